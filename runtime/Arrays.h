@@ -1,0 +1,130 @@
+#pragma once
+// Java arrays: an object with the element count and a body in the movable heap owned by the
+// `data` field. Every element access is bounds-checked: a bad index raises
+// java_lang_ArrayIndexOutOfBoundsException as the pending exception and touches nothing.
+
+#include "runtime/Exceptions.h"
+#include "runtime/Object.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+class Array : public Object {
+public:
+    void release() override;
+    // Slot 6: bytes per element.
+    virtual int32_t elementSize() = 0;
+
+    // Elements that really exist: a negative creation count is kept in `length`, and a body
+    // that could not be allocated leaves none.
+    int32_t count() const { return data && length > 0 ? length : 0; }
+    bool checkIndex(int32_t index)
+    {
+        if (static_cast<uint32_t>(index) < static_cast<uint32_t>(count()))
+            return true;
+        tolv::raiseArrayIndexOutOfBounds(index);
+        return false;
+    }
+    bool checkRange(int32_t offset, int32_t n) const
+    {
+        return offset >= 0 && n >= 0 && static_cast<int64_t>(offset) + n <= count();
+    }
+
+    int32_t length;
+    void* data;
+
+protected:
+    // Writes length and allocates the zeroed body (logging a negative count).
+    void initArray(int32_t elementCount, int32_t bytesPerElement);
+};
+
+// Arrays of one primitive element type.
+template<typename E, int32_t Id>
+class PrimitiveArray : public Array {
+public:
+    using Element = E;
+    static constexpr int32_t kClassId = Id;
+
+    int32_t elementSize() override { return sizeof(E); }
+
+    E* elements() { return static_cast<E*>(data); }
+    E get(int32_t index) { return checkIndex(index) ? elements()[index] : E {}; }
+    void set(int32_t index, E value)
+    {
+        if (checkIndex(index))
+            elements()[index] = value;
+    }
+};
+
+class BoolArray final : public PrimitiveArray<int8_t, 5> {
+public:
+    static BoolArray* create(int32_t length);
+};
+class ByteArray final : public PrimitiveArray<int8_t, 6> {
+public:
+    static ByteArray* create(int32_t length);
+    static ByteArray* fill(std::initializer_list<int8_t> values);
+};
+class CharArray final : public PrimitiveArray<char16_t, 7> {
+public:
+    static CharArray* create(int32_t length);
+    // The units up to the first 0 unit (or all of them).
+    String* toString() override;
+};
+class ShortArray final : public PrimitiveArray<int16_t, 8> {
+public:
+    static ShortArray* create(int32_t length);
+    static ShortArray* fill(std::initializer_list<int16_t> values);
+};
+class IntArray final : public PrimitiveArray<int32_t, 9> {
+public:
+    static IntArray* create(int32_t length);
+    static IntArray* fill(std::initializer_list<int32_t> values);
+};
+class Long64Array final : public PrimitiveArray<int64_t, 10> {
+public:
+    static Long64Array* create(int32_t length);
+};
+class FloatArray final : public PrimitiveArray<float, 11> {
+public:
+    static FloatArray* create(int32_t length);
+};
+class DoubleArray final : public PrimitiveArray<double, 12> {
+public:
+    static DoubleArray* create(int32_t length);
+};
+
+// Reference arrays of every element type: 8-byte elements holding object starts.
+class ObjectArray final : public Array {
+public:
+    static constexpr int32_t kClassId = 4;
+
+    // The element class is not recorded: elements are only known to be references.
+    static ObjectArray* create(int32_t elementClass, int32_t length);
+    static ObjectArray* create(int32_t length) { return create(0, length); }
+
+    int32_t elementSize() override { return sizeof(Object*); }
+    Object** elements() { return static_cast<Object**>(data); }
+    Object* get(int32_t index) { return checkIndex(index) ? elements()[index] : nullptr; }
+    void set(int32_t index, Object* value)
+    {
+        if (checkIndex(index))
+            elements()[index] = value;
+    }
+};
+
+class java_lang_System {
+public:
+    // Copies elements; null arrays log NullPointer, bad ranges raise
+    // ArrayIndexOutOfBoundsException and arrays of different kinds ArrayStoreException, with
+    // nothing copied. Overlapping ranges of one array copy as if through a temporary.
+    static void arraycopy(Object* src, int32_t srcPos, Object* dst, int32_t dstPos, int32_t length);
+};
+
+namespace tolv {
+
+// `multianewarray`: counts outermost first; the last dimension's element type follows the
+// descriptor letter after the last counted '['; dimensions without a count stay null.
+ObjectArray* newMultiArray(const char* descriptor, std::initializer_list<int32_t> counts);
+
+}

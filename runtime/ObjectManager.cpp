@@ -1,0 +1,342 @@
+#include "runtime/ObjectManager.h"
+
+#include "runtime/Arrays.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Log.h"
+#include "runtime/MemoryManager.h"
+#include "runtime/Monitor.h"
+#include "runtime/Runtime.h"
+#include "runtime/StaticClass.h"
+#include "runtime/ThreadTable.h"
+#include "runtime/Throwable.h"
+#include "wince/Clock.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+ObjectManager::ObjectManager(tolv::Runtime& runtime)
+    : m_runtime(runtime)
+{
+}
+
+ObjectManager::~ObjectManager() = default;
+
+ObjectManager& ObjectManager::instance()
+{
+    return tolv::Runtime::current()->objects();
+}
+
+void* ObjectManager::newObject(size_t size, int32_t flag)
+{
+    if (flag == 1)
+        return tolv::allocMovable(size);
+    m_runtime.threads().pollSafepoint();
+    if (m_runtime.torture())
+        collectForTorture();
+
+    void* memory = m_runtime.objectsHeap().alloc(size);
+    if (!memory)
+        return nullptr;
+    std::memset(memory, 0, size);
+    registerObject(static_cast<Object*>(memory));
+    return memory;
+}
+
+void ObjectManager::registerObject(Object* object)
+{
+    std::lock_guard lock(m_listLock);
+    if (m_objects.size() == m_objects.capacity())
+        m_objects.reserve(m_objects.empty() ? 512 : m_objects.capacity() * 2);
+    m_objects.push_back(object);
+}
+
+void ObjectManager::registerExternal(Object* object)
+{
+    std::lock_guard lock(m_listLock);
+    m_external.push_back(object);
+}
+
+void ObjectManager::unregisterExternal(Object* object)
+{
+    std::lock_guard lock(m_listLock);
+    std::erase(m_external, object);
+}
+
+size_t ObjectManager::objectCount()
+{
+    std::lock_guard lock(m_listLock);
+    return m_objects.size();
+}
+
+bool ObjectManager::isRegistered(Object* object)
+{
+    std::lock_guard lock(m_listLock);
+    return std::find(m_objects.begin(), m_objects.end(), object) != m_objects.end();
+}
+
+bool ObjectManager::listIsConsistent()
+{
+    std::lock_guard lock(m_listLock);
+    MemoryManager& heap = m_runtime.objectsHeap();
+    for (Object* object : m_objects) {
+        if (heap.findUsedBody(object) != object)
+            return false;
+    }
+    return true;
+}
+
+void ObjectManager::gc(int32_t flags)
+{
+    collect(flags, nullptr, 0);
+}
+
+void ObjectManager::collectAfterFailure(MemoryManager& heap, size_t needed)
+{
+    collect(kFlagForce | kFlagMarkNewest, heap.isMovable() ? &heap : nullptr, needed);
+}
+
+void ObjectManager::collectForTorture()
+{
+    if (m_inTorture)
+        return;
+    m_inTorture = true;
+    MemoryManager& movable = m_runtime.movableHeap();
+    collect(kFlagForce | kFlagMarkNewest, &movable, movable.heapSize());
+    m_inTorture = false;
+}
+
+void ObjectManager::collect(int32_t flags, MemoryManager* compactHeap, size_t needed)
+{
+    // Keep this thread's own references in callee-saved registers visible to the stack scan.
+    __builtin_unwind_init();
+    // After the final sweep the world stays stopped and nothing is left to collect.
+    if (m_finalDone)
+        return;
+    tolv::pushMethodName("ObjectManager::gc()");
+    auto throttled = [&] {
+        return flags == 0 && wince::clock().tickMs() - m_runtime.lastGcTime() < kThrottleMs;
+    };
+    if (throttled()) {
+        tolv::popMethodName();
+        return;
+    }
+    tolv::ThreadTable& threads = m_runtime.threads();
+    // Waiting for another collector counts as parked, so that collector can finish.
+    threads.safeRegion([&] { m_collectorLock.lock(); });
+    if (throttled()) {
+        m_collectorLock.unlock();
+        tolv::popMethodName();
+        return;
+    }
+    m_runtime.setLastGcTime(wince::clock().tickMs());
+    threads.stopWorld();
+
+    collectStopped(flags, compactHeap, needed);
+
+    m_runtime.setLastGcTime(wince::clock().tickMs());
+    ++m_collections;
+    // The final sweep leaves the world stopped: nothing may run on the freed objects.
+    if (flags & kFlagFinal)
+        m_finalDone = true;
+    else
+        threads.resumeWorld();
+    m_collectorLock.unlock();
+    tolv::popMethodName();
+}
+
+void ObjectManager::collectStopped(int32_t flags, MemoryManager* compactHeap, size_t needed)
+{
+    volatile uintptr_t marker = 0;
+    clearMarks();
+    if (flags & kFlagFinal) {
+        for (Object* object : m_objects)
+            object->collectable = 1;
+    } else {
+        markRoots(flags);
+        scanThreadStacks(reinterpret_cast<uintptr_t>(&marker));
+        if ((flags & kFlagMarkNewest) && !m_objects.empty())
+            mark(m_objects.back());
+    }
+    sweep();
+    if (compactHeap && compactHeap->heapUsed() + needed < compactHeap->heapSize())
+        compactHeap->compactFor(needed);
+    asm volatile("" : : "r"(&marker) : "memory");
+}
+
+void ObjectManager::clearMarks()
+{
+    for (Object* object : m_objects)
+        object->gcMark &= 0xF0;
+    for (Object* object : m_external)
+        object->gcMark &= 0xF0;
+}
+
+void ObjectManager::markRoots(int32_t flags)
+{
+    for (Object** slot : StaticClass::referenceStatics())
+        mark(*slot);
+    mark(StaticClass::pool());
+    for (Object* root : m_runtime.roots())
+        mark(root);
+    m_runtime.threads().forEachEntry([&](tolv::ThreadEntry& entry) {
+        mark(entry.thread);
+        if (entry.state)
+            mark(entry.state->pending);
+    });
+}
+
+void ObjectManager::scanThreadStacks(uintptr_t ownStackPointer)
+{
+    tolv::ThreadTable& threads = m_runtime.threads();
+    tolv::ThreadEntry* self = threads.current();
+    threads.forEachEntry([&](tolv::ThreadEntry& entry) {
+        if (!entry.bound)
+            return;
+        if (&entry == self)
+            scanRange(ownStackPointer, entry.stackTop);
+        else
+            scanRange(entry.savedSP, entry.stackTop);
+    });
+}
+
+Object* ObjectManager::objectAt(uintptr_t word) const
+{
+    return static_cast<Object*>(m_runtime.objectsHeap().findUsedBody(reinterpret_cast<const void*>(word)));
+}
+
+__attribute__((no_sanitize("address", "thread"))) void ObjectManager::scanRange(uintptr_t from, uintptr_t to)
+{
+    if (from > to)
+        std::swap(from, to);
+    from = (from + 7) & ~uintptr_t(7);
+    MemoryManager& heap = m_runtime.objectsHeap();
+    for (uintptr_t address = from; address + sizeof(uintptr_t) <= to; address += sizeof(uintptr_t)) {
+        uintptr_t word = *reinterpret_cast<const volatile uintptr_t*>(address);
+        if (!heap.contains(reinterpret_cast<const void*>(word)))
+            continue;
+        Object* object = objectAt(word);
+        if (object && !object->isMarked())
+            mark(object);
+    }
+}
+
+bool ObjectManager::hasChildren(const Object* object) const
+{
+    if (object->classId == ObjectArray::kClassId)
+        return true;
+    Class* record = tolv::classById(object->classId);
+    return record && record->refCount() > 0;
+}
+
+Object* ObjectManager::nextChild(Object* object, size_t& index) const
+{
+    if (object->classId == ObjectArray::kClassId) {
+        auto* array = static_cast<ObjectArray*>(object);
+        size_t count = static_cast<size_t>(array->count());
+        Object** elements = array->elements();
+        while (index < count) {
+            Object* element = elements[index++];
+            if (element && !element->isMarked())
+                return element;
+        }
+        return nullptr;
+    }
+    Class* record = tolv::classById(object->classId);
+    size_t count = static_cast<size_t>(record->refCount());
+    const uint32_t* offsets = record->refOffsets();
+    auto* base = reinterpret_cast<uint8_t*>(object);
+    while (index < count) {
+        Object* field = *reinterpret_cast<Object**>(base + offsets[index++]);
+        if (field && !field->isMarked())
+            return field;
+    }
+    return nullptr;
+}
+
+void ObjectManager::mark(Object* object)
+{
+    if (!object || object->isMarked())
+        return;
+    object->gcMark = static_cast<uint8_t>((object->gcMark & 0xF0) | 1);
+    if (!hasChildren(object))
+        return;
+    // Iterative, with a growable stack: nesting depth is bounded only by the heap.
+    m_markStack.clear();
+    m_markStack.push_back({ object, 0 });
+    while (!m_markStack.empty()) {
+        MarkFrame& frame = m_markStack.back();
+        Object* child = nextChild(frame.object, frame.next);
+        if (!child) {
+            m_markStack.pop_back();
+            continue;
+        }
+        child->gcMark = static_cast<uint8_t>((child->gcMark & 0xF0) | 1);
+        if (hasChildren(child))
+            m_markStack.push_back({ child, 0 });
+    }
+}
+
+void ObjectManager::sweep()
+{
+    for (size_t i = m_objects.size(); i-- > 0;) {
+        Object* object = m_objects[i];
+        if (object->isMarked() || !object->collectable)
+            continue;
+        m_objects[i] = m_objects.back();
+        m_objects.pop_back();
+        freeObject(object);
+    }
+}
+
+void ObjectManager::freeObject(Object* object)
+{
+    object->release();
+    tolv::freeMonitorOf(object);
+    if (m_runtime.objectsHeap().free(object))
+        return;
+    if (m_runtime.movableHeap().free(object))
+        return;
+    std::free(object);
+}
+
+namespace tolv {
+
+void* allocMovable(size_t n)
+{
+    Runtime* runtime = Runtime::current();
+    runtime->threads().pollSafepoint();
+    MemoryManager& heap = runtime->movableHeap();
+    if (n > heap.heapSize()) {
+        log("allocMovable: %zu bytes exceed the movable heap", n);
+        return nullptr;
+    }
+    if (runtime->torture())
+        runtime->objects().collectForTorture();
+    void* body = heap.alloc(n);
+    if (body) {
+        std::memset(body, 0, n);
+        return body;
+    }
+    return std::calloc(1, n ? n : 1);
+}
+
+void freeMovable(void* body)
+{
+    if (!body)
+        return;
+    Runtime* runtime = Runtime::current();
+    if (runtime->movableHeap().free(body))
+        return;
+    if (runtime->objectsHeap().free(body))
+        return;
+    std::free(body);
+}
+
+void setBodyOwner(void* body, void* ownerField)
+{
+    if (body)
+        Runtime::current()->movableHeap().setOwner(body, ownerField);
+}
+
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The collector: the list of every registered object, and a stop-the-world mark-and-sweep that
+// marks from the statics, the string-constant pool, the application roots, every runtime
+// thread's pending exception and, conservatively, every runtime thread's stack.
+
+#include "runtime/Class.h"
+#include "runtime/Object.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <utility>
+#include <vector>
+
+class MemoryManager;
+
+namespace tolv {
+class Runtime;
+class ThreadTable;
+}
+
+class ObjectManager {
+public:
+    static constexpr uint32_t kThrottleMs = 2000;
+    static constexpr int32_t kFlagFinal = 2;
+    static constexpr int32_t kFlagForce = 1;
+    static constexpr int32_t kFlagMarkNewest = 8;
+
+    explicit ObjectManager(tolv::Runtime& runtime);
+    ~ObjectManager();
+    ObjectManager(const ObjectManager&) = delete;
+    ObjectManager& operator=(const ObjectManager&) = delete;
+
+    // The collector of the current runtime.
+    static ObjectManager& instance();
+
+    // flag 0: a zeroed, registered block of the objects heap (null when exhausted).
+    // flag 1: a zeroed block of the movable heap, or of the C library when that is exhausted.
+    void* newObject(size_t size, int32_t flag = 0);
+    void registerObject(Object* object);
+    // Objects that live outside the heaps but hold references (the main Thread object): their
+    // marks are cleared with the others' and they are traced when reached.
+    void registerExternal(Object* object);
+    void unregisterExternal(Object* object);
+
+    // One collection (flags: 0 throttled, 2 final sweep, 8 also keep the newest object).
+    void gc(int32_t flags);
+    // A collection after a failed allocation; the movable heap is compacted for `needed` bytes
+    // while the world is still stopped.
+    void collectAfterFailure(MemoryManager& heap, size_t needed);
+
+    // The torture mode's collection before every allocation: collect, then compact the
+    // movable heap as far as it goes, so bodies move as often as possible.
+    void collectForTorture();
+
+    void mark(Object* object);
+    // Marks every registered object that a word of [from, to) points at (start or interior).
+    void scanRange(uintptr_t from, uintptr_t to);
+
+    size_t objectCount();
+    bool isRegistered(Object* object);
+    uint32_t collections() const { return m_collections; }
+
+    // Heap integrity for tests: every listed object lies in a used block of the objects heap.
+    bool listIsConsistent();
+
+private:
+    [[gnu::noinline]] void collect(int32_t flags, MemoryManager* compactHeap, size_t needed);
+    void collectStopped(int32_t flags, MemoryManager* compactHeap, size_t needed);
+    void clearMarks();
+    void markRoots(int32_t flags);
+    void scanThreadStacks(uintptr_t ownStackPointer);
+    void sweep();
+    void freeObject(Object* object);
+    bool hasChildren(const Object* object) const;
+    Object* nextChild(Object* object, size_t& index) const;
+    Object* objectAt(uintptr_t word) const;
+
+    struct MarkFrame {
+        Object* object;
+        size_t next;
+    };
+
+    tolv::Runtime& m_runtime;
+    std::vector<Object*> m_objects;
+    std::vector<Object*> m_external;
+    std::vector<MarkFrame> m_markStack;
+    std::mutex m_listLock;
+    std::mutex m_collectorLock;
+    uint32_t m_collections = 0;
+    bool m_inTorture = false;
+    bool m_finalDone = false;
+};
+
+namespace tolv {
+
+// `new` of a managed class: a registered, zeroed block, the class's method tables constructed
+// over it and the header written. The Java constructor body is the caller's next step.
+template<typename T>
+T* allocObject(int32_t classId = T::kClassId)
+{
+    void* memory = ObjectManager::instance().newObject(sizeof(T), 0);
+    if (!memory)
+        return nullptr;
+    T* object = new (memory) T;
+    initHeader(object, classId);
+    return object;
+}
+
+// Bodies of arrays and texts: zeroed, from the movable heap or else the C library.
+void* allocMovable(size_t n);
+void freeMovable(void* body);
+// Records the field that points at a movable body, so compaction can rewrite it.
+void setBodyOwner(void* body, void* ownerField);
+
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The statics block: every registered static, the table of reference statics (the collector's
+// main roots), the string-constant pool, and the static initialisers run at start-up in a
+// fixed order.
+
+#include "runtime/Object.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class ObjectArray;
+class String;
+
+class StaticClass {
+public:
+    // Zeroes every static, builds the reference table and the class maps, loads the pool and
+    // runs the static initialisers in step order. Returns false when the pool could not load.
+    static bool init();
+    // Drops the reference maps and zeroes the statics (after the final collection).
+    static void close();
+
+    static String* stringConstant(int32_t index);
+    static ObjectArray* pool();
+    static void setPool(ObjectArray* pool);
+
+    // The addresses of every static of reference type.
+    static const std::vector<Object**>& referenceStatics();
+
+    // A loader fills the pool (normally from the resource archive); tests install their own.
+    using PoolLoader = std::function<bool()>;
+    static void setPoolLoader(PoolLoader loader);
+
+    // Static initialisers register with their step (1..11) and their place inside the step.
+    using Initializer = void (*)();
+    static void registerInitializer(int32_t step, int32_t order, Initializer initializer);
+};
+
+namespace tolv {
+
+struct StaticInitializerRegistrar {
+    StaticInitializerRegistrar(int32_t step, int32_t order, StaticClass::Initializer initializer)
+    {
+        StaticClass::registerInitializer(step, order, initializer);
+    }
+};
+
+}

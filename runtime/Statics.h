@@ -1,0 +1,68 @@
+#pragma once
+// Static fields of translated classes. Each is a typed `tolv::Static<T>` that registers itself, so
+// the statics block can be zeroed as a whole (`StaticClass::init`) and the collector finds every
+// static of reference type without a hand-kept list.
+
+#include "runtime/Object.h"
+
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+namespace tolv {
+
+struct StaticSlot {
+    void* address;
+    size_t size;
+    bool isReference;
+};
+
+// Registers a static; called from Static<T>'s constructor during static initialisation.
+void registerStatic(void* address, size_t size, bool isReference);
+const std::vector<StaticSlot>& registeredStatics();
+
+template<typename T>
+constexpr bool isManagedReference = std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>;
+
+template<typename T>
+class Static {
+    static_assert(std::is_trivially_copyable_v<T>, "statics hold Java values: primitives and references");
+
+public:
+    Static() { registerStatic(&m_value, sizeof(T), isManagedReference<T>); }
+    Static(const Static&) = delete;
+
+    Static& operator=(const T& value)
+    {
+        m_value = value;
+        return *this;
+    }
+    Static& operator=(const Static& other)
+    {
+        m_value = other.m_value;
+        return *this;
+    }
+
+    operator T&() { return m_value; }
+    operator const T&() const { return m_value; }
+    T& get() { return m_value; }
+    T* address() { return &m_value; }
+
+    template<typename U = T, typename = std::enable_if_t<std::is_pointer_v<U>>>
+    U operator->() const { return m_value; }
+
+    template<typename U = T>
+    auto& operator+=(const U& v) { m_value += v; return *this; }
+    template<typename U = T>
+    auto& operator-=(const U& v) { m_value -= v; return *this; }
+    T operator++(int) { return m_value++; }
+    T operator--(int) { return m_value--; }
+    Static& operator++() { ++m_value; return *this; }
+    Static& operator--() { --m_value; return *this; }
+
+private:
+    T m_value {};
+};
+
+}

@@ -1,0 +1,148 @@
+#include "RuntimeFixture.h"
+
+#include "runtime/Exceptions.h"
+#include "runtime/Throwable.h"
+
+using Arrays = RuntimeTest;
+using namespace tolv;
+
+TEST_F(Arrays, MultiArrays)
+{
+    ObjectArray* twoByThree = newMultiArray("[[I", { 2, 3 });
+    ASSERT_NE(twoByThree, nullptr);
+    ASSERT_EQ(twoByThree->length, 2);
+    for (int i = 0; i < 2; ++i) {
+        Object* row = twoByThree->get(i);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->classId, IntArray::kClassId);
+        EXPECT_EQ(static_cast<IntArray*>(row)->length, 3);
+    }
+
+    ObjectArray* partial = newMultiArray("[[[I", { 2, 3 });
+    ASSERT_NE(partial, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        auto* row = static_cast<ObjectArray*>(partial->get(i));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->classId, ObjectArray::kClassId);
+        ASSERT_EQ(row->length, 3);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(row->get(k), nullptr) << "the int level stays null";
+    }
+
+    struct Case {
+        const char* descriptor;
+        int32_t classId;
+    } leaves[] = { { "[[B", 6 }, { "[[C", 7 }, { "[[D", 12 }, { "[[F", 11 }, { "[[J", 10 }, { "[[S", 8 }, { "[[Z", 5 }, { "[[LcEntity;", 4 } };
+    for (const Case& c : leaves) {
+        ObjectArray* array = newMultiArray(c.descriptor, { 1, 2 });
+        ASSERT_NE(array, nullptr);
+        EXPECT_EQ(array->get(0)->classId, c.classId) << c.descriptor;
+    }
+}
+
+TEST_F(Arrays, NegativeCountLogsAndHasNoElements)
+{
+    LogCapture capture;
+    IntArray* array = IntArray::create(-3);
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->length, -3);
+    EXPECT_EQ(array->data, nullptr);
+    EXPECT_TRUE(capture.contains("length of array should be >= 0\nstacktrace:\n"));
+    EXPECT_EQ(array->get(0), 0);
+    EXPECT_NE(exceptionPending(), nullptr);
+    clearPendingException();
+}
+
+TEST_F(Arrays, OutOfRangeIndexRaisesAndTouchesNothing)
+{
+    ByteArray* bytes = ByteArray::create(5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(bytes->get(i), 0);
+    for (int32_t index : { -1, 5, 1 << 30, INT32_MIN }) {
+        bytes->set(index, 9);
+        java_lang_Throwable* pending = exceptionPending();
+        ASSERT_NE(pending, nullptr) << index;
+        EXPECT_EQ(pending->classId, exc::ArrayIndexOutOfBoundsException);
+        EXPECT_EQ(pending->message->toUtf8(), "Array index out of range: " + std::to_string(index));
+        clearPendingException();
+    }
+    IntArray* empty = IntArray::create(0);
+    EXPECT_EQ(empty->data, nullptr);
+    empty->release();
+}
+
+TEST_F(Arrays, ArrayCopy)
+{
+    CharArray* chars = CharArray::create(4);
+    const char16_t abcd[] = u"abcd";
+    for (int i = 0; i < 4; ++i)
+        chars->set(i, abcd[i]);
+    java_lang_System::arraycopy(chars, 0, chars, 1, 3);
+    EXPECT_EQ(std::u16string(chars->elements(), 4), u"aabc") << "overlap copies as through a temporary";
+
+    DoubleArray* doubles = DoubleArray::create(3);
+    DoubleArray* target = DoubleArray::create(3);
+    doubles->set(2, 2.5);
+    java_lang_System::arraycopy(doubles, 0, target, 0, 3);
+    EXPECT_EQ(target->get(2), 2.5);
+
+    struct Case {
+        int32_t srcPos, dstPos, length;
+    } bad[] = { { -1, 0, 1 }, { 0, -1, 1 }, { 2, 0, 3 }, { 0, 1, 3 }, { 0, 0, -1 }, { INT32_MAX, 0, 2 } };
+    for (const Case& c : bad) {
+        java_lang_System::arraycopy(doubles, c.srcPos, target, c.dstPos, c.length);
+        ASSERT_NE(exceptionPending(), nullptr);
+        EXPECT_EQ(exceptionPending()->classId, exc::ArrayIndexOutOfBoundsException);
+        clearPendingException();
+    }
+    java_lang_System::arraycopy(chars, 0, doubles, 0, 1);
+    ASSERT_NE(exceptionPending(), nullptr);
+    EXPECT_EQ(exceptionPending()->classId, exc::ArrayStoreException);
+    clearPendingException();
+
+    LogCapture capture;
+    java_lang_System::arraycopy(nullptr, 0, target, 0, 1);
+    EXPECT_TRUE(capture.contains("NullPointer"));
+}
+
+TEST_F(Arrays, CharArrayToStringStopsAtZero)
+{
+    CharArray* hi = CharArray::create(4);
+    hi->set(0, u'h');
+    hi->set(1, u'i');
+    hi->set(3, u'x');
+    EXPECT_EQ(hi->toString()->toUtf8(), "hi");
+    CharArray* ok = CharArray::create(2);
+    ok->set(0, u'o');
+    ok->set(1, u'k');
+    EXPECT_EQ(ok->toString()->toUtf8(), "ok");
+}
+
+TEST_F(Arrays, ElementSizes)
+{
+    EXPECT_EQ(ObjectArray::create(1)->elementSize(), 8);
+    EXPECT_EQ(BoolArray::create(1)->elementSize(), 1);
+    EXPECT_EQ(CharArray::create(1)->elementSize(), 2);
+    EXPECT_EQ(IntArray::create(1)->elementSize(), 4);
+    EXPECT_EQ(Long64Array::create(1)->elementSize(), 8);
+    EXPECT_EQ(IntArray::fill({ 1, 2, 3 })->get(2), 3);
+}
+
+TEST_F(Arrays, BodiesReadBackAfterCompaction)
+{
+    ByteArray* bytes = ByteArray::create(100);
+    for (int i = 0; i < 100; ++i)
+        bytes->set(i, static_cast<int8_t>(i * 3));
+    String* text = newString(u"fifteen units!!");
+    ASSERT_FALSE(text->isInline());
+    String* inlineText = newString(u"fourteen units");
+    ASSERT_TRUE(inlineText->isInline());
+    // Drop a body below both, then compact everything.
+    ByteArray* filler = ByteArray::create(300);
+    (void)filler;
+    objects().collectForTorture();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(bytes->get(i), static_cast<int8_t>(i * 3));
+    EXPECT_EQ(text->toUtf8(), "fifteen units!!");
+    EXPECT_EQ(inlineText->toUtf8(), "fourteen units");
+}

@@ -1,0 +1,260 @@
+#include "RuntimeFixture.h"
+
+#include "runtime/Class.h"
+#include "runtime/Interfaces.h"
+#include "runtime/ObjectManager.h"
+#include "runtime/Statics.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> g_releases { 0 };
+
+// A node with one reference field that counts its releases.
+class Node final : public Object, public java_lang_Runnable {
+public:
+    static constexpr int32_t kClassId = 120;
+    void release() override
+    {
+        ++releaseCount;
+        ++g_releases;
+        Object::release();
+    }
+    void* castInterface(int32_t id) override
+    {
+        return id == java_lang_Runnable::kInterfaceId ? static_cast<java_lang_Runnable*>(this) : nullptr;
+    }
+    void run() override { }
+    static void listRefs(tolv::RefList& refs) { refs.add<Node>(&Node::next); }
+
+    Object* next;
+    int32_t releaseCount;
+    int32_t payload[8];
+};
+
+}
+
+TOLV_REGISTER_CLASS(Node, 120);
+
+namespace {
+
+tolv::Static<Object*> s_root;
+
+class Collector : public RuntimeTest {
+protected:
+    void SetUp() override
+    {
+        RuntimeTest::SetUp();
+        g_releases = 0;
+    }
+
+    // Allocates in a frame of its own, so no pointer to the result stays in this frame.
+    [[gnu::noinline]] static void makeGarbageCycle()
+    {
+        Node* a = tolv::allocObject<Node>();
+        Node* b = tolv::allocObject<Node>();
+        a->next = b;
+        b->next = a;
+    }
+
+    [[gnu::noinline]] static uintptr_t hiddenNode()
+    {
+        // The address is returned disguised, so nothing on the stack points at the node.
+        return reinterpret_cast<uintptr_t>(tolv::allocObject<Node>()) ^ 0x5555;
+    }
+
+    [[gnu::noinline]] static void clobberStack()
+    {
+        volatile uint8_t scratch[4096];
+        for (auto& b : scratch)
+            b = 0;
+    }
+};
+
+}
+
+TEST_F(Collector, RootlessCycleIsFreedWithOneReleaseEach)
+{
+    size_t before = objects().objectCount();
+    makeGarbageCycle();
+    clobberStack();
+    objects().gc(1);
+    EXPECT_EQ(g_releases.load(), 2);
+    EXPECT_EQ(objects().objectCount(), before);
+}
+
+TEST_F(Collector, StaticsAndTheirGraphSurvive)
+{
+    Node* head = tolv::allocObject<Node>();
+    s_root = head;
+    Node* tail = tolv::allocObject<Node>();
+    head->next = tail;
+    head = nullptr;
+    tail = nullptr;
+    clobberStack();
+    objects().gc(1);
+    EXPECT_EQ(g_releases.load(), 0);
+    ASSERT_NE(s_root.get(), nullptr);
+    EXPECT_NE(static_cast<Node*>(s_root.get())->next, nullptr);
+    s_root = nullptr;
+    clobberStack();
+    objects().gc(1);
+    EXPECT_EQ(g_releases.load(), 2);
+}
+
+TEST_F(Collector, UnreachableObjectIsFreed)
+{
+    uintptr_t disguised = hiddenNode();
+    clobberStack();
+    objects().gc(1);
+    EXPECT_EQ(g_releases.load(), 1);
+    (void)disguised;
+}
+
+[[gnu::noinline]] static void collectWithRegisterHeldNode(ObjectManager& objects, int& releasedDuring)
+{
+    // The node is only in a local that the optimiser keeps in a callee-saved register across
+    // the call; the collector spills its registers before it scans.
+    Node* node = tolv::allocObject<Node>();
+    node->payload[0] = 42;
+    int before = g_releases.load();
+    objects.gc(1);
+    releasedDuring = g_releases.load() - before;
+    asm volatile("" : : "r"(node));
+    EXPECT_EQ(node->payload[0], 42);
+}
+
+TEST_F(Collector, ObjectHeldInARegisterSurvives)
+{
+    int releasedDuring = -1;
+    collectWithRegisterHeldNode(objects(), releasedDuring);
+    EXPECT_EQ(releasedDuring, 0);
+}
+
+TEST_F(Collector, ObjectHeldOnlyThroughItsInterfaceWordSurvives)
+{
+    java_lang_Runnable* volatile runnable = tolv::asInterface<java_lang_Runnable>(tolv::allocObject<Node>());
+    clobberStack();
+    objects().gc(1);
+    EXPECT_EQ(g_releases.load(), 0);
+    EXPECT_TRUE(objects().isRegistered(tolv::objectOf(runnable)));
+}
+
+TEST_F(Collector, ThrottleOnTheVirtualClock)
+{
+    m_clock.advance(5000);
+    objects().gc(0);
+    uint32_t after = objects().collections();
+    m_clock.advance(500);
+    objects().gc(0);
+    EXPECT_EQ(objects().collections(), after) << "500 ms later: skipped";
+    objects().gc(1);
+    objects().gc(1);
+    EXPECT_EQ(objects().collections(), after + 2) << "forced collections always run";
+    m_clock.advance(2000);
+    objects().gc(0);
+    EXPECT_EQ(objects().collections(), after + 3);
+}
+
+TEST_F(Collector, FinalSweepFreesEverythingIncludingPooledStrings)
+{
+    s_root = tolv::allocObject<Node>();
+    ASSERT_NE(StaticClass::stringConstant(5), nullptr);
+    objects().gc(2);
+    EXPECT_EQ(objects().objectCount(), 0u);
+    EXPECT_EQ(g_releases.load(), 1);
+    // The world stays stopped after the final sweep; close the runtime here.
+    m_runtime->close();
+    m_runtime = nullptr;
+}
+
+TEST_F(Collector, PooledStringsSurviveOrdinaryCollections)
+{
+    String* five = StaticClass::stringConstant(5);
+    EXPECT_EQ(five, StaticClass::stringConstant(5));
+    EXPECT_EQ(five->collectable, 0);
+    clobberStack();
+    objects().gc(1);
+    EXPECT_EQ(StaticClass::stringConstant(5)->toUtf8(), "c5");
+}
+
+class LargeHeapCollector : public Collector {
+protected:
+    tolv::RuntimeConfig config() override
+    {
+        tolv::RuntimeConfig c;
+        c.objectsHeapSize = 8 << 20;
+        c.movableHeapSize = 8 << 20;
+        return c;
+    }
+};
+
+TEST_F(LargeHeapCollector, DeepChainOfNestedArraysIsMarked)
+{
+    tolv::TortureSuspended fast;
+    ObjectArray* head = ObjectArray::create(1);
+    s_root = head;
+    ObjectArray* current = head;
+    for (int i = 0; i < 100000; ++i) {
+        ObjectArray* inner = ObjectArray::create(1);
+        ASSERT_NE(inner, nullptr);
+        current->set(0, inner);
+        current = inner;
+    }
+    current = nullptr;
+    head = nullptr;
+    size_t count = objects().objectCount();
+    objects().gc(1);
+    EXPECT_EQ(objects().objectCount(), count) << "the whole chain is reachable";
+    s_root = nullptr;
+}
+
+class SmallHeapCollector : public Collector {
+protected:
+    tolv::RuntimeConfig config() override
+    {
+        tolv::RuntimeConfig c;
+        c.objectsHeapSize = 256 * 1024;
+        c.movableHeapSize = 64 * 1024;
+        return c;
+    }
+};
+
+TEST_F(SmallHeapCollector, FragmentedMovableHeapIsCompactedForALargeBody)
+{
+    // The torture mode would compact before the heap ever fragments.
+    tolv::TortureSuspended fragmentFirst;
+    ObjectArray* keep = ObjectArray::create(400);
+    s_root = keep;
+    // Fill the movable heap with alternating kept and dropped bodies.
+    int kept = 0;
+    for (int i = 0; i < 800; ++i) {
+        IntArray* array = IntArray::create(20);
+        if (!array || !array->data || !tolv::Runtime::current()->movableHeap().contains(array->data))
+            break;
+        for (int k = 0; k < 20; ++k)
+            array->set(k, i * 100 + k);
+        if (i % 2 == 0)
+            keep->set(kept++, array);
+    }
+    String* text = tolv::newString(u"a text that is long enough to need a body of its own");
+    s_root = keep;
+    objects().gc(1);
+    MemoryManager& movable = tolv::Runtime::current()->movableHeap();
+    size_t largest = movable.largestFree();
+    size_t request = largest + 400;
+    ASSERT_LT(movable.heapUsed() + request + 64, movable.heapSize()) << "the free total would fit";
+
+    ByteArray* big = ByteArray::create(static_cast<int32_t>(request));
+    ASSERT_NE(big, nullptr);
+    EXPECT_TRUE(movable.contains(big->data)) << "the body came from the compacted heap";
+    for (int i = 0; i < kept; ++i) {
+        auto* array = static_cast<IntArray*>(keep->get(i));
+        for (int k = 0; k < 20; ++k)
+            ASSERT_EQ(array->get(k), i * 2 * 100 + k);
+    }
+    EXPECT_EQ(text->toUtf8(), "a text that is long enough to need a body of its own");
+    EXPECT_EQ(movable.verify(), "");
+    s_root = nullptr;
+}

@@ -1,0 +1,183 @@
+#include "runtime/MemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct HeapFixture : ::testing::Test {
+    MemoryManager heap;
+};
+
+}
+
+TEST_F(HeapFixture, SmallestBlocks)
+{
+    for (bool movable : { false, true }) {
+        ASSERT_TRUE(heap.init(4096, movable));
+        void* body = heap.alloc(1);
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(heap.heapUsed(), 24u) << "movable " << movable;
+        EXPECT_EQ(heap.blockSize(body), 24u - heap.headerSize());
+        EXPECT_EQ(heap.verify(), "");
+    }
+}
+
+TEST_F(HeapFixture, SplitThreshold)
+{
+    // A free block of 88 bytes: a 48-byte request leaves 40 (given whole), a 40-byte one 48 (split).
+    struct Case {
+        size_t request;
+        size_t expectedUsed;
+    } cases[] = { { 40, 88 }, { 32, 40 } };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(heap.init(88 + 48, false));
+        void* guard = heap.alloc(88 - 8); // the first 88 bytes
+        void* tail = heap.alloc(16);     // the rest (48 bytes, too little to split)
+        ASSERT_NE(tail, nullptr);
+        heap.free(guard);
+        size_t before = heap.heapUsed();
+        ASSERT_NE(heap.alloc(c.request), nullptr);
+        EXPECT_EQ(heap.heapUsed() - before, c.expectedUsed) << "request " << c.request;
+        EXPECT_EQ(heap.verify(), "");
+    }
+}
+
+TEST_F(HeapFixture, FreeingAdjacentBlocksInAnyOrderCoalesces)
+{
+    int orders[][3] = { { 0, 1, 2 }, { 2, 1, 0 }, { 1, 0, 2 }, { 1, 2, 0 }, { 0, 2, 1 }, { 2, 0, 1 } };
+    for (auto& order : orders) {
+        ASSERT_TRUE(heap.init(4096, false));
+        void* blocks[3] = { heap.alloc(40), heap.alloc(40), heap.alloc(40) };
+        void* keep = heap.alloc(40);
+        size_t count = heap.blockCount();
+        for (int i : order)
+            ASSERT_TRUE(heap.free(blocks[i]));
+        EXPECT_EQ(heap.blockCount(), count - 2);
+        EXPECT_EQ(heap.verify(), "");
+        (void)keep;
+    }
+}
+
+TEST_F(HeapFixture, BestFitPrefersExactThenSmallestLowest)
+{
+    ASSERT_TRUE(heap.init(8192, false));
+    std::vector<void*> blocks;
+    for (size_t size : { 200, 16, 100, 16, 100, 16, 64, 16 })
+        blocks.push_back(heap.alloc(size));
+    heap.free(blocks[0]); // 208-byte hole
+    heap.free(blocks[2]); // 108 -> 112
+    heap.free(blocks[4]); // 112
+    heap.free(blocks[6]); // 72
+    EXPECT_EQ(heap.alloc(64), blocks[6]) << "exact fit";
+    EXPECT_EQ(heap.alloc(90), blocks[2]) << "smallest larger, lowest address";
+    EXPECT_EQ(heap.verify(), "");
+}
+
+TEST_F(HeapFixture, PointersOutsideTheArena)
+{
+    ASSERT_TRUE(heap.init(4096, true));
+    int local = 0;
+    EXPECT_FALSE(heap.free(&local));
+    EXPECT_FALSE(heap.contains(&local));
+    EXPECT_EQ(heap.blockSize(&local), 0u);
+    EXPECT_EQ(heap.alloc(size_t(1) << 40), nullptr);
+    EXPECT_EQ(heap.alloc(SIZE_MAX), nullptr);
+}
+
+TEST_F(HeapFixture, FindUsedBodyMapsInteriorPointers)
+{
+    ASSERT_TRUE(heap.init(1 << 16, false));
+    auto* a = static_cast<uint8_t*>(heap.alloc(100));
+    auto* b = static_cast<uint8_t*>(heap.alloc(2000));
+    EXPECT_EQ(heap.findUsedBody(a), a);
+    EXPECT_EQ(heap.findUsedBody(a + 57), a);
+    EXPECT_EQ(heap.findUsedBody(b + 1999), b);
+    EXPECT_EQ(heap.findUsedBody(a - 8), nullptr) << "the block header is not the object";
+    heap.free(a);
+    EXPECT_EQ(heap.findUsedBody(a + 8), nullptr) << "freed";
+}
+
+TEST_F(HeapFixture, RandomisedAllocationKeepsInvariants)
+{
+    for (bool movable : { false, true }) {
+        ASSERT_TRUE(heap.init(1 << 20, movable));
+        std::mt19937 random(movable ? 7 : 11);
+        std::vector<std::pair<uint8_t*, size_t>> live;
+        for (int step = 0; step < 100000; ++step) {
+            bool allocate = live.empty() || random() % 100 < 55;
+            if (allocate) {
+                size_t n = random() % 4 == 0 ? random() % 3000 : random() % 120;
+                auto* body = static_cast<uint8_t*>(heap.alloc(n));
+                if (body) {
+                    std::memset(body, static_cast<int>(n & 0xFF), n);
+                    live.emplace_back(body, n);
+                }
+            } else {
+                size_t i = random() % live.size();
+                auto [body, n] = live[i];
+                for (size_t k = 0; k < n; ++k)
+                    ASSERT_EQ(body[k], static_cast<uint8_t>(n & 0xFF)) << "contents survive";
+                ASSERT_TRUE(heap.free(body));
+                live[i] = live.back();
+                live.pop_back();
+            }
+            if (step % 5000 == 0) {
+                ASSERT_EQ(heap.verify(), "") << "step " << step;
+            }
+        }
+        ASSERT_EQ(heap.verify(), "");
+        for (auto [body, n] : live)
+            heap.free(body);
+        EXPECT_EQ(heap.heapUsed(), 0u);
+        EXPECT_EQ(heap.blockCount(), 1u);
+        EXPECT_EQ(heap.verify(), "");
+    }
+}
+
+TEST_F(HeapFixture, CompactionMovesBodiesAndRewritesOwners)
+{
+    ASSERT_TRUE(heap.init(4096, true));
+    heap.setExhaustedHandler([](MemoryManager& h, size_t needed) { h.compactFor(needed); });
+    // Alternate kept and freed bodies so that no hole fits a large request.
+    struct Holder {
+        uint8_t* body;
+        size_t n;
+    };
+    std::vector<Holder> kept;
+    std::vector<void*> dropped;
+    kept.reserve(64);
+    for (int i = 0;; ++i) {
+        void* body = heap.alloc(40);
+        if (!body)
+            break;
+        if (i % 2) {
+            dropped.push_back(body);
+        } else {
+            kept.push_back({ static_cast<uint8_t*>(body), 40 });
+            std::memset(body, i & 0xFF, 40);
+            heap.setOwner(body, &kept.back().body);
+        }
+    }
+    for (void* body : dropped)
+        heap.free(body);
+    ASSERT_LT(heap.largestFree(), 1000u);
+    ASSERT_GT(heap.heapSize() - heap.heapUsed(), 1000u);
+    std::vector<uint8_t> before;
+    for (auto& h : kept)
+        before.insert(before.end(), h.body, h.body + h.n);
+
+    void* big = heap.alloc(1000);
+    ASSERT_NE(big, nullptr) << "compaction made room";
+    std::vector<uint8_t> after;
+    for (auto& h : kept) {
+        EXPECT_TRUE(heap.contains(h.body));
+        after.insert(after.end(), h.body, h.body + h.n);
+    }
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(heap.verify(), "");
+}

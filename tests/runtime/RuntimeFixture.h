@@ -1,0 +1,82 @@
+#pragma once
+// A fresh runtime per test: small heaps, a virtual clock, an in-memory string pool.
+
+#include "runtime/Arrays.h"
+#include "runtime/Log.h"
+#include "runtime/Runtime.h"
+#include "runtime/StaticClass.h"
+#include "runtime/String.h"
+#include "wince/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// Installs a pool of the given texts (index = constant number) as the runtime's constants.
+inline void installPool(const std::vector<std::u16string>& texts)
+{
+    StaticClass::setPoolLoader([texts] {
+        ObjectArray* pool = ObjectArray::create(static_cast<int32_t>(texts.size()));
+        if (!pool)
+            return false;
+        StaticClass::setPool(pool);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            String* text = tolv::newString(std::u16string_view(texts[i]));
+            if (!text)
+                return false;
+            text->collectable = 0;
+            pool->set(static_cast<int32_t>(i), text);
+        }
+        return true;
+    });
+}
+
+// A pool of 387 constants "c0".."c386" with constant 26 empty and 370 the index message prefix.
+inline std::vector<std::u16string> defaultPoolTexts()
+{
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < 387; ++i) {
+        std::string t = "c" + std::to_string(i);
+        texts.emplace_back(t.begin(), t.end());
+    }
+    texts[26] = u"";
+    texts[370] = u"Array index out of range: ";
+    return texts;
+}
+
+}
+
+class RuntimeTest : public ::testing::Test {
+protected:
+    virtual tolv::RuntimeConfig config()
+    {
+        tolv::RuntimeConfig c;
+        c.objectsHeapSize = 1 << 20;
+        c.movableHeapSize = 1 << 20;
+        return c;
+    }
+
+    void SetUp() override
+    {
+        wince::setClock(&m_clock);
+        testing_support::installPool(testing_support::defaultPoolTexts());
+        m_runtime = tolv::Runtime::create(config());
+        ASSERT_NE(m_runtime, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (m_runtime)
+            m_runtime->close();
+        StaticClass::setPoolLoader(nullptr);
+        wince::setClock(nullptr);
+    }
+
+    ObjectManager& objects() { return m_runtime->objects(); }
+
+    wince::VirtualClock m_clock { 100000, 1'700'000'000'000, true };
+    tolv::Runtime* m_runtime = nullptr;
+};

@@ -1,0 +1,214 @@
+#include "tools/DemoArchive.h"
+
+#include "tools/ConstantPool.h"
+#include "tools/ContentLint.h"
+#include "tools/FormatError.h"
+#include "tools/ModifiedUtf8.h"
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace tools {
+
+namespace {
+
+std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+std::vector<std::string> splitBlanks(std::string_view line)
+{
+    std::vector<std::string> words;
+    size_t pos = 0;
+    while (pos < line.size()) {
+        size_t start = line.find_first_not_of(" \t", pos);
+        if (start == std::string_view::npos)
+            break;
+        size_t end = line.find_first_of(" \t", start);
+        words.emplace_back(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        pos = end == std::string_view::npos ? line.size() : end;
+    }
+    return words;
+}
+
+// A source path must stay inside the content folder.
+bool safeRelativePath(const std::string& text)
+{
+    std::filesystem::path path(text);
+    if (text.empty() || path.is_absolute() || path.has_root_name() || path.has_root_directory())
+        return false;
+    for (const auto& part : path) {
+        if (part == "..")
+            return false;
+    }
+    return true;
+}
+
+}
+
+std::vector<ManifestEntry> parseManifest(std::string_view text, const std::string& sourceName, Issues& issues)
+{
+    std::vector<ManifestEntry> entries;
+    int lineNumber = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t eol = text.find('\n', pos);
+        std::string_view line = text.substr(pos, eol == std::string_view::npos ? std::string_view::npos : eol - pos);
+        pos = eol == std::string_view::npos ? text.size() : eol + 1;
+        ++lineNumber;
+        if (size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
+        auto words = splitBlanks(line);
+        if (words.empty())
+            continue;
+        if (words.size() != 3) {
+            issues.push_back({ sourceName, lineNumber, "expected \"name kind source\", found "
+                                                            + std::to_string(words.size()) + " fields" });
+            continue;
+        }
+        if (words[1] != "constants" && words[1] != "jad" && words[1] != "file") {
+            issues.push_back({ sourceName, lineNumber, "unknown kind \"" + words[1] + "\" (known: constants, jad, file)" });
+            continue;
+        }
+        if (!safeRelativePath(words[2])) {
+            issues.push_back({ sourceName, lineNumber, "source \"" + words[2]
+                                                            + "\" must be a relative path inside the content folder" });
+            continue;
+        }
+        entries.push_back({ lineNumber, words[0], words[1], words[2] });
+    }
+    return entries;
+}
+
+DemoArchive buildDemoArchive(const std::filesystem::path& contentDir)
+{
+    DemoArchive result;
+    Issues& issues = result.issues;
+    const std::filesystem::path manifestPath = contentDir / "manifest.txt";
+    const std::string manifestName = manifestPath.string();
+
+    auto manifestBytes = readFile(manifestPath);
+    if (!manifestBytes) {
+        issues.push_back({ manifestName, 0, "cannot read the manifest" });
+        return result;
+    }
+    std::string manifestText(manifestBytes->begin(), manifestBytes->end());
+    auto entries = parseManifest(manifestText, manifestName, issues);
+
+    const ManifestEntry* constantsEntry = nullptr;
+    const ManifestEntry* jadEntry = nullptr;
+    for (const auto& entry : entries) {
+        const ManifestEntry** slot = entry.kind == "constants" ? &constantsEntry : entry.kind == "jad" ? &jadEntry : nullptr;
+        if (!slot)
+            continue;
+        const char* wanted = entry.kind == "constants" ? "constants.bin" : "app.jad";
+        if (*slot)
+            issues.push_back({ manifestName, entry.line, "a second \"" + entry.kind + "\" entry (the first is on line "
+                                                              + std::to_string((*slot)->line) + ")" });
+        else
+            *slot = &entry;
+        if (entry.name != wanted)
+            issues.push_back({ manifestName, entry.line, "the \"" + entry.kind + "\" entry must be named " + wanted
+                                                              + " (the runtime opens it by that name)" });
+    }
+    if (!constantsEntry)
+        issues.push_back({ manifestName, 0, "no \"constants\" entry: the runtime cannot start without constants.bin" });
+    if (!jadEntry)
+        issues.push_back({ manifestName, 0, "no \"jad\" entry: every app.jad key the game reads would be missing" });
+
+    // The pool comes first: "@cN" names and the descriptor's lint depend on it.
+    std::vector<std::u16string> pool;
+    if (constantsEntry) {
+        auto path = contentDir / constantsEntry->source;
+        auto bytes = readFile(path);
+        if (!bytes) {
+            issues.push_back({ manifestName, constantsEntry->line, "cannot read " + path.string() });
+        } else {
+            size_t before = issues.size();
+            ConstantTable table = parseConstantsTsv(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                                                    path.string(), issues);
+            Issues lint = lintConstants(table);
+            issues.insert(issues.end(), lint.begin(), lint.end());
+            if (issues.size() == before)
+                pool = table.toPool();
+        }
+    }
+
+    ArchiveWriter writer;
+    for (const auto& entry : entries) {
+        std::string name = entry.name;
+        if (name.size() > 2 && name.compare(0, 2, "@c") == 0) {
+            std::string digits = name.substr(2);
+            bool numeric = digits.find_first_not_of("0123456789") == std::string::npos && digits.size() <= 6;
+            size_t n = numeric ? std::stoul(digits) : 0;
+            if (!numeric) {
+                issues.push_back({ manifestName, entry.line, "\"" + name + "\" is not of the form @cN" });
+                continue;
+            }
+            if (pool.empty())
+                continue; // the pool's own problems are reported already
+            if (n >= pool.size()) {
+                issues.push_back({ manifestName, entry.line, "\"" + name + "\" names constant " + std::to_string(n)
+                                                                  + ", beyond the pool's " + std::to_string(pool.size()) });
+                continue;
+            }
+            name = utf16ToUtf8(pool[n]);
+        }
+        std::u16string stored;
+        try {
+            stored = storedEntryName(utf8ToUtf16(name));
+        } catch (const FormatError& error) {
+            issues.push_back({ manifestName, entry.line, "entry name: " + std::string(error.what()) });
+            continue;
+        }
+        if (auto problem = checkDemoEntryName(stored); !problem.empty()) {
+            issues.push_back({ manifestName, entry.line, "entry \"" + name + "\": " + problem });
+            continue;
+        }
+
+        std::vector<uint8_t> bytes;
+        auto path = contentDir / entry.source;
+        if (entry.kind == "constants") {
+            if (pool.empty())
+                continue;
+            bytes = writeConstants(pool);
+        } else {
+            auto file = readFile(path);
+            if (!file) {
+                issues.push_back({ manifestName, entry.line, "cannot read " + path.string() });
+                continue;
+            }
+            bytes = std::move(*file);
+            if (entry.kind == "jad" && !pool.empty()) {
+                Issues lint = lintAppJad(bytes, pool, path.string());
+                issues.insert(issues.end(), lint.begin(), lint.end());
+            }
+        }
+        try {
+            writer.add(std::u16string_view(stored), std::move(bytes));
+        } catch (const FormatError& error) {
+            issues.push_back({ manifestName, entry.line, error.what() });
+        }
+    }
+
+    if (!issues.empty())
+        return result;
+    try {
+        result.layout = writer.layout();
+        result.bytes = writer.finish();
+    } catch (const FormatError& error) {
+        issues.push_back({ manifestName, 0, error.what() });
+        result.bytes.clear();
+    }
+    return result;
+}
+
+}

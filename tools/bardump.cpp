@@ -1,0 +1,154 @@
+// bardump: prints a resource archive: its index (number, offset, size, name), then the entries it
+// knows how to decode: constants.bin (every constant with its number, in the escaped form of
+// content/constants.tsv) and app.jad (name: value lines). A damaged archive is reported in words
+// and gives exit status 1; an unreadable file or bad arguments give 2.
+//
+//   bardump ARCHIVE                  index and decoded entries
+//   bardump --index ARCHIVE          index only
+//   bardump --extract NAME ARCHIVE   the raw bytes of one entry on standard output
+
+#include "tools/AppJad.h"
+#include "tools/BarReader.h"
+#include "tools/ConstantPool.h"
+#include "tools/FormatError.h"
+#include "tools/ModifiedUtf8.h"
+
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+int usage()
+{
+    std::cerr << "usage: bardump [--index | --extract NAME] ARCHIVE\n";
+    return 2;
+}
+
+std::string shown(std::u16string_view text) { return "\"" + tools::escapeConstant(text) + "\""; }
+
+std::u16string widen(std::string_view latin1)
+{
+    std::u16string out;
+    for (char c : latin1)
+        out.push_back(static_cast<unsigned char>(c));
+    return out;
+}
+
+bool dumpConstants(std::span<const uint8_t> data)
+{
+    tools::ConstantsDump dump = tools::readConstantsLenient(data);
+    std::cout << "\nconstants.bin: count " << dump.count << "\n";
+    for (size_t i = 0; i < dump.texts.size(); ++i)
+        std::cout << i << "\t" << tools::escapeConstant(dump.texts[i]) << "\n";
+    bool good = dump.error.empty();
+    if (!good)
+        std::cout << "ERROR: " << dump.error << "\n";
+    if (dump.trailingBytes) {
+        std::cout << "ERROR: constants.bin: " << dump.trailingBytes << " bytes follow the last string\n";
+        good = false;
+    }
+    return good;
+}
+
+void dumpAppJad(std::span<const uint8_t> data)
+{
+    tools::AppJad jad = tools::parseAppJad(data);
+    std::cout << "\napp.jad: " << jad.lines.size() << " properties\n";
+    for (const auto& line : jad.lines)
+        std::cout << tools::escapeConstant(widen(line.name)) << ": " << tools::escapeConstant(widen(line.value)) << "\n";
+    for (const auto& issue : jad.skipped)
+        std::cout << "note: app.jad line " << issue.line << ": " << issue.message << "\n";
+    for (const auto& issue : tools::checkAppJadFormat(data, "app.jad"))
+        std::cout << "note: " << issue.format() << "\n";
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    bool indexOnly = false;
+    std::string extract;
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--index")
+            indexOnly = true;
+        else if (arg == "--extract" && i + 1 < argc)
+            extract = argv[++i];
+        else if (!arg.empty() && arg[0] == '-')
+            return usage();
+        else if (path.empty())
+            path = arg;
+        else
+            return usage();
+    }
+    if (path.empty())
+        return usage();
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cerr << "bardump: cannot open " << path << "\n";
+        return 2;
+    }
+    std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        std::cerr << "bardump: cannot read " << path << "\n";
+        return 2;
+    }
+
+    tools::ArchiveIndex index = tools::readArchiveIndex(archive);
+
+    if (!extract.empty()) {
+        const tools::ArchiveRecord* record = nullptr;
+        try {
+            record = index.find(extract);
+        } catch (const tools::FormatError& error) {
+            std::cerr << "bardump: " << error.what() << "\n";
+            return 2;
+        }
+        if (!record) {
+            std::cerr << "bardump: no entry \"" << extract << "\" in " << path << "\n";
+            return 1;
+        }
+        auto data = tools::entryData(archive, *record);
+        if (!data) {
+            std::cerr << "bardump: entry \"" << extract << "\" lies outside the archive\n";
+            return 1;
+        }
+        std::cout.write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
+        return std::cout ? 0 : 2;
+    }
+
+    std::cout << "archive: " << path << " (" << archive.size() << " bytes)\n";
+    std::cout << "index: count " << index.count << ", " << index.records.size() << " records read, ends at byte "
+              << index.indexEnd << "\n";
+    if (!index.records.empty())
+        std::cout << std::setw(6) << "#" << std::setw(11) << "offset" << std::setw(11) << "size" << "  name\n";
+    for (const auto& record : index.records) {
+        std::cout << std::setw(6) << record.number << std::setw(11) << record.offset << std::setw(11) << record.size
+                  << "  " << shown(record.name) << (record.inBounds ? "" : "  (outside the archive)") << "\n";
+    }
+    for (const auto& warning : index.warnings)
+        std::cout << "warning: " << warning << "\n";
+    for (const auto& error : index.errors)
+        std::cout << "ERROR: " << error << "\n";
+
+    bool good = index.ok();
+    if (!indexOnly) {
+        // Decode the entries a lookup would find under the known names.
+        if (const auto* record = index.find(std::u16string_view(u"constants.bin"))) {
+            if (auto data = tools::entryData(archive, *record))
+                good = dumpConstants(*data) && good;
+        }
+        if (const auto* record = index.find(std::u16string_view(u"app.jad"))) {
+            if (auto data = tools::entryData(archive, *record))
+                dumpAppJad(*data);
+        }
+    }
+    if (!good)
+        std::cerr << "bardump: " << path << " is damaged\n";
+    return good ? 0 : 1;
+}

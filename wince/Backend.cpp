@@ -1,0 +1,192 @@
+#include "wince/Backend.h"
+
+#include "wince/HeadlessBackend.h"
+#include "wince/SingleInstance.h"
+#include "wince/User.h"
+#include "wince/Window.h"
+
+#include <future>
+
+namespace wince {
+
+Backend::Backend(const BackendConfig& config)
+    : m_config(config)
+    , m_mainThread(std::this_thread::get_id())
+    , m_screen(config.screenWidth, config.screenHeight)
+    , m_presentation(config.screenWidth, config.screenHeight)
+    , m_input(config.keyProfile, m_presentation)
+{
+}
+
+Backend::~Backend()
+{
+    cancelPendingCalls();
+}
+
+void Backend::present(const uint16_t* pixels, int width, int height, int pitchBytes)
+{
+    m_screen.present(pixels, width, height, pitchBytes);
+}
+
+void Backend::service()
+{
+    if (!onMainThread())
+        return;
+    runQueuedCalls();
+    // A second start of the program asks this one to come forward.
+    if (hostWindow() && SingleInstance::takeRaiseRequest())
+        applyBringToFront();
+    pollHostEvents();
+    if (m_screen.copyIfNewer(m_frameGeneration, m_frame)) {
+        showFrame();
+        ++m_shownFrames;
+    }
+}
+
+bool Backend::attachWindow(Window& window)
+{
+    if (!onMainThread() || hostWindow())
+        return false;
+    window.setVisible(window.style() & WS_VISIBLE);
+    if (!openHostWindow(window))
+        return false;
+    m_hostWindow.store(&window);
+    m_input.setWindow(&window);
+    // A window shown at creation becomes the active one, as on the device.
+    if (window.visible())
+        m_input.handle(HostEvent::of(HostEvent::Type::FocusGained));
+    return true;
+}
+
+void Backend::detachWindow(Window& window)
+{
+    if (hostWindow() != &window)
+        return;
+    m_input.setWindow(nullptr);
+    m_hostWindow.store(nullptr);
+    if (onMainThread())
+        closeHostWindow();
+}
+
+bool Backend::showWindow(Window& window, int command)
+{
+    bool wasVisible = window.visible();
+    if (&window != hostWindow()) {
+        window.setVisible(command != SW_HIDE);
+        window.setMinimized(command == SW_MINIMIZE);
+        return wasVisible;
+    }
+    runOnMainThread([this, command] {
+        if (hostWindow())
+            applyShow(command);
+    });
+    return wasVisible;
+}
+
+void Backend::bringToFront(Window& window)
+{
+    if (&window != hostWindow())
+        return;
+    runOnMainThread([this] {
+        if (hostWindow())
+            applyBringToFront();
+    });
+}
+
+Window* Backend::foregroundWindow() const
+{
+    Window* host = hostWindow();
+    if (host && host->visible() && !host->minimized() && host->focused())
+        return host;
+    return nullptr;
+}
+
+int Backend::messageBox(const std::u16string& text, const std::u16string& caption, UINT type)
+{
+    if (onMainThread())
+        return askUser(text, caption, type);
+    auto answer = std::make_shared<std::promise<int>>();
+    std::future<int> result = answer->get_future();
+    bool queued = runOnMainThread([this, answer, text, caption, type] { answer->set_value(askUser(text, caption, type)); });
+    if (!queued)
+        return decliningAnswer(type);
+    answer.reset();
+    try {
+        return result.get();
+    } catch (const std::future_error&) {
+        // The call was dropped unanswered: the main thread stopped serving.
+        return decliningAnswer(type);
+    }
+}
+
+void Backend::keyboardEvent(BYTE, DWORD)
+{
+}
+
+void Backend::cancelPendingCalls()
+{
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(m_callsMutex);
+        m_callsCancelled = true;
+        dropped.swap(m_calls);
+    }
+}
+
+int Backend::decliningAnswer(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OK: return IDOK;
+    case MB_YESNO: return IDNO;
+    default: return IDCANCEL;
+    }
+}
+
+bool Backend::runOnMainThread(std::function<void()> call)
+{
+    if (onMainThread()) {
+        call();
+        return true;
+    }
+    std::lock_guard lock(m_callsMutex);
+    if (m_callsCancelled)
+        return false;
+    m_calls.push_back(std::move(call));
+    return true;
+}
+
+void Backend::runQueuedCalls()
+{
+    std::deque<std::function<void()>> calls;
+    {
+        std::lock_guard lock(m_callsMutex);
+        calls.swap(m_calls);
+    }
+    for (auto& call : calls)
+        call();
+}
+
+namespace {
+
+std::atomic<Backend*> g_backend { nullptr };
+
+Backend& defaultBackend()
+{
+    static HeadlessBackend instance;
+    return instance;
+}
+
+}
+
+Backend& backend()
+{
+    Backend* b = g_backend.load(std::memory_order_acquire);
+    return b ? *b : defaultBackend();
+}
+
+void setBackend(Backend* b)
+{
+    g_backend.store(b, std::memory_order_release);
+}
+
+}

@@ -1,0 +1,47 @@
+#pragma once
+// A device context: either the device screen (GetDC of a window; what is drawn there is shown)
+// or a memory context drawing into the bitmap selected into it.
+
+#include "wince/WinTypes.h"
+
+#include <functional>
+
+namespace wince {
+
+class DeviceContext {
+public:
+    enum class Kind {
+        Screen,
+        Memory,
+    };
+
+    DeviceContext(Kind kind, HWND window)
+        : m_kind(kind)
+        , m_window(window)
+    {
+    }
+
+    Kind kind() const { return m_kind; }
+    HWND window() const { return m_window; }
+
+    DibSection* bitmap() const { return m_bitmap; }
+    void setBitmap(DibSection* bitmap) { m_bitmap = bitmap; }
+    Brush* brush() const { return m_brush; }
+    void setBrush(Brush* brush) { m_brush = brush; }
+    int stretchMode() const { return m_stretchMode; }
+    void setStretchMode(int mode) { m_stretchMode = mode; }
+
+    // Runs `paint` on this context's pixels: the first pixel of the top row, the step between
+    // rows in pixels, and the size. A memory context without a bitmap has nothing to paint on.
+    using Painter = std::function<void(uint16_t* origin, int rowStep, int width, int height)>;
+    bool paint(const Painter& paint);
+
+private:
+    Kind m_kind;
+    HWND m_window;
+    DibSection* m_bitmap = nullptr;
+    Brush* m_brush = nullptr;
+    int m_stretchMode = 1; // BLACKONWHITE, the platform's initial mode
+};
+
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Turns host events into the window messages the device would have sent: keys into
+// WM_KEYDOWN/WM_KEYUP with device virtual keys, the left mouse button into stylus messages in
+// device screen pixels, focus and minimising into activation, focus and power changes.
+
+#include "wince/HostEvent.h"
+#include "wince/Messages.h"
+
+namespace wince {
+
+class Presentation;
+
+class InputTranslator {
+public:
+    InputTranslator(KeyProfile profile, Presentation& presentation);
+
+    // Where the messages go; nullptr drops them.
+    void setWindow(Window* window);
+    KeyProfile profile() const { return m_profile; }
+    void handle(const HostEvent& event);
+
+private:
+    void key(UINT message, const HostEvent& event);
+    void buttonDown(int x, int y);
+    void pointerMove(int x, int y);
+    void buttonUp(int x, int y);
+    void focus(bool gained);
+    void minimize(bool minimized);
+    void post(UINT message, WPARAM wParam, LPARAM lParam);
+
+    KeyProfile m_profile;
+    Presentation& m_presentation;
+    Window* m_window = nullptr;
+    // A stylus has no hover: motion counts only between a press on the picture and its release.
+    bool m_buttonHeld = false;
+};
+
+}
