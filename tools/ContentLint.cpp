@@ -114,7 +114,7 @@ struct Linter {
             const auto& group = table.sameGroups[g];
             for (int32_t n : group) {
                 if (!text(n))
-                    issues.push_back({ table.source, table.sameGroupLines[g],
+                    issues.push_back({ table.source, g < table.sameGroupLines.size() ? table.sameGroupLines[g] : 0,
                                        "!same names constant " + std::to_string(n) + ", which is not defined" });
                 parent.emplace(n, n);
             }
