@@ -1,5 +1,5 @@
 #pragma once
-// The application descriptor "app.jad" (Parts 2.109 and 3.115): the entry's bytes widened one to
+// The application descriptor "app.jad": the entry's bytes widened one to
 // one (ISO-8859-1); lines end in LF, optionally after CR; each line is name ':' value, both
 // trimmed of every character up to U+0020; further colons belong to the value; a later
 // duplicate wins. No comments, continuations or escapes.
@@ -43,7 +43,7 @@ struct AppJad {
     const std::string* get(const std::string& name) const;
 };
 
-// Part 3.115's parser, except that a line without a colon on it is skipped and reported instead of
+// The descriptor parser the runtime uses, except that a line without a colon on it is skipped and reported instead of
 // joining the next line.
 AppJad parseAppJad(std::span<const uint8_t> bytes);
 

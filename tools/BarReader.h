@@ -1,6 +1,6 @@
 #pragma once
 // Reads and checks a resource archive (format in BarWriter.h). The reader never reads outside the
-// bytes it is given. It keeps every index record it could read completely, like Part 3.112's
+// bytes it is given. It keeps every index record it could read completely, like the runtime's
 // loader, and reports what is wrong in words: a truncated index, a name that is not modified
 // UTF-8, an entry whose offset or size points outside the file. Names that a lookup can never
 // reach (a leading '/', a case-insensitive repeat of an earlier name) are warnings.
@@ -33,7 +33,7 @@ struct ArchiveIndex {
 
     bool ok() const { return errors.empty(); }
 
-    // Part 3.112's lookup: one leading '/' dropped, equal lengths, ASCII letters without regard to
+    // The runtime's lookup: one leading '/' dropped, equal lengths, ASCII letters without regard to
     // case, first match in index order. Null when nothing matches.
     const ArchiveRecord* find(std::u16string_view request) const;
     const ArchiveRecord* find(std::string_view requestUtf8) const;

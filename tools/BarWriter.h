@@ -1,5 +1,5 @@
 #pragma once
-// Writes the resource archive "data.bar" (Part 3.112):
+// Writes the resource archive "data.bar":
 //
 //   s16 count | count x (u16 L, L bytes of modified UTF-8 name, s32 offset, s32 size) | entries
 //

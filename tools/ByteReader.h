@@ -31,7 +31,7 @@ public:
     std::span<const uint8_t> bytes(size_t count, std::string_view field = "bytes");
 
     // DataInputStream.readUTF: a big-endian u16 length, then modified UTF-8 decoded exactly as
-    // Part 3.110 decodes it (FormatError on malformed input).
+    // DataInputStream.readUTF decodes it (FormatError on malformed input).
     std::u16string utf(std::string_view field = "string");
 
     size_t position() const { return m_pos; }

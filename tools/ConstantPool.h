@@ -1,5 +1,5 @@
 #pragma once
-// The string-constant pool "/constants.bin" (Part 1.106) and its readable source.
+// The string-constant pool "/constants.bin" and its readable source.
 //
 // Binary: s32 count (big-endian), then count strings as DataOutputStream.writeUTF writes them.
 // Constant i is string i. The runtime never range-checks an index, so the pool must hold every

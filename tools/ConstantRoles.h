@@ -1,6 +1,6 @@
 #pragma once
 // The string constants whose roles constrain their texts, as the Parts use them (numbers are
-// Part 1.106's "string constant N"). The content lint enforces these; tests and the runtime may
+// "string constant N"). The content lint enforces these; tests and the runtime may
 // use the names instead of bare numbers. Roles of all other constants are noted beside their
 // texts in content/constants.tsv.
 
@@ -9,7 +9,7 @@
 
 namespace tools::roles {
 
-// Highest number any Part uses is 386 (AudioClip, Part 3.117), and nothing range-checks.
+// The highest number the code uses is 386 (AudioClip), and nothing range-checks.
 inline constexpr int32_t kMinimumPoolSize = 387;
 
 inline constexpr int32_t kEmptyText = 26;          // no-argument exception message, every "" of the code

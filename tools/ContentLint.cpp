@@ -144,24 +144,24 @@ struct Linter {
     void fixedRoles()
     {
         if (auto t = text(roles::kZeroDigit); t && *t != u"0")
-            report(roles::kZeroDigit, "is the zero digit put before one-digit seconds (Part 6.126); it must be \"0\"");
+            report(roles::kZeroDigit, "is the zero digit put before one-digit seconds; it must be \"0\"");
         if (auto t = text(roles::kLineSeparator); t && *t != u"\n")
-            report(roles::kLineSeparator, "is the line feed the wrapper inserts (Part 6.125); it must be \"\\n\"");
+            report(roles::kLineSeparator, "is the line feed the wrapper inserts; it must be \"\\n\"");
         if (auto t = text(roles::kTextEncoding)) {
             std::u16string upper = upperAscii(*t);
             bool known = upper == u"UTF-8" || upper == u"UTF8" || *t == u"ISO-8859-1" || *t == u"SJIS";
             if (!known)
-                report(roles::kTextEncoding, "names the text encoding (Part 5.103); String knows only \"UTF-8\"/\"UTF8\" "
+                report(roles::kTextEncoding, "names the text encoding; String knows only \"UTF-8\"/\"UTF8\" "
                                              "(any case), \"ISO-8859-1\" and \"SJIS\", found " + quoted(*t)
                                              + " (every text would come out empty)");
         }
         if (auto t = text(roles::kInvalidLink); t && upperAscii(*t) != u"PROPERTY VALUE EMPTY")
-            report(roles::kInvalidLink, "is the link literal the promotion refuses (Part 9.101); it must equal the "
+            report(roles::kInvalidLink, "is the link literal the promotion refuses; it must equal the "
                                         "text getAppProperty returns for a missing key, \"PROPERTY VALUE EMPTY\", or a "
                                         "missing property would pass the link check");
         if (auto t = text(roles::kTemplateSeparator); t && t->size() != 1)
             report(roles::kTemplateSeparator, "is the template separator; the template scan skips exactly one "
-                                              "character after a name (Part 9.101), so it must be one character");
+                                              "character after a name, so it must be one character");
     }
 
     // Stored names (one leading '/' dropped) of every resource constant.

@@ -1,5 +1,5 @@
 #pragma once
-// Modified UTF-8, exactly as java.io.DataOutputStream.writeUTF writes it and Part 3.110's
+// Modified UTF-8, exactly as java.io.DataOutputStream.writeUTF writes it and
 // DataInputStream.readUTF reads it, plus plain UTF-8 <-> UTF-16 conversion for the readable
 // sources (which are ordinary UTF-8 text files).
 //
@@ -36,7 +36,7 @@ struct DecodedUtf {
     bool ok() const { return error.empty(); }
 };
 
-// readUTF's body decoding (Part 3.110), given exactly the length-prefixed bytes: lead bytes
+// readUTF's body decoding, given exactly the length-prefixed bytes: lead bytes
 // 0x80..0xBF and 0xF0..0xFF, continuation bytes not of the form 10xxxxxx, and multi-byte forms
 // that run past the end are errors; a raw 00 byte and overlong forms are accepted as readUTF does.
 DecodedUtf decodeModifiedUtf8(std::span<const uint8_t> bytes);

@@ -36,7 +36,7 @@ TEST(AppJad, WriterRefusesWhatTheParserWouldChange)
     EXPECT_EQ(writeAppJad({ { "Empty", "" } }), ascii("Empty: \r\n"));
 }
 
-// The edge cases of Part 3.115.
+// Edge cases of the descriptor parser.
 TEST(AppJad, ParsesAsPart3115Says)
 {
     AppJad two = parseAppJad(ascii("A: 1\r\nB: 2\r\n"));

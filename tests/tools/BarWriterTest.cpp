@@ -25,7 +25,7 @@ std::vector<uint8_t> filler(size_t size, uint8_t seed)
 
 }
 
-// The worked example of digest s3 section 3.1: two entries, the index ends at byte 42.
+// A worked example: two entries, the index ends at byte 42.
 TEST(ArchiveWriter, WritesTheWorkedExampleIndexExactly)
 {
     auto constants = filler(778, 1);
@@ -52,7 +52,7 @@ TEST(ArchiveWriter, WritesTheWorkedExampleIndexExactly)
     EXPECT_EQ(layout[1].size, 67);
 }
 
-// The one-entry example of digest s5 section 3.2, with the three-string pool of section 3.3.
+// A one-entry archive holding a three-string pool.
 TEST(ArchiveWriter, WritesTheOneEntryExampleWithItsPool)
 {
     ArchiveWriter w;
