@@ -6,6 +6,7 @@
 #include "runtime/Statics.h"
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -49,26 +50,18 @@ protected:
         g_releases = 0;
     }
 
-    // Allocates in a frame of its own, so no pointer to the result stays in this frame.
-    [[gnu::noinline]] static void makeGarbageCycle()
+    // Runs f on a runtime thread of its own, so no stale copy of a pointer it handled can stay
+    // on this thread's stack (the collector scans stacks conservatively).
+    template<typename F>
+    void onOtherThread(F f)
     {
-        Node* a = tolv::allocObject<Node>();
-        Node* b = tolv::allocObject<Node>();
-        a->next = b;
-        b->next = a;
-    }
-
-    [[gnu::noinline]] static uintptr_t hiddenNode()
-    {
-        // The address is returned disguised, so nothing on the stack points at the node.
-        return reinterpret_cast<uintptr_t>(tolv::allocObject<Node>()) ^ 0x5555;
-    }
-
-    [[gnu::noinline]] static void clobberStack()
-    {
-        volatile uint8_t scratch[4096];
-        for (auto& b : scratch)
-            b = 0;
+        std::thread other([&] {
+            m_runtime->threads().attachCurrentThread();
+            f();
+            m_runtime->threads().detachCurrentThread();
+        });
+        // Joining blocks: it is a safe region, so the other thread can collect meanwhile.
+        m_runtime->threads().safeRegion([&] { other.join(); });
     }
 };
 
@@ -77,8 +70,12 @@ protected:
 TEST_F(Collector, RootlessCycleIsFreedWithOneReleaseEach)
 {
     size_t before = objects().objectCount();
-    makeGarbageCycle();
-    clobberStack();
+    onOtherThread([] {
+        Node* a = tolv::allocObject<Node>();
+        Node* b = tolv::allocObject<Node>();
+        a->next = b;
+        b->next = a;
+    });
     objects().gc(1);
     EXPECT_EQ(g_releases.load(), 2);
     EXPECT_EQ(objects().objectCount(), before);
@@ -86,30 +83,29 @@ TEST_F(Collector, RootlessCycleIsFreedWithOneReleaseEach)
 
 TEST_F(Collector, StaticsAndTheirGraphSurvive)
 {
-    Node* head = tolv::allocObject<Node>();
-    s_root = head;
-    Node* tail = tolv::allocObject<Node>();
-    head->next = tail;
-    head = nullptr;
-    tail = nullptr;
-    clobberStack();
+    onOtherThread([] {
+        Node* head = tolv::allocObject<Node>();
+        s_root = head;
+        head->next = tolv::allocObject<Node>();
+    });
     objects().gc(1);
     EXPECT_EQ(g_releases.load(), 0);
-    ASSERT_NE(s_root.get(), nullptr);
-    EXPECT_NE(static_cast<Node*>(s_root.get())->next, nullptr);
-    s_root = nullptr;
-    clobberStack();
+    bool intact = false;
+    onOtherThread([&] {
+        auto* head = static_cast<Node*>(s_root.get());
+        intact = head && head->next && objects().isRegistered(head->next);
+        s_root = nullptr;
+    });
+    EXPECT_TRUE(intact);
     objects().gc(1);
     EXPECT_EQ(g_releases.load(), 2);
 }
 
 TEST_F(Collector, UnreachableObjectIsFreed)
 {
-    uintptr_t disguised = hiddenNode();
-    clobberStack();
+    onOtherThread([] { tolv::allocObject<Node>(); });
     objects().gc(1);
     EXPECT_EQ(g_releases.load(), 1);
-    (void)disguised;
 }
 
 [[gnu::noinline]] static void collectWithRegisterHeldNode(ObjectManager& objects, int& releasedDuring)
@@ -135,7 +131,6 @@ TEST_F(Collector, ObjectHeldInARegisterSurvives)
 TEST_F(Collector, ObjectHeldOnlyThroughItsInterfaceWordSurvives)
 {
     java_lang_Runnable* volatile runnable = tolv::asInterface<java_lang_Runnable>(tolv::allocObject<Node>());
-    clobberStack();
     objects().gc(1);
     EXPECT_EQ(g_releases.load(), 0);
     EXPECT_TRUE(objects().isRegistered(tolv::objectOf(runnable)));
@@ -174,7 +169,6 @@ TEST_F(Collector, PooledStringsSurviveOrdinaryCollections)
     String* five = StaticClass::stringConstant(5);
     EXPECT_EQ(five, StaticClass::stringConstant(5));
     EXPECT_EQ(five->collectable, 0);
-    clobberStack();
     objects().gc(1);
     EXPECT_EQ(StaticClass::stringConstant(5)->toUtf8(), "c5");
 }
