@@ -5,6 +5,8 @@
 
 #include "runtime/Exceptions.h"
 #include "runtime/Object.h"
+// java_lang_System::arraycopy belongs with the arrays it copies: this header brings it along.
+#include "runtime/System.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -111,14 +113,6 @@ public:
         if (checkIndex(index))
             elements()[index] = value;
     }
-};
-
-class java_lang_System {
-public:
-    // Copies elements; null arrays log NullPointer, bad ranges raise
-    // ArrayIndexOutOfBoundsException and arrays of different kinds ArrayStoreException, with
-    // nothing copied. Overlapping ranges of one array copy as if through a temporary.
-    static void arraycopy(Object* src, int32_t srcPos, Object* dst, int32_t dstPos, int32_t length);
 };
 
 namespace tolv {

@@ -146,26 +146,11 @@ bool checkCast(Object* object, int32_t classId)
     return false;
 }
 
-namespace {
-
-// The message of ArrayIndexOutOfBoundsException(int): string constant 370 and the index.
-String* arrayIndexMessage(int32_t index)
-{
-    std::u16string text;
-    if (StaticClass::pool()) {
-        if (String* prefix = StaticClass::stringConstant(370))
-            text = prefix->toU16String();
-    }
-    for (char c : std::to_string(index))
-        text += static_cast<char16_t>(c);
-    return newString(std::u16string_view(text));
-}
-
-}
-
 void raiseArrayIndexOutOfBounds(int32_t index)
 {
-    raiseNew(exc::ArrayIndexOutOfBoundsException, arrayIndexMessage(index));
+    java_lang_Throwable* throwable = java_lang_Throwable::createArrayIndexOutOfBounds(index);
+    if (throwable)
+        raiseException(throwable);
 }
 
 void reportDivisionByZero()

@@ -13,6 +13,26 @@ constexpr size_t roundUp(size_t value, size_t alignment)
     return (value + alignment - 1) & ~(alignment - 1);
 }
 
+// How far findUsedBody reads the start bitmap before it asks the free-block index. Four words
+// below the pointer's own cover at least 2 KB of arena, more than objects take; longer blocks
+// are still found, only more slowly.
+constexpr size_t kNearStartWords = 4;
+
+// The start of the nearest block at or below bit, reading at most maxWords bitmap words below
+// bit's own; null when none was found.
+const uint8_t* nearestStart(const std::vector<uint64_t>& starts, const uint8_t* arena, size_t bit, size_t maxWords)
+{
+    size_t word = bit / 64;
+    uint64_t bits = starts[word] & (~uint64_t(0) >> (63 - bit % 64));
+    for (size_t looked = 0; !bits; ++looked) {
+        if (word == 0 || looked == maxWords)
+            return nullptr;
+        bits = starts[--word];
+    }
+    size_t startBit = word * 64 + 63 - static_cast<size_t>(__builtin_clzll(bits));
+    return arena + startBit * MemoryManager::kAlignment;
+}
+
 }
 
 MemoryManager::~MemoryManager()
@@ -305,22 +325,30 @@ void* MemoryManager::findUsedBody(const void* pointer) const
 {
     if (!contains(pointer))
         return nullptr;
-    size_t bit = static_cast<size_t>(static_cast<const uint8_t*>(pointer) - m_arena) / kAlignment;
-    size_t word = bit / 64;
-    uint64_t bits = m_starts[word] & (~uint64_t(0) >> (63 - bit % 64));
-    while (!bits) {
-        if (word == 0)
+    auto* p = static_cast<const uint8_t*>(pointer);
+    size_t bit = static_cast<size_t>(p - m_arena) / kAlignment;
+    // Objects are small, so their start is almost always within a few bitmap words.
+    const uint8_t* block = nearestStart(m_starts, m_arena, bit, kNearStartWords);
+    if (!block) {
+        // A long way from any start: most likely inside a large free block. Ruling that out
+        // first keeps the lookup from reading the bitmap across the whole free block; what is
+        // left is a large used block, whose own start bounds the search.
+        auto above = m_byAddress.upper_bound(reinterpret_cast<uintptr_t>(p));
+        if (above != m_byAddress.begin()) {
+            auto* free = reinterpret_cast<const uint8_t*>(*std::prev(above));
+            if (p < free + lengthOf(free))
+                return nullptr;
+        }
+        block = nearestStart(m_starts, m_arena, bit, SIZE_MAX);
+        if (!block)
             return nullptr;
-        bits = m_starts[--word];
     }
-    size_t startBit = word * 64 + 63 - static_cast<size_t>(__builtin_clzll(bits));
-    uint8_t* block = m_arena + startBit * kAlignment;
     if (lengthOf(block) >= 0)
         return nullptr;
-    uint8_t* body = block + m_headerSize;
-    if (static_cast<const uint8_t*>(pointer) < body)
+    const uint8_t* body = block + m_headerSize;
+    if (p < body)
         return nullptr;
-    return body;
+    return const_cast<uint8_t*>(body);
 }
 
 size_t MemoryManager::largestFree() const

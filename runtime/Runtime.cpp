@@ -2,6 +2,7 @@
 
 #include "runtime/Log.h"
 #include "runtime/StaticClass.h"
+#include "runtime/Thread.h"
 #include "wince/Clock.h"
 
 #include <atomic>
@@ -51,7 +52,7 @@ bool Runtime::init(const RuntimeConfig& config)
     m_movableHeap.setExhaustedHandler(onExhausted);
     m_lastGcTime = wince::clock().tickMs();
     g_current.store(this, std::memory_order_release);
-    m_threads.attachCurrentThread(nullptr);
+    m_threads.attachCurrentThread(java_lang_Thread::createMainThread(*m_objects));
     m_torture = config.torture;
 
     log("new StaticClass");
@@ -60,12 +61,23 @@ bool Runtime::init(const RuntimeConfig& config)
 
 void Runtime::close()
 {
+    // The final sweep frees every object, Thread objects and targets of running threads
+    // included, and leaves the world stopped: no other runtime thread may be left to run.
+    int others = m_threads.othersCount();
+    if (others > 0) {
+        log("Runtime::close: %d other runtime threads are still running; the runtime stays open", others);
+        return;
+    }
+    m_threads.joinExitedThreads();
+    ThreadEntry* self = m_threads.current();
+    auto* mainThread = self ? static_cast<java_lang_Thread*>(self->thread) : nullptr;
     if (m_objects) {
         m_objects->gc(ObjectManager::kFlagFinal);
         StaticClass::close();
     }
     m_roots.fill(nullptr);
     m_objects.reset();
+    java_lang_Thread::destroyMainThread(mainThread);
     m_objectsHeap.destroy();
     m_movableHeap.destroy();
     if (g_current.load() == this)

@@ -36,7 +36,8 @@ public:
     static Runtime* current();
 
     // The final collection (every object released, the world left stopped), then the statics
-    // and the heaps. The calling thread must be the only runtime thread left.
+    // and the heaps. The calling thread must be the only runtime thread left: with others still
+    // in the thread table, close logs and leaves the runtime open. Threads that ended are joined.
     void close();
 
     MemoryManager& objectsHeap() { return m_objectsHeap; }

@@ -1,6 +1,7 @@
 #include "runtime/ThreadTable.h"
 
 #include "runtime/Exceptions.h"
+#include "runtime/Log.h"
 
 #include <algorithm>
 #include <sys/syscall.h>
@@ -34,6 +35,9 @@ uintptr_t currentStackTop()
 
 ThreadTable::~ThreadTable()
 {
+    // Threads that ended since the last join still own their stacks until joined.
+    for (pthread_t handle : m_exited)
+        pthread_join(handle, nullptr);
     if (t_table == this) {
         t_entry = nullptr;
         t_table = nullptr;
@@ -55,19 +59,35 @@ ThreadEntry* ThreadTable::attachCurrentThread(Object* threadObject)
 
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] { return !m_stopRequested.load(); });
+    if (fullLocked()) {
+        log("ThreadTable: all %d entries are in use; thread 0x%X is not attached", kMaxThreads, static_cast<unsigned>(raw->id));
+        return nullptr;
+    }
     addEntryLocked(std::move(entry));
     t_entry = raw;
     t_table = this;
     return raw;
 }
 
-void ThreadTable::detachCurrentThread()
+void ThreadTable::detachCurrentThread(const std::function<void(ThreadEntry&)>& whileRemoving)
 {
     ThreadEntry* entry = current();
     if (!entry)
         return;
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return !m_stopRequested.load(); });
+    if (m_stopRequested.load()) {
+        // The collector waits for every entry to park; an exiting thread touches no managed
+        // object any more, so it parks with an empty scan range (its Thread object stays a
+        // root through the entry).
+        entry->savedSP = entry->stackTop;
+        entry->parked = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return !m_stopRequested.load(); });
+    }
+    if (whileRemoving)
+        whileRemoving(*entry);
+    if (entry->started)
+        m_exited.push_back(entry->handle);
     removeEntryLocked(entry);
     t_entry = nullptr;
     t_table = nullptr;
@@ -77,12 +97,18 @@ void ThreadTable::detachCurrentThread()
 ThreadEntry* ThreadTable::reserve(Object* threadObject)
 {
     std::lock_guard lock(m_mutex);
-    if (static_cast<int>(m_entries.size()) >= kMaxThreads)
+    // Tested and taken under one lock: two starts of one Thread cannot both get an entry.
+    if (threadObject && findLocked(threadObject))
         return nullptr;
+    if (fullLocked()) {
+        log("ThreadTable: all %d entries are in use; the thread is not started", kMaxThreads);
+        return nullptr;
+    }
     auto entry = std::make_unique<ThreadEntry>();
     entry->thread = threadObject;
     entry->parked = true;
     entry->safeDepth = 1;
+    entry->started = true;
     ThreadEntry* raw = entry.get();
     addEntryLocked(std::move(entry));
     return raw;
@@ -112,6 +138,23 @@ void ThreadTable::unreserve(ThreadEntry* entry)
     m_changed.notify_all();
 }
 
+void ThreadTable::joinExitedThreads()
+{
+    std::vector<pthread_t> exited;
+    {
+        std::lock_guard lock(m_mutex);
+        exited.swap(m_exited);
+    }
+    if (exited.empty())
+        return;
+    // An exited thread has only its last instructions left, but a join is still a blocking
+    // call: parked, it cannot hold up a collection.
+    safeRegion([&] {
+        for (pthread_t handle : exited)
+            pthread_join(handle, nullptr);
+    });
+}
+
 ThreadEntry* ThreadTable::current() const
 {
     return t_table == this ? t_entry : nullptr;
@@ -121,6 +164,13 @@ int ThreadTable::usedCount()
 {
     std::lock_guard lock(m_mutex);
     return static_cast<int>(m_entries.size());
+}
+
+int ThreadTable::othersCount()
+{
+    ThreadEntry* self = current();
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(std::count_if(m_entries.begin(), m_entries.end(), [&](const auto& e) { return e.get() != self; }));
 }
 
 void ThreadTable::addEntryLocked(std::unique_ptr<ThreadEntry> entry)
@@ -133,6 +183,17 @@ void ThreadTable::removeEntryLocked(ThreadEntry* entry)
     auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const auto& e) { return e.get() == entry; });
     if (it != m_entries.end())
         m_entries.erase(it);
+}
+
+ThreadEntry* ThreadTable::findLocked(const Object* threadObject) const
+{
+    if (!threadObject)
+        return nullptr;
+    for (const auto& entry : m_entries) {
+        if (entry->thread == threadObject)
+            return entry.get();
+    }
+    return nullptr;
 }
 
 void ThreadTable::runParked(void (*function)(void*), void* context)
@@ -158,12 +219,19 @@ void ThreadTable::runParked(void (*function)(void*), void* context)
 
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return !m_stopRequested.load(); });
+        m_changed.wait(lock, [&] { return !mustWaitLocked(entry); });
         entry->parked = false;
         entry->safeDepth = 0;
     }
     // Keeps the frame (and its spill) alive until after the wait.
     asm volatile("" : : "r"(&marker) : "memory");
+}
+
+void ThreadTable::awaitResume()
+{
+    const ThreadEntry* self = current();
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return !mustWaitLocked(self); });
 }
 
 bool ThreadTable::othersParkedLocked(const ThreadEntry* self) const
@@ -179,6 +247,7 @@ void ThreadTable::stopWorld()
 {
     ThreadEntry* self = current();
     std::unique_lock lock(m_mutex);
+    m_stopper.store(self, std::memory_order_release);
     m_stopRequested.store(true, std::memory_order_release);
     m_changed.wait(lock, [&] { return othersParkedLocked(self); });
 }
@@ -188,6 +257,7 @@ void ThreadTable::resumeWorld()
     {
         std::lock_guard lock(m_mutex);
         m_stopRequested.store(false, std::memory_order_release);
+        m_stopper.store(nullptr, std::memory_order_release);
     }
     m_changed.notify_all();
 }

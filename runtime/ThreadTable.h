@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,9 @@ namespace tolv {
 
 struct ThreadState;
 
+// The host priority of a new thread (0 highest .. 7 idle).
+constexpr int32_t kNormalPlatformPriority = 3;
+
 struct ThreadEntry {
     Object* thread = nullptr;       // the Thread object; a root while the entry exists
     pthread_t handle {};
@@ -30,12 +34,15 @@ struct ThreadEntry {
     bool parked = false;
     int safeDepth = 0;
     bool bound = false;             // a native thread runs on this entry
+    bool started = false;           // the runtime created the native thread; it is joined after it ends
     ThreadState* state = nullptr;
-    void* userData = nullptr;       // owned by the thread library (start latch etc.)
+    // Kept, not applied: the host's default scheduler ignores thread priorities.
+    int32_t platformPriority = kNormalPlatformPriority;
 };
 
 class ThreadTable {
 public:
+    // The main thread included.
     static constexpr int kMaxThreads = 8;
 
     ThreadTable() = default;
@@ -43,22 +50,44 @@ public:
     ThreadTable(const ThreadTable&) = delete;
     ThreadTable& operator=(const ThreadTable&) = delete;
 
-    // Makes the calling thread a runtime thread (the main thread, or a test's thread).
+    // Makes the calling thread a runtime thread (the main thread, or a test's thread). Null
+    // (with a log line) when the table is full.
     ThreadEntry* attachCurrentThread(Object* threadObject = nullptr);
-    void detachCurrentThread();
+    // Removes the calling thread's entry. While a stop is in progress the thread waits parked,
+    // with nothing of its stack to scan, so the stop can complete; `whileRemoving` then runs
+    // under the table lock with the world running, just before the entry goes.
+    void detachCurrentThread(const std::function<void(ThreadEntry&)>& whileRemoving = {});
 
     // For starting a thread: an entry that counts as parked with nothing to scan until the new
-    // native thread binds to it. Null when the table is full.
+    // native thread binds to it. Null when the thread object already has an entry (so two
+    // starts of one Thread give one native thread), or when the table is full (logged).
     ThreadEntry* reserve(Object* threadObject);
     // The new native thread's first step: takes the entry over, then leaves the parked state
     // through the normal protocol, so it cannot run while the world is stopped.
     void bindCurrentThread(ThreadEntry* entry);
     // Frees an entry that was reserved but never bound (the native thread failed to start).
     void unreserve(ThreadEntry* entry);
+    // Joins the native threads the runtime started whose entries are gone.
+    void joinExitedThreads();
 
     // The calling thread's entry in this table, or null.
     ThreadEntry* current() const;
     int usedCount();
+    // Entries other than the calling thread's.
+    int othersCount();
+
+    // Runs f(entry) under the table lock when the thread object has an entry; returns whether
+    // it had one.
+    template<typename F>
+    bool withEntryOf(const Object* threadObject, F&& f)
+    {
+        std::lock_guard lock(m_mutex);
+        ThreadEntry* entry = findLocked(threadObject);
+        if (!entry)
+            return false;
+        f(*entry);
+        return true;
+    }
 
     // Runs f parked: f must not touch the managed heap.
     template<typename F>
@@ -82,10 +111,20 @@ public:
             runParked([](void*) { }, nullptr);
     }
 
-    // Called by the collector (which holds the collector lock).
+    // Inside a safe region: blocks until no stop is requested by another thread.
+    void awaitResume();
+
+    // Called by the collector (which holds the collector lock). The thread that stopped the
+    // world never waits for its own stop: safe regions it enters meanwhile (a blocking call in
+    // a swept object's release) return as soon as their call does.
     void stopWorld();
     void resumeWorld();
     bool stopRequested() const { return m_stopRequested.load(std::memory_order_acquire); }
+    // Whether a stop is requested that the calling thread has to wait out.
+    bool stopRequestedByOther() const
+    {
+        return stopRequested() && m_stopper.load(std::memory_order_acquire) != current();
+    }
 
     // Visits every entry; only while the world is stopped or under the table's lock.
     template<typename F>
@@ -99,12 +138,18 @@ private:
     [[gnu::noinline]] void runParked(void (*function)(void*), void* context);
     void addEntryLocked(std::unique_ptr<ThreadEntry> entry);
     void removeEntryLocked(ThreadEntry* entry);
+    ThreadEntry* findLocked(const Object* threadObject) const;
     bool othersParkedLocked(const ThreadEntry* self) const;
+    bool mustWaitLocked(const ThreadEntry* entry) const { return m_stopRequested.load() && m_stopper.load() != entry; }
+    bool fullLocked() const { return static_cast<int>(m_entries.size()) >= kMaxThreads; }
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::atomic<bool> m_stopRequested { false };
+    std::atomic<const ThreadEntry*> m_stopper { nullptr };
     std::vector<std::unique_ptr<ThreadEntry>> m_entries;
+    // Native threads the runtime started that have left the table and wait to be joined.
+    std::vector<pthread_t> m_exited;
 };
 
 // The highest address of the calling thread's stack.

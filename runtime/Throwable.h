@@ -12,14 +12,24 @@ public:
 
     // An exception of class id with the given detail message (null stays null).
     static java_lang_Throwable* create(int32_t classId, String* message);
-    // An exception of class id whose message is string constant 26, as a no-argument
-    // constructor stores it.
+    // An exception of class id made by its no-argument constructor.
     static java_lang_Throwable* create(int32_t classId);
+    // java_lang_ArrayIndexOutOfBoundsException(int).
+    static java_lang_Throwable* createArrayIndexOutOfBounds(int32_t index);
 
+    // The constructor bodies. The no-argument one stores string constant 26 as the message, so
+    // an exception made without text still has a (pooled, empty) message.
+    void init();
+    void init(String* text);
+    // The message is string constant 370 followed by the index in decimal.
+    void initArrayIndexOutOfBounds(int32_t index);
+
+    // The message alone: no class name, no separator; null when the message is null.
     String* toString() override;
 
     String* getMessage() { return message; }
     String* getTrace() { return trace; }
+    // The trace goes to System.err, whose console stream drops every byte: nothing appears.
     void printStackTrace();
 
     static void listRefs(tolv::RefList& refs) { refs.add<java_lang_Throwable>(&java_lang_Throwable::message, &java_lang_Throwable::trace); }

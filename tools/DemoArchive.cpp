@@ -1,7 +1,10 @@
 #include "tools/DemoArchive.h"
 
 #include "tools/ConstantPool.h"
+#include "tools/ConstantRoles.h"
 #include "tools/ContentLint.h"
+#include "tools/PackDefinition.h"
+#include "tools/PackLint.h"
 #include "tools/FormatError.h"
 #include "tools/ModifiedUtf8.h"
 
@@ -39,6 +42,25 @@ std::vector<std::string> splitBlanks(std::string_view line)
     return words;
 }
 
+// A pack's base file under its own name, then sub-pack file i as name + separator + i.
+void addPackFiles(ArchiveWriter& writer, const std::u16string& stored, const PackFiles& pack, const std::u16string& separator,
+                  const std::string& manifestName, int line, Issues& issues)
+{
+    try {
+        writer.add(std::u16string_view(stored), pack.base);
+        for (size_t i = 1; i < pack.fileCount(); ++i) {
+            std::u16string name = subPackName(stored, separator, static_cast<int32_t>(i));
+            if (auto problem = checkDemoEntryName(name); !problem.empty()) {
+                issues.push_back({ manifestName, line, "sub-pack \"" + utf16ToUtf8(name) + "\": " + problem });
+                return;
+            }
+            writer.add(std::u16string_view(name), pack.file(i));
+        }
+    } catch (const FormatError& error) {
+        issues.push_back({ manifestName, line, error.what() });
+    }
+}
+
 // A source path must stay inside the content folder.
 bool safeRelativePath(const std::string& text)
 {
@@ -74,8 +96,8 @@ std::vector<ManifestEntry> parseManifest(std::string_view text, const std::strin
                                                             + std::to_string(words.size()) + " fields" });
             continue;
         }
-        if (words[1] != "constants" && words[1] != "jad" && words[1] != "file") {
-            issues.push_back({ sourceName, lineNumber, "unknown kind \"" + words[1] + "\" (known: constants, jad, file)" });
+        if (words[1] != "constants" && words[1] != "jad" && words[1] != "file" && words[1] != "respack" && words[1] != "strings") {
+            issues.push_back({ sourceName, lineNumber, "unknown kind \"" + words[1] + "\" (known: constants, jad, file, respack, strings)" });
             continue;
         }
         if (!safeRelativePath(words[2])) {
@@ -145,6 +167,7 @@ DemoArchive buildDemoArchive(const std::filesystem::path& contentDir)
     ArchiveWriter writer;
     for (const auto& entry : entries) {
         std::string name = entry.name;
+        int32_t role = -1;
         if (name.size() > 2 && name.compare(0, 2, "@c") == 0) {
             std::string digits = name.substr(2);
             bool numeric = digits.find_first_not_of("0123456789") == std::string::npos && digits.size() <= 6;
@@ -161,6 +184,7 @@ DemoArchive buildDemoArchive(const std::filesystem::path& contentDir)
                 continue;
             }
             name = utf16ToUtf8(pool[n]);
+            role = static_cast<int32_t>(n);
         }
         std::u16string stored;
         try {
@@ -176,7 +200,34 @@ DemoArchive buildDemoArchive(const std::filesystem::path& contentDir)
 
         std::vector<uint8_t> bytes;
         auto path = contentDir / entry.source;
-        if (entry.kind == "constants") {
+        if (entry.kind == "respack" || entry.kind == "strings") {
+            if (pool.empty())
+                continue; // texts need the encoding and sub-packs the separator of the pool
+            auto file = readFile(path);
+            if (!file) {
+                issues.push_back({ manifestName, entry.line, "cannot read " + path.string() });
+                continue;
+            }
+            std::string_view text(reinterpret_cast<const char*>(file->data()), file->size());
+            const std::u16string& encoding = pool[roles::kTextEncoding];
+            if (entry.kind == "strings") {
+                auto table = buildStringTable(text, path.string(), encoding, issues);
+                if (!table)
+                    continue;
+                bytes = std::move(*table);
+            } else {
+                PackDefinition definition = parsePackDefinition(text, path.string(), issues);
+                auto pack = buildPack(definition, contentDir, encoding, issues);
+                if (!pack)
+                    continue;
+                Issues lint = role == roles::kStartupPack ? lintStartupPack(*pack, path.string())
+                    : role == roles::kTextPack            ? lintTextPack(*pack, path.string())
+                                                          : Issues {};
+                issues.insert(issues.end(), lint.begin(), lint.end());
+                addPackFiles(writer, stored, *pack, pool[roles::kSubPackSeparator], manifestName, entry.line, issues);
+                continue;
+            }
+        } else if (entry.kind == "constants") {
             if (pool.empty())
                 continue;
             bytes = writeConstants(pool);

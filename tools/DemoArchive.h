@@ -10,8 +10,15 @@
 // name: the archive name, or "@cN" for the text of string constant N (one leading '/' dropped),
 // so that a resource and the constant that names it cannot drift apart.
 // kind: "constants" (the TSV table, linted, written as constants.bin), "jad" (the descriptor,
-// linted against the pool, stored as it is) or "file" (stored as it is).
+// linted against the pool, stored as it is), "file" (stored as it is), "respack" (a resource
+// pack built from a pack definition, PackDefinition.h; its sub-pack files follow it in the
+// archive, named name + string constant 291 + i) or "strings" (the media-type string table, one
+// string per line).
 // source: a path relative to the content folder.
+//
+// Texts of text packs and string tables are written in the encoding string constant 72 names.
+// Packs named by a role constant are checked against what the game reads from them: "@c1" (the
+// start-up tables) and "@c2" (the text tables), PackLint.h.
 //
 // The result depends only on the bytes of the sources: no time, path or environment enters it.
 

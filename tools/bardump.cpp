@@ -1,7 +1,9 @@
 // bardump: prints a resource archive: its index (number, offset, size, name), then the entries it
 // knows how to decode: constants.bin (every constant with its number, in the escaped form of
-// content/constants.tsv) and app.jad (name: value lines). A damaged archive is reported in words
-// and gives exit status 1; an unreadable file or bad arguments give 2.
+// content/constants.tsv), app.jad (name: value lines), and the game's resources that the pool
+// names: the media-type string table, and every resource pack with its files and entries, the
+// start-up tables and the texts decoded (PackDump.h). A damaged archive is reported in words and
+// gives exit status 1; an unreadable file or bad arguments give 2.
 //
 //   bardump ARCHIVE                  index and decoded entries
 //   bardump --index ARCHIVE          index only
@@ -12,6 +14,7 @@
 #include "tools/ConstantPool.h"
 #include "tools/FormatError.h"
 #include "tools/ModifiedUtf8.h"
+#include "tools/PackDump.h"
 
 #include <fstream>
 #include <iomanip>
@@ -37,9 +40,10 @@ std::u16string widen(std::string_view latin1)
     return out;
 }
 
-bool dumpConstants(std::span<const uint8_t> data)
+bool dumpConstants(std::span<const uint8_t> data, std::vector<std::u16string>& pool)
 {
     tools::ConstantsDump dump = tools::readConstantsLenient(data);
+    pool = dump.texts;
     std::cout << "\nconstants.bin: count " << dump.count << "\n";
     for (size_t i = 0; i < dump.texts.size(); ++i)
         std::cout << i << "\t" << tools::escapeConstant(dump.texts[i]) << "\n";
@@ -139,14 +143,16 @@ int main(int argc, char** argv)
     bool good = index.ok();
     if (!indexOnly) {
         // Decode the entries a lookup would find under the known names.
+        std::vector<std::u16string> pool;
         if (const auto* record = index.find(std::u16string_view(u"constants.bin"))) {
             if (auto data = tools::entryData(archive, *record))
-                good = dumpConstants(*data) && good;
+                good = dumpConstants(*data, pool) && good;
         }
         if (const auto* record = index.find(std::u16string_view(u"app.jad"))) {
             if (auto data = tools::entryData(archive, *record))
                 dumpAppJad(*data);
         }
+        good = tools::dumpGameResources(std::cout, archive, index, pool) && good;
     }
     if (!good)
         std::cerr << "bardump: " << path << " is damaged\n";

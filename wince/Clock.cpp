@@ -99,23 +99,32 @@ bool VirtualClock::waitFor(std::unique_lock<std::mutex>& lock, std::condition_va
     {
         std::lock_guard own(m_mutex);
         deadline = m_elapsed + ms;
+        ++m_waiters;
     }
     for (;;) {
-        if (ready())
-            return true;
+        bool done = ready();
         {
             std::lock_guard own(m_mutex);
-            if (m_elapsed >= deadline)
-                return false;
-            if (m_autoAdvance) {
+            bool expired = m_elapsed >= deadline;
+            if (!done && !expired && m_autoAdvance) {
                 m_elapsed = deadline;
                 m_changed.notify_all();
-                return ready();
+                expired = true;
+            }
+            if (done || expired) {
+                --m_waiters;
+                return done;
             }
         }
         // The waker notifies `cv`, but an advance of this clock does not: look again shortly.
         cv.wait_for(lock, std::chrono::milliseconds(1));
     }
+}
+
+int VirtualClock::waiters()
+{
+    std::lock_guard lock(m_mutex);
+    return m_waiters;
 }
 
 void VirtualClock::advance(uint32_t ms)

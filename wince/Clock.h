@@ -56,6 +56,8 @@ public:
     void setAutoAdvance(bool on);
     // Number of threads currently blocked in sleepMs.
     int sleepers();
+    // Number of threads currently in a timed wait (waitFor) that has fixed its deadline.
+    int waiters();
 
 private:
     std::mutex m_mutex;
@@ -65,6 +67,7 @@ private:
     int64_t m_startWall;
     bool m_autoAdvance;
     int m_sleepers = 0;
+    int m_waiters = 0;
 };
 
 // The installed clock. Never null: a RealClock is installed until something else is.

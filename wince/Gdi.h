@@ -2,7 +2,9 @@
 // The GDI calls of the display code: a 16-bit DIB section as the back buffer, device contexts,
 // and the stretch of the back buffer onto the device screen, which hands the frame to the host.
 
-#include "wince/WinTypes.h"
+// The object types are complete here so that a bitmap or brush converts to HGDIOBJ and back.
+#include "wince/Brush.h"
+#include "wince/DibSection.h"
 
 namespace wince {
 

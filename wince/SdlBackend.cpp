@@ -86,6 +86,9 @@ SdlBackend::~SdlBackend()
     cancelPendingCalls();
     closeHostWindow();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Only a full quit releases what SDL set up besides its subsystems (its D-Bus connection).
+    if (SDL_WasInit(0) == 0)
+        SDL_Quit();
 }
 
 bool SdlBackend::openHostWindow(Window& window)

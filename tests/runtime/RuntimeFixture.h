@@ -34,7 +34,8 @@ inline void installPool(const std::vector<std::u16string>& texts)
     });
 }
 
-// A pool of 387 constants "c0".."c386" with constant 26 empty and 370 the index message prefix.
+// A pool of 387 constants "c0".."c386" with constant 26 empty, 370 the index message prefix,
+// and the texts Float.toString (374) and Boolean.toString (380, 381) return.
 inline std::vector<std::u16string> defaultPoolTexts()
 {
     std::vector<std::u16string> texts;
@@ -44,6 +45,9 @@ inline std::vector<std::u16string> defaultPoolTexts()
     }
     texts[26] = u"";
     texts[370] = u"Array index out of range: ";
+    texts[374] = u"0.0";
+    texts[380] = u"true";
+    texts[381] = u"false";
     return texts;
 }
 

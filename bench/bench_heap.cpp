@@ -1,0 +1,359 @@
+// Heap and collector timings: allocation of objects and array bodies, a full collection of a
+// live graph beside the Boehm-Demers-Weiser collector on a graph of the same shape, and the
+// conservative scan of a stack-sized region.
+
+#include "runtime/Arrays.h"
+#include "runtime/Class.h"
+#include "runtime/Log.h"
+#include "runtime/ObjectManager.h"
+#include "runtime/Runtime.h"
+#include "runtime/Statics.h"
+
+#include <benchmark/benchmark.h>
+#include <gc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Two reference fields and an int: a list node, a tree node or an array's leaf.
+class BenchNode final : public Object {
+public:
+    static constexpr int32_t kClassId = 120;
+    static void listRefs(tolv::RefList& refs) { refs.add<BenchNode>(&BenchNode::left, &BenchNode::right); }
+
+    Object* left;
+    Object* right;
+    int32_t payload;
+};
+
+// The same shapes for the Boehm collector, byte for byte: a 16-byte header, then the fields.
+struct GcNode {
+    void* header[2];
+    GcNode* left;
+    GcNode* right;
+    int32_t payload;
+};
+static_assert(sizeof(GcNode) == sizeof(BenchNode));
+
+struct GcArray {
+    void* header[2];
+    int32_t length;
+    void** data;
+};
+static_assert(sizeof(GcArray) == sizeof(ObjectArray));
+
+}
+
+TOLV_REGISTER_CLASS(BenchNode, 120);
+
+namespace {
+
+tolv::Static<Object*> s_root;
+// In the program's data, so the Boehm collector sees it as a root.
+void* volatile g_gcRoot = nullptr;
+
+enum Shape { List, Tree, Arrays };
+constexpr int32_t kArrayWidth = 64;
+
+const char* shapeName(Shape shape)
+{
+    switch (shape) {
+    case List:
+        return "list";
+    case Tree:
+        return "tree";
+    default:
+        return "arrays";
+    }
+}
+
+tolv::Runtime* createRuntime()
+{
+    tolv::RuntimeConfig config;
+    config.objectsHeapSize = 64 << 20;
+    config.movableHeapSize = 32 << 20;
+    config.torture = false;
+    return tolv::Runtime::create(config);
+}
+
+// --- Our graph ---
+
+Object* buildList(int32_t n)
+{
+    BenchNode* head = nullptr;
+    for (int32_t i = 0; i < n; ++i) {
+        BenchNode* node = tolv::allocObject<BenchNode>();
+        node->left = head;
+        node->payload = i;
+        head = node;
+    }
+    return head;
+}
+
+Object* buildTree(int32_t n)
+{
+    if (n <= 0)
+        return nullptr;
+    BenchNode* node = tolv::allocObject<BenchNode>();
+    int32_t rest = n - 1;
+    node->left = buildTree(rest / 2);
+    node->right = buildTree(rest - rest / 2);
+    return node;
+}
+
+// An outer array of inner arrays, each holding leaves: about n objects in all.
+Object* buildArrays(int32_t n)
+{
+    int32_t inners = n / kArrayWidth;
+    ObjectArray* outer = ObjectArray::create(inners);
+    for (int32_t i = 0; i < inners; ++i) {
+        ObjectArray* inner = ObjectArray::create(kArrayWidth - 1);
+        outer->set(i, inner);
+        for (int32_t k = 0; k < kArrayWidth - 1; ++k)
+            inner->set(k, tolv::allocObject<BenchNode>());
+    }
+    return outer;
+}
+
+Object* buildOurs(Shape shape, int32_t n)
+{
+    switch (shape) {
+    case List:
+        return buildList(n);
+    case Tree:
+        return buildTree(n);
+    default:
+        return buildArrays(n);
+    }
+}
+
+// --- The Boehm graph ---
+
+GcNode* gcNode()
+{
+    return static_cast<GcNode*>(GC_MALLOC(sizeof(GcNode)));
+}
+
+void* gcBuildList(int32_t n)
+{
+    GcNode* head = nullptr;
+    for (int32_t i = 0; i < n; ++i) {
+        GcNode* node = gcNode();
+        node->left = head;
+        node->payload = i;
+        head = node;
+    }
+    return head;
+}
+
+GcNode* gcBuildTree(int32_t n)
+{
+    if (n <= 0)
+        return nullptr;
+    GcNode* node = gcNode();
+    int32_t rest = n - 1;
+    node->left = gcBuildTree(rest / 2);
+    node->right = gcBuildTree(rest - rest / 2);
+    return node;
+}
+
+GcArray* gcArray(int32_t length)
+{
+    auto* array = static_cast<GcArray*>(GC_MALLOC(sizeof(GcArray)));
+    array->length = length;
+    array->data = static_cast<void**>(GC_MALLOC(static_cast<size_t>(length) * sizeof(void*)));
+    return array;
+}
+
+void* gcBuildArrays(int32_t n)
+{
+    int32_t inners = n / kArrayWidth;
+    GcArray* outer = gcArray(inners);
+    for (int32_t i = 0; i < inners; ++i) {
+        GcArray* inner = gcArray(kArrayWidth - 1);
+        outer->data[i] = inner;
+        for (int32_t k = 0; k < kArrayWidth - 1; ++k)
+            inner->data[k] = gcNode();
+    }
+    return outer;
+}
+
+void* buildBoehm(Shape shape, int32_t n)
+{
+    switch (shape) {
+    case List:
+        return gcBuildList(n);
+    case Tree:
+        return gcBuildTree(n);
+    default:
+        return gcBuildArrays(n);
+    }
+}
+
+double microsecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+// --- Allocation ---
+
+constexpr int32_t kBatch = 10000;
+
+// Collects everything left from a batch, outside the timing.
+void dropBatch(benchmark::State& state, tolv::Runtime& runtime)
+{
+    state.PauseTiming();
+    runtime.objects().gc(ObjectManager::kFlagForce);
+    state.ResumeTiming();
+}
+
+void BM_AllocSmallObject(benchmark::State& state)
+{
+    tolv::Runtime* runtime = createRuntime();
+    for (auto _ : state) {
+        for (int32_t i = 0; i < kBatch; ++i)
+            benchmark::DoNotOptimize(tolv::allocObject<BenchNode>());
+        dropBatch(state, *runtime);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.counters["ns_per_object"] = benchmark::Counter(static_cast<double>(state.iterations() * kBatch),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    runtime->close();
+}
+BENCHMARK(BM_AllocSmallObject)->Unit(benchmark::kMicrosecond);
+
+void BM_AllocIntArray16(benchmark::State& state)
+{
+    tolv::Runtime* runtime = createRuntime();
+    for (auto _ : state) {
+        for (int32_t i = 0; i < kBatch; ++i)
+            benchmark::DoNotOptimize(IntArray::create(16));
+        dropBatch(state, *runtime);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.counters["ns_per_array"] = benchmark::Counter(static_cast<double>(state.iterations() * kBatch),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    runtime->close();
+}
+BENCHMARK(BM_AllocIntArray16)->Unit(benchmark::kMicrosecond);
+
+// --- A full collection of a live graph, ours and Boehm's in the same loop ---
+
+void BM_CollectLiveGraph(benchmark::State& state)
+{
+    auto shape = static_cast<Shape>(state.range(0));
+    auto n = static_cast<int32_t>(state.range(1));
+    tolv::Runtime* runtime = createRuntime();
+    s_root = buildOurs(shape, n);
+    g_gcRoot = buildBoehm(shape, n);
+    ObjectManager& objects = runtime->objects();
+    objects.gc(ObjectManager::kFlagForce);
+    GC_gcollect();
+    size_t live = objects.objectCount();
+
+    double ours = 0, boehm = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        objects.gc(ObjectManager::kFlagForce);
+        ours += microsecondsSince(start);
+        start = std::chrono::steady_clock::now();
+        GC_gcollect();
+        boehm += microsecondsSince(start);
+    }
+    if (objects.objectCount() != live)
+        state.SkipWithError("the live graph lost objects");
+    auto iterations = static_cast<double>(state.iterations());
+    state.counters["objects"] = static_cast<double>(live);
+    state.counters["ours_us"] = ours / iterations;
+    state.counters["boehm_us"] = boehm / iterations;
+    state.counters["ratio"] = boehm > 0 ? ours / boehm : 0;
+    state.SetLabel(shapeName(shape));
+
+    s_root = nullptr;
+    g_gcRoot = nullptr;
+    GC_gcollect();
+    runtime->close();
+}
+BENCHMARK(BM_CollectLiveGraph)
+    ->ArgsProduct({ { List, Tree, Arrays }, { 10000, 100000 } })
+    ->Unit(benchmark::kMicrosecond);
+
+// --- The conservative scan of 1 MB with 20,000 registered objects ---
+
+void BM_ScanMegabyte(benchmark::State& state)
+{
+    constexpr int32_t kObjects = 20000;
+    constexpr size_t kWords = (1 << 20) / sizeof(uint64_t);
+    tolv::Runtime* runtime = createRuntime();
+    // Nothing collects in this benchmark, so a plain vector may hold the objects.
+    std::vector<BenchNode*> nodes;
+    nodes.reserve(kObjects);
+    for (int32_t i = 0; i < kObjects; ++i)
+        nodes.push_back(tolv::allocObject<BenchNode>());
+
+    // One word in eight points at an object (a quarter of those into its middle); the rest are
+    // junk: small numbers, random bits, and words inside the arena that are no object.
+    MemoryManager& heap = runtime->objectsHeap();
+    auto arenaStart = reinterpret_cast<uintptr_t>(heap.arena());
+    std::mt19937_64 random(12345);
+    std::vector<uint64_t> region(kWords);
+    for (uint64_t& word : region) {
+        switch (random() % 16) {
+        case 0:
+        case 1: {
+            auto object = reinterpret_cast<uintptr_t>(nodes[random() % kObjects]);
+            word = random() % 4 == 0 ? object + 8 * (1 + random() % 4) : object;
+            break;
+        }
+        case 2:
+            word = arenaStart + heap.heapSize() - 8 * (1 + random() % 1000);
+            break;
+        case 3:
+        case 4:
+        case 5:
+            word = random();
+            break;
+        default:
+            word = random() % 100000;
+            break;
+        }
+    }
+
+    ObjectManager& objects = runtime->objects();
+    auto from = reinterpret_cast<uintptr_t>(region.data());
+    auto to = from + region.size() * sizeof(uint64_t);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (BenchNode* node : nodes)
+            node->gcMark &= 0xF0;
+        state.ResumeTiming();
+        objects.scanRange(from, to);
+    }
+    int32_t marked = 0;
+    for (BenchNode* node : nodes)
+        marked += node->isMarked() ? 1 : 0;
+    state.counters["marked"] = marked;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(to - from));
+    nodes.clear();
+    runtime->close();
+}
+BENCHMARK(BM_ScanMegabyte)->Unit(benchmark::kMicrosecond);
+
+}
+
+int main(int argc, char** argv)
+{
+    GC_INIT();
+    // Runtime start-up lines would break up the table.
+    tolv::setLogSink([](const std::string&) { });
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

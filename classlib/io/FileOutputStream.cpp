@@ -1,0 +1,119 @@
+#include "classlib/io/FileOutputStream.h"
+
+#include "classlib/io/BlockingIo.h"
+#include "classlib/io/StreamRange.h"
+#include "runtime/Arrays.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Log.h"
+#include "runtime/ObjectManager.h"
+#include "runtime/Throwable.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+// Shares class id 23 with OutputStream and holds no managed references, like it.
+
+FileOutputStream* FileOutputStream::open(const std::string& hostPath)
+{
+    int error = 0;
+    int fd = tolv::blockingIo([&] {
+        int opened = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        error = opened < 0 ? errno : 0;
+        return opened;
+    });
+    if (fd < 0) {
+        tolv::log("%s: cannot open for writing (%s)", hostPath.c_str(), std::strerror(error));
+        return nullptr;
+    }
+    auto* stream = tolv::allocObject<FileOutputStream>(kClassId);
+    if (!stream) {
+        ::close(fd);
+        return nullptr;
+    }
+    stream->m_fd = fd;
+    stream->m_open = true;
+    stream->m_pathForLog = new std::string(hostPath);
+    return stream;
+}
+
+void FileOutputStream::release()
+{
+    if (m_open)
+        ::close(m_fd);
+    m_open = false;
+    m_fd = -1;
+    delete m_pathForLog;
+    m_pathForLog = nullptr;
+}
+
+void FileOutputStream::close()
+{
+    if (!m_open)
+        return;
+    int fd = m_fd;
+    m_open = false;
+    m_fd = -1;
+    int error = 0;
+    int result = tolv::blockingIo([&] {
+        int closed = ::close(fd);
+        error = closed != 0 ? errno : 0;
+        return closed;
+    });
+    // EINTR leaves the descriptor closed on Linux; anything else means lost data.
+    if (result != 0 && error != EINTR) {
+        tolv::log("%s: close failed (%s)", m_pathForLog ? m_pathForLog->c_str() : "file", std::strerror(error));
+        tolv::raiseNew(tolv::exc::IOException);
+    }
+}
+
+void FileOutputStream::flush()
+{
+}
+
+void FileOutputStream::writeBytes(const uint8_t* data, size_t size)
+{
+    if (!m_open) {
+        tolv::log("%s: write after close", m_pathForLog ? m_pathForLog->c_str() : "file");
+        tolv::raiseNew(tolv::exc::IOException);
+        return;
+    }
+    int fd = m_fd;
+    int error = 0;
+    bool written = tolv::blockingIo([&] {
+        size_t done = 0;
+        while (done < size) {
+            ssize_t n = ::write(fd, data + done, size - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error = n < 0 ? errno : EIO;
+                return false;
+            }
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    });
+    if (!written) {
+        tolv::log("%s: write failed (%s)", m_pathForLog ? m_pathForLog->c_str() : "file", std::strerror(error));
+        tolv::raiseNew(tolv::exc::IOException);
+    }
+}
+
+void FileOutputStream::write(int32_t b)
+{
+    uint8_t byte = static_cast<uint8_t>(b);
+    writeBytes(&byte, 1);
+}
+
+void FileOutputStream::write(ByteArray* b, int32_t off, int32_t len)
+{
+    if (!tolv::checkStreamRange(b, off, len) || len == 0)
+        return;
+    // Copied out first: the array body may move while this thread is parked in the host call.
+    std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(b->elements()) + off,
+        reinterpret_cast<const uint8_t*>(b->elements()) + off + len);
+    writeBytes(bytes.data(), bytes.size());
+}

@@ -1,0 +1,45 @@
+#include "classlib/lang/Float.h"
+
+#include "runtime/Class.h"
+#include "runtime/JavaMath.h"
+#include "runtime/ObjectManager.h"
+#include "runtime/StaticClass.h"
+
+TOLV_REGISTER_CLASS(java_lang_Float, 36);
+
+namespace {
+
+constexpr int32_t kTextConstant = 374;
+
+}
+
+java_lang_Float* java_lang_Float::create(float v)
+{
+    auto* object = tolv::allocObject<java_lang_Float>();
+    if (!object)
+        return nullptr;
+    object->init(v);
+    return object;
+}
+
+void java_lang_Float::init(float v)
+{
+    value = v;
+}
+
+bool java_lang_Float::equals(Object* other)
+{
+    if (!other || !tolv::instanceOf(other, kClassId))
+        return false;
+    return static_cast<java_lang_Float*>(other)->value == value;
+}
+
+String* java_lang_Float::toString()
+{
+    return StaticClass::stringConstant(kTextConstant);
+}
+
+int32_t java_lang_Float::intValue()
+{
+    return tolv::f2i(value);
+}

@@ -1,0 +1,319 @@
+#include "classlib/rms/RecordStoreState.h"
+
+#include "classlib/rms/AtomicFile.h"
+#include "classlib/rms/StoreFileSystem.h"
+#include "runtime/Log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace rms {
+
+namespace {
+
+std::string errorText(int error)
+{
+    if (error == StoreFileSystem::kShortRead)
+        return "the file ended early";
+    return std::strerror(error);
+}
+
+bool endsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}
+
+RecordStoreState::RecordStoreState(const StoreLocation& location, bool readOnly)
+    : m_location(location)
+    , m_readOnly(readOnly)
+{
+}
+
+RecordStoreState::~RecordStoreState()
+{
+    if (m_lockFd >= 0)
+        StoreFileSystem::current().unlockFile(m_lockFd);
+}
+
+std::unique_ptr<RecordStoreState> RecordStoreState::open(const StoreLocation& location, bool create, bool readOnly,
+                                                         int64_t now, Status& status)
+{
+    StoreFileSystem& fs = StoreFileSystem::current();
+    std::string indexPath = location.indexPath();
+    // Only a missing file means a missing store: any other failure (no permission, no file
+    // handles left) must not turn into a new, empty store that the next save writes over.
+    StoreFileSystem::FileInfo info;
+    int error = fs.statFile(indexPath, info);
+    if (error == ENOENT && !create) {
+        status = Status::NotFound;
+        return nullptr;
+    }
+    if (error != 0 && error != ENOENT) {
+        tolv::log("record store %s: cannot open (%s)", indexPath.c_str(), errorText(error).c_str());
+        status = Status::Failed;
+        return nullptr;
+    }
+    std::unique_ptr<RecordStoreState> state(new RecordStoreState(location, readOnly));
+    if (!readOnly) {
+        error = fs.lockFile(location.lockPath(), state->m_lockFd);
+        if (error != 0) {
+            bool held = error == EWOULDBLOCK || error == EAGAIN;
+            tolv::log("record store %s: %s", indexPath.c_str(),
+                      held ? "another process has it open" : ("cannot lock (" + errorText(error) + ")").c_str());
+            status = held ? Status::Locked : Status::Failed;
+            return nullptr;
+        }
+    }
+    status = state->load(create, now);
+    if (status != Status::Ok)
+        return nullptr;
+    return state;
+}
+
+RecordStoreState::Status RecordStoreState::load(bool create, int64_t now)
+{
+    StoreFileSystem& fs = StoreFileSystem::current();
+    std::string indexPath = m_location.indexPath();
+    std::vector<uint8_t> bytes;
+    int error = fs.readFile(indexPath, bytes);
+    if (error == ENOENT) {
+        if (!create)
+            return Status::NotFound;
+        m_dirty = true;
+        m_lastModified = now;
+        return Status::Ok;
+    }
+    if (error == StoreFileSystem::kShortRead || error == EINVAL) {
+        tolv::log("record store %s: the index cannot be read whole (%s)", indexPath.c_str(), errorText(error).c_str());
+        setAside(indexPath);
+        return Status::Damaged;
+    }
+    if (error != 0) {
+        tolv::log("record store %s: cannot read the index (%s)", indexPath.c_str(), errorText(error).c_str());
+        return Status::Failed;
+    }
+    std::string why;
+    switch (RecordIndex::decode(bytes, m_index, why)) {
+    case RecordIndex::Parse::Damaged:
+        tolv::log("record store %s: the index is damaged: %s", indexPath.c_str(), why.c_str());
+        setAside(indexPath);
+        return Status::Damaged;
+    case RecordIndex::Parse::Empty:
+        m_dirty = true;
+        break;
+    case RecordIndex::Parse::Ok:
+        break;
+    }
+    StoreFileSystem::FileInfo info;
+    m_lastModified = fs.statFile(indexPath, info) == 0 ? info.modifiedMs : now;
+    if (!m_readOnly)
+        removeStaleTemps();
+    return Status::Ok;
+}
+
+RecordStoreState::Status RecordStoreState::readRecord(int32_t id, std::vector<uint8_t>& bytes, bool& missing)
+{
+    missing = false;
+    std::string path = m_location.recordPath(id);
+    int error = StoreFileSystem::current().readFile(path, bytes);
+    if (error == ENOENT) {
+        tolv::log("record store %s: record %d is listed but its file is missing", m_location.indexPath().c_str(), id);
+        missing = true;
+        return Status::Ok;
+    }
+    if (error == StoreFileSystem::kShortRead || error == EINVAL) {
+        tolv::log("record store %s: record %d cannot be read whole (%s)", m_location.indexPath().c_str(), id,
+                  errorText(error).c_str());
+        if (!m_readOnly)
+            setAside(path);
+        return Status::Damaged;
+    }
+    if (error != 0) {
+        tolv::log("record store %s: cannot read record %d (%s)", m_location.indexPath().c_str(), id, errorText(error).c_str());
+        return Status::Failed;
+    }
+    return Status::Ok;
+}
+
+RecordStoreState::Status RecordStoreState::recordSize(int32_t id, int64_t& size)
+{
+    size = 0;
+    StoreFileSystem::FileInfo info;
+    int error = StoreFileSystem::current().statFile(m_location.recordPath(id), info);
+    if (error == ENOENT)
+        return Status::Ok;
+    if (error != 0 || !info.regular || info.size > INT32_MAX) {
+        tolv::log("record store %s: cannot measure record %d (%s)", m_location.indexPath().c_str(), id,
+                  error ? errorText(error).c_str() : "not a regular file of under 2 GiB");
+        return Status::Failed;
+    }
+    size = info.size;
+    return Status::Ok;
+}
+
+RecordStoreState::Status RecordStoreState::add(const std::vector<uint8_t>& bytes, int64_t now, int32_t& id)
+{
+    if (m_readOnly)
+        return writeFailure(m_location.indexPath(), EROFS);
+    if (m_index.lastRecordId == INT32_MAX) {
+        tolv::log("record store %s: every record id has been used", m_location.indexPath().c_str());
+        return Status::IdsExhausted;
+    }
+    int32_t newId = m_index.lastRecordId + 1;
+    // A record file written without its index entry is unreachable and is replaced whole by
+    // the next add, so a failure here leaves the store as it was.
+    bool replaced = false;
+    Status status = writeRecord(newId, bytes, replaced);
+    if (status != Status::Ok)
+        return status;
+    RecordIndex next = m_index;
+    next.lastRecordId = newId;
+    next.ids.push_back(newId);
+    bool committed = false;
+    status = commitIndex(next, committed);
+    if (committed) {
+        adopt(next, now);
+        id = newId;
+    }
+    return status;
+}
+
+RecordStoreState::Status RecordStoreState::set(int32_t id, const std::vector<uint8_t>& bytes, int64_t now)
+{
+    if (m_readOnly)
+        return writeFailure(m_location.recordPath(id), EROFS);
+    bool replaced = false;
+    Status status = writeRecord(id, bytes, replaced);
+    if (replaced) {
+        m_lastModified = now;
+        ++m_changeCount;
+    }
+    return status;
+}
+
+RecordStoreState::Status RecordStoreState::remove(int32_t id, int64_t now)
+{
+    if (m_readOnly)
+        return writeFailure(m_location.indexPath(), EROFS);
+    RecordIndex next = m_index;
+    next.ids.erase(std::remove(next.ids.begin(), next.ids.end(), id), next.ids.end());
+    bool committed = false;
+    Status status = commitIndex(next, committed);
+    if (committed)
+        adopt(next, now);
+    if (status != Status::Ok)
+        return status;
+    bool replaced = false;
+    return writeRecord(id, {}, replaced);
+}
+
+RecordStoreState::Status RecordStoreState::clear(int64_t now)
+{
+    if (m_readOnly)
+        return writeFailure(m_location.indexPath(), EROFS);
+    std::string indexPath = m_location.indexPath();
+    AtomicFile::Result result = AtomicFile::replace(StoreFileSystem::current(), m_location.folder(), indexPath, {});
+    if (!result.replaced)
+        return writeFailure(indexPath, result.error);
+    std::vector<int32_t> emptied = m_index.ids;
+    adopt(RecordIndex {}, now);
+    if (!result.ok())
+        return writeFailure(m_location.folder(), result.error);
+    Status status = Status::Ok;
+    for (int32_t id : emptied) {
+        bool replaced = false;
+        Status one = writeRecord(id, {}, replaced);
+        if (status == Status::Ok)
+            status = one;
+    }
+    return status;
+}
+
+RecordStoreState::Status RecordStoreState::flush()
+{
+    if (m_readOnly || !m_dirty)
+        return Status::Ok;
+    bool committed = false;
+    Status status = commitIndex(m_index, committed);
+    if (committed)
+        m_dirty = false;
+    return status;
+}
+
+RecordStoreState::Status RecordStoreState::commitIndex(const RecordIndex& next, bool& committed)
+{
+    std::string indexPath = m_location.indexPath();
+    AtomicFile::Result result = AtomicFile::replace(StoreFileSystem::current(), m_location.folder(), indexPath, next.encode());
+    committed = result.replaced;
+    if (!result.ok())
+        return writeFailure(result.replaced ? m_location.folder() : indexPath, result.error);
+    return Status::Ok;
+}
+
+RecordStoreState::Status RecordStoreState::writeRecord(int32_t id, const std::vector<uint8_t>& bytes, bool& replaced)
+{
+    std::string path = m_location.recordPath(id);
+    AtomicFile::Result result = AtomicFile::replace(StoreFileSystem::current(), m_location.folder(), path, bytes);
+    replaced = result.replaced;
+    if (!result.ok())
+        return writeFailure(result.replaced ? m_location.folder() : path, result.error);
+    return Status::Ok;
+}
+
+RecordStoreState::Status RecordStoreState::writeFailure(const std::string& path, int error)
+{
+    tolv::log("record store %s: cannot write %s (%s)", m_location.indexPath().c_str(), path.c_str(),
+              error == EROFS && m_readOnly ? "the store is read-only" : errorText(error).c_str());
+    return error == ENOSPC || error == EDQUOT ? Status::Full : Status::WriteFailed;
+}
+
+void RecordStoreState::adopt(const RecordIndex& next, int64_t now)
+{
+    m_index = next;
+    m_dirty = false;
+    m_lastModified = now;
+    ++m_changeCount;
+}
+
+void RecordStoreState::setAside(const std::string& path)
+{
+    StoreFileSystem& fs = StoreFileSystem::current();
+    // Earlier damaged copies are kept: each gets a name of its own.
+    for (int n = 1; n < 100; ++n) {
+        std::string target = path + StoreLocation::kSetAsideSuffix + (n == 1 ? std::string() : std::to_string(n));
+        StoreFileSystem::FileInfo info;
+        if (fs.statFile(target, info) != ENOENT)
+            continue;
+        int error = fs.renameFile(path, target);
+        if (error == 0)
+            error = fs.syncFolder(m_location.folder());
+        if (error == 0)
+            tolv::log("record store %s: %s set aside as %s", m_location.indexPath().c_str(), path.c_str(), target.c_str());
+        else
+            tolv::log("record store %s: cannot set %s aside (%s)", m_location.indexPath().c_str(), path.c_str(),
+                      errorText(error).c_str());
+        return;
+    }
+    tolv::log("record store %s: %s not set aside: too many damaged copies", m_location.indexPath().c_str(), path.c_str());
+}
+
+void RecordStoreState::removeStaleTemps()
+{
+    // Left behind by a process that ended in the middle of a write; never part of the store.
+    StoreFileSystem& fs = StoreFileSystem::current();
+    std::vector<std::string> names;
+    if (fs.listFolder(m_location.folder(), names) != 0)
+        return;
+    const std::string suffix = AtomicFile::kTempSuffix;
+    for (const std::string& name : names) {
+        int32_t id = 0;
+        if (endsWith(name, suffix) && m_location.ownsFileName(std::string_view(name).substr(0, name.size() - suffix.size()), id))
+            fs.removeFile(m_location.folder() + "/" + name);
+    }
+}
+
+}

@@ -1,0 +1,91 @@
+#pragma once
+// What one open record store is, shared by every user of the store in this process: its
+// location, the index as it is on disk, and the lock that keeps other processes out while the
+// store is open. Every change goes to disk before it shows here, record files before the index,
+// each file replaced atomically; after any failure this object still describes what is on disk.
+//
+// Plain C++: no managed objects, so every call may run inside a safe region. Callers serialise
+// the calls (the RecordStore's monitor).
+
+#include "classlib/rms/RecordIndex.h"
+#include "classlib/rms/StoreLocation.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rms {
+
+class StoreFileSystem;
+
+class RecordStoreState {
+public:
+    enum class Status {
+        Ok,
+        NotFound,      // no index file, and the store was not to be made
+        Locked,        // another process has the store open
+        Damaged,       // a short or malformed file, now set aside
+        Failed,        // a file could not be read or the store could not be opened
+        WriteFailed,   // a file could not be written, or the store is read-only
+        Full,          // the disk or quota is full
+        IdsExhausted,  // every record id has been handed out
+    };
+
+    // Opens the store; with `create`, a missing store is made (in memory: its index is first
+    // written by a change or by flush). A writable store holds the store's lock from here until
+    // this object is destroyed. Null, with the reason in `status`, when the store cannot be used.
+    static std::unique_ptr<RecordStoreState> open(const StoreLocation& location, bool create, bool readOnly,
+                                                  int64_t now, Status& status);
+    ~RecordStoreState();
+    RecordStoreState(const RecordStoreState&) = delete;
+    RecordStoreState& operator=(const RecordStoreState&) = delete;
+
+    const StoreLocation& location() const { return m_location; }
+    bool readOnly() const { return m_readOnly; }
+    const std::vector<int32_t>& ids() const { return m_index.ids; }
+    int32_t lastRecordId() const { return m_index.lastRecordId; }
+    int64_t lastModified() const { return m_lastModified; }
+    // Counts the changes, so enumerations know when to rebuild.
+    uint64_t changeCount() const { return m_changeCount; }
+    bool contains(int32_t id) const { return m_index.contains(id); }
+
+    // A listed record whose file is missing sets `missing` and gives Ok.
+    Status readRecord(int32_t id, std::vector<uint8_t>& bytes, bool& missing);
+    // 0 for a listed record whose file is missing.
+    Status recordSize(int32_t id, int64_t& size);
+
+    // The new id is lastRecordId + 1. On failure the store is unchanged, except when the index
+    // was replaced but its folder could not be flushed: the record is then in the store (and `id`
+    // set), and the failure is reported all the same.
+    Status add(const std::vector<uint8_t>& bytes, int64_t now, int32_t& id);
+    Status set(int32_t id, const std::vector<uint8_t>& bytes, int64_t now);
+    // The index (the commit) first, then the record file is emptied; it stays behind at length 0.
+    Status remove(int32_t id, int64_t now);
+    // Deletes the store: the index becomes empty (length 0), then every record file is emptied.
+    // Ids start again at 1.
+    Status clear(int64_t now);
+    // Writes the index when it is not on disk yet (a new or deleted store).
+    Status flush();
+
+private:
+    RecordStoreState(const StoreLocation& location, bool readOnly);
+    Status load(bool create, int64_t now);
+    Status commitIndex(const RecordIndex& next, bool& committed);
+    Status writeRecord(int32_t id, const std::vector<uint8_t>& bytes, bool& replaced);
+    Status writeFailure(const std::string& path, int error);
+    void adopt(const RecordIndex& next, int64_t now);
+    void setAside(const std::string& path);
+    void removeStaleTemps();
+
+    StoreLocation m_location;
+    bool m_readOnly;
+    RecordIndex m_index;
+    // The index file is missing or empty and holds no header yet.
+    bool m_dirty = false;
+    int m_lockFd = -1;
+    int64_t m_lastModified = 0;
+    uint64_t m_changeCount = 0;
+};
+
+}

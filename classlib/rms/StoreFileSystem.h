@@ -1,0 +1,54 @@
+#pragma once
+// The file-system calls the record stores make, behind one interface so tests can make any step
+// fail on purpose. Every call returns 0 or an errno value and touches nothing of the managed heap,
+// so callers may make them inside a safe region.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rms {
+
+class StoreFileSystem {
+public:
+    // Reported by readFile when a file ends before the size it had when it was opened.
+    static constexpr int kShortRead = -1;
+
+    struct FileInfo {
+        bool regular = false;
+        int64_t size = 0;
+        int64_t modifiedMs = 0;
+    };
+
+    virtual ~StoreFileSystem() = default;
+
+    // The file system every store uses: the installed one, else the host's.
+    static StoreFileSystem& current();
+    // Tests install a double; nullptr restores the host's. The caller keeps ownership.
+    static void install(StoreFileSystem* fileSystem);
+
+    virtual int statFile(const std::string& path, FileInfo& info) = 0;
+    // The whole of a regular file. EINVAL for anything else, EFBIG beyond 2 GiB, kShortRead when
+    // the file yields fewer bytes than its size.
+    virtual int readFile(const std::string& path, std::vector<uint8_t>& bytes) = 0;
+
+    // A new file, or an existing one truncated, open for writing (never through a symbolic link).
+    virtual int createFile(const std::string& path, int& fd) = 0;
+    // All of the bytes, or an error.
+    virtual int writeFile(int fd, const uint8_t* data, size_t size) = 0;
+    virtual int syncFile(int fd) = 0;
+    virtual int closeFile(int fd) = 0;
+    virtual int renameFile(const std::string& from, const std::string& to) = 0;
+    // Makes renames and creations in the folder durable.
+    virtual int syncFolder(const std::string& folder) = 0;
+    virtual int removeFile(const std::string& path) = 0;
+    virtual int listFolder(const std::string& folder, std::vector<std::string>& names) = 0;
+
+    // An exclusive lock held through fd until unlockFile. EWOULDBLOCK when another open file
+    // description (another process) holds it: the caller never waits.
+    virtual int lockFile(const std::string& path, int& fd) = 0;
+    virtual void unlockFile(int fd) = 0;
+};
+
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The resource pack reader. All game data comes in resource packs: archive resources that hold a
+// numbered list of entries, a large pack split over a base file and sub-pack files (format in
+// tools/PackWriter.h). One pack is current at a time, held in the statics below, and its file is
+// only ever read forward: moving back reopens the file and reads forward from its start. A
+// loader opens a pack by name, seeks an entry, reads it and closes the pack. Game thread only.
+//
+// Reads never leave the data:
+//   - packOpen checks the header and every offset table against the file (at least one file,
+//     first entries ascending below the entry count, offsets ascending from the end of the table
+//     to at most the end of the file) and refuses a damaged pack with IOException and a log line,
+//     leaving no pack current;
+//   - a missing pack or sub-pack file, and an entry number the pack does not have, raise
+//     IOException with a log line;
+//   - once an entry is sought, reads stop at its end: reading past it raises EOFException, so an
+//     entry that is shorter than its loader expects is noticed instead of running into the next
+//     entry's bytes. Reading past the end of the file raises EOFException too;
+//   - `packPos` counts the bytes really taken from the file, so it stays the file's position.
+// Exceptions stay pending for the caller, as every pack read leaves them.
+//
+// cGame inherits these statics and functions (cGame::packOpen, cGame::packPos, ...).
+
+#include "runtime/Statics.h"
+
+#include <cstdint>
+
+class ByteArray;
+class IntArray;
+class Object;
+class ShortArray;
+class String;
+class java_io_InputStream;
+
+struct PackReader {
+    // Resource name of the current pack; stays set after packClose.
+    static inline tolv::Static<String*> packName;
+    // Stream of the current file of the pack; null when closed.
+    static inline tolv::Static<java_io_InputStream*> packStream;
+    // Bytes taken from the current file through the reader; 0 when closed.
+    static inline tolv::Static<int32_t> packPos;
+    // E, the entries of all files of the pack.
+    static inline tolv::Static<int32_t> packEntryCount;
+    // S, the number of files.
+    static inline tolv::Static<int16_t> packSubPackCount;
+    // F, the first entry of each file.
+    static inline tolv::Static<ShortArray*> packFirstEntry;
+    // Index of the current file, 0 = the base file.
+    static inline tolv::Static<int32_t> packSubPack;
+    // The current file's n + 1 offsets.
+    static inline tolv::Static<IntArray*> packOffsets;
+    // Format byte (0..255) of the entry last sought.
+    static inline tolv::Static<int32_t> packEntryFormat;
+    // Scratch for skipping forward, made on first use and kept.
+    static inline tolv::Static<ByteArray*> packSkipBuffer;
+    // Where the entry last sought ends in the current file; -1 while reads are bounded only by
+    // the end of the file (the header, the offsets, a raw packSeek).
+    static inline tolv::Static<int32_t> packEntryEnd;
+    // The entry last sought, for log lines.
+    static inline tolv::Static<int32_t> packEntryNumber;
+    // Size of the current file; -1 when the stream cannot tell.
+    static inline tolv::Static<int32_t> packFileSize;
+
+    // An entry read whole is at most this large when the file's size is unknown.
+    static constexpr int32_t kMaxEntryBytes = 16 << 20;
+
+    // Class.getResourceAsStream(name), or null.
+    static java_io_InputStream* openResource(String* name);
+
+    // Makes the named pack current: nothing when it already is (even if closed since: the next
+    // seek reopens it); otherwise closes the current one, opens the base file and reads its
+    // header and offsets.
+    static void packOpen(String* name);
+    // Closes the current file and asks for a collection. Name, header and offsets stay.
+    static void packClose();
+    // Reads the offset table of the current file at the current position.
+    static void packReadOffsets();
+    // Positions the reader on an entry, switching or reopening files as needed. Returns the
+    // payload size (size - 1) with `packEntryFormat` set, or 0 for an empty entry (the format
+    // byte keeps its value). 0 with an exception pending when the entry cannot be reached.
+    static int32_t packSeekEntry(int32_t entry);
+    // A new byte[] with the entry's payload; null with an exception pending on failure.
+    static ByteArray* packReadEntry(int32_t entry);
+    // The serialised array that fills the entry's payload (SerialisedArrays.h); null on failure.
+    static Object* packReadArrayEntry(int32_t entry);
+    // Positions the current file at an absolute offset: forward by skipping, backward by
+    // reopening the file and skipping from its start.
+    static void packSeek(int32_t offset);
+    // Takes n bytes and drops them, through the 256-byte scratch buffer; nothing for n <= 0.
+    static void packSkip(int32_t n);
+    // The next byte, 0..255. At the end of the entry or the file: -1 with EOFException pending;
+    // an exception of the stream: 0 with it pending.
+    static int32_t packReadByte();
+    // Fills buf[off .. off + len) from the current file; returns the bytes stored. Stops at the
+    // end of the entry or the file with EOFException pending.
+    static int32_t packRead(ByteArray* buf, int32_t off, int32_t len);
+    // Two and four packReadByte bytes, the first lowest; 0 with an exception pending.
+    static int32_t packReadU16LE();
+    static int32_t packReadS32LE();
+
+    // Closes a stream, dropping an exception from close; an exception pending before stays.
+    static void closeQuietly(java_io_InputStream* in);
+
+private:
+    // Forgets the pack entirely: no pack is current afterwards.
+    static void resetPack();
+    static bool openSubPackFile(int32_t index);
+    static void reopenCurrentFile();
+};

@@ -1,0 +1,21 @@
+#pragma once
+// javax.microedition.lcdui.Display: a handle with no state; every getDisplay makes a new one.
+
+#include "runtime/Object.h"
+
+#include <cstdint>
+
+class javax_microedition_lcdui_Displayable;
+class javax_microedition_midlet_MIDlet;
+
+class javax_microedition_lcdui_Display : public Object {
+public:
+    static constexpr int32_t kClassId = 86;
+
+    static javax_microedition_lcdui_Display* getDisplay(javax_microedition_midlet_MIDlet* midlet);
+
+    bool isColor() { return true; }
+    int32_t numColors() { return 65536; }
+    // Hands the Displayable to the display back-end; no notification, no repaint.
+    void setCurrent(javax_microedition_lcdui_Displayable* displayable);
+};

@@ -1,0 +1,75 @@
+#pragma once
+// javax.microedition.lcdui.Image: pixels in the 16-bit layouts Graphics reads directly (RGB565,
+// RGB565 with the colour key, ARGB4444) or, on request, 8 and 4 bits per pixel.
+
+#include "platform/lcdui/PixelSurface.h"
+
+#include "runtime/Arrays.h"
+#include "runtime/Object.h"
+
+#include <cstdint>
+
+class javax_microedition_lcdui_Graphics;
+class java_io_InputStream;
+
+class javax_microedition_lcdui_Image : public Object {
+public:
+    static constexpr int32_t kClassId = 90;
+    // Bit 24 of allocPixels' type word asks for a mutable image.
+    static constexpr int32_t kMutableBit = 0x1000000;
+
+    enum PixelType : int32_t {
+        kRgb565 = 0,
+        kRgb565Keyed = 1,
+        kArgb4444 = 2,
+        kIndexed8 = 3,
+        kIndexed4 = 4,
+    };
+
+    static void listRefs(tolv::RefList& refs) { refs.add<javax_microedition_lcdui_Image>(&javax_microedition_lcdui_Image::pixels); }
+
+    // Image(int, int, int, int): initFields, then allocPixels.
+    static javax_microedition_lcdui_Image* create(int32_t width, int32_t height, int32_t typeWord, int32_t extraBytes);
+
+    // A mutable RGB565 image, every pixel 0 (black). Null when its pixels cannot be allocated.
+    static javax_microedition_lcdui_Image* createImage(int32_t width, int32_t height);
+    // A mutable image holding src's region drawn with the transform.
+    static javax_microedition_lcdui_Image* createImage(javax_microedition_lcdui_Image* src, int32_t x, int32_t y, int32_t w, int32_t h, int32_t transform);
+    // Decodes PNG data. Null (logged) when the data is no PNG this decoder accepts; a stream
+    // error of the chunk walk leaves EOFException pending; a bad range raises
+    // ArrayIndexOutOfBoundsException.
+    static javax_microedition_lcdui_Image* createImage(ByteArray* data, int32_t offset, int32_t length);
+    // Reads the stream in 512-byte pieces while it has bytes available, then decodes them as
+    // createImage(byte[], int, int) does. A stream exception stays pending and gives null.
+    static javax_microedition_lcdui_Image* createImage(java_io_InputStream* stream);
+    // An immutable image of w x h ARGB elements: ARGB4444 when some element is partly
+    // transparent, else RGB565, keyed where processAlpha found alpha 0.
+    static javax_microedition_lcdui_Image* createRGBImage(IntArray* rgb, int32_t w, int32_t h, bool processAlpha);
+
+    // Slots 6 to 8.
+    virtual javax_microedition_lcdui_Graphics* getGraphics();
+    virtual int32_t getWidth();
+    virtual int32_t getHeight();
+
+    bool isMutable() { return mutableFlag != 0; }
+
+    // Reads a region as ARGB: row r of it at argb[offset + r x scanlength].
+    void getRGB(IntArray* argb, int32_t offset, int32_t scanlength, int32_t x, int32_t y, int32_t w, int32_t h);
+
+    // Natives of the constructors and factories.
+    void initFields();
+    void allocPixels(int32_t width, int32_t height, int32_t typeWord, int32_t extraBytes);
+    // Type 1 when any pixel equals the colour key, else 0 (16-bit images only).
+    void scanColourKey();
+
+    // The 16-bit pixels as a surface, or an invalid one when the image has no usable 16-bit
+    // pixels. The pointer is good until the next allocation.
+    lcdui::PixelSurface surface();
+
+    Array* pixels;
+    int32_t width;
+    int32_t height;
+    int32_t stride;
+    int8_t mutableFlag;
+    int32_t pixelType;
+};

@@ -1,0 +1,303 @@
+// PNG decoding: every colour type and depth arrives in the Image layout its transparency calls
+// for; damaged and oversized files end in a defined outcome.
+
+#include "tests/platform/LcduiFixture.h"
+#include "tests/platform/PngFixtures.h"
+
+#include "classlib/io/ByteArrayInputStream.h"
+
+#include "platform/lcdui/PixelFormat.h"
+
+#include "runtime/Throwable.h"
+
+#include <random>
+
+namespace {
+
+using Image = javax_microedition_lcdui_Image;
+using namespace png_fixtures;
+
+class PngTest : public LcduiTest {
+protected:
+    Image* decode(const std::vector<uint8_t>& bytes)
+    {
+        ByteArray* data = ByteArray::create(static_cast<int32_t>(bytes.size()));
+        for (size_t i = 0; i < bytes.size(); ++i)
+            data->set(static_cast<int32_t>(i), static_cast<int8_t>(bytes[i]));
+        return Image::createImage(data, 0, data->count());
+    }
+
+    std::vector<uint16_t> pixelsOf(Image* image)
+    {
+        std::vector<uint16_t> out;
+        for (int32_t y = 0; y < image->height; ++y)
+            for (int32_t x = 0; x < image->width; ++x)
+                out.push_back(pixelOf(image, x, y));
+        return out;
+    }
+
+    // An RGB picture of noise, hard to compress.
+    static PngSpec noiseRgb(uint32_t width, uint32_t height, bool interlaced)
+    {
+        std::mt19937 random(width * 131 + height);
+        PngSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.interlaced = interlaced;
+        for (uint32_t y = 0; y < height; ++y) {
+            std::vector<uint8_t> row;
+            for (uint32_t x = 0; x < width * 3; ++x)
+                row.push_back(static_cast<uint8_t>(random()));
+            // Never the key colour, so the picture stays opaque.
+            for (uint32_t x = 0; x < width; ++x)
+                row[x * 3 + 1] |= 0x04;
+            spec.rows.push_back(row);
+        }
+        return spec;
+    }
+
+    static uint16_t rgb(uint8_t r, uint8_t g, uint8_t b) { return lcdui::toRgb565(uint32_t(r) << 16 | uint32_t(g) << 8 | b); }
+};
+
+TEST_F(PngTest, APaletteWithTransparentEntriesGivesAKeyedImage)
+{
+    PngSpec spec;
+    spec.width = 3;
+    spec.height = 2;
+    spec.colourType = PNG_COLOR_TYPE_PALETTE;
+    spec.palette = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 } };
+    spec.paletteAlpha = { 255, 0, 128 };
+    spec.rows = { { 0, 1, 2 }, { 2, 2, 1 } };
+    Image* image = decode(encode(spec));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixelType, Image::kRgb565Keyed);
+    EXPECT_EQ(image->stride, 8);
+    EXPECT_FALSE(image->isMutable());
+    // Alpha 0 becomes the key; any other alpha is dropped.
+    EXPECT_EQ(pixelsOf(image), (std::vector<uint16_t> { 0xF800, 0xF81F, 0x001F, 0x001F, 0x001F, 0xF81F }));
+    IntArray* argb = IntArray::create(6);
+    image->getRGB(argb, 0, 3, 0, 0, 3, 2);
+    EXPECT_EQ(argb->get(1), 0);
+    EXPECT_EQ(static_cast<uint32_t>(argb->get(0)), 0xFFFF0000u);
+}
+
+TEST_F(PngTest, TruecolourWithAlphaGivesArgb4444)
+{
+    PngSpec spec;
+    spec.width = 2;
+    spec.height = 1;
+    spec.colourType = PNG_COLOR_TYPE_RGBA;
+    spec.rows = { { 0x12, 0x34, 0x56, 0x78, 0xFF, 0x80, 0x00, 0x0F } };
+    Image* image = decode(encode(spec));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixelType, Image::kArgb4444);
+    EXPECT_EQ(pixelsOf(image), (std::vector<uint16_t> { 0x7135, 0x0F80 }));
+}
+
+TEST_F(PngTest, OpaqueTruecolourIsKeyedOnlyWhereAPixelIsMagenta)
+{
+    for (bool withMagenta : { false, true }) {
+        PngSpec spec;
+        spec.width = 3;
+        spec.height = 1;
+        // (255, 4, 255) differs from magenta in the kept bits of green; (255, 0, 254) would not.
+        spec.rows = { { 10, 20, 30, 255, withMagenta ? uint8_t(0) : uint8_t(4), 255, 0, 0, 0 } };
+        Image* image = decode(encode(spec));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->pixelType, withMagenta ? Image::kRgb565Keyed : Image::kRgb565);
+        IntArray* argb = IntArray::create(3);
+        image->getRGB(argb, 0, 3, 0, 0, 3, 1);
+        EXPECT_EQ(argb->get(1) == 0, withMagenta);
+        EXPECT_EQ(pixelOf(image, 0, 0), rgb(10, 20, 30));
+    }
+}
+
+TEST_F(PngTest, GreyAndSixteenBitImagesDecode)
+{
+    struct Case {
+        const char* name;
+        int colourType;
+        int bitDepth;
+        std::vector<uint8_t> row;
+        int32_t type;
+        std::vector<uint16_t> expected;
+    };
+    const Case cases[] = {
+        { "grey 8", PNG_COLOR_TYPE_GRAY, 8, { 0, 128, 255 }, Image::kRgb565, { 0x0000, rgb(128, 128, 128), 0xFFFF } },
+        { "grey 1", PNG_COLOR_TYPE_GRAY, 1, { 0b10100000 }, Image::kRgb565, { 0xFFFF, 0x0000, 0xFFFF } },
+        { "grey 16", PNG_COLOR_TYPE_GRAY, 16, { 0x80, 0x11, 0x00, 0xFF, 0xFF, 0x00 }, Image::kRgb565, { rgb(0x80, 0x80, 0x80), 0x0000, 0xFFFF } },
+        { "grey alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, { 0xFF, 0xFF, 0x40, 0x00, 0x00, 0x80 }, Image::kArgb4444, { 0xFFFF, 0x0444, 0x8000 } },
+        { "rgb 16", PNG_COLOR_TYPE_RGB, 16, { 0xFF, 0x00, 0x80, 0x00, 0x00, 0x11, 0, 0, 0, 0, 0, 0, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC }, Image::kRgb565,
+            { rgb(0xFF, 0x80, 0x00), 0x0000, rgb(0x12, 0x56, 0x9A) } },
+        { "rgba 16", PNG_COLOR_TYPE_RGBA, 16, { 0xFF, 0, 0, 0, 0, 0, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }, Image::kArgb4444, { 0xFF00, 0x0000, 0x0000 } },
+    };
+    for (const Case& c : cases) {
+        PngSpec spec;
+        spec.width = 3;
+        spec.height = 1;
+        spec.colourType = c.colourType;
+        spec.bitDepth = c.bitDepth;
+        spec.rows = { c.row };
+        std::vector<uint8_t> bytes = encode(spec);
+        ASSERT_FALSE(bytes.empty()) << c.name;
+        Image* image = decode(bytes);
+        ASSERT_NE(image, nullptr) << c.name;
+        EXPECT_EQ(image->pixelType, c.type) << c.name;
+        EXPECT_EQ(pixelsOf(image), c.expected) << c.name;
+    }
+}
+
+TEST_F(PngTest, AGreyImageWithATransparentShadeIsKeyed)
+{
+    PngSpec spec;
+    spec.width = 2;
+    spec.height = 1;
+    spec.colourType = PNG_COLOR_TYPE_GRAY;
+    spec.rows = { { 7, 9 } };
+    spec.hasTransparentColour = true;
+    spec.transparentColour.gray = 9;
+    Image* image = decode(encode(spec));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixelType, Image::kRgb565Keyed);
+    EXPECT_EQ(pixelsOf(image), (std::vector<uint16_t> { rgb(7, 7, 7), 0xF81F }));
+}
+
+TEST_F(PngTest, InterlacedAndOddWidthsDecodeLikeTheirPlainForm)
+{
+    for (auto [w, h] : { std::pair { 3u, 2u }, std::pair { 11u, 9u }, std::pair { 1u, 17u } }) {
+        Image* plain = decode(encode(noiseRgb(w, h, false)));
+        Image* interlaced = decode(encode(noiseRgb(w, h, true)));
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(interlaced, nullptr);
+        EXPECT_EQ(plain->width, static_cast<int32_t>(w));
+        EXPECT_EQ(plain->stride, static_cast<int32_t>((w + (w & 1)) * 2));
+        EXPECT_EQ(pixelsOf(plain), pixelsOf(interlaced)) << w << "x" << h;
+        PngSpec spec = noiseRgb(w, h, false);
+        EXPECT_EQ(pixelOf(plain, w - 1, h - 1), rgb(spec.rows[h - 1][(w - 1) * 3], spec.rows[h - 1][(w - 1) * 3 + 1], spec.rows[h - 1][(w - 1) * 3 + 2]));
+    }
+}
+
+TEST_F(PngTest, ATruncatedFileEndsTheChunkWalkWithEOFException)
+{
+    std::vector<uint8_t> bytes = encode(noiseRgb(16, 16, false));
+    // Every cut before the end of the IEND chunk's type.
+    for (size_t cut : { size_t(0), size_t(5), size_t(20), bytes.size() / 2, bytes.size() - 12, bytes.size() - 5 }) {
+        std::vector<uint8_t> truncated(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(cut));
+        Image* image = decode(truncated);
+        EXPECT_EQ(image, nullptr) << cut;
+        java_lang_Throwable* pending = tolv::exceptionPending();
+        ASSERT_NE(pending, nullptr) << cut;
+        EXPECT_EQ(pending->classId, tolv::exc::EOFException);
+        tolv::clearPendingException();
+    }
+}
+
+TEST_F(PngTest, ALostIendCrcStillGivesTheWholeImage)
+{
+    // The walk stops at IEND's type; libpng then misses the CRC, after every row is in.
+    PngSpec spec = noiseRgb(8, 8, false);
+    std::vector<uint8_t> bytes = encode(spec);
+    bytes.pop_back();
+    Image* image = decode(bytes);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_EQ(pixelOf(image, 7, 7), rgb(spec.rows[7][21], spec.rows[7][22], spec.rows[7][23]));
+}
+
+TEST_F(PngTest, ShortImageDataKeepsTheRowsDecodedSoFar)
+{
+    // The chunks stay well formed (the walk reaches IEND), but IDAT holds only the first part of
+    // the compressed rows.
+    PngSpec spec = noiseRgb(32, 64, false);
+    std::vector<Chunk> chunks = chunksOf(encode(spec));
+    for (Chunk& c : chunks) {
+        if (c.type == "IDAT")
+            c.data.resize(c.data.size() / 2);
+    }
+    tolv::LogCapture log;
+    Image* image = decode(assemble(chunks));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_TRUE(log.contains("PNG decoding stopped"));
+    EXPECT_EQ(pixelOf(image, 5, 0), rgb(spec.rows[0][15], spec.rows[0][16], spec.rows[0][17]));
+    EXPECT_EQ(pixelOf(image, 31, 63), 0x0000);
+}
+
+TEST_F(PngTest, AHugeHeaderIsRefusedBeforeAnythingIsAllocated)
+{
+    std::vector<uint8_t> bytes = signature();
+    appendChunk(bytes, "IHDR", ihdr(100000, 100000, 8, PNG_COLOR_TYPE_RGB));
+    appendChunk(bytes, "IDAT", { 0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01 });
+    appendChunk(bytes, "IEND", {});
+    ByteArray* data = ByteArray::create(static_cast<int32_t>(bytes.size()));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        data->set(static_cast<int32_t>(i), static_cast<int8_t>(bytes[i]));
+    size_t movableUsed = m_runtime->movableHeap().heapUsed();
+    size_t objects = m_runtime->objects().objectCount();
+    tolv::LogCapture log;
+    Image* image = Image::createImage(data, 0, data->count());
+    EXPECT_EQ(image, nullptr);
+    EXPECT_TRUE(log.contains("100000 x 100000"));
+    EXPECT_EQ(m_runtime->movableHeap().heapUsed(), movableUsed);
+    EXPECT_EQ(m_runtime->objects().objectCount(), objects);
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+}
+
+TEST_F(PngTest, SizesBeyondTheLimitsAreRefused)
+{
+    for (auto [w, h] : { std::pair { 4097u, 1u }, std::pair { 1u, 4097u }, std::pair { 4096u, 4096u } }) {
+        std::vector<uint8_t> bytes = signature();
+        appendChunk(bytes, "IHDR", ihdr(w, h, 8, PNG_COLOR_TYPE_GRAY));
+        appendChunk(bytes, "IDAT", { 0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01 });
+        appendChunk(bytes, "IEND", {});
+        tolv::LogCapture log;
+        // 4096 x 4096 passes the side limit but not the 8 MiB movable heap of this runtime.
+        EXPECT_EQ(decode(bytes), nullptr) << w << "x" << h;
+        EXPECT_TRUE(log.contains("is refused")) << w << "x" << h;
+    }
+}
+
+TEST_F(PngTest, DataThatIsNoPngGivesNullAndALogLine)
+{
+    std::vector<uint8_t> bytes = encode(noiseRgb(4, 4, false));
+    bytes[1] = 'X';
+    tolv::LogCapture log;
+    EXPECT_EQ(decode(bytes), nullptr);
+    EXPECT_TRUE(log.contains("no readable PNG"));
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+}
+
+TEST_F(PngTest, ARangeOutsideTheArrayRaisesIndexOutOfBounds)
+{
+    ByteArray* data = ByteArray::create(10);
+    for (auto [offset, length] : { std::pair { -1, 5 }, std::pair { 4, 7 }, std::pair { 0, -1 }, std::pair { INT_MAX, 2 } }) {
+        EXPECT_EQ(Image::createImage(data, offset, length), nullptr);
+        java_lang_Throwable* pending = tolv::exceptionPending();
+        ASSERT_NE(pending, nullptr);
+        EXPECT_EQ(pending->classId, tolv::exc::ArrayIndexOutOfBoundsException);
+        tolv::clearPendingException();
+    }
+}
+
+TEST_F(PngTest, AStreamIsReadWholeThenDecoded)
+{
+    PngSpec spec = noiseRgb(40, 30, false);
+    std::vector<uint8_t> bytes = encode(spec);
+    ASSERT_GT(bytes.size(), 1024u);
+    ByteArray* data = ByteArray::create(static_cast<int32_t>(bytes.size()));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        data->set(static_cast<int32_t>(i), static_cast<int8_t>(bytes[i]));
+    java_io_ByteArrayInputStream* stream = java_io_ByteArrayInputStream::create(data);
+    Image* image = Image::createImage(stream);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixelsOf(image), pixelsOf(decode(bytes)));
+
+    // A stream with nothing available decodes an empty array: the chunk walk meets the end.
+    java_io_ByteArrayInputStream* empty = java_io_ByteArrayInputStream::create(ByteArray::create(0));
+    EXPECT_EQ(Image::createImage(empty), nullptr);
+    ASSERT_NE(tolv::exceptionPending(), nullptr);
+    EXPECT_EQ(tolv::exceptionPending()->classId, tolv::exc::EOFException);
+    tolv::clearPendingException();
+}
+
+}

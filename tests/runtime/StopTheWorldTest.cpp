@@ -1,0 +1,215 @@
+#include "ThreadTestSupport.h"
+
+using namespace testing_support;
+
+namespace {
+
+enum class Blocking {
+    MonitorEnter,
+    Wait,
+    HostCall,
+};
+
+std::string blockingName(const ::testing::TestParamInfo<Blocking>& info)
+{
+    switch (info.param) {
+    case Blocking::MonitorEnter:
+        return "InContendedMonitorEnter";
+    case Blocking::Wait:
+        return "InWait";
+    case Blocking::HostCall:
+        return "InBlockingHostCall";
+    }
+    return "Unknown";
+}
+
+constexpr int32_t kPatternLength = 200;
+
+int32_t patternValue(int32_t i)
+{
+    return i * 7919 + 13;
+}
+
+// An array whose body lies above garbage of the movable heap, so a compaction moves it. Every
+// other spacer is dropped at once and the rest on return: even when each allocation collects
+// (the torture mode), the dropped ones leave holes below the array. A few spacers may stay
+// reachable through stale registers; the rest are holes.
+[[gnu::noinline]] IntArray* makeMovablePattern()
+{
+    ObjectArray* spacers = ObjectArray::create(32);
+    if (!spacers)
+        return nullptr;
+    for (int32_t i = 0; i < 32; ++i) {
+        IntArray::create(64);
+        spacers->set(i, IntArray::create(64));
+    }
+    IntArray* array = IntArray::create(kPatternLength);
+    if (array) {
+        for (int32_t i = 0; i < kPatternLength; ++i)
+            array->set(i, patternValue(i));
+    }
+    return array;
+}
+
+bool patternIntact(IntArray* array)
+{
+    if (!array || array->count() != kPatternLength)
+        return false;
+    for (int32_t i = 0; i < kPatternLength; ++i) {
+        if (array->get(i) != patternValue(i))
+            return false;
+    }
+    return true;
+}
+
+class StopTheWorldWhileBlocked : public RuntimeTest, public ::testing::WithParamInterface<Blocking> { };
+
+}
+
+// The cooperative stop must not wait for a thread that is blocked: every blocking wait is a safe
+// region. Objects the blocked thread holds in its frame survive, and their bodies may move.
+TEST_P(StopTheWorldWhileBlocked, CollectionCompletes)
+{
+    Watchdog watchdog("a collection while a thread is blocked");
+    Blocking blocking = GetParam();
+    Object* object = TestTask::create(nullptr);
+    ASSERT_NE(object, nullptr);
+    std::mutex hostMutex;
+    std::condition_variable hostChanged;
+    bool inHostCall = false;
+    bool hostCallMayReturn = false;
+    std::atomic<uintptr_t> bodyBefore { 0 };
+    std::atomic<uintptr_t> bodyAfter { 0 };
+    std::atomic<bool> intact { false };
+
+    std::function<void()> body = [&] {
+        IntArray* kept = makeMovablePattern();
+        if (!kept)
+            return;
+        bodyBefore = reinterpret_cast<uintptr_t>(kept->data);
+        switch (blocking) {
+        case Blocking::MonitorEnter:
+            tolv::monitorEnter(object);
+            tolv::monitorExit(object);
+            break;
+        case Blocking::Wait: {
+            tolv::Synchronized lock(object);
+            tolv::objectWait(object, 0);
+            break;
+        }
+        case Blocking::HostCall:
+            threads().safeRegion([&] {
+                std::unique_lock lock(hostMutex);
+                inHostCall = true;
+                hostChanged.notify_all();
+                hostChanged.wait(lock, [&] { return hostCallMayReturn; });
+            });
+            break;
+        }
+        bodyAfter = reinterpret_cast<uintptr_t>(kept->data);
+        intact = patternIntact(kept);
+    };
+
+    if (blocking == Blocking::MonitorEnter)
+        tolv::monitorEnter(object);
+    java_lang_Thread* thread = startThread(body);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        switch (blocking) {
+        case Blocking::MonitorEnter:
+            return tolv::monitorEntrantCount(object) == 1;
+        case Blocking::Wait:
+            return tolv::monitorWaiterCount(object) == 1;
+        case Blocking::HostCall: {
+            std::lock_guard lock(hostMutex);
+            return inHostCall;
+        }
+        }
+        return false;
+    }));
+
+    uint32_t before = objects().collections();
+    objects().gc(1);
+    collectAndCompactAll();
+    EXPECT_EQ(objects().collections(), before + 2);
+
+    switch (blocking) {
+    case Blocking::MonitorEnter:
+        tolv::monitorExit(object);
+        break;
+    case Blocking::Wait:
+        tolv::monitorEnter(object);
+        tolv::objectNotify(object);
+        tolv::monitorExit(object);
+        break;
+    case Blocking::HostCall: {
+        std::lock_guard lock(hostMutex);
+        hostCallMayReturn = true;
+        hostChanged.notify_all();
+        break;
+    }
+    }
+    joinThread(thread);
+    EXPECT_TRUE(intact.load());
+    EXPECT_NE(bodyAfter.load(), bodyBefore.load()) << "the compaction moved the body of the blocked thread's array";
+}
+
+INSTANTIATE_TEST_SUITE_P(Regression, StopTheWorldWhileBlocked,
+                         ::testing::Values(Blocking::MonitorEnter, Blocking::Wait, Blocking::HostCall), blockingName);
+
+using StopTheWorld = RuntimeTest;
+
+// A thread whose run returns while a stop is in progress waits it out, parked, before it gives
+// up its entry: the stop completes, and the entry and the Thread's flag change only afterwards.
+TEST_F(StopTheWorld, ThreadEndingDuringAStopWaitsItOut)
+{
+    Watchdog watchdog("a thread ending during a stop");
+    std::atomic<bool> running { false };
+    std::function<void()> body = [&] {
+        running = true;
+        while (!threads().stopRequested())
+            std::this_thread::yield();
+    };
+    java_lang_Thread* thread = startThread(body);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return running.load(); }));
+    threads().stopWorld();
+    EXPECT_EQ(threads().usedCount(), 2);
+    EXPECT_EQ(thread->collectable, 0);
+    threads().resumeWorld();
+    joinThread(thread);
+    EXPECT_EQ(threads().usedCount(), 1);
+    EXPECT_EQ(thread->collectable, 1);
+}
+
+// A thread started while the world is stopped does not run before the world resumes.
+TEST_F(StopTheWorld, ThreadStartedDuringAStopWaitsForTheResume)
+{
+    Watchdog watchdog("a start during a stop");
+    std::atomic<bool> ran { false };
+    std::function<void()> body = [&] { ran = true; };
+    TestTask* task = TestTask::create(&body);
+    java_lang_Thread* thread = java_lang_Thread::create(task);
+    ASSERT_NE(thread, nullptr);
+    threads().stopWorld();
+    thread->start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(ran.load());
+    threads().resumeWorld();
+    joinThread(thread);
+    EXPECT_TRUE(ran.load());
+}
+
+// The thread that stopped the world may block in a safe region meanwhile (a swept object's
+// release closing a device) without waiting for its own stop.
+TEST_F(StopTheWorld, StoppingThreadPassesItsOwnSafeRegions)
+{
+    Watchdog watchdog("safe regions of the stopping thread");
+    threads().stopWorld();
+    bool ran = false;
+    threads().safeRegion([&] { ran = true; });
+    java_lang_Thread::sleep(5);
+    threads().pollSafepoint();
+    threads().resumeWorld();
+    EXPECT_TRUE(ran);
+}

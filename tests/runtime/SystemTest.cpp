@@ -1,0 +1,77 @@
+#include "RuntimeFixture.h"
+
+#include "runtime/Exceptions.h"
+#include "runtime/System.h"
+
+using namespace tolv;
+
+namespace {
+
+using SystemNatives = RuntimeTest;
+
+}
+
+TEST_F(SystemNatives, CurrentTimeMillisIsTheTickWithAHighWordOfZero)
+{
+    int64_t start = java_lang_System::currentTimeMillis();
+    EXPECT_EQ(start, 100000);
+    m_clock.advance(250);
+    EXPECT_EQ(java_lang_System::currentTimeMillis(), 100250);
+
+    wince::VirtualClock nearTheWrap(0xFFFFFF00u, 0, false);
+    wince::setClock(&nearTheWrap);
+    EXPECT_EQ(java_lang_System::currentTimeMillis(), int64_t { 0xFFFFFF00 }) << "never negative";
+    nearTheWrap.advance(0x200);
+    EXPECT_EQ(java_lang_System::currentTimeMillis(), 0x100) << "wraps at 2^32 ms";
+    wince::setClock(&m_clock);
+}
+
+TEST_F(SystemNatives, WallClockIsWholeSecondsOfTheInjectedClock)
+{
+    EXPECT_EQ(wallClockMillis(), 1'700'000'000'000);
+    m_clock.advance(1999);
+    EXPECT_EQ(wallClockMillis(), 1'700'000'001'000);
+    EXPECT_NE(wallClockMillis(), java_lang_System::currentTimeMillis());
+}
+
+TEST_F(SystemNatives, GetProperty)
+{
+    struct Case {
+        std::u16string_view key;
+        std::u16string_view expected;
+    } cases[] = {
+        { u"microedition.media.version", u"1.0" },
+        { u"microedition", u"1.0" },
+        { u"m", u"1.0" }, // any prefix
+        { u"", u"1.0" },
+        { u"microedition.media.versions", u"PROPERTY VALUE EMPTY" },
+        { u"microedition.platform", u"PROPERTY VALUE EMPTY" },
+        { u"c372", u"c373" }, // the one entry of the property table
+        { u"c37", u"PROPERTY VALUE EMPTY" },
+    };
+    for (const Case& c : cases) {
+        String* value = java_lang_System::getProperty(newString(c.key));
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->toU16String(), c.expected) << std::string(c.key.begin(), c.key.end());
+    }
+    EXPECT_EQ(java_lang_System::getProperty(newString(u"c372")), StaticClass::stringConstant(373));
+
+    LogCapture capture;
+    String* missing = java_lang_System::getProperty(nullptr);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->toU16String(), u"PROPERTY VALUE EMPTY");
+    EXPECT_TRUE(capture.contains("NullPointer\n"));
+}
+
+TEST_F(SystemNatives, GcIsThrottled)
+{
+    m_clock.advance(ObjectManager::kThrottleMs);
+    uint32_t before = objects().collections();
+    java_lang_System::gc();
+    EXPECT_EQ(objects().collections(), before + 1);
+    java_lang_System::gc();
+    EXPECT_EQ(objects().collections(), before + 1) << "within 2000 ms of the previous collection";
+    m_clock.advance(ObjectManager::kThrottleMs);
+    java_lang_System::gc();
+    EXPECT_EQ(objects().collections(), before + 2);
+}
