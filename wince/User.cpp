@@ -11,20 +11,16 @@ namespace wince {
 
 namespace {
 
-struct WindowClass {
-    WNDPROC proc;
-    UINT style;
-};
-
 std::mutex& classLock()
 {
     static std::mutex lock;
     return lock;
 }
 
-std::map<std::u16string, WindowClass>& classes()
+// Registered window classes and their procedures; class styles change nothing here.
+std::map<std::u16string, WNDPROC>& classes()
 {
-    static std::map<std::u16string, WindowClass> registered;
+    static std::map<std::u16string, WNDPROC> registered;
     return registered;
 }
 
@@ -66,8 +62,7 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass)
         return 0;
     }
     std::lock_guard lock(classLock());
-    auto [it, added] = classes().emplace(windowClass->lpszClassName, WindowClass { windowClass->lpfnWndProc, windowClass->style });
-    if (!added) {
+    if (!classes().emplace(windowClass->lpszClassName, windowClass->lpfnWndProc).second) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -91,7 +86,7 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int, 
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
-        proc = it->second.proc;
+        proc = it->second;
     }
     auto* window = new Window(toU16(className), toU16(title), proc, style);
     if (window->call(WM_CREATE, 0, 0) == -1) {

@@ -92,12 +92,14 @@ protected:
         const char* path = std::getenv("PATH");
         m_savedPath = path ? path : "";
         ::setenv("PATH", (m_dir.string() + ":/usr/bin:/bin").c_str(), 1);
-        ::chdir(m_dir.c_str());
+        // A command run by a shell by mistake would create its files here.
+        m_savedDir = std::filesystem::current_path();
+        std::filesystem::current_path(m_dir);
     }
     void TearDown() override
     {
         ::setenv("PATH", m_savedPath.c_str(), 1);
-        ::chdir("/");
+        std::filesystem::current_path(m_savedDir);
         std::filesystem::remove_all(m_dir);
     }
     // The arguments the script saw, once it has run (it runs in the background).
@@ -114,6 +116,7 @@ protected:
     std::filesystem::path m_dir;
     std::filesystem::path m_out;
     std::string m_savedPath;
+    std::filesystem::path m_savedDir;
 };
 
 TEST_F(FakeXdgOpen, TheLinkIsTheOnlyArgumentAndNoShellSeesIt)

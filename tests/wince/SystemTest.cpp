@@ -88,7 +88,7 @@ TEST(SystemTest, MemoryFiguresArePlausibleAndFitAJavaInt)
     EXPECT_LE(status.dwMemoryLoad, 100u);
 }
 
-TEST(SystemTest, ThePlatformIsNotAPocketPC)
+TEST(SystemTest, ThePlatformTypeIsLinux)
 {
     char16_t buffer[40];
     std::fill(std::begin(buffer), std::end(buffer), u'#');
