@@ -33,6 +33,23 @@ const uint8_t* nearestStart(const std::vector<uint64_t>& starts, const uint8_t* 
     return arena + startBit * MemoryManager::kAlignment;
 }
 
+// Changes the key of one index entry in place. Reusing the node saves a free and an allocation,
+// and when the entry keeps its place among its neighbours (a split block's remainder, a block
+// taking over its free neighbour) the hint makes the insertion constant time.
+template<typename Set>
+void rekey(Set& set, const typename Set::key_type& oldKey, const typename Set::key_type& newKey)
+{
+    auto it = set.find(oldKey);
+    if (it == set.end()) {
+        set.insert(newKey);
+        return;
+    }
+    auto hint = std::next(it);
+    auto node = set.extract(it);
+    node.value() = newKey;
+    set.insert(hint, std::move(node));
+}
+
 }
 
 MemoryManager::~MemoryManager()
@@ -147,16 +164,16 @@ size_t MemoryManager::takeFrom(FreeBlock* block, size_t needed)
     size_t length = static_cast<size_t>(block->length);
     size_t rest = length - needed;
     size_t used;
-    indexErase(block);
     if (rest <= m_headerSize + 32) {
+        indexErase(block);
         unlink(block);
         --m_freeCount;
         used = length;
     } else {
         auto* remainder = reinterpret_cast<FreeBlock*>(start + needed);
         remainder->length = static_cast<int64_t>(rest);
+        rekey(m_bySize, { length, reinterpret_cast<uintptr_t>(block) }, { rest, reinterpret_cast<uintptr_t>(remainder) });
         replaceInList(block, remainder);
-        indexInsert(remainder);
         setStart(start + needed);
         ++m_blockCount;
         used = needed;
@@ -195,27 +212,37 @@ void MemoryManager::freeBlockLocked(uint8_t* start)
     if (above != m_byAddress.begin())
         previous = reinterpret_cast<FreeBlock*>(*std::prev(above));
     FreeBlock* next = previous ? previous->next : m_freeHead;
+    bool joinsPrevious = previous && reinterpret_cast<uint8_t*>(previous) + previous->length == start;
+    bool joinsNext = next && start + length == reinterpret_cast<uint8_t*>(next);
 
-    FreeBlock* merged = block;
-    if (previous && reinterpret_cast<uint8_t*>(previous) + previous->length == start) {
-        indexErase(previous);
+    if (joinsPrevious) {
+        size_t previousLength = static_cast<size_t>(previous->length);
         previous->length += static_cast<int64_t>(length);
         clearStart(start);
         --m_blockCount;
-        merged = previous;
+        if (joinsNext) {
+            indexErase(next);
+            previous->length += next->length;
+            unlink(next);
+            clearStart(reinterpret_cast<uint8_t*>(next));
+            --m_blockCount;
+            --m_freeCount;
+        }
+        auto address = reinterpret_cast<uintptr_t>(previous);
+        rekey(m_bySize, { previousLength, address }, { static_cast<size_t>(previous->length), address });
+    } else if (joinsNext) {
+        // The freed block takes over its neighbour above: same place in the list and the index.
+        size_t nextLength = static_cast<size_t>(next->length);
+        block->length += next->length;
+        rekey(m_bySize, { nextLength, reinterpret_cast<uintptr_t>(next) }, { static_cast<size_t>(block->length), reinterpret_cast<uintptr_t>(block) });
+        replaceInList(next, block);
+        clearStart(reinterpret_cast<uint8_t*>(next));
+        --m_blockCount;
     } else {
         linkAfter(block, previous);
         ++m_freeCount;
+        indexInsert(block);
     }
-    if (next && reinterpret_cast<uint8_t*>(merged) + merged->length == reinterpret_cast<uint8_t*>(next)) {
-        indexErase(next);
-        merged->length += next->length;
-        unlink(next);
-        clearStart(reinterpret_cast<uint8_t*>(next));
-        --m_blockCount;
-        --m_freeCount;
-    }
-    indexInsert(merged);
 }
 
 void MemoryManager::linkAfter(FreeBlock* block, FreeBlock* previous)
@@ -248,10 +275,11 @@ void MemoryManager::unlink(FreeBlock* block)
 
 void MemoryManager::replaceInList(FreeBlock* oldBlock, FreeBlock* newBlock)
 {
-    m_byAddress.erase(reinterpret_cast<uintptr_t>(oldBlock));
-    m_byAddress.insert(reinterpret_cast<uintptr_t>(newBlock));
-    newBlock->prev = oldBlock->prev;
-    newBlock->next = oldBlock->next;
+    rekey(m_byAddress, reinterpret_cast<uintptr_t>(oldBlock), reinterpret_cast<uintptr_t>(newBlock));
+    FreeBlock* prev = oldBlock->prev;
+    FreeBlock* next = oldBlock->next;
+    newBlock->prev = prev;
+    newBlock->next = next;
     if (newBlock->prev)
         newBlock->prev->next = newBlock;
     else

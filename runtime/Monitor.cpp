@@ -138,7 +138,7 @@ public:
         std::lock_guard lock(m_mutex);
         return m_waiters;
     }
-    int32_t entrants() const { return m_entrants.load(std::memory_order_relaxed); }
+    int32_t entrants() const { return m_entrants.load(std::memory_order_acquire); }
 
     // Back to the free state when the pool takes the monitor back. Returns whether it was free.
     bool reset()

@@ -68,26 +68,29 @@ String* String::create(std::u16string_view units)
     return string;
 }
 
-#define STRING_CREATE(params, args)                      \
-    String* String::create params                        \
-    {                                                    \
-        String* string = tolv::allocObject<String>();    \
-        if (!string)                                     \
-            return nullptr;                              \
-        string->init args;                               \
-        return string;                                   \
-    }
+namespace {
 
-STRING_CREATE((CharArray * chars, int32_t offset, int32_t count), (chars, offset, count))
-STRING_CREATE((CharArray * chars), (chars))
-STRING_CREATE((ByteArray * bytes, int32_t offset, int32_t length), (bytes, offset, length))
-STRING_CREATE((ByteArray * bytes), (bytes))
-STRING_CREATE((ByteArray * bytes, int32_t offset, int32_t length, String* encoding), (bytes, offset, length, encoding))
-STRING_CREATE((ByteArray * bytes, String* encoding), (bytes, encoding))
-STRING_CREATE((String * original), (original))
-STRING_CREATE((StringBuffer * buffer), (buffer))
+// `new String(args)`: allocate, then run the constructor body.
+template<typename... Args>
+String* allocAndInit(Args... args)
+{
+    String* string = tolv::allocObject<String>();
+    if (!string)
+        return nullptr;
+    string->init(args...);
+    return string;
+}
 
-#undef STRING_CREATE
+}
+
+String* String::create(CharArray* chars, int32_t offset, int32_t count) { return allocAndInit(chars, offset, count); }
+String* String::create(CharArray* chars) { return allocAndInit(chars); }
+String* String::create(ByteArray* bytes, int32_t offset, int32_t length) { return allocAndInit(bytes, offset, length); }
+String* String::create(ByteArray* bytes) { return allocAndInit(bytes); }
+String* String::create(ByteArray* bytes, int32_t offset, int32_t length, String* encoding) { return allocAndInit(bytes, offset, length, encoding); }
+String* String::create(ByteArray* bytes, String* encoding) { return allocAndInit(bytes, encoding); }
+String* String::create(String* original) { return allocAndInit(original); }
+String* String::create(StringBuffer* buffer) { return allocAndInit(buffer); }
 
 bool String::checkRange(int32_t offset, int32_t count, int32_t size)
 {

@@ -63,17 +63,19 @@ void appendDecimal(std::u16string& text, int32_t value)
         text += static_cast<char16_t>(c);
 }
 
-// Sleep and yield: the whole wait is a safe region. When a stop is already requested the
-// thread first waits it out, and the time it spent parked counts against the sleep.
+// Sleep and yield: the whole wait is a safe region. A thread that finds a stop requested says
+// so before it parks, waits the stop out, and the time it spent parked counts against the sleep.
 void sleepParked(int64_t ms, bool yieldProcessor)
 {
     tolv::ThreadTable* table = threadTable();
     wince::Clock& clock = wince::clock();
     uint32_t start = clock.tickMs();
+    bool stopping = table && table->current() && table->stopRequestedByOther();
+    unsigned id = stopping ? kernelThreadId() : 0;
+    if (stopping)
+        tolv::log("java_lang_Thread::sleep(): thread 0x%X suspending...", id);
     auto body = [&] {
-        if (table && table->current() && table->stopRequestedByOther()) {
-            unsigned id = kernelThreadId();
-            tolv::log("java_lang_Thread::sleep(): thread 0x%X suspending...", id);
+        if (stopping) {
             table->awaitResume();
             tolv::log("java_lang_Thread::sleep(): thread 0x%X is awake", id);
         }

@@ -1,11 +1,19 @@
 #include "classlib/lang/Character.h"
 
+#include "classlib/i18n/DefaultCaseConverter.h"
+
 #include "runtime/Arrays.h"
 #include "runtime/Class.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/String.h"
 
 TOLV_REGISTER_CLASS(java_lang_Character, 31);
+
+namespace {
+
+using Converter = com_sun_cldc_i18n_uclc_DefaultCaseConverter;
+
+}
 
 java_lang_Character* java_lang_Character::create(char16_t v)
 {
@@ -44,37 +52,30 @@ String* java_lang_Character::toString()
 
 bool java_lang_Character::isLowerCase(char16_t c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= 223 && c <= 246) || (c >= 248 && c <= 255);
+    return Converter::isLowerCase(c);
 }
 
 bool java_lang_Character::isUpperCase(char16_t c)
 {
-    return (c >= u'A' && c <= u'Z') || (c >= 192 && c <= 214) || (c >= 216 && c <= 222);
+    return Converter::isUpperCase(c);
 }
 
 bool java_lang_Character::isDigit(char16_t c)
 {
-    return c >= u'0' && c <= u'9';
+    return Converter::isDigit(c);
 }
 
 int32_t java_lang_Character::digit(char16_t c, int32_t radix)
 {
-    if (radix < 2 || radix > 36)
-        return -1;
-    int32_t v = -1;
-    if (isDigit(c))
-        v = c - u'0';
-    else if (isUpperCase(c) || isLowerCase(c))
-        v = (c & 31) + 9;
-    return v < radix ? v : -1;
+    return Converter::digit(c, radix);
 }
 
 char16_t java_lang_Character::toLowerCase(char16_t c)
 {
-    return isUpperCase(c) ? static_cast<char16_t>(c + 32) : c;
+    return Converter::toLowerCase(c);
 }
 
 char16_t java_lang_Character::toUpperCase(char16_t c)
 {
-    return isLowerCase(c) ? static_cast<char16_t>(c - 32) : c;
+    return Converter::toUpperCase(c);
 }

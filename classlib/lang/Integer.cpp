@@ -17,7 +17,6 @@ java_lang_Integer* java_lang_Integer::create(int32_t v)
 
 java_lang_Integer* java_lang_Integer::valueOf(String* s)
 {
-    // Parsed before the allocation, as Java evaluates the argument of the constructor first.
     int32_t v = s ? parseInt(s) : 0;
     return create(v);
 }

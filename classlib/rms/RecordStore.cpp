@@ -2,9 +2,10 @@
 
 #include "classlib/io/BlockingIo.h"
 #include "classlib/io/ProductPaths.h"
+#include "classlib/rms/RecordComparator.h"
 #include "classlib/rms/RecordEnumerationImpl.h"
+#include "classlib/rms/RecordFilter.h"
 #include "classlib/rms/RecordListener.h"
-#include "classlib/rms/RecordStoreState.h"
 #include "classlib/rms/StoreLocation.h"
 #include "runtime/Arrays.h"
 #include "runtime/Class.h"
@@ -30,11 +31,12 @@ using Status = rms::RecordStoreState::Status;
 
 namespace {
 
-// The stores open in this process, so a second open shares the first one's object.
+// The stores open in this process, so a second open shares the first one's object and state.
 tolv::Static<ObjectArray*> s_openStores;
 tolv::Static<int32_t> s_openStoreCount;
 
-// The static methods synchronise on the class, as Java's static synchronized methods do.
+// The static methods synchronise on the class, as Java's static synchronized methods do. Lock
+// order: the class first, then a store.
 Object* classLock()
 {
     return tolv::classById(RecordStore::kClassId);
@@ -51,15 +53,515 @@ rms::StoreFileNames fileNames()
                                           textOf(StaticClass::stringConstant(274)));
 }
 
-RecordStore* findOpen(const std::string& indexPath)
+int64_t now()
+{
+    return wince::clock().wallMs();
+}
+
+// Java's arraycopy bounds: a range outside the array raises ArrayIndexOutOfBoundsException.
+bool checkRange(ByteArray* array, int32_t offset, int32_t count)
+{
+    if (array->checkRange(offset, count))
+        return true;
+    tolv::raiseArrayIndexOutOfBounds(offset < 0 || count < 0 ? std::min(offset, count) : array->count());
+    return false;
+}
+
+std::vector<uint8_t> bytesOf(ByteArray* data, int32_t offset, int32_t count)
+{
+    std::vector<uint8_t> bytes;
+    if (!data || count <= 0)
+        return bytes;
+    bytes.resize(static_cast<size_t>(count));
+    std::memcpy(bytes.data(), data->elements() + offset, bytes.size());
+    return bytes;
+}
+
+}
+
+RecordStore* RecordStore::openRecordStore(String* recordStoreName, bool createIfNecessary)
+{
+    return openStore(recordStoreName, nullptr, nullptr, createIfNecessary);
+}
+
+RecordStore* RecordStore::openRecordStore(String* recordStoreName, bool createIfNecessary, int32_t, bool)
+{
+    return openStore(recordStoreName, nullptr, nullptr, createIfNecessary);
+}
+
+RecordStore* RecordStore::openRecordStore(String* recordStoreName, String* vendorName, String* suiteName)
+{
+    return openStore(recordStoreName, vendorName, suiteName, false);
+}
+
+RecordStore* RecordStore::openStore(String* name, String* vendor, String* suite, bool create)
+{
+    if (!tolv::nullCheck(name))
+        return nullptr;
+    bool ofSuite = vendor && suite && vendor->length() > 0 && suite->length() > 0;
+    std::string saveFolder = ProductPaths::saveFolder();
+    std::optional<std::string> folder = ofSuite ? rms::StoreLocation::suiteFolder(saveFolder, vendor->toU16String(), suite->toU16String())
+                                                : std::optional<std::string>(saveFolder);
+    std::optional<rms::StoreLocation> location;
+    if (folder)
+        location = rms::StoreLocation::make(*folder, name->toU16String(), fileNames());
+    if (!location) {
+        tolv::log("record store %s: the name is too long to name a file", name->toUtf8().c_str());
+        tolv::raiseNew(tolv::exc::RecordStoreException, name);
+        return nullptr;
+    }
+
+    tolv::Synchronized guard(classLock());
+    if (RecordStore* open = findOpen(location->indexPath())) {
+        ++open->openCount;
+        return open;
+    }
+    // Everything managed is made before the store is locked, so a full heap never leaves a
+    // lock held.
+    String* path = String::create(ProductPaths::toText(location->indexPath()));
+    if (!path)
+        return nullptr;
+    auto* store = tolv::allocObject<RecordStore>();
+    if (!store)
+        return nullptr;
+    store->path = path;
+    if (create && !ofSuite && !tolv::blockingIo([] { return ProductPaths::ensureSaveFolder(); })) {
+        raiseFor(Status::WriteFailed, path);
+        return nullptr;
+    }
+    Status status = Status::Ok;
+    int64_t openedAt = now();
+    std::unique_ptr<rms::RecordStoreState> state = tolv::blockingIo(
+        [&] { return rms::RecordStoreState::open(*location, create && !ofSuite, ofSuite, openedAt, status); });
+    if (!state) {
+        raiseFor(status, path);
+        return nullptr;
+    }
+    store->m_state = state.release();
+    store->openCount = 1;
+    store->version = 1;
+    if (!addOpen(store)) {
+        store->closeState();
+        return nullptr;
+    }
+    return store;
+}
+
+RecordStore* RecordStore::findOpen(const std::string& indexPath)
 {
     ObjectArray* open = s_openStores;
     for (int32_t i = 0; i < s_openStoreCount; ++i) {
         auto* store = static_cast<RecordStore*>(open->get(i));
-        if (store && store->isOpen() && store->getName() && store->recordIds().size() >= 0) {
-        }
+        if (store && store->m_state && store->m_state->location().indexPath() == indexPath)
+            return store;
     }
     return nullptr;
 }
 
+bool RecordStore::addOpen(RecordStore* store)
+{
+    ObjectArray* open = s_openStores;
+    int32_t count = s_openStoreCount;
+    if (!open || count == open->count()) {
+        ObjectArray* grown = ObjectArray::create(kClassId, std::max(4, count * 2));
+        if (!grown)
+            return false;
+        for (int32_t i = 0; i < count; ++i)
+            grown->set(i, open->get(i));
+        s_openStores = grown;
+        open = grown;
+    }
+    open->set(count, store);
+    s_openStoreCount = count + 1;
+    return true;
+}
+
+void RecordStore::removeOpen(RecordStore* store)
+{
+    ObjectArray* open = s_openStores;
+    int32_t count = s_openStoreCount;
+    for (int32_t i = 0; i < count; ++i) {
+        if (open->get(i) != store)
+            continue;
+        open->set(i, open->get(count - 1));
+        open->set(count - 1, nullptr);
+        s_openStoreCount = count - 1;
+        return;
+    }
+}
+
+void RecordStore::deleteRecordStore(String* recordStoreName)
+{
+    RecordStore* store = openStore(recordStoreName, nullptr, nullptr, false);
+    if (!store)
+        return;
+    std::vector<int32_t> deleted;
+    Status status = Status::Ok;
+    {
+        tolv::Synchronized guard(store);
+        std::vector<int32_t> before = store->m_state->ids();
+        status = tolv::blockingIo([&] { return store->m_state->clear(now()); });
+        if (store->m_state->ids().empty())
+            deleted.assign(before.rbegin(), before.rend());
+    }
+    store->notifyListeners(Change::Deleted, deleted);
+    // The open above is balanced whatever happened; an exception already pending (from a
+    // listener) wins over a failure to close.
+    java_lang_Throwable* pending = tolv::exceptionPending();
+    tolv::clearPendingException();
+    store->closeRecordStore();
+    if (pending) {
+        tolv::clearPendingException();
+        tolv::raiseException(pending);
+        return;
+    }
+    if (status != Status::Ok && !tolv::exceptionPending())
+        raiseFor(status, store->path);
+}
+
+ObjectArray* RecordStore::listRecordStores()
+{
+    return ObjectArray::create(String::kClassId, 0);
+}
+
+int32_t RecordStore::addRecord(ByteArray* data, int32_t offset, int32_t numBytes)
+{
+    int32_t id = 0;
+    Status status = Status::Ok;
+    {
+        tolv::Synchronized guard(this);
+        if (!checkOpen())
+            return 0;
+        if (data && !checkRange(data, offset, numBytes))
+            return 0;
+        std::vector<uint8_t> bytes = bytesOf(data, offset, numBytes);
+        int64_t at = now();
+        status = tolv::blockingIo([&] { return m_state->add(bytes, at, id); });
+    }
+    if (id != 0)
+        notifyListeners(Change::Added, { id });
+    if (status != Status::Ok && !tolv::exceptionPending())
+        raiseFor(status, path);
+    return id;
+}
+
+void RecordStore::setRecord(int32_t recordId, ByteArray* newData, int32_t offset, int32_t numBytes)
+{
+    Status status = Status::Ok;
+    uint64_t changesBefore = 0;
+    bool changed = false;
+    {
+        tolv::Synchronized guard(this);
+        if (!checkOpen() || !recordExists(recordId))
+            return;
+        if (newData && !checkRange(newData, offset, numBytes))
+            return;
+        std::vector<uint8_t> bytes = bytesOf(newData, offset, numBytes);
+        int64_t at = now();
+        changesBefore = m_state->changeCount();
+        status = tolv::blockingIo([&] { return m_state->set(recordId, bytes, at); });
+        changed = m_state->changeCount() != changesBefore;
+    }
+    if (changed)
+        notifyListeners(Change::Changed, { recordId });
+    if (status != Status::Ok && !tolv::exceptionPending())
+        raiseFor(status, path);
+}
+
+void RecordStore::deleteRecord(int32_t recordId)
+{
+    Status status = Status::Ok;
+    bool deleted = false;
+    {
+        tolv::Synchronized guard(this);
+        if (!checkOpen() || !m_state->contains(recordId))
+            return;
+        status = tolv::blockingIo([&] { return m_state->remove(recordId, now()); });
+        deleted = !m_state->contains(recordId);
+    }
+    if (deleted)
+        notifyListeners(Change::Deleted, { recordId });
+    if (status != Status::Ok && !tolv::exceptionPending())
+        raiseFor(status, path);
+}
+
+bool RecordStore::readRecordFile(int32_t recordId, std::vector<uint8_t>& bytes, bool& missing)
+{
+    tolv::Synchronized guard(this);
+    if (!checkOpen() || !recordExists(recordId))
+        return false;
+    Status status = tolv::blockingIo([&] { return m_state->readRecord(recordId, bytes, missing); });
+    if (status == Status::Ok)
+        return true;
+    raiseFor(status, path);
+    return false;
+}
+
+ByteArray* RecordStore::getRecord(int32_t recordId)
+{
+    std::vector<uint8_t> bytes;
+    bool missing = false;
+    if (!readRecordFile(recordId, bytes, missing) || missing)
+        return nullptr;
+    ByteArray* record = ByteArray::create(static_cast<int32_t>(bytes.size()));
+    if (record && !bytes.empty())
+        std::memcpy(record->elements(), bytes.data(), bytes.size());
+    return record;
+}
+
+int32_t RecordStore::getRecord(int32_t recordId, ByteArray* buffer, int32_t offset)
+{
+    std::vector<uint8_t> bytes;
+    bool missing = false;
+    if (!readRecordFile(recordId, bytes, missing) || missing)
+        return 0;
+    if (!tolv::nullCheck(buffer))
+        return 0;
+    auto size = static_cast<int32_t>(bytes.size());
+    if (!checkRange(buffer, offset, size))
+        return 0;
+    if (size > 0)
+        std::memcpy(buffer->elements() + offset, bytes.data(), bytes.size());
+    return size;
+}
+
+int32_t RecordStore::getRecordSize(int32_t recordId)
+{
+    tolv::Synchronized guard(this);
+    if (!checkOpen() || !recordExists(recordId))
+        return 0;
+    int64_t size = 0;
+    Status status = tolv::blockingIo([&] { return m_state->recordSize(recordId, size); });
+    if (status != Status::Ok) {
+        raiseFor(status, path);
+        return 0;
+    }
+    return static_cast<int32_t>(size);
+}
+
+void RecordStore::closeRecordStore()
+{
+    tolv::Synchronized classGuard(classLock());
+    tolv::Synchronized guard(this);
+    if (!checkOpen())
+        return;
+    if (--openCount > 0)
+        return;
+    Status status = tolv::blockingIo([&] { return m_state->flush(); });
+    // The store closes even when its index could not be written: the only unwritten index is
+    // that of a store without records, and a store left open would keep its lock for good.
+    removeOpen(this);
+    closeState();
+    if (status != Status::Ok)
+        raiseFor(status, path);
+}
+
+void RecordStore::closeState()
+{
+    listeners = nullptr;
+    listenerCount = 0;
+    openCount = 0;
+    rms::RecordStoreState* state = m_state;
+    m_state = nullptr;
+    delete state;
+}
+
+javax_microedition_rms_RecordEnumeration* RecordStore::enumerateRecords(javax_microedition_rms_RecordFilter* filter,
+                                                                        javax_microedition_rms_RecordComparator* comparator,
+                                                                        bool keepUpdated)
+{
+    {
+        tolv::Synchronized guard(this);
+        if (!checkOpen())
+            return nullptr;
+    }
+    auto* enumeration = javax_microedition_rms_RecordEnumerationImpl::create(this, tolv::objectOf(filter),
+                                                                            tolv::objectOf(comparator), keepUpdated);
+    return tolv::asInterface<javax_microedition_rms_RecordEnumeration>(enumeration);
+}
+
+int32_t RecordStore::getSize()
+{
+    tolv::Synchronized guard(this);
+    if (!checkOpen())
+        return 0;
+    std::vector<int32_t> ids = m_state->ids();
+    // A record that cannot be measured counts nothing.
+    int64_t total = tolv::blockingIo([&] {
+        int64_t sum = 0;
+        for (int32_t id : ids) {
+            int64_t size = 0;
+            if (m_state->recordSize(id, size) == Status::Ok)
+                sum += size;
+        }
+        return sum;
+    });
+    return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+}
+
+int32_t RecordStore::getNumRecords()
+{
+    tolv::Synchronized guard(this);
+    return checkOpen() ? static_cast<int32_t>(m_state->ids().size()) : 0;
+}
+
+int32_t RecordStore::getNextRecordID()
+{
+    tolv::Synchronized guard(this);
+    if (!checkOpen())
+        return 0;
+    // Java int arithmetic: past the last id this wraps, as the store then refuses new records.
+    return static_cast<int32_t>(static_cast<uint32_t>(m_state->lastRecordId()) + 1u);
+}
+
+int32_t RecordStore::getVersion()
+{
+    tolv::Synchronized guard(this);
+    return checkOpen() ? version : 0;
+}
+
+String* RecordStore::getName()
+{
+    tolv::Synchronized guard(this);
+    return checkOpen() ? path : nullptr;
+}
+
+int64_t RecordStore::getLastModified()
+{
+    tolv::Synchronized guard(this);
+    return checkOpen() ? m_state->lastModified() : 0;
+}
+
+void RecordStore::addRecordListener(javax_microedition_rms_RecordListener* listener)
+{
+    Object* object = tolv::objectOf(listener);
+    tolv::Synchronized guard(this);
+    if (!object || !m_state)
+        return;
+    for (int32_t i = 0; i < listenerCount; ++i) {
+        if (listeners->get(i) == object)
+            return;
+    }
+    if (!listeners || listenerCount == listeners->count()) {
+        ObjectArray* grown = ObjectArray::create(std::max(4, listenerCount * 2));
+        if (!grown)
+            return;
+        for (int32_t i = 0; i < listenerCount; ++i)
+            grown->set(i, listeners->get(i));
+        listeners = grown;
+    }
+    listeners->set(listenerCount++, object);
+}
+
+void RecordStore::removeRecordListener(javax_microedition_rms_RecordListener* listener)
+{
+    Object* object = tolv::objectOf(listener);
+    tolv::Synchronized guard(this);
+    for (int32_t i = 0; i < listenerCount; ++i) {
+        if (listeners->get(i) != object)
+            continue;
+        for (int32_t j = i + 1; j < listenerCount; ++j)
+            listeners->set(j - 1, listeners->get(j));
+        listeners->set(--listenerCount, nullptr);
+        return;
+    }
+}
+
+void RecordStore::notifyListeners(Change change, const std::vector<int32_t>& recordIds)
+{
+    if (recordIds.empty())
+        return;
+    // Listeners run outside the store's monitor, on a copy of the list: they may use the store
+    // and add or remove listeners themselves.
+    ObjectArray* snapshot = nullptr;
+    {
+        tolv::Synchronized guard(this);
+        if (listenerCount == 0)
+            return;
+        snapshot = ObjectArray::create(listenerCount);
+        if (!snapshot)
+            return;
+        for (int32_t i = 0; i < listenerCount; ++i)
+            snapshot->set(i, listeners->get(i));
+    }
+    for (int32_t id : recordIds) {
+        for (int32_t i = 0; i < snapshot->count(); ++i) {
+            auto* listener = tolv::asInterface<javax_microedition_rms_RecordListener>(snapshot->get(i));
+            if (!listener)
+                continue;
+            if (change == Change::Added)
+                listener->recordAdded(this, id);
+            else if (change == Change::Changed)
+                listener->recordChanged(this, id);
+            else
+                listener->recordDeleted(this, id);
+            if (tolv::exceptionPending())
+                return;
+        }
+    }
+}
+
+bool RecordStore::isOpen()
+{
+    tolv::Synchronized guard(this);
+    return m_state != nullptr;
+}
+
+uint64_t RecordStore::changeCount()
+{
+    tolv::Synchronized guard(this);
+    return m_state ? m_state->changeCount() : 0;
+}
+
+std::vector<int32_t> RecordStore::recordIds()
+{
+    tolv::Synchronized guard(this);
+    return m_state ? m_state->ids() : std::vector<int32_t>();
+}
+
+bool RecordStore::checkOpen()
+{
+    if (m_state)
+        return true;
+    tolv::raiseNew(tolv::exc::RecordStoreNotOpenException);
+    return false;
+}
+
+bool RecordStore::recordExists(int32_t recordId)
+{
+    if (m_state->contains(recordId))
+        return true;
+    tolv::raiseNew(tolv::exc::InvalidRecordIDException, String::valueOf(recordId));
+    return false;
+}
+
+void RecordStore::raiseFor(Status status, String* path)
+{
+    switch (status) {
+    case Status::Ok:
+        return;
+    case Status::NotFound:
+        tolv::raiseNew(tolv::exc::RecordStoreNotFoundException, path);
+        return;
+    case Status::Full:
+    case Status::IdsExhausted:
+        tolv::raiseNew(tolv::exc::RecordStoreFullException, StaticClass::stringConstant(269));
+        return;
+    case Status::WriteFailed:
+        tolv::raiseNew(tolv::exc::RecordStoreException, StaticClass::stringConstant(273));
+        return;
+    case Status::Locked:
+    case Status::Damaged:
+    case Status::Failed:
+        tolv::raiseNew(tolv::exc::RecordStoreException, path);
+        return;
+    }
+}
+
+void RecordStore::release()
+{
+    // A store still open when the runtime closes: give its lock back.
+    delete m_state;
+    m_state = nullptr;
+    Object::release();
 }

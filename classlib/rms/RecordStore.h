@@ -11,9 +11,8 @@
 //
 // Stores opened with a vendor and a suite name belong to another suite: they are read-only.
 
-#include "runtime/Object.h"
-
 #include "classlib/rms/RecordStoreState.h"
+#include "runtime/Object.h"
 
 #include <cstdint>
 #include <string>
@@ -108,7 +107,8 @@ private:
     static javax_microedition_rms_RecordStore* findOpen(const std::string& indexPath);
     static bool addOpen(javax_microedition_rms_RecordStore* store);
     static void removeOpen(javax_microedition_rms_RecordStore* store);
-    void raiseFor(rms::RecordStoreState::Status status);
+    // Raises the exception that reports status, for the store whose path is `path`.
+    static void raiseFor(rms::RecordStoreState::Status status, String* path);
     bool checkOpen();
     bool recordExists(int32_t recordId);
     bool readRecordFile(int32_t recordId, std::vector<uint8_t>& bytes, bool& missing);

@@ -85,6 +85,8 @@ RecordStoreState::Status RecordStoreState::load(bool create, int64_t now)
             return Status::NotFound;
         m_dirty = true;
         m_lastModified = now;
+        if (!m_readOnly)
+            removeStaleTemps();
         return Status::Ok;
     }
     if (error == StoreFileSystem::kShortRead || error == EINVAL) {

@@ -20,16 +20,14 @@
 //
 // cGame inherits these statics and functions (cGame::packOpen, cGame::packPos, ...).
 
+#include "classlib/io/InputStream.h"
+#include "runtime/Arrays.h"
 #include "runtime/Statics.h"
+#include "runtime/String.h"
 
 #include <cstdint>
 
-class ByteArray;
-class IntArray;
 class Object;
-class ShortArray;
-class String;
-class java_io_InputStream;
 
 struct PackReader {
     // Resource name of the current pack; stays set after packClose.

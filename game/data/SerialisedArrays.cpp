@@ -47,7 +47,7 @@ public:
     {
         int32_t b0 = next();
         int32_t b1 = next();
-        return static_cast<int16_t>(static_cast<uint16_t>(b0 & 0xFF | (b1 & 0xFF) << 8));
+        return static_cast<int16_t>(static_cast<uint16_t>((b0 & 0xFF) | (b1 & 0xFF) << 8));
     }
     int32_t nextIntLE()
     {

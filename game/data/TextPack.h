@@ -10,15 +10,12 @@
 //
 // cGame inherits these statics and functions (cGame::getString, cGame::textCount, ...).
 
+#include "classlib/io/InputStream.h"
+#include "runtime/Arrays.h"
 #include "runtime/Statics.h"
+#include "runtime/String.h"
 
 #include <cstdint>
-
-class ByteArray;
-class IntArray;
-class ObjectArray;
-class String;
-class java_io_InputStream;
 
 struct TextPack {
     // C of the loaded table; 0 when none is loaded.

@@ -5,6 +5,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace lcdui {
 
@@ -44,58 +47,191 @@ void walkPixels(const uint16_t* src, ptrdiff_t srcPitch, int64_t w, int64_t h, D
 
 #if defined(__SSE2__)
 
-// Columns of an 8 x 8 block of 16-bit pixels: c[k] holds element k of r[0..7].
-inline void transpose8x8(__m128i r[8])
+// One 8 x 8 block of 16-bit pixels turned about its diagonal: row k of the result holds
+// element k of each input row. Eight named registers rather than an array, so that nothing
+// goes through the stack.
+struct Block8x8 {
+    __m128i r0, r1, r2, r3, r4, r5, r6, r7;
+
+    void load(const uint16_t* first, ptrdiff_t step)
+    {
+        r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+        r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + step));
+        r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 2 * step));
+        r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 3 * step));
+        r4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 4 * step));
+        r5 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 5 * step));
+        r6 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 6 * step));
+        r7 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 7 * step));
+    }
+
+    void transpose()
+    {
+        __m128i t0 = _mm_unpacklo_epi16(r0, r1);
+        __m128i t1 = _mm_unpackhi_epi16(r0, r1);
+        __m128i t2 = _mm_unpacklo_epi16(r2, r3);
+        __m128i t3 = _mm_unpackhi_epi16(r2, r3);
+        __m128i t4 = _mm_unpacklo_epi16(r4, r5);
+        __m128i t5 = _mm_unpackhi_epi16(r4, r5);
+        __m128i t6 = _mm_unpacklo_epi16(r6, r7);
+        __m128i t7 = _mm_unpackhi_epi16(r6, r7);
+        __m128i u0 = _mm_unpacklo_epi32(t0, t2);
+        __m128i u1 = _mm_unpackhi_epi32(t0, t2);
+        __m128i u2 = _mm_unpacklo_epi32(t1, t3);
+        __m128i u3 = _mm_unpackhi_epi32(t1, t3);
+        __m128i u4 = _mm_unpacklo_epi32(t4, t6);
+        __m128i u5 = _mm_unpackhi_epi32(t4, t6);
+        __m128i u6 = _mm_unpacklo_epi32(t5, t7);
+        __m128i u7 = _mm_unpackhi_epi32(t5, t7);
+        r0 = _mm_unpacklo_epi64(u0, u4);
+        r1 = _mm_unpackhi_epi64(u0, u4);
+        r2 = _mm_unpacklo_epi64(u1, u5);
+        r3 = _mm_unpackhi_epi64(u1, u5);
+        r4 = _mm_unpacklo_epi64(u2, u6);
+        r5 = _mm_unpackhi_epi64(u2, u6);
+        r6 = _mm_unpacklo_epi64(u3, u7);
+        r7 = _mm_unpackhi_epi64(u3, u7);
+    }
+
+    void store(uint16_t* first, ptrdiff_t step) const
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first), r0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + step), r1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + 2 * step), r2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + 3 * step), r3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + 4 * step), r4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + 5 * step), r5);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + 6 * step), r6);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + 7 * step), r7);
+    }
+};
+
+// One strip of eight source columns, fullH rows deep, turned block by block. The blocks of a
+// strip fill the same eight destination rows one after the other, so each destination line is
+// completed while it is still in cache.
+void turnStrip8(const uint16_t* rows, ptrdiff_t readStep, ptrdiff_t srcPitch, int64_t fullH, uint16_t* out, ptrdiff_t perPixel, ptrdiff_t perRow)
 {
-    __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]);
-    __m128i t1 = _mm_unpackhi_epi16(r[0], r[1]);
-    __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]);
-    __m128i t3 = _mm_unpackhi_epi16(r[2], r[3]);
-    __m128i t4 = _mm_unpacklo_epi16(r[4], r[5]);
-    __m128i t5 = _mm_unpackhi_epi16(r[4], r[5]);
-    __m128i t6 = _mm_unpacklo_epi16(r[6], r[7]);
-    __m128i t7 = _mm_unpackhi_epi16(r[6], r[7]);
-    __m128i u0 = _mm_unpacklo_epi32(t0, t2);
-    __m128i u1 = _mm_unpackhi_epi32(t0, t2);
-    __m128i u2 = _mm_unpacklo_epi32(t1, t3);
-    __m128i u3 = _mm_unpackhi_epi32(t1, t3);
-    __m128i u4 = _mm_unpacklo_epi32(t4, t6);
-    __m128i u5 = _mm_unpackhi_epi32(t4, t6);
-    __m128i u6 = _mm_unpacklo_epi32(t5, t7);
-    __m128i u7 = _mm_unpackhi_epi32(t5, t7);
-    r[0] = _mm_unpacklo_epi64(u0, u4);
-    r[1] = _mm_unpackhi_epi64(u0, u4);
-    r[2] = _mm_unpacklo_epi64(u1, u5);
-    r[3] = _mm_unpackhi_epi64(u1, u5);
-    r[4] = _mm_unpacklo_epi64(u2, u6);
-    r[5] = _mm_unpackhi_epi64(u2, u6);
-    r[6] = _mm_unpacklo_epi64(u3, u7);
-    r[7] = _mm_unpackhi_epi64(u3, u7);
+    for (int64_t j = 0; j < fullH; j += 8) {
+        Block8x8 block;
+        block.load(rows + j * srcPitch, readStep);
+        block.transpose();
+        block.store(out + j * perRow, perPixel);
+    }
 }
 
+#if defined(__x86_64__)
+
+// Eight rows of sixteen pixels turned within each 128-bit half: result k holds column k of the
+// left block (low half) and column k + 8 of the right block (high half).
+struct Turned16x8 {
+    __m256i c0, c1, c2, c3, c4, c5, c6, c7;
+};
+
+__attribute__((target("avx2"))) inline Turned16x8 turn16x8(const uint16_t* p, ptrdiff_t step)
+{
+    __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + step));
+    __m256i r2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2 * step));
+    __m256i r3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3 * step));
+    __m256i r4 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4 * step));
+    __m256i r5 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 5 * step));
+    __m256i r6 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 6 * step));
+    __m256i r7 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 7 * step));
+    __m256i t0 = _mm256_unpacklo_epi16(r0, r1);
+    __m256i t1 = _mm256_unpackhi_epi16(r0, r1);
+    __m256i t2 = _mm256_unpacklo_epi16(r2, r3);
+    __m256i t3 = _mm256_unpackhi_epi16(r2, r3);
+    __m256i t4 = _mm256_unpacklo_epi16(r4, r5);
+    __m256i t5 = _mm256_unpackhi_epi16(r4, r5);
+    __m256i t6 = _mm256_unpacklo_epi16(r6, r7);
+    __m256i t7 = _mm256_unpackhi_epi16(r6, r7);
+    __m256i u0 = _mm256_unpacklo_epi32(t0, t2);
+    __m256i u1 = _mm256_unpackhi_epi32(t0, t2);
+    __m256i u2 = _mm256_unpacklo_epi32(t1, t3);
+    __m256i u3 = _mm256_unpackhi_epi32(t1, t3);
+    __m256i u4 = _mm256_unpacklo_epi32(t4, t6);
+    __m256i u5 = _mm256_unpackhi_epi32(t4, t6);
+    __m256i u6 = _mm256_unpacklo_epi32(t5, t7);
+    __m256i u7 = _mm256_unpackhi_epi32(t5, t7);
+    return {
+        _mm256_unpacklo_epi64(u0, u4), _mm256_unpackhi_epi64(u0, u4),
+        _mm256_unpacklo_epi64(u1, u5), _mm256_unpackhi_epi64(u1, u5),
+        _mm256_unpacklo_epi64(u2, u6), _mm256_unpackhi_epi64(u2, u6),
+        _mm256_unpacklo_epi64(u3, u7), _mm256_unpackhi_epi64(u3, u7),
+    };
+}
+
+// Destination rows k and k + 8 of a 16 x 16 block: the first eight destination columns come from
+// `first`, the next eight from `second`.
+__attribute__((target("avx2"))) inline void storePair(uint16_t* out, ptrdiff_t perPixel, int k, __m256i first, __m256i second)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k * perPixel), _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (k + 8) * perPixel), _mm256_permute2x128_si256(first, second, 0x31));
+}
+
+// Sixteen columns at a time, and sixteen rows where they exist, so each destination row piece
+// is one 32-byte store.
+__attribute__((target("avx2"))) void turnStrip16(const uint16_t* rows, ptrdiff_t readStep, ptrdiff_t srcPitch, int64_t fullH, uint16_t* out, ptrdiff_t perPixel, ptrdiff_t perRow)
+{
+    const bool leftward = perRow < 0;
+    int64_t j = 0;
+    for (; j + 16 <= fullH; j += 16) {
+        // In destination order the upper source rows come first unless the columns run leftward.
+        Turned16x8 a = turn16x8(rows + j * srcPitch, readStep);
+        Turned16x8 b = turn16x8(rows + (j + 8) * srcPitch, readStep);
+        const Turned16x8& first = leftward ? b : a;
+        const Turned16x8& second = leftward ? a : b;
+        uint16_t* o = out + (leftward ? j + 8 : j) * perRow;
+        storePair(o, perPixel, 0, first.c0, second.c0);
+        storePair(o, perPixel, 1, first.c1, second.c1);
+        storePair(o, perPixel, 2, first.c2, second.c2);
+        storePair(o, perPixel, 3, first.c3, second.c3);
+        storePair(o, perPixel, 4, first.c4, second.c4);
+        storePair(o, perPixel, 5, first.c5, second.c5);
+        storePair(o, perPixel, 6, first.c6, second.c6);
+        storePair(o, perPixel, 7, first.c7, second.c7);
+    }
+    for (; j < fullH; j += 8) {
+        Turned16x8 a = turn16x8(rows + j * srcPitch, readStep);
+        uint16_t* o = out + j * perRow;
+        const __m256i* columns = &a.c0;
+        for (int k = 0; k < 8; ++k) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k * perPixel), _mm256_castsi256_si128(columns[k]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + (k + 8) * perPixel), _mm256_extracti128_si256(columns[k], 1));
+        }
+    }
+}
+
+bool hasAvx2()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+#endif
+
 // Transforms that exchange the axes: source rows become destination columns. Whole 8 x 8 blocks
-// are turned in registers (loading the rows bottom-up when the columns run leftward, so each
+// are turned in registers (reading the rows bottom-up when the columns run leftward, so each
 // turned row is stored in one piece); the ragged edges go pixel by pixel.
 void copyExchanged(const uint16_t* src, ptrdiff_t srcPitch, int64_t w, int64_t h, DestinationSteps d)
 {
     const bool leftward = d.perRow < 0;
+    const ptrdiff_t readStep = leftward ? -srcPitch : srcPitch;
     const int64_t fullW = w & ~int64_t(7);
     const int64_t fullH = h & ~int64_t(7);
-    for (int64_t j = 0; j < fullH; j += 8) {
-        for (int64_t i = 0; i < fullW; i += 8) {
-            __m128i r[8];
-            for (int k = 0; k < 8; ++k) {
-                int64_t row = leftward ? j + 7 - k : j + k;
-                r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + row * srcPitch + i));
-            }
-            transpose8x8(r);
-            // The destination pixel of source (i + k, j + l) is start + (i + k) perPixel + (j + l) perRow;
-            // the stored run begins at the leftmost of its eight columns.
-            uint16_t* base = d.start + i * d.perPixel + (leftward ? j + 7 : j) * d.perRow;
-            for (int k = 0; k < 8; ++k)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(base + k * d.perPixel), r[k]);
-        }
+    // The destination pixel of source (i + k, j + l) is start + (i + k) perPixel + (j + l) perRow;
+    // each stored run begins at the leftmost of its eight columns.
+    const uint16_t* firstRows = src + (leftward ? 7 : 0) * srcPitch;
+    uint16_t* firstOut = d.start + (leftward ? 7 : 0) * d.perRow;
+    int64_t i = 0;
+#if defined(__x86_64__)
+    if (hasAvx2()) {
+        for (; i + 16 <= fullW; i += 16)
+            turnStrip16(firstRows + i, readStep, srcPitch, fullH, firstOut + i * d.perPixel, d.perPixel, d.perRow);
     }
+#endif
+    for (; i < fullW; i += 8)
+        turnStrip8(firstRows + i, readStep, srcPitch, fullH, firstOut + i * d.perPixel, d.perPixel, d.perRow);
     auto copy = [](uint16_t& out, uint16_t in) { out = in; };
     if (fullW < w) {
         DestinationSteps right { d.start + fullW * d.perPixel, d.perPixel, d.perRow };

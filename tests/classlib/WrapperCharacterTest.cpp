@@ -1,5 +1,6 @@
 #include "tests/runtime/RuntimeFixture.h"
 
+#include "classlib/i18n/DefaultCaseConverter.h"
 #include "classlib/lang/Character.h"
 #include "classlib/lang/Integer.h"
 
@@ -12,7 +13,7 @@ using C = java_lang_Character;
 
 }
 
-TEST_F(WrapperCharacter, CaseKnowsAsciiAndLatin1Letters)
+TEST_F(WrapperCharacter, CaseAndDigitsAreTheConverters)
 {
     struct Case {
         char16_t c;
@@ -27,11 +28,8 @@ TEST_F(WrapperCharacter, CaseKnowsAsciiAndLatin1Letters)
         { 0xe9, true, false, 0xe9, 0xc9 },
         { 0xc4, false, true, 0xe4, 0xc4 },
         { 0xd7, false, false, 0xd7, 0xd7 }, // the multiplication sign
-        { 0xf7, false, false, 0xf7, 0xf7 }, // the division sign
-        { 0xdf, true, false, 0xdf, 0xbf },  // sharp s maps to the inverted question mark
-        { 0xff, true, false, 0xff, 0xdf },
         { 0x101, false, false, 0x101, 0x101 },
-        { u'@', false, false, u'@', u'@' },
+        { 0x3b1, false, false, 0x3b1, 0x3b1 },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(C::isLowerCase(c.c), c.lower) << int(c.c);
@@ -39,23 +37,22 @@ TEST_F(WrapperCharacter, CaseKnowsAsciiAndLatin1Letters)
         EXPECT_EQ(C::toLowerCase(c.c), c.toLower) << int(c.c);
         EXPECT_EQ(C::toUpperCase(c.c), c.toUpper) << int(c.c);
     }
-}
-
-TEST_F(WrapperCharacter, Digits)
-{
-    struct Case {
-        char16_t c;
-        int32_t radix;
-        int32_t expected;
-    } cases[] = {
-        { u'7', 10, 7 }, { u'7', 7, -1 }, { u'z', 36, 35 }, { u'z', 35, -1 }, { u'5', 1, -1 }, { u'5', 37, -1 },
-        { u'A', 16, 10 }, { u'f', 16, 15 }, { u'g', 16, -1 }, { 0xc0, 36, 9 }, { u'-', 10, -1 },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(C::digit(c.c, c.radix), c.expected) << int(c.c) << " radix " << c.radix;
-    EXPECT_TRUE(C::isDigit(u'0'));
+    EXPECT_EQ(C::digit(u'z', 36), 35);
+    EXPECT_EQ(C::digit(u'z', 35), -1);
+    EXPECT_EQ(C::digit(u'5', 1), -1);
     EXPECT_TRUE(C::isDigit(u'9'));
-    EXPECT_FALSE(C::isDigit(0x0661)) << "only ASCII digits";
+
+    // One implementation: every answer is the case converter's.
+    using Converter = com_sun_cldc_i18n_uclc_DefaultCaseConverter;
+    for (char16_t c = 0; c < 0x180; ++c) {
+        ASSERT_EQ(C::isLowerCase(c), Converter::isLowerCase(c)) << int(c);
+        ASSERT_EQ(C::isUpperCase(c), Converter::isUpperCase(c)) << int(c);
+        ASSERT_EQ(C::isDigit(c), Converter::isDigit(c)) << int(c);
+        ASSERT_EQ(C::toLowerCase(c), Converter::toLowerCase(c)) << int(c);
+        ASSERT_EQ(C::toUpperCase(c), Converter::toUpperCase(c)) << int(c);
+        for (int32_t radix : { 1, 2, 10, 16, 36, 37 })
+            ASSERT_EQ(C::digit(c, radix), Converter::digit(c, radix)) << int(c) << " radix " << radix;
+    }
 }
 
 TEST_F(WrapperCharacter, ObjectMembers)

@@ -30,19 +30,18 @@ int32_t patternValue(int32_t i)
     return i * 7919 + 13;
 }
 
-// An array whose body lies above garbage of the movable heap, so a compaction moves it. Every
-// other spacer is dropped at once and the rest on return: even when each allocation collects
-// (the torture mode), the dropped ones leave holes below the array. A few spacers may stay
-// reachable through stale registers; the rest are holes.
+[[gnu::noinline]] void dropSpacers()
+{
+    for (int i = 0; i < 64; ++i)
+        IntArray::create(64);
+}
+
+// An array whose body lies above dropped spacers of the movable heap, so a compaction moves it
+// into the holes they leave. (Collecting at each allocation would refill every hole at once.)
 [[gnu::noinline]] IntArray* makeMovablePattern()
 {
-    ObjectArray* spacers = ObjectArray::create(32);
-    if (!spacers)
-        return nullptr;
-    for (int32_t i = 0; i < 32; ++i) {
-        IntArray::create(64);
-        spacers->set(i, IntArray::create(64));
-    }
+    tolv::TortureSuspended spacersStay;
+    dropSpacers();
     IntArray* array = IntArray::create(kPatternLength);
     if (array) {
         for (int32_t i = 0; i < kPatternLength; ++i)

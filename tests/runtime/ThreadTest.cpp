@@ -28,9 +28,10 @@ namespace {
 
 class Threads : public RuntimeTest {
 protected:
+    // Deep enough for the frames a thread start leaves below the test (the sanitizers' larger).
     [[gnu::noinline]] static void clobberStack()
     {
-        volatile uint8_t scratch[4096];
+        volatile uint8_t scratch[64 * 1024];
         for (auto& b : scratch)
             b = 0;
     }
@@ -210,28 +211,37 @@ constexpr uintptr_t kDisguise = 0x5555;
 
 }
 
+// Starts a thread whose only reference is the thread table, collects while it runs, lets it end
+// and returns the Thread's disguised address; in a frame of its own, so that stale copies of the
+// pointer lie below the caller, where the caller's clobbering reaches them.
+[[gnu::noinline]] uintptr_t runUnreferencedThread(bool subclass, void (*clobberStack)())
+{
+    Gate finish;
+    std::atomic<bool> targetIntact { false };
+    std::function<void()> body = [&] {
+        finish.wait();
+        auto* self = java_lang_Thread::currentThread();
+        targetIntact = self && self->target && self->target->classId == TestTask::kClassId;
+    };
+    uintptr_t disguised = startUnreferenced(body, subclass);
+    EXPECT_TRUE(waitUntil([&] { return finish.waiting() == 1; }));
+    clobberStack();
+    tolv::Runtime::current()->objects().gc(1);
+    EXPECT_TRUE(registeredDisguised(disguised)) << "the thread table keeps a running Thread";
+    EXPECT_EQ(collectableDisguised(disguised), subclass ? 1 : 0);
+    finish.open();
+    EXPECT_TRUE(waitUntil([&] { return threads().usedCount() == 1; }));
+    EXPECT_TRUE(targetIntact.load());
+    EXPECT_EQ(collectableDisguised(disguised), 1) << "collectable once run has returned";
+    return disguised;
+}
+
 TEST_F(Threads, RunningThreadAndItsTargetStayAliveUntilRunReturns)
 {
     Watchdog watchdog("thread roots");
     for (bool subclass : { false, true }) {
         SCOPED_TRACE(subclass ? "Thread subclass" : "Thread");
-        Gate finish;
-        std::atomic<bool> targetIntact { false };
-        std::function<void()> body = [&] {
-            finish.wait();
-            auto* self = java_lang_Thread::currentThread();
-            targetIntact = self && self->target && self->target->classId == TestTask::kClassId;
-        };
-        uintptr_t disguised = startUnreferenced(body, subclass);
-        ASSERT_TRUE(waitUntil([&] { return finish.waiting() == 1; }));
-        clobberStack();
-        objects().gc(1);
-        EXPECT_TRUE(registeredDisguised(disguised)) << "the thread table keeps a running Thread";
-        EXPECT_EQ(collectableDisguised(disguised), subclass ? 1 : 0);
-        finish.open();
-        ASSERT_TRUE(waitUntil([&] { return threads().usedCount() == 1; }));
-        EXPECT_TRUE(targetIntact.load());
-        EXPECT_EQ(collectableDisguised(disguised), 1) << "collectable once run has returned";
+        uintptr_t disguised = runUnreferencedThread(subclass, &clobberStack);
         clobberStack();
         objects().gc(1);
         EXPECT_FALSE(registeredDisguised(disguised));

@@ -1,0 +1,164 @@
+// Resource pack reading: a 200 KB pack entry read byte by byte through the pack reader (each byte
+// through ResourceInputStream and the file stream) and in blocks, and the text pack's
+// load-and-decode of the demo archive's front-end table.
+
+#include "classlib/io/ProductPaths.h"
+#include "classlib/io/ResourceInputStream.h"
+#include "game/data/PackReader.h"
+#include "game/data/TextPack.h"
+#include "runtime/Arrays.h"
+#include "runtime/Runtime.h"
+#include "runtime/StaticClass.h"
+#include "runtime/String.h"
+#include "tools/BarWriter.h"
+#include "tools/ConstantPool.h"
+#include "tools/DemoArchive.h"
+#include "tools/PackWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int32_t kEntryBytes = 200 * 1024;
+
+// One runtime for the whole program, over a data folder holding an archive with the demo
+// archive's packs and a pack of one 200 KB entry.
+struct Setup {
+    Setup()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "QmBenchPacks-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        folder = pattern;
+        ProductPaths::setDataFolder(folder.string());
+
+        tools::DemoArchive demo = tools::buildDemoArchive(QM_CONTENT_DIR);
+        if (!demo.ok())
+            std::abort();
+        const auto pool = tools::readConstants(std::vector<uint8_t>(
+            demo.bytes.begin() + demo.layout[0].offset, demo.bytes.begin() + demo.layout[0].offset + demo.layout[0].size));
+        tools::ArchiveWriter archive;
+        for (const auto& entry : demo.layout) {
+            archive.add(std::u16string_view(entry.name), std::vector<uint8_t>(demo.bytes.begin() + entry.offset,
+                                                             demo.bytes.begin() + entry.offset + entry.size));
+        }
+        tools::PackWriter big;
+        std::vector<uint8_t> payload(kEntryBytes);
+        for (size_t i = 0; i < payload.size(); ++i)
+            payload[i] = static_cast<uint8_t>(i * 31 + (i >> 9));
+        big.add(0, payload);
+        archive.add("big.pk", big.finish().base);
+        const std::vector<uint8_t> bytes = archive.finish();
+        std::ofstream(folder / ProductPaths::kArchiveName, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+        StaticClass::setPoolLoader([pool] {
+            ObjectArray* array = ObjectArray::create(static_cast<int32_t>(pool.size()));
+            if (!array)
+                return false;
+            StaticClass::setPool(array);
+            for (size_t i = 0; i < pool.size(); ++i) {
+                String* text = tolv::newString(std::u16string_view(pool[i]));
+                if (!text)
+                    return false;
+                text->collectable = 0;
+                array->set(static_cast<int32_t>(i), text);
+            }
+            return true;
+        });
+        runtime = tolv::Runtime::create();
+        if (!runtime)
+            std::abort();
+        TextPack::textEncoding = StaticClass::stringConstant(72);
+        bigName = tolv::newString("/big.pk");
+        bigName->collectable = 0;
+    }
+    ~Setup()
+    {
+        runtime->close();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::filesystem::path folder;
+    tolv::Runtime* runtime = nullptr;
+    String* bigName = nullptr;
+};
+
+Setup& setup()
+{
+    static Setup instance;
+    return instance;
+}
+
+void BM_PackEntryByteByByte(benchmark::State& state)
+{
+    Setup& s = setup();
+    PackReader::packOpen(s.bigName);
+    int64_t sum = 0;
+    for (auto _ : state) {
+        const int32_t size = PackReader::packSeekEntry(0);
+        for (int32_t i = 0; i < size; ++i)
+            sum += PackReader::packReadByte();
+    }
+    benchmark::DoNotOptimize(sum);
+    PackReader::packClose();
+    state.SetBytesProcessed(state.iterations() * kEntryBytes);
+    state.counters["ns_per_byte"] = benchmark::Counter(static_cast<double>(state.iterations()) * kEntryBytes,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PackEntryByteByByte)->Unit(benchmark::kMillisecond);
+
+void BM_PackEntryInBlocks(benchmark::State& state)
+{
+    Setup& s = setup();
+    const int32_t block = static_cast<int32_t>(state.range(0));
+    PackReader::packOpen(s.bigName);
+    ByteArray* buffer = ByteArray::create(block);
+    for (auto _ : state) {
+        int32_t left = PackReader::packSeekEntry(0);
+        while (left > 0) {
+            const int32_t n = std::min(left, block);
+            PackReader::packRead(buffer, 0, n);
+            left -= n;
+        }
+    }
+    benchmark::DoNotOptimize(buffer);
+    PackReader::packClose();
+    state.SetBytesProcessed(state.iterations() * kEntryBytes);
+    state.counters["ns_per_byte"] = benchmark::Counter(static_cast<double>(state.iterations()) * kEntryBytes,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PackEntryInBlocks)->Arg(256)->Arg(4096)->Arg(kEntryBytes)->Unit(benchmark::kMicrosecond);
+
+// What the game does when a screen needs its texts: free, open, seek, read, close, decode all.
+void BM_TextPackLoadAndDecode(benchmark::State& state)
+{
+    setup();
+    for (auto _ : state)
+        TextPack::loadTextPackEntry(1);
+    state.counters["texts"] = TextPack::textCount.get();
+}
+BENCHMARK(BM_TextPackLoadAndDecode)->Unit(benchmark::kMicrosecond);
+
+void BM_GetString(benchmark::State& state)
+{
+    setup();
+    TextPack::loadTextPackEntry(1);
+    int32_t id = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(TextPack::getString(id));
+        id = id == 291 ? 0 : id + 1;
+    }
+}
+BENCHMARK(BM_GetString);
+
+}
+
+BENCHMARK_MAIN();

@@ -1,0 +1,31 @@
+#pragma once
+// The case and digit tables behind Character's static tests: ASCII and the Latin-1 letters,
+// nothing beyond. The class has no instances.
+//
+// Two Latin-1 letters have no upper-case partner inside Latin-1: sharp s (223) and y with
+// diaeresis (255). Their upper case is themselves; shifting them by 32 like the other letters
+// would give an inverted question mark and sharp s. Letters outside ASCII are never digits,
+// so a French 'à' in a number stops the number instead of counting as 9.
+
+#include <cstdint>
+
+class com_sun_cldc_i18n_uclc_DefaultCaseConverter final {
+public:
+    static constexpr int32_t kClassId = 14;
+
+    com_sun_cldc_i18n_uclc_DefaultCaseConverter() = delete;
+
+    // 'a'..'z', 223..246 and 248..255.
+    static bool isLowerCase(char16_t ch);
+    // 'A'..'Z', 192..214 and 216..222.
+    static bool isUpperCase(char16_t ch);
+    // ch + 32 for an upper-case letter, else ch.
+    static char16_t toLowerCase(char16_t ch);
+    // ch - 32 for a lower-case letter that has an upper-case partner, else ch.
+    static char16_t toUpperCase(char16_t ch);
+    // '0'..'9' only.
+    static bool isDigit(char16_t ch);
+    // -1 unless 2 <= radix <= 36; '0'..'9' give 0..9, ASCII letters 10..35 in either case; a
+    // value not below the radix, and every other character, give -1.
+    static int32_t digit(char16_t ch, int32_t radix);
+};

@@ -1,0 +1,107 @@
+#pragma once
+// Util: shared constants and small functions of the game, all static: the save-layout offsets,
+// the fixed-point and timing constants, the touch boxes, the rider colour-choice tables,
+// big-endian integers in byte arrays, the byte readers over the open resource pack, the text
+// forwards and two debug functions.
+//
+// Its static initialiser runs in parts at their places in the start-up order: the save layout
+// (step 4), its own initialiser (step 5), the fixed-point constants and the colour tables
+// (step 7), and three derived constants (step 8).
+
+#include "runtime/Arrays.h"
+#include "runtime/Statics.h"
+#include "runtime/String.h"
+
+#include <cstdint>
+
+class Util {
+public:
+    static constexpr int32_t kClassId = 133;
+
+    // Career events (6 per track, 4 tracks): the length of cGame's event table, from which the
+    // save layout is computed.
+    static constexpr int32_t kCareerEventCount = 24;
+
+    // The save record's layout (12 objective flags per event, then fixed-size fields).
+    static inline tolv::Static<int32_t> saveObjectivesEnd;
+    static inline tolv::Static<int32_t> saveCountOffset;
+    static inline tolv::Static<int32_t> saveEventStatesOffset;
+    static inline tolv::Static<int32_t> saveChoicesOffset;
+    static inline tolv::Static<int32_t> saveItemsOffset;
+    static inline tolv::Static<int32_t> saveScoresOffset;
+    static inline tolv::Static<int32_t> saveNamesOffset;
+    static inline tolv::Static<int32_t> saveLastNameOffset;
+    static inline tolv::Static<int32_t> saveLength;
+
+    // Angles (2048 units per turn) and the game fixed point (4096 = 1.0).
+    static inline tolv::Static<int32_t> angleShift;
+    static inline tolv::Static<int32_t> anglesPerTurn;
+    static inline tolv::Static<int32_t> fixedOne;
+    static inline tolv::Static<int32_t> fixedHalf;
+    static inline tolv::Static<int32_t> fixedEighth;
+    static inline tolv::Static<int32_t> threeEighthsTurn;
+    static inline tolv::Static<int32_t> fixedFourFifths;
+
+    // Durations in fixed-point seconds, (ms << 12) / 1000.
+    static inline tolv::Static<int32_t> time200ms;
+    static inline tolv::Static<int32_t> time500ms;
+    static inline tolv::Static<int32_t> time600ms;
+    static inline tolv::Static<int32_t> time1s;
+    static inline tolv::Static<int32_t> time1500ms;
+    // Also the shortest time the start-up logo shows.
+    static inline tolv::Static<int32_t> time2s;
+    static inline tolv::Static<int32_t> time4s;
+    static inline tolv::Static<int32_t> time10s;
+
+    // Six (x, y) corners of 60 x 60 touch boxes.
+    static inline tolv::Static<IntArray*> touchPoints;
+
+    // Rider colour choices: colourOptions[part][choice] is an int[colourCount[part]] of ARGB
+    // colours for the palette entries from colourFirstIndex[part] on. 7 parts, 6 choices.
+    static constexpr int32_t kColourParts = 7;
+    static constexpr int32_t kColourChoices = 6;
+    static inline tolv::Static<ObjectArray*> colourOptions;
+    static inline tolv::Static<IntArray*> colourCount;
+    static inline tolv::Static<IntArray*> colourFirstIndex;
+
+    // Sound channels: 0 music, 1 effects; the volume table is made by the sound start-up.
+    static inline tolv::Static<int32_t> soundChannelCount;
+    static inline tolv::Static<IntArray*> channelVolume;
+
+    // The parts of the static initialiser.
+    static void initSaveLayout(int32_t eventCount);
+    static void staticInit();
+    static void initFixedPoint();
+    static void initColourTables();
+    static void initDerivedConstants();
+
+    // A signed 32-bit big-endian value at a[off..off+3]. A range outside a raises
+    // ArrayIndexOutOfBoundsException and gives 0; nothing is written by putIntBE then.
+    static int32_t getIntBE(ByteArray* a, int32_t off);
+    static void putIntBE(ByteArray* a, int32_t off, int32_t v);
+
+    // Byte readers over the open pack, each byte through cGame::packReadByte. Each returns 0
+    // when an exception is pending after a read (it stays pending for the caller).
+    static int32_t readPackByte();
+    static int32_t readPackU8();
+    static int32_t readPackU16LE();
+    static int32_t readPackU16BE();
+    static int32_t readPackS32BE();
+    static int32_t readPackU16LEGuarded();
+    static int32_t readPackS16BEGuarded();
+    static void packSkip(int32_t n);
+    static void closePack();
+    static void closePackAgain();
+
+    // The text pack.
+    static String* getString(int32_t id);
+    // The text's characters; null (with the "NullPointer" log line) when it is absent.
+    static CharArray* getStringChars(int32_t id);
+    static void freeTextPack();
+
+    // s, then a line feed, to System.out (whose console stream discards them).
+    static void debugPrintln(String* s);
+    // When failed: debugPrintln(message), then a new Exception is thrown (left pending).
+    static void check(bool failed, String* message);
+    static int32_t identity(int32_t x) { return x; }
+};

@@ -1,0 +1,13 @@
+#pragma once
+// The share of cGame's statics and static functions that the game-data subsystem declares: cGame
+// inherits GameData, so game code writes cGame::packOpen, cGame::getString, cGame::readArray,
+// cGame::lzmaDecode and so on.
+
+#include "game/data/LzmaDecoder.h"
+#include "game/data/PackReader.h"
+#include "game/data/SerialisedArrays.h"
+#include "game/data/StreamReaders.h"
+#include "game/data/StringTable.h"
+#include "game/data/TextPack.h"
+
+struct GameData : PackReader, StreamReaders, SerialisedArrays, TextPack, StringTable, LzmaDecoder { };

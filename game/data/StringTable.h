@@ -1,0 +1,25 @@
+#pragma once
+// The string table: the media-type names the sound queue hands to the media Manager, chosen by a
+// sound's format byte. A resource of its own (named by string constant 289, format in
+// tools/TextPack.h), read once at start-up with the pack reader's byte functions and kept for
+// the whole run.
+//
+// A missing or damaged table leaves an empty one (N = 0) with a log line, so every lookup falls
+// back to the empty text and the sound plays silently instead of the start-up failing.
+//
+// cGame inherits these (cGame::packStrings, cGame::loadStringTable).
+
+#include "runtime/Arrays.h"
+#include "runtime/Statics.h"
+#include "runtime/String.h"
+
+#include <cstdint>
+
+struct StringTable {
+    // byte[N][]; null until read.
+    static inline tolv::Static<ObjectArray*> packStrings;
+
+    // Reads the table once; does nothing once it is read, whatever the name. Borrows the pack
+    // reader's stream and gives it back, with its position, when done.
+    static void loadStringTable(String* name);
+};

@@ -1,0 +1,88 @@
+#include "platform/app/AppProperties.h"
+
+#include "platform/app/MIDletNatives.h"
+
+#include "classlib/io/AppDescriptor.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Log.h"
+#include "runtime/String.h"
+
+std::mutex AppProperties::s_mutex;
+bool AppProperties::s_loaded = false;
+std::vector<std::pair<std::u16string, std::u16string>> AppProperties::s_properties;
+
+namespace {
+
+std::u16string_view trimmed(std::u16string_view text)
+{
+    while (!text.empty() && text.front() <= u' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() <= u' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+}
+
+void AppProperties::load()
+{
+    if (isLoaded())
+        return;
+    String* descriptor = MIDletNatives::readAppDescriptor();
+    if (!descriptor)
+        tolv::log("app.jad: not found; every application property is empty");
+    std::vector<std::pair<std::u16string, std::u16string>> parsed;
+    AppDescriptor::parse(descriptor, [&](String* name, String* value) {
+        parsed.emplace_back(name->toU16String(), value->toU16String());
+    });
+    std::lock_guard lock(s_mutex);
+    s_properties.clear();
+    for (auto& [name, value] : parsed) {
+        bool replaced = false;
+        for (auto& entry : s_properties) {
+            if (entry.first == name) {
+                entry.second = value;
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            s_properties.emplace_back(std::move(name), std::move(value));
+    }
+    s_loaded = true;
+}
+
+bool AppProperties::isLoaded()
+{
+    std::lock_guard lock(s_mutex);
+    return s_loaded;
+}
+
+std::optional<std::u16string> AppProperties::get(std::u16string_view name)
+{
+    std::lock_guard lock(s_mutex);
+    for (const auto& entry : s_properties) {
+        if (entry.first == name)
+            return entry.second;
+    }
+    return std::nullopt;
+}
+
+void AppProperties::clear()
+{
+    std::lock_guard lock(s_mutex);
+    s_properties.clear();
+    s_loaded = false;
+}
+
+std::u16string AppProperties::midletClassName()
+{
+    std::optional<std::u16string> entry = get(u"MIDlet-1");
+    if (!entry)
+        return {};
+    std::u16string_view fields(*entry);
+    size_t first = fields.find(u',');
+    size_t second = first == std::u16string_view::npos ? first : fields.find(u',', first + 1);
+    if (second == std::u16string_view::npos)
+        return {};
+    return std::u16string(trimmed(fields.substr(second + 1)));
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The application properties of "app.jad", read once per run. They are kept as C++ text, not
+// as managed objects, so nothing here is a root the collector must know about.
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class AppProperties {
+public:
+    // Reads and parses "app.jad" the first time; later calls keep what was read. A missing
+    // descriptor leaves the table empty (logged).
+    static void load();
+    static bool isLoaded();
+    // The value of the last line that named the property.
+    static std::optional<std::u16string> get(std::u16string_view name);
+    // Forgets the table, so the next load reads the descriptor again (a new session).
+    static void clear();
+
+    // The class named by "MIDlet-1" ("name, icon, class"), trimmed; empty when there is none.
+    static std::u16string midletClassName();
+
+private:
+    static std::mutex s_mutex;
+    static bool s_loaded;
+    static std::vector<std::pair<std::u16string, std::u16string>> s_properties;
+};

@@ -1,0 +1,94 @@
+#include "platform/app/MIDletNatives.h"
+
+#include "platform/app/AppProperties.h"
+#include "platform/app/ApplicationImpl.h"
+#include "platform/app/LocalizedMessages.h"
+#include "platform/app/PlatformGlobals.h"
+#include "platform/app/ProcessStart.h"
+
+#include "classlib/io/ClassResources.h"
+#include "classlib/io/File.h"
+#include "runtime/Arrays.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Log.h"
+#include "runtime/Runtime.h"
+#include "runtime/String.h"
+#include "wince/Kernel.h"
+#include "wince/Shell.h"
+#include "wince/UrlPolicy.h"
+#include "wince/User.h"
+
+#include "classlib/io/InputStream.h"
+
+using namespace wince;
+
+String* MIDletNatives::readAppDescriptor()
+{
+    java_io_InputStream* stream = ClassResources::getResourceAsStream(std::u16string_view(u"app.jad"));
+    if (!stream) {
+        tolv::clearPendingException();
+        return nullptr;
+    }
+    ByteArray* bytes = javax_microedition_io_File::readAll(stream);
+    bool failed = tolv::exceptionPending() != nullptr;
+    tolv::clearPendingException();
+    stream->close();
+    if (failed || !bytes)
+        return nullptr;
+    // Copied out before the String is allocated: that may move the array's body.
+    std::u16string text;
+    text.reserve(static_cast<size_t>(bytes->count()));
+    for (int32_t i = 0; i < bytes->count(); ++i)
+        text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes->elements()[i])));
+    return tolv::newString(std::u16string_view(text));
+}
+
+String* MIDletNatives::getAppProperty(javax_microedition_midlet_MIDlet*, String* key)
+{
+    std::optional<std::u16string> value;
+    if (key)
+        value = AppProperties::get(key->toU16String());
+    return tolv::newString(value ? std::u16string_view(*value) : std::u16string_view(kPropertyValueEmpty));
+}
+
+bool g_CallBrowser(const std::u16string& url)
+{
+    return LaunchBrowser(url.c_str()) != FALSE;
+}
+
+bool MIDletNatives::platformRequest(javax_microedition_midlet_MIDlet*, String* url)
+{
+    if (!tolv::nullCheck(url))
+        return false;
+    std::u16string link = url->toU16String();
+    // Links come from game data and the descriptor: anything that is not a plain web address
+    // is refused before the user is asked about it.
+    if (!isLaunchableUrl(link)) {
+        tolv::log("javax_microedition_midlet_MIDlet::platformRequest: link of %zu characters refused: only http and https "
+                  "addresses of at most %zu plain characters are opened",
+                  link.size(), maxLinkLength);
+        return false;
+    }
+    // Our own window goes down, never whichever window happens to be in front.
+    ShowWindow(g_hWnd, SW_MINIMIZE);
+    auto ask = [] { return MessageBoxW(g_hWnd, LocalizedMessages::get(LocalizedMessages::kConnectToInternet), u"Quellmark", MB_YESNO | MB_ICONQUESTION); };
+    tolv::Runtime* runtime = tolv::Runtime::current();
+    int answer = runtime ? runtime->threads().safeRegion(ask) : ask();
+    if (answer != IDYES) {
+        SetForegroundWindow(g_hWnd);
+        hideInputPanel();
+        return false;
+    }
+    if (!g_CallBrowser(link)) {
+        tolv::log("\njavax_microedition_midlet_MIDlet::platformRequest: g_CallBrowser() Error: %d", static_cast<int>(GetLastError()));
+        // No browser came up, so the game goes on: its window comes back.
+        SetForegroundWindow(g_hWnd);
+        return false;
+    }
+    return true;
+}
+
+void MIDletNatives::notifyDestroyed(javax_microedition_midlet_MIDlet*)
+{
+    ApplicationImpl::instance().stopRunning();
+}

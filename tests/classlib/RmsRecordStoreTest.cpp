@@ -1,0 +1,721 @@
+// RecordStore: records on disk in the exact formats, ids, exceptions, sharing, listeners,
+// names, damaged files and write errors.
+
+#include "ResourceTestSupport.h"
+
+#include "classlib/io/ProductPaths.h"
+#include "classlib/rms/FailingStoreFileSystem.h"
+#include "classlib/rms/RecordEnumeration.h"
+#include "classlib/rms/RecordIndex.h"
+#include "classlib/rms/RecordListener.h"
+#include "classlib/rms/RecordStore.h"
+#include "runtime/Class.h"
+#include "runtime/Log.h"
+#include "runtime/ObjectManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+using RecordStore = javax_microedition_rms_RecordStore;
+using io_test::byteArray;
+using io_test::bytesOf;
+using io_test::readFile;
+using io_test::text;
+using io_test::writeFile;
+
+namespace {
+
+struct Raised {
+    int32_t classId = 0;
+    std::string message;
+};
+
+Raised takeRaised()
+{
+    java_lang_Throwable* pending = tolv::exceptionPending();
+    tolv::clearPendingException();
+    if (!pending)
+        return {};
+    return { pending->classId, pending->getMessage() ? pending->getMessage()->toUtf8() : std::string("(null)") };
+}
+
+std::vector<uint8_t> pattern(size_t size, int seed)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(seed * 31 + i * 7 + (i >> 8));
+    return bytes;
+}
+
+// Installs a file-system double for a scope.
+struct InstalledFileSystem {
+    explicit InstalledFileSystem(rms::StoreFileSystem& fs) { rms::StoreFileSystem::install(&fs); }
+    ~InstalledFileSystem() { rms::StoreFileSystem::install(nullptr); }
+};
+
+// What a store holds: its last id and its records in id-list order.
+struct StoreView {
+    int32_t lastRecordId = 0;
+    std::vector<std::pair<int32_t, std::vector<uint8_t>>> records;
+    bool operator==(const StoreView&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const StoreView& view)
+{
+    out << "last " << view.lastRecordId << " records";
+    for (const auto& [id, bytes] : view.records)
+        out << " " << id << "(" << bytes.size() << " bytes)";
+    return out;
+}
+
+// Counts the changes it is told of, as "a1 c1 d1" lines.
+class RecordingListener : public Object, public javax_microedition_rms_RecordListener {
+public:
+    static RecordingListener* create()
+    {
+        auto* listener = tolv::allocObject<RecordingListener>(0);
+        listener->log = new std::string;
+        return listener;
+    }
+    void* castInterface(int32_t id) override
+    {
+        return id == kInterfaceId ? static_cast<javax_microedition_rms_RecordListener*>(this) : nullptr;
+    }
+    void release() override
+    {
+        delete log;
+        log = nullptr;
+        Object::release();
+    }
+    void recordAdded(RecordStore* store, int32_t id) override { note('a', store, id); }
+    void recordChanged(RecordStore* store, int32_t id) override { note('c', store, id); }
+    void recordDeleted(RecordStore* store, int32_t id) override { note('d', store, id); }
+
+    std::string* log;
+    RecordStore* expected;
+
+private:
+    void note(char kind, RecordStore* store, int32_t id)
+    {
+        *log += (log->empty() ? "" : " ") + std::string(1, kind) + std::to_string(id) + (store == expected ? "" : "?");
+    }
+};
+
+}
+
+class RmsStore : public RuntimeTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_root.path().empty());
+        m_save = m_root.path() + "/Saves";
+        ProductPaths::setSaveFolder(m_save);
+        RuntimeTest::SetUp();
+        setConstant(269, u"record store full");
+        setConstant(271, u"rms_");
+        setConstant(272, u".rms");
+        setConstant(273, u"record store write failed");
+        setConstant(274, u"_");
+    }
+
+    void TearDown() override
+    {
+        RuntimeTest::TearDown();
+        ProductPaths::setSaveFolder("");
+    }
+
+    static void setConstant(int32_t index, std::u16string_view value)
+    {
+        String* text = tolv::newString(value);
+        text->collectable = 0;
+        StaticClass::pool()->set(index, text);
+    }
+
+    RecordStore* open(std::u16string_view name, bool create = true)
+    {
+        RecordStore* store = RecordStore::openRecordStore(text(name), create);
+        Raised raised = takeRaised();
+        EXPECT_EQ(raised.classId, 0) << raised.message;
+        return store;
+    }
+
+    int32_t add(RecordStore* store, const std::vector<uint8_t>& bytes)
+    {
+        int32_t id = store->addRecord(byteArray(bytes), 0, static_cast<int32_t>(bytes.size()));
+        EXPECT_EQ(takeRaised().classId, 0);
+        return id;
+    }
+
+    std::string file(const std::string& name) const { return m_save + "/" + name; }
+
+    // The store as its methods show it.
+    static StoreView viewOf(RecordStore* store)
+    {
+        StoreView view;
+        view.lastRecordId = store->getNextRecordID() - 1;
+        javax_microedition_rms_RecordEnumeration* records = store->enumerateRecords(nullptr, nullptr, false);
+        while (records->hasNextElement()) {
+            int32_t id = records->nextRecordId();
+            view.records.emplace_back(id, bytesOf(store->getRecord(id)));
+        }
+        return view;
+    }
+
+    // The store as its files hold it.
+    StoreView viewOnDisk(const std::string& name) const
+    {
+        StoreView view;
+        rms::RecordIndex index;
+        std::string why;
+        EXPECT_NE(rms::RecordIndex::decode(readFile(file("rms_" + name + ".rms")), index, why), rms::RecordIndex::Parse::Damaged);
+        view.lastRecordId = index.lastRecordId;
+        for (int32_t id : index.ids)
+            view.records.emplace_back(id, readFile(file("rms_" + name + ".rms_" + std::to_string(id) + ".rms")));
+        return view;
+    }
+
+    std::vector<std::string> saveFolderEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_save))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    io_test::TempFolder m_root { "QmRmsStore" };
+    std::string m_save;
+};
+
+TEST_F(RmsStore, RecordsOfZeroOneAndSeventyThousandBytesRoundTrip)
+{
+    RecordStore* store = open(u"Trip");
+    for (size_t size : { size_t(0), size_t(1), size_t(70000) }) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> bytes = pattern(size, 1);
+        int32_t id = add(store, bytes);
+        std::string recordFile = file("rms_Trip.rms_" + std::to_string(id) + ".rms");
+        EXPECT_EQ(readFile(recordFile), bytes);
+        EXPECT_EQ(bytesOf(store->getRecord(id)), bytes);
+        EXPECT_EQ(store->getRecordSize(id), static_cast<int32_t>(size));
+
+        ByteArray* buffer = ByteArray::create(static_cast<int32_t>(size) + 3);
+        EXPECT_EQ(store->getRecord(id, buffer, 3), static_cast<int32_t>(size));
+        std::vector<uint8_t> copied = bytesOf(buffer);
+        EXPECT_EQ(std::vector<uint8_t>(copied.begin(), copied.begin() + 3), std::vector<uint8_t>(3, 0));
+        EXPECT_EQ(std::vector<uint8_t>(copied.begin() + 3, copied.end()), bytes);
+
+        std::vector<uint8_t> changed = pattern(size == 0 ? 70000 : size - 1, 2);
+        store->setRecord(id, byteArray(changed), 0, static_cast<int32_t>(changed.size()));
+        EXPECT_EQ(takeRaised().classId, 0);
+        EXPECT_EQ(readFile(recordFile), changed);
+        EXPECT_EQ(bytesOf(store->getRecord(id)), changed);
+
+        store->deleteRecord(id);
+        EXPECT_EQ(takeRaised().classId, 0);
+        EXPECT_EQ(store->getRecord(id), nullptr);
+        Raised raised = takeRaised();
+        EXPECT_EQ(raised.classId, tolv::exc::InvalidRecordIDException);
+        EXPECT_EQ(raised.message, std::to_string(id));
+        // A deleted record's file stays behind, empty.
+        EXPECT_TRUE(std::filesystem::exists(recordFile));
+        EXPECT_EQ(std::filesystem::file_size(recordFile), 0u);
+    }
+    store->closeRecordStore();
+    EXPECT_EQ(takeRaised().classId, 0);
+}
+
+TEST_F(RmsStore, RecordsSurviveReopeningWithTheirIdsInAddOrder)
+{
+    RecordStore* store = open(u"Keep");
+    add(store, pattern(10, 1));
+    add(store, pattern(20, 2));
+    add(store, pattern(30, 3));
+    store->deleteRecord(2);
+    StoreView before = viewOf(store);
+    store->closeRecordStore();
+    RecordStore* again = open(u"Keep", false);
+    EXPECT_EQ(viewOf(again), before);
+    EXPECT_EQ(viewOnDisk("Keep"), before);
+    EXPECT_EQ(again->getNumRecords(), 2);
+    EXPECT_EQ(again->getNextRecordID(), 4);
+    EXPECT_EQ(again->getSize(), 40);
+    EXPECT_EQ(again->getVersion(), 1);
+    again->closeRecordStore();
+}
+
+TEST_F(RmsStore, IndexFileHoldsTheLastIdTheCountAndTheIds)
+{
+    RecordStore* store = open(u"Index");
+    EXPECT_FALSE(std::filesystem::exists(file("rms_Index.rms"))) << "opening writes nothing";
+    store->closeRecordStore();
+    EXPECT_EQ(readFile(file("rms_Index.rms")), std::vector<uint8_t>(8, 0));
+
+    store = open(u"Index", false);
+    EXPECT_EQ(add(store, {}), 1);
+    EXPECT_EQ(add(store, { 1 }), 2);
+    store->deleteRecord(2);
+    EXPECT_EQ(add(store, { 2 }), 3);
+    EXPECT_EQ(readFile(file("rms_Index.rms")), io_test::bytes({ 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 3 }));
+    store->closeRecordStore();
+    EXPECT_EQ(saveFolderEntries(), (std::vector<std::string> { "rms_Index.rms", "rms_Index.rms.lock", "rms_Index.rms_1.rms",
+                                                               "rms_Index.rms_2.rms", "rms_Index.rms_3.rms" }));
+}
+
+TEST_F(RmsStore, AbsentIdsRaiseInvalidRecordIdWithTheIdAsMessage)
+{
+    RecordStore* store = open(u"Ids");
+    add(store, { 1, 2 });
+    ByteArray* buffer = ByteArray::create(4);
+    const std::function<void()> calls[] = {
+        [&] { store->getRecord(5); },
+        [&] { store->getRecord(5, buffer, 0); },
+        [&] { store->getRecordSize(5); },
+        [&] { store->setRecord(5, buffer, 0, 1); },
+    };
+    for (const auto& call : calls) {
+        call();
+        Raised raised = takeRaised();
+        EXPECT_EQ(raised.classId, tolv::exc::InvalidRecordIDException);
+        EXPECT_EQ(raised.message, "5");
+    }
+    store->deleteRecord(99);
+    EXPECT_EQ(takeRaised().classId, 0);
+    EXPECT_EQ(store->getNumRecords(), 1);
+    store->closeRecordStore();
+}
+
+TEST_F(RmsStore, NullDataMakesAnEmptyRecord)
+{
+    RecordStore* store = open(u"Null");
+    int32_t id = store->addRecord(nullptr, 0, 0);
+    ASSERT_EQ(takeRaised().classId, 0);
+    ByteArray* record = store->getRecord(id);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->count(), 0);
+    store->closeRecordStore();
+}
+
+TEST_F(RmsStore, RangesOutsideTheArrayRaiseAndStoreNothing)
+{
+    RecordStore* store = open(u"Range");
+    int32_t id = add(store, { 1, 2, 3 });
+    ByteArray* data = byteArray({ 9, 9, 9, 9 });
+    struct Range {
+        int32_t offset, count;
+    };
+    for (Range r : { Range { -1, 2 }, Range { 0, 5 }, Range { 3, 2 }, Range { 2, -1 }, Range { 0x7FFFFFFF, 2 } }) {
+        store->addRecord(data, r.offset, r.count);
+        EXPECT_EQ(takeRaised().classId, tolv::exc::ArrayIndexOutOfBoundsException) << r.offset << "," << r.count;
+        store->setRecord(id, data, r.offset, r.count);
+        EXPECT_EQ(takeRaised().classId, tolv::exc::ArrayIndexOutOfBoundsException) << r.offset << "," << r.count;
+    }
+    EXPECT_EQ(store->getNumRecords(), 1);
+    EXPECT_EQ(store->getNextRecordID(), 2);
+    EXPECT_EQ(bytesOf(store->getRecord(id)), io_test::bytes({ 1, 2, 3 }));
+    EXPECT_FALSE(std::filesystem::exists(file("rms_Range.rms_2.rms")));
+
+    // A record that does not fit the buffer copies nothing.
+    for (int32_t offset : { 2, -1 }) {
+        ByteArray* buffer = byteArray({ 5, 5, 5, 5 });
+        EXPECT_EQ(store->getRecord(id, buffer, offset), 0);
+        EXPECT_EQ(takeRaised().classId, tolv::exc::ArrayIndexOutOfBoundsException);
+        EXPECT_EQ(bytesOf(buffer), io_test::bytes({ 5, 5, 5, 5 }));
+    }
+    store->closeRecordStore();
+}
+
+TEST_F(RmsStore, MissingStoreRaisesNotFoundWithItsPath)
+{
+    EXPECT_EQ(RecordStore::openRecordStore(text(u"Nothing"), false), nullptr);
+    Raised raised = takeRaised();
+    EXPECT_EQ(raised.classId, tolv::exc::RecordStoreNotFoundException);
+    EXPECT_EQ(raised.message, file("rms_Nothing.rms"));
+    EXPECT_FALSE(std::filesystem::exists(m_save)) << "a failed open makes nothing";
+
+    RecordStore::deleteRecordStore(text(u"Nothing"));
+    EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreNotFoundException);
+}
+
+TEST_F(RmsStore, OpeningAgainSharesTheStoreUntilTheLastClose)
+{
+    RecordStore* first = open(u"Shared");
+    RecordStore* second = open(u"Shared", false);
+    ASSERT_EQ(first, second);
+    EXPECT_EQ(first->getName()->toUtf8(), file("rms_Shared.rms"));
+    add(second, { 1 });
+    EXPECT_EQ(first->getNumRecords(), 1);
+    first->closeRecordStore();
+    EXPECT_EQ(takeRaised().classId, 0);
+    add(second, { 2 });
+    second->closeRecordStore();
+    EXPECT_EQ(takeRaised().classId, 0);
+
+    // Closed: every operation refuses.
+    const std::function<void()> calls[] = {
+        [&] { first->addRecord(nullptr, 0, 0); },
+        [&] { first->getRecord(1); },
+        [&] { first->getNumRecords(); },
+        [&] { first->getName(); },
+        [&] { first->enumerateRecords(nullptr, nullptr, false); },
+        [&] { first->closeRecordStore(); },
+    };
+    for (const auto& call : calls) {
+        call();
+        EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreNotOpenException);
+    }
+    RecordStore* reopened = open(u"Shared", false);
+    EXPECT_EQ(reopened->getNumRecords(), 2);
+    reopened->closeRecordStore();
+}
+
+TEST_F(RmsStore, DeletedStoreReopensEmptyWithIdsFromOne)
+{
+    RecordStore* store = open(u"Gone");
+    add(store, pattern(50, 1));
+    add(store, pattern(60, 2));
+    store->closeRecordStore();
+    RecordStore::deleteRecordStore(text(u"Gone"));
+    ASSERT_EQ(takeRaised().classId, 0);
+    EXPECT_EQ(std::filesystem::file_size(file("rms_Gone.rms")), 0u);
+    EXPECT_EQ(std::filesystem::file_size(file("rms_Gone.rms_1.rms")), 0u);
+    EXPECT_EQ(std::filesystem::file_size(file("rms_Gone.rms_2.rms")), 0u);
+
+    RecordStore* again = open(u"Gone", false);
+    EXPECT_EQ(again->getNumRecords(), 0);
+    EXPECT_EQ(add(again, { 7 }), 1);
+    EXPECT_EQ(bytesOf(again->getRecord(1)), io_test::bytes({ 7 }));
+    again->closeRecordStore();
+}
+
+TEST_F(RmsStore, DeletingAStoreInUseEmptiesItForItsUsers)
+{
+    RecordStore* store = open(u"Busy");
+    add(store, { 1 });
+    add(store, { 2 });
+    RecordingListener* listener = RecordingListener::create();
+    listener->expected = store;
+    store->addRecordListener(listener);
+    RecordStore::deleteRecordStore(text(u"Busy"));
+    ASSERT_EQ(takeRaised().classId, 0);
+    EXPECT_EQ(*listener->log, "d2 d1");
+    EXPECT_EQ(store->getNumRecords(), 0);
+    EXPECT_EQ(add(store, { 3 }), 1);
+    store->closeRecordStore();
+    EXPECT_EQ(takeRaised().classId, 0);
+}
+
+TEST_F(RmsStore, ListenersHearEveryChangeOnceUntilRemovedOrClosed)
+{
+    RecordStore* store = open(u"Heard");
+    RecordingListener* listener = RecordingListener::create();
+    listener->expected = store;
+    store->addRecordListener(listener);
+    store->addRecordListener(listener);
+    add(store, { 1 });
+    add(store, { 2 });
+    store->setRecord(1, byteArray({ 3 }), 0, 1);
+    store->deleteRecord(2);
+    store->deleteRecord(2);
+    EXPECT_EQ(*listener->log, "a1 a2 c1 d2");
+
+    store->removeRecordListener(listener);
+    add(store, { 4 });
+    EXPECT_EQ(*listener->log, "a1 a2 c1 d2");
+
+    store->addRecordListener(listener);
+    store->closeRecordStore();
+    RecordStore* again = open(u"Heard");
+    add(again, { 5 });
+    EXPECT_EQ(*listener->log, "a1 a2 c1 d2") << "closing the store drops its listeners";
+    again->closeRecordStore();
+}
+
+TEST_F(RmsStore, LastModifiedFollowsTheInjectedClock)
+{
+    RecordStore* store = open(u"Clock");
+    m_clock.advance(5000);
+    add(store, { 1 });
+    EXPECT_EQ(store->getLastModified(), m_clock.wallMs());
+    m_clock.advance(7);
+    store->setRecord(1, byteArray({ 2 }), 0, 1);
+    EXPECT_EQ(store->getLastModified(), m_clock.wallMs());
+    m_clock.advance(9);
+    store->deleteRecord(1);
+    EXPECT_EQ(store->getLastModified(), m_clock.wallMs());
+    int64_t changed = m_clock.wallMs();
+    m_clock.advance(100);
+    store->getSize();
+    EXPECT_EQ(store->getLastModified(), changed) << "reading changes nothing";
+    store->closeRecordStore();
+}
+
+TEST_F(RmsStore, ListsNoStoresAndOffersAllTheSpaceThereIs)
+{
+    open(u"Listed")->closeRecordStore();
+    ObjectArray* names = RecordStore::listRecordStores();
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->count(), 0);
+    EXPECT_EQ(RecordStore::getSizeAvailable(), 0x7FFFFFFF);
+}
+
+TEST_F(RmsStore, NamesStayInsideTheSaveFolderAndApart)
+{
+    const std::u16string names[] = {
+        u"a/b", u"../escape", u"..", u".", u"/abs", u"a\\b", std::u16string(u"a\0b", 3), u"\u012F\u012Fetc",
+        u"\u015Cx", u"\u0100", u"\u65E5\u672C", u"", u"Save", u"save", u"a?b", u"a_b", u"a:b",
+    };
+    std::vector<RecordStore*> stores;
+    for (size_t i = 0; i < std::size(names); ++i) {
+        RecordStore* store = open(names[i]);
+        ASSERT_NE(store, nullptr) << i;
+        EXPECT_EQ(add(store, pattern(5, static_cast<int>(i))), 1) << "every name is a store of its own: " << i;
+        store->closeRecordStore();
+    }
+    // Only the save folder was made in the parent, and it holds plain files only.
+    std::vector<std::string> top;
+    for (const auto& entry : std::filesystem::directory_iterator(m_root.path()))
+        top.push_back(entry.path().filename().string());
+    EXPECT_EQ(top, std::vector<std::string> { "Saves" });
+    size_t indexFiles = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_save)) {
+        EXPECT_TRUE(entry.is_regular_file()) << entry.path();
+        EXPECT_EQ(entry.path().parent_path().string(), m_save);
+        std::string name = entry.path().filename().string();
+        indexFiles += name.size() > 4 && name.compare(name.size() - 4, 4, ".rms") == 0 && name.find(".rms_") == std::string::npos;
+    }
+    EXPECT_EQ(indexFiles, std::size(names));
+    for (size_t i = 0; i < std::size(names); ++i) {
+        RecordStore* store = open(names[i], false);
+        EXPECT_EQ(bytesOf(store->getRecord(1)), pattern(5, static_cast<int>(i))) << i;
+        store->closeRecordStore();
+    }
+}
+
+TEST_F(RmsStore, NameTooLongForAFileIsRefused)
+{
+    EXPECT_EQ(RecordStore::openRecordStore(text(std::u16string(300, u'n')), true), nullptr);
+    EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
+    EXPECT_FALSE(std::filesystem::exists(m_save));
+}
+
+TEST_F(RmsStore, OtherSuitesStoresAreReadOnlyAndStayInside)
+{
+    EXPECT_EQ(RecordStore::openRecordStore(text(u"Scores"), text(u".."), text(u"..")), nullptr);
+    EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreNotFoundException);
+    EXPECT_FALSE(std::filesystem::exists(m_save)) << "never created";
+
+    std::string folder = m_save + "/suites/Acme/Game%00202";
+    writeFile(folder + "/rms_Scores.rms", io_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1 }));
+    writeFile(folder + "/rms_Scores.rms_1.rms", io_test::bytes({ 42 }));
+    RecordStore* store = RecordStore::openRecordStore(text(u"Scores"), text(u"Acme"), text(u"Game 2"));
+    ASSERT_EQ(takeRaised().classId, 0);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(bytesOf(store->getRecord(1)), io_test::bytes({ 42 }));
+    const std::function<void()> writes[] = {
+        [&] { store->addRecord(byteArray({ 1 }), 0, 1); },
+        [&] { store->setRecord(1, byteArray({ 1 }), 0, 1); },
+        [&] { store->deleteRecord(1); },
+    };
+    for (const auto& write : writes) {
+        write();
+        EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
+    }
+    store->closeRecordStore();
+    EXPECT_EQ(takeRaised().classId, 0);
+    EXPECT_EQ(readFile(folder + "/rms_Scores.rms_1.rms"), io_test::bytes({ 42 }));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+
+    // An empty vendor or suite name means the suite's own store.
+    RecordStore* own = RecordStore::openRecordStore(text(u"Scores"), text(u""), text(u"Game"));
+    EXPECT_EQ(own, nullptr);
+    EXPECT_EQ(takeRaised().message, file("rms_Scores.rms"));
+}
+
+TEST_F(RmsStore, DamagedIndexIsSetAsideAndReported)
+{
+    const std::vector<uint8_t> damaged[] = {
+        io_test::bytes({ 0, 0, 0 }),
+        io_test::bytes({ 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1 }),
+        io_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2 }),
+    };
+    for (const auto& bytes : damaged) {
+        writeFile(file("rms_Hurt.rms"), bytes);
+        writeFile(file("rms_Hurt.rms_1.rms"), { 1, 2, 3 });
+        tolv::LogCapture log;
+        EXPECT_EQ(RecordStore::openRecordStore(text(u"Hurt"), true), nullptr);
+        Raised raised = takeRaised();
+        EXPECT_EQ(raised.classId, tolv::exc::RecordStoreException);
+        EXPECT_EQ(raised.message, file("rms_Hurt.rms"));
+        EXPECT_TRUE(log.contains("set aside")) << log.text();
+        EXPECT_EQ(readFile(file("rms_Hurt.rms.bad")), bytes);
+        EXPECT_FALSE(std::filesystem::exists(file("rms_Hurt.rms")));
+
+        // Reported once: the next open starts the store afresh, never reading a short list.
+        RecordStore* store = open(u"Hurt");
+        EXPECT_EQ(store->getNumRecords(), 0);
+        store->closeRecordStore();
+        std::filesystem::remove(file("rms_Hurt.rms.bad"));
+        std::filesystem::remove(file("rms_Hurt.rms"));
+    }
+}
+
+TEST_F(RmsStore, ShortRecordIsSetAsideAndReported)
+{
+    RecordStore* store = open(u"Cut");
+    add(store, pattern(100, 1));
+    rms::FailingStoreFileSystem fs;
+    fs.cutReadsOf(file("rms_Cut.rms_1.rms"));
+    {
+        InstalledFileSystem installed(fs);
+        tolv::LogCapture log;
+        EXPECT_EQ(store->getRecord(1), nullptr);
+        EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
+        EXPECT_TRUE(log.contains("set aside")) << log.text();
+    }
+    EXPECT_EQ(readFile(file("rms_Cut.rms_1.rms.bad")), pattern(100, 1));
+    // The record is listed but its file is gone: it reads as missing.
+    EXPECT_EQ(store->getRecord(1), nullptr);
+    EXPECT_EQ(takeRaised().classId, 0);
+    EXPECT_EQ(store->getRecordSize(1), 0);
+    store->closeRecordStore();
+}
+
+TEST_F(RmsStore, StaleTemporaryFilesGoWhenTheStoreOpens)
+{
+    RecordStore* store = open(u"Stale");
+    add(store, { 1 });
+    store->closeRecordStore();
+    writeFile(file("rms_Stale.rms.tmp"), { 9 });
+    writeFile(file("rms_Stale.rms_1.rms.tmp"), { 9 });
+    writeFile(file("rms_Stale2.rms.tmp"), { 9 });
+    store = open(u"Stale");
+    EXPECT_FALSE(std::filesystem::exists(file("rms_Stale.rms.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(file("rms_Stale.rms_1.rms.tmp")));
+    EXPECT_TRUE(std::filesystem::exists(file("rms_Stale2.rms.tmp"))) << "another store's file";
+    EXPECT_EQ(bytesOf(store->getRecord(1)), io_test::bytes({ 1 }));
+    store->closeRecordStore();
+}
+
+// Every write step of every change fails in turn: each failure raises, the store then shows
+// exactly what its files hold, that is the state before the change or (when only the last
+// flush of the folder failed) after it, and the store goes on working.
+TEST_F(RmsStore, WriteErrorsRaiseAndLeaveTheLastGoodState)
+{
+    struct Change {
+        const char* name;
+        std::function<void(RecordStore*)> run;
+    };
+    const Change changes[] = {
+        { "add", [](RecordStore* s) { s->addRecord(byteArray(pattern(300, 9)), 0, 300); } },
+        { "set", [](RecordStore* s) { s->setRecord(1, byteArray(pattern(400, 8)), 0, 400); } },
+        { "delete", [](RecordStore* s) { s->deleteRecord(1); } },
+        { "delete store", [](RecordStore*) { RecordStore::deleteRecordStore(text(u"w")); } },
+    };
+    rms::FailingStoreFileSystem fs;
+    fs.skipFlushes(true);
+    InstalledFileSystem installed(fs);
+    int failures = 0;
+    for (const Change& change : changes) {
+        // The store before the change, with two records, and after it, made without failures.
+        auto prepare = [&] {
+            RecordStore* store = open(u"w");
+            RecordStore::deleteRecordStore(text(u"w"));
+            add(store, pattern(100, 1));
+            add(store, pattern(200, 2));
+            return store;
+        };
+        fs.failWriteStep(0);
+        RecordStore* store = prepare();
+        StoreView before = viewOf(store);
+        change.run(store);
+        ASSERT_EQ(takeRaised().classId, 0) << change.name;
+        StoreView after = viewOf(store);
+        ASSERT_NE(after, before) << change.name;
+        store->closeRecordStore();
+
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(std::string(change.name) + " failing at step " + std::to_string(n));
+            ASSERT_LT(n, 40);
+            fs.failWriteStep(0);
+            store = prepare();
+            fs.failWriteStep(n, EIO);
+            change.run(store);
+            Raised raised = takeRaised();
+            int steps = fs.writeSteps();
+            fs.failWriteStep(0);
+            StoreView shown = viewOf(store);
+            EXPECT_EQ(shown, viewOnDisk("w"));
+            if (raised.classId == 0) {
+                EXPECT_LT(steps, n);
+                EXPECT_EQ(shown, after);
+                store->closeRecordStore();
+                break;
+            }
+            ++failures;
+            EXPECT_EQ(raised.classId, tolv::exc::RecordStoreException);
+            EXPECT_EQ(raised.message, "record store write failed");
+            EXPECT_TRUE(shown == before || shown == after) << shown;
+            if (n == 1) {
+                EXPECT_EQ(shown, before);
+            }
+            int32_t nextId = store->getNextRecordID();
+            EXPECT_EQ(add(store, { 5 }), nextId) << "the store still works";
+            EXPECT_EQ(viewOf(store), viewOnDisk("w"));
+            store->closeRecordStore();
+        }
+    }
+    EXPECT_GE(failures, 6 * 2 + 6 + 6 * 2 + 6);
+    for (const std::string& name : saveFolderEntries())
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+TEST_F(RmsStore, FullDiskRaisesRecordStoreFull)
+{
+    RecordStore* store = open(u"Full");
+    rms::FailingStoreFileSystem fs;
+    fs.failWriteStep(2, ENOSPC);
+    {
+        InstalledFileSystem installed(fs);
+        store->addRecord(byteArray({ 1 }), 0, 1);
+    }
+    Raised raised = takeRaised();
+    EXPECT_EQ(raised.classId, tolv::exc::RecordStoreFullException);
+    EXPECT_EQ(raised.message, "record store full");
+    EXPECT_EQ(store->getNumRecords(), 0);
+    store->closeRecordStore();
+}
+
+TEST_F(RmsStore, ClosingANewStoreReportsAnIndexItCannotWriteAndStillCloses)
+{
+    RecordStore* store = open(u"Fresh");
+    rms::FailingStoreFileSystem fs;
+    fs.failWriteStep(1, EIO);
+    {
+        InstalledFileSystem installed(fs);
+        store->closeRecordStore();
+    }
+    EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
+    EXPECT_FALSE(std::filesystem::exists(file("rms_Fresh.rms")));
+    store->getNumRecords();
+    EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreNotOpenException);
+    RecordStore* again = open(u"Fresh");
+    again->closeRecordStore();
+    EXPECT_EQ(readFile(file("rms_Fresh.rms")), std::vector<uint8_t>(8, 0));
+}
+
+TEST_F(RmsStore, AnOpenStoreIsReleasedWithTheRuntime)
+{
+    open(u"Left")->addRecord(byteArray({ 1 }), 0, 1);
+    m_runtime->close();
+    m_runtime = tolv::Runtime::create(config());
+    ASSERT_NE(m_runtime, nullptr);
+    setConstant(271, u"rms_");
+    setConstant(272, u".rms");
+    setConstant(274, u"_");
+    RecordStore* store = open(u"Left", false);
+    EXPECT_EQ(store->getNumRecords(), 1);
+    store->closeRecordStore();
+}

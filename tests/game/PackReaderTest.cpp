@@ -1,0 +1,442 @@
+// The resource pack reader: packs written with the tools' PackWriter into a temporary archive,
+// read back in every order, and damaged packs that must end with IOException or EOFException and
+// a log line, never a read outside the data.
+
+#include "classlib/io/ByteArrayInputStream.h"
+#include "game/core/Util.h"
+#include "game/data/PackReader.h"
+#include "tests/game/GameDataFixture.h"
+#include "tools/ByteWriter.h"
+
+#include <algorithm>
+#include <optional>
+#include <random>
+
+using game_test::bytes;
+using game_test::bytesOf;
+using game_test::takePending;
+
+namespace {
+
+struct EntrySpec {
+    std::optional<uint8_t> format; // nullopt: an empty entry
+    std::vector<uint8_t> payload;
+};
+
+// Payload bytes that differ from entry to entry and from position to position.
+std::vector<uint8_t> payloadOf(int32_t entry, size_t size)
+{
+    std::vector<uint8_t> out(size);
+    for (size_t i = 0; i < size; ++i)
+        out[i] = static_cast<uint8_t>(entry * 37 + i * 11 + (i >> 8));
+    return out;
+}
+
+tools::PackFiles writePack(const std::vector<EntrySpec>& entries, std::initializer_list<int32_t> splits)
+{
+    tools::PackWriter writer;
+    for (const EntrySpec& entry : entries) {
+        if (entry.format)
+            writer.add(*entry.format, entry.payload);
+        else
+            writer.addEmpty();
+    }
+    for (int32_t split : splits)
+        writer.splitAt(split);
+    return writer.finish();
+}
+
+// A counting stream: every read(byte[], int, int) records its length.
+std::vector<int32_t> g_blockReads;
+
+class CountingStream : public java_io_ByteArrayInputStream {
+public:
+    using java_io_ByteArrayInputStream::read;
+    int32_t read(ByteArray* b, int32_t off, int32_t len) override
+    {
+        g_blockReads.push_back(len);
+        return java_io_ByteArrayInputStream::read(b, off, len);
+    }
+};
+
+class PackReaderTest : public GameDataTest {
+protected:
+    String* packName() { return tolv::newString("/data.pk"); }
+
+    void writeOnePack(const tools::PackFiles& files)
+    {
+        tools::ArchiveWriter archive;
+        addPack(archive, u"data.pk", files);
+        writeArchive(archive);
+    }
+
+    // Every entry of the pack read in `order`, compared byte for byte.
+    void expectEntries(const std::vector<EntrySpec>& entries, const std::vector<int32_t>& order)
+    {
+        int32_t lastFormat = -1;
+        for (int32_t entry : order) {
+            SCOPED_TRACE("entry " + std::to_string(entry));
+            const EntrySpec& spec = entries[static_cast<size_t>(entry)];
+            ByteArray* data = PackReader::packReadEntry(entry);
+            ASSERT_EQ(tolv::exceptionPending(), nullptr);
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(bytesOf(data), spec.payload);
+            if (spec.format) {
+                EXPECT_EQ(PackReader::packEntryFormat, *spec.format);
+                lastFormat = *spec.format;
+            } else if (lastFormat >= 0) {
+                EXPECT_EQ(PackReader::packEntryFormat, lastFormat) << "an empty entry keeps the format byte";
+            }
+        }
+    }
+};
+
+// Entries of many sizes: empty, format byte only, and long enough to skip in several chunks.
+std::vector<EntrySpec> mixedEntries()
+{
+    const size_t sizes[] = { 3, 0, 700, 1, 256, 257, 0, 40, 513, 2, 1000, 0, 9, 300, 5 };
+    std::vector<EntrySpec> entries;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        const int32_t n = static_cast<int32_t>(i);
+        if (i == 1 || i == 11)
+            entries.push_back({ std::nullopt, {} }); // empty: no format byte either
+        else
+            entries.push_back({ static_cast<uint8_t>(n * 17), payloadOf(n, sizes[i]) });
+    }
+    return entries;
+}
+
+}
+
+TEST_F(PackReaderTest, ThreeSubPacksRoundTripInEveryOrder)
+{
+    // The base file and three sub-pack files.
+    const auto entries = mixedEntries();
+    writeOnePack(writePack(entries, { 4, 8, 11 }));
+    PackReader::packOpen(packName());
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_EQ(PackReader::packEntryCount, 15);
+    EXPECT_EQ(PackReader::packSubPackCount, 4);
+
+    std::vector<int32_t> forward(entries.size());
+    for (size_t i = 0; i < forward.size(); ++i)
+        forward[i] = static_cast<int32_t>(i);
+    std::vector<int32_t> backward(forward.rbegin(), forward.rend());
+    expectEntries(entries, forward);
+    expectEntries(entries, backward);
+
+    std::mt19937 random(20240611);
+    for (int pass = 0; pass < 4; ++pass) {
+        std::vector<int32_t> order = forward;
+        for (size_t i = order.size() - 1; i > 0; --i)
+            std::swap(order[i], order[random() % (i + 1)]);
+        // Each entry twice in a row as well: a seek onto the entry just read goes backward.
+        order.insert(order.begin() + 3, order[2]);
+        expectEntries(entries, order);
+    }
+    PackReader::packClose();
+}
+
+TEST_F(PackReaderTest, SeeksMoveForwardAndReopenOnlyToGoBack)
+{
+    const auto entries = mixedEntries();
+    writeOnePack(writePack(entries, { 5, 11 }));
+    PackReader::packOpen(packName());
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    ShortArray* header = PackReader::packFirstEntry;
+
+    // Entry 3, then 4 in the same file: one stream, read forward.
+    EXPECT_EQ(PackReader::packSeekEntry(3), 1);
+    java_io_InputStream* stream = PackReader::packStream;
+    EXPECT_EQ(PackReader::packSeekEntry(4), 256);
+    EXPECT_EQ(PackReader::packStream.get(), stream);
+
+    // Entry 2 lies behind: the file is reopened and read from offset 0 up to entry 2.
+    EXPECT_EQ(PackReader::packSeekEntry(2), 700);
+    EXPECT_NE(PackReader::packStream.get(), stream);
+    IntArray* offsets = PackReader::packOffsets;
+    EXPECT_EQ(PackReader::packPos, offsets->get(2) + 1);
+
+    // Entry F[1] switches to sub-pack file 1, and an entry below F[1] reopens the base file and
+    // reads its header again.
+    PackReader::packSeekEntry(5);
+    EXPECT_EQ(PackReader::packSubPack, 1);
+    EXPECT_EQ(PackReader::packOffsets->count(), 7); // entries 5..10 and the end
+    PackReader::packSeekEntry(0);
+    EXPECT_EQ(PackReader::packSubPack, 0);
+    EXPECT_NE(PackReader::packFirstEntry.get(), header);
+    EXPECT_EQ(PackReader::packOffsets->count(), 6);
+
+    // An empty entry: size 0, no format byte read, a byte[0].
+    PackReader::packSeekEntry(0);
+    const int32_t format = PackReader::packEntryFormat;
+    EXPECT_EQ(PackReader::packSeekEntry(1), 0);
+    EXPECT_EQ(PackReader::packEntryFormat, format);
+    ByteArray* empty = PackReader::packReadEntry(1);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->count(), 0);
+
+    // packOpen of the current pack after packClose does nothing; the next seek reopens.
+    PackReader::packClose();
+    PackReader::packOpen(packName());
+    EXPECT_EQ(PackReader::packStream.get(), nullptr);
+    EXPECT_EQ(PackReader::packPos, 0);
+    EXPECT_EQ(bytesOf(PackReader::packReadEntry(13)), entries[13].payload);
+    EXPECT_EQ(PackReader::packSubPack, 2);
+    PackReader::packClose();
+    EXPECT_EQ(bytesOf(PackReader::packReadEntry(12)), entries[12].payload);
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+}
+
+TEST_F(PackReaderTest, OneFilePackHoldsAllOffsets)
+{
+    std::vector<EntrySpec> entries;
+    for (int32_t i = 0; i < 4; ++i)
+        entries.push_back({ static_cast<uint8_t>(i), payloadOf(i, static_cast<size_t>(10 * i)) });
+    writeOnePack(writePack(entries, {}));
+    PackReader::packOpen(packName());
+    EXPECT_EQ(PackReader::packSubPackCount, 1);
+    ASSERT_NE(PackReader::packOffsets.get(), nullptr);
+    EXPECT_EQ(PackReader::packOffsets->count(), 5);
+    expectEntries(entries, { 3, 0, 2, 1 });
+}
+
+TEST_F(PackReaderTest, SkipReadsWholeChunksThenTheRest)
+{
+    struct Case {
+        int32_t n;
+        std::vector<int32_t> reads;
+    };
+    const Case table[] = {
+        { 0, {} },
+        { -5, {} },
+        { 1, { 1 } },
+        { 256, { 256 } },
+        { 257, { 256, 1 } },
+        { 512, { 256, 256 } },
+        { 700, { 256, 256, 188 } },
+    };
+    for (const Case& c : table) {
+        auto* stream = tolv::allocObject<CountingStream>(java_io_ByteArrayInputStream::kClassId);
+        ASSERT_NE(stream, nullptr);
+        stream->buf = ByteArray::create(1024);
+        stream->count = 1024;
+        PackReader::packStream = stream;
+        PackReader::packPos = 0;
+        PackReader::packEntryEnd = -1;
+        g_blockReads.clear();
+        PackReader::packSkip(c.n);
+        EXPECT_EQ(g_blockReads, c.reads) << "packSkip(" << c.n << ")";
+        EXPECT_EQ(PackReader::packPos, std::max(c.n, 0));
+        EXPECT_EQ(stream->pos, std::max(c.n, 0));
+    }
+    PackReader::packStream = nullptr;
+}
+
+TEST_F(PackReaderTest, UtilReadersCombineBytesAndStopAtTheEntryEnd)
+{
+    std::vector<EntrySpec> entries = {
+        { 9, bytes({ 0x01, 0x02, 0x01, 0x02, 0xFF, 0xFE, 0x80, 0x00, 0x00, 0x01, 0xFF, 0xFF }) },
+        { 4, bytes({ 0xAA, 0xBB, 0xCC }) },
+    };
+    writeOnePack(writePack(entries, {}));
+    PackReader::packOpen(packName());
+    EXPECT_EQ(PackReader::packSeekEntry(0), 12);
+    EXPECT_EQ(Util::readPackU16BE(), 258);
+    EXPECT_EQ(Util::readPackU16LE(), 513);
+    EXPECT_EQ(Util::readPackS16BEGuarded(), -2);
+    EXPECT_EQ(Util::readPackS32BE(), static_cast<int32_t>(0x80000001));
+    EXPECT_EQ(Util::readPackU8(), 0xFF);
+    EXPECT_EQ(Util::readPackByte(), 0xFF);
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+
+    // The entry is used up: the next byte belongs to entry 1, and reading it is an error.
+    {
+        tolv::LogCapture log;
+        EXPECT_EQ(Util::readPackU16LE(), 0);
+        EXPECT_EQ(takePending(), tolv::exc::EOFException);
+        EXPECT_TRUE(log.contains("past the end of entry 0")) << log.text();
+    }
+    EXPECT_EQ(PackReader::packPos, PackReader::packEntryEnd);
+    ByteArray* buffer = ByteArray::create(8);
+    EXPECT_EQ(PackReader::packRead(buffer, 0, 8), 0);
+    EXPECT_EQ(takePending(), tolv::exc::EOFException);
+
+    // The reader is still good: the next entry reads whole.
+    EXPECT_EQ(bytesOf(PackReader::packReadEntry(1)), entries[1].payload);
+
+    // A block read that asks for more than the entry has gets what the entry has, then raises.
+    EXPECT_EQ(PackReader::packSeekEntry(1), 3);
+    EXPECT_EQ(PackReader::packRead(buffer, 0, 8), 3);
+    EXPECT_EQ(takePending(), tolv::exc::EOFException);
+    EXPECT_EQ(bytesOf(buffer), bytes({ 0xAA, 0xBB, 0xCC, 0, 0, 0, 0, 0 }));
+}
+
+TEST_F(PackReaderTest, ArrayEntryKeepsThePositionTrue)
+{
+    tools::ByteWriter array;
+    array.u8(0x11); // short[], two bytes each
+    array.u8(3);
+    array.i16le(-2);
+    array.i16le(300);
+    array.i16le(7);
+    std::vector<EntrySpec> entries = {
+        { 0, array.take() },
+        { 1, payloadOf(1, 50) },
+    };
+    writeOnePack(writePack(entries, {}));
+    PackReader::packOpen(packName());
+    Object* table = PackReader::packReadArrayEntry(0);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->classId, ShortArray::kClassId);
+    auto* shorts = static_cast<ShortArray*>(table);
+    EXPECT_EQ(shorts->get(0), -2);
+    EXPECT_EQ(shorts->get(1), 300);
+    EXPECT_EQ(shorts->get(2), 7);
+    IntArray* offsets = PackReader::packOffsets;
+    EXPECT_EQ(PackReader::packPos, offsets->get(1));
+    // The next entry is read forward from the true position.
+    java_io_InputStream* stream = PackReader::packStream;
+    EXPECT_EQ(bytesOf(PackReader::packReadEntry(1)), entries[1].payload);
+    EXPECT_EQ(PackReader::packStream.get(), stream);
+}
+
+namespace {
+
+// A base file assembled by hand: E, S, F[..], offsets[..], then the given body bytes.
+std::vector<uint8_t> rawPack(int entryCount, int fileCount, std::vector<int> first, std::vector<uint32_t> offsets,
+                             std::vector<uint8_t> body = {})
+{
+    tools::ByteWriter out;
+    out.u16le(static_cast<uint16_t>(entryCount));
+    out.u16le(static_cast<uint16_t>(fileCount));
+    for (int f : first)
+        out.u16le(static_cast<uint16_t>(f));
+    for (uint32_t offset : offsets)
+        out.u32le(offset);
+    out.bytes(body);
+    return out.take();
+}
+
+struct DamageCase {
+    const char* what;
+    std::vector<uint8_t> base;
+    std::vector<std::vector<uint8_t>> subPacks;
+    int32_t entry;        // -2: only open the pack
+    int32_t exception;    // expected class id
+    const char* logLine;  // expected part of the log
+};
+
+}
+
+TEST_F(PackReaderTest, DamagedPacksEndWithAnExceptionAndALogLine)
+{
+    using tolv::exc::EOFException;
+    using tolv::exc::IOException;
+    // Header size for S files: 4 + 2S; a one-file pack of one entry has its table end at 14.
+    const DamageCase table[] = {
+        { "header cut short", bytes({ 0x01, 0x00, 0x01 }), {}, -2, IOException, "ends inside the counts" },
+        { "no files", rawPack(1, 0, {}, {}), {}, -2, IOException, "file count" },
+        { "negative file count", rawPack(1, 0xFFFF, {}, {}), {}, -2, IOException, "file count" },
+        { "more files than bytes", rawPack(3, 0x7FFF, { 0 }, {}), {}, -2, IOException, "more files than the header" },
+        { "first entries not ascending", rawPack(3, 2, { 0, 0 }, { 20, 21, 22 }, bytes({ 1, 2 })), {}, -2, IOException,
+          "out of order" },
+        { "a file past the last entry", rawPack(2, 2, { 0, 2 }, { 20, 21, 22 }, bytes({ 1, 2 })), {}, -2, IOException,
+          "past the last entry" },
+        { "negative first entry", rawPack(2, 1, { 0xFFFF }, { 14, 15, 16 }, bytes({ 1, 2 })), {}, -2, IOException,
+          "negative first entry" },
+        { "offsets descending", rawPack(2, 1, { 0 }, { 18, 17, 19 }, bytes({ 1, 2, 3 })), {}, -2, IOException,
+          "ends before it starts" },
+        { "entry inside the header", rawPack(1, 1, { 0 }, { 6, 15 }, bytes({ 1 })), {}, -2, IOException, "inside the header" },
+        { "offset past the file", rawPack(1, 1, { 0 }, { 14, 99 }, bytes({ 1 })), {}, -2, IOException, "past the end of the file" },
+        { "offset beyond 2 GiB", rawPack(1, 1, { 0 }, { 14, 0x80000000u }, bytes({ 1 })), {}, -2, IOException,
+          "ends before it starts" },
+        { "offset table cut short", rawPack(3, 1, { 0 }, { 22, 23 }), {}, -2, IOException, "offset table" },
+        { "65,535 entries in a few bytes", rawPack(65535, 1, { 0 }, { 14 }), {}, -2, IOException, "longer than the file" },
+        { "entry beyond the count", rawPack(1, 1, { 0 }, { 14, 15 }, bytes({ 7 })), {}, 1, IOException, "no entry 1" },
+        { "negative entry", rawPack(1, 1, { 0 }, { 14, 15 }, bytes({ 7 })), {}, -1, IOException, "no entry -1" },
+        { "missing sub-pack", rawPack(2, 2, { 0, 1 }, { 16, 17 }, bytes({ 7 })), {}, 1, IOException, "missing sub-pack" },
+        { "damaged sub-pack offsets", rawPack(2, 2, { 0, 1 }, { 16, 17 }, bytes({ 7 })),
+          { bytes({ 9, 0, 0, 0, 8, 0, 0, 0 }) }, 1, IOException, "damaged offsets of file 1" },
+        { "sub-pack shorter than its offsets", rawPack(2, 2, { 0, 1 }, { 16, 17 }, bytes({ 7 })),
+          { bytes({ 8, 0, 0, 0, 40, 0, 0, 0, 1 }) }, 1, IOException, "past the end of the file" },
+    };
+    for (const DamageCase& c : table) {
+        SCOPED_TRACE(c.what);
+        tools::ArchiveWriter archive;
+        archive.add(u"data.pk", c.base);
+        for (size_t i = 0; i < c.subPacks.size(); ++i)
+            archive.add(tools::subPackName(u"data.pk", u".", static_cast<int32_t>(i + 1)), c.subPacks[i]);
+        writeArchive(archive);
+
+        const size_t peakBefore = m_runtime->movableHeap().peakUsed();
+        const size_t usedBefore = m_runtime->movableHeap().heapUsed();
+        tolv::LogCapture log;
+        PackReader::packOpen(packName());
+        if (c.entry != -2) {
+            ASSERT_EQ(tolv::exceptionPending(), nullptr) << log.text();
+            EXPECT_EQ(PackReader::packReadEntry(c.entry), nullptr);
+        }
+        EXPECT_EQ(takePending(), c.exception);
+        EXPECT_TRUE(log.contains(c.logLine)) << log.text();
+        // Nothing was allocated in proportion to the damaged numbers.
+        EXPECT_LE(m_runtime->movableHeap().peakUsed(), std::max(peakBefore, usedBefore + 16 * 1024));
+        if (c.entry == -2 || c.subPacks.size() || std::string(c.what) == "missing sub-pack") {
+            EXPECT_EQ(PackReader::packName.get(), nullptr) << "no half-open pack stays";
+            EXPECT_EQ(PackReader::packStream.get(), nullptr);
+        }
+        PackReader::packClose();
+        PackReader::packName = nullptr;
+    }
+}
+
+TEST_F(PackReaderTest, MissingPackAndNoPackRaiseIOException)
+{
+    writeArchive(tools::ArchiveWriter {});
+    {
+        tolv::LogCapture log;
+        PackReader::packOpen(tolv::newString("/nowhere.pk"));
+        EXPECT_EQ(takePending(), tolv::exc::IOException);
+        EXPECT_TRUE(log.contains("pack /nowhere.pk: missing resource")) << log.text();
+        EXPECT_EQ(PackReader::packName.get(), nullptr);
+    }
+    {
+        tolv::LogCapture log;
+        EXPECT_EQ(PackReader::packSeekEntry(0), 0);
+        EXPECT_EQ(takePending(), tolv::exc::IOException);
+        EXPECT_EQ(PackReader::packReadByte(), -1);
+        EXPECT_EQ(takePending(), tolv::exc::IOException);
+        EXPECT_TRUE(log.contains("no pack open")) << log.text();
+    }
+}
+
+TEST_F(PackReaderTest, ArchiveCutShortEndsTheReadWithEOFException)
+{
+    // Larger than the file stream's buffer, so entry 1 is read from the file after the cut.
+    std::vector<EntrySpec> entries = { { 1, payloadOf(0, 12000) }, { 2, payloadOf(1, 12000) } };
+    tools::ArchiveWriter archive;
+    addPack(archive, u"data.pk", writePack(entries, {}));
+    const std::vector<uint8_t> bar = archive.finish();
+
+    // Cut before the index is read: the record points past the file, the archive drops it.
+    {
+        writeArchiveBytes(std::vector<uint8_t>(bar.begin(), bar.end() - 150));
+        tolv::LogCapture log;
+        PackReader::packOpen(packName());
+        EXPECT_EQ(takePending(), tolv::exc::IOException);
+        EXPECT_TRUE(log.contains("missing resource")) << log.text();
+    }
+    // Cut while the pack is open: the file ends inside entry 1.
+    {
+        writeArchiveBytes(bar);
+        PackReader::packOpen(packName());
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        std::filesystem::resize_file(m_folder / ProductPaths::kArchiveName, bar.size() - 150);
+        tolv::LogCapture log;
+        EXPECT_EQ(PackReader::packReadEntry(1), nullptr);
+        EXPECT_EQ(takePending(), tolv::exc::EOFException);
+        EXPECT_TRUE(log.contains("stopped at byte")) << log.text();
+        // What was read is counted, nothing more: the position is still the file's.
+        EXPECT_LT(PackReader::packPos, PackReader::packEntryEnd);
+    }
+}
