@@ -159,8 +159,16 @@ void fillMultiArray(ObjectArray* array, const char* descriptor, const int32_t* c
 
 ObjectArray* newMultiArray(const char* descriptor, std::initializer_list<int32_t> counts)
 {
-    if (counts.size() == 0 || counts.size() > 10 || !descriptor || descriptor[0] != '[')
+    if (counts.size() == 0 || counts.size() > 10 || !descriptor)
         return nullptr;
+    // Every counted dimension needs its '[' (the leaf type letter follows the last one).
+    size_t depth = 0;
+    while (descriptor[depth] == '[')
+        ++depth;
+    if (counts.size() > depth || descriptor[depth] == 0) {
+        log("newMultiArray: %zu dimensions for %s", counts.size(), descriptor);
+        return nullptr;
+    }
     std::vector<int32_t> dims(counts);
     ObjectArray* outer = ObjectArray::create(dims[0]);
     if (!outer)

@@ -41,7 +41,7 @@ public:
     bool contains(const void* pointer) const;
 
     // The body of the used block that contains pointer (start or interior), or null. O(1) in the
-    // size of the heap: it reads the block-start bitmap backwards from the pointer.
+    // size of the heap: a few words of the block-start bitmap, then the free-block index.
     void* findUsedBody(const void* pointer) const;
 
     // Compactions of the movable heap; the caller has stopped every other runtime thread.

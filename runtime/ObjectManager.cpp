@@ -221,60 +221,48 @@ __attribute__((no_sanitize("address", "thread"))) void ObjectManager::scanRange(
     }
 }
 
-bool ObjectManager::hasChildren(const Object* object) const
-{
-    if (object->classId == ObjectArray::kClassId)
-        return true;
-    Class* record = tolv::classById(object->classId);
-    return record && record->refCount() > 0;
-}
-
-Object* ObjectManager::nextChild(Object* object, size_t& index) const
-{
-    if (object->classId == ObjectArray::kClassId) {
-        auto* array = static_cast<ObjectArray*>(object);
-        size_t count = static_cast<size_t>(array->count());
-        Object** elements = array->elements();
-        while (index < count) {
-            Object* element = elements[index++];
-            if (element && !element->isMarked())
-                return element;
-        }
-        return nullptr;
-    }
-    Class* record = tolv::classById(object->classId);
-    size_t count = static_cast<size_t>(record->refCount());
-    const uint32_t* offsets = record->refOffsets();
-    auto* base = reinterpret_cast<uint8_t*>(object);
-    while (index < count) {
-        Object* field = *reinterpret_cast<Object**>(base + offsets[index++]);
-        if (field && !field->isMarked())
-            return field;
-    }
-    return nullptr;
-}
-
 void ObjectManager::mark(Object* object)
 {
     if (!object || object->isMarked())
         return;
     object->gcMark = static_cast<uint8_t>((object->gcMark & 0xF0) | 1);
-    if (!hasChildren(object))
-        return;
-    // Iterative, with a growable stack: nesting depth is bounded only by the heap.
+    // Iterative, with a growable stack: nesting depth is bounded only by the heap. Each object
+    // is marked when pushed and traced once when popped; children are pushed last-first so the
+    // first field is traced first.
+    const Class* classes = tolv::classById(0);
     m_markStack.clear();
-    m_markStack.push_back({ object, 0 });
+    m_markStack.push_back(object);
+    auto visit = [&](Object* child) {
+        if (child && !child->isMarked()) {
+            child->gcMark = static_cast<uint8_t>((child->gcMark & 0xF0) | 1);
+            m_markStack.push_back(child);
+        }
+    };
     while (!m_markStack.empty()) {
-        MarkFrame& frame = m_markStack.back();
-        Object* child = nextChild(frame.object, frame.next);
-        if (!child) {
-            m_markStack.pop_back();
+        Object* current = m_markStack.back();
+        m_markStack.pop_back();
+        if (current->classId == ObjectArray::kClassId) {
+            auto* array = static_cast<ObjectArray*>(current);
+            Object** elements = array->elements();
+            for (size_t i = static_cast<size_t>(array->count()); i-- > 0;)
+                visit(elements[i]);
             continue;
         }
-        child->gcMark = static_cast<uint8_t>((child->gcMark & 0xF0) | 1);
-        if (hasChildren(child))
-            m_markStack.push_back({ child, 0 });
+        if (current->classId >= Class::kCount)
+            continue;
+        const Class& record = classes[current->classId];
+        const uint32_t* offsets = record.refOffsets();
+        auto* base = reinterpret_cast<uint8_t*>(current);
+        for (size_t i = static_cast<size_t>(record.refCount()); i-- > 0;)
+            visit(*reinterpret_cast<Object**>(base + offsets[i]));
     }
+}
+
+void ObjectManager::forEachObjectLocked(const std::function<void(Object*)>& visit)
+{
+    std::lock_guard lock(m_listLock);
+    for (Object* object : m_objects)
+        visit(object);
 }
 
 void ObjectManager::sweep()

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -59,6 +60,8 @@ public:
     void scanRange(uintptr_t from, uintptr_t to);
 
     size_t objectCount();
+    // Visits every registered object under the list lock (diagnostics).
+    void forEachObjectLocked(const std::function<void(Object*)>& visit);
     bool isRegistered(Object* object);
     uint32_t collections() const { return m_collections; }
 
@@ -73,19 +76,12 @@ private:
     void scanThreadStacks(uintptr_t ownStackPointer);
     void sweep();
     void freeObject(Object* object);
-    bool hasChildren(const Object* object) const;
-    Object* nextChild(Object* object, size_t& index) const;
     Object* objectAt(uintptr_t word) const;
-
-    struct MarkFrame {
-        Object* object;
-        size_t next;
-    };
 
     tolv::Runtime& m_runtime;
     std::vector<Object*> m_objects;
     std::vector<Object*> m_external;
-    std::vector<MarkFrame> m_markStack;
+    std::vector<Object*> m_markStack;
     std::mutex m_listLock;
     std::mutex m_collectorLock;
     uint32_t m_collections = 0;

@@ -54,6 +54,8 @@ bool Application::init(const tolv::RuntimeConfig& config)
 
 bool Application::startApp()
 {
+    if (!m_runtime)
+        return false;
     AppProperties::load();
     std::u16string className = AppProperties::midletClassName();
     MIDletRegistry::Factory factory = className.empty() ? nullptr : MIDletRegistry::find(className);
@@ -80,6 +82,8 @@ bool Application::startApp()
 
 void Application::setScreenImage(Image* image)
 {
+    if (!m_runtime)
+        return;
     root(kScreenImage) = image;
     tolv::log("m_screenGraphics");
     Graphics* graphics = Graphics::create(image);
@@ -221,25 +225,26 @@ void Application::finishClose()
 
 MIDlet* Application::midlet() const
 {
-    return static_cast<MIDlet*>(root(kMidlet));
+    return static_cast<MIDlet*>(rootValue(kMidlet));
 }
 
 Displayable* Application::currentDisplayable() const
 {
-    return static_cast<Displayable*>(root(kCurrentDisplayable));
+    return static_cast<Displayable*>(rootValue(kCurrentDisplayable));
 }
 
 void Application::setCurrentDisplayable(Displayable* displayable)
 {
-    root(kCurrentDisplayable) = displayable;
+    if (m_runtime)
+        root(kCurrentDisplayable) = displayable;
 }
 
 Image* Application::screenImage() const
 {
-    return static_cast<Image*>(root(kScreenImage));
+    return static_cast<Image*>(rootValue(kScreenImage));
 }
 
 Graphics* Application::screenGraphics() const
 {
-    return static_cast<Graphics*>(root(kScreenGraphics));
+    return static_cast<Graphics*>(rootValue(kScreenGraphics));
 }

@@ -77,7 +77,9 @@ private:
         kScreenGraphics = 3,
         kDecodeBuffer = 4,
     };
+    // Writes need a runtime; reads without one give null.
     Object*& root(Root which) const { return m_runtime->roots()[which]; }
+    Object* rootValue(Root which) const { return m_runtime ? m_runtime->roots()[which] : nullptr; }
     bool canNotify() const;
 
     tolv::Runtime* m_runtime = nullptr;

@@ -23,8 +23,6 @@
 #include <string>
 #include <utility>
 
-using javax_microedition_lcdui_Image = ::javax_microedition_lcdui_Image;
-
 TOLV_REGISTER_CLASS(javax_microedition_lcdui_Graphics, 89);
 
 namespace {

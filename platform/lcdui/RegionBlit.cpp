@@ -121,84 +121,53 @@ void turnStrip8(const uint16_t* rows, ptrdiff_t readStep, ptrdiff_t srcPitch, in
 
 #if defined(__x86_64__)
 
-// Eight rows of sixteen pixels turned within each 128-bit half: result k holds column k of the
-// left block (low half) and column k + 8 of the right block (high half).
-struct Turned16x8 {
-    __m256i c0, c1, c2, c3, c4, c5, c6, c7;
-};
-
-__attribute__((target("avx2"))) inline Turned16x8 turn16x8(const uint16_t* p, ptrdiff_t step)
+// Row k of a turned pair of blocks: the left block's half to destination row k, the right
+// block's to row k + 8.
+__attribute__((target("avx2"))) inline void storeHalves(uint16_t* out, ptrdiff_t perPixel, int k, __m256i row)
 {
-    __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + step));
-    __m256i r2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2 * step));
-    __m256i r3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3 * step));
-    __m256i r4 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4 * step));
-    __m256i r5 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 5 * step));
-    __m256i r6 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 6 * step));
-    __m256i r7 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 7 * step));
-    __m256i t0 = _mm256_unpacklo_epi16(r0, r1);
-    __m256i t1 = _mm256_unpackhi_epi16(r0, r1);
-    __m256i t2 = _mm256_unpacklo_epi16(r2, r3);
-    __m256i t3 = _mm256_unpackhi_epi16(r2, r3);
-    __m256i t4 = _mm256_unpacklo_epi16(r4, r5);
-    __m256i t5 = _mm256_unpackhi_epi16(r4, r5);
-    __m256i t6 = _mm256_unpacklo_epi16(r6, r7);
-    __m256i t7 = _mm256_unpackhi_epi16(r6, r7);
-    __m256i u0 = _mm256_unpacklo_epi32(t0, t2);
-    __m256i u1 = _mm256_unpackhi_epi32(t0, t2);
-    __m256i u2 = _mm256_unpacklo_epi32(t1, t3);
-    __m256i u3 = _mm256_unpackhi_epi32(t1, t3);
-    __m256i u4 = _mm256_unpacklo_epi32(t4, t6);
-    __m256i u5 = _mm256_unpackhi_epi32(t4, t6);
-    __m256i u6 = _mm256_unpacklo_epi32(t5, t7);
-    __m256i u7 = _mm256_unpackhi_epi32(t5, t7);
-    return {
-        _mm256_unpacklo_epi64(u0, u4), _mm256_unpackhi_epi64(u0, u4),
-        _mm256_unpacklo_epi64(u1, u5), _mm256_unpackhi_epi64(u1, u5),
-        _mm256_unpacklo_epi64(u2, u6), _mm256_unpackhi_epi64(u2, u6),
-        _mm256_unpacklo_epi64(u3, u7), _mm256_unpackhi_epi64(u3, u7),
-    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k * perPixel), _mm256_castsi256_si128(row));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (k + 8) * perPixel), _mm256_extracti128_si256(row, 1));
 }
 
-// Destination rows k and k + 8 of a 16 x 16 block: the first eight destination columns come from
-// `first`, the next eight from `second`.
-__attribute__((target("avx2"))) inline void storePair(uint16_t* out, ptrdiff_t perPixel, int k, __m256i first, __m256i second)
-{
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k * perPixel), _mm256_permute2x128_si256(first, second, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (k + 8) * perPixel), _mm256_permute2x128_si256(first, second, 0x31));
-}
-
-// Sixteen columns at a time, and sixteen rows where they exist, so each destination row piece
-// is one 32-byte store.
+// The same for sixteen columns: the unpacks work within each 128-bit half, so one pass turns two
+// side-by-side blocks.
 __attribute__((target("avx2"))) void turnStrip16(const uint16_t* rows, ptrdiff_t readStep, ptrdiff_t srcPitch, int64_t fullH, uint16_t* out, ptrdiff_t perPixel, ptrdiff_t perRow)
 {
-    const bool leftward = perRow < 0;
-    int64_t j = 0;
-    for (; j + 16 <= fullH; j += 16) {
-        // In destination order the upper source rows come first unless the columns run leftward.
-        Turned16x8 a = turn16x8(rows + j * srcPitch, readStep);
-        Turned16x8 b = turn16x8(rows + (j + 8) * srcPitch, readStep);
-        const Turned16x8& first = leftward ? b : a;
-        const Turned16x8& second = leftward ? a : b;
-        uint16_t* o = out + (leftward ? j + 8 : j) * perRow;
-        storePair(o, perPixel, 0, first.c0, second.c0);
-        storePair(o, perPixel, 1, first.c1, second.c1);
-        storePair(o, perPixel, 2, first.c2, second.c2);
-        storePair(o, perPixel, 3, first.c3, second.c3);
-        storePair(o, perPixel, 4, first.c4, second.c4);
-        storePair(o, perPixel, 5, first.c5, second.c5);
-        storePair(o, perPixel, 6, first.c6, second.c6);
-        storePair(o, perPixel, 7, first.c7, second.c7);
-    }
-    for (; j < fullH; j += 8) {
-        Turned16x8 a = turn16x8(rows + j * srcPitch, readStep);
+    for (int64_t j = 0; j < fullH; j += 8) {
+        const uint16_t* p = rows + j * srcPitch;
+        __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + readStep));
+        __m256i r2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2 * readStep));
+        __m256i r3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3 * readStep));
+        __m256i r4 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4 * readStep));
+        __m256i r5 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 5 * readStep));
+        __m256i r6 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 6 * readStep));
+        __m256i r7 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 7 * readStep));
+        __m256i t0 = _mm256_unpacklo_epi16(r0, r1);
+        __m256i t1 = _mm256_unpackhi_epi16(r0, r1);
+        __m256i t2 = _mm256_unpacklo_epi16(r2, r3);
+        __m256i t3 = _mm256_unpackhi_epi16(r2, r3);
+        __m256i t4 = _mm256_unpacklo_epi16(r4, r5);
+        __m256i t5 = _mm256_unpackhi_epi16(r4, r5);
+        __m256i t6 = _mm256_unpacklo_epi16(r6, r7);
+        __m256i t7 = _mm256_unpackhi_epi16(r6, r7);
+        __m256i u0 = _mm256_unpacklo_epi32(t0, t2);
+        __m256i u1 = _mm256_unpackhi_epi32(t0, t2);
+        __m256i u2 = _mm256_unpacklo_epi32(t1, t3);
+        __m256i u3 = _mm256_unpackhi_epi32(t1, t3);
+        __m256i u4 = _mm256_unpacklo_epi32(t4, t6);
+        __m256i u5 = _mm256_unpackhi_epi32(t4, t6);
+        __m256i u6 = _mm256_unpacklo_epi32(t5, t7);
+        __m256i u7 = _mm256_unpackhi_epi32(t5, t7);
         uint16_t* o = out + j * perRow;
-        const __m256i* columns = &a.c0;
-        for (int k = 0; k < 8; ++k) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k * perPixel), _mm256_castsi256_si128(columns[k]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + (k + 8) * perPixel), _mm256_extracti128_si256(columns[k], 1));
-        }
+        storeHalves(o, perPixel, 0, _mm256_unpacklo_epi64(u0, u4));
+        storeHalves(o, perPixel, 1, _mm256_unpackhi_epi64(u0, u4));
+        storeHalves(o, perPixel, 2, _mm256_unpacklo_epi64(u1, u5));
+        storeHalves(o, perPixel, 3, _mm256_unpackhi_epi64(u1, u5));
+        storeHalves(o, perPixel, 4, _mm256_unpacklo_epi64(u2, u6));
+        storeHalves(o, perPixel, 5, _mm256_unpackhi_epi64(u2, u6));
+        storeHalves(o, perPixel, 6, _mm256_unpacklo_epi64(u3, u7));
+        storeHalves(o, perPixel, 7, _mm256_unpackhi_epi64(u3, u7));
     }
 }
 

@@ -40,6 +40,14 @@ TEST_F(Arrays, MultiArrays)
     }
 }
 
+TEST_F(Arrays, MultiArrayRefusesMoreCountsThanDimensions)
+{
+    LogCapture capture;
+    EXPECT_EQ(newMultiArray("[I", { 1, 2, 3 }), nullptr);
+    EXPECT_EQ(newMultiArray("[[", { 1, 2 }), nullptr);
+    EXPECT_TRUE(capture.contains("newMultiArray: 3 dimensions for [I"));
+}
+
 TEST_F(Arrays, NegativeCountLogsAndHasNoElements)
 {
     LogCapture capture;

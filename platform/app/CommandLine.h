@@ -1,0 +1,30 @@
+#pragma once
+// The program's command line:
+//   --data DIR          the data folder (data.bar); default: "data" beside the executable
+//   --save DIR          the save folder (record stores, log.txt); default: the user's
+//   --headless          no window: the headless host
+//   --frames N          close the window after N presented frames
+//   --script FILE       timed input events for the headless host (see InputScript.h)
+//   --png FILE          write the last presented frame to FILE as a PNG
+//   --scale N           whole-number scale of the desktop window (default: the largest that fits)
+//   --log               write the log to log.txt in the save folder
+//   --objects-heap N    bytes of the objects heap
+//   --movable-heap N    bytes of the movable heap
+//   --help
+
+#include "platform/app/ProcessStart.h"
+
+#include <string>
+
+class CommandLine {
+public:
+    enum class Outcome {
+        Run,
+        Help,
+        Error,
+    };
+
+    // Fills `options`; on Error, `message` says what is wrong.
+    static Outcome parse(int argc, const char* const* argv, LaunchOptions& options, std::string& message);
+    static const char* usage();
+};

@@ -1,0 +1,303 @@
+#pragma once
+// A whole platform session for tests: the headless host on virtual time, the demo archive as
+// the data folder, a fresh save folder, and a small MIDlet registered under the class name the
+// demo app.jad gives ("Quorvex"). The MIDlet shows a canvas that paints the screen in one colour
+// and records every event and lifecycle call it receives; optionally it runs a game thread that
+// repaints every 50 ms until it is destroyed.
+
+#include "platform/app/Application.h"
+#include "platform/app/ApplicationImpl.h"
+#include "platform/app/MIDletRegistry.h"
+#include "platform/app/PlatformGlobals.h"
+#include "platform/app/ProcessStart.h"
+
+#include "platform/lcdui/Canvas.h"
+#include "platform/lcdui/Display.h"
+#include "platform/lcdui/Graphics.h"
+#include "platform/lcdui/MIDlet.h"
+
+#include "runtime/Class.h"
+#include "runtime/Log.h"
+#include "runtime/ObjectManager.h"
+#include "runtime/Thread.h"
+#include "wince/Clock.h"
+#include "wince/HeadlessBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace app_test {
+
+// What the test MIDlet and its canvases saw, in order, across threads.
+class EventLog {
+public:
+    static void add(std::string event)
+    {
+        std::lock_guard lock(mutex());
+        entries().push_back(std::move(event));
+    }
+    static std::vector<std::string> take()
+    {
+        std::lock_guard lock(mutex());
+        std::vector<std::string> out;
+        out.swap(entries());
+        return out;
+    }
+    static std::vector<std::string> peek()
+    {
+        std::lock_guard lock(mutex());
+        return entries();
+    }
+    static int count(const std::string& event)
+    {
+        std::lock_guard lock(mutex());
+        int n = 0;
+        for (const auto& e : entries())
+            n += e == event;
+        return n;
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::string>& entries()
+    {
+        static std::vector<std::string> e;
+        return e;
+    }
+};
+
+// Objects of the test classes made and released, so a test can see the final sweep release all.
+inline std::atomic<int> g_created { 0 };
+inline std::atomic<int> g_released { 0 };
+
+// The screen colour and tag of each canvas: `tag` tells which canvas painted.
+class TestCanvas final : public javax_microedition_lcdui_Canvas, public java_lang_Runnable {
+public:
+    static constexpr int32_t kClassId = 121;
+
+    static TestCanvas* create(int32_t tag, int32_t colour)
+    {
+        TestCanvas* canvas = tolv::allocObject<TestCanvas>();
+        if (!canvas)
+            return nullptr;
+        canvas->tag = tag;
+        canvas->colour = colour;
+        ++g_created;
+        return canvas;
+    }
+
+    void release() override
+    {
+        EventLog::add("release canvas " + std::to_string(tag));
+        ++g_released;
+    }
+    void* castInterface(int32_t id) override
+    {
+        return id == java_lang_Runnable::kInterfaceId ? static_cast<java_lang_Runnable*>(this) : nullptr;
+    }
+
+    void keyPressed(int32_t code) override { EventLog::add("keyPressed " + std::to_string(code)); }
+    void keyReleased(int32_t code) override { EventLog::add("keyReleased " + std::to_string(code)); }
+    void pointerPressed(int32_t x, int32_t y) override { EventLog::add("pointerPressed " + point(x, y)); }
+    void pointerReleased(int32_t x, int32_t y) override { EventLog::add("pointerReleased " + point(x, y)); }
+    void pointerDragged(int32_t x, int32_t y) override { EventLog::add("pointerDragged " + point(x, y)); }
+    void showNotify() override { EventLog::add("showNotify"); }
+    void hideNotify() override { EventLog::add("hideNotify"); }
+    void paint(javax_microedition_lcdui_Graphics* g) override
+    {
+        ++paints;
+        EventLog::add("paint " + std::to_string(tag));
+        g->setColor(colour);
+        g->fillRect(0, 0, getWidth(), getHeight());
+    }
+
+    // The game thread: a frame every 50 ms until the MIDlet is destroyed.
+    void run() override
+    {
+        while (!stopGameThread.load()) {
+            repaint();
+            java_lang_Thread::sleep(50);
+        }
+        EventLog::add("game thread ends");
+    }
+
+    static inline std::atomic<bool> stopGameThread { false };
+
+    int32_t tag;
+    int32_t colour;
+    int32_t paints;
+
+private:
+    static std::string point(int32_t x, int32_t y) { return std::to_string(x) + "," + std::to_string(y); }
+};
+
+class TestMidlet final : public javax_microedition_midlet_MIDlet {
+public:
+    static constexpr int32_t kClassId = 125;
+    static constexpr int32_t kFirstColour = 0x3366CC;
+
+    static inline bool s_startGameThread = false;
+
+    static javax_microedition_midlet_MIDlet* create()
+    {
+        TestMidlet* midlet = tolv::allocObject<TestMidlet>();
+        if (!midlet)
+            return nullptr;
+        ++g_created;
+        midlet->construct();
+        return midlet;
+    }
+
+    void release() override
+    {
+        EventLog::add("release midlet");
+        ++g_released;
+    }
+
+    void startApp() override
+    {
+        EventLog::add("startApp");
+        if (started)
+            return;
+        started = 1;
+        TestCanvas* canvas = TestCanvas::create(1, kFirstColour);
+        javax_microedition_lcdui_Display::getDisplay(this)->setCurrent(canvas);
+        if (s_startGameThread) {
+            TestCanvas::stopGameThread = false;
+            java_lang_Thread* thread = java_lang_Thread::create(canvas);
+            thread->start();
+        }
+    }
+    void pauseApp() override { EventLog::add("pauseApp"); }
+    void destroyApp(bool unconditional) override
+    {
+        EventLog::add(unconditional ? "destroyApp true" : "destroyApp false");
+        TestCanvas::stopGameThread = true;
+    }
+
+    int32_t started;
+};
+
+inline std::string demoDataFolder()
+{
+    return std::filesystem::path(QM_DEMO_ARCHIVE).parent_path().string();
+}
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/QmAppTest-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (char* made = mkdtemp(buffer.data()))
+            m_path = made;
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// Options for a session on `backend` with the demo data and a fresh save folder.
+inline LaunchOptions sessionOptions(wince::Backend& backend, const std::string& saveFolder)
+{
+    LaunchOptions options;
+    options.backend = &backend;
+    options.dataFolder = demoDataFolder();
+    options.saveFolder = saveFolder;
+    options.objectsHeapSize = 2 << 20;
+    options.movableHeapSize = 4 << 20;
+    return options;
+}
+
+// A started platform on the headless host. Each test drives the run loop pass by pass.
+class PlatformSession : public ::testing::Test {
+protected:
+    virtual wince::BackendConfig hostConfig() const
+    {
+        wince::BackendConfig config;
+        config.keyProfile = wince::KeyProfile::Device;
+        return config;
+    }
+    virtual bool startGameThread() const { return false; }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(std::filesystem::exists(QM_DEMO_ARCHIVE)) << "the demo archive is built by the demo_archive target";
+        EventLog::take();
+        g_created = 0;
+        g_released = 0;
+        TestMidlet::s_startGameThread = startGameThread();
+        MIDletRegistry::add(u"Quorvex", &TestMidlet::create);
+        m_scopedClock = std::make_unique<wince::ScopedClock>(m_clock);
+        m_backend = std::make_unique<wince::HeadlessBackend>(hostConfig());
+        ASSERT_FALSE(m_save.path().empty());
+        m_log = std::make_unique<tolv::LogCapture>();
+        ASSERT_EQ(startPlatform(sessionOptions(*m_backend, m_save.path())), StartResult::Started) << m_log->text();
+        m_started = true;
+    }
+
+    void TearDown() override
+    {
+        if (m_started)
+            shutdownPlatform();
+        m_log.reset();
+        m_backend.reset();
+        m_scopedClock.reset();
+        MIDletRegistry::remove(u"Quorvex");
+    }
+
+    ApplicationImpl& impl() { return ApplicationImpl::instance(); }
+    Application* application() { return impl().application(); }
+    TestCanvas* canvas() { return static_cast<TestCanvas*>(application()->currentDisplayable()); }
+
+    // Passes of the run loop; host events scheduled meanwhile are handled in them.
+    void passes(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            impl().idle(5);
+    }
+    void inject(const wince::HostEvent& event)
+    {
+        m_backend->inject(event);
+        passes();
+    }
+    // A window point over device pixel (dx, dy).
+    void tapDevice(wince::HostEvent::Type type, int dx, int dy)
+    {
+        int wx = 0, wy = 0;
+        m_backend->presentation().deviceToWindow(dx, dy, wx, wy);
+        inject({ type, wince::PcKey::None, false, wx, wy });
+    }
+
+    wince::VirtualClock m_clock { 5000, 1'700'000'000'000, true };
+    std::unique_ptr<wince::ScopedClock> m_scopedClock;
+    std::unique_ptr<wince::HeadlessBackend> m_backend;
+    std::unique_ptr<tolv::LogCapture> m_log;
+    TempFolder m_save;
+    bool m_started = false;
+};
+
+}
