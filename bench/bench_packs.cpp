@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -91,10 +92,14 @@ struct Setup {
     String* bigName = nullptr;
 };
 
+// Made on first use; closed at the end of main, while the runtime's per-thread state still lives.
+std::unique_ptr<Setup> g_setup;
+
 Setup& setup()
 {
-    static Setup instance;
-    return instance;
+    if (!g_setup)
+        g_setup = std::make_unique<Setup>();
+    return *g_setup;
 }
 
 void BM_PackEntryByteByByte(benchmark::State& state)
@@ -161,4 +166,13 @@ BENCHMARK(BM_GetString);
 
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_setup.reset();
+    return 0;
+}

@@ -252,7 +252,7 @@ int32_t String::compareTo(String* other)
 {
     if (!tolv::nullCheck(other))
         return 0;
-    int32_t n = std::min(storedLength, other->storedLength) - 1;
+    int32_t n = std::min(storedLength, other->storedLength);
     for (int32_t i = 0; i < n; ++i) {
         int32_t difference = static_cast<int32_t>(unitAt(i)) - static_cast<int32_t>(other->unitAt(i));
         if (difference != 0)

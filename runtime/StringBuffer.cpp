@@ -135,7 +135,7 @@ StringBuffer* StringBuffer::insertUnits(int32_t offset, const char16_t* units, i
         return this;
     }
     int64_t needed = static_cast<int64_t>(count) + n + 1;
-    if (capacity < needed && !grow(needed))
+    if (capacity < needed && !grow(std::max(needed, 2 * static_cast<int64_t>(capacity))))
         return this;
     if (n == 0)
         return this;

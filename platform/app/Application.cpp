@@ -111,11 +111,11 @@ void Application::pause(PauseReason reason)
     m_paused = true;
 }
 
-void Application::resume(PauseReason reason)
+void Application::resume(uint8_t reasons)
 {
-    if (!(m_pauseReasons & reason))
+    if (!(m_pauseReasons & reasons))
         return;
-    m_pauseReasons &= static_cast<uint8_t>(~reason);
+    m_pauseReasons &= static_cast<uint8_t>(~reasons);
     if (m_pauseReasons != 0 || !m_paused || !canNotify())
         return;
     midlet()->startApp();

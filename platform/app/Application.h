@@ -41,7 +41,8 @@ public:
     void setScreenImage(javax_microedition_lcdui_Image* image);
 
     void pause(PauseReason reason);
-    void resume(PauseReason reason);
+    // Undoes the causes in `reasons` (PauseReason bits); the MIDlet resumes when none is left.
+    void resume(uint8_t reasons);
     bool isPaused() const { return m_paused; }
     bool isPausedFor(PauseReason reason) const { return (m_pauseReasons & reason) != 0; }
 

@@ -129,9 +129,11 @@ void onSetFocus(HWND window)
     DWORD current = g_programOrientation;
     if (getOrientation(current) && current != g_programOrientation)
         setOrientation(g_programOrientation);
-    // Focus is one cause of a pause among others: it undoes only its own.
+    // Focus is one cause of a pause among others. A window gains the focus only on a device that
+    // is on, while power notifications were off since the focus went: a power pause is over
+    // too, even though its power-on was never heard. A wrong orientation stays the watchdog's.
     if (g_application)
-        g_application->resume(Application::kPauseFocus);
+        g_application->resume(Application::kPauseFocus | Application::kPausePower);
     g_stylusScaleX = 480.0f / static_cast<float>(GetSystemMetrics(SM_CXSCREEN));
     g_stylusScaleY = 640.0f / static_cast<float>(GetSystemMetrics(SM_CYSCREEN));
     startPowerNotifications();

@@ -119,13 +119,6 @@ bool spinUntil(const std::function<bool()>& done)
     return true;
 }
 
-[[gnu::noinline]] void scrubStack()
-{
-    volatile uint8_t area[32768];
-    for (size_t i = 0; i < sizeof(area); ++i)
-        area[i] = 0;
-}
-
 // The timer thread is the only thread in a timed wait of the virtual clock; once it waits,
 // an advance of the clock is measured from its deadline.
 class Timers : public RuntimeTest {
@@ -180,8 +173,8 @@ protected:
     RunLog m_log;
 };
 
-// A Timer that nothing refers to, with one task 100 ms ahead; returns its thread and the Timer
-// itself, hidden from the conservative scan.
+// A Timer that nothing refers to, with one task 100 ms ahead; gives its thread and the Timer
+// itself hidden from the conservative scan.
 [[gnu::noinline]] void startUnreferencedTimer(RunLog* log, uintptr_t& hiddenTimer, uintptr_t& hiddenThread)
 {
     java_util_Timer* timer = java_util_Timer::create();
@@ -347,14 +340,26 @@ TEST_F(Timers, CollectionRunsWhileTheThreadWaitsAndKeepsTheRunningThread)
     Watchdog watchdog("collection during a timer wait");
     uintptr_t hiddenTimer = 0;
     uintptr_t hiddenThread = 0;
-    startUnreferencedTimer(&m_log, hiddenTimer, hiddenThread);
+    // Made on a thread of its own that then ends, so no register or stack slot of this thread
+    // ever held the Timer.
+    std::function<void()> body = [&] { startUnreferencedTimer(&m_log, hiddenTimer, hiddenThread); };
+    joinThread(startThread(body));
     awaitTimerWaiting();
 
-    scrubStack();
     uint32_t before = objects().collections();
     objects().gc(ObjectManager::kFlagForce);
     EXPECT_GT(objects().collections(), before) << "the waiting timer thread did not hold the collection up";
     EXPECT_FALSE(objects().isRegistered(reveal(hiddenTimer))) << "the control: the Timer itself is garbage";
+    {
+        uintptr_t t = reinterpret_cast<uintptr_t>(reveal(hiddenTimer));
+        threads().forEachEntry([&](tolv::ThreadEntry& e) {
+            for (uintptr_t a = (e.savedSP + 7) & ~7ul; a + 8 <= e.stackTop; a += 8) {
+                uintptr_t w = *reinterpret_cast<uintptr_t*>(a);
+                if (w >= t && w < t + sizeof(java_util_Timer))
+                    fprintf(stderr, "entry %d (self %d) holds it at depth %ld\n", e.id, &e == threads().current(), (long)(e.stackTop - a));
+            }
+        });
+    }
     auto* thread = static_cast<java_util_TimerThread*>(reveal(hiddenThread));
     ASSERT_TRUE(objects().isRegistered(thread)) << "a running timer thread is never collected";
 

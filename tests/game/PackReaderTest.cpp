@@ -18,7 +18,7 @@ using game_test::takePending;
 
 namespace {
 
-struct EntrySpec {
+struct EntryContent {
     std::optional<uint8_t> format; // nullopt: an empty entry
     std::vector<uint8_t> payload;
 };
@@ -32,10 +32,10 @@ std::vector<uint8_t> payloadOf(int32_t entry, size_t size)
     return out;
 }
 
-tools::PackFiles writePack(const std::vector<EntrySpec>& entries, std::initializer_list<int32_t> splits)
+tools::PackFiles writePack(const std::vector<EntryContent>& entries, std::initializer_list<int32_t> splits)
 {
     tools::PackWriter writer;
-    for (const EntrySpec& entry : entries) {
+    for (const EntryContent& entry : entries) {
         if (entry.format)
             writer.add(*entry.format, entry.payload);
         else
@@ -71,19 +71,19 @@ protected:
     }
 
     // Every entry of the pack read in `order`, compared byte for byte.
-    void expectEntries(const std::vector<EntrySpec>& entries, const std::vector<int32_t>& order)
+    void expectEntries(const std::vector<EntryContent>& entries, const std::vector<int32_t>& order)
     {
         int32_t lastFormat = -1;
         for (int32_t entry : order) {
             SCOPED_TRACE("entry " + std::to_string(entry));
-            const EntrySpec& spec = entries[static_cast<size_t>(entry)];
+            const EntryContent& wanted = entries[static_cast<size_t>(entry)];
             ByteArray* data = PackReader::packReadEntry(entry);
             ASSERT_EQ(tolv::exceptionPending(), nullptr);
             ASSERT_NE(data, nullptr);
-            EXPECT_EQ(bytesOf(data), spec.payload);
-            if (spec.format) {
-                EXPECT_EQ(PackReader::packEntryFormat, *spec.format);
-                lastFormat = *spec.format;
+            EXPECT_EQ(bytesOf(data), wanted.payload);
+            if (wanted.format) {
+                EXPECT_EQ(PackReader::packEntryFormat, *wanted.format);
+                lastFormat = *wanted.format;
             } else if (lastFormat >= 0) {
                 EXPECT_EQ(PackReader::packEntryFormat, lastFormat) << "an empty entry keeps the format byte";
             }
@@ -92,10 +92,10 @@ protected:
 };
 
 // Entries of many sizes: empty, format byte only, and long enough to skip in several chunks.
-std::vector<EntrySpec> mixedEntries()
+std::vector<EntryContent> mixedEntries()
 {
     const size_t sizes[] = { 3, 0, 700, 1, 256, 257, 0, 40, 513, 2, 1000, 0, 9, 300, 5 };
-    std::vector<EntrySpec> entries;
+    std::vector<EntryContent> entries;
     for (size_t i = 0; i < std::size(sizes); ++i) {
         const int32_t n = static_cast<int32_t>(i);
         if (i == 1 || i == 11)
@@ -190,7 +190,7 @@ TEST_F(PackReaderTest, SeeksMoveForwardAndReopenOnlyToGoBack)
 
 TEST_F(PackReaderTest, OneFilePackHoldsAllOffsets)
 {
-    std::vector<EntrySpec> entries;
+    std::vector<EntryContent> entries;
     for (int32_t i = 0; i < 4; ++i)
         entries.push_back({ static_cast<uint8_t>(i), payloadOf(i, static_cast<size_t>(10 * i)) });
     writeOnePack(writePack(entries, {}));
@@ -235,7 +235,7 @@ TEST_F(PackReaderTest, SkipReadsWholeChunksThenTheRest)
 
 TEST_F(PackReaderTest, UtilReadersCombineBytesAndStopAtTheEntryEnd)
 {
-    std::vector<EntrySpec> entries = {
+    std::vector<EntryContent> entries = {
         { 9, bytes({ 0x01, 0x02, 0x01, 0x02, 0xFF, 0xFE, 0x80, 0x00, 0x00, 0x01, 0xFF, 0xFF }) },
         { 4, bytes({ 0xAA, 0xBB, 0xCC }) },
     };
@@ -280,7 +280,7 @@ TEST_F(PackReaderTest, ArrayEntryKeepsThePositionTrue)
     array.i16le(-2);
     array.i16le(300);
     array.i16le(7);
-    std::vector<EntrySpec> entries = {
+    std::vector<EntryContent> entries = {
         { 0, array.take() },
         { 1, payloadOf(1, 50) },
     };
@@ -413,7 +413,7 @@ TEST_F(PackReaderTest, MissingPackAndNoPackRaiseIOException)
 TEST_F(PackReaderTest, ArchiveCutShortEndsTheReadWithEOFException)
 {
     // Larger than the file stream's buffer, so entry 1 is read from the file after the cut.
-    std::vector<EntrySpec> entries = { { 1, payloadOf(0, 12000) }, { 2, payloadOf(1, 12000) } };
+    std::vector<EntryContent> entries = { { 1, payloadOf(0, 12000) }, { 2, payloadOf(1, 12000) } };
     tools::ArchiveWriter archive;
     addPack(archive, u"data.pk", writePack(entries, {}));
     const std::vector<uint8_t> bar = archive.finish();

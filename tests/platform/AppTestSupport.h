@@ -189,6 +189,10 @@ public:
     int32_t started;
 };
 
+// Bound once for every test file that includes this header.
+inline const tolv::ClassRegistrar kTestCanvasBinding = tolv::ClassRegistrar::forClass<TestCanvas>({ TestCanvas::kClassId });
+inline const tolv::ClassRegistrar kTestMidletBinding = tolv::ClassRegistrar::forClass<TestMidlet>({ TestMidlet::kClassId });
+
 inline std::string demoDataFolder()
 {
     return std::filesystem::path(QM_DEMO_ARCHIVE).parent_path().string();
