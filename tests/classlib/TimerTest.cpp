@@ -346,20 +346,18 @@ TEST_F(Timers, CollectionRunsWhileTheThreadWaitsAndKeepsTheRunningThread)
     joinThread(startThread(body));
     awaitTimerWaiting();
 
+    threads().forEachEntry([&](tolv::ThreadEntry& e) {
+        uintptr_t sp = &e == threads().current() ? reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) - 4096 : e.savedSP;
+        for (uintptr_t a = (sp + 7) & ~7ul; a + 8 <= e.stackTop; a += 8) {
+            uintptr_t w = *reinterpret_cast<uintptr_t*>(a);
+            if ((w ^ kMask) == hiddenTimer)
+                fprintf(stderr, "entry %d (self %d) holds it at depth %ld; test frame depth %ld\n", e.id, &e == threads().current(), (long)(e.stackTop - a), (long)(e.stackTop - reinterpret_cast<uintptr_t>(&hiddenTimer)));
+        }
+    });
     uint32_t before = objects().collections();
     objects().gc(ObjectManager::kFlagForce);
     EXPECT_GT(objects().collections(), before) << "the waiting timer thread did not hold the collection up";
     EXPECT_FALSE(objects().isRegistered(reveal(hiddenTimer))) << "the control: the Timer itself is garbage";
-    {
-        uintptr_t t = reinterpret_cast<uintptr_t>(reveal(hiddenTimer));
-        threads().forEachEntry([&](tolv::ThreadEntry& e) {
-            for (uintptr_t a = (e.savedSP + 7) & ~7ul; a + 8 <= e.stackTop; a += 8) {
-                uintptr_t w = *reinterpret_cast<uintptr_t*>(a);
-                if (w >= t && w < t + sizeof(java_util_Timer))
-                    fprintf(stderr, "entry %d (self %d) holds it at depth %ld\n", e.id, &e == threads().current(), (long)(e.stackTop - a));
-            }
-        });
-    }
     auto* thread = static_cast<java_util_TimerThread*>(reveal(hiddenThread));
     ASSERT_TRUE(objects().isRegistered(thread)) << "a running timer thread is never collected";
 
