@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <unordered_set>
 #include <vector>
@@ -210,6 +211,13 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
         int bottom = std::min<int64_t>(int64_t { y } + height, destHeight);
         if (left >= right || top >= bottom)
             return;
+        // Same size (every frame of a device whose screen matches the back buffer): row copies.
+        if (width == sw && height == sh) {
+            for (int ty = top; ty < bottom; ++ty)
+                std::memcpy(origin + static_cast<ptrdiff_t>(ty) * rowStep + left, from->row(sy + (ty - y)) + sx + (left - x),
+                            sizeof(uint16_t) * (right - left));
+            return;
+        }
         std::vector<int> columns(right - left);
         for (int tx = left; tx < right; ++tx)
             columns[tx - left] = sx + static_cast<int>(int64_t { tx - x } * sw / width);

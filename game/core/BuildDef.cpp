@@ -5,6 +5,17 @@
 #include "runtime/JavaMath.h"
 #include "runtime/StaticClass.h"
 
+// Defined here, not inline in the header, so that any code using them links this file and
+// with it the static initialiser that sets them.
+tolv::Static<int32_t> BuildDef::fixedShift;
+tolv::Static<int32_t> BuildDef::visibleRows;
+tolv::Static<int32_t> BuildDef::frameStepLimit;
+tolv::Static<int32_t> BuildDef::historyIndex;
+tolv::Static<IntArray*> BuildDef::historyA;
+tolv::Static<IntArray*> BuildDef::historyB;
+tolv::Static<IntArray*> BuildDef::historyC;
+tolv::Static<IntArray*> BuildDef::historyD;
+
 namespace {
 
 const tolv::StaticInitializerRegistrar s_initializer(1, 1, &BuildDef::staticInit);

@@ -13,18 +13,18 @@ public:
     static constexpr int32_t kHistorySize = 5;
 
     // Fractional bits of the game fixed point.
-    static inline tolv::Static<int32_t> fixedShift;
+    static tolv::Static<int32_t> fixedShift;
     // Track rows drawn.
-    static inline tolv::Static<int32_t> visibleRows;
+    static tolv::Static<int32_t> visibleRows;
     // (200 << fixedShift) / 1000, computed while fixedShift is still 0, so 0: the frame driver
     // never clamps a frame step.
-    static inline tolv::Static<int32_t> frameStepLimit;
+    static tolv::Static<int32_t> frameStepLimit;
 
-    static inline tolv::Static<int32_t> historyIndex;
-    static inline tolv::Static<IntArray*> historyA;
-    static inline tolv::Static<IntArray*> historyB;
-    static inline tolv::Static<IntArray*> historyC;
-    static inline tolv::Static<IntArray*> historyD;
+    static tolv::Static<int32_t> historyIndex;
+    static tolv::Static<IntArray*> historyA;
+    static tolv::Static<IntArray*> historyB;
+    static tolv::Static<IntArray*> historyC;
+    static tolv::Static<IntArray*> historyD;
 
     // The static initialiser (the first of the start-up order): limit, shift, rows.
     static void staticInit();

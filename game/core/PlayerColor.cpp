@@ -4,6 +4,15 @@
 #include "runtime/Log.h"
 #include "runtime/StaticClass.h"
 
+// Defined here, not inline in the header, so that any code using them links this file and
+// with it the static initialiser that sets them.
+tolv::Static<int32_t> PlayerColor::primary;
+tolv::Static<int32_t> PlayerColor::secondary;
+tolv::Static<IntArray*> PlayerColor::primaryA;
+tolv::Static<IntArray*> PlayerColor::primaryB;
+tolv::Static<IntArray*> PlayerColor::secondaryA;
+tolv::Static<IntArray*> PlayerColor::secondaryB;
+
 namespace {
 
 const tolv::StaticInitializerRegistrar s_initializer(5, 3, &PlayerColor::staticInit);

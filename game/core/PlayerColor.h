@@ -12,12 +12,12 @@ public:
     static constexpr int32_t kTableSize = 6;
 
     // The current text colour pair (ARGB).
-    static inline tolv::Static<int32_t> primary;
-    static inline tolv::Static<int32_t> secondary;
-    static inline tolv::Static<IntArray*> primaryA;
-    static inline tolv::Static<IntArray*> primaryB;
-    static inline tolv::Static<IntArray*> secondaryA;
-    static inline tolv::Static<IntArray*> secondaryB;
+    static tolv::Static<int32_t> primary;
+    static tolv::Static<int32_t> secondary;
+    static tolv::Static<IntArray*> primaryA;
+    static tolv::Static<IntArray*> primaryB;
+    static tolv::Static<IntArray*> secondaryA;
+    static tolv::Static<IntArray*> secondaryB;
 
     // The static initialiser: the four tables.
     static void staticInit();

@@ -14,6 +14,39 @@
 
 #include <array>
 
+// Defined here, not inline in the header, so that any code using them links this file and
+// with it the static initialiser that sets them.
+tolv::Static<int32_t> Util::saveObjectivesEnd;
+tolv::Static<int32_t> Util::saveCountOffset;
+tolv::Static<int32_t> Util::saveEventStatesOffset;
+tolv::Static<int32_t> Util::saveChoicesOffset;
+tolv::Static<int32_t> Util::saveItemsOffset;
+tolv::Static<int32_t> Util::saveScoresOffset;
+tolv::Static<int32_t> Util::saveNamesOffset;
+tolv::Static<int32_t> Util::saveLastNameOffset;
+tolv::Static<int32_t> Util::saveLength;
+tolv::Static<int32_t> Util::angleShift;
+tolv::Static<int32_t> Util::anglesPerTurn;
+tolv::Static<int32_t> Util::fixedOne;
+tolv::Static<int32_t> Util::fixedHalf;
+tolv::Static<int32_t> Util::fixedEighth;
+tolv::Static<int32_t> Util::threeEighthsTurn;
+tolv::Static<int32_t> Util::fixedFourFifths;
+tolv::Static<int32_t> Util::time200ms;
+tolv::Static<int32_t> Util::time500ms;
+tolv::Static<int32_t> Util::time600ms;
+tolv::Static<int32_t> Util::time1s;
+tolv::Static<int32_t> Util::time1500ms;
+tolv::Static<int32_t> Util::time2s;
+tolv::Static<int32_t> Util::time4s;
+tolv::Static<int32_t> Util::time10s;
+tolv::Static<IntArray*> Util::touchPoints;
+tolv::Static<ObjectArray*> Util::colourOptions;
+tolv::Static<IntArray*> Util::colourCount;
+tolv::Static<IntArray*> Util::colourFirstIndex;
+tolv::Static<int32_t> Util::soundChannelCount;
+tolv::Static<IntArray*> Util::channelVolume;
+
 namespace {
 
 void initSaveLayoutOfTheCareer() { Util::initSaveLayout(Util::kCareerEventCount); }

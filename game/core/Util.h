@@ -23,50 +23,50 @@ public:
     static constexpr int32_t kCareerEventCount = 24;
 
     // The save record's layout (12 objective flags per event, then fixed-size fields).
-    static inline tolv::Static<int32_t> saveObjectivesEnd;
-    static inline tolv::Static<int32_t> saveCountOffset;
-    static inline tolv::Static<int32_t> saveEventStatesOffset;
-    static inline tolv::Static<int32_t> saveChoicesOffset;
-    static inline tolv::Static<int32_t> saveItemsOffset;
-    static inline tolv::Static<int32_t> saveScoresOffset;
-    static inline tolv::Static<int32_t> saveNamesOffset;
-    static inline tolv::Static<int32_t> saveLastNameOffset;
-    static inline tolv::Static<int32_t> saveLength;
+    static tolv::Static<int32_t> saveObjectivesEnd;
+    static tolv::Static<int32_t> saveCountOffset;
+    static tolv::Static<int32_t> saveEventStatesOffset;
+    static tolv::Static<int32_t> saveChoicesOffset;
+    static tolv::Static<int32_t> saveItemsOffset;
+    static tolv::Static<int32_t> saveScoresOffset;
+    static tolv::Static<int32_t> saveNamesOffset;
+    static tolv::Static<int32_t> saveLastNameOffset;
+    static tolv::Static<int32_t> saveLength;
 
     // Angles (2048 units per turn) and the game fixed point (4096 = 1.0).
-    static inline tolv::Static<int32_t> angleShift;
-    static inline tolv::Static<int32_t> anglesPerTurn;
-    static inline tolv::Static<int32_t> fixedOne;
-    static inline tolv::Static<int32_t> fixedHalf;
-    static inline tolv::Static<int32_t> fixedEighth;
-    static inline tolv::Static<int32_t> threeEighthsTurn;
-    static inline tolv::Static<int32_t> fixedFourFifths;
+    static tolv::Static<int32_t> angleShift;
+    static tolv::Static<int32_t> anglesPerTurn;
+    static tolv::Static<int32_t> fixedOne;
+    static tolv::Static<int32_t> fixedHalf;
+    static tolv::Static<int32_t> fixedEighth;
+    static tolv::Static<int32_t> threeEighthsTurn;
+    static tolv::Static<int32_t> fixedFourFifths;
 
     // Durations in fixed-point seconds, (ms << 12) / 1000.
-    static inline tolv::Static<int32_t> time200ms;
-    static inline tolv::Static<int32_t> time500ms;
-    static inline tolv::Static<int32_t> time600ms;
-    static inline tolv::Static<int32_t> time1s;
-    static inline tolv::Static<int32_t> time1500ms;
+    static tolv::Static<int32_t> time200ms;
+    static tolv::Static<int32_t> time500ms;
+    static tolv::Static<int32_t> time600ms;
+    static tolv::Static<int32_t> time1s;
+    static tolv::Static<int32_t> time1500ms;
     // Also the shortest time the start-up logo shows.
-    static inline tolv::Static<int32_t> time2s;
-    static inline tolv::Static<int32_t> time4s;
-    static inline tolv::Static<int32_t> time10s;
+    static tolv::Static<int32_t> time2s;
+    static tolv::Static<int32_t> time4s;
+    static tolv::Static<int32_t> time10s;
 
     // Six (x, y) corners of 60 x 60 touch boxes.
-    static inline tolv::Static<IntArray*> touchPoints;
+    static tolv::Static<IntArray*> touchPoints;
 
     // Rider colour choices: colourOptions[part][choice] is an int[colourCount[part]] of ARGB
     // colours for the palette entries from colourFirstIndex[part] on. 7 parts, 6 choices.
     static constexpr int32_t kColourParts = 7;
     static constexpr int32_t kColourChoices = 6;
-    static inline tolv::Static<ObjectArray*> colourOptions;
-    static inline tolv::Static<IntArray*> colourCount;
-    static inline tolv::Static<IntArray*> colourFirstIndex;
+    static tolv::Static<ObjectArray*> colourOptions;
+    static tolv::Static<IntArray*> colourCount;
+    static tolv::Static<IntArray*> colourFirstIndex;
 
     // Sound channels: 0 music, 1 effects; the volume table is made by the sound start-up.
-    static inline tolv::Static<int32_t> soundChannelCount;
-    static inline tolv::Static<IntArray*> channelVolume;
+    static tolv::Static<int32_t> soundChannelCount;
+    static tolv::Static<IntArray*> channelVolume;
 
     // The parts of the static initialiser.
     static void initSaveLayout(int32_t eventCount);

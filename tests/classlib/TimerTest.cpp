@@ -119,6 +119,25 @@ bool spinUntil(const std::function<bool()>& done)
     return true;
 }
 
+__attribute__((no_sanitize("address"))) void scanOne(uintptr_t hidden, uintptr_t from, uintptr_t top, int id)
+{
+    uintptr_t t = hidden ^ kMask;
+    for (uintptr_t a = (from + 7) & ~7ul; a + 8 <= top; a += 8) {
+        uintptr_t w = *reinterpret_cast<volatile uintptr_t*>(a);
+        if (w >= t - 64 && w < t + 32)
+            fprintf(stderr, "entry %d holds it at depth %ld offset %ld\n", id, (long)(top - a), (long)(w - t));
+    }
+}
+void debugScan(uintptr_t hidden, uintptr_t self)
+{
+    std::vector<std::tuple<uintptr_t, uintptr_t, int>> ranges;
+    threads().forEachEntry([&](tolv::ThreadEntry& e) {
+        ranges.emplace_back(&e == threads().current() ? self : e.savedSP, e.stackTop, &e == threads().current() ? -1 : e.id);
+    });
+    for (auto [from, top, id] : ranges)
+        scanOne(hidden, from, top, id);
+}
+
 // The timer thread is the only thread in a timed wait of the virtual clock; once it waits,
 // an advance of the clock is measured from its deadline.
 class Timers : public RuntimeTest {
@@ -346,16 +365,9 @@ TEST_F(Timers, CollectionRunsWhileTheThreadWaitsAndKeepsTheRunningThread)
     joinThread(startThread(body));
     awaitTimerWaiting();
 
-    threads().forEachEntry([&](tolv::ThreadEntry& e) {
-        uintptr_t sp = &e == threads().current() ? reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) - 4096 : e.savedSP;
-        for (uintptr_t a = (sp + 7) & ~7ul; a + 8 <= e.stackTop; a += 8) {
-            uintptr_t w = *reinterpret_cast<uintptr_t*>(a);
-            if ((w ^ kMask) == hiddenTimer)
-                fprintf(stderr, "entry %d (self %d) holds it at depth %ld; test frame depth %ld\n", e.id, &e == threads().current(), (long)(e.stackTop - a), (long)(e.stackTop - reinterpret_cast<uintptr_t>(&hiddenTimer)));
-        }
-    });
     uint32_t before = objects().collections();
     objects().gc(ObjectManager::kFlagForce);
+    { volatile int probe; debugScan(hiddenTimer, reinterpret_cast<uintptr_t>(&probe) - 16384); fprintf(stderr, "test frame depth %ld\n", (long)(threads().current()->stackTop - reinterpret_cast<uintptr_t>(&hiddenTimer))); }
     EXPECT_GT(objects().collections(), before) << "the waiting timer thread did not hold the collection up";
     EXPECT_FALSE(objects().isRegistered(reveal(hiddenTimer))) << "the control: the Timer itself is garbage";
     auto* thread = static_cast<java_util_TimerThread*>(reveal(hiddenThread));

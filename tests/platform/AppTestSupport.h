@@ -120,6 +120,9 @@ public:
         EventLog::add("paint " + std::to_string(tag));
         g->setColor(colour);
         g->fillRect(0, 0, getWidth(), getHeight());
+        // A mark at the device screen's top left corner shows which way the picture stands.
+        g->setColor(0xFFFFFF);
+        g->fillRect(0, 0, 10, 20);
     }
 
     // The game thread: a frame every 50 ms until the MIDlet is destroyed.

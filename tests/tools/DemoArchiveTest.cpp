@@ -44,8 +44,9 @@ public:
         char* made = mkdtemp(pattern.data());
         EXPECT_NE(made, nullptr);
         m_dir = pattern;
-        std::filesystem::copy_file(kContent / "constants.tsv", m_dir / "constants.tsv");
-        std::filesystem::copy_file(kContent / "app.jad", m_dir / "app.jad");
+        // Every source the manifest may name; the manifest itself is each test's own.
+        std::filesystem::copy(kContent, m_dir, std::filesystem::copy_options::recursive);
+        std::filesystem::remove(m_dir / "manifest.txt");
     }
     ~ContentCopy()
     {
