@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Starts the program from a build folder.
+# Starts the program from a build folder, on the demo archive that build made. Further
+# arguments go to the program (for example --headless --frames 100 --png last.png).
 set -euo pipefail
 build="${1:-build}"
-if [ -x "$build/quellmark" ]; then
-  exec "$build/quellmark" "${@:2}"
+if [ ! -x "$build/quellmark" ]; then
+  echo "quellmark: the program is not built in $build yet (make build)" >&2
+  exit 1
 fi
-echo "quellmark: the game executable is not built yet; only the runtime and its tests exist so far." >&2
-exit 1
+exec "$build/quellmark" --data "$build/data" "${@:2}"

@@ -6,7 +6,7 @@ tolv::Static<java_util_TimeZone*> java_util_TimeZone::defaultZone;
 
 java_util_TimeZone* java_util_TimeZone::getDefault()
 {
-    // Not locked: a second zone made by a racing thread would only be an equal twin.
+    // Made on first use, without a lock: the zones are used from one thread at a time.
     if (!defaultZone)
         defaultZone = java_util_TimeZoneImpl::create();
     return defaultZone;

@@ -63,7 +63,7 @@ bool Application::startApp()
         if (className.empty())
             reportStartupFailure("app.jad names no MIDlet class (its MIDlet-1 property is missing or has no class field)");
         else
-            reportStartupFailure("the MIDlet class \"%s\" that app.jad names (MIDlet-1) is not registered in this build",
+            reportStartupFailure("the MIDlet class \"%s\" that app.jad names (MIDlet-1) is not registered in this build: there is no game to run",
                                  wince::toUtf8(className).c_str());
         return false;
     }

@@ -2,7 +2,6 @@
 
 #include "platform/app/AppProperties.h"
 #include "platform/app/LocalizedMessages.h"
-#include "platform/app/MIDletNatives.h"
 #include "platform/app/Orientation.h"
 #include "platform/app/PlatformGlobals.h"
 #include "platform/app/ProcessStart.h"

@@ -8,6 +8,7 @@
 
 #include "classlib/io/ClassResources.h"
 #include "classlib/io/File.h"
+#include "classlib/io/InputStream.h"
 #include "runtime/Arrays.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
@@ -17,8 +18,6 @@
 #include "wince/Shell.h"
 #include "wince/UrlPolicy.h"
 #include "wince/User.h"
-
-#include "classlib/io/InputStream.h"
 
 using namespace wince;
 

@@ -119,27 +119,8 @@ bool spinUntil(const std::function<bool()>& done)
     return true;
 }
 
-__attribute__((no_sanitize("address"))) void scanOne(uintptr_t hidden, uintptr_t from, uintptr_t top, int id)
-{
-    uintptr_t t = hidden ^ kMask;
-    for (uintptr_t a = (from + 7) & ~7ul; a + 8 <= top; a += 8) {
-        uintptr_t w = *reinterpret_cast<volatile uintptr_t*>(a);
-        if (w >= t - 64 && w < t + 32)
-            fprintf(stderr, "entry %d holds it at depth %ld offset %ld\n", id, (long)(top - a), (long)(w - t));
-    }
-}
-void debugScan(uintptr_t hidden, uintptr_t self)
-{
-    std::vector<std::tuple<uintptr_t, uintptr_t, int>> ranges;
-    threads().forEachEntry([&](tolv::ThreadEntry& e) {
-        ranges.emplace_back(&e == threads().current() ? self : e.savedSP, e.stackTop, &e == threads().current() ? -1 : e.id);
-    });
-    for (auto [from, top, id] : ranges)
-        scanOne(hidden, from, top, id);
-}
-
-// The timer thread is the only thread in a timed wait of the virtual clock; once it waits,
-// an advance of the clock is measured from its deadline.
+// The virtual clock moves only while the timer thread waits (it is the only thread in a timed
+// wait), so every run happens at a known tick.
 class Timers : public RuntimeTest {
 protected:
     void SetUp() override
@@ -157,7 +138,7 @@ protected:
 
     // Advances the clock while the timer thread waits, then waits for the runs that must follow
     // and for the thread to wait again.
-    void advanceTo(int64_t ms, RunLog& log, int expectedTotal)
+    void advanceBy(int64_t ms, RunLog& log, int expectedTotal)
     {
         awaitTimerWaiting();
         m_clock.advance(static_cast<uint32_t>(ms));
@@ -174,7 +155,7 @@ protected:
         EXPECT_FALSE(java_lang_Thread::isAlive(timer->thread));
     }
 
-    // The class and message constant of the pending exception, which is then cleared.
+    // The class and message of the pending exception, which is then cleared.
     static std::pair<int32_t, std::string> takeException()
     {
         java_lang_Throwable* pending = tolv::exceptionPending();
@@ -193,13 +174,17 @@ protected:
 };
 
 // A Timer that nothing refers to, with one task 100 ms ahead; gives its thread and the Timer
-// itself hidden from the conservative scan.
+// itself hidden from the conservative scan. The allocator of the calling thread's last
+// allocation may leave the address of the next free block in a dead stack slot: a spacer takes
+// that block, so the Timer lies where no thread has pointed before.
 [[gnu::noinline]] void startUnreferencedTimer(RunLog* log, uintptr_t& hiddenTimer, uintptr_t& hiddenThread)
 {
+    Object* volatile spacer = tolv::allocObject<Object>();
     java_util_Timer* timer = java_util_Timer::create();
     timer->schedule(LoggingTask::create(log, 1), 100);
     hiddenTimer = hide(timer);
     hiddenThread = hide(timer->thread);
+    static_cast<void>(spacer);
 }
 
 }
@@ -219,7 +204,7 @@ TEST_F(Timers, FixedRateCatchesUpAfterAStallAndFixedDelayDoesNot)
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
 
     for (int i = 1; i <= 10; ++i)
-        advanceTo(100, m_log, 2 * i);
+        advanceBy(100, m_log, 2 * i);
     std::vector<int64_t> planned;
     for (int i = 1; i <= 10; ++i)
         planned.push_back(start + 100 * i);
@@ -228,16 +213,16 @@ TEST_F(Timers, FixedRateCatchesUpAfterAStallAndFixedDelayDoesNot)
 
     // A stall of 450 ms: the fixed-rate task makes up the four runs it missed at once, the
     // fixed-delay task runs once and counts its period from then.
-    advanceTo(450, m_log, 25);
+    advanceBy(450, m_log, 25);
     EXPECT_EQ(m_log.count(rate), 14);
     EXPECT_EQ(m_log.count(delay), 11);
     EXPECT_EQ(m_log.times(rate).back(), start + 1450);
     EXPECT_EQ(rateTask->scheduledExecutionTime(), start + 1400) << "the planned time of the last run";
     EXPECT_EQ(delayTask->scheduledExecutionTime(), start + 1450) << "the start of the last run";
 
-    advanceTo(50, m_log, 26);
+    advanceBy(50, m_log, 26);
     EXPECT_EQ(m_log.count(rate), 15) << "back on its plan at 1,500";
-    advanceTo(50, m_log, 27);
+    advanceBy(50, m_log, 27);
     EXPECT_EQ(m_log.count(delay), 12) << "due 100 ms after its late run, at 1,550";
     EXPECT_EQ(m_log.times(delay).back(), start + 1550);
 
@@ -269,7 +254,7 @@ TEST_F(Timers, TasksRunInTimeOrderAndTheHeapGrows)
     int64_t start = tick();
 
     for (int i = 1; i <= 5; ++i)
-        advanceTo(100, m_log, i);
+        advanceBy(100, m_log, i);
     EXPECT_EQ(m_log.order(), (std::vector<int32_t> { 1, 2, 3, 4, 5 }));
     EXPECT_EQ(m_log.times(3), (std::vector<int64_t> { start + 300 }));
     EXPECT_EQ(m_log.times(5), (std::vector<int64_t> { start + 500 }));
@@ -333,12 +318,12 @@ TEST_F(Timers, CancelledTasksAndTimersRunNoMore)
     LoggingTask* later = LoggingTask::create(&m_log, 2);
     timer->schedule(periodic, 100, 100);
     timer->schedule(later, 250);
-    advanceTo(100, m_log, 1);
+    advanceBy(100, m_log, 1);
 
     EXPECT_TRUE(periodic->cancel());
     EXPECT_FALSE(periodic->cancel()) << "only the first cancel stops a run";
     EXPECT_TRUE(later->cancel());
-    advanceTo(1000, m_log, 1);
+    advanceBy(1000, m_log, 1);
     EXPECT_TRUE(waitUntil([&] {
         tolv::Synchronized guard(timer->queue);
         return timer->queue->isEmpty();
@@ -367,14 +352,13 @@ TEST_F(Timers, CollectionRunsWhileTheThreadWaitsAndKeepsTheRunningThread)
 
     uint32_t before = objects().collections();
     objects().gc(ObjectManager::kFlagForce);
-    { volatile int probe; debugScan(hiddenTimer, reinterpret_cast<uintptr_t>(&probe) - 16384); fprintf(stderr, "test frame depth %ld\n", (long)(threads().current()->stackTop - reinterpret_cast<uintptr_t>(&hiddenTimer))); }
-    EXPECT_GT(objects().collections(), before) << "the waiting timer thread did not hold the collection up";
+    EXPECT_GT(objects().collections(), before) << "a waiting timer thread must not hold the collection up";
     EXPECT_FALSE(objects().isRegistered(reveal(hiddenTimer))) << "the control: the Timer itself is garbage";
     auto* thread = static_cast<java_util_TimerThread*>(reveal(hiddenThread));
     ASSERT_TRUE(objects().isRegistered(thread)) << "a running timer thread is never collected";
 
     // Its queue and task survived with it.
-    advanceTo(100, m_log, 1);
+    advanceBy(100, m_log, 1);
 
     // Idle for the whole idle period, the thread ends.
     m_clock.advance(kIdleMs);
@@ -387,16 +371,16 @@ TEST_F(Timers, ThreadEndsWhenIdleAndNoTaskIsLostToAnEndingThread)
     java_util_Timer* timer = java_util_Timer::create();
     ASSERT_NE(timer, nullptr);
     timer->schedule(LoggingTask::create(&m_log, 0), 10);
-    advanceTo(10, m_log, 1);
+    advanceBy(10, m_log, 1);
     java_util_TimerThread* first = timer->thread;
-    advanceTo(kIdleMs - 1, m_log, 1);
+    advanceBy(kIdleMs - 1, m_log, 1);
     EXPECT_TRUE(java_lang_Thread::isAlive(first)) << "idle for less than the idle period";
     m_clock.advance(1);
     joinThread(first);
 
     timer->schedule(LoggingTask::create(&m_log, 1), 10);
     EXPECT_NE(timer->thread, first) << "a new thread for the new task";
-    advanceTo(10, m_log, 2);
+    advanceBy(10, m_log, 2);
 
     // Tasks scheduled just as the idle period ends, before, while and after the thread decides
     // to end (most rounds schedule 0 to 30 us after its wait has timed out), all run.

@@ -7,6 +7,9 @@
 
 #include <png.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace app_test;
 using namespace wince;
 
@@ -43,7 +46,8 @@ int countOf(const std::vector<std::string>& events, const std::string& event)
 
 class AppLifecycle : public PlatformSession { };
 
-// WinMain itself, on the headless host, with the test MIDlet's game thread.
+// WinMain itself, on the headless host, with the test MIDlet's game thread. These run on the
+// real clock: the game thread must really get to run between the main thread's passes.
 class AppRun : public ::testing::Test {
 protected:
     void SetUp() override
@@ -56,6 +60,8 @@ protected:
     }
     void TearDown() override
     {
+        if (m_closer.joinable())
+            m_closer.join();
         TestMidlet::s_startGameThread = false;
         MIDletRegistry::remove(u"Quorvex");
     }
@@ -68,10 +74,20 @@ protected:
         return code;
     }
 
-    VirtualClock m_clock { 5000, 1'700'000'000'000, true };
-    ScopedClock m_scopedClock { m_clock };
+    // From another thread, as a user would: once `frames` frames were shown, the host events.
+    void afterFrames(uint64_t frames, std::vector<HostEvent> events)
+    {
+        m_closer = std::thread([this, frames, events] {
+            for (int waited = 0; m_backend.shownFrames() < frames && waited < 60000; waited += 5)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            for (const HostEvent& e : events)
+                m_backend.inject(e);
+        });
+    }
+
     HeadlessBackend m_backend { BackendConfig {} };
     TempFolder m_save;
+    std::thread m_closer;
     std::string log;
 };
 
@@ -104,6 +120,15 @@ TEST_F(AppLifecycle, NotifyDestroyedEndsTheLoopWithinOnePassAndTheShutdownDestro
     EXPECT_TRUE(inOrder(m_log->text(), { "Application::close", "Application::destoryMIDlet" }));
 }
 
+TEST_F(AppLifecycle, AQuitMessageEndsTheLoopWithItsCode)
+{
+    PostQuitMessage(3);
+    passes();
+    EXPECT_FALSE(impl().isRunning());
+    EXPECT_EQ(impl().exitCode(), 3);
+    EXPECT_EQ(EventLog::count("destroyApp true"), 0) << "the shutdown comes after the loop, not from the pump";
+}
+
 TEST_F(AppLifecycle, ASecondShutdownReleasesNothingAgain)
 {
     shutdownPlatform();
@@ -118,7 +143,7 @@ TEST_F(AppLifecycle, ASecondShutdownReleasesNothingAgain)
 
 TEST_F(AppRun, AWindowCloseStopsInOrderAfterFramesWerePresented)
 {
-    m_backend.schedule(400, HostEvent::of(Type::Close));
+    afterFrames(3, { HostEvent::of(Type::Close) });
     EXPECT_EQ(run(sessionOptions(m_backend, m_save.path())), 0);
 
     EXPECT_GE(m_backend.shownFrames(), 3u) << "the game thread's frames reached the screen";
@@ -132,21 +157,18 @@ TEST_F(AppRun, AWindowCloseStopsInOrderAfterFramesWerePresented)
     EXPECT_EQ(g_released.load(), g_created.load()) << "the final collection released every object";
     EXPECT_TRUE(inOrder(log, { "Application::startApp", "Application::close", "Application::destoryMIDlet" }));
     EXPECT_EQ(log.find("m_midlet is already NULL."), std::string::npos);
+    EXPECT_EQ(log.find("did not end"), std::string::npos);
     EXPECT_EQ(g_hWnd, nullptr);
 }
 
-TEST_F(AppRun, AQuitMessageStopsTheSameWayAndGivesItsCode)
+TEST_F(AppRun, AClosePausedByAFocusLossStillStopsInOrder)
 {
-    // The window procedure posts the quit for WM_CLOSE; a quit with a code comes from elsewhere.
-    m_backend.schedule(200, HostEvent::of(Type::FocusLost));
-    struct Poster {
-        static LRESULT unused(HWND, UINT, WPARAM, LPARAM) { return 0; }
-    };
-    m_backend.schedule(300, HostEvent::of(Type::Close));
+    afterFrames(2, { HostEvent::of(Type::FocusLost), HostEvent::of(Type::Close) });
     EXPECT_EQ(run(sessionOptions(m_backend, m_save.path())), 0);
     std::vector<std::string> events = EventLog::take();
+    EXPECT_EQ(countOf(events, "pauseApp"), 1);
     EXPECT_EQ(countOf(events, "destroyApp true"), 1);
-    EXPECT_EQ(countOf(events, "pauseApp"), 1) << "the focus loss paused it once";
+    EXPECT_LT(indexOf(events, "pauseApp"), indexOf(events, "destroyApp true"));
     EXPECT_EQ(g_released.load(), g_created.load());
 }
 
@@ -170,11 +192,13 @@ TEST_F(AppRun, AFrameLimitEndsTheRunAndTheLastFrameIsWrittenUpright)
         const uint8_t* p = &rgb[(static_cast<size_t>(y) * 640 + x) * 3];
         return (p[0] << 16) | (p[1] << 8) | p[2];
     };
-    // The canvas paints the device screen in its colour with a white mark over the device's
-    // top left corner (device x 0..9, y 0..19), which stands upright at the bottom left.
-    EXPECT_EQ(at(320, 240), 0x3366CC);
+    // The canvas paints the device screen in its colour (0x3366CC, 0x3165CE after RGB565) with
+    // a white mark over the device's top left corner (device x 0..9, y 0..19), which stands
+    // upright at the bottom left.
+    constexpr int kColour = 0x3165CE;
+    EXPECT_EQ(at(320, 240), kColour);
     EXPECT_EQ(at(0, 479), 0xFFFFFF);
     EXPECT_EQ(at(19, 470), 0xFFFFFF);
-    EXPECT_EQ(at(20, 470), 0x3366CC);
-    EXPECT_EQ(at(0, 469), 0x3366CC);
+    EXPECT_EQ(at(20, 470), kColour);
+    EXPECT_EQ(at(0, 469), kColour);
 }

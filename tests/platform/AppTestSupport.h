@@ -23,11 +23,15 @@
 #include "wince/Clock.h"
 #include "wince/HeadlessBackend.h"
 
+#include "tools/BarReader.h"
+#include "tools/BarWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -196,6 +200,21 @@ public:
 inline const tolv::ClassRegistrar kTestCanvasBinding = tolv::ClassRegistrar::forClass<TestCanvas>({ TestCanvas::kClassId });
 inline const tolv::ClassRegistrar kTestMidletBinding = tolv::ClassRegistrar::forClass<TestMidlet>({ TestMidlet::kClassId });
 
+inline uint16_t rgb565(int32_t rgb)
+{
+    return static_cast<uint16_t>(((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x001F));
+}
+
+// The device screen as a TestCanvas of this colour paints it.
+inline std::vector<uint16_t> canvasPicture(int32_t colour)
+{
+    std::vector<uint16_t> screen(480 * 640, rgb565(colour));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 10; ++x)
+            screen[y * 480 + x] = 0xFFFF;
+    return screen;
+}
+
 inline std::string demoDataFolder()
 {
     return std::filesystem::path(QM_DEMO_ARCHIVE).parent_path().string();
@@ -227,6 +246,24 @@ private:
     std::string m_path;
 };
 
+inline std::vector<uint8_t> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The demo archive's string-constant pool, for archives a test writes itself.
+inline std::vector<uint8_t> demoConstants()
+{
+    return tools::readArchiveEntry(readBytes(QM_DEMO_ARCHIVE), "constants.bin");
+}
+
 // Options for a session on `backend` with the demo data and a fresh save folder.
 inline LaunchOptions sessionOptions(wince::Backend& backend, const std::string& saveFolder)
 {
@@ -249,6 +286,8 @@ protected:
         return config;
     }
     virtual bool startGameThread() const { return false; }
+    // Where the session's data.bar lies; the demo archive unless a test writes its own.
+    virtual std::string dataFolder() { return demoDataFolder(); }
 
     void SetUp() override
     {
@@ -262,7 +301,9 @@ protected:
         m_backend = std::make_unique<wince::HeadlessBackend>(hostConfig());
         ASSERT_FALSE(m_save.path().empty());
         m_log = std::make_unique<tolv::LogCapture>();
-        ASSERT_EQ(startPlatform(sessionOptions(*m_backend, m_save.path())), StartResult::Started) << m_log->text();
+        LaunchOptions options = sessionOptions(*m_backend, m_save.path());
+        options.dataFolder = dataFolder();
+        ASSERT_EQ(startPlatform(options), StartResult::Started) << m_log->text();
         m_started = true;
     }
 

@@ -15,22 +15,12 @@ using namespace wince;
 
 namespace {
 
-uint16_t rgb565(int32_t rgb)
-{
-    return static_cast<uint16_t>(((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x001F));
-}
-
 std::vector<uint16_t> screenNow(HeadlessBackend& backend)
 {
     std::vector<uint16_t> pixels;
     uint64_t newest = ~uint64_t { 0 };
     backend.screen().copyIfNewer(newest, pixels);
     return pixels;
-}
-
-bool allPixels(const std::vector<uint16_t>& pixels, uint16_t value)
-{
-    return !pixels.empty() && std::all_of(pixels.begin(), pixels.end(), [&](uint16_t p) { return p == value; });
 }
 
 class DisplayNatives : public PlatformSession { };
@@ -49,7 +39,7 @@ TEST_F(DisplayNatives, RepaintPaintsTheCurrentCanvasOnTheCallingThreadAndFlushes
 
     EXPECT_EQ(EventLog::take(), std::vector<std::string> { "paint 1" }) << "painted before repaint returned";
     passes();
-    EXPECT_TRUE(allPixels(m_backend->shownScreen(), rgb565(TestMidlet::kFirstColour)));
+    EXPECT_EQ(m_backend->shownScreen(), canvasPicture(TestMidlet::kFirstColour));
 }
 
 TEST_F(DisplayNatives, RepaintDrawsNothingWhileInactiveBehindAnotherWindowOrShowingTheOrientationMessage)
@@ -99,7 +89,7 @@ TEST_F(DisplayNatives, AfterSetCurrentOfASecondDisplayableTheNextRepaintPaintsTh
     first->repaint(); // whichever canvas asks, the current one is painted
     EXPECT_EQ(EventLog::take(), std::vector<std::string> { "paint 2" });
     passes();
-    EXPECT_TRUE(allPixels(m_backend->shownScreen(), rgb565(0xCC3300)));
+    EXPECT_EQ(m_backend->shownScreen(), canvasPicture(0xCC3300));
 }
 
 TEST_F(DisplayNatives, PaintStartsFromAResetScreenGraphicsAndLeavesTheWholeScreenAsClip)
@@ -108,7 +98,7 @@ TEST_F(DisplayNatives, PaintStartsFromAResetScreenGraphicsAndLeavesTheWholeScree
     g->translate(30, 40);
     g->setClip(1, 2, 3, 4);
     canvas()->repaint();
-    EXPECT_TRUE(allPixels(screenNow(*m_backend), rgb565(TestMidlet::kFirstColour))) << "painted without offset or clip";
+    EXPECT_EQ(screenNow(*m_backend), canvasPicture(TestMidlet::kFirstColour)) << "painted without offset or clip";
     EXPECT_EQ(g->getTranslateX(), 0);
     EXPECT_EQ(g->getClipX(), 0);
     EXPECT_EQ(g->getClipY(), 0);
