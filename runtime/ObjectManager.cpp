@@ -98,12 +98,13 @@ void ObjectManager::collectAfterFailure(MemoryManager& heap, size_t needed)
 
 void ObjectManager::collectForTorture()
 {
-    if (m_inTorture)
+    // Per thread: a torture collection allocates nothing, but another thread may be in one.
+    thread_local bool inTorture = false;
+    if (inTorture)
         return;
-    m_inTorture = true;
-    MemoryManager& movable = m_runtime.movableHeap();
-    collect(kFlagForce | kFlagMarkNewest, &movable, movable.heapSize());
-    m_inTorture = false;
+    inTorture = true;
+    collect(kFlagForce | kFlagMarkNewest, &m_runtime.movableHeap(), kCompactFully);
+    inTorture = false;
 }
 
 void ObjectManager::collect(int32_t flags, MemoryManager* compactHeap, size_t needed)
@@ -159,8 +160,14 @@ void ObjectManager::collectStopped(int32_t flags, MemoryManager* compactHeap, si
             mark(m_objects.back());
     }
     sweep();
-    if (compactHeap && compactHeap->heapUsed() + needed < compactHeap->heapSize())
+    if (compactHeap && needed == kCompactFully) {
+        // Ask for all the free space as one block, so that as many bodies move as can.
+        size_t freeBytes = compactHeap->heapSize() - compactHeap->heapUsed();
+        compactHeap->compactBetweenFree(freeBytes);
+        compactHeap->compactIntoLargest(freeBytes);
+    } else if (compactHeap && compactHeap->heapUsed() + needed < compactHeap->heapSize()) {
         compactHeap->compactFor(needed);
+    }
     asm volatile("" : : "r"(&marker) : "memory");
 }
 

@@ -27,6 +27,8 @@ public:
     static constexpr int32_t kFlagFinal = 2;
     static constexpr int32_t kFlagForce = 1;
     static constexpr int32_t kFlagMarkNewest = 8;
+    // A compaction request that asks for all the free space as one block.
+    static constexpr size_t kCompactFully = 0;
 
     explicit ObjectManager(tolv::Runtime& runtime);
     ~ObjectManager();
@@ -85,7 +87,6 @@ private:
     std::mutex m_listLock;
     std::mutex m_collectorLock;
     uint32_t m_collections = 0;
-    bool m_inTorture = false;
     bool m_finalDone = false;
 };
 
