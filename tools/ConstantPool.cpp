@@ -1,4 +1,5 @@
 #include "tools/ConstantPool.h"
+#include "tools/SourceText.h"
 
 #include "tools/ByteReader.h"
 #include "tools/ByteWriter.h"
@@ -232,20 +233,7 @@ ConstantTable parseConstantsTsv(std::string_view text, const std::string& source
 
         if (line.front() == '!') {
             // "!same A B ..." (numbers separated by blanks); "# ..." after them is a comment.
-            std::string_view rest = line;
-            size_t hash = rest.find('#');
-            if (hash != std::string_view::npos)
-                rest = rest.substr(0, hash);
-            std::vector<std::string_view> words;
-            size_t p = 0;
-            while (p < rest.size()) {
-                size_t start = rest.find_first_not_of(" \t", p);
-                if (start == std::string_view::npos)
-                    break;
-                size_t end = rest.find_first_of(" \t", start);
-                words.push_back(rest.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-                p = end == std::string_view::npos ? rest.size() : end;
-            }
+            std::vector<std::string> words = source::words(line);
             if (words.empty() || words[0] != "!same") {
                 report("unknown directive (the only one is \"!same A B ...\")");
                 continue;

@@ -1,4 +1,5 @@
 #include "tools/DemoArchive.h"
+#include "tools/SourceText.h"
 
 #include "tools/ConstantPool.h"
 #include "tools/ConstantRoles.h"
@@ -27,20 +28,6 @@ std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& path)
     return bytes;
 }
 
-std::vector<std::string> splitBlanks(std::string_view line)
-{
-    std::vector<std::string> words;
-    size_t pos = 0;
-    while (pos < line.size()) {
-        size_t start = line.find_first_not_of(" \t", pos);
-        if (start == std::string_view::npos)
-            break;
-        size_t end = line.find_first_of(" \t", start);
-        words.emplace_back(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        pos = end == std::string_view::npos ? line.size() : end;
-    }
-    return words;
-}
 
 // A pack's base file under its own name, then sub-pack file i as name + separator + i.
 void addPackFiles(ArchiveWriter& writer, const std::u16string& stored, const PackFiles& pack, const std::u16string& separator,
@@ -61,18 +48,6 @@ void addPackFiles(ArchiveWriter& writer, const std::u16string& stored, const Pac
     }
 }
 
-// A source path must stay inside the content folder.
-bool safeRelativePath(const std::string& text)
-{
-    std::filesystem::path path(text);
-    if (text.empty() || path.is_absolute() || path.has_root_name() || path.has_root_directory())
-        return false;
-    for (const auto& part : path) {
-        if (part == "..")
-            return false;
-    }
-    return true;
-}
 
 }
 
@@ -88,7 +63,7 @@ std::vector<ManifestEntry> parseManifest(std::string_view text, const std::strin
         ++lineNumber;
         if (size_t hash = line.find('#'); hash != std::string_view::npos)
             line = line.substr(0, hash);
-        auto words = splitBlanks(line);
+        auto words = source::words(line);
         if (words.empty())
             continue;
         if (words.size() != 3) {
@@ -100,7 +75,7 @@ std::vector<ManifestEntry> parseManifest(std::string_view text, const std::strin
             issues.push_back({ sourceName, lineNumber, "unknown kind \"" + words[1] + "\" (known: constants, jad, file, respack, strings)" });
             continue;
         }
-        if (!safeRelativePath(words[2])) {
+        if (!source::safeRelativePath(words[2])) {
             issues.push_back({ sourceName, lineNumber, "source \"" + words[2]
                                                             + "\" must be a relative path inside the content folder" });
             continue;

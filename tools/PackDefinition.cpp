@@ -15,17 +15,6 @@ namespace tools {
 
 namespace {
 
-bool safeRelativePath(const std::string& text)
-{
-    std::filesystem::path path(text);
-    if (text.empty() || path.is_absolute() || path.has_root_name() || path.has_root_directory())
-        return false;
-    for (const auto& part : path) {
-        if (part == "..")
-            return false;
-    }
-    return true;
-}
 
 std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& path)
 {
@@ -104,7 +93,7 @@ PackDefinition parsePackDefinition(std::string_view text, const std::string& sou
                 return;
             }
         } else if (entry.generator == "texts" || entry.generator == "file") {
-            if (!safeRelativePath(entry.argument)) {
+            if (!source::safeRelativePath(entry.argument)) {
                 report("entry " + std::to_string(entry.number) + ": \"" + entry.argument
                        + "\" must be a relative path inside the content folder");
                 return;

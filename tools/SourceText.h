@@ -3,6 +3,7 @@
 // plain decimal numbers.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,19 @@ inline std::vector<std::string> words(std::string_view line)
         pos = end == std::string_view::npos ? line.size() : end;
     }
     return out;
+}
+
+// A path named by a source must stay inside the content folder: relative, without "..".
+inline bool safeRelativePath(const std::string& text)
+{
+    std::filesystem::path path(text);
+    if (text.empty() || path.is_absolute() || path.has_root_name() || path.has_root_directory())
+        return false;
+    for (const auto& part : path) {
+        if (part == "..")
+            return false;
+    }
+    return true;
 }
 
 // A decimal number 0..max without sign or leading zeros.
