@@ -124,4 +124,7 @@ TEST_F(PlatformRequest, AQuestionFromTheGameThreadIsAnsweredOnTheMainThreadWhile
     EXPECT_EQ(Requester::s_result.load(), 1);
     EXPECT_EQ(m_launcher.opened(), std::vector<std::string> { "https://example.org/offer" });
     ASSERT_EQ(m_backend->questions().size(), 1u);
+    // The asking thread is still on its way out after it stored the answer; the session ends
+    // only once it has.
+    java_lang_Thread::join(thread);
 }
