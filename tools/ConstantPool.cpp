@@ -217,26 +217,18 @@ ConstantTable parseConstantsTsv(std::string_view text, const std::string& source
         issues.push_back({ source, 1, "the file starts with a byte-order mark; save it as UTF-8 without one" });
         text.remove_prefix(3);
     }
-    int lineNumber = 0;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t eol = text.find('\n', pos);
-        std::string_view line = text.substr(pos, eol == std::string_view::npos ? std::string_view::npos : eol - pos);
-        pos = eol == std::string_view::npos ? text.size() : eol + 1;
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    source::forEachLine(text, [&](int lineNumber, std::string_view line) {
         auto report = [&](const std::string& message) { issues.push_back({ source, lineNumber, message }); };
 
         if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == '#')
-            continue;
+            return;
 
         if (line.front() == '!') {
             // "!same A B ..." (numbers separated by blanks); "# ..." after them is a comment.
             std::vector<std::string> words = source::words(line);
             if (words.empty() || words[0] != "!same") {
                 report("unknown directive (the only one is \"!same A B ...\")");
-                continue;
+                return;
             }
             std::vector<int32_t> group;
             bool good = true;
@@ -257,7 +249,7 @@ ConstantTable parseConstantsTsv(std::string_view text, const std::string& source
                 table.sameGroups.push_back(std::move(group));
                 table.sameGroupLines.push_back(lineNumber);
             }
-            continue;
+            return;
         }
 
         size_t tab = line.find('\t');
@@ -267,28 +259,28 @@ ConstantTable parseConstantsTsv(std::string_view text, const std::string& source
         if (!parseNumber(numberText, number)) {
             report("expected \"N<TAB>text\" with N a constant number 0..99999 (no sign, no leading zeros), got \""
                    + std::string(numberText) + "\"");
-            continue;
+            return;
         }
         if (!field.empty() && (field.back() == ' ' || field.back() == '\t')) {
             report("constant " + std::to_string(number)
                    + ": the text ends in a raw blank; write a trailing space as \\s so no editor can strip it");
-            continue;
+            return;
         }
         std::u16string value;
         try {
             value = unescapeConstant(field);
         } catch (const FormatError& error) {
             report("constant " + std::to_string(number) + ": " + error.what());
-            continue;
+            return;
         }
         auto [it, inserted] = table.texts.emplace(number, std::move(value));
         if (!inserted) {
             report("constant " + std::to_string(number) + " is defined twice (first on line "
                    + std::to_string(table.lineOf[number]) + ")");
-            continue;
+            return;
         }
         table.lineOf[number] = lineNumber;
-    }
+    });
     return table;
 }
 

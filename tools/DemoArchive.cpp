@@ -17,17 +17,6 @@ namespace tools {
 
 namespace {
 
-std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
-}
-
 
 // A pack's base file under its own name, then sub-pack file i as name + separator + i.
 void addPackFiles(ArchiveWriter& writer, const std::u16string& stored, const PackFiles& pack, const std::u16string& separator,
@@ -92,7 +81,7 @@ DemoArchive buildDemoArchive(const std::filesystem::path& contentDir)
     const std::filesystem::path manifestPath = contentDir / "manifest.txt";
     const std::string manifestName = manifestPath.string();
 
-    auto manifestBytes = readFile(manifestPath);
+    auto manifestBytes = source::readFile(manifestPath);
     if (!manifestBytes) {
         issues.push_back({ manifestName, 0, "cannot read the manifest" });
         return result;
@@ -125,7 +114,7 @@ DemoArchive buildDemoArchive(const std::filesystem::path& contentDir)
     std::vector<std::u16string> pool;
     if (constantsEntry) {
         auto path = contentDir / constantsEntry->source;
-        auto bytes = readFile(path);
+        auto bytes = source::readFile(path);
         if (!bytes) {
             issues.push_back({ manifestName, constantsEntry->line, "cannot read " + path.string() });
         } else {
@@ -178,7 +167,7 @@ DemoArchive buildDemoArchive(const std::filesystem::path& contentDir)
         if (entry.kind == "respack" || entry.kind == "strings") {
             if (pool.empty())
                 continue; // texts need the encoding and sub-packs the separator of the pool
-            auto file = readFile(path);
+            auto file = source::readFile(path);
             if (!file) {
                 issues.push_back({ manifestName, entry.line, "cannot read " + path.string() });
                 continue;
@@ -207,7 +196,7 @@ DemoArchive buildDemoArchive(const std::filesystem::path& contentDir)
                 continue;
             bytes = writeConstants(pool);
         } else {
-            auto file = readFile(path);
+            auto file = source::readFile(path);
             if (!file) {
                 issues.push_back({ manifestName, entry.line, "cannot read " + path.string() });
                 continue;

@@ -16,17 +16,6 @@ namespace tools {
 namespace {
 
 
-std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
-}
-
 // The largest table a serialised array can hold.
 constexpr int32_t kMaxArrayCount = 65535;
 
@@ -126,7 +115,7 @@ std::optional<PackFiles> buildPack(const PackDefinition& definition, const std::
             pack.add(format, encodeArray(SerialisedArray::ints(sqrtTable(entry.count))));
         } else {
             const std::filesystem::path path = contentDir / entry.argument;
-            auto bytes = readFile(path);
+            auto bytes = source::readFile(path);
             if (!bytes) {
                 report("cannot read " + path.string());
                 continue;

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +48,18 @@ inline std::vector<std::string> words(std::string_view line)
         pos = end == std::string_view::npos ? line.size() : end;
     }
     return out;
+}
+
+// The whole file, or nothing when it cannot be read.
+inline std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
 }
 
 // A path named by a source must stay inside the content folder: relative, without "..".
