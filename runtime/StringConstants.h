@@ -1,0 +1,69 @@
+#pragma once
+// Named indexes into the string-constant pool (constants.bin). Every layer that reads a pool text
+// (runtime, class library, game, builder) takes its index from here, so each number appears once.
+// content/constants.tsv holds the texts and says what each one is for.
+//
+// Add a name when code starts to use a constant: group it with its neighbours below, keep the
+// groups in ascending order, and say in a few words what the text does.
+
+#include <cstdint>
+
+namespace tolv::sc {
+
+// The pool holds at least this many strings: 386 is the highest index any code uses.
+inline constexpr int32_t kMinimumPoolSize = 387;
+
+// Resources in the archive.
+inline constexpr int32_t kStartupPack = 1;        // cosine and square-root tables
+inline constexpr int32_t kTextPack = 2;           // text tables
+inline constexpr int32_t kSoundPack = 3;          // sound entries
+inline constexpr int32_t kSoundSettingsPrefix = 4; // "setSoundVolume: volume out of range: "
+inline constexpr int32_t kPromotionFile = 25;     // the promotion screen's resource file
+
+// Shared small texts.
+inline constexpr int32_t kEmptyText = 26;          // "" wherever the code needs an empty text
+inline constexpr int32_t kPropertyValueEmpty = 37; // what getAppProperty returns for a missing key
+inline constexpr int32_t kZeroDigit = 38;          // "0": padding before one-digit seconds
+inline constexpr int32_t kTemplateSeparator = 39;  // one character between a template's name and value
+inline constexpr int32_t kTemplateTerminator = 40;
+inline constexpr int32_t kTemplatePlaceholder = 42; // replaced by an entry's value in a base link
+inline constexpr int32_t kLineSeparator = 71;      // the line feed that wrapping inserts
+inline constexpr int32_t kTextEncoding = 72;       // encoding of the text pack and string table
+
+// app.jad keys of the promotion screen.
+inline constexpr int32_t kPromoCatalogueKey = 46;
+inline constexpr int32_t kPromoLinkTemplateKey = 53;
+inline constexpr int32_t kPromoGamesKey = 55;
+inline constexpr int32_t kPromoCatalogueUrlKey = 56;
+inline constexpr int32_t kPromoFeaturedTextKey = 57;
+inline constexpr int32_t kPromoListAKey = 60;
+inline constexpr int32_t kPromoListBKey = 61;
+inline constexpr int32_t kPromoDirectUrlKey = 70;
+
+// Record stores.
+inline constexpr int32_t kPromoStoreName = 76;     // the store the save code probes
+inline constexpr int32_t kStoreFullMessage = 269;  // RecordStoreFullException
+inline constexpr int32_t kStorePathSeparator = 270;
+inline constexpr int32_t kStoreFilePrefix = 271;
+inline constexpr int32_t kStoreFileExtension = 272;
+inline constexpr int32_t kStoreWriteFailedMessage = 273; // RecordStoreException
+inline constexpr int32_t kStoreRecordSeparator = 274;
+inline constexpr int32_t kSaveStoreName = 294;     // settings and progress
+
+// Thread.toString: "Thread[" + hash + "," + priority + "]".
+inline constexpr int32_t kThreadTextClose = 193;
+inline constexpr int32_t kThreadTextOpen = 371;
+
+// More resources and separators.
+inline constexpr int32_t kMediaTypeTable = 289;    // the media-type string table
+inline constexpr int32_t kSubPackSeparator = 291;  // pack + this + i names sub-pack i; the decimal point
+inline constexpr int32_t kListSeparator = 292;     // ","
+inline constexpr int32_t kRiderPack = 295;
+inline constexpr int32_t kTrackPack = 296;
+inline constexpr int32_t kSpritePack = 297;
+inline constexpr int32_t kFontPack = 298;
+inline constexpr int32_t kTrackObjectPack = 299;
+inline constexpr int32_t kVersionKey = 304;        // app.jad key of the version shown in the credits
+inline constexpr int32_t kVersionFallback = 305;
+
+} // namespace tolv::sc
