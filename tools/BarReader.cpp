@@ -4,7 +4,13 @@
 #include "tools/FormatError.h"
 #include "tools/ModifiedUtf8.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tools {
 
@@ -34,6 +40,23 @@ int32_t be32(std::span<const uint8_t> d, size_t at)
 
 }
 
+size_t ArchiveIndex::usableCount() const
+{
+    return static_cast<size_t>(std::count_if(records.begin(), records.end(), [&](const ArchiveRecord& record) {
+        return record.inBounds && static_cast<size_t>(record.offset) >= indexEnd;
+    }));
+}
+
+size_t ArchiveIndex::neededBytes() const
+{
+    size_t needed = indexEnd;
+    for (const auto& record : records) {
+        if (record.inBounds)
+            needed = std::max(needed, static_cast<size_t>(record.offset) + static_cast<size_t>(record.size));
+    }
+    return needed;
+}
+
 const ArchiveRecord* ArchiveIndex::find(std::u16string_view request) const
 {
     std::u16string wanted = foldAsciiCase(storedEntryName(request));
@@ -51,14 +74,28 @@ const ArchiveRecord* ArchiveIndex::find(std::string_view requestUtf8) const
 
 ArchiveIndex readArchiveIndex(std::span<const uint8_t> archive)
 {
+    return readArchiveIndex(archive, archive.size());
+}
+
+ArchiveIndex readArchiveIndex(std::span<const uint8_t> head, size_t archiveSize)
+{
     ArchiveIndex index;
-    index.archiveSize = archive.size();
-    if (archive.size() < 2) {
-        index.errors.push_back("the archive is " + std::to_string(archive.size())
+    index.archiveSize = archiveSize;
+    // The head ends before the archive does: what runs past it is not damage, just unread.
+    auto headEndsEarly = [&] {
+        if (head.size() >= archiveSize)
+            return false;
+        index.needsMore = true;
+        return true;
+    };
+    if (head.size() < 2) {
+        if (headEndsEarly())
+            return index;
+        index.errors.push_back("the archive is " + std::to_string(archiveSize)
                                + " bytes long; even the 2-byte entry count is missing");
         return index;
     }
-    index.count = static_cast<int16_t>(be16(archive, 0));
+    index.count = static_cast<int16_t>(be16(head, 0));
     size_t pos = 2;
     index.indexEnd = pos;
     if (index.count <= 0) {
@@ -76,19 +113,23 @@ ArchiveIndex readArchiveIndex(std::span<const uint8_t> archive)
         auto truncated = [&](const std::string& what) {
             index.errors.push_back("index truncated: record " + std::to_string(i) + " of " + std::to_string(total)
                                    + " starting at byte " + std::to_string(record.recordAt) + " " + what
-                                   + " (the archive has " + std::to_string(archive.size()) + " bytes); "
+                                   + " (the archive has " + std::to_string(archiveSize) + " bytes); "
                                    + lostRecords(i, total));
         };
-        if (archive.size() - pos < 2) {
+        if (head.size() - pos < 2) {
+            if (headEndsEarly())
+                return index;
             truncated("has no room for its name length");
             break;
         }
-        size_t length = be16(archive, pos);
-        if (archive.size() - pos - 2 < length) {
+        size_t length = be16(head, pos);
+        if (head.size() - pos - 2 < length) {
+            if (headEndsEarly())
+                return index;
             truncated("declares a name of " + std::to_string(length) + " bytes that runs past the end");
             break;
         }
-        auto decoded = decodeModifiedUtf8(archive.subspan(pos + 2, length));
+        auto decoded = decodeModifiedUtf8(head.subspan(pos + 2, length));
         if (!decoded.ok()) {
             index.errors.push_back("record " + std::to_string(i) + " at byte " + std::to_string(pos)
                                    + ": the name is not valid modified UTF-8 (" + decoded.error + "); "
@@ -96,12 +137,14 @@ ArchiveIndex readArchiveIndex(std::span<const uint8_t> archive)
             break;
         }
         record.name = std::move(decoded.text);
-        if (archive.size() - pos - 2 - length < 8) {
+        if (head.size() - pos - 2 - length < 8) {
+            if (headEndsEarly())
+                return index;
             truncated("(\"" + utf16ToUtf8(record.name) + "\") has no room for its offset and size");
             break;
         }
-        record.offset = be32(archive, pos + 2 + length);
-        record.size = be32(archive, pos + 6 + length);
+        record.offset = be32(head, pos + 2 + length);
+        record.size = be32(head, pos + 6 + length);
         pos += 2 + length + 8;
         index.indexEnd = pos;
         index.records.push_back(std::move(record));
@@ -110,7 +153,7 @@ ArchiveIndex readArchiveIndex(std::span<const uint8_t> archive)
     std::map<std::u16string, size_t> firstByName;
     for (auto& record : index.records) {
         int64_t end = static_cast<int64_t>(record.offset) + record.size;
-        record.inBounds = record.offset >= 0 && record.size >= 0 && end <= static_cast<int64_t>(archive.size());
+        record.inBounds = record.offset >= 0 && record.size >= 0 && end <= static_cast<int64_t>(archiveSize);
         if (record.offset < 0)
             index.errors.push_back(describe(record) + ": negative offset " + std::to_string(record.offset));
         else if (record.size < 0)
@@ -118,7 +161,7 @@ ArchiveIndex readArchiveIndex(std::span<const uint8_t> archive)
         else if (!record.inBounds)
             index.errors.push_back(describe(record) + ": offset " + std::to_string(record.offset) + " + size "
                                    + std::to_string(record.size) + " = " + std::to_string(end)
-                                   + " runs past the end of the archive (" + std::to_string(archive.size())
+                                   + " runs past the end of the archive (" + std::to_string(archiveSize)
                                    + " bytes)");
         else if (record.size > 0 && static_cast<size_t>(record.offset) < index.indexEnd)
             index.warnings.push_back(describe(record) + ": its data at " + std::to_string(record.offset)
@@ -157,5 +200,88 @@ std::vector<uint8_t> readArchiveEntry(std::span<const uint8_t> archive, std::str
     return std::vector<uint8_t>(data->begin(), data->end());
 }
 
+namespace {
+
+const char* kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
 }
 
+// Extends bytes with the file's bytes up to `size`. False, with error set, when that fails.
+bool readUpTo(int fd, std::vector<uint8_t>& bytes, size_t size, std::string& error)
+{
+    size_t done = bytes.size();
+    if (size <= done)
+        return true;
+    bytes.resize(size);
+    while (done < size) {
+        ssize_t n = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? std::string(std::strerror(errno)) : "the file ended at byte " + std::to_string(done);
+            bytes.resize(done);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}
+
+ArchiveFile readArchiveFile(const std::string& path)
+{
+    ArchiveFile file;
+    auto fail = [&](const std::string& why, bool unreadable) {
+        file.error = path + ": " + why;
+        file.unreadable = unreadable;
+        return file;
+    };
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return fail(std::string("cannot open (") + std::strerror(errno) + ")", true);
+    // Checked before the open, so a FIFO or a device is never opened, let alone waited on.
+    if (!S_ISREG(info.st_mode))
+        return fail(std::string("is ") + kindOf(info.st_mode) + ", not an archive file", true);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(std::string("cannot open (") + std::strerror(errno) + ")", true);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer { fd };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return fail("is not a regular file", true);
+    if (info.st_size >= ArchiveIndex::kMaxArchiveSize)
+        return fail("is " + std::to_string(info.st_size) + " bytes; an archive is below 2 GiB (2147483648 bytes), as its "
+                    "offsets and sizes are 32-bit signed numbers",
+                    false);
+    file.fileSize = static_cast<size_t>(info.st_size);
+
+    // The index first, read in growing steps until it ends inside what was read.
+    std::string error;
+    size_t want = std::min<size_t>(file.fileSize, 64 * 1024);
+    while (true) {
+        if (!readUpTo(fd, file.bytes, want, error))
+            return fail("cannot read (" + error + ")", true);
+        file.index = readArchiveIndex(file.bytes, file.fileSize);
+        if (!file.index.needsMore)
+            break;
+        want = std::min(file.fileSize, want * 4);
+    }
+    // Then the entries that lie inside the file, and nothing after the last of them.
+    if (!readUpTo(fd, file.bytes, file.index.neededBytes(), error))
+        return fail("cannot read (" + error + ")", true);
+    return file;
+}
+
+}

@@ -2,8 +2,10 @@
 // knows how to decode: constants.bin (every constant with its number, in the escaped form of
 // content/constants.tsv), app.jad (name: value lines), and the game's resources that the pool
 // names: the media-type string table, and every resource pack with its files and entries, the
-// start-up tables and the texts decoded (PackDump.h). A damaged archive is reported in words and
-// gives exit status 1; an unreadable file or bad arguments give 2.
+// start-up tables and the texts decoded (PackDump.h). A damaged archive, or one the program would
+// refuse to start on (no entry inside the file), is reported in words and gives exit status 1;
+// an unreadable file (missing, a folder, a FIFO, a device) or bad arguments give 2. Only the
+// index and the entries inside the file are read, so a large file costs no more than its entries.
 //
 //   bardump ARCHIVE                  index and decoded entries
 //   bardump --index ARCHIVE          index only
@@ -16,10 +18,9 @@
 #include "tools/ModifiedUtf8.h"
 #include "tools/PackDump.h"
 
-#include <fstream>
+#include <exception>
 #include <iomanip>
 #include <iostream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -69,50 +70,18 @@ void dumpAppJad(std::span<const uint8_t> data)
         std::cout << "note: " << issue.format() << "\n";
 }
 
-}
-
-int main(int argc, char** argv)
+int dump(const std::string& path, bool indexOnly, const std::string& extract)
 {
-    bool indexOnly = false;
-    std::string extract;
-    std::string path;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--index")
-            indexOnly = true;
-        else if (arg == "--extract" && i + 1 < argc)
-            extract = argv[++i];
-        else if (!arg.empty() && arg[0] == '-')
-            return usage();
-        else if (path.empty())
-            path = arg;
-        else
-            return usage();
+    tools::ArchiveFile file = tools::readArchiveFile(path);
+    if (!file.error.empty()) {
+        std::cerr << "bardump: " << file.error << "\n";
+        return file.unreadable ? 2 : 1;
     }
-    if (path.empty())
-        return usage();
-
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::cerr << "bardump: cannot open " << path << "\n";
-        return 2;
-    }
-    std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        std::cerr << "bardump: cannot read " << path << "\n";
-        return 2;
-    }
-
-    tools::ArchiveIndex index = tools::readArchiveIndex(archive);
+    const tools::ArchiveIndex& index = file.index;
+    std::span<const uint8_t> archive(file.bytes);
 
     if (!extract.empty()) {
-        const tools::ArchiveRecord* record = nullptr;
-        try {
-            record = index.find(extract);
-        } catch (const tools::FormatError& error) {
-            std::cerr << "bardump: " << error.what() << "\n";
-            return 2;
-        }
+        const tools::ArchiveRecord* record = index.find(extract);
         if (!record) {
             std::cerr << "bardump: no entry \"" << extract << "\" in " << path << "\n";
             return 1;
@@ -126,7 +95,7 @@ int main(int argc, char** argv)
         return std::cout ? 0 : 2;
     }
 
-    std::cout << "archive: " << path << " (" << archive.size() << " bytes)\n";
+    std::cout << "archive: " << path << " (" << file.fileSize << " bytes)\n";
     std::cout << "index: count " << index.count << ", " << index.records.size() << " records read, ends at byte "
               << index.indexEnd << "\n";
     if (!index.records.empty())
@@ -154,7 +123,42 @@ int main(int argc, char** argv)
         }
         good = tools::dumpGameResources(std::cout, archive, index, pool) && good;
     }
+    if (index.usableCount() == 0) {
+        std::cerr << "bardump: the program refuses " << path << ": its index names no entry inside the file\n";
+        return 1;
+    }
     if (!good)
         std::cerr << "bardump: " << path << " is damaged\n";
     return good ? 0 : 1;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    bool indexOnly = false;
+    std::string extract;
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--index")
+            indexOnly = true;
+        else if (arg == "--extract" && i + 1 < argc)
+            extract = argv[++i];
+        else if (!arg.empty() && arg[0] == '-')
+            return usage();
+        else if (path.empty())
+            path = arg;
+        else
+            return usage();
+    }
+    if (path.empty())
+        return usage();
+    // Every failure ends in a message and a failing status, never in an uncaught exception.
+    try {
+        return dump(path, indexOnly, extract);
+    } catch (const std::exception& error) {
+        std::cerr << "bardump: " << path << ": " << error.what() << "\n";
+        return 2;
+    }
 }

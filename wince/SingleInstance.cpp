@@ -1,5 +1,7 @@
 #include "wince/SingleInstance.h"
 
+#include "wince/FolderFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -67,14 +69,22 @@ SingleInstance::Result SingleInstance::acquire()
 {
     if (m_lockFd >= 0)
         return Result::Acquired;
-    // Close-on-exec: a browser started by this process must not inherit, and so keep, the lock.
-    int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    m_failure.clear();
+    // Close-on-exec (as every FolderFile is): a browser started by this process must not
+    // inherit, and so keep, the lock.
+    FolderFile file = openFolderFile(m_path, FolderFileMode::Lock);
+    if (!file.ok()) {
+        m_failure = file.why();
         return Result::Failed;
+    }
+    int fd = file.fd;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int error = errno;
         ::close(fd);
-        return error == EWOULDBLOCK ? Result::AlreadyRunning : Result::Failed;
+        if (error == EWOULDBLOCK)
+            return Result::AlreadyRunning;
+        m_failure = std::strerror(error);
+        return Result::Failed;
     }
     m_lockFd = fd;
     m_socketFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);

@@ -22,8 +22,13 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
+    // The lock file is opened like every file of the save folder (FolderFile.h): a symbolic
+    // link, a FIFO or anything else in its place is refused as Failed, never followed or
+    // waited on.
     Result acquire();
     bool held() const { return m_lockFd >= 0; }
+    // Why the last acquire() failed; empty when it did not.
+    const std::string& failure() const { return m_failure; }
 
     // Second instance: asks the holder of the lock to bring its window forward. False when no
     // holder listens.
@@ -38,6 +43,7 @@ private:
     std::string socketName();
 
     std::string m_path;
+    std::string m_failure;
     int m_lockFd = -1;
     int m_socketFd = -1;
 };

@@ -3,6 +3,7 @@
 #include "classlib/io/File.h"
 #include "classlib/io/ProductPaths.h"
 #include "classlib/io/ResourceInputStream.h"
+#include "classlib/io/ShownText.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
 #include "runtime/String.h"
@@ -24,7 +25,7 @@ java_io_InputStream* openLooseFile(std::u16string_view name)
     if (!relative.empty() && relative.front() == u'/')
         relative.remove_prefix(1);
     if (!ProductPaths::isConfinedName(relative)) {
-        tolv::log("getResourceAsStream: %s refused: not a name inside the data folder", wince::toUtf8(name).c_str());
+        tolv::log("getResourceAsStream: %s refused: not a name inside the data folder", tolv::shownText(name).c_str());
         return nullptr;
     }
     std::u16string path = ProductPaths::toText(ProductPaths::dataFolder());
@@ -35,8 +36,10 @@ java_io_InputStream* openLooseFile(std::u16string_view name)
     if (!pathText)
         return nullptr;
     javax_microedition_io_File* file = javax_microedition_io_File::create(pathText);
-    if (!file || !file->exists())
+    if (!file)
         return nullptr;
+    // Opened straight away: a missing file is silently absent, anything but a regular file is
+    // refused with a log line.
     return file->openInputStream();
 }
 

@@ -5,6 +5,7 @@
 #include "classlib/io/FileInputStream.h"
 #include "classlib/io/FileOutputStream.h"
 #include "classlib/io/ProductPaths.h"
+#include "classlib/io/ShownText.h"
 #include "runtime/Arrays.h"
 #include "runtime/Class.h"
 #include "runtime/Exceptions.h"
@@ -12,15 +13,30 @@
 #include "runtime/ObjectManager.h"
 #include "runtime/String.h"
 #include "runtime/Throwable.h"
+#include "wince/FolderFile.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 TOLV_REGISTER_CLASS(javax_microedition_io_File, 76);
+
+namespace {
+
+// The file's status without opening it or following a link: a regular file, or nothing. A
+// file that is there but refused for what it is gets a log line.
+std::optional<int64_t> regularFileSize(const ProductPaths::HostLocation& host)
+{
+    wince::FolderFile file = tolv::blockingIo([&] { return wince::measureFolderFile(host.folder, host.relative); });
+    if (file.ok())
+        return static_cast<int64_t>(file.info.st_size);
+    if (file.refused())
+        tolv::log("%s: refused (%s)", tolv::shownText(host.path()).c_str(), file.why().c_str());
+    return std::nullopt;
+}
+
+}
 
 javax_microedition_io_File* javax_microedition_io_File::create(String* name)
 {
@@ -37,14 +53,14 @@ javax_microedition_io_File* javax_microedition_io_File::create(String* name)
     return file;
 }
 
-std::optional<std::string> javax_microedition_io_File::hostPathFor(bool write)
+std::optional<ProductPaths::HostLocation> javax_microedition_io_File::hostPathFor(bool write)
 {
     if (!tolv::nullCheck(path))
         return std::nullopt;
     std::u16string text = path->toU16String();
-    auto host = ProductPaths::hostPath(text, write ? ProductPaths::Access::Write : ProductPaths::Access::Read);
+    auto host = ProductPaths::hostLocation(text, write ? ProductPaths::Access::Write : ProductPaths::Access::Read);
     if (!host)
-        tolv::log("File: %s refused: it is not a name below the %s", path->toUtf8().c_str(), write ? "save folder" : "data or save folder");
+        tolv::log("File: %s refused: it is not a name below the %s", tolv::shownText(text).c_str(), write ? "save folder" : "data or save folder");
     return host;
 }
 
@@ -58,7 +74,7 @@ java_io_InputStream* javax_microedition_io_File::openInputStream()
     auto host = hostPathFor(false);
     if (!host)
         return nullptr;
-    return FileInputStream::open(*host);
+    return FileInputStream::open(host->folder, host->relative);
 }
 
 java_io_OutputStream* javax_microedition_io_File::openOutputStream()
@@ -66,18 +82,13 @@ java_io_OutputStream* javax_microedition_io_File::openOutputStream()
     auto host = hostPathFor(true);
     if (!host || !ProductPaths::ensureSaveFolder())
         return nullptr;
-    return FileOutputStream::open(*host);
+    return FileOutputStream::open(host->folder, host->relative);
 }
 
 bool javax_microedition_io_File::exists()
 {
     auto host = hostPathFor(false);
-    if (!host)
-        return false;
-    return tolv::blockingIo([&] {
-        struct stat info;
-        return stat(host->c_str(), &info) == 0 && S_ISREG(info.st_mode);
-    });
+    return host && regularFileSize(*host).has_value();
 }
 
 bool javax_microedition_io_File::create()
@@ -85,22 +96,15 @@ bool javax_microedition_io_File::create()
     auto host = hostPathFor(true);
     if (!host || !ProductPaths::ensureSaveFolder())
         return false;
-    int error = 0;
-    bool made = tolv::blockingIo([&] {
-        int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            error = errno;
-            return false;
-        }
-        if (::close(fd) != 0 && errno != EINTR) {
-            error = errno;
-            return false;
-        }
-        return true;
+    wince::FolderFile file = tolv::blockingIo([&] {
+        wince::FolderFile made = wince::openFolderFile(host->folder, host->relative, wince::FolderFileMode::Rewrite);
+        if (made.ok() && ::close(made.fd) != 0 && errno != EINTR)
+            made.error = errno;
+        return made;
     });
-    if (!made)
-        tolv::log("%s: cannot create (%s)", host->c_str(), std::strerror(error));
-    return made;
+    if (!file.ok())
+        tolv::log("%s: cannot create (%s)", tolv::shownText(host->path()).c_str(), file.why().c_str());
+    return file.ok();
 }
 
 int32_t javax_microedition_io_File::fileSize()
@@ -108,13 +112,8 @@ int32_t javax_microedition_io_File::fileSize()
     auto host = hostPathFor(false);
     if (!host)
         return -1;
-    int64_t size = tolv::blockingIo([&] {
-        struct stat info;
-        if (stat(host->c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-            return int64_t(-1);
-        return static_cast<int64_t>(info.st_size);
-    });
-    return size > INT32_MAX ? -1 : static_cast<int32_t>(size);
+    std::optional<int64_t> size = regularFileSize(*host);
+    return !size || *size > INT32_MAX ? -1 : static_cast<int32_t>(*size);
 }
 
 ByteArray* javax_microedition_io_File::readAll(java_io_InputStream* stream)

@@ -2,8 +2,11 @@
 // javax.microedition.io.File: names a file by path. The path keeps the data or save folder as it
 // is and lower-cases (ASCII only) what lies below it, as the device's case-blind file system
 // did. The natives reach only files below the save folder, or below the data folder for
-// reading; any other path, or one with an empty, "." or ".." part, opens nothing.
+// reading; any other path, or one with an empty, "." or ".." part, opens nothing. Below the
+// folder no symbolic link is followed and only regular files count: a link, a FIFO, a folder or
+// a device in place of a file is refused with a log line, never opened or waited on.
 
+#include "classlib/io/ProductPaths.h"
 #include "runtime/Object.h"
 
 #include <cstdint>
@@ -53,5 +56,5 @@ public:
     String* path;
 
 private:
-    std::optional<std::string> hostPathFor(bool write);
+    std::optional<ProductPaths::HostLocation> hostPathFor(bool write);
 };

@@ -1,69 +1,54 @@
 #include "classlib/io/FileInputStream.h"
 
 #include "classlib/io/BlockingIo.h"
+#include "classlib/io/ProductPaths.h"
+#include "classlib/io/ShownText.h"
 #include "classlib/io/StreamRange.h"
 #include "runtime/Arrays.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/Throwable.h"
+#include "wince/FolderFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 // Shares class id 21 with InputStream and, like it, holds no managed references, so the class
 // record's (empty) reference map fits both; it is not bound to the id.
 
-namespace {
-
-struct Opened {
-    int fd = -1;
-    int64_t size = 0;
-    int error = 0;
-};
-
-Opened openRegularFile(const std::string& path)
+FileInputStream* FileInputStream::open(const std::string& folder, const std::string& relative)
 {
-    Opened result;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = errno;
-        return result;
+    wince::FolderFile file = tolv::blockingIo([&] { return wince::openFolderFile(folder, relative, wince::FolderFileMode::Read); });
+    std::string path = ProductPaths::HostLocation { folder, relative }.path();
+    if (!file.ok()) {
+        // A missing file is an ordinary answer (resource lookups probe for loose files).
+        if (file.error != ENOENT)
+            tolv::log("%s: cannot open for reading (%s)", tolv::shownText(path).c_str(), file.why().c_str());
+        return nullptr;
     }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        result.error = errno ? errno : EISDIR;
-        ::close(fd);
-        return result;
+    auto* stream = tolv::allocObject<FileInputStream>(kClassId);
+    if (!stream) {
+        ::close(file.fd);
+        return nullptr;
     }
-    result.fd = fd;
-    result.size = info.st_size;
-    return result;
-}
-
+    stream->m_fd = file.fd;
+    stream->m_open = true;
+    stream->m_size = file.info.st_size;
+    stream->m_pathForLog = new std::string(path);
+    return stream;
 }
 
 FileInputStream* FileInputStream::open(const std::string& hostPath)
 {
-    Opened opened = tolv::blockingIo([&] { return openRegularFile(hostPath); });
-    if (opened.fd < 0)
-        return nullptr;
-    auto* stream = tolv::allocObject<FileInputStream>(kClassId);
-    if (!stream) {
-        ::close(opened.fd);
-        return nullptr;
-    }
-    stream->m_fd = opened.fd;
-    stream->m_open = true;
-    stream->m_size = opened.size;
-    stream->m_pathForLog = new std::string(hostPath);
-    return stream;
+    size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos)
+        return open(".", hostPath);
+    return open(slash == 0 ? std::string("/") : hostPath.substr(0, slash), hostPath.substr(slash + 1));
 }
 
 void FileInputStream::release()

@@ -11,8 +11,11 @@ class FileInputStream final : public java_io_InputStream {
 public:
     static constexpr int32_t kBufferSize = 8192;
 
-    // Null when the path cannot be opened or is not a regular file. The size is measured once,
-    // here.
+    // The regular file `relative` below `folder` (wince::openFolderFile: no link followed, no
+    // wait on a FIFO). Null when it is missing, and, with a log line, when it is refused or
+    // cannot be opened. The size is measured once, here.
+    static FileInputStream* open(const std::string& folder, const std::string& relative);
+    // The same for a full path: the folder is everything before its last '/'.
     static FileInputStream* open(const std::string& hostPath);
 
     void release() override;

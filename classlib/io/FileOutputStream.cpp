@@ -1,33 +1,44 @@
 #include "classlib/io/FileOutputStream.h"
 
 #include "classlib/io/BlockingIo.h"
+#include "classlib/io/ProductPaths.h"
+#include "classlib/io/ShownText.h"
 #include "classlib/io/StreamRange.h"
 #include "runtime/Arrays.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/Throwable.h"
+#include "wince/FolderFile.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
 // Shares class id 23 with OutputStream and holds no managed references, like it.
 
-FileOutputStream* FileOutputStream::open(const std::string& hostPath)
+FileOutputStream* FileOutputStream::open(const std::string& folder, const std::string& relative)
 {
-    int error = 0;
-    int fd = tolv::blockingIo([&] {
-        int opened = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        error = opened < 0 ? errno : 0;
-        return opened;
-    });
-    if (fd < 0) {
-        tolv::log("%s: cannot open for writing (%s)", hostPath.c_str(), std::strerror(error));
+    wince::FolderFile file = tolv::blockingIo([&] { return wince::openFolderFile(folder, relative, wince::FolderFileMode::Rewrite); });
+    std::string path = ProductPaths::HostLocation { folder, relative }.path();
+    if (!file.ok()) {
+        tolv::log("%s: cannot open for writing (%s)", tolv::shownText(path).c_str(), file.why().c_str());
         return nullptr;
     }
+    return adopt(file.fd, path);
+}
+
+FileOutputStream* FileOutputStream::open(const std::string& hostPath)
+{
+    size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos)
+        return open(".", hostPath);
+    return open(slash == 0 ? std::string("/") : hostPath.substr(0, slash), hostPath.substr(slash + 1));
+}
+
+FileOutputStream* FileOutputStream::adopt(int fd, const std::string& pathForLog)
+{
     auto* stream = tolv::allocObject<FileOutputStream>(kClassId);
     if (!stream) {
         ::close(fd);
@@ -35,7 +46,7 @@ FileOutputStream* FileOutputStream::open(const std::string& hostPath)
     }
     stream->m_fd = fd;
     stream->m_open = true;
-    stream->m_pathForLog = new std::string(hostPath);
+    stream->m_pathForLog = new std::string(pathForLog);
     return stream;
 }
 

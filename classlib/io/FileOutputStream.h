@@ -9,8 +9,15 @@
 
 class FileOutputStream final : public java_io_OutputStream {
 public:
-    // Creates or truncates the file; null when that fails.
+    // Creates or empties the regular file `relative` below `folder` (wince::openFolderFile: no
+    // link followed, nothing but a regular file with no other name); null, with a log line,
+    // when that fails.
+    static FileOutputStream* open(const std::string& folder, const std::string& relative);
+    // The same for a full path: the folder is everything before its last '/'.
     static FileOutputStream* open(const std::string& hostPath);
+    // A stream that writes to an open descriptor and owns it from now on; pathForLog names it
+    // in log lines. Null (the descriptor closed) when no object can be made.
+    static FileOutputStream* adopt(int fd, const std::string& pathForLog);
 
     // Closes the descriptor without raising (the collector runs it).
     void release() override;

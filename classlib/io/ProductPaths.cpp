@@ -228,7 +228,7 @@ bool ProductPaths::isConfinedName(std::u16string_view relative)
     return true;
 }
 
-std::optional<std::string> ProductPaths::hostPath(std::u16string_view filePath, Access access)
+std::optional<ProductPaths::HostLocation> ProductPaths::hostLocation(std::u16string_view filePath, Access access)
 {
     struct Candidate {
         std::string folder;
@@ -251,6 +251,13 @@ std::optional<std::string> ProductPaths::hostPath(std::u16string_view filePath, 
     std::u16string_view relative = filePath.substr(bestLength);
     if (!isConfinedName(relative))
         return std::nullopt;
-    std::string folder = best->folder == "/" ? std::string() : best->folder;
-    return folder + "/" + wince::toUtf8(relative);
+    return HostLocation { best->folder, wince::toUtf8(relative) };
+}
+
+std::optional<std::string> ProductPaths::hostPath(std::u16string_view filePath, Access access)
+{
+    std::optional<HostLocation> location = hostLocation(filePath, access);
+    if (!location)
+        return std::nullopt;
+    return location->path();
 }

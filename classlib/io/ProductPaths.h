@@ -41,9 +41,18 @@ public:
     static std::u16string filePath(std::u16string_view name);
 
     enum class Access { Read, Write };
-    // The host path of a File path that names something below the save folder, or (for reading)
-    // below the data folder. Nothing when the path lies outside them, or when a part below the
-    // folder is empty, "." or "..", or holds '\\' or U+0000.
+    // A file below one of the folders: the folder as a host path, and the name below it
+    // (UTF-8, '/'-separated), which the opening code walks without following links.
+    struct HostLocation {
+        std::string folder;
+        std::string relative;
+        std::string path() const { return (folder == "/" ? std::string() : folder) + "/" + relative; }
+    };
+    // Where a File path lies: below the save folder, or (for reading) below the data folder.
+    // Nothing when the path lies outside them, or when a part below the folder is empty, "." or
+    // "..", or holds '\\' or U+0000.
+    static std::optional<HostLocation> hostLocation(std::u16string_view filePath, Access access);
+    // hostLocation(...).path().
     static std::optional<std::string> hostPath(std::u16string_view filePath, Access access);
 
     // Whether relative is a usable name below a folder: '/'-separated parts, none of them empty,

@@ -4,6 +4,7 @@
 #include "classlib/io/File.h"
 #include "classlib/io/FileInputStream.h"
 #include "classlib/io/ProductPaths.h"
+#include "classlib/io/ShownText.h"
 #include "classlib/io/StreamRange.h"
 #include "runtime/Class.h"
 #include "runtime/Exceptions.h"
@@ -13,7 +14,9 @@
 #include "runtime/Throwable.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
+#include <vector>
 
 TOLV_REGISTER_CLASS(javax_microedition_io_ResourceInputStream, 80);
 
@@ -25,6 +28,26 @@ tolv::Static<IntArray*> javax_microedition_io_ResourceInputStream::entrySizes;
 namespace {
 
 using Self = javax_microedition_io_ResourceInputStream;
+
+// The names of the records the last index load dropped. Host memory, not managed: only the
+// start-up message asks for them.
+struct DroppedNames {
+    std::mutex mutex;
+    std::vector<std::u16string> names;
+};
+
+DroppedNames& dropped()
+{
+    static DroppedNames instance;
+    return instance;
+}
+
+std::u16string_view withoutLeadingSlash(std::u16string_view name)
+{
+    if (!name.empty() && name.front() == u'/')
+        name.remove_prefix(1);
+    return name;
+}
 
 char16_t asciiLower(char16_t c)
 {
@@ -79,9 +102,14 @@ void dropRecordsOutside(int32_t records, int64_t indexEnd, int64_t fileSize)
         int64_t size = Self::entrySizes->get(i);
         if (!name || (size >= 0 && offset >= indexEnd && offset + size <= fileSize))
             continue;
+        std::u16string text = name->toU16String();
         tolv::log("data.bar: entry %d \"%s\" lies outside the archive (offset %lld, size %lld, index ends at %lld, file %lld bytes); dropped",
-            i, name->toUtf8().c_str(), static_cast<long long>(offset), static_cast<long long>(size), static_cast<long long>(indexEnd),
+            i, tolv::shownText(text).c_str(), static_cast<long long>(offset), static_cast<long long>(size), static_cast<long long>(indexEnd),
             static_cast<long long>(fileSize));
+        {
+            std::lock_guard lock(dropped().mutex);
+            dropped().names.push_back(std::move(text));
+        }
         Self::entryNames->set(i, nullptr);
     }
 }
@@ -95,6 +123,10 @@ String* Self::archivePath()
 
 void Self::loadArchiveIndex()
 {
+    {
+        std::lock_guard lock(dropped().mutex);
+        dropped().names.clear();
+    }
     String* path = archivePath();
     if (!path)
         return;
@@ -103,7 +135,7 @@ void Self::loadArchiveIndex()
         return;
     auto* file = static_cast<FileInputStream*>(archiveFile->openInputStream());
     if (!file) {
-        tolv::log("data.bar: cannot open %s", ProductPaths::archivePath().c_str());
+        tolv::log("data.bar: cannot open %s", tolv::shownText(ProductPaths::archivePath()).c_str());
         return;
     }
     java_io_DataInputStream* data = java_io_DataInputStream::create(file);
@@ -159,7 +191,7 @@ Self* Self::openArchiveEntry(String* name)
     int32_t size = entrySizes->get(found);
     java_io_InputStream* file = archiveFile->openInputStream();
     if (!file) {
-        tolv::log("data.bar: cannot open %s for entry %d", ProductPaths::archivePath().c_str(), found);
+        tolv::log("data.bar: cannot open %s for entry %d", tolv::shownText(ProductPaths::archivePath()).c_str(), found);
         return nullptr;
     }
     file->skip(offset);
@@ -167,6 +199,22 @@ Self* Self::openArchiveEntry(String* name)
     if (!stream)
         file->close();
     return stream;
+}
+
+bool Self::wasDropped(std::u16string_view name)
+{
+    std::u16string_view wanted = withoutLeadingSlash(name);
+    std::lock_guard lock(dropped().mutex);
+    for (const std::u16string& stored : dropped().names) {
+        if (stored.size() != wanted.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < wanted.size() && same; ++i)
+            same = asciiLower(stored[i]) == asciiLower(wanted[i]);
+        if (same)
+            return true;
+    }
+    return false;
 }
 
 Self* Self::create(java_io_InputStream* in, int32_t size)

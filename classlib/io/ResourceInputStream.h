@@ -15,6 +15,8 @@
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
 
+#include <string_view>
+
 class String;
 class javax_microedition_io_File;
 
@@ -34,6 +36,9 @@ public:
     // A new stream over the named entry, or null. One leading '/' is dropped; names match with
     // equal length, ASCII letters without regard to case; the first match wins.
     static javax_microedition_io_ResourceInputStream* openArchiveEntry(String* name);
+    // Whether the index named this entry but dropped it for lying outside the archive (matched
+    // as openArchiveEntry matches), so a caller can say why the entry is missing.
+    static bool wasDropped(std::u16string_view name);
 
     static javax_microedition_io_ResourceInputStream* create(java_io_InputStream* in, int32_t size);
 

@@ -2,13 +2,27 @@
 // Loads the string-constant pool from the resource "/constants.bin": a big-endian s32 count,
 // then count strings as DataInputStream.readUTF reads them. Constant i is string i; every pooled
 // String is marked uncollectable, so it lives until the final collection.
+//
+// A pool the game cannot run on is refused before its strings are read: one with fewer strings
+// than the game indexes (tolv::sc::kMinimumPoolSize), since the game would later meet null texts,
+// and one larger than kMaxBytes, whose strings would overflow the movable heap into the C
+// library's memory.
+
+#include <cstdint>
+#include <string>
 
 class StringConstantLoader {
 public:
+    // Far above any real pool (the demo's is a few kilobytes), far below the movable heap.
+    static constexpr int32_t kMaxBytes = 256 * 1024;
+
     // Installs load() as the statics block's pool loader.
     static void install();
-    // Fills the pool. False, with a log line ("constants.bin: missing", or "constants.bin: read n
-    // of m strings"), when the resource is absent or shorter than its count: start-up stops
-    // then. The stream is closed either way.
+    // Fills the pool. False, with a log line ("constants.bin: missing", "constants.bin holds n
+    // strings; ...", "constants.bin is n bytes; ...", or "constants.bin: read n of m strings"),
+    // when the resource is absent, refused or shorter than its count: start-up stops then. The
+    // stream is closed either way.
     static bool load();
+    // Why the last load() failed, as its log line said; empty after a load that succeeded.
+    static std::string failure();
 };

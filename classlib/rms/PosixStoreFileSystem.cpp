@@ -1,9 +1,14 @@
 #include "classlib/rms/PosixStoreFileSystem.h"
 
+#include "classlib/io/ShownText.h"
+#include "runtime/Log.h"
+#include "wince/FolderFile.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
+#include <climits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +20,16 @@ namespace {
 int64_t modifiedMs(const struct stat& info)
 {
     return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
+}
+
+// A file refused for what it is (a link, a FIFO, a folder, a device, a second name) gets a log
+// line here, where the reason is known; the caller sees only the error.
+int openStoreFile(const std::string& path, wince::FolderFileMode mode, wince::FolderFile& file)
+{
+    file = wince::openFolderFile(path, mode);
+    if (file.refused())
+        tolv::log("record store file %s refused: %s", tolv::shownText(path).c_str(), file.why().c_str());
+    return file.error;
 }
 
 int readAll(int fd, std::vector<uint8_t>& bytes, size_t size)
@@ -39,32 +54,32 @@ int readAll(int fd, std::vector<uint8_t>& bytes, size_t size)
 
 int PosixStoreFileSystem::statFile(const std::string& path, FileInfo& info)
 {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return errno;
-    info.regular = S_ISREG(st.st_mode);
-    info.size = st.st_size;
-    info.modifiedMs = modifiedMs(st);
+    // Measured without opening and without following a link: a link to a file elsewhere is
+    // not a record of that file's size.
+    wince::FolderFile file = wince::measureFolderFile(path);
+    info = FileInfo {};
+    if (file.refused())
+        return 0;
+    if (!file.ok())
+        return file.error;
+    info.regular = true;
+    info.size = file.info.st_size;
+    info.modifiedMs = modifiedMs(file.info);
     return 0;
 }
 
 int PosixStoreFileSystem::readFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
     bytes.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return errno;
-    struct stat st;
+    wince::FolderFile file;
+    if (int error = openStoreFile(path, wince::FolderFileMode::Read, file))
+        return file.refused() ? EINVAL : error;
     int error = 0;
-    if (::fstat(fd, &st) != 0)
-        error = errno;
-    else if (!S_ISREG(st.st_mode))
-        error = EINVAL;
-    else if (st.st_size > INT32_MAX)
+    if (file.info.st_size > INT32_MAX)
         error = EFBIG;
     else
-        error = readAll(fd, bytes, static_cast<size_t>(st.st_size));
-    ::close(fd);
+        error = readAll(file.fd, bytes, static_cast<size_t>(file.info.st_size));
+    ::close(file.fd);
     if (error != 0)
         bytes.clear();
     return error;
@@ -72,8 +87,10 @@ int PosixStoreFileSystem::readFile(const std::string& path, std::vector<uint8_t>
 
 int PosixStoreFileSystem::createFile(const std::string& path, int& fd)
 {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    return fd < 0 ? errno : 0;
+    wince::FolderFile file;
+    int error = openStoreFile(path, wince::FolderFileMode::Rewrite, file);
+    fd = file.fd;
+    return error;
 }
 
 int PosixStoreFileSystem::writeFile(int fd, const uint8_t* data, size_t size)
@@ -144,18 +161,20 @@ int PosixStoreFileSystem::listFolder(const std::string& folder, std::vector<std:
 
 int PosixStoreFileSystem::lockFile(const std::string& path, int& fd)
 {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return errno;
+    wince::FolderFile file;
+    fd = -1;
+    if (int error = openStoreFile(path, wince::FolderFileMode::Lock, file))
+        return error;
     int result;
     do
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
+        result = ::flock(file.fd, LOCK_EX | LOCK_NB);
     while (result != 0 && errno == EINTR);
-    if (result == 0)
+    if (result == 0) {
+        fd = file.fd;
         return 0;
+    }
     int error = errno;
-    ::close(fd);
-    fd = -1;
+    ::close(file.fd);
     return error;
 }
 

@@ -28,12 +28,16 @@ public:
     // Tests install a double; nullptr restores the host's. The caller keeps ownership.
     static void install(StoreFileSystem* fileSystem);
 
+    // The file as it is, never what a symbolic link points at: anything but a regular file
+    // (a link, a FIFO, a folder, a device) gives 0 with regular unset.
     virtual int statFile(const std::string& path, FileInfo& info) = 0;
-    // The whole of a regular file. EINVAL for anything else, EFBIG beyond 2 GiB, kShortRead when
-    // the file yields fewer bytes than its size.
+    // The whole of a regular file. EINVAL for anything else (never opened through a link, never
+    // waited on like a FIFO), EFBIG beyond 2 GiB, kShortRead when the file yields fewer bytes
+    // than its size.
     virtual int readFile(const std::string& path, std::vector<uint8_t>& bytes) = 0;
 
-    // A new file, or an existing one truncated, open for writing (never through a symbolic link).
+    // A new file, or an existing regular one emptied, open for writing. Never through a symbolic
+    // link, never a FIFO or device, never a file with a second name elsewhere (a hard link).
     virtual int createFile(const std::string& path, int& fd) = 0;
     // All of the bytes, or an error.
     virtual int writeFile(int fd, const uint8_t* data, size_t size) = 0;
@@ -46,7 +50,8 @@ public:
     virtual int listFolder(const std::string& folder, std::vector<std::string>& names) = 0;
 
     // An exclusive lock held through fd until unlockFile. EWOULDBLOCK when another open file
-    // description (another process) holds it: the caller never waits.
+    // description (another process) holds it: the caller never waits. The lock file is made
+    // when missing and must be a regular file, like every file opened here.
     virtual int lockFile(const std::string& path, int& fd) = 0;
     virtual void unlockFile(int fd) = 0;
 };

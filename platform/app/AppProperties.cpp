@@ -10,6 +10,7 @@
 std::mutex AppProperties::s_mutex;
 bool AppProperties::s_loaded = false;
 std::vector<std::pair<std::u16string, std::u16string>> AppProperties::s_properties;
+std::string AppProperties::s_descriptorProblem;
 
 namespace {
 
@@ -28,15 +29,19 @@ void AppProperties::load()
 {
     if (isLoaded())
         return;
-    String* descriptor = MIDletNatives::readAppDescriptor();
+    std::string problem;
+    String* descriptor = MIDletNatives::readAppDescriptor(&problem);
     if (!descriptor)
-        tolv::log("app.jad: not found; every application property is empty");
+        tolv::log("app.jad: not read (%s); every application property is empty", problem.c_str());
+    else
+        problem.clear();
     std::vector<std::pair<std::u16string, std::u16string>> parsed;
     AppDescriptor::parse(descriptor, [&](String* name, String* value) {
         parsed.emplace_back(name->toU16String(), value->toU16String());
     });
     std::lock_guard lock(s_mutex);
     s_properties.clear();
+    s_descriptorProblem = std::move(problem);
     for (auto& [name, value] : parsed) {
         bool replaced = false;
         for (auto& entry : s_properties) {
@@ -71,7 +76,14 @@ void AppProperties::clear()
 {
     std::lock_guard lock(s_mutex);
     s_properties.clear();
+    s_descriptorProblem.clear();
     s_loaded = false;
+}
+
+std::string AppProperties::descriptorProblem()
+{
+    std::lock_guard lock(s_mutex);
+    return s_descriptorProblem;
 }
 
 std::u16string AppProperties::midletClassName()

@@ -22,9 +22,13 @@ public:
 
     // The class named by "MIDlet-1" ("name, icon, class"), trimmed; empty when there is none.
     static std::u16string midletClassName();
+    // What kept the descriptor from being read at the last load (missing, dropped as lying
+    // outside the archive, unreadable); empty when it was read.
+    static std::string descriptorProblem();
 
 private:
     static std::mutex s_mutex;
     static bool s_loaded;
     static std::vector<std::pair<std::u16string, std::u16string>> s_properties;
+    static std::string s_descriptorProblem;
 };

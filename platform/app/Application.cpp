@@ -10,6 +10,8 @@
 #include "platform/lcdui/Image.h"
 #include "platform/lcdui/MIDlet.h"
 
+#include "classlib/io/ProductPaths.h"
+#include "classlib/io/ShownText.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
 #include "runtime/ObjectManager.h"
@@ -60,17 +62,20 @@ bool Application::startApp()
     std::u16string className = AppProperties::midletClassName();
     MIDletRegistry::Factory factory = className.empty() ? nullptr : MIDletRegistry::find(className);
     if (!factory) {
-        if (className.empty())
+        std::string problem = AppProperties::descriptorProblem();
+        if (!problem.empty())
+            reportStartupFailure("there is no game to run: %s (%s)", problem.c_str(), tolv::shownText(ProductPaths::archivePath()).c_str());
+        else if (className.empty())
             reportStartupFailure("app.jad names no MIDlet class (its MIDlet-1 property is missing or has no class field)");
         else
             reportStartupFailure("the MIDlet class \"%s\" that app.jad names (MIDlet-1) is not registered in this build: there is no game to run",
-                                 wince::toUtf8(className).c_str());
+                                 tolv::shownText(className).c_str());
         return false;
     }
     MIDlet* midlet = factory();
     dropEscapedException("the MIDlet's constructor");
     if (!midlet) {
-        reportStartupFailure("the MIDlet \"%s\" could not be created", wince::toUtf8(className).c_str());
+        reportStartupFailure("the MIDlet \"%s\" could not be created", tolv::shownText(className).c_str());
         return false;
     }
     root(kMidlet) = midlet;

@@ -14,6 +14,8 @@
 #include "platform/lcdui/MIDlet.h"
 
 #include "classlib/io/ProductPaths.h"
+#include "classlib/io/ShownText.h"
+#include "classlib/io/StringConstantLoader.h"
 #include "runtime/Log.h"
 #include "runtime/Thread.h"
 #include "wince/Backend.h"
@@ -132,9 +134,10 @@ bool ApplicationImpl::init()
     }
     m_application = std::make_unique<Application>();
     if (!m_application->init(m_config.runtime)) {
-        reportStartupFailure("the runtime could not start: the resource archive %s gives no complete string-constant pool "
-                             "(/constants.bin)",
-                             ProductPaths::archivePath().c_str());
+        std::string why = StringConstantLoader::failure();
+        reportStartupFailure("the runtime could not start: the resource archive gives no complete string-constant pool "
+                             "(/constants.bin)%s%s (%s)",
+                             why.empty() ? "" : ": ", why.c_str(), tolv::shownText(ProductPaths::archivePath()).c_str());
         return false;
     }
     m_backBuffer = m_display->getBackBuffer();

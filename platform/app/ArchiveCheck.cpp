@@ -3,17 +3,21 @@
 #include "platform/app/StartupReport.h"
 
 #include "classlib/io/ProductPaths.h"
+#include "classlib/io/ShownText.h"
+#include "wince/FolderFile.h"
 
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 class IndexReader {
 public:
-    explicit IndexReader(std::ifstream& in)
+    explicit IndexReader(std::FILE* in)
         : m_in(in)
     {
     }
@@ -36,7 +40,7 @@ public:
     }
     bool skip(uint32_t n)
     {
-        if (!m_in.seekg(n, std::ios::cur))
+        if (std::fseek(m_in, static_cast<long>(n), SEEK_CUR) != 0)
             return false;
         m_position += n;
         return true;
@@ -45,15 +49,15 @@ public:
     int64_t position() const { return m_position; }
 
 private:
-    bool bytes(uint8_t* out, std::streamsize n)
+    bool bytes(uint8_t* out, size_t n)
     {
-        if (!m_in.read(reinterpret_cast<char*>(out), n))
+        if (std::fread(out, 1, n, m_in) != n)
             return false;
-        m_position += n;
+        m_position += static_cast<int64_t>(n);
         return true;
     }
 
-    std::ifstream& m_in;
+    std::FILE* m_in;
     int64_t m_position = 0;
 };
 
@@ -63,26 +67,25 @@ bool isFolder(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool isFile(const std::string& path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 }
 
 int countUsableArchiveEntries(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    wince::FolderFile file = wince::openFolderFile(path, wince::FolderFileMode::Read);
+    if (!file.ok())
         return -1;
-    in.seekg(0, std::ios::end);
-    int64_t fileSize = static_cast<int64_t>(in.tellg());
-    in.seekg(0, std::ios::beg);
+    std::FILE* in = ::fdopen(file.fd, "rb");
+    if (!in) {
+        ::close(file.fd);
+        return -1;
+    }
+    int64_t fileSize = file.info.st_size;
     IndexReader reader(in);
     uint32_t rawCount = 0;
-    if (!reader.u16(rawCount))
+    if (!reader.u16(rawCount)) {
+        std::fclose(in);
         return 0;
+    }
     auto count = static_cast<int16_t>(rawCount);
     struct Range {
         int64_t offset;
@@ -97,6 +100,7 @@ int countUsableArchiveEntries(const std::string& path)
             break;
         ranges.push_back(range);
     }
+    std::fclose(in);
     int64_t indexEnd = reader.position();
     int usable = 0;
     for (const Range& r : ranges) {
@@ -109,22 +113,29 @@ int countUsableArchiveEntries(const std::string& path)
 bool checkDataFolder()
 {
     std::string folder = ProductPaths::dataFolder();
+    std::string shownFolder = tolv::shownText(folder);
     if (!isFolder(folder)) {
-        reportStartupFailure("the data folder %s does not exist (name it with --data)", folder.c_str());
+        reportStartupFailure("the data folder does not exist (name it with --data): %s", shownFolder.c_str());
         return false;
     }
     std::string archive = ProductPaths::archivePath();
-    if (!isFile(archive)) {
-        reportStartupFailure("the data folder %s holds no resource archive %s", folder.c_str(), ProductPaths::kArchiveName);
+    wince::FolderFile found = wince::measureFolderFile(folder, ProductPaths::kArchiveName);
+    if (found.error == ENOENT) {
+        reportStartupFailure("the data folder holds no resource archive %s: %s", ProductPaths::kArchiveName, shownFolder.c_str());
+        return false;
+    }
+    if (!found.ok()) {
+        reportStartupFailure("the resource archive %s is refused (%s): %s", ProductPaths::kArchiveName, found.why().c_str(),
+                             tolv::shownText(archive).c_str());
         return false;
     }
     int usable = countUsableArchiveEntries(archive);
     if (usable < 0) {
-        reportStartupFailure("the resource archive %s cannot be read", archive.c_str());
+        reportStartupFailure("the resource archive cannot be read: %s", tolv::shownText(archive).c_str());
         return false;
     }
     if (usable == 0) {
-        reportStartupFailure("%s is not a resource archive: its index names no entry inside the file", archive.c_str());
+        reportStartupFailure("the file is not a resource archive: its index names no entry inside the file: %s", tolv::shownText(archive).c_str());
         return false;
     }
     return true;

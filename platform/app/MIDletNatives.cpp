@@ -9,6 +9,7 @@
 #include "classlib/io/ClassResources.h"
 #include "classlib/io/File.h"
 #include "classlib/io/InputStream.h"
+#include "classlib/io/ResourceInputStream.h"
 #include "runtime/Arrays.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
@@ -21,25 +22,40 @@
 
 using namespace wince;
 
-String* MIDletNatives::readAppDescriptor()
+String* MIDletNatives::readAppDescriptor(std::string* why)
 {
+    auto say = [&](std::string text) {
+        if (why)
+            *why = std::move(text);
+    };
     java_io_InputStream* stream = ClassResources::getResourceAsStream(std::u16string_view(u"app.jad"));
     if (!stream) {
         tolv::clearPendingException();
+        if (javax_microedition_io_ResourceInputStream::wasDropped(u"app.jad"))
+            say("app.jad lies outside the resource archive (its index entry reaches beyond the file) and was dropped");
+        else
+            say("the resource archive holds no app.jad");
         return nullptr;
     }
+    int32_t size = stream->available();
+    tolv::clearPendingException();
     ByteArray* bytes = javax_microedition_io_File::readAll(stream);
     bool failed = tolv::exceptionPending() != nullptr;
     tolv::clearPendingException();
     stream->close();
-    if (failed || !bytes)
+    if (failed || !bytes) {
+        say("app.jad (" + std::to_string(size) + " bytes by the archive's index) could not be read from the resource archive");
         return nullptr;
+    }
     // Copied out before the String is allocated: that may move the array's body.
     std::u16string text;
     text.reserve(static_cast<size_t>(bytes->count()));
     for (int32_t i = 0; i < bytes->count(); ++i)
         text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes->elements()[i])));
-    return tolv::newString(std::u16string_view(text));
+    String* descriptor = tolv::newString(std::u16string_view(text));
+    if (!descriptor)
+        say("app.jad (" + std::to_string(size) + " bytes) does not fit in the heap");
+    return descriptor;
 }
 
 String* MIDletNatives::getAppProperty(javax_microedition_midlet_MIDlet*, String* key)

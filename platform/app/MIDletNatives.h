@@ -10,8 +10,8 @@ class javax_microedition_midlet_MIDlet;
 class MIDletNatives {
 public:
     // The text of the resource "app.jad", its bytes widened one to one; null when it cannot be
-    // read.
-    static String* readAppDescriptor();
+    // read, and then `why` (when given) says what happened to it, for the start-up message.
+    static String* readAppDescriptor(std::string* why = nullptr);
     // The property's value, or "PROPERTY VALUE EMPTY" when app.jad does not define it (never
     // null unless the heap is exhausted).
     static String* getAppProperty(javax_microedition_midlet_MIDlet* midlet, String* key);

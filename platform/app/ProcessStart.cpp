@@ -11,10 +11,12 @@
 #include "platform/app/WndProc.h"
 
 #include "classlib/io/ProductPaths.h"
+#include "classlib/io/ShownText.h"
 #include "classlib/io/StringConstantLoader.h"
 #include "runtime/Diagnostics.h"
 #include "runtime/Log.h"
 #include "wince/Backend.h"
+#include "wince/FolderFile.h"
 #include "wince/Gdi.h"
 #include "wince/HeadlessBackend.h"
 #include "wince/SdlBackend.h"
@@ -113,13 +115,18 @@ bool takeInstanceLock()
     case SingleInstance::Result::Acquired:
         return true;
     case SingleInstance::Result::AlreadyRunning:
-        s.instance->askFirstToComeForward();
-        tolv::log("another instance runs with the save folder %s; it was asked to come forward", ProductPaths::saveFolder().c_str());
+        // Said on the terminal too: a start that ends without a word looks like a crash.
+        if (s.instance->askFirstToComeForward())
+            reportStartupNote("the game is already running with this save folder; it was brought to the front (%s)",
+                              tolv::shownText(ProductPaths::saveFolder()).c_str());
+        else
+            reportStartupNote("the game is already running with this save folder, but it could not be asked to come to the front (%s)",
+                              tolv::shownText(ProductPaths::saveFolder()).c_str());
         s.instance.reset();
         return false;
     case SingleInstance::Result::Failed:
-        tolv::log("the instance lock in %s cannot be taken (%s); running without it", ProductPaths::saveFolder().c_str(),
-                  std::strerror(errno));
+        tolv::log("the instance lock .instance.lock cannot be taken (%s); running without it: %s", s.instance->failure().c_str(),
+                  tolv::shownText(ProductPaths::saveFolder()).c_str());
         return true;
     }
     return true;
@@ -152,12 +159,14 @@ bool redirectLog(const std::string& path)
         return false;
     closeLog();
     std::fflush(stdout);
-    // Opened aside first: a file that cannot be written must not cost the standard output.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        tolv::log("log.txt: cannot write %s (%s); the log stays on standard output", path.c_str(), std::strerror(errno));
+    // Opened aside first: a file that cannot be written must not cost the standard output. A
+    // link, a FIFO or a device in its place is refused, never written through or waited on.
+    wince::FolderFile file = wince::openFolderFile(path, wince::FolderFileMode::Rewrite);
+    if (!file.ok()) {
+        tolv::log("log.txt: cannot write it (%s); the log stays on standard output: %s", file.why().c_str(), tolv::shownText(path).c_str());
         return false;
     }
+    int fd = file.fd;
     HostSession& s = session();
     s.savedStdout = ::dup(STDOUT_FILENO);
     if (s.savedStdout < 0 || ::dup2(fd, STDOUT_FILENO) < 0) {

@@ -8,6 +8,7 @@
 #include "wince/Utf16.h"
 
 #include <climits>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -160,7 +161,10 @@ TEST_F(FileNatives, FailedWritesRaise)
 {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no always-full device";
-    FileOutputStream* full = FileOutputStream::open("/dev/full");
+    // A device is never opened as a file of the folders, so the stream takes it as a descriptor.
+    int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    FileOutputStream* full = FileOutputStream::adopt(fd, "/dev/full");
     ASSERT_NE(full, nullptr);
     tolv::LogCapture log;
     full->write(byteArray({ 1, 2, 3 }));

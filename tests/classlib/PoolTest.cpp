@@ -4,6 +4,7 @@
 #include "classlib/io/ResourceInputStream.h"
 #include "classlib/io/StringConstantLoader.h"
 #include "runtime/ObjectManager.h"
+#include "runtime/StringConstants.h"
 #include "tools/BarReader.h"
 #include "tools/BarWriter.h"
 #include "tools/ByteWriter.h"
@@ -52,10 +53,11 @@ std::vector<uint8_t> archiveWithConstants(const std::vector<uint8_t>& constants)
     return writer.finish();
 }
 
+// As few strings as the game's pool may hold.
 std::vector<std::u16string> smallPool()
 {
     std::vector<std::u16string> pool;
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < tolv::sc::kMinimumPoolSize; ++i)
         pool.push_back(u"k" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
     pool[26] = u"";
     pool[7] = u"caf\u00E9 \u20AC";
@@ -170,30 +172,37 @@ TEST_F(PoolLoading, BadPoolsStopStartUp)
         { "missing", {}, "constants.bin: missing" },
         { "short", [] {
               tools::ByteWriter w;
-              w.i32be(5);
+              w.i32be(400);
               w.utf(u"a");
               w.utf(u"b");
               return w.take();
           }(),
-            "constants.bin: read 2 of 5 strings" },
+            "constants.bin: read 2 of 400 strings" },
         { "cut inside a string", [] {
-              std::vector<uint8_t> bytes = tools::writeConstants({ u"one", u"two", u"three" });
+              std::vector<uint8_t> bytes = tools::writeConstants(smallPool());
               bytes.resize(bytes.size() - 2);
               return bytes;
           }(),
-            "constants.bin: read 2 of 3 strings" },
+            "constants.bin: read 386 of 387 strings" },
         { "malformed string", [] {
               tools::ByteWriter w;
-              w.i32be(3);
+              w.i32be(387);
               w.utf(u"ok");
               w.u16be(1);
               w.u8(0xFF);
               w.utf(u"never read");
               return w.take();
           }(),
-            "constants.bin: read 1 of 3 strings" },
+            "constants.bin: read 1 of 387 strings" },
         { "count cut short", bytes({ 0, 0 }), "constants.bin: the count of strings is cut short" },
         { "negative count", bytes({ 0xFF, 0xFF, 0xFF, 0xFE }), "constants.bin: read 0 of -2 strings" },
+        // The game indexes 387 strings: a smaller pool would give it null texts later.
+        { "no strings", tools::writeConstants({}), "constants.bin holds 0 strings; the game needs at least 387" },
+        { "one string short", tools::writeConstants(std::vector<std::u16string>(386, u"s")),
+            "constants.bin holds 386 strings; the game needs at least 387" },
+        // Strings this large would not fit the movable heap and spill into the C library's memory.
+        { "huge strings", tools::writeConstants(std::vector<std::u16string>(387, std::u16string(1000, u'h'))),
+            "constants.bin is 387778 bytes; a string-constant pool may be at most 262144 bytes" },
     };
     for (const Case& c : cases) {
         if (c.constants.empty()) {

@@ -85,7 +85,7 @@ TEST_F(AppProcess, AStartThatCannotGoOnSaysWhyAndExitsWithFailure)
     std::string missing = m_scratch.path() + "/no-such-folder";
     Finished f = run({ "--headless", "--data", missing, "--save", m_save.path() });
     EXPECT_NE(f.status, 0);
-    EXPECT_NE(f.err.find("quellmark: the data folder " + missing + " does not exist"), std::string::npos) << f.err;
+    EXPECT_NE(f.err.find("quellmark: the data folder does not exist (name it with --data): " + missing), std::string::npos) << f.err;
 
     writeBytes(m_scratch.path() + "/data.bar", { 'n', 'o', 't', ' ', 'a', 'n', ' ', 'a', 'r', 'c', 'h', 'i', 'v', 'e' });
     f = run({ "--headless", "--data", m_scratch.path(), "--save", m_save.path() });
@@ -102,6 +102,8 @@ TEST_F(AppProcess, ASecondInstanceEndsAtOnceAndAsksTheFirstForward)
     EXPECT_LT(f.seconds, 10.0);
     EXPECT_EQ(f.out.find("new MemoryManagers"), std::string::npos) << "nothing of the program started";
     EXPECT_TRUE(first.takeOwnRaiseRequest());
+    EXPECT_NE(f.err.find("quellmark: the game is already running"), std::string::npos) << f.err;
+    EXPECT_NE(f.err.find("brought to the front"), std::string::npos) << f.err;
 }
 
 TEST_F(AppProcess, CommandLineAndScriptMistakesAreRefused)
