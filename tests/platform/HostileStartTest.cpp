@@ -172,8 +172,9 @@ TEST_F(HostileStart, TheMessageSaysWhatHappenedToAppJad)
         SCOPED_TRACE(c.what);
         std::string said = failedStartOn(c.archive);
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
-        if (std::string(c.said) != "app.jad names no MIDlet class")
+        if (std::string(c.said) != "app.jad names no MIDlet class") {
             EXPECT_EQ(said.find("names no MIDlet class"), std::string::npos) << said;
+        }
     }
 }
 
