@@ -5,10 +5,10 @@
 #include "wince/FolderFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
-#include <climits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
