@@ -95,8 +95,16 @@ TEST_F(SingleInstanceTest, ProgramsStartedByTheHolderDoNotKeepTheLock)
         char* argv[] = { program, seconds, nullptr };
         ASSERT_EQ(::posix_spawn(&sleeper, program, nullptr, nullptr, argv, environ), 0);
     }
+    // The spawner resumes while the child's exec is still closing the close-on-exec
+    // descriptors, so the lock may stay taken for a moment; a child that kept it would keep it
+    // for its 30 seconds.
     SingleInstance next(m_path);
-    EXPECT_EQ(next.acquire(), SingleInstance::Result::Acquired);
+    SingleInstance::Result result = next.acquire();
+    for (int i = 0; i < 200 && result != SingleInstance::Result::Acquired; ++i) {
+        ::usleep(10000);
+        result = next.acquire();
+    }
+    EXPECT_EQ(result, SingleInstance::Result::Acquired);
     ::kill(sleeper, SIGKILL);
     ::waitpid(sleeper, nullptr, 0);
 }
