@@ -1,6 +1,8 @@
 #include "game/core/GameTables.h"
 
 #include "game/core/TableBuilders.h"
+#include "game/data/StreamReaders.h"
+#include "game/data/TextPack.h"
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
 #include "runtime/JavaMath.h"
@@ -39,8 +41,8 @@ void GameTables::initTextTables()
     screenHeight = 480;
     // Milliseconds in fixed-point seconds.
     hudGaugeSteps = ints({ tolv::jdiv(tolv::jshl(250, 12), 1000), tolv::jdiv(tolv::jshl(1000, 12), 1000), tolv::jdiv(tolv::jshl(200, 12), 1000) });
-    textEncoding = StaticClass::stringConstant(tolv::sc::kTextEncoding);
-    streamBytesRead = 0;
+    TextPack::textEncoding = StaticClass::stringConstant(tolv::sc::kTextEncoding);
+    StreamReaders::streamBytesRead = 0;
     loadingHintIds = rows({ { 51, 52 }, { 53, 54 }, { 55, 56 }, { 57, 58 }, { 57, 59 }, { 57, 60 }, { 61, 62 } });
     loadingHints = stringRows(7, 2);
     loadingTips = rows({ { 62, 63 }, { 64, 65 }, { 64, 66 }, { 64, 67 }, { 64, 68 }, { 69, 70 }, { 71, 72 } });

@@ -29,9 +29,8 @@ struct GameTables {
     static inline tolv::Static<javax_microedition_lcdui_Image*> backBufferImage;
     static inline tolv::Static<javax_microedition_lcdui_Graphics*> backBufferGraphics;
 
-    // Text.
-    static inline tolv::Static<String*> textEncoding;
-    static inline tolv::Static<int32_t> streamBytesRead;
+    // Text (the text encoding and the stream byte count are the game-data share's statics,
+    // TextPack::textEncoding and StreamReaders::streamBytesRead; initTextTables sets them).
     static inline tolv::Static<ObjectArray*> loadingHintIds;  // int[7][2]
     static inline tolv::Static<ObjectArray*> loadingHints;    // String[7][2], filled by the text loader
     static inline tolv::Static<ObjectArray*> loadingTips;     // int[7][2]

@@ -5,6 +5,7 @@
 #include "game/core/GameTables.h"
 #include "game/core/SaveRecord.h"
 #include "game/core/TableBuilders.h"
+#include "game/data/TextPack.h"
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
 #include "tests/runtime/RuntimeFixture.h"
@@ -52,7 +53,7 @@ TEST_F(GameTablesTest, ComputedValuesAndTheBackBuffer)
     EXPECT_EQ(GameTables::lastKeyCode, -9999);
     EXPECT_EQ(GameTables::saveChanged, 1);
     EXPECT_EQ(GameTables::pathValueB, 122880);
-    EXPECT_EQ(GameTables::streamBytesRead, 0);
+    EXPECT_EQ(TextPack::textEncoding, StaticClass::stringConstant(72));
 }
 
 TEST_F(GameTablesTest, TableShapesTheReadersIndex)
