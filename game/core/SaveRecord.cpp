@@ -233,7 +233,7 @@ bool SaveRecord::saveLoad(bool save, bool withStore)
             saveBusy = 0;
             return false;
         }
-        if (tolv::exceptionPending()) {
+        if (tolv::exceptionPending() || !open.records) {
             open.finish();
             saveBusy = 0;
             return false;

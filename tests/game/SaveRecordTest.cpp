@@ -6,6 +6,7 @@
 #include "classlib/rms/RecordStore.h"
 #include "game/core/Career.h"
 #include "game/core/GameStateStatics.h"
+#include "game/core/Rms.h"
 #include "game/core/SaveRecord.h"
 #include "game/core/TableBuilders.h"
 #include "game/core/Util.h"
@@ -386,4 +387,30 @@ TEST_F(SaveRecordTest, AnEmptyStoreLoadsTheBufferAsItIs)
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->getNumRecords(), 0) << "a load writes nothing";
     store->closeRecordStore();
+}
+
+TEST_F(SaveRecordTest, TheStoreWrapperAnswersFailuresWithNull)
+{
+    setConstant(76, u"Promo");
+    EXPECT_EQ(Rms::read(constant(294)), nullptr) << "a new store holds no record";
+    EXPECT_EQ(RmsStatics::rmsStore, nullptr);
+    storeRecord({ 1, 2, 3 });
+    EXPECT_EQ(bytesOf(Rms::loadRecord(constant(294))), game_test::bytes({ 1, 2, 3 }));
+    java_io_InputStream* in = Rms::openRecordStream(constant(294));
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->read(), 1);
+    EXPECT_EQ(bytesOf(RmsStatics::rmsData), game_test::bytes({ 1, 2, 3 }));
+    Rms::close();
+    EXPECT_EQ(takePending(), 0);
+
+    // A store that cannot be read gives null and leaves nothing pending.
+    std::filesystem::remove(recordFile());
+    std::filesystem::create_directory(recordFile());
+    EXPECT_EQ(Rms::read(constant(294)), nullptr);
+    EXPECT_EQ(takePending(), 0);
+    EXPECT_EQ(RmsStatics::rmsStore, nullptr);
+
+    Rms::probe();
+    EXPECT_EQ(takePending(), 0);
+    EXPECT_TRUE(std::filesystem::exists(file("rms_Promo.rms"))) << "made by the second opening";
 }
