@@ -131,9 +131,16 @@ int32_t Career::countUnlocksBetween(int32_t oldCount, int32_t newCount)
 
 int32_t Career::countNewObjectives(int32_t from, int32_t to)
 {
+    // Only the flags that exist can be set; the bounds are clipped to them, so no range loops
+    // past the end of int.
+    BoolArray* flags = objectiveNewFlags;
+    if (!tolv::nullCheck(flags))
+        return 0;
+    int32_t first = std::max(from, 0);
+    int32_t last = std::min(to, flags->count() - 1);
     int32_t count = 0;
-    for (int32_t i = from; i <= to; ++i)
-        count += newFlag(i) ? 1 : 0;
+    for (int32_t i = first; i <= last; ++i)
+        count += flags->get(i) != 0 ? 1 : 0;
     return count;
 }
 
