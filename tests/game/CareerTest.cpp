@@ -11,6 +11,7 @@
 #include "runtime/ObjectManager.h"
 #include "tests/game/GameDataFixture.h"
 
+#include <climits>
 #include <filesystem>
 #include <vector>
 
@@ -174,6 +175,7 @@ TEST_F(CareerTest, AQuickRaceChangesNothing)
     EXPECT_EQ(Career::countNewObjectives(0, 2), 3);
     EXPECT_EQ(Career::countNewObjectives(0, 11), 3);
     EXPECT_EQ(Career::countNewObjectives(3, 2), 0);
+    EXPECT_EQ(Career::countNewObjectives(-5, INT_MAX), 3) << "clipped to the twelve flags";
     EXPECT_EQ(storedCount(), 43);
 }
 
