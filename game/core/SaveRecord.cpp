@@ -220,100 +220,156 @@ std::string SaveRecord::checkRecord(ByteArray* record)
     return {};
 }
 
+void SaveRecord::buildRecord()
+{
+    ByteArray* buffer = saveBuffer;
+    // The buffer always has the record's length: every record taken into it was checked.
+    if (!buffer || buffer->count() != Util::saveLength) {
+        ByteArray* fresh = ByteArray::create(Util::saveLength);
+        if (!fresh)
+            return;
+        if (buffer)
+            std::memcpy(fresh->elements(), buffer->elements(), static_cast<size_t>(std::min(buffer->count(), fresh->count())));
+        buffer = fresh;
+        saveBuffer = fresh;
+    }
+    buffer->set(0, kMarker);
+    buffer->set(1, tolv::i2b(startChoice));
+    buffer->set(4, tolv::i2b(savedSettingA));
+    buffer->set(5, tolv::i2b(savedSettingB));
+    // At the start (state 1) and right after the sound question (state 2) the sound bytes keep
+    // what the buffer holds.
+    if (GameStateStatics::gameState != 1 && GameStateStatics::previousState != 2) {
+        buffer->set(2, flagByte(effectsOn));
+        buffer->set(3, flagByte(musicOn));
+    }
+    buffer->set(6, tolv::i2b(musicTrack));
+    buffer->set(7, flagByte(promoMenuVisited));
+    buffer->set(8, flagByte(promoLinkVisited));
+    buffer->set(9, flagByte(screen17Shown));
+    buffer->set(10, flagByte(vibrationOn));
+    if (Career::completedObjectives > Career::kMaxCompleted)
+        Career::completedObjectives = Career::kMaxCompleted;
+    Util::putIntBE(buffer, Util::saveCountOffset, Career::completedObjectives);
+    if (ByteArray* states = Career::eventStates) {
+        int32_t n = std::min(states->count(), kEventStatesBytes);
+        for (int32_t e = 0; e < n; ++e)
+            buffer->set(Util::saveEventStatesOffset + e, states->get(e));
+    }
+    ObjectArray* records = objectiveRecordsOrNew();
+    for (int32_t e = 0; records && e < Career::kEventCount; ++e) {
+        auto* flags = static_cast<BoolArray*>(records->get(e));
+        for (int32_t j = 0; flags && j < Career::kObjectivesPerEvent; ++j)
+            buffer->set(11 + Career::kObjectivesPerEvent * e + j, flagByte(flags->get(j) != 0));
+    }
+    if (ObjectArray* items = Career::choiceItems) {
+        for (int32_t c = 0; c < items->count(); ++c) {
+            IntArray* row = game_tables::rowOf(items, c);
+            if (!tolv::nullCheck(row))
+                continue;
+            int32_t stride = row->count() / 2;
+            for (int32_t k = 0; k < stride; ++k)
+                buffer->set(Util::saveItemsOffset + stride * c + k, tolv::i2b(row->get(2 * k)));
+        }
+    }
+    writeHighScores(buffer);
+    if (IntArray* choices = Career::riderChoices) {
+        for (int32_t k = 0; k < choices->count(); ++k)
+            buffer->set(Util::saveChoicesOffset + k, tolv::i2b(choices->get(k)));
+    }
+}
+
+void SaveRecord::parseRecord(bool withStore)
+{
+    ByteArray* buffer = saveBuffer;
+    if (!buffer || buffer->count() < Util::saveLength || buffer->get(0) != kMarker)
+        return;
+    startChoice = buffer->get(1);
+    if (withStore) {
+        effectsOn = buffer->get(2) != 0;
+        musicOn = buffer->get(3) != 0;
+    }
+    savedSettingA = buffer->get(4);
+    savedSettingB = buffer->get(5);
+    musicTrack = buffer->get(6);
+    promoMenuVisited = buffer->get(7) != 0;
+    promoLinkVisited = buffer->get(8) != 0;
+    screen17Shown = buffer->get(9) != 0;
+    vibrationOn = buffer->get(10) != 0;
+    int32_t count = Util::getIntBE(buffer, Util::saveCountOffset);
+    Career::completedObjectives = std::min(count, Career::kMaxCompleted);
+    if (ByteArray* states = Career::eventStates) {
+        int32_t n = std::min(states->count(), kEventStatesBytes);
+        for (int32_t e = 0; e < n; ++e)
+            states->set(e, buffer->get(Util::saveEventStatesOffset + e));
+    }
+    ObjectArray* records = objectiveRecordsOrNew();
+    for (int32_t e = 0; records && e < Career::kEventCount; ++e) {
+        auto* flags = static_cast<BoolArray*>(records->get(e));
+        for (int32_t j = 0; flags && j < Career::kObjectivesPerEvent; ++j)
+            flags->set(j, buffer->get(11 + Career::kObjectivesPerEvent * e + j) == 1);
+    }
+    if (ObjectArray* items = Career::choiceItems) {
+        for (int32_t c = 0; c < items->count(); ++c) {
+            IntArray* row = game_tables::rowOf(items, c);
+            if (!tolv::nullCheck(row))
+                continue;
+            int32_t stride = row->count() / 2;
+            for (int32_t k = 0; k < stride; ++k)
+                row->set(2 * k, buffer->get(Util::saveItemsOffset + stride * c + k));
+        }
+    }
+    readHighScores(buffer);
+    if (IntArray* choices = Career::riderChoices) {
+        for (int32_t k = 0; k < choices->count(); ++k)
+            choices->set(k, buffer->get(Util::saveChoicesOffset + k));
+    }
+}
+
 bool SaveRecord::saveLoad(bool save, bool withStore)
 {
     saveBusy = 1;
+    if (save) {
+        buildRecord();
+        // The store is left alone when it already holds these bytes: a save repeated every
+        // frame costs no file access.
+        ByteArray* buffer = saveBuffer;
+        if (!withStore || !buffer || sameBytes(buffer, storedSave)) {
+            saveBusy = 0;
+            return true;
+        }
+    }
+
     OpenStore open;
     if (withStore) {
         open.store = RecordStore::openRecordStore(StaticClass::stringConstant(tolv::sc::kSaveStoreName), true);
         if (!tolv::exceptionPending())
             open.records = open.store->enumerateRecords(nullptr, nullptr, false);
-        if (catchStoreFailure("opening")) {
-            open.finish();
-            saveBusy = 0;
-            return false;
-        }
-        if (tolv::exceptionPending() || !open.records) {
+        bool failed = catchStoreFailure("opening");
+        if (failed || tolv::exceptionPending() || !open.records) {
             open.finish();
             saveBusy = 0;
             return false;
         }
     }
 
-    ByteArray* buffer = saveBuffer;
     if (save) {
-        // The buffer always has the record's length: every record taken into it was checked.
-        if (!buffer || buffer->count() != Util::saveLength) {
-            ByteArray* fresh = ByteArray::create(Util::saveLength);
-            if (buffer && fresh)
-                std::memcpy(fresh->elements(), buffer->elements(), static_cast<size_t>(std::min(buffer->count(), fresh->count())));
-            buffer = fresh;
-            saveBuffer = fresh;
-        }
-        if (buffer) {
-            buffer->set(0, kMarker);
-            buffer->set(1, tolv::i2b(startChoice));
-            buffer->set(4, tolv::i2b(savedSettingA));
-            buffer->set(5, tolv::i2b(savedSettingB));
-            // At the start (state 1) and right after the sound question (state 2) the sound
-            // bytes keep what the buffer holds.
-            if (GameStateStatics::gameState != 1 && GameStateStatics::previousState != 2) {
-                buffer->set(2, flagByte(effectsOn));
-                buffer->set(3, flagByte(musicOn));
-            }
-            buffer->set(6, tolv::i2b(musicTrack));
-            buffer->set(7, flagByte(promoMenuVisited));
-            buffer->set(8, flagByte(promoLinkVisited));
-            buffer->set(9, flagByte(screen17Shown));
-            buffer->set(10, flagByte(vibrationOn));
-            if (Career::completedObjectives > Career::kMaxCompleted)
-                Career::completedObjectives = Career::kMaxCompleted;
-            Util::putIntBE(buffer, Util::saveCountOffset, Career::completedObjectives);
-            if (ByteArray* states = Career::eventStates) {
-                int32_t n = std::min(states->count(), kEventStatesBytes);
-                for (int32_t e = 0; e < n; ++e)
-                    buffer->set(Util::saveEventStatesOffset + e, states->get(e));
-            }
-            ObjectArray* records = objectiveRecordsOrNew();
-            for (int32_t e = 0; records && e < Career::kEventCount; ++e) {
-                auto* flags = static_cast<BoolArray*>(records->get(e));
-                for (int32_t j = 0; flags && j < Career::kObjectivesPerEvent; ++j)
-                    buffer->set(11 + Career::kObjectivesPerEvent * e + j, flagByte(flags->get(j) != 0));
-            }
-            if (ObjectArray* items = Career::choiceItems) {
-                for (int32_t c = 0; c < items->count(); ++c) {
-                    IntArray* row = game_tables::rowOf(items, c);
-                    if (!tolv::nullCheck(row))
-                        continue;
-                    int32_t stride = row->count() / 2;
-                    for (int32_t k = 0; k < stride; ++k)
-                        buffer->set(Util::saveItemsOffset + stride * c + k, tolv::i2b(row->get(2 * k)));
-                }
-            }
-            writeHighScores(buffer);
-            if (IntArray* choices = Career::riderChoices) {
-                for (int32_t k = 0; k < choices->count(); ++k)
-                    buffer->set(Util::saveChoicesOffset + k, tolv::i2b(choices->get(k)));
-            }
-        }
-        // Only what changed is written: the store is left alone when it holds these bytes.
-        if (withStore && buffer && !sameBytes(buffer, storedSave)) {
-            if (open.records->hasNextElement()) {
-                int32_t id = open.records->nextRecordId();
-                if (!tolv::exceptionPending())
-                    open.store->setRecord(id, buffer, 0, buffer->count());
-            } else {
-                open.store->addRecord(buffer, 0, buffer->count());
-            }
-            if (catchStoreFailure("writing the record")) {
-                storedSave = nullptr;
-                open.finish();
-                saveBusy = 0;
-                return false;
-            }
+        ByteArray* buffer = saveBuffer;
+        if (open.records->hasNextElement()) {
+            int32_t id = open.records->nextRecordId();
             if (!tolv::exceptionPending())
-                storedSave = copyOf(buffer);
+                open.store->setRecord(id, buffer, 0, buffer->count());
+        } else {
+            open.store->addRecord(buffer, 0, buffer->count());
         }
+        if (catchStoreFailure("writing the record")) {
+            storedSave = nullptr;
+            open.finish();
+            saveBusy = 0;
+            return false;
+        }
+        if (!tolv::exceptionPending())
+            storedSave = copyOf(buffer);
     } else {
         bool useDefaults = false;
         if (withStore && open.records->hasNextElement()) {
@@ -340,51 +396,11 @@ bool SaveRecord::saveLoad(bool save, bool withStore)
                 }
             }
         }
-        buffer = saveBuffer;
         if (useDefaults) {
             resetProgress();
             saveBusy = 1;
-        } else if (!tolv::exceptionPending() && buffer && buffer->count() >= Util::saveLength && buffer->get(0) == kMarker) {
-            startChoice = buffer->get(1);
-            if (withStore) {
-                effectsOn = buffer->get(2) != 0;
-                musicOn = buffer->get(3) != 0;
-            }
-            savedSettingA = buffer->get(4);
-            savedSettingB = buffer->get(5);
-            musicTrack = buffer->get(6);
-            promoMenuVisited = buffer->get(7) != 0;
-            promoLinkVisited = buffer->get(8) != 0;
-            screen17Shown = buffer->get(9) != 0;
-            vibrationOn = buffer->get(10) != 0;
-            int32_t count = Util::getIntBE(buffer, Util::saveCountOffset);
-            Career::completedObjectives = std::min(count, Career::kMaxCompleted);
-            if (ByteArray* states = Career::eventStates) {
-                int32_t n = std::min(states->count(), kEventStatesBytes);
-                for (int32_t e = 0; e < n; ++e)
-                    states->set(e, buffer->get(Util::saveEventStatesOffset + e));
-            }
-            ObjectArray* records = objectiveRecordsOrNew();
-            for (int32_t e = 0; records && e < Career::kEventCount; ++e) {
-                auto* flags = static_cast<BoolArray*>(records->get(e));
-                for (int32_t j = 0; flags && j < Career::kObjectivesPerEvent; ++j)
-                    flags->set(j, buffer->get(11 + Career::kObjectivesPerEvent * e + j) == 1);
-            }
-            if (ObjectArray* items = Career::choiceItems) {
-                for (int32_t c = 0; c < items->count(); ++c) {
-                    IntArray* row = game_tables::rowOf(items, c);
-                    if (!tolv::nullCheck(row))
-                        continue;
-                    int32_t stride = row->count() / 2;
-                    for (int32_t k = 0; k < stride; ++k)
-                        row->set(2 * k, buffer->get(Util::saveItemsOffset + stride * c + k));
-                }
-            }
-            readHighScores(buffer);
-            if (IntArray* choices = Career::riderChoices) {
-                for (int32_t k = 0; k < choices->count(); ++k)
-                    choices->set(k, buffer->get(Util::saveChoicesOffset + k));
-            }
+        } else if (!tolv::exceptionPending()) {
+            parseRecord(withStore);
         }
     }
     open.finish();

@@ -13,9 +13,9 @@
 // A record read from the store is checked whole before any static takes a value from it: its
 // length, its marker and the range of every field the game uses as an index or a count. A
 // record that fails is copied aside (next to the record file, with ".bad" appended), logged, and
-// the defaults of a reset are used instead. A save writes the store only when the bytes differ
-// from what the store is known to hold, through the store's crash-safe writes; a failed write
-// makes saveLoad return false and is logged.
+// the defaults of a reset are used instead. A save opens and writes the store only when the
+// bytes differ from what the store is known to hold, through the store's crash-safe writes; a
+// failed write makes saveLoad return false and is logged.
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
@@ -64,4 +64,10 @@ struct SaveRecord {
 
     // Why a record cannot be used (empty when it can); for the log.
     static std::string checkRecord(ByteArray* record);
+
+private:
+    // The statics into saveBuffer, and saveBuffer into the statics (the sound flags only when
+    // the record came from the store).
+    static void buildRecord();
+    static void parseRecord(bool withStore);
 };
