@@ -9,6 +9,7 @@
 #include "classlib/rms/RecordFilter.h"
 #include "classlib/rms/RecordStore.h"
 #include "runtime/ObjectManager.h"
+#include "runtime/StringConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ protected:
         ASSERT_FALSE(m_save.path().empty());
         ProductPaths::setSaveFolder(m_save.path());
         RuntimeTest::SetUp();
-        for (auto [index, value] : { std::pair { 271, u"rms_" }, std::pair { 272, u".rms" }, std::pair { 274, u"_" } }) {
+        for (auto [index, value] : { std::pair { tolv::sc::kStoreFilePrefix, u"rms_" }, std::pair { tolv::sc::kStoreFileExtension, u".rms" }, std::pair { tolv::sc::kStoreRecordSeparator, u"_" } }) {
             String* constant = tolv::newString(std::u16string_view(value));
             constant->collectable = 0;
             StaticClass::pool()->set(index, constant);

@@ -12,6 +12,7 @@
 #include "runtime/Class.h"
 #include "runtime/Log.h"
 #include "runtime/ObjectManager.h"
+#include "runtime/StringConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -117,11 +118,11 @@ protected:
         m_save = m_root.path() + "/Saves";
         ProductPaths::setSaveFolder(m_save);
         RuntimeTest::SetUp();
-        setConstant(269, u"record store full");
-        setConstant(271, u"rms_");
-        setConstant(272, u".rms");
-        setConstant(273, u"record store write failed");
-        setConstant(274, u"_");
+        setConstant(tolv::sc::kStoreFullMessage, u"record store full");
+        setConstant(tolv::sc::kStoreFilePrefix, u"rms_");
+        setConstant(tolv::sc::kStoreFileExtension, u".rms");
+        setConstant(tolv::sc::kStoreWriteFailedMessage, u"record store write failed");
+        setConstant(tolv::sc::kStoreRecordSeparator, u"_");
     }
 
     void TearDown() override
@@ -744,9 +745,9 @@ TEST_F(RmsStore, AnOpenStoreIsReleasedWithTheRuntime)
     m_runtime->close();
     m_runtime = tolv::Runtime::create(config());
     ASSERT_NE(m_runtime, nullptr);
-    setConstant(271, u"rms_");
-    setConstant(272, u".rms");
-    setConstant(274, u"_");
+    setConstant(tolv::sc::kStoreFilePrefix, u"rms_");
+    setConstant(tolv::sc::kStoreFileExtension, u".rms");
+    setConstant(tolv::sc::kStoreRecordSeparator, u"_");
     RecordStore* store = open(u"Left", false);
     EXPECT_EQ(store->getNumRecords(), 1);
     store->closeRecordStore();

@@ -9,6 +9,7 @@
 #include "game/core/TableBuilders.h"
 #include "game/core/Util.h"
 #include "runtime/ObjectManager.h"
+#include "runtime/StringConstants.h"
 #include "tests/game/GameDataFixture.h"
 
 #include <climits>
@@ -58,10 +59,10 @@ protected:
         GameDataTest::SetUp();
         m_save = m_folder / "save";
         ProductPaths::setSaveFolder(m_save.string());
-        setConstant(271, u"rms_");
-        setConstant(272, u".rms");
-        setConstant(274, u"_");
-        setConstant(294, u"Career");
+        setConstant(tolv::sc::kStoreFilePrefix, u"rms_");
+        setConstant(tolv::sc::kStoreFileExtension, u".rms");
+        setConstant(tolv::sc::kStoreRecordSeparator, u"_");
+        setConstant(tolv::sc::kSaveStoreName, u"Career");
         GameStateStatics::gameState = 1;
         SaveRecord::resetProgress();
         GameStateStatics::gameState = 13;

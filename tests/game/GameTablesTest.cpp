@@ -8,6 +8,7 @@
 #include "game/data/TextPack.h"
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
+#include "runtime/StringConstants.h"
 #include "tests/runtime/RuntimeFixture.h"
 
 #include <map>
@@ -53,7 +54,7 @@ TEST_F(GameTablesTest, ComputedValuesAndTheBackBuffer)
     EXPECT_EQ(GameTables::lastKeyCode, -9999);
     EXPECT_EQ(GameTables::saveChanged, 1);
     EXPECT_EQ(GameTables::pathValueB, 122880);
-    EXPECT_EQ(TextPack::textEncoding, StaticClass::stringConstant(72));
+    EXPECT_EQ(TextPack::textEncoding, StaticClass::stringConstant(tolv::sc::kTextEncoding));
 }
 
 TEST_F(GameTablesTest, TableShapesTheReadersIndex)

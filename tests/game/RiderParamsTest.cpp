@@ -3,6 +3,7 @@
 
 #include "game/core/RiderParams.h"
 #include "runtime/ObjectManager.h"
+#include "runtime/StringConstants.h"
 #include "tests/game/GameDataFixture.h"
 #include "tools/BarReader.h"
 #include "tools/ConstantPool.h"
@@ -78,7 +79,7 @@ protected:
     void SetUp() override
     {
         GameDataTest::SetUp();
-        setConstant(295, u"/rider.pk");
+        setConstant(tolv::sc::kRiderPack, u"/rider.pk");
         tolv::setLogSink([this](const std::string& line) { m_log.push_back(line); });
     }
 
@@ -177,7 +178,7 @@ TEST_F(RiderParamsTest, ShortEntryKeepsTheLaterFieldsAndLogsOnce)
 TEST_F(RiderParamsTest, MissingPackIsCaught)
 {
     writeRiderPack({ tools::encodeRiderParams(sampleRider()) });
-    setConstant(295, u"/none.pk");
+    setConstant(tolv::sc::kRiderPack, u"/none.pk");
     FakeRider* rider = FakeRider::create(0);
     RiderParams::loadPlayerParams(0, rider);
     EXPECT_EQ(takePending(), 0);
@@ -193,8 +194,8 @@ TEST_F(RiderParamsTest, TheDemoArchiveHoldsAWholePlayerEntry)
     const std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     writeArchiveBytes(archive);
     const auto pool = tools::readConstants(tools::readArchiveEntry(archive, "/constants.bin"));
-    ASSERT_GT(pool.size(), 295u);
-    setConstant(295, pool[295]);
+    ASSERT_GT(pool.size(), static_cast<size_t>(tolv::sc::kRiderPack));
+    setConstant(tolv::sc::kRiderPack, pool[tolv::sc::kRiderPack]);
     FakeRider* rider = FakeRider::create(0);
     RiderParams::loadPlayerParams(0, rider);
     EXPECT_EQ(takePending(), 0);

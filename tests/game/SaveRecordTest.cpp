@@ -10,6 +10,7 @@
 #include "game/core/SaveRecord.h"
 #include "game/core/TableBuilders.h"
 #include "game/core/Util.h"
+#include "runtime/StringConstants.h"
 #include "tests/game/GameDataFixture.h"
 
 #include <csignal>
@@ -126,12 +127,12 @@ protected:
         GameDataTest::SetUp();
         m_save = m_folder / "save";
         ProductPaths::setSaveFolder(m_save.string());
-        setConstant(269, u"record store full");
-        setConstant(271, u"rms_");
-        setConstant(272, u".rms");
-        setConstant(273, u"record store write failed");
-        setConstant(274, u"_");
-        setConstant(294, kStoreName);
+        setConstant(tolv::sc::kStoreFullMessage, u"record store full");
+        setConstant(tolv::sc::kStoreFilePrefix, u"rms_");
+        setConstant(tolv::sc::kStoreFileExtension, u".rms");
+        setConstant(tolv::sc::kStoreWriteFailedMessage, u"record store write failed");
+        setConstant(tolv::sc::kStoreRecordSeparator, u"_");
+        setConstant(tolv::sc::kSaveStoreName, kStoreName);
         tolv::setLogSink([this](const std::string& line) { m_log.push_back(line); });
         // As the game starts: state 1, choice unresolved, both sound flags off, then a reset.
         GameStateStatics::gameState = 1;
@@ -162,7 +163,7 @@ protected:
     // Stores bytes as the store's single record, as another program might have left it.
     void storeRecord(const std::vector<uint8_t>& bytes)
     {
-        RecordStore* store = RecordStore::openRecordStore(constant(294), true);
+        RecordStore* store = RecordStore::openRecordStore(constant(tolv::sc::kSaveStoreName), true);
         ASSERT_NE(store, nullptr);
         if (store->getNumRecords() == 0)
             store->addRecord(byteArray(bytes), 0, static_cast<int32_t>(bytes.size()));
@@ -383,7 +384,7 @@ TEST_F(SaveRecordTest, AnEmptyStoreLoadsTheBufferAsItIs)
     SaveRecord::musicTrack = 1;
     ASSERT_TRUE(SaveRecord::saveLoad(false, true));
     EXPECT_EQ(SaveRecord::musicTrack, 4) << "parsed from the reset buffer";
-    RecordStore* store = RecordStore::openRecordStore(constant(294), false);
+    RecordStore* store = RecordStore::openRecordStore(constant(tolv::sc::kSaveStoreName), false);
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->getNumRecords(), 0) << "a load writes nothing";
     store->closeRecordStore();
@@ -391,12 +392,12 @@ TEST_F(SaveRecordTest, AnEmptyStoreLoadsTheBufferAsItIs)
 
 TEST_F(SaveRecordTest, TheStoreWrapperAnswersFailuresWithNull)
 {
-    setConstant(76, u"Promo");
-    EXPECT_EQ(Rms::read(constant(294)), nullptr) << "a new store holds no record";
+    setConstant(tolv::sc::kPromoStoreName, u"Promo");
+    EXPECT_EQ(Rms::read(constant(tolv::sc::kSaveStoreName)), nullptr) << "a new store holds no record";
     EXPECT_EQ(RmsStatics::rmsStore, nullptr);
     storeRecord({ 1, 2, 3 });
-    EXPECT_EQ(bytesOf(Rms::loadRecord(constant(294))), game_test::bytes({ 1, 2, 3 }));
-    java_io_InputStream* in = Rms::openRecordStream(constant(294));
+    EXPECT_EQ(bytesOf(Rms::loadRecord(constant(tolv::sc::kSaveStoreName))), game_test::bytes({ 1, 2, 3 }));
+    java_io_InputStream* in = Rms::openRecordStream(constant(tolv::sc::kSaveStoreName));
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(in->read(), 1);
     EXPECT_EQ(bytesOf(RmsStatics::rmsData), game_test::bytes({ 1, 2, 3 }));
@@ -406,7 +407,7 @@ TEST_F(SaveRecordTest, TheStoreWrapperAnswersFailuresWithNull)
     // A store that cannot be read gives null and leaves nothing pending.
     std::filesystem::remove(recordFile());
     std::filesystem::create_directory(recordFile());
-    EXPECT_EQ(Rms::read(constant(294)), nullptr);
+    EXPECT_EQ(Rms::read(constant(tolv::sc::kSaveStoreName)), nullptr);
     EXPECT_EQ(takePending(), 0);
     EXPECT_EQ(RmsStatics::rmsStore, nullptr);
 
