@@ -62,9 +62,11 @@ public:
     // fit raises ArrayIndexOutOfBoundsException and copies nothing.
     int32_t getRecord(int32_t recordId, ByteArray* buffer, int32_t offset);
     int32_t getRecordSize(int32_t recordId);
-    void closeRecordStore();
     // Writes the index when it is not on disk yet; the last close of the opens gives the lock back
     // and drops the listeners. Closing a closed store is allowed and does the same.
+    void closeRecordStore();
+    // Every record in id order, read from the store's live id list: filter, comparator and
+    // keepUpdated are ignored.
     javax_microedition_rms_RecordEnumeration* enumerateRecords(javax_microedition_rms_RecordFilter* filter,
                                                                javax_microedition_rms_RecordComparator* comparator,
                                                                bool keepUpdated);
