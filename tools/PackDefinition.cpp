@@ -2,6 +2,7 @@
 
 #include "tools/FormatError.h"
 #include "tools/MathTables.h"
+#include "tools/RiderParamsSource.h"
 #include "tools/ModifiedUtf8.h"
 #include "tools/SerialisedArray.h"
 #include "tools/SourceText.h"
@@ -81,7 +82,7 @@ PackDefinition parsePackDefinition(std::string_view text, const std::string& sou
                 report("entry " + std::to_string(entry.number) + ": the table size is a number 0.." + std::to_string(kMaxArrayCount));
                 return;
             }
-        } else if (entry.generator == "texts" || entry.generator == "file") {
+        } else if (entry.generator == "texts" || entry.generator == "file" || entry.generator == "rider") {
             if (!source::safeRelativePath(entry.argument)) {
                 report("entry " + std::to_string(entry.number) + ": \"" + entry.argument
                        + "\" must be a relative path inside the content folder");
@@ -89,7 +90,7 @@ PackDefinition parsePackDefinition(std::string_view text, const std::string& sou
             }
         } else if (!empty) {
             report("entry " + std::to_string(entry.number) + ": unknown generator \"" + entry.generator
-                   + "\" (known: cosine, sqrt, texts, file, empty)");
+                   + "\" (known: cosine, sqrt, texts, file, rider, empty)");
             return;
         }
         definition.entries.push_back(std::move(entry));
@@ -122,6 +123,11 @@ std::optional<PackFiles> buildPack(const PackDefinition& definition, const std::
             }
             if (entry.generator == "file") {
                 pack.add(format, std::move(*bytes));
+                continue;
+            }
+            if (entry.generator == "rider") {
+                if (auto rider = buildRiderEntry(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), path.string(), issues))
+                    pack.add(format, std::move(*rider));
                 continue;
             }
             const size_t tableIssues = issues.size();

@@ -2,9 +2,7 @@
 
 #include "classlib/io/BlockingIo.h"
 #include "classlib/io/ProductPaths.h"
-#include "classlib/rms/RecordComparator.h"
 #include "classlib/rms/RecordEnumerationImpl.h"
-#include "classlib/rms/RecordFilter.h"
 #include "classlib/rms/RecordListener.h"
 #include "classlib/rms/StoreLocation.h"
 #include "runtime/Arrays.h"
@@ -16,6 +14,7 @@
 #include "runtime/StaticClass.h"
 #include "runtime/Statics.h"
 #include "runtime/String.h"
+#include "runtime/StringConstants.h"
 #include "runtime/Throwable.h"
 #include "wince/Clock.h"
 
@@ -31,9 +30,11 @@ using Status = rms::RecordStoreState::Status;
 
 namespace {
 
-// The stores open in this process, so a second open shares the first one's object and state.
-tolv::Static<ObjectArray*> s_openStores;
-tolv::Static<int32_t> s_openStoreCount;
+// Every store opened in this process, so a later open shares the first one's object and state.
+// A store stays listed after its last close: its object is still usable and still the store's
+// only object in this process.
+tolv::Static<ObjectArray*> s_knownStores;
+tolv::Static<int32_t> s_knownStoreCount;
 
 // The static methods synchronise on the class, as Java's static synchronized methods do. Lock
 // order: the class first, then a store.
@@ -49,8 +50,9 @@ std::u16string textOf(String* text)
 
 rms::StoreFileNames fileNames()
 {
-    return rms::StoreFileNames::fromTexts(textOf(StaticClass::stringConstant(271)), textOf(StaticClass::stringConstant(272)),
-                                          textOf(StaticClass::stringConstant(274)));
+    return rms::StoreFileNames::fromTexts(textOf(StaticClass::stringConstant(tolv::sc::kStoreFilePrefix)),
+                                          textOf(StaticClass::stringConstant(tolv::sc::kStoreFileExtension)),
+                                          textOf(StaticClass::stringConstant(tolv::sc::kStoreRecordSeparator)));
 }
 
 int64_t now()
@@ -112,9 +114,12 @@ RecordStore* RecordStore::openStore(String* name, String* vendor, String* suite,
     }
 
     tolv::Synchronized guard(classLock());
-    if (RecordStore* open = findOpen(location->indexPath())) {
-        ++open->openCount;
-        return open;
+    if (RecordStore* known = findKnown(location->indexPath())) {
+        tolv::Synchronized storeGuard(known);
+        if (!known->attach(create && !known->m_readOnly))
+            return nullptr;
+        ++known->openCount;
+        return known;
     }
     // Everything managed is made before the store is locked, so a full heap never leaves a
     // lock held.
@@ -125,69 +130,89 @@ RecordStore* RecordStore::openStore(String* name, String* vendor, String* suite,
     if (!store)
         return nullptr;
     store->path = path;
-    if (create && !ofSuite && !tolv::blockingIo([] { return ProductPaths::ensureSaveFolder(); })) {
-        raiseFor(Status::WriteFailed, path);
-        return nullptr;
-    }
-    Status status = Status::Ok;
-    int64_t openedAt = now();
-    std::unique_ptr<rms::RecordStoreState> state = tolv::blockingIo(
-        [&] { return rms::RecordStoreState::open(*location, create && !ofSuite, ofSuite, openedAt, status); });
-    if (!state) {
-        raiseFor(status, path);
-        return nullptr;
-    }
-    store->m_state = state.release();
-    store->openCount = 1;
     store->version = 1;
-    if (!addOpen(store)) {
-        store->closeState();
+    store->m_location = new rms::StoreLocation(*location);
+    store->m_readOnly = ofSuite;
+    if (!store->attach(create && !ofSuite))
+        return nullptr;
+    if (!addKnown(store)) {
+        store->detachIfClosed();
         return nullptr;
     }
+    store->openCount = 1;
     return store;
 }
 
-RecordStore* RecordStore::findOpen(const std::string& indexPath)
+RecordStore* RecordStore::findKnown(const std::string& indexPath)
 {
-    ObjectArray* open = s_openStores;
-    for (int32_t i = 0; i < s_openStoreCount; ++i) {
-        auto* store = static_cast<RecordStore*>(open->get(i));
-        if (store && store->m_state && store->m_state->location().indexPath() == indexPath)
+    ObjectArray* known = s_knownStores;
+    for (int32_t i = 0; i < s_knownStoreCount; ++i) {
+        auto* store = static_cast<RecordStore*>(known->get(i));
+        if (store && store->m_location && store->m_location->indexPath() == indexPath)
             return store;
     }
     return nullptr;
 }
 
-bool RecordStore::addOpen(RecordStore* store)
+bool RecordStore::addKnown(RecordStore* store)
 {
-    ObjectArray* open = s_openStores;
-    int32_t count = s_openStoreCount;
-    if (!open || count == open->count()) {
+    ObjectArray* known = s_knownStores;
+    int32_t count = s_knownStoreCount;
+    if (!known || count == known->count()) {
         ObjectArray* grown = ObjectArray::create(kClassId, std::max(4, count * 2));
         if (!grown)
             return false;
         for (int32_t i = 0; i < count; ++i)
-            grown->set(i, open->get(i));
-        s_openStores = grown;
-        open = grown;
+            grown->set(i, known->get(i));
+        s_knownStores = grown;
+        known = grown;
     }
-    open->set(count, store);
-    s_openStoreCount = count + 1;
+    known->set(count, store);
+    s_knownStoreCount = count + 1;
     return true;
 }
 
-void RecordStore::removeOpen(RecordStore* store)
+bool RecordStore::attach(bool create)
 {
-    ObjectArray* open = s_openStores;
-    int32_t count = s_openStoreCount;
-    for (int32_t i = 0; i < count; ++i) {
-        if (open->get(i) != store)
-            continue;
-        open->set(i, open->get(count - 1));
-        open->set(count - 1, nullptr);
-        s_openStoreCount = count - 1;
-        return;
+    if (m_state)
+        return true;
+    if (!m_location)
+        return false;
+    if (create && !tolv::blockingIo([] { return ProductPaths::ensureSaveFolder(); })) {
+        raiseFor(Status::WriteFailed, path);
+        return false;
     }
+    Status status = Status::Ok;
+    int64_t openedAt = now();
+    std::unique_ptr<rms::RecordStoreState> state = tolv::blockingIo(
+        [&] { return rms::RecordStoreState::open(*m_location, create, m_readOnly, openedAt, status); });
+    if (!state) {
+        raiseFor(status, path);
+        return false;
+    }
+    m_state = state.release();
+    return true;
+}
+
+void RecordStore::detachIfClosed()
+{
+    if (openCount > 0)
+        return;
+    rms::RecordStoreState* state = m_state;
+    m_state = nullptr;
+    delete state;
+}
+
+RecordStore::StateUse::StateUse(RecordStore* store)
+    : m_store(store)
+    , m_attached(store->attach(!store->m_readOnly))
+{
+}
+
+RecordStore::StateUse::~StateUse()
+{
+    if (m_attached)
+        m_store->detachIfClosed();
 }
 
 void RecordStore::deleteRecordStore(String* recordStoreName)
@@ -230,7 +255,8 @@ int32_t RecordStore::addRecord(ByteArray* data, int32_t offset, int32_t numBytes
     Status status = Status::Ok;
     {
         tolv::Synchronized guard(this);
-        if (!checkOpen())
+        StateUse use(this);
+        if (!use)
             return 0;
         if (data && !checkRange(data, offset, numBytes))
             return 0;
@@ -252,7 +278,8 @@ void RecordStore::setRecord(int32_t recordId, ByteArray* newData, int32_t offset
     bool changed = false;
     {
         tolv::Synchronized guard(this);
-        if (!checkOpen() || !recordExists(recordId))
+        StateUse use(this);
+        if (!use || !recordExists(recordId))
             return;
         if (newData && !checkRange(newData, offset, numBytes))
             return;
@@ -274,7 +301,8 @@ void RecordStore::deleteRecord(int32_t recordId)
     bool deleted = false;
     {
         tolv::Synchronized guard(this);
-        if (!checkOpen() || !m_state->contains(recordId))
+        StateUse use(this);
+        if (!use || !m_state->contains(recordId))
             return;
         status = tolv::blockingIo([&] { return m_state->remove(recordId, now()); });
         deleted = !m_state->contains(recordId);
@@ -288,7 +316,8 @@ void RecordStore::deleteRecord(int32_t recordId)
 bool RecordStore::readRecordFile(int32_t recordId, std::vector<uint8_t>& bytes, bool& missing)
 {
     tolv::Synchronized guard(this);
-    if (!checkOpen() || !recordExists(recordId))
+    StateUse use(this);
+    if (!use || !recordExists(recordId))
         return false;
     Status status = tolv::blockingIo([&] { return m_state->readRecord(recordId, bytes, missing); });
     if (status == Status::Ok)
@@ -328,7 +357,8 @@ int32_t RecordStore::getRecord(int32_t recordId, ByteArray* buffer, int32_t offs
 int32_t RecordStore::getRecordSize(int32_t recordId)
 {
     tolv::Synchronized guard(this);
-    if (!checkOpen() || !recordExists(recordId))
+    StateUse use(this);
+    if (!use || !recordExists(recordId))
         return 0;
     int64_t size = 0;
     Status status = tolv::blockingIo([&] { return m_state->recordSize(recordId, size); });
@@ -343,47 +373,35 @@ void RecordStore::closeRecordStore()
 {
     tolv::Synchronized classGuard(classLock());
     tolv::Synchronized guard(this);
-    if (!checkOpen())
+    StateUse use(this);
+    if (!use)
         return;
-    if (--openCount > 0)
-        return;
+    if (openCount > 0)
+        --openCount;
+    if (openCount == 0) {
+        listeners = nullptr;
+        listenerCount = 0;
+    }
+    // The lock goes with the last close even when the index could not be written (the only
+    // unwritten index is that of a store without records): a store left locked would be lost
+    // to every other process for good.
     Status status = tolv::blockingIo([&] { return m_state->flush(); });
-    // The store closes even when its index could not be written: the only unwritten index is
-    // that of a store without records, and a store left open would keep its lock for good.
-    removeOpen(this);
-    closeState();
     if (status != Status::Ok)
         raiseFor(status, path);
 }
 
-void RecordStore::closeState()
+javax_microedition_rms_RecordEnumeration* RecordStore::enumerateRecords(javax_microedition_rms_RecordFilter*,
+                                                                        javax_microedition_rms_RecordComparator*, bool)
 {
-    listeners = nullptr;
-    listenerCount = 0;
-    openCount = 0;
-    rms::RecordStoreState* state = m_state;
-    m_state = nullptr;
-    delete state;
-}
-
-javax_microedition_rms_RecordEnumeration* RecordStore::enumerateRecords(javax_microedition_rms_RecordFilter* filter,
-                                                                        javax_microedition_rms_RecordComparator* comparator,
-                                                                        bool keepUpdated)
-{
-    {
-        tolv::Synchronized guard(this);
-        if (!checkOpen())
-            return nullptr;
-    }
-    auto* enumeration = javax_microedition_rms_RecordEnumerationImpl::create(this, tolv::objectOf(filter),
-                                                                            tolv::objectOf(comparator), keepUpdated);
+    auto* enumeration = javax_microedition_rms_RecordEnumerationImpl::create(this);
     return tolv::asInterface<javax_microedition_rms_RecordEnumeration>(enumeration);
 }
 
 int32_t RecordStore::getSize()
 {
     tolv::Synchronized guard(this);
-    if (!checkOpen())
+    StateUse use(this);
+    if (!use)
         return 0;
     std::vector<int32_t> ids = m_state->ids();
     // A record that cannot be measured counts nothing.
@@ -402,13 +420,15 @@ int32_t RecordStore::getSize()
 int32_t RecordStore::getNumRecords()
 {
     tolv::Synchronized guard(this);
-    return checkOpen() ? static_cast<int32_t>(m_state->ids().size()) : 0;
+    StateUse use(this);
+    return use ? static_cast<int32_t>(m_state->ids().size()) : 0;
 }
 
 int32_t RecordStore::getNextRecordID()
 {
     tolv::Synchronized guard(this);
-    if (!checkOpen())
+    StateUse use(this);
+    if (!use)
         return 0;
     // Java int arithmetic: past the last id this wraps, as the store then refuses new records.
     return static_cast<int32_t>(static_cast<uint32_t>(m_state->lastRecordId()) + 1u);
@@ -416,27 +436,27 @@ int32_t RecordStore::getNextRecordID()
 
 int32_t RecordStore::getVersion()
 {
-    tolv::Synchronized guard(this);
-    return checkOpen() ? version : 0;
+    return version;
 }
 
 String* RecordStore::getName()
 {
-    tolv::Synchronized guard(this);
-    return checkOpen() ? path : nullptr;
+    return path;
 }
 
 int64_t RecordStore::getLastModified()
 {
     tolv::Synchronized guard(this);
-    return checkOpen() ? m_state->lastModified() : 0;
+    StateUse use(this);
+    return use ? m_state->lastModified() : 0;
 }
 
 void RecordStore::addRecordListener(javax_microedition_rms_RecordListener* listener)
 {
     Object* object = tolv::objectOf(listener);
     tolv::Synchronized guard(this);
-    if (!object || !m_state)
+    // A closed store has no listeners: they would never be dropped.
+    if (!object || openCount == 0)
         return;
     for (int32_t i = 0; i < listenerCount; ++i) {
         if (listeners->get(i) == object)
@@ -504,27 +524,14 @@ void RecordStore::notifyListeners(Change change, const std::vector<int32_t>& rec
 bool RecordStore::isOpen()
 {
     tolv::Synchronized guard(this);
-    return m_state != nullptr;
-}
-
-uint64_t RecordStore::changeCount()
-{
-    tolv::Synchronized guard(this);
-    return m_state ? m_state->changeCount() : 0;
+    return openCount > 0;
 }
 
 std::vector<int32_t> RecordStore::recordIds()
 {
     tolv::Synchronized guard(this);
-    return m_state ? m_state->ids() : std::vector<int32_t>();
-}
-
-bool RecordStore::checkOpen()
-{
-    if (m_state)
-        return true;
-    tolv::raiseNew(tolv::exc::RecordStoreNotOpenException);
-    return false;
+    StateUse use(this);
+    return use ? m_state->ids() : std::vector<int32_t>();
 }
 
 bool RecordStore::recordExists(int32_t recordId)
@@ -545,10 +552,10 @@ void RecordStore::raiseFor(Status status, String* path)
         return;
     case Status::Full:
     case Status::IdsExhausted:
-        tolv::raiseNew(tolv::exc::RecordStoreFullException, StaticClass::stringConstant(269));
+        tolv::raiseNew(tolv::exc::RecordStoreFullException, StaticClass::stringConstant(tolv::sc::kStoreFullMessage));
         return;
     case Status::WriteFailed:
-        tolv::raiseNew(tolv::exc::RecordStoreException, StaticClass::stringConstant(273));
+        tolv::raiseNew(tolv::exc::RecordStoreException, StaticClass::stringConstant(tolv::sc::kStoreWriteFailedMessage));
         return;
     case Status::Locked:
     case Status::Damaged:
@@ -563,5 +570,7 @@ void RecordStore::release()
     // A store still open when the runtime closes: give its lock back.
     delete m_state;
     m_state = nullptr;
+    delete m_location;
+    m_location = nullptr;
     Object::release();
 }

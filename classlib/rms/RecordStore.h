@@ -2,12 +2,14 @@
 // javax.microedition.rms.RecordStore over plain files in the save folder: one index file per
 // store and one file per record (see RecordIndex and StoreLocation for the formats and names).
 //
-// A store is open once per process: opening it again returns the same object and counts the
-// open, and only the last closeRecordStore closes it. While it is open the process holds the
-// store's lock file, so another process cannot open it and write over it. Every change is on
-// disk, atomically, before the call returns; a failed write raises RecordStoreException (or
-// RecordStoreFullException when the disk is full) and leaves the store as the disk has it.
-// Operations on a closed store raise RecordStoreNotOpenException.
+// One object per store and process: opening a store again returns the object of the first open
+// and counts the open, so two users of one store never write over each other's index. While the
+// store is open the process holds the store's lock file, so another process cannot open it and
+// write over it; the last closeRecordStore writes the index and gives the lock back. The object
+// stays usable after close: a call on a closed store takes the lock and reads the store from disk
+// for the length of the call. Every change is on disk, atomically, before the call returns; a
+// failed write raises RecordStoreException (or RecordStoreFullException when the disk is full)
+// and leaves the store as the disk has it. RecordStoreNotOpenException is never raised.
 //
 // Stores opened with a vendor and a suite name belong to another suite: they are read-only.
 
@@ -60,10 +62,11 @@ public:
     // fit raises ArrayIndexOutOfBoundsException and copies nothing.
     int32_t getRecord(int32_t recordId, ByteArray* buffer, int32_t offset);
     int32_t getRecordSize(int32_t recordId);
+    // Writes the index when it is not on disk yet; the last close of the opens gives the lock back
+    // and drops the listeners. Closing a closed store is allowed and does the same.
     void closeRecordStore();
-    // Lists every record the filter accepts (all without one), ordered by the comparator (by
-    // id without one). Without filter and comparator, or when kept updated, the enumeration
-    // follows the store's changes; otherwise it lists what it found when built until rebuilt.
+    // Every record in id order, read from the store's live id list: filter, comparator and
+    // keepUpdated are ignored.
     javax_microedition_rms_RecordEnumeration* enumerateRecords(javax_microedition_rms_RecordFilter* filter,
                                                                javax_microedition_rms_RecordComparator* comparator,
                                                                bool keepUpdated);
@@ -80,10 +83,10 @@ public:
     void addRecordListener(javax_microedition_rms_RecordListener* listener);
     void removeRecordListener(javax_microedition_rms_RecordListener* listener);
 
-    // For enumerations: whether the store is open, its change counter and its ids in the order
-    // they were added (nothing when closed). None of them raises.
+    // Whether an open has not been closed yet.
     bool isOpen();
-    uint64_t changeCount();
+    // For enumerations: the ids in the order they were added. Nothing, with the exception
+    // pending, when a closed store cannot be read.
     std::vector<int32_t> recordIds();
 
     void release() override;
@@ -104,17 +107,38 @@ private:
     enum class Change { Added, Changed, Deleted };
 
     static javax_microedition_rms_RecordStore* openStore(String* name, String* vendor, String* suite, bool create);
-    static javax_microedition_rms_RecordStore* findOpen(const std::string& indexPath);
-    static bool addOpen(javax_microedition_rms_RecordStore* store);
-    static void removeOpen(javax_microedition_rms_RecordStore* store);
+    // Holds the store's state for the length of one call (taken with the store's monitor held):
+    // a closed store takes its lock and reads its index for the call and lets them go after it.
+    class StateUse {
+    public:
+        explicit StateUse(javax_microedition_rms_RecordStore* store);
+        ~StateUse();
+        StateUse(const StateUse&) = delete;
+        StateUse& operator=(const StateUse&) = delete;
+        explicit operator bool() const { return m_attached; }
+
+    private:
+        javax_microedition_rms_RecordStore* m_store;
+        bool m_attached;
+    };
+
+    static javax_microedition_rms_RecordStore* findKnown(const std::string& indexPath);
+    static bool addKnown(javax_microedition_rms_RecordStore* store);
     // Raises the exception that reports status, for the store whose path is `path`.
     static void raiseFor(rms::RecordStoreState::Status status, String* path);
-    bool checkOpen();
+    // Reads the store from disk and takes its lock unless that is done; `create` makes a store
+    // whose index is missing (in memory, as an open does). Raises and gives false on failure.
+    bool attach(bool create);
+    // Lets the state and the lock go when no open is left.
+    void detachIfClosed();
     bool recordExists(int32_t recordId);
     bool readRecordFile(int32_t recordId, std::vector<uint8_t>& bytes, bool& missing);
     void notifyListeners(Change change, const std::vector<int32_t>& recordIds);
-    void closeState();
 
-    // Owned; null once the store is closed.
+    // Owned; null while the store is closed and not in a call.
     rms::RecordStoreState* m_state;
+    // Owned; where the store's files are, from the first open on.
+    rms::StoreLocation* m_location;
+    // Another suite's store.
+    bool m_readOnly;
 };

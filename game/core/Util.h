@@ -75,6 +75,28 @@ public:
     static void initColourTables();
     static void initDerivedConstants();
 
+    // Fixed point and angles (UtilFixedPoint.cpp; the tables are cGame's, see CoreMaths.h).
+    static int32_t toFixed(int32_t x);
+    // The nearest integer, halves rounded up.
+    static int32_t fromFixedRounded(int32_t v);
+    // A value with fracBits fractional bits in the game's 12: shifts of 32 or more give 0 (left)
+    // or the sign (right).
+    static int32_t rescaleFixed(int32_t v, int32_t fracBits);
+    // Zero counts as positive.
+    static bool sameSign(int32_t a, int32_t b);
+    static int32_t mulFixed(int32_t a, int32_t b);
+    static int32_t divFixed(int32_t a, int32_t b);
+    static int32_t sinFixed(int32_t angle);
+    static int32_t cosFixed(int32_t angle);
+    // Angles in degrees.
+    static int32_t cosScaled(int32_t degrees);
+    static int32_t sinScaled(int32_t degrees);
+    // The angle of (x, y) in 256ths of a turn, by formula.
+    static int32_t atan2Angle256(int32_t x, int32_t y);
+    static int32_t atanCore(int32_t base0, int32_t base1, int32_t t);
+    // cGame::randomRange on cGame's generator.
+    static int32_t randomRange(int32_t min, int32_t max);
+
     // A signed 32-bit big-endian value at a[off..off+3]. A range outside a raises
     // ArrayIndexOutOfBoundsException and gives 0; nothing is written by putIntBE then.
     static int32_t getIntBE(ByteArray* a, int32_t off);

@@ -153,10 +153,10 @@ void javax_microedition_lcdui_Graphics::fillRect(int32_t x, int32_t y, int32_t w
 
 void javax_microedition_lcdui_Graphics::lineAbsolute(const DrawTarget& t, int64_t x1, int64_t y1, int64_t x2, int64_t y2)
 {
-    LineWalk walk(x1, y1, x2, y2);
-    LineRange range = ClipLine(walk, t.clip);
-    if (range.isEmpty())
+    if (!ClipLine(x1, y1, x2, y2, t.clip))
         return;
+    LineWalk walk(x1, y1, x2, y2);
+    LineRange range { 0, walk.major() };
     if (isOpaque(colour))
         DrawLine16(t.surface, walk, range, toRgb565(static_cast<uint32_t>(colour)));
     else

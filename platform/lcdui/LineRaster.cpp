@@ -9,47 +9,43 @@ namespace {
 
 using Wide = __int128;
 
-// Ceiling of a / b for b > 0.
-Wide ceilDiv(Wide a, Wide b)
+enum RegionBit : int32_t {
+    kAbove = 1,
+    kBelow = 2,
+    kRight = 4,
+    kLeft = 8,
+};
+
+// A line touches each edge at most once per end point; more moves than this mean the walk
+// cannot settle and the line is dropped.
+constexpr int kMaxClipMoves = 8;
+
+int32_t regionCode(int64_t x, int64_t y, int64_t width, int64_t height)
 {
-    Wide q = a / b;
-    if (a % b != 0 && a > 0)
-        ++q;
-    return q;
+    int32_t code = 0;
+    if (y < 0)
+        code |= kAbove;
+    else if (y > height - 1)
+        code |= kBelow;
+    if (x > width - 1)
+        code |= kRight;
+    else if (x < 0)
+        code |= kLeft;
+    return code;
 }
 
-int64_t clampToInt64(Wide v)
+// base + numerator * factor / divisor, truncating toward zero, in 128 bits. Only end points on
+// opposite sides of an edge are moved, so the divisor is never zero and the result lies between
+// the two end points; the guard keeps that true whatever the input.
+bool alongLine(int64_t base, int64_t numerator, int64_t factor, int64_t divisor, int64_t& result)
 {
-    if (v > INT64_MAX)
-        return INT64_MAX;
-    if (v < INT64_MIN)
-        return INT64_MIN;
-    return static_cast<int64_t>(v);
-}
-
-// The indices i in [0, major] whose minor offset lies in [low, high].
-LineRange minorRange(const LineWalk& walk, int64_t low, int64_t high)
-{
-    int64_t major = walk.major();
-    int64_t minor = walk.minor();
-    if (minor == 0)
-        return low <= 0 && high >= 0 ? LineRange { 0, major } : LineRange {};
-    if (high < 0 || low > minor)
-        return {};
-    // offset(i) >= K  <=>  2 minor i >= 2 major K - major
-    // offset(i) <= K  <=>  2 minor i <  2 major K + major
-    Wide twoMinor = Wide(2) * minor;
-    Wide first = low <= 0 ? Wide(0) : ceilDiv(Wide(2) * major * low - major, twoMinor);
-    Wide last = ceilDiv(Wide(2) * major * high + major, twoMinor) - 1;
-    return { clampToInt64(std::max<Wide>(first, 0)), clampToInt64(std::min<Wide>(last, major)) };
-}
-
-// The indices i in [0, major] whose major coordinate start + sign i lies in [low, high].
-LineRange majorRange(int64_t start, int32_t sign, int64_t major, int64_t low, int64_t high)
-{
-    int64_t first = sign > 0 ? low - start : start - high;
-    int64_t last = sign > 0 ? high - start : start - low;
-    return { std::max<int64_t>(first, 0), std::min<int64_t>(last, major) };
+    if (divisor == 0)
+        return false;
+    Wide value = Wide(base) + Wide(numerator) * factor / divisor;
+    if (value > INT64_MAX || value < INT64_MIN)
+        return false;
+    result = static_cast<int64_t>(value);
+    return true;
 }
 
 }
@@ -90,32 +86,63 @@ int64_t LineWalk::errorAt(int64_t i) const
     return static_cast<int64_t>(e);
 }
 
-LineRange ClipLine(const LineWalk& walk, const ClipBox& box)
+bool ClipLine(int64_t& x1, int64_t& y1, int64_t& x2, int64_t& y2, const ClipBox& box)
 {
     if (box.isEmpty())
-        return {};
-    int64_t x1 = walk.xAt(0);
-    int64_t y1 = walk.yAt(0);
-    LineRange byMajor;
-    LineRange byMinor;
-    if (walk.isXMajor()) {
-        byMajor = majorRange(x1, walk.stepX(), walk.major(), box.left, box.right - 1);
-        int64_t low = walk.stepY() >= 0 ? box.top - y1 : y1 - (box.bottom - 1);
-        int64_t high = walk.stepY() >= 0 ? box.bottom - 1 - y1 : y1 - box.top;
-        byMinor = minorRange(walk, low, high);
-    } else {
-        byMajor = majorRange(y1, walk.stepY(), walk.major(), box.top, box.bottom - 1);
-        int64_t low = walk.stepX() >= 0 ? box.left - x1 : x1 - (box.right - 1);
-        int64_t high = walk.stepX() >= 0 ? box.right - 1 - x1 : x1 - box.left;
-        byMinor = minorRange(walk, low, high);
+        return false;
+    const int64_t width = box.width();
+    const int64_t height = box.height();
+    int64_t ax = x1 - box.left;
+    int64_t ay = y1 - box.top;
+    int64_t bx = x2 - box.left;
+    int64_t by = y2 - box.top;
+    for (int moves = 0;; ++moves) {
+        int32_t codeA = regionCode(ax, ay, width, height);
+        int32_t codeB = regionCode(bx, by, width, height);
+        if (codeA == 0 && codeB == 0)
+            break;
+        if ((codeA & codeB) != 0 || moves == kMaxClipMoves)
+            return false;
+        int32_t code = codeA != 0 ? codeA : codeB;
+        int32_t edge = code & -code;
+        int64_t x = 0;
+        int64_t y = 0;
+        bool ok = false;
+        switch (edge) {
+        case kAbove:
+            ok = alongLine(ax, -(bx - ax), ay, by - ay, x);
+            y = 0;
+            break;
+        case kBelow:
+            ok = alongLine(ax, bx - ax, height - ay, by - ay, x);
+            y = height - 1;
+            break;
+        case kRight:
+            ok = alongLine(ay, by - ay, width - ax, bx - ax, y);
+            x = width - 1;
+            break;
+        default:
+            ok = alongLine(ay, -(by - ay), ax, bx - ax, y);
+            x = 0;
+            break;
+        }
+        if (!ok)
+            return false;
+        if (codeA != 0) {
+            ax = x;
+            ay = y;
+        } else {
+            bx = x;
+            by = y;
+        }
     }
-    LineRange range { std::max(byMajor.first, byMinor.first), std::min(byMajor.last, byMinor.last) };
-    if (range.isEmpty())
-        return {};
-    // Both ends are inside by construction; refuse rather than write if that ever failed.
-    if (!box.contains(walk.xAt(range.first), walk.yAt(range.first)) || !box.contains(walk.xAt(range.last), walk.yAt(range.last)))
-        return {};
-    return range;
+    x1 = ax + box.left;
+    y1 = ay + box.top;
+    x2 = bx + box.left;
+    y2 = by + box.top;
+    // The walk stays within the bounding box of its end points, so both inside means every
+    // pixel is inside.
+    return box.contains(x1, y1) && box.contains(x2, y2);
 }
 
 namespace {

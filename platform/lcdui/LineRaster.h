@@ -1,7 +1,8 @@
 #pragma once
-// One-pixel lines: the Bresenham walk from the first end point to the second, and the part of it
-// that lies inside a clip box. Clipping picks the walk's own pixels, so a clipped line is the
-// unclipped line with the outside pixels left out, whatever the coordinates.
+// One-pixel lines: the end points are first moved onto the clip box (Cohen-Sutherland, truncating
+// division), then the Bresenham walk runs from the moved first end point to the moved second.
+// A partly clipped line is therefore walked afresh from where it enters the box, and may light
+// other pixels than the unclipped line would there.
 
 #include "platform/lcdui/PixelSurface.h"
 
@@ -44,11 +45,16 @@ struct LineRange {
     bool isEmpty() const { return last < first; }
 };
 
-// The pixels of the walk that lie inside the box, as one range of pixel indices.
-LineRange ClipLine(const LineWalk& walk, const ClipBox& box);
+// Moves the end points onto the box, in absolute coordinates. The box is taken relative to its
+// own corner, [0, width - 1] x [0, height - 1]; while an end point lies outside, the one outside
+// (the first when both are) moves onto the edge of its lowest region bit (above, below, right,
+// left), computed from the first end point along the line to the second. False when the line
+// misses the box. Products are computed in 128 bits so no coordinate pair can overflow, and the
+// moved end points are checked to lie in the box before anything may be drawn.
+bool ClipLine(int64_t& x1, int64_t& y1, int64_t& x2, int64_t& y2, const ClipBox& box);
 
-// Stores the colour on the pixels of the range. The box the range was clipped to must lie in
-// the surface.
+// Stores the colour on the pixels of the range. Every pixel of the range must lie in the surface
+// (true of the whole walk between two end points that ClipLine left in a box of the surface).
 void DrawLine16(const PixelSurface& surface, const LineWalk& walk, LineRange range, uint16_t value);
 // Moves each field toward the colour's by alpha / 256 (alpha 0 leaves the pixels unchanged).
 void DrawLineBlend16(const PixelSurface& surface, const LineWalk& walk, LineRange range, uint32_t argb);

@@ -1,4 +1,5 @@
-// RecordEnumeration over a store: the cursor, filters, comparators, keeping up to date.
+// RecordEnumeration over a store: a cursor over the store's live id list; filters, comparators
+// and keeping up to date are ignored.
 
 #include "ResourceTestSupport.h"
 
@@ -8,12 +9,11 @@
 #include "classlib/rms/RecordFilter.h"
 #include "classlib/rms/RecordStore.h"
 #include "runtime/ObjectManager.h"
+#include "runtime/StringConstants.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <random>
 
 using RecordStore = javax_microedition_rms_RecordStore;
 using Enumeration = javax_microedition_rms_RecordEnumeration;
@@ -28,16 +28,15 @@ int32_t firstByte(ByteArray* record)
     return record && record->count() > 0 ? record->get(0) : -1;
 }
 
-// Orders records by their first byte, in one of several ways.
+// Orders records by their first byte, descending; or raises.
 class ByFirstByte : public Object, public javax_microedition_rms_RecordComparator {
 public:
-    enum class Mode { Ascending, Descending, AllEquivalent, Random, Raises };
+    enum class Mode { Descending, Raises };
 
     static ByFirstByte* create(Mode mode)
     {
         auto* comparator = tolv::allocObject<ByFirstByte>(0);
         comparator->mode = mode;
-        comparator->seed = 1237;
         return comparator;
     }
     void* castInterface(int32_t id) override
@@ -49,16 +48,8 @@ public:
         int32_t a = firstByte(rec1);
         int32_t b = firstByte(rec2);
         switch (mode) {
-        case Mode::Ascending:
-            return a < b ? PRECEDES : a > b ? FOLLOWS : EQUIVALENT;
         case Mode::Descending:
             return a > b ? PRECEDES : a < b ? FOLLOWS : EQUIVALENT;
-        case Mode::AllEquivalent:
-            return EQUIVALENT;
-        case Mode::Random:
-            // A comparator that contradicts itself: any answer, even outside the three.
-            seed = seed * 1103515245u + 12345u;
-            return static_cast<int32_t>(seed >> 16) % 5 - 2;
         case Mode::Raises:
             tolv::raiseNew(tolv::exc::IllegalStateException);
             return EQUIVALENT;
@@ -67,7 +58,6 @@ public:
     }
 
     Mode mode;
-    uint32_t seed;
 };
 
 // Accepts records whose first byte is even; or raises.
@@ -102,7 +92,7 @@ protected:
         ASSERT_FALSE(m_save.path().empty());
         ProductPaths::setSaveFolder(m_save.path());
         RuntimeTest::SetUp();
-        for (auto [index, value] : { std::pair { 271, u"rms_" }, std::pair { 272, u".rms" }, std::pair { 274, u"_" } }) {
+        for (auto [index, value] : { std::pair { tolv::sc::kStoreFilePrefix, u"rms_" }, std::pair { tolv::sc::kStoreFileExtension, u".rms" }, std::pair { tolv::sc::kStoreRecordSeparator, u"_" } }) {
             String* constant = tolv::newString(std::u16string_view(value));
             constant->collectable = 0;
             StaticClass::pool()->set(index, constant);
@@ -150,7 +140,7 @@ protected:
     RecordStore* m_store = nullptr;
 };
 
-TEST_F(RmsEnumeration, CursorWalksBothWaysAndStaysPutAtTheEnds)
+TEST_F(RmsEnumeration, IdsOneAndThreeWalkBothWaysAndRaiseAtTheEnds)
 {
     addRecords({ 10, 20, 30 });
     m_store->deleteRecord(2);
@@ -164,24 +154,31 @@ TEST_F(RmsEnumeration, CursorWalksBothWaysAndStaysPutAtTheEnds)
     EXPECT_EQ(e->nextRecord(), nullptr);
     EXPECT_EQ(tolv::exceptionPending()->classId, tolv::exc::InvalidRecordIDException);
     EXPECT_EQ(pendingMessage(), "2");
+    // The next methods read before they move: the cursor stayed.
     EXPECT_EQ(e->nextRecordId(), 0);
     EXPECT_EQ(pendingMessage(), "2");
 
     EXPECT_EQ(e->previousRecordId(), 3);
     EXPECT_EQ(e->previousRecordId(), 1);
     EXPECT_FALSE(e->hasPreviousElement());
+    // The previous methods move before they read: each failure moves the cursor further out.
     EXPECT_EQ(e->previousRecordId(), 0);
     EXPECT_EQ(pendingMessage(), "-1");
     EXPECT_EQ(e->previousRecord(), nullptr);
-    EXPECT_EQ(pendingMessage(), "-1");
-    EXPECT_EQ(e->nextRecordId(), 1) << "the failed moves left the cursor at the start";
+    EXPECT_EQ(pendingMessage(), "-2");
+    EXPECT_TRUE(e->hasNextElement()) << "the cursor -2 lies below the count";
+    EXPECT_EQ(e->nextRecordId(), 0);
+    EXPECT_EQ(pendingMessage(), "-2");
 
+    e->reset();
+    EXPECT_EQ(bytesOf(e->nextRecord()), io_test::bytes({ 10, 0xEE }));
     EXPECT_EQ(bytesOf(e->nextRecord()), io_test::bytes({ 30, 0xEE }));
     EXPECT_EQ(bytesOf(e->previousRecord()), io_test::bytes({ 30, 0xEE }));
     EXPECT_EQ(e->nextRecordId(), 3);
     e->destroy();
     e->reset();
     EXPECT_EQ(e->nextRecordId(), 1) << "destroy leaves it usable";
+    EXPECT_EQ(takePending(), 0);
 }
 
 TEST_F(RmsEnumeration, EmptyStoreHasNothingEitherWay)
@@ -194,128 +191,55 @@ TEST_F(RmsEnumeration, EmptyStoreHasNothingEitherWay)
     EXPECT_EQ(pendingMessage(), "0");
 }
 
-TEST_F(RmsEnumeration, PlainEnumerationFollowsTheStore)
+TEST_F(RmsEnumeration, ReadsTheStoresLiveIdList)
 {
     addRecords({ 1 });
     Enumeration* e = m_store->enumerateRecords(nullptr, nullptr, false);
-    EXPECT_FALSE(e->isKeptUpdated());
     EXPECT_EQ(e->nextRecordId(), 1);
+    EXPECT_FALSE(e->hasNextElement());
     addRecords({ 2 });
     EXPECT_EQ(e->numRecords(), 2);
     EXPECT_TRUE(e->hasNextElement());
     EXPECT_EQ(e->nextRecordId(), 2);
     m_store->deleteRecord(1);
     EXPECT_EQ(idsOf(e), std::vector<int32_t> { 2 });
+    // The cursor is a bare position: it does not move with the list.
+    addRecords({ 3, 4 });
+    e->reset();
+    EXPECT_EQ(e->nextRecordId(), 2);
+    m_store->deleteRecord(2);
+    EXPECT_EQ(e->nextRecordId(), 4);
 }
 
-TEST_F(RmsEnumeration, ComparatorOrdersAndTiesKeepIdOrder)
-{
-    addRecords({ 5, 1, 4, 1, 3 });
-    struct Case {
-        ByFirstByte::Mode mode;
-        std::vector<int32_t> ids;
-    };
-    const Case cases[] = {
-        { ByFirstByte::Mode::Ascending, { 2, 4, 5, 3, 1 } },
-        { ByFirstByte::Mode::Descending, { 1, 3, 5, 2, 4 } },
-        { ByFirstByte::Mode::AllEquivalent, { 1, 2, 3, 4, 5 } },
-    };
-    for (const Case& c : cases) {
-        Enumeration* e = m_store->enumerateRecords(nullptr, ByFirstByte::create(c.mode), false);
-        ASSERT_NE(e, nullptr);
-        EXPECT_EQ(idsOf(e), c.ids);
-    }
-}
-
-TEST_F(RmsEnumeration, FilterChoosesAndCombinesWithTheComparator)
+TEST_F(RmsEnumeration, FilterComparatorAndKeepUpdatedAreIgnored)
 {
     addRecords({ 5, 2, 4, 7, 0 });
-    EXPECT_EQ(idsOf(m_store->enumerateRecords(EvenFirstByte::create(), nullptr, false)), (std::vector<int32_t> { 2, 3, 5 }));
-    EXPECT_EQ(idsOf(m_store->enumerateRecords(EvenFirstByte::create(), ByFirstByte::create(ByFirstByte::Mode::Descending), false)),
-              (std::vector<int32_t> { 3, 2, 5 }));
-    Enumeration* e = m_store->enumerateRecords(EvenFirstByte::create(), nullptr, false);
-    EXPECT_EQ(e->numRecords(), 3);
-    EXPECT_EQ(firstByte(e->nextRecord()), 2);
-}
-
-TEST_F(RmsEnumeration, KeptUpdatedFollowsAddsChangesAndDeletes)
-{
-    addRecords({ 4, 2 });
-    Enumeration* kept = m_store->enumerateRecords(EvenFirstByte::create(), ByFirstByte::create(ByFirstByte::Mode::Ascending), true);
-    Enumeration* still = m_store->enumerateRecords(EvenFirstByte::create(), ByFirstByte::create(ByFirstByte::Mode::Ascending), false);
-    EXPECT_TRUE(kept->isKeptUpdated());
-    EXPECT_FALSE(still->isKeptUpdated());
-    EXPECT_EQ(idsOf(kept), (std::vector<int32_t> { 2, 1 }));
-
-    addRecords({ 0, 3 });
-    EXPECT_EQ(idsOf(kept), (std::vector<int32_t> { 3, 2, 1 }));
-    EXPECT_EQ(idsOf(still), (std::vector<int32_t> { 2, 1 }));
-
-    m_store->setRecord(3, byteArray({ 8 }), 0, 1);
-    EXPECT_EQ(idsOf(kept), (std::vector<int32_t> { 2, 1, 3 }));
-    m_store->setRecord(2, byteArray({ 9 }), 0, 1);
-    EXPECT_EQ(idsOf(kept), (std::vector<int32_t> { 1, 3 }));
-    m_store->deleteRecord(1);
-    EXPECT_EQ(idsOf(kept), std::vector<int32_t> { 3 });
-
-    EXPECT_EQ(idsOf(still), (std::vector<int32_t> { 2, 1 })) << "not kept: the old list until rebuilt";
-    still->rebuild();
-    EXPECT_EQ(idsOf(still), std::vector<int32_t> { 3 });
-    addRecords({ 6 });
-    EXPECT_EQ(still->numRecords(), 1);
-    still->keepUpdated(true);
-    EXPECT_EQ(still->numRecords(), 2);
-    EXPECT_EQ(kept->numRecords(), 2);
-    kept->keepUpdated(false);
-    EXPECT_FALSE(kept->isKeptUpdated());
-    addRecords({ 10 });
-    EXPECT_EQ(kept->numRecords(), 2);
-    EXPECT_EQ(still->numRecords(), 3);
-}
-
-TEST_F(RmsEnumeration, CursorStaysWithinTheListAfterItShrinks)
-{
-    addRecords({ 1, 2, 3 });
-    Enumeration* e = m_store->enumerateRecords(nullptr, nullptr, false);
-    idsOf(e);
-    m_store->deleteRecord(2);
-    m_store->deleteRecord(3);
-    EXPECT_FALSE(e->hasNextElement());
-    EXPECT_EQ(e->previousRecordId(), 1);
-    EXPECT_EQ(takePending(), 0);
-}
-
-TEST_F(RmsEnumeration, ExceptionsOfFilterAndComparatorPassThrough)
-{
-    addRecords({ 1, 2 });
-    EXPECT_EQ(m_store->enumerateRecords(EvenFirstByte::create(true), nullptr, false), nullptr);
-    EXPECT_EQ(takePending(), tolv::exc::IllegalArgumentException);
-    EXPECT_EQ(m_store->enumerateRecords(nullptr, ByFirstByte::create(ByFirstByte::Mode::Raises), false), nullptr);
-    EXPECT_EQ(takePending(), tolv::exc::IllegalStateException);
-}
-
-TEST_F(RmsEnumeration, ContradictoryComparatorStillListsEveryRecordOnce)
-{
-    std::vector<int32_t> all;
-    for (int i = 0; i < 50; ++i) {
-        addRecords({ (i * 37) % 11 });
-        all.push_back(i + 1);
-    }
-    Enumeration* e = m_store->enumerateRecords(nullptr, ByFirstByte::create(ByFirstByte::Mode::Random), false);
+    const std::vector<int32_t> all { 1, 2, 3, 4, 5 };
+    EXPECT_EQ(idsOf(m_store->enumerateRecords(EvenFirstByte::create(), nullptr, false)), all);
+    EXPECT_EQ(idsOf(m_store->enumerateRecords(nullptr, ByFirstByte::create(ByFirstByte::Mode::Descending), false)), all);
+    // Neither is ever called, so one that raises changes nothing.
+    Enumeration* e = m_store->enumerateRecords(EvenFirstByte::create(true), ByFirstByte::create(ByFirstByte::Mode::Raises), true);
     ASSERT_NE(e, nullptr);
-    std::vector<int32_t> ids = idsOf(e);
-    std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(ids, all);
+    EXPECT_EQ(takePending(), 0);
+    EXPECT_FALSE(e->isKeptUpdated());
+    e->keepUpdated(true);
+    EXPECT_FALSE(e->isKeptUpdated());
+    EXPECT_EQ(e->nextRecordId(), 1);
+    e->rebuild();
+    EXPECT_EQ(e->nextRecordId(), 2) << "rebuild leaves the cursor";
+    EXPECT_EQ(e->numRecords(), 5);
 }
 
-TEST_F(RmsEnumeration, EnumerationOfAClosedStoreKeepsItsIdsButReadsNothing)
+TEST_F(RmsEnumeration, EnumerationOfAClosedStoreStillReads)
 {
     addRecords({ 1, 2 });
     Enumeration* e = m_store->enumerateRecords(nullptr, nullptr, false);
     m_store->closeRecordStore();
+    ASSERT_EQ(takePending(), 0);
     EXPECT_EQ(e->numRecords(), 2);
     EXPECT_EQ(e->nextRecordId(), 1);
-    EXPECT_EQ(e->nextRecord(), nullptr);
-    EXPECT_EQ(takePending(), tolv::exc::RecordStoreNotOpenException);
-    EXPECT_EQ(e->nextRecordId(), 2) << "the failed read left the cursor";
+    EXPECT_EQ(bytesOf(e->nextRecord()), io_test::bytes({ 2, 0xEE }));
+    EXPECT_EQ(takePending(), 0);
+    addRecords({ 3 });
+    EXPECT_EQ(e->nextRecordId(), 3);
 }

@@ -12,8 +12,13 @@
 #include "runtime/Class.h"
 #include "runtime/Log.h"
 #include "runtime/ObjectManager.h"
+#include "runtime/StringConstants.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -113,11 +118,11 @@ protected:
         m_save = m_root.path() + "/Saves";
         ProductPaths::setSaveFolder(m_save);
         RuntimeTest::SetUp();
-        setConstant(269, u"record store full");
-        setConstant(271, u"rms_");
-        setConstant(272, u".rms");
-        setConstant(273, u"record store write failed");
-        setConstant(274, u"_");
+        setConstant(tolv::sc::kStoreFullMessage, u"record store full");
+        setConstant(tolv::sc::kStoreFilePrefix, u"rms_");
+        setConstant(tolv::sc::kStoreFileExtension, u".rms");
+        setConstant(tolv::sc::kStoreWriteFailedMessage, u"record store write failed");
+        setConstant(tolv::sc::kStoreRecordSeparator, u"_");
     }
 
     void TearDown() override
@@ -353,21 +358,49 @@ TEST_F(RmsStore, OpeningAgainSharesTheStoreUntilTheLastClose)
     second->closeRecordStore();
     EXPECT_EQ(takeRaised().classId, 0);
 
-    // Closed: every operation refuses.
-    const std::function<void()> calls[] = {
-        [&] { first->addRecord(nullptr, 0, 0); },
-        [&] { first->getRecord(1); },
-        [&] { first->getNumRecords(); },
-        [&] { first->getName(); },
-        [&] { first->enumerateRecords(nullptr, nullptr, false); },
-        [&] { first->closeRecordStore(); },
-    };
-    for (const auto& call : calls) {
-        call();
-        EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreNotOpenException);
-    }
+    EXPECT_FALSE(first->isOpen());
     RecordStore* reopened = open(u"Shared", false);
+    EXPECT_EQ(reopened, first) << "one object per store, closed or not";
     EXPECT_EQ(reopened->getNumRecords(), 2);
+    reopened->closeRecordStore();
+}
+
+TEST_F(RmsStore, ClosedStoreStaysUsableAndKeepsItsFiles)
+{
+    RecordStore* store = open(u"Again");
+    EXPECT_EQ(add(store, { 1, 2 }), 1);
+    store->closeRecordStore();
+    ASSERT_EQ(takeRaised().classId, 0);
+
+    // Used after close: no RecordStoreNotOpenException, and every change reaches the disk.
+    EXPECT_EQ(add(store, { 3 }), 2);
+    EXPECT_EQ(add(store, { 4, 5, 6 }), 3);
+    store->deleteRecord(1);
+    store->setRecord(2, byteArray({ 7, 8 }), 0, 2);
+    EXPECT_EQ(takeRaised().classId, 0);
+    EXPECT_EQ(store->getNumRecords(), 2);
+    EXPECT_EQ(store->getNextRecordID(), 4);
+    EXPECT_EQ(store->getSize(), 5);
+    EXPECT_EQ(bytesOf(store->getRecord(2)), io_test::bytes({ 7, 8 }));
+    EXPECT_EQ(store->getRecordSize(3), 3);
+    EXPECT_EQ(store->getName()->toUtf8(), file("rms_Again.rms"));
+    EXPECT_EQ(store->getVersion(), 1);
+    EXPECT_EQ(takeRaised().classId, 0);
+    EXPECT_EQ(readFile(file("rms_Again.rms")), io_test::bytes({ 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 3 }));
+    EXPECT_EQ(readFile(file("rms_Again.rms_1.rms")).size(), 0u) << "a deleted record's file stays, empty";
+
+    // Closing again is allowed and writes the same index.
+    store->closeRecordStore();
+    EXPECT_EQ(takeRaised().classId, 0);
+    EXPECT_EQ(readFile(file("rms_Again.rms")), io_test::bytes({ 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 3 }));
+    // Between calls a closed store holds no lock: another process could open it.
+    EXPECT_FALSE(store->isOpen());
+    int lock = ::open(file("rms_Again.rms.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    ::close(lock);
+    RecordStore* reopened = open(u"Again", false);
+    EXPECT_EQ(viewOf(reopened), viewOnDisk("Again"));
     reopened->closeRecordStore();
 }
 
@@ -699,8 +732,8 @@ TEST_F(RmsStore, ClosingANewStoreReportsAnIndexItCannotWriteAndStillCloses)
     }
     EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
     EXPECT_FALSE(std::filesystem::exists(file("rms_Fresh.rms")));
-    store->getNumRecords();
-    EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreNotOpenException);
+    EXPECT_EQ(store->getNumRecords(), 0);
+    EXPECT_EQ(takeRaised().classId, 0);
     RecordStore* again = open(u"Fresh");
     again->closeRecordStore();
     EXPECT_EQ(readFile(file("rms_Fresh.rms")), std::vector<uint8_t>(8, 0));
@@ -712,9 +745,9 @@ TEST_F(RmsStore, AnOpenStoreIsReleasedWithTheRuntime)
     m_runtime->close();
     m_runtime = tolv::Runtime::create(config());
     ASSERT_NE(m_runtime, nullptr);
-    setConstant(271, u"rms_");
-    setConstant(272, u".rms");
-    setConstant(274, u"_");
+    setConstant(tolv::sc::kStoreFilePrefix, u"rms_");
+    setConstant(tolv::sc::kStoreFileExtension, u".rms");
+    setConstant(tolv::sc::kStoreRecordSeparator, u"_");
     RecordStore* store = open(u"Left", false);
     EXPECT_EQ(store->getNumRecords(), 1);
     store->closeRecordStore();

@@ -1,0 +1,129 @@
+#pragma once
+// The share of cGame's statics and static functions that keeps the career: 24 events (four
+// tracks of six, event = 6 x track + index) of 12 objectives each, the completed-objective count
+// that unlocks events, the rider choice items that finished events unlock, the five-place high
+// score table of every event, and the values of the results pages. cGame inherits Career.
+//
+// Every change that the player should keep is saved through SaveRecord (cGame::saveLoad).
+
+#include "runtime/Arrays.h"
+#include "runtime/Statics.h"
+
+#include <cstdint>
+
+struct Career {
+    static constexpr int32_t kEventCount = 24;
+    static constexpr int32_t kObjectivesPerEvent = 12;
+    static constexpr int32_t kMaxCompleted = kEventCount * kObjectivesPerEvent; // 288
+    static constexpr int32_t kChoiceCategories = 6;
+    static constexpr int32_t kChoicesPerCategory = 6;
+    static constexpr int32_t kRiderChoiceCount = 7;
+    static constexpr int32_t kHighScoreSlots = 5;
+    static constexpr int32_t kNameSlots = 6;
+    static constexpr int32_t kNameLength = 3;
+    static constexpr int32_t kRaceStatCount = 15;
+
+    // Event states.
+    static constexpr int8_t kEventOpen = 0;
+    static constexpr int8_t kEventNew = 1;
+    static constexpr int8_t kEventLocked = 2;
+    // Choice item states.
+    static constexpr int32_t kChoiceLocked = 0;
+    static constexpr int32_t kChoiceAvailable = 1;
+    static constexpr int32_t kChoiceNew = 2;
+
+    // int[24][4] {track, index in track, 0, type}; the event's name is text 121 + type. Also
+    // called eventKinds.
+    static inline tolv::Static<ObjectArray*> events;
+    static inline tolv::Static<IntArray*> unlockThresholds;
+    // 0 open, 1 newly unlocked, 2 locked (3: announced by the front end, treated like 1).
+    static inline tolv::Static<ByteArray*> eventStates;
+    static inline tolv::Static<int32_t> completedObjectives;
+    static inline tolv::Static<int32_t> previousCompleted;
+    static inline tolv::Static<int32_t> lastUnlockedEvent;
+    static inline tolv::Static<int32_t> previousUnlockedEvent;
+    // boolean[24][12]: objective j of event e achieved in any race. Also called
+    // savedObjectiveResults.
+    static inline tolv::Static<ObjectArray*> objectiveRecords;
+    // Objective[12] of the event being played (CareerObjective.h). Also called eventObjectives
+    // by the race; the int[144][6] table of that name here is cGame::eventObjectives.
+    static inline tolv::Static<ObjectArray*> objectives;
+    // boolean[12]: achieved in the race just run. Also called objectiveFlags.
+    static inline tolv::Static<BoolArray*> objectiveNewFlags;
+    static inline tolv::Static<int8_t> careerMode;
+    // int[6][12]: six {state, unlock event} pairs per category; unlock event -1 = free.
+    static inline tolv::Static<ObjectArray*> choiceItems;
+    static inline tolv::Static<BoolArray*> newItemFlags;
+    static inline tolv::Static<int32_t> newItemCategories;
+    static inline tolv::Static<IntArray*> riderChoices;
+
+    // High scores: int[24][5] descending and byte[24][6][3] names (slots 0..4 used).
+    static inline tolv::Static<ObjectArray*> highScores;
+    static inline tolv::Static<ObjectArray*> highScoreNames;
+    static inline tolv::Static<ObjectArray*> defaultHighScores;
+    static inline tolv::Static<ObjectArray*> defaultHighScoreNames;
+    static inline tolv::Static<ByteArray*> lastName;
+
+    // Results.
+    static inline tolv::Static<int32_t> raceScore;
+    // int[4][4] {text id, value, two display values}. Also called breakdownRows.
+    static inline tolv::Static<ObjectArray*> scoreRows;
+    static inline tolv::Static<int32_t> ratioBonus;
+    static inline tolv::Static<int64_t> averageTime;
+    static inline tolv::Static<int32_t> scoreCount;
+    static inline tolv::Static<int32_t> scoreValueSum;
+    static inline tolv::Static<int64_t> scoreTimeSum;
+    static inline tolv::Static<int32_t> trickScore;
+    static inline tolv::Static<int32_t> extraScore;
+    static inline tolv::Static<IntArray*> raceStats;
+    // Four sections; row 0 of each is {title text, row count}, the others {text id, value, a,
+    // b}. Also called statsTables.
+    static inline tolv::Static<ObjectArray*> statsTable;
+    // -1 = unset. Also called stampTimes.
+    static inline tolv::Static<IntArray*> menuValues;
+    static inline tolv::Static<ObjectArray*> pageTexts;
+    static inline tolv::Static<ObjectArray*> pageRows;        // int[6][2] {value, kind}
+    static inline tolv::Static<int32_t> pageFirstObjective;   // also called objectiveBase
+    static inline tolv::Static<int32_t> resultsPage;
+    static inline tolv::Static<int32_t> tallyBase;
+    static inline tolv::Static<int32_t> tallyTotal;           // also called totalCount
+    static inline tolv::Static<int32_t> highScoreRank;
+    static inline tolv::Static<int32_t> highScoreStep;
+    static inline tolv::Static<int32_t> pageAnimCounter;      // also called pageFrames
+    static inline tolv::Static<int32_t> pageAnimCounterB;
+    static inline tolv::Static<int32_t> resultsPanelStep;
+    static inline tolv::Static<int32_t> resultsPanelTimer;
+    static inline tolv::Static<int32_t> resultsTextPage;
+
+    // The career and results part of the game's static initialiser.
+    static void initCareerTables();
+
+    // Queries.
+    // Events whose threshold t satisfies oldCount < t <= newCount.
+    static int32_t countUnlocksBetween(int32_t oldCount, int32_t newCount);
+    // Set new flags in from..to, both included; 0 when from > to.
+    static int32_t countNewObjectives(int32_t from, int32_t to);
+    // Achieved objectives among first, first + 1, first + 2.
+    static int32_t countAchievedInSet(int32_t first);
+    // Achieved, and its new flag set. Also called isObjectiveRecorded.
+    static bool isObjectiveNewThisRace(int32_t i);
+    // Achieved, and its new flag clear. Also called isObjectiveNew by the front end.
+    static bool isObjectiveAchievedBefore(int32_t i);
+    // The first slot whose score is <= score (an equal score ranks above it), else -1.
+    static int32_t findHighScoreRank(int32_t event, int32_t score);
+    static bool isCareerCompletedNow();
+
+    // Updates.
+    static void unlockEvents();
+    static void recordEventResult();
+    static void unlockItems(int32_t event, bool save);
+    static void resetHighScores();
+    // For a rank >= 0 only; the old fifth entry is lost.
+    static void insertHighScore(int32_t event, int32_t score, ByteArray* name);
+    static void computeScoreBreakdown();
+    static void fillRaceStatsTable();
+    static void resetMenuValues();
+    // Keeps the first value set for a row until resetMenuValues.
+    static void setMenuValue(int32_t index, int32_t value);
+    static void prepareObjectivePage(int32_t first);
+};

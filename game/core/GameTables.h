@@ -1,0 +1,140 @@
+#pragma once
+// The share of cGame's statics that its static initialiser builds from fixed numbers: screen
+// size, the text, scenery, menu, trick and objective tables, the start values of the scalars and
+// the back buffer. cGame inherits GameTables, so code writes cGame::trackSkyColours and so on.
+// The tables of the career and of the save record are declared with them (Career.h,
+// SaveRecord.h) and built by the same start-up step.
+//
+// Where the race, renderer or front end know a table by another name, the other name is noted.
+// Tables of several dimensions are arrays of arrays (ObjectArray of IntArray).
+
+#include "platform/lcdui/Graphics.h"
+#include "platform/lcdui/Image.h"
+#include "runtime/Arrays.h"
+#include "runtime/Statics.h"
+#include "runtime/String.h"
+
+#include <cstdint>
+
+struct GameTables {
+    static constexpr int32_t kTrickCount = 23;
+    static constexpr int32_t kEventObjectiveRows = 144;
+
+    static inline tolv::Static<int32_t> screenWidth;
+    static inline tolv::Static<int32_t> screenHeight;
+    // {250, 1000, 200} ms in fixed-point seconds, for the HUD gauge animation.
+    static inline tolv::Static<IntArray*> hudGaugeSteps;
+
+    // All game drawing goes into this 640 x 480 Image.
+    static inline tolv::Static<javax_microedition_lcdui_Image*> backBufferImage;
+    static inline tolv::Static<javax_microedition_lcdui_Graphics*> backBufferGraphics;
+
+    // Text (the text encoding and the stream byte count are the game-data share's statics,
+    // TextPack::textEncoding and StreamReaders::streamBytesRead; initTextTables sets them).
+    static inline tolv::Static<ObjectArray*> loadingHintIds;  // int[7][2]
+    static inline tolv::Static<ObjectArray*> loadingHints;    // String[7][2], filled by the text loader
+    static inline tolv::Static<ObjectArray*> loadingTips;     // int[7][2]
+    static inline tolv::Static<int32_t> loadingTipCount;
+    static inline tolv::Static<IntArray*> descriptionLines;
+
+    // Scenery, indexed by track.
+    static inline tolv::Static<ObjectArray*> trackSkyColours;      // int[4][4]
+    static inline tolv::Static<IntArray*> sceneColours;
+    static inline tolv::Static<IntArray*> terrainColours;
+    static inline tolv::Static<IntArray*> colourList;
+    static inline tolv::Static<IntArray*> skySpriteIds;
+    static inline tolv::Static<ObjectArray*> routeLightingVariants; // int[4][6]
+    static inline tolv::Static<ObjectArray*> routeTableB;           // int[4][6]
+    static inline tolv::Static<ObjectArray*> weatherColours;        // int[4][3]
+    static inline tolv::Static<IntArray*> weatherGreys;
+    static inline tolv::Static<IntArray*> raceOverlayOffsets;
+    static inline tolv::Static<ObjectArray*> raceOverlaySets;       // 8 int[] of varying length
+    static inline tolv::Static<ObjectArray*> particleRows;          // int[5][2]
+
+    // Menus and options (text ids).
+    static inline tolv::Static<IntArray*> mainMenuItemStates;  // also called mainMenuStepFrames
+    static inline tolv::Static<IntArray*> mainMenuItems;
+    static inline tolv::Static<IntArray*> mainMenuTexts;       // also called mainMenuLabels
+    static inline tolv::Static<int32_t> mainMenuItemCount;
+    static inline tolv::Static<IntArray*> optionTexts;         // also called optionRows
+    static inline tolv::Static<IntArray*> musicList;           // also called musicChoiceTexts
+    static inline tolv::Static<IntArray*> stateListA;
+    static inline tolv::Static<IntArray*> stateListB;
+    static inline tolv::Static<IntArray*> stateListC;
+    static inline tolv::Static<IntArray*> menuRootA;           // also called resultsMenuQuick
+    static inline tolv::Static<IntArray*> menuRootB;           // also called resultsMenuCareer
+    static inline tolv::Static<IntArray*> stateListD;
+    static inline tolv::Static<IntArray*> pageTextIds;         // also called unitTexts
+    static inline tolv::Static<IntArray*> pageOffsets;         // also called jiggleOffsets
+    static inline tolv::Static<IntArray*> screenLayout;
+    static inline tolv::Static<IntArray*> groupStatus;
+
+    // Tricks: row t of every table belongs to trick t.
+    static inline tolv::Static<ObjectArray*> trickKeysA;       // also called trickKeysRight
+    static inline tolv::Static<ObjectArray*> trickKeysB;       // also called trickKeysLeft
+    static inline tolv::Static<ObjectArray*> trickAxes;
+    static inline tolv::Static<ObjectArray*> trickAnims;
+    static inline tolv::Static<ObjectArray*> trickScores;      // also called trickRecords
+    static inline tolv::Static<ObjectArray*> trickHistory;     // int[30][2]
+    static inline tolv::Static<IntArray*> trickHistoryValues;
+    static inline tolv::Static<IntArray*> trickCountsA;
+    static inline tolv::Static<IntArray*> trickCountsB;
+    static inline tolv::Static<IntArray*> comboKeys;
+
+    // Objective definitions of the career.
+    static inline tolv::Static<ObjectArray*> objectiveKinds;   // int[36][5]
+    static inline tolv::Static<ObjectArray*> eventGoals;       // int[48][7]; also called tieredObjectiveRows
+    // int[144][6]; the race's Objective[12] of the current event is cGame::objectives. Also
+    // called bonusObjectiveRows.
+    static inline tolv::Static<ObjectArray*> eventObjectives;
+    static inline tolv::Static<ObjectArray*> objectiveGroups;  // also called objectiveItemLists
+
+    // Scalars whose start value is not 0.
+    static inline tolv::Static<int32_t> lastKeyCode;
+    static inline tolv::Static<int32_t> lastReleasedKeyCode;
+    static inline tolv::Static<int32_t> lastPressedKey;        // also called lastKey
+    static inline tolv::Static<int8_t> raceStartFlag;
+    static inline tolv::Static<int8_t> raceByteA;
+    static inline tolv::Static<int8_t> raceByteB;
+    static inline tolv::Static<int8_t> raceByteC;
+    static inline tolv::Static<int8_t> optionByteA;
+    static inline tolv::Static<int8_t> optionByteB;
+    static inline tolv::Static<int32_t> rampLength;
+    static inline tolv::Static<int32_t> raceSlot;
+    static inline tolv::Static<int32_t> separatorKindA;
+    static inline tolv::Static<int32_t> separatorKindB;
+    static inline tolv::Static<int8_t> saveChanged;            // also called progressExists
+    static inline tolv::Static<int32_t> shakeSign;
+    static inline tolv::Static<int32_t> raceValueA;
+    static inline tolv::Static<int32_t> cameraValueA;
+    static inline tolv::Static<int32_t> cameraValueB;
+    static inline tolv::Static<int32_t> cameraValueC;
+    static inline tolv::Static<int32_t> physicsValueA;
+    static inline tolv::Static<int32_t> cameraValueD;
+    static inline tolv::Static<int32_t> terrainValue;
+    static inline tolv::Static<int32_t> menuRootValue;
+    static inline tolv::Static<int32_t> layoutValueA;
+    static inline tolv::Static<int32_t> layoutValueB;
+    static inline tolv::Static<int32_t> cameraSlopeOffset;
+    static inline tolv::Static<int32_t> physicsValueB;
+    static inline tolv::Static<int8_t> forceDefaultScene;      // also called fixedConditions
+    static inline tolv::Static<int8_t> riderModeFlag;
+    static inline tolv::Static<int32_t> pathValueA;
+    static inline tolv::Static<int32_t> pathValueB;
+    static inline tolv::Static<IntArray*> triangleScratch1;
+    static inline tolv::Static<IntArray*> triangleScratch2;
+    static inline tolv::Static<IntArray*> triangleScratch3;
+    static inline tolv::Static<IntArray*> triangleScratch4;
+    static inline tolv::Static<ObjectArray*> raceObjects;
+
+    // The parts of the game's static initialiser, in their start-up order (after the maths
+    // constants): text, scenery, menus, the career and results tables, tricks, objectives, the
+    // scalars, the default save image, the back buffer.
+    static void initTextTables();
+    static void initSceneryTables();
+    static void initMenuTables();
+    static void initTrickTables();
+    static void initObjectiveTables();
+    static void initScalars();
+    static void initBackBuffer();
+};

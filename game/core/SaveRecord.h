@@ -1,0 +1,73 @@
+#pragma once
+// The share of cGame's statics and static functions that keeps settings and progress: one
+// record of Util::saveLength (1,237) bytes, the single record of the store named by string
+// constant 294, mirrored in cGame::saveBuffer. cGame inherits SaveRecord.
+//
+// The record, big-endian, with N = 24 events (offsets are Util's statics):
+//   0 0x22; 1 start-up choice; 2 effects on; 3 music on; 4, 5 kept settings; 6 music track;
+//   7..10 promotion menu visited, promotion link visited, one-time screen shown, vibration on;
+//   11 objective flags (12N); 299 completed count; 303 event states (24 of 48 bytes used);
+//   351 rider choices (7); 358 choice item states (6 x 6); 394 high scores (24 x 5 x 4);
+//   874 their names (24 x 5 x 3); 1234 the last entered name (3).
+//
+// A record read from the store is checked whole before any static takes a value from it: its
+// length, its marker and the range of every field the game uses as an index or a count. A
+// record that fails is copied aside (next to the record file, with ".bad" appended), logged, and
+// the defaults of a reset are used instead. A save opens and writes the store only when the
+// bytes differ from what the store is known to hold, through the store's crash-safe writes; a
+// failed write makes saveLoad return false and is logged.
+
+#include "runtime/Arrays.h"
+#include "runtime/Statics.h"
+
+#include <cstdint>
+#include <string>
+
+struct SaveRecord {
+    static constexpr int8_t kMarker = 0x22;
+    static constexpr int32_t kDefaultSaveLength = 1267;
+
+    static inline tolv::Static<ByteArray*> saveBuffer;
+    // The default image, in the record's layout (see initSaveTables). Also called saveReference.
+    static inline tolv::Static<ByteArray*> defaultSave;
+    // 1 while saveLoad runs.
+    static inline tolv::Static<int8_t> saveBusy;
+    // What the store holds (as last read or written); null when unknown.
+    static inline tolv::Static<ByteArray*> storedSave;
+
+    static inline tolv::Static<int32_t> startChoice;
+    static inline tolv::Static<int8_t> effectsOn;
+    static inline tolv::Static<int8_t> musicOn;
+    static inline tolv::Static<int32_t> savedSettingA;
+    static inline tolv::Static<int32_t> savedSettingB;
+    static inline tolv::Static<int32_t> musicTrack;        // also called musicChoice
+    static inline tolv::Static<int8_t> promoMenuVisited;   // also called promoVisited
+    static inline tolv::Static<int8_t> promoLinkVisited;
+    static inline tolv::Static<int8_t> screen17Shown;      // also called creditsSeen
+    static inline tolv::Static<int8_t> screen17Pending;    // also called creditsFromCareer
+    static inline tolv::Static<int8_t> vibrationOn;
+
+    // The save-record part of the game's static initialiser: the default image and an empty
+    // buffer.
+    static void initSaveTables();
+
+    // save: the statics into saveBuffer (and, withStore, the buffer into the store when it
+    // differs from what the store holds). Load: (withStore) the store's record into the buffer,
+    // then the buffer into the statics. False when the store failed; exceptions other than the
+    // store's stay pending for the caller.
+    static bool saveLoad(bool save, bool withStore);
+    static bool saveProgress(bool load);
+    // Every saved value back to its default, in memory only.
+    static void resetProgress();
+    static void writeHighScores(ByteArray* buffer);
+    static void readHighScores(ByteArray* buffer);
+
+    // Why a record cannot be used (empty when it can); for the log.
+    static std::string checkRecord(ByteArray* record);
+
+private:
+    // The statics into saveBuffer, and saveBuffer into the statics (the sound flags only when
+    // the record came from the store).
+    static void buildRecord();
+    static void parseRecord(bool withStore);
+};

@@ -1,0 +1,417 @@
+// The save record: the reset image, save and load through the record store, the checks a
+// stored record must pass, writes only of changes, and what a crash or a failed write leaves.
+
+#include "classlib/io/ProductPaths.h"
+#include "classlib/rms/FailingStoreFileSystem.h"
+#include "classlib/rms/RecordStore.h"
+#include "game/core/Career.h"
+#include "game/core/GameStateStatics.h"
+#include "game/core/Rms.h"
+#include "game/core/SaveRecord.h"
+#include "game/core/TableBuilders.h"
+#include "game/core/Util.h"
+#include "runtime/StringConstants.h"
+#include "tests/game/GameDataFixture.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+using game_test::bytesOf;
+using game_test::byteArray;
+using game_test::takePending;
+using RecordStore = javax_microedition_rms_RecordStore;
+
+namespace {
+
+constexpr char16_t kStoreName[] = u"QmSave";
+
+// Every saved static, read back in one value for comparison.
+struct Snapshot {
+    std::vector<int64_t> values;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot()
+{
+    Snapshot s;
+    auto add = [&s](int64_t v) { s.values.push_back(v); };
+    add(SaveRecord::startChoice);
+    add(SaveRecord::effectsOn);
+    add(SaveRecord::musicOn);
+    add(SaveRecord::savedSettingA);
+    add(SaveRecord::savedSettingB);
+    add(SaveRecord::musicTrack);
+    add(SaveRecord::promoMenuVisited);
+    add(SaveRecord::promoLinkVisited);
+    add(SaveRecord::screen17Shown);
+    add(SaveRecord::vibrationOn);
+    add(Career::completedObjectives);
+    for (int32_t e = 0; e < Career::kEventCount; ++e)
+        add(Career::eventStates->get(e));
+    for (int32_t e = 0; e < Career::kEventCount; ++e) {
+        auto* flags = static_cast<BoolArray*>(Career::objectiveRecords->get(e));
+        for (int32_t j = 0; j < 12; ++j)
+            add(flags->get(j));
+    }
+    for (int32_t c = 0; c < 6; ++c)
+        for (int32_t k = 0; k < 12; ++k)
+            add(game_tables::intAt(Career::choiceItems, c, k));
+    for (int32_t k = 0; k < 7; ++k)
+        add(Career::riderChoices->get(k));
+    for (int32_t e = 0; e < Career::kEventCount; ++e) {
+        auto* names = static_cast<ObjectArray*>(Career::highScoreNames->get(e));
+        for (int32_t s = 0; s < 5; ++s) {
+            add(game_tables::intAt(Career::highScores, e, s));
+            auto* name = static_cast<ByteArray*>(names->get(s));
+            for (int32_t k = 0; k < 3; ++k)
+                add(name->get(k));
+        }
+    }
+    for (int32_t k = 0; k < 3; ++k)
+        add(Career::lastName->get(k));
+    return s;
+}
+
+// Some progress in every field, all within range.
+void makeProgress()
+{
+    SaveRecord::startChoice = 0;
+    SaveRecord::effectsOn = 0;
+    SaveRecord::musicOn = 1;
+    SaveRecord::savedSettingA = -3;
+    SaveRecord::savedSettingB = 77;
+    SaveRecord::musicTrack = 2;
+    SaveRecord::promoMenuVisited = 1;
+    SaveRecord::promoLinkVisited = 1;
+    SaveRecord::screen17Shown = 1;
+    SaveRecord::vibrationOn = 1;
+    Career::completedObjectives = 123;
+    Career::eventStates->set(5, Career::kEventNew);
+    Career::eventStates->set(12, 3);
+    static_cast<BoolArray*>(Career::objectiveRecords->get(7))->set(11, 1);
+    static_cast<BoolArray*>(Career::objectiveRecords->get(23))->set(0, 1);
+    game_tables::rowOf(Career::choiceItems, 2)->set(4, Career::kChoiceNew);
+    game_tables::rowOf(Career::choiceItems, 5)->set(10, Career::kChoiceAvailable);
+    Career::riderChoices->set(6, 5);
+    Career::riderChoices->set(0, -1);
+    Career::insertHighScore(9, 4500, byteArray({ 'Q', 'M', 'X' }));
+    Career::lastName = byteArray({ 'Q', 'M', 'X' });
+}
+
+class CrashOnRename : public rms::PosixStoreFileSystem {
+public:
+    int renameFile(const std::string& from, const std::string& to) override
+    {
+        if (to.find(".rms_1.rms") != std::string::npos)
+            std::raise(SIGKILL);
+        return rms::PosixStoreFileSystem::renameFile(from, to);
+    }
+};
+
+struct InstalledFileSystem {
+    explicit InstalledFileSystem(rms::StoreFileSystem& fs) { rms::StoreFileSystem::install(&fs); }
+    ~InstalledFileSystem() { rms::StoreFileSystem::install(nullptr); }
+};
+
+}
+
+class SaveRecordTest : public GameDataTest {
+protected:
+    void SetUp() override
+    {
+        GameDataTest::SetUp();
+        m_save = m_folder / "save";
+        ProductPaths::setSaveFolder(m_save.string());
+        setConstant(tolv::sc::kStoreFullMessage, u"record store full");
+        setConstant(tolv::sc::kStoreFilePrefix, u"rms_");
+        setConstant(tolv::sc::kStoreFileExtension, u".rms");
+        setConstant(tolv::sc::kStoreWriteFailedMessage, u"record store write failed");
+        setConstant(tolv::sc::kStoreRecordSeparator, u"_");
+        setConstant(tolv::sc::kSaveStoreName, kStoreName);
+        tolv::setLogSink([this](const std::string& line) { m_log.push_back(line); });
+        // As the game starts: state 1, choice unresolved, both sound flags off, then a reset.
+        GameStateStatics::gameState = 1;
+        SaveRecord::startChoice = -1;
+        SaveRecord::effectsOn = 0;
+        SaveRecord::musicOn = 0;
+        SaveRecord::resetProgress();
+        GameStateStatics::gameState = 13;
+        GameStateStatics::previousState = 12;
+    }
+
+    void TearDown() override
+    {
+        tolv::setLogSink(nullptr);
+        ProductPaths::setSaveFolder("");
+        GameDataTest::TearDown();
+    }
+
+    std::string file(const std::string& name) const { return (m_save / name).string(); }
+    std::string recordFile() const { return file("rms_QmSave.rms_1.rms"); }
+
+    std::vector<uint8_t> readFile(const std::string& path) const
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    // Stores bytes as the store's single record, as another program might have left it.
+    void storeRecord(const std::vector<uint8_t>& bytes)
+    {
+        RecordStore* store = RecordStore::openRecordStore(constant(tolv::sc::kSaveStoreName), true);
+        ASSERT_NE(store, nullptr);
+        if (store->getNumRecords() == 0)
+            store->addRecord(byteArray(bytes), 0, static_cast<int32_t>(bytes.size()));
+        else
+            store->setRecord(1, byteArray(bytes), 0, static_cast<int32_t>(bytes.size()));
+        store->closeRecordStore();
+        ASSERT_EQ(takePending(), 0);
+    }
+
+    bool logged(const std::string& part) const
+    {
+        for (const std::string& line : m_log) {
+            if (line.find(part) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    std::filesystem::path m_save;
+    std::vector<std::string> m_log;
+};
+
+TEST_F(SaveRecordTest, ResetGivesTheRecordInItsLayout)
+{
+    ByteArray* buffer = SaveRecord::saveBuffer;
+    ASSERT_EQ(buffer->count(), 1237);
+    std::vector<uint8_t> bytes = bytesOf(buffer);
+    struct Case {
+        int offset;
+        std::vector<uint8_t> expected;
+    };
+    const Case cases[] = {
+        { 0, { 0x22, 0xFF, 1, 0 } }, { 6, { 4 } }, { 303, { 0, 2 } }, { 321, { 0 } }, { 326, { 2 } },
+        { 358, { 1, 0 } }, { 364, { 1 } }, { 394, { 0x00, 0x00, 0x13, 0x88 } }, { 870, { 0x00, 0x00, 0x03, 0xE8 } },
+        { 874, { 'A', 'A', 'A', 'B' } }, { 1231, { 'E', 'E', 'E', '?', '?', '?' } },
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> got(bytes.begin() + c.offset, bytes.begin() + c.offset + static_cast<long>(c.expected.size()));
+        EXPECT_EQ(got, c.expected) << "at " << c.offset;
+    }
+    // The default image is in the same layout: a fresh reset shows no progress against it.
+    std::vector<uint8_t> image = bytesOf(SaveRecord::defaultSave);
+    ASSERT_EQ(image.size(), 1267u);
+    for (int i = 2; i < 1237; ++i)
+        ASSERT_EQ(bytes[static_cast<size_t>(i)], image[static_cast<size_t>(i)]) << "byte " << i;
+    EXPECT_FALSE(std::filesystem::exists(m_save)) << "a reset does not touch the store";
+}
+
+TEST_F(SaveRecordTest, SaveThenLoadReproducesEveryStaticAndKeepsOneRecord)
+{
+    makeProgress();
+    Snapshot saved = snapshot();
+    ASSERT_TRUE(SaveRecord::saveLoad(true, true));
+    ASSERT_TRUE(SaveRecord::saveProgress(false));
+    EXPECT_EQ(SaveRecord::saveBusy, 0);
+
+    SaveRecord::resetProgress();
+    SaveRecord::effectsOn = 1;
+    SaveRecord::musicOn = 0;
+    ASSERT_NE(snapshot(), saved);
+    ASSERT_TRUE(SaveRecord::saveProgress(true));
+    EXPECT_EQ(snapshot(), saved);
+    EXPECT_EQ(takePending(), 0);
+
+    Career::completedObjectives = 124;
+    ASSERT_TRUE(SaveRecord::saveLoad(true, true));
+    // One record, id 1: lastRecordId 1, one id, id 1.
+    EXPECT_EQ(readFile(file("rms_QmSave.rms")), game_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1 }));
+    EXPECT_EQ(readFile(recordFile()), bytesOf(SaveRecord::saveBuffer));
+    EXPECT_FALSE(std::filesystem::exists(file("rms_QmSave.rms_2.rms")));
+}
+
+TEST_F(SaveRecordTest, OnlyChangesAreWrittenAndAFailedWriteIsReported)
+{
+    ASSERT_TRUE(SaveRecord::saveLoad(true, true));
+    rms::FailingStoreFileSystem failing;
+    failing.failWriteStep(1, EIO);
+    {
+        InstalledFileSystem installed(failing);
+        EXPECT_TRUE(SaveRecord::saveLoad(true, true));
+        EXPECT_EQ(failing.writeSteps(), 0) << "nothing changed, nothing written";
+        Career::completedObjectives = 5;
+        EXPECT_FALSE(SaveRecord::saveLoad(true, true));
+    }
+    EXPECT_EQ(takePending(), 0);
+    EXPECT_EQ(SaveRecord::saveBusy, 0);
+    EXPECT_TRUE(logged("save record: the store failed while writing the record"));
+    EXPECT_EQ(Util::getIntBE(byteArray(readFile(recordFile())), 299), 0) << "the old record stays";
+    // The failed bytes are written by the next save.
+    EXPECT_TRUE(SaveRecord::saveLoad(true, true));
+    EXPECT_EQ(Util::getIntBE(byteArray(readFile(recordFile())), 299), 5);
+}
+
+TEST_F(SaveRecordTest, DamagedRecordsLoadAsDefaultsAndAreKeptAside)
+{
+    makeProgress();
+    ASSERT_TRUE(SaveRecord::saveLoad(true, true));
+    const std::vector<uint8_t> good = readFile(recordFile());
+    ASSERT_EQ(good.size(), 1237u);
+    SaveRecord::resetProgress();
+    const Snapshot defaults = snapshot();
+
+    auto changed = [&good](int offset, std::vector<uint8_t> bytes) {
+        std::vector<uint8_t> record = good;
+        std::copy(bytes.begin(), bytes.end(), record.begin() + offset);
+        return record;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> record;
+        const char* why;
+    };
+    const Case cases[] = {
+        { "short", std::vector<uint8_t>(good.begin(), good.begin() + 300), "300 bytes long" },
+        { "long", [&] { auto r = good; r.push_back(0); return r; }(), "1238 bytes long" },
+        { "empty", {}, "0 bytes long" },
+        { "wrong marker", changed(0, { 0x23 }), "marker" },
+        { "music track out of range", changed(6, { 9 }), "music track" },
+        { "start-up choice out of range", changed(1, { 0xF0 }), "start-up choice" },
+        { "flag neither 0 nor 1", changed(10, { 2 }), "flag at 10" },
+        { "objective flag 2", changed(20, { 2 }), "objective flag" },
+        { "negative count", changed(299, { 0xFF, 0xFF, 0xFF, 0xF0 }), "negative" },
+        { "event state 4", changed(310, { 4 }), "event state" },
+        { "rider choice 6", changed(351, { 6 }), "rider choice" },
+        { "choice item state 3", changed(360, { 3 }), "choice item" },
+        { "a zero byte in a name", changed(900, { 0 }), "high-score name" },
+        { "a control byte in the last name", changed(1235, { 7 }), "last name" },
+    };
+    int kept = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeRecord(c.record);
+        makeProgress();
+        m_log.clear();
+        EXPECT_TRUE(SaveRecord::saveLoad(false, true));
+        EXPECT_EQ(takePending(), 0);
+        EXPECT_EQ(snapshot(), defaults);
+        EXPECT_EQ(SaveRecord::saveBuffer->count(), 1237);
+        EXPECT_TRUE(logged(c.why)) << (m_log.empty() ? "no log" : m_log.front());
+        ++kept;
+        std::string aside = recordFile() + ".bad" + (kept == 1 ? "" : std::to_string(kept));
+        EXPECT_EQ(readFile(aside), c.record);
+    }
+    // The next save replaces the damaged record with a good one.
+    ASSERT_TRUE(SaveRecord::saveLoad(true, true));
+    EXPECT_EQ(SaveRecord::checkRecord(byteArray(readFile(recordFile()))), "");
+}
+
+TEST_F(SaveRecordTest, KillBetweenWriteAndRenameLeavesTheOldRecord)
+{
+    makeProgress();
+    ASSERT_TRUE(SaveRecord::saveLoad(true, true));
+    const Snapshot before = snapshot();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CrashOnRename crashing;
+        rms::StoreFileSystem::install(&crashing);
+        Career::completedObjectives = 200;
+        SaveRecord::saveLoad(true, true);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_TRUE(std::filesystem::exists(recordFile() + ".tmp")) << "killed after writing the new bytes";
+
+    SaveRecord::resetProgress();
+    ASSERT_TRUE(SaveRecord::saveLoad(false, true));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(Career::completedObjectives, 123);
+}
+
+TEST_F(SaveRecordTest, SoundBytesCountsAndNamesFollowTheRules)
+{
+    // In state 1, and right after state 2, a save keeps the buffer's sound bytes.
+    for (auto [state, previous] : { std::pair { 1, 0 }, std::pair { 5, 2 } }) {
+        GameStateStatics::gameState = state;
+        GameStateStatics::previousState = previous;
+        SaveRecord::effectsOn = 0;
+        SaveRecord::musicOn = 1;
+        SaveRecord::saveLoad(true, false);
+        EXPECT_EQ(SaveRecord::saveBuffer->get(2), 1);
+        EXPECT_EQ(SaveRecord::saveBuffer->get(3), 0);
+    }
+    GameStateStatics::gameState = 13;
+    GameStateStatics::previousState = 12;
+    SaveRecord::saveLoad(true, false);
+    EXPECT_EQ(SaveRecord::saveBuffer->get(2), 0);
+    EXPECT_EQ(SaveRecord::saveBuffer->get(3), 1);
+
+    // A load from memory alone keeps both flags.
+    SaveRecord::effectsOn = 1;
+    SaveRecord::musicOn = 0;
+    SaveRecord::saveLoad(false, false);
+    EXPECT_EQ(SaveRecord::effectsOn, 1);
+    EXPECT_EQ(SaveRecord::musicOn, 0);
+
+    // Counts above 288 are lowered on save and on load.
+    Career::completedObjectives = 300;
+    SaveRecord::saveLoad(true, false);
+    EXPECT_EQ(Career::completedObjectives, 288);
+    EXPECT_EQ(Util::getIntBE(SaveRecord::saveBuffer, 299), 288);
+    Util::putIntBE(SaveRecord::saveBuffer, 299, 1000);
+    SaveRecord::saveLoad(false, false);
+    EXPECT_EQ(Career::completedObjectives, 288);
+
+    // Zero bytes of the stored last name read as '?'.
+    SaveRecord::saveBuffer->set(1234, 0);
+    SaveRecord::saveBuffer->set(1235, 'Z');
+    SaveRecord::saveBuffer->set(1236, 0);
+    SaveRecord::saveLoad(false, false);
+    EXPECT_EQ(bytesOf(Career::lastName), game_test::bytes({ '?', 'Z', '?' }));
+}
+
+TEST_F(SaveRecordTest, AnEmptyStoreLoadsTheBufferAsItIs)
+{
+    SaveRecord::musicTrack = 1;
+    ASSERT_TRUE(SaveRecord::saveLoad(false, true));
+    EXPECT_EQ(SaveRecord::musicTrack, 4) << "parsed from the reset buffer";
+    RecordStore* store = RecordStore::openRecordStore(constant(tolv::sc::kSaveStoreName), false);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getNumRecords(), 0) << "a load writes nothing";
+    store->closeRecordStore();
+}
+
+TEST_F(SaveRecordTest, TheStoreWrapperAnswersFailuresWithNull)
+{
+    setConstant(tolv::sc::kPromoStoreName, u"Promo");
+    EXPECT_EQ(Rms::read(constant(tolv::sc::kSaveStoreName)), nullptr) << "a new store holds no record";
+    EXPECT_EQ(RmsStatics::rmsStore, nullptr);
+    storeRecord({ 1, 2, 3 });
+    EXPECT_EQ(bytesOf(Rms::loadRecord(constant(tolv::sc::kSaveStoreName))), game_test::bytes({ 1, 2, 3 }));
+    java_io_InputStream* in = Rms::openRecordStream(constant(tolv::sc::kSaveStoreName));
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->read(), 1);
+    EXPECT_EQ(bytesOf(RmsStatics::rmsData), game_test::bytes({ 1, 2, 3 }));
+    Rms::close();
+    EXPECT_EQ(takePending(), 0);
+
+    // A store that cannot be read gives null and leaves nothing pending.
+    std::filesystem::remove(recordFile());
+    std::filesystem::create_directory(recordFile());
+    EXPECT_EQ(Rms::read(constant(tolv::sc::kSaveStoreName)), nullptr);
+    EXPECT_EQ(takePending(), 0);
+    EXPECT_EQ(RmsStatics::rmsStore, nullptr);
+
+    Rms::probe();
+    EXPECT_EQ(takePending(), 0);
+    EXPECT_TRUE(std::filesystem::exists(file("rms_Promo.rms"))) << "made by the second opening";
+}
