@@ -15,6 +15,7 @@
 #include "tools/FormatError.h"
 #include "tools/ModifiedUtf8.h"
 #include "tools/PackDump.h"
+#include "tools/TrackPack.h"
 
 #include <fstream>
 #include <iomanip>
@@ -153,6 +154,7 @@ int main(int argc, char** argv)
                 dumpAppJad(*data);
         }
         good = tools::dumpGameResources(std::cout, archive, index, pool) && good;
+        good = tools::dumpTrackPack(std::cout, archive, index, pool) && good;
     }
     if (!good)
         std::cerr << "bardump: " << path << " is damaged\n";
