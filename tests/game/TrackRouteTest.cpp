@@ -3,6 +3,7 @@
 
 #include "game/data/TrackRoutes.h"
 #include "tests/game/TrackFixture.h"
+#include "tools/DemoArchive.h"
 
 namespace {
 
@@ -120,4 +121,30 @@ TEST(TrackShapeWord, FieldsAndUnits)
         EXPECT_EQ(TrackRoutes::slopeUnits(c.slope), c.slopeUnits);
         EXPECT_EQ(tools::shapeWord(c.curve, c.slope, c.halfWidth), c.word) << "the writer packs the same word";
     }
+}
+
+TEST_F(TrackTest, EveryDemoRouteLoads)
+{
+    tools::DemoArchive archive = tools::buildDemoArchive(QM_CONTENT_DIR);
+    ASSERT_TRUE(archive.ok());
+    writeArchiveBytes(archive.bytes);
+    for (int32_t track = 0; track < 4; ++track) {
+        for (int32_t route = 0; route < 6; ++route) {
+            SCOPED_TRACE("track " + std::to_string(track) + " route " + std::to_string(route));
+            ASSERT_EQ(load(track, route), 0);
+            const int32_t n = TrackTables::trackSegmentCount;
+            EXPECT_GE(n, 40);
+            EXPECT_EQ(TrackTables::trackForks.get() != nullptr, route % 3 == 1) << "the fork routes are 1 and 4";
+            EXPECT_EQ(TrackTables::segmentFirstElement->get(n), TrackTables::elementType->count());
+            EXPECT_GT(TrackTables::usedElementTemplateCount, 3);
+        }
+    }
+    // Routes 3 to 5 are routes 0 to 2 mirrored: the same length, curves negated.
+    ASSERT_EQ(load(2, 0), 0);
+    std::vector<int32_t> curves = ints(TrackTables::segmentCurve);
+    ASSERT_EQ(load(2, 3), 0);
+    std::vector<int32_t> mirrored = ints(TrackTables::segmentCurve);
+    ASSERT_EQ(mirrored.size(), curves.size());
+    for (size_t i = 0; i < curves.size(); ++i)
+        EXPECT_EQ(mirrored[i], -curves[i]) << "segment " << i;
 }
