@@ -6,6 +6,7 @@
 #include "tools/ContentLint.h"
 #include "tools/PackDefinition.h"
 #include "tools/PackLint.h"
+#include "tools/TrackPack.h"
 #include "tools/FormatError.h"
 #include "tools/ModifiedUtf8.h"
 
@@ -179,6 +180,10 @@ DemoArchive buildDemoArchive(const std::filesystem::path& contentDir)
                 if (!table)
                     continue;
                 bytes = std::move(*table);
+            } else if (role == roles::kTrackPack) {
+                if (auto pack = buildTrackPack(text, path.string(), contentDir, issues))
+                    addPackFiles(writer, stored, *pack, pool[roles::kSubPackSeparator], manifestName, entry.line, issues);
+                continue;
             } else {
                 PackDefinition definition = parsePackDefinition(text, path.string(), issues);
                 auto pack = buildPack(definition, contentDir, encoding, issues);

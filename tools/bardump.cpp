@@ -17,6 +17,7 @@
 #include "tools/FormatError.h"
 #include "tools/ModifiedUtf8.h"
 #include "tools/PackDump.h"
+#include "tools/TrackPack.h"
 
 #include <exception>
 #include <iomanip>
@@ -122,6 +123,7 @@ int dump(const std::string& path, bool indexOnly, const std::string& extract)
                 dumpAppJad(*data);
         }
         good = tools::dumpGameResources(std::cout, archive, index, pool) && good;
+        good = tools::dumpTrackPack(std::cout, archive, index, pool) && good;
     }
     if (index.usableCount() == 0) {
         std::cerr << "bardump: the program refuses " << path << ": its index names no entry inside the file\n";

@@ -1,0 +1,62 @@
+#include "game/data/SceneSelection.h"
+
+#include "game/data/TrackTables.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Log.h"
+
+namespace {
+
+// Both tint colours with the weather on: light grey, no alpha byte.
+constexpr int32_t kWeatherTint = 0x00EBEBEB;
+
+// table[track][column], with the array checks raising when either index is outside.
+int32_t tableValue(ObjectArray* table, int32_t track, int32_t column)
+{
+    Object* row = table->get(track);
+    if (tolv::exceptionPending())
+        return 0;
+    if (!tolv::nullCheck(row))
+        return 0;
+    return static_cast<IntArray*>(row)->get(column);
+}
+
+}
+
+void SceneSelection::selectScene(int32_t track)
+{
+    const Sources sources = sceneSources;
+    if (forceDefaultScene != 0) {
+        lightingVariant = 0;
+        weatherOn = 0;
+        forceDefaultScene = 0;
+    } else if (careerMode != 0) {
+        if (sources.randomRange) {
+            weatherOn = sources.randomRange(0, 2);
+        } else {
+            tolv::log("track %d: no random service for the weather; the weather stays off", track);
+            weatherOn = 0;
+        }
+        if (ObjectArray* variants = sources.routeLightingVariants ? sources.routeLightingVariants() : nullptr) {
+            const int32_t variant = tableValue(variants, track, selectedEventIndex);
+            if (tolv::exceptionPending())
+                return;
+            lightingVariant = variant;
+        } else {
+            tolv::log("track %d: no route lighting table; the lighting variant stays %d", track, lightingVariant.get());
+        }
+    }
+
+    skyVariant = lightingVariant;
+    if (ObjectArray* skies = sources.trackSkyColours ? sources.trackSkyColours() : nullptr) {
+        const int32_t sky = tableValue(skies, track, lightingVariant);
+        if (tolv::exceptionPending())
+            return;
+        TrackTables::skyColour = sky;
+    } else {
+        tolv::log("track %d: no sky colour table; the header's sky colour stays", track);
+    }
+    if (weatherOn == 1) {
+        TrackTables::trackTintColour = kWeatherTint;
+        TrackTables::trackTintColour2 = kWeatherTint;
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The scene of a race: which track and event were chosen, and the lighting variant and weather
+// the track loader settles from them.
+//
+// The front end writes the choice (selectedTrack, selectedEventIndex, careerMode, the variant of
+// a quick race, forceDefaultScene); cGame::loadTrack reads it and settles the rest:
+//   - forceDefaultScene set: variant 0, no weather, and the flag is cleared (used once);
+//   - else a career race: weather by cGame::randomRange(0, 2), the variant from the route
+//     lighting table [track][selectedEventIndex];
+//   - else a quick race: the variant and the weather keep their values;
+//   - then skyVariant := the variant and skyColour := the sky table [track][variant].
+//
+// The sky and route lighting tables and the random service belong to the game's static tables;
+// they are reached through `sceneSources`, which cGame sets when it starts (tests set their
+// own). While a source is missing the loader logs it once per load and keeps the header's sky
+// colour, the current variant and no weather.
+//
+// cGame inherits SceneSelection (through TrackData.h).
+
+#include "runtime/Arrays.h"
+#include "runtime/Statics.h"
+
+#include <cstdint>
+
+// Where the loader finds the tables and the random service it reads but does not own.
+struct SceneSources {
+    // int[][]: sky colour by track and lighting variant.
+    ObjectArray* (*trackSkyColours)() = nullptr;
+    // int[][]: lighting variant by track and route.
+    ObjectArray* (*routeLightingVariants)() = nullptr;
+    // A number in [low, high).
+    int32_t (*randomRange)(int32_t low, int32_t high) = nullptr;
+};
+
+struct SceneSelection {
+    // Track index = track pack entry.
+    static inline tolv::Static<int32_t> selectedTrack;
+    // Event within the track, 0..5, which is also the route number.
+    static inline tolv::Static<int32_t> selectedEventIndex;
+    static inline tolv::Static<int8_t> careerMode;
+    // 0 or 1.
+    static inline tolv::Static<int32_t> weatherOn;
+    // 0..3. Also read as `trackVariant`.
+    static inline tolv::Static<int32_t> lightingVariant;
+    // Also read as `fixedConditions`.
+    static inline tolv::Static<int8_t> forceDefaultScene;
+    // The variant for the sky painter. Also read as `skyPalette`.
+    static inline tolv::Static<int32_t> skyVariant;
+
+    using Sources = SceneSources;
+    static inline SceneSources sceneSources {};
+
+    // Settles the variant, the weather and the sky colour for `track` as described above, and
+    // the weather's tint colours. Leaves an exception pending when a table lacks the track or
+    // the event.
+    static void selectScene(int32_t track);
+};

@@ -1,0 +1,338 @@
+#include "game/data/TrackEntryLoader.h"
+
+#include "game/data/SceneSelection.h"
+#include "game/data/TrackReading.h"
+#include "game/data/TrackRoutes.h"
+#include "game/data/TrackTables.h"
+#include "game/data/TrackTemplates.h"
+#include "runtime/JavaMath.h"
+#include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
+
+using namespace track_reading;
+
+namespace {
+
+constexpr int32_t kSceneParamCount = 13;
+constexpr int32_t kLayerCount = 3;
+constexpr int32_t kTextureDivisorParam = 8;
+constexpr int32_t kGearCount = 5;
+// The texture layer ids of the first layer row: sprites 33 and 34.
+constexpr int32_t kFirstLayerIds[2] = { 33, 34 };
+// The white row of an entry without surface types.
+constexpr int32_t kDefaultSurfaceColour = 0x00FFFFFF;
+
+// u16 of a 4-byte header field whose last two bytes are skipped.
+int32_t u16Skip2()
+{
+    const int32_t v = u16();
+    if (failed())
+        return 0;
+    PackReader::packSkip(2);
+    return v;
+}
+
+IntArray* newIntTable(int32_t n)
+{
+    IntArray* a = IntArray::create(n);
+    if (!a || (n > 0 && !a->data))
+        refuse("no memory for a track table of ints", n);
+    return a;
+}
+
+// int[rows][2], or null with IOException pending.
+ObjectArray* newPairTable(int32_t rows)
+{
+    ObjectArray* table = tolv::newMultiArray("[[I", { rows, 2 });
+    if (!table || failed()) {
+        tolv::clearPendingException();
+        refuse("no memory for a surface table, rows", rows);
+        return nullptr;
+    }
+    return table;
+}
+
+void setPair(ObjectArray* table, int32_t row, int32_t a, int32_t b)
+{
+    auto* pair = static_cast<IntArray*>(table->get(row));
+    if (!tolv::nullCheck(pair))
+        return;
+    pair->set(0, a);
+    pair->set(1, b);
+}
+
+}
+
+void TrackEntryLoader::readSceneHeader()
+{
+    IntArray* params = TrackTables::trackSceneParams;
+    PackReader::packSkip(1);
+    const int32_t param1 = u8();
+    TrackTables::trackHeaderByte2 = u8();
+    TrackTables::trackHeaderByte3 = u8();
+    if (failed())
+        return;
+    params->set(1, param1);
+    PackReader::packSkip(2);
+    TrackTables::backgroundScrollBase = u16Skip2();
+    TrackTables::headingDivisor = u16Skip2();
+    TrackTables::backgroundScrollRange = u16Skip2();
+    TrackTables::backgroundHeadingFactor = u16Skip2();
+    if (failed())
+        return;
+    PackReader::packSkip(4);
+    TrackTables::skyColour = rgb();
+    TrackTables::skyColour2 = rgb();
+    TrackTables::trackTintColour = rgb();
+    TrackTables::trackTintColour2 = rgb();
+    TrackTables::trackHeaderValue = u16();
+    if (failed())
+        return;
+
+    IntArray* colours = newIntTable(kLayerCount);
+    BoolArray* flags = BoolArray::create(kLayerCount);
+    if (failed() || !flags || !flags->data) {
+        refuse("no memory for the layer tables", kLayerCount);
+        return;
+    }
+    TrackTables::layerColours = colours;
+    TrackTables::layerFlags = flags;
+    for (int32_t k = 0; k < kLayerCount; ++k) {
+        const int32_t colour = rgb();
+        const int32_t flag = u8();
+        if (failed())
+            return;
+        colours->set(k, colour);
+        flags->set(k, flag == 1 ? 1 : 0);
+        // Layer k's pair of texture layer ids: the first row names sprites 33 and 34.
+        params->set(2 + 2 * k, k == 0 ? kFirstLayerIds[0] : kNoLayer);
+        params->set(3 + 2 * k, k == 0 ? kFirstLayerIds[1] : kNoLayer);
+    }
+    int32_t pairs = 0;
+    for (int32_t k = 0; k < kLayerCount; ++k) {
+        if (params->get(2 + 2 * k) != kNoLayer && params->get(3 + 2 * k) != kNoLayer)
+            ++pairs;
+    }
+    TrackTables::trackLayerPairCount = pairs;
+
+    for (int32_t i = 8; i <= 10; ++i) {
+        const int32_t v = u16();
+        if (failed())
+            return;
+        params->set(i, v);
+    }
+    TrackTables::sceneColour3 = rgb();
+    TrackTables::sceneColour4 = rgb();
+    TrackTables::sceneColour5 = rgb();
+    TrackTables::trackBorderWidth = u16();
+    TrackTables::sceneColour6 = rgb();
+    TrackTables::sceneColour7 = rgb();
+    const int32_t packed = u8();
+    const int32_t flagB = u8();
+    TrackTables::sceneColour8 = rgb();
+    TrackTables::sceneColour9 = rgb();
+    if (failed())
+        return;
+    TrackTables::trackHeaderFlagA = (packed & 0x80) != 0;
+    TrackTables::trackBandCount = (packed >> 4) & 7;
+    TrackTables::trackBandMask = packed & 15;
+    TrackTables::trackHeaderFlagB = flagB != 0;
+    TrackTables::trackMarkerSegment = -1;
+    u16();
+    if (failed())
+        return;
+
+    // The race divides by these two.
+    if (TrackTables::headingDivisor == 0) {
+        refuse("the heading divisor is 0", 0);
+        return;
+    }
+    if (params->get(kTextureDivisorParam) == 0) {
+        refuse("the texture depth divisor is 0", 0);
+        return;
+    }
+
+    int32_t bands = 0;
+    for (int32_t p = 0; p < TrackTables::trackBandCount; ++p) {
+        if ((TrackTables::trackBandMask >> p) & 1)
+            ++bands;
+    }
+    TrackTables::trackBandSetCount = bands;
+}
+
+void TrackEntryLoader::readSpriteUseList()
+{
+    const int32_t count = u8();
+    for (int32_t i = 0; i < count && !failed(); ++i) {
+        const int32_t id = u8();
+        if (failed())
+            return;
+        TrackTables::markTrackSpriteUsed(id);
+    }
+}
+
+void TrackEntryLoader::readSurfaceTypes()
+{
+    const int32_t count = u16();
+    if (failed() || !countFits("more surface types than the entry has bytes for", count, 9))
+        return;
+    const int32_t rows = count > 0 ? count : 1;
+    ObjectArray* offsets = newPairTable(rows);
+    ObjectArray* colours = offsets ? newPairTable(rows) : nullptr;
+    IntArray* kinds = colours ? newIntTable(rows) : nullptr;
+    if (failed())
+        return;
+    TrackTables::surfaceTypeCount = count;
+    TrackTables::surfaceOffsets = offsets;
+    TrackTables::surfaceColours = colours;
+    TrackTables::surfaceKinds = kinds;
+    if (count == 0) {
+        setPair(offsets, 0, 0, 0);
+        kinds->set(0, 0);
+        setPair(colours, 0, kDefaultSurfaceColour, kDefaultSurfaceColour);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t side0 = s8();
+        const int32_t side1 = s8();
+        const int32_t kind = u8();
+        const int32_t colour0 = rgb();
+        const int32_t colour1 = rgb();
+        if (failed())
+            return;
+        setPair(offsets, i, side0, side1);
+        kinds->set(i, kind);
+        setPair(colours, i, colour0, colour1);
+    }
+}
+
+void TrackEntryLoader::readScenery()
+{
+    const int32_t count = s8();
+    if (failed())
+        return;
+    TrackTables::sceneryCount = tolv::i2b(count);
+    if (count <= 0)
+        return;
+    if (!countFits("more scenery rows than the entry has bytes for", count, 9))
+        return;
+    ShortArray* sprites = ShortArray::create(count);
+    IntArray* valuesA = newIntTable(count);
+    IntArray* valuesB = newIntTable(count);
+    if (failed() || !sprites || !sprites->data) {
+        if (!failed())
+            refuse("no memory for the scenery tables", count);
+        return;
+    }
+    TrackTables::scenerySprites = sprites;
+    TrackTables::sceneryValueA = valuesA;
+    TrackTables::sceneryValueB = valuesB;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t sprite = u8();
+        const int32_t a = s32();
+        const int32_t b = s32();
+        if (failed())
+            return;
+        sprites->set(i, tolv::i2s(sprite));
+        valuesA->set(i, a);
+        valuesB->set(i, b);
+        TrackTables::markTrackSpriteUsed(sprite);
+    }
+}
+
+void TrackEntryLoader::makeFixedTables()
+{
+    const int32_t tiles = TrackTables::textureSlotExtra + kTextureSlotBase;
+    ObjectArray* textureTiles = ObjectArray::create(tiles);
+    ObjectArray* textureSizes = ObjectArray::create(tiles);
+    IntArray* distance = newIntTable(kGearCount);
+    IntArray* focal = newIntTable(kGearCount);
+    IntArray* lift = newIntTable(kGearCount);
+    if (failed() || !textureTiles || !textureTiles->data || !textureSizes || !textureSizes->data) {
+        if (!failed())
+            refuse("no memory for the texture tables", tiles);
+        return;
+    }
+    TrackTables::textureTiles = textureTiles;
+    TrackTables::textureTileSizes = textureSizes;
+    const int32_t d = kCameraDistanceBase;
+    const int32_t distances[kGearCount] = { d, d, d - 20, d - 30, d - 30 };
+    const int32_t lifts[kGearCount] = { 0, 0, 10, 20, 20 };
+    for (int32_t g = 0; g < kGearCount; ++g) {
+        distance->set(g, distances[g]);
+        focal->set(g, kFocalBase);
+        lift->set(g, lifts[g]);
+    }
+    TrackTables::cameraDistanceByGear = distance;
+    TrackTables::focalByGear = focal;
+    TrackTables::cameraLiftByGear = lift;
+}
+
+void TrackEntryLoader::loadTrack(int32_t track, int32_t route)
+{
+    TrackTables::clearTrackTables();
+    auto abandon = [track, route]() {
+        tolv::log("track %d route %d: the load stops; no track tables are kept", track, route);
+        TrackTables::clearTrackTables();
+    };
+
+    IntArray* params = newIntTable(kSceneParamCount);
+    if (failed())
+        return abandon();
+    TrackTables::trackSceneParams = params;
+    PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kTrackPack));
+    if (failed())
+        return abandon();
+    PackReader::packSeekEntry(track);
+    if (failed())
+        return abandon();
+
+    readSceneHeader();
+    if (failed())
+        return abandon();
+    SceneSelection::selectScene(track);
+    if (failed())
+        return abandon();
+    IntArray* rowState = newIntTable(3);
+    if (failed())
+        return abandon();
+    TrackTables::trackRowState = rowState;
+    TrackTables::textureSlotBase = kTextureSlotBase;
+    TrackTables::textureSlotExtra = kTextureSlotExtra;
+
+    readSpriteUseList();
+    if (failed())
+        return abandon();
+    TrackTemplates::readElementTemplates();
+    if (failed())
+        return abandon();
+    readSurfaceTypes();
+    if (failed())
+        return abandon();
+    TrackTables::trackElementCursor = 0;
+    readScenery();
+    if (failed())
+        return abandon();
+
+    IntArray* counters = newIntTable(3);
+    if (failed())
+        return abandon();
+    TrackTables::trackRaceCounters = counters;
+    TrackTables::trackSegmentCount = 0;
+    u8(); // the route count: the route argument alone says where the route is
+    for (int32_t r = 0; r < route && !failed(); ++r)
+        TrackRoutes::skipRoute();
+    if (failed())
+        return abandon();
+    TrackRoutes::readRoute();
+    if (failed())
+        return abandon();
+
+    makeFixedTables();
+    if (failed())
+        return abandon();
+    TrackTemplates::pruneElementTemplates();
+    if (failed())
+        return abandon();
+    PackReader::packClose();
+}
