@@ -49,6 +49,7 @@ void ObjectManager::registerObject(Object* object)
     if (m_objects.size() == m_objects.capacity())
         m_objects.reserve(m_objects.empty() ? 512 : m_objects.capacity() * 2);
     m_objects.push_back(object);
+    m_newest = object;
 }
 
 void ObjectManager::registerExternal(Object* object)
@@ -156,8 +157,8 @@ void ObjectManager::collectStopped(int32_t flags, MemoryManager* compactHeap, si
     } else {
         markRoots(flags);
         scanThreadStacks(reinterpret_cast<uintptr_t>(&marker));
-        if ((flags & kFlagMarkNewest) && !m_objects.empty())
-            mark(m_objects.back());
+        if (flags & kFlagMarkNewest)
+            mark(m_newest);
     }
     sweep();
     if (compactHeap && needed == kCompactFully) {
@@ -278,8 +279,12 @@ void ObjectManager::sweep()
         Object* object = m_objects[i];
         if (object->isMarked() || !object->collectable)
             continue;
+        // Filling the gap with the last entry reorders the list: which object is the newest is
+        // kept in m_newest, not in the order.
         m_objects[i] = m_objects.back();
         m_objects.pop_back();
+        if (object == m_newest)
+            m_newest = nullptr;
         freeObject(object);
     }
 }

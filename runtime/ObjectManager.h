@@ -82,6 +82,9 @@ private:
 
     tolv::Runtime& m_runtime;
     std::vector<Object*> m_objects;
+    // The object registered last while it lives: kFlagMarkNewest keeps it, since its maker may
+    // not have stored it anywhere yet.
+    Object* m_newest = nullptr;
     std::vector<Object*> m_external;
     std::vector<Object*> m_markStack;
     std::mutex m_listLock;

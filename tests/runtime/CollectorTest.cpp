@@ -136,6 +136,35 @@ TEST_F(Collector, ObjectHeldOnlyThroughItsInterfaceWordSurvives)
     EXPECT_TRUE(objects().isRegistered(tolv::objectOf(runnable)));
 }
 
+TEST_F(Collector, NewestObjectIsKeptAfterASweepReordersTheList)
+{
+    // Garbage first, then a rooted object, then the newest object, which nothing references.
+    // Its address stays hidden from the conservative scan, and is only looked at on threads
+    // that end before the next collection. Freeing the garbage moves other entries of the
+    // object list; the newest object must still be the one kept.
+    uintptr_t hiddenNewest = 0;
+    onOtherThread([&] {
+        tolv::allocObject<Node>();
+        s_root = tolv::allocObject<Node>();
+        hiddenNewest = ~reinterpret_cast<uintptr_t>(tolv::allocObject<Node>());
+    });
+    auto newestRegistered = [&] {
+        bool registered = false;
+        onOtherThread([&] { registered = objects().isRegistered(reinterpret_cast<Object*>(~hiddenNewest)); });
+        return registered;
+    };
+    for (int pass = 1; pass <= 3; ++pass) {
+        SCOPED_TRACE(pass);
+        objects().gc(ObjectManager::kFlagForce | ObjectManager::kFlagMarkNewest);
+        EXPECT_TRUE(newestRegistered());
+    }
+    EXPECT_TRUE(objects().listIsConsistent());
+    // A collection without the flag keeps no object for being the newest.
+    s_root = nullptr;
+    objects().gc(ObjectManager::kFlagForce);
+    EXPECT_FALSE(newestRegistered());
+}
+
 TEST_F(Collector, ThrottleOnTheVirtualClock)
 {
     m_clock.advance(5000);
