@@ -8,6 +8,7 @@
 #include "runtime/Runtime.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
+#include "runtime/StringConstants.h"
 #include "runtime/ThreadTable.h"
 #include "runtime/Throwable.h"
 #include "wince/Clock.h"
@@ -119,11 +120,11 @@ void java_lang_Thread::construct(Object* newTarget)
 String* java_lang_Thread::toString()
 {
     std::u16string text;
-    appendText(text, StaticClass::stringConstant(371));
+    appendText(text, StaticClass::stringConstant(tolv::sc::kThreadTextOpen));
     appendDecimal(text, hashCode());
-    appendText(text, StaticClass::stringConstant(292));
+    appendText(text, StaticClass::stringConstant(tolv::sc::kListSeparator));
     appendDecimal(text, priority);
-    appendText(text, StaticClass::stringConstant(193));
+    appendText(text, StaticClass::stringConstant(tolv::sc::kThreadTextClose));
     return tolv::newString(std::u16string_view(text));
 }
 

@@ -6,6 +6,7 @@
 #include "runtime/ObjectManager.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
+#include "runtime/StringConstants.h"
 #include "runtime/Throwable.h"
 
 #include <string>
@@ -113,7 +114,7 @@ void java_io_PrintStream::print(Object* obj)
 
 void java_io_PrintStream::print(bool b)
 {
-    print(StaticClass::stringConstant(b ? 380 : 381));
+    print(StaticClass::stringConstant(b ? tolv::sc::kTrueText : tolv::sc::kFalseText));
 }
 
 void java_io_PrintStream::print(int32_t i)

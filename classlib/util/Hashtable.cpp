@@ -10,6 +10,7 @@
 #include "runtime/ObjectManager.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
+#include "runtime/StringConstants.h"
 #include "runtime/Throwable.h"
 
 #include <string>
@@ -17,11 +18,6 @@
 TOLV_REGISTER_CLASS(java_util_Hashtable, 60);
 
 namespace {
-
-constexpr int32_t kOpenText = 346;
-constexpr int32_t kCloseText = 347;
-constexpr int32_t kKeyValueSeparator = 39;
-constexpr int32_t kEntrySeparator = 180;
 
 void appendText(std::u16string& text, String* part)
 {
@@ -253,7 +249,7 @@ String* java_util_Hashtable::toString()
     if (!keyWalk || !valueWalk)
         return nullptr;
     std::u16string text;
-    appendText(text, StaticClass::stringConstant(kOpenText));
+    appendText(text, StaticClass::stringConstant(tolv::sc::kHashtableOpen));
     for (int32_t i = 0; i < n; ++i) {
         Object* key = keyWalk->nextElement();
         Object* value = valueWalk->nextElement();
@@ -261,11 +257,11 @@ String* java_util_Hashtable::toString()
             return nullptr;
         // Each toString may allocate (and collect): the texts are copied out at once.
         appendText(text, key ? key->toString() : nullptr);
-        appendText(text, StaticClass::stringConstant(kKeyValueSeparator));
+        appendText(text, StaticClass::stringConstant(tolv::sc::kKeyValueSeparator));
         appendText(text, value ? value->toString() : nullptr);
         if (i < n - 1)
-            appendText(text, StaticClass::stringConstant(kEntrySeparator));
+            appendText(text, StaticClass::stringConstant(tolv::sc::kEntrySeparator));
     }
-    appendText(text, StaticClass::stringConstant(kCloseText));
+    appendText(text, StaticClass::stringConstant(tolv::sc::kHashtableClose));
     return tolv::newString(std::u16string_view(text));
 }

@@ -57,7 +57,7 @@ std::vector<std::u16string> smallPool()
     std::vector<std::u16string> pool;
     for (int i = 0; i < 30; ++i)
         pool.push_back(u"k" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
-    pool[26] = u"";
+    pool[tolv::sc::kEmptyText] = u"";
     pool[7] = u"caf\u00E9 \u20AC";
     return pool;
 }
@@ -119,7 +119,7 @@ TEST_F(PoolLoading, LoadsEveryConstantOfTheDemoArchive)
         EXPECT_EQ(constant->collectable, 0) << i;
     }
     EXPECT_EQ(StaticClass::stringConstant(5), StaticClass::stringConstant(5));
-    EXPECT_EQ(StaticClass::stringConstant(26)->length(), 0);
+    EXPECT_EQ(StaticClass::stringConstant(tolv::sc::kEmptyText)->length(), 0);
 }
 
 TEST_F(PoolLoading, PooledStringsOutliveOrdinaryCollections)

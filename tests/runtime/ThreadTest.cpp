@@ -1,5 +1,6 @@
 #include "ThreadTestSupport.h"
 
+#include "runtime/StringConstants.h"
 #include "runtime/Throwable.h"
 
 #include <sys/syscall.h>
@@ -291,7 +292,7 @@ TEST_F(Threads, SetPriorityOutsideOneToTenRaisesAndChangesNothing)
         } else {
             ASSERT_NE(raised, nullptr);
             EXPECT_EQ(raised->classId, tolv::exc::IllegalArgumentException);
-            EXPECT_EQ(raised->getMessage(), StaticClass::stringConstant(26));
+            EXPECT_EQ(raised->getMessage(), StaticClass::stringConstant(tolv::sc::kEmptyText));
         }
         EXPECT_EQ(thread->getPriority(), current);
     }
