@@ -3,6 +3,7 @@
 #include "runtime/Arrays.h"
 #include "runtime/Class.h"
 #include "runtime/Exceptions.h"
+#include "runtime/Numbers.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
@@ -17,8 +18,9 @@ namespace {
 
 std::u16string decimal(int64_t value)
 {
-    std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
+    std::u16string text;
+    tolv::appendDecimal(text, value);
+    return text;
 }
 
 }

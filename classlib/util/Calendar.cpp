@@ -57,7 +57,7 @@ void appendTwoDigits(std::u16string& text, int32_t value)
 {
     if (value < 10)
         text += u'0';
-    appendAscii(text, tolv::decimalText(value));
+    tolv::appendDecimal(text, value);
 }
 
 void appendYear(std::u16string& text, int32_t year)

@@ -17,18 +17,6 @@
 
 TOLV_REGISTER_CLASS(java_util_Hashtable, 60);
 
-namespace {
-
-void appendText(std::u16string& text, String* part)
-{
-    if (part)
-        text += part->toU16String();
-    else
-        text += u"null";
-}
-
-}
-
 java_util_Hashtable* java_util_Hashtable::create(int32_t initialCapacity)
 {
     auto* hashtable = tolv::allocObject<java_util_Hashtable>();
@@ -249,19 +237,19 @@ String* java_util_Hashtable::toString()
     if (!keyWalk || !valueWalk)
         return nullptr;
     std::u16string text;
-    appendText(text, StaticClass::stringConstant(tolv::sc::kHashtableOpen));
+    tolv::appendText(text, StaticClass::stringConstant(tolv::sc::kHashtableOpen));
     for (int32_t i = 0; i < n; ++i) {
         Object* key = keyWalk->nextElement();
         Object* value = valueWalk->nextElement();
         if (tolv::exceptionPending())
             return nullptr;
         // Each toString may allocate (and collect): the texts are copied out at once.
-        appendText(text, key ? key->toString() : nullptr);
-        appendText(text, StaticClass::stringConstant(tolv::sc::kKeyValueSeparator));
-        appendText(text, value ? value->toString() : nullptr);
+        tolv::appendText(text, key ? key->toString() : nullptr);
+        tolv::appendText(text, StaticClass::stringConstant(tolv::sc::kKeyValueSeparator));
+        tolv::appendText(text, value ? value->toString() : nullptr);
         if (i < n - 1)
-            appendText(text, StaticClass::stringConstant(tolv::sc::kEntrySeparator));
+            tolv::appendText(text, StaticClass::stringConstant(tolv::sc::kEntrySeparator));
     }
-    appendText(text, StaticClass::stringConstant(tolv::sc::kHashtableClose));
+    tolv::appendText(text, StaticClass::stringConstant(tolv::sc::kHashtableClose));
     return tolv::newString(std::u16string_view(text));
 }

@@ -39,8 +39,7 @@ void raiseWithValue(int32_t constant, int32_t value)
     std::u16string text;
     if (String* prefix = StaticClass::stringConstant(constant))
         text = prefix->toU16String();
-    for (char c : tolv::decimalText(value))
-        text += static_cast<char16_t>(c);
+    tolv::appendDecimal(text, value);
     String* message = tolv::newString(std::u16string_view(text));
     tolv::raiseNew(tolv::exc::IllegalArgumentException, message);
 }

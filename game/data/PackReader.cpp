@@ -7,6 +7,7 @@
 #include "runtime/Arrays.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
+#include "runtime/Numbers.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
 #include "runtime/StringConstants.h"
@@ -206,8 +207,7 @@ bool PackReader::openSubPackFile(int32_t index)
     if (!pack || !separator)
         return false;
     std::u16string text = pack->toU16String() + separator->toU16String();
-    for (char digit : std::to_string(index))
-        text.push_back(static_cast<char16_t>(digit));
+    tolv::appendDecimal(text, index);
     String* name = tolv::newString(std::u16string_view(text));
     if (!name)
         return false;
