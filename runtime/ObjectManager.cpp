@@ -27,9 +27,9 @@ ObjectManager& ObjectManager::instance()
     return tolv::Runtime::current()->objects();
 }
 
-void* ObjectManager::newObject(size_t size, int32_t flag)
+void* ObjectManager::newObject(size_t size, HeapKind kind)
 {
-    if (flag == 1)
+    if (kind == HeapKind::Movable)
         return tolv::allocMovable(size);
     m_runtime.threads().pollSafepoint();
     if (m_runtime.torture())
@@ -87,7 +87,7 @@ bool ObjectManager::listIsConsistent()
     return true;
 }
 
-void ObjectManager::gc(int32_t flags)
+void ObjectManager::gc(GcFlags flags)
 {
     collect(flags, nullptr, 0);
 }
@@ -108,7 +108,7 @@ void ObjectManager::collectForTorture()
     inTorture = false;
 }
 
-void ObjectManager::collect(int32_t flags, MemoryManager* compactHeap, size_t needed)
+void ObjectManager::collect(GcFlags flags, MemoryManager* compactHeap, size_t needed)
 {
     // Keep this thread's own references in callee-saved registers visible to the stack scan.
     __builtin_unwind_init();
@@ -117,7 +117,7 @@ void ObjectManager::collect(int32_t flags, MemoryManager* compactHeap, size_t ne
         return;
     tolv::pushMethodName("ObjectManager::gc()");
     auto throttled = [&] {
-        return flags == 0 && wince::clock().tickMs() - m_runtime.lastGcTime() < kThrottleMs;
+        return flags == GcFlags::Throttled && wince::clock().tickMs() - m_runtime.lastGcTime() < kThrottleMs;
     };
     if (throttled()) {
         tolv::popMethodName();
@@ -139,7 +139,7 @@ void ObjectManager::collect(int32_t flags, MemoryManager* compactHeap, size_t ne
     m_runtime.setLastGcTime(wince::clock().tickMs());
     ++m_collections;
     // The final sweep leaves the world stopped: nothing may run on the freed objects.
-    if (flags & kFlagFinal)
+    if (hasFlag(flags, GcFlags::Final))
         m_finalDone = true;
     else
         threads.resumeWorld();
@@ -147,17 +147,17 @@ void ObjectManager::collect(int32_t flags, MemoryManager* compactHeap, size_t ne
     tolv::popMethodName();
 }
 
-void ObjectManager::collectStopped(int32_t flags, MemoryManager* compactHeap, size_t needed)
+void ObjectManager::collectStopped(GcFlags flags, MemoryManager* compactHeap, size_t needed)
 {
     volatile uintptr_t marker = 0;
     clearMarks();
-    if (flags & kFlagFinal) {
+    if (hasFlag(flags, GcFlags::Final)) {
         for (Object* object : m_objects)
             object->collectable = 1;
     } else {
-        markRoots(flags);
+        markRoots();
         scanThreadStacks(reinterpret_cast<uintptr_t>(&marker));
-        if (flags & kFlagMarkNewest)
+        if (hasFlag(flags, GcFlags::MarkNewest))
             mark(m_newest);
     }
     sweep();
@@ -180,7 +180,7 @@ void ObjectManager::clearMarks()
         object->gcMark &= 0xF0;
 }
 
-void ObjectManager::markRoots(int32_t flags)
+void ObjectManager::markRoots()
 {
     for (Object** slot : StaticClass::referenceStatics())
         mark(*slot);

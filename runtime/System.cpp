@@ -70,7 +70,7 @@ String* java_lang_System::getProperty(String* key)
 
 void java_lang_System::gc()
 {
-    ObjectManager::instance().gc(0);
+    ObjectManager::instance().gc(GcFlags::Throttled);
 }
 
 namespace tolv {

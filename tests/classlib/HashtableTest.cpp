@@ -252,7 +252,7 @@ TEST_F(Hashtables, RandomOperationsAgreeWithAReferenceMap)
             reference[key] = value;
         }
         if (step % 100 == 0)
-            objects().gc(1);
+            objects().gc(GcFlags::Force);
     }
     ASSERT_EQ(table->size(), static_cast<int32_t>(reference.size()));
     for (const auto& [key, value] : reference) {

@@ -138,7 +138,7 @@ TEST_F(PoolLoading, PooledStringsOutliveOrdinaryCollections)
 
     m_clock.advance(ObjectManager::kThrottleMs + 1);
     scrubStack();
-    m_runtime->objects().gc(0);
+    m_runtime->objects().gc(GcFlags::Throttled);
     EXPECT_TRUE(m_runtime->objects().isRegistered(reveal(pooled)));
     EXPECT_FALSE(m_runtime->objects().isRegistered(reveal(ordinary))) << "the control String is collected";
 

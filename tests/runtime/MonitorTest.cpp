@@ -342,7 +342,7 @@ TEST_F(Monitors, MonitorsOfSweptObjectsGoBackToThePool)
     EXPECT_EQ(lockManyAtOnce(300), baseline + 300);
     lockGarbage(300);
     clobberStack();
-    objects().gc(1);
+    objects().gc(GcFlags::Force);
     EXPECT_LE(tolv::monitorsInUse(), baseline + 2) << "only what the stack scan still sees stays";
 
     // A new object never inherits a freed monitor.

@@ -128,7 +128,7 @@ TEST_P(StopTheWorldWhileBlocked, CollectionCompletes)
     }));
 
     uint32_t before = objects().collections();
-    objects().gc(1);
+    objects().gc(GcFlags::Force);
     collectAndCompactAll();
     EXPECT_EQ(objects().collections(), before + 2);
 

@@ -55,7 +55,7 @@ TEST_F(Threads, MainThreadHasAThreadObjectOutsideTheHeaps)
     EXPECT_EQ(main->getPriority(), 6) << "9 minus the normal host priority 3";
     EXPECT_FALSE(m_runtime->objectsHeap().contains(main));
     EXPECT_TRUE(java_lang_Thread::isAlive(main));
-    objects().gc(1);
+    objects().gc(GcFlags::Force);
     EXPECT_EQ(mainThread(), main) << "never collected";
 }
 
@@ -227,7 +227,7 @@ constexpr uintptr_t kDisguise = 0x5555;
     uintptr_t disguised = startUnreferenced(body, subclass);
     EXPECT_TRUE(waitUntil([&] { return finish.waiting() == 1; }));
     clobberStack();
-    tolv::Runtime::current()->objects().gc(1);
+    tolv::Runtime::current()->objects().gc(GcFlags::Force);
     EXPECT_TRUE(registeredDisguised(disguised)) << "the thread table keeps a running Thread";
     EXPECT_EQ(collectableDisguised(disguised), subclass ? 1 : 0);
     finish.open();
@@ -244,7 +244,7 @@ TEST_F(Threads, RunningThreadAndItsTargetStayAliveUntilRunReturns)
         SCOPED_TRACE(subclass ? "Thread subclass" : "Thread");
         uintptr_t disguised = runUnreferencedThread(subclass, &clobberStack);
         clobberStack();
-        objects().gc(1);
+        objects().gc(GcFlags::Force);
         EXPECT_FALSE(registeredDisguised(disguised));
     }
 }
