@@ -126,6 +126,8 @@ public:
     }
 
     bool ownedBy(uint64_t token) const { return m_owner.load(std::memory_order_relaxed) == token; }
+    // Only the owner reads its own hold count, so no lock is needed.
+    int32_t holdsOf(uint64_t token) const { return ownedBy(token) ? m_holdCount : 0; }
 
     int32_t waiters()
     {
@@ -389,6 +391,12 @@ int32_t monitorEntrantCount(Object* object)
 {
     Monitor* monitor = object ? monitorOf(object) : nullptr;
     return monitor ? monitor->entrants() : 0;
+}
+
+int32_t monitorHoldsOfCurrentThread(Object* object)
+{
+    Monitor* monitor = object ? monitorOf(object) : nullptr;
+    return monitor ? monitor->holdsOf(ownerToken()) : 0;
 }
 
 Synchronized::Synchronized(Object* object)
