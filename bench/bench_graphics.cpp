@@ -1,7 +1,7 @@
-// The Graphics hot paths beside pixman doing the same work on the same pixels: a full-frame fill,
-// a 64 x 64 region turned a quarter (opaque and ARGB4444), a full-frame ARGB blend, and the
-// frame driver's 48-tile turn of the 640 x 480 picture onto the 480 x 640 screen (with a plain
-// copy of the frame as the floor).
+// The Graphics hot paths beside pixman doing the same work on the same pixels (when pixman is
+// built in): a full-frame fill, a 64 x 64 region turned a quarter (opaque and ARGB4444), a
+// full-frame ARGB blend, and the turn of the 640 x 480 picture onto the 480 x 640 screen in
+// tiles, in several tile orders, each timed beside a plain copy of the frame.
 
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
@@ -11,9 +11,12 @@
 #include "runtime/Runtime.h"
 
 #include <benchmark/benchmark.h>
+#if QM_HAVE_PIXMAN
 #include <pixman.h>
+#endif
 
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -56,6 +59,7 @@ void fillNoise(Image* image, uint32_t seed)
             *s.at(x, y) = static_cast<uint16_t>(random());
 }
 
+#if QM_HAVE_PIXMAN
 pixman_image_t* wrap(Image* image, pixman_format_code_t format)
 {
     lcdui::PixelSurface s = image->surface();
@@ -77,6 +81,7 @@ void setQuarterTurn(pixman_image_t* source, int32_t regionHeight)
     pixman_image_set_transform(source, &t);
     pixman_image_set_filter(source, PIXMAN_FILTER_NEAREST, nullptr, 0);
 }
+#endif
 
 void BM_FillRect_Ours(benchmark::State& state)
 {
@@ -92,6 +97,7 @@ void BM_FillRect_Ours(benchmark::State& state)
 }
 BENCHMARK(BM_FillRect_Ours)->Unit(benchmark::kMicrosecond);
 
+#if QM_HAVE_PIXMAN
 void BM_FillRect_Pixman(benchmark::State& state)
 {
     BenchRuntime runtime;
@@ -104,6 +110,7 @@ void BM_FillRect_Pixman(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFrameW * kFrameH);
 }
 BENCHMARK(BM_FillRect_Pixman)->Unit(benchmark::kMicrosecond);
+#endif
 
 // state.range(0): the source pixel type, 0 (opaque) or 2 (ARGB4444).
 void BM_Region64Rot90_Ours(benchmark::State& state)
@@ -121,6 +128,7 @@ void BM_Region64Rot90_Ours(benchmark::State& state)
 }
 BENCHMARK(BM_Region64Rot90_Ours)->Arg(0)->Arg(2);
 
+#if QM_HAVE_PIXMAN
 void BM_Region64Rot90_Pixman(benchmark::State& state)
 {
     BenchRuntime runtime;
@@ -140,6 +148,7 @@ void BM_Region64Rot90_Pixman(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 64 * 64);
 }
 BENCHMARK(BM_Region64Rot90_Pixman)->Arg(0)->Arg(2);
+#endif
 
 // Every element with its own alpha: the blend's general case.
 IntArray* blendPixels()
@@ -166,6 +175,7 @@ void BM_DrawRgbBlend_Ours(benchmark::State& state)
 }
 BENCHMARK(BM_DrawRgbBlend_Ours)->Unit(benchmark::kMicrosecond);
 
+#if QM_HAVE_PIXMAN
 void BM_DrawRgbBlend_Pixman(benchmark::State& state)
 {
     BenchRuntime runtime;
@@ -182,8 +192,48 @@ void BM_DrawRgbBlend_Pixman(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFrameW * kFrameH);
 }
 BENCHMARK(BM_DrawRgbBlend_Pixman)->Unit(benchmark::kMicrosecond);
+#endif
 
-// The frame driver's copy: 48 tiles of 80 x 80, each turned a quarter onto the portrait screen.
+// The turn of the whole picture onto the portrait screen (transform 5: a quarter clockwise), in
+// one of these tile orders (state.range(0)):
+//   0  48 tiles of 80 x 80, a row of the picture's tiles after the other: consecutive tiles go
+//      down one 80-pixel column of the screen, so a cache line shared by two tiles side by side
+//      on the screen is written twice, long apart
+//   1  the same 48 tiles, a column of the picture's tiles after the other: each 80-row band of
+//      the screen is finished before the next
+//   2  80 strips of 8 picture columns by 480 rows: each strip is 8 whole rows of the screen
+//   3  40 strips of 16 picture columns: 16 whole rows of the screen each
+// Each pass is timed beside a memcpy of the frame in the same loop, both in the thread's CPU
+// time, so the ratio holds however busy the machine is.
+void turnFrame(Graphics* g, Image* back, int64_t order)
+{
+    switch (order) {
+    case 0:
+        for (int32_t y = 0; y <= 400; y += 80)
+            for (int32_t x = 0; x <= 560; x += 80)
+                g->drawRegion(back, x, y, 80, 80, 5, 400 - y, x, 0);
+        break;
+    case 1:
+        for (int32_t x = 0; x <= 560; x += 80)
+            for (int32_t y = 0; y <= 400; y += 80)
+                g->drawRegion(back, x, y, 80, 80, 5, 400 - y, x, 0);
+        break;
+    default: {
+        const int32_t strip = order == 2 ? 8 : 16;
+        for (int32_t x = 0; x < kFrameW; x += strip)
+            g->drawRegion(back, x, 0, strip, kFrameH, 5, 0, x, 0);
+        break;
+    }
+    }
+}
+
+double threadMicroseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
 void BM_FrameTurn_Ours(benchmark::State& state)
 {
     BenchRuntime runtime;
@@ -191,16 +241,39 @@ void BM_FrameTurn_Ours(benchmark::State& state)
     Image* screen = Image::createImage(kFrameH, kFrameW);
     fillNoise(back, 3);
     Graphics* g = screen->getGraphics();
+    // Every order must draw the same screen as the first.
+    Image* reference = Image::createImage(kFrameH, kFrameW);
+    turnFrame(reference->getGraphics(), back, 0);
+    std::vector<uint16_t> from(kFrameW * kFrameH, 0x1234);
+    std::vector<uint16_t> to(kFrameW * kFrameH);
+    double turn = 0, copy = 0;
     for (auto _ : state) {
-        for (int32_t y = 0; y <= 400; y += 80)
-            for (int32_t x = 0; x <= 560; x += 80)
-                g->drawRegion(back, x, y, 80, 80, 5, 400 - y, x, 0);
+        double start = threadMicroseconds();
+        turnFrame(g, back, state.range(0));
         benchmark::ClobberMemory();
+        double middle = threadMicroseconds();
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint16_t));
+        benchmark::ClobberMemory();
+        turn += middle - start;
+        copy += threadMicroseconds() - middle;
     }
+    lcdui::PixelSurface drawn = screen->surface();
+    lcdui::PixelSurface expected = reference->surface();
+    for (int32_t y = 0; y < drawn.height; ++y) {
+        if (std::memcmp(drawn.at(0, y), expected.at(0, y), static_cast<size_t>(drawn.width) * sizeof(uint16_t)) != 0) {
+            state.SkipWithError("this order draws another screen");
+            break;
+        }
+    }
+    auto iterations = static_cast<double>(state.iterations());
+    state.counters["turn_us"] = turn / iterations;
+    state.counters["memcpy_us"] = copy / iterations;
+    state.counters["ratio"] = copy > 0 ? turn / copy : 0;
     state.SetItemsProcessed(state.iterations() * kFrameW * kFrameH);
 }
-BENCHMARK(BM_FrameTurn_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameTurn_Ours)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
+#if QM_HAVE_PIXMAN
 // pixman's best case: the whole frame in one rotated composite.
 void BM_FrameTurn_Pixman(benchmark::State& state)
 {
@@ -220,6 +293,7 @@ void BM_FrameTurn_Pixman(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFrameW * kFrameH);
 }
 BENCHMARK(BM_FrameTurn_Pixman)->Unit(benchmark::kMicrosecond);
+#endif
 
 void BM_FrameCopy_Memcpy(benchmark::State& state)
 {

@@ -1,6 +1,6 @@
 // Heap and collector timings: allocation of objects and array bodies, a full collection of a
-// live graph beside the Boehm-Demers-Weiser collector on a graph of the same shape, and the
-// conservative scan of a stack-sized region.
+// live graph beside the Boehm-Demers-Weiser collector on a graph of the same shape (when that
+// library is built in), and the conservative scan of a stack-sized region.
 
 #include "runtime/Arrays.h"
 #include "runtime/Class.h"
@@ -10,7 +10,9 @@
 #include "runtime/Statics.h"
 
 #include <benchmark/benchmark.h>
+#if QM_HAVE_BDWGC
 #include <gc.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -30,6 +32,7 @@ public:
     int32_t payload;
 };
 
+#if QM_HAVE_BDWGC
 // The same shapes for the Boehm collector, byte for byte: a 16-byte header, then the fields.
 struct GcNode {
     void* header[2];
@@ -45,6 +48,7 @@ struct GcArray {
     void** data;
 };
 static_assert(sizeof(GcArray) == sizeof(ObjectArray));
+#endif
 
 }
 
@@ -53,8 +57,10 @@ TOLV_REGISTER_CLASS(BenchNode, 120);
 namespace {
 
 tolv::Static<Object*> s_root;
+#if QM_HAVE_BDWGC
 // In the program's data, so the Boehm collector sees it as a root.
 void* volatile g_gcRoot = nullptr;
+#endif
 
 enum Shape { List, Tree, Arrays };
 constexpr int32_t kArrayWidth = 64;
@@ -131,6 +137,7 @@ Object* buildOurs(Shape shape, int32_t n)
     }
 }
 
+#if QM_HAVE_BDWGC
 // --- The Boehm graph ---
 
 GcNode* gcNode()
@@ -193,6 +200,7 @@ void* buildBoehm(Shape shape, int32_t n)
         return gcBuildArrays(n);
     }
 }
+#endif
 
 double microsecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -249,33 +257,42 @@ void BM_CollectLiveGraph(benchmark::State& state)
     auto n = static_cast<int32_t>(state.range(1));
     tolv::Runtime* runtime = createRuntime();
     s_root = buildOurs(shape, n);
+#if QM_HAVE_BDWGC
     g_gcRoot = buildBoehm(shape, n);
+    GC_gcollect();
+#endif
     ObjectManager& objects = runtime->objects();
     objects.gc(ObjectManager::kFlagForce);
-    GC_gcollect();
     size_t live = objects.objectCount();
 
-    double ours = 0, boehm = 0;
+    double ours = 0;
+    [[maybe_unused]] double boehm = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         objects.gc(ObjectManager::kFlagForce);
         ours += microsecondsSince(start);
+#if QM_HAVE_BDWGC
         start = std::chrono::steady_clock::now();
         GC_gcollect();
         boehm += microsecondsSince(start);
+#endif
     }
     if (objects.objectCount() != live)
         state.SkipWithError("the live graph lost objects");
     auto iterations = static_cast<double>(state.iterations());
     state.counters["objects"] = static_cast<double>(live);
     state.counters["ours_us"] = ours / iterations;
+#if QM_HAVE_BDWGC
     state.counters["boehm_us"] = boehm / iterations;
     state.counters["ratio"] = boehm > 0 ? ours / boehm : 0;
+#endif
     state.SetLabel(shapeName(shape));
 
     s_root = nullptr;
+#if QM_HAVE_BDWGC
     g_gcRoot = nullptr;
     GC_gcollect();
+#endif
     runtime->close();
 }
 BENCHMARK(BM_CollectLiveGraph)
@@ -347,7 +364,9 @@ BENCHMARK(BM_ScanMegabyte)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+#if QM_HAVE_BDWGC
     GC_INIT();
+#endif
     // Runtime start-up lines would break up the table.
     tolv::setLogSink([](const std::string&) { });
     benchmark::Initialize(&argc, argv);

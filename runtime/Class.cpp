@@ -257,7 +257,7 @@ Object* newInstanceById(int32_t classId)
     const ClassBinding& binding = bindings()[classId];
     if (!binding.construct)
         return nullptr;
-    void* memory = ObjectManager::instance().newObject(binding.instanceSize, 0);
+    void* memory = ObjectManager::instance().newObject(binding.instanceSize);
     if (!memory)
         return nullptr;
     Object* object = binding.construct(memory);

@@ -6,13 +6,12 @@
 #include "runtime/Runtime.h"
 #include "runtime/ThreadTable.h"
 #include "wince/Clock.h"
+#include "wince/Kernel.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace tolv {
 
@@ -27,11 +26,6 @@ uint64_t ownerToken()
     if (t_token == 0)
         t_token = s_next.fetch_add(1, std::memory_order_relaxed);
     return t_token;
-}
-
-unsigned kernelThreadId()
-{
-    return static_cast<unsigned>(syscall(SYS_gettid));
 }
 
 // Runs a blocking wait parked, so a collection can proceed meanwhile.
@@ -132,6 +126,8 @@ public:
     }
 
     bool ownedBy(uint64_t token) const { return m_owner.load(std::memory_order_relaxed) == token; }
+    // Only the owner reads its own hold count, so no lock is needed.
+    int32_t holdsOf(uint64_t token) const { return ownedBy(token) ? m_holdCount : 0; }
 
     int32_t waiters()
     {
@@ -309,7 +305,7 @@ Monitor* monitorFor(Object* object)
 
 void logNotOwner(const char* operation, Object* object)
 {
-    log("%s: thread 0x%X does not own the monitor of an object of class %d", operation, kernelThreadId(), object->classId);
+    log("%s: thread 0x%X does not own the monitor of an object of class %d", operation, static_cast<unsigned>(wince::GetCurrentThreadId()), object->classId);
 }
 
 }
@@ -395,6 +391,12 @@ int32_t monitorEntrantCount(Object* object)
 {
     Monitor* monitor = object ? monitorOf(object) : nullptr;
     return monitor ? monitor->entrants() : 0;
+}
+
+int32_t monitorHoldsOfCurrentThread(Object* object)
+{
+    Monitor* monitor = object ? monitorOf(object) : nullptr;
+    return monitor ? monitor->holdsOf(ownerToken()) : 0;
 }
 
 Synchronized::Synchronized(Object* object)

@@ -30,11 +30,12 @@ void objectNotifyAll(Object* object);
 // Frees the monitor an object holds, if any; the collector calls it for every swept object.
 void freeMonitorOf(Object* object);
 
-// Diagnostics: monitors in use, and the threads listed in an object's wait set or blocked
-// entering its monitor.
+// Diagnostics: monitors in use, the threads listed in an object's wait set or blocked entering
+// its monitor, and how many holds the calling thread has on it (0 when it is not the owner).
 size_t monitorsInUse();
 int32_t monitorWaiterCount(Object* object);
 int32_t monitorEntrantCount(Object* object);
+int32_t monitorHoldsOfCurrentThread(Object* object);
 
 // Holds an object's monitor for a scope: a synchronized method or block. Released on every way
 // out of the scope, also when the method returns with an exception pending.

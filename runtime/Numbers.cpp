@@ -36,6 +36,12 @@ std::string decimalText(int64_t value)
     return std::string(buffer, result.ptr);
 }
 
+void appendDecimal(std::u16string& text, int64_t value)
+{
+    for (char c : decimalText(value))
+        text += static_cast<char16_t>(c);
+}
+
 std::string hexText(uint32_t bits)
 {
     char buffer[8];

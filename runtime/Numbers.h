@@ -17,6 +17,8 @@ namespace tolv {
 
 // "%d" and "%lld": the decimal text of a value.
 std::string decimalText(int64_t value);
+// The same digits appended to UTF-16 text.
+void appendDecimal(std::u16string& text, int64_t value);
 // "%x": lower-case hexadecimal of the 32-bit pattern.
 std::string hexText(uint32_t bits);
 // The binary digits of the 32-bit pattern without leading zeros ("0" for 0).

@@ -27,9 +27,9 @@ ObjectManager& ObjectManager::instance()
     return tolv::Runtime::current()->objects();
 }
 
-void* ObjectManager::newObject(size_t size, int32_t flag)
+void* ObjectManager::newObject(size_t size, HeapKind kind)
 {
-    if (flag == 1)
+    if (kind == HeapKind::Movable)
         return tolv::allocMovable(size);
     m_runtime.threads().pollSafepoint();
     if (m_runtime.torture())
@@ -49,6 +49,7 @@ void ObjectManager::registerObject(Object* object)
     if (m_objects.size() == m_objects.capacity())
         m_objects.reserve(m_objects.empty() ? 512 : m_objects.capacity() * 2);
     m_objects.push_back(object);
+    m_newest = object;
 }
 
 void ObjectManager::registerExternal(Object* object)
@@ -86,7 +87,7 @@ bool ObjectManager::listIsConsistent()
     return true;
 }
 
-void ObjectManager::gc(int32_t flags)
+void ObjectManager::gc(GcFlags flags)
 {
     collect(flags, nullptr, 0);
 }
@@ -107,7 +108,7 @@ void ObjectManager::collectForTorture()
     inTorture = false;
 }
 
-void ObjectManager::collect(int32_t flags, MemoryManager* compactHeap, size_t needed)
+void ObjectManager::collect(GcFlags flags, MemoryManager* compactHeap, size_t needed)
 {
     // Keep this thread's own references in callee-saved registers visible to the stack scan.
     __builtin_unwind_init();
@@ -116,7 +117,7 @@ void ObjectManager::collect(int32_t flags, MemoryManager* compactHeap, size_t ne
         return;
     tolv::pushMethodName("ObjectManager::gc()");
     auto throttled = [&] {
-        return flags == 0 && wince::clock().tickMs() - m_runtime.lastGcTime() < kThrottleMs;
+        return flags == GcFlags::Throttled && wince::clock().tickMs() - m_runtime.lastGcTime() < kThrottleMs;
     };
     if (throttled()) {
         tolv::popMethodName();
@@ -138,7 +139,7 @@ void ObjectManager::collect(int32_t flags, MemoryManager* compactHeap, size_t ne
     m_runtime.setLastGcTime(wince::clock().tickMs());
     ++m_collections;
     // The final sweep leaves the world stopped: nothing may run on the freed objects.
-    if (flags & kFlagFinal)
+    if (hasFlag(flags, GcFlags::Final))
         m_finalDone = true;
     else
         threads.resumeWorld();
@@ -146,18 +147,18 @@ void ObjectManager::collect(int32_t flags, MemoryManager* compactHeap, size_t ne
     tolv::popMethodName();
 }
 
-void ObjectManager::collectStopped(int32_t flags, MemoryManager* compactHeap, size_t needed)
+void ObjectManager::collectStopped(GcFlags flags, MemoryManager* compactHeap, size_t needed)
 {
     volatile uintptr_t marker = 0;
     clearMarks();
-    if (flags & kFlagFinal) {
+    if (hasFlag(flags, GcFlags::Final)) {
         for (Object* object : m_objects)
             object->collectable = 1;
     } else {
-        markRoots(flags);
+        markRoots();
         scanThreadStacks(reinterpret_cast<uintptr_t>(&marker));
-        if ((flags & kFlagMarkNewest) && !m_objects.empty())
-            mark(m_objects.back());
+        if (hasFlag(flags, GcFlags::MarkNewest))
+            mark(m_newest);
     }
     sweep();
     if (compactHeap && needed == kCompactFully) {
@@ -179,7 +180,7 @@ void ObjectManager::clearMarks()
         object->gcMark &= 0xF0;
 }
 
-void ObjectManager::markRoots(int32_t flags)
+void ObjectManager::markRoots()
 {
     for (Object** slot : StaticClass::referenceStatics())
         mark(*slot);
@@ -278,8 +279,12 @@ void ObjectManager::sweep()
         Object* object = m_objects[i];
         if (object->isMarked() || !object->collectable)
             continue;
+        // Filling the gap with the last entry reorders the list: which object is the newest is
+        // kept in m_newest, not in the order.
         m_objects[i] = m_objects.back();
         m_objects.pop_back();
+        if (object == m_newest)
+            m_newest = nullptr;
         freeObject(object);
     }
 }

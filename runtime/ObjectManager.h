@@ -21,12 +21,36 @@ class Runtime;
 class ThreadTable;
 }
 
+// Where newObject takes a block from.
+enum class HeapKind : int32_t {
+    Objects = 0, // registered objects, collected by the sweep
+    Movable = 1, // array and text bodies, which compaction may move
+};
+
+// What a collection does; combined with |.
+enum class GcFlags : int32_t {
+    Throttled = 0,  // skipped within kThrottleMs of the last collection
+    Force = 1,      // runs whatever the time
+    Final = 2,      // frees every object and leaves the world stopped
+    MarkNewest = 8, // also keeps the object registered last
+};
+
+constexpr GcFlags operator|(GcFlags a, GcFlags b)
+{
+    return static_cast<GcFlags>(static_cast<int32_t>(a) | static_cast<int32_t>(b));
+}
+
+constexpr bool hasFlag(GcFlags flags, GcFlags flag)
+{
+    return (static_cast<int32_t>(flags) & static_cast<int32_t>(flag)) != 0;
+}
+
 class ObjectManager {
 public:
     static constexpr uint32_t kThrottleMs = 2000;
-    static constexpr int32_t kFlagFinal = 2;
-    static constexpr int32_t kFlagForce = 1;
-    static constexpr int32_t kFlagMarkNewest = 8;
+    static constexpr GcFlags kFlagFinal = GcFlags::Final;
+    static constexpr GcFlags kFlagForce = GcFlags::Force;
+    static constexpr GcFlags kFlagMarkNewest = GcFlags::MarkNewest;
     // A compaction request that asks for all the free space as one block.
     static constexpr size_t kCompactFully = 0;
 
@@ -38,17 +62,17 @@ public:
     // The collector of the current runtime.
     static ObjectManager& instance();
 
-    // flag 0: a zeroed, registered block of the objects heap (null when exhausted).
-    // flag 1: a zeroed block of the movable heap, or of the C library when that is exhausted.
-    void* newObject(size_t size, int32_t flag = 0);
+    // Objects: a zeroed, registered block of the objects heap (null when exhausted).
+    // Movable: a zeroed block of the movable heap, or of the C library when that is exhausted.
+    void* newObject(size_t size, HeapKind kind = HeapKind::Objects);
     void registerObject(Object* object);
     // Objects that live outside the heaps but hold references (the main Thread object): their
     // marks are cleared with the others' and they are traced when reached.
     void registerExternal(Object* object);
     void unregisterExternal(Object* object);
 
-    // One collection (flags: 0 throttled, 2 final sweep, 8 also keep the newest object).
-    void gc(int32_t flags);
+    // One collection.
+    void gc(GcFlags flags);
     // A collection after a failed allocation; the movable heap is compacted for `needed` bytes
     // while the world is still stopped.
     void collectAfterFailure(MemoryManager& heap, size_t needed);
@@ -71,10 +95,10 @@ public:
     bool listIsConsistent();
 
 private:
-    [[gnu::noinline]] void collect(int32_t flags, MemoryManager* compactHeap, size_t needed);
-    void collectStopped(int32_t flags, MemoryManager* compactHeap, size_t needed);
+    [[gnu::noinline]] void collect(GcFlags flags, MemoryManager* compactHeap, size_t needed);
+    void collectStopped(GcFlags flags, MemoryManager* compactHeap, size_t needed);
     void clearMarks();
-    void markRoots(int32_t flags);
+    void markRoots();
     void scanThreadStacks(uintptr_t ownStackPointer);
     void sweep();
     void freeObject(Object* object);
@@ -82,6 +106,9 @@ private:
 
     tolv::Runtime& m_runtime;
     std::vector<Object*> m_objects;
+    // The object registered last while it lives: kFlagMarkNewest keeps it, since its maker may
+    // not have stored it anywhere yet.
+    Object* m_newest = nullptr;
     std::vector<Object*> m_external;
     std::vector<Object*> m_markStack;
     std::mutex m_listLock;
@@ -97,7 +124,7 @@ namespace tolv {
 template<typename T>
 T* allocObject(int32_t classId = T::kClassId)
 {
-    void* memory = ObjectManager::instance().newObject(sizeof(T), 0);
+    void* memory = ObjectManager::instance().newObject(sizeof(T));
     if (!memory)
         return nullptr;
     T* object = new (memory) T;

@@ -8,11 +8,14 @@
 #include "runtime/ObjectManager.h"
 #include "runtime/StringBuffer.h"
 #include "runtime/Throwable.h"
+#include "wince/Utf16.h"
 
 #include <algorithm>
 #include <cstring>
 
 TOLV_REGISTER_CLASS(String, 2);
+
+using tolv::asciiLower;
 
 namespace {
 
@@ -34,11 +37,6 @@ Encoding encodingNamed(String* name)
     if (name->equalsNarrow("SJIS"))
         return Encoding::Sjis;
     return Encoding::Unknown;
-}
-
-char16_t asciiLower(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
 }
 
 char16_t asciiUpper(char16_t c)
@@ -555,30 +553,7 @@ std::u16string String::toU16String() const
 
 std::string String::toUtf8() const
 {
-    std::string out;
-    for (int32_t i = 0; i < length(); ++i) {
-        uint32_t c = chars[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length() && chars[i + 1] >= 0xDC00 && chars[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (chars[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return wince::toUtf8(std::u16string_view(chars, chars ? static_cast<size_t>(length()) : 0));
 }
 
 std::string String::toNarrowBytes() const
@@ -664,6 +639,14 @@ std::u16string decodeSjis(std::string_view bytes)
         i += 2;
     }
     return units;
+}
+
+void appendText(std::u16string& text, String* part)
+{
+    if (part)
+        text += part->toU16String();
+    else
+        text += u"null";
 }
 
 std::string encodeUtf8(std::u16string_view units)

@@ -135,7 +135,8 @@ public:
     bool equalsIgnoreCaseNarrow(const char* text) const;
 
     std::u16string toU16String() const;
-    // UTF-8 of the text (for logs, paths and host calls).
+    // UTF-8 of the text (for logs, paths and host calls), as wince::toUtf8 writes it: a
+    // surrogate pair is one character, an unpaired surrogate becomes U+FFFD.
     std::string toUtf8() const;
     // Low bytes of the units.
     std::string toNarrowBytes() const;
@@ -167,6 +168,18 @@ std::u16string decodeUtf8(std::string_view bytes);
 // Shift-JIS lead bytes (0x80..0x9F, 0xE0..0xFF) join the next byte into one unit b0 × 256 + b1,
 // the code itself; other bytes are units of their own value. A lead byte at the end is dropped.
 std::u16string decodeSjis(std::string_view bytes);
+// The bytes String.getBytes("UTF-8") gives the game: one to three bytes per unit, each
+// surrogate encoded on its own and U+0000 as two bytes (the form decodeUtf8 reads back). Text
+// for the host is toUtf8.
 std::string encodeUtf8(std::u16string_view units);
+
+// A..Z to a..z; every other unit as it is (names compared ignoring ASCII case).
+inline char16_t asciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
+
+// The units of part appended to text, or "null" for a null part, as string concatenation does.
+void appendText(std::u16string& text, String* part);
 
 }

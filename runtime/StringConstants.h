@@ -25,10 +25,12 @@ inline constexpr int32_t kEmptyText = 26;          // "" wherever the code needs
 inline constexpr int32_t kPropertyValueEmpty = 37; // what getAppProperty returns for a missing key
 inline constexpr int32_t kZeroDigit = 38;          // "0": padding before one-digit seconds
 inline constexpr int32_t kTemplateSeparator = 39;  // one character between a template's name and value
+inline constexpr int32_t kKeyValueSeparator = kTemplateSeparator; // Hashtable.toString: key + this + value
 inline constexpr int32_t kTemplateTerminator = 40;
 inline constexpr int32_t kTemplatePlaceholder = 42; // replaced by an entry's value in a base link
 inline constexpr int32_t kLineSeparator = 71;      // the line feed that wrapping inserts
 inline constexpr int32_t kTextEncoding = 72;       // encoding of the text pack and string table
+inline constexpr int32_t kEntrySeparator = 180;    // Hashtable.toString: between two entries
 
 // app.jad keys of the promotion screen.
 inline constexpr int32_t kPromoCatalogueKey = 46;
@@ -65,5 +67,34 @@ inline constexpr int32_t kFontPack = 298;
 inline constexpr int32_t kTrackObjectPack = 299;
 inline constexpr int32_t kVersionKey = 304;        // app.jad key of the version shown in the credits
 inline constexpr int32_t kVersionFallback = 305;
+
+// Texts and messages of the class library.
+inline constexpr int32_t kNegativeCapacityMessage = 325;  // Vector: "Illegal capacity: " + capacity
+inline constexpr int32_t kIllegalSavingsMessage = 326;    // TimeZone: bad daylight savings amount
+inline constexpr int32_t kIllegalMonthMessage = 327;      // TimeZone: bad month
+inline constexpr int32_t kFirstZoneId = 328;              // "GMT"
+inline constexpr int32_t kStartRuleMessages = 329;        // TimeZone start rule: month, time, day of week,
+                                                          // day of month, day (329..333)
+inline constexpr int32_t kEndRuleMessages = 334;          // the same for the end rule (334..338)
+inline constexpr int32_t kSecondZoneId = 339;             // "UTC"
+inline constexpr int32_t kTimerNegativeDelay = 340;
+inline constexpr int32_t kTimerNonPositivePeriod = 341;
+inline constexpr int32_t kTimerIllegalExecutionTime = 342;
+inline constexpr int32_t kTimerCancelled = 343;
+inline constexpr int32_t kTimerTaskNotVirgin = 344;       // a task already scheduled or cancelled
+inline constexpr int32_t kNonPositiveBoundMessage = 345;  // Random.nextInt(n) with n <= 0
+inline constexpr int32_t kHashtableOpen = 346;            // Hashtable.toString: "{"
+inline constexpr int32_t kHashtableClose = 347;           // "}"
+inline constexpr int32_t kNoMoreElementsMessage = 348;    // a Hashtable enumerator past its end
+inline constexpr int32_t kNoCalendarText = 349;           // Calendar.toString of a null calendar
+inline constexpr int32_t kFirstMonthName = 350;           // "Jan" .. "Dec" (350..361)
+inline constexpr int32_t kFirstDayName = 362;             // "Sun" .. "Sat" (362..368)
+inline constexpr int32_t kNoDateText = 369;               // Calendar text of a null date
+inline constexpr int32_t kIndexMessage = 370;             // ArrayIndexOutOfBoundsException(int) prefix
+inline constexpr int32_t kPlatformPropertyKey = 372;      // the one key System.getProperty knows
+inline constexpr int32_t kPlatformPropertyValue = 373;    // and its value
+inline constexpr int32_t kFloatText = 374;                // what Float.toString returns
+inline constexpr int32_t kTrueText = 380;                 // Boolean.toString, PrintStream.print(boolean)
+inline constexpr int32_t kFalseText = 381;
 
 } // namespace tolv::sc

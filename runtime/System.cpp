@@ -5,16 +5,13 @@
 #include "runtime/ObjectManager.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
+#include "runtime/StringConstants.h"
 #include "runtime/Throwable.h"
 #include "wince/Clock.h"
 
 #include <cstring>
 
 namespace {
-
-// String constants of the one entry the system-property table holds.
-constexpr int32_t kPropertyKeyConstant = 372;
-constexpr int32_t kPropertyValueConstant = 373;
 
 // The lookup in the system-property table. The table holds a single entry, filled at start-up
 // from two string constants; it is read here directly until the table becomes a Hashtable, whose
@@ -23,10 +20,10 @@ String* propertyFromTable(String* key)
 {
     if (!StaticClass::pool())
         return nullptr;
-    String* tableKey = StaticClass::stringConstant(kPropertyKeyConstant);
+    String* tableKey = StaticClass::stringConstant(tolv::sc::kPlatformPropertyKey);
     if (!tableKey || !tableKey->equals(key))
         return nullptr;
-    return StaticClass::stringConstant(kPropertyValueConstant);
+    return StaticClass::stringConstant(tolv::sc::kPlatformPropertyValue);
 }
 
 }
@@ -73,7 +70,7 @@ String* java_lang_System::getProperty(String* key)
 
 void java_lang_System::gc()
 {
-    ObjectManager::instance().gc(0);
+    ObjectManager::instance().gc(GcFlags::Throttled);
 }
 
 namespace tolv {

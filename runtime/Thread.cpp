@@ -4,21 +4,22 @@
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
 #include "runtime/Monitor.h"
+#include "runtime/Numbers.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/Runtime.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
+#include "runtime/StringConstants.h"
 #include "runtime/ThreadTable.h"
 #include "runtime/Throwable.h"
 #include "wince/Clock.h"
+#include "wince/Kernel.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <new>
 #include <string>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 TOLV_REGISTER_CLASS(java_lang_Thread, 51);
 
@@ -28,11 +29,6 @@ tolv::ThreadTable* threadTable()
 {
     tolv::Runtime* runtime = tolv::Runtime::current();
     return runtime ? &runtime->threads() : nullptr;
-}
-
-unsigned kernelThreadId()
-{
-    return static_cast<unsigned>(syscall(SYS_gettid));
 }
 
 struct StartRecord {
@@ -51,18 +47,6 @@ void* nativeThreadMain(void* argument)
     return nullptr;
 }
 
-void appendText(std::u16string& text, String* part)
-{
-    if (part)
-        text += part->toU16String();
-}
-
-void appendDecimal(std::u16string& text, int32_t value)
-{
-    for (char c : std::to_string(value))
-        text += static_cast<char16_t>(c);
-}
-
 // Sleep and yield: the whole wait is a safe region. A thread that finds a stop requested says
 // so before it parks, waits the stop out, and the time it spent parked counts against the sleep.
 void sleepParked(int64_t ms, bool yieldProcessor)
@@ -71,7 +55,7 @@ void sleepParked(int64_t ms, bool yieldProcessor)
     wince::Clock& clock = wince::clock();
     uint32_t start = clock.tickMs();
     bool stopping = table && table->current() && table->stopRequestedByOther();
-    unsigned id = stopping ? kernelThreadId() : 0;
+    unsigned id = stopping ? static_cast<unsigned>(wince::GetCurrentThreadId()) : 0;
     if (stopping)
         tolv::log("java_lang_Thread::sleep(): thread 0x%X suspending...", id);
     auto body = [&] {
@@ -119,11 +103,11 @@ void java_lang_Thread::construct(Object* newTarget)
 String* java_lang_Thread::toString()
 {
     std::u16string text;
-    appendText(text, StaticClass::stringConstant(371));
-    appendDecimal(text, hashCode());
-    appendText(text, StaticClass::stringConstant(292));
-    appendDecimal(text, priority);
-    appendText(text, StaticClass::stringConstant(193));
+    tolv::appendText(text, StaticClass::stringConstant(tolv::sc::kThreadTextOpen));
+    tolv::appendDecimal(text, hashCode());
+    tolv::appendText(text, StaticClass::stringConstant(tolv::sc::kListSeparator));
+    tolv::appendDecimal(text, priority);
+    tolv::appendText(text, StaticClass::stringConstant(tolv::sc::kThreadTextClose));
     return tolv::newString(std::u16string_view(text));
 }
 
@@ -172,7 +156,7 @@ void java_lang_Thread::threadProc(java_lang_Thread* thread)
     else
         tolv::nullPointer();
     if (tolv::exceptionPending()) {
-        tolv::log("java_lang_Thread::threadProc(): thread 0x%X ends with an uncaught exception", kernelThreadId());
+        tolv::log("java_lang_Thread::threadProc(): thread 0x%X ends with an uncaught exception", static_cast<unsigned>(wince::GetCurrentThreadId()));
         tolv::clearPendingException();
     }
     threadTable()->detachCurrentThread([](tolv::ThreadEntry& entry) { entry.thread->collectable = 1; });

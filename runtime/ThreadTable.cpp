@@ -2,10 +2,10 @@
 
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
+#include "wince/Kernel.h"
 
 #include <algorithm>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <pthread.h>
 
 namespace tolv {
 
@@ -13,11 +13,6 @@ namespace {
 
 thread_local ThreadEntry* t_entry = nullptr;
 thread_local ThreadTable* t_table = nullptr;
-
-int32_t kernelThreadId()
-{
-    return static_cast<int32_t>(syscall(SYS_gettid));
-}
 
 }
 
@@ -51,7 +46,7 @@ ThreadEntry* ThreadTable::attachCurrentThread(Object* threadObject)
     auto entry = std::make_unique<ThreadEntry>();
     entry->thread = threadObject;
     entry->handle = pthread_self();
-    entry->id = kernelThreadId();
+    entry->id = static_cast<int32_t>(wince::GetCurrentThreadId());
     entry->stackTop = currentStackTop();
     entry->state = &threadState();
     entry->bound = true;
@@ -119,7 +114,7 @@ void ThreadTable::bindCurrentThread(ThreadEntry* entry)
     uintptr_t top = currentStackTop();
     std::unique_lock lock(m_mutex);
     entry->handle = pthread_self();
-    entry->id = kernelThreadId();
+    entry->id = static_cast<int32_t>(wince::GetCurrentThreadId());
     entry->stackTop = top;
     entry->savedSP = top;
     entry->state = &threadState();

@@ -6,14 +6,12 @@
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
 #include "runtime/StringBuffer.h"
+#include "runtime/StringConstants.h"
 
 TOLV_REGISTER_CLASS(java_lang_Throwable, 20, 22, 25, 26, 27, 28, 32, 34, 35, 37, 38, 39, 41, 44, 45, 48, 52, 56, 62,
     73, 96, 104, 111, 112, 113, 114);
 
 namespace {
-
-constexpr int32_t kNoMessageConstant = 26;
-constexpr int32_t kIndexMessageConstant = 370;
 
 // A constant, or null before the pool has loaded (exceptions raised while it loads).
 String* constantOrNull(int32_t index)
@@ -52,7 +50,7 @@ java_lang_Throwable* java_lang_Throwable::createArrayIndexOutOfBounds(int32_t in
 
 void java_lang_Throwable::init()
 {
-    init(constantOrNull(kNoMessageConstant));
+    init(constantOrNull(tolv::sc::kEmptyText));
 }
 
 void java_lang_Throwable::init(String* text)
@@ -67,7 +65,7 @@ void java_lang_Throwable::initArrayIndexOutOfBounds(int32_t index)
     StringBuffer* text = StringBuffer::create();
     if (!text)
         return;
-    if (String* prefix = constantOrNull(kIndexMessageConstant))
+    if (String* prefix = constantOrNull(tolv::sc::kIndexMessage))
         text->append(prefix);
     text->append(index);
     message = text->toString();

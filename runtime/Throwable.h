@@ -17,11 +17,11 @@ public:
     // java_lang_ArrayIndexOutOfBoundsException(int).
     static java_lang_Throwable* createArrayIndexOutOfBounds(int32_t index);
 
-    // The constructor bodies. The no-argument one stores string constant 26 as the message, so
+    // The constructor bodies. The no-argument one stores the empty text (sc::kEmptyText) as the message, so
     // an exception made without text still has a (pooled, empty) message.
     void init();
     void init(String* text);
-    // The message is string constant 370 followed by the index in decimal.
+    // The message is sc::kIndexMessage followed by the index in decimal.
     void initArrayIndexOutOfBounds(int32_t index);
 
     // The message alone: no class name, no separator; null when the message is null.

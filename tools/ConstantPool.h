@@ -3,7 +3,7 @@
 //
 // Binary: s32 count (big-endian), then count strings as DataOutputStream.writeUTF writes them.
 // Constant i is string i. The runtime never range-checks an index, so the pool must hold every
-// number the code uses (at least 387 strings, see ConstantRoles.h).
+// number the code uses (at least kMinimumPoolSize strings, runtime/StringConstants.h).
 //
 // Readable source (content/constants.tsv), UTF-8, one item per line:
 //   N<TAB>text      constant N; the text runs to the end of the line

@@ -1,16 +1,17 @@
 #include "tools/ContentLint.h"
 
-#include "tools/AppJad.h"
+#include "runtime/StringConstants.h"
 #include "tools/BarWriter.h"
 #include "tools/ConstantRoles.h"
 #include "tools/ModifiedUtf8.h"
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <map>
 
 namespace tools {
+
+namespace sc = tolv::sc;
 
 namespace {
 
@@ -56,11 +57,11 @@ struct Linter {
     void completeness()
     {
         if (table.texts.empty()) {
-            reportFile("no constants at all; the pool needs constants 0.." + std::to_string(roles::kMinimumPoolSize - 1));
+            reportFile("no constants at all; the pool needs constants 0.." + std::to_string(sc::kMinimumPoolSize - 1));
             return;
         }
         int32_t max = table.texts.rbegin()->first;
-        int32_t expectedEnd = std::max(max + 1, roles::kMinimumPoolSize);
+        int32_t expectedEnd = std::max(max + 1, sc::kMinimumPoolSize);
         int32_t gapStart = -1;
         auto closeGap = [&](int32_t end) {
             if (gapStart < 0)
@@ -68,9 +69,9 @@ struct Linter {
             std::string which = gapStart == end - 1 ? "constant " + std::to_string(gapStart) + " is"
                                                     : "constants " + std::to_string(gapStart) + ".." + std::to_string(end - 1) + " are";
             std::string why = gapStart > max
-                ? "the pool must hold at least " + std::to_string(roles::kMinimumPoolSize) + " constants (0.."
-                      + std::to_string(roles::kMinimumPoolSize - 1) + "), since the code uses numbers up to "
-                      + std::to_string(roles::kMinimumPoolSize - 1) + " and never range-checks them"
+                ? "the pool must hold at least " + std::to_string(sc::kMinimumPoolSize) + " constants (0.."
+                      + std::to_string(sc::kMinimumPoolSize - 1) + "), since the code uses numbers up to "
+                      + std::to_string(sc::kMinimumPoolSize - 1) + " and never range-checks them"
                 : "the pool must be complete from 0 to its highest number " + std::to_string(max);
             reportFile(which + " missing: " + why);
             gapStart = -1;
@@ -89,12 +90,12 @@ struct Linter {
     void emptiness()
     {
         for (const auto& [n, value] : table.texts) {
-            if (n == roles::kEmptyText) {
+            if (n == sc::kEmptyText) {
                 if (!value.empty())
                     report(n, "must be the empty text (it is every no-argument exception's message and the start of "
                               "many composed texts), found " + quoted(value));
             } else if (value.empty()) {
-                report(n, "is empty; only constant 26 may be the empty text (use a placeholder such as \"c"
+                report(n, "is empty; only constant " + std::to_string(sc::kEmptyText) + " may be the empty text (use a placeholder such as \"c"
                               + std::to_string(n) + "\" when the role is unknown)");
             }
         }
@@ -124,7 +125,7 @@ struct Linter {
 
         std::map<std::u16string, std::vector<int32_t>> byText;
         for (const auto& [n, value] : table.texts) {
-            if (n != roles::kEmptyText)
+            if (n != sc::kEmptyText)
                 byText[value].push_back(n);
         }
         for (const auto& [value, numbers] : byText) {
@@ -143,24 +144,24 @@ struct Linter {
 
     void fixedRoles()
     {
-        if (auto t = text(roles::kZeroDigit); t && *t != u"0")
-            report(roles::kZeroDigit, "is the zero digit put before one-digit seconds; it must be \"0\"");
-        if (auto t = text(roles::kLineSeparator); t && *t != u"\n")
-            report(roles::kLineSeparator, "is the line feed the wrapper inserts; it must be \"\\n\"");
-        if (auto t = text(roles::kTextEncoding)) {
+        if (auto t = text(sc::kZeroDigit); t && *t != u"0")
+            report(sc::kZeroDigit, "is the zero digit put before one-digit seconds; it must be \"0\"");
+        if (auto t = text(sc::kLineSeparator); t && *t != u"\n")
+            report(sc::kLineSeparator, "is the line feed the wrapper inserts; it must be \"\\n\"");
+        if (auto t = text(sc::kTextEncoding)) {
             std::u16string upper = upperAscii(*t);
             bool known = upper == u"UTF-8" || upper == u"UTF8" || *t == u"ISO-8859-1" || *t == u"SJIS";
             if (!known)
-                report(roles::kTextEncoding, "names the text encoding; String knows only \"UTF-8\"/\"UTF8\" "
+                report(sc::kTextEncoding, "names the text encoding; String knows only \"UTF-8\"/\"UTF8\" "
                                              "(any case), \"ISO-8859-1\" and \"SJIS\", found " + quoted(*t)
                                              + " (every text would come out empty)");
         }
-        if (auto t = text(roles::kInvalidLink); t && upperAscii(*t) != u"PROPERTY VALUE EMPTY")
-            report(roles::kInvalidLink, "is the link literal the promotion refuses; it must equal the "
+        if (auto t = text(sc::kPropertyValueEmpty); t && upperAscii(*t) != u"PROPERTY VALUE EMPTY")
+            report(sc::kPropertyValueEmpty, "is the link literal the promotion refuses; it must equal the "
                                         "text getAppProperty returns for a missing key, \"PROPERTY VALUE EMPTY\", or a "
                                         "missing property would pass the link check");
-        if (auto t = text(roles::kTemplateSeparator); t && t->size() != 1)
-            report(roles::kTemplateSeparator, "is the template separator; the template scan skips exactly one "
+        if (auto t = text(sc::kTemplateSeparator); t && t->size() != 1)
+            report(sc::kTemplateSeparator, "is the template separator; the template scan skips exactly one "
                                               "character after a name, so it must be one character");
     }
 
@@ -203,13 +204,13 @@ struct Linter {
             }
         }
 
-        const std::u16string* separator = text(roles::kSubPackSeparator);
+        const std::u16string* separator = text(sc::kSubPackSeparator);
         if (!separator || separator->empty())
             return; // reported as empty already
         if (auto problem = checkDemoEntryName(u"x" + *separator + u"1"); !problem.empty())
-            report(roles::kSubPackSeparator, "is the sub-pack separator, part of archive names: " + problem);
+            report(sc::kSubPackSeparator, "is the sub-pack separator, part of archive names: " + problem);
 
-        // Sub-pack i of pack P is P + c291 + i: no other resource may be named like that.
+        // Sub-pack i of pack P is P + separator + i: no other resource may be named like that.
         std::vector<std::pair<int32_t, std::u16string>> others;
         for (const auto& name : names)
             others.push_back({ name.constant, foldAsciiCase(name.stored) });
@@ -294,137 +295,6 @@ Issues lintConstants(const ConstantTable& table)
     linter.storeNames();
     linter.propertyKeys();
     return std::move(linter.issues);
-}
-
-Issues lintAppJad(std::span<const uint8_t> bytes, const std::vector<std::u16string>& pool, const std::string& source)
-{
-    Issues issues = checkAppJadFormat(bytes, source);
-    AppJad jad = parseAppJad(bytes);
-    auto lineOf = [&](const std::string& name) {
-        int line = 0;
-        for (const auto& entry : jad.lines) {
-            if (entry.name == name)
-                line = entry.line;
-        }
-        return line;
-    };
-    auto constantText = [&](int32_t n) -> std::string {
-        return n >= 0 && static_cast<size_t>(n) < pool.size() ? utf16ToUtf8(pool[n]) : std::string();
-    };
-
-    struct Required {
-        std::string key;
-        std::string why;
-    };
-    std::vector<Required> required = {
-        { "MIDlet-Name", "the usual MIDlet attribute" },
-        { "MIDlet-Vendor", "the usual MIDlet attribute" },
-        { "MIDlet-Version", "the usual MIDlet attribute" },
-        { "MIDlet-1", "names the MIDlet class" },
-    };
-    for (int32_t n : roles::kPropertyKeys) {
-        std::string key = constantText(n);
-        if (key.empty()) {
-            issues.push_back({ source, 0, "cannot check the key of constant " + std::to_string(n)
-                                              + ": the pool does not define it" });
-            continue;
-        }
-        if (std::none_of(required.begin(), required.end(), [&](const Required& r) { return r.key == key; }))
-            required.push_back({ key, "the game reads it (the text of constant " + std::to_string(n) + ")" });
-    }
-    for (const auto& r : required) {
-        const std::string* value = jad.get(r.key);
-        if (!value)
-            issues.push_back({ source, 0, "property \"" + r.key + "\" is missing; " + r.why
-                                              + " (getAppProperty would answer \"PROPERTY VALUE EMPTY\")" });
-        else if (value->empty())
-            issues.push_back({ source, lineOf(r.key), "property \"" + r.key + "\" has an empty value; " + r.why });
-    }
-
-    if (const std::string* midlet = jad.get("MIDlet-1")) {
-        std::vector<std::string> fields;
-        size_t start = 0;
-        while (true) {
-            size_t comma = midlet->find(',', start);
-            std::string field = midlet->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-            size_t b = field.find_first_not_of(' '), e = field.find_last_not_of(' ');
-            fields.push_back(b == std::string::npos ? std::string() : field.substr(b, e - b + 1));
-            if (comma == std::string::npos)
-                break;
-            start = comma + 1;
-        }
-        if (fields.size() != 3 || fields[0].empty() || fields[2] != roles::kMidletClass)
-            issues.push_back({ source, lineOf("MIDlet-1"), "MIDlet-1 must be \"<name>, <icon>, "
-                                   + std::string(roles::kMidletClass) + "\" (name, icon, MIDlet class), found \""
-                                   + *midlet + "\"" });
-    }
-    if (const std::string* version = jad.get("MIDlet-Version")) {
-        // major.minor[.micro], each 0..99 as MIDP 2.0 asks.
-        bool good = true;
-        int parts = 0;
-        size_t start = 0;
-        while (good) {
-            size_t dot = version->find('.', start);
-            std::string part = version->substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-            good = !part.empty() && part.size() <= 2
-                   && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-            ++parts;
-            if (dot == std::string::npos)
-                break;
-            start = dot + 1;
-        }
-        if (!good || parts < 2 || parts > 3)
-            issues.push_back({ source, lineOf("MIDlet-Version"), "MIDlet-Version must be major.minor[.micro], found \""
-                                                                     + *version + "\"" });
-    }
-
-    for (int32_t n : roles::kLinkKeys) {
-        std::string key = constantText(n);
-        const std::string* value = key.empty() ? nullptr : jad.get(key);
-        if (value && !value->empty()) {
-            if (auto problem = checkDemoLink(*value); !problem.empty())
-                issues.push_back({ source, lineOf(key), "property \"" + key + "\" (constant " + std::to_string(n)
-                                                             + ") is a link handed to the browser: " + problem });
-        }
-    }
-    {
-        std::string key = constantText(roles::kLinkTemplateKey);
-        const std::string* value = key.empty() ? nullptr : jad.get(key);
-        if (value && !value->empty()) {
-            std::string link = *value;
-            std::string placeholder = constantText(roles::kTemplatePlaceholder);
-            if (!placeholder.empty()) {
-                size_t at = link.find(placeholder);
-                if (at != std::string::npos)
-                    link.replace(at, placeholder.size(), "1");
-            }
-            if (auto problem = checkDemoLink(link); !problem.empty())
-                issues.push_back({ source, lineOf(key), "property \"" + key + "\" (constant "
-                                                             + std::to_string(roles::kLinkTemplateKey)
-                                                             + ") is the base of every game link: " + problem });
-        }
-    }
-
-    // Any link inside any value (templates hold name=link; pairs) must be a demo link too.
-    std::string terminator = constantText(40);
-    for (const auto& entry : jad.lines) {
-        size_t at = 0;
-        while ((at = entry.value.find("://", at)) != std::string::npos) {
-            size_t begin = at;
-            while (begin > 0 && (std::isalnum(static_cast<unsigned char>(entry.value[begin - 1])) || entry.value[begin - 1] == '+'
-                                 || entry.value[begin - 1] == '.' || entry.value[begin - 1] == '-'))
-                --begin;
-            size_t end = at + 3;
-            while (end < entry.value.size() && static_cast<unsigned char>(entry.value[end]) > 0x20
-                   && (terminator.empty() || entry.value.compare(end, terminator.size(), terminator) != 0))
-                ++end;
-            std::string link = entry.value.substr(begin, end - begin);
-            if (auto problem = checkDemoLink(link); !problem.empty())
-                issues.push_back({ source, entry.line, "the link \"" + link + "\" in property \"" + entry.name + "\": " + problem });
-            at = end;
-        }
-    }
-    return issues;
 }
 
 }

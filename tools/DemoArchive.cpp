@@ -1,233 +1,193 @@
 #include "tools/DemoArchive.h"
-#include "tools/SourceText.h"
 
+#include "runtime/StringConstants.h"
 #include "tools/ConstantPool.h"
-#include "tools/ConstantRoles.h"
 #include "tools/ContentLint.h"
-#include "tools/PackDefinition.h"
-#include "tools/PackLint.h"
-#include "tools/TrackPack.h"
+#include "tools/DemoBuild.h"
+#include "tools/DemoEntries.h"
 #include "tools/FormatError.h"
 #include "tools/ModifiedUtf8.h"
+#include "tools/PackLint.h"
+#include "tools/SourceText.h"
 
-#include <fstream>
-#include <iterator>
+#include <array>
 #include <optional>
 
 namespace tools {
 
+namespace sc = tolv::sc;
+
+// The kinds of manifest entry, each one function that adds its entries to the archive.
+std::span<const DemoEntryKind> demoEntryKinds()
+{
+    static const DemoEntryKind kinds[] = {
+        { "constants", addConstantsEntry },
+        { "jad", addJadEntry },
+        { "file", addFileEntry },
+        { "respack", addResourcePackEntry },
+        { "strings", addStringTableEntry },
+    };
+    return kinds;
+}
+
+// The packs the game reads in a known shape, by the constant that names them.
+PackCheck packCheckFor(int32_t constant)
+{
+    struct Entry {
+        int32_t constant;
+        PackCheck check;
+    };
+    static const Entry checks[] = {
+        { sc::kStartupPack, lintStartupPack },
+        { sc::kTextPack, lintTextPack },
+    };
+    for (const auto& entry : checks) {
+        if (entry.constant == constant)
+            return entry.check;
+    }
+    return nullptr;
+}
+
 namespace {
 
-
-// A pack's base file under its own name, then sub-pack file i as name + separator + i.
-void addPackFiles(ArchiveWriter& writer, const std::u16string& stored, const PackFiles& pack, const std::u16string& separator,
-                  const std::string& manifestName, int line, Issues& issues)
+// The manifest's entries; nothing (reported) when the manifest cannot be read.
+std::optional<std::vector<ManifestEntry>> readManifest(DemoBuild& build)
 {
+    auto bytes = source::readFile(build.contentDir / "manifest.txt");
+    if (!bytes) {
+        build.issues.push_back({ build.manifestName, 0, "cannot read the manifest" });
+        return std::nullopt;
+    }
+    return parseManifest(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), build.manifestName,
+                         build.issues);
+}
+
+// The runtime opens the pool and the descriptor by fixed names, and cannot start without either:
+// exactly one entry of each kind, under that name. Returns the constants entry, if any.
+const ManifestEntry* checkFixedEntries(DemoBuild& build, const std::vector<ManifestEntry>& entries)
+{
+    struct Fixed {
+        const char* kind;
+        const char* name;
+        const char* whenMissing;
+        const ManifestEntry* found = nullptr;
+    };
+    std::array<Fixed, 2> fixed { {
+        { "constants", "constants.bin", "the runtime cannot start without constants.bin" },
+        { "jad", "app.jad", "every app.jad key the game reads would be missing" },
+    } };
+    for (const auto& entry : entries) {
+        for (auto& f : fixed) {
+            if (entry.kind != f.kind)
+                continue;
+            if (f.found)
+                build.report(entry, "a second \"" + entry.kind + "\" entry (the first is on line " + std::to_string(f.found->line) + ")");
+            else
+                f.found = &entry;
+            if (entry.name != f.name)
+                build.report(entry, "the \"" + entry.kind + "\" entry must be named " + f.name
+                                        + " (the runtime opens it by that name)");
+        }
+    }
+    for (const auto& f : fixed) {
+        if (!f.found)
+            build.issues.push_back({ build.manifestName, 0, "no \"" + std::string(f.kind) + "\" entry: " + f.whenMissing });
+    }
+    return fixed[0].found;
+}
+
+// The pool comes first: "@cN" names, texts and the descriptor's lint depend on it. It stays
+// empty when the table has problems.
+void loadPool(DemoBuild& build, const ManifestEntry& constants)
+{
+    auto bytes = build.readSource(constants);
+    if (!bytes)
+        return;
+    const std::string source = (build.contentDir / constants.source).string();
+    size_t before = build.issues.size();
+    ConstantTable table = parseConstantsTsv(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                                            source, build.issues);
+    Issues lint = lintConstants(table);
+    build.issues.insert(build.issues.end(), lint.begin(), lint.end());
+    if (build.issues.size() == before)
+        build.pool = table.toPool();
+}
+
+// The archive name of an entry: as written, or the text of constant N for "@cN". Nothing when
+// the name is unusable (reported) or needs a pool that has problems of its own.
+std::optional<DemoEntry> resolveEntry(DemoBuild& build, const ManifestEntry& manifest)
+{
+    std::string name = manifest.name;
+    int32_t constant = -1;
+    if (name.size() > 2 && name.compare(0, 2, "@c") == 0) {
+        std::string digits = name.substr(2);
+        if (!source::parseNumber(digits, 999999, constant)) {
+            build.report(manifest, "\"" + name + "\" is not of the form @cN");
+            return std::nullopt;
+        }
+        if (build.pool.empty())
+            return std::nullopt; // the pool's own problems are reported already
+        if (static_cast<size_t>(constant) >= build.pool.size()) {
+            build.report(manifest, "\"" + name + "\" names constant " + std::to_string(constant) + ", beyond the pool's "
+                                       + std::to_string(build.pool.size()));
+            return std::nullopt;
+        }
+        name = utf16ToUtf8(build.pool[constant]);
+    }
+    std::u16string stored;
     try {
-        writer.add(std::u16string_view(stored), pack.base);
-        for (size_t i = 1; i < pack.fileCount(); ++i) {
-            std::u16string name = subPackName(stored, separator, static_cast<int32_t>(i));
-            if (auto problem = checkDemoEntryName(name); !problem.empty()) {
-                issues.push_back({ manifestName, line, "sub-pack \"" + utf16ToUtf8(name) + "\": " + problem });
-                return;
-            }
-            writer.add(std::u16string_view(name), pack.file(i));
-        }
+        stored = storedEntryName(utf8ToUtf16(name));
     } catch (const FormatError& error) {
-        issues.push_back({ manifestName, line, error.what() });
+        build.report(manifest, "entry name: " + std::string(error.what()));
+        return std::nullopt;
     }
+    if (auto problem = checkDemoEntryName(stored); !problem.empty()) {
+        build.report(manifest, "entry \"" + name + "\": " + problem);
+        return std::nullopt;
+    }
+    return DemoEntry { manifest, std::move(stored), constant, build.contentDir / manifest.source };
 }
 
-
-}
-
-std::vector<ManifestEntry> parseManifest(std::string_view text, const std::string& sourceName, Issues& issues)
+void addEntry(DemoBuild& build, const ManifestEntry& manifest)
 {
-    std::vector<ManifestEntry> entries;
-    int lineNumber = 0;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t eol = text.find('\n', pos);
-        std::string_view line = text.substr(pos, eol == std::string_view::npos ? std::string_view::npos : eol - pos);
-        pos = eol == std::string_view::npos ? text.size() : eol + 1;
-        ++lineNumber;
-        if (size_t hash = line.find('#'); hash != std::string_view::npos)
-            line = line.substr(0, hash);
-        auto words = source::words(line);
-        if (words.empty())
-            continue;
-        if (words.size() != 3) {
-            issues.push_back({ sourceName, lineNumber, "expected \"name kind source\", found "
-                                                            + std::to_string(words.size()) + " fields" });
-            continue;
+    auto entry = resolveEntry(build, manifest);
+    if (!entry)
+        return;
+    for (const auto& kind : demoEntryKinds()) {
+        if (kind.name == manifest.kind) {
+            kind.add(build, *entry);
+            return;
         }
-        if (words[1] != "constants" && words[1] != "jad" && words[1] != "file" && words[1] != "respack" && words[1] != "strings") {
-            issues.push_back({ sourceName, lineNumber, "unknown kind \"" + words[1] + "\" (known: constants, jad, file, respack, strings)" });
-            continue;
-        }
-        if (!source::safeRelativePath(words[2])) {
-            issues.push_back({ sourceName, lineNumber, "source \"" + words[2]
-                                                            + "\" must be a relative path inside the content folder" });
-            continue;
-        }
-        entries.push_back({ lineNumber, words[0], words[1], words[2] });
     }
-    return entries;
+}
+
 }
 
 DemoArchive buildDemoArchive(const std::filesystem::path& contentDir)
 {
+    DemoBuild build;
+    build.contentDir = contentDir;
+    build.manifestName = (contentDir / "manifest.txt").string();
+
+    if (auto entries = readManifest(build)) {
+        if (const ManifestEntry* constants = checkFixedEntries(build, *entries))
+            loadPool(build, *constants);
+        for (const auto& entry : *entries)
+            addEntry(build, entry);
+    }
+
     DemoArchive result;
-    Issues& issues = result.issues;
-    const std::filesystem::path manifestPath = contentDir / "manifest.txt";
-    const std::string manifestName = manifestPath.string();
-
-    auto manifestBytes = source::readFile(manifestPath);
-    if (!manifestBytes) {
-        issues.push_back({ manifestName, 0, "cannot read the manifest" });
-        return result;
-    }
-    std::string manifestText(manifestBytes->begin(), manifestBytes->end());
-    auto entries = parseManifest(manifestText, manifestName, issues);
-
-    const ManifestEntry* constantsEntry = nullptr;
-    const ManifestEntry* jadEntry = nullptr;
-    for (const auto& entry : entries) {
-        const ManifestEntry** slot = entry.kind == "constants" ? &constantsEntry : entry.kind == "jad" ? &jadEntry : nullptr;
-        if (!slot)
-            continue;
-        const char* wanted = entry.kind == "constants" ? "constants.bin" : "app.jad";
-        if (*slot)
-            issues.push_back({ manifestName, entry.line, "a second \"" + entry.kind + "\" entry (the first is on line "
-                                                              + std::to_string((*slot)->line) + ")" });
-        else
-            *slot = &entry;
-        if (entry.name != wanted)
-            issues.push_back({ manifestName, entry.line, "the \"" + entry.kind + "\" entry must be named " + wanted
-                                                              + " (the runtime opens it by that name)" });
-    }
-    if (!constantsEntry)
-        issues.push_back({ manifestName, 0, "no \"constants\" entry: the runtime cannot start without constants.bin" });
-    if (!jadEntry)
-        issues.push_back({ manifestName, 0, "no \"jad\" entry: every app.jad key the game reads would be missing" });
-
-    // The pool comes first: "@cN" names and the descriptor's lint depend on it.
-    std::vector<std::u16string> pool;
-    if (constantsEntry) {
-        auto path = contentDir / constantsEntry->source;
-        auto bytes = source::readFile(path);
-        if (!bytes) {
-            issues.push_back({ manifestName, constantsEntry->line, "cannot read " + path.string() });
-        } else {
-            size_t before = issues.size();
-            ConstantTable table = parseConstantsTsv(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                                                    path.string(), issues);
-            Issues lint = lintConstants(table);
-            issues.insert(issues.end(), lint.begin(), lint.end());
-            if (issues.size() == before)
-                pool = table.toPool();
-        }
-    }
-
-    ArchiveWriter writer;
-    for (const auto& entry : entries) {
-        std::string name = entry.name;
-        int32_t role = -1;
-        if (name.size() > 2 && name.compare(0, 2, "@c") == 0) {
-            std::string digits = name.substr(2);
-            bool numeric = digits.find_first_not_of("0123456789") == std::string::npos && digits.size() <= 6;
-            size_t n = numeric ? std::stoul(digits) : 0;
-            if (!numeric) {
-                issues.push_back({ manifestName, entry.line, "\"" + name + "\" is not of the form @cN" });
-                continue;
-            }
-            if (pool.empty())
-                continue; // the pool's own problems are reported already
-            if (n >= pool.size()) {
-                issues.push_back({ manifestName, entry.line, "\"" + name + "\" names constant " + std::to_string(n)
-                                                                  + ", beyond the pool's " + std::to_string(pool.size()) });
-                continue;
-            }
-            name = utf16ToUtf8(pool[n]);
-            role = static_cast<int32_t>(n);
-        }
-        std::u16string stored;
+    if (build.issues.empty()) {
         try {
-            stored = storedEntryName(utf8ToUtf16(name));
+            result.layout = build.writer.layout();
+            result.bytes = build.writer.finish();
         } catch (const FormatError& error) {
-            issues.push_back({ manifestName, entry.line, "entry name: " + std::string(error.what()) });
-            continue;
-        }
-        if (auto problem = checkDemoEntryName(stored); !problem.empty()) {
-            issues.push_back({ manifestName, entry.line, "entry \"" + name + "\": " + problem });
-            continue;
-        }
-
-        std::vector<uint8_t> bytes;
-        auto path = contentDir / entry.source;
-        if (entry.kind == "respack" || entry.kind == "strings") {
-            if (pool.empty())
-                continue; // texts need the encoding and sub-packs the separator of the pool
-            auto file = source::readFile(path);
-            if (!file) {
-                issues.push_back({ manifestName, entry.line, "cannot read " + path.string() });
-                continue;
-            }
-            std::string_view text(reinterpret_cast<const char*>(file->data()), file->size());
-            const std::u16string& encoding = pool[roles::kTextEncoding];
-            if (entry.kind == "strings") {
-                auto table = buildStringTable(text, path.string(), encoding, issues);
-                if (!table)
-                    continue;
-                bytes = std::move(*table);
-            } else if (role == roles::kTrackPack) {
-                if (auto pack = buildTrackPack(text, path.string(), contentDir, issues))
-                    addPackFiles(writer, stored, *pack, pool[roles::kSubPackSeparator], manifestName, entry.line, issues);
-                continue;
-            } else {
-                PackDefinition definition = parsePackDefinition(text, path.string(), issues);
-                auto pack = buildPack(definition, contentDir, encoding, issues);
-                if (!pack)
-                    continue;
-                Issues lint = role == roles::kStartupPack ? lintStartupPack(*pack, path.string())
-                    : role == roles::kTextPack            ? lintTextPack(*pack, path.string())
-                                                          : Issues {};
-                issues.insert(issues.end(), lint.begin(), lint.end());
-                addPackFiles(writer, stored, *pack, pool[roles::kSubPackSeparator], manifestName, entry.line, issues);
-                continue;
-            }
-        } else if (entry.kind == "constants") {
-            if (pool.empty())
-                continue;
-            bytes = writeConstants(pool);
-        } else {
-            auto file = source::readFile(path);
-            if (!file) {
-                issues.push_back({ manifestName, entry.line, "cannot read " + path.string() });
-                continue;
-            }
-            bytes = std::move(*file);
-            if (entry.kind == "jad" && !pool.empty()) {
-                Issues lint = lintAppJad(bytes, pool, path.string());
-                issues.insert(issues.end(), lint.begin(), lint.end());
-            }
-        }
-        try {
-            writer.add(std::u16string_view(stored), std::move(bytes));
-        } catch (const FormatError& error) {
-            issues.push_back({ manifestName, entry.line, error.what() });
+            build.issues.push_back({ build.manifestName, 0, error.what() });
+            result.layout.clear();
+            result.bytes.clear();
         }
     }
-
-    if (!issues.empty())
-        return result;
-    try {
-        result.layout = writer.layout();
-        result.bytes = writer.finish();
-    } catch (const FormatError& error) {
-        issues.push_back({ manifestName, 0, error.what() });
-        result.bytes.clear();
-    }
+    result.issues = std::move(build.issues);
     return result;
 }
 

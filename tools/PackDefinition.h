@@ -48,8 +48,8 @@ struct PackDefinition {
 
 PackDefinition parsePackDefinition(std::string_view text, const std::string& source, Issues& issues);
 
-// Builds the files of the pack. Texts are written in the game's text encoding (string constant
-// 72), and text table sources are linted on the way. Findings are appended to issues; nothing is
+// Builds the files of the pack. Texts are written in the game's text encoding (named by the
+// pool), and text table sources are linted on the way. Findings are appended to issues; nothing is
 // returned when there are any.
 std::optional<PackFiles> buildPack(const PackDefinition& definition, const std::filesystem::path& contentDir,
                                    std::u16string_view encoding, Issues& issues);

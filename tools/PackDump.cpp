@@ -1,5 +1,6 @@
 #include "tools/PackDump.h"
 
+#include "runtime/StringConstants.h"
 #include "tools/ConstantPool.h"
 #include "tools/ConstantRoles.h"
 #include "tools/FormatError.h"
@@ -14,6 +15,8 @@
 #include <optional>
 
 namespace tools {
+
+namespace sc = tolv::sc;
 
 namespace {
 
@@ -91,7 +94,7 @@ bool dumpPack(std::ostream& out, std::span<const uint8_t> archive, const Archive
     std::vector<std::span<const uint8_t>> files { *base };
     try {
         const int32_t fileCount = packFileCount(*base);
-        const std::u16string& separator = pool[roles::kSubPackSeparator];
+        const std::u16string& separator = pool[sc::kSubPackSeparator];
         for (int32_t i = 1; i < fileCount; ++i) {
             std::u16string subName = subPackName(name, separator, i);
             const ArchiveRecord* sub = index.find(std::u16string_view(subName));
@@ -119,7 +122,7 @@ bool dumpPack(std::ostream& out, std::span<const uint8_t> archive, const Archive
             if (kind == EntryKind::Arrays)
                 good = dumpArrayEntry(out, entry) && good;
             else if (kind == EntryKind::Texts)
-                good = dumpTextEntry(out, entry, pool[roles::kTextEncoding]) && good;
+                good = dumpTextEntry(out, entry, pool[sc::kTextEncoding]) && good;
         }
         return good;
     } catch (const FormatError& error) {
@@ -131,8 +134,8 @@ bool dumpPack(std::ostream& out, std::span<const uint8_t> archive, const Archive
 bool dumpStringTable(std::ostream& out, std::span<const uint8_t> archive, const ArchiveIndex& index,
                      const std::vector<std::u16string>& pool)
 {
-    const std::u16string& name = pool[static_cast<size_t>(roles::kStringTable)];
-    out << "\nstring table " << shown(name) << " (constant " << roles::kStringTable << ")";
+    const std::u16string& name = pool[static_cast<size_t>(sc::kMediaTypeTable)];
+    out << "\nstring table " << shown(name) << " (constant " << sc::kMediaTypeTable << ")";
     const ArchiveRecord* record = index.find(std::u16string_view(name));
     if (!record) {
         out << ": not in the archive\n";
@@ -145,7 +148,7 @@ bool dumpStringTable(std::ostream& out, std::span<const uint8_t> archive, const 
         auto strings = readStringTable(*data);
         out << ": " << strings.size() << " strings\n";
         for (size_t i = 0; i < strings.size(); ++i)
-            out << std::setw(6) << i << "  " << shown(decodeGameText(strings[i], pool[roles::kTextEncoding])) << "\n";
+            out << std::setw(6) << i << "  " << shown(decodeGameText(strings[i], pool[sc::kTextEncoding])) << "\n";
         return true;
     } catch (const FormatError& error) {
         out << "\nERROR: " << error.what() << "\n";
@@ -158,14 +161,14 @@ bool dumpStringTable(std::ostream& out, std::span<const uint8_t> archive, const 
 bool dumpGameResources(std::ostream& out, std::span<const uint8_t> archive, const ArchiveIndex& index,
                        const std::vector<std::u16string>& pool)
 {
-    if (pool.size() < static_cast<size_t>(roles::kMinimumPoolSize)) {
+    if (pool.size() < static_cast<size_t>(sc::kMinimumPoolSize)) {
         out << "\nnote: the pool holds " << pool.size() << " constants, too few to name the game's resources\n";
         return true;
     }
     bool good = dumpStringTable(out, archive, index, pool);
     for (int32_t constant : roles::kPackNames) {
-        const EntryKind kind = constant == roles::kStartupPack ? EntryKind::Arrays
-            : constant == roles::kTextPack                     ? EntryKind::Texts
+        const EntryKind kind = constant == sc::kStartupPack ? EntryKind::Arrays
+            : constant == sc::kTextPack                     ? EntryKind::Texts
                                                                : EntryKind::Opaque;
         good = dumpPack(out, archive, index, constant, pool, kind) && good;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Checks of the built packs against what the game reads from them, decoded the way the game
-// decodes them (the pack roles are string constants: 1 the start-up pack, 2 the text pack).
+// decodes them: the start-up pack and the text pack.
 
 #include "tools/Issue.h"
 #include "tools/PackWriter.h"
@@ -12,10 +12,6 @@
 namespace tools {
 
 namespace roles {
-
-inline constexpr int32_t kStartupPack = 1;
-inline constexpr int32_t kTextPack = 2;
-inline constexpr int32_t kStringTable = 289;
 
 // Start-up pack entries: the cosine table (at least 513 ints) and the square-root table
 // (exactly 256 ints).

@@ -10,7 +10,7 @@
 // holds them (the base file's header included); offset[ni] is the end of the last entry. Every
 // non-empty entry is one format byte followed by its payload; an empty entry has no bytes at all
 // (equal offsets). Sub-pack file i is the archive resource named pack + separator + i in decimal
-// (the separator is string constant 291).
+// (the separator is the sub-pack separator constant).
 //
 //   tools::PackWriter pack;
 //   pack.add(0, tools::encodeArray(cosine));   // entry 0: format byte 0 + payload

@@ -4,11 +4,11 @@
 // Text pack payload (behind the entry's format byte), little-endian:
 //   s32 C | C x s32 end offsets e[1..C] | e[C] bytes of text, all texts back to back
 // Text i is bytes e[i] .. e[i+1] (e[0] = 0 is not stored); equal offsets mean "no text". The bytes
-// are in the encoding named by string constant 72; no terminators.
+// are in the encoding named by the string constant sc::kTextEncoding; no terminators.
 // Example, C = 3, {"Hello", absent, "Bye!"}:
 //   03 00 00 00 05 00 00 00 05 00 00 00 09 00 00 00 48 65 6C 6C 6F 42 79 65 21
 //
-// String table (a resource of its own, named by string constant 289):
+// String table (a resource of its own, named by the string constant sc::kMediaTypeTable):
 //   u8 N | N x (u8 L, L bytes)
 
 #include <cstdint>

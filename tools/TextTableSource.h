@@ -39,7 +39,7 @@ inline constexpr int32_t kMaxTextTableCount = 32767;
 TextTableSource parseTextTable(std::string_view text, const std::string& source, Issues& issues);
 
 // Every listed id below the count, no text empty, no control character but the line feed, and
-// every text writable in the game's text encoding (string constant 72).
+// every text writable in the game's text encoding (the string constant sc::kTextEncoding).
 Issues lintTextTable(const TextTableSource& table, std::u16string_view encoding);
 
 }

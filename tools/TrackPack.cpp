@@ -221,10 +221,10 @@ std::optional<PackFiles> buildTrackPack(std::string_view listText, const std::st
 bool dumpTrackPack(std::ostream& out, std::span<const uint8_t> archive, const ArchiveIndex& index,
                    const std::vector<std::u16string>& pool)
 {
-    if (pool.size() <= static_cast<size_t>(roles::kTrackPack))
+    if (pool.size() <= static_cast<size_t>(tolv::sc::kTrackPack))
         return true;
-    const std::u16string& name = pool[static_cast<size_t>(roles::kTrackPack)];
-    out << "\ntracks \"" << utf16ToUtf8(name) << "\" (constant " << roles::kTrackPack << ")";
+    const std::u16string& name = pool[static_cast<size_t>(tolv::sc::kTrackPack)];
+    out << "\ntracks \"" << utf16ToUtf8(name) << "\" (constant " << tolv::sc::kTrackPack << ")";
     const ArchiveRecord* record = index.find(std::u16string_view(name));
     if (!record) {
         out << ": not in the archive\n";
@@ -240,7 +240,7 @@ bool dumpTrackPack(std::ostream& out, std::span<const uint8_t> archive, const Ar
         std::vector<std::span<const uint8_t>> files { *base };
         const int32_t fileCount = packFileCount(*base);
         for (int32_t i = 1; i < fileCount; ++i) {
-            std::u16string subName = subPackName(name, pool[roles::kSubPackSeparator], i);
+            std::u16string subName = subPackName(name, pool[tolv::sc::kSubPackSeparator], i);
             const ArchiveRecord* sub = index.find(std::u16string_view(subName));
             auto data = sub ? entryData(archive, *sub) : std::nullopt;
             if (!data)

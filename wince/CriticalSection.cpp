@@ -12,7 +12,9 @@ void CriticalSection::enter()
         ++m_count;
         return;
     }
+    ++m_waiters;
     m_released.wait(lock, [&] { return m_count == 0; });
+    --m_waiters;
     m_owner = self;
     m_count = 1;
 }
@@ -50,6 +52,12 @@ int CriticalSection::recursionCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_count;
+}
+
+int CriticalSection::waiterCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_waiters;
 }
 
 }

@@ -17,12 +17,15 @@ public:
     bool leave();
     bool heldByCallingThread() const;
     int recursionCount() const;
+    // Threads blocked in enter() (diagnostics).
+    int waiterCount() const;
 
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_released;
     DWORD m_owner = 0;
     int m_count = 0;
+    int m_waiters = 0;
 };
 
 using CRITICAL_SECTION = CriticalSection;

@@ -1,5 +1,6 @@
 #pragma once
-// The posted messages of one window, first in, first out.
+// The posted messages of one window, first in, first out (the kernel's point-to-point queues
+// are PointToPointQueue).
 
 #include "wince/Messages.h"
 

@@ -1,7 +1,7 @@
 #include "wince/PowerManager.h"
 
 #include "wince/Kernel.h"
-#include "wince/MsgQueue.h"
+#include "wince/PointToPointQueue.h"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@ namespace {
 // the deliveries even while the request is still open.
 class PowerRequest final : public KernelObject {
 public:
-    PowerRequest(std::weak_ptr<MsgQueue> queue, DWORD notifications)
+    PowerRequest(std::weak_ptr<PointToPointQueue> queue, DWORD notifications)
         : m_queue(std::move(queue))
         , m_notifications(notifications)
     {
@@ -28,7 +28,7 @@ public:
     }
 
 private:
-    std::weak_ptr<MsgQueue> m_queue;
+    std::weak_ptr<PointToPointQueue> m_queue;
     DWORD m_notifications;
 };
 
@@ -60,7 +60,7 @@ void PowerManager::transition(DWORD flags)
 
 HANDLE PowerManager::request(HANDLE queue, DWORD notifications)
 {
-    auto target = KernelObject::get<MsgQueue>(queue);
+    auto target = KernelObject::get<PointToPointQueue>(queue);
     if (!target) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -89,12 +89,12 @@ HANDLE CreateMsgQueue(LPCWSTR name, const MSGQUEUEOPTIONS* options)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return KernelObject::add(std::make_shared<MsgQueue>(options->dwMaxMessages, options->cbMaxMessage, options->bReadAccess != 0));
+    return KernelObject::add(std::make_shared<PointToPointQueue>(options->dwMaxMessages, options->cbMaxMessage, options->bReadAccess != 0));
 }
 
 BOOL ReadMsgQueue(HANDLE queue, void* buffer, DWORD bufferBytes, DWORD* bytesRead, DWORD timeoutMs, DWORD* flags)
 {
-    auto target = KernelObject::get<MsgQueue>(queue);
+    auto target = KernelObject::get<PointToPointQueue>(queue);
     if (!target || !target->readAccess() || !buffer || !bytesRead) {
         SetLastError(target ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return FALSE;
@@ -108,7 +108,7 @@ BOOL ReadMsgQueue(HANDLE queue, void* buffer, DWORD bufferBytes, DWORD* bytesRea
 
 BOOL CloseMsgQueue(HANDLE queue)
 {
-    if (KernelObject::close<MsgQueue>(queue))
+    if (KernelObject::close<PointToPointQueue>(queue))
         return TRUE;
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;

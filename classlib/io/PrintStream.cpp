@@ -3,9 +3,11 @@
 #include "runtime/Arrays.h"
 #include "runtime/Class.h"
 #include "runtime/Exceptions.h"
+#include "runtime/Numbers.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
+#include "runtime/StringConstants.h"
 #include "runtime/Throwable.h"
 
 #include <string>
@@ -16,8 +18,9 @@ namespace {
 
 std::u16string decimal(int64_t value)
 {
-    std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
+    std::u16string text;
+    tolv::appendDecimal(text, value);
+    return text;
 }
 
 }
@@ -113,7 +116,7 @@ void java_io_PrintStream::print(Object* obj)
 
 void java_io_PrintStream::print(bool b)
 {
-    print(StaticClass::stringConstant(b ? 380 : 381));
+    print(StaticClass::stringConstant(b ? tolv::sc::kTrueText : tolv::sc::kFalseText));
 }
 
 void java_io_PrintStream::print(int32_t i)

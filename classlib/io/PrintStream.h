@@ -30,7 +30,7 @@ public:
     void print(String* s);
     // print(obj.toString()); null prints "null".
     void print(Object* obj);
-    // String constants 380 (true) and 381 (false).
+    // The string constants sc::kTrueText and sc::kFalseText.
     void print(bool b);
     void print(int32_t i);
     void print(int64_t l);

@@ -1,6 +1,7 @@
 #include "classlib/io/ProductPaths.h"
 
 #include "runtime/Log.h"
+#include "runtime/String.h"
 #include "wince/Utf16.h"
 
 #include <cerrno>
@@ -57,11 +58,6 @@ std::string homeFolder()
     if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_dir)
         return result->pw_dir;
     return ".";
-}
-
-char16_t asciiLower(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
 }
 
 // "folder/" as text, the form a path below the folder starts with.
@@ -205,7 +201,7 @@ std::u16string ProductPaths::filePath(std::u16string_view name)
     }
     std::u16string path(name);
     for (size_t i = keep; i < path.size(); ++i)
-        path[i] = asciiLower(path[i]);
+        path[i] = tolv::asciiLower(path[i]);
     return path;
 }
 

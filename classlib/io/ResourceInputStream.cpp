@@ -49,18 +49,13 @@ std::u16string_view withoutLeadingSlash(std::u16string_view name)
     return name;
 }
 
-char16_t asciiLower(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-}
-
 bool sameName(const String* stored, std::u16string_view request)
 {
     if (!stored || stored->length() != static_cast<int32_t>(request.size()))
         return false;
     const char16_t* units = stored->units();
     for (size_t i = 0; i < request.size(); ++i) {
-        if (asciiLower(units[i]) != asciiLower(request[i]))
+        if (tolv::asciiLower(units[i]) != tolv::asciiLower(request[i]))
             return false;
     }
     return true;
@@ -210,7 +205,7 @@ bool Self::wasDropped(std::u16string_view name)
             continue;
         bool same = true;
         for (size_t i = 0; i < wanted.size() && same; ++i)
-            same = asciiLower(stored[i]) == asciiLower(wanted[i]);
+            same = tolv::asciiLower(stored[i]) == tolv::asciiLower(wanted[i]);
         if (same)
             return true;
     }

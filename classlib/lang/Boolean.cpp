@@ -3,6 +3,7 @@
 #include "runtime/Class.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
 
 TOLV_REGISTER_CLASS(java_lang_Boolean, 29);
 
@@ -10,9 +11,6 @@ tolv::Static<java_lang_Boolean*> java_lang_Boolean::TRUE;
 tolv::Static<java_lang_Boolean*> java_lang_Boolean::FALSE;
 
 namespace {
-
-constexpr int32_t kTrueConstant = 380;
-constexpr int32_t kFalseConstant = 381;
 
 // Step 7 of start-up runs Game, Util's two tables, Vantor, java_lang_System, then this, then
 // Bazaro.
@@ -42,7 +40,7 @@ void java_lang_Boolean::initStatics()
 
 String* java_lang_Boolean::toString()
 {
-    return StaticClass::stringConstant(value ? kTrueConstant : kFalseConstant);
+    return StaticClass::stringConstant(value ? tolv::sc::kTrueText : tolv::sc::kFalseText);
 }
 
 int32_t java_lang_Boolean::hashCode()

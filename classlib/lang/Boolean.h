@@ -1,6 +1,6 @@
 #pragma once
-// java.lang.Boolean with its two shared instances. Its texts are the pooled constants 380 and
-// 381 (the same String objects every time) and its hash codes are 1 and 0.
+// java.lang.Boolean with its two shared instances. Its texts are the pooled constants sc::kTrueText
+// and sc::kFalseText (the same String objects every time) and its hash codes are 1 and 0.
 
 #include "runtime/Object.h"
 #include "runtime/Statics.h"

@@ -24,7 +24,7 @@ public:
     virtual int8_t byteValue();
 
     // Integer.parseInt of the text; outside -128..127 raises NumberFormatException (message
-    // string constant 26) and returns 0.
+    // the empty text, sc::kEmptyText) and returns 0.
     static int8_t parseByte(String* s, int32_t radix);
     // parseByte(s, 10): when that raised, 0 with the exception left pending for the caller.
     static int8_t parseByte(String* s);

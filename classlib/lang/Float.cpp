@@ -4,14 +4,9 @@
 #include "runtime/JavaMath.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
 
 TOLV_REGISTER_CLASS(java_lang_Float, 36);
-
-namespace {
-
-constexpr int32_t kTextConstant = 374;
-
-}
 
 java_lang_Float* java_lang_Float::create(float v)
 {
@@ -36,7 +31,7 @@ bool java_lang_Float::equals(Object* other)
 
 String* java_lang_Float::toString()
 {
-    return StaticClass::stringConstant(kTextConstant);
+    return StaticClass::stringConstant(tolv::sc::kFloatText);
 }
 
 int32_t java_lang_Float::intValue()

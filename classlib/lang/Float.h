@@ -1,6 +1,6 @@
 #pragma once
-// java.lang.Float. Nothing in the program makes one. Its text is string constant 374 whatever
-// the value.
+// java.lang.Float. Nothing in the program makes one. Its text is the string constant
+// sc::kFloatText whatever the value.
 
 #include "runtime/Object.h"
 

@@ -10,6 +10,7 @@
 #include "runtime/ObjectManager.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
+#include "runtime/StringConstants.h"
 #include "runtime/System.h"
 #include "runtime/Throwable.h"
 
@@ -37,12 +38,6 @@ constexpr int64_t kJulianDayBase = 1'721'423;
 // The Julian day of the smallest representable time: no other calendar system can help there.
 constexpr int64_t kEarliestJulianDay = -106'749'550'580;
 
-constexpr int32_t kEmptyText = 26;
-constexpr int32_t kNoCalendarText = 349;
-constexpr int32_t kFirstMonthName = 350;
-constexpr int32_t kFirstDayName = 362;
-constexpr int32_t kNoDateText = 369;
-
 // time + offset, saturating instead of wrapping.
 int64_t pinnedSum(int64_t time, int64_t offset)
 {
@@ -62,7 +57,7 @@ void appendTwoDigits(std::u16string& text, int32_t value)
 {
     if (value < 10)
         text += u'0';
-    appendAscii(text, tolv::decimalText(value));
+    tolv::appendDecimal(text, value);
 }
 
 void appendYear(std::u16string& text, int32_t year)
@@ -555,7 +550,7 @@ bool java_util_Calendar::ensureNames()
         if (!names)
             return false;
         for (int32_t i = 0; i < 12; ++i)
-            names->set(i, StaticClass::stringConstant(kFirstMonthName + i));
+            names->set(i, StaticClass::stringConstant(tolv::sc::kFirstMonthName + i));
         monthNames = names;
     }
     if (!dayNames) {
@@ -563,7 +558,7 @@ bool java_util_Calendar::ensureNames()
         if (!names)
             return false;
         for (int32_t i = 0; i < 7; ++i)
-            names->set(i, StaticClass::stringConstant(kFirstDayName + i));
+            names->set(i, StaticClass::stringConstant(tolv::sc::kFirstDayName + i));
         dayNames = names;
     }
     return true;
@@ -572,7 +567,7 @@ bool java_util_Calendar::ensureNames()
 String* java_util_Calendar::toString(java_util_Calendar* calendar)
 {
     if (!calendar)
-        return StaticClass::stringConstant(kNoCalendarText);
+        return StaticClass::stringConstant(tolv::sc::kNoCalendarText);
     if (!ensureNames())
         return nullptr;
     int32_t dow = calendar->get(DAY_OF_WEEK);
@@ -596,7 +591,7 @@ String* java_util_Calendar::toString(java_util_Calendar* calendar)
     java_util_TimeZone* tz = calendar->zone;
     String* id = tz ? tz->getID() : nullptr;
     if (!id)
-        id = StaticClass::stringConstant(kEmptyText);
+        id = StaticClass::stringConstant(tolv::sc::kEmptyText);
     if (id && id->length() > 0) {
         text += id->toU16String();
         text += u' ';
@@ -608,7 +603,7 @@ String* java_util_Calendar::toString(java_util_Calendar* calendar)
 String* java_util_Calendar::toISO8601String(java_util_Calendar* calendar)
 {
     if (!calendar)
-        return StaticClass::stringConstant(kNoDateText);
+        return StaticClass::stringConstant(tolv::sc::kNoDateText);
     std::u16string text;
     appendYear(text, calendar->get(YEAR));
     const int32_t parts[] = { calendar->get(MONTH) + 1, calendar->get(DATE), calendar->get(HOUR_OF_DAY),

@@ -10,28 +10,12 @@
 #include "runtime/ObjectManager.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
+#include "runtime/StringConstants.h"
 #include "runtime/Throwable.h"
 
 #include <string>
 
 TOLV_REGISTER_CLASS(java_util_Hashtable, 60);
-
-namespace {
-
-constexpr int32_t kOpenText = 346;
-constexpr int32_t kCloseText = 347;
-constexpr int32_t kKeyValueSeparator = 39;
-constexpr int32_t kEntrySeparator = 180;
-
-void appendText(std::u16string& text, String* part)
-{
-    if (part)
-        text += part->toU16String();
-    else
-        text += u"null";
-}
-
-}
 
 java_util_Hashtable* java_util_Hashtable::create(int32_t initialCapacity)
 {
@@ -253,19 +237,19 @@ String* java_util_Hashtable::toString()
     if (!keyWalk || !valueWalk)
         return nullptr;
     std::u16string text;
-    appendText(text, StaticClass::stringConstant(kOpenText));
+    tolv::appendText(text, StaticClass::stringConstant(tolv::sc::kHashtableOpen));
     for (int32_t i = 0; i < n; ++i) {
         Object* key = keyWalk->nextElement();
         Object* value = valueWalk->nextElement();
         if (tolv::exceptionPending())
             return nullptr;
         // Each toString may allocate (and collect): the texts are copied out at once.
-        appendText(text, key ? key->toString() : nullptr);
-        appendText(text, StaticClass::stringConstant(kKeyValueSeparator));
-        appendText(text, value ? value->toString() : nullptr);
+        tolv::appendText(text, key ? key->toString() : nullptr);
+        tolv::appendText(text, StaticClass::stringConstant(tolv::sc::kKeyValueSeparator));
+        tolv::appendText(text, value ? value->toString() : nullptr);
         if (i < n - 1)
-            appendText(text, StaticClass::stringConstant(kEntrySeparator));
+            tolv::appendText(text, StaticClass::stringConstant(tolv::sc::kEntrySeparator));
     }
-    appendText(text, StaticClass::stringConstant(kCloseText));
+    tolv::appendText(text, StaticClass::stringConstant(tolv::sc::kHashtableClose));
     return tolv::newString(std::u16string_view(text));
 }

@@ -3,7 +3,9 @@
 #include "runtime/Class.h"
 #include "runtime/ObjectManager.h"
 
-TOLV_REGISTER_CLASS(java_util_HashtableEntry, 61);
+// The class table also holds java_util_Hashtable_Entry (58): declared with the same fields and
+// never made, it shares this layout.
+TOLV_REGISTER_CLASS(java_util_HashtableEntry, 61, 58);
 
 java_util_HashtableEntry* java_util_HashtableEntry::create(int32_t hash, Object* key, Object* value, java_util_HashtableEntry* next)
 {

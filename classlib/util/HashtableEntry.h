@@ -1,5 +1,6 @@
 #pragma once
-// One key-value pair of a Hashtable bucket chain.
+// One key-value pair of a Hashtable bucket chain. Its layout also serves the class record
+// java_util_Hashtable_Entry, which nothing makes.
 
 #include "runtime/Object.h"
 

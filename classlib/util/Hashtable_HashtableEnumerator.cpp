@@ -6,15 +6,10 @@
 #include "runtime/Exceptions.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
 #include "runtime/Throwable.h"
 
 TOLV_REGISTER_CLASS(java_util_Hashtable_HashtableEnumerator, 59);
-
-namespace {
-
-constexpr int32_t kNoMoreElementsMessage = 348;
-
-}
 
 java_util_Hashtable_HashtableEnumerator* java_util_Hashtable_HashtableEnumerator::create(java_util_Hashtable* owner, ObjectArray* table, bool keys)
 {
@@ -53,7 +48,7 @@ bool java_util_Hashtable_HashtableEnumerator::hasMoreElements()
 Object* java_util_Hashtable_HashtableEnumerator::nextElement()
 {
     if (!advance()) {
-        tolv::raiseNew(tolv::exc::NoSuchElementException, StaticClass::stringConstant(kNoMoreElementsMessage));
+        tolv::raiseNew(tolv::exc::NoSuchElementException, StaticClass::stringConstant(tolv::sc::kNoMoreElementsMessage));
         return nullptr;
     }
     java_util_HashtableEntry* current = entry;

@@ -5,16 +5,11 @@
 #include "runtime/Monitor.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
 #include "runtime/System.h"
 #include "runtime/Throwable.h"
 
 TOLV_REGISTER_CLASS(java_util_Random, 63);
-
-namespace {
-
-constexpr int32_t kNonPositiveBoundMessage = 345;
-
-}
 
 java_util_Random* java_util_Random::create()
 {
@@ -57,7 +52,7 @@ int32_t java_util_Random::nextInt()
 int32_t java_util_Random::nextInt(int32_t n)
 {
     if (n <= 0) {
-        tolv::raiseNew(tolv::exc::IllegalArgumentException, StaticClass::stringConstant(kNonPositiveBoundMessage));
+        tolv::raiseNew(tolv::exc::IllegalArgumentException, StaticClass::stringConstant(tolv::sc::kNonPositiveBoundMessage));
         return 0;
     }
     if ((n & -n) == n)

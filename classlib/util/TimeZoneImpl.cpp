@@ -9,6 +9,7 @@
 #include "runtime/ObjectManager.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
+#include "runtime/StringConstants.h"
 #include "runtime/Throwable.h"
 
 #include <string>
@@ -26,18 +27,11 @@ constexpr int32_t kSaturday = 7;
 constexpr int32_t kEraBC = 0;
 constexpr int32_t kEraAD = 1;
 
-// Messages of the rule checks, in the order the checks run; the end rule's follow at +5.
-constexpr int32_t kStartMonthMessage = 329;
-constexpr int32_t kEndMonthMessage = 334;
+// Messages of the rule checks follow a rule's first message in the order the checks run.
 constexpr int32_t kTimeOffset = 1;
 constexpr int32_t kDayOfWeekOffset = 2;
 constexpr int32_t kDayInMonthOffset = 3;
 constexpr int32_t kDayOffset = 4;
-constexpr int32_t kIllegalMonthMessage = 327;
-constexpr int32_t kEmptyText = 26;
-constexpr int32_t kIllegalSavingsMessage = 326;
-constexpr int32_t kFirstZoneId = 328;
-constexpr int32_t kSecondZoneId = 339;
 
 // IllegalArgumentException whose message is a constant followed by a value in decimal.
 void raiseWithValue(int32_t constant, int32_t value)
@@ -45,8 +39,7 @@ void raiseWithValue(int32_t constant, int32_t value)
     std::u16string text;
     if (String* prefix = StaticClass::stringConstant(constant))
         text = prefix->toU16String();
-    for (char c : tolv::decimalText(value))
-        text += static_cast<char16_t>(c);
+    tolv::appendDecimal(text, value);
     String* message = tolv::newString(std::u16string_view(text));
     tolv::raiseNew(tolv::exc::IllegalArgumentException, message);
 }
@@ -71,9 +64,9 @@ void java_util_TimeZoneImpl::staticInit()
         return;
     zones = builtIn;
     // The zones' own constructors find the month table made and do not come back here.
-    java_util_TimeZoneImpl* first = create(0, StaticClass::stringConstant(kFirstZoneId));
+    java_util_TimeZoneImpl* first = create(0, StaticClass::stringConstant(tolv::sc::kFirstZoneId));
     builtIn->set(0, first);
-    java_util_TimeZoneImpl* second = create(0, StaticClass::stringConstant(kSecondZoneId));
+    java_util_TimeZoneImpl* second = create(0, StaticClass::stringConstant(tolv::sc::kSecondZoneId));
     builtIn->set(1, second);
 }
 
@@ -127,7 +120,7 @@ java_util_TimeZoneImpl* java_util_TimeZoneImpl::create(int32_t rawOffset, String
     if (!zone->decodeRules())
         return nullptr;
     if (dstSavings < 1) {
-        raiseWithConstant(kIllegalSavingsMessage);
+        raiseWithConstant(tolv::sc::kIllegalSavingsMessage);
         return nullptr;
     }
     return zone;
@@ -160,13 +153,13 @@ bool java_util_TimeZoneImpl::decodeRules()
 bool java_util_TimeZoneImpl::decodeStartRule()
 {
     useDaylight = startDay != 0 && endDay != 0;
-    return decodeRule(startMonth, startDay, startDayOfWeek, startTime, startMode, kStartMonthMessage);
+    return decodeRule(startMonth, startDay, startDayOfWeek, startTime, startMode, tolv::sc::kStartRuleMessages);
 }
 
 bool java_util_TimeZoneImpl::decodeEndRule()
 {
     useDaylight = startDay != 0 && endDay != 0;
-    return decodeRule(endMonth, endDay, endDayOfWeek, endTime, endMode, kEndMonthMessage);
+    return decodeRule(endMonth, endDay, endDayOfWeek, endTime, endMode, tolv::sc::kEndRuleMessages);
 }
 
 bool java_util_TimeZoneImpl::decodeRule(int32_t& month, int32_t& day, int32_t& dayOfWeek, int32_t time, int32_t& mode,
@@ -220,7 +213,7 @@ int32_t java_util_TimeZoneImpl::getOffset(int32_t era, int32_t year, int32_t mon
                                           int32_t millis)
 {
     if (month < 0 || month > 11) {
-        raiseWithValue(kIllegalMonthMessage, month);
+        raiseWithValue(tolv::sc::kIllegalMonthMessage, month);
         return 0;
     }
     ByteArray* lengths = staticMonthLength;
@@ -235,7 +228,7 @@ int32_t java_util_TimeZoneImpl::getOffset(int32_t era, int32_t year, int32_t mon
     if ((era != kEraAD && era != kEraBC) || month < 0 || month > 11 || day < 1 || day > monthLen
         || dayOfWeek < kSunday || dayOfWeek > kSaturday || millis < 0 || millis >= kMillisPerDay || monthLen < 28
         || monthLen > 31) {
-        raiseWithConstant(kEmptyText);
+        raiseWithConstant(tolv::sc::kEmptyText);
         return 0;
     }
     int32_t result = rawOffset;

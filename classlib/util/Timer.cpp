@@ -10,6 +10,7 @@
 #include "runtime/Monitor.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
 #include "runtime/System.h"
 #include "runtime/Throwable.h"
 #include "wince/Clock.h"
@@ -19,12 +20,6 @@
 TOLV_REGISTER_CLASS(java_util_Timer, 66);
 
 namespace {
-
-constexpr int32_t kNegativeDelay = 340;
-constexpr int32_t kNonPositivePeriod = 341;
-constexpr int32_t kIllegalExecutionTime = 342;
-constexpr int32_t kTimerCancelled = 343;
-constexpr int32_t kTaskNotVirgin = 344;
 
 void raise(int32_t classId, int32_t constant)
 {
@@ -41,7 +36,7 @@ bool checkDelay(int64_t delay)
 {
     if (delay >= 0)
         return true;
-    raise(tolv::exc::IllegalArgumentException, kNegativeDelay);
+    raise(tolv::exc::IllegalArgumentException, tolv::sc::kTimerNegativeDelay);
     return false;
 }
 
@@ -49,7 +44,7 @@ bool checkPeriod(int64_t period)
 {
     if (period > 0)
         return true;
-    raise(tolv::exc::IllegalArgumentException, kNonPositivePeriod);
+    raise(tolv::exc::IllegalArgumentException, tolv::sc::kTimerNonPositivePeriod);
     return false;
 }
 
@@ -126,7 +121,7 @@ void java_util_Timer::schedDate(java_util_TimerTask* task, java_util_Date* time,
         return;
     int64_t wallTime = time->getTime();
     if (wallTime < 0) {
-        raise(tolv::exc::IllegalArgumentException, kIllegalExecutionTime);
+        raise(tolv::exc::IllegalArgumentException, tolv::sc::kTimerIllegalExecutionTime);
         return;
     }
     // A Date is a wall-clock instant; the queue runs on the tick count. The distance from now
@@ -143,7 +138,7 @@ void java_util_Timer::schedDate(java_util_TimerTask* task, java_util_Date* time,
 void java_util_Timer::sched(java_util_TimerTask* task, int64_t time, int64_t period)
 {
     if (time < 0) {
-        raise(tolv::exc::IllegalArgumentException, kIllegalExecutionTime);
+        raise(tolv::exc::IllegalArgumentException, tolv::sc::kTimerIllegalExecutionTime);
         return;
     }
     schedAt(task, time, period);
@@ -155,14 +150,14 @@ void java_util_Timer::schedAt(java_util_TimerTask* task, int64_t time, int64_t p
         return;
     tolv::Synchronized queueGuard(queue);
     if (!thread->newTasksMayBeScheduled) {
-        raise(tolv::exc::IllegalStateException, kTimerCancelled);
+        raise(tolv::exc::IllegalStateException, tolv::sc::kTimerCancelled);
         return;
     }
     ensureThread();
     {
         tolv::Synchronized taskGuard(task->lock);
         if (task->state != java_util_TimerTask::VIRGIN) {
-            raise(tolv::exc::IllegalStateException, kTaskNotVirgin);
+            raise(tolv::exc::IllegalStateException, tolv::sc::kTimerTaskNotVirgin);
             return;
         }
         task->nextExecutionTime = time;

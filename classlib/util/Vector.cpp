@@ -8,15 +8,10 @@
 #include "runtime/ObjectManager.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
+#include "runtime/StringConstants.h"
 #include "runtime/Throwable.h"
 
 TOLV_REGISTER_CLASS(java_util_Vector, 71);
-
-namespace {
-
-constexpr int32_t kNegativeCapacityMessage = 325;
-
-}
 
 java_util_Vector* java_util_Vector::create(int32_t initialCapacity, int32_t increment)
 {
@@ -37,7 +32,7 @@ java_util_Vector* java_util_Vector::create(java_util_Vector* other)
 bool java_util_Vector::init(int32_t initialCapacity, int32_t increment)
 {
     if (initialCapacity < 0) {
-        tolv::raiseNew(tolv::exc::IllegalArgumentException, StaticClass::stringConstant(kNegativeCapacityMessage));
+        tolv::raiseNew(tolv::exc::IllegalArgumentException, StaticClass::stringConstant(tolv::sc::kNegativeCapacityMessage));
         return false;
     }
     capacityIncrement = increment;

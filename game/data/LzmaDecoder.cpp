@@ -192,8 +192,12 @@ void LzmaDecoder::lzmaDecode(int32_t probBufferSize, int32_t lc, int32_t lp, int
         return;
     }
     const int32_t probCount = probabilityCount(lc, lp);
-    if (probBufferSize < 2 * probCount)
+    if (probBufferSize < 2 * probCount) {
+        tolv::log("lzmaDecode: a probability buffer of %d bytes is below the %d that lc %d, lp %d need", probBufferSize,
+            2 * probCount, lc, lp);
+        lzmaError = true;
         return;
+    }
     ShortArray* probs = lzmaProbs;
     ByteArray* output = lzmaOutput;
     if (!probs || probs->count() < probCount) {

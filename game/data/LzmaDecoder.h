@@ -39,8 +39,8 @@ struct LzmaDecoder {
     // Entries of the probability table for lc and lp.
     static int32_t probabilityCount(int32_t lc, int32_t lp);
 
-    // Decodes `input` until outSize bytes are in `lzmaOutput`. Does nothing when probBufferSize
-    // (in bytes) is smaller than 2 x probabilityCount(lc, lp).
+    // Decodes `input` until outSize bytes are in `lzmaOutput`. Logs, sets `lzmaError` and
+    // decodes nothing when probBufferSize (in bytes) is smaller than 2 x probabilityCount(lc, lp).
     static void lzmaDecode(int32_t probBufferSize, int32_t lc, int32_t lp, int32_t pb, ByteArray* input, int32_t outSize);
 
     static void lzmaInitRangeDecoder(ByteArray* input, int32_t length);

@@ -7,8 +7,10 @@
 #include "runtime/Arrays.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
+#include "runtime/Numbers.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
+#include "runtime/StringConstants.h"
 #include "runtime/System.h"
 #include "runtime/Throwable.h"
 
@@ -18,8 +20,6 @@
 
 namespace {
 
-// Sub-pack file i of pack P is the resource P + string constant 291 + i.
-constexpr int32_t kSubPackSeparator = 291;
 constexpr int32_t kSkipChunk = 256;
 
 std::string currentPackName()
@@ -203,12 +203,11 @@ void PackReader::packReadOffsets()
 bool PackReader::openSubPackFile(int32_t index)
 {
     String* pack = packName;
-    String* separator = StaticClass::stringConstant(kSubPackSeparator);
+    String* separator = StaticClass::stringConstant(tolv::sc::kSubPackSeparator);
     if (!pack || !separator)
         return false;
     std::u16string text = pack->toU16String() + separator->toU16String();
-    for (char digit : std::to_string(index))
-        text.push_back(static_cast<char16_t>(digit));
+    tolv::appendDecimal(text, index);
     String* name = tolv::newString(std::u16string_view(text));
     if (!name)
         return false;

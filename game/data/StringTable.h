@@ -1,6 +1,6 @@
 #pragma once
 // The string table: the media-type names the sound queue hands to the media Manager, chosen by a
-// sound's format byte. A resource of its own (named by string constant 289, format in
+// sound's format byte. A resource of its own (named by the string constant sc::kMediaTypeTable, format in
 // tools/TextPack.h), read once at start-up with the pack reader's byte functions and kept for
 // the whole run.
 //

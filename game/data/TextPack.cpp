@@ -8,15 +8,13 @@
 #include "runtime/Log.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
+#include "runtime/StringConstants.h"
 #include "runtime/System.h"
 #include "runtime/Throwable.h"
 
 #include <string>
 
 namespace {
-
-constexpr int32_t kTextPackName = 2;
-constexpr int32_t kEmptyText = 26;
 
 // Refuses a damaged table: a log line, the exception (if any) dropped, the table left empty.
 int32_t refuse(const char* why, int32_t value)
@@ -125,7 +123,7 @@ void TextPack::freeTextPack()
 
 void TextPack::loadTextPackEntry(int32_t entry)
 {
-    loadTextPackFrom(StaticClass::stringConstant(kTextPackName), entry);
+    loadTextPackFrom(StaticClass::stringConstant(tolv::sc::kTextPack), entry);
 }
 
 void TextPack::loadTextPackEntry(int32_t entry, int32_t)
@@ -174,7 +172,7 @@ String* TextPack::utf8ToString(ByteArray* b, int32_t off, int32_t len)
         for (int32_t k = 1; good && k < size; ++k)
             good = (b->get(i + k) & 0xC0) == 0x80;
         if (!good)
-            return StaticClass::stringConstant(kEmptyText);
+            return StaticClass::stringConstant(tolv::sc::kEmptyText);
         if (threeBytes) {
             const int32_t b1 = b->get(i + 1) & 0x3F;
             const int32_t b2 = b->get(i + 2) & 0x3F;

@@ -1,6 +1,6 @@
 #pragma once
 // The text pack: every text the game shows, as numbered byte strings in one entry of the pack
-// named by string constant 2 (format in tools/TextPack.h). One entry is loaded at a time, all of
+// named by the string constant sc::kTextPack (format in tools/TextPack.h). One entry is loaded at a time, all of
 // its texts are decoded into Strings at once, and the raw bytes dropped, so `getString` during
 // play is an array access without allocation.
 //
@@ -26,7 +26,7 @@ struct TextPack {
     static inline tolv::Static<ByteArray*> textData;
     // String[C], the decoded texts (null for absent ones); null until cached.
     static inline tolv::Static<ObjectArray*> textCache;
-    // The encoding of the texts (string constant 72); cGame's static initialiser sets it.
+    // The encoding of the texts (the string constant sc::kTextEncoding); cGame's static initialiser sets it.
     static inline tolv::Static<String*> textEncoding;
 
     // Reads one text table from the stream into the raw tables; returns the bytes consumed,
@@ -38,13 +38,13 @@ struct TextPack {
     static String* getString(int32_t id);
     // Forgets the loaded table.
     static void freeTextPack();
-    // Frees the table, then loads entry `entry` of the text pack (string constant 2), closes the
+    // Frees the table, then loads entry `entry` of the text pack (sc::kTextPack), closes the
     // pack and caches every text.
     static void loadTextPackEntry(int32_t entry);
     static void loadTextPackEntry(int32_t entry, int32_t ignored);
     // The same for any pack.
     static void loadTextPackFrom(String* pack, int32_t entry);
     // UTF-8 of one to three bytes per character; anything else makes the whole result the
-    // empty text (string constant 26). A range outside b raises ArrayIndexOutOfBoundsException.
+    // empty text (sc::kEmptyText). A range outside b raises ArrayIndexOutOfBoundsException.
     static String* utf8ToString(ByteArray* b, int32_t off, int32_t len);
 };

@@ -145,7 +145,7 @@ void Application::paint()
         graphics->setColor(0xFFFFFF);
         displayable->paint(graphics);
         dropEscapedException("paint");
-        m_runtime->objects().gc(0);
+        m_runtime->objects().gc(GcFlags::Throttled);
     }
     // Re-read: the collection may have run, and the Displayable may have changed the roots.
     if (Graphics* g = screenGraphics())

@@ -288,10 +288,10 @@ TEST_F(Calendars, Texts)
     const char* months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
     const char* days[] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
     for (int32_t i = 0; i < 12; ++i)
-        setConstant(350 + i, months[i]);
+        setConstant(tolv::sc::kFirstMonthName + i, months[i]);
     for (int32_t i = 0; i < 7; ++i)
-        setConstant(362 + i, days[i]);
-    setConstant(328, "GMT");
+        setConstant(tolv::sc::kFirstDayName + i, days[i]);
+    setConstant(tolv::sc::kFirstZoneId, "GMT");
 
     EXPECT_EQ(Cal::toString(nullptr)->toUtf8(), "c349");
     EXPECT_EQ(Cal::toISO8601String(nullptr)->toUtf8(), "c369");

@@ -143,7 +143,7 @@ TEST_F(DataStreams, MalformedUtfRaisesAndConsumesItsBytes)
         java_lang_Throwable* pending = tolv::exceptionPending();
         ASSERT_NE(pending, nullptr) << c.what;
         EXPECT_EQ(pending->classId, tolv::exc::UTFDataFormatException) << c.what;
-        EXPECT_EQ(pending->message, StaticClass::stringConstant(26)) << "no message of its own";
+        EXPECT_EQ(pending->message, StaticClass::stringConstant(tolv::sc::kEmptyText)) << "no message of its own";
         tolv::clearPendingException();
         EXPECT_EQ(in->available(), 1) << c.what << ": the declared bytes are consumed, the next one is not";
     }
@@ -172,7 +172,7 @@ TEST_F(DataStreams, EndOfStreamInsideAValue)
         java_lang_Throwable* pending = tolv::exceptionPending();
         ASSERT_NE(pending, nullptr) << c.what;
         EXPECT_EQ(pending->classId, tolv::exc::EOFException) << c.what;
-        EXPECT_EQ(pending->message, StaticClass::stringConstant(26)) << c.what;
+        EXPECT_EQ(pending->message, StaticClass::stringConstant(tolv::sc::kEmptyText)) << c.what;
         tolv::clearPendingException();
         EXPECT_EQ(in->available(), 0) << c.what << ": the bytes read are consumed";
     }

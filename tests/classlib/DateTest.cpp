@@ -18,8 +18,8 @@ void setConstant(int32_t index, const char* text)
 
 TEST_F(Dates, EachDateKeepsItsOwnTime)
 {
-    setConstant(350, "Jan");
-    setConstant(366, "Thu");
+    setConstant(tolv::sc::kFirstMonthName, "Jan");
+    setConstant(tolv::sc::kFirstDayName + 4, "Thu");
     java_util_Date* first = java_util_Date::create(1000);
     java_util_Date* second = java_util_Date::create(0x123456789ABCDEF0);
     ASSERT_NE(first, nullptr);

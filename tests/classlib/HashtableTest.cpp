@@ -102,7 +102,7 @@ TEST_F(Hashtables, NegativeCapacityRaises)
     EXPECT_EQ(java_util_Hashtable::create(-1), nullptr);
     auto [classId, message] = takeRaised();
     EXPECT_EQ(classId, tolv::exc::IllegalArgumentException);
-    EXPECT_EQ(message, StaticClass::stringConstant(26));
+    EXPECT_EQ(message, StaticClass::stringConstant(tolv::sc::kEmptyText));
 }
 
 // Keys k sit in bucket k mod the bucket count; new entries head their chain, enumeration runs
@@ -183,7 +183,7 @@ TEST_F(Hashtables, NullArgumentsRaiseAndChangeNothing)
         c.call();
         auto [classId, message] = takeRaised();
         EXPECT_EQ(classId, tolv::exc::NullPointerException);
-        EXPECT_EQ(message, StaticClass::stringConstant(26));
+        EXPECT_EQ(message, StaticClass::stringConstant(tolv::sc::kEmptyText));
         EXPECT_TRUE(monitorIsFree(table));
         EXPECT_EQ(keysOf(table), (std::vector<int32_t> { 4, 3 }));
     }
@@ -218,7 +218,7 @@ TEST_F(Hashtables, EnumeratorPastItsEndRaises)
     EXPECT_EQ(walk->nextElement(), nullptr);
     auto [classId, message] = takeRaised();
     EXPECT_EQ(classId, tolv::exc::NoSuchElementException);
-    EXPECT_EQ(message, StaticClass::stringConstant(348));
+    EXPECT_EQ(message, StaticClass::stringConstant(tolv::sc::kNoMoreElementsMessage));
 }
 
 TEST_F(Hashtables, ToStringJoinsTheEntriesInEnumerationOrder)
@@ -252,7 +252,7 @@ TEST_F(Hashtables, RandomOperationsAgreeWithAReferenceMap)
             reference[key] = value;
         }
         if (step % 100 == 0)
-            objects().gc(1);
+            objects().gc(GcFlags::Force);
     }
     ASSERT_EQ(table->size(), static_cast<int32_t>(reference.size()));
     for (const auto& [key, value] : reference) {

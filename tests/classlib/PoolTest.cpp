@@ -59,7 +59,7 @@ std::vector<std::u16string> smallPool()
     std::vector<std::u16string> pool;
     for (int i = 0; i < tolv::sc::kMinimumPoolSize; ++i)
         pool.push_back(u"k" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
-    pool[26] = u"";
+    pool[tolv::sc::kEmptyText] = u"";
     pool[7] = u"caf\u00E9 \u20AC";
     return pool;
 }
@@ -121,7 +121,7 @@ TEST_F(PoolLoading, LoadsEveryConstantOfTheDemoArchive)
         EXPECT_EQ(constant->collectable, 0) << i;
     }
     EXPECT_EQ(StaticClass::stringConstant(5), StaticClass::stringConstant(5));
-    EXPECT_EQ(StaticClass::stringConstant(26)->length(), 0);
+    EXPECT_EQ(StaticClass::stringConstant(tolv::sc::kEmptyText)->length(), 0);
 }
 
 TEST_F(PoolLoading, PooledStringsOutliveOrdinaryCollections)
@@ -140,7 +140,7 @@ TEST_F(PoolLoading, PooledStringsOutliveOrdinaryCollections)
 
     m_clock.advance(ObjectManager::kThrottleMs + 1);
     scrubStack();
-    m_runtime->objects().gc(0);
+    m_runtime->objects().gc(GcFlags::Throttled);
     EXPECT_TRUE(m_runtime->objects().isRegistered(reveal(pooled)));
     EXPECT_FALSE(m_runtime->objects().isRegistered(reveal(ordinary))) << "the control String is collected";
 

@@ -67,7 +67,7 @@ TEST_F(Randoms, NonPositiveBoundRaisesAndLeavesTheSeed)
         tolv::clearPendingException();
         ASSERT_NE(raised, nullptr);
         EXPECT_EQ(raised->classId, tolv::exc::IllegalArgumentException);
-        EXPECT_EQ(raised->getMessage(), StaticClass::stringConstant(345));
+        EXPECT_EQ(raised->getMessage(), StaticClass::stringConstant(tolv::sc::kNonPositiveBoundMessage));
         EXPECT_EQ(random->seed, before);
     }
 }

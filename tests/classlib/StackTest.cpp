@@ -61,7 +61,7 @@ TEST_F(Stacks, PeekAndPopOfAnEmptyStackRaise)
         tolv::clearPendingException();
         ASSERT_NE(raised, nullptr);
         EXPECT_EQ(raised->classId, tolv::exc::EmptyStackException);
-        EXPECT_EQ(raised->getMessage(), StaticClass::stringConstant(26));
+        EXPECT_EQ(raised->getMessage(), StaticClass::stringConstant(tolv::sc::kEmptyText));
         EXPECT_TRUE(stack->empty());
         EXPECT_EQ(stack->size(), 0);
         tolv::LogCapture log;

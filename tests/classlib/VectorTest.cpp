@@ -262,9 +262,9 @@ TEST_F(Vectors, ElementsSurviveCollectionsWhileTheVectorGrows)
     for (int i = 0; i < 200; ++i) {
         vector->addElement(element(i));
         if (i % 50 == 0)
-            objects().gc(1);
+            objects().gc(GcFlags::Force);
     }
-    objects().gc(1);
+    objects().gc(GcFlags::Force);
     ASSERT_EQ(vector->size(), 200);
     for (int32_t i = 0; i < 200; ++i)
         EXPECT_EQ(static_cast<String*>(vector->elementAt(i))->toUtf8(), "e" + std::to_string(i));

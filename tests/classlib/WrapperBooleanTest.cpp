@@ -33,7 +33,7 @@ TEST_F(WrapperBoolean, SharedInstancesComeFromTheStaticInitialiser)
 
 TEST_F(WrapperBoolean, TextsAreThePooledConstants)
 {
-    EXPECT_EQ(java_lang_Boolean::create(true)->toString(), StaticClass::stringConstant(380));
-    EXPECT_EQ(java_lang_Boolean::FALSE->toString(), StaticClass::stringConstant(381));
+    EXPECT_EQ(java_lang_Boolean::create(true)->toString(), StaticClass::stringConstant(tolv::sc::kTrueText));
+    EXPECT_EQ(java_lang_Boolean::FALSE->toString(), StaticClass::stringConstant(tolv::sc::kFalseText));
     EXPECT_EQ(java_lang_Boolean::TRUE->toString()->toU16String(), u"true");
 }

@@ -34,7 +34,7 @@ TEST_F(WrapperByte, ParseByteRangeAndPendingException)
         ASSERT_EQ(pending != nullptr, c.raises) << std::string(c.text.begin(), c.text.end());
         if (pending) {
             EXPECT_EQ(pending->classId, exc::NumberFormatException);
-            EXPECT_EQ(pending->getMessage(), StaticClass::stringConstant(26));
+            EXPECT_EQ(pending->getMessage(), StaticClass::stringConstant(tolv::sc::kEmptyText));
         }
     }
 

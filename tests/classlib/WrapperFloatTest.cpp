@@ -16,7 +16,7 @@ using WrapperFloat = RuntimeTest;
 
 TEST_F(WrapperFloat, TextIsConstant374WhateverTheValue)
 {
-    String* text = StaticClass::stringConstant(374);
+    String* text = StaticClass::stringConstant(tolv::sc::kFloatText);
     for (float value : { 0.0f, 1.5f, -3.25e10f, std::numeric_limits<float>::quiet_NaN() })
         EXPECT_EQ(java_lang_Float::create(value)->toString(), text) << value;
 }

@@ -4,6 +4,7 @@
 #include "game/core/BuildDef.h"
 #include "game/core/PlayerColor.h"
 #include "game/core/Util.h"
+#include "runtime/StringConstants.h"
 #include "tests/game/GameDataFixture.h"
 
 #include <algorithm>
@@ -195,6 +196,6 @@ TEST_F(CoreStaticsTest, CheckThrowsOnlyWhenFailed)
     ASSERT_NE(thrown, nullptr);
     EXPECT_EQ(thrown->classId, tolv::exc::Exception);
     // The no-argument constructor's message: the empty constant.
-    EXPECT_EQ(thrown->getMessage(), StaticClass::stringConstant(26));
+    EXPECT_EQ(thrown->getMessage(), StaticClass::stringConstant(tolv::sc::kEmptyText));
     tolv::clearPendingException();
 }

@@ -180,12 +180,6 @@ TEST_F(LzmaDecoderTest, RefusesWhatTheArraysCannotHold)
     const Settings s = { 3, 0, 2 };
     const std::vector<uint8_t> data = repetitive(600);
     const std::vector<uint8_t> stream = compress(data, s);
-    const std::vector<uint8_t> untouched(600, 0x5A);
-
-    // A probability buffer size below what lc and lp need: nothing happens at all.
-    LzmaDecoder::lzmaError = false;
-    EXPECT_EQ(bytesOf(decode(stream, s, 600, 600, -1, 2 * LzmaDecoder::probabilityCount(3, 0) - 1)), untouched);
-    EXPECT_FALSE(LzmaDecoder::lzmaError);
 
     struct Case {
         const char* what;
@@ -203,9 +197,12 @@ TEST_F(LzmaDecoderTest, RefusesWhatTheArraysCannotHold)
         { "a size larger than the real table", s, 600, 600, 100, -1 },
         { "more output than the array holds", s, 600, 599, -1, -1 },
         { "negative output size", s, -1, 600, -1, -1 },
+        { "a probability buffer below what lc and lp need", s, 600, 600, -1, 2 * LzmaDecoder::probabilityCount(3, 0) - 1 },
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.what);
+        // The flag must come from this decode, not from the case before.
+        LzmaDecoder::lzmaError = false;
         tolv::LogCapture log;
         ByteArray* output = decode(stream, c.settings, c.outSize, c.outputSize, c.probEntries, c.probBufferSize);
         EXPECT_TRUE(LzmaDecoder::lzmaError);

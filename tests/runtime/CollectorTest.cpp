@@ -76,7 +76,7 @@ TEST_F(Collector, RootlessCycleIsFreedWithOneReleaseEach)
         a->next = b;
         b->next = a;
     });
-    objects().gc(1);
+    objects().gc(GcFlags::Force);
     EXPECT_EQ(g_releases.load(), 2);
     EXPECT_EQ(objects().objectCount(), before);
 }
@@ -88,7 +88,7 @@ TEST_F(Collector, StaticsAndTheirGraphSurvive)
         s_root = head;
         head->next = tolv::allocObject<Node>();
     });
-    objects().gc(1);
+    objects().gc(GcFlags::Force);
     EXPECT_EQ(g_releases.load(), 0);
     bool intact = false;
     onOtherThread([&] {
@@ -97,14 +97,14 @@ TEST_F(Collector, StaticsAndTheirGraphSurvive)
         s_root = nullptr;
     });
     EXPECT_TRUE(intact);
-    objects().gc(1);
+    objects().gc(GcFlags::Force);
     EXPECT_EQ(g_releases.load(), 2);
 }
 
 TEST_F(Collector, UnreachableObjectIsFreed)
 {
     onOtherThread([] { tolv::allocObject<Node>(); });
-    objects().gc(1);
+    objects().gc(GcFlags::Force);
     EXPECT_EQ(g_releases.load(), 1);
 }
 
@@ -115,7 +115,7 @@ TEST_F(Collector, UnreachableObjectIsFreed)
     Node* node = tolv::allocObject<Node>();
     node->payload[0] = 42;
     int before = g_releases.load();
-    objects.gc(1);
+    objects.gc(GcFlags::Force);
     releasedDuring = g_releases.load() - before;
     asm volatile("" : : "r"(node));
     EXPECT_EQ(node->payload[0], 42);
@@ -131,24 +131,53 @@ TEST_F(Collector, ObjectHeldInARegisterSurvives)
 TEST_F(Collector, ObjectHeldOnlyThroughItsInterfaceWordSurvives)
 {
     java_lang_Runnable* volatile runnable = tolv::asInterface<java_lang_Runnable>(tolv::allocObject<Node>());
-    objects().gc(1);
+    objects().gc(GcFlags::Force);
     EXPECT_EQ(g_releases.load(), 0);
     EXPECT_TRUE(objects().isRegistered(tolv::objectOf(runnable)));
+}
+
+TEST_F(Collector, NewestObjectIsKeptAfterASweepReordersTheList)
+{
+    // Garbage first, then a rooted object, then the newest object, which nothing references.
+    // Its address stays hidden from the conservative scan, and is only looked at on threads
+    // that end before the next collection. Freeing the garbage moves other entries of the
+    // object list; the newest object must still be the one kept.
+    uintptr_t hiddenNewest = 0;
+    onOtherThread([&] {
+        tolv::allocObject<Node>();
+        s_root = tolv::allocObject<Node>();
+        hiddenNewest = ~reinterpret_cast<uintptr_t>(tolv::allocObject<Node>());
+    });
+    auto newestRegistered = [&] {
+        bool registered = false;
+        onOtherThread([&] { registered = objects().isRegistered(reinterpret_cast<Object*>(~hiddenNewest)); });
+        return registered;
+    };
+    for (int pass = 1; pass <= 3; ++pass) {
+        SCOPED_TRACE(pass);
+        objects().gc(ObjectManager::kFlagForce | ObjectManager::kFlagMarkNewest);
+        EXPECT_TRUE(newestRegistered());
+    }
+    EXPECT_TRUE(objects().listIsConsistent());
+    // A collection without the flag keeps no object for being the newest.
+    s_root = nullptr;
+    objects().gc(ObjectManager::kFlagForce);
+    EXPECT_FALSE(newestRegistered());
 }
 
 TEST_F(Collector, ThrottleOnTheVirtualClock)
 {
     m_clock.advance(5000);
-    objects().gc(0);
+    objects().gc(GcFlags::Throttled);
     uint32_t after = objects().collections();
     m_clock.advance(500);
-    objects().gc(0);
+    objects().gc(GcFlags::Throttled);
     EXPECT_EQ(objects().collections(), after) << "500 ms later: skipped";
-    objects().gc(1);
-    objects().gc(1);
+    objects().gc(GcFlags::Force);
+    objects().gc(GcFlags::Force);
     EXPECT_EQ(objects().collections(), after + 2) << "forced collections always run";
     m_clock.advance(2000);
-    objects().gc(0);
+    objects().gc(GcFlags::Throttled);
     EXPECT_EQ(objects().collections(), after + 3);
 }
 
@@ -156,7 +185,7 @@ TEST_F(Collector, FinalSweepFreesEverythingIncludingPooledStrings)
 {
     s_root = tolv::allocObject<Node>();
     ASSERT_NE(StaticClass::stringConstant(5), nullptr);
-    objects().gc(2);
+    objects().gc(GcFlags::Final);
     EXPECT_EQ(objects().objectCount(), 0u);
     EXPECT_EQ(g_releases.load(), 1);
     // The world stays stopped after the final sweep; close the runtime here.
@@ -169,7 +198,7 @@ TEST_F(Collector, PooledStringsSurviveOrdinaryCollections)
     String* five = StaticClass::stringConstant(5);
     EXPECT_EQ(five, StaticClass::stringConstant(5));
     EXPECT_EQ(five->collectable, 0);
-    objects().gc(1);
+    objects().gc(GcFlags::Force);
     EXPECT_EQ(StaticClass::stringConstant(5)->toUtf8(), "c5");
 }
 
@@ -199,7 +228,7 @@ TEST_F(LargeHeapCollector, DeepChainOfNestedArraysIsMarked)
     current = nullptr;
     head = nullptr;
     size_t count = objects().objectCount();
-    objects().gc(1);
+    objects().gc(GcFlags::Force);
     EXPECT_EQ(objects().objectCount(), count) << "the whole chain is reachable";
     s_root = nullptr;
 }
@@ -234,7 +263,7 @@ TEST_F(SmallHeapCollector, FragmentedMovableHeapIsCompactedForALargeBody)
     }
     String* text = tolv::newString(u"a text that is long enough to need a body of its own");
     s_root = keep;
-    objects().gc(1);
+    objects().gc(GcFlags::Force);
     MemoryManager& movable = tolv::Runtime::current()->movableHeap();
     size_t largest = movable.largestFree();
     size_t request = largest + 400;

@@ -1,6 +1,7 @@
 #include "RuntimeFixture.h"
 
 #include "runtime/Exceptions.h"
+#include "runtime/StringConstants.h"
 #include "runtime/Throwable.h"
 
 #include <thread>
@@ -59,7 +60,7 @@ TEST_F(Exceptions, RaiseReplacesAndStoresTheTrace)
     ASSERT_NE(trace, nullptr);
     EXPECT_EQ(second->trace, trace);
     EXPECT_EQ(trace->toUtf8(), "stacktrace:\n");
-    EXPECT_EQ(second->message, StaticClass::stringConstant(26)) << "the no-argument constructor stores constant 26";
+    EXPECT_EQ(second->message, StaticClass::stringConstant(tolv::sc::kEmptyText)) << "the no-argument constructor stores the empty text";
     EXPECT_EQ(second->toString(), second->message);
     clearPendingException();
 }

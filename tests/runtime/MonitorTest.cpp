@@ -76,9 +76,11 @@ TEST_F(Monitors, ReentrantMonitorIsHeldUntilTheLastExit)
     java_lang_Thread* entrant = startThread(body);
     ASSERT_TRUE(waitUntil([&] { return tolv::monitorEntrantCount(object) == 1; }));
     tolv::monitorExit(object);
-    threads().safeRegion([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
-    EXPECT_FALSE(inside.load()) << "one of two holds is still taken";
+    EXPECT_EQ(tolv::monitorHoldsOfCurrentThread(object), 1) << "one of two holds is still taken";
+    EXPECT_EQ(tolv::monitorEntrantCount(object), 1);
+    EXPECT_FALSE(inside.load());
     tolv::monitorExit(object);
+    EXPECT_EQ(tolv::monitorHoldsOfCurrentThread(object), 0);
     joinThread(entrant);
     EXPECT_TRUE(inside.load());
 }
@@ -157,9 +159,9 @@ TEST_F(Monitors, NotifyReleasesTheLongestWaiterAndNotifyAllTheRest)
     EXPECT_EQ(tolv::monitorWaiterCount(object), kWaiters - 1);
     tolv::monitorExit(object);
     ASSERT_TRUE(waitUntil([&] { return woken() == 1; }));
-    threads().safeRegion([] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); });
-    EXPECT_EQ(woken(), 1u) << "notify releases exactly one waiter";
-    EXPECT_EQ(tolv::monitorWaiterCount(object), kWaiters - 1);
+    // The others stay in the wait set: only a notify or a time-out takes a waiter out of it.
+    EXPECT_EQ(tolv::monitorWaiterCount(object), kWaiters - 1) << "notify releases exactly one waiter";
+    EXPECT_EQ(woken(), 1u);
 
     tolv::monitorEnter(object);
     tolv::objectNotifyAll(object);
@@ -342,7 +344,7 @@ TEST_F(Monitors, MonitorsOfSweptObjectsGoBackToThePool)
     EXPECT_EQ(lockManyAtOnce(300), baseline + 300);
     lockGarbage(300);
     clobberStack();
-    objects().gc(1);
+    objects().gc(GcFlags::Force);
     EXPECT_LE(tolv::monitorsInUse(), baseline + 2) << "only what the stack scan still sees stays";
 
     // A new object never inherits a freed monitor.

@@ -6,6 +6,7 @@
 #include "runtime/Runtime.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
+#include "runtime/StringConstants.h"
 #include "wince/Clock.h"
 
 #include <gtest/gtest.h>
@@ -39,15 +40,15 @@ inline void installPool(const std::vector<std::u16string>& texts)
 inline std::vector<std::u16string> defaultPoolTexts()
 {
     std::vector<std::u16string> texts;
-    for (int i = 0; i < 387; ++i) {
+    for (int i = 0; i < tolv::sc::kMinimumPoolSize; ++i) {
         std::string t = "c" + std::to_string(i);
         texts.emplace_back(t.begin(), t.end());
     }
-    texts[26] = u"";
-    texts[370] = u"Array index out of range: ";
-    texts[374] = u"0.0";
-    texts[380] = u"true";
-    texts[381] = u"false";
+    texts[tolv::sc::kEmptyText] = u"";
+    texts[tolv::sc::kIndexMessage] = u"Array index out of range: ";
+    texts[tolv::sc::kFloatText] = u"0.0";
+    texts[tolv::sc::kTrueText] = u"true";
+    texts[tolv::sc::kFalseText] = u"false";
     return texts;
 }
 

@@ -128,7 +128,7 @@ TEST_P(StopTheWorldWhileBlocked, CollectionCompletes)
     }));
 
     uint32_t before = objects().collections();
-    objects().gc(1);
+    objects().gc(GcFlags::Force);
     collectAndCompactAll();
     EXPECT_EQ(objects().collections(), before + 2);
 
@@ -192,7 +192,13 @@ TEST_F(StopTheWorld, ThreadStartedDuringAStopWaitsForTheResume)
     ASSERT_NE(thread, nullptr);
     threads().stopWorld();
     thread->start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The new thread binds to its entry, then waits for the resume before it runs anything.
+    auto bound = [&] {
+        bool isBound = false;
+        threads().withEntryOf(thread, [&](tolv::ThreadEntry& entry) { isBound = entry.bound; });
+        return isBound;
+    };
+    EXPECT_TRUE(waitUntil(bound));
     EXPECT_FALSE(ran.load());
     threads().resumeWorld();
     joinThread(thread);

@@ -403,6 +403,12 @@ TEST_F(Strings, CharConstructorsAndNativeForms)
     narrow->initFromNarrow("n\xe9");
     EXPECT_EQ(narrow->toU16String(), u"n\u00e9");
     EXPECT_EQ(str(u"\u0141x")->toNarrowBytes(), "Ax");
+
+    // The host's UTF-8 and the game's bytes differ on purpose: a pair is one character for the
+    // host, each unit is encoded alone for the game; an unpaired surrogate is U+FFFD for the host.
+    const std::u16string pairAndLone = std::u16string(u"\U0001F600") + char16_t(0xD800) + u"a";
+    EXPECT_EQ(str(pairAndLone)->toUtf8(), "\xF0\x9F\x98\x80\xEF\xBF\xBD" "a");
+    EXPECT_EQ(encodeUtf8(pairAndLone), "\xED\xA0\xBD\xED\xB8\x80\xED\xA0\x80" "a");
 }
 
 TEST_F(Strings, ValueOfEveryType)

@@ -1,6 +1,7 @@
 #include "RuntimeFixture.h"
 
 #include "runtime/Exceptions.h"
+#include "runtime/StringConstants.h"
 #include "runtime/System.h"
 
 using namespace tolv;
@@ -54,7 +55,7 @@ TEST_F(SystemNatives, GetProperty)
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(value->toU16String(), c.expected) << std::string(c.key.begin(), c.key.end());
     }
-    EXPECT_EQ(java_lang_System::getProperty(newString(u"c372")), StaticClass::stringConstant(373));
+    EXPECT_EQ(java_lang_System::getProperty(newString(u"c372")), StaticClass::stringConstant(tolv::sc::kPlatformPropertyValue));
 
     LogCapture capture;
     String* missing = java_lang_System::getProperty(nullptr);

@@ -1,5 +1,6 @@
 #include "ThreadTestSupport.h"
 
+#include "runtime/StringConstants.h"
 #include "runtime/Throwable.h"
 
 #include <sys/syscall.h>
@@ -54,7 +55,7 @@ TEST_F(Threads, MainThreadHasAThreadObjectOutsideTheHeaps)
     EXPECT_EQ(main->getPriority(), 6) << "9 minus the normal host priority 3";
     EXPECT_FALSE(m_runtime->objectsHeap().contains(main));
     EXPECT_TRUE(java_lang_Thread::isAlive(main));
-    objects().gc(1);
+    objects().gc(GcFlags::Force);
     EXPECT_EQ(mainThread(), main) << "never collected";
 }
 
@@ -226,7 +227,7 @@ constexpr uintptr_t kDisguise = 0x5555;
     uintptr_t disguised = startUnreferenced(body, subclass);
     EXPECT_TRUE(waitUntil([&] { return finish.waiting() == 1; }));
     clobberStack();
-    tolv::Runtime::current()->objects().gc(1);
+    tolv::Runtime::current()->objects().gc(GcFlags::Force);
     EXPECT_TRUE(registeredDisguised(disguised)) << "the thread table keeps a running Thread";
     EXPECT_EQ(collectableDisguised(disguised), subclass ? 1 : 0);
     finish.open();
@@ -243,7 +244,7 @@ TEST_F(Threads, RunningThreadAndItsTargetStayAliveUntilRunReturns)
         SCOPED_TRACE(subclass ? "Thread subclass" : "Thread");
         uintptr_t disguised = runUnreferencedThread(subclass, &clobberStack);
         clobberStack();
-        objects().gc(1);
+        objects().gc(GcFlags::Force);
         EXPECT_FALSE(registeredDisguised(disguised));
     }
 }
@@ -291,7 +292,7 @@ TEST_F(Threads, SetPriorityOutsideOneToTenRaisesAndChangesNothing)
         } else {
             ASSERT_NE(raised, nullptr);
             EXPECT_EQ(raised->classId, tolv::exc::IllegalArgumentException);
-            EXPECT_EQ(raised->getMessage(), StaticClass::stringConstant(26));
+            EXPECT_EQ(raised->getMessage(), StaticClass::stringConstant(tolv::sc::kEmptyText));
         }
         EXPECT_EQ(thread->getPriority(), current);
     }

@@ -2,6 +2,7 @@
 
 #include "runtime/Class.h"
 #include "runtime/Exceptions.h"
+#include "runtime/StringConstants.h"
 #include "runtime/Throwable.h"
 
 using namespace tolv;
@@ -48,7 +49,7 @@ static_assert(sizeof(kFamily) / sizeof(kFamily[0]) == 26);
 
 TEST_F(Throwables, EveryClassSharesOneTableAndTheNoArgumentMessage)
 {
-    String* empty = StaticClass::stringConstant(26);
+    String* empty = StaticClass::stringConstant(tolv::sc::kEmptyText);
     java_lang_Throwable* first = java_lang_Throwable::create(exc::Throwable);
     for (const Family& f : kFamily) {
         java_lang_Throwable* e = java_lang_Throwable::create(f.classId);

@@ -1,4 +1,6 @@
+#include "runtime/StringConstants.h"
 #include "tools/AppJad.h"
+#include "tools/AppJadLint.h"
 #include "tools/ConstantPool.h"
 #include "tools/ConstantRoles.h"
 #include "tools/ContentLint.h"
@@ -13,6 +15,7 @@
 #include <iterator>
 
 using namespace tools;
+namespace sc = tolv::sc;
 
 namespace {
 
@@ -55,7 +58,7 @@ TEST(ContentLint, RealContentPasses)
     Issues issues = lintConstants(table);
     EXPECT_TRUE(issues.empty()) << joined(issues);
     auto pool = table.toPool();
-    EXPECT_GE(pool.size(), static_cast<size_t>(roles::kMinimumPoolSize));
+    EXPECT_GE(pool.size(), static_cast<size_t>(sc::kMinimumPoolSize));
     Issues jadIssues = lintAppJad(realJad(), pool, "app.jad");
     EXPECT_TRUE(jadIssues.empty()) << joined(jadIssues);
 }
@@ -268,7 +271,7 @@ TEST(ContentLint, AppJadFollowsTheKeyConstants)
 {
     // Renaming the version key in the pool makes the descriptor incomplete.
     auto pool = realTable().toPool();
-    pool[roles::kVersionKey] = u"Version-Key";
+    pool[sc::kVersionKey] = u"Version-Key";
     Issues issues = lintAppJad(realJad(), pool, "app.jad");
     EXPECT_TRUE(mentions(issues, "property \"Version-Key\" is missing")) << joined(issues);
 }

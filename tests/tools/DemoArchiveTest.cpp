@@ -1,3 +1,4 @@
+#include "runtime/StringConstants.h"
 #include "tools/AppJad.h"
 #include "tools/BarReader.h"
 #include "tools/ConstantPool.h"
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 using namespace tools;
+namespace sc = tolv::sc;
 
 namespace {
 
@@ -82,9 +84,9 @@ TEST(DemoArchive, RealContentBuilds)
 
     // What the runtime reads at start: "/constants.bin" and "app.jad".
     auto pool = readConstants(readArchiveEntry(archive.bytes, "/constants.bin"));
-    EXPECT_GE(pool.size(), static_cast<size_t>(roles::kMinimumPoolSize));
-    EXPECT_EQ(pool[roles::kEmptyText], u"");
-    EXPECT_EQ(pool[roles::kTextEncoding], u"UTF-8");
+    EXPECT_GE(pool.size(), static_cast<size_t>(sc::kMinimumPoolSize));
+    EXPECT_EQ(pool[sc::kEmptyText], u"");
+    EXPECT_EQ(pool[sc::kTextEncoding], u"UTF-8");
 
     auto jadBytes = readArchiveEntry(archive.bytes, "app.jad");
     EXPECT_EQ(jadBytes, readBytes(kContent / "app.jad"));

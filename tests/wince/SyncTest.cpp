@@ -46,8 +46,9 @@ TEST(CriticalSectionTest, AWaitingThreadGetsTheLockWhenItIsFree)
         entered = true;
         cs.leave();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(entered);
+    while (cs.waiterCount() == 0)
+        std::this_thread::yield();
+    EXPECT_FALSE(entered) << "the other thread waits while this one holds the lock";
     cs.leave();
     other.join();
     EXPECT_TRUE(entered);

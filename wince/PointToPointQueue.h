@@ -1,6 +1,7 @@
 #pragma once
-// A point-to-point message queue of bounded size: whole messages of at most a set size, at most
-// a set number waiting. A writer never blocks: a message that does not fit is dropped.
+// A point-to-point message queue of bounded size (the kernel object of CreateMsgQueue): whole
+// messages of at most a set size, at most a set number waiting. A writer never blocks: a message
+// that does not fit is dropped. A window's posted messages are a MessageQueue.
 
 #include "wince/KernelObject.h"
 
@@ -11,9 +12,9 @@
 
 namespace wince {
 
-class MsgQueue final : public KernelObject {
+class PointToPointQueue final : public KernelObject {
 public:
-    MsgQueue(DWORD maxMessages, DWORD maxMessageBytes, bool readAccess);
+    PointToPointQueue(DWORD maxMessages, DWORD maxMessageBytes, bool readAccess);
 
     bool readAccess() const { return m_readAccess; }
     // False when the queue is full or the message is too large.

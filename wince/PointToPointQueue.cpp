@@ -1,4 +1,4 @@
-#include "wince/MsgQueue.h"
+#include "wince/PointToPointQueue.h"
 
 #include "wince/Clock.h"
 #include "wince/Kernel.h"
@@ -7,14 +7,14 @@
 
 namespace wince {
 
-MsgQueue::MsgQueue(DWORD maxMessages, DWORD maxMessageBytes, bool readAccess)
+PointToPointQueue::PointToPointQueue(DWORD maxMessages, DWORD maxMessageBytes, bool readAccess)
     : m_maxMessages(maxMessages)
     , m_maxMessageBytes(maxMessageBytes)
     , m_readAccess(readAccess)
 {
 }
 
-bool MsgQueue::write(const void* data, DWORD bytes)
+bool PointToPointQueue::write(const void* data, DWORD bytes)
 {
     std::lock_guard lock(m_mutex);
     if (bytes > m_maxMessageBytes || m_messages.size() >= m_maxMessages)
@@ -25,7 +25,7 @@ bool MsgQueue::write(const void* data, DWORD bytes)
     return true;
 }
 
-bool MsgQueue::read(void* buffer, DWORD bufferBytes, DWORD& bytesRead, DWORD timeoutMs)
+bool PointToPointQueue::read(void* buffer, DWORD bufferBytes, DWORD& bytesRead, DWORD timeoutMs)
 {
     std::unique_lock lock(m_mutex);
     auto waiting = [&] { return !m_messages.empty(); };
@@ -46,7 +46,7 @@ bool MsgQueue::read(void* buffer, DWORD bufferBytes, DWORD& bytesRead, DWORD tim
     return true;
 }
 
-size_t MsgQueue::size() const
+size_t PointToPointQueue::size() const
 {
     std::lock_guard lock(m_mutex);
     return m_messages.size();
