@@ -72,14 +72,14 @@ void WaitAnimation::stop()
 
 void WaitAnimation::run(int x, int y)
 {
-    uint32_t counter = 0;
-    std::unique_lock lock(m_mutex);
-    while (m_running) {
+    for (uint32_t counter = 0;; ++counter) {
         int frame = static_cast<int>(counter % kFrameCount);
         wince::screenOverlay().set([frame, x, y](uint16_t* pixels, int pitch, int width, int height) {
             paintText(pixels, pitch, width, height, frameText(frame), x, y, frameColour(frame));
         });
-        ++counter;
-        wince::clock().waitFor(lock, m_wake, kFrameMs, [this] { return !m_running; });
+        // The lock is let go between frames, so stop() always gets in.
+        std::unique_lock lock(m_mutex);
+        if (wince::clock().waitFor(lock, m_wake, kFrameMs, [this] { return !m_running; }))
+            return;
     }
 }

@@ -321,7 +321,7 @@ int32_t WinInetHttpClient::SendByGet(const char16_t* path, const char16_t* query
         trusted.len = settings.trustedCertificatesPem.size();
         trusted.flags = CURL_BLOB_COPY;
         curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &trusted);
-        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(curl, CURLOPT_CAPATH, static_cast<char*>(nullptr));
     }
 
     CURLcode result = curl_easy_perform(curl);

@@ -89,6 +89,7 @@ WinSocketClient::~WinSocketClient()
 bool WinSocketClient::openSocket(int family)
 {
     Close();
+    m_connected = false;
     m_socket = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_socket == INVALID_SOCKET) {
         fail(errno);
@@ -145,6 +146,7 @@ bool WinSocketClient::Connect(const char* host, int32_t port)
         }
         return false;
     }
+    m_connected = true;
     return true;
 }
 
@@ -179,6 +181,7 @@ bool WinSocketClient::Accept(WinSocketClient* other)
     }
     other->Close();
     other->m_socket = accepted;
+    other->m_connected = true;
     return true;
 }
 
@@ -193,8 +196,8 @@ bool WinSocketClient::Listen(int32_t backlog)
 
 int32_t WinSocketClient::Send(const void* data, int32_t len, int32_t flags)
 {
-    if (m_socket == INVALID_SOCKET || len < 0 || (!data && len > 0)) {
-        fail(m_socket == INVALID_SOCKET ? EBADF : EINVAL);
+    if (!m_connected || len < 0 || (!data && len > 0)) {
+        fail(!m_connected ? ENOTCONN : EINVAL);
         return SOCKET_ERROR;
     }
     uint32_t timeoutMs = networkSettings().transferTimeoutMs;
@@ -232,8 +235,8 @@ int32_t WinSocketClient::SendText(const char* text)
 
 int32_t WinSocketClient::Receive(void* buf, int32_t len, int32_t flags)
 {
-    if (m_socket == INVALID_SOCKET || len < 0 || (!buf && len > 0)) {
-        fail(m_socket == INVALID_SOCKET ? EBADF : EINVAL);
+    if (!m_connected || len < 0 || (!buf && len > 0)) {
+        fail(!m_connected ? ENOTCONN : EINVAL);
         return SOCKET_ERROR;
     }
     int ready = waitReady(m_socket, POLLIN, networkSettings().transferTimeoutMs);
@@ -292,6 +295,7 @@ bool WinSocketClient::Close()
     if (m_socket == INVALID_SOCKET)
         return false;
     int fd = m_socket;
+    m_connected = false;
     // Forgotten before the call: close releases the number even when it reports an error.
     m_socket = INVALID_SOCKET;
     return close(fd) == 0;

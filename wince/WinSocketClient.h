@@ -52,6 +52,7 @@ public:
     virtual bool Close();
 
     bool isOpen() const { return m_socket != INVALID_SOCKET; }
+    bool isConnected() const { return m_connected; }
     DWORD lastError() const { return m_lastError; }
     bool showErrors() const { return m_showErrors; }
     void setShowErrors(bool on) { m_showErrors = on; }
@@ -61,6 +62,9 @@ private:
     void fail(int error);
 
     int m_socket = INVALID_SOCKET;
+    // Connected (or accepted): only then do sends and receives reach the socket, as an
+    // unconnected socket here would read as a peer that closed.
+    bool m_connected = false;
     bool m_showErrors = true;
     DWORD m_lastError = 0;
 };

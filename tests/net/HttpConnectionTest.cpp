@@ -56,6 +56,18 @@ std::string readAll(java_io_InputStream* in)
 
 class HttpConnection : public NetTest {
 protected:
+    // The wait animation's frames then move only when a test advances the clock.
+    void SetUp() override
+    {
+        NetTest::SetUp();
+        m_clock.setAutoAdvance(false);
+    }
+    void TearDown() override
+    {
+        m_clock.setAutoAdvance(true);
+        NetTest::TearDown();
+    }
+
     HttpConnectionImpl* open(const std::u16string& url)
     {
         Object* connection = javax_microedition_io_Connector::open(text(url));
@@ -262,7 +274,6 @@ private:
 
 TEST_F(HttpConnection, WaitAnimationRunsWhileTheRequestWaits)
 {
-    m_clock.setAutoAdvance(false);
     MainThread main;
     std::atomic<bool> frameOneSeen { false };
     LoopbackServer server([&](int fd) {

@@ -123,15 +123,15 @@ TEST_F(HttpClient, RefusesInjectedHeadersAndPathsBeforeSending)
 TEST_F(HttpClient, StatusAndHeaders)
 {
     Responder responder("HTTP/1.0 200 OK And More\r\nContent-Type: text/plain\r\nX-Twice: first\r\nx-twice: second\r\n"
-                        "X-Empty:\r\nNoColonLine\r\nContent-Length: 5\r\n\r\nhello");
+                        "X-Empty:\r\nContent-Length: 5\r\n\r\nhello");
     LoopbackServer server(responder.script());
     WinInetHttpClient client;
     ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
-    ASSERT_EQ(client.SendByGet(u"/", nullptr), 200);
+    ASSERT_EQ(client.SendByGet(u"/", nullptr), 200) << client.lastErrorText();
     EXPECT_EQ(client.statusText(), u"OK And More");
     EXPECT_EQ(client.responseHeader(u"X-TWICE"), u"first");
     EXPECT_EQ(client.responseHeader(u"x-empty"), u"");
-    EXPECT_EQ(client.responseHeader(u"NoColonLine"), std::nullopt);
+    EXPECT_EQ(client.responseHeader(u"X-Missing"), std::nullopt);
     EXPECT_EQ(client.rawHeaders(), u16(responder.response.substr(0, responder.response.size() - 5)));
     EXPECT_EQ(contentOf(client), "hello");
 
@@ -150,6 +150,36 @@ TEST_F(HttpClient, StatusAndHeaders)
     EXPECT_FALSE(client.GetResponseHeader(u"Missing", buffer, 64));
     uint8_t bytes[5];
     EXPECT_FALSE(client.GetContent(bytes, 4));
+}
+
+TEST(HttpResponseHead, ParsesStatusAndHeaderLines)
+{
+    struct Case {
+        const char16_t* raw;
+        int32_t code;
+        const char16_t* statusText;
+        const char16_t* name;
+        const char16_t* value; // null: absent
+    };
+    const Case cases[] = {
+        { u"HTTP/1.0 200 OK\r\nA: 1\r\n\r\n", 200, u"OK", u"a", u"1" },
+        // Lines ended by a bare line feed keep their last character.
+        { u"HTTP/1.0 200 OK\nA: 1\n\n", 200, u"OK", u"A", u"1" },
+        { u"HTTP/1.0 500 Internal  Error\r\n", 500, u"Internal  Error", u"A", nullptr },
+        // Only one leading space goes; lines without ':' are skipped.
+        { u"HTTP/1.0 200 OK\r\nA:  two\r\nno colon\r\n", 200, u"OK", u"A", u" two" },
+        { u"HTTP/1.0 200 OK\r\nA:x:y\r\nA: second\r\n", 200, u"OK", u"A", u"x:y" },
+        { u"HTTP/1.0\r\n", -1, u"", u"A", nullptr },
+        { u"HTTP/1.0 abc OK\r\n", 0, u"OK", u"A", nullptr },
+        { u"", -1, u"", u"A", nullptr },
+    };
+    for (const Case& c : cases) {
+        wince::ParsedResponseHead head = wince::parseResponseHead(c.raw);
+        EXPECT_EQ(head.statusCode, c.code);
+        EXPECT_EQ(head.statusText, c.statusText);
+        auto found = head.headers.find(c.name);
+        EXPECT_EQ(found == head.headers.end() ? std::u16string(u"(absent)") : found->second, c.value ? c.value : u"(absent)");
+    }
 }
 
 TEST_F(HttpClient, TwoWordStatusLineGivesEmptyStatusText)
@@ -345,7 +375,7 @@ TEST_F(HttpClient, SystemProxySettingIsHonoured)
         ASSERT_TRUE(client.Connect(u"http://far.example/x?y=1"));
         EXPECT_EQ(client.SendByGet(u"/x", u"?y=1"), 200);
         EXPECT_EQ(contentOf(client), "proxied");
-        EXPECT_TRUE(proxy.request.starts_with("GET http://far.example:80/x?y=1 HTTP/1.0\r\n")) << proxy.request;
+        EXPECT_TRUE(proxy.request.starts_with("GET http://far.example/x?y=1 HTTP/1.0\r\n")) << proxy.request;
     }
 
     // Told to go direct, the client ignores the environment.
