@@ -78,14 +78,15 @@ protected:
 
 TEST_F(HttpConnection, SendsLazilyOnceAndReadsTheResponse)
 {
-    HttpServer server("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nhello", 2);
+    HttpServer server("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nhello", 3);
     HttpConnectionImpl* connection = open(server.url("/a/b?x=1"));
     EXPECT_EQ(textOf(connection->getFile()), u"/a/b");
     EXPECT_EQ(textOf(connection->getQuery()), u"?x=1");
     EXPECT_EQ(connection->getPort(), server.port());
     EXPECT_EQ(textOf(connection->getProtocol()), u"http");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(server.accepted(), 0) << "nothing is sent before a response is needed";
+    // Another request in between: the connection's own comes after it, when it is needed.
+    HttpConnectionImpl* marker = open(server.url("/marker"));
+    EXPECT_EQ(marker->getResponseCode(), 200);
 
     EXPECT_EQ(connection->getResponseCode(), 200);
     EXPECT_EQ(textOf(connection->getResponseMessage()), u"OK");
@@ -95,14 +96,15 @@ TEST_F(HttpConnection, SendsLazilyOnceAndReadsTheResponse)
     java_io_InputStream* in = connection->openInputStream();
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(readAll(in), "hello");
-    EXPECT_EQ(server.requests().size(), 1u) << "sent once";
-    EXPECT_TRUE(server.requests()[0].starts_with("GET /a/b?x=1 HTTP/1.0\r\n"));
+    ASSERT_EQ(server.requests().size(), 2u) << "sent once";
+    EXPECT_TRUE(server.requests()[0].starts_with("GET /marker HTTP/1.0\r\n"));
+    EXPECT_TRUE(server.requests()[1].starts_with("GET /a/b?x=1 HTTP/1.0\r\n"));
 
     // A new request property makes the next accessor send again, with the header.
     connection->setRequestProperty(text(u"X-Token"), text(u"t1"));
     EXPECT_EQ(connection->getResponseCode(), 200);
-    ASSERT_EQ(server.requests().size(), 2u);
-    EXPECT_NE(server.requests()[1].find("\r\nX-Token: t1\r\n"), std::string::npos);
+    ASSERT_EQ(server.requests().size(), 3u);
+    EXPECT_NE(server.requests()[2].find("\r\nX-Token: t1\r\n"), std::string::npos);
     EXPECT_EQ(takePending(), 0);
 }
 
@@ -155,24 +157,26 @@ TEST_F(HttpConnection, OtherMethodsSendNothingAndSayWhy)
     EXPECT_EQ(takePending(), tolv::exc::IOException);
     EXPECT_EQ(connection->openDataOutputStream(), nullptr);
     EXPECT_EQ(takePending(), tolv::exc::IOException);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(server.accepted(), 0);
 
-    // Back to GET (in any case), the request goes out.
+    // Back to GET (in any case), the request goes out: the first the server sees.
     connection->setRequestMethod(text(u"get"));
     EXPECT_EQ(connection->getResponseCode(), 200);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(server.requests()[0].starts_with("GET /form HTTP/1.0\r\n"));
 }
 
 TEST_F(HttpConnection, InjectedHeaderStopsTheRequest)
 {
     HttpServer server("HTTP/1.0 200 OK\r\n\r\nbody");
-    HttpConnectionImpl* connection = open(server.url("/"));
+    HttpConnectionImpl* connection = open(server.url("/refused"));
     connection->setRequestProperty(text(u"X-Note"), text(u"a\r\nX-Evil: 1"));
     tolv::LogCapture log;
     EXPECT_EQ(connection->getResponseCode(), -1);
     EXPECT_TRUE(log.contains("request header refused: X-Note"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(server.accepted(), 0);
+    // The first request the server sees is a later, valid one.
+    EXPECT_EQ(open(server.url("/valid"))->getResponseCode(), 200);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(server.requests()[0].starts_with("GET /valid HTTP/1.0\r\n"));
 }
 
 TEST_F(HttpConnection, FailedSetUpShowsWhenUsed)

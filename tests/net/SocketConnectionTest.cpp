@@ -41,16 +41,19 @@ protected:
 
 TEST_F(SocketConnection, ReadServesEveryReceivedByte)
 {
-    LoopbackServer server([](int fd) {
+    std::atomic<bool> firstChunkTaken { false };
+    LoopbackServer server([&](int fd) {
         writeAll(fd, "abcdefgh");
-        // The second part arrives after the first chunk was taken.
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        // The second part goes out once the first chunk was taken.
+        for (int i = 0; i < 2000 && !firstChunkTaken; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         writeAll(fd, "ijkl");
     });
     SocketConnectionImpl* connection = open(server.port());
     java_io_InputStream* in = connection->openInputStream();
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(in->read(), 'a') << "read() takes one byte of the chunk";
+    firstChunkTaken = true;
     ByteArray* buffer = ByteArray::create(16);
     EXPECT_EQ(in->read(buffer, 0, 3), 3) << "the rest of the chunk is still there";
     EXPECT_EQ(stringOf(buffer, 3), "bcd");

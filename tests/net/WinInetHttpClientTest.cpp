@@ -108,7 +108,10 @@ TEST_F(HttpClient, RefusesInjectedHeadersAndPathsBeforeSending)
         { u"X-Note", u"fine", u"/a\r\nHost: evil" },
         { u"X-Note", u"fine", u"/a#frag" },
     };
-    LoopbackServer server([](int) { }, 1);
+    // The server takes one connection: the first request that reaches it must be the last,
+    // valid one.
+    Responder responder("HTTP/1.0 200 OK\r\n\r\n");
+    LoopbackServer server(responder.script(), 1);
     for (const Case& c : cases) {
         WinInetHttpClient client;
         ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
@@ -116,8 +119,11 @@ TEST_F(HttpClient, RefusesInjectedHeadersAndPathsBeforeSending)
         EXPECT_EQ(client.SendByGet(c.path, u""), -1) << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
         EXPECT_EQ(client.GetResponseCode(), -1);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(server.accepted(), 0) << "nothing reached the server";
+    WinInetHttpClient client;
+    ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
+    EXPECT_EQ(client.SendByGet(u"/valid", u""), 200);
+    ASSERT_TRUE(server.waitDone());
+    EXPECT_TRUE(responder.request.starts_with("GET /valid HTTP/1.0\r\n")) << responder.request;
 }
 
 TEST_F(HttpClient, StatusAndHeaders)
@@ -309,22 +315,29 @@ namespace {
 
 struct Progress final : wince::HttpProgressListener {
     std::vector<std::pair<int32_t, int32_t>> calls;
-    void onProgress(int32_t bytesRead, int32_t bufferSize) override { calls.emplace_back(bytesRead, bufferSize); }
+    std::atomic<int> heard { 0 };
+    void onProgress(int32_t bytesRead, int32_t bufferSize) override
+    {
+        calls.emplace_back(bytesRead, bufferSize);
+        ++heard;
+    }
 };
 
 }
 
 TEST_F(HttpClient, ListenerHearsTheBodyArrive)
 {
-    LoopbackServer server([](int fd) {
+    Progress progress;
+    LoopbackServer server([&](int fd) {
         readHead(fd);
         writeAll(fd, "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nabcd");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The rest follows once the listener heard the first part.
+        for (int i = 0; i < 2000 && progress.heard.load() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         writeAll(fd, "efghij");
     });
     WinInetHttpClient client;
     ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
-    Progress progress;
     client.SetListener(&progress);
     ASSERT_EQ(client.SendByGet(u"/", u""), 200);
     ASSERT_EQ(progress.calls.size(), 2u);
