@@ -76,7 +76,7 @@ void HttpConnectionImpl::sendRequest()
     std::u16string target = path ? path->toU16String() : std::u16string();
     std::u16string search = query ? query->toU16String() : std::u16string();
     WaitAnimation animation;
-    animation.start(kWaitX, kWaitY);
+    animation.start(WaitAnimation::kX, WaitAnimation::kY);
     int32_t status = tolv::blockingIo([&] { return client->SendByGet(target.c_str(), search.c_str()); });
     animation.stop();
     requestSent = true;

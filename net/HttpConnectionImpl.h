@@ -21,8 +21,6 @@ class HttpConnectionImpl final : public ConnectionBase,
 public:
     // Its own class record, so the collector traces its fields.
     static constexpr int32_t kClassId = javax_microedition_io_HttpConnection::kInterfaceId;
-    static constexpr int32_t kWaitX = 75;
-    static constexpr int32_t kWaitY = 240;
 
     static HttpConnectionImpl* create(String* url, int32_t mode, bool timeouts);
 

@@ -412,3 +412,14 @@ TEST_F(HttpClient, NamesGoThroughTheInstalledResolver)
     EXPECT_TRUE(responder.request.find("Host: service.test:" + std::to_string(server.port()) + "\r\n") != std::string::npos);
     EXPECT_EQ(resolver.asked(), std::vector<std::string> { "service.test" });
 }
+
+TEST(WideTextHelpers, TrailingAndLeadingRuns)
+{
+    char16_t text[] = u"  a b  ";
+    EXPECT_EQ(std::u16string(wince::removeTrailing(text, u' ')), u"  a b");
+    EXPECT_EQ(std::u16string(wince::skipLeading(text, u' ')), u"a b");
+    char16_t only[] = u"xxx";
+    EXPECT_EQ(std::u16string(wince::removeTrailing(only, u'x')), u"");
+    EXPECT_EQ(wince::removeTrailing(nullptr, u'x'), nullptr);
+    EXPECT_EQ(std::u16string(wince::skipLeading(u"yyy", u'y')), u"");
+}
