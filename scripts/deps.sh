@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libpng-dev zlib1g-dev
   libvorbisidec-dev libvorbis-dev
   libfreetype-dev fonts-dejavu-core
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libssl-dev
   libfluidsynth-dev timgm6mb-soundfont
   libopencore-amrnb-dev
   libgtest-dev libgmock-dev libbenchmark-dev

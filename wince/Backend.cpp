@@ -1,6 +1,7 @@
 #include "wince/Backend.h"
 
 #include "wince/HeadlessBackend.h"
+#include "wince/ScreenOverlay.h"
 #include "wince/SingleInstance.h"
 #include "wince/User.h"
 #include "wince/Window.h"
@@ -37,9 +38,14 @@ void Backend::service()
     if (hostWindow() && SingleInstance::takeRaiseRequest())
         applyBringToFront();
     pollHostEvents();
-    if (m_screen.copyIfNewer(m_frameGeneration, m_frame)) {
+    bool newer = m_screen.copyIfNewer(m_frameGeneration, m_frame);
+    uint64_t overlayGeneration = screenOverlay().generation();
+    if (newer || overlayGeneration != m_overlayGeneration) {
+        m_overlayGeneration = overlayGeneration;
+        m_overlaid = screenOverlay().compose(m_frame, m_screen.width(), m_screen.height(), m_composed);
         showFrame();
-        ++m_shownFrames;
+        if (newer)
+            ++m_shownFrames;
     }
 }
 

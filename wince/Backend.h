@@ -76,8 +76,8 @@ protected:
     InputTranslator& input() { return m_input; }
     Presentation& presentation() { return m_presentation; }
     const Presentation& presentation() const { return m_presentation; }
-    // The device screen as last shown (main thread).
-    const std::vector<uint16_t>& shownFrame() const { return m_frame; }
+    // The device screen as last shown, with the screen overlay when one was painted (main thread).
+    const std::vector<uint16_t>& shownFrame() const { return m_overlaid ? m_composed : m_frame; }
 
     // Main thread hooks of the concrete back-end.
     virtual bool openHostWindow(Window& window) = 0;
@@ -100,6 +100,9 @@ private:
     std::atomic<Window*> m_hostWindow { nullptr };
     std::vector<uint16_t> m_frame;
     uint64_t m_frameGeneration = 0;
+    std::vector<uint16_t> m_composed;
+    uint64_t m_overlayGeneration = 0;
+    bool m_overlaid = false;
     std::atomic<uint64_t> m_shownFrames { 0 };
 
     std::mutex m_callsMutex;

@@ -1,0 +1,320 @@
+#include "tests/net/NetFixture.h"
+
+#include "classlib/io/Connector.h"
+#include "classlib/io/InputStream.h"
+#include "net/HttpConnectionImpl.h"
+#include "net/WaitAnimation.h"
+#include "wince/HeadlessBackend.h"
+#include "wince/ScreenOverlay.h"
+
+using namespace net_test;
+
+namespace {
+
+// Answers each request with `response` and keeps the request heads.
+class HttpServer {
+public:
+    explicit HttpServer(std::string response, int connections = 1)
+        : m_response(std::move(response))
+        , m_server(
+              [this](int fd) {
+                  std::string head = readHead(fd);
+                  {
+                      std::lock_guard lock(m_mutex);
+                      m_requests.push_back(head);
+                  }
+                  writeAll(fd, m_response);
+              },
+              connections)
+    {
+    }
+    uint16_t port() const { return m_server.port(); }
+    int accepted() const { return m_server.accepted(); }
+    std::vector<std::string> requests()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+    std::u16string url(const std::string& rest) const { return u16("http://127.0.0.1:" + std::to_string(port()) + rest); }
+
+private:
+    std::string m_response;
+    std::mutex m_mutex;
+    std::vector<std::string> m_requests;
+    LoopbackServer m_server;
+};
+
+std::string readAll(java_io_InputStream* in)
+{
+    std::string out;
+    for (int32_t b = in->read(); b >= 0; b = in->read())
+        out.push_back(static_cast<char>(b));
+    return out;
+}
+
+}
+
+class HttpConnection : public NetTest {
+protected:
+    // The wait animation's frames then move only when a test advances the clock.
+    void SetUp() override
+    {
+        NetTest::SetUp();
+        m_clock.setAutoAdvance(false);
+    }
+    void TearDown() override
+    {
+        m_clock.setAutoAdvance(true);
+        NetTest::TearDown();
+    }
+
+    HttpConnectionImpl* open(const std::u16string& url)
+    {
+        Object* connection = javax_microedition_io_Connector::open(text(url));
+        EXPECT_NE(connection, nullptr);
+        return static_cast<HttpConnectionImpl*>(connection);
+    }
+};
+
+TEST_F(HttpConnection, SendsLazilyOnceAndReadsTheResponse)
+{
+    HttpServer server("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nhello", 3);
+    HttpConnectionImpl* connection = open(server.url("/a/b?x=1"));
+    EXPECT_EQ(textOf(connection->getFile()), u"/a/b");
+    EXPECT_EQ(textOf(connection->getQuery()), u"?x=1");
+    EXPECT_EQ(connection->getPort(), server.port());
+    EXPECT_EQ(textOf(connection->getProtocol()), u"http");
+    // Another request in between: the connection's own comes after it, when it is needed.
+    HttpConnectionImpl* marker = open(server.url("/marker"));
+    EXPECT_EQ(marker->getResponseCode(), 200);
+
+    EXPECT_EQ(connection->getResponseCode(), 200);
+    EXPECT_EQ(textOf(connection->getResponseMessage()), u"OK");
+    EXPECT_EQ(textOf(connection->getType()), u"text/plain");
+    EXPECT_EQ(textOf(connection->getHeaderField(text(u"CONTENT-LENGTH"))), u"5");
+    EXPECT_EQ(connection->getLength(), 5);
+    java_io_InputStream* in = connection->openInputStream();
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(readAll(in), "hello");
+    ASSERT_EQ(server.requests().size(), 2u) << "sent once";
+    EXPECT_TRUE(server.requests()[0].starts_with("GET /marker HTTP/1.0\r\n"));
+    EXPECT_TRUE(server.requests()[1].starts_with("GET /a/b?x=1 HTTP/1.0\r\n"));
+
+    // A new request property makes the next accessor send again, with the header.
+    connection->setRequestProperty(text(u"X-Token"), text(u"t1"));
+    EXPECT_EQ(connection->getResponseCode(), 200);
+    ASSERT_EQ(server.requests().size(), 3u);
+    EXPECT_NE(server.requests()[2].find("\r\nX-Token: t1\r\n"), std::string::npos);
+    EXPECT_EQ(takePending(), 0);
+}
+
+TEST_F(HttpConnection, ResponsesThatGiveNoStream)
+{
+    struct Case {
+        const char* response;
+        int32_t code;
+    };
+    const Case cases[] = {
+        { "HTTP/1.0 404 Not Found\r\nContent-Length: 4\r\n\r\ngone", 404 },
+        { "HTTP/1.0 200 OK\r\n\r\n", 200 },
+        { "HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\nshort", -1 },
+    };
+    for (const Case& c : cases) {
+        HttpServer server(c.response);
+        HttpConnectionImpl* connection = open(server.url("/"));
+        EXPECT_EQ(connection->openInputStream(), nullptr) << c.response;
+        EXPECT_EQ(takePending(), tolv::exc::IOException) << c.response;
+        EXPECT_EQ(connection->getResponseCode(), c.code) << c.response;
+        EXPECT_EQ(takePending(), 0);
+    }
+}
+
+TEST_F(HttpConnection, AbsentHeadersRaise)
+{
+    HttpServer server("HTTP/1.0 200 OK\r\nX-Empty:\r\n\r\nbody");
+    HttpConnectionImpl* connection = open(server.url("/"));
+    EXPECT_EQ(connection->getType(), nullptr);
+    EXPECT_EQ(takePending(), tolv::exc::IOException) << "no Content-Type";
+    EXPECT_EQ(connection->getHeaderField(text(u"X-Missing")), nullptr);
+    EXPECT_EQ(takePending(), tolv::exc::IOException);
+    EXPECT_EQ(textOf(connection->getHeaderField(text(u"x-empty"))), u"");
+    EXPECT_EQ(connection->getHeaderField(1), nullptr);
+    EXPECT_EQ(connection->getHeaderFieldKey(1), nullptr);
+    EXPECT_EQ(connection->getHeaderFieldInt(text(u"X-Empty"), 9), 0);
+    EXPECT_EQ(connection->getEncoding(), nullptr);
+    EXPECT_EQ(takePending(), 0);
+}
+
+TEST_F(HttpConnection, OtherMethodsSendNothingAndSayWhy)
+{
+    HttpServer server("HTTP/1.0 200 OK\r\n\r\nbody");
+    HttpConnectionImpl* connection = open(server.url("/form"));
+    connection->setRequestMethod(text(u"POST"));
+    EXPECT_EQ(textOf(connection->getRequestMethod()), u"POST");
+    EXPECT_EQ(connection->getResponseCode(), -1);
+    EXPECT_EQ(takePending(), tolv::exc::IOException);
+    EXPECT_EQ(connection->openOutputStream(), nullptr);
+    EXPECT_EQ(takePending(), tolv::exc::IOException);
+    EXPECT_EQ(connection->openDataOutputStream(), nullptr);
+    EXPECT_EQ(takePending(), tolv::exc::IOException);
+
+    // Back to GET (in any case), the request goes out: the first the server sees.
+    connection->setRequestMethod(text(u"get"));
+    EXPECT_EQ(connection->getResponseCode(), 200);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(server.requests()[0].starts_with("GET /form HTTP/1.0\r\n"));
+}
+
+TEST_F(HttpConnection, InjectedHeaderStopsTheRequest)
+{
+    HttpServer server("HTTP/1.0 200 OK\r\n\r\nbody");
+    HttpConnectionImpl* connection = open(server.url("/refused"));
+    connection->setRequestProperty(text(u"X-Note"), text(u"a\r\nX-Evil: 1"));
+    tolv::LogCapture log;
+    EXPECT_EQ(connection->getResponseCode(), -1);
+    EXPECT_TRUE(log.contains("request header refused: X-Note"));
+    // The first request the server sees is a later, valid one.
+    EXPECT_EQ(open(server.url("/valid"))->getResponseCode(), 200);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(server.requests()[0].starts_with("GET /valid HTTP/1.0\r\n"));
+}
+
+TEST_F(HttpConnection, FailedSetUpShowsWhenUsed)
+{
+    tolv::LogCapture log;
+    HttpConnectionImpl* connection = open(u"http://user@127.0.0.1:1/");
+    EXPECT_TRUE(log.contains("HttpConnection: bad host name"));
+    EXPECT_EQ(connection->getResponseCode(), -1);
+    EXPECT_EQ(connection->openInputStream(), nullptr);
+    EXPECT_EQ(takePending(), tolv::exc::IOException);
+    // https keeps its scheme for the transfer, though the protocol reads "http".
+    HttpConnectionImpl* secure = open(u"https://127.0.0.1:1/");
+    EXPECT_EQ(textOf(secure->getProtocol()), u"http");
+    EXPECT_EQ(textOf(secure->getURL()), u"https://127.0.0.1:1/");
+}
+
+namespace {
+
+// Stands in for the main thread: owns a headless back-end and serves it until told to stop,
+// noting which frames of the animation it showed.
+class MainThread {
+public:
+    MainThread()
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~MainThread()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+    // Waits (at most 2 s) until the shown screen has the dots of `frame`.
+    bool waitForFrame(int frame)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (m_seen[frame].load())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    int dotsAfterStop() const { return m_dotsAfterStop.load(); }
+    int servicesAfterStop() const { return m_servicesAfterStop.load(); }
+    void markStopped() { m_stopped = true; }
+
+private:
+    // Which frame's dots the screen shows: -1 for none.
+    static int frameShown(const std::vector<uint16_t>& screen, int width)
+    {
+        auto pixel = [&](int cell) {
+            int x = WaitAnimation::kX + cell * WaitAnimation::kCellWidth + 3;
+            int y = WaitAnimation::kY + 11;
+            return screen[static_cast<size_t>(y) * width + x];
+        };
+        for (int frame = WaitAnimation::kFrameCount - 1; frame >= 0; --frame) {
+            std::u16string_view text = WaitAnimation::frameText(frame);
+            bool match = true;
+            for (size_t cell = 0; cell < text.size() && match; ++cell) {
+                uint16_t expected = text[cell] == u'.' ? WaitAnimation::frameColour(frame) : 0x1234;
+                match = pixel(static_cast<int>(cell)) == expected;
+            }
+            if (match)
+                return frame;
+        }
+        return -1;
+    }
+
+    void run()
+    {
+        wince::HeadlessBackend backend;
+        std::vector<uint16_t> frame(480 * 640, 0x1234);
+        backend.present(frame.data(), 480, 640, 480 * 2);
+        while (!m_stop) {
+            bool stopped = m_stopped.load();
+            backend.service();
+            int shown = frameShown(backend.shownScreen(), 480);
+            if (shown >= 0)
+                m_seen[shown] = true;
+            if (stopped) {
+                ++m_servicesAfterStop;
+                if (shown >= 0)
+                    ++m_dotsAfterStop;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::thread m_thread;
+    std::atomic<bool> m_stop { false };
+    std::atomic<bool> m_stopped { false };
+    std::atomic<bool> m_seen[WaitAnimation::kFrameCount] {};
+    std::atomic<int> m_dotsAfterStop { 0 };
+    std::atomic<int> m_servicesAfterStop { 0 };
+};
+
+}
+
+TEST_F(HttpConnection, WaitAnimationRunsWhileTheRequestWaits)
+{
+    MainThread main;
+    std::atomic<bool> frameOneSeen { false };
+    LoopbackServer server([&](int fd) {
+        readHead(fd);
+        // The first frame is up; 300 ms of the clock later the second one is.
+        if (main.waitForFrame(0)) {
+            m_clock.advance(WaitAnimation::kFrameMs);
+            frameOneSeen = main.waitForFrame(1);
+        }
+        writeAll(fd, "HTTP/1.0 200 OK\r\n\r\ndone");
+    });
+    HttpConnectionImpl* connection = open(u16("http://127.0.0.1:" + std::to_string(server.port()) + "/"));
+    EXPECT_EQ(connection->getResponseCode(), 200);
+    main.markStopped();
+    EXPECT_TRUE(frameOneSeen);
+    EXPECT_FALSE(wince::screenOverlay().active());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (main.servicesAfterStop() < 5 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(main.servicesAfterStop(), 5);
+    EXPECT_EQ(main.dotsAfterStop(), 0) << "nothing of the animation shows after the request returned";
+}
+
+TEST(WaitAnimationFrames, FiveFramesOfTwentyOneCharacters)
+{
+    const char16_t* expected[] = {
+        u"    . . . . . . .    ", u"          .          ", u"        . . .        ",
+        u"      . . . . .      ", u"    . . . . . . .    ",
+    };
+    for (int frame = 0; frame < WaitAnimation::kFrameCount; ++frame) {
+        EXPECT_EQ(WaitAnimation::frameText(frame), expected[frame]);
+        EXPECT_EQ(WaitAnimation::frameText(frame).size(), 21u);
+        EXPECT_EQ(WaitAnimation::frameColour(frame), frame == 0 ? 0xFFFF : 0xF800);
+    }
+    // Dots near the edge are clipped, not written outside the screen.
+    std::vector<uint16_t> pixels(16 * 16, 0);
+    WaitAnimation::paintText(pixels.data(), 16, 16, 16, u"...", 10, 2, 0xF800);
+    int painted = static_cast<int>(std::count(pixels.begin(), pixels.end(), 0xF800));
+    EXPECT_EQ(painted, 4) << "one whole dot at x 13..14; the others fall outside";
+}

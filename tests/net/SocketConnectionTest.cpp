@@ -1,0 +1,179 @@
+#include "tests/net/NetFixture.h"
+
+#include "classlib/io/DataInputStream.h"
+#include "classlib/io/DataOutputStream.h"
+#include "classlib/io/InputStream.h"
+#include "classlib/io/OutputStream.h"
+#include "net/SocketConnectionImpl.h"
+#include "net/SocketStreams.h"
+
+using namespace net_test;
+
+namespace {
+
+ByteArray* bytes(std::string_view values)
+{
+    ByteArray* array = ByteArray::create(static_cast<int32_t>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i)
+        array->set(static_cast<int32_t>(i), static_cast<int8_t>(values[i]));
+    return array;
+}
+
+std::string stringOf(ByteArray* array, int32_t n)
+{
+    std::string out;
+    for (int32_t i = 0; i < n; ++i)
+        out.push_back(static_cast<char>(array->get(i)));
+    return out;
+}
+
+}
+
+class SocketConnection : public NetTest {
+protected:
+    SocketConnectionImpl* open(uint16_t port, const std::string& host = "127.0.0.1")
+    {
+        Object* connection = net::openConnection(text(u16("socket://" + host + ":" + std::to_string(port))), 3, false);
+        EXPECT_NE(connection, nullptr);
+        return static_cast<SocketConnectionImpl*>(connection);
+    }
+};
+
+TEST_F(SocketConnection, ReadServesEveryReceivedByte)
+{
+    std::atomic<bool> firstChunkTaken { false };
+    LoopbackServer server([&](int fd) {
+        writeAll(fd, "abcdefgh");
+        // The second part goes out once the first chunk was taken.
+        for (int i = 0; i < 2000 && !firstChunkTaken; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        writeAll(fd, "ijkl");
+    });
+    SocketConnectionImpl* connection = open(server.port());
+    java_io_InputStream* in = connection->openInputStream();
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->read(), 'a') << "read() takes one byte of the chunk";
+    firstChunkTaken = true;
+    ByteArray* buffer = ByteArray::create(16);
+    EXPECT_EQ(in->read(buffer, 0, 3), 3) << "the rest of the chunk is still there";
+    EXPECT_EQ(stringOf(buffer, 3), "bcd");
+    EXPECT_EQ(in->read(), 'e');
+    EXPECT_EQ(in->read(buffer, 0, 16), 3);
+    EXPECT_EQ(stringOf(buffer, 3), "fgh");
+    // An empty buffer makes a bulk read receive instead of reporting the end.
+    EXPECT_EQ(in->read(buffer, 0, 16), 4);
+    EXPECT_EQ(stringOf(buffer, 4), "ijkl");
+    // The peer has closed.
+    EXPECT_EQ(in->read(), -1);
+    EXPECT_EQ(in->read(buffer, 0, 16), -1);
+    EXPECT_EQ(takePending(), 0);
+}
+
+TEST_F(SocketConnection, DataStreamsRoundTrip)
+{
+    LoopbackServer server([](int fd) { writeAll(fd, readBytes(fd, 6)); });
+    SocketConnectionImpl* connection = open(server.port());
+    java_io_DataOutputStream* out = connection->openDataOutputStream();
+    java_io_DataInputStream* in = connection->openDataInputStream();
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(in, nullptr);
+    // writeInt and writeShort go through write(int), byte by byte.
+    out->writeInt(0x01020304);
+    out->writeShort(0x0506);
+    EXPECT_EQ(in->readInt(), 0x01020304);
+    EXPECT_EQ(in->readShort(), 0x0506);
+    EXPECT_EQ(takePending(), 0);
+}
+
+TEST_F(SocketConnection, WritesSendExactlyTheirRange)
+{
+    std::string received;
+    LoopbackServer server([&](int fd) { received = readBytes(fd, 9); });
+    SocketConnectionImpl* connection = open(server.port());
+    java_io_OutputStream* out = connection->openOutputStream();
+    ByteArray* data = bytes("0123456789");
+    out->write(data, 0, 3);
+    out->write(data, 5, 2);
+    out->write('x');
+    out->write(bytes("yz!"));
+    out->write(data, 8, 0);
+    EXPECT_EQ(takePending(), 0);
+    ASSERT_TRUE(server.waitDone());
+    EXPECT_EQ(received, "01256xyz!");
+
+    out->write(data, 8, 3);
+    EXPECT_EQ(takePending(), tolv::exc::IndexOutOfBoundsException) << "a range past the end sends nothing";
+    tolv::LogCapture log;
+    out->write(static_cast<ByteArray*>(nullptr));
+    EXPECT_TRUE(log.contains("NullPointer"));
+    takePending();
+}
+
+TEST_F(SocketConnection, ClosedPeerRaisesIOExceptionWithoutSigpipe)
+{
+    LoopbackServer server([](int fd) { readBytes(fd, 1); });
+    SocketConnectionImpl* connection = open(server.port());
+    java_io_OutputStream* out = connection->openOutputStream();
+    out->write('a');
+    ASSERT_TRUE(server.waitDone());
+    ByteArray* block = ByteArray::create(64 * 1024);
+    int32_t raised = 0;
+    for (int i = 0; i < 64 && raised == 0; ++i) {
+        out->write(block, 0, block->count());
+        raised = takePending();
+    }
+    EXPECT_EQ(raised, tolv::exc::IOException);
+}
+
+TEST_F(SocketConnection, SilentPeerTimesOutAndClosedConnectionFails)
+{
+    wince::NetworkSettings settings = loopbackSettings();
+    settings.transferTimeoutMs = 200;
+    wince::ScopedNetworkSettings quick(settings);
+    LoopbackServer server([](int fd) { readBytes(fd, 1); });
+    SocketConnectionImpl* connection = open(server.port());
+    java_io_InputStream* in = connection->openInputStream();
+    EXPECT_EQ(in->read(), -1);
+    EXPECT_EQ(takePending(), tolv::exc::IOException);
+
+    connection->close();
+    connection->close();
+    EXPECT_EQ(in->read(), -1);
+    EXPECT_EQ(takePending(), tolv::exc::IOException);
+    connection->openOutputStream()->write('a');
+    EXPECT_EQ(takePending(), tolv::exc::IOException);
+}
+
+TEST_F(SocketConnection, HostsThroughTheResolver)
+{
+    LoopbackResolver resolver({ "peer.test" });
+    LoopbackServer server([](int fd) { writeAll(fd, "k"); }, 2);
+    for (const char* host : { "peer.test", "127.0.0.1" }) {
+        SocketConnectionImpl* connection = open(server.port(), host);
+        EXPECT_EQ(connection->openInputStream()->read(), 'k') << host;
+        EXPECT_EQ(connection->getPort(), server.port());
+    }
+
+    // A name nobody knows, or one that is no plain ASCII name, leaves the connection
+    // unconnected: it is still returned and its streams fail.
+    for (const char16_t* url : { u"socket://nobody.test:80", u"socket://\u0161.test:80", u"socket://a@b:80" }) {
+        tolv::LogCapture log;
+        Object* connection = net::openConnection(text(url), 3, false);
+        ASSERT_NE(connection, nullptr);
+        EXPECT_TRUE(log.contains("WinSocketClient::Connect-> Invalid address"));
+        EXPECT_EQ(static_cast<SocketConnectionImpl*>(connection)->openInputStream()->read(), -1);
+        EXPECT_EQ(takePending(), tolv::exc::IOException);
+    }
+    EXPECT_EQ(resolver.asked(), (std::vector<std::string> { "peer.test", "127.0.0.1", "nobody.test" }));
+}
+
+TEST_F(SocketConnection, UnusedOperationsGiveTheirFixedAnswers)
+{
+    SocketConnectionImpl* connection = open(1);
+    connection->setSocketOption(1, 5);
+    EXPECT_EQ(connection->getSocketOption(1), 0);
+    EXPECT_EQ(connection->getLocalAddress(), nullptr);
+    EXPECT_EQ(connection->getAddress(), nullptr);
+    EXPECT_EQ(connection->getLocalPort(), 0);
+    EXPECT_EQ(connection->getPort(), 1);
+}

@@ -1,0 +1,425 @@
+#include "tests/net/LoopbackServer.h"
+
+#include "wince/NetworkSettings.h"
+#include "wince/WinInetHttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+
+using namespace net_test;
+using wince::WinInetHttpClient;
+
+namespace {
+
+std::u16string u16(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+std::u16string loopbackUrl(uint16_t port, const std::string& rest = "/")
+{
+    return u16("http://127.0.0.1:" + std::to_string(port) + rest);
+}
+
+// Answers one request with `response` and records the request head.
+struct Responder {
+    explicit Responder(std::string answer)
+        : response(std::move(answer))
+    {
+    }
+    std::string response;
+    std::string request;
+    LoopbackServer::Script script()
+    {
+        return [this](int fd) {
+            request = readHead(fd);
+            writeAll(fd, response);
+        };
+    }
+};
+
+std::string contentOf(WinInetHttpClient& client)
+{
+    std::string bytes(static_cast<size_t>(client.GetContentLength()), '\0');
+    if (!client.GetContent(reinterpret_cast<uint8_t*>(bytes.data()), client.GetContentLength()))
+        return "(no content)";
+    return bytes;
+}
+
+wince::NetworkSettings testSettings()
+{
+    wince::NetworkSettings settings;
+    settings.proxyMode = wince::ProxyMode::None;
+    settings.connectTimeoutMs = 2000;
+    settings.transferTimeoutMs = 2000;
+    return settings;
+}
+
+}
+
+class HttpClient : public ::testing::Test {
+protected:
+    wince::ScopedNetworkSettings m_settings { testSettings() };
+};
+
+TEST_F(HttpClient, SendsExactRequestBytesAndTheAcceptTypeOnlyOnce)
+{
+    std::string first, second;
+    const std::string response = "HTTP/1.0 200 OK\r\n\r\n";
+    int served = 0;
+    LoopbackServer server(
+        [&](int fd) {
+            (served++ == 0 ? first : second) = readHead(fd);
+            writeAll(fd, response);
+        },
+        2);
+    WinInetHttpClient client;
+    ASSERT_TRUE(client.Connect(loopbackUrl(server.port(), "/p?q=1").c_str()));
+    client.SetRequestHeader(u"X-Zeta", u"last");
+    client.SetRequestHeader(u"Accept", u"text/plain");
+    client.SetRequestHeader(u"x-alpha", u"1");
+    client.SetRequestHeader(u"X-ALPHA", u"ignored: the first value stays");
+    EXPECT_EQ(client.SendByGet(u"/p", u"?q=1"), 200);
+    EXPECT_EQ(client.SendByGet(u"/p", u""), 200);
+    ASSERT_TRUE(server.waitDone());
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+    EXPECT_EQ(first, "GET /p?q=1 HTTP/1.0\r\n" + host
+                         + "User-Agent: CeHttp\r\nAccept: text/plain\r\nPragma: no-cache\r\nx-alpha: 1\r\nX-Zeta: last\r\n\r\n");
+    EXPECT_EQ(second, "GET /p HTTP/1.0\r\n" + host + "User-Agent: CeHttp\r\nPragma: no-cache\r\nx-alpha: 1\r\nX-Zeta: last\r\n\r\n");
+}
+
+TEST_F(HttpClient, RefusesInjectedHeadersAndPathsBeforeSending)
+{
+    struct Case {
+        const char16_t* name;
+        const char16_t* value;
+        const char16_t* path;
+    };
+    const Case cases[] = {
+        { u"X-Note", u"a\r\nEvil: 1", u"/" },
+        { u"X-Note", u"a\nb", u"/" },
+        { u"X Note", u"spaced name", u"/" },
+        { u"X-Note:", u"colon in name", u"/" },
+        { u"X-Wide", u"\u0161", u"/" },
+        { u"X-Note", u"fine", u"/a b" },
+        { u"X-Note", u"fine", u"/a\r\nHost: evil" },
+        { u"X-Note", u"fine", u"/a#frag" },
+    };
+    // The server takes one connection: the first request that reaches it must be the last,
+    // valid one.
+    Responder responder("HTTP/1.0 200 OK\r\n\r\n");
+    LoopbackServer server(responder.script(), 1);
+    for (const Case& c : cases) {
+        WinInetHttpClient client;
+        ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
+        client.SetRequestHeader(c.name, c.value);
+        EXPECT_EQ(client.SendByGet(c.path, u""), -1) << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+        EXPECT_EQ(client.GetResponseCode(), -1);
+    }
+    WinInetHttpClient client;
+    ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
+    EXPECT_EQ(client.SendByGet(u"/valid", u""), 200);
+    ASSERT_TRUE(server.waitDone());
+    EXPECT_TRUE(responder.request.starts_with("GET /valid HTTP/1.0\r\n")) << responder.request;
+}
+
+TEST_F(HttpClient, StatusAndHeaders)
+{
+    Responder responder("HTTP/1.0 200 OK And More\r\nContent-Type: text/plain\r\nX-Twice: first\r\nx-twice: second\r\n"
+                        "X-Empty:\r\nContent-Length: 5\r\n\r\nhello");
+    LoopbackServer server(responder.script());
+    WinInetHttpClient client;
+    ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
+    ASSERT_EQ(client.SendByGet(u"/", nullptr), 200) << client.lastErrorText();
+    EXPECT_EQ(client.statusText(), u"OK And More");
+    EXPECT_EQ(client.responseHeader(u"X-TWICE"), u"first");
+    EXPECT_EQ(client.responseHeader(u"x-empty"), u"");
+    EXPECT_EQ(client.responseHeader(u"X-Missing"), std::nullopt);
+    EXPECT_EQ(client.rawHeaders(), u16(responder.response.substr(0, responder.response.size() - 5)));
+    EXPECT_EQ(contentOf(client), "hello");
+
+    // The buffer forms: the text must fit; a 0 follows when there is room for it.
+    char16_t buffer[64];
+    std::fill(std::begin(buffer), std::end(buffer), u'#');
+    EXPECT_FALSE(client.GetStatusText(buffer, 10)) << "11 characters do not fit into 10";
+    EXPECT_TRUE(client.GetStatusText(buffer, 11));
+    EXPECT_EQ(std::u16string(buffer, 12), u"OK And More#");
+    EXPECT_TRUE(client.GetStatusText(buffer, 64));
+    EXPECT_EQ(std::u16string(buffer), u"OK And More");
+    EXPECT_FALSE(client.GetStatusText(nullptr, 64));
+    EXPECT_FALSE(client.GetRawHeaders(buffer, 64)) << "the raw text is longer than 64";
+    EXPECT_TRUE(client.GetResponseHeader(u"content-type", buffer, 64));
+    EXPECT_EQ(std::u16string(buffer), u"text/plain");
+    EXPECT_FALSE(client.GetResponseHeader(u"Missing", buffer, 64));
+    uint8_t bytes[5];
+    EXPECT_FALSE(client.GetContent(bytes, 4));
+}
+
+TEST(HttpResponseHead, ParsesStatusAndHeaderLines)
+{
+    struct Case {
+        const char16_t* raw;
+        int32_t code;
+        const char16_t* statusText;
+        const char16_t* name;
+        const char16_t* value; // null: absent
+    };
+    const Case cases[] = {
+        { u"HTTP/1.0 200 OK\r\nA: 1\r\n\r\n", 200, u"OK", u"a", u"1" },
+        // Lines ended by a bare line feed keep their last character.
+        { u"HTTP/1.0 200 OK\nA: 1\n\n", 200, u"OK", u"A", u"1" },
+        { u"HTTP/1.0 500 Internal  Error\r\n", 500, u"Internal  Error", u"A", nullptr },
+        // Only one leading space goes; lines without ':' are skipped.
+        { u"HTTP/1.0 200 OK\r\nA:  two\r\nno colon\r\n", 200, u"OK", u"A", u" two" },
+        { u"HTTP/1.0 200 OK\r\nA:x:y\r\nA: second\r\n", 200, u"OK", u"A", u"x:y" },
+        { u"HTTP/1.0\r\n", -1, u"", u"A", nullptr },
+        { u"HTTP/1.0 abc OK\r\n", 0, u"OK", u"A", nullptr },
+        { u"", -1, u"", u"A", nullptr },
+    };
+    for (const Case& c : cases) {
+        wince::ParsedResponseHead head = wince::parseResponseHead(c.raw);
+        EXPECT_EQ(head.statusCode, c.code);
+        EXPECT_EQ(head.statusText, c.statusText);
+        auto found = head.headers.find(c.name);
+        EXPECT_EQ(found == head.headers.end() ? std::u16string(u"(absent)") : found->second, c.value ? c.value : u"(absent)");
+    }
+}
+
+TEST_F(HttpClient, TwoWordStatusLineGivesEmptyStatusText)
+{
+    Responder responder("HTTP/1.0 404\r\n\r\nmissing");
+    LoopbackServer server(responder.script());
+    WinInetHttpClient client;
+    ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
+    EXPECT_EQ(client.SendByGet(u"/", u""), 404);
+    EXPECT_EQ(client.statusText(), u"");
+    EXPECT_EQ(contentOf(client), "missing");
+}
+
+TEST_F(HttpClient, BodiesAgainstTheirContentLength)
+{
+    struct Case {
+        const char* response;
+        int32_t status;
+        const char* body;
+    };
+    const Case cases[] = {
+        { "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello", 200, "hello" },
+        // HTTP/1.0: without a length the body ends when the server closes.
+        { "HTTP/1.0 200 OK\r\n\r\nuntil close", 200, "until close" },
+        // A body past its announced length is read whole.
+        { "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nlonger body", 200, "longer body" },
+        { "HTTP/1.0 200 OK\r\n\r\n", 200, "(no content)" },
+        // A body short of its length, a length beyond the cap or not a number fail the request.
+        { "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nabc", -1, "(no content)" },
+        { "HTTP/1.0 200 OK\r\nContent-Length: 99999999999\r\n\r\n0123456789", -1, "(no content)" },
+        { "HTTP/1.0 200 OK\r\nContent-Length: -1\r\n\r\nabc", -1, "(no content)" },
+        { "HTTP/1.0 200 OK\r\nContent-Length: 3x\r\n\r\nabc", -1, "(no content)" },
+        { "garbage without a status line", -1, "(no content)" },
+    };
+    for (const Case& c : cases) {
+        Responder responder(c.response);
+        LoopbackServer server(responder.script());
+        WinInetHttpClient client;
+        ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
+        EXPECT_EQ(client.SendByGet(u"/", u""), c.status) << c.response;
+        EXPECT_EQ(contentOf(client), c.body) << c.response;
+        if (c.status < 0) {
+            EXPECT_NE(client.lastError(), 0u) << c.response;
+        }
+    }
+}
+
+TEST_F(HttpClient, BodyBeyondTheCapFails)
+{
+    wince::NetworkSettings settings = testSettings();
+    settings.maxResponseBytes = 1000;
+    wince::ScopedNetworkSettings capped(settings);
+    Responder responder("HTTP/1.0 200 OK\r\n\r\n" + std::string(5000, 'x'));
+    LoopbackServer server(responder.script());
+    WinInetHttpClient client;
+    ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
+    EXPECT_EQ(client.SendByGet(u"/", u""), -1);
+    EXPECT_EQ(client.lastErrorText(), "body larger than the limit");
+}
+
+TEST_F(HttpClient, RedirectIsHandedBackNotFollowed)
+{
+    Responder responder("HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:1/elsewhere\r\nContent-Length: 0\r\n\r\n");
+    LoopbackServer server(responder.script());
+    WinInetHttpClient client;
+    ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
+    EXPECT_EQ(client.SendByGet(u"/", u""), 302);
+    EXPECT_EQ(client.responseHeader(u"Location"), u"http://127.0.0.1:1/elsewhere");
+}
+
+TEST_F(HttpClient, SilentServerTimesOut)
+{
+    wince::NetworkSettings settings = testSettings();
+    settings.transferTimeoutMs = 300;
+    wince::ScopedNetworkSettings quick(settings);
+    // Reads the request, then waits for the client to give up.
+    LoopbackServer server([](int fd) {
+        readHead(fd);
+        readBytes(fd, 1);
+    });
+    WinInetHttpClient client;
+    ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.SendByGet(u"/", u""), -1);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(250));
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(client.connected()) << "a failed request closes the client";
+}
+
+TEST_F(HttpClient, ConnectRefusesUrlsItCannotServe)
+{
+    const char16_t* refused[] = {
+        u"http://user@127.0.0.1/",
+        u"http://127.0.0.1:70000/",
+        u"http://127.0.0.1:0/",
+        u"ftp://127.0.0.1/",
+        u"httpx://127.0.0.1/",
+        u"no separator",
+        u"http://h?x=1",
+    };
+    for (const char16_t* url : refused) {
+        WinInetHttpClient client;
+        EXPECT_FALSE(client.Connect(url));
+        EXPECT_EQ(client.SendByGet(u"/", u""), -1);
+    }
+    WinInetHttpClient client;
+    EXPECT_FALSE(client.Connect(nullptr));
+    EXPECT_TRUE(client.Connect(u"HTTP://127.0.0.1/")) << "the scheme's case does not matter here";
+}
+
+TEST_F(HttpClient, RequestHeaderNamesIgnoreCase)
+{
+    WinInetHttpClient client;
+    client.SetRequestHeader(u"X-Key", u"first");
+    client.SetRequestHeader(u"x-key", u"second");
+    client.SetRequestHeader(u"X-Empty", u"");
+    client.SetRequestHeader(u"", u"no name");
+    char16_t value[16];
+    ASSERT_TRUE(client.GetRequestHeader(u"X-KEY", value, 16));
+    EXPECT_EQ(std::u16string(value), u"first");
+    EXPECT_FALSE(client.GetRequestHeader(u"X-Empty", value, 16));
+    EXPECT_FALSE(client.GetRequestHeader(u"X-Key", nullptr, 16));
+}
+
+namespace {
+
+struct Progress final : wince::HttpProgressListener {
+    std::vector<std::pair<int32_t, int32_t>> calls;
+    std::atomic<int> heard { 0 };
+    void onProgress(int32_t bytesRead, int32_t bufferSize) override
+    {
+        calls.emplace_back(bytesRead, bufferSize);
+        ++heard;
+    }
+};
+
+}
+
+TEST_F(HttpClient, ListenerHearsTheBodyArrive)
+{
+    Progress progress;
+    LoopbackServer server([&](int fd) {
+        readHead(fd);
+        writeAll(fd, "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nabcd");
+        // The rest follows once the listener heard the first part.
+        for (int i = 0; i < 2000 && progress.heard.load() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        writeAll(fd, "efghij");
+    });
+    WinInetHttpClient client;
+    ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
+    client.SetListener(&progress);
+    ASSERT_EQ(client.SendByGet(u"/", u""), 200);
+    ASSERT_EQ(progress.calls.size(), 2u);
+    EXPECT_EQ(progress.calls[0], std::make_pair(4, 4));
+    EXPECT_EQ(progress.calls[1], std::make_pair(10, 3 * 4 + 10)) << "capacity grows to 3 x capacity + total";
+    EXPECT_EQ(contentOf(client), "abcdefghij");
+}
+
+namespace {
+
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value)
+        : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+}
+
+TEST_F(HttpClient, SystemProxySettingIsHonoured)
+{
+    Responder proxy("HTTP/1.0 200 OK\r\nContent-Length: 7\r\n\r\nproxied");
+    LoopbackServer proxyServer(proxy.script());
+    ScopedEnvironment httpProxy("http_proxy", "http://127.0.0.1:" + std::to_string(proxyServer.port()));
+    ScopedEnvironment noProxy("no_proxy", "");
+    ScopedEnvironment noProxyUpper("NO_PROXY", "");
+    {
+        wince::NetworkSettings settings = testSettings();
+        settings.proxyMode = wince::ProxyMode::System;
+        wince::ScopedNetworkSettings system(settings);
+        WinInetHttpClient client;
+        // The name is never looked up here: the proxy gets the whole URL.
+        ASSERT_TRUE(client.Connect(u"http://far.example/x?y=1"));
+        EXPECT_EQ(client.SendByGet(u"/x", u"?y=1"), 200);
+        EXPECT_EQ(contentOf(client), "proxied");
+        EXPECT_TRUE(proxy.request.starts_with("GET http://far.example/x?y=1 HTTP/1.0\r\n")) << proxy.request;
+    }
+
+    // Told to go direct, the client ignores the environment.
+    Responder direct("HTTP/1.0 200 OK\r\n\r\ndirect");
+    LoopbackServer server(direct.script());
+    WinInetHttpClient client;
+    ASSERT_TRUE(client.Connect(loopbackUrl(server.port(), "/d").c_str()));
+    EXPECT_EQ(client.SendByGet(u"/d", u""), 200);
+    EXPECT_TRUE(direct.request.starts_with("GET /d HTTP/1.0\r\n")) << direct.request;
+}
+
+TEST_F(HttpClient, NamesGoThroughTheInstalledResolver)
+{
+    LoopbackResolver resolver({ "service.test" });
+    Responder responder("HTTP/1.0 200 OK\r\n\r\nnamed");
+    LoopbackServer server(responder.script());
+    WinInetHttpClient client;
+    ASSERT_TRUE(client.Connect(u16("http://service.test:" + std::to_string(server.port()) + "/").c_str()));
+    EXPECT_EQ(client.SendByGet(u"/", u""), 200);
+    EXPECT_EQ(contentOf(client), "named");
+    EXPECT_TRUE(responder.request.find("Host: service.test:" + std::to_string(server.port()) + "\r\n") != std::string::npos);
+    EXPECT_EQ(resolver.asked(), std::vector<std::string> { "service.test" });
+}
+
+TEST(WideTextHelpers, TrailingAndLeadingRuns)
+{
+    char16_t text[] = u"  a b  ";
+    EXPECT_EQ(std::u16string(wince::removeTrailing(text, u' ')), u"  a b");
+    EXPECT_EQ(std::u16string(wince::skipLeading(text, u' ')), u"a b");
+    char16_t only[] = u"xxx";
+    EXPECT_EQ(std::u16string(wince::removeTrailing(only, u'x')), u"");
+    EXPECT_EQ(wince::removeTrailing(nullptr, u'x'), nullptr);
+    EXPECT_EQ(std::u16string(wince::skipLeading(u"yyy", u'y')), u"");
+}

@@ -1,0 +1,31 @@
+#include "wince/NetworkSettings.h"
+
+#include <mutex>
+
+namespace wince {
+
+namespace {
+
+std::mutex g_mutex;
+
+NetworkSettings& stored()
+{
+    static NetworkSettings settings;
+    return settings;
+}
+
+}
+
+NetworkSettings networkSettings()
+{
+    std::lock_guard lock(g_mutex);
+    return stored();
+}
+
+void setNetworkSettings(const NetworkSettings& settings)
+{
+    std::lock_guard lock(g_mutex);
+    stored() = settings;
+}
+
+}
