@@ -4,6 +4,7 @@
 #include "tools/MathTables.h"
 #include "tools/ModifiedUtf8.h"
 #include "tools/SerialisedArray.h"
+#include "tools/SoundSynth.h"
 #include "tools/SourceText.h"
 #include "tools/TextPack.h"
 #include "tools/TextTableSource.h"
@@ -81,7 +82,7 @@ PackDefinition parsePackDefinition(std::string_view text, const std::string& sou
                 report("entry " + std::to_string(entry.number) + ": the table size is a number 0.." + std::to_string(kMaxArrayCount));
                 return;
             }
-        } else if (entry.generator == "texts" || entry.generator == "file") {
+        } else if (entry.generator == "texts" || entry.generator == "file" || entry.generator == "sound") {
             if (!source::safeRelativePath(entry.argument)) {
                 report("entry " + std::to_string(entry.number) + ": \"" + entry.argument
                        + "\" must be a relative path inside the content folder");
@@ -89,7 +90,7 @@ PackDefinition parsePackDefinition(std::string_view text, const std::string& sou
             }
         } else if (!empty) {
             report("entry " + std::to_string(entry.number) + ": unknown generator \"" + entry.generator
-                   + "\" (known: cosine, sqrt, texts, file, empty)");
+                   + "\" (known: cosine, sqrt, texts, file, sound, empty)");
             return;
         }
         definition.entries.push_back(std::move(entry));
@@ -122,6 +123,11 @@ std::optional<PackFiles> buildPack(const PackDefinition& definition, const std::
             }
             if (entry.generator == "file") {
                 pack.add(format, std::move(*bytes));
+                continue;
+            }
+            if (entry.generator == "sound") {
+                if (auto wave = synthesiseSound(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), path.string(), issues))
+                    pack.add(format, std::move(*wave));
                 continue;
             }
             const size_t tableIssues = issues.size();
