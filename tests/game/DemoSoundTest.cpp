@@ -3,6 +3,7 @@
 // nothing is silent.
 
 #include "game/core/HalvixPlayer.h"
+#include "sound/MediaInterfaces.h"
 #include "game/core/Util.h"
 #include "game/data/PackReader.h"
 #include "game/data/StringTable.h"

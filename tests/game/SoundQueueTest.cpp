@@ -5,6 +5,7 @@
 #include "tests/sound/SoundFixture.h"
 
 #include "game/core/HalvixPlayer.h"
+#include "sound/MediaInterfaces.h"
 #include "game/core/SoundSettings.h"
 #include "game/core/Util.h"
 #include "game/data/StringTable.h"

@@ -183,7 +183,9 @@ TEST_F(SoundTest, MalformedWaveFilesAreNeverReadOutOfBoundsAndStaySilent)
         f.insert(f.begin() + 36, chunk.begin(), chunk.end());
         return f;
     };
-    std::vector<uint8_t> longData = waveFile(stereoRamp(8), 2, 16, 44100);
+    const std::vector<uint8_t> canonical = waveFile(stereoRamp(8), 2, 16, 44100);
+    const std::vector<uint8_t> short43(canonical.begin(), canonical.begin() + 43);
+    std::vector<uint8_t> longData = canonical;
     longData[40] = 0x00;
     longData[41] = 0x10; // 4,096 bytes claimed, 32 present
     std::vector<uint8_t> fmt18 = waveFile(stereoRamp(8), 2, 16, 44100);
@@ -205,8 +207,8 @@ TEST_F(SoundTest, MalformedWaveFilesAreNeverReadOutOfBoundsAndStaySilent)
         int frames; // frames of the ramp that play; -1: stays in 100
     };
     const Case cases[] = {
-        { "canonical", waveFile(stereoRamp(8), 2, 16, 44100), 8 },
-        { "43 bytes", std::vector<uint8_t>(waveFile(stereoRamp(8), 2, 16, 44100).begin(), waveFile(stereoRamp(8), 2, 16, 44100).begin() + 43), -1 },
+        { "canonical", canonical, 8 },
+        { "43 bytes", short43, -1 },
         { "data size beyond the file", longData, 8 },
         { "18-byte format chunk", fmt18, 8 },
         { "LIST chunk before data", withChunkBeforeData("LIST", 26), 8 },
