@@ -81,11 +81,11 @@ TEST_F(DemoSoundTest, EverySoundLoadsAndPlaysThroughTheQueue)
         } else {
             EXPECT_LE(duration, 500000) << "an effect of at most half a second";
         }
-        const std::vector<int16_t> out = m_audio.renderMs(30);
+        const std::vector<int16_t> out = m_audio.renderMs(100);
         int peak = 0;
         for (int16_t s : out)
             peak = std::max(peak, std::abs(static_cast<int>(s)));
-        EXPECT_GT(peak, 2000) << "audible within its first 30 ms";
+        EXPECT_GT(peak, 2000) << "audible within its first 100 ms (a whoosh swells)";
         HalvixPlayer::requestFree(channel);
         HalvixPlayer::update();
     }
