@@ -5,7 +5,9 @@
 #include "runtime/Exceptions.h"
 #include "runtime/String.h"
 #include "sound/MediaTypes.h"
+#include "sound/SoundPlayerDSHOW.h"
 #include "sound/SoundPlayerDUMMY.h"
+#include "sound/SoundPlayerOGG.h"
 #include "sound/SoundPlayerWAVE.h"
 
 #include <cstring>
@@ -30,6 +32,15 @@ ObjectArray* stringArray(std::initializer_list<const char*> texts)
     return array;
 }
 
+// A graph player, its graph built at once; a graph that cannot be built leaves it silent.
+Object* graphPlayer(const uint8_t* bytes, int32_t size, const char* type)
+{
+    SoundPlayerDSHOW* player = SoundPlayerDSHOW::create(bytes, size, type);
+    if (player)
+        player->buildGraph();
+    return player;
+}
+
 }
 
 Object* javax_microedition_media_Manager::playerFor(const uint8_t* bytes, int32_t size, String* type)
@@ -37,13 +48,24 @@ Object* javax_microedition_media_Manager::playerFor(const uint8_t* bytes, int32_
     if (type) {
         if (media::sameMediaType(type, "audio/x-wav"))
             return SoundPlayerWAVE::create(bytes, size);
+        if (media::sameMediaType(type, "audio/ogg"))
+            return SoundPlayerOGG::create(bytes, size);
+        if (media::sameMediaType(type, "audio/midi"))
+            return graphPlayer(bytes, size, "audio/midi");
+        if (media::sameMediaType(type, "audio/amr"))
+            return graphPlayer(bytes, size, "audio/amr");
         return SoundPlayerDUMMY::create();
     }
     // Fewer than four bytes carry no signature: silent.
     if (startsWith(bytes, size, "RIFF"))
         return SoundPlayerWAVE::create(bytes, size);
+    if (startsWith(bytes, size, "OggS"))
+        return SoundPlayerOGG::create(bytes, size);
+    if (startsWith(bytes, size, "MThd"))
+        return graphPlayer(bytes, size, "audio/midi");
     return SoundPlayerDUMMY::create();
 }
+
 
 Object* javax_microedition_media_Manager::createPlayer(java_io_InputStream* stream, String* type)
 {

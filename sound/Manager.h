@@ -5,6 +5,9 @@
 // player to drive (null only for a null stream or an exhausted heap).
 //
 //   "audio/x-wav" or "RIFF..."  -> SoundPlayerWAVE
+//   "audio/ogg" or "OggS..."    -> SoundPlayerOGG
+//   "audio/midi" or "MThd..."   -> SoundPlayerDSHOW (MIDI), its graph built at once
+//   "audio/amr"                 -> SoundPlayerDSHOW (AMR)
 //   anything else               -> SoundPlayerDUMMY (silent)
 //
 // Types match as whole names, ASCII case ignored (MediaTypes.h). Players copy what they need,

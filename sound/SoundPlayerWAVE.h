@@ -65,8 +65,11 @@ public:
     virtual bool initWaveFormat();
     virtual int32_t readSoundFilePcmData(uint8_t** data);
 
-    // The loop count the next start plays (after setLoopCount's mapping), for tests.
+    // For tests: the loop count the next start plays (after setLoopCount's mapping), the format
+    // and the length of the samples.
     uint32_t bufferLoops() const { return m_waveHeader.dwLoops; }
+    const wince::WAVEFORMATEX& waveFormat() const { return m_waveFormat; }
+    uint32_t pcmLength() const { return m_pcmDataLength; }
 
 protected:
     void construct(const uint8_t* bytes, int32_t size);

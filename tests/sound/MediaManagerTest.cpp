@@ -5,14 +5,16 @@
 
 #include "classlib/io/ByteArrayInputStream.h"
 #include "sound/Manager.h"
+#include "sound/SoundPlayerDSHOW.h"
 #include "sound/SoundPlayerDUMMY.h"
+#include "sound/SoundPlayerOGG.h"
 #include "sound/SoundPlayerWAVE.h"
 
 using namespace sound_test;
 
 namespace {
 
-enum class Expect { Null, Wave, Silent };
+enum class Expect { Null, Wave, Ogg, Graph, Silent };
 
 java_io_ByteArrayInputStream* streamOf(const std::vector<uint8_t>& bytes)
 {
@@ -26,9 +28,17 @@ Expect kindOf(Object* player)
 {
     if (!player)
         return Expect::Null;
+    if (dynamic_cast<SoundPlayerOGG*>(player)) {
+        EXPECT_EQ(player->classId, 97);
+        return Expect::Ogg;
+    }
     if (dynamic_cast<SoundPlayerWAVE*>(player)) {
         EXPECT_EQ(player->classId, 97);
         return Expect::Wave;
+    }
+    if (dynamic_cast<SoundPlayerDSHOW*>(player)) {
+        EXPECT_EQ(player->classId, 97);
+        return Expect::Graph;
     }
     EXPECT_NE(dynamic_cast<SoundPlayerDUMMY*>(player), nullptr);
     EXPECT_EQ(player->classId, 0);
@@ -57,12 +67,13 @@ TEST_F(SoundTest, TheTypeOrTheSignatureChoosesThePlayer)
         { "audio/x-wave", &wave, Expect::Silent }, // nor is a longer name
         { "", &wave, Expect::Silent },             // the empty type matches nothing
         { "audio/mpeg", &wave, Expect::Silent },
-        { "audio/ogg", &ogg, Expect::Silent },     // no Ogg player yet: silent
-        { "audio/midi", &midi, Expect::Silent },
-        { "audio/amr", &midi, Expect::Silent },
+        { "audio/ogg", &ogg, Expect::Ogg },
+        { "audio/midi", &midi, Expect::Graph },
+        { "audio/mid", &midi, Expect::Silent },    // a prefix of a type is not the type
+        { "audio/amr", &midi, Expect::Graph },
         { "-", &wave, Expect::Wave },
-        { "-", &ogg, Expect::Silent },
-        { "-", &midi, Expect::Silent },
+        { "-", &ogg, Expect::Ogg },
+        { "-", &midi, Expect::Graph },
         { "-", &threeBytes, Expect::Silent },      // too short for a signature
         { "audio/x-wav", &empty, Expect::Silent }, // nothing available
     };
@@ -73,7 +84,8 @@ TEST_F(SoundTest, TheTypeOrTheSignatureChoosesThePlayer)
         EXPECT_EQ(kindOf(player), c.expected);
         EXPECT_FALSE(tolv::exceptionPending());
         if (auto* p = media::asPlayer(player)) {
-            EXPECT_EQ(p->getState(), 100);
+            // The graph player reports 0 below 200.
+            EXPECT_EQ(p->getState(), c.expected == Expect::Graph ? 0 : 100);
             p->close();
         }
     }
