@@ -2,6 +2,8 @@
 
 #include "tools/SourceText.h"
 
+#include <opencore-amrnb/interf_enc.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -29,6 +31,8 @@ struct Params {
     std::vector<int> chords;
     std::string style = "menu";
     uint32_t seed = 1;
+    bool midi = false;
+    bool amr = false;
 };
 
 // A small deterministic generator (xorshift32), so noise and melodies are the same everywhere.
@@ -317,8 +321,30 @@ double pluck(double phase)
 //            between them, ending on the key's root; the seed picks it
 //   drums    race: kick on every beat, snare on 2 and 4, hi-hat on the eighths
 // A jingle rings out on its last chord; the loops end exactly on the bar line, so a restart
-// continues in time.
-std::vector<float> music(const Params& p)
+// continues in time. The same score is either synthesised here or written as a MIDI file.
+enum class Part { Bass, Pad, Arpeggio, Melody };
+enum class Drum { Kick, Snare, HiHat };
+
+struct ScoreNote {
+    Part part;
+    double start, length; // seconds
+    int note;             // MIDI note number
+    double gain;
+};
+
+struct ScoreHit {
+    Drum drum;
+    double start;
+};
+
+struct Score {
+    double length = 0;
+    double beat = 0.5;
+    std::vector<ScoreNote> notes;
+    std::vector<ScoreHit> hits;
+};
+
+Score compose(const Params& p)
 {
     static const int kMajor[7] = { 0, 2, 4, 5, 7, 9, 11 };
     static const int kMinor[7] = { 0, 2, 3, 5, 7, 8, 10 };
@@ -327,10 +353,11 @@ std::vector<float> music(const Params& p)
 
     const bool race = p.style == "race";
     const bool jingle = p.style == "jingle";
-    const double beat = 60.0 / p.tempo;
+    Score score;
+    score.beat = 60.0 / p.tempo;
+    const double beat = score.beat;
     const double bar = 4 * beat;
-    const double length = bar * static_cast<double>(p.chords.size()) + (jingle ? bar : 0);
-    std::vector<float> mix = silence(p, length);
+    score.length = bar * static_cast<double>(p.chords.size()) + (jingle ? bar : 0);
     Noise noise(p.seed);
 
     int lastMelody = 7; // the root an octave up, in scale steps
@@ -343,19 +370,18 @@ std::vector<float> music(const Params& p)
         if (!jingle) {
             const int pattern[8] = { 0, 0, 7, 0, 0, 12, 7, 0 };
             for (int e = 0; e < 8; ++e)
-                addNote(mix, p.rate, t0 + e * beat / 2, beat / 2 * 0.9, midiToHz(p.key - 24 + triad[0] + pattern[e]),
-                        race ? 0.5 : 0.4, 0.25, [](double ph) { return std::sin(ph) + 0.3 * std::sin(2 * ph); });
+                score.notes.push_back({ Part::Bass, t0 + e * beat / 2, beat / 2 * 0.9, p.key - 24 + triad[0] + pattern[e], race ? 0.5 : 0.4 });
         }
         if (!race) {
             const double held = jingle && last ? bar * 2 : bar;
             for (int k = 0; k < 3; ++k)
-                addNote(mix, p.rate, t0, held, midiToHz(p.key + triad[k]), 0.09, jingle ? 1.2 : 2.0, triangle);
+                score.notes.push_back({ Part::Pad, t0, held, p.key + triad[k], 0.09 });
         }
         if (!jingle) {
             const int order[4] = { 0, 1, 2, 1 };
             for (int s16 = 0; s16 < 16; ++s16) {
                 const int note = triad[order[s16 % 4]] + (s16 >= 8 ? 12 : 0);
-                addNote(mix, p.rate, t0 + s16 * beat / 4, beat / 4, midiToHz(p.key + 12 + note), race ? 0.11 : 0.09, 0.08, pluck);
+                score.notes.push_back({ Part::Arpeggio, t0 + s16 * beat / 4, beat / 4, p.key + 12 + note, race ? 0.11 : 0.09 });
             }
         }
 
@@ -378,40 +404,70 @@ std::vector<float> music(const Params& p)
             }
             const bool passing = !(last && k == beats - 1) && noise.below(2) == 0 && std::abs(target - lastMelody) >= 2;
             const double noteLength = (last && k == beats - 1) ? (jingle ? bar : step) : step;
-            auto voice = [](double ph) { return 0.7 * std::sin(ph) + 0.3 * triangle(ph); };
             if (passing) {
-                addNote(mix, p.rate, t0 + k * step, step / 2, midiToHz(p.key + 12 + degree(target)), 0.22, 0.5, voice);
+                score.notes.push_back({ Part::Melody, t0 + k * step, step / 2, p.key + 12 + degree(target), 0.22 });
                 const int between = target + (lastMelody > target ? 1 : -1);
-                addNote(mix, p.rate, t0 + k * step + step / 2, step / 2, midiToHz(p.key + 12 + degree(between)), 0.18, 0.5, voice);
+                score.notes.push_back({ Part::Melody, t0 + k * step + step / 2, step / 2, p.key + 12 + degree(between), 0.18 });
             } else {
-                addNote(mix, p.rate, t0 + k * step, noteLength, midiToHz(p.key + 12 + degree(target)), 0.22, 0.6, voice);
+                score.notes.push_back({ Part::Melody, t0 + k * step, noteLength, p.key + 12 + degree(target), 0.22 });
             }
             lastMelody = target;
         }
 
         if (race) {
-            for (int k = 0; k < 4; ++k) {
-                // Kick: a sine falling from 150 to 50 Hz.
-                const size_t at = static_cast<size_t>((t0 + k * beat) * p.rate);
-                for (size_t i = 0; i < static_cast<size_t>(0.15 * p.rate) && at + i < mix.size(); ++i) {
-                    const double t = static_cast<double>(i) / p.rate;
-                    const double hz = 50 + 100 * std::exp(-t / 0.03);
-                    mix[at + i] += static_cast<float>(0.6 * std::sin(2 * kPi * hz * t) * std::exp(-t / 0.08));
-                }
+            for (int k = 0; k < 4; ++k)
+                score.hits.push_back({ Drum::Kick, t0 + k * beat });
+            for (int e = 0; e < 8; ++e)
+                score.hits.push_back({ e == 2 || e == 6 ? Drum::Snare : Drum::HiHat, t0 + e * beat / 2 });
+        }
+    }
+    return score;
+}
+
+std::vector<float> music(const Params& p)
+{
+    const Score score = compose(p);
+    const bool jingle = p.style == "jingle";
+    std::vector<float> mix = silence(p, score.length);
+    Noise noise(p.seed ^ 0x5EED);
+    for (const ScoreNote& n : score.notes) {
+        const double hz = midiToHz(n.note);
+        switch (n.part) {
+        case Part::Bass:
+            addNote(mix, p.rate, n.start, n.length, hz, n.gain, 0.25, [](double ph) { return std::sin(ph) + 0.3 * std::sin(2 * ph); });
+            break;
+        case Part::Pad:
+            addNote(mix, p.rate, n.start, n.length, hz, n.gain, jingle ? 1.2 : 2.0, triangle);
+            break;
+        case Part::Arpeggio:
+            addNote(mix, p.rate, n.start, n.length, hz, n.gain, 0.08, pluck);
+            break;
+        case Part::Melody:
+            addNote(mix, p.rate, n.start, n.length, hz, n.gain, n.length > score.beat * 2 ? 0.6 : 0.5,
+                    [](double ph) { return 0.7 * std::sin(ph) + 0.3 * triangle(ph); });
+            break;
+        }
+    }
+    for (const ScoreHit& h : score.hits) {
+        const size_t at = static_cast<size_t>(h.start * p.rate);
+        if (h.drum == Drum::Kick) {
+            // A sine falling from 150 to 50 Hz.
+            for (size_t i = 0; i < static_cast<size_t>(0.15 * p.rate) && at + i < mix.size(); ++i) {
+                const double t = static_cast<double>(i) / p.rate;
+                const double hz = 50 + 100 * std::exp(-t / 0.03);
+                mix[at + i] += static_cast<float>(0.6 * std::sin(2 * kPi * hz * t) * std::exp(-t / 0.08));
             }
-            for (int e = 0; e < 8; ++e) {
-                const bool snare = e == 2 || e == 6;
-                const size_t at = static_cast<size_t>((t0 + e * beat / 2) * p.rate);
-                const double decay = snare ? 0.07 : 0.02;
-                Filter shape;
-                for (size_t i = 0; i < static_cast<size_t>(decay * 4 * p.rate) && at + i < mix.size(); ++i) {
-                    const double t = static_cast<double>(i) / p.rate;
-                    const float n = noise.white();
-                    const double band = shape.process(n, snare ? 1800 : 4500, p.rate, snare ? 1.0 : 2.0);
-                    const double body = snare ? 0.3 * std::sin(2 * kPi * 190 * t) : 0;
-                    mix[at + i] += static_cast<float>((snare ? 0.45 : 0.15) * (band + body) * std::exp(-t / decay));
-                }
-            }
+            continue;
+        }
+        // Snare and hi-hat: band-passed noise, the snare with a drum-head tone under it.
+        const bool snare = h.drum == Drum::Snare;
+        const double decay = snare ? 0.07 : 0.02;
+        Filter shape;
+        for (size_t i = 0; i < static_cast<size_t>(decay * 4 * p.rate) && at + i < mix.size(); ++i) {
+            const double t = static_cast<double>(i) / p.rate;
+            const double band = shape.process(noise.white(), snare ? 1800 : 4500, p.rate, snare ? 1.0 : 2.0);
+            const double body = snare ? 0.3 * std::sin(2 * kPi * 190 * t) : 0;
+            mix[at + i] += static_cast<float>((snare ? 0.45 : 0.15) * (band + body) * std::exp(-t / decay));
         }
     }
     // Gentle saturation keeps the peaks round before the scaling.
@@ -419,6 +475,72 @@ std::vector<float> music(const Params& p)
         v = static_cast<float>(std::tanh(1.2 * v));
     finish(mix, p, jingle ? 20 : 4);
     return mix;
+}
+
+// The score as a standard MIDI file (format 0, 480 ticks to the quarter note): bass, pad,
+// arpeggio and melody on channels 1 to 4 with General MIDI instruments, drums on channel 10.
+// The file ends at the score's end, so a loop restarts on the bar line.
+std::vector<uint8_t> writeMidi(const Params& p)
+{
+    const Score score = compose(p);
+    constexpr int kTicks = 480;
+    auto ticksOf = [&](double seconds) { return static_cast<uint32_t>(std::lround(seconds / score.beat * kTicks)); };
+    struct Event {
+        uint32_t tick;
+        int order; // note-offs before note-ons at the same tick
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Event> events;
+    struct Voice {
+        uint8_t channel, program;
+    };
+    const Voice voices[4] = { { 0, 33 }, { 1, 89 }, { 2, 11 }, { 3, 73 } }; // bass, pad, vibraphone, flute
+    for (const Voice& v : voices)
+        events.push_back({ 0, 0, { static_cast<uint8_t>(0xC0 | v.channel), v.program } });
+    for (const ScoreNote& n : score.notes) {
+        const Voice& v = voices[static_cast<int>(n.part)];
+        const uint8_t velocity = static_cast<uint8_t>(std::clamp(static_cast<int>(n.gain * 400), 30, 120));
+        const uint8_t note = static_cast<uint8_t>(std::clamp(n.note, 0, 127));
+        events.push_back({ ticksOf(n.start), 2, { static_cast<uint8_t>(0x90 | v.channel), note, velocity } });
+        events.push_back({ std::min(ticksOf(n.start + n.length), ticksOf(score.length)), 1, { static_cast<uint8_t>(0x80 | v.channel), note, 0 } });
+    }
+    for (const ScoreHit& h : score.hits) {
+        const uint8_t note = h.drum == Drum::Kick ? 36 : h.drum == Drum::Snare ? 38 : 42;
+        const uint8_t velocity = h.drum == Drum::HiHat ? 60 : 100;
+        events.push_back({ ticksOf(h.start), 2, { 0x99, note, velocity } });
+        events.push_back({ std::min(ticksOf(h.start) + kTicks / 8, ticksOf(score.length)), 1, { 0x89, note, 0 } });
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+    });
+
+    std::vector<uint8_t> track;
+    auto varLength = [&](uint32_t v) {
+        uint8_t bytes[5];
+        int n = 0;
+        bytes[n++] = static_cast<uint8_t>(v & 0x7F);
+        while (v >>= 7)
+            bytes[n++] = static_cast<uint8_t>(0x80 | (v & 0x7F));
+        while (n > 0)
+            track.push_back(bytes[--n]);
+    };
+    const uint32_t tempo = static_cast<uint32_t>(std::lround(score.beat * 1'000'000));
+    varLength(0);
+    track.insert(track.end(), { 0xFF, 0x51, 0x03, static_cast<uint8_t>(tempo >> 16), static_cast<uint8_t>(tempo >> 8), static_cast<uint8_t>(tempo) });
+    uint32_t now = 0;
+    for (const Event& e : events) {
+        varLength(e.tick - now);
+        now = e.tick;
+        track.insert(track.end(), e.bytes.begin(), e.bytes.end());
+    }
+    varLength(ticksOf(score.length) - now);
+    track.insert(track.end(), { 0xFF, 0x2F, 0x00 });
+
+    std::vector<uint8_t> file = { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, kTicks >> 8, kTicks & 0xFF, 'M', 'T', 'r', 'k' };
+    const uint32_t size = static_cast<uint32_t>(track.size());
+    file.insert(file.end(), { static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size) });
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
 }
 
 bool parseDouble(const std::string& text, double& out)
@@ -512,6 +634,26 @@ std::vector<uint8_t> writeWave8(const std::vector<float>& samples, int32_t rate)
     return out;
 }
 
+std::vector<uint8_t> writeAmr(const std::vector<float>& samples)
+{
+    std::vector<uint8_t> out = { '#', '!', 'A', 'M', 'R', '\n' };
+    void* encoder = Encoder_Interface_init(0);
+    if (!encoder)
+        return out;
+    // Whole frames of 160 samples; the last one is filled with silence.
+    for (size_t at = 0; at < samples.size(); at += 160) {
+        short frame[160] = {};
+        for (size_t i = 0; i < 160 && at + i < samples.size(); ++i)
+            frame[i] = static_cast<short>(std::lround(std::clamp(samples[at + i], -1.0f, 1.0f) * 32767.0f));
+        unsigned char encoded[64];
+        const int n = Encoder_Interface_Encode(encoder, MR122, frame, encoded, 0);
+        if (n > 0)
+            out.insert(out.end(), encoded, encoded + n);
+    }
+    Encoder_Interface_exit(encoder);
+    return out;
+}
+
 std::optional<std::vector<uint8_t>> synthesiseSound(std::string_view source, const std::string& sourceName, Issues& issues)
 {
     const size_t before = issues.size();
@@ -574,6 +716,11 @@ std::optional<std::vector<uint8_t>> synthesiseSound(std::string_view source, con
             if (value != "menu" && value != "race" && value != "jingle")
                 report("style is menu, race or jingle");
             p.style = value;
+        } else if (key == "output") {
+            if (value != "wave" && value != "midi" && value != "amr")
+                report("output is wave, midi or amr");
+            p.midi = value == "midi";
+            p.amr = value == "amr";
         } else if (key == "notes") {
             for (const std::string& n : splitCommas(value)) {
                 double semitones = 0;
@@ -598,6 +745,8 @@ std::optional<std::vector<uint8_t>> synthesiseSound(std::string_view source, con
     });
 
     std::vector<float> samples;
+    if (p.midi && p.recipe != "music")
+        issues.push_back({ sourceName, 0, "only music can be written as MIDI" });
     if (p.recipe == "click") samples = click(p);
     else if (p.recipe == "beep") samples = beep(p);
     else if (p.recipe == "buzz") samples = buzz(p);
@@ -613,13 +762,19 @@ std::optional<std::vector<uint8_t>> synthesiseSound(std::string_view source, con
     } else if (p.recipe == "music") {
         if (p.chords.empty())
             issues.push_back({ sourceName, 0, "music needs chords" });
+        else if (p.midi)
+            return issues.size() != before ? std::nullopt : std::optional<std::vector<uint8_t>>(writeMidi(p));
         else
             samples = music(p);
     } else {
         issues.push_back({ sourceName, 0, "recipe is one of click, beep, buzz, thud, whoosh, crunch, grind, clank, chime, music" });
     }
+    if (p.amr && p.rate != 8000)
+        issues.push_back({ sourceName, 0, "AMR is spoken at 8,000 samples per second: give rate 8000" });
     if (issues.size() != before)
         return std::nullopt;
+    if (p.amr)
+        return writeAmr(samples);
     return writeWave8(samples, p.rate);
 }
 

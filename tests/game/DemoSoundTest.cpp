@@ -1,6 +1,6 @@
 // The demo archive's sound pack, loaded and played the way the game does it: every sound id
-// is a WAVE file the queue can start, effects are short, music loops are whole bars long, and
-// nothing is silent.
+// is a sound the queue can start (WAVE, and MIDI and AMR through the media graph), effects are
+// short, music loops are whole bars long, and nothing is silent.
 
 #include "game/core/HalvixPlayer.h"
 #include "sound/MediaInterfaces.h"
@@ -56,10 +56,13 @@ TEST_F(DemoSoundTest, EverySoundLoadsAndPlaysThroughTheQueue)
     PackReader::packOpen(constant(3));
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     ASSERT_EQ(PackReader::packEntryCount.get(), 22);
+    // Formats: 0 audio/x-wav, 2 audio/midi (the menu music and the second race track), 3
+    // audio/amr (the objectives jingle).
+    auto formatOf = [](int32_t id) { return id == 0 || id == 3 ? 2 : id == 6 ? 3 : 0; };
     for (int32_t id = 0; id < 22; ++id) {
         ByteArray* bytes = PackReader::packReadEntry(id);
         ASSERT_NE(bytes, nullptr) << id;
-        ASSERT_EQ(PackReader::packEntryFormat.get(), 0) << "sound " << id << " is audio/x-wav";
+        ASSERT_EQ(PackReader::packEntryFormat.get(), formatOf(id)) << "sound " << id;
         HalvixPlayer::setSoundData(bytes, PackReader::packEntryFormat, id, 0);
     }
     PackReader::packClose();
@@ -71,7 +74,8 @@ TEST_F(DemoSoundTest, EverySoundLoadsAndPlaysThroughTheQueue)
         HalvixPlayer::update();
         ASSERT_TRUE(HalvixPlayer::isPlaying(channel)) << "state 400 on the manual sink";
         auto* player = media::asPlayer(HalvixPlayer::players->get(channel));
-        const int64_t duration = player->getDuration();
+        // The media-graph player counts in 100 ns, the WAVE player in microseconds.
+        const int64_t duration = formatOf(id) == 0 ? player->getDuration() : player->getDuration() / 10;
         if (id <= 5) {
             EXPECT_GE(duration, 4000000) << "a music loop of several seconds";
             EXPECT_LE(duration, 10000000);

@@ -119,3 +119,49 @@ TEST(SoundSynthTest, MistakesInASourceAreReportedWithTheirLine)
         EXPECT_EQ(issues[0].file, "bad.sound");
     }
 }
+
+TEST(SoundSynthTest, MusicAsMidiAndSoundsAsAmr)
+{
+    tools::Issues issues;
+    // Four bars at 120 per minute: 4 x 4 x 480 ticks, and the tempo of 500,000 us per beat.
+    auto midi = tools::synthesiseSound("recipe music\noutput midi\nstyle race\ntempo 120\nchords I,IV,V,I\n", "m", issues);
+    ASSERT_TRUE(midi);
+    ASSERT_GE(midi->size(), 30u);
+    EXPECT_EQ(std::memcmp(midi->data(), "MThd\0\0\0\6\0\0\0\1\x01\xE0MTrk", 18), 0) << "format 0, one track, 480 ticks";
+    const uint32_t trackLength = static_cast<uint32_t>((*midi)[18] << 24 | (*midi)[19] << 16 | (*midi)[20] << 8 | (*midi)[21]);
+    EXPECT_EQ(trackLength, midi->size() - 22);
+    EXPECT_EQ(std::memcmp(midi->data() + 22, "\0\xFF\x51\x03\x07\xA1\x20", 7), 0) << "tempo 500,000";
+    EXPECT_EQ(std::memcmp(midi->data() + midi->size() - 3, "\xFF\x2F\x00", 3), 0);
+    // Sum the delta times: the track ends at 7,680 ticks.
+    uint64_t ticks = 0;
+    size_t at = 22;
+    uint8_t status = 0;
+    while (at < midi->size()) {
+        uint32_t delta = 0;
+        do
+            delta = delta << 7 | ((*midi)[at] & 0x7F);
+        while ((*midi)[at++] & 0x80);
+        ticks += delta;
+        if ((*midi)[at] == 0xFF) {
+            at += 3 + (*midi)[at + 2];
+            continue;
+        }
+        status = (*midi)[at++];
+        at += (status & 0xF0) == 0xC0 ? 1 : 2;
+    }
+    EXPECT_EQ(ticks, 7680u);
+
+    // AMR: half a second at 8,000 Hz is 25 frames of 32 bytes at 12.2 kbit/s.
+    auto amr = tools::synthesiseSound("recipe beep\noutput amr\nrate 8000\nseconds 0.5\npitch 880\n", "a", issues);
+    ASSERT_TRUE(amr) << (issues.empty() ? "" : issues[0].format());
+    EXPECT_EQ(std::memcmp(amr->data(), "#!AMR\n", 6), 0);
+    EXPECT_EQ(amr->size(), 6u + 25 * 32);
+    EXPECT_EQ((*amr)[6] >> 3 & 0x0F, 7) << "frame type 7: 12.2 kbit/s";
+
+    tools::Issues wrong;
+    EXPECT_FALSE(tools::synthesiseSound("recipe beep\noutput amr\nrate 11025\n", "b", wrong));
+    EXPECT_FALSE(tools::synthesiseSound("recipe click\noutput midi\n", "c", wrong));
+    ASSERT_EQ(wrong.size(), 2u);
+    EXPECT_NE(wrong[0].message.find("rate 8000"), std::string::npos);
+    EXPECT_NE(wrong[1].message.find("only music"), std::string::npos);
+}
