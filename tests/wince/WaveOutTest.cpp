@@ -44,10 +44,17 @@ WAVEFORMATEX pcmFormat(int channels, int bits, int rate)
     return f;
 }
 
-HWAVEOUT openDevice(const WAVEFORMATEX& format, DoneCounter& counter)
+// A report that takes a while, so a close that does not wait for it would return meanwhile.
+void countDoneSlowly(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR header, DWORD_PTR)
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    countDone(device, message, instance, header, 0);
+}
+
+HWAVEOUT openDevice(const WAVEFORMATEX& format, DoneCounter& counter, WAVEOUTPROC proc = &countDone)
 {
     HWAVEOUT device = nullptr;
-    EXPECT_EQ(waveOutOpen(&device, 0, &format, reinterpret_cast<DWORD_PTR>(&countDone), reinterpret_cast<DWORD_PTR>(&counter),
+    EXPECT_EQ(waveOutOpen(&device, 0, &format, reinterpret_cast<DWORD_PTR>(proc), reinterpret_cast<DWORD_PTR>(&counter),
                           CALLBACK_FUNCTION),
               MMSYSERR_NOERROR);
     return device;
@@ -298,7 +305,7 @@ TEST(WaveOutTest, NoCallbackArrivesAfterCloseWhileAnotherThreadRenders)
     for (int i = 0; i < 300; ++i) {
         counters.push_back(std::make_unique<DoneCounter>());
         DoneCounter& counter = *counters.back();
-        HWAVEOUT device = openDevice(format, counter);
+        HWAVEOUT device = openDevice(format, counter, &countDoneSlowly);
         WAVEHDR header;
         writeLooped(device, header, data, 1 + i % 3);
         if (i % 2)
