@@ -18,6 +18,7 @@ inline constexpr int32_t kStartupPack = 1;        // cosine and square-root tabl
 inline constexpr int32_t kTextPack = 2;           // text tables
 inline constexpr int32_t kSoundPack = 3;          // sound entries
 inline constexpr int32_t kSoundSettingsPrefix = 4; // "setSoundVolume: volume out of range: "
+inline constexpr int32_t kAudioClipMidiType = 7;  // "audio/midi": an AudioClip of type 3
 inline constexpr int32_t kPromotionFile = 25;     // the promotion screen's resource file
 
 // Shared small texts.
@@ -96,5 +97,12 @@ inline constexpr int32_t kPlatformPropertyValue = 373;    // and its value
 inline constexpr int32_t kFloatText = 374;                // what Float.toString returns
 inline constexpr int32_t kTrueText = 380;                 // Boolean.toString, PrintStream.print(boolean)
 inline constexpr int32_t kFalseText = 381;
+
+// AudioClip: the content types of clip types 1 and 2, and its argument-check messages.
+inline constexpr int32_t kAudioClipWavType = 382;
+inline constexpr int32_t kAudioClipOggType = 383;
+inline constexpr int32_t kAudioClipBadType = 384;
+inline constexpr int32_t kAudioClipBadLoop = 385;
+inline constexpr int32_t kAudioClipBadVolume = 386;
 
 } // namespace tolv::sc

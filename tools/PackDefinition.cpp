@@ -5,6 +5,7 @@
 #include "tools/RiderParamsSource.h"
 #include "tools/ModifiedUtf8.h"
 #include "tools/SerialisedArray.h"
+#include "tools/SoundSynth.h"
 #include "tools/SourceText.h"
 #include "tools/TextPack.h"
 #include "tools/TextTableSource.h"
@@ -82,7 +83,8 @@ PackDefinition parsePackDefinition(std::string_view text, const std::string& sou
                 report("entry " + std::to_string(entry.number) + ": the table size is a number 0.." + std::to_string(kMaxArrayCount));
                 return;
             }
-        } else if (entry.generator == "texts" || entry.generator == "file" || entry.generator == "rider") {
+        } else if (entry.generator == "texts" || entry.generator == "file" || entry.generator == "rider"
+                   || entry.generator == "sound") {
             if (!source::safeRelativePath(entry.argument)) {
                 report("entry " + std::to_string(entry.number) + ": \"" + entry.argument
                        + "\" must be a relative path inside the content folder");
@@ -90,7 +92,7 @@ PackDefinition parsePackDefinition(std::string_view text, const std::string& sou
             }
         } else if (!empty) {
             report("entry " + std::to_string(entry.number) + ": unknown generator \"" + entry.generator
-                   + "\" (known: cosine, sqrt, texts, file, rider, empty)");
+                   + "\" (known: cosine, sqrt, texts, file, rider, sound, empty)");
             return;
         }
         definition.entries.push_back(std::move(entry));
@@ -128,6 +130,11 @@ std::optional<PackFiles> buildPack(const PackDefinition& definition, const std::
             if (entry.generator == "rider") {
                 if (auto rider = buildRiderEntry(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), path.string(), issues))
                     pack.add(format, std::move(*rider));
+                continue;
+            }
+            if (entry.generator == "sound") {
+                if (auto wave = synthesiseSound(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), path.string(), issues))
+                    pack.add(format, std::move(*wave));
                 continue;
             }
             const size_t tableIssues = issues.size();

@@ -8,6 +8,8 @@
 //   N FORMAT file FILE      entry N: the bytes of FILE as the payload
 //   N FORMAT rider FILE     entry N: a rider-parameter entry from its source FILE
 //                           (tools/RiderParamsSource.h)
+//   N FORMAT sound FILE     entry N: a WAVE file synthesised from the sound source FILE
+//                           (SoundSynth.h)
 //   N - empty               entry N: no bytes at all (not even a format byte)
 //   split N                 entries from N on go to the next sub-pack file
 //

@@ -1,27 +1,307 @@
 #include "wince/WaveOut.h"
 
+#include "wince/AudioOutput.h"
+#include "wince/PcmConvert.h"
+
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
 
 namespace wince {
 
 namespace {
 
-std::atomic<DWORD> g_volume { 0xFFFFFFFF };
+std::atomic<DWORD> g_masterVolume { 0xFFFFFFFF };
+
+// One open wave-out device: a voice of the mixer it was opened on.
+struct WaveOutDevice {
+    std::shared_ptr<AudioMixer> mixer;
+    uint32_t voice = 0;
+    PcmFormat format;
+    WAVEOUTPROC proc = nullptr;
+    DWORD_PTR instance = 0;
+    std::atomic<DWORD> volume { 0xFFFFFFFF };
+    // Headers written and not yet reported done.
+    std::mutex queueMutex;
+    std::vector<WAVEHDR*> queued;
+};
+
+struct Devices {
+    std::mutex mutex;
+    std::unordered_set<WaveOutDevice*> open;
+};
+
+Devices& devices()
+{
+    static Devices d;
+    return d;
+}
+
+// The device behind a handle while it is open. Devices are deleted only by waveOutClose, which
+// the caller does not run concurrently with its own other calls on the same handle.
+WaveOutDevice* deviceOf(HWAVEOUT handle)
+{
+    auto* device = static_cast<WaveOutDevice*>(handle);
+    Devices& d = devices();
+    std::lock_guard lock(d.mutex);
+    return d.open.count(device) ? device : nullptr;
+}
+
+uint32_t gainOf(WORD level)
+{
+    return static_cast<uint32_t>((static_cast<uint64_t>(level) * AudioMixer::kUnityGain + 0x7FFF) / 0xFFFF);
+}
+
+// Removes the header from the queue; false when it was not queued (already reported).
+bool takeQueued(WaveOutDevice& device, WAVEHDR* header)
+{
+    std::lock_guard lock(device.queueMutex);
+    auto it = std::find(device.queued.begin(), device.queued.end(), header);
+    if (it == device.queued.end())
+        return false;
+    device.queued.erase(it);
+    return true;
+}
+
+void reportDone(WaveOutDevice& device, WAVEHDR* header)
+{
+    if (!takeQueued(device, header))
+        return;
+    if (device.proc)
+        device.proc(&device, MM_WOM_DONE, device.instance, reinterpret_cast<DWORD_PTR>(header), 0);
+}
+
+void onBufferDone(void* context, uintptr_t tag)
+{
+    reportDone(*static_cast<WaveOutDevice*>(context), reinterpret_cast<WAVEHDR*>(tag));
+}
+
+bool validHeader(const WAVEHDR* header, UINT size)
+{
+    return header && size >= sizeof(WAVEHDR);
+}
 
 }
 
-UINT waveOutGetVolume(HWAVEOUT, DWORD* volume)
+void applyMasterVolume(AudioMixer& mixer)
+{
+    const DWORD volume = g_masterVolume.load();
+    mixer.setMasterGain(gainOf(LOWORD(volume)), gainOf(HIWORD(volume)));
+}
+
+UINT waveOutGetNumDevs()
+{
+    return audioMixer() ? 1 : 0;
+}
+
+MMRESULT waveOutGetDevCaps(UINT_PTR deviceId, WAVEOUTCAPS* caps, UINT size)
+{
+    if (!caps || size < sizeof(WAVEOUTCAPS))
+        return MMSYSERR_INVALPARAM;
+    if ((deviceId != 0 && deviceId != WAVE_MAPPER) || !audioMixer())
+        return MMSYSERR_BADDEVICEID;
+    *caps = WAVEOUTCAPS {};
+    const char16_t name[] = u"Mixer";
+    std::copy(std::begin(name), std::end(name), caps->szPname);
+    caps->wChannels = 2;
+    caps->dwSupport = WAVECAPS_VOLUME;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutOpen(HWAVEOUT* handle, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback, DWORD_PTR instance,
+                     DWORD flags)
+{
+    if (!format)
+        return MMSYSERR_INVALPARAM;
+    if (deviceId != 0 && deviceId != WAVE_MAPPER)
+        return MMSYSERR_BADDEVICEID;
+    const DWORD callbackType = flags & CALLBACK_TYPEMASK;
+    if (callbackType != CALLBACK_NULL && callbackType != CALLBACK_FUNCTION)
+        return MMSYSERR_INVALFLAG;
+    std::shared_ptr<AudioMixer> mixer = audioMixer();
+    if (!mixer)
+        return MMSYSERR_NODRIVER;
+    PcmFormat pcm { format->nChannels, format->wBitsPerSample, static_cast<int32_t>(format->nSamplesPerSec) };
+    if (format->wFormatTag != WAVE_FORMAT_PCM || !isSupportedPcm(pcm))
+        return WAVERR_BADFORMAT;
+    if (flags & WAVE_FORMAT_QUERY)
+        return MMSYSERR_NOERROR;
+    if (!handle)
+        return MMSYSERR_INVALPARAM;
+
+    auto device = std::make_unique<WaveOutDevice>();
+    device->mixer = mixer;
+    device->format = pcm;
+    device->proc = callbackType == CALLBACK_FUNCTION ? reinterpret_cast<WAVEOUTPROC>(callback) : nullptr;
+    device->instance = instance;
+    device->voice = mixer->addVoice({ &onBufferDone, device.get() });
+    WaveOutDevice* raw = device.release();
+    {
+        Devices& d = devices();
+        std::lock_guard lock(d.mutex);
+        d.open.insert(raw);
+    }
+    *handle = raw;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutClose(HWAVEOUT handle)
+{
+    WaveOutDevice* device = deviceOf(handle);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    {
+        std::lock_guard lock(device->queueMutex);
+        if (!device->queued.empty())
+            return WAVERR_STILLPLAYING;
+    }
+    {
+        Devices& d = devices();
+        std::lock_guard lock(d.mutex);
+        d.open.erase(device);
+    }
+    // Waits out a callback of this device that the mixer may be running.
+    device->mixer->removeVoice(device->voice);
+    delete device;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutPrepareHeader(HWAVEOUT handle, WAVEHDR* header, UINT size)
+{
+    if (!deviceOf(handle))
+        return MMSYSERR_INVALHANDLE;
+    if (!validHeader(header, size) || (!header->lpData && header->dwBufferLength > 0))
+        return MMSYSERR_INVALPARAM;
+    header->dwFlags = (header->dwFlags | WHDR_PREPARED) & ~WHDR_DONE;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutUnprepareHeader(HWAVEOUT handle, WAVEHDR* header, UINT size)
+{
+    WaveOutDevice* device = deviceOf(handle);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (!validHeader(header, size))
+        return MMSYSERR_INVALPARAM;
+    {
+        std::lock_guard lock(device->queueMutex);
+        if (std::find(device->queued.begin(), device->queued.end(), header) != device->queued.end())
+            return WAVERR_STILLPLAYING;
+    }
+    header->dwFlags &= ~WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutWrite(HWAVEOUT handle, WAVEHDR* header, UINT size)
+{
+    WaveOutDevice* device = deviceOf(handle);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (!validHeader(header, size))
+        return MMSYSERR_INVALPARAM;
+    if (!(header->dwFlags & WHDR_PREPARED))
+        return WAVERR_UNPREPARED;
+    {
+        std::lock_guard lock(device->queueMutex);
+        if (std::find(device->queued.begin(), device->queued.end(), header) != device->queued.end())
+            return WAVERR_STILLPLAYING;
+        device->queued.push_back(header);
+    }
+    const bool looped = (header->dwFlags & (WHDR_BEGINLOOP | WHDR_ENDLOOP)) == (WHDR_BEGINLOOP | WHDR_ENDLOOP);
+    const uint64_t loops = looped ? header->dwLoops : 1;
+    std::vector<int16_t> frames = convertToMixer(header->lpData, header->dwBufferLength, device->format);
+    header->dwFlags &= ~WHDR_DONE;
+    if (!device->mixer->play(device->voice, std::move(frames), loops, reinterpret_cast<uintptr_t>(header))) {
+        takeQueued(*device, header);
+        return MMSYSERR_ERROR;
+    }
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutReset(HWAVEOUT handle)
+{
+    WaveOutDevice* device = deviceOf(handle);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    const std::vector<uintptr_t> dropped = device->mixer->stopVoice(device->voice);
+    for (uintptr_t tag : dropped)
+        reportDone(*device, reinterpret_cast<WAVEHDR*>(tag));
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutRestart(HWAVEOUT handle)
+{
+    // Nothing is ever paused here, so there is nothing to resume.
+    return deviceOf(handle) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
+}
+
+MMRESULT waveOutGetPosition(HWAVEOUT handle, MMTIME* time, UINT size)
+{
+    WaveOutDevice* device = deviceOf(handle);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (!time || size < sizeof(MMTIME))
+        return MMSYSERR_INVALPARAM;
+    const uint64_t frames = device->mixer->framesPlayed(device->voice);
+    const uint64_t sourceFrames = frames * static_cast<uint64_t>(device->format.sampleRate) / AudioMixer::kRate;
+    switch (time->wType) {
+    case TIME_SAMPLES:
+        time->u.sample = static_cast<DWORD>(sourceFrames);
+        break;
+    case TIME_BYTES:
+        time->u.cb = static_cast<DWORD>(sourceFrames * static_cast<uint64_t>(device->format.channels * device->format.bitsPerSample / 8));
+        break;
+    default:
+        // Milliseconds are the answer for any format the device does not keep.
+        time->wType = TIME_MS;
+        time->u.ms = static_cast<DWORD>(frames * 1000 / AudioMixer::kRate);
+        break;
+    }
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutGetVolume(HWAVEOUT handle, DWORD* volume)
 {
     if (!volume)
         return MMSYSERR_INVALPARAM;
-    *volume = g_volume.load(std::memory_order_relaxed);
+    if (!handle) {
+        *volume = g_masterVolume.load();
+        return MMSYSERR_NOERROR;
+    }
+    WaveOutDevice* device = deviceOf(handle);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    *volume = device->volume.load();
     return MMSYSERR_NOERROR;
 }
 
-UINT waveOutSetVolume(HWAVEOUT, DWORD volume)
+MMRESULT waveOutSetVolume(HWAVEOUT handle, DWORD volume)
 {
-    g_volume.store(volume, std::memory_order_relaxed);
+    if (!handle) {
+        g_masterVolume.store(volume);
+        if (std::shared_ptr<AudioMixer> mixer = audioMixer())
+            applyMasterVolume(*mixer);
+        return MMSYSERR_NOERROR;
+    }
+    WaveOutDevice* device = deviceOf(handle);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    device->volume.store(volume);
+    device->mixer->setVoiceGain(device->voice, gainOf(LOWORD(volume)));
     return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutGetPlaybackRate(HWAVEOUT handle, DWORD*)
+{
+    return deviceOf(handle) ? MMSYSERR_NOTSUPPORTED : MMSYSERR_INVALHANDLE;
+}
+
+MMRESULT waveOutSetPlaybackRate(HWAVEOUT handle, DWORD)
+{
+    return deviceOf(handle) ? MMSYSERR_NOTSUPPORTED : MMSYSERR_INVALHANDLE;
 }
 
 }

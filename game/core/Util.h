@@ -8,13 +8,14 @@
 // (step 4), its own initialiser (step 5), the fixed-point constants and the colour tables
 // (step 7), and three derived constants (step 8).
 
+#include "game/core/SoundRequests.h"
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
 #include "runtime/String.h"
 
 #include <cstdint>
 
-class Util {
+class Util : public SoundRequests {
 public:
     static constexpr int32_t kClassId = 133;
 

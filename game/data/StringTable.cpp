@@ -5,6 +5,8 @@
 #include "runtime/Arrays.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
+#include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
 #include "runtime/String.h"
 #include "runtime/Throwable.h"
 
@@ -77,4 +79,15 @@ void StringTable::loadStringTable(String* name)
     if (!strings)
         strings = ObjectArray::create(ByteArray::kClassId, 0);
     packStrings = strings;
+}
+
+String* StringTable::getResourceString(int32_t i)
+{
+    ObjectArray* strings = packStrings;
+    if (!strings || i < 0 || i >= strings->count())
+        return StaticClass::stringConstant(tolv::sc::kEmptyText);
+    auto* bytes = static_cast<ByteArray*>(strings->get(i));
+    if (!bytes)
+        return StaticClass::stringConstant(tolv::sc::kEmptyText);
+    return String::create(bytes, StaticClass::stringConstant(tolv::sc::kTextEncoding));
 }

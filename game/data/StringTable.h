@@ -22,4 +22,7 @@ struct StringTable {
     // Reads the table once; does nothing once it is read, whatever the name. Borrows the pack
     // reader's stream and gives it back, with its position, when done.
     static void loadStringTable(String* name);
+    // String i of the table in the text encoding (string constant 72); the empty text (string
+    // constant 26) for an index outside the table or before it is read.
+    static String* getResourceString(int32_t i);
 };

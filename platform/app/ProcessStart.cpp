@@ -15,6 +15,7 @@
 #include "classlib/io/StringConstantLoader.h"
 #include "runtime/Diagnostics.h"
 #include "runtime/Log.h"
+#include "wince/AudioOutput.h"
 #include "wince/Backend.h"
 #include "wince/FolderFile.h"
 #include "wince/Gdi.h"
@@ -63,6 +64,7 @@ HWND withOwnedWindows(HWND window)
 void releaseHost()
 {
     HostSession& s = session();
+    closeAudioOutput();
     s.installedBackend.reset();
     s.ownedBackend.reset();
     s.instance.reset();
@@ -87,6 +89,12 @@ bool installHost(const LaunchOptions& options)
         host = s.ownedBackend.get();
     }
     s.installedBackend = std::make_unique<ScopedBackend>(*host);
+    // Sound: the host's device under the desktop window this start opened; headless, with a host
+    // given by the caller, or without a device, sounds still run their course silently.
+    const bool withDevice = !options.headless && !options.backend;
+    std::string audioError;
+    if (!openDefaultAudioOutput(withDevice, audioError) && withDevice)
+        tolv::log("sound: no audio device opens (%s); sounds play silently", audioError.c_str());
     if (options.inputScript.empty())
         return true;
     auto* headless = dynamic_cast<HeadlessBackend*>(host);

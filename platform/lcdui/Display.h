@@ -16,6 +16,8 @@ public:
 
     bool isColor() { return true; }
     int32_t numColors() { return 65536; }
+    // The device has no vibrator the game can reach: nothing happens, and the answer is false.
+    bool vibrate(int32_t duration) { return false; }
     // Hands the Displayable to the display back-end; no notification, no repaint.
     void setCurrent(javax_microedition_lcdui_Displayable* displayable);
 };

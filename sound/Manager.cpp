@@ -1,0 +1,104 @@
+#include "sound/Manager.h"
+
+#include "classlib/io/InputStream.h"
+#include "runtime/Arrays.h"
+#include "runtime/Exceptions.h"
+#include "runtime/String.h"
+#include "sound/MediaTypes.h"
+#include "sound/SoundPlayerDSHOW.h"
+#include "sound/SoundPlayerDUMMY.h"
+#include "sound/SoundPlayerOGG.h"
+#include "sound/SoundPlayerWAVE.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+bool startsWith(const uint8_t* bytes, int32_t size, const char* signature)
+{
+    return size >= 4 && std::memcmp(bytes, signature, 4) == 0;
+}
+
+ObjectArray* stringArray(std::initializer_list<const char*> texts)
+{
+    ObjectArray* array = ObjectArray::create(String::kClassId, static_cast<int32_t>(texts.size()));
+    if (!array)
+        return nullptr;
+    int32_t i = 0;
+    for (const char* text : texts)
+        array->set(i++, tolv::newString(text));
+    return array;
+}
+
+// A graph player, its graph built at once; a graph that cannot be built leaves it silent.
+Object* graphPlayer(const uint8_t* bytes, int32_t size, const char* type)
+{
+    SoundPlayerDSHOW* player = SoundPlayerDSHOW::create(bytes, size, type);
+    if (player)
+        player->buildGraph();
+    return player;
+}
+
+}
+
+Object* javax_microedition_media_Manager::playerFor(const uint8_t* bytes, int32_t size, String* type)
+{
+    if (type) {
+        if (media::sameMediaType(type, "audio/x-wav"))
+            return SoundPlayerWAVE::create(bytes, size);
+        if (media::sameMediaType(type, "audio/ogg"))
+            return SoundPlayerOGG::create(bytes, size);
+        if (media::sameMediaType(type, "audio/midi"))
+            return graphPlayer(bytes, size, "audio/midi");
+        if (media::sameMediaType(type, "audio/amr"))
+            return graphPlayer(bytes, size, "audio/amr");
+        return SoundPlayerDUMMY::create();
+    }
+    // Fewer than four bytes carry no signature: silent.
+    if (startsWith(bytes, size, "RIFF"))
+        return SoundPlayerWAVE::create(bytes, size);
+    if (startsWith(bytes, size, "OggS"))
+        return SoundPlayerOGG::create(bytes, size);
+    if (startsWith(bytes, size, "MThd"))
+        return graphPlayer(bytes, size, "audio/midi");
+    return SoundPlayerDUMMY::create();
+}
+
+
+Object* javax_microedition_media_Manager::createPlayer(java_io_InputStream* stream, String* type)
+{
+    if (!stream)
+        return nullptr;
+    const int32_t available = stream->available();
+    if (tolv::exceptionPending())
+        return nullptr;
+    if (available <= 0)
+        return SoundPlayerDUMMY::create();
+    ByteArray* temporary = ByteArray::create(available);
+    if (!temporary || !temporary->data)
+        return nullptr;
+    stream->read(temporary, 0, available);
+    if (tolv::exceptionPending())
+        return nullptr;
+    // Copied out before anything allocates: the array's body may move in a collection.
+    std::vector<uint8_t> bytes(static_cast<size_t>(available));
+    std::memcpy(bytes.data(), temporary->data, bytes.size());
+    return playerFor(bytes.data(), available, type);
+}
+
+Object* javax_microedition_media_Manager::createPlayer(String*)
+{
+    return nullptr;
+}
+
+ObjectArray* javax_microedition_media_Manager::getSupportedContentTypes(String*)
+{
+    return stringArray({ "audio/x-wav", "audio/ogg", "audio/midi" });
+}
+
+ObjectArray* javax_microedition_media_Manager::getSupportedProtocols(String*)
+{
+    return stringArray({ "file" });
+}

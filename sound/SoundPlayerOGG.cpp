@@ -1,0 +1,202 @@
+#include "sound/SoundPlayerOGG.h"
+
+#include "runtime/Log.h"
+#include "runtime/ObjectManager.h"
+
+#include <tremor/ivorbisfile.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::atomic<int32_t> s_fileCounter { 0 };
+
+// Tremor reads the stream through these, from the player's copy in memory.
+struct MemoryStream {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t position = 0;
+};
+
+size_t readMemory(void* target, size_t size, size_t count, void* source)
+{
+    auto* stream = static_cast<MemoryStream*>(source);
+    if (size == 0)
+        return 0;
+    const size_t wanted = size * count / size == count ? size * count : 0;
+    const size_t n = std::min(wanted, stream->size - stream->position) / size;
+    std::memcpy(target, stream->data + stream->position, n * size);
+    stream->position += n * size;
+    return n;
+}
+
+int seekMemory(void* source, ogg_int64_t offset, int whence)
+{
+    auto* stream = static_cast<MemoryStream*>(source);
+    ogg_int64_t base = 0;
+    switch (whence) {
+    case SEEK_SET: base = 0; break;
+    case SEEK_CUR: base = static_cast<ogg_int64_t>(stream->position); break;
+    case SEEK_END: base = static_cast<ogg_int64_t>(stream->size); break;
+    default: return -1;
+    }
+    const ogg_int64_t target = base + offset;
+    if (target < 0 || target > static_cast<ogg_int64_t>(stream->size))
+        return -1;
+    stream->position = static_cast<size_t>(target);
+    return 0;
+}
+
+int closeMemory(void*)
+{
+    return 0;
+}
+
+long tellMemory(void* source)
+{
+    return static_cast<long>(static_cast<MemoryStream*>(source)->position);
+}
+
+}
+
+struct SoundPlayerOGG::Decoder {
+    MemoryStream stream;
+    OggVorbis_File file {};
+    int32_t channels = 0;
+    int32_t rate = 0;
+    int64_t durationMs = 0;
+};
+
+SoundPlayerOGG* SoundPlayerOGG::create(const uint8_t* bytes, int32_t size)
+{
+    SoundPlayerOGG* player = tolv::allocObject<SoundPlayerOGG>(javax_microedition_media_Player::kInterfaceId);
+    if (!player)
+        return nullptr;
+    player->construct(bytes, size);
+    ++s_fileCounter;
+    return player;
+}
+
+int32_t SoundPlayerOGG::fileCounter()
+{
+    return s_fileCounter.load();
+}
+
+void SoundPlayerOGG::closeDecoder()
+{
+    if (!m_decoder)
+        return;
+    ov_clear(&m_decoder->file);
+    delete m_decoder;
+    m_decoder = nullptr;
+}
+
+bool SoundPlayerOGG::readSoundFileHeader(media::WaveFileHeader& header)
+{
+    if (!m_pSoundFileData)
+        return false;
+    closeDecoder();
+    auto* decoder = new Decoder;
+    decoder->stream = { m_pSoundFileData, m_soundFileDataSize, 0 };
+    const ov_callbacks seekable { &readMemory, &seekMemory, &closeMemory, &tellMemory };
+    // A stream cut short fails the seekable open (which looks for the last page); read as a
+    // plain stream it still plays up to the cut.
+    const ov_callbacks streaming { &readMemory, nullptr, &closeMemory, nullptr };
+    if (ov_open_callbacks(&decoder->stream, &decoder->file, nullptr, 0, seekable) != 0) {
+        decoder->stream.position = 0;
+        if (ov_open_callbacks(&decoder->stream, &decoder->file, nullptr, 0, streaming) != 0) {
+            // A failed open leaves nothing for ov_clear to release.
+            delete decoder;
+            tolv::log("SoundPlayerOGG: not an Ogg Vorbis stream; the sound stays silent");
+            return false;
+        }
+    }
+    m_decoder = decoder;
+    const vorbis_info* info = ov_info(&decoder->file, -1);
+    decoder->channels = info ? info->channels : 0;
+    decoder->rate = info ? static_cast<int32_t>(info->rate) : 0;
+    decoder->durationMs = ov_time_total(&decoder->file, -1);
+    if ((decoder->channels != 1 && decoder->channels != 2) || decoder->rate < 4000 || decoder->rate > 96000) {
+        tolv::log("SoundPlayerOGG: %d channels at %d Hz cannot be played; the sound stays silent", decoder->channels, decoder->rate);
+        closeDecoder();
+        return false;
+    }
+    header = media::WaveFileHeader {};
+    header.formatTag = wince::WAVE_FORMAT_PCM;
+    header.channels = static_cast<uint16_t>(decoder->channels);
+    header.samplesPerSec = static_cast<uint32_t>(decoder->rate);
+    header.bitsPerSample = 16;
+    header.blockAlign = static_cast<uint16_t>(decoder->channels * 2);
+    header.avgBytesPerSec = header.samplesPerSec * header.blockAlign;
+    return true;
+}
+
+bool SoundPlayerOGG::initWaveFormat()
+{
+    media::WaveFileHeader header;
+    if (!readSoundFileHeader(header))
+        return false;
+    m_waveFormat = wince::WAVEFORMATEX {};
+    m_waveFormat.wFormatTag = header.formatTag;
+    m_waveFormat.nChannels = header.channels;
+    m_waveFormat.nSamplesPerSec = header.samplesPerSec;
+    m_waveFormat.nAvgBytesPerSec = header.avgBytesPerSec;
+    m_waveFormat.nBlockAlign = header.blockAlign;
+    m_waveFormat.wBitsPerSample = header.bitsPerSample;
+    m_duration = m_decoder->durationMs > 0 ? m_decoder->durationMs * 1000 : 0;
+    return true;
+}
+
+int32_t SoundPlayerOGG::readSoundFilePcmData(uint8_t** data)
+{
+    if (!m_decoder)
+        return -1;
+    std::vector<uint8_t> pcm;
+    const ogg_int64_t frames = ov_pcm_total(&m_decoder->file, -1);
+    if (frames > 0)
+        pcm.reserve(static_cast<size_t>(std::min<ogg_int64_t>(frames * m_decoder->channels * 2, kMaxPcmBytes)));
+    uint8_t chunk[4096];
+    int section = 0;
+    for (;;) {
+        const long n = ov_read(&m_decoder->file, reinterpret_cast<char*>(chunk), sizeof(chunk), &section);
+        if (n == OV_HOLE)
+            continue;
+        if (n <= 0)
+            break;
+        if (pcm.size() + static_cast<size_t>(n) > kMaxPcmBytes) {
+            tolv::log("SoundPlayerOGG: the stream decodes to more than %u bytes; the rest is dropped", kMaxPcmBytes);
+            break;
+        }
+        pcm.insert(pcm.end(), chunk, chunk + n);
+    }
+    closeDecoder();
+    // Whole frames only.
+    pcm.resize(pcm.size() - pcm.size() % static_cast<size_t>(m_waveFormat.nBlockAlign ? m_waveFormat.nBlockAlign : 1));
+    m_pcmDataLength = static_cast<uint32_t>(pcm.size());
+    if (pcm.empty())
+        return -1;
+    // A stream read without seeking has no total length: the samples give it.
+    if (m_duration <= 0 && m_waveFormat.nAvgBytesPerSec)
+        m_duration = static_cast<int64_t>(static_cast<uint64_t>(pcm.size()) * 1000000 / m_waveFormat.nAvgBytesPerSec);
+    auto* block = static_cast<uint8_t*>(std::calloc(pcm.size(), 1));
+    if (!block) {
+        tolv::log("SoundPlayerOGG::readSoundFilePcmData(): *ppData == NULL\n  tried to calloc %u bytes", m_pcmDataLength);
+        return -1;
+    }
+    std::memcpy(block, pcm.data(), pcm.size());
+    *data = block;
+    return static_cast<int32_t>(m_pcmDataLength);
+}
+
+void SoundPlayerOGG::close()
+{
+    if (m_state == CLOSED)
+        return;
+    --s_fileCounter;
+    closeDecoder();
+    SoundPlayerWAVE::close();
+}

@@ -1,0 +1,96 @@
+// The demo archive's sound pack, loaded and played the way the game does it: every sound id
+// is a sound the queue can start (WAVE, and MIDI and AMR through the media graph), effects are
+// short, music loops are whole bars long, and nothing is silent.
+
+#include "game/core/HalvixPlayer.h"
+#include "sound/MediaInterfaces.h"
+#include "game/core/Util.h"
+#include "game/data/PackReader.h"
+#include "game/data/StringTable.h"
+#include "game/data/TextPack.h"
+#include "tests/game/GameDataFixture.h"
+#include "tools/BarReader.h"
+#include "tools/ConstantPool.h"
+#include "wince/AudioOutput.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+class DemoSoundTest : public GameDataTest {
+protected:
+    tolv::RuntimeConfig config() override
+    {
+        tolv::RuntimeConfig c = GameDataTest::config();
+        c.objectsHeapSize = 2 << 20;
+        c.movableHeapSize = 8 << 20;
+        return c;
+    }
+
+    void SetUp() override
+    {
+        GameDataTest::SetUp();
+        const std::filesystem::path built = QM_DEMO_ARCHIVE;
+        ASSERT_TRUE(std::filesystem::exists(built)) << built << " has not been built";
+        std::ifstream in(built, std::ios::binary);
+        const std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        writeArchiveBytes(archive);
+        const auto pool = tools::readConstants(tools::readArchiveEntry(archive, "/constants.bin"));
+        for (size_t i = 0; i < pool.size() && i < static_cast<size_t>(StaticClass::pool()->count()); ++i)
+            setConstant(static_cast<int32_t>(i), pool[i]);
+        TextPack::textEncoding = constant(game_test::kTextEncoding);
+    }
+
+    wince::ScopedManualAudio m_audio;
+};
+
+}
+
+TEST_F(DemoSoundTest, EverySoundLoadsAndPlaysThroughTheQueue)
+{
+    StringTable::loadStringTable(constant(game_test::kStringTable));
+    Util::initSound(22, 100);
+    PackReader::packOpen(constant(3));
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    ASSERT_EQ(PackReader::packEntryCount.get(), 22);
+    // Formats: 0 audio/x-wav, 2 audio/midi (the menu music and the second race track), 3
+    // audio/amr (the objectives jingle).
+    auto formatOf = [](int32_t id) { return id == 0 || id == 3 ? 2 : id == 6 ? 3 : 0; };
+    for (int32_t id = 0; id < 22; ++id) {
+        ByteArray* bytes = PackReader::packReadEntry(id);
+        ASSERT_NE(bytes, nullptr) << id;
+        ASSERT_EQ(PackReader::packEntryFormat.get(), formatOf(id)) << "sound " << id;
+        HalvixPlayer::setSoundData(bytes, PackReader::packEntryFormat, id, 0);
+    }
+    PackReader::packClose();
+
+    for (int32_t id = 0; id < 22; ++id) {
+        SCOPED_TRACE(id);
+        const int32_t channel = id <= 8 ? 0 : 1;
+        HalvixPlayer::requestPlay(channel, id, 1, 100, 0);
+        HalvixPlayer::update();
+        ASSERT_TRUE(HalvixPlayer::isPlaying(channel)) << "state 400 on the manual sink";
+        auto* player = media::asPlayer(HalvixPlayer::players->get(channel));
+        // The media-graph player counts in 100 ns, the WAVE player in microseconds.
+        const int64_t duration = formatOf(id) == 0 ? player->getDuration() : player->getDuration() / 10;
+        if (id <= 5) {
+            EXPECT_GE(duration, 4000000) << "a music loop of several seconds";
+            EXPECT_LE(duration, 10000000);
+        } else if (id <= 8) {
+            EXPECT_GE(duration, 1000000) << "a jingle";
+            EXPECT_LE(duration, 5000000);
+        } else {
+            EXPECT_LE(duration, 500000) << "an effect of at most half a second";
+        }
+        const std::vector<int16_t> out = m_audio.renderMs(100);
+        int peak = 0;
+        for (int16_t s : out)
+            peak = std::max(peak, std::abs(static_cast<int>(s)));
+        EXPECT_GT(peak, 2000) << "audible within its first 100 ms (a whoosh swells)";
+        HalvixPlayer::requestFree(channel);
+        HalvixPlayer::update();
+    }
+}
