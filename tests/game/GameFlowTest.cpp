@@ -268,3 +268,43 @@ TEST_F(GameSession, LeavingARaceUnloadsAndGoesBackToItsScreenOrTheMainMenu)
         step();
     }
 }
+
+TEST_F(GameSession, LifecycleCallsStartOnceResumeOncePauseOnceAndDestroyLeavesTheLoopRunning)
+{
+    bootToMainMenu();
+    auto* midlet = Application::instance()->midlet();
+    ASSERT_NE(midlet, nullptr);
+    Object* canvas = Quorvex::game;
+    midlet->startApp();
+    EXPECT_EQ(static_cast<Object*>(Quorvex::game), canvas);
+    EXPECT_EQ(InputQueue::game().size(), 0u) << "not paused: nothing to resume";
+
+    midlet->pauseApp();
+    midlet->pauseApp();
+    EXPECT_EQ(m_world.stopAlls, 1);
+    midlet->startApp();
+    EXPECT_FALSE(cGame::isPaused());
+    EXPECT_EQ(static_cast<Object*>(Quorvex::game), canvas);
+    EXPECT_EQ(cGame::threadState, 0);
+    step();
+    EXPECT_EQ(cGame::resumedThisFrame, 1);
+
+    midlet->destroyApp(true);
+    EXPECT_EQ(cGame::threadState, -1);
+    int32_t frames = cGame::frameCount;
+    step();
+    step();
+    EXPECT_EQ(cGame::frameCount, frames + 2);
+    EXPECT_EQ(cGame::gameState, cGame::kStateMainMenu);
+}
+
+TEST_F(GameSession, TheScreenShowsTheMenuTurnedOntoThePortraitDisplay)
+{
+    bootToMainMenu();
+    step();
+    // The fake menu fills the picture in one colour: every screen pixel is that colour.
+    uint16_t menu = ((0x20 >> 3) << 11) | ((0x20 >> 2) << 5) | (0x60 >> 3);
+    std::vector<uint16_t> expected(480 * 640, menu);
+    expectScreenHash(frame_probe::fnv1a64(expected.data(), expected.size()), "menu");
+    EXPECT_NE(frame_probe::hashBackBuffer(), 0u);
+}

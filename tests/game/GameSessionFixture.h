@@ -8,6 +8,7 @@
 // state of the item tapped, the sound queue records its commands and reports the music channel
 // as the test says.
 
+#include "game/core/FrameProbe.h"
 #include "game/core/InputQueue.h"
 #include "game/core/LoopDriver.h"
 #include "game/core/Quorvex.h"
@@ -356,6 +357,19 @@ protected:
     void tapMenuItem(int row) { tap(kMenuX + kMenuW / 2, kMenuY + row * kMenuStep + kMenuH / 2); }
 
     uint32_t elapsedMs() { return m_clock.tickMs() - m_startTick; }
+
+    // Compares the screen's hash; on a mismatch writes the screen as a PNG beside the test's
+    // temporary files and says where, for a person to look at.
+    void expectScreenHash(uint64_t expected, const std::string& name)
+    {
+        uint64_t actual = frame_probe::hashScreen();
+        if (actual == expected)
+            return;
+        std::string png = (std::filesystem::temp_directory_path() / ("QmGame-" + name + ".png")).string();
+        bool written = frame_probe::dumpScreenPng(png);
+        ADD_FAILURE() << "screen " << name << ": hash " << std::hex << actual << ", expected " << expected
+                      << (written ? "; the screen is in " + png : std::string("; no PNG could be written"));
+    }
 
     // Through the start-up to the main menu, answering the sound question with yes.
     void bootToMainMenu()
