@@ -95,8 +95,8 @@ private:
     std::string m_path;
 };
 
-// The demo archive with a sprite pack and a font pack of empty entries added (the loaders that
-// would read them are fakes here).
+// The demo archive, with a sprite pack and a font pack of empty entries added where it has none
+// (the loaders that would read them are fakes here).
 inline std::vector<uint8_t> sessionArchive()
 {
     std::vector<uint8_t> demo = fileBytes(QM_DEMO_ARCHIVE);
@@ -114,6 +114,8 @@ inline std::vector<uint8_t> sessionArchive()
         std::string name = texts[static_cast<size_t>(constant)];
         if (!name.empty() && name[0] == '/')
             name.erase(0, 1);
+        if (archive.contains(name))
+            continue;
         tools::PackWriter pack;
         for (int i = 0; i < 40; ++i)
             pack.addEmpty();
