@@ -125,6 +125,8 @@ bool StateMachine::raceMayPause()
 void StateMachine::runStateMachine()
 {
     prologue();
+    if (tolv::exceptionPending())
+        return;
     // A pause menu opened by the prologue is handled in this same frame.
     runHandler(gameState);
     if (tolv::exceptionPending())

@@ -33,7 +33,7 @@ namespace {
 
 std::atomic<bool> g_externalLoop { false };
 
-// Logs and clears a pending exception of a lifecycle step whose failures are ignored.
+// Clears a pending exception of a lifecycle step whose failures are ignored.
 void ignorePending()
 {
     if (tolv::exceptionPending())
@@ -236,9 +236,9 @@ void cGame::initGameData()
     PromoSeam::initialize(MIDlet::current, display, 640, 480, nullptr);
 }
 
-void cGame::postEvent(int kind, int32_t a, int32_t b, int64_t time)
+void cGame::postEvent(InputEvent::Kind kind, int32_t a, int32_t b, int64_t time)
 {
-    InputEvent event { static_cast<InputEvent::Kind>(kind), a, b, time };
+    InputEvent event { kind, a, b, time };
     InputQueue::game().post(event);
 }
 
@@ -248,7 +248,7 @@ void cGame::resumeFromStartApp()
         return;
     int64_t now = java_lang_System::currentTimeMillis();
     // The event goes first: a frame that sees the flag clear also finds the resume queued.
-    postEvent(static_cast<int>(InputEvent::Kind::Resume), 0, 0, now);
+    postEvent(InputEvent::Kind::Resume, 0, 0, now);
     setPaused(false);
     if (display)
         display->setCurrent(canvas);
@@ -267,14 +267,14 @@ void cGame::pauseForInterrupt()
     if (isPaused())
         return;
     setPaused(true);
-    postEvent(static_cast<int>(InputEvent::Kind::Hide), 0, 0, 0);
+    postEvent(InputEvent::Kind::Hide, 0, 0, 0);
 }
 
 void cGame::resumeAfterInterrupt()
 {
     if (!isPaused())
         return;
-    postEvent(static_cast<int>(InputEvent::Kind::Show), 0, 0, java_lang_System::currentTimeMillis());
+    postEvent(InputEvent::Kind::Show, 0, 0, java_lang_System::currentTimeMillis());
     setPaused(false);
 }
 
@@ -328,7 +328,7 @@ void cGame::sizeChanged(int32_t w, int32_t h)
 
 void cGame::keyPressed(int32_t keyCode)
 {
-    postEvent(static_cast<int>(InputEvent::Kind::KeyPressed), keyCode, 0, 0);
+    postEvent(InputEvent::Kind::KeyPressed, keyCode, 0, 0);
 }
 
 void cGame::keyRepeated(int32_t)
@@ -337,22 +337,22 @@ void cGame::keyRepeated(int32_t)
 
 void cGame::keyReleased(int32_t keyCode)
 {
-    postEvent(static_cast<int>(InputEvent::Kind::KeyReleased), keyCode, 0, java_lang_System::currentTimeMillis());
+    postEvent(InputEvent::Kind::KeyReleased, keyCode, 0, 0);
 }
 
 void cGame::pointerPressed(int32_t x, int32_t y)
 {
-    postEvent(static_cast<int>(InputEvent::Kind::PointerPressed), x, y, 0);
+    postEvent(InputEvent::Kind::PointerPressed, x, y, 0);
 }
 
 void cGame::pointerReleased(int32_t x, int32_t y)
 {
-    postEvent(static_cast<int>(InputEvent::Kind::PointerReleased), x, y, 0);
+    postEvent(InputEvent::Kind::PointerReleased, x, y, 0);
 }
 
 void cGame::pointerDragged(int32_t x, int32_t y)
 {
-    postEvent(static_cast<int>(InputEvent::Kind::PointerDragged), x, y, 0);
+    postEvent(InputEvent::Kind::PointerDragged, x, y, 0);
 }
 
 void cGame::showNotify()

@@ -20,6 +20,7 @@
 
 #include "game/core/BorrowedStatics.h"
 #include "game/core/FrameDriver.h"
+#include "game/core/InputQueue.h"
 #include "game/core/KeyInput.h"
 #include "game/core/LifecycleStatics.h"
 #include "game/core/Profiler.h"
@@ -102,5 +103,5 @@ public:
     int64_t startTimeField;
 
 private:
-    static void postEvent(int kind, int32_t a, int32_t b, int64_t time);
+    static void postEvent(InputEvent::Kind kind, int32_t a, int32_t b, int64_t time);
 };

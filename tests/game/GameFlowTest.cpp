@@ -4,6 +4,7 @@
 #include "tests/game/GameSessionFixture.h"
 
 #include "game/core/FrameProbe.h"
+#include "platform/app/AppProperties.h"
 #include "platform/app/Application.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Throwable.h"
@@ -307,4 +308,37 @@ TEST_F(GameSession, TheScreenShowsTheMenuTurnedOntoThePortraitDisplay)
     std::vector<uint16_t> expected(480 * 640, menu);
     expectScreenHash(frame_probe::fnv1a64(expected.data(), expected.size()), "menu");
     EXPECT_NE(frame_probe::hashBackBuffer(), 0u);
+}
+
+TEST_F(GameSession, TheInformationScreenShowsTheVersionOrItsFallbackAndHoldsWhilePending)
+{
+    bootToMainMenu();
+    auto versionShown = [] {
+        CharArray* text = cGame::screen17Text;
+        std::u16string out;
+        for (int32_t i = 0; text && i < text->count(); ++i)
+            out += text->get(i);
+        return out;
+    };
+    tapMenuItem(6);
+    ASSERT_TRUE(runUntilState(cGame::kStateCredits, 10));
+    step();
+    EXPECT_EQ(versionShown(), u"1.0.0");
+
+    // A missing property reads as getAppProperty's sentinel text: the fallback shows instead.
+    cGame::setState(cGame::kStateMainMenu);
+    step();
+    AppProperties::clear();
+    cGame::screen17Pending = 1;
+    cGame::setState(cGame::kStateCredits);
+    step();
+    step();
+    EXPECT_EQ(versionShown(), u"1.0");
+    tapRightSoftKey();
+    for (int i = 0; i < 4; ++i)
+        step();
+    EXPECT_EQ(cGame::gameState, cGame::kStateCredits) << "the right soft key waits while the screen is pending";
+    cGame::screen17Pending = 0;
+    tapRightSoftKey();
+    EXPECT_TRUE(runUntilState(cGame::kStateMainMenu, 5));
 }
