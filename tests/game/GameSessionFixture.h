@@ -179,7 +179,8 @@ protected:
         m_backend = std::make_unique<wince::HeadlessBackend>(host);
         m_log = std::make_unique<tolv::LogCapture>();
         m_states = std::make_unique<StateLog>();
-        m_driver = std::make_unique<GameLoopDriver>();
+        if (useLoopDriver())
+            m_driver = std::make_unique<GameLoopDriver>();
         LaunchOptions options;
         options.backend = m_backend.get();
         options.dataFolder = m_data.path();
@@ -202,6 +203,9 @@ protected:
         resetAllSeams();
         InputQueue::game().clear();
     }
+
+    // Without the driver the game runs on its own thread, as in the program.
+    virtual bool useLoopDriver() const { return true; }
 
     // The fakes every session starts with; a test changes single hooks after SetUp.
     virtual void installFakes()
