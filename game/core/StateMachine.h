@@ -98,9 +98,8 @@ struct StateMachine {
     using TransitionObserver = std::function<void(int64_t, int32_t, int32_t, int32_t)>;
     static void setTransitionObserver(TransitionObserver observer);
 
-    // How long state 0 waits for the music channel to fall silent (fixed-point seconds), and
-    // how long state 60 waits for the music after a finish: a player that never reports its
-    // end must not hold the game.
+    // How long state 0 waits for the music channel to fall silent (fixed-point seconds): a
+    // player that never reports its end must not keep the game open.
     static constexpr int32_t kQuitSilenceTimeout = 3 * 4096;
 
 private:
