@@ -1,5 +1,6 @@
 // The program's entry: reads the command line and starts the platform.
 
+#include "app/ScriptedRun.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/ProcessStart.h"
 
@@ -19,5 +20,7 @@ int main(int argc, char** argv)
     case CommandLine::Outcome::Run:
         break;
     }
+    if (wantsScriptedRun(options))
+        return runScripted(options);
     return WinMain(options);
 }

@@ -1,0 +1,133 @@
+#include "game/core/FrameDriver.h"
+
+#include "game/core/InputQueue.h"
+#include "game/core/cGame.h"
+#include "game/core/seams/SoundSeam.h"
+
+#include "runtime/Exceptions.h"
+#include "runtime/Log.h"
+#include "runtime/System.h"
+#include "runtime/Throwable.h"
+
+#include <vector>
+
+using Graphics = javax_microedition_lcdui_Graphics;
+
+namespace {
+
+// The events of one frame; kept between frames so taking them does not allocate each time.
+std::vector<InputEvent>& frameEvents()
+{
+    static std::vector<InputEvent> events;
+    return events;
+}
+
+}
+
+void FrameDriver::takeQueuedInput()
+{
+    std::vector<InputEvent>& events = frameEvents();
+    InputQueue::game().takeForFrame(events);
+    for (const InputEvent& e : events) {
+        switch (e.kind) {
+        case InputEvent::Kind::KeyPressed:
+            cGame::onKeyPressed(e.a);
+            break;
+        case InputEvent::Kind::KeyReleased:
+            cGame::onKeyReleased(e.a);
+            break;
+        case InputEvent::Kind::PointerPressed:
+            cGame::onPointerPressed(e.a, e.b);
+            break;
+        case InputEvent::Kind::PointerDragged:
+            cGame::onPointerDragged(e.a, e.b);
+            break;
+        case InputEvent::Kind::PointerReleased:
+            cGame::onPointerReleased(e.a, e.b);
+            break;
+        case InputEvent::Kind::Resume:
+            cGame::applyResume(e.time);
+            break;
+        case InputEvent::Kind::Hide:
+            cGame::applyHide();
+            break;
+        case InputEvent::Kind::Show:
+            cGame::applyShow(e.time);
+            break;
+        }
+        // Input handling raises nothing the frame could act on; a stray exception must not be
+        // taken for one of the state machine's.
+        if (tolv::exceptionPending()) {
+            tolv::log("FrameDriver: an exception of the input handling was dropped");
+            tolv::clearPendingException();
+        }
+    }
+}
+
+void FrameDriver::runFrame(Graphics* screen)
+{
+    frameCounter += 1;
+    if (!cGame::running || cGame::isPaused())
+        return;
+    takeQueuedInput();
+
+    resumedThisFrame = cGame::resumed;
+    cGame::resumed = 0;
+    if (resumedThisFrame) {
+        if (cGame::gameState < cGame::kStatePauseMenu) {
+            SoundSeam::queueSimpleCommand(0, SoundSeam::kResume);
+            if (java_lang_Throwable* failure = tolv::exceptionPending()) {
+                failure->printStackTrace();
+                tolv::clearPendingException();
+            }
+        }
+        previousFrameTime = java_lang_System::currentTimeMillis();
+    }
+
+    int64_t now = java_lang_System::currentTimeMillis();
+    cGame::frameTime = now;
+    frameDelta = static_cast<int32_t>(now - previousFrameTime);
+    previousFrameTime = now;
+    totalTime += frameDelta;
+    frameCount += 1;
+
+    bool released = false;
+    for (int32_t k = 1; k <= cGame::kRightSoftKey; ++k)
+        released = released || cGame::snapshotOf(k) < 0;
+    if (released)
+        idleTime = 0;
+    else
+        idleTime += frameDelta;
+    if (idleTime > 2000)
+        idleTime = 0;
+
+    currentGraphics = cGame::backBufferGraphics;
+    cGame::runStateMachine();
+
+    // Whatever a handler leaves pending ends the game: the last good picture stays on screen.
+    if (java_lang_Throwable* failure = tolv::exceptionPending()) {
+        tolv::log("FrameDriver: an exception left game state %d (step %d, load step %d); the game ends",
+                  static_cast<int32_t>(cGame::gameState), static_cast<int32_t>(cGame::subState), static_cast<int32_t>(cGame::loadStep));
+        failure->printStackTrace();
+        tolv::clearPendingException();
+        cGame::setState(cGame::kStateEnd);
+    } else {
+        blitBackBuffer(screen);
+    }
+
+    frameWorkTime = java_lang_System::currentTimeMillis() - cGame::frameTime;
+    cGame::updateKeyHold();
+    stateEntered = stateChanged;
+    stateChanged = 0;
+}
+
+void FrameDriver::blitBackBuffer(Graphics* screen)
+{
+    if (!tolv::nullCheck(screen))
+        return;
+    javax_microedition_lcdui_Image* back = cGame::backBufferImage;
+    for (int32_t y = 0; y <= 400; y += kTile) {
+        for (int32_t x = 0; x <= 560; x += kTile)
+            screen->drawRegion(back, x, y, kTile, kTile, kTransRot90, 400 - y, x, 0);
+    }
+}

@@ -1,0 +1,289 @@
+// The handlers of the promotion states (3, 4, 5, 37), the sound question (10), the exit and
+// reset confirmations (11, 38), the title (12) and the front-end screens (13, 15, 16, 17, 27,
+// 35, 42, 59).
+
+#include "game/core/StateMachine.h"
+
+#include "game/core/Util.h"
+#include "game/core/cGame.h"
+#include "game/core/seams/FrontEndSeam.h"
+#include "game/core/seams/LoaderSeam.h"
+#include "game/core/seams/PromoSeam.h"
+#include "game/core/seams/SaveSeam.h"
+#include "game/core/seams/SoundSeam.h"
+#include "game/core/seams/SpriteSeam.h"
+
+#include "platform/app/MIDletNatives.h"
+#include "platform/lcdui/MIDlet.h"
+#include "runtime/Exceptions.h"
+#include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
+
+namespace {
+
+constexpr int32_t kMenuFont = 1;
+
+Object* spriteSlot(int32_t slot)
+{
+    ObjectArray* sprites = cGame::sprites;
+    return sprites ? sprites->get(slot) : nullptr;
+}
+
+void fullClip()
+{
+    if (javax_microedition_lcdui_Graphics* g = cGame::currentGraphics)
+        g->setClip(0, 0, 640, 480);
+}
+
+// Frames 0 and 1 of sprite 4: the menu background.
+void paintMenuBackground()
+{
+    Object* background = spriteSlot(4);
+    SpriteSeam::paintFrame(background, 0, 0, 0, 0);
+    SpriteSeam::paintFrame(background, 1, 0, 0, 0);
+}
+
+// A play of `sound` on the effects channel, once, when that channel is on.
+void playEffect(int32_t sound)
+{
+    IntArray* volumes = Util::channelVolume;
+    if (!volumes || volumes->get(1) == 0)
+        return;
+    int32_t priority = cGame::musicSoundId == sound ? 1 : 2;
+    SoundSeam::queueCommand(1, SoundSeam::kPlay, sound, priority, 100, 1);
+}
+
+bool isMissingProperty(String* value)
+{
+    if (!value || value->length() == 0)
+        return true;
+    String* sentinel = StaticClass::stringConstant(tolv::sc::kPropertyValueEmpty);
+    return sentinel && value->equals(sentinel);
+}
+
+}
+
+void StateMachine::handlePromoEnter()
+{
+    if (!PromoSeam::isAvailable())
+        return;
+    SoundSeam::stopAll();
+    LoaderSeam::leaveRace();
+    cGame::promoMenuVisited = 1;
+    SaveSeam::saveLoad(true, true);
+    CharArray* title = cGame::loadingTitle;
+    String* text = title ? String::create(title) : nullptr;
+    PromoSeam::enter(text, 0);
+    if (tolv::exceptionPending())
+        return;
+    // Set directly: the previous state and the per-state flags stay as they were.
+    int32_t old = gameState;
+    gameState = kStatePromo;
+    reportTransition(old, kStatePromo);
+}
+
+void StateMachine::handlePromo()
+{
+    if (!PromoSeam::isAvailable())
+        return;
+    PromoSeam::paint();
+    if (!PromoSeam::update(0))
+        return;
+    cGame::argbBuffer = IntArray::create(cGame::kScratchPixels);
+    SpriteSeam::shareScratchBuffer(cGame::argbBuffer);
+    cGame::loadingHintText = 0;
+    cGame::loadingHintIcon = 0;
+    setState(kStateFrontEndLoad);
+    returnState = kStateMainMenu;
+    cGame::pointerReleasedFlag = 0;
+    loadStep = 0;
+    cGame::loadSubProgress = 0;
+    subState = 2;
+}
+
+void StateMachine::handlePromoLink()
+{
+    cGame::promoLinkVisited = 1;
+    SaveSeam::saveLoad(true, true);
+    PromoSeam::markLeaving();
+    if (PromoSeam::hasEntry())
+        PromoSeam::openPendingLink();
+    PromoSeam::update(0);
+    PromoSeam::paint();
+}
+
+void StateMachine::handleSoundQuestion()
+{
+    if (cGame::resumedThisFrame) {
+        blackScreen();
+        cGame::messageChoice = 1;
+    }
+    fullClip();
+    blackScreen();
+    if (cGame::stateEntered)
+        FrontEndSeam::openMessageBox(Util::getStringChars(79), 0, -1);
+    FrontEndSeam::paintMessageScreen();
+    if (messageAnswer == 0)
+        return;
+    bool on = messageAnswer == 1;
+    cGame::effectsOn = on ? 1 : 0;
+    cGame::musicOn = on ? 1 : 0;
+    SoundSeam::applySoundSettings();
+    setState(kStateTitle);
+}
+
+void StateMachine::handleExitConfirm()
+{
+    if (cGame::stateEntered || cGame::resumedThisFrame) {
+        FrontEndSeam::openMessageBox(Util::getStringChars(80), 0, -1);
+        redrawAll = 1;
+    }
+    fullClip();
+    paintMenuBackground();
+    IntArray* titles = cGame::menuTitleTexts;
+    int32_t y = FrontEndSeam::paintTextLine(123, titles ? titles->count() : 0, -1, 3);
+    FrontEndSeam::paintMessageBox(80, y - 55);
+    if (messageAnswer == 1) {
+        setState(kStateQuit);
+        itemTouched = 0;
+    } else if (messageAnswer != 0) {
+        setState(kStateMainMenu);
+        subState = 0;
+        itemTouched = 0;
+    }
+}
+
+void StateMachine::handleTitle()
+{
+    fullClip();
+    blackScreen();
+    auto paintTitle = [] {
+        SpriteSeam::paintFrame(spriteSlot(2), 0, 0, 480, 0);
+        SpriteSeam::paintFrame(spriteSlot(3), 0, 0, 0, 0);
+    };
+    switch (subState) {
+    case 0:
+        paintTitle();
+        subState = 1;
+        break;
+    case 1:
+        paintTitle();
+        if ((cGame::totalTime & 0x1FF) < 256) {
+            SpriteSeam::selectFontPalette(kMenuFont, 2);
+            SpriteSeam::drawCharsFont(Util::getStringChars(2), kMenuFont, 320, 455, 33);
+        }
+        if (cGame::pointerReleasedFlag) {
+            titleTimer = 10000;
+            subState = 2;
+        }
+        break;
+    default:
+        if (titleTimer >= 1)
+            paintTitle();
+        setState(kStateMainMenu);
+        LoaderSeam::freeSpriteSlot(2);
+        break;
+    }
+}
+
+void StateMachine::handleScreen(int32_t state)
+{
+    switch (state) {
+    case kStateMainMenu: {
+        bool chosen = FrontEndSeam::mainMenuInput();
+        FrontEndSeam::runMainMenu(chosen);
+        break;
+    }
+    case kStateOptions:
+        FrontEndSeam::updateOptions();
+        FrontEndSeam::paintOptions();
+        cGame::clearPointers();
+        break;
+    case kStateHelp:
+        FrontEndSeam::handleMenuTouch();
+        FrontEndSeam::paintDescription();
+        cGame::clearPointers();
+        break;
+    case kStateCredits:
+        updateScreen17();
+        FrontEndSeam::paintScreen17();
+        cGame::clearPointers();
+        break;
+    case kStateChoice:
+        FrontEndSeam::updateChoiceScreen();
+        cGame::clearPointers();
+        if (gameState == kStateChoice)
+            FrontEndSeam::paintChoiceScreen();
+        break;
+    case kStateTrackMap:
+        FrontEndSeam::updateTrackMap();
+        if (gameState == kStateTrackMap)
+            FrontEndSeam::paintTrackMap();
+        break;
+    case kStateResults:
+        FrontEndSeam::paintMenu();
+        FrontEndSeam::updateMenuRoot(frameTick);
+        cGame::clearPointers();
+        break;
+    case kStateSelection:
+        FrontEndSeam::paintSelectScreen();
+        FrontEndSeam::updateSelectionScreen();
+        cGame::clearPointers();
+        break;
+    default:
+        break;
+    }
+}
+
+// The information screen's own step: the version text on its first frame, then the right soft
+// key back to the main menu. A missing version property reads as the sentinel text that
+// getAppProperty gives for any missing key; that counts as missing, so the fallback shows.
+void StateMachine::updateScreen17()
+{
+    if (cGame::stateEntered) {
+        cGame::screen17Value = 392;
+        String* key = StaticClass::stringConstant(tolv::sc::kVersionKey);
+        String* version = key ? MIDletNatives::getAppProperty(javax_microedition_midlet_MIDlet::current, key) : nullptr;
+        if (isMissingProperty(version))
+            version = StaticClass::stringConstant(tolv::sc::kVersionFallback);
+        cGame::screen17Text = version ? version->toCharArray() : nullptr;
+    }
+    if (cGame::screen17Pending)
+        return;
+    if (cGame::isPointerInZone(14) && cGame::pointerReleasedFlag) {
+        setState(kStateMainMenu);
+        subState = 0;
+        playEffect(10);
+    }
+}
+
+void StateMachine::handlePromoTeaser()
+{
+    if (!PromoSeam::isAvailable())
+        return;
+    fullClip();
+    paintMenuBackground();
+    SpriteSeam::selectFontPalette(kMenuFont, 2);
+    SpriteSeam::drawTextWrapped(Util::getStringChars(291), kMenuFont, 320, 130, 620, 17);
+    FrontEndSeam::drawPanel(1, -1, 0);
+    if (cGame::isPointerInZone(13) && cGame::pointerReleasedFlag) {
+        SoundSeam::playSound(9, 1, 1);
+        setState(kStatePromoEnter);
+    }
+}
+
+void StateMachine::handleResetConfirm()
+{
+    if (cGame::stateEntered || cGame::resumedThisFrame)
+        FrontEndSeam::openMessageBox(Util::getStringChars(81), 0, -1);
+    fullClip();
+    paintMenuBackground();
+    FrontEndSeam::paintMessageScreen();
+    if (messageAnswer == 1) {
+        SaveSeam::resetProgress();
+        SaveSeam::saveLoad(true, true);
+        setState(kStateOptions);
+    } else if (messageAnswer == -1) {
+        setState(kStateOptions);
+    }
+}

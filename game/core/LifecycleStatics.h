@@ -1,0 +1,66 @@
+#pragma once
+// The statics of the MIDlet and canvas lifecycle and of the game-data set-up that game state 1
+// runs (cGame::initGameData).
+//
+// cGame inherits these statics.
+
+#include "classlib/util/Random.h"
+#include "platform/lcdui/Canvas.h"
+#include "platform/lcdui/Display.h"
+#include "platform/lcdui/MIDlet.h"
+#include "runtime/Arrays.h"
+#include "runtime/Statics.h"
+
+#include <atomic>
+#include <cstdint>
+
+struct LifecycleStatics {
+    static inline tolv::Static<javax_microedition_lcdui_Canvas*> canvas;
+    static inline tolv::Static<javax_microedition_midlet_MIDlet*> midlet;
+    static inline tolv::Static<javax_microedition_lcdui_Display*> display;
+    // -1: the game thread is not started (constructor, destroyApp); 0: started.
+    static inline tolv::Static<int32_t> threadState;
+    // 1 while the platform has paused the game. Written by the main thread only (pauseApp,
+    // hideNotify, startApp, showNotify) and read by the game thread: go through
+    // isPaused/setPaused.
+    static inline tolv::Static<int8_t> paused;
+    // 1 from a resume until the next frame has seen it (game thread).
+    static inline tolv::Static<int8_t> resumed;
+    // 1 once the frame loop has begun; frames do nothing before.
+    static inline tolv::Static<int8_t> running;
+    static inline tolv::Static<int32_t> screenWidth;
+    static inline tolv::Static<int32_t> screenHeight;
+    static inline tolv::Static<java_util_Random*> random;
+    static inline tolv::Static<int64_t> startTime;
+    static inline tolv::Static<int64_t> frameTime;
+    static inline tolv::Static<int64_t> frameStartTime;
+    // Set by the loading-bar painter: the loop does not sleep after that frame.
+    static inline tolv::Static<int8_t> skipFrameSleep;
+    // Working copies of the two gravity values of the rider physics.
+    static inline tolv::Static<int32_t> gravityA;
+    static inline tolv::Static<int32_t> gravityB;
+
+    // The tables of initGameData.
+    static inline tolv::Static<ObjectArray*> sprites;
+    static inline tolv::Static<ObjectArray*> trackSprites;
+    static inline tolv::Static<ObjectArray*> fonts;
+    // The shared 65025-entry ARGB scratch buffer (also held by the sprite painter).
+    static inline tolv::Static<IntArray*> argbBuffer;
+    // The chosen event's record: [1], [2] and [4] are read by the race set-up.
+    static inline tolv::Static<ByteArray*> eventRecord;
+    static inline tolv::Static<IntArray*> raceStats;
+    static inline tolv::Static<ObjectArray*> raceFlagRows;
+    static inline tolv::Static<IntArray*> eventCounters;
+    static inline tolv::Static<Long64Array*> raceLongs;
+    static inline tolv::Static<IntArray*> raceInts;
+    static inline tolv::Static<IntArray*> menuSelections;
+    static inline tolv::Static<BoolArray*> menuHighlight;
+    // The race's own record of the current race (written by the race), and its flag.
+    static inline tolv::Static<IntArray*> raceRecord;
+    static inline tolv::Static<int8_t> raceRecordFlag;
+    static inline tolv::Static<IntArray*> raceQuad;
+    static inline tolv::Static<int32_t> startChoice;
+
+    static bool isPaused() { return std::atomic_ref<int8_t>(paused.get()).load(std::memory_order_acquire) != 0; }
+    static void setPaused(bool on) { std::atomic_ref<int8_t>(paused.get()).store(on ? 1 : 0, std::memory_order_release); }
+};

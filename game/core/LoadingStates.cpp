@@ -1,0 +1,224 @@
+// The handlers of the loading and unloading states: the front-end load (8), the race unloads
+// (9, 50), the reloads (40, 41), the race entries and set-up (45, 46, 48), the level load (49)
+// and the way out of the pause menu (51).
+
+#include "game/core/StateMachine.h"
+
+#include "game/core/Util.h"
+#include "game/core/cGame.h"
+#include "game/core/seams/FrontEndSeam.h"
+#include "game/core/seams/LoaderSeam.h"
+#include "game/core/seams/MathSeam.h"
+#include "game/core/seams/RaceSeam.h"
+#include "game/core/seams/SoundSeam.h"
+#include "game/core/seams/SpriteSeam.h"
+
+#include "runtime/Exceptions.h"
+#include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
+
+namespace {
+
+constexpr int32_t kMenuFont = 1;
+constexpr int32_t kLoadingBarY = 452;
+constexpr int32_t kLevelProgressMax = 348;
+// The first text of the event names; an event's name is this plus its type.
+constexpr int32_t kEventNameTexts = 121;
+
+// Element (row, column) of an int[][] table; 0 when the table, the row or the column is not
+// there.
+int32_t tableValue(ObjectArray* table, int32_t row, int32_t column)
+{
+    if (!table || row < 0 || row >= table->count())
+        return 0;
+    IntArray* entries = static_cast<IntArray*>(table->get(row));
+    if (!entries || column < 0 || column >= entries->count())
+        return 0;
+    return entries->get(column);
+}
+
+int32_t eventRecordAt(int32_t index)
+{
+    ByteArray* record = cGame::eventRecord;
+    return tolv::nullCheck(record) ? record->get(index) : 0;
+}
+
+// The loading texts of the level load: its title and the event's name.
+void paintLevelLoadTexts()
+{
+    SpriteSeam::selectFontPalette(kMenuFont, 3);
+    SpriteSeam::drawFormattedText(Util::getStringChars(22), kMenuFont, 16, 16, 640 - 32, 20);
+    int32_t event = 6 * cGame::selectedTrack + cGame::selectedEventIndex;
+    int32_t type = tableValue(cGame::events, event, 3);
+    SpriteSeam::selectFontPalette(kMenuFont, 2);
+    SpriteSeam::drawCharsFont(Util::getStringChars(kEventNameTexts + type), kMenuFont, 30, 65, 20);
+}
+
+}
+
+void StateMachine::handleFrontEndLoad()
+{
+    if (subState == 0) {
+        nextLoadingHint();
+        FrontEndSeam::clearScreen();
+        loadStep = 0;
+        cGame::loadSubProgress = 0;
+        subState = 2;
+        return;
+    }
+    if (redrawAll) {
+        // A redraw restarts the load, except the one a resume asks for.
+        if (!cGame::resumedThisFrame) {
+            loadStep = 0;
+            cGame::loadSubProgress = 0;
+        }
+        redrawAll = 0;
+    }
+    loadProgressMax = 22;
+    FrontEndSeam::clearScreen();
+    FrontEndSeam::paintLoadingBar(0, kLoadingBarY, loadStep, loadProgressMax);
+    bool done = LoaderSeam::loadFrontEndStep();
+    if (tolv::exceptionPending() || !done)
+        return;
+    cGame::releaseAllKeys();
+    returnToSavedState();
+}
+
+void StateMachine::handleRaceUnload()
+{
+    loadStep = 0;
+    if (returnState != kStateLevelLoad)
+        FrontEndSeam::clearScreen();
+    if (subState == 0) {
+        subState = 1;
+        return;
+    }
+    LoaderSeam::unloadRace();
+    if (tolv::exceptionPending())
+        return;
+    returnToSavedState();
+}
+
+void StateMachine::handleReload(int32_t state)
+{
+    loadProgressMax = state == kStateSpriteReload ? 11 : 16;
+    blackScreen();
+    FrontEndSeam::paintLoadingBar(0, kLoadingBarY, loadStep, loadProgressMax);
+    bool done = state == kStateSpriteReload ? LoaderSeam::reloadSpritesStep() : LoaderSeam::reloadPlayerSpritesStep();
+    if (tolv::exceptionPending() || !done)
+        return;
+    cGame::releaseAllKeys();
+    returnToSavedState();
+}
+
+// Nothing leads to these two: the menu and the track map enter the race set-up directly.
+void StateMachine::handleRaceEntry(int32_t state)
+{
+    if (state == kStateEventEntry) {
+        quickRace = 0;
+    } else {
+        quickRace = 1;
+        cGame::quickRaceTrack = 0;
+        if (ByteArray* record = cGame::eventRecord)
+            record->set(1, 0);
+    }
+    setState(kStateRaceSetup);
+}
+
+void StateMachine::handleRaceSetup()
+{
+    int32_t music = SoundSeam::getCurrentSound(0);
+    if (music == cGame::menuMusic || !SoundSeam::isSoundPlayingGuarded(0)) {
+        SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+        SoundSeam::playSound(9, 1, 1);
+    }
+    if (quickRace) {
+        cGame::raceChoiceA = 0;
+        cGame::raceChoiceB = 0;
+    } else {
+        cGame::raceChoiceA = eventRecordAt(1);
+        cGame::raceChoiceB = eventRecordAt(2);
+    }
+    cGame::raceChoiceC = eventRecordAt(1);
+    if (ByteArray* record = cGame::eventRecord)
+        record->set(4, static_cast<int8_t>((record->get(4) + 1) % 7));
+    cGame::currentTrack = tableValue(cGame::routeTableB, cGame::selectedTrack, cGame::selectedEventIndex);
+    cGame::opponentStrength = 1300;
+    cGame::eventType = 0;
+    int32_t description = MathSeam::randomRange(0, 2);
+    FrontEndSeam::loadDescription(description);
+    if (tolv::exceptionPending())
+        return;
+    cGame::loadSubProgress = 0;
+    setStateWithReturn(kStateRaceUnload, kStateLevelLoad);
+}
+
+void StateMachine::handleLevelLoad()
+{
+    redrawAll = 0;
+    loadProgressMax = 50;
+    if (subState == 0) {
+        cGame::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
+        if (tolv::exceptionPending())
+            return;
+        nextLoadingHint();
+        FrontEndSeam::clearScreen();
+        cGame::loadSubProgress = 0;
+        loadStep = 0;
+        loadProgress = 0;
+        cGame::raceLoadWord = 0;
+        subState = 1;
+        return;
+    }
+    FrontEndSeam::clearScreen();
+    bool done = LoaderSeam::loadLevelStep();
+    if (tolv::exceptionPending())
+        return;
+    paintLevelLoadTexts();
+    if (!done) {
+        FrontEndSeam::paintLoadingBar(0, kLoadingBarY, loadProgress, kLevelProgressMax);
+        return;
+    }
+    FrontEndSeam::paintTextScreen();
+    if (cGame::frameCount % 20 < 10) {
+        SpriteSeam::selectFontPalette(kMenuFont, 2);
+        SpriteSeam::drawCharsFont(Util::getStringChars(9), kMenuFont, 475, 460, 40);
+    }
+    if (!cGame::pointerReleasedFlag)
+        return;
+    RaceSeam::clearPlayerFacing();
+    if (ObjectArray* sprites = cGame::sprites) {
+        sprites->set(15, nullptr);
+        sprites->set(4, nullptr);
+        sprites->set(10, nullptr);
+    }
+    setState(kStateCountdown);
+}
+
+// After a finished event race whose return state is none of the event selection, the track
+// map and the information screen, nothing would lead on and the screen would stay black: that
+// case goes to the main menu like the others.
+void StateMachine::handleRaceUnloadEnd()
+{
+    FrontEndSeam::clearScreen();
+    if (subState != 0) {
+        subState += 1;
+        return;
+    }
+    LoaderSeam::resetRaceState();
+    if (tolv::exceptionPending())
+        return;
+    cGame::raceChoiceA = 0;
+    cGame::raceChoiceB = 0;
+    int32_t back = returnState;
+    if (back == kStateSelection || back == kStateTrackMap || back == kStateCredits)
+        setState(kStateFrontEndLoad);
+    else
+        setStateWithReturn(kStateFrontEndLoad, kStateMainMenu);
+}
+
+void StateMachine::handleLeavePause()
+{
+    setState(pauseReturnState);
+    cGame::releaseAllKeys();
+}

@@ -1,0 +1,197 @@
+// The handlers of the quit, boot and start-up logo states (0, 1, 2).
+
+#include "game/core/StateMachine.h"
+
+#include "game/core/Util.h"
+#include "game/core/cGame.h"
+#include "game/core/seams/LoaderSeam.h"
+#include "game/core/seams/SaveSeam.h"
+#include "game/core/seams/SoundSeam.h"
+#include "game/core/seams/SpriteSeam.h"
+
+#include "runtime/Exceptions.h"
+#include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
+
+namespace {
+
+constexpr int32_t kLogoSprite = 0;
+constexpr int32_t kLogoX = 320;
+constexpr int32_t kLogoY = 240;
+// Animation frames of the logo from which the widening reveal shows.
+constexpr int32_t kRevealFrom = 13;
+
+Object* spriteSlot(int32_t slot)
+{
+    ObjectArray* sprites = cGame::sprites;
+    return sprites ? sprites->get(slot) : nullptr;
+}
+
+void fullClip()
+{
+    if (javax_microedition_lcdui_Graphics* g = cGame::currentGraphics)
+        g->setClip(0, 0, 640, 480);
+}
+
+}
+
+// Quit: stop the front-end sounds, save, wait for the music channel to fall silent (at most
+// kQuitSilenceTimeout: a player that never reports its end must not keep the game open), wait
+// for the save, end.
+void StateMachine::handleQuit()
+{
+    switch (subState) {
+    case 0:
+        blackScreen();
+        if (SoundSeam::getCurrentSound(0) < 9)
+            SoundSeam::stopAll();
+        subState = 1;
+        break;
+    case 1:
+        SaveSeam::saveLoad(true, true);
+        subState = 2;
+        break;
+    case 2:
+        stateTicks += frameTick;
+        if (!SoundSeam::isSoundPlayingGuarded(0) || stateTicks > kQuitSilenceTimeout)
+            subState = 3;
+        break;
+    default:
+        if (!SaveSeam::isSaveBusy())
+            setState(kStateEnd);
+        break;
+    }
+}
+
+void StateMachine::handleBoot()
+{
+    blackScreen();
+    if (subState == 0) {
+        subState = 1;
+        return;
+    }
+    cGame::initGameData();
+    if (tolv::exceptionPending())
+        return;
+    cGame::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
+    if (tolv::exceptionPending())
+        return;
+    LoaderSeam::loadSpriteSlot(0, true);
+    if (tolv::exceptionPending())
+        return;
+    LoaderSeam::loadSpriteSlot(1, true);
+    if (tolv::exceptionPending())
+        return;
+    cGame::packClose();
+    setState(kStateLogo);
+    subState = 1;
+}
+
+void StateMachine::handleLogo()
+{
+    Object* logo = spriteSlot(kLogoSprite);
+    if (cGame::resumedThisFrame)
+        whiteScreen();
+    switch (subState) {
+    case 0:
+        whiteScreen();
+        splashTimer = 0;
+        splashFrame = 0;
+        subState = 1;
+        break;
+    case 1: {
+        whiteScreen();
+        if (splashFrame >= kRevealFrom) {
+            int32_t opened = splashFrame - kRevealFrom;
+            if (javax_microedition_lcdui_Graphics* g = cGame::currentGraphics)
+                g->setClip(kLogoX - opened * 10, 0, opened * 20, 480);
+            SpriteSeam::paintAnimFrame(logo, 1, 0, kLogoX, kLogoY, 0);
+            fullClip();
+        }
+        SpriteSeam::paintAnimFrame(logo, 0, splashFrame, kLogoX, kLogoY, 0);
+        if (splashTimer > 40) {
+            splashFrame += 1;
+            splashTimer = 0;
+        }
+        if (splashFrame >= SpriteSeam::getAFrameCount(logo, 0))
+            subState = 2;
+        splashTimer += frameTick;
+        break;
+    }
+    case 2:
+        whiteScreen();
+        SpriteSeam::paintAnimFrame(logo, 1, 0, kLogoX, kLogoY, 0);
+        splashTimer += frameTick;
+        if (splashTimer > Util::fixedOne) {
+            splashTimer = 0;
+            subState = 3;
+        }
+        break;
+    default:
+        splashTimer += frameTick;
+        fullClip();
+        whiteScreen();
+        SpriteSeam::paintAnimFrame(logo, 1, 0, kLogoX, kLogoY, 0);
+        if (loadStep <= 13) {
+            startupLoadStep();
+            if (tolv::exceptionPending())
+                return;
+            loadStep += 1;
+        } else if (splashTimer > Util::time2s) {
+            if (cGame::startChoice == -1 || cGame::startChoice > 0)
+                cGame::startChoice = 0;
+            cGame::loadingTitle = Util::getStringChars(4 + cGame::startChoice);
+            LoaderSeam::loadTextTable();
+            if (tolv::exceptionPending())
+                return;
+            setStateWithReturn(kStateFrontEndLoad, kStateSoundQuestion);
+            LoaderSeam::freeSpriteSlot(kLogoSprite);
+        }
+        break;
+    }
+}
+
+// One start-up load per frame, by loadStep.
+void StateMachine::startupLoadStep()
+{
+    switch (loadStep) {
+    case 1:
+        SaveSeam::saveLoad(false, true);
+        break;
+    case 2:
+        cGame::packOpen(StaticClass::stringConstant(tolv::sc::kStartupPack));
+        break;
+    case 3:
+        LoaderSeam::loadStartup();
+        break;
+    case 4:
+    case 10:
+    case 12:
+        cGame::packClose();
+        break;
+    case 5:
+        cGame::packOpen(StaticClass::stringConstant(tolv::sc::kTextPack));
+        break;
+    case 6:
+        cGame::loadTextPackEntry(0);
+        if (!tolv::exceptionPending())
+            cGame::packClose();
+        break;
+    case 8:
+        cGame::packOpen(StaticClass::stringConstant(tolv::sc::kFontPack));
+        break;
+    case 9: {
+        LoaderSeam::loadFont(2, 2);
+        if (tolv::exceptionPending())
+            return;
+        ObjectArray* fonts = cGame::fonts;
+        Object* font = fonts ? fonts->get(2) : nullptr;
+        for (int32_t palette = 0; palette <= 5; ++palette)
+            SpriteSeam::buildModuleImages(font, palette, 0, -1, -1);
+        SpriteSeam::freeSourceData(font);
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,306 @@
+#include "game/core/StateMachine.h"
+
+#include "game/core/Util.h"
+#include "game/core/cGame.h"
+#include "game/core/seams/LoaderSeam.h"
+#include "game/core/seams/RaceSeam.h"
+#include "game/core/seams/SoundSeam.h"
+
+#include "runtime/Exceptions.h"
+
+#include <utility>
+
+namespace {
+
+StateMachine::TransitionObserver& observer()
+{
+    static StateMachine::TransitionObserver instance;
+    return instance;
+}
+
+void notifyTransition(int32_t oldState, int32_t newState)
+{
+    if (auto& o = observer())
+        o(cGame::frameCounter, oldState, newState, cGame::returnState);
+}
+
+// setState's work without the probe, so setStateWithReturn reports its return state.
+void changeState(int32_t newState)
+{
+    int32_t old = cGame::gameState;
+    cGame::gameState = newState;
+    cGame::previousState = old;
+    cGame::subState = 0;
+    cGame::raceStartPhase = 0;
+    cGame::stateCounter = 0;
+    cGame::listScroll = 0;
+    if (newState != StateMachine::kStateMainMenu) {
+        if (old < StateMachine::kStatePauseMenu && newState >= StateMachine::kStatePauseMenu)
+            cGame::raceScreenEntryFrame = cGame::frameCount;
+        if (newState == StateMachine::kStateChoice) {
+            cGame::choiceCategory = 0;
+            IntArray* choices = cGame::riderChoices;
+            for (int32_t i = 0; choices && i < choices->count(); ++i)
+                LoaderSeam::applyColourChoice(18, i, choices->get(i), 0);
+            cGame::currentChoice = choices ? choices->get(0) : 0;
+        }
+    }
+    cGame::itemTouched = 0;
+    cGame::pointerReleasedFlag = 0;
+    cGame::pointerPressedFlag = 0;
+    cGame::redrawAll = 1;
+    cGame::stateChanged = 1;
+    cGame::stateTicks = 0;
+}
+
+}
+
+void StateMachine::setTransitionObserver(TransitionObserver o)
+{
+    observer() = std::move(o);
+}
+
+void StateMachine::reportTransition(int32_t oldState, int32_t newState)
+{
+    notifyTransition(oldState, newState);
+}
+
+void StateMachine::setState(int32_t newState)
+{
+    int32_t old = gameState;
+    changeState(newState);
+    notifyTransition(old, newState);
+}
+
+void StateMachine::setStateWithReturn(int32_t newState, int32_t returnTo)
+{
+    int32_t old = gameState;
+    changeState(newState);
+    cGame::pointerReleasedFlag = 0;
+    returnState = returnTo;
+    notifyTransition(old, newState);
+}
+
+void StateMachine::returnToSavedState()
+{
+    setState(returnState);
+    cGame::pointerReleasedFlag = 0;
+}
+
+void StateMachine::returnToPreviousState()
+{
+    setState(previousState);
+    cGame::pointerReleasedFlag = 0;
+}
+
+void StateMachine::nextLoadingHint()
+{
+    if (returnState == kStateSoundQuestion)
+        return;
+    int32_t i = cGame::loadingHintIndex;
+    ObjectArray* hints = cGame::loadingHintIds;
+    IntArray* hint = hints ? static_cast<IntArray*>(hints->get(i)) : nullptr;
+    if (hint) {
+        cGame::loadingHintText = hint->get(0);
+        cGame::loadingHintIcon = hint->get(1);
+    }
+    cGame::loadingHintIndex = (i + 1) % 7;
+}
+
+void StateMachine::applyCurrentColourChoice()
+{
+    LoaderSeam::applyColourChoice(18, cGame::choiceCategory, cGame::currentChoice, 0);
+}
+
+int32_t StateMachine::separatorConstant(int32_t language)
+{
+    return language == 0 || language == 9 ? 291 : 292;
+}
+
+bool StateMachine::raceMayPause()
+{
+    return gameState >= kStateRace && gameState != kStateNoRacePause && !cGame::raceOver;
+}
+
+void StateMachine::runStateMachine()
+{
+    prologue();
+    if (tolv::exceptionPending())
+        return;
+    // A pause menu opened by the prologue is handled in this same frame.
+    runHandler(gameState);
+    if (tolv::exceptionPending())
+        return;
+    epilogue();
+}
+
+void StateMachine::prologue()
+{
+    if (cGame::resumedThisFrame)
+        frameTick = Util::fixedOne / 20;
+    else
+        frameTick = (cGame::frameDelta << 12) / 1000;
+    cGame::resumed = 0;
+
+    if (raceMayPause() && (cGame::resumedThisFrame || (cGame::isPointerInZone(13) && cGame::pointerReleasedFlag))) {
+        SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+        SoundSeam::queueSimpleCommand(1, SoundSeam::kStop);
+        pauseReturnState = gameState;
+        setState(kStatePauseMenu);
+        cGame::releaseAllKeys();
+    }
+
+    if (cGame::musicOn)
+        restartMusic();
+}
+
+void StateMachine::restartMusic()
+{
+    if (musicRestartCountdown >= 0)
+        musicRestartCountdown -= 1;
+    bool playing = SoundSeam::isSoundPlayingGuarded(0);
+    int32_t state = gameState;
+    // The countdown of 8 frames, then `start` once it reaches 0.
+    auto countDownThen = [&](auto start) {
+        if (!playing && musicRestartCountdown < 0)
+            musicRestartCountdown = 8;
+        else if (!playing && musicRestartCountdown == 0)
+            start();
+    };
+    if ((state >= 12 && state <= 17) || state == kStateChoice) {
+        countDownThen([] { SoundSeam::playSound(cGame::menuMusic, 0, 1); });
+    } else if (state == kStateTrackMap || state == kStateSelection) {
+        countDownThen([] {
+            IntArray* volumes = Util::channelVolume;
+            if (volumes && volumes->get(0) != 0)
+                SoundSeam::queueCommand(0, SoundSeam::kPlay, 1, cGame::musicSoundId == 1 ? 1 : 2, 100, 1);
+        });
+    } else if (state == kStateRace && cGame::raceOverMusicTime <= 0) {
+        countDownThen([] { SoundSeam::playSound(cGame::musicSoundId, 0, 1); });
+    }
+    if (state >= kStatePauseMenu && state <= 58 && !cGame::raceOver && SoundSeam::isSoundPlayingGuarded(0))
+        SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+}
+
+void StateMachine::epilogue()
+{
+    if (!RaceSeam::objectivesExist()) {
+        SoundSeam::update();
+        return;
+    }
+    if (gameState >= kStateRace && gameState <= 64)
+        RaceSeam::checkRaceObjectives();
+    else if (gameState == kStateResults && cGame::stateChanged)
+        RaceSeam::updateObjectives();
+    RaceSeam::updateObjectiveBanner(frameTick);
+    SoundSeam::update();
+}
+
+void StateMachine::runHandler(int32_t state)
+{
+    switch (state) {
+    case kStateQuit:
+        handleQuit();
+        break;
+    case kStateBoot:
+        handleBoot();
+        break;
+    case kStateLogo:
+        handleLogo();
+        break;
+    case kStatePromoEnter:
+        handlePromoEnter();
+        break;
+    case kStatePromo:
+        handlePromo();
+        break;
+    case kStatePromoLink:
+        handlePromoLink();
+        break;
+    case kStateFrontEndLoad:
+        handleFrontEndLoad();
+        break;
+    case kStateRaceUnload:
+        handleRaceUnload();
+        break;
+    case kStateSoundQuestion:
+        handleSoundQuestion();
+        break;
+    case kStateExitConfirm:
+        handleExitConfirm();
+        break;
+    case kStateTitle:
+        handleTitle();
+        break;
+    case kStateMainMenu:
+    case kStateOptions:
+    case kStateHelp:
+    case kStateCredits:
+    case kStateChoice:
+    case kStateTrackMap:
+    case kStateResults:
+    case kStateSelection:
+        handleScreen(state);
+        break;
+    case kStatePromoTeaser:
+        handlePromoTeaser();
+        break;
+    case kStateResetConfirm:
+        handleResetConfirm();
+        break;
+    case kStateSpriteReload:
+    case kStatePlayerReload:
+        handleReload(state);
+        break;
+    case kStateEventEntry:
+    case kStateQuickRaceEntry:
+        handleRaceEntry(state);
+        break;
+    case kStateRaceSetup:
+        handleRaceSetup();
+        break;
+    case kStateLevelLoad:
+        handleLevelLoad();
+        break;
+    case kStateRaceUnloadEnd:
+        handleRaceUnloadEnd();
+        break;
+    case kStateLeavePause:
+        handleLeavePause();
+        break;
+    case 52:
+    case 53:
+    case 54:
+    case 55:
+    case 56:
+    case 58:
+    case 60:
+    case 61:
+    case 62:
+    case 63:
+    case 64:
+        RaceSeam::runRaceState(state);
+        break;
+    default:
+        // No handler: the picture stays.
+        break;
+    }
+}
+
+void StateMachine::blackScreen()
+{
+    javax_microedition_lcdui_Graphics* g = cGame::currentGraphics;
+    if (!tolv::nullCheck(g))
+        return;
+    g->setColor(0);
+    g->fillRect(0, 0, 640, 480);
+}
+
+void StateMachine::whiteScreen()
+{
+    javax_microedition_lcdui_Graphics* g = cGame::currentGraphics;
+    if (!tolv::nullCheck(g))
+        return;
+    g->setColor(0xFFFFFF);
+    g->fillRect(0, 0, 640, 480);
+}

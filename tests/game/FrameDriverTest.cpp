@@ -1,0 +1,157 @@
+// The frame: the quarter-turn blit, the frame step, the idle timer, the state-entry flag.
+
+#include "game/core/cGame.h"
+#include "game/core/seams/Seam.h"
+#include "tests/runtime/RuntimeFixture.h"
+
+#include "platform/lcdui/Graphics.h"
+#include "platform/lcdui/Image.h"
+
+using Graphics = javax_microedition_lcdui_Graphics;
+using Image = javax_microedition_lcdui_Image;
+
+class FrameDriverTest : public RuntimeTest {
+protected:
+    tolv::RuntimeConfig config() override
+    {
+        tolv::RuntimeConfig c;
+        c.objectsHeapSize = 1 << 20;
+        c.movableHeapSize = 4 << 20;
+        return c;
+    }
+    void SetUp() override
+    {
+        RuntimeTest::SetUp();
+        resetAllSeams();
+        cGame::backBufferImage = Image::createImage(640, 480);
+        cGame::backBufferGraphics = cGame::backBufferImage->getGraphics();
+        m_screen = Image::createImage(480, 640);
+        m_screenGraphics = Graphics::create(m_screen);
+        cGame::keyState = ByteArray::create(cGame::kKeyArrayLength);
+        cGame::keySnapshot = ByteArray::create(cGame::kKeyArrayLength);
+        cGame::running = 1;
+        // A state without a handler: only the machine's prologue and epilogue run.
+        cGame::gameState = 7;
+        cGame::previousFrameTime = m_clock.tickMs();
+    }
+    void TearDown() override
+    {
+        resetAllSeams();
+        RuntimeTest::TearDown();
+    }
+
+    static uint16_t pixel(Image* image, int x, int y) { return *image->surface().at(x, y); }
+    void frameAfter(uint32_t ms)
+    {
+        m_clock.advance(ms);
+        cGame::runFrame(m_screenGraphics);
+    }
+
+    Image* m_screen = nullptr;
+    Graphics* m_screenGraphics = nullptr;
+};
+
+TEST_F(FrameDriverTest, TheBlitTurnsTheLandscapePictureAQuarterClockwise)
+{
+    Graphics* g = cGame::backBufferGraphics;
+    // Every 80 x 80 tile in its own colour, and one marked pixel.
+    for (int ty = 0; ty < 6; ++ty) {
+        for (int tx = 0; tx < 8; ++tx) {
+            g->setColor(((tx * 30) << 16) | ((ty * 40) << 8) | 0x80);
+            g->fillRect(tx * 80, ty * 80, 80, 80);
+        }
+    }
+    g->setColor(0xFFFFFF);
+    g->fillRect(5, 7, 1, 1);
+    cGame::blitBackBuffer(m_screenGraphics);
+
+    Image* back = cGame::backBufferImage;
+    EXPECT_EQ(pixel(m_screen, 479 - 7, 5), 0xFFFF);
+    // The landscape's top-left tile lands at the screen's top-right corner, its bottom-left
+    // tile at the top-left corner.
+    EXPECT_EQ(pixel(m_screen, 400, 0), pixel(back, 0, 79));
+    EXPECT_EQ(pixel(m_screen, 479, 79), pixel(back, 79, 0));
+    EXPECT_EQ(pixel(m_screen, 0, 0), pixel(back, 0, 479));
+    EXPECT_EQ(pixel(m_screen, 79, 79), pixel(back, 79, 400));
+    EXPECT_EQ(pixel(m_screen, 0, 639), pixel(back, 639, 479));
+    for (int sy = 0; sy < 480; sy += 37) {
+        for (int sx = 0; sx < 640; sx += 41)
+            ASSERT_EQ(pixel(m_screen, 479 - sy, sx), pixel(back, sx, sy)) << sx << "," << sy;
+    }
+}
+
+TEST_F(FrameDriverTest, TheFrameStepFollowsTheElapsedTimeExceptAfterAResume)
+{
+    struct Case {
+        uint32_t elapsed;
+        bool resumed;
+        int32_t tick;
+    };
+    const Case table[] = {
+        { 50, false, 204 },
+        { 10'000, false, 40960 }, // a stall without a pause is not limited
+        { 10'000, true, 204 },    // after a resume the pause does not count
+        { 0, false, 0 },
+        { 1, false, 4 },
+    };
+    for (const Case& c : table) {
+        cGame::resumed = c.resumed ? 1 : 0;
+        frameAfter(c.elapsed);
+        EXPECT_EQ(cGame::frameTick, c.tick) << c.elapsed << (c.resumed ? " resumed" : "");
+        EXPECT_EQ(cGame::frameDelta, c.resumed ? 0 : static_cast<int32_t>(c.elapsed));
+    }
+}
+
+TEST_F(FrameDriverTest, TheIdleTimerRestartsOnAReleaseAndWrapsPastTwoSeconds)
+{
+    for (int i = 0; i < 40; ++i)
+        frameAfter(50);
+    EXPECT_EQ(cGame::idleTime, 2000);
+    frameAfter(50);
+    EXPECT_EQ(cGame::idleTime, 0);
+    frameAfter(50);
+    EXPECT_EQ(cGame::idleTime, 50);
+    // A released game key restarts it in the frame that reads the release from the snapshot;
+    // key 0 does not.
+    cGame::onKeyPressed('#');
+    frameAfter(50);
+    cGame::onKeyReleased('#');
+    frameAfter(50);
+    EXPECT_EQ(cGame::idleTime, 150);
+    frameAfter(50);
+    EXPECT_EQ(cGame::idleTime, 0);
+    cGame::onKeyPressed('a');
+    frameAfter(50);
+    cGame::onKeyReleased('a');
+    frameAfter(50);
+    frameAfter(50);
+    EXPECT_EQ(cGame::idleTime, 150);
+}
+
+TEST_F(FrameDriverTest, AStateSetDuringAFrameIsEnteredInTheNextOne)
+{
+    cGame::gameState = cGame::kStateLeavePause;
+    cGame::pauseReturnState = 7;
+    frameAfter(50);
+    EXPECT_EQ(cGame::gameState, 7);
+    EXPECT_EQ(cGame::previousState, cGame::kStateLeavePause);
+    EXPECT_EQ(cGame::stateEntered, 1);
+    EXPECT_EQ(cGame::stateChanged, 0);
+    frameAfter(50);
+    EXPECT_EQ(cGame::stateEntered, 0);
+}
+
+TEST_F(FrameDriverTest, APausedOrNotYetRunningFrameOnlyCountsItself)
+{
+    for (bool paused : { false, true }) {
+        cGame::running = paused ? 1 : 0;
+        cGame::setPaused(paused);
+        int64_t counter = cGame::frameCounter;
+        int32_t frames = cGame::frameCount;
+        frameAfter(50);
+        EXPECT_EQ(cGame::frameCounter, counter + 1);
+        EXPECT_EQ(cGame::frameCount, frames);
+        EXPECT_EQ(pixel(m_screen, 0, 0), 0);
+    }
+    cGame::setPaused(false);
+}

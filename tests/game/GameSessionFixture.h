@@ -1,0 +1,407 @@
+#pragma once
+// The whole game on the headless host, driven frame by frame on the test thread: a virtual clock
+// that only the frame loop's sleep moves, the demo archive's constants, descriptor, start-up and
+// text packs plus empty sprite and font packs, a fresh save folder, the loop driver and a state
+// log. The subsystems the core calls through its seams are replaced by small fakes (FakeWorld)
+// that behave as the core relies on: the loading bar skips the frame's sleep, a load step machine
+// counts its steps, message boxes answer taps on their yes and no rows, the main menu enters the
+// state of the item tapped, the sound queue records its commands and reports the music channel
+// as the test says.
+
+#include "game/core/FrameProbe.h"
+#include "game/core/InputQueue.h"
+#include "game/core/LoopDriver.h"
+#include "game/core/Quorvex.h"
+#include "game/core/Util.h"
+#include "game/core/cGame.h"
+#include "game/core/seams/FrontEndSeam.h"
+#include "game/core/seams/LoaderSeam.h"
+#include "game/core/seams/MathSeam.h"
+#include "game/core/seams/PromoSeam.h"
+#include "game/core/seams/RaceSeam.h"
+#include "game/core/seams/SaveSeam.h"
+#include "game/core/seams/SoundSeam.h"
+#include "game/core/seams/SpriteSeam.h"
+
+#include "platform/app/ApplicationImpl.h"
+#include "platform/app/InputScript.h"
+#include "platform/app/ProcessStart.h"
+#include "runtime/Log.h"
+#include "runtime/StringConstants.h"
+#include "runtime/Thread.h"
+#include "tools/BarReader.h"
+#include "tools/BarWriter.h"
+#include "tools/PackWriter.h"
+#include "wince/Backend.h"
+#include "wince/Clock.h"
+#include "wince/HeadlessBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace game_test {
+
+inline std::vector<uint8_t> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The ASCII texts of a constants.bin (s32 count, then modified UTF-8 strings with u16 lengths).
+inline std::vector<std::string> poolTexts(const std::vector<uint8_t>& pool)
+{
+    std::vector<std::string> texts;
+    if (pool.size() < 4)
+        return texts;
+    size_t count = (size_t(pool[0]) << 24) | (size_t(pool[1]) << 16) | (size_t(pool[2]) << 8) | pool[3];
+    size_t at = 4;
+    for (size_t i = 0; i < count && at + 2 <= pool.size(); ++i) {
+        size_t n = (size_t(pool[at]) << 8) | pool[at + 1];
+        at += 2;
+        if (at + n > pool.size())
+            break;
+        texts.emplace_back(pool.begin() + static_cast<ptrdiff_t>(at), pool.begin() + static_cast<ptrdiff_t>(at + n));
+        at += n;
+    }
+    return texts;
+}
+
+// A temporary folder, removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "QmGame-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// The demo archive, with a sprite pack and a font pack of empty entries added where it has none
+// (the loaders that would read them are fakes here).
+inline std::vector<uint8_t> sessionArchive()
+{
+    std::vector<uint8_t> demo = fileBytes(QM_DEMO_ARCHIVE);
+    tools::ArchiveIndex index = tools::readArchiveIndex(demo);
+    tools::ArchiveWriter archive;
+    for (const tools::ArchiveRecord& record : index.records) {
+        auto data = tools::entryData(demo, record);
+        if (data)
+            archive.add(std::u16string_view(record.name), std::vector<uint8_t>(data->begin(), data->end()));
+    }
+    std::vector<std::string> texts = poolTexts(tools::readArchiveEntry(demo, "constants.bin"));
+    for (int32_t constant : { tolv::sc::kSpritePack, tolv::sc::kFontPack }) {
+        if (constant >= static_cast<int32_t>(texts.size()))
+            continue;
+        std::string name = texts[static_cast<size_t>(constant)];
+        if (!name.empty() && name[0] == '/')
+            name.erase(0, 1);
+        if (archive.contains(name))
+            continue;
+        tools::PackWriter pack;
+        for (int i = 0; i < 40; ++i)
+            pack.addEmpty();
+        archive.add(std::string_view(name), pack.finish().base);
+    }
+    return archive.finish();
+}
+
+// What the fakes saw and what they answer.
+struct FakeWorld {
+    struct Command {
+        int32_t channel;
+        int32_t kind;
+        int32_t sound;
+    };
+    std::vector<Command> commands;
+    int stopAlls = 0;
+    int soundUpdates = 0;
+    bool musicPlaying = false;
+    int32_t currentMusic = -1;
+    std::vector<int32_t> played; // Util::playSound ids
+    int settingsApplied = 0;
+    int8_t musicOnWhenApplied = -1;
+    int8_t effectsOnWhenApplied = -1;
+    int saves = 0;
+    int reads = 0;
+    int logoFrames = 3;
+    std::vector<int32_t> raceStatesRun;
+    int32_t messageOpenedFrame = 0;
+};
+
+}
+
+class GameSession : public ::testing::Test {
+protected:
+    // Landscape boxes of the fake message box's answers and of the fake main menu's rows.
+    static constexpr int kYesX = 224, kYesY = 245, kAnswerW = 188, kAnswerH = 50;
+    static constexpr int kNoX = 224, kNoY = 305;
+    static constexpr int kMenuX = 200, kMenuY = 20, kMenuW = 240, kMenuH = 40, kMenuStep = 50;
+    // Frames a freshly opened message box ignores the stylus.
+    static constexpr int kMessageDeafFrames = 7;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(std::filesystem::exists(QM_DEMO_ARCHIVE)) << "the demo archive is built by the demo_archive target";
+        ASSERT_FALSE(m_data.path().empty());
+        ASSERT_FALSE(m_save.path().empty());
+        resetAllSeams();
+        InputQueue::game().clear();
+        m_world = {};
+        installFakes();
+        {
+            std::vector<uint8_t> bytes = game_test::sessionArchive();
+            std::ofstream out(m_data.path() + "/data.bar", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        m_scopedClock = std::make_unique<wince::ScopedClock>(m_clock);
+        m_startTick = m_clock.tickMs();
+        wince::BackendConfig host;
+        host.keyProfile = wince::KeyProfile::Device;
+        m_backend = std::make_unique<wince::HeadlessBackend>(host);
+        m_log = std::make_unique<tolv::LogCapture>();
+        m_states = std::make_unique<StateLog>();
+        if (useLoopDriver())
+            m_driver = std::make_unique<GameLoopDriver>();
+        LaunchOptions options;
+        options.backend = m_backend.get();
+        options.dataFolder = m_data.path();
+        options.saveFolder = m_save.path();
+        options.objectsHeapSize = 4 << 20;
+        options.movableHeapSize = 8 << 20;
+        ASSERT_EQ(startPlatform(options), StartResult::Started) << m_log->text();
+        m_started = true;
+    }
+
+    void TearDown() override
+    {
+        if (m_started)
+            shutdownPlatform();
+        m_driver.reset();
+        m_states.reset();
+        m_log.reset();
+        m_backend.reset();
+        m_scopedClock.reset();
+        resetAllSeams();
+        InputQueue::game().clear();
+    }
+
+    // Without the driver the game runs on its own thread, as in the program.
+    virtual bool useLoopDriver() const { return true; }
+
+    // The fakes every session starts with; a test changes single hooks after SetUp.
+    virtual void installFakes()
+    {
+        game_test::FakeWorld& w = m_world;
+        auto& sound = SoundSeam::hooks();
+        sound.initSound = [](int32_t, int32_t) { Util::channelVolume = IntArray::create(2); };
+        sound.queueCommand = [&w](int32_t ch, int32_t kind, int32_t a, int32_t, int32_t, int32_t) { w.commands.push_back({ ch, kind, a }); };
+        sound.stopAll = [&w] { ++w.stopAlls; };
+        sound.update = [&w] { ++w.soundUpdates; };
+        sound.getCurrentSound = [&w](int32_t ch) { return ch == 0 ? w.currentMusic : -1; };
+        sound.isSoundPlayingGuarded = [&w](int32_t ch) { return ch == 0 && w.musicPlaying; };
+        sound.playSound = [&w](int32_t id, int32_t ch, int32_t) {
+            IntArray* volumes = Util::channelVolume;
+            if (volumes && volumes->get(ch) != 0)
+                w.played.push_back(id);
+        };
+        sound.applySoundSettings = [&w] {
+            ++w.settingsApplied;
+            w.musicOnWhenApplied = cGame::musicOn;
+            w.effectsOnWhenApplied = cGame::effectsOn;
+            if (IntArray* volumes = Util::channelVolume) {
+                volumes->set(0, cGame::musicOn ? 100 : 0);
+                volumes->set(1, cGame::effectsOn ? 100 : 0);
+            }
+        };
+        sound.setMasterVolume = [](int32_t) { };
+
+        auto& save = SaveSeam::hooks();
+        save.saveLoad = [&w](bool write, bool) {
+            (write ? w.saves : w.reads) += 1;
+            return true;
+        };
+        save.resetProgress = [] { };
+        save.isSaveBusy = [] { return false; };
+
+        auto& loaders = LoaderSeam::hooks();
+        loaders.loadSpriteSlot = [](int32_t, bool) { };
+        loaders.freeSpriteSlot = [](int32_t) { };
+        loaders.loadStartup = [] { };
+        loaders.loadFont = [](int32_t, int32_t) { };
+        loaders.loadTextTable = [] { };
+        loaders.loadFrontEndStep = [] {
+            cGame::loadStep += 1;
+            return cGame::loadStep >= 22;
+        };
+
+        auto& sprites = SpriteSeam::hooks();
+        sprites.getAFrameCount = [&w](Object*, int32_t) { return w.logoFrames; };
+        sprites.paintAnimFrame = [](Object*, int32_t, int32_t, int32_t, int32_t, int32_t) { };
+        sprites.paintFrame = [](Object*, int32_t, int32_t, int32_t, int32_t) { };
+        sprites.buildModuleImages = [](Object*, int32_t, int32_t, int32_t, int32_t) { };
+        sprites.freeSourceData = [](Object*) { };
+        sprites.selectFontPalette = [](int32_t, int32_t) { };
+        sprites.drawCharsFont = [](CharArray*, int32_t, int32_t, int32_t, int32_t) { };
+        sprites.shareScratchBuffer = [](IntArray*) { };
+
+        auto& front = FrontEndSeam::hooks();
+        front.clearScreen = [] { fill(0); };
+        front.paintLoadingBar = [](int32_t, int32_t, int32_t value, int32_t max) {
+            cGame::skipFrameSleep = 1;
+            fill(0x003300 + (max ? value * 255 / max : 0));
+        };
+        front.openMessageBox = [&w](CharArray*, int32_t, int32_t) {
+            cGame::messageAnswer = 0;
+            w.messageOpenedFrame = cGame::frameCount;
+        };
+        auto answerByTouch = [&w] {
+            if (cGame::frameCount - w.messageOpenedFrame < kMessageDeafFrames || !cGame::pointerReleasedFlag)
+                return;
+            if (cGame::isPointerInRect(kYesX, kYesY, kAnswerW, kAnswerH))
+                cGame::messageAnswer = 1;
+            else if (cGame::isPointerInRect(kNoX, kNoY, kAnswerW, kAnswerH))
+                cGame::messageAnswer = -1;
+        };
+        front.paintMessageScreen = answerByTouch;
+        front.paintMessageBox = [answerByTouch](int32_t, int32_t) { answerByTouch(); };
+        front.paintTextLine = [](int32_t y, int32_t, int32_t, int32_t) { return y + 55; };
+        front.mainMenuInput = [] { return cGame::pointerReleasedFlag != 0; };
+        front.runMainMenu = [](bool chosen) {
+            fill(0x202060);
+            if (!chosen)
+                return;
+            static constexpr int32_t items[] = { 46, 35, 27, 3, 5, 15, 17, 16, 0 };
+            int32_t row = cGame::hitTestRows(kMenuX, kMenuY, kMenuW, kMenuH, 0, kMenuStep, 9);
+            cGame::clearPointers();
+            if (row < 0)
+                return;
+            if (items[row] == 0)
+                cGame::setState(cGame::kStateExitConfirm);
+            else
+                cGame::setState(items[row]);
+        };
+        auto backOnRightSoftKey = [] {
+            if (cGame::isPointerInZone(14) && cGame::pointerReleasedFlag)
+                cGame::setState(cGame::kStateMainMenu);
+        };
+        front.updateOptions = backOnRightSoftKey;
+        front.paintOptions = [] { fill(0x404040); };
+        front.handleMenuTouch = backOnRightSoftKey;
+        front.paintDescription = [] { fill(0x606060); };
+        front.paintScreen17 = [] { fill(0x808080); };
+
+        auto& race = RaceSeam::hooks();
+        race.runRaceState = [&w](int32_t state) { w.raceStatesRun.push_back(state); };
+        race.playerExists = [] { return false; };
+        race.objectivesExist = [] { return false; };
+        race.gravityUp = [] { return 20; };
+        race.gravityDown = [] { return 10; };
+        race.setTrickRecording = [](bool) { };
+        race.recordComboKey = [](int32_t) { };
+
+        PromoSeam::hooks().initialize = [](Object*, Object*, int32_t, int32_t, Object*) { };
+        MathSeam::hooks().randomRange = [](int32_t min, int32_t) { return min; };
+    }
+
+    static void fill(int32_t colour)
+    {
+        if (javax_microedition_lcdui_Graphics* g = cGame::currentGraphics) {
+            g->setColor(colour);
+            g->fillRect(0, 0, 640, 480);
+        }
+    }
+
+    bool step() { return m_driver->step(); }
+    // Steps until the game is in `state`; false when it is not within `limit` steps.
+    bool runUntilState(int32_t state, int64_t limit = 600)
+    {
+        return m_driver->runUntil([state] { return cGame::gameState == state; }, limit);
+    }
+
+    // Host events in the program's --script format, due `afterMs` from now.
+    void script(const std::string& text)
+    {
+        std::vector<ScriptedEvent> events;
+        std::string error;
+        ASSERT_TRUE(parseInputScript(text, events, error)) << error;
+        for (const ScriptedEvent& e : events)
+            m_backend->schedule(elapsedMs() + e.atMs, e.event);
+    }
+    // The window point over a landscape point of the game.
+    std::string windowPoint(int lx, int ly)
+    {
+        int wx = 0, wy = 0;
+        m_backend->presentation().deviceToWindow(480 - ly, lx, wx, wy);
+        return std::to_string(wx) + " " + std::to_string(wy);
+    }
+    // A tap (press, then release 100 ms later) at a landscape point, starting now.
+    void tap(int lx, int ly)
+    {
+        std::string at = windowPoint(lx, ly);
+        script("0 down " + at + "\n100 up " + at + "\n");
+    }
+    void tapRightSoftKey() { tap(600, 440); }
+    void tapMenuItem(int row) { tap(kMenuX + kMenuW / 2, kMenuY + row * kMenuStep + kMenuH / 2); }
+
+    uint32_t elapsedMs() { return m_clock.tickMs() - m_startTick; }
+
+    // Compares the screen's hash; on a mismatch writes the screen as a PNG beside the test's
+    // temporary files and says where, for a person to look at.
+    void expectScreenHash(uint64_t expected, const std::string& name)
+    {
+        uint64_t actual = frame_probe::hashScreen();
+        if (actual == expected)
+            return;
+        std::string png = (std::filesystem::temp_directory_path() / ("QmGame-" + name + ".png")).string();
+        bool written = frame_probe::dumpScreenPng(png);
+        ADD_FAILURE() << "screen " << name << ": hash " << std::hex << actual << ", expected " << expected
+                      << (written ? "; the screen is in " + png : std::string("; no PNG could be written"));
+    }
+
+    // Through the start-up to the main menu, answering the sound question with yes.
+    void bootToMainMenu()
+    {
+        ASSERT_TRUE(runUntilState(cGame::kStateSoundQuestion)) << m_states->text();
+        for (int i = 0; i < kMessageDeafFrames; ++i)
+            step();
+        tap(kYesX + kAnswerW / 2, kYesY + kAnswerH / 2);
+        ASSERT_TRUE(runUntilState(cGame::kStateTitle, 10)) << m_states->text();
+        tap(320, 240);
+        ASSERT_TRUE(runUntilState(cGame::kStateMainMenu, 10)) << m_states->text();
+        // The tap that left the title is consumed; let the menu settle.
+        step();
+    }
+
+    // Virtual time that only sleeps move (auto-advance), starting at a fixed tick.
+    wince::VirtualClock m_clock { 1'000'000, 1'700'000'000'000, true };
+    // The tick at the host's creation: script times count from it.
+    uint32_t m_startTick = 0;
+    std::unique_ptr<wince::ScopedClock> m_scopedClock;
+    std::unique_ptr<wince::HeadlessBackend> m_backend;
+    std::unique_ptr<tolv::LogCapture> m_log;
+    std::unique_ptr<StateLog> m_states;
+    std::unique_ptr<GameLoopDriver> m_driver;
+    game_test::ScratchFolder m_data;
+    game_test::ScratchFolder m_save;
+    game_test::FakeWorld m_world;
+    bool m_started = false;
+};

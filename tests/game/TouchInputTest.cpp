@@ -1,0 +1,203 @@
+// Touch input: the landscape point, the flags, the strict hit boxes and zones, the race controls.
+
+#include "game/core/cGame.h"
+#include "game/core/seams/RaceSeam.h"
+#include "game/core/seams/SpriteSeam.h"
+#include "tests/runtime/RuntimeFixture.h"
+
+#include <vector>
+
+class TouchInputTest : public RuntimeTest {
+protected:
+    void SetUp() override
+    {
+        RuntimeTest::SetUp();
+        resetAllSeams();
+        cGame::keyState = ByteArray::create(cGame::kKeyArrayLength);
+        cGame::keySnapshot = ByteArray::create(cGame::kKeyArrayLength);
+        cGame::gameState = cGame::kStateMainMenu;
+    }
+    void TearDown() override
+    {
+        resetAllSeams();
+        RuntimeTest::TearDown();
+    }
+
+    // The stylus at a landscape point, through the portrait screen the platform reports.
+    static void press(int lx, int ly) { cGame::onPointerPressed(480 - ly, lx); }
+    static void drag(int lx, int ly) { cGame::onPointerDragged(480 - ly, lx); }
+    static void release(int lx, int ly) { cGame::onPointerReleased(480 - ly, lx); }
+    static int key(int gameKey) { return cGame::keyState->get(gameKey); }
+};
+
+TEST_F(TouchInputTest, PointsAreStoredLandscapeWithOneFlagAtATime)
+{
+    cGame::onPointerPressed(10, 600);
+    EXPECT_EQ(cGame::pointerX, 600);
+    EXPECT_EQ(cGame::pointerY, 470);
+    EXPECT_EQ(cGame::pointerDownX, 600);
+    EXPECT_EQ(cGame::pointerPressedFlag, 1);
+    EXPECT_EQ(cGame::pointerReleasedFlag, 0);
+    cGame::onPointerDragged(20, 610);
+    EXPECT_EQ(cGame::pointerX, 610);
+    EXPECT_EQ(cGame::pointerDownX, 600) << "a drag keeps the press-start point";
+    cGame::onPointerReleased(20, 610);
+    EXPECT_EQ(cGame::pointerReleasedX, 610);
+    EXPECT_EQ(cGame::pointerReleasedY, 460);
+    EXPECT_EQ(cGame::pointerPressedFlag, 0);
+    EXPECT_EQ(cGame::pointerReleasedFlag, 1);
+    EXPECT_EQ(cGame::pointerDownX, 0);
+    // A later press clears the release even though no state consumed it.
+    cGame::onPointerPressed(0, 0);
+    EXPECT_EQ(cGame::pointerReleasedFlag, 0);
+}
+
+TEST_F(TouchInputTest, BoxesAndZonesAreStrictlyInside)
+{
+    struct Case {
+        int32_t state;
+        int32_t zone;
+        int x;
+        int y;
+        bool inside;
+    };
+    const Case table[] = {
+        { 13, 13, 1, 440, true },
+        { 13, 13, 0, 440, false },  // on the left border
+        { 13, 13, 90, 440, false }, // on the right border
+        { 13, 13, 89, 479, true },
+        { 13, 13, 45, 400, false },
+        { 13, 14, 551, 401, true },
+        { 13, 14, 550, 440, false },
+        { 60, 13, 30, 30, true },   // in a race the left zone is the pause box
+        { 60, 13, 45, 440, false },
+        { 60, 13, 70, 30, false },
+        { 67, 13, 45, 440, true },  // except in state 67
+        { 64, 14, 600, 440, true },
+    };
+    for (const Case& c : table) {
+        cGame::gameState = c.state;
+        release(c.x, c.y);
+        EXPECT_EQ(cGame::isPointerInZone(c.zone), c.inside) << c.state << " zone " << c.zone << " at " << c.x << "," << c.y;
+    }
+    cGame::clearPointers();
+    EXPECT_FALSE(cGame::isPointerInRect(-1000, -1000, 3000, 3000)) << "no pointer, no hit";
+}
+
+TEST_F(TouchInputTest, GridRowsCentresAndPoints)
+{
+    // Rows of a grid 8 high, 2 of them skipped from the 3rd on.
+    auto gridAt = [](int row) {
+        release(50, row * 50 + 20);
+        return cGame::hitTestGrid(0, 0, 100, 40, 0, 50, 8, 2, 3);
+    };
+    EXPECT_EQ(gridAt(4), 6);
+    EXPECT_EQ(gridAt(2), 2);
+    EXPECT_EQ(gridAt(5), 7);
+    EXPECT_EQ(gridAt(6), -1) << "past the rows left after the skip";
+    release(50, 20);
+    EXPECT_EQ(cGame::hitTestGrid(0, 0, 100, 40, 0, 50, 2, 2, 0), -1);
+    EXPECT_EQ(cGame::hitTestRows(0, 0, 100, 40, 0, 50, 0), -1);
+    release(50, 170);
+    EXPECT_EQ(cGame::hitTestRows(0, 0, 100, 40, 0, 50, 4), 3);
+
+    IntArray* centres = IntArray::create(4);
+    centres->set(0, 100);
+    centres->set(1, 100);
+    centres->set(2, 300);
+    centres->set(3, 200);
+    press(300, 200);
+    EXPECT_EQ(cGame::hitTestCentres(centres, 20, 0, 0), -1) << "never while the stylus is down";
+    release(300, 200);
+    EXPECT_EQ(cGame::hitTestCentres(centres, 20, 0, 0), 1);
+    EXPECT_EQ(cGame::hitTestCentres(centres, 20, 50, 0), -1) << "the offset moves the boxes";
+    EXPECT_EQ(cGame::hitTestPoints(centres, 20, 20, 0, 0), 1);
+    EXPECT_EQ(cGame::hitTestPoints(centres, 20, 20, 1, 0), -1) << "the skip leaves out the last points";
+    release(100, 100);
+    EXPECT_EQ(cGame::hitTestPoints(centres, 20, 20, 1, 0), 1) << "index 0 at or past `at` reports plus the skip";
+    EXPECT_EQ(cGame::hitTestPoints(centres, 20, 20, 1, 1), 0);
+}
+
+// Markers of the control frames: pair j at (100 j, 100) for the ground frames, (60 j, 300)
+// for the air frame; pair 0 unused.
+class RaceControlsTest : public TouchInputTest {
+protected:
+    void SetUp() override
+    {
+        TouchInputTest::SetUp();
+        cGame::sprites = ObjectArray::create(37);
+        cGame::sprites->set(7, IntArray::create(1));
+        SpriteSeam::hooks().getFrameMarkers = [](Object* sprite, int32_t frame) -> IntArray* {
+            if (!sprite)
+                return nullptr;
+            int pairs = frame == 32 ? 13 : 5;
+            IntArray* markers = IntArray::create(2 * pairs);
+            for (int j = 0; j < pairs; ++j) {
+                markers->set(2 * j, frame == 32 ? 60 * j : 100 * j);
+                markers->set(2 * j + 1, frame == 32 ? 300 : 100);
+            }
+            return markers;
+        };
+        RaceSeam::hooks().playerAirborne = [this] { return m_airborne; };
+        cGame::gameState = cGame::kStateRace;
+        cGame::touchedControl = -1;
+    }
+    bool m_airborne = false;
+};
+
+TEST_F(RaceControlsTest, PressSlideAndLiftPressAndReleaseTheControlsKeys)
+{
+    press(100, 100); // pair 1: '8', game key 2
+    EXPECT_EQ(cGame::touchedControl, '8');
+    EXPECT_EQ(key(2), 1);
+    EXPECT_EQ(cGame::touchHighlight, 0x1102);
+    drag(250, 300); // empty track
+    EXPECT_EQ(cGame::touchedControl, -1);
+    EXPECT_EQ(key(2), -1);
+    drag(330, 110); // pair 3: '6', game key 4, within radius 35
+    EXPECT_EQ(cGame::touchedControl, '6');
+    EXPECT_EQ(key(4), 1);
+    drag(200, 100); // straight onto pair 2: '2' pressed, '6' released
+    EXPECT_EQ(key(4), -1);
+    EXPECT_EQ(key(1), 1);
+    release(200, 100);
+    EXPECT_EQ(key(1), -1);
+    EXPECT_EQ(cGame::touchedControl, '2') << "kept until the next press";
+    EXPECT_EQ(cGame::touchHighlight, 0);
+
+    press(600, 440);
+    EXPECT_EQ(cGame::touchedControl, '5') << "the corner box";
+    press(134, 100);
+    EXPECT_EQ(cGame::touchedControl, '8') << "distance 34 is inside radius 35";
+    press(135, 100);
+    EXPECT_EQ(cGame::touchedControl, -1) << "distance 35 is not below it";
+}
+
+TEST_F(RaceControlsTest, AirborneControlsByHalfAndNoneInTheOtherLayout)
+{
+    m_airborne = true;
+    press(300, 300); // left half, pair 5: '1'
+    EXPECT_EQ(cGame::touchedControl, '1');
+    press(480, 300); // right half, pair 8: '9'
+    EXPECT_EQ(cGame::touchedControl, '9');
+    cGame::touchLayout = 1;
+    press(300, 300);
+    EXPECT_EQ(cGame::touchedControl, -1);
+    m_airborne = false;
+    press(300, 100); // layout 1 on the ground: pair 3 is '1' within radius 30
+    EXPECT_EQ(cGame::touchedControl, '1');
+}
+
+TEST_F(RaceControlsTest, AFrameWithTooFewMarkersHasNoControlThere)
+{
+    SpriteSeam::hooks().getFrameMarkers = [](Object*, int32_t) {
+        IntArray* markers = IntArray::create(4); // pairs 0 and 1 only
+        markers->set(2, 100);
+        markers->set(3, 100);
+        return markers;
+    };
+    press(400, 100);
+    EXPECT_EQ(cGame::touchedControl, -1);
+    press(100, 100);
+    EXPECT_EQ(cGame::touchedControl, '8');
+}
