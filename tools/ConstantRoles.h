@@ -26,6 +26,7 @@ inline constexpr int32_t kVersionFallback = 305;
 // Resource packs (5.107): start-up, text, sound, rider parameters, tracks, sprites, fonts,
 // track-object sprites. Each may have sub-packs named pack + c291 + i.
 inline constexpr std::array<int32_t, 8> kPackNames = { 1, 2, 3, 295, 296, 297, 298, 299 };
+inline constexpr int32_t kSpritePack = 297; // entry N is sprite slot N
 // Other archive resources: the media-type string table (5.103) and the promotion file (9.102).
 inline constexpr std::array<int32_t, 2> kResourceNames = { 289, 25 };
 // Record stores (4.107): the save store and the store Rms::probe opens.

@@ -5,6 +5,7 @@
 #include "tools/ModifiedUtf8.h"
 #include "tools/SerialisedArray.h"
 #include "tools/SourceText.h"
+#include "tools/SpriteArt.h"
 #include "tools/TextPack.h"
 #include "tools/TextTableSource.h"
 
@@ -81,7 +82,7 @@ PackDefinition parsePackDefinition(std::string_view text, const std::string& sou
                 report("entry " + std::to_string(entry.number) + ": the table size is a number 0.." + std::to_string(kMaxArrayCount));
                 return;
             }
-        } else if (entry.generator == "texts" || entry.generator == "file") {
+        } else if (entry.generator == "texts" || entry.generator == "file" || entry.generator == "sprite") {
             if (!source::safeRelativePath(entry.argument)) {
                 report("entry " + std::to_string(entry.number) + ": \"" + entry.argument
                        + "\" must be a relative path inside the content folder");
@@ -89,7 +90,7 @@ PackDefinition parsePackDefinition(std::string_view text, const std::string& sou
             }
         } else if (!empty) {
             report("entry " + std::to_string(entry.number) + ": unknown generator \"" + entry.generator
-                   + "\" (known: cosine, sqrt, texts, file, empty)");
+                   + "\" (known: cosine, sqrt, texts, file, sprite, empty)");
             return;
         }
         definition.entries.push_back(std::move(entry));
@@ -113,6 +114,9 @@ std::optional<PackFiles> buildPack(const PackDefinition& definition, const std::
             pack.add(format, encodeArray(SerialisedArray::ints(cosineTable(entry.count))));
         } else if (entry.generator == "sqrt") {
             pack.add(format, encodeArray(SerialisedArray::ints(sqrtTable(entry.count))));
+        } else if (entry.generator == "sprite") {
+            if (auto sprite = buildSpriteArtBytes(contentDir / entry.argument, issues))
+                pack.add(format, std::move(*sprite));
         } else {
             const std::filesystem::path path = contentDir / entry.argument;
             auto bytes = source::readFile(path);

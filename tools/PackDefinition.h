@@ -6,6 +6,7 @@
 //   N FORMAT sqrt COUNT     entry N: serialised int[COUNT], the fixed-point square-root table
 //   N FORMAT texts FILE     entry N: a text pack built from the text table source FILE
 //   N FORMAT file FILE      entry N: the bytes of FILE as the payload
+//   N FORMAT sprite FILE    entry N: a sprite drawn as SVG, from the art source FILE (SpriteArt.h)
 //   N - empty               entry N: no bytes at all (not even a format byte)
 //   split N                 entries from N on go to the next sub-pack file
 //

@@ -8,6 +8,7 @@
 #include "tools/PackLint.h"
 #include "tools/PackWriter.h"
 #include "tools/SerialisedArray.h"
+#include "tools/SpriteDump.h"
 #include "tools/TextPack.h"
 
 #include <iomanip>
@@ -17,7 +18,7 @@ namespace tools {
 
 namespace {
 
-enum class EntryKind { Opaque, Arrays, Texts };
+enum class EntryKind { Opaque, Arrays, Texts, Sprites };
 
 std::string shown(std::u16string_view text) { return "\"" + escapeConstant(text) + "\""; }
 
@@ -120,6 +121,8 @@ bool dumpPack(std::ostream& out, std::span<const uint8_t> archive, const Archive
                 good = dumpArrayEntry(out, entry) && good;
             else if (kind == EntryKind::Texts)
                 good = dumpTextEntry(out, entry, pool[roles::kTextEncoding]) && good;
+            else if (kind == EntryKind::Sprites)
+                good = dumpSpriteEntry(out, entry) && good;
         }
         return good;
     } catch (const FormatError& error) {
@@ -166,6 +169,7 @@ bool dumpGameResources(std::ostream& out, std::span<const uint8_t> archive, cons
     for (int32_t constant : roles::kPackNames) {
         const EntryKind kind = constant == roles::kStartupPack ? EntryKind::Arrays
             : constant == roles::kTextPack                     ? EntryKind::Texts
+            : constant == roles::kSpritePack                   ? EntryKind::Sprites
                                                                : EntryKind::Opaque;
         good = dumpPack(out, archive, index, constant, pool, kind) && good;
     }

@@ -2,7 +2,7 @@
 // Listings of the game's resources inside an archive, for bardump and tests: every resource
 // pack named by a pack constant (its header, files and entries), decoded where the role says
 // what an entry holds (the start-up tables of pack constant 1 in full, every text of the text
-// tables of pack constant 2), and the media-type string table of constant 289.
+// tables of pack constant 2, the sprites of pack constant 297), and the media-type string table of constant 289.
 
 #include "tools/BarReader.h"
 

@@ -8,6 +8,9 @@
 //   bardump ARCHIVE                  index and decoded entries
 //   bardump --index ARCHIVE          index only
 //   bardump --extract NAME ARCHIVE   the raw bytes of one entry on standard output
+//   bardump --png PACK:ENTRY:FRAME OUT.png ARCHIVE
+//                                    frame FRAME of the sprite in entry ENTRY of the pack named by
+//                                    string constant PACK (297: the sprites), as a PNG
 
 #include "tools/AppJad.h"
 #include "tools/BarReader.h"
@@ -15,7 +18,9 @@
 #include "tools/FormatError.h"
 #include "tools/ModifiedUtf8.h"
 #include "tools/PackDump.h"
+#include "tools/SpriteDump.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -26,7 +31,7 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: bardump [--index | --extract NAME] ARCHIVE\n";
+    std::cerr << "usage: bardump [--index | --extract NAME | --png PACK:ENTRY:FRAME OUT.png] ARCHIVE\n";
     return 2;
 }
 
@@ -75,6 +80,8 @@ int main(int argc, char** argv)
 {
     bool indexOnly = false;
     std::string extract;
+    std::string png;
+    std::string pngOut;
     std::string path;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -82,6 +89,10 @@ int main(int argc, char** argv)
             indexOnly = true;
         else if (arg == "--extract" && i + 1 < argc)
             extract = argv[++i];
+        else if (arg == "--png" && i + 2 < argc) {
+            png = argv[++i];
+            pngOut = argv[++i];
+        }
         else if (!arg.empty() && arg[0] == '-')
             return usage();
         else if (path.empty())
@@ -124,6 +135,25 @@ int main(int argc, char** argv)
         }
         std::cout.write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
         return std::cout ? 0 : 2;
+    }
+
+    if (!png.empty()) {
+        int pack = 0, entry = 0, frame = 0;
+        char tail = 0;
+        if (std::sscanf(png.c_str(), "%d:%d:%d%c", &pack, &entry, &frame, &tail) != 3)
+            return usage();
+        std::vector<std::u16string> pool;
+        if (const auto* record = index.find(std::u16string_view(u"constants.bin"))) {
+            if (auto data = tools::entryData(archive, *record))
+                pool = tools::readConstantsLenient(*data).texts;
+        }
+        try {
+            tools::writeSpriteFramePng(archive, index, pool, pack, entry, frame, pngOut);
+        } catch (const tools::FormatError& error) {
+            std::cerr << "bardump: " << error.what() << "\n";
+            return 1;
+        }
+        return 0;
     }
 
     std::cout << "archive: " << path << " (" << archive.size() << " bytes)\n";
