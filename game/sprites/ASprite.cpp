@@ -6,6 +6,8 @@
 #include "runtime/String.h"
 #include "runtime/System.h"
 
+#include <algorithm>
+
 TOLV_REGISTER_CLASS(ASprite, ASprite::kClassId);
 
 tolv::Static<bool> ASprite::gcAfterLoad;
@@ -21,6 +23,12 @@ tolv::Static<IntArray*> ASprite::transformToMidp;
 tolv::Static<IntArray*> ASprite::composeFlipX;
 tolv::Static<IntArray*> ASprite::composeFlipY;
 tolv::Static<IntArray*> ASprite::composeRotate;
+tolv::Static<int32_t> ASprite::textWidth;
+tolv::Static<int32_t> ASprite::textHeight;
+tolv::Static<int32_t> ASprite::textStart;
+tolv::Static<int32_t> ASprite::textEnd;
+tolv::Static<int32_t> ASprite::savedPalette;
+tolv::Static<ShortArray*> ASprite::lineBreaks;
 
 namespace {
 
@@ -74,6 +82,8 @@ void ASprite::staticInit()
     composeFlipX = IntArray::fill({ 1, 0, 3, 2, 6, 7, 4, 5 });
     composeFlipY = IntArray::fill({ 2, 3, 0, 1, 5, 4, 7, 6 });
     composeRotate = IntArray::fill({ 4, 5, 6, 7, 3, 2, 1, 0 });
+    textStart = -1;
+    textEnd = -1;
 }
 
 int32_t ASprite::compose(IntArray* table, int32_t t)

@@ -210,6 +210,46 @@ public:
     // first. Reuses out when it is long enough; null when the frame has no markers.
     static IntArray* getFrameMarkers(ASprite* sprite, int32_t frame, IntArray* out, int32_t mode, int32_t module);
 
+    // --- Sprite fonts (ASpriteFont.cpp) --------------------------------------------------------
+    // A font is a sprite whose frame 0 gives the line metrics (the y of its first three frame
+    // modules: top, baseline of the glyphs' height, next line), frame 1 is the glyph of every
+    // character the map lacks, and every glyph frame's first frame module has the glyph's advance
+    // as its x. Text markup: "\\_" underline, "\\^" bold, "\\<digit>" palette, '$' a 23-pixel
+    // indent, code 1 + p palette p (255: the saved one), code 2 + f frame f as a glyph, line feeds.
+    //
+    // The character map: map[0] = N buckets, N pairs (char, frame), then blocks "bucket, k, k
+    // pairs" that replace a bucket by its first pair and these. A map that does not hold together
+    // (N < 1, a block's bucket outside 0..N-1, a block running past the map) is refused with a log
+    // line and leaves the font without a map (every character draws frame 1).
+    void setCharMap(ShortArray* map);
+    void initFontMetrics();
+    void initLineSpacing();
+    void initFontHeight();
+    void initSpaceAdvance();
+    int32_t mapChar(char16_t c);
+    // Measures s (or chars when s is null) over textStart..textEnd into textWidth and textHeight.
+    void measureText(String* s, CharArray* chars);
+    void drawText(javax_microedition_lcdui_Graphics* g, String* s, CharArray* chars, int32_t x, int32_t y, int32_t anchor, bool restorePalette);
+    void drawText(javax_microedition_lcdui_Graphics* g, String* s, int32_t x, int32_t y, int32_t anchor, bool restorePalette)
+    {
+        drawText(g, s, nullptr, x, y, anchor, restorePalette);
+    }
+    // The characters first..end-1 of s as lines separated by line feeds, each anchored on its own.
+    void drawTextPage(javax_microedition_lcdui_Graphics* g, String* s, int32_t x, int32_t y, int32_t anchor, int32_t first, int32_t end);
+    // The line breaks of text for width: lineBreaks[0] = n lines, then per line (end, width,
+    // style word: palette | 0x1000 bold | 0x2000 underline). The table grows past its first 33
+    // lines instead of running over.
+    ShortArray* wrapText(String* text, int32_t width);
+    // The text with a line feed (string constant 71) at every break that is not one already.
+    static String* wrapTextToString(ASprite* font, String* text, int32_t width);
+
+    static tolv::Static<int32_t> textWidth;
+    static tolv::Static<int32_t> textHeight;
+    static tolv::Static<int32_t> textStart;
+    static tolv::Static<int32_t> textEnd;
+    static tolv::Static<int32_t> savedPalette;
+    static tolv::Static<ShortArray*> lineBreaks;
+
     // --- Pixel blocks (ASpriteBlocks.cpp) ------------------------------------------------------
     // The W x H result of transform t of src (source H x W for t & 4) in decodeBuffer, or in
     // spareBuffer when src is decodeBuffer; src itself for t & 7 == 0. Null (logged) when the
