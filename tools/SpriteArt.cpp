@@ -188,6 +188,11 @@ std::vector<uint32_t> quantise(const std::vector<uint32_t>& opaqueColours, int32
     std::vector<Box> boxes;
     if (opaqueColours.empty() || n < 1)
         return {};
+    std::vector<uint32_t> distinct = opaqueColours;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    if (static_cast<int32_t>(distinct.size()) <= n)
+        return distinct; // every colour fits as it is
     boxes.push_back({ opaqueColours });
     boxes.back().measure();
     while (static_cast<int32_t>(boxes.size()) < n) {
@@ -200,7 +205,18 @@ std::vector<uint32_t> quantise(const std::vector<uint32_t>& opaqueColours, int32
         const int32_t shift = 16 - 8 * box.channel;
         std::stable_sort(box.colours.begin(), box.colours.end(),
                          [shift](uint32_t a, uint32_t b) { return ((a >> shift) & 0xFF) < ((b >> shift) & 0xFF); });
-        const size_t half = box.colours.size() / 2;
+        // Cut at the median, moved to where the channel's value changes, so one colour never
+        // lands in both halves.
+        size_t half = box.colours.size() / 2;
+        auto valueAt = [&](size_t i) { return (box.colours[i] >> shift) & 0xFF; };
+        size_t up = half, down = half;
+        while (up < box.colours.size() && valueAt(up) == valueAt(up - 1))
+            ++up;
+        while (down > 1 && valueAt(down) == valueAt(down - 1))
+            --down;
+        half = (up < box.colours.size() && up - half <= half - down) || down <= 1 ? up : down;
+        if (half >= box.colours.size() || half == 0)
+            half = box.colours.size() / 2;
         Box lower { std::vector<uint32_t>(box.colours.begin(), box.colours.begin() + static_cast<ptrdiff_t>(half)) };
         Box upper { std::vector<uint32_t>(box.colours.begin() + static_cast<ptrdiff_t>(half), box.colours.end()) };
         lower.measure();

@@ -437,17 +437,21 @@ void writePng(const Picture& picture, const char* path)
         throw FormatError(std::string(path) + ": writing the PNG failed");
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    // A picture without transparency is written without an alpha channel.
+    const bool opaque = std::all_of(picture.argb.begin(), picture.argb.end(), [](uint32_t c) { return (c >> 24) == 0xFF; });
+    const int channels = opaque ? 3 : 4;
+    png_set_IHDR(png, info, picture.width, picture.height, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    std::vector<uint8_t> row(static_cast<size_t>(picture.width) * 4);
+    std::vector<uint8_t> row(static_cast<size_t>(picture.width) * channels);
     for (int32_t y = 0; y < picture.height; ++y) {
         for (int32_t x = 0; x < picture.width; ++x) {
             uint32_t c = picture.argb[static_cast<size_t>(y) * picture.width + x];
-            row[x * 4] = static_cast<uint8_t>(c >> 16);
-            row[x * 4 + 1] = static_cast<uint8_t>(c >> 8);
-            row[x * 4 + 2] = static_cast<uint8_t>(c);
-            row[x * 4 + 3] = static_cast<uint8_t>(c >> 24);
+            row[x * channels] = static_cast<uint8_t>(c >> 16);
+            row[x * channels + 1] = static_cast<uint8_t>(c >> 8);
+            row[x * channels + 2] = static_cast<uint8_t>(c);
+            if (!opaque)
+                row[x * channels + 3] = static_cast<uint8_t>(c >> 24);
         }
         png_write_row(png, row.data());
     }

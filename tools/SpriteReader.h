@@ -32,7 +32,7 @@ struct Picture {
 };
 Picture renderFrame(const Sprite& sprite, int32_t frame, int32_t palette);
 
-// Writes a picture as a 32-bit RGBA PNG. Throws FormatError when the file cannot be written.
+// Writes a picture as a PNG: RGB when every pixel is opaque, else RGBA. Throws FormatError when the file cannot be written.
 void writePng(const Picture& picture, const char* path);
 
 }

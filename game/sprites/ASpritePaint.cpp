@@ -183,6 +183,15 @@ void ASprite::paintShape(javax_microedition_lcdui_Graphics* g, int32_t m, int32_
         }
         if (paintFlags & kTurn)
             start -= 90;
+        // The same arc swept counter-clockwise from a start in 0..359: Graphics draws nothing for
+        // negative angles, which mirrored and turned arcs have.
+        if (arc < 0) {
+            start += arc;
+            arc = -arc;
+        }
+        start %= 360;
+        if (start < 0)
+            start += 360;
         if (kind == kArc)
             g->drawArc(x, y, w, h, start, arc);
         else

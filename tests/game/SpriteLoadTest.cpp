@@ -151,8 +151,9 @@ TEST_F(SpriteTest, WidthFlagsReadTheSameSprite)
         EXPECT_EQ(s->getFrameWidth(0), 2);
         EXPECT_EQ(s->getAFrameTime(0, 0), 1);
         EXPECT_EQ(ints(s->getModulePixels(0), 4)[2], int32_t(0xFFFF0000));
-        if (flags & 0x20)
+        if (flags & 0x20) {
             EXPECT_EQ(s->moduleY->get(0), -7);
+        }
     }
 }
 

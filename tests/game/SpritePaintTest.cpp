@@ -209,12 +209,14 @@ TEST_F(SpriteTest, ClipRejectionAndTranslucentFills)
 
 TEST_F(SpriteTest, MirroredArcsAndTurnedTriangles)
 {
-    // An arc from 30 degrees over 45, mirrored horizontally, covers what an arc from 105 over
-    // 45 covers; a triangle turns with its frame module.
+    // A horizontal mirror reflects an arc about the vertical axis: start 0 over 90 becomes start
+    // 90 over 90, and the upper half (start 0 over 180) stays the upper half. A triangle turns
+    // with its frame module. (Graphics draws arcs by whole quadrants.)
     Sprite d;
-    Module arc { ModuleKind::FillArc, 20, 20, 0xFF0000FF, { 30, 45 }, {}, {} };
+    Module quarter { ModuleKind::FillArc, 20, 20, 0xFF0000FF, { 0, 90 }, {}, {} };
+    Module half { ModuleKind::FillArc, 20, 20, 0xFF0000FF, { 0, 180 }, {}, {} };
     Module wedge { ModuleKind::FillTriangle, 0, 0, 0xFF0000FF, { 8, 0, 0, 4 }, {}, {} };
-    d.modules = { arc, wedge };
+    d.modules = { quarter, half, wedge };
     ASprite* s = load(d);
     auto paint = [&](auto draw) {
         javax_microedition_lcdui_Image* target = javax_microedition_lcdui_Image::createImage(24, 24);
@@ -222,14 +224,23 @@ TEST_F(SpriteTest, MirroredArcsAndTurnedTriangles)
         draw(g);
         return pixelsOf(target);
     };
+    auto direct = [&](int32_t start, int32_t arc) {
+        return paint([&](auto* g) {
+            g->setColor(0x0000FF);
+            g->fillArc(2, 2, 20, 20, start, arc);
+        });
+    };
     auto mirrored = paint([&](auto* g) { s->paintModule(g, 0, 2, 2, 1); });
-    auto direct = paint([&](auto* g) {
-        g->setColor(0x0000FF);
-        g->fillArc(2, 2, 20, 20, 105, 45);
-    });
-    EXPECT_EQ(mirrored, direct);
-    EXPECT_NE(mirrored, paint([&](auto* g) { s->paintModule(g, 0, 2, 2, 0); }));
-    auto turned = paint([&](auto* g) { s->paintModule(g, 1, 12, 2, 4); });
+    EXPECT_EQ(mirrored, direct(90, 90));
+    EXPECT_NE(mirrored, direct(0, 90));
+    EXPECT_EQ(paint([&](auto* g) { s->paintModule(g, 1, 2, 2, 1); }), direct(0, 180));
+    // A vertical mirror negates both angles; a turn moves the start back 90 degrees. Both are
+    // drawn as the same arc with positive angles (Graphics draws nothing for negative ones).
+    EXPECT_EQ(paint([&](auto* g) { s->paintModule(g, 0, 2, 2, 2); }), direct(270, 90));
+    EXPECT_EQ(paint([&](auto* g) { s->paintModule(g, 0, 2, 2, 4); }), direct(270, 90));
+    EXPECT_EQ(paint([&](auto* g) { s->paintModule(g, 0, 2, 2, 3); }), direct(180, 90));
+    EXPECT_NE(direct(270, 90), direct(0, 90));
+    auto turned = paint([&](auto* g) { s->paintModule(g, 2, 12, 2, 4); });
     auto expected = paint([&](auto* g) {
         g->setColor(0x0000FF);
         g->fillTriangle(12, 2, 12, 10, 8, 2); // (8, 0) -> (0, 8); (0, 4) -> (-4, 0)
