@@ -44,6 +44,7 @@ struct ArtSource {
     std::string svg;
     int32_t originX = 0, originY = 0;
     int32_t colours = 0;
+    int64_t matte = -1; // RGB, or -1 for none
     std::vector<PieceSource> pieces;
     std::vector<std::pair<int, std::vector<Placement>>> frames;
     struct Anim {
@@ -71,6 +72,12 @@ ArtSource parseArt(std::string_view text, const std::string& name, Issues& issue
         } else if (key == "colours" && w.size() == 2) {
             if (!source::parseNumber(w[1], 256, art.colours) || art.colours < 2)
                 report("colours is a number 2..256 (the transparent colour included)");
+        } else if (key == "matte" && w.size() == 2) {
+            const std::string& hex = w[1];
+            if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                report("expected \"matte RRGGBB\"");
+            else
+                art.matte = std::stol(hex, nullptr, 16);
         } else if (key == "piece" && w.size() == 3) {
             for (const auto& p : art.pieces)
                 if (p.name == w[1])
@@ -269,7 +276,16 @@ std::optional<sprite::Sprite> buildSpriteArt(std::string_view text, const std::f
             for (int32_t y = 0; y < image.height; ++y) {
                 for (int32_t x = 0; x < image.width; ++x) {
                     uint32_t& p = image.argb[static_cast<size_t>(y) * image.width + x];
-                    if ((p >> 24) < kOpaqueFrom) {
+                    const uint32_t a = p >> 24;
+                    if (art.matte >= 0 && a > 0) {
+                        // Edges blend into the background the picture will be shown on.
+                        uint32_t out = 0xFF000000u;
+                        for (int shift = 0; shift <= 16; shift += 8) {
+                            const uint32_t c = (p >> shift) & 0xFF, m = (static_cast<uint32_t>(art.matte) >> shift) & 0xFF;
+                            out |= ((c * a + m * (255 - a) + 127) / 255) << shift;
+                        }
+                        p = out;
+                    } else if (a < kOpaqueFrom) {
                         p = 0;
                         continue;
                     }

@@ -9,6 +9,8 @@
 //   svg      FILE                the picture, relative to the source's folder
 //   origin   X Y                 the picture's point that becomes every frame's origin
 //   colours  N                   palette size, 2..256, the transparent colour included
+//   matte    RRGGBB              optional: the background the sprite is shown on; edge pixels
+//                                are blended into it and kept, instead of cut at half alpha
 //   piece    NAME ELEMENT-ID     a piece: the element with that id and its children
 //   frame    N PIECE[@DX,DY] ... frame N (numbered from 0 in order): pieces, each moved by (DX, DY)
 //   anim     N TICKS FRAMES ...  animation N: frames shown TICKS ticks (66 ms) each; FRAMES are

@@ -20,6 +20,7 @@ namespace {
 constexpr const char* kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="160" height="60">
   <g id="squares"><rect x="0" y="0" width="64" height="10" fill="#ff0000"/><rect x="64" y="0" width="64" height="10" fill="#ff0000"/></g>
   <g id="bar"><rect x="20" y="40" width="100" height="6" fill="#0000ff"/></g>
+  <g id="glass"><rect x="0" y="50" width="4" height="4" fill="#ff0000" fill-opacity="0.5"/></g>
 </svg>)";
 
 class SpriteArtTest : public ::testing::Test {
@@ -94,6 +95,22 @@ TEST_F(SpriteArtTest, MistakesAreReportedWithTheirLines)
         ASSERT_FALSE(issues.empty());
         EXPECT_EQ(issues[0].line, c.line) << issues[0].format();
     }
+}
+
+TEST_F(SpriteArtTest, MatteBlendsEdgesIntoTheBackground)
+{
+    // Half-transparent red: kept as red without a matte (alpha from half up counts as opaque),
+    // blended to pink over a white matte.
+    Issues issues;
+    auto plain = build("svg pic.svg\ncolours 4\npiece g glass\nframe 0 g\n", issues);
+    auto matte = build("svg pic.svg\ncolours 4\nmatte FFFFFF\npiece g glass\nframe 0 g\n", issues);
+    ASSERT_TRUE(plain && matte);
+    EXPECT_EQ(plain->palettes[0], (std::vector<uint32_t> { sprite::kTransparent, 0xFFFF0000 }));
+    ASSERT_EQ(matte->palettes[0].size(), 2u);
+    const uint32_t pink = matte->palettes[0][1];
+    EXPECT_EQ(pink & 0xFFFF0000, 0xFFFF0000);
+    EXPECT_NEAR(int((pink >> 8) & 0xFF), 0x80, 1);
+    EXPECT_EQ((pink >> 8) & 0xFF, pink & 0xFF);
 }
 
 TEST(SpriteArtQuantise, MedianCutKeepsDistinctColoursAndMergesNearOnes)
