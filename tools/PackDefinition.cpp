@@ -5,6 +5,7 @@
 #include "tools/ModifiedUtf8.h"
 #include "tools/SerialisedArray.h"
 #include "tools/SourceText.h"
+#include "tools/FontArt.h"
 #include "tools/SpriteArt.h"
 #include "tools/TextPack.h"
 #include "tools/TextTableSource.h"
@@ -82,7 +83,8 @@ PackDefinition parsePackDefinition(std::string_view text, const std::string& sou
                 report("entry " + std::to_string(entry.number) + ": the table size is a number 0.." + std::to_string(kMaxArrayCount));
                 return;
             }
-        } else if (entry.generator == "texts" || entry.generator == "file" || entry.generator == "sprite") {
+        } else if (entry.generator == "texts" || entry.generator == "file" || entry.generator == "sprite"
+                   || entry.generator == "font" || entry.generator == "charmap") {
             if (!source::safeRelativePath(entry.argument)) {
                 report("entry " + std::to_string(entry.number) + ": \"" + entry.argument
                        + "\" must be a relative path inside the content folder");
@@ -90,7 +92,7 @@ PackDefinition parsePackDefinition(std::string_view text, const std::string& sou
             }
         } else if (!empty) {
             report("entry " + std::to_string(entry.number) + ": unknown generator \"" + entry.generator
-                   + "\" (known: cosine, sqrt, texts, file, sprite, empty)");
+                   + "\" (known: cosine, sqrt, texts, file, sprite, font, charmap, empty)");
             return;
         }
         definition.entries.push_back(std::move(entry));
@@ -117,6 +119,12 @@ std::optional<PackFiles> buildPack(const PackDefinition& definition, const std::
         } else if (entry.generator == "sprite") {
             if (auto sprite = buildSpriteArtBytes(contentDir / entry.argument, issues))
                 pack.add(format, std::move(*sprite));
+        } else if (entry.generator == "font") {
+            if (auto font = buildFontBytes(contentDir / entry.argument, issues))
+                pack.add(format, std::move(*font));
+        } else if (entry.generator == "charmap") {
+            if (auto map = buildCharMapEntry(contentDir / entry.argument, issues))
+                pack.add(format, std::move(*map));
         } else {
             const std::filesystem::path path = contentDir / entry.argument;
             auto bytes = source::readFile(path);
