@@ -95,7 +95,17 @@ std::optional<std::u16string> readCharset(const std::filesystem::path& path, Iss
         source::forEachLine(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), [&](int, std::string_view line) {
             if (!line.empty() && line[0] == '#')
                 return;
-            for (const std::string& word : source::words(line)) {
+            // Not source::words: '#' is a character of the list here, not a comment.
+            std::vector<std::string> items;
+            for (size_t pos = 0; pos < line.size();) {
+                const size_t start = line.find_first_not_of(" \t", pos);
+                if (start == std::string_view::npos)
+                    break;
+                const size_t end = std::min(line.find_first_of(" \t", start), line.size());
+                items.emplace_back(line.substr(start, end - start));
+                pos = end;
+            }
+            for (const std::string& word : items) {
                 if (word == "\\s") {
                     chars.push_back(u' ');
                     continue;
