@@ -8,6 +8,16 @@
 #include <algorithm>
 #include <cmath>
 
+// librsvg lays out text through pango and fontconfig, which keep their font caches until the
+// process ends; the leak checker of sanitizer builds is told that these are not ours.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\nleak:libpangocairo-1.0.so\n"
+           "leak:librsvg-2.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libharfbuzz.so\n";
+}
+#endif
+
 namespace tools {
 
 namespace {
