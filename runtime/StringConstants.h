@@ -57,6 +57,12 @@ inline constexpr int32_t kSaveStoreName = 294;     // settings and progress
 inline constexpr int32_t kThreadTextClose = 193;
 inline constexpr int32_t kThreadTextOpen = 371;
 
+// Sprite text and number formats.
+inline constexpr int32_t kTextProfileLabel = 234;  // the profiling scope of sprite-font drawing
+inline constexpr int32_t kGroupSpace = 275;        // thousands separator of most languages
+inline constexpr int32_t kMinusSign = 293;
+inline constexpr int32_t kMinuteSeparator = 302;   // between minutes and seconds of a time
+
 // More resources and separators.
 inline constexpr int32_t kMediaTypeTable = 289;    // the media-type string table
 inline constexpr int32_t kSubPackSeparator = 291;  // pack + this + i names sub-pack i; the decimal point

@@ -10,6 +10,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev
   libfluidsynth-dev timgm6mb-soundfont
   libopencore-amrnb-dev
+  librsvg2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgc-dev libpixman-1-dev
   xvfb xauth xz-utils

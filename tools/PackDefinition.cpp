@@ -7,6 +7,8 @@
 #include "tools/SerialisedArray.h"
 #include "tools/SoundSynth.h"
 #include "tools/SourceText.h"
+#include "tools/FontArt.h"
+#include "tools/SpriteArt.h"
 #include "tools/TextPack.h"
 #include "tools/TextTableSource.h"
 
@@ -84,7 +86,8 @@ PackDefinition parsePackDefinition(std::string_view text, const std::string& sou
                 return;
             }
         } else if (entry.generator == "texts" || entry.generator == "file" || entry.generator == "rider"
-                   || entry.generator == "sound") {
+                   || entry.generator == "sound" || entry.generator == "sprite"
+                   || entry.generator == "font" || entry.generator == "charmap") {
             if (!source::safeRelativePath(entry.argument)) {
                 report("entry " + std::to_string(entry.number) + ": \"" + entry.argument
                        + "\" must be a relative path inside the content folder");
@@ -92,7 +95,7 @@ PackDefinition parsePackDefinition(std::string_view text, const std::string& sou
             }
         } else if (!empty) {
             report("entry " + std::to_string(entry.number) + ": unknown generator \"" + entry.generator
-                   + "\" (known: cosine, sqrt, texts, file, rider, sound, empty)");
+                   + "\" (known: cosine, sqrt, texts, file, rider, sound, sprite, font, charmap, empty)");
             return;
         }
         definition.entries.push_back(std::move(entry));
@@ -116,6 +119,15 @@ std::optional<PackFiles> buildPack(const PackDefinition& definition, const std::
             pack.add(format, encodeArray(SerialisedArray::ints(cosineTable(entry.count))));
         } else if (entry.generator == "sqrt") {
             pack.add(format, encodeArray(SerialisedArray::ints(sqrtTable(entry.count))));
+        } else if (entry.generator == "sprite") {
+            if (auto sprite = buildSpriteArtBytes(contentDir / entry.argument, issues))
+                pack.add(format, std::move(*sprite));
+        } else if (entry.generator == "font") {
+            if (auto font = buildFontBytes(contentDir / entry.argument, issues))
+                pack.add(format, std::move(*font));
+        } else if (entry.generator == "charmap") {
+            if (auto map = buildCharMapEntry(contentDir / entry.argument, issues))
+                pack.add(format, std::move(*map));
         } else {
             const std::filesystem::path path = contentDir / entry.argument;
             auto bytes = source::readFile(path);

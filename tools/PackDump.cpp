@@ -9,6 +9,7 @@
 #include "tools/PackLint.h"
 #include "tools/PackWriter.h"
 #include "tools/SerialisedArray.h"
+#include "tools/SpriteDump.h"
 #include "tools/TextPack.h"
 
 #include <iomanip>
@@ -20,7 +21,7 @@ namespace sc = tolv::sc;
 
 namespace {
 
-enum class EntryKind { Opaque, Arrays, Texts };
+enum class EntryKind { Opaque, Arrays, Texts, Sprites };
 
 std::string shown(std::u16string_view text) { return "\"" + escapeConstant(text) + "\""; }
 
@@ -123,6 +124,8 @@ bool dumpPack(std::ostream& out, std::span<const uint8_t> archive, const Archive
                 good = dumpArrayEntry(out, entry) && good;
             else if (kind == EntryKind::Texts)
                 good = dumpTextEntry(out, entry, pool[sc::kTextEncoding]) && good;
+            else if (kind == EntryKind::Sprites)
+                good = dumpSpriteEntry(out, entry) && good;
         }
         return good;
     } catch (const FormatError& error) {
@@ -169,6 +172,7 @@ bool dumpGameResources(std::ostream& out, std::span<const uint8_t> archive, cons
     for (int32_t constant : roles::kPackNames) {
         const EntryKind kind = constant == sc::kStartupPack ? EntryKind::Arrays
             : constant == sc::kTextPack                     ? EntryKind::Texts
+            : constant == sc::kSpritePack                   ? EntryKind::Sprites
                                                                : EntryKind::Opaque;
         good = dumpPack(out, archive, index, constant, pool, kind) && good;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Listings of the game's resources inside an archive, for bardump and tests: every resource
 // pack named by a pack constant (its header, files and entries), decoded where the role says
-// what an entry holds (the start-up tables in full, every text of the text tables), and the
-// media-type string table.
+// what an entry holds (the start-up tables in full, every text of the text tables, the sprites of
+// the sprite pack), and the media-type string table.
 
 #include "tools/BarReader.h"
 

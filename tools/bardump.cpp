@@ -10,6 +10,7 @@
 //   bardump ARCHIVE                  index and decoded entries
 //   bardump --index ARCHIVE          index only
 //   bardump --extract NAME ARCHIVE   the raw bytes of one entry on standard output
+//   bardump --png P:E:F OUT ARCHIVE  frame F of sprite entry E of pack constant P, written as a PNG
 
 #include "tools/AppJad.h"
 #include "tools/BarReader.h"
@@ -17,8 +18,10 @@
 #include "tools/FormatError.h"
 #include "tools/ModifiedUtf8.h"
 #include "tools/PackDump.h"
+#include "tools/SpriteDump.h"
 #include "tools/TrackPack.h"
 
+#include <cstdio>
 #include <exception>
 #include <iomanip>
 #include <iostream>
@@ -28,7 +31,7 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: bardump [--index | --extract NAME] ARCHIVE\n";
+    std::cerr << "usage: bardump [--index | --extract NAME | --png PACK:ENTRY:FRAME OUT] ARCHIVE\n";
     return 2;
 }
 
@@ -71,7 +74,7 @@ void dumpAppJad(std::span<const uint8_t> data)
         std::cout << "note: " << issue.format() << "\n";
 }
 
-int dump(const std::string& path, bool indexOnly, const std::string& extract)
+int dump(const std::string& path, bool indexOnly, const std::string& extract, const std::string& png, const std::string& pngOut)
 {
     tools::ArchiveFile file = tools::readArchiveFile(path);
     if (!file.error.empty()) {
@@ -94,6 +97,25 @@ int dump(const std::string& path, bool indexOnly, const std::string& extract)
         }
         std::cout.write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
         return std::cout ? 0 : 2;
+    }
+
+    if (!png.empty()) {
+        int pack = 0, entry = 0, frame = 0;
+        char tail = 0;
+        if (std::sscanf(png.c_str(), "%d:%d:%d%c", &pack, &entry, &frame, &tail) != 3)
+            return usage();
+        std::vector<std::u16string> pool;
+        if (const auto* record = index.find(std::u16string_view(u"constants.bin"))) {
+            if (auto data = tools::entryData(archive, *record))
+                pool = tools::readConstantsLenient(*data).texts;
+        }
+        try {
+            tools::writeSpriteFramePng(archive, index, pool, pack, entry, frame, pngOut);
+        } catch (const tools::FormatError& error) {
+            std::cerr << "bardump: " << error.what() << "\n";
+            return 1;
+        }
+        return 0;
     }
 
     std::cout << "archive: " << path << " (" << file.fileSize << " bytes)\n";
@@ -140,6 +162,8 @@ int main(int argc, char** argv)
 {
     bool indexOnly = false;
     std::string extract;
+    std::string png;
+    std::string pngOut;
     std::string path;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -147,7 +171,10 @@ int main(int argc, char** argv)
             indexOnly = true;
         else if (arg == "--extract" && i + 1 < argc)
             extract = argv[++i];
-        else if (!arg.empty() && arg[0] == '-')
+        else if (arg == "--png" && i + 2 < argc) {
+            png = argv[++i];
+            pngOut = argv[++i];
+        } else if (!arg.empty() && arg[0] == '-')
             return usage();
         else if (path.empty())
             path = arg;
@@ -158,7 +185,7 @@ int main(int argc, char** argv)
         return usage();
     // Every failure ends in a message and a failing status, never in an uncaught exception.
     try {
-        return dump(path, indexOnly, extract);
+        return dump(path, indexOnly, extract, png, pngOut);
     } catch (const std::exception& error) {
         std::cerr << "bardump: " << path << ": " << error.what() << "\n";
         return 2;

@@ -1,0 +1,367 @@
+#pragma once
+// ASprite: one picture of the game (riders, track objects, menus, HUD pieces, font glyphs), loaded
+// from one sprite pack entry. A sprite is a small hierarchy:
+//
+//   module        one drawable piece: an image (pixels through a palette), a rectangle, an arc,
+//                 a triangle, or an invisible marker (a named point)
+//   frame module  one module placed at an offset inside a frame, optionally mirrored or turned
+//   frame         consecutive frame modules, with a bounding rectangle
+//   anim frame    one frame shown for a number of 66 ms ticks at an offset, mirrored or turned
+//   animation     consecutive animation frames (played by ASpriteInstance)
+//
+// The byte format is documented in tools/SpriteData.h; tools/SpriteWriter.h writes it.
+//
+// Loading checks every byte it reads: a truncated or damaged sprite (a read past the data, an
+// unknown module type, more than 16 palettes, a negative data size, a frame or animation that
+// names a module, frame module or frame that does not exist, pixel data that ends before its
+// module is full or names a colour past the palette) is refused as a whole with one log line:
+// the sprite then has no modules, frames or animations and paints nothing.
+//
+// Using a sprite:
+//   - `load` once, then `buildModuleImages(p, 0, -1, -1)` for every palette p the game shows
+//     (optionally after `setCacheMode(sprite, true)` for pixel blocks instead of Images), then
+//     `freeSourceData` to drop the encoded pixels and palettes.
+//   - `paintFrame`, `paintAnimFrame`, `paintModule` draw at a point of a Graphics with the
+//     transform bits 1 (mirror x), 2 (mirror y), 4 (turn 90 degrees clockwise), applied in that
+//     order; `getFrameBounds` and `getFrameRect` measure exactly what painting covers;
+//     `getFrameMarkers` reads a frame's marker points.
+//   - `setPalette` selects the palette decoding and painting use.
+//
+// Indexes given to the accessors and painters are checked: a bad one raises
+// ArrayIndexOutOfBoundsException as the pending exception (painters draw nothing then).
+//
+// Pixels are 32-bit ARGB; 0x00FF00FF is the transparent key of the palettes. All sprite code runs
+// on the game thread: the decode buffer, the spare buffer and the bounds pass are shared statics.
+
+#include "runtime/Arrays.h"
+#include "runtime/Object.h"
+#include "runtime/Statics.h"
+
+#include <cstdint>
+
+class javax_microedition_lcdui_Graphics;
+class String;
+
+class ASprite : public Object {
+public:
+    static constexpr int32_t kClassId = 116;
+
+    // Module kinds.
+    enum ModuleKind : int32_t {
+        kImage = 0,
+        kRect = 1,
+        kFillRect = 2,
+        kArc = 3,
+        kFillArc = 4,
+        kMarker = 5,
+        kTriangle = 6,
+        kFillTriangle = 7,
+    };
+
+    // Transform bits of frame modules, animation frames and the paint calls.
+    enum Transform : int32_t {
+        kMirrorX = 1,
+        kMirrorY = 2,
+        kTurn = 4,
+        kNoMarker = 0x10, // frame-module flag: left out of marker queries
+    };
+
+    // Sprite flags.
+    enum Flag : int32_t {
+        kFlagWideSizes = 0x10,
+        kFlagModulePositions = 0x20,
+        kFlagWideDataSizes = 0x80,
+        kFlagWideOffsets = 0x400,
+        kFlagComputedRects = 0x1000,
+        kFlagPooledRects = 0x8000,
+        kFlagPixelData = 0x1000000,
+        kFlagLegacyPixelData = 0x8, // unsupported, but also opens image building and painting
+    };
+
+    // Palette formats and pixel encodings (see tools/SpriteData.h).
+    enum PaletteFormat : int32_t { kPalette8888 = 0x8888, kPalette4444 = 0x4444, kPalette5515 = 0x5515, kPalette6505 = 0x6505 };
+    enum PixelEncoding : int32_t {
+        kRunNibble = 0x64F0,
+        kRunOrSingle = 0x27F1,
+        kRunOrLiteral = 0x56F2,
+        kPacked4 = 0x1600,
+        kPacked2 = 0x0400,
+        kPacked1 = 0x0200,
+        kAlphaIndex = static_cast<int16_t>(0xA562),
+        kRunLiteralAlpha = static_cast<int16_t>(0xA256),
+        kRunNibbleAlpha = static_cast<int16_t>(0xA640), // recognised, not decoded
+    };
+
+    static constexpr int32_t kTransparentKey = 0x00FF00FF;
+    static constexpr int32_t kMaxPalettes = 16;
+    static constexpr int32_t kOwnDecodeBufferSize = 40000;
+    static constexpr int32_t kLargeDecodeBufferSize = 65025; // 255 x 255: the game's scratch block
+    static constexpr int32_t kSpareBufferSize = 8000;
+
+    static void listRefs(tolv::RefList& refs);
+
+    // new ASprite(): every field 0, false or null.
+    static ASprite* create();
+
+    // --- Loading (ASpriteLoad.cpp) ---------------------------------------------------------
+    // Reads one sprite from data at offset. The two trailing values are not read. A damaged
+    // sprite is refused (logged) and left empty.
+    void load(ByteArray* data, int32_t offset, int32_t, int32_t);
+    void load(ByteArray* data, int32_t offset) { load(data, offset, 0xFFFFFF, 1); }
+    // Whether the last load succeeded.
+    bool isLoaded() { return loaded; }
+
+    // Drops the module, frame and animation tables, the module maps, the palettes and the caches.
+    void unload();
+    // Drops the palettes and the encoded pixels once the module images are built; runs the
+    // collector when gcAfterLoad is set. Painting goes on from the caches.
+    void freeSourceData();
+
+    // --- Accessors ---------------------------------------------------------------------------
+    int32_t getModuleCount() { return moduleCount; }
+    int32_t getModuleWidth(int32_t module);
+    int32_t getModuleHeight(int32_t module);
+    int32_t getModuleKind(int32_t module);
+    int32_t getFrameModuleX(int32_t frame, int32_t i);
+    int32_t getFrameModuleY(int32_t frame, int32_t i);
+    int32_t getFrameFModuleCount(int32_t frame);
+    int32_t getFModuleModule(int32_t frame, int32_t i);
+    int32_t getFModuleFlags(int32_t frame, int32_t i);
+    int32_t getAnimCount();
+    int32_t getAFrameCount(int32_t anim);
+    int32_t getAFrameTime(int32_t anim, int32_t aframe);
+    int32_t getAFrameFrame(int32_t anim, int32_t aframe);
+    int32_t getFrameCount();
+    int32_t getFrameX(int32_t frame);
+    int32_t getFrameY(int32_t frame);
+    int32_t getFrameWidth(int32_t frame);
+    int32_t getFrameHeight(int32_t frame);
+    IntArray* getPalette(int32_t p);
+    bool hasModuleData() { return modulePixelData && moduleDataOffset; }
+    ByteArray* getModuleData() { return modulePixelData; }
+    int32_t getModuleDataOffset(int32_t module);
+    // The index in shapeValues of the module's first shape value, or -1.
+    int32_t getShapeStart(int32_t module);
+    int32_t getCurrentPalette() { return currentPalette; }
+    int32_t getFontHeight() { return fontHeight; }
+    int32_t getLineSpacing() { return lineSpacing; }
+    int32_t getCharSpacing() { return charSpacing; }
+    int32_t getSpaceAdvance() { return spaceAdvance; }
+    void clearCharSpacing() { charSpacing = 0; }
+    int32_t getCharAdvance(int32_t frame) { return getFrameModuleX(frame, 0); }
+    void setModuleMap(int32_t i) { moduleMapIndex = i; }
+    int32_t getModuleMap() { return moduleMapIndex; }
+    bool expect(int32_t, bool ok) { return ok; }
+    // out[0] := from - 1, then the position of every ch in text[from, to), then to; returns the
+    // number of pieces. Positions that do not fit out are not stored (the count is still right).
+    static int32_t splitAt(String* text, int32_t from, int32_t to, char16_t ch, IntArray* out);
+
+    // --- Palettes and decoding (ASpritePalettes.cpp) ------------------------------------------
+    // Slot 6: selects palette p when 0 <= p < paletteCount.
+    virtual void setPalette(int32_t p);
+    // palettes[p] := colours (the array itself).
+    void replacePalette(int32_t p, IntArray* colours);
+    // Alpha of every colour of palette p: scaled ((old x alpha) >> 8), or set on every colour,
+    // or (onlyVisible) set on the colours that are neither the key nor fully transparent.
+    void setPaletteAlpha(int32_t p, int32_t alpha, bool onlyVisible, bool scale);
+    void setPaletteAlphaAuto(int32_t p, int32_t alpha) { setPaletteAlpha(p, alpha, hasTransparency, hasTranslucency); }
+    // Alpha of the visible colours of palette p := the red channel of the same colour of alphaPalette.
+    void applyAlphaPalette(int32_t p, int32_t alphaPalette);
+    void applyLastAlphaPalette(int32_t p) { applyAlphaPalette(p, paletteCount - 1); }
+    // Decodes w x h pixels at data[offset] with the current palette into decodeBuffer. False when
+    // there is no current palette, the module does not fit the buffer or the data is damaged.
+    bool decodeModuleImage(ByteArray* data, int32_t offset, int32_t w, int32_t h);
+    // The module's pixels in decodeBuffer (valid until the next decode or transform), or null
+    // when the source data was freed or decoding failed.
+    IntArray* getModulePixels(int32_t module);
+    // decodeBuffer, or spareBuffer when avoid is decodeBuffer; each made on first use.
+    static IntArray* tempBuffer(IntArray* avoid);
+    // decodeBuffer := new int[65025], also the game's scratch block.
+    static void useLargeDecodeBuffer();
+
+    // --- Module image caches (ASpriteCaches.cpp) -----------------------------------------------
+    static void setCacheMode(ASprite* sprite, bool on);
+    // Builds (sourcePalette -1) or shares (sourcePalette >= 0) the images of modules
+    // firstModule..lastModule (-1: the last) for palette.
+    void buildModuleImages(int32_t palette, int32_t firstModule, int32_t lastModule, int32_t sourcePalette);
+    void ensureModuleCache(int32_t palette);
+    void storeModuleImage(IntArray* pixels, int32_t w, int32_t h, int32_t palette, int32_t module);
+    // The Image of module for palette, or null.
+    Object* getModuleCache(int32_t module, int32_t palette);
+    void freeModuleCaches();
+    // Adds a palette slot to the cache of the current form; its index, or -1.
+    int32_t addPaletteSlot();
+
+    // --- Painting and geometry (ASpritePaint.cpp) ---------------------------------------------
+    void paintAnimFrame(javax_microedition_lcdui_Graphics* g, int32_t anim, int32_t aframe, int32_t x, int32_t y, int32_t flags, int32_t, int32_t);
+    void paintFrame(javax_microedition_lcdui_Graphics* g, int32_t frame, int32_t x, int32_t y, int32_t flags, int32_t, int32_t);
+    void paintFrameModule(javax_microedition_lcdui_Graphics* g, int32_t frame, int32_t i, int32_t x, int32_t y, int32_t flags);
+    void paintModule(javax_microedition_lcdui_Graphics* g, int32_t module, int32_t x, int32_t y, int32_t flags);
+    // rect := {left, top, right, bottom} of the frame (or frame module) as painted at (x, y).
+    void getFrameBounds(IntArray* rect, int32_t frame, int32_t x, int32_t y, int32_t flags);
+    void getFModuleBounds(IntArray* rect, int32_t frame, int32_t i, int32_t x, int32_t y, int32_t flags);
+    // The frame's rectangle without its marker frame modules (the first one always counts),
+    // placed at (x, y), mirrored by flags bits 0 and 1.
+    static void getFrameRect(ASprite* sprite, IntArray* rect, int32_t frame, int32_t x, int32_t y, int32_t flags);
+    void getModuleRect(IntArray* rect, int32_t module, int32_t x, int32_t y, int32_t flags);
+    // Marker frame modules of frame (flag 0x10 clear) that use module (or any with -1).
+    int32_t countFrameMarkers(int32_t frame, int32_t module);
+    // mode bit 0: 4 values per marker (x, y, module, index), else 2 (x, y); mode >= 2: the count
+    // first. Reuses out when it is long enough; null when the frame has no markers.
+    static IntArray* getFrameMarkers(ASprite* sprite, int32_t frame, IntArray* out, int32_t mode, int32_t module);
+
+    // --- Sprite fonts (ASpriteFont.cpp) --------------------------------------------------------
+    // A font is a sprite whose frame 0 gives the line metrics (the y of its first three frame
+    // modules: top, baseline of the glyphs' height, next line), frame 1 is the glyph of every
+    // character the map lacks, and every glyph frame's first frame module has the glyph's advance
+    // as its x. Text markup: "\\_" underline, "\\^" bold, "\\<digit>" palette, '$' a 23-pixel
+    // indent, code 1 + p palette p (255: the saved one), code 2 + f frame f as a glyph, line feeds.
+    //
+    // The character map: map[0] = N buckets, N pairs (char, frame), then blocks "bucket, k, k
+    // pairs" that replace a bucket by its first pair and these. A map that does not hold together
+    // (N < 1, a block's bucket outside 0..N-1, a block running past the map) is refused with a log
+    // line and leaves the font without a map (every character draws frame 1).
+    void setCharMap(ShortArray* map);
+    void initFontMetrics();
+    void initLineSpacing();
+    void initFontHeight();
+    void initSpaceAdvance();
+    int32_t mapChar(char16_t c);
+    // Measures s (or chars when s is null) over textStart..textEnd into textWidth and textHeight.
+    void measureText(String* s, CharArray* chars);
+    void drawText(javax_microedition_lcdui_Graphics* g, String* s, CharArray* chars, int32_t x, int32_t y, int32_t anchor, bool restorePalette);
+    void drawText(javax_microedition_lcdui_Graphics* g, String* s, int32_t x, int32_t y, int32_t anchor, bool restorePalette)
+    {
+        drawText(g, s, nullptr, x, y, anchor, restorePalette);
+    }
+    // The characters first..end-1 of s as lines separated by line feeds, each anchored on its own.
+    void drawTextPage(javax_microedition_lcdui_Graphics* g, String* s, int32_t x, int32_t y, int32_t anchor, int32_t first, int32_t end);
+    // The line breaks of text for width: lineBreaks[0] = n lines, then per line (end, width,
+    // style word: palette | 0x1000 bold | 0x2000 underline). The table grows past its first 33
+    // lines instead of running over.
+    ShortArray* wrapText(String* text, int32_t width);
+    // The text with a line feed (string constant 71) at every break that is not one already.
+    static String* wrapTextToString(ASprite* font, String* text, int32_t width);
+
+    static tolv::Static<int32_t> textWidth;
+    static tolv::Static<int32_t> textHeight;
+    static tolv::Static<int32_t> textStart;
+    static tolv::Static<int32_t> textEnd;
+    static tolv::Static<int32_t> savedPalette;
+    static tolv::Static<ShortArray*> lineBreaks;
+
+    // --- Pixel blocks (ASpriteBlocks.cpp) ------------------------------------------------------
+    // The W x H result of transform t of src (source H x W for t & 4) in decodeBuffer, or in
+    // spareBuffer when src is decodeBuffer; src itself for t & 7 == 0. Null (logged) when the
+    // block does not fit the target.
+    static IntArray* transformPixels(IntArray* src, int32_t w, int32_t h, int32_t t);
+    // Operations nothing in the game calls (one table test covers them).
+    static int32_t greyFromRed(int32_t c);
+    static IntArray* setBlockAlpha(IntArray* src, IntArray* dst, int32_t n, int32_t alpha, bool skipKey, bool scale);
+    static IntArray* greyscaleBlock(IntArray* src, IntArray* dst, int32_t n, int32_t amount, int32_t alpha, bool skipKey, bool keepAlpha);
+    static void applyAlphaGradient(IntArray* pixels, int32_t w, int32_t h, int32_t mode, int32_t alphaA, int32_t alphaB, int32_t marginA, int32_t marginB);
+
+    // --- Statics ------------------------------------------------------------------------------
+    static tolv::Static<bool> gcAfterLoad;
+    static tolv::Static<IntArray*> rectScratch;
+    static tolv::Static<IntArray*> decodeBuffer;
+    static tolv::Static<IntArray*> spareBuffer;
+    static tolv::Static<int32_t> boundsMode;
+    static tolv::Static<int32_t> boundsMinX;
+    static tolv::Static<int32_t> boundsMinY;
+    static tolv::Static<int32_t> boundsMaxX;
+    static tolv::Static<int32_t> boundsMaxY;
+    static tolv::Static<IntArray*> transformToMidp;
+    static tolv::Static<IntArray*> composeFlipX;
+    static tolv::Static<IntArray*> composeFlipY;
+    static tolv::Static<IntArray*> composeRotate;
+    // The static initialiser: the flag, the scratch rectangle, the spare buffer and the tables.
+    static void staticInit();
+    // t' = table[t & 7] | (t & ~7).
+    static int32_t compose(IntArray* table, int32_t t);
+
+    // --- Fields, in declaration order ---------------------------------------------------------
+    int32_t fontHeight;
+    int32_t lineSpacing;
+    int32_t charSpacing;
+    int32_t spaceAdvance;
+    int32_t topOffset;
+    bool underline;
+    bool bold;
+    ObjectArray* charMapBuckets;
+    int16_t charMapBucketCount;
+    int32_t moduleCount;
+    ShortArray* moduleX;
+    ShortArray* moduleY;
+    ShortArray* moduleWidth;
+    ShortArray* moduleHeight;
+    ShortArray* shapeValues;
+    ShortArray* shapeIndex;
+    ByteArray* frameFModuleCount;
+    ShortArray* frameFirstFModule;
+    Array* frameRects; // ByteArray, or ShortArray with flag 0x400
+    Array* collisionRects;
+    ShortArray* frameFirstCollisionRect;
+    ByteArray* fmoduleModule;
+    ByteArray* fmoduleFlags;
+    ShortArray* fmoduleX;
+    ShortArray* fmoduleY;
+    ByteArray* animAFrameCount;
+    ShortArray* animFirstAFrame;
+    ByteArray* aframeFrame;
+    ByteArray* aframeTime;
+    ByteArray* aframeX;
+    ByteArray* aframeY;
+    ByteArray* aframeFlags;
+    ObjectArray* moduleMaps;
+    int32_t moduleMapIndex;
+    ByteArray* modulePixelData;
+    IntArray* moduleDataOffset;
+    int32_t flags;
+    ObjectArray* palettes;
+    int32_t paletteCount;
+    int32_t coloursPerPalette;
+    int32_t currentPalette;
+    bool hasTransparency;
+    bool hasTranslucency;
+    int32_t cacheMode;
+    int32_t pixelEncoding;
+    int32_t runIndexMask;
+    int32_t runIndexBits;
+    ObjectArray* pixelCache;
+    ObjectArray* imageCache;
+    ByteArray* moduleType;
+    IntArray* moduleColour;
+    bool loaded;
+
+    // Section readers, each (data, offset) -> the offset after its section, or -1 when the data
+    // ends early or is damaged (`load` then refuses the sprite).
+    int32_t loadModules(ByteArray* data, int32_t offset);
+    int32_t loadFModules(ByteArray* data, int32_t offset);
+    int32_t loadFrames(ByteArray* data, int32_t offset);
+    int32_t loadAFrames(ByteArray* data, int32_t offset);
+    int32_t loadAnims(ByteArray* data, int32_t offset);
+    int32_t loadPaletteData(ByteArray* data, int32_t offset, int32_t);
+    // count values into dst from dstOffset: signed bytes (byteMode) or little-endian shorts.
+    // The offset after them, or -1 when the data ends first.
+    static int32_t readShorts(ByteArray* data, int32_t offset, ShortArray* dst, int32_t dstOffset, int32_t count, bool byteMode);
+
+private:
+    // Drops every table the loader made (a refused sprite paints nothing).
+    void clearTables();
+    // Cross-checks the tables: every frame, frame module and animation frame names things that exist.
+    bool checkReferences();
+    // Whether the sprite has module pixels to build or paint (flag bit 24 or 3).
+    bool hasPixelFlag() { return (flags & (kFlagPixelData | kFlagLegacyPixelData)) != 0; }
+    // The module index after the selected module map, or -1 (pending exception) when invalid.
+    int32_t mapModule(int32_t module);
+    void paintShape(javax_microedition_lcdui_Graphics* g, int32_t m, int32_t kind, int32_t x, int32_t y, int32_t w, int32_t h, int32_t flags);
+    void paintImageModule(javax_microedition_lcdui_Graphics* g, int32_t m, int32_t x, int32_t y, int32_t flags);
+    int32_t frameModuleIndex(int32_t frame, int32_t i);
+    int32_t animFrameIndex(int32_t anim, int32_t aframe);
+    int32_t frameRectValue(int32_t frame, int32_t k, bool isSize);
+    // Computes the frame rectangles with the bounds pass (flag 0x1000).
+    void computeFrameRects();
+    // The module's decode source is consistent: called by the loader for every image module.
+    bool validateModuleData(int32_t module);
+};

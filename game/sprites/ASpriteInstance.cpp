@@ -1,0 +1,120 @@
+#include "game/sprites/ASpriteInstance.h"
+
+#include "game/sprites/ASprite.h"
+
+#include "runtime/Class.h"
+#include "runtime/ObjectManager.h"
+#include "runtime/StaticClass.h"
+
+TOLV_REGISTER_CLASS(ASpriteInstance, ASpriteInstance::kClassId);
+
+tolv::Static<int32_t> ASpriteInstance::tickLength;
+
+namespace {
+
+const tolv::StaticInitializerRegistrar s_initializer(11, 1, &ASpriteInstance::staticInit);
+
+}
+
+void ASpriteInstance::listRefs(tolv::RefList& refs)
+{
+    refs.add<ASpriteInstance>(&ASpriteInstance::sprite);
+    refs.add<ASpriteInstance>(&ASpriteInstance::queue);
+}
+
+void ASpriteInstance::staticInit() { tickLength = (66 << 12) / 1000; }
+
+ASpriteInstance* ASpriteInstance::create()
+{
+    ASpriteInstance* instance = tolv::allocObject<ASpriteInstance>();
+    if (instance)
+        instance->initFields();
+    return instance;
+}
+
+void ASpriteInstance::initFields() { finished = true; }
+
+bool ASpriteInstance::validAnim(int32_t a) { return sprite && a >= 0 && a < sprite->getAnimCount(); }
+
+int32_t ASpriteInstance::durationOf(int32_t i)
+{
+    if (anim < 0 || !sprite)
+        return 0;
+    return sprite->getAFrameTime(anim, i) * tickLength;
+}
+
+void ASpriteInstance::setAnimLoop(int32_t a, bool loopIt)
+{
+    if (a == anim && !finished)
+        return;
+    aframe = 0;
+    anim = a;
+    loop = loopIt;
+    if (!validAnim(a)) {
+        // Nothing to play: the player stays finished instead of stepping through nothing.
+        frameDuration = 0;
+        finished = true;
+        return;
+    }
+    frameDuration = durationOf(0);
+    finished = false;
+}
+
+bool ASpriteInstance::nextQueued()
+{
+    if (!queue || queueIndex + 1 >= queue->count() || queue->get(queueIndex + 1) < 0)
+        return false;
+    queueIndex = static_cast<int8_t>(queueIndex + 1);
+    finished = true;
+    setAnimLoop(queue->get(queueIndex), loop);
+    return !finished;
+}
+
+void ASpriteInstance::update(int32_t dt)
+{
+    if (finished || !sprite)
+        return;
+    // Frames passed without time: more than a whole animation of them means no frame lasts any
+    // time, and the loop would never end.
+    int32_t idleSteps = 0;
+    while (time >= frameDuration) {
+        if (frameDuration <= 0 && ++idleSteps > sprite->getAFrameCount(anim) + 1) {
+            finished = true;
+            break;
+        }
+        if (frameDuration > 0)
+            idleSteps = 0;
+        time -= frameDuration;
+        aframe += 1;
+        if (aframe < sprite->getAFrameCount(anim) || nextQueued()) {
+            frameDuration = durationOf(aframe);
+        } else if (finished) {
+            break; // the queue named an animation the sprite does not have
+        } else if (loop) {
+            aframe = 0;
+            frameDuration = durationOf(0);
+        } else {
+            aframe -= 1;
+            finished = true;
+            break;
+        }
+    }
+    time += dt;
+}
+
+void ASpriteInstance::paint(javax_microedition_lcdui_Graphics* g)
+{
+    if (!sprite)
+        return;
+    const int32_t saved = sprite->getCurrentPalette();
+    sprite->setPalette(palette);
+    if (frameDuration >= 0) {
+        if (anim >= 0 && anim < sprite->getAnimCount())
+            sprite->paintAnimFrame(g, anim, aframe, x, y, flags, 0, 0);
+    } else if (anim >= 0) {
+        sprite->paintModule(g, anim, x, y, flags);
+    } else if (aframe >= 0) {
+        sprite->paintFrame(g, aframe, x, y, flags, 0, 0);
+    }
+    sprite->setPalette(saved);
+}

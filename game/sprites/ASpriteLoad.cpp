@@ -1,0 +1,390 @@
+// Loading a sprite: the header, the five sections, the palette section (ASpritePalettes.cpp),
+// the cross-checks and the computed frame rectangles.
+
+#include "game/sprites/ASprite.h"
+#include "game/sprites/SpriteCursor.h"
+
+#include "runtime/Log.h"
+#include "runtime/System.h"
+
+namespace {
+
+constexpr int32_t kVersion = 0x05DF;
+
+ShortArray* newShorts(int32_t n) { return ShortArray::create(n); }
+ByteArray* newBytes(int32_t n) { return ByteArray::create(n); }
+
+}
+
+int32_t ASprite::readShorts(ByteArray* data, int32_t offset, ShortArray* dst, int32_t dstOffset, int32_t count, bool byteMode)
+{
+    SpriteCursor in(data, offset);
+    if (!dst || !dst->checkRange(dstOffset, count))
+        return -1;
+    for (int32_t i = 0; i < count && in.ok(); ++i)
+        dst->set(dstOffset + i, static_cast<int16_t>(byteMode ? in.s8() : in.s16()));
+    return in.ok() ? in.position() : -1;
+}
+
+int32_t ASprite::loadModules(ByteArray* data, int32_t offset)
+{
+    SpriteCursor in(data, offset);
+    const int32_t n = in.count();
+    moduleCount = n;
+    if (!in.ok() || n <= 0)
+        return in.ok() ? in.position() : -1;
+    if (flags & kFlagModulePositions) {
+        moduleX = newShorts(n);
+        moduleY = newShorts(n);
+    }
+    moduleWidth = newShorts(n);
+    moduleHeight = newShorts(n);
+    moduleType = newBytes(n);
+    moduleColour = IntArray::create(n);
+    if (!moduleWidth || !moduleHeight || !moduleType || !moduleColour || ((flags & kFlagModulePositions) && (!moduleX || !moduleY)))
+        return -1;
+    // Shape values are collected first and packed after the last record.
+    int32_t shapeCount = 0;
+    int32_t shapeModules = 0;
+    const int32_t start = in.position();
+    for (int32_t pass = 0; pass < 2 && in.ok(); ++pass) {
+        in.seek(start);
+        int32_t value = 0;
+        int32_t pair = 0;
+        for (int32_t m = 0; m < n && in.ok(); ++m) {
+            const int32_t type = in.u8();
+            int32_t kind = -1;
+            switch (type) {
+            case 0x00: kind = kImage; break;
+            case 0xFF: kind = kRect; break;
+            case 0xFE: kind = kFillRect; break;
+            case 0xFC: kind = kArc; break;
+            case 0xFB: kind = kFillArc; break;
+            case 0xFD: kind = kMarker; break;
+            case 0xFA: kind = kTriangle; break;
+            case 0xF9: kind = kFillTriangle; break;
+            }
+            if (kind < 0) {
+                // The record's layout is unknown: nothing after it can be read.
+                in.fail("module %d has the unknown type 0x%02X", m, type);
+                break;
+            }
+            const bool hasColour = kind != kImage && kind != kMarker;
+            const int32_t colour = hasColour ? in.s32() : 0;
+            int32_t x = 0, y = 0;
+            if (kind == kImage && (flags & kFlagModulePositions)) {
+                x = in.s16();
+                y = in.s16();
+            }
+            int32_t w = 0, h = 0;
+            if (kind <= kMarker) {
+                w = (flags & kFlagWideSizes) ? in.u16() : in.u8();
+                h = (flags & kFlagWideSizes) ? in.u16() : in.u8();
+            }
+            const int32_t values = kind == kArc || kind == kFillArc ? 2 : kind >= kTriangle ? 4 : 0;
+            if (pass == 0) {
+                for (int32_t k = 0; k < values; ++k)
+                    in.s16();
+                shapeCount += values;
+                shapeModules += values > 0;
+                continue;
+            }
+            moduleType->set(m, static_cast<int8_t>(kind));
+            moduleColour->set(m, colour);
+            moduleWidth->set(m, static_cast<int16_t>(w));
+            moduleHeight->set(m, static_cast<int16_t>(h));
+            if (moduleX) {
+                moduleX->set(m, static_cast<int16_t>(x));
+                moduleY->set(m, static_cast<int16_t>(y));
+            }
+            if (values > 0) {
+                shapeIndex->set(pair++, static_cast<int16_t>(m));
+                shapeIndex->set(pair++, static_cast<int16_t>(value));
+                for (int32_t k = 0; k < values; ++k)
+                    shapeValues->set(value++, static_cast<int16_t>(in.s16()));
+            }
+        }
+        if (pass == 0 && in.ok()) {
+            shapeValues = newShorts(shapeCount);
+            shapeIndex = newShorts(shapeModules * 2);
+            if (!shapeValues || !shapeIndex)
+                return -1;
+        }
+    }
+    return in.ok() ? in.position() : -1;
+}
+
+int32_t ASprite::loadFModules(ByteArray* data, int32_t offset)
+{
+    SpriteCursor in(data, offset);
+    const int32_t n = in.count();
+    if (!in.ok() || n <= 0)
+        return in.ok() ? in.position() : -1;
+    fmoduleModule = newBytes(n);
+    fmoduleX = newShorts(n);
+    fmoduleY = newShorts(n);
+    fmoduleFlags = newBytes(n);
+    if (!fmoduleModule || !fmoduleX || !fmoduleY || !fmoduleFlags)
+        return -1;
+    const bool wide = flags & kFlagWideOffsets;
+    for (int32_t i = 0; i < n && in.ok(); ++i) {
+        fmoduleModule->set(i, static_cast<int8_t>(in.u8()));
+        fmoduleX->set(i, static_cast<int16_t>(wide ? in.s16() : in.s8()));
+        fmoduleY->set(i, static_cast<int16_t>(wide ? in.s16() : in.s8()));
+        fmoduleFlags->set(i, static_cast<int8_t>(in.u8()));
+    }
+    return in.ok() ? in.position() : -1;
+}
+
+int32_t ASprite::loadFrames(ByteArray* data, int32_t offset)
+{
+    SpriteCursor in(data, offset);
+    const bool wide = flags & kFlagWideOffsets;
+    if (flags & kFlagPooledRects) {
+        const int32_t c = in.count();
+        if (c > 0 && in.ok()) {
+            if (wide) {
+                ShortArray* rects = newShorts(c * 4);
+                collisionRects = rects;
+                if (!rects)
+                    return -1;
+                in.seek(readShorts(data, in.position(), rects, 0, c * 4, false));
+            } else {
+                ByteArray* rects = newBytes(c * 4);
+                collisionRects = rects;
+                if (!rects)
+                    return -1;
+                for (int32_t i = 0; i < c * 4 && in.ok(); ++i)
+                    rects->set(i, static_cast<int8_t>(in.s8()));
+            }
+        }
+    }
+    const int32_t n = in.count();
+    if (!in.ok() || n <= 0)
+        return in.ok() ? in.position() : -1;
+    frameFModuleCount = newBytes(n);
+    frameFirstFModule = newShorts(n);
+    if (flags & kFlagPooledRects)
+        frameFirstCollisionRect = newShorts(n + 1);
+    if (!frameFModuleCount || !frameFirstFModule || ((flags & kFlagPooledRects) && !frameFirstCollisionRect))
+        return -1;
+    int32_t pooled = 0;
+    for (int32_t i = 0; i < n && in.ok(); ++i) {
+        frameFModuleCount->set(i, static_cast<int8_t>(in.u8()));
+        frameFirstFModule->set(i, static_cast<int16_t>(in.s16()));
+        if (frameFirstCollisionRect) {
+            frameFirstCollisionRect->set(i, static_cast<int16_t>(pooled));
+            pooled += in.s8();
+        }
+    }
+    if (frameFirstCollisionRect)
+        frameFirstCollisionRect->set(n, static_cast<int16_t>(pooled));
+    if (!(flags & kFlagComputedRects) && in.ok()) {
+        if (wide) {
+            ShortArray* rects = newShorts(n * 4);
+            frameRects = rects;
+            if (!rects)
+                return -1;
+            in.seek(readShorts(data, in.position(), rects, 0, n * 4, false));
+        } else {
+            ByteArray* rects = newBytes(n * 4);
+            frameRects = rects;
+            if (!rects)
+                return -1;
+            for (int32_t i = 0; i < n * 4 && in.ok(); ++i)
+                rects->set(i, static_cast<int8_t>(in.s8()));
+        }
+    }
+    return in.ok() ? in.position() : -1;
+}
+
+int32_t ASprite::loadAFrames(ByteArray* data, int32_t offset)
+{
+    SpriteCursor in(data, offset);
+    const int32_t n = in.count();
+    if (!in.ok() || n <= 0)
+        return in.ok() ? in.position() : -1;
+    aframeFrame = newBytes(n);
+    aframeTime = newBytes(n);
+    aframeX = newBytes(n);
+    aframeY = newBytes(n);
+    aframeFlags = newBytes(n);
+    if (!aframeFrame || !aframeTime || !aframeX || !aframeY || !aframeFlags)
+        return -1;
+    for (int32_t i = 0; i < n && in.ok(); ++i) {
+        aframeFrame->set(i, static_cast<int8_t>(in.u8()));
+        aframeTime->set(i, static_cast<int8_t>(in.u8()));
+        aframeX->set(i, static_cast<int8_t>(in.s8()));
+        aframeY->set(i, static_cast<int8_t>(in.s8()));
+        aframeFlags->set(i, static_cast<int8_t>(in.u8()));
+    }
+    return in.ok() ? in.position() : -1;
+}
+
+int32_t ASprite::loadAnims(ByteArray* data, int32_t offset)
+{
+    SpriteCursor in(data, offset);
+    const int32_t n = in.count();
+    if (!in.ok() || n <= 0)
+        return in.ok() ? in.position() : -1;
+    animAFrameCount = newBytes(n);
+    animFirstAFrame = newShorts(n);
+    if (!animAFrameCount || !animFirstAFrame)
+        return -1;
+    for (int32_t i = 0; i < n && in.ok(); ++i) {
+        animAFrameCount->set(i, static_cast<int8_t>(in.u8()));
+        animFirstAFrame->set(i, static_cast<int16_t>(in.s16()));
+    }
+    return in.ok() ? in.position() : -1;
+}
+
+void ASprite::clearTables()
+{
+    moduleCount = 0;
+    moduleX = moduleY = moduleWidth = moduleHeight = shapeValues = shapeIndex = nullptr;
+    frameFModuleCount = nullptr;
+    frameFirstFModule = nullptr;
+    frameRects = collisionRects = nullptr;
+    frameFirstCollisionRect = nullptr;
+    fmoduleModule = fmoduleFlags = nullptr;
+    fmoduleX = fmoduleY = nullptr;
+    animAFrameCount = nullptr;
+    animFirstAFrame = nullptr;
+    aframeFrame = aframeTime = aframeX = aframeY = aframeFlags = nullptr;
+    moduleMaps = nullptr;
+    moduleMapIndex = -1;
+    modulePixelData = nullptr;
+    moduleDataOffset = nullptr;
+    palettes = nullptr;
+    paletteCount = 0;
+    coloursPerPalette = 0;
+    currentPalette = 0;
+    moduleType = nullptr;
+    moduleColour = nullptr;
+}
+
+bool ASprite::checkReferences()
+{
+    const int32_t fmodules = fmoduleModule ? fmoduleModule->count() : 0;
+    const int32_t frames = getFrameCount();
+    const int32_t aframes = aframeFrame ? aframeFrame->count() : 0;
+    for (int32_t i = 0; i < fmodules; ++i) {
+        int32_t m = (fmoduleModule->get(i) & 0xFF) | (fmoduleFlags->get(i) & 0xC0) << 2;
+        if (m >= moduleCount) {
+            tolv::log("ASprite::load(): frame module %d names module %d of %d\n", i, m, moduleCount);
+            return false;
+        }
+    }
+    for (int32_t f = 0; f < frames; ++f) {
+        int32_t count = frameFModuleCount->get(f) & 0xFF;
+        int32_t first = frameFirstFModule->get(f);
+        if (count > 0 && (first < 0 || first + count > fmodules)) {
+            tolv::log("ASprite::load(): frame %d names frame modules %d..%d of %d\n", f, first, first + count - 1, fmodules);
+            return false;
+        }
+    }
+    for (int32_t i = 0; i < aframes; ++i) {
+        int32_t f = (aframeFrame->get(i) & 0xFF) | (aframeFlags->get(i) & 0xC0) << 2;
+        if (f >= frames) {
+            tolv::log("ASprite::load(): animation frame %d names frame %d of %d\n", i, f, frames);
+            return false;
+        }
+    }
+    for (int32_t a = 0; a < getAnimCount(); ++a) {
+        int32_t count = animAFrameCount->get(a) & 0xFF;
+        int32_t first = animFirstAFrame->get(a);
+        if (count > 0 && (first < 0 || first + count > aframes)) {
+            tolv::log("ASprite::load(): animation %d names animation frames %d..%d of %d\n", a, first, first + count - 1, aframes);
+            return false;
+        }
+    }
+    return true;
+}
+
+void ASprite::computeFrameRects()
+{
+    const int32_t n = getFrameCount();
+    IntArray* rect = IntArray::create(4);
+    if (!rect)
+        return;
+    const bool wide = flags & kFlagWideOffsets;
+    Array* rects = wide ? static_cast<Array*>(newShorts(n * 4)) : static_cast<Array*>(newBytes(n * 4));
+    frameRects = rects;
+    if (!rects)
+        return;
+    for (int32_t f = 0; f < n; ++f) {
+        getFrameBounds(rect, f, 0, 0, 0);
+        const int32_t left = rect->get(0), top = rect->get(1);
+        const int32_t values[4] = { left, top, rect->get(2) - left, rect->get(3) - top };
+        for (int32_t k = 0; k < 4; ++k) {
+            if (wide)
+                static_cast<ShortArray*>(frameRects)->set(f * 4 + k, static_cast<int16_t>(values[k]));
+            else
+                static_cast<ByteArray*>(frameRects)->set(f * 4 + k, static_cast<int8_t>(values[k]));
+        }
+    }
+}
+
+void ASprite::load(ByteArray* data, int32_t offset, int32_t, int32_t)
+{
+    loaded = false;
+    if (!data) {
+        tolv::log("ASprite::load(): no data\n");
+        return;
+    }
+    if (gcAfterLoad)
+        java_lang_System::gc();
+    SpriteCursor header(data, offset);
+    const int32_t version = header.u16();
+    flags = header.s32();
+    int32_t at = header.ok() ? header.position() : -1;
+    // A different version is only a note: the data is read as this version.
+    if (header.ok() && version != kVersion)
+        tolv::log("ASprite::load(): version %d, reading as %d\n", version, kVersion);
+
+    const char* section = "header";
+    if (at >= 0) {
+        section = "modules";
+        at = loadModules(data, at);
+    }
+    if (at >= 0) {
+        section = "frame modules";
+        at = loadFModules(data, at);
+    }
+    if (at >= 0) {
+        section = "frames";
+        at = loadFrames(data, at);
+    }
+    if (at >= 0) {
+        section = "animation frames";
+        at = loadAFrames(data, at);
+    }
+    if (at >= 0) {
+        section = "animations";
+        at = loadAnims(data, at);
+    }
+    if (at >= 0 && moduleCount > 0 && (flags & kFlagPixelData)) {
+        section = "palettes and pixels";
+        at = loadPaletteData(data, at, 0);
+    }
+    if (at >= 0) {
+        section = "references";
+        if (!checkReferences())
+            at = -1;
+    }
+    if (at < 0) {
+        tolv::log("ASprite::load(): damaged sprite data at offset %d (%s); the sprite is refused\n", offset, section);
+        clearTables();
+        flags = 0;
+        return;
+    }
+    if (moduleCount > 0) {
+        moduleMaps = ObjectArray::create(16);
+        moduleMapIndex = -1;
+        if ((flags & kFlagComputedRects) && getFrameCount() > 0)
+            computeFrameRects();
+    }
+    loaded = true;
+    if (gcAfterLoad)
+        java_lang_System::gc();
+}

@@ -1,0 +1,69 @@
+// The bitmap font class the game offers and never uses: one hand-packed 2-bit glyph, widths,
+// unknown characters, and cached drawing with and without a cache.
+
+#include "game/sprites/BitmapFont.h"
+#include "tests/game/SpriteFixture.h"
+
+TEST_F(SpriteTest, BitmapFontGlyphs)
+{
+    BitmapFont* font = BitmapFont::create();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->id, BitmapFont::counter);
+    // Glyph 'A', 3 x 2, two bits per pixel, four pixels a byte: values 1 2 0 / 3 1 0.
+    font->charset = tolv::newString(std::u16string_view(u"A"));
+    font->widths = ByteArray::fill({ 3 });
+    font->data = ByteArray::fill({ int8_t(1 | 2 << 2 | 3 << 6), 1 });
+    font->glyphStart = IntArray::fill({ 0 });
+    font->height = 2;
+    font->byteShift = 2;
+    font->pixelMask = 3;
+    font->bitShift = 1;
+    font->valueMask = 3;
+    font->spaceWidth = 4;
+    font->setColor(0x102030);
+    IntArray* out = IntArray::create(6);
+    font->decodeGlyph(0, out);
+    EXPECT_EQ(ints(out), (std::vector<int32_t> { int32_t(0xFF102030), 0, 0, 0, int32_t(0xFF102030), 0 }));
+    font->setShadeColor(0xFFFFFF);
+    font->decodeGlyph(0, out);
+    EXPECT_EQ(ints(out), (std::vector<int32_t> { int32_t(0xFF102030), -1, 0, -1, int32_t(0xFF102030), 0 }));
+
+    EXPECT_EQ(font->charWidth(u'A'), 3);
+    EXPECT_EQ(font->charWidth(u' '), 4);
+    EXPECT_EQ(font->charWidth(u'|'), 0);
+    EXPECT_EQ(font->charWidth(u'B'), 0);
+
+    javax_microedition_lcdui_Image* target = javax_microedition_lcdui_Image::createImage(8, 4);
+    javax_microedition_lcdui_Graphics* g = target->getGraphics();
+    EXPECT_EQ(font->drawChar(g, u'A', 0, 0), 0); // not loaded yet
+    font->loaded = true;
+    EXPECT_EQ(font->drawChar(g, u'B', 0, 0), 0);
+    EXPECT_EQ(font->drawCharOrSpace(g, u' ', 0, 0), 4);
+    EXPECT_EQ(font->drawCharOrSpace(g, u'|', 0, 0), 0);
+    EXPECT_EQ(pixelsOf(target), std::vector<int32_t>(32, int32_t(0xFF000000)));
+    EXPECT_EQ(font->drawChar(g, u'A', 1, 1), 3);
+    const auto direct = pixelsOf(target);
+    EXPECT_EQ(direct[9], screen(0xFF102030));
+    EXPECT_EQ(direct[10], screen(0xFFFFFFFF));
+
+    // Without a cache the cached form draws the same; with one, the second draw reuses the Image.
+    for (int32_t capacity : { 0, 2 }) {
+        BitmapFont::cacheCapacity = capacity;
+        if (capacity) {
+            BitmapFont::cacheImages = ObjectArray::create(capacity);
+            BitmapFont::cacheChars = CharArray::create(capacity);
+            BitmapFont::cacheKeys = IntArray::create(capacity);
+        }
+        javax_microedition_lcdui_Image* cached = javax_microedition_lcdui_Image::createImage(8, 4);
+        EXPECT_EQ(font->drawCharCached(cached->getGraphics(), u'A', 1, 1), 3);
+        EXPECT_EQ(pixelsOf(cached), direct);
+        if (capacity) {
+            Object* image = BitmapFont::cacheImages->get(BitmapFont::cacheLast);
+            ASSERT_NE(image, nullptr);
+            font->drawCharCached(cached->getGraphics(), u'A', 1, 1);
+            EXPECT_EQ(BitmapFont::cacheImages->get(BitmapFont::cacheLast), image);
+        }
+    }
+    BitmapFont::cacheCapacity = 0;
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+}

@@ -1,0 +1,251 @@
+// Sprite fonts on a small fixture font whose every glyph paints one pixel of a colour that names
+// the glyph and the palette, so the picture records every glyph draw: the character map, the
+// metrics, the markup, anchors, pages, and the line wrapping.
+
+#include "tests/game/SpriteFixture.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <tuple>
+
+using namespace tools::sprite;
+
+namespace {
+
+// Frame k >= 2 is the glyph of kChars[k]; frame 1 the fallback glyph; frame 0 the metrics
+// (top 0, height 10, line spacing 2).
+constexpr char16_t kChars[] = { 0, 0, u' ', u'_', u'A', u'B', u'C', u'?', u'$' };
+constexpr int32_t kAdvance[] = { 0, 5, 4, 5, 6, 7, 8, 3, 3 };
+constexpr int32_t kGlyphs = 9;
+constexpr int32_t kPalettes = 3;
+
+uint32_t colourOf(int32_t k, int32_t p) { return 0xFF00FC00u | uint32_t(k * 24) << 16 | uint32_t(p * 64); }
+
+Sprite fontSprite()
+{
+    Sprite d;
+    Module marker { ModuleKind::Marker, 0, 0, 0, {}, {}, {} };
+    d.modules.push_back(marker);
+    for (int32_t k = 0; k < kGlyphs; ++k) {
+        Module dot;
+        dot.width = dot.height = 1;
+        dot.pixels = { static_cast<uint8_t>(k) };
+        d.modules.push_back(dot);
+    }
+    d.frames.push_back({ { { 0, 0, 0, 0 }, { 0, 0, 10, 0 }, { 0, 0, 12, 0 } }, {} });
+    for (int32_t k = 1; k < kGlyphs; ++k)
+        d.frames.push_back({ { { 0, kAdvance[k], 0, 0 }, { 1 + k, 0, 0, 0 } }, {} });
+    for (int32_t p = 0; p < kPalettes; ++p) {
+        std::vector<uint32_t> palette;
+        for (int32_t k = 0; k < kGlyphs; ++k)
+            palette.push_back(colourOf(k, p));
+        d.palettes.push_back(palette);
+    }
+    d.encoding = kPacked4;
+    return d;
+}
+
+struct Dot {
+    int32_t x, y, glyph, palette;
+    bool operator==(const Dot&) const = default;
+    bool operator<(const Dot& o) const { return std::tie(y, x, glyph, palette) < std::tie(o.y, o.x, o.glyph, o.palette); }
+};
+
+class SpriteFontTest : public SpriteTest {
+protected:
+    void SetUp() override
+    {
+        SpriteTest::SetUp();
+        font = load(fontSprite());
+        ASSERT_TRUE(font->isLoaded());
+        for (int32_t p = 0; p < kPalettes; ++p)
+            font->buildModuleImages(p, 0, -1, -1);
+        std::vector<int32_t> map { 4 };
+        // Buckets by char mod 4; the extension blocks give the rest.
+        std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>> buckets;
+        for (int32_t k = 2; k < kGlyphs; ++k)
+            buckets[kChars[k] % 4].push_back({ kChars[k], k });
+        for (int32_t b = 0; b < 4; ++b) {
+            map.push_back(buckets[b].empty() ? -1 : buckets[b][0].first);
+            map.push_back(buckets[b].empty() ? 1 : buckets[b][0].second);
+        }
+        for (int32_t b = 0; b < 4; ++b) {
+            if (buckets[b].size() < 2)
+                continue;
+            map.push_back(b);
+            map.push_back(static_cast<int32_t>(buckets[b].size() - 1));
+            for (size_t i = 1; i < buckets[b].size(); ++i) {
+                map.push_back(buckets[b][i].first);
+                map.push_back(buckets[b][i].second);
+            }
+        }
+        ShortArray* shorts = ShortArray::create(static_cast<int32_t>(map.size()));
+        for (size_t i = 0; i < map.size(); ++i)
+            shorts->set(static_cast<int32_t>(i), static_cast<int16_t>(map[i]));
+        font->setCharMap(shorts);
+        for (int32_t k = 0; k < kGlyphs; ++k)
+            for (int32_t p = 0; p < kPalettes; ++p)
+                m_dots[screen(colourOf(k, p))] = { k, p };
+    }
+
+    // The glyph draws of painting: one dot per glyph, found by its colour.
+    std::vector<Dot> draws(const std::function<void(javax_microedition_lcdui_Graphics*)>& paint)
+    {
+        javax_microedition_lcdui_Image* target = javax_microedition_lcdui_Image::createImage(120, 60);
+        paint(target->getGraphics());
+        std::vector<int32_t> px = pixelsOf(target);
+        std::vector<Dot> out;
+        for (int32_t i = 0; i < 120 * 60; ++i) {
+            if (px[i] == int32_t(0xFF000000))
+                continue;
+            auto found = m_dots.find(px[i]);
+            EXPECT_NE(found, m_dots.end()) << "a pixel of no glyph at " << i % 120 << "," << i / 120;
+            if (found != m_dots.end())
+                out.push_back({ i % 120, i / 120, found->second.first, found->second.second });
+        }
+        return out;
+    }
+
+    static String* str(std::u16string_view text) { return tolv::newString(text); }
+
+    ASprite* font = nullptr;
+    std::map<int32_t, std::pair<int32_t, int32_t>> m_dots;
+};
+
+}
+
+TEST_F(SpriteFontTest, CharacterMapLookups)
+{
+    EXPECT_EQ(font->mapChar(u'A'), 4);   // first pair of its bucket
+    EXPECT_EQ(font->mapChar(u'$'), 8);   // an extension
+    EXPECT_EQ(font->mapChar(u'D'), 1);   // a miss
+    EXPECT_EQ(font->mapChar(char16_t(0x8041)), 1); // from 0x8000 up nothing matches
+    // A later block for the same bucket replaces the earlier one's pairs, keeping the first pair.
+    ShortArray* map = ShortArray::fill({ 2, 32, 2, 65, 4, 0, 1, 66, 5, 0, 1, 68, 6 });
+    font->setCharMap(map);
+    EXPECT_EQ(font->mapChar(u' '), 2);
+    EXPECT_EQ(font->mapChar(u'D'), 6);
+    EXPECT_EQ(font->mapChar(u'B'), 1);
+    // Maps that do not hold together are refused: every character then draws frame 1.
+    for (auto bad : { std::initializer_list<int16_t> { 0 }, { 2, 32, 2, 65, 4, 2, 1, 66, 5 }, { 2, 32, 2, 65, 4, 0, 3, 66, 5 }, { 3, 32, 2 } }) {
+        font->setCharMap(ShortArray::fill(bad));
+        EXPECT_EQ(font->mapChar(u' '), 1);
+    }
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+}
+
+TEST_F(SpriteFontTest, Metrics)
+{
+    EXPECT_EQ(font->topOffset, 0);
+    EXPECT_EQ(font->fontHeight, 10);
+    EXPECT_EQ(font->lineSpacing, 2);
+    EXPECT_EQ(font->spaceAdvance, 4);
+    ASprite::textStart = -1;
+    font->measureText(str(u""), nullptr);
+    EXPECT_EQ(ASprite::textWidth, 0);
+    EXPECT_EQ(ASprite::textHeight, 10);
+    font->measureText(str(u"AB C\nA"), nullptr);
+    EXPECT_EQ(ASprite::textWidth, 25);
+    EXPECT_EQ(ASprite::textHeight, 22);
+}
+
+TEST_F(SpriteFontTest, MarkupDrawsEveryGlyphWhereItBelongs)
+{
+    struct Case {
+        const char16_t* text;
+        int32_t anchor;
+        std::vector<Dot> dots; // relative to the anchor point (20, 20)
+    };
+    const Case cases[] = {
+        // A plain, B underlined, the underscore centred in the space, C underlined, then off.
+        { u"A\\_B C\\_", 0, { { 0, 0, 4, 0 }, { 6, 0, 5, 0 }, { 7, 0, 3, 0 }, { 12, 0, 3, 0 }, { 17, 0, 6, 0 }, { 18, 0, 3, 0 } } },
+        // Bold: each glyph twice, one pixel apart; the pen moves one more pixel.
+        { u"\\^AB\\^C", 0, { { 0, 0, 4, 0 }, { 1, 0, 4, 0 }, { 7, 0, 5, 0 }, { 8, 0, 5, 0 }, { 15, 0, 6, 0 } } },
+        // Palette 2 by "\2"; code 1 with 1, then 255 back to the palette saved at the start.
+        { u"A\\2B\x01\x01" u"C\x01\xFF" u"A", 0, { { 0, 0, 4, 0 }, { 6, 0, 5, 2 }, { 13, 0, 6, 1 }, { 21, 0, 4, 0 } } },
+        // Code 2 draws a frame by number; unmapped characters draw frame 1; codes below 32 are skipped.
+        { u"\x02\x05" u"D\x03\x9000", 0, { { 0, 0, 5, 0 }, { 7, 0, 1, 0 }, { 12, 0, 1, 0 } } },
+        // A line feed; '$' indents by 23 and the indent carries to the next line.
+        { u"A\nB$C\nA", 0, { { 0, 0, 4, 0 }, { 0, 12, 5, 0 }, { 30, 12, 6, 0 }, { 23, 24, 4, 0 } } },
+        // Anchors: right and bottom put the measured box's corner on the point; centre halves it.
+        { u"AB", 8 | 32, { { -13, -10, 4, 0 }, { -7, -10, 5, 0 } } },
+        { u"AB", 1 | 2, { { -6, -5, 4, 0 }, { 0, -5, 5, 0 } } },
+        // A markup lead-in at the very end draws nothing more.
+        { u"A\\", 0, { { 0, 0, 4, 0 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+        std::vector<Dot> expected;
+        for (Dot d : c.dots)
+            expected.push_back({ 20 + d.x, 20 + d.y, d.glyph, d.palette });
+        std::sort(expected.begin(), expected.end());
+        auto got = draws([&](auto* g) { font->drawText(g, str(c.text), 20, 20, c.anchor, true); });
+        EXPECT_EQ(got, expected);
+        EXPECT_FALSE(font->underline);
+        EXPECT_FALSE(font->bold);
+        EXPECT_EQ(font->getCurrentPalette(), 0);
+    }
+}
+
+TEST_F(SpriteFontTest, PagesAnchorEveryLine)
+{
+    // Three lines (the last one empty, after the final line feed) centred vertically on y, 12
+    // pixels apart; each line is also centred by its own measure.
+    auto got = draws([&](auto* g) { font->drawTextPage(g, str(u"A\nBB\n"), 40, 30, 1 | 2, 0, 5); });
+    std::vector<Dot> expected { { 37, 13, 4, 0 }, { 33, 25, 5, 0 }, { 40, 25, 5, 0 } };
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(ASprite::textStart, -1);
+    EXPECT_EQ(ASprite::textEnd, -1);
+}
+
+TEST_F(SpriteFontTest, WrappingTable)
+{
+    struct Case {
+        const char16_t* text;
+        int32_t width;
+        std::vector<int32_t> breaks; // count, then (end, width, style) per line
+    };
+    const Case cases[] = {
+        { u"AB C", 100, { 1, 4, 25, 0 } },
+        // The second word does not fit: the break is after the first word's space.
+        { u"AB CA", 20, { 2, 3, 13, 0, 5, 14, 0 } },
+        // A word wider than the line stays whole.
+        { u"ABCABC", 10, { 1, 6, 42, 0 } },
+        // A run of spaces that overflows stays at the end of the first line, uncounted.
+        { u"AB   C", 20, { 2, 5, 13, 0, 6, 8, 0 } },
+        // The space before '?' is no break when the '?' would not fit after it.
+        { u"A B ?", 12, { 2, 2, 6, 0, 5, 14, 0 } },
+        // A line feed ends a line; the next one starts with it.
+        { u"AB\nC", 100, { 2, 2, 13, 0, 4, 8, 0 } },
+        // Bold is one pixel wider per glyph, so this wraps where plain text does not; the second
+        // line starts bold.
+        { u"AB C", 25, { 1, 4, 25, 0 } },
+        { u"\\^AB C", 25, { 2, 5, 15, 0, 6, 9, 0x1000 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+        ShortArray* table = font->wrapText(str(c.text), c.width);
+        std::vector<int32_t> got;
+        for (int32_t i = 0; i < 1 + 3 * table->get(0); ++i)
+            got.push_back(table->get(i));
+        EXPECT_EQ(got, c.breaks);
+    }
+    // More lines than the first table holds: it grows.
+    std::u16string many;
+    for (int i = 0; i < 40; ++i)
+        many += u"A\n";
+    ShortArray* table = font->wrapText(str(many), 100);
+    EXPECT_EQ(table->get(0), 41);
+    EXPECT_EQ(table->get(1 + 3 * 40), 80);
+    // Joined: a line feed at breaks that are not line feeds already; the space stays on its line.
+    StaticClass::pool()->set(71, str(u"\n"));
+    StaticClass::pool()->set(26, str(u""));
+    auto joined = [&](const char16_t* text, int32_t width) {
+        String* s = ASprite::wrapTextToString(font, str(text), width);
+        return std::u16string(s->units(), static_cast<size_t>(s->length()));
+    };
+    EXPECT_EQ(joined(u"AB CA", 20), u"AB \nCA");
+    EXPECT_EQ(joined(u"AB\nC", 100), u"AB\nC");
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+}

@@ -1,0 +1,294 @@
+// Loading sprites: the hand-checked 64-byte example field by field, the same sprite under every
+// width flag, palette conversions, and damaged data, which must be refused as a whole with a
+// log line and never read outside the bytes.
+
+#include "tests/game/SpriteFixture.h"
+#include "tools/ByteWriter.h"
+
+#include <functional>
+
+using game_test::bytes;
+
+namespace {
+
+const std::vector<uint8_t> kExample = {
+    0xDF, 0x05, 0x00, 0x00, 0x00, 0x01,                   // version 1503, flags 0x01000000
+    0x01, 0x00, 0x00, 0x02, 0x02,                         // 1 module: image, 2 x 2
+    0x01, 0x00, 0x00, 0x00, 0x00, 0x00,                   // 1 frame module: module 0 at (0, 0)
+    0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x02, 0x02, // 1 frame of 1 frame module; rect 0, 0, 2, 2
+    0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,             // 1 animation frame: frame 0, 1 tick
+    0x01, 0x00, 0x01, 0x00, 0x00,                         // 1 animation of 1 animation frame
+    0x88, 0x88, 0x01, 0x04,                               // format 0x8888, 1 palette, 4 colours
+    0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0x00,
+    0x00, 0x16,             // 4 bits per pixel
+    0x02, 0x00, 0x01, 0x23, // module 0: 2 bytes, pixels 0 1 2 3
+};
+constexpr size_t kSectionsEnd = 38; // where the palette section starts
+
+// The example's sprite written under the given flags (0x10, 0x20, 0x80, 0x400 change field widths).
+std::vector<uint8_t> exampleWithFlags(uint32_t flags)
+{
+    tools::ByteWriter w;
+    auto size = [&](int v) { (flags & 0x10) ? w.u16le(uint16_t(v)) : w.u8(uint8_t(v)); };
+    auto offset = [&](int v) { (flags & 0x400) ? w.i16le(int16_t(v)) : w.i8(int8_t(v)); };
+    w.u16le(0x05DF);
+    w.u32le(flags | 0x01000000);
+    w.u16le(1);
+    w.u8(0x00);
+    if (flags & 0x20) {
+        w.i16le(7);
+        w.i16le(-7);
+    }
+    size(2);
+    size(2);
+    w.u16le(1);
+    w.u8(0);
+    offset(0);
+    offset(0);
+    w.u8(0);
+    w.u16le(1);
+    w.u8(1);
+    w.u16le(0);
+    for (int v : { 0, 0, 2, 2 })
+        offset(v);
+    w.u16le(1);
+    for (int v : { 0, 1, 0, 0, 0 })
+        w.u8(uint8_t(v));
+    w.u16le(1);
+    w.u8(1);
+    w.u16le(0);
+    w.u16le(0x8888);
+    w.u8(1);
+    w.u8(4);
+    for (uint32_t c : { 0xFF000000u, 0xFFFFFFFFu, 0xFFFF0000u, 0x00FF00FFu })
+        w.u32le(c);
+    w.u16le(0x1600);
+    (flags & 0x80) ? w.u32le(2) : w.u16le(2);
+    w.u8(0x01);
+    w.u8(0x23);
+    return w.take();
+}
+
+// A sprite of one 1 x 3 image module whose palette holds three colours in the given format.
+std::vector<uint8_t> paletteSprite(uint16_t format, std::initializer_list<uint16_t> colours)
+{
+    tools::ByteWriter w;
+    w.u16le(0x05DF);
+    w.u32le(0x01001000);
+    w.u16le(1);
+    w.u8(0x00);
+    w.u8(1);
+    w.u8(3);
+    w.u16le(0); // frame modules
+    w.u16le(0); // frames
+    w.u16le(0); // animation frames
+    w.u16le(0); // animations
+    w.u16le(format);
+    w.u8(1);
+    w.u8(uint8_t(colours.size()));
+    for (uint16_t c : colours)
+        w.u16le(c);
+    w.u16le(0x1600);
+    w.u16le(2);
+    w.u8(0x01);
+    w.u8(0x20);
+    return w.take();
+}
+
+}
+
+TEST_F(SpriteTest, HandCheckedExampleLoadsFieldByField)
+{
+    ASSERT_EQ(kExample.size(), 64u);
+    // The writer makes exactly these bytes from the description.
+    tools::sprite::Sprite description;
+    tools::sprite::Module m;
+    m.width = m.height = 2;
+    m.pixels = { 0, 1, 2, 3 };
+    description.modules.push_back(m);
+    description.frames.push_back({ { { 0, 0, 0, 0 } }, {} });
+    description.anims.push_back({ { { 0, 1, 0, 0, 0 } } });
+    description.palettes = { { 0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0x00FF00FF } };
+    description.encoding = tools::sprite::kPacked4;
+    description.storeFrameRects = true;
+    EXPECT_EQ(tools::sprite::writeSprite(description), kExample);
+
+    ASprite* s = load(kExample);
+    ASSERT_TRUE(s->isLoaded());
+    EXPECT_EQ(s->flags, 0x01000000);
+    EXPECT_EQ(s->moduleCount, 1);
+    EXPECT_EQ(s->getModuleWidth(0), 2);
+    EXPECT_EQ(s->getModuleHeight(0), 2);
+    EXPECT_EQ(s->getModuleKind(0), ASprite::kImage);
+    EXPECT_EQ(s->getFrameCount(), 1);
+    EXPECT_EQ(s->getFrameFModuleCount(0), 1);
+    EXPECT_EQ(s->getFModuleModule(0, 0), 0);
+    EXPECT_EQ((std::vector<int32_t> { s->getFrameX(0), s->getFrameY(0), s->getFrameWidth(0), s->getFrameHeight(0) }),
+              (std::vector<int32_t> { 0, 0, 2, 2 }));
+    EXPECT_EQ(s->getAnimCount(), 1);
+    EXPECT_EQ(s->getAFrameCount(0), 1);
+    EXPECT_EQ(s->getAFrameFrame(0, 0), 0);
+    EXPECT_EQ(s->getAFrameTime(0, 0), 1);
+    EXPECT_EQ(s->paletteCount, 1);
+    EXPECT_EQ(s->coloursPerPalette, 4);
+    EXPECT_EQ(s->pixelEncoding, 0x1600);
+    EXPECT_EQ(s->getModuleDataOffset(0), 0);
+    EXPECT_TRUE(s->hasTransparency);
+    EXPECT_FALSE(s->hasTranslucency);
+    EXPECT_EQ(s->moduleMapIndex, -1);
+    EXPECT_EQ(ints(s->getModulePixels(0), 4),
+              (std::vector<int32_t> { int32_t(0xFF000000), int32_t(0xFFFFFFFF), int32_t(0xFFFF0000), 0x00FF00FF }));
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+}
+
+TEST_F(SpriteTest, WidthFlagsReadTheSameSprite)
+{
+    for (uint32_t flags : { 0x0u, 0x10u, 0x20u, 0x80u, 0x400u, 0x4B0u }) {
+        SCOPED_TRACE(flags);
+        ASprite* s = load(exampleWithFlags(flags));
+        ASSERT_TRUE(s->isLoaded());
+        EXPECT_EQ(s->getModuleWidth(0), 2);
+        EXPECT_EQ(s->getFrameWidth(0), 2);
+        EXPECT_EQ(s->getAFrameTime(0, 0), 1);
+        EXPECT_EQ(ints(s->getModulePixels(0), 4)[2], int32_t(0xFFFF0000));
+        if (flags & 0x20) {
+            EXPECT_EQ(s->moduleY->get(0), -7);
+        }
+    }
+}
+
+TEST_F(SpriteTest, EveryTruncationIsRefusedCleanly)
+{
+    for (size_t n = 0; n < kExample.size(); ++n) {
+        SCOPED_TRACE(n);
+        ASprite* s = load(std::vector<uint8_t>(kExample.begin(), kExample.begin() + ptrdiff_t(n)));
+        if (n == kSectionsEnd) {
+            // The data may end after the animations: a sprite without pixels.
+            EXPECT_TRUE(s->isLoaded());
+            EXPECT_EQ(s->paletteCount, 0);
+            EXPECT_EQ(s->getModulePixels(0), nullptr);
+            continue;
+        }
+        EXPECT_FALSE(s->isLoaded());
+        EXPECT_EQ(s->moduleCount, 0);
+        EXPECT_EQ(s->getFrameCount(), 0);
+        EXPECT_EQ(s->getAnimCount(), 0);
+        EXPECT_EQ(s->palettes, nullptr);
+        EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    }
+}
+
+TEST_F(SpriteTest, DamagedSpritesAreRefused)
+{
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        { "unknown module type", [](auto& b) { b[8] = 0x42; } },
+        { "17 palettes", [](auto& b) { b[40] = 17; } },
+        { "negative data size", [](auto& b) { b[60] = 0x00; b[61] = 0x80; } },
+        { "record shorter than its module", [](auto& b) { b[60] = 1; b.pop_back(); } },
+        { "colour index past the palette",
+          [](auto& b) {
+              b[41] = 3; // 3 colours: index 3 of the data is past them
+              b.erase(b.begin() + 54, b.begin() + 58);
+          } },
+        { "frame module names a missing module", [](auto& b) { b[16] = 0x40; } }, // module 256
+        { "frame names frame modules past the table", [](auto& b) { b[19] = 2; } },
+        { "animation frame names a missing frame", [](auto& b) { b[28] = 1; } },
+        { "animation names animation frames past the table", [](auto& b) { b[35] = 2; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> damaged = kExample;
+        c.damage(damaged);
+        ASprite* s = load(damaged);
+        EXPECT_FALSE(s->isLoaded());
+        EXPECT_EQ(s->moduleCount, 0);
+        EXPECT_EQ(s->modulePixelData, nullptr);
+        EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    }
+}
+
+TEST_F(SpriteTest, NegativeSectionCountsAreEmpty)
+{
+    // The animations' count becomes 0x8000 and its one record goes: the palettes follow the count.
+    std::vector<uint8_t> data(kExample.begin(), kExample.begin() + 33);
+    data.push_back(0x00);
+    data.push_back(0x80);
+    data.insert(data.end(), kExample.begin() + 38, kExample.end());
+    ASprite* s = load(data);
+    ASSERT_TRUE(s->isLoaded());
+    EXPECT_EQ(s->getAnimCount(), 0);
+    EXPECT_EQ(s->paletteCount, 1);
+}
+
+TEST_F(SpriteTest, PaletteFormatsConvert)
+{
+    struct Case {
+        uint16_t format;
+        uint16_t colour;
+        uint32_t argb;
+        bool transparency;
+        bool translucency;
+    };
+    const Case cases[] = {
+        { 0x5515, 0x7C1F, 0x00FF00FF, true, false }, // opacity bit clear: the transparent key
+        { 0x5515, 0x7FFF, 0x00F8F8F8, true, false }, // transparent, not the key
+        { 0x5515, 0xFFFF, 0xFFF8F8F8, false, false },
+        { 0x6505, 0xF81F, 0x00FF00FF, true, false },
+        { 0x6505, 0xFFFF, 0xFFF8FCF8, false, false },
+        { 0x6505, 0x07E0, 0xFF00FC00, false, false },
+        { 0x4444, 0x8F00, 0x88FF0000, true, true },
+        { 0x4444, 0xF123, 0xFF112233, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        const uint16_t opaque = c.format == 0x4444 ? 0xF000 : c.format == 0x5515 ? 0x8000 : 0x0000;
+        ASprite* s = load(paletteSprite(c.format, { opaque, c.colour, opaque }));
+        ASSERT_TRUE(s->isLoaded());
+        EXPECT_EQ(uint32_t(s->getPalette(0)->get(1)), c.argb);
+        EXPECT_EQ(s->hasTransparency, c.transparency);
+        EXPECT_EQ(s->hasTranslucency, c.translucency);
+    }
+}
+
+TEST_F(SpriteTest, ComputedRectanglesMatchTheBoundsPass)
+{
+    using namespace tools::sprite;
+    Sprite d;
+    Module image;
+    image.width = 10;
+    image.height = 4;
+    image.pixels.assign(40, 1);
+    Module marker;
+    marker.kind = ModuleKind::Marker;
+    marker.width = 3;
+    marker.height = 3;
+    d.modules = { image, marker };
+    d.frames.push_back({ { { 0, 2, 3, 0 }, { 1, -5, -6, 0 } }, {} });
+    d.frames.push_back({ { { 0, -100, 0, 4 } }, {} }); // turned: 4 x 10
+    d.frames.push_back({});                           // no frame modules
+    d.palettes = { { 0x00FF00FF, 0xFF102030 } };
+    d.encoding = kPacked1;
+    ASprite* s = load(d);
+    ASSERT_TRUE(s->isLoaded());
+    IntArray* rect = IntArray::create(4);
+    for (int32_t f = 0; f < 2; ++f) {
+        s->getFrameBounds(rect, f, 0, 0, 0);
+        EXPECT_EQ(s->getFrameX(f), rect->get(0));
+        EXPECT_EQ(s->getFrameY(f), rect->get(1));
+        EXPECT_EQ(s->getFrameWidth(f), rect->get(2) - rect->get(0));
+        EXPECT_EQ(s->getFrameHeight(f), rect->get(3) - rect->get(1));
+    }
+    // The marker counts in the rectangle: it reaches (-5, -6).
+    EXPECT_EQ(s->getFrameX(0), -5);
+    EXPECT_EQ(s->getFrameWidth(0), 17);
+    EXPECT_EQ(s->getFrameWidth(1), 4);
+    // An empty frame keeps the start values, whose differences wrap: x = y = -1, w = h = 1.
+    s->getFrameBounds(rect, 2, 0, 0, 0);
+    EXPECT_EQ(ints(rect), (std::vector<int32_t> { 0x7FFFFFFF, 0x7FFFFFFF, int32_t(0x80000000), int32_t(0x80000000) }));
+    EXPECT_EQ((std::vector<int32_t> { s->getFrameX(2), s->getFrameY(2), s->getFrameWidth(2), s->getFrameHeight(2) }),
+              (std::vector<int32_t> { -1, -1, 1, 1 }));
+}
