@@ -40,7 +40,8 @@ inline void put32(std::vector<uint8_t>& v, uint32_t x)
 
 inline void putId(std::vector<uint8_t>& v, const char* id)
 {
-    v.insert(v.end(), id, id + 4);
+    for (int i = 0; i < 4; ++i)
+        v.push_back(static_cast<uint8_t>(id[i]));
 }
 
 // The canonical 44-byte header and the samples.
