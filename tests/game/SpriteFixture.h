@@ -31,14 +31,24 @@ protected:
         RuntimeTest::SetUp();
         ASprite::gcAfterLoad = false;
         ASprite::useLargeDecodeBuffer();
+        keptSprites = ObjectArray::create(kMaxKeptSprites);
+        keptCount = 0;
     }
 
     static ASprite* load(const std::vector<uint8_t>& bytes)
     {
         ASprite* sprite = ASprite::create();
+        if (sprite && keptSprites && keptCount < kMaxKeptSprites)
+            keptSprites->set(keptCount++, sprite);
         sprite->load(game_test::byteArray(bytes), 0, 0xFFFFFF, 1);
         return sprite;
     }
+
+    // The collector traces registered statics, roots and thread stacks, never a fixture's
+    // members: every sprite a test loads stays reachable from here until the runtime closes.
+    static constexpr int32_t kMaxKeptSprites = 256;
+    static inline tolv::Static<ObjectArray*> keptSprites;
+    static inline int32_t keptCount = 0;
     static ASprite* load(const tools::sprite::Sprite& description) { return load(tools::sprite::writeSprite(description)); }
 
     static std::vector<int32_t> ints(IntArray* array, int32_t n = -1)

@@ -23,9 +23,11 @@
 namespace testing_support {
 
 // A Runnable target whose run calls a C++ function owned by the test (which outlives the thread).
+// Its class id is one no test program binds to anything else: the game's own MIDlet takes 125,
+// and two bindings of one id leave the collector with the wrong reference map for one of them.
 class TestTask final : public Object, public java_lang_Runnable {
 public:
-    static constexpr int32_t kClassId = 125;
+    static constexpr int32_t kClassId = 127;
 
     static TestTask* create(std::function<void()>* body)
     {
