@@ -14,23 +14,8 @@
 #include <cstdint>
 
 struct BorrowedStatics {
-    // Static tables: the 640 x 480 back buffer all game drawing goes into, and its Graphics.
-    static inline tolv::Static<javax_microedition_lcdui_Image*> backBufferImage;
-    static inline tolv::Static<javax_microedition_lcdui_Graphics*> backBufferGraphics;
-    // Static tables: the loading hints {text, icon} x 7, the per-track route table, the rider
-    // choices and the menu-title table.
-    static inline tolv::Static<ObjectArray*> loadingHintIds;
-    static inline tolv::Static<ObjectArray*> routeTableB;
-    static inline tolv::Static<IntArray*> riderChoices;
+    // Front-end screens: the menu-title table.
     static inline tolv::Static<IntArray*> menuTitleTexts;
-    // Static tables: the career events, int[24][4] {track, index, 0, type} (also eventKinds).
-    static inline tolv::Static<ObjectArray*> events;
-
-    // Sound settings.
-    static inline tolv::Static<int8_t> musicOn;
-    static inline tolv::Static<int8_t> effectsOn;
-    static inline tolv::Static<int32_t> musicSoundId;
-    static inline tolv::Static<int32_t> menuMusic;
 
     // Message boxes (also called messageSelection and messageDefault).
     static inline tolv::Static<int32_t> messageChoice;
@@ -47,25 +32,17 @@ struct BorrowedStatics {
     static inline tolv::Static<int32_t> lapBannerTime;
     static inline tolv::Static<int32_t> lapBannerLap;
 
-    // Save record fields.
-    static inline tolv::Static<int8_t> promoMenuVisited;
-    static inline tolv::Static<int8_t> promoLinkVisited;
-    // Also called creditsFromCareer.
-    static inline tolv::Static<int8_t> screen17Pending;
-
     // Loading screens: the hint shown and the next one, the loaders' sub-progress, the title
     // of the loading screen (also called loadingLabel).
     static inline tolv::Static<int32_t> loadingHintIndex;
     static inline tolv::Static<int32_t> loadingHintText;
     static inline tolv::Static<int32_t> loadingHintIcon;
-    static inline tolv::Static<int32_t> loadSubProgress;
+    static inline tolv::Static<int32_t> loadSubStep;
     static inline tolv::Static<int32_t> raceLoadWord;
     static inline tolv::Static<CharArray*> loadingTitle;
 
-    // Front-end screens: the chosen track and event, the rider-choice screen's category and
-    // choice, the objective pop-up's page, the value and version text of screen 17.
-    static inline tolv::Static<int32_t> selectedTrack;
-    static inline tolv::Static<int32_t> selectedEventIndex;
+    // Front-end screens: the rider-choice screen's category and choice, the objective pop-up's
+    // page, the value and version text of screen 17.
     static inline tolv::Static<int32_t> choiceCategory;
     static inline tolv::Static<int32_t> currentChoice;
     static inline tolv::Static<int32_t> popupPage;

@@ -97,7 +97,7 @@ void StateMachine::handlePromo()
     returnState = kStateMainMenu;
     cGame::pointerReleasedFlag = 0;
     loadStep = 0;
-    cGame::loadSubProgress = 0;
+    cGame::loadSubStep = 0;
     subState = 2;
 }
 

@@ -1,6 +1,10 @@
 #include "game/core/GameTables.h"
 
+#include "game/core/KeyInput.h"
+#include "game/core/LifecycleStatics.h"
+#include "game/core/SoundSettings.h"
 #include "game/core/TableBuilders.h"
+#include "game/data/SceneSelection.h"
 #include "game/data/StreamReaders.h"
 #include "game/data/TextPack.h"
 #include "platform/lcdui/Graphics.h"
@@ -37,8 +41,8 @@ ObjectArray* stringRows(int32_t rowCount, int32_t rowLength)
 
 void GameTables::initTextTables()
 {
-    screenWidth = 640;
-    screenHeight = 480;
+    LifecycleStatics::screenWidth = 640;
+    LifecycleStatics::screenHeight = 480;
     // Milliseconds in fixed-point seconds.
     hudGaugeSteps = ints({ tolv::jdiv(tolv::jshl(250, 12), 1000), tolv::jdiv(tolv::jshl(1000, 12), 1000), tolv::jdiv(tolv::jshl(200, 12), 1000) });
     TextPack::textEncoding = StaticClass::stringConstant(tolv::sc::kTextEncoding);
@@ -238,9 +242,9 @@ void GameTables::initObjectiveTables()
 
 void GameTables::initScalars()
 {
-    lastKeyCode = -9999;
-    lastReleasedKeyCode = -9999;
-    lastPressedKey = -1;
+    KeyInput::lastKeyCode = KeyInput::kNoKeyCode;
+    KeyInput::lastReleasedKeyCode = KeyInput::kNoKeyCode;
+    KeyInput::lastPressedKey = -1;
     raceStartFlag = 1;
     raceByteA = 1;
     raceByteB = 1;
@@ -252,7 +256,7 @@ void GameTables::initScalars()
     separatorKindA = 1;
     separatorKindB = 2;
     saveChanged = 1;
-    shakeSign = 1;
+    SoundSettings::shakeSign = 1;
     raceValueA = 25;
     cameraValueA = 150;
     cameraValueB = -90;
@@ -265,7 +269,7 @@ void GameTables::initScalars()
     layoutValueB = 5;
     cameraSlopeOffset = 6;
     physicsValueB = 6;
-    forceDefaultScene = 1;
+    SceneSelection::forceDefaultScene = 1;
     riderModeFlag = 1;
     pathValueA = 122880;
     pathValueB = 122880;
@@ -278,7 +282,7 @@ void GameTables::initScalars()
 
 void GameTables::initBackBuffer()
 {
-    javax_microedition_lcdui_Image* image = javax_microedition_lcdui_Image::createImage(screenWidth, screenHeight);
+    javax_microedition_lcdui_Image* image = javax_microedition_lcdui_Image::createImage(LifecycleStatics::screenWidth, LifecycleStatics::screenHeight);
     if (!image)
         return;
     backBufferImage = image;

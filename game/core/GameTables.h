@@ -20,8 +20,6 @@ struct GameTables {
     static constexpr int32_t kTrickCount = 23;
     static constexpr int32_t kEventObjectiveRows = 144;
 
-    static inline tolv::Static<int32_t> screenWidth;
-    static inline tolv::Static<int32_t> screenHeight;
     // {250, 1000, 200} ms in fixed-point seconds, for the HUD gauge animation.
     static inline tolv::Static<IntArray*> hudGaugeSteps;
 
@@ -89,10 +87,9 @@ struct GameTables {
     static inline tolv::Static<ObjectArray*> eventObjectives;
     static inline tolv::Static<ObjectArray*> objectiveGroups;  // also called objectiveItemLists
 
-    // Scalars whose start value is not 0.
-    static inline tolv::Static<int32_t> lastKeyCode;
-    static inline tolv::Static<int32_t> lastReleasedKeyCode;
-    static inline tolv::Static<int32_t> lastPressedKey;        // also called lastKey
+    // Scalars whose start value is not 0. The initialiser also sets the start values of the
+    // screen size (LifecycleStatics), the last key codes (KeyInput), the shake sign
+    // (SoundSettings) and forceDefaultScene (SceneSelection), which their owners declare.
     static inline tolv::Static<int8_t> raceStartFlag;
     static inline tolv::Static<int8_t> raceByteA;
     static inline tolv::Static<int8_t> raceByteB;
@@ -104,7 +101,6 @@ struct GameTables {
     static inline tolv::Static<int32_t> separatorKindA;
     static inline tolv::Static<int32_t> separatorKindB;
     static inline tolv::Static<int8_t> saveChanged;            // also called progressExists
-    static inline tolv::Static<int32_t> shakeSign;
     static inline tolv::Static<int32_t> raceValueA;
     static inline tolv::Static<int32_t> cameraValueA;
     static inline tolv::Static<int32_t> cameraValueB;
@@ -117,7 +113,6 @@ struct GameTables {
     static inline tolv::Static<int32_t> layoutValueB;
     static inline tolv::Static<int32_t> cameraSlopeOffset;
     static inline tolv::Static<int32_t> physicsValueB;
-    static inline tolv::Static<int8_t> forceDefaultScene;      // also called fixedConditions
     static inline tolv::Static<int8_t> riderModeFlag;
     static inline tolv::Static<int32_t> pathValueA;
     static inline tolv::Static<int32_t> pathValueB;

@@ -1,7 +1,7 @@
 #include "game/core/HalvixPlayer.h"
 
 #include "classlib/io/ByteArrayInputStream.h"
-#include "game/core/SoundHostStatics.h"
+#include "game/core/LifecycleStatics.h"
 #include "game/data/StringTable.h"
 #include "runtime/Class.h"
 #include "runtime/Exceptions.h"
@@ -385,10 +385,10 @@ void HalvixPlayer::prepare(int32_t channel, int32_t soundId, int32_t priority)
 
 void HalvixPlayer::play(int32_t channel, int32_t soundId, int32_t priority, int32_t loops, int32_t volume)
 {
-    if (SoundHostStatics::paused)
+    if (LifecycleStatics::isPaused())
         return;
     prepare(channel, soundId, priority);
-    if (tolv::exceptionPending() || SoundHostStatics::paused)
+    if (tolv::exceptionPending() || LifecycleStatics::isPaused())
         return;
     javax_microedition_media_Player* player = playerOf(channel);
     if (stateOf(channel) != ChannelStopped || !player)

@@ -37,7 +37,7 @@ struct KeyInput {
     // Highest game key non-zero / newly pressed at the last update; -1 none.
     static inline tolv::Static<int32_t> heldKey;
     static inline tolv::Static<int32_t> newKey;
-    static inline tolv::Static<int32_t> lastPressedKey;
+    static inline tolv::Static<int32_t> lastPressedKey; // also called lastKey
     static inline tolv::Static<int64_t> lastKeyPressTime;
     // Built, never consulted: the game keys come from mapKeyCode alone.
     static inline tolv::Static<java_util_Hashtable*> keyTable;

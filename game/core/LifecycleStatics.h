@@ -4,7 +4,6 @@
 //
 // cGame inherits these statics.
 
-#include "classlib/util/Random.h"
 #include "platform/lcdui/Canvas.h"
 #include "platform/lcdui/Display.h"
 #include "platform/lcdui/MIDlet.h"
@@ -30,7 +29,6 @@ struct LifecycleStatics {
     static inline tolv::Static<int8_t> running;
     static inline tolv::Static<int32_t> screenWidth;
     static inline tolv::Static<int32_t> screenHeight;
-    static inline tolv::Static<java_util_Random*> random;
     static inline tolv::Static<int64_t> startTime;
     static inline tolv::Static<int64_t> frameTime;
     static inline tolv::Static<int64_t> frameStartTime;
@@ -40,7 +38,9 @@ struct LifecycleStatics {
     static inline tolv::Static<int32_t> gravityA;
     static inline tolv::Static<int32_t> gravityB;
 
-    // The tables of initGameData.
+    // The tables of initGameData. It also makes the race statistics (Career::raceStats) and
+    // resets the start-up choice (SaveRecord::startChoice); start() makes the generator
+    // (CoreMaths::random).
     static inline tolv::Static<ObjectArray*> sprites;
     static inline tolv::Static<ObjectArray*> trackSprites;
     static inline tolv::Static<ObjectArray*> fonts;
@@ -48,7 +48,6 @@ struct LifecycleStatics {
     static inline tolv::Static<IntArray*> argbBuffer;
     // The chosen event's record: [1], [2] and [4] are read by the race set-up.
     static inline tolv::Static<ByteArray*> eventRecord;
-    static inline tolv::Static<IntArray*> raceStats;
     static inline tolv::Static<ObjectArray*> raceFlagRows;
     static inline tolv::Static<IntArray*> eventCounters;
     static inline tolv::Static<Long64Array*> raceLongs;
@@ -59,7 +58,6 @@ struct LifecycleStatics {
     static inline tolv::Static<IntArray*> raceRecord;
     static inline tolv::Static<int8_t> raceRecordFlag;
     static inline tolv::Static<IntArray*> raceQuad;
-    static inline tolv::Static<int32_t> startChoice;
 
     static bool isPaused() { return std::atomic_ref<int8_t>(paused.get()).load(std::memory_order_acquire) != 0; }
     static void setPaused(bool on) { std::atomic_ref<int8_t>(paused.get()).store(on ? 1 : 0, std::memory_order_release); }

@@ -62,7 +62,7 @@ void StateMachine::handleFrontEndLoad()
         nextLoadingHint();
         FrontEndSeam::clearScreen();
         loadStep = 0;
-        cGame::loadSubProgress = 0;
+        cGame::loadSubStep = 0;
         subState = 2;
         return;
     }
@@ -70,7 +70,7 @@ void StateMachine::handleFrontEndLoad()
         // A redraw restarts the load, except the one a resume asks for.
         if (!cGame::resumedThisFrame) {
             loadStep = 0;
-            cGame::loadSubProgress = 0;
+            cGame::loadSubStep = 0;
         }
         redrawAll = 0;
     }
@@ -149,7 +149,7 @@ void StateMachine::handleRaceSetup()
     FrontEndSeam::loadDescription(description);
     if (tolv::exceptionPending())
         return;
-    cGame::loadSubProgress = 0;
+    cGame::loadSubStep = 0;
     setStateWithReturn(kStateRaceUnload, kStateLevelLoad);
 }
 
@@ -163,7 +163,7 @@ void StateMachine::handleLevelLoad()
             return;
         nextLoadingHint();
         FrontEndSeam::clearScreen();
-        cGame::loadSubProgress = 0;
+        cGame::loadSubStep = 0;
         loadStep = 0;
         loadProgress = 0;
         cGame::raceLoadWord = 0;

@@ -7,7 +7,8 @@
 #include "classlib/rms/StoreFileSystem.h"
 #include "classlib/rms/StoreLocation.h"
 #include "game/core/Career.h"
-#include "game/core/GameStateStatics.h"
+#include "game/core/LifecycleStatics.h"
+#include "game/core/StateMachine.h"
 #include "game/core/TableBuilders.h"
 #include "game/core/Util.h"
 #include "runtime/Exceptions.h"
@@ -239,7 +240,7 @@ void SaveRecord::buildRecord()
     buffer->set(5, tolv::i2b(savedSettingB));
     // At the start (state 1) and right after the sound question (state 2) the sound bytes keep
     // what the buffer holds.
-    if (GameStateStatics::gameState != 1 && GameStateStatics::previousState != 2) {
+    if (StateMachine::gameState != 1 && StateMachine::previousState != 2) {
         buffer->set(2, flagByte(effectsOn));
         buffer->set(3, flagByte(musicOn));
     }
@@ -424,7 +425,7 @@ void SaveRecord::resetProgress()
     }
     if (ByteArray* image = defaultSave)
         std::memcpy(buffer->elements(), image->elements(), static_cast<size_t>(std::min(image->count(), buffer->count())));
-    if (ByteArray* record = GameStateStatics::eventRecord) {
+    if (ByteArray* record = LifecycleStatics::eventRecord) {
         for (int32_t i = 0; i < std::min(record->count(), 5); ++i)
             record->set(i, 0);
     }

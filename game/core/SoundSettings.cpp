@@ -1,14 +1,16 @@
 #include "game/core/SoundSettings.h"
 
+#include "game/core/LifecycleStatics.h"
+#include "game/core/SaveRecord.h"
 #include "game/core/Util.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Throwable.h"
 
 void SoundSettings::applySoundSettings()
 {
-    Util::setSoundVolume(0, musicOn ? 100 : 0);
+    Util::setSoundVolume(0, SaveRecord::musicOn ? 100 : 0);
     if (!tolv::exceptionPending())
-        Util::setSoundVolume(1, effectsOn ? 100 : 0);
+        Util::setSoundVolume(1, SaveRecord::effectsOn ? 100 : 0);
     if (java_lang_Throwable* caught = tolv::catchPending({ tolv::exc::Exception }))
         caught->printStackTrace();
 }
@@ -21,24 +23,24 @@ void SoundSettings::startMusicIfIdle()
 
 void SoundSettings::vibrate(int32_t ms)
 {
-    if (frameTime.get() <= nextVibrationTime.get())
+    if (LifecycleStatics::frameTime.get() <= nextVibrationTime.get())
         return;
-    javax_microedition_lcdui_Display* screen = display;
+    javax_microedition_lcdui_Display* screen = LifecycleStatics::display;
     if (tolv::nullCheck(screen))
         screen->vibrate(ms);
-    nextVibrationTime = frameTime.get() + 200;
+    nextVibrationTime = LifecycleStatics::frameTime.get() + 200;
 }
 
 void SoundSettings::vibrateIfEnabled(int32_t ms)
 {
-    if (vibrationOn)
+    if (SaveRecord::vibrationOn)
         vibrate(ms);
 }
 
 void SoundSettings::startScreenShake(int32_t duration, int32_t ampX, int32_t ampY, int32_t strength)
 {
     if (shakeTime >= 1 && shakeStrength > strength) {
-        if (vibrationOn)
+        if (SaveRecord::vibrationOn)
             vibrate(shakeDuration);
         return;
     }
@@ -48,6 +50,6 @@ void SoundSettings::startScreenShake(int32_t duration, int32_t ampX, int32_t amp
     shakeStrength = strength;
     shakeSign = 1;
     shakeTime = duration;
-    if (vibrationOn)
+    if (SaveRecord::vibrationOn)
         vibrate(duration);
 }

@@ -4,17 +4,21 @@
 // cGame::startScreenShake, cGame::musicSoundId and the shake statics.
 //
 // The music to play, the switches turned into channel volumes, vibration throttled to once per
-// 200 ms, and the screen shake the race renderer reads each frame. Everything here queues sound
+// 200 ms, and the screen shake the race renderer reads each frame. The switches are the save
+// record's (SaveRecord::musicOn, effectsOn, vibrationOn); the frame time and the Display are the
+// canvas's (LifecycleStatics). Everything here queues sound
 // commands (through Util's requests) or calls the Display; nothing talks to a player.
 
-#include "game/core/SoundHostStatics.h"
 #include "runtime/Statics.h"
 
 #include <cstdint>
 
-struct SoundSettings : SoundHostStatics {
+struct SoundSettings {
     // The sound id of the race music (2..5).
     static inline tolv::Static<int32_t> musicSoundId;
+    // The sound id of the front-end music. Nothing assigns it, so sound 0 is the front-end
+    // music.
+    static inline tolv::Static<int32_t> menuMusic;
     // The earliest frame time at which the next vibration may start.
     static inline tolv::Static<int64_t> nextVibrationTime;
     // The running screen shake: length, time left, amplitudes, the sign the renderer alternates

@@ -19,14 +19,22 @@
 // driver runs the passes on its own thread.
 
 #include "game/core/BorrowedStatics.h"
+#include "game/core/Career.h"
+#include "game/core/CoreMaths.h"
 #include "game/core/FrameDriver.h"
+#include "game/core/GameTables.h"
 #include "game/core/InputQueue.h"
 #include "game/core/KeyInput.h"
 #include "game/core/LifecycleStatics.h"
 #include "game/core/Profiler.h"
+#include "game/core/RiderParams.h"
+#include "game/core/Rms.h"
+#include "game/core/SaveRecord.h"
+#include "game/core/SoundSettings.h"
 #include "game/core/StateMachine.h"
 #include "game/core/TouchInput.h"
 #include "game/data/GameData.h"
+#include "game/data/TrackData.h"
 
 #include "platform/lcdui/Canvas.h"
 #include "platform/lcdui/Display.h"
@@ -39,6 +47,14 @@
 class cGame final : public javax_microedition_lcdui_Canvas,
                     public java_lang_Runnable,
                     public GameData,
+                    public TrackData,
+                    public CoreMaths,
+                    public GameTables,
+                    public Career,
+                    public SaveRecord,
+                    public RiderParams,
+                    public RmsStatics,
+                    public SoundSettings,
                     public Profiler,
                     public LifecycleStatics,
                     public KeyInput,
@@ -58,7 +74,8 @@ public:
 
     void* castInterface(int32_t id) override;
 
-    // Starts the game thread once (while threadState < 0).
+    // Starts the game thread once (while threadState < 0): the key arrays, the generator and the
+    // track loader's scene sources first.
     void start();
     // The game thread's frame loop.
     void run() override;

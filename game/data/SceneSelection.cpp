@@ -1,5 +1,6 @@
 #include "game/data/SceneSelection.h"
 
+#include "game/core/Career.h"
 #include "game/data/TrackTables.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
@@ -29,7 +30,7 @@ void SceneSelection::selectScene(int32_t track)
         lightingVariant = 0;
         weatherOn = 0;
         forceDefaultScene = 0;
-    } else if (careerMode != 0) {
+    } else if (Career::careerMode != 0) {
         if (sources.randomRange) {
             weatherOn = sources.randomRange(0, 2);
         } else {

@@ -2,8 +2,9 @@
 // The scene of a race: which track and event were chosen, and the lighting variant and weather
 // the track loader settles from them.
 //
-// The front end writes the choice (selectedTrack, selectedEventIndex, careerMode, the variant of
-// a quick race, forceDefaultScene); cGame::loadTrack reads it and settles the rest:
+// The front end writes the choice (selectedTrack, selectedEventIndex, the career's careerMode
+// (Career::careerMode), the variant of a quick race, forceDefaultScene); cGame::loadTrack reads it
+// and settles the rest:
 //   - forceDefaultScene set: variant 0, no weather, and the flag is cleared (used once);
 //   - else a career race: weather by cGame::randomRange(0, 2), the variant from the route
 //     lighting table [track][selectedEventIndex];
@@ -37,7 +38,6 @@ struct SceneSelection {
     static inline tolv::Static<int32_t> selectedTrack;
     // Event within the track, 0..5, which is also the route number.
     static inline tolv::Static<int32_t> selectedEventIndex;
-    static inline tolv::Static<int8_t> careerMode;
     // 0 or 1.
     static inline tolv::Static<int32_t> weatherOn;
     // 0..3. Also read as `trackVariant`.

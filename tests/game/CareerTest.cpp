@@ -4,7 +4,7 @@
 #include "classlib/io/ProductPaths.h"
 #include "game/core/Career.h"
 #include "game/core/CareerObjective.h"
-#include "game/core/GameStateStatics.h"
+#include "game/core/StateMachine.h"
 #include "game/core/SaveRecord.h"
 #include "game/core/TableBuilders.h"
 #include "game/core/Util.h"
@@ -63,9 +63,9 @@ protected:
         setConstant(tolv::sc::kStoreFileExtension, u".rms");
         setConstant(tolv::sc::kStoreRecordSeparator, u"_");
         setConstant(tolv::sc::kSaveStoreName, u"Career");
-        GameStateStatics::gameState = 1;
+        StateMachine::gameState = 1;
         SaveRecord::resetProgress();
-        GameStateStatics::gameState = 13;
+        StateMachine::gameState = 13;
     }
 
     void TearDown() override

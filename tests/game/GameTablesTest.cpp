@@ -5,6 +5,7 @@
 #include "game/core/GameTables.h"
 #include "game/core/SaveRecord.h"
 #include "game/core/TableBuilders.h"
+#include "game/core/cGame.h"
 #include "game/data/TextPack.h"
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
@@ -48,10 +49,15 @@ TEST_F(GameTablesTest, ComputedValuesAndTheBackBuffer)
     EXPECT_EQ(image->getWidth(), 640);
     EXPECT_EQ(image->getHeight(), 480);
     EXPECT_NE(GameTables::backBufferGraphics, nullptr);
-    EXPECT_EQ(GameTables::screenWidth, 640);
-    EXPECT_EQ(GameTables::screenHeight, 480);
+    // Start values the initialiser gives to statics that other parts own, as cGame reads them.
+    EXPECT_EQ(cGame::screenWidth, 640);
+    EXPECT_EQ(cGame::screenHeight, 480);
+    EXPECT_EQ(cGame::lastKeyCode, -9999);
+    EXPECT_EQ(cGame::lastReleasedKeyCode, -9999);
+    EXPECT_EQ(cGame::lastPressedKey, -1);
+    EXPECT_EQ(cGame::shakeSign, 1);
+    EXPECT_EQ(cGame::forceDefaultScene, 1);
     // The scalars that start other than 0 (a sample of each type) and a zeroed one.
-    EXPECT_EQ(GameTables::lastKeyCode, -9999);
     EXPECT_EQ(GameTables::saveChanged, 1);
     EXPECT_EQ(GameTables::pathValueB, 122880);
     EXPECT_EQ(TextPack::textEncoding, StaticClass::stringConstant(tolv::sc::kTextEncoding));

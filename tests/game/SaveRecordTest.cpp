@@ -5,7 +5,7 @@
 #include "classlib/rms/FailingStoreFileSystem.h"
 #include "classlib/rms/RecordStore.h"
 #include "game/core/Career.h"
-#include "game/core/GameStateStatics.h"
+#include "game/core/StateMachine.h"
 #include "game/core/Rms.h"
 #include "game/core/SaveRecord.h"
 #include "game/core/TableBuilders.h"
@@ -135,13 +135,13 @@ protected:
         setConstant(tolv::sc::kSaveStoreName, kStoreName);
         tolv::setLogSink([this](const std::string& line) { m_log.push_back(line); });
         // As the game starts: state 1, choice unresolved, both sound flags off, then a reset.
-        GameStateStatics::gameState = 1;
+        StateMachine::gameState = 1;
         SaveRecord::startChoice = -1;
         SaveRecord::effectsOn = 0;
         SaveRecord::musicOn = 0;
         SaveRecord::resetProgress();
-        GameStateStatics::gameState = 13;
-        GameStateStatics::previousState = 12;
+        StateMachine::gameState = 13;
+        StateMachine::previousState = 12;
     }
 
     void TearDown() override
@@ -341,16 +341,16 @@ TEST_F(SaveRecordTest, SoundBytesCountsAndNamesFollowTheRules)
 {
     // In state 1, and right after state 2, a save keeps the buffer's sound bytes.
     for (auto [state, previous] : { std::pair { 1, 0 }, std::pair { 5, 2 } }) {
-        GameStateStatics::gameState = state;
-        GameStateStatics::previousState = previous;
+        StateMachine::gameState = state;
+        StateMachine::previousState = previous;
         SaveRecord::effectsOn = 0;
         SaveRecord::musicOn = 1;
         SaveRecord::saveLoad(true, false);
         EXPECT_EQ(SaveRecord::saveBuffer->get(2), 1);
         EXPECT_EQ(SaveRecord::saveBuffer->get(3), 0);
     }
-    GameStateStatics::gameState = 13;
-    GameStateStatics::previousState = 12;
+    StateMachine::gameState = 13;
+    StateMachine::previousState = 12;
     SaveRecord::saveLoad(true, false);
     EXPECT_EQ(SaveRecord::saveBuffer->get(2), 0);
     EXPECT_EQ(SaveRecord::saveBuffer->get(3), 1);

@@ -6,6 +6,8 @@
 
 #include "game/core/HalvixPlayer.h"
 #include "sound/MediaInterfaces.h"
+#include "game/core/LifecycleStatics.h"
+#include "game/core/SaveRecord.h"
 #include "game/core/SoundSettings.h"
 #include "game/core/Util.h"
 #include "game/data/StringTable.h"
@@ -133,13 +135,13 @@ TEST_F(SoundQueueTest, EmptySlotsPausedGameAndEndedSounds)
     EXPECT_EQ(HalvixPlayer::getCurrentSound(1), -1);
 
     // While paused a play is dropped, not deferred; other kinds run.
-    SoundSettings::paused = 1;
+    LifecycleStatics::setPaused(true);
     HalvixPlayer::requestPrepare(0, kMusicA, 1);
     HalvixPlayer::update();
     HalvixPlayer::requestPlay(0, kMusicA, 0, 100, 1);
     HalvixPlayer::update();
     EXPECT_EQ(state(0), HalvixPlayer::ChannelStopped) << "prepared, not started";
-    SoundSettings::paused = 0;
+    LifecycleStatics::setPaused(false);
     HalvixPlayer::update();
     EXPECT_FALSE(HalvixPlayer::isPlaying(0));
 
@@ -202,8 +204,8 @@ TEST_F(SoundQueueTest, SettingsSwitchChannelsAndPickPriorities)
     Util::playSound(kMusicA, 0, 1);
     EXPECT_EQ(HalvixPlayer::ringCount->get(0) + HalvixPlayer::ringCount->get(1), 0);
 
-    SoundSettings::musicOn = 1;
-    SoundSettings::effectsOn = 1;
+    SaveRecord::musicOn = 1;
+    SaveRecord::effectsOn = 1;
     SoundSettings::applySoundSettings();
     EXPECT_EQ(Util::channelVolume->get(0), 100);
     EXPECT_EQ(Util::channelVolume->get(1), 100);
@@ -229,7 +231,7 @@ TEST_F(SoundQueueTest, SettingsSwitchChannelsAndPickPriorities)
     Util::playSound(kMusicA, 0, 0);
     HalvixPlayer::update();
     EXPECT_TRUE(HalvixPlayer::isPlaying(0));
-    SoundSettings::musicOn = 0;
+    SaveRecord::musicOn = 0;
     SoundSettings::applySoundSettings();
     HalvixPlayer::update();
     EXPECT_FALSE(HalvixPlayer::isPlaying(0));
@@ -259,19 +261,19 @@ TEST_F(SoundQueueTest, VibrationThrottleAndScreenShake)
     // exactly the throttle time does not vibrate.
     const Case cases[] = { { 1000, 1200 }, { 1150, 1200 }, { 1200, 1200 }, { 1201, 1401 } };
     for (const Case& c : cases) {
-        SoundSettings::frameTime = c.frameTime;
+        LifecycleStatics::frameTime = c.frameTime;
         SoundSettings::vibrate(100);
         EXPECT_EQ(SoundSettings::nextVibrationTime.get(), c.nextAfter) << c.frameTime;
     }
 
-    SoundSettings::vibrationOn = 1;
-    SoundSettings::frameTime = 5000;
+    SaveRecord::vibrationOn = 1;
+    LifecycleStatics::frameTime = 5000;
     SoundSettings::startScreenShake(400, 6, 3, 5);
     EXPECT_EQ(SoundSettings::shakeTime.get(), 400);
     EXPECT_EQ(SoundSettings::shakeSign.get(), 1);
     EXPECT_EQ(SoundSettings::nextVibrationTime.get(), 5200);
     // A weaker shake keeps the stronger one's parameters.
-    SoundSettings::frameTime = 5300;
+    LifecycleStatics::frameTime = 5300;
     SoundSettings::shakeTime = 100;
     SoundSettings::startScreenShake(900, 1, 1, 2);
     EXPECT_EQ(SoundSettings::shakeDuration.get(), 400);
@@ -286,8 +288,8 @@ TEST_F(SoundQueueTest, VibrationThrottleAndScreenShake)
 
 TEST_F(SoundQueueTest, StopAllFromAnotherThreadWhileTheGameThreadUpdates)
 {
-    SoundSettings::musicOn = 1;
-    SoundSettings::effectsOn = 1;
+    SaveRecord::musicOn = 1;
+    SaveRecord::effectsOn = 1;
     SoundSettings::applySoundSettings();
     testing_support::Watchdog watchdog("stopAll against update");
     std::atomic<bool> done { false };

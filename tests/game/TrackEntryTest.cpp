@@ -1,6 +1,7 @@
 // The track entry: the scene header into its statics, the scene selection, the sprite-use list,
 // surface types and scenery, and the fixed tables every load sets up.
 
+#include "game/core/Career.h"
 #include "tests/game/TrackFixture.h"
 
 using game_test::takePending;
@@ -128,7 +129,7 @@ TEST_F(TrackTest, SceneSelectionSettlesVariantWeatherAndSky)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SceneSelection::forceDefaultScene = c.forceDefault;
-        SceneSelection::careerMode = c.career;
+        Career::careerMode = c.career;
         SceneSelection::lightingVariant = c.variantBefore;
         SceneSelection::weatherOn = c.weatherBefore;
         SceneSelection::selectedTrack = 2;

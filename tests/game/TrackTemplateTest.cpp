@@ -1,6 +1,7 @@
 // Element templates: every record type built into its shorts, the frame count of type-8 records,
 // unknown types, and the pruning of the templates the route does not use.
 
+#include "game/core/Career.h"
 #include "tests/game/TrackFixture.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST_F(TrackTest, EveryRecordTypeBuildsItsShorts)
     writeTrackPack(std::vector<tools::TrackEntry> { entry });
 
     SceneSelection::forceDefaultScene = 0;
-    SceneSelection::careerMode = 0;
+    Career::careerMode = 0;
     SceneSelection::lightingVariant = 2;
     ASSERT_EQ(load(0, 0), 0);
 
