@@ -162,7 +162,7 @@ void StateMachine::startupLoadStep()
         cGame::packOpen(StaticClass::stringConstant(tolv::sc::kStartupPack));
         break;
     case 3:
-        LoaderSeam::loadStartup();
+        LoaderSeam::loadStartup(0, -1, -1);
         break;
     case 4:
     case 10:

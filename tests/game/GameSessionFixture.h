@@ -245,7 +245,7 @@ protected:
         auto& loaders = LoaderSeam::hooks();
         loaders.loadSpriteSlot = [](int32_t, bool) { };
         loaders.freeSpriteSlot = [](int32_t) { };
-        loaders.loadStartup = [] { };
+        loaders.loadStartup = [](int32_t, int32_t, int32_t) { };
         loaders.loadFont = [](int32_t, int32_t) { };
         loaders.loadTextTable = [] { };
         loaders.loadFrontEndStep = [] {

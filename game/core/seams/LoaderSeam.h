@@ -10,7 +10,7 @@ struct LoaderSeam {
     struct Hooks {
         std::function<void(int32_t, bool)> loadSpriteSlot;
         std::function<void(int32_t)> freeSpriteSlot;
-        std::function<void()> loadStartup;
+        std::function<void(int32_t, int32_t, int32_t)> loadStartup;
         std::function<void(int32_t, int32_t)> loadFont;
         std::function<void()> loadTextTable;
         std::function<bool()> loadFrontEndStep;
@@ -26,8 +26,10 @@ struct LoaderSeam {
 
     static void loadSpriteSlot(int32_t slot, bool build) { seam::call(hooks().loadSpriteSlot, "loaders", "cGame::loadSpriteSlot", slot, build); }
     static void freeSpriteSlot(int32_t slot) { seam::call(hooks().freeSpriteSlot, "loaders", "cGame::freeSpriteSlot", slot); }
-    static void loadStartup() { seam::call(hooks().loadStartup, "loaders", "cGame::loadStartup"); }
-    static void loadFont(int32_t slot, int32_t id) { seam::call(hooks().loadFont, "loaders", "cGame::loadFont", slot, id); }
+    // The three arguments are not used by the load; start-up passes (0, -1, -1).
+    static void loadStartup(int32_t a, int32_t b, int32_t c) { seam::call(hooks().loadStartup, "loaders", "cGame::loadStartup", a, b, c); }
+    // Sprite spriteId of the open font pack into cGame::fonts[fontSlot].
+    static void loadFont(int32_t spriteId, int32_t fontSlot) { seam::call(hooks().loadFont, "loaders", "cGame::loadFont", spriteId, fontSlot); }
     static void loadTextTable() { seam::call(hooks().loadTextTable, "loaders", "cGame::loadTextTable"); }
     // The step machines report done (true) while unavailable, so a sequence is not held up by
     // a loader that does not exist yet.
