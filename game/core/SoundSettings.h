@@ -4,10 +4,10 @@
 // cGame::startScreenShake, cGame::musicSoundId and the shake statics.
 //
 // The music to play, the switches turned into channel volumes, vibration throttled to once per
-// 200 ms, and the screen shake the race renderer reads each frame. The switches are the save
-// record's (SaveRecord::musicOn, effectsOn, vibrationOn); the frame time and the Display are the
-// canvas's (LifecycleStatics). Everything here queues sound
-// commands (through Util's requests) or calls the Display; nothing talks to a player.
+// 200 ms, and the screen shake the race renderer reads each frame. Everything here queues sound
+// commands (through Util's requests) or calls the Display; nothing talks to a player. The
+// switches are the save record's (SaveRecord::musicOn, effectsOn, vibrationOn); the frame time
+// and the Display are the canvas's (LifecycleStatics).
 
 #include "runtime/Statics.h"
 

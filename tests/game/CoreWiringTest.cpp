@@ -154,3 +154,19 @@ TEST_F(GameSession, TheEpilogueChecksObjectivesInRaceStatesAnnouncesResultsOnceA
         EXPECT_EQ(dt, 204) << "a 50 ms frame in fixed-point seconds";
     EXPECT_EQ(m_world.soundUpdates, updates + 8);
 }
+
+TEST_F(GameSession, TheCanvasStartMakesTheGeneratorAndGivesTheTrackLoaderItsSceneSources)
+{
+    step();
+    ASSERT_NE(static_cast<java_util_Random*>(cGame::random), nullptr);
+    const SceneSources& sources = cGame::sceneSources;
+    ASSERT_NE(sources.trackSkyColours, nullptr);
+    ASSERT_NE(sources.routeLightingVariants, nullptr);
+    ASSERT_NE(sources.randomRange, nullptr);
+    EXPECT_EQ(sources.trackSkyColours(), static_cast<ObjectArray*>(cGame::trackSkyColours));
+    EXPECT_EQ(sources.routeLightingVariants(), static_cast<ObjectArray*>(cGame::routeLightingVariants));
+    for (int i = 0; i < 20; ++i) {
+        int32_t weather = sources.randomRange(0, 2);
+        EXPECT_TRUE(weather == 0 || weather == 1) << weather;
+    }
+}
