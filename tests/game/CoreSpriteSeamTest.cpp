@@ -1,0 +1,143 @@
+// The sprite seam as the core's states use it: the painters on cGame::currentGraphics, the frame
+// queries, a font's palette with its text colours, the shared scratch block, and the logged
+// fallbacks for an empty slot or an object that is not a sprite.
+
+#include "tests/game/SpriteFixture.h"
+
+#include "game/core/FrameDriver.h"
+#include "game/core/LifecycleStatics.h"
+#include "game/core/PlayerColor.h"
+#include "game/core/seams/Seam.h"
+#include "game/core/seams/SpriteSeam.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Log.h"
+
+using namespace tools::sprite;
+
+namespace {
+
+constexpr uint32_t kBoxColour = 0xFFFF0000;
+constexpr int32_t kFontSlot = 2;
+
+// Frame 0: a 2 x 2 box at its origin and two marker points, (1, 2) and (7, 8); animation 0
+// shows frame 0. Two palettes, so a font can switch between them.
+Sprite markedBox()
+{
+    Sprite d;
+    Module marker { ModuleKind::Marker, 0, 0, 0, {}, {}, {} };
+    Module box { ModuleKind::FillRect, 2, 2, kBoxColour, {}, {}, {} };
+    d.modules = { marker, box };
+    d.frames.push_back({ { { 1, 0, 0, 0 }, { 0, 1, 2, 0 }, { 0, 7, 8, 0 } }, {} });
+    d.anims.push_back({ { { 0, 1, 0, 0, 0 } } });
+    d.palettes = { { 0xFF101010 }, { 0xFF202020 } };
+    return d;
+}
+
+}
+
+class SpriteSeamTest : public SpriteTest {
+protected:
+    void SetUp() override
+    {
+        SpriteTest::SetUp();
+        resetAllSeams();
+        m_sprite = load(markedBox());
+        ASSERT_TRUE(m_sprite && m_sprite->isLoaded());
+        javax_microedition_lcdui_Image* image = javax_microedition_lcdui_Image::createImage(20, 20);
+        ASSERT_NE(image, nullptr);
+        keptSprites->set(keptCount++, image);
+        m_image = image;
+        FrameDriver::currentGraphics = image->getGraphics();
+        LifecycleStatics::fonts = ObjectArray::create(7);
+        LifecycleStatics::fonts->set(kFontSlot, m_sprite);
+        m_log = std::make_unique<tolv::LogCapture>();
+    }
+
+    void TearDown() override
+    {
+        m_log.reset();
+        FrameDriver::currentGraphics = nullptr;
+        LifecycleStatics::fonts = nullptr;
+        SpriteTest::TearDown();
+    }
+
+    int32_t pixel(int32_t x, int32_t y) { return pixelsOf(m_image)[static_cast<size_t>(y * 20 + x)]; }
+
+    ASprite* m_sprite = nullptr;
+    javax_microedition_lcdui_Image* m_image = nullptr;
+    std::unique_ptr<tolv::LogCapture> m_log;
+};
+
+TEST_F(SpriteSeamTest, PaintersAndQueriesReachTheSprite)
+{
+    int32_t background = pixel(0, 0);
+    SpriteSeam::paintFrame(m_sprite, 0, 3, 4, 0);
+    EXPECT_EQ(pixel(3, 4), screen(kBoxColour));
+    EXPECT_EQ(pixel(4, 5), screen(kBoxColour));
+    EXPECT_EQ(pixel(5, 4), background);
+    SpriteSeam::paintAnimFrame(m_sprite, 0, 0, 10, 12, 0);
+    EXPECT_EQ(pixel(11, 13), screen(kBoxColour));
+    EXPECT_EQ(SpriteSeam::getAFrameCount(m_sprite, 0), 1);
+    EXPECT_EQ(ints(SpriteSeam::getFrameMarkers(m_sprite, 0)), (std::vector<int32_t> { 1, 2, 7, 8 }));
+
+    IntArray* scratch = IntArray::create(65025);
+    SpriteSeam::shareScratchBuffer(scratch);
+    EXPECT_EQ(static_cast<IntArray*>(ASprite::decodeBuffer), scratch);
+
+    EXPECT_EQ(seam::reportedCount(), 0) << m_log->text();
+    EXPECT_FALSE(m_log->contains("NullPointer"));
+}
+
+TEST_F(SpriteSeamTest, AFontPaletteSelectsItsTextColours)
+{
+    SpriteSeam::selectFontPalette(kFontSlot, 1);
+    EXPECT_EQ(m_sprite->getCurrentPalette(), 1);
+    // Font 2's colours come from the second pair of tables, at the font's palette.
+    EXPECT_EQ(PlayerColor::primary, PlayerColor::primaryB->get(1));
+    EXPECT_EQ(PlayerColor::secondary, PlayerColor::secondaryB->get(1));
+    // A palette the font lacks keeps the one it has, and its colours.
+    SpriteSeam::selectFontPalette(kFontSlot, 5);
+    EXPECT_EQ(m_sprite->getCurrentPalette(), 1);
+    EXPECT_EQ(PlayerColor::primary, PlayerColor::primaryB->get(1));
+    SpriteSeam::selectFontPalette(kFontSlot, 0);
+    EXPECT_EQ(PlayerColor::primary, PlayerColor::primaryB->get(0));
+}
+
+TEST_F(SpriteSeamTest, AnEmptySlotOrAnotherObjectIsLoggedAndSkipped)
+{
+    int32_t background = pixel(0, 0);
+    Object* notASprite = IntArray::create(4);
+    keptSprites->set(keptCount++, notASprite);
+    struct Case {
+        const char* name;
+        Object* object;
+        const char* logged;
+    };
+    const Case cases[] = {
+        { "empty slot", nullptr, "NullPointer" },
+        { "not a sprite", notASprite, "check cast" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log->clear();
+        SpriteSeam::paintFrame(c.object, 0, 0, 0, 0);
+        SpriteSeam::paintAnimFrame(c.object, 0, 0, 0, 0, 0);
+        EXPECT_EQ(SpriteSeam::getAFrameCount(c.object, 0), 0);
+        EXPECT_EQ(SpriteSeam::getFrameMarkers(c.object, 0), nullptr);
+        SpriteSeam::buildModuleImages(c.object, 0, 0, -1, -1);
+        SpriteSeam::freeSourceData(c.object);
+        EXPECT_TRUE(m_log->contains(c.logged)) << m_log->text();
+        EXPECT_EQ(tolv::exceptionPending(), nullptr);
+        EXPECT_EQ(pixel(0, 0), background);
+    }
+    // A font slot that is empty, and a font table that is missing.
+    m_log->clear();
+    SpriteSeam::selectFontPalette(kFontSlot + 1, 0);
+    EXPECT_TRUE(m_log->contains("NullPointer"));
+    LifecycleStatics::fonts = nullptr;
+    m_log->clear();
+    SpriteSeam::selectFontPalette(kFontSlot, 1);
+    EXPECT_TRUE(m_log->contains("NullPointer"));
+    EXPECT_EQ(m_sprite->getCurrentPalette(), 0);
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+}
