@@ -27,6 +27,11 @@ struct GameDrawing : CachedFrames, SpriteBlocks {
     using CachedFrames::paintAnim;
     using CachedFrames::paintAnimOnce;
 
+    // Two switches, both off in this game: the sprite painter's pixel-effect path and reading
+    // pixels back from the screen. The helpers that only serve them are not built.
+    static constexpr bool pixelEffects = false;
+    static constexpr bool screenGrab = false;
+
     // The sprite in slot of cGame::sprites (or of cGame::trackSprites), or null.
     static ASprite* spriteIn(int32_t slot, bool fromSecondTable);
 
@@ -68,6 +73,6 @@ struct GameDrawing : CachedFrames, SpriteBlocks {
     static javax_microedition_lcdui_Image* makeMagentaTransparent(javax_microedition_lcdui_Image* image);
     static void setGraphicsClip(javax_microedition_lcdui_Graphics* g, int32_t x, int32_t y, int32_t w, int32_t h);
     static void drawImageAt(javax_microedition_lcdui_Graphics* g, javax_microedition_lcdui_Image* image, int32_t x, int32_t y, int32_t anchor);
-    // Serves the switched-off screen-grab path: does nothing.
+    // Serves the switched-off paths: does nothing.
     static int32_t returnZero() { return 0; }
 };
