@@ -83,6 +83,15 @@ std::vector<int32_t> iconFrames(std::u16string_view head)
     return { *first, *second };
 }
 
+// A head for the log: ASCII as it is, anything else as '?'.
+std::string printable(std::u16string_view text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out.push_back(c >= 32 && c < 127 ? static_cast<char>(c) : '?');
+    return out;
+}
+
 void selectColours(int32_t font, ASprite* sprite) { PlayerColor::select(font, sprite->getCurrentPalette()); }
 
 }
@@ -314,7 +323,7 @@ void GameText::drawIconList(CharArray* text, int32_t font, int32_t x, int32_t y,
         const std::u16string_view body = colon == std::u16string_view::npos ? entry : entry.substr(colon + 1);
         const std::vector<int32_t> frames = iconFrames(head);
         if (colon != std::u16string_view::npos && frames.empty())
-            tolv::log("cGame.drawIconList: no icon in the entry head \"%s\"", String::create(charsOf(head))->toUtf8().c_str());
+            tolv::log("cGame.drawIconList: the entry head \"%s\" names no icon", printable(head).c_str());
         for (size_t k = 0; k < frames.size(); ++k) {
             const int32_t frame = frames[k];
             if (!iconSprite || frame < 0 || frame >= iconSprite->getFrameCount()) {
