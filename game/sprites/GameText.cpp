@@ -110,10 +110,11 @@ ASprite* GameText::fontAt(int32_t font)
 void GameText::drawTextFont(String* text, int32_t font, int32_t x, int32_t y, int32_t anchor)
 {
     ASprite* sprite = fontAt(font);
-    if (!sprite)
+    Graphics* g = cGame::currentGraphics;
+    if (!sprite || !tolv::nullCheck(g))
         return;
     selectColours(font, sprite);
-    sprite->drawText(cGame::currentGraphics, text, nullptr, x, y, anchor, true);
+    sprite->drawText(g, text, nullptr, x, y, anchor, true);
 }
 
 void GameText::drawCharsFont(CharArray* text, int32_t font, int32_t x, int32_t y, int32_t anchor)
@@ -128,13 +129,14 @@ void GameText::drawWrappedText(String* text, int32_t font, int32_t x, int32_t y,
     if (!tolv::nullCheck(text))
         return;
     ASprite* sprite = fontAt(font);
-    if (!sprite)
+    Graphics* g = cGame::currentGraphics;
+    if (!sprite || !tolv::nullCheck(g))
         return;
     String* page = text->replace(u'^', u'\n');
     if (!page)
         return;
     selectColours(font, sprite);
-    sprite->drawTextPage(cGame::currentGraphics, page, x, y, anchor, 0, page->length());
+    sprite->drawTextPage(g, page, x, y, anchor, 0, page->length());
 }
 
 CharArray* GameText::wrapForFont(CharArray* text, int32_t font, int32_t width)
@@ -201,7 +203,8 @@ void GameText::drawSlantedText(CharArray* text, int32_t font, int32_t x, int32_t
     if (!tolv::nullCheck(text))
         return;
     ASprite* sprite = fontAt(font);
-    if (!sprite)
+    Graphics* g = cGame::currentGraphics;
+    if (!sprite || !tolv::nullCheck(g))
         return;
     selectColours(font, sprite);
     sprite->measureText(nullptr, text);
@@ -231,7 +234,6 @@ void GameText::drawSlantedText(CharArray* text, int32_t font, int32_t x, int32_t
         glyphs.push_back(one);
         widths.push_back(ASprite::textWidth);
     }
-    Graphics* g = cGame::currentGraphics;
     const int32_t half = centred ? n / 2 : 0;
     int32_t mid = x;
     for (int32_t i = 0; i < half; ++i)
@@ -298,7 +300,8 @@ void GameText::drawIconList(CharArray* text, int32_t font, int32_t x, int32_t y,
     if (!text)
         return;
     ASprite* sprite = fontAt(font);
-    if (!sprite)
+    Graphics* g = cGame::currentGraphics;
+    if (!sprite || !tolv::nullCheck(g))
         return;
     std::u16string list;
     for (char16_t c : unitsOf(text))
@@ -307,7 +310,6 @@ void GameText::drawIconList(CharArray* text, int32_t font, int32_t x, int32_t y,
     ObjectArray* sprites = cGame::sprites;
     Object* icons = sprites && kIconSprite < sprites->count() ? sprites->get(kIconSprite) : nullptr;
     ASprite* iconSprite = icons && tolv::instanceOf(icons, ASprite::kClassId) ? static_cast<ASprite*>(icons) : nullptr;
-    Graphics* g = cGame::currentGraphics;
 
     size_t pos = 0;
     while (pos < list.size()) {
