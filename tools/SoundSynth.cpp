@@ -1,5 +1,6 @@
 #include "tools/SoundSynth.h"
 
+#include "tools/OggMusic.h"
 #include "tools/SourceText.h"
 
 #include <opencore-amrnb/interf_enc.h>
@@ -33,6 +34,7 @@ struct Params {
     uint32_t seed = 1;
     bool midi = false;
     bool amr = false;
+    bool ogg = false;
 };
 
 // A small deterministic generator (xorshift32), so noise and melodies are the same everywhere.
@@ -717,10 +719,11 @@ std::optional<std::vector<uint8_t>> synthesiseSound(std::string_view source, con
                 report("style is menu, race or jingle");
             p.style = value;
         } else if (key == "output") {
-            if (value != "wave" && value != "midi" && value != "amr")
-                report("output is wave, midi or amr");
+            if (value != "wave" && value != "midi" && value != "amr" && value != "ogg")
+                report("output is wave, midi, amr or ogg");
             p.midi = value == "midi";
             p.amr = value == "amr";
+            p.ogg = value == "ogg";
         } else if (key == "notes") {
             for (const std::string& n : splitCommas(value)) {
                 double semitones = 0;
@@ -747,6 +750,8 @@ std::optional<std::vector<uint8_t>> synthesiseSound(std::string_view source, con
     std::vector<float> samples;
     if (p.midi && p.recipe != "music")
         issues.push_back({ sourceName, 0, "only music can be written as MIDI" });
+    if (p.ogg && p.recipe != "music")
+        issues.push_back({ sourceName, 0, "only music is written as Ogg Vorbis" });
     if (p.recipe == "click") samples = click(p);
     else if (p.recipe == "beep") samples = beep(p);
     else if (p.recipe == "buzz") samples = buzz(p);
@@ -775,6 +780,8 @@ std::optional<std::vector<uint8_t>> synthesiseSound(std::string_view source, con
         return std::nullopt;
     if (p.amr)
         return writeAmr(samples);
+    if (p.ogg)
+        return writeOgg(samples, p.rate, p.seed, sourceName, issues);
     return writeWave8(samples, p.rate);
 }
 

@@ -17,9 +17,11 @@
 //           I,V,vi,IV; the case is only for the reader, the key's scale decides each triad
 //   style   menu | race | jingle (music): what plays (see SoundSynth.cpp)
 //   seed    a number that picks the melody and noise, so the same source gives the same bytes
-//   output  wave (default) | midi | amr: music may be written as a standard MIDI file instead,
-//           the same score played by General MIDI instruments; any sound at rate 8000 may be
-//           encoded as AMR-NB (12.2 kbit/s) instead
+//   output  wave (default) | midi | amr | ogg: music may be written as a standard MIDI file
+//           instead, the same score played by General MIDI instruments, or synthesised as for
+//           WAVE and encoded as Ogg Vorbis (mono, at its rate; needs the builder's Vorbis
+//           encoder, OggMusic.h); any sound at rate 8000 may be encoded as AMR-NB (12.2 kbit/s)
+//           instead
 //
 // What each recipe does is described where it is built. Findings go to issues; then nothing is
 // returned.

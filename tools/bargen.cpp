@@ -8,6 +8,7 @@
 // archive where the build expects a whole one.
 
 #include "tools/DemoArchive.h"
+#include "tools/VorbisEncoder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
     if (content.empty() || (!lintOnly && out.empty()) || (lintOnly && !out.empty()))
         return usage();
 
+    tools::useVorbisEncoder();
     tools::DemoArchive archive = tools::buildDemoArchive(content);
     if (!archive.ok()) {
         for (const auto& issue : archive.issues)

@@ -35,6 +35,7 @@
 #include "game/core/TouchInput.h"
 #include "game/data/GameData.h"
 #include "game/data/TrackData.h"
+#include "game/sprites/SpriteStatics.h"
 
 #include "platform/lcdui/Canvas.h"
 #include "platform/lcdui/Display.h"
@@ -61,6 +62,7 @@ class cGame final : public javax_microedition_lcdui_Canvas,
                     public TouchInput,
                     public FrameDriver,
                     public StateMachine,
+                    public SpriteStatics,
                     public BorrowedStatics {
 public:
     static constexpr int32_t kClassId = 121;

@@ -1,9 +1,10 @@
 // The demo archive's sound pack, loaded and played the way the game does it: every sound id
-// is a sound the queue can start (WAVE, and MIDI and AMR through the media graph), effects are
-// short, music loops are whole bars long, and nothing is silent.
+// is a sound the queue can start (WAVE, Ogg Vorbis, and MIDI and AMR through the media graph),
+// effects are short, music loops are whole bars long, and nothing is silent.
 
 #include "game/core/HalvixPlayer.h"
 #include "sound/MediaInterfaces.h"
+#include "sound/SoundPlayerOGG.h"
 #include "game/core/Util.h"
 #include "game/data/PackReader.h"
 #include "game/data/StringTable.h"
@@ -56,9 +57,10 @@ TEST_F(DemoSoundTest, EverySoundLoadsAndPlaysThroughTheQueue)
     PackReader::packOpen(constant(3));
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     ASSERT_EQ(PackReader::packEntryCount.get(), 22);
-    // Formats: 0 audio/x-wav, 2 audio/midi (the menu music and the second race track), 3
-    // audio/amr (the objectives jingle).
-    auto formatOf = [](int32_t id) { return id == 0 || id == 3 ? 2 : id == 6 ? 3 : 0; };
+    // Formats: 0 audio/x-wav, 1 audio/ogg (the menu music, the first and third race tracks),
+    // 2 audio/midi (the track-map music and the second race track), 3 audio/amr (the
+    // objectives jingle).
+    auto formatOf = [](int32_t id) { return id == 0 || id == 2 || id == 4 ? 1 : id == 1 || id == 3 ? 2 : id == 6 ? 3 : 0; };
     for (int32_t id = 0; id < 22; ++id) {
         ByteArray* bytes = PackReader::packReadEntry(id);
         ASSERT_NE(bytes, nullptr) << id;
@@ -74,8 +76,8 @@ TEST_F(DemoSoundTest, EverySoundLoadsAndPlaysThroughTheQueue)
         HalvixPlayer::update();
         ASSERT_TRUE(HalvixPlayer::isPlaying(channel)) << "state 400 on the manual sink";
         auto* player = media::asPlayer(HalvixPlayer::players->get(channel));
-        // The media-graph player counts in 100 ns, the WAVE player in microseconds.
-        const int64_t duration = formatOf(id) == 0 ? player->getDuration() : player->getDuration() / 10;
+        // The media-graph player counts in 100 ns, the WAVE and Ogg players in microseconds.
+        const int64_t duration = formatOf(id) <= 1 ? player->getDuration() : player->getDuration() / 10;
         if (id <= 5) {
             EXPECT_GE(duration, 4000000) << "a music loop of several seconds";
             EXPECT_LE(duration, 10000000);
@@ -93,4 +95,31 @@ TEST_F(DemoSoundTest, EverySoundLoadsAndPlaysThroughTheQueue)
         HalvixPlayer::requestFree(channel);
         HalvixPlayer::update();
     }
+}
+
+TEST_F(DemoSoundTest, OggMusicDecodesWhole)
+{
+    // The builder encodes the menu music and race tracks 1 and 3 as mono Ogg Vorbis at 22,050 Hz.
+    PackReader::packOpen(constant(3));
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    for (int32_t id : { 0, 2, 4 }) {
+        SCOPED_TRACE(id);
+        ByteArray* bytes = PackReader::packReadEntry(id);
+        ASSERT_NE(bytes, nullptr);
+        ASSERT_EQ(PackReader::packEntryFormat.get(), 1) << "audio/ogg";
+        ASSERT_GE(bytes->count(), 4);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes->elements()), 4), "OggS");
+        SoundPlayerOGG* ogg = SoundPlayerOGG::create(reinterpret_cast<const uint8_t*>(bytes->elements()), bytes->count());
+        ASSERT_NE(ogg, nullptr);
+        javax_microedition_media_Player* player = media::asPlayer(ogg);
+        player->realize();
+        ASSERT_EQ(player->getState(), 200) << "the stream decodes";
+        EXPECT_EQ(ogg->waveFormat().nChannels, 1);
+        EXPECT_EQ(ogg->waveFormat().nSamplesPerSec, 22050u);
+        const size_t frames = ogg->pcmLength() / ogg->waveFormat().nBlockAlign;
+        EXPECT_GT(frames, 22050u * 4) << "a loop of several seconds";
+        EXPECT_LT(frames, 22050u * 10);
+        player->close();
+    }
+    PackReader::packClose();
 }

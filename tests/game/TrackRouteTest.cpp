@@ -5,6 +5,9 @@
 #include "tests/game/TrackFixture.h"
 #include "tools/DemoArchive.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 // A route whose every part differs from the others: n segments, pairs, elements of all three
@@ -125,9 +128,12 @@ TEST(TrackShapeWord, FieldsAndUnits)
 
 TEST_F(TrackTest, EveryDemoRouteLoads)
 {
-    tools::DemoArchive archive = tools::buildDemoArchive(QM_CONTENT_DIR);
-    ASSERT_TRUE(archive.ok());
-    writeArchiveBytes(archive.bytes);
+    // The archive bargen built from the content: this program links the game's Vorbis decoder, so
+    // it cannot build the Ogg music itself.
+    std::ifstream in(QM_DEMO_ARCHIVE, std::ios::binary);
+    const std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(archive.empty()) << QM_DEMO_ARCHIVE << " has not been built";
+    writeArchiveBytes(archive);
     for (int32_t track = 0; track < 4; ++track) {
         for (int32_t route = 0; route < 6; ++route) {
             SCOPED_TRACE("track " + std::to_string(track) + " route " + std::to_string(route));

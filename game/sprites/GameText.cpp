@@ -1,0 +1,345 @@
+#include "game/sprites/GameText.h"
+
+#include "game/core/PlayerColor.h"
+#include "game/core/Util.h"
+#include "game/core/cGame.h"
+#include "game/sprites/ASprite.h"
+
+#include "platform/lcdui/Graphics.h"
+#include "runtime/Class.h"
+#include "runtime/JavaMath.h"
+#include "runtime/Log.h"
+#include "runtime/String.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Graphics = javax_microedition_lcdui_Graphics;
+
+constexpr int32_t kScreenW = 640;
+constexpr int32_t kScreenH = 480;
+
+std::u16string unitsOf(CharArray* chars)
+{
+    std::u16string out;
+    for (int32_t i = 0; i < chars->count(); ++i)
+        out.push_back(chars->get(i));
+    return out;
+}
+
+CharArray* charsOf(std::u16string_view units)
+{
+    CharArray* out = CharArray::create(static_cast<int32_t>(units.size()));
+    if (!out)
+        return nullptr;
+    for (size_t i = 0; i < units.size(); ++i)
+        out->set(static_cast<int32_t>(i), units[i]);
+    return out;
+}
+
+String* stringOf(std::u16string_view units) { return tolv::newString(units); }
+
+bool isSeparator(char16_t c) { return c == u'\n' || c == u'^'; }
+
+// Integer.parseInt of an icon number; nothing when the text is not one decimal number.
+std::optional<int32_t> iconNumber(std::u16string_view text)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (!text.empty() && (text[0] == u'-' || text[0] == u'+')) {
+        negative = text[0] == u'-';
+        i = 1;
+    }
+    if (i == text.size() || text.size() - i > 9)
+        return std::nullopt;
+    int32_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return std::nullopt;
+        value = value * 10 + (text[i] - u'0');
+    }
+    return negative ? -value : value;
+}
+
+// The icon frames a list entry's head names: one number, or "number, number" (one blank after
+// the comma). Anything else names none.
+std::vector<int32_t> iconFrames(std::u16string_view head)
+{
+    const size_t comma = head.find(u',');
+    if (comma == std::u16string_view::npos) {
+        if (auto frame = iconNumber(head))
+            return { *frame };
+        return {};
+    }
+    if (comma + 2 > head.size())
+        return {};
+    auto first = iconNumber(head.substr(0, comma));
+    auto second = iconNumber(head.substr(comma + 2));
+    if (!first || !second)
+        return {};
+    return { *first, *second };
+}
+
+// A head for the log: ASCII as it is, anything else as '?'.
+std::string printable(std::u16string_view text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out.push_back(c >= 32 && c < 127 ? static_cast<char>(c) : '?');
+    return out;
+}
+
+void selectColours(int32_t font, ASprite* sprite) { PlayerColor::select(font, sprite->getCurrentPalette()); }
+
+}
+
+ASprite* GameText::fontAt(int32_t font)
+{
+    ObjectArray* fonts = cGame::fonts;
+    Object* sprite = fonts && font >= 0 && font < fonts->count() ? fonts->get(font) : nullptr;
+    if (!sprite || !tolv::instanceOf(sprite, ASprite::kClassId)) {
+        tolv::log("cGame: no font %d is loaded; the text is not drawn", font);
+        return nullptr;
+    }
+    return static_cast<ASprite*>(sprite);
+}
+
+void GameText::drawTextFont(String* text, int32_t font, int32_t x, int32_t y, int32_t anchor)
+{
+    ASprite* sprite = fontAt(font);
+    Graphics* g = cGame::currentGraphics;
+    if (!sprite || !tolv::nullCheck(g))
+        return;
+    selectColours(font, sprite);
+    sprite->drawText(g, text, nullptr, x, y, anchor, true);
+}
+
+void GameText::drawCharsFont(CharArray* text, int32_t font, int32_t x, int32_t y, int32_t anchor)
+{
+    if (!tolv::nullCheck(text))
+        return;
+    drawTextFont(String::create(text), font, x, y, anchor);
+}
+
+void GameText::drawWrappedText(String* text, int32_t font, int32_t x, int32_t y, int32_t anchor)
+{
+    if (!tolv::nullCheck(text))
+        return;
+    ASprite* sprite = fontAt(font);
+    Graphics* g = cGame::currentGraphics;
+    if (!sprite || !tolv::nullCheck(g))
+        return;
+    String* page = text->replace(u'^', u'\n');
+    if (!page)
+        return;
+    selectColours(font, sprite);
+    sprite->drawTextPage(g, page, x, y, anchor, 0, page->length());
+}
+
+CharArray* GameText::wrapForFont(CharArray* text, int32_t font, int32_t width)
+{
+    if (!tolv::nullCheck(text))
+        return nullptr;
+    ASprite* sprite = fontAt(font);
+    if (!sprite)
+        return text;
+    String* wrapped = ASprite::wrapTextToString(sprite, String::create(text), width);
+    return wrapped ? wrapped->toCharArray() : nullptr;
+}
+
+int32_t GameText::countLines(CharArray* text)
+{
+    if (!tolv::nullCheck(text))
+        return 0;
+    int32_t lines = 1;
+    for (int32_t i = 0; i < text->count(); ++i)
+        lines += isSeparator(text->get(i));
+    return lines;
+}
+
+int32_t GameText::drawTextWrapped(CharArray* text, int32_t font, int32_t x, int32_t y, int32_t width, int32_t anchor)
+{
+    CharArray* wrapped = wrapForFont(text, font, width);
+    if (!wrapped)
+        return 0;
+    drawWrappedText(String::create(wrapped), font, x, y, anchor);
+    return countLines(wrapped);
+}
+
+CharArray* GameText::wrapTextLines(CharArray* text, int32_t font, int32_t x, int32_t y, int32_t maxLines, int32_t width, int32_t anchor)
+{
+    CharArray* wrapped = wrapForFont(text, font, width);
+    if (!wrapped)
+        return nullptr;
+    if (maxLines >= countLines(wrapped)) {
+        drawWrappedText(String::create(wrapped), font, x, y, anchor);
+        return nullptr;
+    }
+    const std::u16string units = unitsOf(wrapped);
+    size_t cut = 0;
+    for (int32_t seen = 0; seen < maxLines && cut < units.size(); ++cut)
+        seen += isSeparator(units[cut]);
+    drawWrappedText(stringOf(std::u16string_view(units).substr(0, cut)), font, x, y, anchor);
+    return charsOf(std::u16string_view(units).substr(cut));
+}
+
+int32_t GameText::drawString(String* text, int32_t font, int32_t x, int32_t y, int32_t width, int32_t anchor)
+{
+    if (!tolv::nullCheck(text))
+        return 0;
+    return drawTextWrapped(text->toCharArray(), font, x, y, width, anchor);
+}
+
+int32_t GameText::drawTextId(int32_t textId, int32_t font, int32_t x, int32_t y, int32_t width, int32_t anchor)
+{
+    return drawTextWrapped(Util::getStringChars(textId), font, x, y, width, anchor);
+}
+
+void GameText::drawSlantedText(CharArray* text, int32_t font, int32_t x, int32_t y, int32_t anchor, int32_t stepY)
+{
+    if (!tolv::nullCheck(text))
+        return;
+    ASprite* sprite = fontAt(font);
+    Graphics* g = cGame::currentGraphics;
+    if (!sprite || !tolv::nullCheck(g))
+        return;
+    selectColours(font, sprite);
+    sprite->measureText(nullptr, text);
+    const int32_t textWidth = ASprite::textWidth;
+    bool centred = false;
+    if (anchor & Graphics::RIGHT) {
+        x -= textWidth;
+        anchor &= ~Graphics::RIGHT;
+    }
+    if (anchor & Graphics::HCENTER) {
+        x -= tolv::jdiv(textWidth, 2);
+        anchor &= ~Graphics::HCENTER;
+        centred = true;
+    }
+    anchor |= Graphics::LEFT;
+
+    // Each character alone, with the width its own measure gives.
+    const std::u16string units = unitsOf(text);
+    const int32_t n = static_cast<int32_t>(units.size());
+    std::vector<String*> glyphs;
+    std::vector<int32_t> widths;
+    for (char16_t c : units) {
+        String* one = stringOf(std::u16string_view(&c, 1));
+        if (!one)
+            return;
+        sprite->measureText(one, nullptr);
+        glyphs.push_back(one);
+        widths.push_back(ASprite::textWidth);
+    }
+    const int32_t half = centred ? n / 2 : 0;
+    int32_t mid = x;
+    for (int32_t i = 0; i < half; ++i)
+        mid += widths[static_cast<size_t>(i)];
+    int32_t cx = mid, cy = y;
+    for (int32_t i = half; i < n; ++i) {
+        sprite->drawText(g, glyphs[static_cast<size_t>(i)], nullptr, cx, cy, anchor, true);
+        cx += widths[static_cast<size_t>(i)];
+        cy += stepY;
+    }
+    cx = mid;
+    cy = y;
+    for (int32_t i = half - 1; i >= 0; --i) {
+        cx -= widths[static_cast<size_t>(i)];
+        sprite->drawText(g, glyphs[static_cast<size_t>(i)], nullptr, cx, cy, anchor, true);
+        cy -= stepY;
+    }
+}
+
+void GameText::drawSlantedTitle(int32_t textId, int32_t font, int32_t x, int32_t y, int32_t anchor, int32_t stepY, int32_t shift)
+{
+    ASprite* sprite = fontAt(font);
+    String* title = Util::getString(textId);
+    if (!sprite || !tolv::nullCheck(title))
+        return;
+    sprite->measureText(title, nullptr);
+    const int32_t textWidth = ASprite::textWidth;
+    // The vertical distance of shift pixels along the text's average slope; none for a text
+    // without width.
+    const int32_t dy = textWidth != 0 ? tolv::jdiv(title->length() * stepY * shift, textWidth) : 0;
+    sprite->setPalette(kTitlePalette);
+    selectColours(font, sprite);
+    drawSlantedText(title->toCharArray(), font, x - shift, y - dy, anchor, stepY);
+}
+
+void GameText::drawGaugeNumber(int32_t min, int32_t value, int32_t current, int32_t x, int32_t y, int32_t palette)
+{
+    ASprite* sprite = fontAt(kGaugeFont);
+    Graphics* g = cGame::currentGraphics;
+    if (!sprite || !tolv::nullCheck(g))
+        return;
+    current = std::min(current, value);
+    String* number = cGame::formatNumber(value);
+    if (!number)
+        return;
+    sprite->measureText(number, nullptr);
+    const int32_t textWidth = ASprite::textWidth;
+    // Equal bounds leave nothing to fill: the whole number shows the progress colour.
+    int32_t split = value - min > 0 ? x - textWidth + tolv::jdiv((current - min) * textWidth, value - min) : x;
+    if (split < 0)
+        split = 0;
+    const int32_t anchor = Graphics::RIGHT | Graphics::VCENTER;
+    g->setClip(0, 0, split, kScreenH);
+    sprite->setPalette(palette);
+    drawTextFont(number, kGaugeFont, x, y, anchor);
+    g->setClip(split, 0, kScreenW, kScreenH);
+    sprite->setPalette(0);
+    drawTextFont(number, kGaugeFont, x, y, anchor);
+    g->setClip(0, 0, kScreenW, kScreenH);
+}
+
+void GameText::drawIconList(CharArray* text, int32_t font, int32_t x, int32_t y, int32_t anchor)
+{
+    if (!text)
+        return;
+    ASprite* sprite = fontAt(font);
+    Graphics* g = cGame::currentGraphics;
+    if (!sprite || !tolv::nullCheck(g))
+        return;
+    std::u16string list;
+    for (char16_t c : unitsOf(text))
+        if (c != u'\n')
+            list.push_back(c);
+    ObjectArray* sprites = cGame::sprites;
+    Object* icons = sprites && kIconSprite < sprites->count() ? sprites->get(kIconSprite) : nullptr;
+    ASprite* iconSprite = icons && tolv::instanceOf(icons, ASprite::kClassId) ? static_cast<ASprite*>(icons) : nullptr;
+
+    size_t pos = 0;
+    while (pos < list.size()) {
+        size_t end = list.find(u'^', pos);
+        if (end == std::u16string::npos)
+            end = list.size();
+        const std::u16string_view entry = std::u16string_view(list).substr(pos, end - pos);
+        pos = end + 1;
+
+        // An entry without ':' is all text.
+        const size_t colon = entry.find(u':');
+        const std::u16string_view head = colon == std::u16string_view::npos ? std::u16string_view() : entry.substr(0, colon);
+        const std::u16string_view body = colon == std::u16string_view::npos ? entry : entry.substr(colon + 1);
+        const std::vector<int32_t> frames = iconFrames(head);
+        if (colon != std::u16string_view::npos && frames.empty())
+            tolv::log("cGame.drawIconList: the entry head \"%s\" names no icon", printable(head).c_str());
+        for (size_t k = 0; k < frames.size(); ++k) {
+            const int32_t frame = frames[k];
+            if (!iconSprite || frame < 0 || frame >= iconSprite->getFrameCount()) {
+                tolv::log("cGame.drawIconList: no icon frame %d in sprite slot %d", frame, kIconSprite);
+                continue;
+            }
+            iconSprite->paintFrame(g, frame, x - (k == 0 ? kIconOffset : kSecondIconOffset), y, 0, 0, 0);
+        }
+
+        String* wrapped = ASprite::wrapTextToString(sprite, stringOf(body), kIconTextWidth);
+        if (!wrapped)
+            return;
+        selectColours(font, sprite);
+        sprite->drawTextPage(g, wrapped, x, y, anchor | Graphics::LEFT, 0, wrapped->length());
+        y += kIconRowHeight;
+    }
+}
