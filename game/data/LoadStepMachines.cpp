@@ -309,7 +309,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
         // The rider is painted with palette 1, which the level load colours: the reload colours
         // and selects the same palette, so a restart shows the chosen colours.
         if (ASprite* rider = SpriteLoading::spriteAt(player)) {
-            SpriteLoading::applyRiderChoices(cGame::riderChoices, player, kRiderPalette);
+            SpriteLoading::applyRiderChoices(Career::riderChoices, player, kRiderPalette);
             rider->setPalette(kRiderPalette);
             cGame::riderSprite = rider;
         }
