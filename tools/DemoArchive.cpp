@@ -9,6 +9,7 @@
 #include "tools/ModifiedUtf8.h"
 #include "tools/PackLint.h"
 #include "tools/SourceText.h"
+#include "tools/SpriteSlotLint.h"
 
 #include <array>
 #include <optional>
@@ -40,6 +41,7 @@ PackCheck packCheckFor(int32_t constant)
     static const Entry checks[] = {
         { sc::kStartupPack, lintStartupPack },
         { sc::kTextPack, lintTextPack },
+        { sc::kSpritePack, lintSpritePack },
     };
     for (const auto& entry : checks) {
         if (entry.constant == constant)

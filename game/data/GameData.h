@@ -3,11 +3,17 @@
 // inherits GameData, so game code writes cGame::packOpen, cGame::getString, cGame::readArray,
 // cGame::lzmaDecode and so on.
 
+#include "game/data/LoadStatics.h"
+#include "game/data/LoadStepMachines.h"
+#include "game/data/LoaderBorrowedStatics.h"
 #include "game/data/LzmaDecoder.h"
 #include "game/data/PackReader.h"
 #include "game/data/SerialisedArrays.h"
+#include "game/data/SpriteLoading.h"
+#include "game/data/StartupLoads.h"
 #include "game/data/StreamReaders.h"
 #include "game/data/StringTable.h"
 #include "game/data/TextPack.h"
 
-struct GameData : PackReader, StreamReaders, SerialisedArrays, TextPack, StringTable, LzmaDecoder { };
+struct GameData : PackReader, StreamReaders, SerialisedArrays, TextPack, StringTable, LzmaDecoder, SpriteLoading, StartupLoads,
+                  LoadStepMachines, LoadStatics, LoaderBorrowedStatics { };

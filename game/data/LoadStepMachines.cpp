@@ -1,0 +1,379 @@
+#include "game/data/LoadStepMachines.h"
+
+#include "game/core/Career.h"
+#include "game/core/GameTables.h"
+#include "game/core/RiderParams.h"
+#include "game/data/SceneSelection.h"
+#include "game/core/HalvixPlayer.h"
+#include "game/core/SaveRecord.h"
+#include "game/core/Util.h"
+#include "game/core/cGame.h"
+#include "game/data/LevelLoadHooks.h"
+#include "game/sprites/ASprite.h"
+#include "game/sprites/ASpriteInstance.h"
+
+#include "runtime/Exceptions.h"
+#include "runtime/JavaMath.h"
+#include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
+#include "runtime/System.h"
+
+namespace {
+
+constexpr int32_t kShadowColour = 0x66000000;
+// The palette the rider painter selects.
+constexpr int32_t kRiderPalette = 1;
+
+void openPack(int32_t constant) { cGame::packOpen(StaticClass::stringConstant(constant)); }
+
+bool slotFilled(int32_t slot) { return SpriteLoading::spriteAt(slot) != nullptr; }
+
+void loadFontOnce(int32_t spriteId, int32_t fontSlot, int32_t lastPalette)
+{
+    if (SpriteLoading::fontAt(fontSlot))
+        return;
+    cGame::loadFont(spriteId, fontSlot);
+    if (tolv::exceptionPending())
+        return;
+    SpriteLoading::buildFont(fontSlot, 0, lastPalette);
+}
+
+void emptySlot(int32_t slot) { SpriteLoading::freeSpriteSlot(slot); }
+
+void gc() { java_lang_System::gc(); }
+
+// Loads slot without images, builds the images of one palette, drops the source data.
+void loadBuilt(int32_t slot, int32_t palette)
+{
+    ASprite* sprite = cGame::loadSpriteSlot(slot, false);
+    if (tolv::exceptionPending())
+        return;
+    SpriteLoading::buildAndFree(sprite, palette);
+}
+
+int32_t skySpriteId()
+{
+    IntArray* ids = GameTables::skySpriteIds;
+    const int32_t track = cGame::selectedTrack;
+    if (!tolv::nullCheck(ids))
+        return -1;
+    return ids->get(track);
+}
+
+ASpriteInstance* instanceOver(int32_t slot)
+{
+    ASpriteInstance* instance = ASpriteInstance::create();
+    if (instance)
+        instance->sprite = SpriteLoading::spriteAt(slot);
+    return instance;
+}
+
+void dropInstance(tolv::Static<ASpriteInstance*>& instance, int32_t slot)
+{
+    emptySlot(slot);
+    if (ASpriteInstance* held = instance)
+        held->sprite = nullptr;
+    instance = nullptr;
+}
+
+}
+
+bool LoadStepMachines::loadFrontEndStep()
+{
+    const int32_t step = cGame::loadStep;
+    if (step == kFrontEndSteps) {
+        cGame::riderStateFlag = 0;
+        Career::unlockEvents();
+        return true;
+    }
+    frontEndStep(step);
+    if (tolv::exceptionPending())
+        return false;
+    cGame::loadStep = step + 1;
+    return false;
+}
+
+void LoadStepMachines::frontEndStep(int32_t step)
+{
+    switch (step) {
+    case 1:
+        cGame::loadTextPackEntry(1);
+        break;
+    case 2:
+        SaveRecord::saveLoad(true, true);
+        break;
+    case 3: {
+        openPack(tolv::sc::kSpritePack);
+        if (tolv::exceptionPending())
+            return;
+        const int32_t previous = StateMachine::previousState;
+        if (previous != StateMachine::kStateRaceUnloadEnd && previous != StateMachine::kStatePromo) {
+            cGame::loadSpriteSlot(2, true);
+            if (tolv::exceptionPending())
+                return;
+        }
+        cGame::loadSpriteSlot(3, true);
+        break;
+    }
+    case 4:
+        if (!slotFilled(4)) {
+            cGame::loadSpriteSlot(4, true);
+            if (tolv::exceptionPending())
+                return;
+        }
+        if (!slotFilled(5))
+            cGame::loadSpriteSlot(5, true);
+        break;
+    case 5:
+        cGame::loadSpriteSlot(7, true);
+        break;
+    case 6:
+        cGame::loadSpriteSlot(18, false);
+        break;
+    case 7:
+        cGame::loadSpriteSlot(8, true);
+        break;
+    case 8:
+        cGame::loadSpriteSlot(9, true);
+        break;
+    case 9:
+        emptySlot(10);
+        cGame::loadSpriteSlot(10, true);
+        break;
+    case 10:
+        cGame::loadSpriteSlot(11, true);
+        break;
+    case 11:
+        cGame::loadSpriteSlot(12, false);
+        break;
+    case 12:
+        cGame::loadSpriteSlot(13, false);
+        if (tolv::exceptionPending())
+            return;
+        cGame::loadSpriteSlotAlpha(14, true);
+        break;
+    case 13:
+        cGame::loadSpriteSlot(15, true);
+        break;
+    case 14:
+        if (!static_cast<ASprite*>(cGame::softKeySprite)) {
+            ASprite* keys = cGame::loadSpriteSlot(16, false);
+            if (tolv::exceptionPending())
+                return;
+            if (keys) {
+                keys->buildModuleImages(0, 0, -1, -1);
+                if (tolv::exceptionPending())
+                    return;
+            }
+            cGame::softKeySprite = keys;
+            if (keys)
+                keys->freeSourceData();
+            emptySlot(16);
+        }
+        break;
+    case 15:
+        openPack(tolv::sc::kFontPack);
+        if (tolv::exceptionPending())
+            return;
+        loadFontOnce(1, 0, 0);
+        break;
+    case 16:
+        loadFontOnce(2, 2, 5);
+        break;
+    case 17:
+        loadFontOnce(3, 1, 5);
+        break;
+    case 19: {
+        openPack(tolv::sc::kSoundPack);
+        if (tolv::exceptionPending())
+            return;
+        const int32_t sounds[] = { cGame::menuMusic, 1, 8, 9, 10, 11, 13, 14 };
+        for (int32_t id : sounds) {
+            cGame::loadSound(id);
+            if (tolv::exceptionPending())
+                return;
+        }
+        cGame::packClose();
+        break;
+    }
+    case 20:
+        if (StateMachine::returnState != kMenuRootState)
+            Util::prepareSound(cGame::menuMusic, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+bool LoadStepMachines::reloadSpritesStep()
+{
+    const int32_t step = cGame::loadStep;
+    if (reloadSpritesAction(step))
+        return true;
+    if (tolv::exceptionPending())
+        return false;
+    cGame::loadStep = step + 1;
+    return false;
+}
+
+bool LoadStepMachines::reloadSpritesAction(int32_t step)
+{
+    switch (step) {
+    case 0:
+        HalvixPlayer::queueCommand(0, 4, -1, -1, -1, -1);
+        HalvixPlayer::queueCommand(1, 4, -1, -1, -1, -1);
+        break;
+    case 1: {
+        emptySlot(cGame::playerSpriteSlot);
+        cGame::riderSprite = nullptr;
+        emptySlot(RiderParams::shadowSpriteSlot);
+        cGame::shadowSprite = nullptr;
+        emptySlot(22);
+        dropInstance(cGame::anim25, 25);
+        dropInstance(cGame::anim21, 21);
+        dropInstance(cGame::anim26, 26);
+        const int32_t sky = skySpriteId();
+        if (tolv::exceptionPending())
+            return false;
+        emptySlot(sky);
+        cGame::skySprite = nullptr;
+        break;
+    }
+    case 2:
+        gc();
+        break;
+    case 4:
+        openPack(tolv::sc::kSpritePack);
+        if (tolv::exceptionPending())
+            return false;
+        if (!slotFilled(4))
+            loadBuilt(4, 0);
+        break;
+    case 6:
+        if (!slotFilled(8))
+            loadBuilt(8, 1);
+        break;
+    case 7:
+        if (!slotFilled(15))
+            loadBuilt(15, 0);
+        break;
+    case 8:
+        cGame::packClose();
+        gc();
+        break;
+    case kReloadSpritesLast:
+        return true;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool LoadStepMachines::reloadPlayerSpritesStep()
+{
+    const int32_t step = cGame::loadStep;
+    if (reloadPlayerAction(step))
+        return true;
+    if (tolv::exceptionPending())
+        return false;
+    cGame::loadStep = step + 1;
+    return false;
+}
+
+bool LoadStepMachines::reloadPlayerAction(int32_t step)
+{
+    const int32_t player = cGame::playerSpriteSlot;
+    const int32_t shadow = RiderParams::shadowSpriteSlot;
+    switch (step) {
+    case 0:
+        HalvixPlayer::queueCommand(0, 4, -1, -1, -1, -1);
+        HalvixPlayer::queueCommand(1, 4, -1, -1, -1, -1);
+        break;
+    case 1:
+        emptySlot(4);
+        emptySlot(10);
+        emptySlot(15);
+        emptySlot(8);
+        break;
+    case 2:
+        gc();
+        break;
+    case 4:
+        openPack(tolv::sc::kSpritePack);
+        if (tolv::exceptionPending())
+            return false;
+        if (!slotFilled(player))
+            cGame::loadSpriteSlot(player, false);
+        break;
+    case 5:
+        // The rider is painted with palette 1, which the level load colours: the reload colours
+        // and selects the same palette, so a restart shows the chosen colours.
+        if (ASprite* rider = SpriteLoading::spriteAt(player)) {
+            SpriteLoading::applyRiderChoices(Career::riderChoices, player, kRiderPalette);
+            rider->setPalette(kRiderPalette);
+            cGame::riderSprite = rider;
+        }
+        break;
+    case 6:
+        if (!slotFilled(shadow))
+            cGame::loadSpriteSlot(shadow, false);
+        break;
+    case 7:
+        if (ASprite* s = SpriteLoading::spriteAt(shadow)) {
+            SpriteLoading::recolourVisible(s, 0, kShadowColour, true);
+            s->buildModuleImages(0, 0, -1, -1);
+            if (tolv::exceptionPending())
+                return false;
+            cGame::shadowSprite = s;
+            s->freeSourceData();
+        }
+        break;
+    case 8:
+        if (!slotFilled(25)) {
+            cGame::loadSpriteSlot(25, true);
+            if (tolv::exceptionPending())
+                return false;
+            cGame::anim25 = instanceOver(25);
+        }
+        break;
+    case 10:
+        if (!slotFilled(21)) {
+            cGame::loadSpriteSlot(21, true);
+            if (tolv::exceptionPending())
+                return false;
+            cGame::anim21 = instanceOver(21);
+            cGame::loadSpriteSlotAlpha(22, true);
+        }
+        break;
+    case 11:
+        if (!slotFilled(26)) {
+            cGame::loadSpriteSlot(26, true);
+            if (tolv::exceptionPending())
+                return false;
+            cGame::anim26 = instanceOver(26);
+        }
+        break;
+    case 12: {
+        const int32_t sky = skySpriteId();
+        if (tolv::exceptionPending())
+            return false;
+        ASprite* s = cGame::loadSprite(sky, tolv::jshl(1, SceneSelection::skyVariant), SpriteLoading::kAlphaNone, 0, 0, -1, true, true, false);
+        if (tolv::exceptionPending())
+            return false;
+        cGame::skySprite = s;
+        break;
+    }
+    case 13:
+        cGame::packClose();
+        gc();
+        break;
+    case 14:
+        LevelLoadHooks::initRace();
+        break;
+    case kReloadPlayerLast:
+        return true;
+    default:
+        break;
+    }
+    return false;
+}

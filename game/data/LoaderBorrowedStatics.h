@@ -1,0 +1,25 @@
+#pragma once
+// Statics that other subsystems own and the loaders fill or clear. Each copy is deleted here once
+// its owner's share of cGame is in place, so that cGame::name means the owner's static.
+//
+// cGame inherits these statics.
+
+#include "game/sprites/ASprite.h"
+#include "runtime/Statics.h"
+
+#include <cstdint>
+
+
+struct LoaderBorrowedStatics {
+    // Front end: the soft-key sprite (also called hudSprite), ASprite.
+    static inline tolv::Static<ASprite*> softKeySprite;
+    // Renderer: the sky panorama of the track, ASprite.
+    static inline tolv::Static<ASprite*> skySprite;
+    static inline tolv::Static<int32_t> skyWidth;
+    static inline tolv::Static<int32_t> skyModuleHeight;
+    // Race (cEntity::riderSprite, cEntity::shadowSprite): the sprites the riders paint with.
+    static inline tolv::Static<ASprite*> riderSprite;
+    static inline tolv::Static<ASprite*> shadowSprite;
+    // Race (a flag of the rider, cEntity), cleared by the front-end load.
+    static inline tolv::Static<int8_t> riderStateFlag;
+};

@@ -1,0 +1,21 @@
+#include "game/data/LoaderWiring.h"
+
+#include "game/core/cGame.h"
+#include "game/core/seams/LoaderSeam.h"
+
+void wireLoaderSeam()
+{
+    LoaderSeam::Hooks& h = LoaderSeam::hooks();
+    h.loadSpriteSlot = [](int32_t slot, bool build) { cGame::loadSpriteSlot(slot, build); };
+    h.freeSpriteSlot = [](int32_t slot) { cGame::freeSpriteSlot(slot); };
+    h.loadStartup = [] { cGame::loadStartup(0, -1, -1); };
+    // The seam passes (sprite id, font slot), as the boot's only call (2, 2) reads either way.
+    h.loadFont = [](int32_t spriteId, int32_t fontSlot) { cGame::loadFont(spriteId, fontSlot); };
+    h.loadTextTable = [] { cGame::loadTextTable(); };
+    h.loadFrontEndStep = [] { return cGame::loadFrontEndStep(); };
+    h.reloadSpritesStep = [] { return cGame::reloadSpritesStep(); };
+    h.reloadPlayerSpritesStep = [] { return cGame::reloadPlayerSpritesStep(); };
+    h.applyColourChoice = [](int32_t slot, int32_t part, int32_t choice, int32_t palette) {
+        cGame::applyColourChoice(slot, part, choice, palette);
+    };
+}

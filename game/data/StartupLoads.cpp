@@ -1,0 +1,127 @@
+#include "game/data/StartupLoads.h"
+
+#include "game/core/CoreMaths.h"
+#include "game/core/GameTables.h"
+#include "game/core/HalvixPlayer.h"
+#include "game/core/Util.h"
+#include "game/core/cGame.h"
+
+#include "classlib/util/Random.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Log.h"
+#include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
+#include "runtime/System.h"
+#include "runtime/Throwable.h"
+
+namespace {
+
+// Entry `entry` of the open pack as an int[] of at least minLength values; null with
+// IOException pending otherwise.
+IntArray* readTable(int32_t entry, int32_t minLength, const char* what)
+{
+    Object* array = cGame::packReadArrayEntry(entry);
+    if (tolv::exceptionPending())
+        return nullptr;
+    IntArray* table = array && array->classId == IntArray::kClassId ? static_cast<IntArray*>(array) : nullptr;
+    if (!table || table->count() < minLength) {
+        tolv::log("cGame::loadStartup(): entry %d of the start-up pack is no %s table of at least %d values", entry, what, minLength);
+        tolv::raiseNew(tolv::exc::IOException);
+        return nullptr;
+    }
+    return table;
+}
+
+}
+
+void StartupLoads::loadStartup(int32_t, int32_t, int32_t)
+{
+    cGame::packOpen(StaticClass::stringConstant(tolv::sc::kStartupPack));
+    if (tolv::exceptionPending())
+        return;
+    IntArray* cos = readTable(kCosEntry, kMinCosLength, "cosine");
+    if (tolv::exceptionPending())
+        return;
+    CoreMaths::cosTable = cos;
+    IntArray* sqrt = readTable(kSqrtEntry, kSqrtLength, "square-root");
+    if (tolv::exceptionPending())
+        return;
+    CoreMaths::sqrtTable = sqrt;
+    cGame::packClose();
+    if (tolv::exceptionPending())
+        return;
+    Util::random = java_util_Random::create(java_lang_System::currentTimeMillis());
+    CoreMaths::atan2Fixed(10, 20);
+}
+
+void StartupLoads::loadMathTables(String* packName, int32_t cosEntry, int32_t sqrtEntry)
+{
+    cGame::packOpen(packName);
+    if (tolv::exceptionPending())
+        return;
+    IntArray* cos = nullptr;
+    if (cosEntry >= 0) {
+        cos = readTable(cosEntry, kMinCosLength, "cosine");
+        if (tolv::exceptionPending())
+            return;
+    }
+    CoreMaths::cosTable = cos;
+    IntArray* sqrt = nullptr;
+    if (sqrtEntry >= 0) {
+        sqrt = readTable(sqrtEntry, kSqrtLength, "square-root");
+        if (tolv::exceptionPending())
+            return;
+    }
+    CoreMaths::sqrtTable = sqrt;
+    cGame::packClose();
+}
+
+void StartupLoads::loadSound(int32_t soundId)
+{
+    if (!HalvixPlayer::enabled || soundId < 0)
+        return;
+    cGame::packOpen(StaticClass::stringConstant(tolv::sc::kSoundPack));
+    if (tolv::exceptionPending())
+        return;
+    ByteArray* bytes = cGame::packReadEntry(soundId);
+    if (tolv::exceptionPending())
+        return;
+    HalvixPlayer::setSoundData(bytes, cGame::packEntryFormat, soundId, 0);
+}
+
+void StartupLoads::loadTextTable()
+{
+    cGame::packOpen(StaticClass::stringConstant(tolv::sc::kTextPack));
+    if (tolv::exceptionPending())
+        return;
+    // One handler around the rest: any exception is printed and dropped.
+    [] {
+        cGame::freeTextPack();
+        cGame::loadTextPackEntry(1);
+        if (tolv::exceptionPending())
+            return;
+        cGame::packClose();
+        if (tolv::exceptionPending())
+            return;
+        ObjectArray* ids = GameTables::loadingHintIds;
+        ObjectArray* hints = GameTables::loadingHints;
+        if (!tolv::nullCheck(ids) || !tolv::nullCheck(hints))
+            return;
+        for (int32_t row = 0; row < ids->count() && row < hints->count(); ++row) {
+            IntArray* idRow = static_cast<IntArray*>(ids->get(row));
+            ObjectArray* textRow = static_cast<ObjectArray*>(hints->get(row));
+            if (!tolv::nullCheck(idRow) || !tolv::nullCheck(textRow))
+                return;
+            for (int32_t k = 0; k < idRow->count() && k < textRow->count(); ++k) {
+                String* text = cGame::getString(idRow->get(k));
+                textRow->set(k, text);
+            }
+        }
+        cGame::packClose();
+    }();
+    if (tolv::exceptionPending()) {
+        tolv::log("cGame::loadTextTable(): the loading hints are incomplete");
+        tolv::printStackTrace();
+        tolv::clearPendingException();
+    }
+}

@@ -1,0 +1,141 @@
+#include "tools/SpriteSlotLint.h"
+
+#include "tools/FormatError.h"
+#include "tools/PackContents.h"
+#include "tools/SpriteReader.h"
+
+namespace tools {
+
+std::span<const SpriteSlotMinimum> spriteSlotMinimums()
+{
+    auto slot = [](int32_t n, bool required) {
+        SpriteSlotMinimum m;
+        m.slot = n;
+        m.required = required;
+        return m;
+    };
+    static const std::vector<SpriteSlotMinimum> table = [&] {
+        std::vector<SpriteSlotMinimum> t;
+        SpriteSlotMinimum m = slot(0, true); // the start-up logo: the intro, then the whole logo
+        m.frames = 2, m.anims = 2, m.firstAnimFrames = 13;
+        t.push_back(m);
+        for (int32_t n : { 1, 2, 3, 9, 10, 11, 12, 16 }) // a picture in frame 0
+            t.push_back(slot(n, true));
+        t.back().modules = 1; // 16: the soft keys are measured by their modules
+        m = slot(4, true), m.frames = 11; // menu backgrounds 0..3, 9, 10
+        t.push_back(m);
+        m = slot(5, true), m.frames = 31, m.anims = 17;
+        t.push_back(m);
+        m = slot(7, true), m.frames = 35, m.anims = 2, m.markers = 13; // touch-control marker pairs
+        m.markerFrames[0] = 32, m.markerFrames[1] = 33, m.markerFrames[2] = 34;
+        t.push_back(m);
+        m = slot(8, true), m.palettes = 2; // built for palette 1
+        t.push_back(m);
+        m = slot(13, true), m.frames = 5, m.anims = 3;
+        t.push_back(m);
+        m = slot(14, true), m.palettes = 2; // the last palette is the alpha palette
+        t.push_back(m);
+        m = slot(15, true), m.frames = 25;
+        t.push_back(m);
+        m = slot(18, true), m.colours = 28, m.anims = 1; // the rider colour parts reach index 27
+        t.push_back(m);
+        m = slot(22, true), m.palettes = 2, m.anims = 1; // the loading animation, alpha palette last
+        t.push_back(m);
+        m = slot(17, false), m.palettes = 2, m.colours = 28, m.frames = 83, m.anims = 81;
+        t.push_back(m);
+        m = slot(19, false), m.frames = 4; // the countdown
+        t.push_back(m);
+        for (int32_t n : { 20, 27, 28 })
+            t.push_back(slot(n, false));
+        for (int32_t n : { 21, 25, 26 }) {
+            m = slot(n, false), m.anims = 1;
+            t.push_back(m);
+        }
+        for (int32_t n : { 29, 30, 31, 32 }) { // skies: a palette per lighting variant, module 2's height
+            m = slot(n, false), m.palettes = 4, m.modules = 3;
+            t.push_back(m);
+        }
+        for (int32_t n : { 33, 34 }) { // texture layers: the top-left 87 x 22 of frame 0 is copied
+            m = slot(n, false), m.palettes = 4, m.frame0Width = 87, m.frame0Height = 22;
+            t.push_back(m);
+        }
+        return t;
+    }();
+    return table;
+}
+
+Issues lintSpriteSlot(int32_t slot, const sprite::Sprite& s, const std::string& source)
+{
+    Issues issues;
+    const SpriteSlotMinimum* m = nullptr;
+    for (const SpriteSlotMinimum& candidate : spriteSlotMinimums())
+        if (candidate.slot == slot)
+            m = &candidate;
+    if (!m)
+        return issues;
+    auto report = [&](const std::string& what) { issues.push_back({ source, 0, "sprite " + std::to_string(slot) + ": " + what }); };
+    auto atLeast = [&](size_t have, int32_t want, const char* what) {
+        if (static_cast<int32_t>(have) < want)
+            report("has " + std::to_string(have) + " " + what + ", the game reads " + std::to_string(want));
+    };
+    atLeast(s.frames.size(), m->frames, "frames");
+    atLeast(s.anims.size(), m->anims, "animations");
+    atLeast(s.palettes.size(), m->palettes, "palettes");
+    atLeast(s.modules.size(), m->modules, "modules");
+    if (m->colours > 0)
+        atLeast(s.palettes.empty() ? 0 : s.palettes[0].size(), m->colours, "colours per palette");
+    if (m->firstAnimFrames > 0)
+        atLeast(s.anims.empty() ? 0 : s.anims[0].frames.size(), m->firstAnimFrames, "frames in animation 0");
+    for (int32_t frame : m->markerFrames) {
+        if (frame < 0 || frame >= static_cast<int32_t>(s.frames.size()))
+            continue;
+        size_t markers = 0;
+        for (const auto& part : s.frames[static_cast<size_t>(frame)].parts)
+            if (part.module >= 0 && part.module < static_cast<int32_t>(s.modules.size())
+                && s.modules[static_cast<size_t>(part.module)].kind == sprite::ModuleKind::Marker)
+                ++markers;
+        if (static_cast<int32_t>(markers) < m->markers)
+            report("frame " + std::to_string(frame) + " has " + std::to_string(markers) + " markers, the game reads "
+                   + std::to_string(m->markers));
+    }
+    if (m->frame0Width > 0 && !s.frames.empty()) {
+        const auto r = sprite::measureFrame(s, s.frames[0]);
+        if (r[0] != 0 || r[1] != 0 || r[2] < m->frame0Width || r[3] < m->frame0Height)
+            report("frame 0 must cover (0, 0) to at least (" + std::to_string(m->frame0Width) + ", " + std::to_string(m->frame0Height)
+                   + ")");
+    }
+    return issues;
+}
+
+Issues lintSpritePack(const PackFiles& files, const std::string& source)
+{
+    Issues issues;
+    std::vector<std::span<const uint8_t>> spans;
+    for (size_t i = 0; i < files.fileCount(); ++i)
+        spans.push_back(files.file(i));
+    PackContents pack;
+    try {
+        pack = readPack(spans);
+    } catch (const FormatError& error) {
+        issues.push_back({ source, 0, error.what() });
+        return issues;
+    }
+    for (const SpriteSlotMinimum& m : spriteSlotMinimums()) {
+        const bool present = m.slot < pack.entryCount && pack.entries[static_cast<size_t>(m.slot)].format.has_value();
+        if (!present) {
+            if (m.required)
+                issues.push_back({ source, 0, "sprite " + std::to_string(m.slot) + " is missing: the game loads it before the main menu" });
+            continue;
+        }
+        try {
+            const sprite::Sprite s = sprite::readSprite(pack.entries[static_cast<size_t>(m.slot)].payload);
+            Issues found = lintSpriteSlot(m.slot, s, source);
+            issues.insert(issues.end(), found.begin(), found.end());
+        } catch (const FormatError& error) {
+            issues.push_back({ source, 0, "sprite " + std::to_string(m.slot) + ": " + error.what() });
+        }
+    }
+    return issues;
+}
+
+}

@@ -1,0 +1,42 @@
+#pragma once
+// What the game's loaders and screens index in each entry of the sprite pack (string constant
+// 297), and the lint that refuses a pack whose entries fall short of it. A loader that finds
+// fewer frames, animations, palettes, colours or markers than it indexes reads outside the
+// sprite; the lint makes that a build error instead.
+//
+// The entries the boot, the front end and the loading screens read must be present; the race
+// entries are checked when present.
+
+#include "tools/Issue.h"
+#include "tools/PackWriter.h"
+#include "tools/SpriteData.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace tools {
+
+struct SpriteSlotMinimum {
+    int32_t slot = 0;
+    bool required = false;   // read on the way to the main menu
+    int32_t frames = 1;
+    int32_t anims = 0;
+    int32_t palettes = 1;
+    int32_t colours = 0;     // colours per palette
+    int32_t modules = 0;
+    int32_t markerFrames[3] = { -1, -1, -1 }; // frames that need `markers` marker modules
+    int32_t markers = 0;
+    int32_t firstAnimFrames = 0; // animation frames of animation 0
+    int32_t frame0Width = 0;     // frame 0 at least this wide and high, its top-left at (0, 0)
+    int32_t frame0Height = 0;
+};
+
+std::span<const SpriteSlotMinimum> spriteSlotMinimums();
+
+// The findings for one decoded sprite against its slot's minimum (none for a slot without one).
+Issues lintSpriteSlot(int32_t slot, const sprite::Sprite& sprite, const std::string& source);
+// The whole sprite pack.
+Issues lintSpritePack(const PackFiles& pack, const std::string& source);
+
+}
