@@ -52,8 +52,9 @@ TEST_F(ElementSweepTest, RampIsRiddenAndLaunches)
     for (int32_t frame = 0; frame < 40 && !p->airborne; ++frame) {
         speedAtLaunch = p->speed;
         p->updatePhysics(kFrame, 0);
-        if (p->segment == 8)
+        if (p->segment == 8) {
             EXPECT_TRUE(p->onSurface);
+        }
     }
     ASSERT_TRUE(p->airborne);
     EXPECT_EQ(p->segment, 9);
