@@ -28,6 +28,7 @@
 #include "classlib/util/Random.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
