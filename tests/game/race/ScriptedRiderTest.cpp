@@ -45,7 +45,7 @@ protected:
         RaceTest::SetUp();
         track() = race_test::TrackBuilder(96, 22, 400);
         track().ramp(30, -200, 200, 0, 40);
-        for (int32_t s = 44; s <= 52; ++s)
+        for (int32_t s = 32; s <= 44; ++s)
             track().rail(s, -30, 30, 60);
         track().segment(12).curve = 40;
         track().segment(13).curve = 40;
@@ -70,6 +70,8 @@ TEST_F(ScriptedRiderTest, RideTraceIsTheSameInEveryBuild)
 {
     cEntity* p = makePlayer(2, 0, 1);
     RaceStatics::boostMeter = 4096 * 5;
+    // The option that lets the carving angle return to straight when no key is held.
+    RaceBorrowedStatics::optionFlag3 = true;
     uint64_t h = 1469598103934665603ull;
     bool jumped = false;
     bool grinded = false;
@@ -93,5 +95,5 @@ TEST_F(ScriptedRiderTest, RideTraceIsTheSameInEveryBuild)
     EXPECT_TRUE(jumped);
     EXPECT_TRUE(grinded);
     EXPECT_TRUE(fell);
-    EXPECT_EQ(h, 0xfce64cc2a6884f51ull) << std::hex << h;
+    EXPECT_EQ(h, 0x0e00238fef08241bull) << std::hex << h;
 }
