@@ -184,3 +184,38 @@ TEST_F(EntityLifecycleTest, RailDistanceAddsToTheStatistic)
     EXPECT_EQ(RaceStatics::railDistance, 0);
     EXPECT_EQ(static_cast<IntArray*>(LifecycleStatics::raceStats)->get(9), 5 * 256 + 20);
 }
+
+TEST_F(EntityLifecycleTest, PassesAreCountedByTrackDistance)
+{
+    // Signed distance along the track, without forks: a's position minus b's.
+    RaceLinks::hooks().trackDistance = [](cEntity* a, cEntity* b) {
+        return (a->lap - b->lap) * 64 * 256 + (a->segment - b->segment) * 256 + a->subPosition - b->subPosition;
+    };
+    cEntity* p = makePlayer(10, 200, 1);
+    cEntity* o = cEntity::create(cEntity::kOpponent);
+    o->copyFrom(p);
+    o->lap = 1;
+    o->segment = 11;
+    o->subPosition = 10;
+    o->behindPlayer = true;
+    RaceBorrowedStatics::lapCount = 1;
+    RaceBorrowedStatics::opponentCount = 5;
+    RaceBorrowedStatics::opponentsAhead = 2;
+    p->fallen = true;
+    // A segment ahead at a smaller sub-position is ahead: the opponent passed the fallen player.
+    o->updatePlayerPass();
+    EXPECT_FALSE(o->behindPlayer);
+    EXPECT_EQ(RaceBorrowedStatics::opponentsAhead, 3);
+    EXPECT_EQ(Entity::passedWhileDown, 1);
+    o->updatePlayerPass();
+    EXPECT_EQ(Entity::passedWhileDown, 1);
+    // The player jumps over it and is ahead again.
+    p->fallen = false;
+    p->segment = 12;
+    p->airborne = true;
+    p->height = 100;
+    o->updatePlayerPass();
+    EXPECT_TRUE(o->behindPlayer);
+    EXPECT_EQ(RaceBorrowedStatics::opponentsAhead, 2);
+    EXPECT_TRUE(p->animFlags[cEntity::kJumpedOverRider]);
+}
