@@ -184,3 +184,36 @@ TEST_F(ElementSweepTest, JumpOffTheRailSideways)
     EXPECT_EQ(p->boostTimer, 2800);
     EXPECT_TRUE(RaceStatics::sprayJump);
 }
+
+TEST_F(ElementSweepTest, RampRisingLessThanItsBaseLaunchesFlat)
+{
+    track() = race_test::TrackBuilder(96, 0, 400);
+    // A raised ramp (base 400) whose profile rises less than its base: rise < base.
+    track().ramp(8, -160, 160, 0, 40, 100);
+    buildTrack();
+    cEntity* p = makePlayer(8, 250);
+    p->onSurface = true;
+    p->surfaceHeight = 100;
+    p->speed = 9000;
+    p->targetSpeed = 9000;
+    p->updatePhysics(kFrame, 0);
+    ASSERT_TRUE(p->airborne);
+    // a = atan2(256, 0) = 0: the speed keeps 7/9, the vertical speed gets nothing from the slope.
+    EXPECT_EQ(p->verticalSpeed, 0);
+    EXPECT_EQ(p->speed, 9000 / 9 * 7);
+}
+
+TEST_F(ElementSweepTest, RailPackedAbove700LiesOnTheSnow)
+{
+    track() = race_test::TrackBuilder(96, 0, 400);
+    track().rail(20, -16, 16, 800);
+    buildTrack();
+    cEntity* p = makePlayer(19, 250);
+    p->speed = kmh(40);
+    p->targetSpeed = kmh(40);
+    p->updatePhysics(kFrame, 0);
+    ASSERT_EQ(p->segment, 20);
+    // Met at snow level from the side, it is ridden like a rail on the ground.
+    EXPECT_TRUE(p->grinding);
+    EXPECT_EQ(calls["railStart"], 1);
+}

@@ -199,3 +199,50 @@ TEST_F(RiderMotionTest, GapFallRecoversInsideTheRoute)
     EXPECT_EQ(StateMachine::gameState, 64);
     EXPECT_EQ(StateMachine::returnState, 60);
 }
+
+TEST_F(RiderMotionTest, ReleasedSteeringKeepsThePlayersLateralVelocityButNotAnOpponents)
+{
+    cEntity* p = makePlayer(4);
+    p->speed = kmh(40);
+    p->targetSpeed = kmh(40);
+    p->lateralVelocity = 900;
+    p->updatePhysics(kFrame, 0);
+    EXPECT_EQ(p->lateralVelocity, 900);
+    cEntity* o = cEntity::create(cEntity::kOpponent);
+    o->copyFrom(p);
+    o->active = true;
+    o->speed = kmh(40);
+    o->targetSpeed = kmh(40);
+    o->lateralVelocity = 900;
+    o->updatePhysics(kFrame, 0);
+    // ((4000 x 204 x 3) >> 12) x 210 / 100 = 1254, less 90 %: 126 a frame.
+    EXPECT_EQ(o->lateralVelocity, 900 - 126);
+}
+
+TEST_F(RiderMotionTest, CarveStartsAtLeanThreeTowardTheSteering)
+{
+    cEntity* p = makePlayer(4);
+    p->speed = kmh(40);
+    p->targetSpeed = kmh(40);
+    p->turnDir = 1;
+    p->lean = 2;
+    p->updatePhysics(kFrame, 4000);
+    EXPECT_FALSE(p->carving);
+    p->lean = -3;
+    p->updatePhysics(kFrame, 4000);
+    EXPECT_FALSE(p->carving);
+    p->lean = 3;
+    int32_t frozen = p->lateralVelocity;
+    p->updatePhysics(kFrame, 4000);
+    EXPECT_TRUE(p->carving);
+    EXPECT_EQ(p->lateralVelocity, frozen); // the carve steers its own copy
+    EXPECT_EQ(p->carveTime, kFrame);
+    // The carve ends after 2000 units of carve time; with the lean still held it starts anew.
+    std::vector<int32_t> times;
+    for (int32_t i = 0; i < 11; ++i) {
+        p->updatePhysics(kFrame, 4000);
+        times.push_back(p->carveTime);
+    }
+    EXPECT_EQ(times[8], 10 * kFrame);
+    EXPECT_EQ(times[9], kFrame);
+}
