@@ -1,0 +1,19 @@
+#include "game/race/RaceStatics.h"
+
+#include "game/race/RaceConstants.h"
+#include "runtime/StaticClass.h"
+
+namespace {
+
+// After the constant classes, whose values it copies.
+const tolv::StaticInitializerRegistrar s_initializer(10, 4, &RaceStatics::initRaceStatics);
+
+}
+
+void RaceStatics::initRaceStatics()
+{
+    slopeRangeUp = race_units::fixed(30);
+    slopeRangeDown = race_units::fixed(30);
+    gravityUp = Game::fixed20;
+    gravityDown = Game::fixed10B;
+}

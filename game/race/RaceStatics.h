@@ -1,0 +1,86 @@
+#pragma once
+// The cGame statics of the rider simulation: the race's entities, the take-off and rail records
+// the scoring reads, the riding mode, gravity, the rail balance, the player control's flags and
+// timers, the spray flags and the fall slide that the game-state machine plays out.
+//
+// cGame inherits RaceStatics (through RaceSimulation.h), so code writes cGame::ridingMode.
+
+#include "game/race/cEntity.h"
+#include "runtime/Arrays.h"
+#include "runtime/Statics.h"
+
+#include <cstdint>
+
+struct RaceStatics {
+    // ---- Entities ------------------------------------------------------------------------------
+    static constexpr int32_t kOpponentSlots = 5;
+    static constexpr int32_t kTrackObjectSlots = 5;
+    static inline tolv::Static<cEntity*> player;
+    // Object[5] of cEntity.
+    static inline tolv::Static<ObjectArray*> opponents;
+    static inline tolv::Static<ObjectArray*> trackObjects;
+
+    // ---- Take-off and rail records (read by the scoring) ---------------------------------------
+    static inline tolv::Static<int32_t> takeOffPosition;
+    static inline tolv::Static<int32_t> takeOffMarker;
+    static inline tolv::Static<int64_t> takeOffTime;
+    static inline tolv::Static<int32_t> railStartPosition;
+    static inline tolv::Static<int32_t> railStartMarker;
+    static inline tolv::Static<int32_t> railDistance;
+
+    // ---- Riding modes --------------------------------------------------------------------------
+    // 0 ordinary riding, 1 the fast stance.
+    static inline tolv::Static<int32_t> ridingMode;
+    // Mode 1 was entered (stays set until the mode is left or the rider cruises).
+    static inline tolv::Static<bool> ridingModeSwitched;
+    // Accumulated target-speed change of tucking or braking.
+    static inline tolv::Static<int32_t> tuckBoost;
+    // 30.0: slope degrees above and below level that count in the boost fraction.
+    static inline tolv::Static<int32_t> slopeRangeUp;
+    static inline tolv::Static<int32_t> slopeRangeDown;
+
+    // ---- Motion --------------------------------------------------------------------------------
+    // 20.0 and 10.0: gravity while the height grows and while it falls.
+    static inline tolv::Static<int32_t> gravityUp;
+    static inline tolv::Static<int32_t> gravityDown;
+
+    // ---- Rails and the balance -----------------------------------------------------------------
+    static inline tolv::Static<bool> balanceActive;
+    // 2048 units per turn; 512 is upright.
+    static inline tolv::Static<int32_t> balanceAngle;
+    static inline tolv::Static<int32_t> balancePush;
+    static inline tolv::Static<int32_t> balanceLean;
+    static inline tolv::Static<int32_t> balanceVelocity;
+    // Frames before the balance moves: counts from 0 down to -5.
+    static inline tolv::Static<int32_t> balanceDelay;
+    static inline tolv::Static<int32_t> rampsEntered;
+    static inline tolv::Static<bool> onRampElement;
+    // The view offset the camera returns to when the rider leaves a surface.
+    static inline tolv::Static<int32_t> viewOffsetRest;
+
+    // ---- Rider states --------------------------------------------------------------------------
+    static inline tolv::Static<int32_t> fallCount;
+
+    // ---- Player control ------------------------------------------------------------------------
+    static inline tolv::Static<bool> autoPilot;
+    static inline tolv::Static<bool> controlPause;
+    // At most Game::fixed10; filled by trick combinations.
+    static inline tolv::Static<int32_t> boostMeter;
+    static inline tolv::Static<int32_t> opponentsAheadPrev;
+    static inline tolv::Static<int32_t> savedFocalLength;
+    static inline tolv::Static<int32_t> savedCameraDistance;
+
+    // ---- Spray ---------------------------------------------------------------------------------
+    static inline tolv::Static<bool> sprayArc;
+    static inline tolv::Static<bool> sprayLong;
+    static inline tolv::Static<bool> sprayDone;
+    static inline tolv::Static<bool> sprayJump;
+
+    // ---- Fall slide (played out by the game-state machine) -------------------------------------
+    static inline tolv::Static<int32_t> fallSlideLeft;
+    static inline tolv::Static<int32_t> fallSlideRight;
+    static inline tolv::Static<int32_t> fallSlideStep;
+
+    // Start values of the statics above (riding-mode ranges, gravity, balance upright).
+    static void initRaceStatics();
+};

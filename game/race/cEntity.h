@@ -1,0 +1,360 @@
+#pragma once
+// cEntity: everything that moves in a race. One class serves the player's rider (kind 0, held in
+// cGame::player), the five opponents (kind 1, cGame::opponents) and the five track objects that
+// can be knocked loose and carried above the player (kind 4, cGame::trackObjects). The entities
+// are made once per level, reused by every race of the level and freed by the collector; all
+// race code runs on the game thread.
+//
+// Units. Fixed point has 12 fractional bits (4096 = 1.0). Speeds are fixed metres per second,
+// times fixed seconds. Along and across the track 256 units are one segment of 5 metres;
+// heights use the same unit. turnAngle is in fixed degrees; the balance and the track's curve
+// and slope use 2048 angle units per turn.
+//
+// Fields keep their declaration order (initFields zeroes them in it). The only reference
+// fields are params, gearSpeeds and speedTable; objectFlags and animFlags are plain flags of the
+// record, not arrays of the heap.
+//
+// The methods are split by concern: the lifecycle and the small helpers (EntityLifecycle.cpp),
+// the motion and state steps (RiderMotion.cpp), ramps, rails and the balance (Ramps.cpp,
+// Rails.cpp), rider states and the animation choice (RiderStates.cpp), the player step
+// (PlayerControl.cpp, AirTricks.cpp) and the model collisions with the board frame
+// (ModelCollisions.cpp). The track position, the opponent control, the track interaction, the
+// scoring and the animation player are declared at the end; their files are the track-position,
+// opponent, interaction, scoring and animation files of this folder.
+
+#include "game/race/RaceLinks.h"
+#include "game/sprites/ASprite.h"
+#include "runtime/Arrays.h"
+#include "runtime/Object.h"
+#include "runtime/Statics.h"
+
+#include <cstdint>
+
+class cEntity : public Object {
+public:
+    static constexpr int32_t kClassId = 120;
+
+    // Entity kinds.
+    static constexpr int32_t kPlayer = 0;
+    static constexpr int32_t kOpponent = 1;
+    static constexpr int32_t kTrackObject = 4;
+
+    // Entries of params that the race reads.
+    static constexpr int32_t kParamInertia = 0;
+    static constexpr int32_t kParamMaxLateral = 2;
+    static constexpr int32_t kParamHalfWidth = 8;
+    static constexpr int32_t kParamLength = 13;
+    static constexpr int32_t kParamCount = 16;
+    static constexpr int32_t kGearCount = 5;
+
+    // objectFlags entries.
+    static constexpr int32_t kObjectContinues = 0;
+    static constexpr int32_t kOnPlatform = 1;
+    static constexpr int32_t kPlatformContinues = 2;
+    // animFlags entries (F0..F4); F1 is the jumped-over-a-rider flag.
+    static constexpr int32_t kAnimLeanSpecial = 0;
+    static constexpr int32_t kJumpedOverRider = 1;
+    static constexpr int32_t kFullLeanLeft = 2;
+    static constexpr int32_t kFullLeanRight = 3;
+    static constexpr int32_t kLeanSpecialDone = 4;
+
+    static void listRefs(tolv::RefList& refs);
+
+    // ---- Lifecycle (EntityLifecycle.cpp) -------------------------------------------------------
+    // new cEntity(kind): null when the heap is exhausted. kind is taken as a signed byte.
+    static cEntity* create(int8_t kind);
+    void construct(int8_t kind);
+    // Zeroes every field; the three reference fields become null.
+    void initFields();
+    void reset(int32_t lap, int32_t segment, int32_t subPosition, int32_t distance);
+    // Turns this fresh entity into an opponent with its own copies of the template's tables.
+    void copyFrom(cEntity* model);
+    bool isObjectSegment(int32_t segment);
+    void resetEffect();
+    int32_t getBalance();
+    void refillBalance();
+    int32_t steerToward(int32_t target);
+    int32_t dodgeValue(int32_t x);
+    int32_t dodgePlayer();
+    void updatePlayerPass();
+    void dropParams();
+    void recordTakeOff();
+    void addRailDistance();
+    void forceTuck();
+    void tickBlink(int32_t dt);
+    static int32_t loopDistance(int32_t lapA, int32_t segA, int32_t subA, int32_t lapB, int32_t segB, int32_t subB);
+    static int32_t loopSegments(int32_t lapA, int32_t segA, int32_t lapB, int32_t segB);
+    int32_t trackLeftEdge();
+    int32_t trackRightEdge();
+    void checkTrackEdges();
+    void followPlayer(int32_t dt);
+    void knockDefault(int32_t dir);
+    void knockFromWall();
+    // params[8] + 6 x |lean|: the half-width every lateral overlap test uses.
+    int32_t halfWidth();
+
+    // ---- Motion (RiderMotion.cpp) ---------------------------------------------------------------
+    void updatePhysics(int32_t dt, int32_t steerTarget);
+    void physicsStep(int32_t dt);
+
+    // ---- Ramps, rails and the balance (Ramps.cpp, Rails.cpp) -------------------------------------
+    void sweepElements(int32_t dt);
+    void launchFromSurface(int32_t lastElement);
+    void railBalanceStep(int32_t dt);
+    void jumpOffRail(bool keyFiveReleased, bool keySevenHeld);
+    void endBalance();
+
+    // ---- Rider states and the animation choice (RiderStates.cpp) --------------------------------
+    void setState(int32_t s, int32_t arg);
+    void setStateDefault(int32_t s);
+    void edgeZonePush();
+    void chooseAnim(int32_t dt);
+    // effectAnim := -1, effectTime := 0, effectAlpha := 100.
+    void stopEffect();
+
+    // ---- Player step (PlayerControl.cpp, AirTricks.cpp) ------------------------------------------
+    void updatePlayer(int32_t dt);
+    // The air control of the player step; returns the steering target.
+    int32_t airControl(int32_t dt);
+    void throwSpray(int32_t dt);
+
+    // ---- Model collisions and the board (ModelCollisions.cpp) ------------------------------------
+    bool collideTrackElements(int32_t model, int32_t segment, int32_t element, bool flip, bool spareFlag,
+        int32_t extentRight, int32_t extentLeft, int32_t leftEdge, int32_t rightEdge);
+    // The board frame paintEffectSprite draws.
+    int32_t boardFrame();
+    void paintEffectSprite();
+
+    // ---- Declared for the track position, opponent, interaction, scoring and animation files ---
+    // Slot 6: starts an animation of the rider sprite (the animation player).
+    virtual void setAnim(int32_t anim) { RaceLinks::setAnim(this, anim); }
+    void advance(int32_t distance);
+    int32_t forkBranch(int32_t segment);
+    static int32_t trackDistance(cEntity* a, cEntity* b);
+    static int32_t previousTrackDistance(cEntity* a, cEntity* b);
+    static void updateRankPair(cEntity* a, cEntity* b);
+    void projectToScreen(int32_t row);
+    void updateAi(int32_t dt);
+    void trackInteract();
+    void knockSideways(int32_t side, int32_t mode);
+    void loseBalance(int32_t points);
+    bool spanAhead(int32_t rows);
+    void railStart();
+    void scoreLanding();
+    int32_t playAnim(int32_t anim, bool loop, int32_t dt);
+    int32_t frameDurationOf();
+    bool atAnimNearEnd();
+    void stepEffect(int32_t dt);
+    static void staticInit();
+
+    // ---- Statics of the class --------------------------------------------------------------------
+    // Metres per track unit, fixed 5/256 = 80.
+    static inline tolv::Static<int32_t> unitLength;
+    // 600.0: turn rate after construction and whenever steering stops (option off).
+    static inline tolv::Static<int32_t> turnRateStart;
+    // Limits of turnAngle in degrees: 35, and 70 while a hard turn is held.
+    static inline tolv::Static<int32_t> maxTurnAngle;
+    static inline tolv::Static<int32_t> maxTurnAngleWide;
+    // Per-step limits that barrier elements put on the player's bank angle.
+    static inline tolv::Static<int32_t> wallPushLeft;
+    static inline tolv::Static<int32_t> wallPushRight;
+    // Half of the player's speed above the soft cap; opponents use the player's last value.
+    static inline tolv::Static<int32_t> speedExcess;
+    // Lateral push of the bend in the last motion step.
+    static inline tolv::Static<int32_t> curvePush;
+    // Camera easing after a landing.
+    static inline tolv::Static<bool> cameraEasing;
+    static inline tolv::Static<int32_t> cameraEaseStep;
+    static inline tolv::Static<int32_t> cameraEaseSteps;
+    static inline tolv::Static<int32_t> viewOffsetStart;
+    static inline tolv::Static<int32_t> viewOffsetTarget;
+    static inline tolv::Static<int32_t> cameraDistanceStart;
+    static inline tolv::Static<int32_t> cameraDistanceTarget;
+    static inline tolv::Static<bool> cameraEaseOnLanding;
+    // The player fell into a gap segment.
+    static inline tolv::Static<bool> gapFallPending;
+    // The position that keeps sliding down the track while the fallen player is down.
+    static inline tolv::Static<bool> slideCheckPending;
+    static inline tolv::Static<bool> slideOn;
+    static inline tolv::Static<int32_t> slideSpeed;
+    static inline tolv::Static<int32_t> slideSegment;
+    static inline tolv::Static<int32_t> slideSubPosition;
+    static inline tolv::Static<int32_t> slideLap;
+    // Extra forward distance in percent of the speed (0).
+    static inline tolv::Static<int32_t> forwardExtraPercent;
+    static inline tolv::Static<int32_t> blinkTimer;
+    static inline tolv::Static<int32_t> blinkValue;
+    // The boost is running.
+    static inline tolv::Static<bool> gearTwoSet;
+    // The player overlapped a ramp in this sweep.
+    static inline tolv::Static<bool> overRamp;
+    static inline tolv::Static<bool> surfaceCameraSet;
+    static inline tolv::Static<bool> restoreViewOnLeave;
+    static inline tolv::Static<bool> skipLaunch;
+    // Hard turn: held, its progression (0, 3, 9, 81) and side (1 right, -1 left, 0 none).
+    static inline tolv::Static<bool> wideTurn;
+    static inline tolv::Static<int32_t> wideBoost;
+    static inline tolv::Static<int32_t> wideSide;
+    // Four times the fixed time the jump key has been held.
+    static inline tolv::Static<int64_t> jumpCharge;
+    static inline tolv::Static<int32_t> forcedSpeedTime;
+    static inline tolv::Static<int32_t> startSoundHold;
+    static inline tolv::Static<int32_t> hitEffectTime;
+    // 120000: speed cap while grinding or after an element hit.
+    static inline tolv::Static<int32_t> railSpeedCap;
+    // The steering target of the player's last motion step.
+    static inline tolv::Static<int32_t> lastSteer;
+    static inline tolv::Static<int32_t> controlTimer;
+    // trunc(66 x 4096 / 1000) = 270: one tick of sprite time.
+    static inline tolv::Static<int32_t> frameTimeUnit;
+    // The rider sprite, and the board frames drawn under it (also read as boardSprite).
+    static inline tolv::Static<ASprite*> riderSprite;
+    static inline tolv::Static<ASprite*> shadowSprite;
+
+    // ---- Fields, in declaration order ------------------------------------------------------------
+    int32_t kind;
+    bool active;
+    int32_t aiAction;
+    int32_t aiPhase;
+    bool aiActionLocked;
+    int32_t aiTargetLateral;
+    int32_t aiSide;
+    int32_t aiBaseSpeed;
+    int32_t aiJumpTimer;
+    int32_t racePosition;
+    int32_t nudgeValue;
+    int32_t nudgeHold;
+    bool longRecovery;
+    int32_t balance;
+    int32_t balanceMax;
+    bool bigAir;
+    int32_t aiTimerA;
+    int32_t aiTimerB;
+    int32_t slowTimer;
+    int32_t slowGuard;
+    bool behindPlayer;
+    ShortArray* params;
+    int32_t paramByte;
+    int32_t paramScaled;
+    int32_t coastDecel;
+    IntArray* gearSpeeds;
+    IntArray* speedTable;
+    int32_t nudgeTimer;
+    bool paramFlag;
+    int32_t gear;
+    int32_t speed;
+    int32_t targetSpeed;
+    int32_t speedDelta;
+    int32_t stepDistance;
+    int32_t driftVelocity;
+    int32_t knockVelocity;
+    int32_t lateralStep;
+    int32_t carveVelocity;
+    int32_t carveTime;
+    bool carving;
+    int32_t maxLateralSpeed;
+    int32_t lateralVelocity;
+    int32_t lean;
+    int32_t prevLean;
+    int32_t segment;
+    int32_t prevSegment;
+    int32_t visibleRow;
+    int32_t lateral;
+    int32_t prevLateral;
+    int32_t subPosition;
+    int32_t prevSubPosition;
+    int32_t height;
+    int32_t platformHeight;
+    int32_t prevHeight;
+    int32_t jumpPeak;
+    int32_t lastJumpPeak;
+    int32_t surfaceHeight;
+    int32_t apexHold;
+    int32_t lap;
+    int32_t prevLap;
+    int32_t screenX;
+    int32_t screenY;
+    int32_t groundY;
+    bool visible;
+    int32_t scale;
+    int32_t segmentSlope;
+    int32_t slideVelocity;
+    int32_t verticalSpeed;
+    int32_t landingSpeed;
+    bool landed;
+    int32_t edgeOverlap;
+    int32_t edgeSide;
+    bool inState;
+    int32_t aiStateTimer;
+    int32_t stateTimer;
+    bool fallen;
+    bool hardFall;
+    bool finishAnim;
+    bool gapFall;
+    bool elementCheck;
+    int32_t state;
+    int32_t hitSide;
+    bool knocked;
+    int32_t knockDir;
+    int32_t followTimer;
+    int32_t effectSprite;
+    int32_t effectAnim;
+    int32_t effectTime;
+    int32_t effectDuration;
+    bool effectLoop;
+    int32_t effectAlpha;
+    bool trickInput;
+    bool airborne;
+    bool grinding;
+    bool overRail;
+    int32_t railAnimBase;
+    int32_t boostTimer;
+    int32_t keyValue;
+    bool jumpCharging;
+    bool onSurface;
+    bool rampJumpHeld;
+    bool railLanding;
+    bool railLeft;
+    bool surfaceJumpHeld;
+    int32_t surfaceElementType;
+    bool elementHit;
+    bool trickPending;
+    int32_t trickId;
+    int32_t trickPhase;
+    int32_t trickTime;
+    int32_t trickRepeat;
+    bool facingLeft;
+    bool facingNext;
+    bool trickAltAnim;
+    bool facingAtLastChange;
+    bool leftRailFlag;
+    int32_t knockMode;
+    int32_t followDir;
+    int32_t followPhase;
+    int32_t touchedModel;
+    bool onObject;
+    int32_t objectSegment;
+    int32_t objectLeft;
+    int32_t objectRight;
+    bool objectFlags[3];
+    bool animFlags[5];
+    int32_t animFrame;
+    int32_t chosenAnim;
+    int32_t directionChanges;
+    int32_t turnReturnRate;
+    int32_t turnRate;
+    int32_t turnRateB;
+    int32_t turnAngle;
+    int32_t turnDir;
+    int32_t turnRateTarget;
+    int32_t anim;
+    int32_t animTime;
+    int32_t frameDuration;
+    int32_t frame;
+    int32_t frameCount;
+    bool animDone;
+
+    // params[i], 0 (with a log line) when the table is missing.
+    int32_t param(int32_t i);
+    bool isPlayer() const { return kind == kPlayer; }
+};

@@ -1,0 +1,325 @@
+#pragma once
+// A runtime with an in-memory track and a rider, for the race tests: the track tables are filled
+// directly (segments, elements, templates), the player is made as the level load makes it, and
+// the hooks into race code of other files get small test stand-ins where a test needs them (a
+// plain forward carry along the loop for advance, recording sinks for scoring and spray).
+//
+//   RaceTest::track()    the builder of the track the next buildTrack() installs
+//   RaceTest::makePlayer()  cGame::player with the demo rider's parameters, reset at (0, seg, sub)
+//   RaceTest::step(dt)   one player step with the current key snapshot (keys set with hold())
+
+#include "game/core/CoreMaths.h"
+#include "game/core/KeyInput.h"
+#include "game/core/LifecycleStatics.h"
+#include "game/data/TrackTables.h"
+#include "game/race/RaceBorrowedStatics.h"
+#include "game/race/RaceConstants.h"
+#include "game/race/RaceLinks.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/cEntity.h"
+#include "runtime/JavaMath.h"
+#include "runtime/ObjectManager.h"
+#include "tests/runtime/RuntimeFixture.h"
+#include "tools/MathTables.h"
+
+#include "classlib/util/Random.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace race_test {
+
+using race_units::kmh;
+using race_units::ms;
+
+// One frame of 50 ms in fixed seconds.
+inline constexpr int32_t kFrame = 204;
+
+// Element type words.
+inline constexpr int32_t kRamp = 0xA000;
+inline constexpr int32_t kRail = 0xB000;
+inline constexpr int32_t kLedge = 0xC000;
+inline constexpr int32_t kModel = 0x3000;
+inline constexpr int32_t kMirror = 0x0800;
+
+struct TrackElement {
+    int32_t type = 0;
+    int32_t value = 0;
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t paramA = 0;
+    int32_t paramB = 0;
+    int32_t word = 0;
+};
+
+struct TrackSegmentSpec {
+    int32_t curve = 0;
+    int32_t slope = 0;
+    int32_t halfWidth = 400;
+    int32_t flags = 0;
+    std::vector<TrackElement> elements;
+};
+
+// The track tables of an in-memory route.
+class TrackBuilder {
+public:
+    explicit TrackBuilder(int32_t segments = 96, int32_t slope = 22, int32_t halfWidth = 400)
+    {
+        m_segments.resize(static_cast<size_t>(segments));
+        for (auto& s : m_segments) {
+            s.slope = slope;
+            s.halfWidth = halfWidth;
+        }
+    }
+
+    TrackSegmentSpec& segment(int32_t i) { return m_segments.at(static_cast<size_t>(i)); }
+    int32_t count() const { return static_cast<int32_t>(m_segments.size()); }
+
+    // A ramp over left..right rising along the profile from startDeg to endDeg, base value x 4.
+    TrackBuilder& ramp(int32_t seg, int32_t left, int32_t right, int32_t startDeg, int32_t endDeg, int32_t baseQuarter = 0, int32_t style = 0)
+    {
+        TrackElement e;
+        e.type = kRamp;
+        e.value = baseQuarter;
+        e.left = left;
+        e.right = right;
+        e.paramA = startDeg;
+        e.paramB = endDeg;
+        e.word = style << 8;
+        segment(seg).elements.push_back(e);
+        return *this;
+    }
+    // A rail whose surface lies at base (a multiple of 4, at most 1020) and rises by rise.
+    TrackBuilder& rail(int32_t seg, int32_t left, int32_t right, int32_t base, int32_t rise = 0, int32_t subKind = 0)
+    {
+        TrackElement e;
+        e.type = kRail | (subKind << 8);
+        e.value = static_cast<int16_t>(((base / 4) << 8) | (rise / 4));
+        e.left = left;
+        e.right = right;
+        segment(seg).elements.push_back(e);
+        return *this;
+    }
+    TrackBuilder& ledge(int32_t seg, int32_t base)
+    {
+        TrackElement e;
+        e.type = kLedge;
+        e.value = static_cast<int16_t>((base / 4) << 8);
+        segment(seg).elements.push_back(e);
+        return *this;
+    }
+    // A model placement of template id at lateral offset, mirrored on request.
+    TrackBuilder& model(int32_t seg, int32_t templateId, int32_t offset, bool mirrored = false)
+    {
+        TrackElement e;
+        e.type = kModel | templateId | (mirrored ? kMirror : 0);
+        e.value = offset;
+        segment(seg).elements.push_back(e);
+        return *this;
+    }
+    // A template: its records, entry 0 the record kind.
+    TrackBuilder& templ(int32_t id, std::vector<std::vector<int16_t>> records, bool boxesOnly = false)
+    {
+        m_templates[id] = { std::move(records), boxesOnly };
+        return *this;
+    }
+
+    // Installs the tables as the loader would leave them.
+    void install() const;
+
+private:
+    struct Template {
+        std::vector<std::vector<int16_t>> records;
+        bool boxesOnly = false;
+    };
+    std::vector<TrackSegmentSpec> m_segments;
+    std::map<int32_t, Template> m_templates;
+};
+
+inline IntArray* intArray(const std::vector<int32_t>& values)
+{
+    IntArray* a = IntArray::create(static_cast<int32_t>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i)
+        a->set(static_cast<int32_t>(i), values[i]);
+    return a;
+}
+
+inline ShortArray* shortArray(const std::vector<int32_t>& values)
+{
+    ShortArray* a = ShortArray::create(static_cast<int32_t>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i)
+        a->set(static_cast<int32_t>(i), static_cast<int16_t>(values[i]));
+    return a;
+}
+
+inline void TrackBuilder::install() const
+{
+    std::vector<int32_t> curve, slope, width, flags, first;
+    std::vector<int32_t> type, value, left, right, paramA, paramB, word;
+    for (const auto& s : m_segments) {
+        curve.push_back(s.curve);
+        slope.push_back(s.slope);
+        width.push_back(s.halfWidth);
+        flags.push_back(s.flags);
+        first.push_back(static_cast<int32_t>(type.size()));
+        for (const auto& e : s.elements) {
+            type.push_back(static_cast<int16_t>(e.type));
+            value.push_back(e.value);
+            left.push_back(e.left);
+            right.push_back(e.right);
+            paramA.push_back(e.paramA);
+            paramB.push_back(e.paramB);
+            word.push_back(e.word);
+        }
+    }
+    first.push_back(static_cast<int32_t>(type.size()));
+    TrackTables::trackSegmentCount = count();
+    TrackTables::segmentCurve = intArray(curve);
+    TrackTables::segmentSlope = intArray(slope);
+    TrackTables::segmentHalfWidth = shortArray(width);
+    TrackTables::segmentFlags = intArray(flags);
+    TrackTables::segmentFirstElement = shortArray(first);
+    TrackTables::elementType = shortArray(type);
+    TrackTables::elementValue = shortArray(value);
+    TrackTables::elementLeft = shortArray(left);
+    TrackTables::elementRight = shortArray(right);
+    TrackTables::elementParamA = shortArray(paramA);
+    TrackTables::elementParamB = shortArray(paramB);
+    TrackTables::elementWord = intArray(word);
+    TrackTables::driftGripPercent = TrackTables::kFullGrip;
+    TrackTables::trackBorderWidth = 0;
+    int32_t slots = m_templates.empty() ? 0 : m_templates.rbegin()->first + 1;
+    TrackTables::elementTemplateCount = slots;
+    if (slots == 0) {
+        TrackTables::elementTemplates = nullptr;
+        TrackTables::elementTemplateSizes = nullptr;
+        TrackTables::elementTemplateFlagged = nullptr;
+        return;
+    }
+    TrackTables::elementTemplates = ObjectArray::create(slots);
+    TrackTables::elementTemplateSizes = ShortArray::create(slots);
+    TrackTables::elementTemplateFlagged = BoolArray::create(slots);
+    for (const auto& [id, t] : m_templates) {
+        ObjectArray* records = ObjectArray::create(static_cast<int32_t>(t.records.size()));
+        static_cast<ObjectArray*>(TrackTables::elementTemplates)->set(id, records);
+        for (size_t r = 0; r < t.records.size(); ++r) {
+            std::vector<int32_t> entries(t.records[r].begin(), t.records[r].end());
+            records->set(static_cast<int32_t>(r), shortArray(entries));
+        }
+        static_cast<ShortArray*>(TrackTables::elementTemplateSizes)->set(id, static_cast<int16_t>(t.records.size()));
+        static_cast<BoolArray*>(TrackTables::elementTemplateFlagged)->set(id, t.boxesOnly ? 1 : 0);
+    }
+}
+
+// The forward carry of a track without forks: 256 units a segment, wrapping at the loop's end
+// (the lap rises at the wrap). Stands in for the track-position code in these tests.
+inline void advanceAlongLoop(cEntity* e, int32_t distance)
+{
+    int32_t n = TrackTables::trackSegmentCount;
+    int32_t pos = e->subPosition + distance;
+    while (pos >= 256) {
+        pos -= 256;
+        e->segment += 1;
+        if (e->segment >= n) {
+            e->segment = 0;
+            e->lap += 1;
+        }
+    }
+    while (pos < 0) {
+        pos += 256;
+        e->segment -= 1;
+        if (e->segment < 0) {
+            e->segment = n - 1;
+            e->lap -= 1;
+        }
+    }
+    e->subPosition = pos;
+}
+
+// The demo rider's half speeds (the rider-parameter record halves its km/h values).
+inline int32_t riderSpeed(int32_t kmhValue) { return kmh(kmhValue) >> 1; }
+
+}
+
+class RaceTest : public RuntimeTest {
+protected:
+    void SetUp() override
+    {
+        RuntimeTest::SetUp();
+        CoreMaths::cosTable = race_test::intArray(tools::cosineTable(tools::kMinCosineEntries));
+        CoreMaths::random = java_util_Random::create(42);
+        LifecycleStatics::raceStats = IntArray::create(15);
+        KeyInput::keyState = ByteArray::create(KeyInput::kKeyArrayLength);
+        KeyInput::keySnapshot = ByteArray::create(KeyInput::kKeyArrayLength);
+        setEntityStartValues();
+        resetRaceLinks();
+        RaceLinks::hooks().advance = race_test::advanceAlongLoop;
+        RaceLinks::hooks().scaleBySlope = [](int32_t v, int32_t segment) -> int32_t {
+            IntArray* slopes = TrackTables::segmentSlope;
+            return v - tolv::jdiv(v * slopes->get(segment), 113);
+        };
+        RaceLinks::hooks().spawnSpray = [this](int32_t, int32_t, int32_t, int32_t, bool big) { sprays.push_back(big); };
+        RaceLinks::hooks().awardTrick = [this](int32_t id, int32_t points) { awards.push_back({ id, points }); };
+        tolv::setLogSink([this](const std::string& line) { log.push_back(line); });
+    }
+
+    void TearDown() override
+    {
+        tolv::setLogSink(nullptr);
+        resetRaceLinks();
+        RuntimeTest::TearDown();
+    }
+
+    // The start values the entity class gives its statics.
+    static void setEntityStartValues()
+    {
+        cEntity::unitLength = 80;
+        cEntity::turnRateStart = 600 * 4096;
+        cEntity::maxTurnAngle = 35;
+        cEntity::maxTurnAngleWide = 70;
+        cEntity::railSpeedCap = 120000;
+        cEntity::cameraEaseSteps = 20;
+        cEntity::frameTimeUnit = 270;
+    }
+
+    race_test::TrackBuilder& track() { return m_track; }
+    void buildTrack() { m_track.install(); }
+
+    // The player as the level load makes it, with the demo rider's parameters, reset at
+    // (lap, segment, subPosition).
+    cEntity* makePlayer(int32_t segment = 4, int32_t subPosition = 0, int32_t lap = 1)
+    {
+        cEntity* p = cEntity::create(cEntity::kPlayer);
+        p->params = race_test::shortArray({ 2048, 0, 4000, 0, 0, 0, 0, 0, 24, 0, 0, 0, 0, 200, 0, 0 });
+        IntArray* speeds = p->gearSpeeds;
+        const int32_t gears[5] = { 10, 26, 60, 80, 100 };
+        for (int32_t i = 0; i < 5; ++i)
+            speeds->set(i, race_test::riderSpeed(gears[i]));
+        p->speedTable = IntArray::create(1);
+        p->coastDecel = 12288;
+        p->balanceMax = 200;
+        p->balance = 200;
+        p->active = true;
+        RaceStatics::player = p;
+        p->reset(lap, segment, subPosition, 0);
+        return p;
+    }
+
+    // Sets the snapshot state of a game key (>0 held frames, <0 released this frame, 0 idle).
+    void key(int32_t gameKey, int32_t state)
+    {
+        static_cast<ByteArray*>(KeyInput::keySnapshot)->set(gameKey, static_cast<int8_t>(state));
+    }
+    void clearKeys()
+    {
+        for (int32_t k = 0; k < KeyInput::kKeyArrayLength; ++k)
+            key(k, 0);
+    }
+
+    race_test::TrackBuilder m_track;
+    std::vector<bool> sprays;
+    std::vector<std::pair<int32_t, int32_t>> awards;
+    std::vector<std::string> log;
+};
