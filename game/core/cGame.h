@@ -27,6 +27,7 @@
 #include "game/core/StateMachine.h"
 #include "game/core/TouchInput.h"
 #include "game/data/GameData.h"
+#include "game/race/RaceProgress.h"
 #include "game/race/RaceSimulation.h"
 
 #include "platform/lcdui/Canvas.h"
@@ -47,7 +48,8 @@ class cGame final : public javax_microedition_lcdui_Canvas,
                     public FrameDriver,
                     public StateMachine,
                     public BorrowedStatics,
-                    public RaceSimulation {
+                    public RaceSimulation,
+                    public RaceProgress {
 public:
     static constexpr int32_t kClassId = 121;
     static constexpr int32_t kFrameMs = 50;

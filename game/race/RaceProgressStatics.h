@@ -1,6 +1,7 @@
 #pragma once
-// The race's counts and results: how many opponents race and how many are in the racing pack,
-// the laps, the order and times in which the opponents finish.
+// The race's counts and results: how many opponents are in the racing pack, whether the event
+// has opponents, the order and times in which they finish. (The opponent count, the lap count
+// and the opponents ahead of the player are declared with the rider simulation's statics.)
 //
 // cGame inherits RaceProgressStatics.
 
@@ -14,13 +15,9 @@ struct RaceProgressStatics {
     // The visible rows times 256: how far ahead an opponent is still in sight.
     static constexpr int32_t kVisibleDistance = 14 * 256;
 
-    static inline tolv::Static<int32_t> opponentCount;
     // Opponents in the racing pack, and the most the pack takes.
     static inline tolv::Static<int32_t> activeOpponents;
     static inline tolv::Static<int32_t> maxActiveOpponents;
-    // Opponents ahead of the player (the player's place minus 1).
-    static inline tolv::Static<int32_t> opponentsAhead;
-    static inline tolv::Static<int32_t> lapCount;
     // The event is a race against opponents (event kind 4).
     static inline tolv::Static<int8_t> opponentsEnabled;
     // int[5] opponent numbers and long[5] race times in finishing order; finishCount used.

@@ -1,7 +1,7 @@
 #include "game/race/TrackModel.h"
 
 #include "game/core/StateMachine.h"
-#include "game/race/RaceProgressBorrowedStatics.h"
+#include "game/race/RaceBorrowedStatics.h"
 #include "game/race/RaceTiming.h"
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
@@ -286,7 +286,7 @@ void TrackModel::resetSceneryRecords()
 
 void TrackModel::animateSceneryRecords()
 {
-    if (RaceProgressBorrowedStatics::cameraSegment == 0)
+    if (RaceBorrowedStatics::cameraSegment == 0)
         resetSceneryRecords();
     int32_t dt = StateMachine::frameTick;
     recordClock += dt;

@@ -10,7 +10,8 @@
 // (points per entry), trickCountsA and trickCountsB (uses per trick record in this and in the
 // previous combination), comboKeys. The race's trick score is the career's trickScore, and the
 // jump count, summed jump length and summed air time are the career's scoreCount,
-// scoreValueSum and scoreTimeSum.
+// scoreValueSum and scoreTimeSum. The jump take-off records and the combination's points are the
+// race simulation's (RaceStatics.h and RaceBorrowedStatics.h).
 //
 // cGame inherits TrickScoring.
 
@@ -34,19 +35,15 @@ struct TrickScoring {
 
     // ---- The key-combination buffer -----------------------------------------------------------
     static inline tolv::Static<int32_t> comboCount;
-    static inline tolv::Static<int32_t> comboTimeout;
     // Keys are recorded only while set (the key handler sets it at every press).
     static inline tolv::Static<int8_t> comboRecording;
 
     // ---- The combination ----------------------------------------------------------------------
     static inline tolv::Static<int8_t> trickInProgress;
     static inline tolv::Static<int32_t> trickIndex;
-    static inline tolv::Static<int32_t> trickBasePoints;
-    static inline tolv::Static<int32_t> comboPoints;
     static inline tolv::Static<int32_t> trickTimer;
     static inline tolv::Static<int32_t> trickTime;
     static inline tolv::Static<int32_t> trickBlinkTimer;
-    static inline tolv::Static<int32_t> lastComboLength;
     // The third combination counter (cleared with the combination).
     static inline tolv::Static<int32_t> comboCounter;
     // String[4]: the lines the HUD shows.
@@ -62,12 +59,10 @@ struct TrickScoring {
     // ---- Results ------------------------------------------------------------------------------
     static inline tolv::Static<int32_t> displayedScore;
     static inline tolv::Static<int32_t> trickPoints;
-    static inline tolv::Static<int8_t> trickPointsShown;
     // int[8], this race's statistics record (see kRaceRecordLength).
     static inline tolv::Static<IntArray*> raceEventRecord;
 
     // ---- Jump records -------------------------------------------------------------------------
-    static inline tolv::Static<int64_t> takeOffTime;
     static inline tolv::Static<int32_t> landingScore;
     static inline tolv::Static<int32_t> lastLandingBonus;
     static inline tolv::Static<int8_t> trickAnimSeen;

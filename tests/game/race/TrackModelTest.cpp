@@ -2,7 +2,7 @@
 // zone-run pass and the scenery records.
 
 #include "game/core/StateMachine.h"
-#include "game/race/RaceProgressBorrowedStatics.h"
+#include "game/race/RaceBorrowedStatics.h"
 #include "game/race/TrackModel.h"
 #include "tests/game/race/TrackTablesBuilder.h"
 
@@ -122,7 +122,7 @@ protected:
     {
         RuntimeTest::SetUp();
         StateMachine::frameTick = 204;
-        RaceProgressBorrowedStatics::cameraSegment = 5;
+        RaceBorrowedStatics::cameraSegment = 5;
     }
     ShortArray* record(int32_t model, int32_t r)
     {
@@ -204,7 +204,7 @@ TEST_F(SceneryRecordTest, CameraOnSegmentZeroRestartsTheRecords)
     TrackTablesBuilder b(8);
     b.model(0, { { 6, 100, 60, 0, 100, 1, 0 } });
     b.install();
-    RaceProgressBorrowedStatics::cameraSegment = 0;
+    RaceBorrowedStatics::cameraSegment = 0;
     TrackModel::animateSceneryRecords();
     // Reset to the minimum (0, stopped since end mode 0), so it does not move.
     EXPECT_EQ(record(0, 0)->get(2), 0);
