@@ -54,6 +54,10 @@ inline constexpr int32_t kStoreWriteFailedMessage = 273; // RecordStoreException
 inline constexpr int32_t kStoreRecordSeparator = 274;
 inline constexpr int32_t kSaveStoreName = 294;     // settings and progress
 
+// Debug lines of the race (written to the discarded console).
+inline constexpr int32_t kRailToRailLine = 99;     // a jump from one rail onto another
+inline constexpr int32_t kSurfaceJumpLine = 100;   // a long-press jump off a surface
+
 // Thread.toString: "Thread[" + hash + "," + priority + "]".
 inline constexpr int32_t kThreadTextClose = 193;
 inline constexpr int32_t kThreadTextOpen = 371;

@@ -15,8 +15,8 @@
 // record, not arrays of the heap.
 //
 // The methods are split by concern: the lifecycle and the small helpers (EntityLifecycle.cpp),
-// the motion and state steps (RiderMotion.cpp), ramps, rails and the balance (Ramps.cpp,
-// Rails.cpp), rider states and the animation choice (RiderStates.cpp), the player step
+// the motion and state steps (RiderMotion.cpp), ramps, rails and the balance (ElementSweep.cpp,
+// RailBalance.cpp), rider states and the animation choice (RiderStates.cpp), the player step
 // (PlayerControl.cpp, AirTricks.cpp) and the model collisions with the board frame
 // (ModelCollisions.cpp). The track position, the opponent control, the track interaction, the
 // scoring and the animation player are declared at the end; their files are the track-position,
@@ -97,7 +97,7 @@ public:
     void updatePhysics(int32_t dt, int32_t steerTarget);
     void physicsStep(int32_t dt);
 
-    // ---- Ramps, rails and the balance (Ramps.cpp, Rails.cpp) -------------------------------------
+    // ---- Ramps, rails and the balance (ElementSweep.cpp, RailBalance.cpp) --------------------------
     void sweepElements(int32_t dt);
     void launchFromSurface(int32_t lastElement);
     void railBalanceStep(int32_t dt);

@@ -8,9 +8,11 @@
 //   RaceTest::makePlayer()  cGame::player with the demo rider's parameters, reset at (0, seg, sub)
 //   RaceTest::step(dt)   one player step with the current key snapshot (keys set with hold())
 
+#include "game/core/BorrowedStatics.h"
 #include "game/core/CoreMaths.h"
 #include "game/core/KeyInput.h"
 #include "game/core/LifecycleStatics.h"
+#include "game/core/StateMachine.h"
 #include "game/data/TrackTables.h"
 #include "game/race/RaceBorrowedStatics.h"
 #include "game/race/RaceConstants.h"
@@ -262,6 +264,26 @@ protected:
         };
         RaceLinks::hooks().spawnSpray = [this](int32_t, int32_t, int32_t, int32_t, bool big) { sprays.push_back(big); };
         RaceLinks::hooks().awardTrick = [this](int32_t id, int32_t points) { awards.push_back({ id, points }); };
+        // Scoring and combination-buffer calls are counted by name.
+        auto& h = RaceLinks::hooks();
+        h.updateTricks = [this] { ++calls["updateTricks"]; };
+        h.scoreLanding = [this](cEntity*) { ++calls["scoreLanding"]; };
+        h.clearComboKeys = [this] { ++calls["clearComboKeys"]; };
+        h.railStart = [this](cEntity*) { ++calls["railStart"]; };
+        h.resetTrickState = [this] { ++calls["resetTrickState"]; };
+        h.scoreTrickWithRepeats = [this](int32_t) { ++calls["scoreTrickWithRepeats"]; };
+        h.restartComboWithHeldKey = [this] { ++calls["restartComboWithHeldKey"]; };
+        h.startClockPhase = [this] { ++calls["startClockPhase"]; };
+        h.knockSideways = [this](cEntity* e, int32_t side, int32_t mode) { knocks.push_back({ side, mode }); e->knockDir = side == 1 ? 1 : -1; };
+        // The animation player: the chosen animation becomes the current one, at frame 0.
+        h.playAnim = [this](cEntity* e, int32_t anim, bool loop, int32_t) {
+            if (e->anim != anim)
+                e->animDone = false;
+            e->anim = anim;
+            played.push_back({ anim, loop });
+            return int32_t { 0 };
+        };
+        h.stepEffect = [](cEntity*, int32_t) {};
         tolv::setLogSink([this](const std::string& line) { log.push_back(line); });
     }
 
@@ -322,4 +344,7 @@ protected:
     std::vector<bool> sprays;
     std::vector<std::pair<int32_t, int32_t>> awards;
     std::vector<std::string> log;
+    std::map<std::string, int> calls;
+    std::vector<std::pair<int32_t, int32_t>> knocks;
+    std::vector<std::pair<int32_t, bool>> played;
 };

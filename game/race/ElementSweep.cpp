@@ -1,0 +1,443 @@
+// Ramps, rails and ledges under the rider: the sweep over the elements of the segments crossed
+// in a motion step (getting onto a rail or a ramp, the surface height, leaving a rail, the grind
+// and its scoring, falling off the balance) and the launch at the end of a ramp or rail; and the
+// ramp's height profile.
+
+#include "game/race/cEntity.h"
+
+#include "game/core/CoreMaths.h"
+#include "game/core/KeyInput.h"
+#include "game/core/LifecycleStatics.h"
+#include "game/core/Util.h"
+#include "game/data/TrackTables.h"
+#include "game/race/RaceBorrowedStatics.h"
+#include "game/race/RaceConstants.h"
+#include "game/race/RaceMaths.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/RampProfile.h"
+#include "runtime/Exceptions.h"
+#include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
+
+using namespace race_maths;
+
+namespace {
+
+constexpr int32_t kKindMask = 0xF000;
+constexpr int32_t kRampKind = 0xA000;
+constexpr int32_t kRailKind = 0xB000;
+constexpr int32_t kLedgeKind = 0xC000;
+constexpr int32_t kLedgeSpan = 3000;
+constexpr int32_t kRailReach = 80;
+constexpr int32_t kRailHeightLimit = 700;
+constexpr int32_t kRailSoundPlain = 21;
+constexpr int32_t kRailSoundOther = 20;
+constexpr int32_t kLaunchSound = 18;
+// The lowest speed (raw fixed units) at which a grind or an object ride goes on.
+constexpr int32_t kGrindMinimumSpeed = 30;
+
+int32_t shortAt(ShortArray* table, int32_t i)
+{
+    if (!tolv::nullCheck(table))
+        return 0;
+    return table->get(i);
+}
+
+void addStat(int32_t index, int32_t amount)
+{
+    IntArray* stats = LifecycleStatics::raceStats;
+    if (tolv::nullCheck(stats))
+        stats->set(index, stats->get(index) + amount);
+}
+
+// What the rider code needs of one element: its kind, bounds, base and rise.
+struct ElementShape {
+    int32_t index = -1;
+    int32_t kind = 0;
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t base = 0;
+    int32_t rise = 0;
+    int32_t style = 0;
+    int32_t subKind = 0;
+
+    bool isRamp() const { return kind == kRampKind; }
+    bool isRail() const { return kind == kRailKind; }
+    bool isLedge() const { return kind == kLedgeKind; }
+};
+
+ElementShape shapeOf(int32_t e)
+{
+    ElementShape s;
+    s.index = e;
+    int32_t type = shortAt(TrackTables::elementType, e);
+    int32_t value = shortAt(TrackTables::elementValue, e);
+    s.kind = type & kKindMask;
+    s.subKind = (type >> 8) & 0xF;
+    IntArray* words = TrackTables::elementWord;
+    if (words)
+        s.style = (words->get(e) >> 8) & 0xFF;
+    if (s.isRamp()) {
+        s.left = shortAt(TrackTables::elementLeft, e);
+        s.right = shortAt(TrackTables::elementRight, e);
+        s.base = value * 4;
+        s.rise = RampProfile::rampProfileHeight(e);
+    } else if (s.isRail() || s.isLedge()) {
+        int32_t packed = value & 0xFFFF;
+        s.base = (packed >> 6) & 0x3FC;
+        s.rise = (packed & 0xFF) * 4;
+        if (s.isRail()) {
+            s.left = shortAt(TrackTables::elementLeft, e);
+            s.right = shortAt(TrackTables::elementRight, e);
+            if (s.base > kRailHeightLimit)
+                s.base = 0;
+            if (s.rise > kRailHeightLimit)
+                s.rise = 0;
+        } else {
+            s.left = -kLedgeSpan;
+            s.right = kLedgeSpan;
+        }
+    }
+    return s;
+}
+
+// Local index of element e within segment s, or -1.
+int32_t localIndexOf(int32_t e, int32_t s)
+{
+    ShortArray* first = TrackTables::segmentFirstElement;
+    if (!first)
+        return -1;
+    int32_t start = first->get(s);
+    return e >= start && e < first->get(s + 1) ? e - start : -1;
+}
+
+// The k-th element of segment s is a rail.
+bool railAtLocalIndex(int32_t s, int32_t k)
+{
+    ShortArray* first = TrackTables::segmentFirstElement;
+    if (!first || k < 0)
+        return false;
+    int32_t e = first->get(s) + k;
+    if (e >= first->get(s + 1))
+        return false;
+    return (shortAt(TrackTables::elementType, e) & kKindMask) == kRailKind;
+}
+
+void resetBalanceValues()
+{
+    RaceStatics::balancePush = 0;
+    RaceStatics::balanceLean = 0;
+    RaceStatics::balanceVelocity = 0;
+    RaceStatics::balanceDelay = 0;
+    RaceStatics::balanceAngle = 512;
+}
+
+}
+
+int32_t RampProfile::rampProfileHeight(int32_t e)
+{
+    ShortArray* starts = TrackTables::elementParamA;
+    ShortArray* ends = TrackTables::elementParamB;
+    if (!tolv::nullCheck(starts) || !tolv::nullCheck(ends))
+        return 0;
+    int32_t a = starts->get(e);
+    int32_t b = ends->get(e);
+    int32_t d = b - a;
+    const int32_t angles[4] = { a, a + d / 3, a + 2 * d / 3, b };
+    int32_t sum = 0;
+    for (int32_t x : angles)
+        sum += CoreMaths::mulFixed(CoreMaths::cosFixed(CoreMaths::angleQuarter - tolv::jdiv(x * CoreMaths::anglePeriod, 360)), 256);
+    return sum;
+}
+
+void cEntity::endBalance()
+{
+    RaceStatics::balanceActive = false;
+    resetBalanceValues();
+}
+
+void cEntity::sweepElements(int32_t dt)
+{
+    const bool player = isPlayer();
+    const int32_t n = TrackTables::trackSegmentCount;
+    ShortArray* first = TrackTables::segmentFirstElement;
+    if (n <= 0 || !first)
+        return;
+
+    ElementShape found;
+    bool foundOverlaps = false;
+    int32_t top = 0;
+    int32_t lastElement = -1;
+    bool grindStarted = false;
+    int32_t s = prevSegment;
+    for (int32_t guard = 0; guard <= n; ++guard) {
+        // 2. Scan the segment's elements.
+        found = ElementShape();
+        foundOverlaps = false;
+        int32_t end = first->get(s + 1);
+        for (int32_t e = first->get(s); e < end; ++e) {
+            ElementShape shape = shapeOf(e);
+            bool lifting = shape.isRamp() || shape.isRail() || shape.isLedge();
+            if (!lifting && !onObject)
+                continue;
+            if (player)
+                RaceStatics::onRampElement = shape.isRamp();
+            if (cEntity::overRamp && !shape.isRamp()) {
+                addStat(0, 1);
+                cEntity::overRamp = false;
+            }
+            if (!lifting)
+                continue;
+            int32_t hw = halfWidth() + (shape.isRail() ? kRailReach : 0);
+            bool overlaps = lateral - hw < shape.right && shape.left <= lateral + hw;
+            if (shape.isRamp() && overlaps) {
+                if (player && !inState)
+                    cEntity::overRamp = true;
+            } else if (!(shape.isRail() && overlaps) && !shape.isLedge()) {
+                continue;
+            }
+            found = shape;
+            foundOverlaps = overlaps;
+            lastElement = e;
+            break;
+        }
+        if (found.index >= 0)
+            top = found.base + (s == segment ? tolv::jdiv(found.rise * subPosition, 256) : found.rise);
+
+        // 3. Over a rail.
+        overRail = found.isRail() && foundOverlaps;
+        if (!overRail && railLanding) {
+            railLeft = true;
+            railLanding = false;
+        }
+
+        // 4. Getting onto a rail from above.
+        if (overRail && !grinding) {
+            if (!fallen && height < prevHeight && height - top + surfaceHeight < 31) {
+                if (player && !railLanding) {
+                    if (railLeft) {
+                        addStat(6, 1);
+                        addStat(5, 1);
+                        addStat(8, 500);
+                        Util::debugPrintln(StaticClass::stringConstant(tolv::sc::kRailToRailLine));
+                    }
+                    RaceLinks::awardTrick(78, 0);
+                    RaceLinks::railStart(this);
+                }
+                verticalSpeed = 0;
+                slideVelocity = 0;
+                grinding = true;
+                railAnimBase = 0;
+                trickTime = 0;
+                RaceLinks::scoreLanding(this);
+                grindStarted = true;
+                turnAngle = 0;
+            } else if (fallen) {
+                lateral = lateral < (found.left + found.right) / 2 ? found.left - 70 : found.right + 70;
+                turnAngle = 0;
+            }
+        }
+
+        // 5. Riding onto a surface.
+        if (found.index >= 0 && !grinding && !onSurface && foundOverlaps) {
+            bool skip = false;
+            if (found.base == 0 && height <= top) {
+                if ((boostTimer < 1 || !player) && found.isRail() && !fallen) {
+                    if (player) {
+                        RaceLinks::awardTrick(78, 0);
+                        RaceLinks::railStart(this);
+                    }
+                    verticalSpeed = 0;
+                    slideVelocity = 0;
+                    grinding = true;
+                    railAnimBase = 0;
+                    trickTime = 0;
+                    turnAngle = 0;
+                    RaceLinks::scoreLanding(this);
+                    grindStarted = true;
+                }
+            } else if (found.base != 0 && height - top < 1) {
+                skip = true;
+            }
+            if (!skip && found.isRamp()) {
+                if (player)
+                    RaceStatics::rampsEntered += 1;
+                onSurface = true;
+            }
+        }
+
+        // 6. A grind on a rail that goes on into the next segment starts the balance.
+        if (grindStarted && player && found.isRail() && !RaceStatics::balanceActive) {
+            int32_t next = s + 1 >= n ? 0 : s + 1;
+            if (railAtLocalIndex(next, localIndexOf(found.index, s))) {
+                RaceStatics::balanceActive = true;
+                resetBalanceValues();
+                trickInput = false;
+                KeyInput::releaseOtherKeys(-1);
+                gear = 1;
+                cEntity::gearTwoSet = false;
+                speed = clampInt(speed, Game::speed45, Game::speed75);
+                Util::playSound(found.subKind == 0 ? kRailSoundPlain : kRailSoundOther, 1, 1);
+            }
+        }
+
+        // 12. On to the next crossed segment.
+        if (s == segment)
+            break;
+        s = s + 1 >= n ? 0 : s + 1;
+    }
+
+    // 7 to 11 run once, on the final scan.
+    int32_t hw = halfWidth();
+    if (player && RaceStatics::balanceActive) {
+        int32_t deg = tolv::jshr(RaceStatics::balanceAngle * 360, 11);
+        if (deg > 155 || deg < 25) {
+            int32_t left = found.index >= 0 ? found.left : lateral;
+            int32_t right = found.index >= 0 ? found.right : lateral;
+            RaceStatics::balanceActive = false;
+            if (onObject) {
+                onObject = false;
+                left = objectLeft;
+                right = objectRight;
+                RaceBorrowedStatics::viewOffset = cEntity::viewOffsetTarget.get();
+            } else {
+                grinding = false;
+            }
+            stopEffect();
+            lateral = deg < 91 ? right + hw + 80 : left - hw - 80;
+            setState(0, -1);
+            addRailDistance();
+            height = 0;
+            resetBalanceValues();
+        }
+    }
+
+    // 8. Surface height.
+    bool grindingHere = grinding && overRail;
+    if ((!player || !inState) && foundOverlaps) {
+        if (!grindingHere) {
+            if (onSurface || found.isLedge()) {
+                if (height < top)
+                    surfaceHeight = top - height;
+                if (player && found.style != 0 && !cEntity::surfaceCameraSet) {
+                    cEntity::surfaceCameraSet = true;
+                    cEntity::cameraDistanceTarget = RaceBorrowedStatics::cameraDistance.get();
+                    cEntity::cameraEaseOnLanding = true;
+                    RaceLinks::startClockPhase();
+                }
+                if (height < 0)
+                    height = 0;
+            }
+        } else {
+            int32_t highest = found.base > found.base + found.rise ? found.base : found.base + found.rise;
+            surfaceHeight += (highest - surfaceHeight) >> 1;
+            height = 0;
+        }
+    }
+
+    // 9. Leaving the rail.
+    if (!overRail && grinding) {
+        railLeft = true;
+        railLanding = false;
+        addRailDistance();
+        grinding = false;
+        if (player)
+            endBalance();
+        stopEffect();
+        leftRailFlag = true;
+        height = height + surfaceHeight - 30;
+        if (height < 0)
+            height = 0;
+        RaceLinks::clearComboKeys();
+    }
+
+    // 10, 11. The grind and the ride on an object: time and score.
+    if (grinding || onObject) {
+        if (trickTime == 0)
+            RaceBorrowedStatics::comboPoints += RaceBorrowedStatics::trickBasePoints;
+        trickTime += dt;
+        if (player)
+            RaceLinks::scoreTrickWithRepeats(tolv::jshr(trickTime * 300, 12));
+        if (grinding)
+            lateral = (found.left + found.right) / 2;
+        if (player && speed < kGrindMinimumSpeed) {
+            if (grinding) {
+                lateral = found.left - hw - 80;
+                grinding = false;
+            } else {
+                RaceBorrowedStatics::viewOffset = cEntity::viewOffsetTarget.get();
+                lateral = objectLeft - hw - 80;
+                onObject = false;
+            }
+            RaceStatics::balanceActive = false;
+            stopEffect();
+            setState(0, -1);
+            addRailDistance();
+            resetBalanceValues();
+        }
+    }
+
+    // The launch at the end of a ramp, a rail or a surface.
+    bool onSomething = (found.isRamp() && foundOverlaps) || (found.isRail() && foundOverlaps) || found.isLedge();
+    if (!onSomething && surfaceHeight > 0)
+        launchFromSurface(lastElement);
+}
+
+void cEntity::launchFromSurface(int32_t lastElement)
+{
+    const bool player = isPlayer();
+    if ((!airborne || rampJumpHeld) && !cEntity::skipLaunch) {
+        int32_t base = 0;
+        int32_t rise = 0;
+        if (lastElement >= 0) {
+            ElementShape shape = shapeOf(lastElement);
+            base = shape.base;
+            rise = shape.rise;
+            if (rise < base || (shape.isRail() && base < rise)) {
+                base = 0;
+                rise = 0;
+            }
+        }
+        int32_t a = Util::atan2Angle256(256, rise - base);
+        speed = tolv::jshr(cosDeg(a) * speed, 12) / 9 * 7;
+        verticalSpeed = tolv::jshr(cosDeg(90 - a) * speed, 12) * 2;
+        int32_t q = surfaceHeight / 700;
+        if (q > 0)
+            verticalSpeed = verticalSpeed / q;
+        if (player)
+            recordTakeOff();
+        airborne = true;
+        apexHold = 0;
+        RaceLinks::clearComboKeys();
+        if (player && onSurface) {
+            Util::playSound(kLaunchSound, 1, 1);
+            if (rampJumpHeld)
+                RaceStatics::sprayLong = true;
+            if (surfaceJumpHeld) {
+                surfaceJumpHeld = false;
+                surfaceHeight += 500;
+                Util::debugPrintln(StaticClass::stringConstant(tolv::sc::kSurfaceJumpLine));
+            }
+        }
+    }
+    if (!cEntity::skipLaunch) {
+        if (leftRailFlag)
+            leftRailFlag = false;
+        else
+            height += surfaceHeight;
+    } else {
+        cEntity::skipLaunch = false;
+        height = 0;
+        surfaceHeight = 0;
+    }
+    if (player)
+        RaceBorrowedStatics::cameraLift += surfaceHeight;
+    surfaceHeight = 0;
+    if (onSurface) {
+        onSurface = false;
+        if (player && cEntity::restoreViewOnLeave) {
+            cEntity::restoreViewOnLeave = false;
+            RaceBorrowedStatics::viewOffset = RaceStatics::viewOffsetRest.get();
+        }
+    }
+}

@@ -1,0 +1,500 @@
+// The rider motion step (speed, steering and carving, bend push, the player's bank, lateral and
+// forward motion, jumps and landings) and the state step (state timers, knocks, the fall's
+// slow-down, the slide position and the player's recovery).
+
+#include "game/race/cEntity.h"
+
+#include "game/core/BorrowedStatics.h"
+#include "game/core/KeyInput.h"
+#include "game/core/StateMachine.h"
+#include "game/core/TouchInput.h"
+#include "game/core/Util.h"
+#include "game/data/TrackTables.h"
+#include "game/race/RaceBorrowedStatics.h"
+#include "game/race/RaceConstants.h"
+#include "game/race/RaceMaths.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/RidingModes.h"
+#include "runtime/Exceptions.h"
+
+using namespace race_maths;
+
+namespace {
+
+constexpr int32_t kResultsState = 42;
+constexpr int32_t kReloadState = 40;
+constexpr int32_t kCountdownState = 63;
+constexpr int32_t kRestartState = 64;
+constexpr int32_t kRaceState = 60;
+constexpr int32_t kCarveSound = 16;
+constexpr int32_t kZoneMask = 0x7000;
+constexpr int32_t kGapZone = 0x4000;
+
+int32_t segmentTableValue(IntArray* table, int32_t segment)
+{
+    if (!tolv::nullCheck(table))
+        return 0;
+    return table->get(segment);
+}
+
+bool isGapSegment(int32_t segment)
+{
+    return (segmentTableValue(TrackTables::segmentFlags, segment) & kZoneMask) == kGapZone;
+}
+
+bool steeringKeyHeld() { return KeyInput::snapshotOf(3) > 0 || KeyInput::snapshotOf(4) > 0; }
+
+}
+
+void cEntity::updatePhysics(int32_t dt, int32_t steerTarget)
+{
+    const bool player = isPlayer();
+
+    // 1. Camera easing after a landing.
+    if (player && cEntity::cameraEasing) {
+        if (RaceBorrowedStatics::viewOffset != cEntity::viewOffsetTarget)
+            RaceBorrowedStatics::viewOffset = RidingModes::lerpClamped(cEntity::cameraEaseStep, cEntity::cameraEaseSteps, cEntity::viewOffsetStart, cEntity::viewOffsetTarget);
+        if (RaceBorrowedStatics::cameraDistance != cEntity::cameraDistanceTarget)
+            RaceBorrowedStatics::cameraDistance = RidingModes::lerpClamped(cEntity::cameraEaseStep, cEntity::cameraEaseSteps, cEntity::cameraDistanceStart, cEntity::cameraDistanceTarget);
+        cEntity::cameraEaseStep += 1;
+        if (RaceBorrowedStatics::viewOffset == cEntity::viewOffsetTarget && RaceBorrowedStatics::cameraDistance == cEntity::cameraDistanceTarget) {
+            cEntity::cameraEaseStep = 0;
+            cEntity::cameraEasing = false;
+        }
+    }
+
+    // 2. Barrier elements (type ids 19..32) limit the player's bank.
+    cEntity::wallPushLeft = 0;
+    cEntity::wallPushRight = 0;
+    if (player) {
+        ShortArray* first = TrackTables::segmentFirstElement;
+        ShortArray* types = TrackTables::elementType;
+        if (first && types) {
+            int32_t bend = tolv::jshr(segmentTableValue(TrackTables::segmentCurve, segment) * 360, 11);
+            int32_t end = first->get(segment + 1);
+            for (int32_t e = first->get(segment); e < end && cEntity::wallPushLeft == 0 && cEntity::wallPushRight == 0; ++e) {
+                int32_t id = types->get(e) & 0x7FF;
+                if (id < 19 || id > 32)
+                    continue;
+                if (lateral < 0)
+                    cEntity::wallPushLeft = bend != 0 ? toFixed(bend) : mulFixed(toFixed(lateral - trackLeftEdge() - 40), 1024);
+                else
+                    cEntity::wallPushRight = bend != 0 ? toFixed(bend) : mulFixed(toFixed(trackRightEdge() - lateral - 40), 1024);
+            }
+        }
+    }
+
+    // 3. Values at the start of the step.
+    prevLateral = lateral;
+    prevSubPosition = subPosition;
+    prevHeight = height;
+    prevSegment = segment;
+    prevLap = lap;
+
+    // 4. Slow-down.
+    if (slowTimer > 0) {
+        slowTimer -= dt;
+        if (!player)
+            targetSpeed = targetSpeed * 20 / 100;
+    }
+
+    // 5. Speed toward the target. The difference times the fraction is taken in 64 bits.
+    if (!inState && height < 20) {
+        if (targetSpeed != 0) {
+            int32_t rate = targetSpeed >= speed ? Entity::accelRate.get() : 5 * 4096;
+            int32_t k = clampInt(tolv::jshr(rate * dt, 12), 0, 4096);
+            int32_t next = speed + tolv::l2i((static_cast<int64_t>(targetSpeed) - speed) * k >> 12);
+            speedDelta = next - speed;
+            speed = next;
+        } else {
+            int32_t d = coastDecel;
+            if (BorrowedStatics::raceOver)
+                d *= 4;
+            speedDelta = -tolv::jshr(d * dt, 12);
+            speed += speedDelta;
+            if (speed < 0)
+                speed = 0;
+        }
+    }
+    if (speed == 0) {
+        lateralVelocity = 0;
+        driftVelocity = 0;
+        if (player)
+            cEntity::curvePush = 0;
+    }
+
+    // 6. Steering.
+    if (!inState) {
+        if (steerTarget == 0) {
+            if (carving) {
+                if (carveTime < Entity::carveTime / 2) {
+                    carveTime += dt;
+                } else {
+                    carveTime = 0;
+                    lateralVelocity = maxLateralSpeed == 0 ? 0 : tolv::jdiv(Entity::bankAngleUnits * maxLateralSpeed, Entity::bankLimit);
+                    carveVelocity = 0;
+                    carving = false;
+                }
+            }
+            if (!RaceBorrowedStatics::optionFlag3) {
+                turnRate = cEntity::turnRateStart;
+            } else if (!airborne) {
+                if (turnAngle != 0 && !knocked) {
+                    IntArray* accel = Vantor::turnReturnAccelDeg;
+                    int32_t a = tolv::nullCheck(accel) ? accel->get(RaceStatics::ridingMode) : 0;
+                    turnReturnRate += tolv::jshr(toFixed(a) * dt, 12);
+                    if (player && RaceLinks::spanAhead(this, 10))
+                        turnReturnRate += tolv::jshr(toFixed(360) * dt, 12);
+                }
+                turnAngle = towardZero(turnAngle, mulFixed(turnReturnRate, dt));
+            }
+            if (!player) {
+                int32_t damp = tolv::jshr(maxLateralSpeed * dt * 3, 12) * Entity::opponentLateralDamping / 100;
+                damp = damp - damp * 90 / 100;
+                if (absInt(damp) < absInt(lateralVelocity))
+                    lateralVelocity = towardZero(lateralVelocity, absInt(damp));
+                else
+                    lateralVelocity = 0;
+            }
+            lateralStep = 0;
+        } else {
+            if (carving && (carveTime >= Entity::carveTime || (!Util::sameSign(steerTarget, lean) && !Util::sameSign(lean, lateralVelocity)))) {
+                carveTime = 0;
+                lateralVelocity = maxLateralSpeed == 0 ? 0 : tolv::jdiv(Entity::bankAngleUnits * maxLateralSpeed, Entity::bankLimit);
+                carveVelocity = 0;
+                carving = false;
+            }
+            if (!carving && absInt(lean) >= Entity::carveLean && (lean > 0) == (steerTarget > 0)) {
+                carving = true;
+                carveVelocity = lateralVelocity;
+            }
+            turnReturnRate = 0;
+            if (!airborne) {
+                turnRateTarget = RidingModes::speedProfileValue();
+                turnRate += tolv::jshr((turnRateTarget - turnRate) * clampInt(dt, 0, 4096), 12);
+                int32_t u = mulFixed(turnRate, dt);
+                int32_t before = turnAngle;
+                if (turnDir == 1)
+                    turnAngle += (cEntity::wideTurn && turnAngle < 0) ? 2 * u : u;
+                else if (turnDir == 2)
+                    turnAngle -= (cEntity::wideTurn && turnAngle > 0) ? 2 * u : u;
+                int32_t limit = toFixed(cEntity::maxTurnAngle);
+                int32_t wholeDegrees = tolv::jdiv(turnAngle, 4096);
+                if (!cEntity::wideTurn && absInt(wholeDegrees) > cEntity::maxTurnAngle) {
+                    // Back from a hard turn: toward the normal limit by twice the step.
+                    turnAngle = turnAngle > 0 ? toward(turnAngle, limit, 2 * u) : toward(turnAngle, -limit, 2 * u);
+                } else {
+                    int32_t bound = cEntity::wideTurn ? toFixed(cEntity::maxTurnAngleWide) : limit;
+                    turnAngle = clampInt(turnAngle, -bound, bound);
+                }
+                bool crossed = (turnDir == 1 && before <= 0 && turnAngle > 0) || (turnDir == 2 && before >= 0 && turnAngle < 0);
+                if (player && crossed && speed > 0 && !Util::isSoundPlayingGuarded(1))
+                    Util::playSound(kCarveSound, 1, 1);
+            }
+            int32_t inertia = param(kParamInertia);
+            int32_t x = carving ? carveVelocity : lateralVelocity;
+            int32_t q = tolv::jdiv(tolv::jdiv(dt * (steerTarget - x), inertia) * Entity::lateralGain, 100);
+            if (x != steerTarget && q == 0)
+                q = steerTarget > x ? 1 : -1;
+            if (height != 0)
+                q *= 2;
+            if (!player)
+                q *= 4;
+            if (carving)
+                carveVelocity += q;
+            else
+                lateralVelocity += q;
+            lateralStep = q;
+            int32_t q2 = tolv::jdiv(tolv::jdiv(dt * (steerTarget - driftVelocity), inertia) * Entity::lateralGain, 100);
+            if (driftVelocity != steerTarget && q2 == 0)
+                q2 = steerTarget > driftVelocity ? 1 : -1;
+            if (height != 0)
+                q2 *= 2;
+            driftVelocity += TrackTables::driftGripPercent * q2 / 100;
+            if (carving)
+                carveTime += dt;
+        }
+    }
+
+    // 7. Effective speed: the soft cap.
+    if (player) {
+        int32_t over = speed - Game::softSpeedCap;
+        cEntity::speedExcess = speed > Game::softSpeedCap ? over - (over >> 1) : 0;
+    }
+    int32_t v = speed - cEntity::speedExcess > 0 ? speed - cEntity::speedExcess : speed;
+
+    // 8. Bend push; (v << 12) is taken in 64 bits, as speeds past 128 m/s would wrap it.
+    if (!knocked && slideVelocity == 0 && !RaceStatics::balanceActive) {
+        int32_t curve = segmentTableValue(TrackTables::segmentCurve, segment);
+        int32_t speedPart = tolv::l2i(tolv::jldiv(static_cast<int64_t>(v) << 12, Entity::curveSpeedUnit));
+        int32_t weighted = tolv::jshr(speedPart * 1300, 12);
+        int32_t curvePart = tolv::jdiv(tolv::jshl(curve, 12), Entity::curveUnit);
+        int32_t push = tolv::jshr(tolv::jshr(weighted * curvePart, 12) * dt, 12);
+        push = push * 50 / 100;
+        cEntity::curvePush = push;
+        lateral += push;
+    }
+
+    // 9. The player's bank.
+    if (player && speed > 0) {
+        bool steering = steeringKeyHeld() && !RaceStatics::balanceActive;
+        Entity::bankRate = steering ? Game::bankRateSlow.get() : Game::bankRateFast.get();
+        bool moving = Entity::bankAngle != turnAngle;
+        if (!moving) {
+            if (Entity::bankSpeed > Game::fixed5)
+                Entity::bankSpeed -= mulFixed(dt, Entity::bankRate / 2);
+        } else {
+            if (absInt(turnAngle) > toFixed(21))
+                Entity::bankSpeed += mulFixed(dt, Entity::bankRate);
+            else
+                Entity::bankSpeed -= mulFixed(dt, Entity::bankRate);
+            Entity::bankSpeed = clampInt(Entity::bankSpeed, Game::fixed5, steering ? Game::fixed45 : Game::fixed60);
+            int32_t rate = Entity::bankSpeed < Game::fixed40 ? Entity::bankSpeed.get() : Game::fixed40.get();
+            if (steering)
+                rate = Entity::bankSpeed < Game::fixed25 ? Entity::bankSpeed.get() : Game::fixed25.get();
+            Entity::bankAngle = toward(Entity::bankAngle, turnAngle, mulFixed(dt, rate));
+        }
+        if (cEntity::wallPushLeft != 0 && cEntity::wallPushLeft < Entity::bankAngle)
+            Entity::bankAngle = cEntity::wallPushLeft.get();
+        else if (cEntity::wallPushRight != 0 && cEntity::wallPushRight < -Entity::bankAngle)
+            Entity::bankAngle = -cEntity::wallPushRight;
+        if (moving)
+            Entity::bankAngleUnits = clampInt(tolv::jdiv(tolv::jshl(tolv::jshr(Entity::bankAngle, 12), 11), 360), -Entity::bankLimit, Entity::bankLimit);
+        Entity::bankDegrees = -clampInt(tolv::jshr(Entity::bankAngle, 12), -120, 120);
+    }
+
+    // 10. Lateral motion.
+    if (slideVelocity == 0 && !RaceStatics::balanceActive) {
+        int32_t side = mulFixed(sinDeg(fromFixed(turnAngle)), v);
+        if (!(knocked && !Util::sameSign(turnAngle, knockDir)))
+            lateral += unitsOf(mulFixed(side, dt));
+    } else if (absInt(slideVelocity) <= 890) {
+        lateral -= tolv::jshr(slideVelocity * dt, 12);
+        slideVelocity = towardZero(slideVelocity, absInt(slideVelocity) >= 63 ? 63 : 31);
+    }
+
+    // 11. Forward distance.
+    stepDistance = unitsOf(mulFixed(dt, mulFixed(cosDeg(fromFixed(turnAngle)), v) + cEntity::forwardExtraPercent * v / 100));
+    if (height != 0 && absInt(verticalSpeed) < 4096 / 10)
+        stepDistance = tolv::jshr((409 + absInt(verticalSpeed)) * stepDistance * 5, 12);
+    if (player && height == 0) {
+        // The bend carries the rider outward by the distance as well; on a straight it does not.
+        int32_t curve = segmentTableValue(TrackTables::segmentCurve, segment);
+        lateral += mulFixed(sinDeg(curve / 2), stepDistance);
+    }
+
+    // 12. Along the track.
+    RaceLinks::advance(this, stepDistance);
+    segmentSlope = segmentTableValue(TrackTables::segmentSlope, segment);
+
+    // 13. Drop-offs for opponents and objects.
+    if (segment != prevSegment && !player) {
+        int32_t tag = RaceLinks::findSegmentTag(segment);
+        if (tag < 0) {
+            height -= tag;
+            airborne = true;
+        }
+    }
+
+    // 14, 15. Ground or air.
+    landed = false;
+    bool onGround = (height < 1 && !airborne && !gapFall) || onObject;
+    if (onGround) {
+        if (isGapSegment(segment) && player && !fallen && !onObject && !grinding && !onSurface) {
+            setState(15, -1);
+            cEntity::gapFallPending = true;
+        }
+    } else {
+        surfaceHeight -= tolv::jshr(tolv::jdiv(surfaceHeight, 3) * dt, 12);
+        if (surfaceHeight < 0)
+            surfaceHeight = 0;
+        height += unitsOf(mulFixed(verticalSpeed, dt));
+        if (StateMachine::gameState != kCountdownState) {
+            int32_t g = height > jumpPeak ? RaceStatics::gravityUp.get() : RaceStatics::gravityDown.get();
+            verticalSpeed -= tolv::jshr(g * dt, 12);
+        }
+        if (height > jumpPeak)
+            jumpPeak = height;
+        bool gap = isGapSegment(segment);
+        if (height < 51 && gap && player && !gapFall && !onObject && !grinding && !onSurface) {
+            setState(15, -1);
+            cEntity::gapFallPending = true;
+        }
+        if (height < 1 && !gap) {
+            if (player && RaceStatics::ridingMode == 1) {
+                RaceStatics::ridingMode = 0;
+                RaceStatics::ridingModeSwitched = false;
+            }
+            landed = true;
+            if (player) {
+                if (cEntity::cameraEaseOnLanding) {
+                    cEntity::cameraEasing = true;
+                    cEntity::cameraEaseOnLanding = false;
+                }
+                cEntity::viewOffsetStart = RaceBorrowedStatics::viewOffset.get();
+                cEntity::cameraDistanceStart = RaceBorrowedStatics::cameraDistance.get();
+            }
+            rampJumpHeld = false;
+            RaceStatics::sprayArc = false;
+            RaceStatics::sprayDone = false;
+            lastJumpPeak = jumpPeak;
+            if (player && jumpPeak > 1000)
+                bigAir = true;
+            landingSpeed = verticalSpeed;
+            verticalSpeed = 0;
+            slideVelocity = 0;
+            height = 0;
+            if (!onSurface)
+                surfaceHeight = 0;
+            jumpPeak = 0;
+        }
+    }
+
+    // 16.
+    checkTrackEdges();
+
+    // 17. Not on the results screen nor in a reload step.
+    int32_t state = StateMachine::gameState;
+    if (state == kResultsState || state == kReloadState)
+        return;
+    nudgeTimer = towardZero(nudgeTimer, 1);
+    if (slowGuard > 0) {
+        slowGuard -= dt;
+        slowTimer = 0;
+    }
+    visible = true;
+    if (nudgeTimer == 0 && nudgeHold < 1)
+        nudgeValue = 0;
+    if (landed) {
+        airborne = false;
+        RaceBorrowedStatics::airControlHidden = false;
+        if (trickPending) {
+            if (!RaceLinks::atAnimNearEnd(this)) {
+                if (grinding)
+                    RaceLinks::knockSideways(this, lateral < 1 ? 2 : 1, 0);
+                setState(0, -1);
+            }
+            trickPending = false;
+        }
+        if (player && !grinding && !onObject && !fallen)
+            RaceLinks::updateTricks();
+        RaceLinks::scoreLanding(this);
+    }
+    sweepElements(dt);
+}
+
+void cEntity::physicsStep(int32_t dt)
+{
+    if (!active)
+        return;
+    if (!fallen) {
+        if (!knocked) {
+            if (stateTimer > 0) {
+                stateTimer -= dt;
+                if (stateTimer < 1) {
+                    inState = false;
+                    if (!isPlayer())
+                        lean = 0;
+                }
+            }
+        } else if (knockMode == 1) {
+            knocked = false;
+            turnAngle = 0;
+        } else {
+            int32_t step = mulFixed(cEntity::turnRateStart, dt);
+            if (knockDir >= 1 && fromFixed(turnAngle) <= 19) {
+                turnAngle += step;
+                if (turnAngle > toFixed(20))
+                    turnAngle = toFixed(20);
+            } else if (knockDir < 0 && fromFixed(turnAngle) > -20) {
+                turnAngle -= step;
+                if (turnAngle < -toFixed(20))
+                    turnAngle = -toFixed(20);
+            } else {
+                knocked = false;
+            }
+        }
+        return;
+    }
+
+    stateTimer = stateTimer > dt ? stateTimer - dt : 0;
+    const int32_t n = TrackTables::trackSegmentCount;
+    if (isPlayer()) {
+        if (cEntity::slideCheckPending) {
+            cEntity::slideCheckPending = false;
+            bool hazard = false;
+            for (int32_t i = 0; i < 30 && n > 0 && !hazard; ++i) {
+                int32_t mode = segmentTableValue(TrackTables::segmentFlags, (segment + i) % n) & kZoneMask;
+                hazard = mode == 0x1000 || mode == 0x3000;
+            }
+            cEntity::slideOn = !hazard;
+        }
+        if (!cEntity::slideOn || cEntity::slideSpeed < 0) {
+            cEntity::slideSpeed = speed;
+            cEntity::slideSegment = segment;
+            cEntity::slideSubPosition = subPosition;
+            cEntity::slideLap = lap;
+        }
+        if (cEntity::slideOn) {
+            if (!(RaceBorrowedStatics::lapCount < cEntity::slideLap)) {
+                int32_t k = clampInt(dt * 6 / 5, 0, 4096);
+                cEntity::slideSpeed = cEntity::slideSpeed - tolv::jshr(cEntity::slideSpeed * k, 12);
+            }
+            cEntity::slideSubPosition += tolv::jshr(cEntity::slideSpeed * dt, 12) / 80;
+            while (cEntity::slideSubPosition >= 256) {
+                cEntity::slideSubPosition -= 256;
+                cEntity::slideSegment += 1;
+                if (cEntity::slideSegment >= n) {
+                    cEntity::slideSegment = 0;
+                    cEntity::slideLap += 1;
+                }
+            }
+        }
+        int32_t k = clampInt(tolv::jshr(dt * 3, 1), 0, 4096);
+        if (!hardFall) {
+            speed = speed - tolv::jshr(speed * k, 12);
+        } else {
+            bool held = stateTimer > Game::cameraEaseTime && stateTimer < 2 * Game::cameraEaseTime;
+            speed = held ? Game::hardFallSpeed.get() : 0;
+        }
+        lateralVelocity -= tolv::jshr(lateralVelocity * k, 12);
+        driftVelocity -= tolv::jshr(driftVelocity * k, 12);
+        if (speed < race_units::kmh(10) && absInt(lateralVelocity) < 50 && height < 1 && stateTimer == 0) {
+            RaceBorrowedStatics::respawnTimer = Game::recoverValue.get();
+            if (!cEntity::gapFallPending)
+                height = 0;
+            cEntity::slideSpeed = -1;
+            StateMachine::setStateWithReturn(kRestartState, kRaceState);
+            TouchInput::pointerReleasedFlag = 0;
+            if (cEntity::gapFallPending) {
+                RaceBorrowedStatics::restartFromGap = true;
+                // Five segments past the last safe one, kept on the loop.
+                segment = n > 0 ? ((RaceBorrowedStatics::lastSafeSegment + 5) % n + n) % n : 0;
+                cEntity::gapFallPending = false;
+            }
+        }
+        return;
+    }
+
+    if (speed < 1) {
+        speed = 0;
+        lateralVelocity = 0;
+        driftVelocity = 0;
+    }
+    if (kind == kOpponent) {
+        int32_t k = clampInt(dt >> 1, 0, 4096);
+        speed -= tolv::jshr(speed * k, 12);
+        if (speed < race_units::kmh(10))
+            speed = 0;
+        int32_t k3 = clampInt(tolv::jshr(dt * 3, 1), 0, 4096);
+        lateralVelocity -= tolv::jshr(lateralVelocity * k3, 12);
+        driftVelocity -= tolv::jshr(driftVelocity * k3, 12);
+    }
+    if (speed == 0 && stateTimer == 0) {
+        height = 0;
+        gapFall = false;
+        inState = false;
+        fallen = false;
+        finishAnim = false;
+    }
+}
