@@ -6,6 +6,7 @@
 #include "game/race/ObjectiveSetup.h"
 #include "game/race/RaceProgressBorrowedStatics.h"
 #include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceSetup.h"
 #include "game/race/RaceTiming.h"
 #include "game/race/TrackModel.h"
 #include "game/race/TrickScoring.h"
@@ -15,4 +16,5 @@ struct RaceProgress : TrackModel,
                       TrickScoring,
                       RaceProgressStatics,
                       RaceProgressBorrowedStatics,
-                      ObjectiveSetup { };
+                      ObjectiveSetup,
+                      RaceSetup { };
