@@ -9,6 +9,10 @@
 #include "tests/game/race/RaceFixture.h"
 #include "tests/game/race/TrackTablesBuilder.h"
 
+#include "game/data/TextPack.h"
+
+#include <map>
+#include <string>
 #include <vector>
 
 class RaceProgressTest : public RaceTest {
@@ -18,6 +22,37 @@ protected:
         RaceTest::SetUp();
         RaceProgressLinks::wire();
         StateMachine::frameTick = race_test::kFrame;
+    }
+
+    // A text pack of 300 texts: "T<id>" for every id, or the text given.
+    static void installTexts(const std::map<int32_t, std::u16string>& texts = {})
+    {
+        constexpr int32_t kCount = 300;
+        ObjectArray* cache = ObjectArray::create(kCount);
+        for (int32_t id = 0; id < kCount; ++id) {
+            auto it = texts.find(id);
+            std::string plain = "T" + std::to_string(id);
+            std::u16string text = it != texts.end() ? it->second : std::u16string(plain.begin(), plain.end());
+            cache->set(id, tolv::newString(std::u16string_view(text)));
+        }
+        TextPack::textCache = cache;
+        TextPack::textCount = kCount;
+    }
+
+    static std::string plain(String* s)
+    {
+        std::string out;
+        for (int32_t k = 0; s && k < s->length(); ++k)
+            out.push_back(static_cast<char>(s->charAt(k)));
+        return out;
+    }
+
+    static std::string plain(CharArray* chars)
+    {
+        std::string out;
+        for (int32_t k = 0; chars && k < chars->count(); ++k)
+            out.push_back(static_cast<char>(chars->get(k)));
+        return out;
     }
 
     // An entity of the kind at (lap, segment, subPosition), lateral 0.
