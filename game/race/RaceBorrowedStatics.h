@@ -20,6 +20,8 @@ struct RaceBorrowedStatics {
     static inline tolv::Static<int32_t> trickFlyTime;    // tricks and scoring
     static inline tolv::Static<bool> trickPointsShown;   // tricks and scoring
     static inline tolv::Static<int32_t> lastComboLength; // tricks and scoring
+    static inline tolv::Static<int32_t> trickAxis1;      // tricks and scoring (axis latch)
+    static inline tolv::Static<int32_t> trickAxis2;      // tricks and scoring (axis latch)
     // Camera and scene (renderer).
     static inline tolv::Static<int32_t> viewOffset;      // race camera
     static inline tolv::Static<int32_t> cameraDistance;  // race camera

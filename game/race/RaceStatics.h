@@ -69,6 +69,8 @@ struct RaceStatics {
     static inline tolv::Static<int32_t> opponentsAheadPrev;
     static inline tolv::Static<int32_t> savedFocalLength;
     static inline tolv::Static<int32_t> savedCameraDistance;
+    // The one-key patterns the held trick 12 switches with, made once (no allocation per frame).
+    static inline tolv::Static<ObjectArray*> trickSwitchPatterns;
 
     // ---- Spray ---------------------------------------------------------------------------------
     static inline tolv::Static<bool> sprayArc;

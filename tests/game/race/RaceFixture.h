@@ -18,6 +18,7 @@
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceLinks.h"
 #include "game/race/RaceStatics.h"
+#include "game/race/RampProfile.h"
 #include "game/race/cEntity.h"
 #include "runtime/JavaMath.h"
 #include "runtime/ObjectManager.h"
@@ -27,6 +28,7 @@
 #include "classlib/util/Random.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>

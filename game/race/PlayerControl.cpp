@@ -1,0 +1,292 @@
+// The player step: the frame's keys become the gear, the steering target, the turn direction,
+// braking, jump charging and the jump; then the target speed from the gear, the riding mode and
+// the slope; the motion step; the lean from the carving angle, the rail speed rules, the
+// animation choice, the spray and the balance refill.
+
+#include "game/race/cEntity.h"
+
+#include "game/core/BorrowedStatics.h"
+#include "game/core/KeyInput.h"
+#include "game/core/StateMachine.h"
+#include "game/core/Util.h"
+#include "game/data/TrackTables.h"
+#include "game/race/RaceBorrowedStatics.h"
+#include "game/race/RaceConstants.h"
+#include "game/race/RaceMaths.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/RidingModes.h"
+#include "runtime/Exceptions.h"
+
+using namespace race_maths;
+
+namespace {
+
+constexpr int32_t kStartSound = 19;
+constexpr int32_t kChargeFull = 2000;
+constexpr int32_t kLongPressFrames = 15;
+
+int32_t keyOf(int32_t k) { return KeyInput::snapshotOf(k); }
+bool held(int32_t k) { return keyOf(k) > 0; }
+
+// Element 3 (the kind) of the chosen event's row; 0 when the table does not have it.
+int32_t currentEventKind()
+{
+    ObjectArray* events = BorrowedStatics::events;
+    if (!events)
+        return 0;
+    auto* row = static_cast<IntArray*>(events->get(BorrowedStatics::selectedEventIndex));
+    return row ? row->get(3) : 0;
+}
+
+}
+
+void cEntity::updatePlayer(int32_t dt)
+{
+    bool& f0 = animFlags[kAnimLeanSpecial];
+    bool& f2 = animFlags[kFullLeanLeft];
+    bool& f3 = animFlags[kFullLeanRight];
+
+    // 1.
+    prevLean = lean;
+    RaceStatics::opponentsAheadPrev = RaceBorrowedStatics::opponentsAhead.get();
+    RaceLinks::stepEffect(this, dt);
+    if (cEntity::hitEffectTime > 0)
+        cEntity::hitEffectTime -= dt;
+
+    // 2. The boost drains its meter while it runs on the ground.
+    if (cEntity::gearTwoSet) {
+        RaceStatics::boostMeter -= dt * 70 / 100;
+        if (!(RaceStatics::boostMeter > 0 && height < 1)) {
+            if (RaceStatics::boostMeter < 0)
+                RaceStatics::boostMeter = 0;
+            cEntity::gearTwoSet = false;
+            gear = 1;
+        }
+    }
+
+    // 3.
+    bool onGround = height == 0;
+    int32_t steer = 0;
+    int32_t jumpKey = keyOf(5);
+    if (jumpKey >= 0)
+        keyValue = jumpKey;
+    RaceStatics::savedFocalLength = RaceBorrowedStatics::focalLength.get();
+    RaceStatics::savedCameraDistance = RaceBorrowedStatics::cameraDistance.get();
+    bool up = held(1);
+
+    // 4. Control.
+    if (RaceStatics::autoPilot) {
+        balance = balanceMax;
+        steer = steerToward(0);
+        if (aiJumpTimer > 0)
+            aiJumpTimer -= dt;
+    } else if (!fallen && !grinding && !onObject && !RaceStatics::controlPause) {
+        if (!airborne) {
+            trickPending = false;
+            trickPhase = -1;
+            RaceBorrowedStatics::trickAxis1 = 0;
+            RaceBorrowedStatics::trickAxis2 = 0;
+            // 4.1 Steering; left wins when both are held.
+            bool left = held(3);
+            bool right = held(4);
+            if (left && !knocked && !jumpCharging) {
+                steer = -maxLateralSpeed;
+                turnDir = 2;
+            } else if (right && !knocked && !jumpCharging) {
+                steer = maxLateralSpeed;
+                turnDir = 1;
+            } else {
+                turnDir = 0;
+            }
+            if (left || right)
+                cEntity::wideTurn = false;
+            // 4.2 Hard turn.
+            bool hardLeft = held(7) && left;
+            bool hardRight = held(8) && right;
+            if (hardLeft || hardRight) {
+                turnRate = toFixed(360 - cEntity::wideBoost);
+                if (cEntity::wideBoost == 0)
+                    cEntity::wideBoost = 3;
+                int32_t squared = cEntity::wideBoost * cEntity::wideBoost;
+                if (360 - squared > 100)
+                    cEntity::wideBoost = squared;
+                cEntity::wideTurn = true;
+                bool otherSide = hardLeft ? cEntity::wideSide >= 0 : cEntity::wideSide < 1;
+                if (otherSide)
+                    cEntity::wideBoost = 0;
+                cEntity::wideSide = hardLeft ? -1 : 1;
+            } else {
+                cEntity::wideBoost = 0;
+                if (right)
+                    cEntity::wideSide = 0;
+            }
+            if (held(2) && !jumpCharging) {
+                // 4.3 Brake, only where the rider's segment tag is the camera segment's.
+                int32_t tag = RaceLinks::findSegmentTag(segment);
+                int32_t cameraTag = RaceLinks::findSegmentTag(RaceBorrowedStatics::cameraSegment);
+                if (tag == cameraTag && gear != 0) {
+                    if (!f2 && !f3) {
+                        cEntity::startSoundHold = Entity::time800ms.get();
+                        slowTimer = slowTimer / 2;
+                        if (gear == 2)
+                            cEntity::gearTwoSet = false;
+                        gear = 0;
+                        f0 = false;
+                        turnAngle = 0;
+                        turnRate = cEntity::turnRateStart;
+                        f3 = false;
+                        f2 = false;
+                    } else {
+                        f0 = true;
+                    }
+                }
+            } else if (jumpKey < 0 && trickInput) {
+                // 4.4 The jump.
+                recordTakeOff();
+                verticalSpeed = RidingModes::lerpLong(cEntity::jumpCharge, kChargeFull, Game::fixed7, Game::fixed13);
+                speed = speed / 9 * 7;
+                cEntity::jumpCharge = 0;
+                airborne = true;
+                surfaceJumpHeld = false;
+                int32_t ahead = tolv::jshr(speed, 12) / 25;
+                bool rampAhead = false;
+                int32_t n = TrackTables::trackSegmentCount;
+                ShortArray* first = TrackTables::segmentFirstElement;
+                ShortArray* types = TrackTables::elementType;
+                if (segment + ahead < n && first && types) {
+                    int32_t s = segment + ahead;
+                    for (int32_t e = first->get(s); e < first->get(s + 1); ++e) {
+                        int32_t kind = types->get(e) & 0xF000;
+                        if (kind == 0xB000)
+                            height += 30;
+                        if (kind == 0xA000)
+                            rampAhead = true;
+                        if (keyValue > kLongPressFrames && (onSurface || rampAhead))
+                            rampJumpHeld = true;
+                    }
+                }
+                if (!rampAhead && onSurface && keyValue > kLongPressFrames)
+                    surfaceJumpHeld = true;
+                RaceLinks::restartComboWithHeldKey();
+                jumpCharging = false;
+                trickInput = false;
+            } else if (jumpKey == 0) {
+                // 4.5 The jump key idle.
+                if (!up || jumpCharging) {
+                    jumpCharging = false;
+                    trickInput = false;
+                    cEntity::gearTwoSet = false;
+                    if (speed > 0)
+                        gear = 1;
+                }
+                if (up)
+                    trickInput = true;
+            } else if (jumpKey > 0) {
+                // 4.6 Charging.
+                cEntity::jumpCharge += static_cast<int64_t>(dt) * 4;
+                jumpCharging = true;
+                trickInput = true;
+            }
+        } else {
+            steer = airControl(dt);
+        }
+    }
+
+    // 5.
+    if (RaceStatics::balanceActive)
+        railBalanceStep(dt);
+
+    // 6.
+    if (cEntity::controlTimer > 0) {
+        cEntity::controlTimer -= dt;
+        if (cEntity::controlTimer < 0)
+            cEntity::controlTimer = 0;
+    }
+    if (boostTimer > 0)
+        boostTimer -= StateMachine::frameTick;
+
+    // 7. Tuck.
+    if (trickInput && onGround && !jumpCharging)
+        gear = 2;
+
+    // 8. Target speed.
+    if (cEntity::forcedSpeedTime < 1) {
+        if (airborne) {
+            targetSpeed = speed;
+        } else {
+            RidingModes::switchRidingMode(gear, speed);
+            int32_t base;
+            IntArray* speeds = gearSpeeds;
+            if (gear == 0 && RaceStatics::ridingMode == 0)
+                base = tolv::nullCheck(speeds) ? speeds->get(0) : 0;
+            else
+                base = RidingModes::modeBaseSpeed(RaceStatics::ridingMode);
+            base = RaceLinks::scaleBySlope(base, segment);
+            IntArray* slopes = TrackTables::segmentSlope;
+            int32_t slope = tolv::nullCheck(slopes) ? slopes->get(segment) : 0;
+            targetSpeed = RidingModes::applyTuckBoost(gear, base, slope);
+        }
+        if (!cEntity::gearTwoSet && gear == 1) {
+            RaceStatics::boostMeter -= dt * 70 / 200;
+            if (RaceStatics::boostMeter >= 0)
+                targetSpeed = targetSpeed * 110 / 100;
+            else
+                RaceStatics::boostMeter = 0;
+        }
+    } else {
+        targetSpeed = currentEventKind() == 2 ? Game::forcedSpeed.get() : 0;
+        cEntity::forcedSpeedTime -= dt;
+        if (cEntity::forcedSpeedTime < 0)
+            cEntity::forcedSpeedTime = 0;
+    }
+
+    // 9. Starting from standstill.
+    if (gear > 0 && speed == 0 && !inState) {
+        Util::playSound(kStartSound, 1, 1);
+        cEntity::startSoundHold = Entity::time800ms.get();
+    }
+
+    // 10. Twenty seconds without a key halve the target.
+    if (RaceBorrowedStatics::raceIdleTime >= static_cast<int64_t>(race_units::ms(20000)))
+        targetSpeed = targetSpeed / 2;
+
+    // 11. The motion step.
+    cEntity::lastSteer = steer;
+    updatePhysics(dt, steer);
+
+    // 12. Blink.
+    if (speed > 0) {
+        cEntity::blinkTimer -= dt;
+        if (cEntity::blinkTimer < 1)
+            tickBlink(0);
+    }
+
+    // 13. Drift damping and the lean: one step per 11.25 degrees of carving angle.
+    if (steer == 0) {
+        int32_t d = tolv::jshr(maxLateralSpeed * dt * 3, 12) * Entity::opponentLateralDamping / 100;
+        d = d - d * 90 / 100;
+        if (absInt(d) < absInt(driftVelocity))
+            driftVelocity = towardZero(driftVelocity, absInt(d));
+        else
+            driftVelocity = 0;
+    }
+    lean = clampInt(fromFixed(divFixed(turnAngle, divFixed(toFixed(90), toFixed(8)))), -8, 8);
+
+    // 14. Rail drag.
+    if ((grinding || onSurface) && lean != 0) {
+        IntArray* table = Entity::tableC;
+        int32_t i = absInt(lean) < 4 ? absInt(lean) : 4;
+        if (tolv::nullCheck(table) && table->get(i) < tolv::jshr(speed, 12))
+            speed -= speed / 100;
+    }
+
+    // 15. Rail cap.
+    if ((grinding || elementHit) && speed > cEntity::railSpeedCap) {
+        speed = cEntity::railSpeedCap;
+        targetSpeed = cEntity::railSpeedCap;
+    }
+
+    // 16, 17.
+    chooseAnim(dt);
+    throwSpray(dt);
+}

@@ -1,0 +1,186 @@
+// Ramps, rails and the balance: the ramp profile, riding up a ramp and its launch, dropping onto
+// a rail, the balance that fails without keys, a rail run out of speed, and jumping off.
+
+#include "tests/game/race/RaceFixture.h"
+
+using race_test::kFrame;
+using race_test::kmh;
+
+class ElementSweepTest : public RaceTest {
+protected:
+    void SetUp() override
+    {
+        RaceTest::SetUp();
+        track() = race_test::TrackBuilder(96, 0, 400);
+        track().ramp(8, -160, 160, 0, 40);
+        for (int32_t s = 16; s <= 27; ++s)
+            track().rail(s, -16, 16, 60);
+        track().rail(40, -16, 16, 60);
+        buildTrack();
+    }
+
+    // A rider falling onto the rail of segment seg from height h.
+    cEntity* riderAboveRail(int32_t seg, int32_t h)
+    {
+        cEntity* p = makePlayer(seg, 10);
+        p->speed = kmh(50);
+        p->targetSpeed = kmh(50);
+        p->airborne = true;
+        p->height = h;
+        p->verticalSpeed = -4096;
+        return p;
+    }
+};
+
+TEST_F(ElementSweepTest, RampProfileSumsFourQuarterSteps)
+{
+    // Element 0 is the ramp: 0, 13, 26 and 40 degrees, sin x 256 rounded each.
+    int32_t expected = 0;
+    for (int32_t deg : { 0, 13, 26, 40 })
+        expected += CoreMaths::mulFixed(CoreMaths::cosFixed(512 - deg * 2048 / 360), 256);
+    EXPECT_EQ(RampProfile::rampProfileHeight(0), expected);
+    EXPECT_GT(expected, 300);
+    EXPECT_LT(expected, 400);
+}
+
+TEST_F(ElementSweepTest, RampIsRiddenAndLaunches)
+{
+    cEntity* p = makePlayer(7, 200);
+    p->speed = kmh(40);
+    p->targetSpeed = kmh(40);
+    int32_t speedAtLaunch = 0;
+    for (int32_t frame = 0; frame < 40 && !p->airborne; ++frame) {
+        speedAtLaunch = p->speed;
+        p->updatePhysics(kFrame, 0);
+        if (p->segment == 8) {
+            EXPECT_TRUE(p->onSurface);
+        }
+    }
+    ASSERT_TRUE(p->airborne);
+    EXPECT_EQ(p->segment, 9);
+    EXPECT_EQ(RaceStatics::rampsEntered, 1);
+    EXPECT_FALSE(p->onSurface);
+    EXPECT_GT(p->height, 300);
+    EXPECT_GT(p->verticalSpeed, 0);
+    // The launch keeps 7/9 of the speed along the ramp's last slope.
+    EXPECT_LT(p->speed, speedAtLaunch * 7 / 9 + 1);
+    EXPECT_GT(p->speed, speedAtLaunch / 2);
+    EXPECT_EQ(RaceStatics::takeOffPosition, 9 * 256 + p->subPosition);
+}
+
+TEST_F(ElementSweepTest, DroppingOntoALongRailStartsTheGrindAndTheBalance)
+{
+    cEntity* p = riderAboveRail(16, 80);
+    p->updatePhysics(kFrame, 0);
+    EXPECT_TRUE(p->grinding);
+    EXPECT_TRUE(RaceStatics::balanceActive);
+    EXPECT_EQ(RaceStatics::balanceAngle, 512);
+    EXPECT_EQ(p->verticalSpeed, 0);
+    EXPECT_EQ(p->gear, 1);
+    EXPECT_EQ(p->lateral, 0);
+    EXPECT_EQ(awards.size(), 1u);
+    EXPECT_EQ(awards[0].first, 78);
+    EXPECT_EQ(calls["railStart"], 1);
+    EXPECT_GE(p->speed, Game::speed45);
+    EXPECT_LE(p->speed, Game::speed75);
+}
+
+TEST_F(ElementSweepTest, RisingPastARailDoesNotGrind)
+{
+    cEntity* p = riderAboveRail(16, 40);
+    p->verticalSpeed = 4096;
+    p->updatePhysics(kFrame, 0);
+    EXPECT_FALSE(p->grinding);
+}
+
+TEST_F(ElementSweepTest, ShortRailGrindsWithoutBalance)
+{
+    cEntity* p = riderAboveRail(40, 80);
+    p->updatePhysics(kFrame, 0);
+    EXPECT_TRUE(p->grinding);
+    EXPECT_FALSE(RaceStatics::balanceActive);
+}
+
+TEST_F(ElementSweepTest, FallenRiderIsPushedOffTheRail)
+{
+    cEntity* p = riderAboveRail(16, 80);
+    p->fallen = true;
+    p->lateral = 5;
+    p->updatePhysics(kFrame, 0);
+    EXPECT_FALSE(p->grinding);
+    EXPECT_EQ(p->lateral, 16 + 70);
+}
+
+TEST_F(ElementSweepTest, BalanceWithoutKeysFailsToTheRight)
+{
+    cEntity* p = riderAboveRail(16, 80);
+    p->updatePhysics(kFrame, 0);
+    ASSERT_TRUE(RaceStatics::balanceActive);
+    clearKeys();
+    int32_t frames = 0;
+    std::vector<int32_t> angles;
+    while (RaceStatics::balanceActive && frames < 100) {
+        p->railBalanceStep(kFrame);
+        angles.push_back(RaceStatics::balanceAngle);
+        p->updatePhysics(kFrame, 0);
+        ++frames;
+    }
+    ASSERT_FALSE(RaceStatics::balanceActive);
+    // The first five steps do not move.
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(angles[static_cast<size_t>(i)], 512) << i;
+    EXPECT_LT(angles[5], 512);
+    EXPECT_TRUE(p->fallen);
+    EXPECT_FALSE(p->grinding);
+    EXPECT_EQ(p->state, 0);
+    // Below 25 degrees the rider falls off the rail's right side.
+    EXPECT_EQ(p->lateral, 16 + 24 + 80);
+    EXPECT_LT(p->segment, 28);
+}
+
+TEST_F(ElementSweepTest, HeldKeyKeepsTheBalanceLonger)
+{
+    cEntity* p = riderAboveRail(16, 80);
+    p->updatePhysics(kFrame, 0);
+    // Pushing left (key 3) against the fall to the right tips the balance over to the left.
+    key(3, 1);
+    int32_t frames = 0;
+    while (RaceStatics::balanceActive && frames < 100) {
+        p->railBalanceStep(kFrame);
+        p->updatePhysics(kFrame, 0);
+        ++frames;
+    }
+    ASSERT_FALSE(RaceStatics::balanceActive);
+    EXPECT_EQ(p->lateral, -16 - 24 - 80);
+}
+
+TEST_F(ElementSweepTest, RailRunOutOfSpeedDropsTheRiderLeft)
+{
+    cEntity* p = riderAboveRail(40, 80);
+    p->updatePhysics(kFrame, 0);
+    ASSERT_TRUE(p->grinding);
+    p->speed = 20;
+    p->targetSpeed = 20;
+    p->updatePhysics(kFrame, 0);
+    EXPECT_FALSE(p->grinding);
+    EXPECT_TRUE(p->fallen);
+    EXPECT_EQ(p->lateral, -16 - 24 - 80);
+}
+
+TEST_F(ElementSweepTest, JumpOffTheRailSideways)
+{
+    cEntity* p = riderAboveRail(16, 80);
+    p->updatePhysics(kFrame, 0);
+    ASSERT_TRUE(RaceStatics::balanceActive);
+    key(8, 1);
+    p->railBalanceStep(kFrame);
+    EXPECT_FALSE(RaceStatics::balanceActive);
+    EXPECT_FALSE(p->grinding);
+    EXPECT_TRUE(p->airborne);
+    EXPECT_EQ(p->verticalSpeed, 2000);
+    EXPECT_EQ(p->slideVelocity, -890);
+    EXPECT_TRUE(p->railLeft);
+    EXPECT_EQ(RaceStatics::balanceAngle, 527);
+    EXPECT_EQ(p->boostTimer, 2800);
+    EXPECT_TRUE(RaceStatics::sprayJump);
+}

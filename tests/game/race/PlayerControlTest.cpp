@@ -1,0 +1,212 @@
+// The player step driven by key states: the jump charge and the jump, the hard turn's rates,
+// steering with both keys, braking refused under another segment tag, the lean from the carving
+// angle, the idle rule and the riding-mode thresholds.
+
+#include "tests/game/race/RaceFixture.h"
+
+#include "game/race/RidingModes.h"
+
+using race_test::kFrame;
+using race_test::kmh;
+
+class PlayerControlTest : public RaceTest {
+protected:
+    void SetUp() override
+    {
+        RaceTest::SetUp();
+        track() = race_test::TrackBuilder(96, 0, 400);
+        buildTrack();
+    }
+
+    // One frame with the given keys held for `frames` frames (others idle).
+    void frameWith(cEntity* p, std::initializer_list<std::pair<int32_t, int32_t>> keys)
+    {
+        clearKeys();
+        for (auto [k, state] : keys)
+            key(k, state);
+        p->updatePlayer(kFrame);
+    }
+};
+
+TEST_F(PlayerControlTest, HeldJumpKeyChargesAFullJump)
+{
+    cEntity* p = makePlayer(10);
+    p->speed = kmh(36);
+    p->targetSpeed = p->speed;
+    for (int32_t held = 1; held <= 3; ++held)
+        frameWith(p, { { 5, held } });
+    EXPECT_TRUE(p->jumpCharging);
+    EXPECT_TRUE(p->trickInput);
+    EXPECT_EQ(cEntity::jumpCharge, 3 * 4 * kFrame);
+    int32_t speed = p->speed;
+    int32_t position = p->segment * 256 + p->subPosition;
+    frameWith(p, { { 5, -3 } });
+    EXPECT_TRUE(p->airborne);
+    EXPECT_FALSE(p->jumpCharging);
+    EXPECT_EQ(cEntity::jumpCharge, 0);
+    EXPECT_EQ(p->speed, speed / 9 * 7);
+    // 13.0, less one frame of rising gravity (20.0 x 204 / 4096).
+    EXPECT_EQ(p->verticalSpeed, 13 * 4096 - ((20 * 4096 * kFrame) >> 12));
+    EXPECT_EQ(calls["restartComboWithHeldKey"], 1);
+    EXPECT_EQ(RaceStatics::takeOffPosition, position);
+}
+
+TEST_F(PlayerControlTest, UpKeyArmsAJumpWithoutCharge)
+{
+    cEntity* p = makePlayer(10);
+    frameWith(p, { { 1, 1 } });
+    EXPECT_TRUE(p->trickInput);
+    EXPECT_EQ(p->gear, 2); // armed on the ground: tuck
+    frameWith(p, { { 5, -1 } });
+    EXPECT_TRUE(p->airborne);
+    EXPECT_EQ(p->verticalSpeed, 7 * 4096 - ((20 * 4096 * kFrame) >> 12));
+}
+
+TEST_F(PlayerControlTest, ReleasingTheJumpKeyUnarmedDoesNothing)
+{
+    cEntity* p = makePlayer(10);
+    frameWith(p, { { 5, -1 } });
+    EXPECT_FALSE(p->airborne);
+}
+
+TEST_F(PlayerControlTest, HardTurnRates)
+{
+    cEntity* p = makePlayer(10);
+    p->speed = kmh(40);
+    // A rider state holds the motion step's steering, so the rate set by the control stays.
+    p->inState = true;
+    p->stateTimer = 100000;
+    cEntity::wideSide = -1;
+    std::vector<int32_t> rates;
+    for (int32_t frame = 0; frame < 4; ++frame) {
+        frameWith(p, { { 3, frame + 1 }, { 7, frame + 1 } });
+        rates.push_back(p->turnRate >> 12);
+    }
+    EXPECT_EQ(rates, (std::vector<int32_t> { 360, 351, 279, 279 }));
+    EXPECT_TRUE(cEntity::wideTurn);
+    // After a frame without the hard turn, the other side repeats the first value once.
+    frameWith(p, {});
+    rates.clear();
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        frameWith(p, { { 4, frame + 1 }, { 8, frame + 1 } });
+        rates.push_back(p->turnRate >> 12);
+    }
+    EXPECT_EQ(rates, (std::vector<int32_t> { 360, 360, 351 }));
+}
+
+TEST_F(PlayerControlTest, LeftAndRightTogetherSteerLeft)
+{
+    cEntity* p = makePlayer(10);
+    p->speed = kmh(40);
+    frameWith(p, { { 3, 1 }, { 4, 1 } });
+    EXPECT_EQ(cEntity::lastSteer, -4000);
+    EXPECT_EQ(p->turnDir, 2);
+}
+
+TEST_F(PlayerControlTest, BrakeOnlyUnderTheCameraSegmentsTag)
+{
+    RaceLinks::hooks().findSegmentTag = [](int32_t s) { return s < 20 ? 1 : 2; };
+    cEntity* p = makePlayer(10);
+    p->speed = kmh(40);
+    RaceBorrowedStatics::cameraSegment = 30;
+    frameWith(p, { { 2, 1 } });
+    EXPECT_EQ(p->gear, 1);
+    RaceBorrowedStatics::cameraSegment = 9;
+    p->slowTimer = 1000;
+    frameWith(p, { { 2, 1 } });
+    EXPECT_EQ(p->gear, 0);
+    EXPECT_EQ(p->slowTimer, 500 - kFrame);
+    EXPECT_EQ(cEntity::startSoundHold, Entity::time800ms);
+    // Braking in mode 0 aims at the brake speed.
+    EXPECT_EQ(p->targetSpeed, p->gearSpeeds->get(0));
+}
+
+TEST_F(PlayerControlTest, LeanFollowsTheCarvingAngle)
+{
+    struct Case {
+        int32_t degrees, lean;
+    } cases[] = { { 0, 0 }, { 35, 3 }, { -35, -3 }, { 70, 6 }, { 12, 1 } };
+    for (const Case& c : cases) {
+        cEntity* p = makePlayer(10);
+        p->inState = true;
+        p->stateTimer = 100000;
+        p->turnAngle = c.degrees * 4096;
+        frameWith(p, {});
+        EXPECT_EQ(p->lean, c.lean) << c.degrees;
+    }
+}
+
+TEST_F(PlayerControlTest, TwentySecondsIdleHalveTheTarget)
+{
+    cEntity* p = makePlayer(10);
+    p->speed = kmh(40);
+    frameWith(p, {});
+    int32_t target = p->targetSpeed;
+    RaceBorrowedStatics::raceIdleTime = race_units::ms(20000);
+    RaceStatics::tuckBoost = 0;
+    frameWith(p, {});
+    EXPECT_EQ(p->targetSpeed, target / 2);
+}
+
+TEST_F(PlayerControlTest, CruiseTargetOnLevelGround)
+{
+    cEntity* p = makePlayer(10);
+    p->speed = kmh(40);
+    RaceStatics::boostMeter = 1000;
+    frameWith(p, {});
+    // Mode 0 straight: 28 + 22 km/h, unscaled on level ground, +10 % while the meter lasts.
+    EXPECT_EQ(p->targetSpeed, (kmh(28) + kmh(22)) * 110 / 100);
+    RaceStatics::boostMeter = 0;
+    frameWith(p, {});
+    EXPECT_EQ(p->targetSpeed, kmh(28) + kmh(22));
+}
+
+TEST_F(PlayerControlTest, RidingModeThresholds)
+{
+    cEntity* p = makePlayer(10);
+    // Level ground, riding straight: mode 1 at 40 + 22 km/h, tucking.
+    RidingModes::switchRidingMode(2, kmh(40) + kmh(22) - 1);
+    EXPECT_EQ(RaceStatics::ridingMode, 0);
+    RidingModes::switchRidingMode(2, kmh(40) + kmh(22));
+    EXPECT_EQ(RaceStatics::ridingMode, 1);
+    // Mode 1's own carve offset (26 km/h) sets its exit: 28 + 26 km/h while braking.
+    RidingModes::switchRidingMode(0, kmh(28) + kmh(26) + 1);
+    EXPECT_EQ(RaceStatics::ridingMode, 1);
+    RidingModes::switchRidingMode(0, kmh(28) + kmh(26));
+    EXPECT_EQ(RaceStatics::ridingMode, 0);
+    // Carving at 55 degrees lowers the entry to 40 + 8 km/h.
+    p->turnAngle = 55 * 4096;
+    EXPECT_TRUE(RidingModes::aboveModeEnterSpeed(kmh(40) + kmh(8)));
+    EXPECT_FALSE(RidingModes::aboveModeEnterSpeed(kmh(40) + kmh(8) - 2));
+    // Charging a jump: the switch is noted but the mode stays.
+    p->turnAngle = 0;
+    p->jumpCharging = true;
+    RidingModes::switchRidingMode(2, kmh(100));
+    EXPECT_EQ(RaceStatics::ridingMode, 0);
+    EXPECT_TRUE(RaceStatics::ridingModeSwitched);
+}
+
+TEST_F(PlayerControlTest, SlopeOf113UnitsLeavesNoThresholds)
+{
+    track().segment(10).slope = 113;
+    buildTrack();
+    makePlayer(10);
+    EXPECT_TRUE(RidingModes::aboveModeEnterSpeed(0));
+    EXPECT_TRUE(RidingModes::belowModeExitSpeed(0));
+    // Both thresholds meet: no pull-back rather than a division by zero.
+    EXPECT_EQ(RidingModes::modeSpeedRatio(kmh(50)), Vantor::pullBackMin);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(PlayerControlTest, TuckBoostAccumulatesAndCruiseClearsIt)
+{
+    makePlayer(10);
+    int32_t lo = kmh(7);
+    int32_t hi = kmh(8);
+    // Level ground: the fraction is 30 / 60.
+    int32_t step = lo + CoreMaths::divFixed(CoreMaths::mulFixed(hi - lo, 30 * 4096), 60 * 4096);
+    EXPECT_EQ(RidingModes::applyTuckBoost(2, 1000, 0), 1000 + step);
+    EXPECT_EQ(RidingModes::applyTuckBoost(2, 1000, 0), 1000 + 2 * step);
+    EXPECT_EQ(RidingModes::applyTuckBoost(1, 1000, 0), 1000);
+    EXPECT_EQ(RaceStatics::tuckBoost, 0);
+}

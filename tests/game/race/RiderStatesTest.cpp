@@ -1,0 +1,164 @@
+// Rider states and the animation choice: what each state sets, the balance rule, the edge-zone
+// push, and a table of situations with the animation they choose.
+
+#include "tests/game/race/RaceFixture.h"
+
+using race_test::kFrame;
+using race_test::kmh;
+
+class RiderStatesTest : public RaceTest {
+protected:
+    void SetUp() override
+    {
+        RaceTest::SetUp();
+        track() = race_test::TrackBuilder(64, 0, 200);
+        buildTrack();
+    }
+};
+
+TEST_F(RiderStatesTest, PlayerWithoutBalanceAlwaysFalls)
+{
+    cEntity* p = makePlayer(5, 30);
+    p->balance = 0;
+    p->setState(1, -1);
+    EXPECT_EQ(p->state, 0);
+    EXPECT_TRUE(p->fallen);
+    EXPECT_EQ(p->subPosition, 200);
+    EXPECT_EQ(p->stateTimer, Entity::fallTime);
+    EXPECT_EQ(RaceStatics::fallCount, 1);
+    EXPECT_EQ(calls["resetTrickState"], 1);
+    EXPECT_TRUE(cEntity::slideCheckPending);
+}
+
+TEST_F(RiderStatesTest, StatesTable)
+{
+    struct Case {
+        int32_t kind, state, arg;
+        bool fallen;
+        int32_t timer, lean, speed;
+    } cases[] = {
+        { cEntity::kPlayer, 1, -1, false, Entity::stateTime, 0, 5000 },
+        { cEntity::kOpponent, 1, -1, false, Entity::stateTime, 1, 5000 },
+        { cEntity::kOpponent, 2, -1, false, Entity::stateTime, -1, 5000 },
+        { cEntity::kPlayer, 13, -1, false, Entity::stateTime, 0, 5000 },
+        { cEntity::kPlayer, 0, 1000, true, 3 * Entity::fallTime, 0, 0 },
+        { cEntity::kOpponent, 0, -1, true, Entity::fallTime, 0, 5000 },
+        { cEntity::kPlayer, 11, -1, true, Entity::fallTime, 0, 5000 },
+        { cEntity::kPlayer, 15, -1, true, Entity::fallTime, 0, 0 },
+        { cEntity::kPlayer, 16, -1, false, Entity::stateTime, 0, kmh(30) },
+    };
+    for (const Case& c : cases) {
+        cEntity* p = makePlayer(5, 30);
+        cEntity* e = p;
+        if (c.kind == cEntity::kOpponent) {
+            e = cEntity::create(cEntity::kOpponent);
+            e->copyFrom(p);
+            e->balanceMax = 300;
+        }
+        e->speed = 5000;
+        e->setState(c.state, c.arg);
+        EXPECT_TRUE(e->inState) << c.state;
+        EXPECT_EQ(e->fallen, c.fallen) << c.state;
+        EXPECT_EQ(e->stateTimer, c.timer) << c.state;
+        EXPECT_EQ(e->lean, c.lean) << c.state;
+        EXPECT_EQ(e->speed, c.speed) << c.state;
+        if (c.kind == cEntity::kOpponent && c.fallen) {
+            EXPECT_EQ(e->balance, 300);
+        }
+    }
+}
+
+TEST_F(RiderStatesTest, EdgeZonePushesBackFromTheWall)
+{
+    TrackTables::zoneCount = 1;
+    TrackTables::zoneFirst = race_test::intArray({ 3 });
+    TrackTables::zoneLast = race_test::intArray({ 8 });
+    TrackTables::zoneLeftModel = race_test::intArray({ 40 });
+    TrackTables::zoneRightModel = race_test::intArray({ 255 });
+    RaceLinks::hooks().segmentHasZoneMarker = [](int32_t m) { return m == 40; };
+    cEntity* p = makePlayer(5);
+    // Half-width 200, rider half-width 24: overlapping by at most 10 stays but is knocked.
+    p->lateral = -180;
+    p->edgeZonePush();
+    EXPECT_EQ(p->lateral, -180);
+    ASSERT_EQ(knocks.size(), 1u);
+    EXPECT_EQ(knocks[0].first, 1);
+    // Deeper in the wall: set back just inside.
+    p->lateral = -190;
+    p->edgeZonePush();
+    EXPECT_EQ(p->lateral, 24 - 200);
+    EXPECT_EQ(knocks.size(), 2u);
+    // The right side has no wall model.
+    p->lateral = 190;
+    p->edgeZonePush();
+    EXPECT_EQ(p->lateral, 190);
+    EXPECT_EQ(knocks.size(), 2u);
+}
+
+TEST_F(RiderStatesTest, AnimationChoiceScenarios)
+{
+    struct Case {
+        const char* name;
+        std::function<void(cEntity*)> setUp;
+        int32_t anim;
+        bool loop;
+    };
+    const Case cases[] = {
+        { "riding straight", [](cEntity*) {}, 3, true },
+        { "leaning right 2", [](cEntity* e) { e->lean = 2; }, 5, true },
+        { "facing left, leaning 2", [](cEntity* e) { e->lean = 2; e->facingLeft = true; }, 1, true },
+        { "fallen", [](cEntity* e) { e->fallen = true; }, 71, false },
+        { "rail mount", [](cEntity* e) { e->grinding = true; }, 57, false },
+        { "rail mounted", [](cEntity* e) { e->grinding = true; e->anim = 57; e->animDone = true; }, 58, true },
+        { "rail balance leaning far", [](cEntity* e) { e->grinding = true; e->anim = 58; RaceStatics::balanceActive = true; RaceStatics::balanceAngle = 130 * 2048 / 360 + 1; }, 62, true },
+        { "rail balance upright", [](cEntity* e) { e->grinding = true; e->anim = 60; RaceStatics::balanceActive = true; RaceStatics::balanceAngle = 512; }, 58, true },
+        { "rail balance low", [](cEntity* e) { e->grinding = true; e->anim = 60; RaceStatics::balanceActive = true; RaceStatics::balanceAngle = 50 * 2048 / 360 + 1; }, 60, true },
+        { "trick start", [](cEntity* e) { e->trickPending = true; e->trickPhase = 0; e->trickId = 0; }, 46, false },
+        { "trick start, odd repeat", [](cEntity* e) { e->trickPending = true; e->trickPhase = 0; e->trickId = 0; e->trickRepeat = 1; }, 47, false },
+        { "rising", [](cEntity* e) { e->airborne = true; e->verticalSpeed = 4096; e->height = 100; }, 10, false },
+        { "falling high", [](cEntity* e) { e->airborne = true; e->verticalSpeed = -4096; e->height = 100; }, 11, false },
+        { "falling low", [](cEntity* e) { e->airborne = true; e->verticalSpeed = -4096; e->height = 40; }, 12, false },
+        { "charging", [](cEntity* e) { e->trickInput = true; }, 8, false },
+        { "charged", [](cEntity* e) { e->trickInput = true; e->anim = 8; e->animDone = true; }, 7, false },
+        { "holding the charge", [](cEntity* e) { e->trickInput = true; e->anim = 7; }, 7, true },
+        { "standing", [](cEntity* e) { e->speed = 0; }, 74, true },
+        { "starting", [](cEntity* e) { e->anim = 74; }, 85, false },
+        { "braking", [](cEntity* e) { e->gear = 0; }, 72, false },
+        { "braked", [](cEntity* e) { e->gear = 0; e->anim = 72; e->animDone = true; }, 73, false },
+        { "braking, fast stance", [](cEntity* e) { e->gear = 0; RaceStatics::ridingMode = 1; }, 82, false },
+        { "fast stance straight", [](cEntity* e) { RaceStatics::ridingMode = 1; }, 83, false },
+        { "landing after a high jump", [](cEntity* e) { e->landed = true; e->jumpPeak = 300; }, 13, false },
+        { "lean special", [](cEntity* e) { e->lean = -3; e->animFlags[cEntity::kAnimLeanSpecial] = true; }, 75, false },
+    };
+    for (const Case& c : cases) {
+        cEntity* p = makePlayer(5);
+        RaceStatics::balanceActive = false;
+        RaceStatics::ridingMode = 0;
+        p->speed = 1000;
+        p->targetSpeed = 1000;
+        p->anim = -1;
+        played.clear();
+        c.setUp(p);
+        p->chooseAnim(kFrame);
+        ASSERT_EQ(played.size(), 1u) << c.name;
+        EXPECT_EQ(played[0].first, c.anim) << c.name;
+        EXPECT_EQ(played[0].second, c.loop) << c.name;
+        EXPECT_EQ(p->chosenAnim, c.anim) << c.name;
+    }
+}
+
+TEST_F(RiderStatesTest, LeanSpecialPausesControlUntilItEnds)
+{
+    cEntity* p = makePlayer(5);
+    p->speed = 1000;
+    p->targetSpeed = 1000;
+    p->lean = -3;
+    p->animFlags[cEntity::kAnimLeanSpecial] = true;
+    p->chooseAnim(kFrame);
+    EXPECT_TRUE(RaceStatics::controlPause);
+    p->animDone = true;
+    p->chooseAnim(kFrame);
+    EXPECT_FALSE(RaceStatics::controlPause);
+    EXPECT_FALSE(p->animFlags[cEntity::kAnimLeanSpecial]);
+    EXPECT_TRUE(p->animFlags[cEntity::kLeanSpecialDone]);
+}
