@@ -8,6 +8,7 @@
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceSetup.h"
 #include "game/race/RaceTiming.h"
+#include "game/race/RaceUpdate.h"
 #include "game/race/TrackModel.h"
 #include "game/race/TrickScoring.h"
 
@@ -17,4 +18,5 @@ struct RaceProgress : TrackModel,
                       RaceProgressStatics,
                       RaceProgressBorrowedStatics,
                       ObjectiveSetup,
-                      RaceSetup { };
+                      RaceSetup,
+                      RaceUpdate { };

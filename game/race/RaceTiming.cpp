@@ -22,7 +22,7 @@ bool stepScale(tolv::Static<int32_t>& value, tolv::Static<int32_t>& dir, int32_t
 
 }
 
-void RaceTiming::updateRaceClock(int32_t dt, bool playerFallen)
+void RaceTiming::stepRaceClock(int32_t dt, bool playerFallen)
 {
     raceClock += static_cast<int64_t>(dt) * 10;
     switch (racePhase) {
@@ -127,7 +127,7 @@ int32_t RaceTiming::fallHeight(int32_t h0, int32_t t)
     return static_cast<int32_t>(h0 - tolv::jldiv(50 * tt * tt, 200000));
 }
 
-void RaceTiming::updateBackdrop(int32_t playerSegment, int32_t playerLap, int32_t cameraPitch, int32_t trackTopY)
+void RaceTiming::updateBackdropFor(int32_t playerSegment, int32_t playerLap, int32_t cameraPitch, int32_t trackTopY)
 {
     int32_t span = farBandSpan;
     int32_t pitch = (cameraPitch * 360) >> 12;

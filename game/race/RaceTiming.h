@@ -59,8 +59,8 @@ struct RaceTiming {
     // The slow-motion countdown; nothing arms it.
     static inline tolv::Static<int32_t> slowMotionTime;
 
-    // Clock step and popup phases (after raceUpdate). playerFallen is the player's fall flag.
-    static void updateRaceClock(int32_t dt, bool playerFallen);
+    // The clock step and popup phases of updateRaceClock; playerFallen is the player's fall flag.
+    static void stepRaceClock(int32_t dt, bool playerFallen);
     static void startClockPhase();
     static void updatePopupScales();
     static void updatePulseScale();
@@ -69,8 +69,8 @@ struct RaceTiming {
     static bool isRaceJustStarted();
     // h0 - 50 x t x t / 200000 in 64 bits, t in ms.
     static int32_t fallHeight(int32_t h0, int32_t t);
-    // The far band's y from the camera pitch and the player's segment (0 before the start).
-    static void updateBackdrop(int32_t playerSegment, int32_t playerLap, int32_t cameraPitch, int32_t trackTopY);
+    // The far band's y of updateBackdrop, from the camera pitch and the player's segment.
+    static void updateBackdropFor(int32_t playerSegment, int32_t playerLap, int32_t cameraPitch, int32_t trackTopY);
     static void tickSlowMotion();
     static void disarmSlowMotion();
     // The clock, the phases, the popups, the pulse and the gauge back to rest.
