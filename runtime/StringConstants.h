@@ -22,6 +22,7 @@ inline constexpr int32_t kAudioClipMidiType = 7;  // "audio/midi": an AudioClip 
 inline constexpr int32_t kPromotionFile = 25;     // the promotion screen's resource file
 
 // Shared small texts.
+inline constexpr int32_t kObjectiveListSeparator = 24; // between the trick names an objective lists
 inline constexpr int32_t kEmptyText = 26;          // "" wherever the code needs an empty text
 inline constexpr int32_t kPropertyValueEmpty = 37; // what getAppProperty returns for a missing key
 inline constexpr int32_t kZeroDigit = 38;          // "0": padding before one-digit seconds
@@ -66,6 +67,7 @@ inline constexpr int32_t kTextProfileLabel = 234;  // the profiling scope of spr
 inline constexpr int32_t kGroupSpace = 275;        // thousands separator of most languages
 inline constexpr int32_t kMinusSign = 293;
 inline constexpr int32_t kMinuteSeparator = 302;   // between minutes and seconds of a time
+inline constexpr int32_t kRepeatSeparator = 303;   // between a trick's name and its repeat count
 
 // More resources and separators.
 inline constexpr int32_t kMediaTypeTable = 289;    // the media-type string table

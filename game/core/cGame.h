@@ -36,6 +36,7 @@
 #include "game/data/GameData.h"
 #include "game/data/TrackData.h"
 #include "game/sprites/SpriteStatics.h"
+#include "game/race/RaceProgress.h"
 #include "game/race/RaceSimulation.h"
 
 #include "platform/lcdui/Canvas.h"
@@ -66,7 +67,8 @@ class cGame final : public javax_microedition_lcdui_Canvas,
                     public SpriteStatics,
                     public BorrowedStatics {
                     public BorrowedStatics,
-                    public RaceSimulation {
+                    public RaceSimulation,
+                    public RaceProgress {
 public:
     static constexpr int32_t kClassId = 121;
     static constexpr int32_t kFrameMs = 50;

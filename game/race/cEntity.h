@@ -133,7 +133,7 @@ public:
     static int32_t trackDistance(cEntity* a, cEntity* b);
     static int32_t previousTrackDistance(cEntity* a, cEntity* b);
     static void updateRankPair(cEntity* a, cEntity* b);
-    void projectToScreen(int32_t row);
+    bool projectToScreen(int32_t row);
     void updateAi(int32_t dt);
     void trackInteract();
     void knockSideways(int32_t side, int32_t mode);

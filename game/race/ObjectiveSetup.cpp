@@ -1,0 +1,191 @@
+#include "game/race/ObjectiveSetup.h"
+
+#include "game/core/BorrowedStatics.h"
+#include "game/core/Career.h"
+#include "game/core/GameTables.h"
+#include "game/core/SaveRecord.h"
+#include "game/data/TextPack.h"
+#include "game/race/Objective.h"
+#include "game/core/cGame.h"
+#include "game/race/cEntity.h"
+#include "game/race/TrickScoring.h"
+#include "runtime/Exceptions.h"
+#include "runtime/StaticClass.h"
+#include "runtime/String.h"
+#include "runtime/StringConstants.h"
+
+namespace {
+
+IntArray* intRow(ObjectArray* rows, int32_t i)
+{
+    if (!rows)
+        return nullptr;
+    Object* row = rows->get(i);
+    if (!row || row->classId != IntArray::kClassId)
+        return nullptr;
+    return static_cast<IntArray*>(row);
+}
+
+BoolArray* savedResultsOf(int32_t event)
+{
+    ObjectArray* records = Career::objectiveRecords;
+    if (!records)
+        return nullptr;
+    Object* row = records->get(event);
+    if (!row || row->classId != BoolArray::kClassId)
+        return nullptr;
+    return static_cast<BoolArray*>(row);
+}
+
+int32_t textIdOf(int32_t rowText, IntArray* descriptor) { return rowText == -1 ? descriptor->get(4) : rowText; }
+
+void store(int32_t i, Objective* o)
+{
+    ObjectArray* list = Career::objectives;
+    if (o)
+        o->shown = 1;
+    if (list)
+        list->set(i, o);
+}
+
+}
+
+CharArray* ObjectiveSetup::charsOf(String* text) { return text ? text->toCharArray() : nullptr; }
+
+CharArray* ObjectiveSetup::insertAtTilde(CharArray* templateChars, CharArray* value)
+{
+    int32_t t = templateChars ? templateChars->count() : 0;
+    int32_t v = value ? value->count() : 0;
+    int32_t tilde = -1;
+    for (int32_t i = 0; i < t && tilde < 0; ++i)
+        if (templateChars->get(i) == u'~')
+            tilde = i;
+    if (tilde < 0) {
+        CharArray* copy = CharArray::create(t);
+        for (int32_t i = 0; copy && i < t; ++i)
+            copy->set(i, templateChars->get(i));
+        return copy;
+    }
+    CharArray* out = CharArray::create(t + v - 1);
+    if (!out)
+        return nullptr;
+    int32_t k = 0;
+    for (int32_t i = 0; i < tilde; ++i)
+        out->set(k++, templateChars->get(i));
+    for (int32_t i = 0; i < v; ++i)
+        out->set(k++, value->get(i));
+    for (int32_t i = tilde + 1; i < t; ++i)
+        out->set(k++, templateChars->get(i));
+    return out;
+}
+
+String* ObjectiveSetup::trickNameList(IntArray* params)
+{
+    String* list = StaticClass::stringConstant(tolv::sc::kEmptyText);
+    String* separator = StaticClass::stringConstant(tolv::sc::kObjectiveListSeparator);
+    for (int32_t i = 0; params && list && i < params->count(); ++i) {
+        String* name = TextPack::getString(params->get(i) + 191);
+        if (i > 0 && separator)
+            list = list->concat(separator);
+        if (list && name)
+            list = list->concat(name);
+    }
+    return list;
+}
+
+int32_t ObjectiveSetup::currentEventIndex() { return 6 * BorrowedStatics::selectedTrack + BorrowedStatics::selectedEventIndex; }
+
+void ObjectiveSetup::createObjectives(int32_t event)
+{
+    int32_t slot = 0;
+    for (int32_t j = 0; j < 2; ++j) {
+        IntArray* r = intRow(GameTables::eventGoals, event * 2 + j);
+        IntArray* d = r ? intRow(GameTables::objectiveKinds, r->get(0)) : nullptr;
+        for (int32_t m = 0; m < 3; ++m, ++slot) {
+            if (!tolv::nullCheck(r) || !tolv::nullCheck(d))
+                continue;
+            int32_t textId = textIdOf(r->get(6), d);
+            int32_t value = r->get(3 + m);
+            Objective* o;
+            if (r->get(1) == -1 && r->get(2) == -1)
+                o = Objective::create(d->get(0), d->get(1), value, d->get(2), textId, false, m, d->get(3));
+            else if (r->get(1) != -1)
+                o = Objective::createWithItems(d->get(0), d->get(1), intRow(GameTables::objectiveGroups, r->get(1)), d->get(2),
+                                               textId, false, m, d->get(3));
+            else
+                o = Objective::createCounted(d->get(0), d->get(1), value, r->get(2), d->get(2), textId, false, m, d->get(3));
+            if (o) {
+                o->title = charsOf(TextPack::getString(textId + 1));
+                o->descriptionText = o->getText(textId + 2, value);
+            }
+            store(slot, o);
+        }
+    }
+    for (int32_t k = 0; k < 6; ++k, ++slot) {
+        IntArray* r = intRow(GameTables::eventObjectives, event * 6 + k);
+        IntArray* d = r ? intRow(GameTables::objectiveKinds, r->get(0)) : nullptr;
+        if (!tolv::nullCheck(r) || !tolv::nullCheck(d))
+            continue;
+        int32_t textId = textIdOf(r->get(5), d);
+        int32_t r1 = r->get(1);
+        int32_t r2 = r->get(2);
+        Objective* o;
+        if (r1 == -1 && r2 == -1)
+            o = Objective::create(d->get(0), d->get(1), r->get(3), d->get(2), textId, true, r->get(4), d->get(3));
+        else if (r1 != -1 && r1 >= 0 && r2 >= 0)
+            o = Objective::createWithItemsAndTarget(d->get(0), d->get(1), intRow(GameTables::objectiveGroups, r1), r2, d->get(2),
+                                                    textId, true, r->get(4), d->get(3));
+        else if (r1 != -1)
+            o = Objective::createWithItems(d->get(0), d->get(1), intRow(GameTables::objectiveGroups, r1), d->get(2), textId, true,
+                                           r->get(4), d->get(3));
+        else
+            o = Objective::createCounted(d->get(0), d->get(1), r->get(3), r2, d->get(2), textId, true, r->get(4), d->get(3));
+        store(slot, o);
+    }
+    // Objectives achieved in earlier races of this event stay achieved.
+    BoolArray* saved = savedResultsOf(event);
+    ObjectArray* list = Career::objectives;
+    for (int32_t i = 0; list && i < list->count(); ++i) {
+        Object* o = list->get(i);
+        if (o && o->classId == Objective::kClassId)
+            static_cast<Objective*>(o)->achieved = saved && saved->get(i) ? 1 : 0;
+    }
+}
+
+void ObjectiveSetup::updateObjectives()
+{
+    ObjectArray* list = Career::objectives;
+    if (!list)
+        return;
+    Career::computeScoreBreakdown();
+    cEntity* player = cGame::player;
+    BoolArray* saved = savedResultsOf(currentEventIndex());
+    BoolArray* flags = Career::objectiveNewFlags;
+    for (int32_t i = 0; i < Objective::kCount && i < list->count(); ++i) {
+        Object* object = list->get(i);
+        if (!object || object->classId != Objective::kClassId)
+            continue;
+        Objective* o = static_cast<Objective*>(object);
+        if (!o->achieved) {
+            bool now = o->check(player);
+            if (flags)
+                flags->set(i, now ? 1 : 0);
+        }
+        if (saved)
+            saved->set(i, o->achieved);
+    }
+    if (IntArray* record = TrickScoring::raceEventRecord) {
+        record->set(0, Career::trickScore);
+        record->set(4, cGame::rampsEntered);
+        record->set(7, cGame::opponentsAhead + 1);
+    }
+}
+
+bool ObjectiveSetup::setupEventObjectives(int32_t event)
+{
+    if (!Career::objectives)
+        Career::objectives = ObjectArray::create(Objective::kClassId, Objective::kCount);
+    createObjectives(event);
+    Career::objectiveNewFlags = BoolArray::create(Objective::kCount);
+    return SaveRecord::saveLoad(false, true);
+}

@@ -1,0 +1,440 @@
+// Opponent control: one step of an opponent rider. It classifies the opponent by its distance to
+// the player into one of ten distance states, sets a target speed from its base speed and that
+// distance, keeps a limited pack racing near the player while the others are moved ahead or
+// behind in jumps, picks a lateral target, spaces the opponents, performs tricks in the air and
+// records the finishing order.
+
+#include "game/core/GameTables.h"
+#include "game/core/Util.h"
+#include "game/core/cGame.h"
+#include "game/race/cEntity.h"
+#include "runtime/JavaMath.h"
+
+namespace {
+
+using race_units::ms;
+
+constexpr int32_t kEscortState = 66;
+
+int32_t iabs(int32_t v) { return v < 0 ? -v : v; }
+
+IntArray* trickAnimRow(int32_t trick)
+{
+    ObjectArray* rows = GameTables::trickAnims;
+    if (!rows)
+        return nullptr;
+    Object* row = rows->get(trick);
+    if (!row || row->classId != IntArray::kClassId)
+        return nullptr;
+    return static_cast<IntArray*>(row);
+}
+
+int32_t trickAnimAt(int32_t trick, int32_t i)
+{
+    IntArray* row = trickAnimRow(trick);
+    return row && i < row->count() ? row->get(i) : -1;
+}
+
+int32_t trickRecordCount()
+{
+    ObjectArray* records = GameTables::trickScores;
+    return records ? records->count() : 0;
+}
+
+// The segments from the player's previous position to this one on the loop.
+int32_t segmentsFromPlayer(cEntity* o, cEntity* p)
+{
+    int32_t n = cGame::segmentCount;
+    int32_t s = (o->lap - p->prevLap) * n - p->prevSegment + o->segment;
+    while (n > 0 && s > (n >> 1))
+        s -= n;
+    return s;
+}
+
+int32_t halfExtent(cEntity* e) { return e->halfWidth(); }
+
+int32_t distanceState(int32_t d)
+{
+    constexpr int32_t v = cGame::kVisibleDistance;
+    if (d > v + 500)
+        return 2;
+    if (d > v)
+        return 8;
+    if (d > 512)
+        return 0;
+    if (d > 256)
+        return 1;
+    if (d > 64)
+        return 4;
+    if (d > -64)
+        return 7;
+    if (d < -255 && d > -1012)
+        return 3;
+    if (d <= -1012)
+        return 9;
+    return 5;
+}
+
+int32_t percent(int32_t v, int32_t p) { return tolv::jdiv(v * p, 100); }
+
+// Puts the opponent ten segments behind the player.
+void placeBehind(cEntity* o, cEntity* p)
+{
+    int32_t segment = p->segment - 10;
+    if (segment < 0) {
+        o->segment = segment + cGame::segmentCount;
+        o->lap = p->lap - 1;
+    } else {
+        o->segment = segment;
+        o->lap = p->lap;
+    }
+}
+
+void escortPlayer(cEntity* o, int32_t dt, cEntity* p)
+{
+    int32_t s = segmentsFromPlayer(o, p);
+    o->aiAction = 8;
+    o->aiActionLocked = true;
+    int32_t w = 2 * halfExtent(p);
+    int32_t target;
+    if (s > 0) {
+        if (s > 40)
+            placeBehind(o, p);
+        if (o->lap > p->lap)
+            o->lap = p->lap;
+        target = percent(p->targetSpeed, 80);
+        o->speed = percent(p->speed, 80);
+    } else if (s < 0) {
+        if (s < -10)
+            placeBehind(o, p);
+        if (o->lap > p->lap)
+            o->lap = p->lap;
+        target = percent(p->targetSpeed, 120);
+        o->speed = percent(p->speed, 120);
+    } else {
+        o->lap = p->lap;
+        o->aiAction = 7;
+        if (iabs(o->lean) <= 2 && o->nudgeTimer == 0 && o->aiJumpTimer <= 0 && iabs(o->lateral - p->lateral) - w < 110)
+            o->aiJumpTimer = ms(1000);
+        target = p->targetSpeed;
+        o->speed = p->speed;
+    }
+    o->targetSpeed = target;
+    o->aiTargetLateral = o->lateral < p->lateral ? p->lateral - w : p->lateral + w;
+    // The escort's easing factor is a whole second, so the o->speed takes the target at once.
+    o->speed = static_cast<int32_t>(o->speed + ((static_cast<int64_t>(target - o->speed) * 4096) >> 12));
+    int32_t steer = o->steerToward(o->aiTargetLateral);
+    o->updatePhysics(dt, steer);
+    o->height = 0;
+    o->slideVelocity = 0;
+    o->verticalSpeed = 0;
+    o->aiTargetLateral = o->lateral;
+    o->balance = o->balanceMax;
+}
+
+void stepOpponentTrick(cEntity* o, int32_t dt)
+{
+    if (!o->airborne) {
+        o->trickPhase = -1;
+        o->trickPending = false;
+        return;
+    }
+    switch (o->trickPhase) {
+    case -1:
+        if (o->height > 200) {
+            o->trickPending = true;
+            int32_t count = trickRecordCount();
+            int64_t counter = cGame::frameCounter;
+            o->trickId = o->height > 400 && count > 0 ? static_cast<int32_t>(tolv::jlrem(counter, count)) : static_cast<int32_t>(tolv::jlrem(counter, 2)) + 7;
+            o->trickTime = 0;
+            if (trickAnimAt(o->trickId, 0) != -1) {
+                o->trickPhase = 0;
+                o->trickRepeat = 0;
+                if (trickAnimAt(o->trickId, 3) == 1)
+                    o->facingNext = !o->facingLeft;
+            } else {
+                o->trickPhase = 1;
+            }
+        }
+        break;
+    case 0:
+        if (o->animDone) {
+            if (trickAnimAt(o->trickId, 1) != -1) {
+                o->trickPhase = 1;
+            } else if (o->height > 2) {
+                o->trickRepeat += 1;
+                o->trickTime = 0;
+                o->setAnim(trickAnimAt(o->trickId, 0));
+            } else {
+                o->trickPhase = -1;
+                if (!o->trickAltAnim && trickAnimAt(o->trickId, 3) == 1)
+                    o->facingLeft = o->facingNext;
+            }
+        }
+        o->trickPending = true;
+        break;
+    case 1:
+        if (o->height > 2)
+            o->trickTime += dt;
+        else
+            o->trickPhase = trickAnimAt(o->trickId, 2) != -1 ? 2 : -1;
+        o->trickPending = true;
+        break;
+    case 2:
+        if (o->animDone)
+            o->trickPhase = -1;
+        else
+            o->trickPending = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void recordFinish(cEntity* o)
+{
+    IntArray* order = cGame::finishOrder;
+    Long64Array* times = cGame::finishTimes;
+    if (!tolv::nullCheck(order) || !tolv::nullCheck(times))
+        return;
+    // Each opponent finishes once, and the tables hold one entry per opponent.
+    int32_t count = cGame::finishCount;
+    for (int32_t i = 0; i < count && i < order->count(); ++i)
+        if (order->get(i) == o->aiPhase)
+            return;
+    if (count >= order->count() || count >= times->count())
+        return;
+    order->set(count, o->aiPhase);
+    times->set(count, cGame::raceTimeMs);
+    cGame::finishCount = count + 1;
+}
+
+cEntity* opponentAt(int32_t i)
+{
+    ObjectArray* list = cGame::opponents;
+    if (!list || i < 0 || i >= list->count())
+        return nullptr;
+    Object* o = list->get(i);
+    return o && o->classId == cEntity::kClassId ? static_cast<cEntity*>(o) : nullptr;
+}
+
+}
+
+void cEntity::updateAi(int32_t dt)
+{
+    if (!active)
+        return;
+    cEntity* p = cGame::player;
+    if (!tolv::nullCheck(p))
+        return;
+    int32_t n = cGame::segmentCount;
+    bool thinking = ((cGame::raceFrame + aiPhase) & 3) == 0;
+    stepEffect(dt);
+    int32_t halfWidth = cGame::halfWidthAt(segment);
+    int32_t limit = tolv::jdiv(2 * halfWidth, 3);
+
+    if (aiJumpTimer > 0)
+        aiJumpTimer -= dt;
+    if (aiStateTimer > 0) {
+        aiStateTimer -= dt;
+        if (aiStateTimer < 0)
+            aiStateTimer = 0;
+    }
+    if (lateral > halfWidth)
+        lateral = halfWidth;
+    if (lateral < -halfWidth)
+        lateral = -halfWidth;
+    fallen = false;
+    aiTimerA += dt;
+    aiTimerB += dt;
+
+    if ((inState || StateMachine::gameState == kEscortState)
+        && cGame::opponentsAhead < cGame::opponentCount) {
+        escortPlayer(this, dt, p);
+        return;
+    }
+
+    int32_t d = segmentsFromPlayer(this, p) * 256 - p->prevSubPosition + subPosition;
+    aiAction = cGame::eventType == 1 ? 0 : distanceState(d);
+
+    if (cGame::raceTimeMs > 5000) {
+        if (aiAction == 9 || racePosition >= 4 || inState)
+            aiSide = 1;
+        else if (aiAction == 2 || racePosition >= 1)
+            aiSide = 2;
+    }
+
+    int32_t branch = forkBranch(segment);
+    if (branch != 0 && branch != p->forkBranch(p->segment))
+        aiAction = 0;
+
+    int32_t base = aiBaseSpeed;
+    int32_t target = tolv::jdiv((100 - (d >> 8) / 2) * base, 100);
+
+    if (aiActionLocked) {
+        if (!inState && aiStateTimer == 0) {
+            switch (aiAction) {
+            case 2:
+                aiActionLocked = false;
+                cGame::activeOpponents -= 1;
+                target = base;
+                break;
+            case 3:
+            case 5:
+                if (aiSide == 1)
+                    aiTargetLateral = p->lateral;
+                else if (aiSide == 2)
+                    aiTargetLateral = dodgePlayer();
+                cEntity::gearTwoSet = true;
+                gear = 2;
+                break;
+            case 4:
+                if (aiSide == 1) {
+                    target = base;
+                    aiTargetLateral = p->lateral;
+                    cEntity::gearTwoSet = true;
+                    gear = 2;
+                } else if (aiSide == 2) {
+                    aiTargetLateral = dodgePlayer();
+                }
+                break;
+            case 7:
+                if (aiSide == 2) {
+                    aiTargetLateral = dodgePlayer();
+                    target = base;
+                } else if (aiSide != 1) {
+                    target = base;
+                } else {
+                    if (aiJumpTimer <= 0) {
+                        if (iabs(lean) <= 2 && nudgeTimer == 0 && iabs(lateral - p->lateral) - 2 * halfExtent(p) < 110)
+                            aiJumpTimer = ms(1200);
+                        target = base;
+                        aiTargetLateral = p->lateral;
+                        if (p->gear != 0 && !cEntity::gearTwoSet)
+                            speed = target;
+                    } else {
+                        aiTargetLateral = dodgePlayer();
+                    }
+                }
+                break;
+            case 9:
+                aiActionLocked = false;
+                cGame::activeOpponents -= 1;
+                if (aiSide == 1 || aiSide == 2)
+                    aiTargetLateral = dodgePlayer();
+                cEntity::gearTwoSet = true;
+                gear = 2;
+                break;
+            default:
+                break;
+            }
+            if (d > 0 && cGame::opponentsAhead > 1) {
+                if (aiTimerB > ms(10000))
+                    target = percent(target, 60);
+                else if (aiTimerB > ms(4000))
+                    target = percent(target, 90);
+            } else if (d < 0 && cGame::opponentsAhead < cGame::opponentCount - 1) {
+                if (aiTimerA > ms(10000))
+                    target = percent(target, 150);
+                else if (aiTimerA > ms(4000))
+                    target = percent(target, 120);
+            }
+        }
+    } else {
+        switch (aiAction) {
+        case 0:
+            target = percent(base, 140);
+            advance(512);
+            break;
+        case 2:
+            target = percent(target, 80);
+            break;
+        case 3:
+        case 8:
+            if (cGame::activeOpponents < cGame::maxActiveOpponents) {
+                aiActionLocked = true;
+                cGame::activeOpponents += 1;
+                aiTimerA = 0;
+                aiTimerB = 0;
+                target = percent(base, aiAction == 3 ? 110 : 90);
+            }
+            break;
+        case 5:
+            target = percent(base, 50);
+            advance(-512);
+            break;
+        case 9:
+            target = percent(target, 150);
+            break;
+        default:
+            break;
+        }
+    }
+
+    if (thinking && aiAction != 7) {
+        for (int32_t i = 0; i < cGame::opponentCount; ++i) {
+            cEntity* q = opponentAt(i);
+            if (!q || q == this || !q->active || q->fallen)
+                continue;
+            int32_t window = cGame::activeOpponents < 4 ? 1000 : 2000;
+            int32_t e = previousTrackDistance(this, q);
+            if (!(racePosition == 0 && aiTimerB > ms(10000))) {
+                if (e > 0 && e < window)
+                    target = percent(target, 140);
+                else if (e < 0 && e > -window)
+                    target = percent(target, 50);
+            }
+            int32_t f = trackDistance(this, q);
+            if (cGame::raceFrame >= 21 && d >= 1 && f >= -199 && f <= 199 && height < 50 && aiJumpTimer <= 0
+                && nudgeTimer == 0 && q->nudgeTimer == 0 && iabs(lean) < 3
+                && iabs(lateral - q->lateral) - 2 * halfExtent(p) < 110)
+                aiJumpTimer = ms(500);
+        }
+    }
+
+    int32_t floor = base >> 2;
+    targetSpeed = target > floor ? target : floor;
+    if (p->gear == 0 && !p->fallen)
+        targetSpeed = base;
+    if (p->lap == cGame::lapCount && p->segment > n - 150 && targetSpeed > base)
+        targetSpeed = base;
+    if (cGame::raceIdleTime > ms(20000))
+        targetSpeed = base;
+    if (lap > cGame::lapCount) {
+        targetSpeed = 0;
+        gear = 0;
+    }
+
+    if (lateral < -limit)
+        turnDir = 1;
+    else if (aiTargetLateral - lateral > 200 && turnAngle < 46080 && p->lateral < limit)
+        turnDir = 1;
+    else if (lateral > limit)
+        turnDir = 2;
+    else if (lateral - aiTargetLateral > 200 && turnAngle > -46080 && p->lateral > -limit)
+        turnDir = 2;
+    else
+        turnDir = 0;
+
+    if (Util::randomRange(0, 10) == 0)
+        aiTargetLateral = Util::randomRange(0, limit) - limit / 2;
+
+    int32_t steer = steerToward(aiTargetLateral);
+    updatePhysics(dt, steer);
+    updatePlayerPass();
+
+    stepOpponentTrick(this, dt);
+
+    if (stateTimer <= 0) {
+        int32_t curve = cGame::curveAt(segment);
+        if (curve == 0)
+            lean = 0;
+        else if (curve <= -5)
+            lean = 1;
+        else if (curve >= 5)
+            lean = -1;
+    }
+
+    if (lap > cGame::lapCount && lap != prevLap)
+        recordFinish(this);
+}

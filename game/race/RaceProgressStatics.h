@@ -1,0 +1,27 @@
+#pragma once
+// The race's counts and results: how many opponents are in the racing pack, whether the event
+// has opponents, the order and times in which they finish. (The opponent count, the lap count
+// and the opponents ahead of the player are declared with the rider simulation's statics.)
+//
+// cGame inherits RaceProgressStatics.
+
+#include "runtime/Arrays.h"
+#include "runtime/Statics.h"
+
+#include <cstdint>
+
+struct RaceProgressStatics {
+    static constexpr int32_t kOpponentSlots = 5;
+    // The visible rows times 256: how far ahead an opponent is still in sight.
+    static constexpr int32_t kVisibleDistance = 14 * 256;
+
+    // Opponents in the racing pack, and the most the pack takes.
+    static inline tolv::Static<int32_t> activeOpponents;
+    static inline tolv::Static<int32_t> maxActiveOpponents;
+    // The event is a race against opponents (event kind 4).
+    static inline tolv::Static<int8_t> opponentsEnabled;
+    // int[5] opponent numbers and long[5] race times in finishing order; finishCount used.
+    static inline tolv::Static<IntArray*> finishOrder;
+    static inline tolv::Static<Long64Array*> finishTimes;
+    static inline tolv::Static<int32_t> finishCount;
+};

@@ -1,0 +1,245 @@
+#include "game/race/RaceSetup.h"
+
+#include "classlib/util/Random.h"
+#include "game/core/Career.h"
+#include "game/core/CoreMaths.h"
+#include "game/core/cGame.h"
+#include "game/race/Objective.h"
+#include "game/race/ObjectiveSetup.h"
+#include "game/race/RaceHudHooks.h"
+#include "game/race/cEntity.h"
+#include "runtime/JavaMath.h"
+
+namespace {
+
+cEntity* entityAt(ObjectArray* list, int32_t i)
+{
+    if (!list || i < 0 || i >= list->count())
+        return nullptr;
+    Object* o = list->get(i);
+    return o && o->classId == cEntity::kClassId ? static_cast<cEntity*>(o) : nullptr;
+}
+
+void zero(IntArray* a)
+{
+    for (int32_t i = 0; a && i < a->count(); ++i)
+        a->set(i, 0);
+}
+
+IntArray* freshProfile()
+{
+    return IntArray::create(RaceSetup::kRowProfileLength);
+}
+
+int32_t nextRandom()
+{
+    java_util_Random* random = CoreMaths::random;
+    if (!tolv::nullCheck(random))
+        return 0;
+    return random->nextInt();
+}
+
+void placeCamera(cEntity* player)
+{
+    int32_t segment = player->segment;
+    int32_t sub = player->subPosition - Game::scaleNumerator;
+    while (sub < 0) {
+        sub += 256;
+        segment -= 1;
+        if (segment < 0)
+            segment = cGame::segmentCount - 1;
+    }
+    cGame::cameraSegment = segment;
+    cGame::cameraSubPosition = sub;
+    cGame::cameraLateral = player->lateral;
+    cGame::cameraHeading = 0;
+    cGame::cameraLateralShift = 0;
+    cGame::backgroundScroll = 0;
+    cGame::cameraLift = 0;
+}
+
+void placeOpponents(cEntity* player)
+{
+    cGame::activeOpponents = 0;
+    int32_t w = 2 * (player->param(cEntity::kParamHalfWidth) + 6);
+    int32_t strength = cGame::opponentStrength;
+    int32_t p1 = player->gearSpeeds ? player->gearSpeeds->get(1) : 0;
+    int32_t count = cGame::opponentCount;
+    for (int32_t i = 0; i < count; ++i) {
+        cEntity* o = entityAt(cGame::opponents, i);
+        if (!tolv::nullCheck(o))
+            continue;
+        o->reset(0, player->segment + 1, 0, 0);
+        o->aiActionLocked = true;
+        o->behindPlayer = false;
+        o->lateral = (i < 3 ? i - 3 : i - 2) * w;
+        o->aiTargetLateral = o->lateral;
+        o->balanceMax = tolv::jdiv(strength, 2) + 50;
+        o->balance = o->balanceMax;
+        o->active = true;
+        o->visible = true;
+        o->aiPhase = i;
+        o->racePosition = i;
+        o->aiTimerA = 0;
+        o->aiTimerB = 0;
+        o->setAnim(3);
+        o->aiSide = 0;
+        int32_t r = nextRandom();
+        // Java's abs: the most negative int stays negative, and so does its remainder.
+        int32_t magnitude = r < 0 ? -r : r;
+        int32_t bonus = tolv::jrem(magnitude, 5) * 10;
+        o->aiBaseSpeed = ((count - i + tolv::jdiv(strength, 15) + bonus + 27) * p1) >> 5;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        for (int32_t j = i + 1; j < count; ++j)
+            cEntity::updateRankPair(entityAt(cGame::opponents, i), entityAt(cGame::opponents, j));
+}
+
+void resetObjectives()
+{
+    ObjectArray* list = Career::objectives;
+    BoolArray* flags = Career::objectiveNewFlags;
+    ObjectArray* records = Career::objectiveRecords;
+    Object* savedRow = records ? records->get(ObjectiveSetup::currentEventIndex()) : nullptr;
+    BoolArray* saved = savedRow && savedRow->classId == BoolArray::kClassId ? static_cast<BoolArray*>(savedRow) : nullptr;
+    for (int32_t j = 0; list && j < list->count(); ++j) {
+        Object* object = list->get(j);
+        if (!object || object->classId != Objective::kClassId)
+            continue;
+        Objective* o = static_cast<Objective*>(object);
+        o->reset();
+        o->done = 0;
+        o->shown = 1;
+        if (flags && j < flags->count() && flags->get(j)) {
+            o->achieved = 0;
+            if (saved)
+                saved->set(j, 0);
+            flags->set(j, 0);
+        }
+    }
+    BoolArray* visible = cGame::objectiveActive;
+    for (int32_t j = 0; visible && j < visible->count(); ++j)
+        visible->set(j, 1);
+}
+
+}
+
+int32_t RaceSetup::currentEventKind()
+{
+    ObjectArray* events = cGame::events;
+    Object* row = events ? events->get(ObjectiveSetup::currentEventIndex()) : nullptr;
+    if (!row || row->classId != IntArray::kClassId)
+        return 0;
+    return static_cast<IntArray*>(row)->get(3);
+}
+
+void RaceSetup::allocRowArrays()
+{
+    rowProfileA = freshProfile();
+    rowProfileB = freshProfile();
+    rowProfileC = freshProfile();
+    clearRowProfiles();
+}
+
+void RaceSetup::clearRowProfiles()
+{
+    zero(rowProfileA);
+    zero(rowProfileB);
+    zero(rowProfileC);
+    rowProfileCountA = 0;
+    rowProfileCountB = 0;
+}
+
+void RaceSetup::initRace()
+{
+    cEntity* player = cGame::player;
+    if (!tolv::nullCheck(player))
+        return;
+    int32_t n = cGame::segmentCount;
+
+    cGame::trackTopY = 480;
+    cGame::farBandY = 0;
+    cGame::markZoneEnds();
+
+    zero(cGame::raceStats);
+    cGame::raceTimeMs = 0;
+    cGame::lapTimeMs = 0;
+    cGame::raceFrame = 0;
+    cGame::raceIdleTime = 0;
+    cGame::raceClock = 0;
+    cGame::racePhase = 0;
+    cGame::lapTimes = Long64Array::create(3);
+    cGame::viewOffset = -6;
+    cGame::viewOffsetRest = -6;
+    cGame::raceOver = 0;
+    cEntity::controlTimer = 0;
+    cGame::focalLength = Game::focalStart;
+    cGame::cameraDistance = Game::cameraDistanceBase + 1100;
+
+    for (int32_t i = 0; i < RaceProgressStatics::kOpponentSlots; ++i) {
+        cEntity* object = entityAt(cGame::trackObjects, i);
+        if (object) {
+            object->active = false;
+            object->followTimer = -1;
+        }
+    }
+
+    player->reset(0, n - kStartBeforeEnd, 255, 0);
+    player->balanceMax = kPlayerBalance;
+    player->balance = kPlayerBalance;
+    player->stopEffect();
+    player->lateralVelocity = 0;
+    player->driftVelocity = 0;
+    player->knockVelocity = 0;
+    player->lateralStep = 0;
+    player->lean = 0;
+    player->gear = 0;
+    player->active = true;
+    player->setAnim(3);
+
+    placeCamera(player);
+
+    cGame::opponentCount = RaceProgressStatics::kOpponentSlots;
+    cGame::maxActiveOpponents = RaceProgressStatics::kOpponentSlots;
+    cGame::opponentsAhead = RaceProgressStatics::kOpponentSlots;
+    cGame::lapCount = 1;
+    cGame::opponentsEnabled = currentEventKind() == kOpponentEvent ? 1 : 0;
+    cGame::horizonY = 340;
+    if (!cGame::finishOrder)
+        cGame::finishOrder = IntArray::create(RaceProgressStatics::kOpponentSlots);
+    if (!cGame::finishTimes)
+        cGame::finishTimes = Long64Array::create(RaceProgressStatics::kOpponentSlots);
+    for (int32_t i = 0; i < RaceProgressStatics::kOpponentSlots; ++i) {
+        cGame::finishOrder->set(i, i);
+        cGame::finishTimes->set(i, -1);
+    }
+    cGame::finishCount = 0;
+
+    if (cGame::opponentsEnabled && !cGame::menuAttract)
+        placeOpponents(player);
+    if (!cGame::menuAttract) {
+        for (int32_t i = 0; i < RaceProgressStatics::kOpponentSlots; ++i)
+            if (cEntity* o = entityAt(cGame::opponents, i))
+                o->stopEffect();
+    }
+
+    cGame::resetRaceTimers();
+    RaceHudHooks::resetRaceHud();
+    cGame::raceFrame = 0;
+    cEntity::hitEffectTime = 0;
+    cEntity::gearTwoSet = false;
+    clearRowProfiles();
+    cGame::resetSceneryRecords();
+    cGame::resetTrickState();
+    Career::scoreCount = 0;
+    Career::scoreValueSum = 0;
+    Career::scoreTimeSum = 0;
+    cGame::takeOffMarker = -1;
+    Career::trickScore = 0;
+    cGame::displayedScore = 0;
+    cGame::trickPoints = 0;
+    cGame::grabPointsTotal = 0;
+    cGame::landingScore = 0;
+    cGame::lastLandingBonus = 0;
+    resetObjectives();
+}

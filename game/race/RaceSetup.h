@@ -1,0 +1,32 @@
+#pragma once
+// Race set-up: puts a loaded track and its riders into the state the race update runs from (the
+// player before the start line, the opponents on the grid with their base speeds, the camera
+// behind the player, every counter, timer and statistic cleared), and the renderer's three row
+// profiles.
+//
+// cGame inherits RaceSetup.
+
+#include "runtime/Arrays.h"
+#include "runtime/Statics.h"
+
+#include <cstdint>
+
+struct RaceSetup {
+    static constexpr int32_t kRowProfileLength = (14 + 1) * 2;
+    static constexpr int32_t kStartBeforeEnd = 10;
+    static constexpr int32_t kPlayerBalance = 200;
+    static constexpr int32_t kOpponentEvent = 4;
+
+    // The renderer's three row profiles and the two counters beside them.
+    static inline tolv::Static<IntArray*> rowProfileA;
+    static inline tolv::Static<IntArray*> rowProfileB;
+    static inline tolv::Static<IntArray*> rowProfileC;
+    static inline tolv::Static<int32_t> rowProfileCountA;
+    static inline tolv::Static<int32_t> rowProfileCountB;
+
+    static void initRace();
+    static void allocRowArrays();
+    static void clearRowProfiles();
+    // Element 3 of the current event's descriptor.
+    static int32_t currentEventKind();
+};

@@ -1,0 +1,286 @@
+// The per-step test that keeps a rider on the slope: the rider against the track elements of
+// the segments it crossed in the step (placements, pickups, ramps, rails and track models) and
+// the player against the borders. Riders never collide with one another.
+
+#include "game/core/cGame.h"
+#include "game/race/RaceHudHooks.h"
+#include "game/race/cEntity.h"
+#include "runtime/JavaMath.h"
+
+namespace {
+
+constexpr int32_t kVisibleRows = 14;
+
+int32_t at(IntArray* a, int32_t i) { return a && i >= 0 && i < a->count() ? a->get(i) : 0; }
+int32_t at(ShortArray* a, int32_t i) { return a && i >= 0 && i < a->count() ? a->get(i) : 0; }
+
+}
+
+void cEntity::knockSideways(int32_t side, int32_t mode)
+{
+    speed = tolv::jdiv(speed, 2);
+    int32_t shift = mode == 1 ? 40 : 100;
+    lateral += side == 1 ? shift : -shift;
+    knocked = true;
+    knockDir = side == 1 ? 1 : -1;
+    knockMode = mode;
+    turnReturnRate = 0;
+}
+
+void cEntity::loseBalance(int32_t points)
+{
+    balance -= points;
+    if (balance < 0)
+        balance = 0;
+}
+
+bool cEntity::spanAhead(int32_t rows)
+{
+    if (onSurface || rows < 1)
+        return false;
+    int32_t reach = param(kParamHalfWidth) + 42;
+    for (int32_t k = 0; k < rows && segment + k < cGame::segmentCount; ++k) {
+        int32_t s = segment + k;
+        for (int32_t e = cGame::firstElementOf(s); e < cGame::endElementOf(s); ++e) {
+            if ((at(TrackTables::elementType, e) & 0xF000) != cGame::kElementRamp)
+                continue;
+            if (lateral - reach < at(TrackTables::elementRight, e) && lateral + reach >= at(TrackTables::elementLeft, e))
+                return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+cEntity* firstInactiveTrackObject()
+{
+    ObjectArray* objects = cGame::trackObjects;
+    for (int32_t i = 0; objects && i < objects->count(); ++i) {
+        Object* o = objects->get(i);
+        if (o && o->classId == cEntity::kClassId && !static_cast<cEntity*>(o)->active)
+            return static_cast<cEntity*>(o);
+    }
+    return nullptr;
+}
+
+// One element of r->segment s; true when the rider's test ends for this step.
+bool interactElement(cEntity* r, int32_t s, int32_t e, int32_t extent, int32_t left, int32_t right)
+{
+    int32_t type = at(TrackTables::elementType, e);
+    int32_t t = type & 0xF000;
+    int32_t id = type & 0x7FF;
+    int32_t n = cGame::segmentCount;
+
+    if (r->height < 11 && cGame::zoneModeAt(s) == cGame::kZoneHazardFall) {
+        r->setState(11, -1);
+        return true;
+    }
+    if (r->onObject) {
+        // While riding an object only that object's element is tested, until it continued here.
+        if (t == cGame::kElementModel && id == r->objectSegment && !r->objectFlags[0])
+            r->collideTrackElements(id, s, e, (type & 0x800) != 0, false, extent, extent, left, right);
+        return false;
+    }
+    switch (t) {
+    case cGame::kElementModel:
+        return r->collideTrackElements(id, s, e, (type & 0x800) != 0, false, extent, extent, left, right);
+    case cGame::kElementPlacement: {
+        // Tracks without placement tables have no placed objects.
+        if (!TrackTables::placementX || !TrackTables::placementKind || !TrackTables::objectKindWidth)
+            return false;
+        int32_t x = at(TrackTables::placementX, id);
+        int32_t objectKind = at(TrackTables::placementKind, id);
+        int32_t w = at(TrackTables::objectKindWidth, objectKind);
+        if (w == 0)
+            return true;
+        int32_t half = w / 2;
+        if (x + half - left < 1 || right - (x - half) < 1)
+            return false;
+        IntArray* hitEffects = TrackTables::objectKindHitEffect;
+        if (hitEffects && at(hitEffects, objectKind * 2) > 0) {
+            cGame::hitEffectSprite = at(hitEffects, objectKind * 2);
+            cGame::hitEffectAnim = at(hitEffects, objectKind * 2 + 1);
+            cEntity::hitEffectTime = Entity::time400ms;
+            cGame::hitEffectOffsetX = tolv::jdiv((x - r->lateral) * cGame::focalLength, Game::scaleNumerator);
+            RaceHudHooks::startScreenShake(Game::fallShakeTime, 0, 1, 2);
+            return false;
+        }
+        switch (at(TrackTables::objectKindEffect, objectKind)) {
+        case 0:
+            if (x + half - left < 100) {
+                r->lateral = x + half + extent;
+                r->setState(1, -1);
+            } else if (right - (x - half) < 100) {
+                r->lateral = x - half - extent;
+                r->setState(2, -1);
+            } else {
+                // A deep hit puts the rider back to the start of the r->segment it hit. The r->segment
+                // lies at or behind the rider, also when the step wrapped past the loop's end.
+                int32_t back = s - r->segment;
+                if (back > 0)
+                    back -= n;
+                r->advance((back << 8) - r->subPosition);
+                r->setState(0, -1);
+                return true;
+            }
+            r->prevLateral = r->lateral;
+            return false;
+        case 1:
+            r->speed = tolv::jdiv(r->speed, 4);
+            r->targetSpeed = tolv::jdiv(r->targetSpeed, 4);
+            return false;
+        case 2:
+            r->speed = tolv::jdiv(r->speed, 2);
+            r->targetSpeed = tolv::jdiv(r->targetSpeed, 2);
+            return false;
+        case 3:
+            r->lateralVelocity = r->lean * 100;
+            r->knockVelocity = r->lean * 100;
+            return false;
+        default:
+            return false;
+        }
+    }
+    case cGame::kElementPickup: {
+        if (r->kind != 0 || !TrackTables::placementKind || !TrackTables::objectKindParams)
+            return false;
+        if (r->lap >= cGame::lapCount && r->segment >= n - 28)
+            return false;
+        cEntity* object = firstInactiveTrackObject();
+        if (!object)
+            return false;
+        Object* params = TrackTables::objectKindParams->get(at(TrackTables::placementKind, id));
+        if (params && params->classId == IntArray::kClassId)
+            object->followTimer = at(static_cast<IntArray*>(params), 1);
+        return false;
+    }
+    case cGame::kElementRamp:
+    case cGame::kElementRail: {
+        bool rail = t == cGame::kElementRail;
+        int32_t word = at(TrackTables::elementValue, e);
+        int32_t base;
+        int32_t rise;
+        if (rail) {
+            base = (word >> 8) * 4;
+            rise = (word & 255) * 4;
+        } else {
+            base = word * 4;
+            rise = cGame::rampProfileHeight(e);
+        }
+        int32_t top = s == r->segment ? base + tolv::jdiv(r->subPosition * rise, 256) : base + rise;
+        int32_t boundLeft = at(TrackTables::elementLeft, e);
+        int32_t boundRight = at(TrackTables::elementRight, e);
+        if (!rail) {
+            int32_t widen = tolv::jdiv(word * 4, 3);
+            boundLeft -= widen;
+            boundRight += widen;
+        }
+        int32_t sweepStart = (r->lateral < r->prevLateral ? r->lateral : r->prevLateral) - extent;
+        int32_t sweepEnd = (r->lateral > r->prevLateral ? r->lateral : r->prevLateral) + extent;
+        if (!r->onSurface && !r->grinding && r->surfaceHeight + r->height < top && sweepStart <= boundRight && sweepEnd > boundLeft) {
+            if (rail && r->height >= 10)
+                return true;
+            if (rail && r->kind == 0 && cGame::optionFlag4 && top < 180) {
+                r->recordTakeOff();
+                r->height += top;
+                r->airborne = true;
+                cGame::airControlHidden = true;
+                return true;
+            }
+            int32_t side;
+            if (r->lateral > (boundLeft + boundRight) / 2) {
+                r->lateral = boundRight + extent;
+                r->setState(1, -1);
+                side = 1;
+            } else {
+                r->lateral = boundLeft - extent;
+                r->setState(2, -1);
+                side = 2;
+            }
+            r->knockSideways(side, 1);
+            return true;
+        }
+        r->prevLateral = r->lateral;
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void leaveEndedSurfaces(cEntity* r)
+{
+    if (r->onObject && !r->objectFlags[0]) {
+        r->onObject = false;
+        r->objectSegment = -1;
+        if (r->kind == 0) {
+            cGame::balanceActive = false;
+            cGame::viewOffset = cEntity::viewOffsetTarget.get();
+        }
+        r->airborne = true;
+        r->height += 100;
+        r->elementHit = false;
+    }
+    if (r->objectFlags[1] && !r->objectFlags[2]) {
+        r->height = r->platformHeight + 100;
+        r->platformHeight = 0;
+        r->airborne = true;
+        r->objectFlags[1] = false;
+    }
+}
+
+}
+
+void cEntity::trackInteract()
+{
+    if (fallen || visibleRow < 0 || visibleRow > kVisibleRows - 1)
+        return;
+    int32_t n = cGame::segmentCount;
+    int32_t extent = halfWidth();
+    int32_t left = lateral - extent;
+    int32_t right = lateral + extent;
+    hitSide = lateral >= 0 ? 1 : -1;
+
+    int32_t s = prevSegment == segment ? segment : prevSegment + 1;
+    // A step covers at most the whole loop once.
+    for (int32_t guard = 0; guard <= n; ++guard) {
+        if (s >= n)
+            s = 0;
+        objectFlags[0] = false;
+        objectFlags[2] = false;
+        for (int32_t e = cGame::firstElementOf(s); e < cGame::endElementOf(s); ++e) {
+            if (interactElement(this, s, e, extent, left, right))
+                return;
+        }
+        leaveEndedSurfaces(this);
+        if (s == segment)
+            break;
+        ++s;
+    }
+    if (fallen)
+        return;
+
+    if (kind == 0) {
+        int32_t margin = cGame::trackMargin;
+        int32_t halfWidth = cGame::halfWidthAt(segment);
+        int32_t leftBorder = -halfWidth - 2 * margin;
+        int32_t rightBorder = halfWidth + 2 * margin;
+        int32_t side = 0;
+        if (lateral - extent < leftBorder) {
+            lateral = leftBorder + extent;
+            setState(1, -1);
+            side = 1;
+        } else if (lateral + extent > rightBorder) {
+            lateral = rightBorder - extent;
+            setState(2, -1);
+            side = 2;
+        }
+        if (side != 0)
+            knockSideways(side, 0);
+    }
+    if (kind == 1 && inState && (edgeOverlap == 2 || (edgeOverlap == 1 && (edgeSide == 1 || edgeSide == 2)))) {
+        loseBalance(balance);
+        setState(0, -1);
+    }
+}

@@ -1,0 +1,146 @@
+// Track position of an entity: moving along the loop through forks and joins, counting laps,
+// the fork branch, the signed distance between two entities, the race positions of a pair, and
+// the projection into a visible row.
+
+#include "game/core/cGame.h"
+#include "game/race/cEntity.h"
+#include "runtime/JavaMath.h"
+
+namespace {
+
+// Laps are counted this many segments before the loop's end, once the first wrap is behind.
+constexpr int32_t kLapLineBeforeEnd = 28;
+
+int32_t at(IntArray* table, int32_t i) { return table ? table->get(i) : 0; }
+
+}
+
+void cEntity::advance(int32_t distance)
+{
+    int32_t n = cGame::segmentCount;
+    if (kind == 0) {
+        // A track without a scroll divisor does not scroll the background.
+        int32_t divisor = cGame::backgroundScrollDivisor;
+        if (divisor != 0)
+            cGame::backgroundScroll += tolv::jdiv(cGame::curveAt(segment) * distance, divisor);
+    }
+    subPosition += distance;
+    while (subPosition >= 256) {
+        int32_t target = -1;
+        int32_t f = cGame::findForkEntry(segment);
+        if (f >= 0) {
+            target = lateral <= 0 ? cGame::forkField2(f) : cGame::forkField3(f);
+        } else {
+            int32_t j = cGame::findJoinEntry(segment);
+            if (j >= 0)
+                target = cGame::joinField2(j);
+        }
+        if (target >= 0) {
+            segment = target;
+            prevSegment = target;
+        }
+        subPosition -= 256;
+        if (target < 0)
+            segment += 1;
+        if (lap >= 1) {
+            if (segment == n - kLapLineBeforeEnd)
+                lap += 1;
+            else if (segment >= n)
+                segment = 0;
+        } else if (segment >= n) {
+            lap = 1;
+            segment = 0;
+        }
+    }
+    while (subPosition < 0) {
+        subPosition += 256;
+        // Moving back over the lap line takes back the lap that crossing it counted, so a rider
+        // that crosses the line back and forth counts it once.
+        if (lap >= 2 && segment == n - kLapLineBeforeEnd)
+            lap -= 1;
+        segment -= 1;
+        if (segment < 0) {
+            segment = n - 1;
+            lap -= 1;
+        }
+    }
+}
+
+// The branch of a fork the segment lies on: -1 left, +1 right, 0 none.
+int32_t cEntity::forkBranch(int32_t segment)
+{
+    IntArray* forks = cGame::forkTable;
+    IntArray* joins = cGame::joinTable;
+    if (!forks || !joins)
+        return 0;
+    int32_t n = forks->count() < joins->count() ? forks->count() : joins->count();
+    for (int32_t i = 0; i + 3 < n; i += 4) {
+        if (forks->get(i + 2) <= segment && segment <= joins->get(i))
+            return -1;
+        if (forks->get(i + 3) <= segment && segment <= joins->get(i + 1))
+            return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+int32_t loopDistance(int32_t lapA, int32_t segA, int32_t subA, int32_t lapB, int32_t segB, int32_t subB)
+{
+    int32_t n = cGame::segmentCount;
+    int32_t d = (lapA - lapB) * n - segB + segA;
+    // A loop without segments has no distance to fold.
+    while (n > 0 && d > (n >> 1))
+        d -= n;
+    return d * 256 - subB + subA;
+}
+
+}
+
+int32_t cEntity::trackDistance(cEntity* a, cEntity* b)
+{
+    if (!tolv::nullCheck(a) || !tolv::nullCheck(b))
+        return 0;
+    return loopDistance(a->lap, a->segment, a->subPosition, b->lap, b->segment, b->subPosition);
+}
+
+int32_t cEntity::previousTrackDistance(cEntity* a, cEntity* b)
+{
+    if (!tolv::nullCheck(a) || !tolv::nullCheck(b))
+        return 0;
+    return loopDistance(a->prevLap, a->prevSegment, a->prevSubPosition, b->prevLap, b->prevSegment, b->prevSubPosition);
+}
+
+void cEntity::updateRankPair(cEntity* a, cEntity* b)
+{
+    if (!tolv::nullCheck(a) || !tolv::nullCheck(b))
+        return;
+    bool aAhead = a->lap > b->lap || (a->lap == b->lap && a->segment > b->segment)
+        || (a->lap == b->lap && a->segment == b->segment && a->subPosition > b->subPosition);
+    bool swap = aAhead ? a->racePosition > b->racePosition : a->racePosition < b->racePosition;
+    if (swap) {
+        int32_t p = a->racePosition;
+        a->racePosition = b->racePosition;
+        b->racePosition = p;
+    }
+}
+
+bool cEntity::projectToScreen(int32_t row)
+{
+    using R = cGame;
+    int32_t depth = at(R::rowZ, row) + ((subPosition * at(R::rowStepZ, row)) >> 12);
+    if (depth <= 0)
+        return false;
+    int32_t focal = R::focalLength;
+    int32_t horizon = R::horizonY;
+    int32_t x = at(R::rowX, row) + ((subPosition * at(R::rowStepX, row)) >> 12) + lateral;
+    screenX = tolv::jdiv(focal * x, depth) + 320;
+    int32_t vertical = at(R::rowDrop, row);
+    int32_t v = vertical + ((subPosition * at(R::rowStepY, row)) >> 12) + surfaceHeight + platformHeight;
+    int32_t ground = v + at(R::rowY, row);
+    groundY = horizon - tolv::jdiv(focal * ground, depth);
+    int32_t body = kind == 0 ? height - vertical : height;
+    screenY = horizon - tolv::jdiv(focal * (ground + body), depth);
+    scale = tolv::jdiv(Game::scaleNumerator * 4096, depth);
+    return true;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// Tricks and scoring: the key-combination buffer the trick keys are matched in, the axis latch
+// that decides whether tricks chain, a trick's points with the penalty for repeating it, the
+// combination of tricks before a landing and its end (score, statistics, popup), and the jump
+// and landing records.
+//
+// The trick tables and the working arrays are the game tables' (game/core/GameTables.h), under
+// these names there: trickScores (the trick records {id, style value, hold points}), trickAnims,
+// trickAxes, trickHistory (the combination's {id, repeat count} entries), trickHistoryValues
+// (points per entry), trickCountsA and trickCountsB (uses per trick record in this and in the
+// previous combination), comboKeys. The race's trick score is the career's trickScore, and the
+// jump count, summed jump length and summed air time are the career's scoreCount,
+// scoreValueSum and scoreTimeSum. The jump take-off records and the combination's points are the
+// race simulation's (RaceStatics.h and RaceBorrowedStatics.h).
+//
+// cGame inherits TrickScoring.
+
+#include "runtime/Arrays.h"
+#include "runtime/Statics.h"
+
+#include <cstdint>
+
+class String;
+
+struct TrickScoring {
+    static constexpr int32_t kComboKeyCount = 10;
+    static constexpr int32_t kComboEntries = 30;
+    static constexpr int32_t kComboTimeoutReset = 3000;
+    static constexpr int32_t kDoublePressMs = 1000;
+    static constexpr int32_t kTrickLines = 4;
+    static constexpr int32_t kGrabTrick = 78;
+    // The per-race statistics record: [0] score, [1] best combination, [2] tricks chained,
+    // [3] grab and slide tricks, [4] ramps, [7] finishing position.
+    static constexpr int32_t kRaceRecordLength = 8;
+
+    // ---- The key-combination buffer -----------------------------------------------------------
+    static inline tolv::Static<int32_t> comboCount;
+    // Keys are recorded only while set (the key handler sets it at every press).
+    static inline tolv::Static<int8_t> comboRecording;
+
+    // ---- The combination ----------------------------------------------------------------------
+    static inline tolv::Static<int8_t> trickInProgress;
+    static inline tolv::Static<int32_t> trickIndex;
+    static inline tolv::Static<int32_t> trickTimer;
+    static inline tolv::Static<int32_t> trickTime;
+    static inline tolv::Static<int32_t> trickBlinkTimer;
+    // The third combination counter (cleared with the combination).
+    static inline tolv::Static<int32_t> comboCounter;
+    // String[4]: the lines the HUD shows.
+    static inline tolv::Static<ObjectArray*> trickNames;
+    static inline tolv::Static<int32_t> trickNameTime;
+    static inline tolv::Static<int32_t> trickNamePalette;
+    static inline tolv::Static<int32_t> trickAxis1;
+    static inline tolv::Static<int32_t> trickAxis2;
+    static inline tolv::Static<int32_t> grabPoints;
+    static inline tolv::Static<int32_t> grabPointsTotal;
+    static inline tolv::Static<int32_t> specialPoints;
+
+    // ---- Results ------------------------------------------------------------------------------
+    static inline tolv::Static<int32_t> displayedScore;
+    static inline tolv::Static<int32_t> trickPoints;
+    // int[8], this race's statistics record (see kRaceRecordLength).
+    static inline tolv::Static<IntArray*> raceEventRecord;
+
+    // ---- Jump records -------------------------------------------------------------------------
+    static inline tolv::Static<int32_t> landingScore;
+    static inline tolv::Static<int32_t> lastLandingBonus;
+    static inline tolv::Static<int8_t> trickAnimSeen;
+    static inline tolv::Static<int32_t> trickAnimEnd;
+
+    // ---- The key-combination buffer -----------------------------------------------------------
+    static void clearComboKeys();
+    static void recordComboKey(int32_t key);
+    // Looks for the pattern at the start positions 0 .. 9 - n; a match zeroes the buffer.
+    static bool matchCombo(IntArray* pattern);
+    // Clears the buffer and records again the newest key (other than 5) that is still held.
+    static void restartComboWithHeldKey();
+
+    // ---- Axis latch ---------------------------------------------------------------------------
+    static bool trickAxesAgree(int32_t trick, bool invert);
+    static void accumulateTrickAxes(int32_t trick, bool invert);
+
+    // ---- Scoring ------------------------------------------------------------------------------
+    // The record index of a trick id, or -1 when no record has it.
+    static int32_t trickRecordOf(int32_t trickId);
+    // Points after the repetition penalty for record k.
+    static int32_t applyRepeatPenalty(int32_t k, int32_t points);
+    static void scoreTrickWithRepeats(int32_t points);
+    static void awardTrick(int32_t trickId, int32_t points);
+    static void updateTricks();
+    static void tickTrickTimers(int32_t dt);
+    static void resetTrickState();
+    // The line the HUD shows for a trick with its repeat count.
+    static String* trickLine(int32_t trickId, int32_t repeats);
+
+    // The landing bonus by frames between the end of the trick animation and the landing.
+    static int32_t landingBonusFor(int32_t frames);
+
+    // Creates the working arrays of this share (the trick lines, the race record).
+    static void initTrickScoring();
+};

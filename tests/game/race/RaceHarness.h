@@ -1,0 +1,136 @@
+#pragma once
+// A headless race: the race states' frame order on a virtual clock of 50 ms frames, the
+// simulation's own seeded generator, a key script applied to the key snapshot, and a trace of
+// every entity per frame, so a race replays bit for bit.
+//
+//   RaceHarness h(seed);        seeds cGame's simulation generator (the renderer keeps its own)
+//   h.start();                  initRace, then what the countdown's GO does (speed 0, gear 1)
+//   h.script[frame] = {...};    key snapshot states {game key, state} set before that frame
+//   h.run(frames);              frames of game state 60; stops early when the race ends
+//   h.trace                     one line of numbers per entity per frame
+
+#include "classlib/util/Random.h"
+#include "game/core/CoreMaths.h"
+#include "game/core/KeyInput.h"
+#include "game/core/cGame.h"
+#include "game/race/RaceProgressLinks.h"
+#include "game/race/cEntity.h"
+
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace race_test {
+
+class RaceHarness {
+public:
+    static constexpr int32_t kFrameMs = 50;
+    static constexpr int32_t kFrameTicks = (kFrameMs << 12) / 1000; // 204
+    static constexpr int32_t kRaceMsPerFrame = (kFrameTicks * 1000) >> 12; // 49
+
+    explicit RaceHarness(int64_t seed) { CoreMaths::random = java_util_Random::create(seed); }
+
+    void start()
+    {
+        cGame::initRace();
+        cEntity* p = cGame::player;
+        p->speed = 0;
+        p->gear = 1;
+        cGame::frameTick = kFrameTicks;
+        cGame::gameState = 60;
+        cGame::previousState = 60;
+    }
+
+    // One frame of game state 60, in the state machine's order.
+    void frame()
+    {
+        cEntity* p = cGame::player;
+        applyScript();
+        cGame::frameCount += 1;
+        cGame::frameCounter += 1;
+        cGame::frameTime += kFrameMs;
+        cGame::frameDelta = kFrameMs;
+        // The race idle time restarts with every key released since the last frame.
+        bool released = false;
+        for (int32_t k = 1; k <= 14; ++k)
+            released = released || KeyInput::snapshotOf(k) < 0;
+        cGame::raceIdleTime = released ? 0 : cGame::raceIdleTime + kFrameTicks;
+        if (!cGame::raceOver && p->lap > cGame::lapCount && !p->airborne) {
+            cGame::raceOver = 1;
+            endFrame = frameNumber;
+        }
+        cGame::raceTimeMs += kRaceMsPerFrame;
+        cGame::animateSceneryRecords();
+        cGame::raceUpdate(kFrameTicks);
+        cGame::updateRaceClock(kFrameTicks);
+        followCamera(p);
+        RaceProgressLinks::checkRaceObjectives();
+        record();
+        ++frameNumber;
+    }
+
+    void run(int32_t frames)
+    {
+        for (int32_t i = 0; i < frames && !cGame::raceOver; ++i)
+            frame();
+    }
+
+    std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>> script;
+    std::vector<std::string> trace;
+    int32_t frameNumber = 0;
+    int32_t endFrame = -1;
+
+private:
+    void applyScript()
+    {
+        ByteArray* snapshot = KeyInput::keySnapshot;
+        if (!snapshot)
+            return;
+        for (int32_t k = 0; k < snapshot->count(); ++k)
+            snapshot->set(k, 0);
+        auto it = script.find(frameNumber);
+        if (it == script.end())
+            return;
+        for (const auto& [key, state] : it->second)
+            snapshot->set(key, static_cast<int8_t>(state));
+    }
+
+    // The camera stays 300 units behind the player (what the scene preparation keeps).
+    static void followCamera(cEntity* p)
+    {
+        int32_t segment = p->segment;
+        int32_t sub = p->subPosition - 300;
+        while (sub < 0) {
+            sub += 256;
+            segment = segment > 0 ? segment - 1 : cGame::segmentCount - 1;
+        }
+        cGame::cameraSegment = segment;
+        cGame::cameraSubPosition = sub;
+    }
+
+    static void entityLine(std::ostringstream& out, cEntity* e)
+    {
+        if (!e)
+            return;
+        out << " |" << e->lap << ',' << e->segment << ',' << e->subPosition << ',' << e->lateral << ',' << e->height << ','
+            << e->speed << ',' << e->targetSpeed << ',' << e->gear << ',' << e->state << ',' << e->fallen << ','
+            << e->airborne << ',' << e->trickPhase << ',' << e->racePosition << ',' << e->aiAction << ',' << e->active;
+    }
+
+    void record()
+    {
+        std::ostringstream out;
+        out << frameNumber << " score " << Career::trickScore << " combo " << cGame::comboPoints << " ahead "
+            << cGame::opponentsAhead << " finished " << cGame::finishCount;
+        entityLine(out, cGame::player);
+        for (ObjectArray* list : { static_cast<ObjectArray*>(cGame::opponents), static_cast<ObjectArray*>(cGame::trackObjects) })
+            for (int32_t i = 0; list && i < list->count(); ++i)
+                entityLine(out, static_cast<cEntity*>(list->get(i)));
+        trace.push_back(out.str());
+    }
+};
+
+}

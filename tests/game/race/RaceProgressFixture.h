@@ -1,0 +1,105 @@
+#pragma once
+// The race fixture with the track position, scoring and animation code of the race wired in
+// (instead of the fixture's stand-ins), plus helpers for entities placed on the track and an
+// animation-only rider sprite.
+
+#include "game/core/cGame.h"
+#include "game/race/RaceProgressLinks.h"
+#include "game/sprites/ASprite.h"
+#include "tests/game/race/RaceFixture.h"
+#include "tests/game/race/TrackTablesBuilder.h"
+
+#include "game/data/TextPack.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class RaceProgressTest : public RaceTest {
+protected:
+    void SetUp() override
+    {
+        RaceTest::SetUp();
+        RaceProgressLinks::wire();
+        StateMachine::frameTick = race_test::kFrame;
+    }
+
+    // A text pack of 300 texts: "T<id>" for every id, or the text given.
+    static void installTexts(const std::map<int32_t, std::u16string>& texts = {})
+    {
+        constexpr int32_t kCount = 300;
+        ObjectArray* cache = ObjectArray::create(kCount);
+        for (int32_t id = 0; id < kCount; ++id) {
+            auto it = texts.find(id);
+            std::string plain = "T" + std::to_string(id);
+            std::u16string text = it != texts.end() ? it->second : std::u16string(plain.begin(), plain.end());
+            cache->set(id, tolv::newString(std::u16string_view(text)));
+        }
+        TextPack::textCache = cache;
+        TextPack::textCount = kCount;
+    }
+
+    static std::string plain(String* s)
+    {
+        std::string out;
+        for (int32_t k = 0; s && k < s->length(); ++k)
+            out.push_back(static_cast<char>(s->charAt(k)));
+        return out;
+    }
+
+    static std::string plain(CharArray* chars)
+    {
+        std::string out;
+        for (int32_t k = 0; chars && k < chars->count(); ++k)
+            out.push_back(static_cast<char>(chars->get(k)));
+        return out;
+    }
+
+    // An entity of the kind at (lap, segment, subPosition), lateral 0.
+    static cEntity* entityAt(int8_t kind, int32_t lap, int32_t segment, int32_t subPosition)
+    {
+        cEntity* e = cEntity::create(kind);
+        e->params = race_test::shortArray({ 2048, 0, 4000, 0, 0, 0, 0, 0, 24, 0, 0, 0, 0, 200, 0, 0 });
+        e->lap = lap;
+        e->segment = segment;
+        e->subPosition = subPosition;
+        e->prevLap = lap;
+        e->prevSegment = segment;
+        e->prevSubPosition = subPosition;
+        e->active = true;
+        return e;
+    }
+
+    // A rider sprite with only animation tables: animation a has frames[a] frames; every frame
+    // lasts `ticks` ticks unless listed in tickOverrides {anim, frame, ticks}; frame ids are
+    // anim x 10 + frame.
+    static ASprite* animSprite(const std::vector<int32_t>& frames, int32_t ticks,
+                               const std::vector<std::vector<int32_t>>& tickOverrides = {})
+    {
+        ASprite* s = ASprite::create();
+        int32_t anims = static_cast<int32_t>(frames.size());
+        int32_t total = 0;
+        for (int32_t f : frames)
+            total += f;
+        s->animAFrameCount = ByteArray::create(anims);
+        s->animFirstAFrame = ShortArray::create(anims);
+        s->aframeFrame = ByteArray::create(total);
+        s->aframeTime = ByteArray::create(total);
+        s->aframeFlags = ByteArray::create(total);
+        s->aframeX = ByteArray::create(total);
+        s->aframeY = ByteArray::create(total);
+        int32_t first = 0;
+        for (int32_t a = 0; a < anims; ++a) {
+            s->animAFrameCount->set(a, static_cast<int8_t>(frames[a]));
+            s->animFirstAFrame->set(a, static_cast<int16_t>(first));
+            for (int32_t f = 0; f < frames[a]; ++f) {
+                s->aframeFrame->set(first + f, static_cast<int8_t>((a * 10 + f) & 0x7F));
+                s->aframeTime->set(first + f, static_cast<int8_t>(ticks));
+            }
+            first += frames[a];
+        }
+        for (const auto& o : tickOverrides)
+            s->aframeTime->set(s->animFirstAFrame->get(o[0]) + o[1], static_cast<int8_t>(o[2]));
+        return s;
+    }
+};

@@ -1,0 +1,235 @@
+// Race set-up and opponent control: the grid, the base speeds, the camera behind the player, the
+// distance states, the pack, the speed floor and the finishing order.
+
+#include "classlib/util/Random.h"
+#include "game/core/Career.h"
+#include "tests/game/race/RaceProgressFixture.h"
+
+using race_test::TrackTablesBuilder;
+
+namespace {
+
+constexpr int32_t kN = 64;
+
+}
+
+class RaceSetupTest : public RaceProgressTest {
+protected:
+    void SetUp() override
+    {
+        RaceProgressTest::SetUp();
+        TrackTablesBuilder(kN).divisor(1).install();
+        makePlayer(4, 0, 0);
+        cGame::opponents = ObjectArray::create(5);
+        cGame::trackObjects = ObjectArray::create(5);
+        for (int32_t i = 0; i < 5; ++i) {
+            cEntity* o = cEntity::create(cEntity::kOpponent);
+            o->copyFrom(cGame::player);
+            static_cast<ObjectArray*>(cGame::opponents)->set(i, o);
+            static_cast<ObjectArray*>(cGame::trackObjects)->set(i, cEntity::create(cEntity::kTrackObject));
+        }
+        // Event 5 of track 0 is a race against opponents (kind 4).
+        cGame::events = ObjectArray::create(24);
+        for (int32_t e = 0; e < 24; ++e)
+            static_cast<ObjectArray*>(cGame::events)->set(e, race_test::intArray({ e / 6, e % 6, 0, e == 5 ? 4 : 2 }));
+        cGame::selectedTrack = 0;
+        cGame::selectedEventIndex = 5;
+        cGame::opponentStrength = 1300;
+        cGame::menuAttract = 0;
+    }
+
+    cEntity* opponent(int32_t i) { return static_cast<cEntity*>(static_cast<ObjectArray*>(cGame::opponents)->get(i)); }
+};
+
+TEST_F(RaceSetupTest, PlayerAndCameraBeforeTheStartLine)
+{
+    cGame::initRace();
+    cEntity* p = cGame::player;
+    EXPECT_EQ(p->lap, 0);
+    EXPECT_EQ(p->segment, kN - 10);
+    EXPECT_EQ(p->subPosition, 255);
+    EXPECT_EQ(p->balance, 200);
+    EXPECT_EQ(p->gear, 0);
+    EXPECT_EQ(p->effectAnim, -1);
+    EXPECT_EQ(p->anim, 3);
+    // 255 - 300 = -45 becomes 211 on the previous segment.
+    EXPECT_EQ(cGame::cameraSegment, kN - 11);
+    EXPECT_EQ(cGame::cameraSubPosition, 211);
+    EXPECT_EQ(cGame::focalLength, 160);
+    EXPECT_EQ(cGame::cameraDistance, 1280);
+    EXPECT_EQ(cGame::horizonY, 340);
+    EXPECT_EQ(cGame::lapCount, 1);
+    EXPECT_EQ(cGame::opponentsAhead, 5);
+    EXPECT_EQ(cGame::finishCount, 0);
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(cGame::finishOrder->get(i), i);
+        EXPECT_EQ(cGame::finishTimes->get(i), -1);
+    }
+}
+
+TEST_F(RaceSetupTest, OpponentGridAndBaseSpeedsForSeed42)
+{
+    CoreMaths::random = java_util_Random::create(42);
+    cGame::initRace();
+    ASSERT_TRUE(cGame::opponentsEnabled);
+    cEntity* p = cGame::player;
+    int32_t w = 2 * (24 + 6);
+    const int32_t laterals[5] = { -3 * w, -2 * w, -w, w, 2 * w };
+    java_util_Random* expected = java_util_Random::create(42);
+    int32_t p1 = p->gearSpeeds->get(1);
+    for (int32_t i = 0; i < 5; ++i) {
+        cEntity* o = opponent(i);
+        EXPECT_EQ(o->segment, p->segment + 1);
+        EXPECT_EQ(o->lap, 0);
+        EXPECT_EQ(o->subPosition, 0);
+        EXPECT_EQ(o->lateral, laterals[i]);
+        EXPECT_EQ(o->aiTargetLateral, laterals[i]);
+        EXPECT_TRUE(o->aiActionLocked);
+        EXPECT_EQ(o->balanceMax, 700);
+        // Level on the grid: every pair is a tie, and a tie gives the second rider the smaller
+        // number, so the order comes out reversed.
+        EXPECT_EQ(o->racePosition, 4 - i);
+        EXPECT_EQ(o->aiPhase, i);
+        int32_t r = expected->nextInt();
+        int32_t bonus = ((r < 0 ? -r : r) % 5) * 10;
+        EXPECT_EQ(o->aiBaseSpeed, ((5 - i + 1300 / 15 + bonus + 27) * p1) >> 5) << i;
+    }
+    // The grid races from the start while the pack count stays 0.
+    EXPECT_EQ(cGame::activeOpponents, 0);
+}
+
+TEST_F(RaceSetupTest, InitRaceTwiceDiffersOnlyInTheRandomBonus)
+{
+    cGame::initRace();
+    std::vector<int32_t> first;
+    for (int32_t i = 0; i < 5; ++i)
+        first.push_back(opponent(i)->lateral * 1000 + opponent(i)->racePosition);
+    cGame::player->lap = 3;
+    cGame::raceFrame = 99;
+    cGame::initRace();
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(opponent(i)->lateral * 1000 + opponent(i)->racePosition, first[i]);
+    EXPECT_EQ(cGame::player->lap, 0);
+    EXPECT_EQ(cGame::raceFrame, 0);
+}
+
+TEST_F(RaceSetupTest, OtherEventsPlaceNoOpponents)
+{
+    cGame::selectedEventIndex = 0;
+    cGame::initRace();
+    EXPECT_FALSE(cGame::opponentsEnabled);
+    EXPECT_FALSE(opponent(0)->active);
+}
+
+TEST_F(RaceSetupTest, DistanceStates)
+{
+    cGame::initRace();
+    cEntity* p = cGame::player;
+    p->reset(1, 30, 0, 0);
+    struct Case {
+        int32_t d;
+        int32_t state;
+    } cases[] = {
+        { 3584 + 501, 2 }, { 3584 + 500, 8 }, { 3585, 8 }, { 3584, 0 }, { 513, 0 }, { 512, 1 }, { 257, 1 },
+        { 256, 4 }, { 65, 4 }, { 64, 7 }, { 0, 7 }, { -63, 7 }, { -64, 5 }, { -255, 5 }, { -256, 3 },
+        { -1011, 3 }, { -1012, 9 }, { -3000, 9 },
+    };
+    for (const Case& c : cases) {
+        cEntity* o = opponent(0);
+        int32_t pos = 30 * 256 + c.d;
+        o->reset(1, pos >> 8, pos & 255, 0);
+        o->active = true;
+        o->aiActionLocked = true;
+        o->updateAi(race_test::kFrame);
+        EXPECT_EQ(o->aiAction, c.state) << c.d;
+    }
+}
+
+TEST_F(RaceSetupTest, EventTypeOneForcesStateZero)
+{
+    cGame::initRace();
+    cGame::eventType = 1;
+    cEntity* o = opponent(2);
+    o->reset(1, cGame::player->segment - 5, 0, 0);
+    o->active = true;
+    o->updateAi(race_test::kFrame);
+    EXPECT_EQ(o->aiAction, 0);
+    cGame::eventType = 0;
+}
+
+TEST_F(RaceSetupTest, FarAheadRacingOpponentLeavesThePack)
+{
+    cGame::initRace();
+    cGame::player->reset(1, 10, 0, 0);
+    cEntity* o = opponent(1);
+    o->reset(1, 10 + 16, 0, 0);
+    o->active = true;
+    o->aiActionLocked = true;
+    cGame::activeOpponents = 3;
+    o->updateAi(race_test::kFrame);
+    EXPECT_EQ(o->aiAction, 2);
+    EXPECT_FALSE(o->aiActionLocked);
+    EXPECT_EQ(cGame::activeOpponents, 2);
+}
+
+TEST_F(RaceSetupTest, SpeedFloorAndFinishedOpponents)
+{
+    cGame::initRace();
+    cGame::player->reset(1, 10, 0, 0);
+    cGame::player->gear = 1;
+    cEntity* o = opponent(0);
+    // Far behind and parked: the target would be far above; ahead in sight it is lower.
+    o->reset(1, 10 + 13, 0, 0);
+    o->active = true;
+    o->aiActionLocked = true;
+    o->aiTimerB = race_units::ms(20000);
+    cGame::opponentsAhead = 3;
+    o->updateAi(race_test::kFrame);
+    EXPECT_GE(o->targetSpeed, o->aiBaseSpeed >> 2);
+    // A finished opponent stops.
+    cEntity* f = opponent(3);
+    f->reset(2, 5, 0, 0);
+    f->active = true;
+    f->updateAi(race_test::kFrame);
+    EXPECT_EQ(f->targetSpeed, 0);
+    EXPECT_EQ(f->gear, 0);
+}
+
+TEST_F(RaceSetupTest, EachOpponentFinishesOnce)
+{
+    cGame::initRace();
+    cGame::player->reset(1, 10, 0, 0);
+    cGame::raceTimeMs = 61000;
+    cEntity* o = opponent(4);
+    // Just before the lap line on lap 1, fast enough to cross it in this step.
+    auto crossTheLine = [&] {
+        o->reset(1, kN - 29, 250, 0);
+        o->active = true;
+        o->speed = race_units::kmh(50);
+        o->targetSpeed = o->speed;
+        o->updateAi(race_test::kFrame);
+    };
+    crossTheLine();
+    ASSERT_EQ(o->lap, 2);
+    EXPECT_EQ(cGame::finishCount, 1);
+    EXPECT_EQ(cGame::finishOrder->get(0), 4);
+    EXPECT_EQ(cGame::finishTimes->get(0), 61000);
+    // Crossing the line again records nothing new.
+    crossTheLine();
+    ASSERT_EQ(o->lap, 2);
+    EXPECT_EQ(cGame::finishCount, 1);
+    EXPECT_EQ(cGame::finishOrder->get(1), 1);
+}
+
+TEST_F(RaceSetupTest, AiSideKeptForTheFirstFiveSeconds)
+{
+    cGame::initRace();
+    cGame::raceTimeMs = 4900;
+    for (int32_t i = 0; i < 5; ++i) {
+        opponent(i)->updateAi(race_test::kFrame);
+        EXPECT_EQ(opponent(i)->aiSide, 0);
+    }
+    cGame::raceTimeMs = 5001;
+    opponent(0)->updateAi(race_test::kFrame); // last place follows the player's line
+    EXPECT_EQ(opponent(0)->aiSide, 1);
+}

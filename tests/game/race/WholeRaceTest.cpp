@@ -1,0 +1,130 @@
+// Whole races on the headless harness: laps and the finish on a straight track, opponents that
+// all finish in the order of the ranking, and replays that give the same trace.
+
+#include "game/core/Career.h"
+#include "tests/game/race/RaceHarness.h"
+#include "tests/game/race/RaceProgressFixture.h"
+
+using race_test::RaceHarness;
+
+namespace {
+
+constexpr int32_t kN = 64;
+constexpr int32_t kIdleKey = 6;
+
+}
+
+class WholeRaceTest : public RaceProgressTest {
+protected:
+    void SetUp() override
+    {
+        RaceProgressTest::SetUp();
+        installTexts();
+        track() = race_test::TrackBuilder(kN, 22, 400);
+        buildTrack();
+        TrackTables::headingDivisor = 1;
+        makePlayer(4, 0, 0);
+        cGame::opponents = ObjectArray::create(5);
+        cGame::trackObjects = ObjectArray::create(5);
+        for (int32_t i = 0; i < 5; ++i) {
+            cEntity* o = cEntity::create(cEntity::kOpponent);
+            o->copyFrom(cGame::player);
+            static_cast<ObjectArray*>(cGame::opponents)->set(i, o);
+            static_cast<ObjectArray*>(cGame::trackObjects)->set(i, cEntity::create(cEntity::kTrackObject));
+        }
+        cGame::events = ObjectArray::create(24);
+        for (int32_t e = 0; e < 24; ++e)
+            static_cast<ObjectArray*>(cGame::events)->set(e, race_test::intArray({ e / 6, e % 6, 0, e == 5 ? 4 : 2 }));
+        cGame::selectedTrack = 0;
+        cGame::selectedEventIndex = 0;
+        cGame::opponentStrength = 1300;
+        cGame::menuAttract = 0;
+        cGame::raceOver = 0;
+        cGame::raceTimeMs = 0;
+        cGame::frameCount = 0;
+        cGame::frameCounter = 0;
+    }
+
+    // Taps a key nobody uses every 150 frames, so the idle rule never halves the speed.
+    static void idleTaps(RaceHarness& h, int32_t frames)
+    {
+        for (int32_t f = 100; f < frames; f += 150)
+            h.script[f].push_back({ kIdleKey, -1 });
+    }
+
+    std::vector<std::string> runRace(int64_t seed, int32_t frames)
+    {
+        RaceHarness h(seed);
+        idleTaps(h, frames);
+        h.start();
+        h.run(frames);
+        return h.trace;
+    }
+};
+
+TEST_F(WholeRaceTest, LapsAndTheFinishOnAStraightTrack)
+{
+    RaceHarness h(42);
+    idleTaps(h, 3000);
+    h.start();
+    cEntity* p = cGame::player;
+    int32_t lapOneFrame = -1;
+    int32_t lapTwoFrame = -1;
+    int32_t previousSegment = p->segment;
+    int32_t segmentAtLapTwo = -1;
+    int32_t wrapFrame = -1;
+    while (h.frameNumber < 3000 && !cGame::raceOver) {
+        h.frame();
+        if (previousSegment == kN - 1 && p->segment == 0 && wrapFrame < 0)
+            wrapFrame = h.frameNumber;
+        if (p->lap == 1 && lapOneFrame < 0)
+            lapOneFrame = h.frameNumber;
+        if (p->lap == 2 && lapTwoFrame < 0) {
+            lapTwoFrame = h.frameNumber;
+            segmentAtLapTwo = p->segment;
+        }
+        previousSegment = p->segment;
+    }
+    ASSERT_GT(lapOneFrame, 0) << h.trace.back();
+    EXPECT_EQ(lapOneFrame, wrapFrame);
+    ASSERT_GT(lapTwoFrame, lapOneFrame) << h.trace.back();
+    EXPECT_EQ(segmentAtLapTwo, kN - 28);
+    ASSERT_TRUE(cGame::raceOver);
+    // The race ends on the first grounded frame after the lap count is passed.
+    EXPECT_EQ(h.endFrame, lapTwoFrame) << "the player was on the ground when it crossed";
+    EXPECT_EQ(p->lap, 2);
+}
+
+TEST_F(WholeRaceTest, ReplaysGiveTheSameTrace)
+{
+    std::vector<std::string> first = runRace(7, 400);
+    std::vector<std::string> second = runRace(7, 400);
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        ASSERT_EQ(first[i], second[i]) << "frame " << i;
+}
+
+TEST_F(WholeRaceTest, OpponentsAllFinishInTheOrderOfTheRanking)
+{
+    cGame::selectedEventIndex = 5;
+    RaceHarness h(42);
+    idleTaps(h, 4000);
+    h.start();
+    ASSERT_TRUE(cGame::opponentsEnabled);
+    h.run(4000);
+    ASSERT_TRUE(cGame::raceOver) << h.trace.back();
+    // Let the opponents still racing finish.
+    cGame::raceOver = 0;
+    for (int32_t f = 0; f < 4000 && cGame::finishCount < 5; ++f) {
+        cGame::raceOver = 0;
+        h.frame();
+    }
+    EXPECT_EQ(cGame::finishCount, 5) << h.trace.back();
+    // The ranking kept by the pairwise passes agrees with the finishing order.
+    for (int32_t k = 0; k < 5; ++k) {
+        int32_t who = cGame::finishOrder->get(k);
+        auto* o = static_cast<cEntity*>(static_cast<ObjectArray*>(cGame::opponents)->get(who));
+        EXPECT_EQ(o->racePosition, k) << "opponent " << who;
+        EXPECT_GT(cGame::finishTimes->get(k), 0);
+    }
+}
