@@ -23,6 +23,35 @@ namespace {
 
 int32_t slopeStep(int32_t segment, int32_t pitch) { return segmentStep(sinFixed(at(T::segmentSlope.get(), segment) - pitch)); }
 
+// One step back from the start of segment s to the start of the segment before it along the
+// chosen branch: the exact inverse of the projection's step out of that segment (its heading
+// and its slope).
+void stepBack(int32_t& s, int32_t& heading, int32_t& x, int32_t& z, int32_t& y, int32_t pitch, bool left)
+{
+    const int32_t n = T::trackSegmentCount;
+    heading -= at(T::segmentCurve.get(), s);
+    const int32_t e = B::findForkEntryByBranch(s);
+    const int32_t j = e >= 0 ? -1 : B::findJoinEntryByTarget(s);
+    if (e >= 0)
+        s = at(T::trackForks.get(), e + (left ? 0 : 1));
+    else if (j >= 0)
+        s = at(T::trackJoins.get(), j + (left ? 0 : 1));
+    else
+        s = s - 1 < 0 ? n - 1 : s - 1;
+    x += segmentStep(sinFixed(heading));
+    z -= 256;
+    y -= slopeStep(s, pitch);
+}
+
+void storeTraced(int32_t s, int32_t heading, int32_t x, int32_t z, int32_t y)
+{
+    R::tracedSegment = s;
+    R::tracedHeading = heading;
+    R::tracedX = x;
+    R::tracedZ = z;
+    R::tracedY = y;
+}
+
 }
 
 void ForkProjection::traceTrackPath(int32_t x, int32_t z, int32_t y, int32_t heading, int32_t from, int32_t to, int32_t cameraPitch, bool left)
@@ -36,19 +65,7 @@ void ForkProjection::traceTrackPath(int32_t x, int32_t z, int32_t y, int32_t hea
                 tolv::log("Track walk from %d to %d did not arrive", from, to);
                 break;
             }
-            // The exact inverse of one forward step into s.
-            x += segmentStep(sinFixed(heading));
-            z -= 256;
-            y -= slopeStep(s, cameraPitch);
-            heading -= at(T::segmentCurve.get(), s);
-            const int32_t e = B::findForkEntryByBranch(s);
-            const int32_t j = e >= 0 ? -1 : B::findJoinEntryByTarget(s);
-            if (e >= 0)
-                s = at(T::trackForks.get(), e + (left ? 0 : 1));
-            else if (j >= 0)
-                s = at(T::trackJoins.get(), j + (left ? 0 : 1));
-            else
-                s = s - 1 < 0 ? n - 1 : s - 1;
+            stepBack(s, heading, x, z, y, cameraPitch, left);
         }
     } else {
         while (s < to) {
@@ -56,25 +73,23 @@ void ForkProjection::traceTrackPath(int32_t x, int32_t z, int32_t y, int32_t hea
                 tolv::log("Track walk from %d to %d did not arrive", from, to);
                 break;
             }
+            // The projection's step: out of s along its heading and slope, then into the next
+            // segment, whose curve turns the heading.
+            x -= segmentStep(sinFixed(heading));
+            z += 256;
+            y += slopeStep(s, cameraPitch);
             const int32_t e = B::findForkEntry(s);
             const int32_t j = e >= 0 ? -1 : B::findJoinEntry(s);
             if (e >= 0)
                 s = at(T::trackForks.get(), e + (left ? 2 : 3));
             else if (j >= 0)
-                s = at(T::trackJoins.get(), j + (left ? 2 : 3));
+                s = at(T::trackJoins.get(), j + 2); // both branches lead to the join segment
             else
                 s = s + 1 >= n ? 0 : s + 1;
             heading += at(T::segmentCurve.get(), s);
-            x -= segmentStep(sinFixed(heading));
-            z += 256;
-            y += slopeStep(s, cameraPitch);
         }
     }
-    R::tracedSegment = s;
-    R::tracedHeading = heading;
-    R::tracedX = x;
-    R::tracedZ = z;
-    R::tracedY = y;
+    storeTraced(s, heading, x, z, y);
 }
 
 void ForkProjection::startMainPassOnBranch(int32_t& segment, int32_t& heading, int32_t& x, int32_t& z, int32_t& y)
@@ -126,9 +141,13 @@ void ForkProjection::recordJoinAhead(int32_t row, int32_t lastSegment, int32_t s
     R::joinRow = row;
     const int32_t joinSegment = at(joins, j + 2);
     traceTrackPath(x, z, y, heading, segment, joinSegment, R::cameraPitch, R::tracedOnLeft);
-    const int32_t o = (R::tracedOnLeft ? at(joins, j + 1) : at(joins, j)) - row;
-    traceTrackPath(R::tracedX, R::tracedZ, R::tracedY, R::tracedHeading, joinSegment, o, R::cameraPitch, !R::tracedOnLeft);
-    R::tracedSegment = o;
+    // The second pass starts `row` segments before the other branch's last segment, walking
+    // back along that branch (through the fork when it is shorter), so that its row row + 15
+    // shows the other branch's last segment.
+    int32_t s = R::tracedSegment, h = R::tracedHeading, tx = R::tracedX, tz = R::tracedZ, ty = R::tracedY;
+    for (int32_t k = 0; k <= row; ++k)
+        stepBack(s, h, tx, tz, ty, R::cameraPitch, !R::tracedOnLeft);
+    storeTraced(s, h, tx, tz, ty);
 }
 
 void ForkProjection::repairJoin()

@@ -6,11 +6,16 @@
 // at the same place.
 //
 // Choices where the geometry is open:
-// - The backward walk is the exact inverse of the forward walk (the curve of the segment being
-//   left is taken off the heading, and the step uses the heading and slope of that segment), so
-//   walking forward from where a backward walk ended returns the start point.
+// - Both walks step exactly as the projection does (out of a segment along its own heading and
+//   slope, then the next segment's curve turns the heading), and the backward walk is the exact
+//   inverse of the forward one (the curve of the segment being left comes off the heading).
+//   Walking forward from where a backward walk ended returns the start point, and a traced
+//   point is the point the projection reaches at that segment.
 // - With the eye on the first segment of a branch, the other branch is started at the fork
 //   segment's own start point and takes its branch at the fork, as for a fork ahead.
+// - At a join ahead, the second pass starts as many segments before the other branch's last
+//   segment as the join's row, counted back along that branch (through the fork when the branch
+//   is shorter), not by segment numbers.
 // - The join repair walks the other branch's own segments back from its last one, each with its
 //   own half-width, slope and lift.
 //
