@@ -8,16 +8,17 @@ using render_test::TrackBuilder;
 
 class ForkProjectionTest : public RenderTest {
 protected:
-    static TrackBuilder forkTrack()
+    // Branches of `length` segments: left 41.., right 41 + length.., joined at 41 + 2 length.
+    static TrackBuilder forkTrack(int32_t length = 10)
     {
         TrackBuilder track(96);
-        track.forks = { 40, 40, 41, 51 };
-        track.joins = { 50, 60, 61, 0 };
+        track.forks = { 40, 40, 41, 41 + length };
+        track.joins = { 40 + length, 40 + 2 * length, 41 + 2 * length, 0 };
         for (int32_t s = 0; s < 96; ++s) {
             track.curve[s] = (s / 7) % 2 ? 12 : -8;
             track.slope[s] = -22 - 11 * (s % 3);
         }
-        for (int32_t s = 51; s <= 60; ++s)
+        for (int32_t s = 41 + length; s <= 40 + 2 * length; ++s)
             track.curve[s] = 30; // the right branch bends away
         return track;
     }
@@ -63,9 +64,10 @@ TEST_F(ForkProjectionTest, ForkAheadSecondPassSharesThePreForkRowsAndTakesTheRig
 
 TEST_F(ForkProjectionTest, EyeOnTheRightBranchMainPassShowsTheLeftBranch)
 {
-    forkTrack().install();
-    projectFrame(52, 44); // eye at (51, 0)
-    ASSERT_EQ(R::cameraSegment, 51);
+    // Branches of 20 segments: no join in sight. The eye on the right branch's first segment, 61.
+    forkTrack(20).install();
+    projectFrame(62, 44);
+    ASSERT_EQ(R::cameraSegment, 61);
     EXPECT_EQ(R::secondPassPending, 1);
     EXPECT_EQ(int(R::tracedOnLeft), 0);
     // The main pass starts at the fork, one segment behind the eye, and takes the left branch;
@@ -73,7 +75,7 @@ TEST_F(ForkProjectionTest, EyeOnTheRightBranchMainPassShowsTheLeftBranch)
     EXPECT_EQ(segments(0)[0], 40);
     EXPECT_EQ(segments(0)[1], 41);
     EXPECT_EQ(segments(15)[0], 40);
-    EXPECT_EQ(segments(15)[1], 51);
+    EXPECT_EQ(segments(15)[1], 61);
     // Both branches start where the eye is.
     EXPECT_EQ(R::rowZ->get(1), 0);
     EXPECT_EQ(R::rowZ->get(16), 0);
