@@ -38,6 +38,7 @@
 #include "game/sprites/SpriteStatics.h"
 #include "game/race/RaceProgress.h"
 #include "game/race/RaceSimulation.h"
+#include "game/render/RenderShare.h"
 
 #include "platform/lcdui/Canvas.h"
 #include "platform/lcdui/Display.h"
@@ -69,6 +70,8 @@ class cGame final : public javax_microedition_lcdui_Canvas,
                     public BorrowedStatics,
                     public RaceSimulation,
                     public RaceProgress {
+                    public BorrowedStatics,
+                    public RenderShare {
 public:
     static constexpr int32_t kClassId = 121;
     static constexpr int32_t kFrameMs = 50;

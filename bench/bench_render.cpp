@@ -1,0 +1,294 @@
+// The race renderer on a fixture track at 640 x 480: the whole track paint of a frame (camera,
+// projection passes, textured rows, blocks, a ramp, six riders, speed lines; the sky and terrain
+// painters are not part of it) for a straight stretch and with a fork in sight, against one
+// full-frame fillRect and the 50 ms device frame; and its hot parts alone (the textured rows,
+// a 255 x 255 span quad, the texture pre-scaling).
+
+#include "game/core/CoreMaths.h"
+#include "game/core/FrameDriver.h"
+#include "game/data/TrackTables.h"
+#include "game/render/RaceSceneHooks.h"
+#include "game/render/RenderShare.h"
+#include "game/sprites/ASprite.h"
+#include "game/sprites/CachedFrames.h"
+#include "platform/lcdui/Graphics.h"
+#include "platform/lcdui/Image.h"
+#include "runtime/Arrays.h"
+#include "runtime/Log.h"
+#include "runtime/Runtime.h"
+#include "tools/MathTables.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+using R = RenderStatics;
+using B = RenderBorrowedStatics;
+using T = TrackTables;
+
+IntArray* ints(const std::vector<int32_t>& v)
+{
+    IntArray* a = IntArray::create(static_cast<int32_t>(v.size()));
+    for (size_t i = 0; i < v.size(); ++i)
+        a->set(static_cast<int32_t>(i), v[i]);
+    return a;
+}
+
+ShortArray* shorts(const std::vector<int32_t>& v)
+{
+    ShortArray* a = ShortArray::create(static_cast<int32_t>(v.size()));
+    for (size_t i = 0; i < v.size(); ++i)
+        a->set(static_cast<int32_t>(i), static_cast<int16_t>(v[i]));
+    return a;
+}
+
+// Entities are int[] {active, kind, segment, sub, lateral, x, y, scale, colour}.
+enum { kActive, kKind, kSegment, kSub, kLateral, kX, kY, kScale, kColour, kFields };
+
+class RenderBench {
+public:
+    explicit RenderBench(bool fork)
+    {
+        // The benchmark installs no constant pool: the game's start-up tables log what they miss.
+        tolv::setLogSink([](const std::string&) {});
+        tolv::RuntimeConfig config;
+        config.objectsHeapSize = 8 << 20;
+        config.movableHeapSize = 32 << 20;
+        config.torture = false;
+        m_runtime = tolv::Runtime::create(config);
+        CoreMaths::cosTable = ints(tools::cosineTable(tools::kMinCosineEntries));
+        ASprite::useLargeDecodeBuffer();
+        allocateRows();
+        m_image = javax_microedition_lcdui_Image::createImage(640, 480);
+        FrameDriver::currentGraphics = m_image->getGraphics();
+        CachedFrames::textureTiles = ObjectArray::create(348);
+        CachedFrames::textureSizes = ObjectArray::create(348);
+        std::vector<int32_t> tile(64);
+        for (int32_t i = 0; i < 64; ++i)
+            tile[i] = static_cast<int32_t>((i / 2) % 2 ? 0xFFE8F0FFu : 0xFF7FA8E0u);
+        for (int32_t slot : { 27, 28 }) {
+            CachedFrames::textureTiles->set(slot, ints(tile));
+            ByteArray* size = ByteArray::create(4);
+            size->set(0, 8);
+            size->set(1, 8);
+            CachedFrames::textureSizes->set(slot, size);
+        }
+        buildTrack(fork);
+        buildTexture();
+        R::focalLength = 160;
+        R::cameraPitch = -50;
+        R::cameraDistance = 420;
+        R::horizonY = 300;
+        R::speedPullBack = 0;
+        B::rampColours = ints({ 0x4870B0 });
+        B::speedLineColours = ints({ 0xFFFFFF });
+        B::speedLines = ints({ 100, 10, 400, 20, 700, 0, 1300, 40, 1700, 30 });
+        T::blockTexture = shorts({ 1, 0 });
+        T::blockTopColour = ints({ 0, 0x9098A8 });
+        T::blockWallColour = ints({ 0x604020, 0x505868 });
+        T::fogStart = T::kNoFog;
+        buildRiders(fork ? 36 : 10);
+        wireHooks();
+    }
+    ~RenderBench()
+    {
+        RaceSceneHooks::get() = RaceSceneHooks {};
+        if (m_runtime)
+            m_runtime->close();
+        tolv::setLogSink(nullptr);
+    }
+
+    javax_microedition_lcdui_Graphics* graphics() { return FrameDriver::currentGraphics; }
+
+private:
+    static void allocateRows()
+    {
+        for (auto* t : { &R::rowSegment, &R::rowStepX, &R::rowStepZ, &R::rowStepY, &R::rowHeading, &R::rowClipLimit, &R::rowDrop, &R::rowDropScreen,
+                         &R::rowDropScreenNext, &R::rowLeftSide, &R::rowRightSide })
+            *t = IntArray::create(30);
+        for (auto* t : { &R::rowX, &R::rowZ, &R::rowY, &R::rowScale, &R::rowClipLeft, &R::rowClipWidth, &R::rowScreenX, &R::rowScreenY,
+                         &R::rowScreenWidth })
+            *t = IntArray::create(31);
+        R::rowQuarterScale = IntArray::create(124);
+        R::rowEntityCount = ShortArray::create(30);
+        ObjectArray* lists = ObjectArray::create(30);
+        for (int32_t r = 0; r < 30; ++r)
+            lists->set(r, ObjectArray::create(10));
+        R::rowEntities = lists;
+    }
+
+    static void buildTrack(bool fork)
+    {
+        const int32_t n = 96;
+        std::vector<int32_t> curve(n), slope(n), half(n, 800), flags(n, 0), first, type, value, left, right, pa, pb, word;
+        for (int32_t s = 0; s < n; ++s) {
+            slope[s] = -40 - 10 * ((s / 5) % 3);
+            curve[s] = fork && s > 40 && s <= 60 ? -26 : (fork && s > 60 && s <= 80 ? 26 : 0);
+        }
+        for (int32_t s = 0; s < n; ++s) {
+            first.push_back(static_cast<int32_t>(type.size()));
+            auto add = [&](int32_t t, int32_t v, int32_t l, int32_t r, int32_t a, int32_t b) {
+                type.push_back(t), value.push_back(v), left.push_back(l), right.push_back(r), pa.push_back(a), pb.push_back(b), word.push_back(0);
+            };
+            if (s % 8 == 4)
+                add(0xB000, 0x0010, -500, -250, 0, 0);
+            if (s % 8 == 7)
+                add(0xB001, 0x0008, 200, 520, 0, 0);
+            if (s % 12 == 9)
+                add(0xA000, 0, -200, 200, 10, 30);
+        }
+        first.push_back(static_cast<int32_t>(type.size()));
+        T::trackSegmentCount = n;
+        T::segmentCurve = ints(curve);
+        T::segmentSlope = ints(slope);
+        T::segmentHalfWidth = shorts(half);
+        T::segmentFlags = ints(flags);
+        T::segmentFirstElement = shorts(first);
+        T::elementType = shorts(type);
+        T::elementValue = shorts(value);
+        T::elementLeft = shorts(left);
+        T::elementRight = shorts(right);
+        T::elementParamA = shorts(pa);
+        T::elementParamB = shorts(pb);
+        T::elementWord = ints(word);
+        T::trackForks = fork ? ints({ 40, 40, 41, 61 }) : nullptr;
+        T::trackJoins = fork ? ints({ 60, 80, 81, 0 }) : nullptr;
+        ObjectArray* profiles = ObjectArray::create(1);
+        profiles->set(0, ints({ 0, 0 }));
+        T::surfaceOffsets = profiles;
+    }
+
+    static void buildTexture()
+    {
+        ObjectArray* pair = ObjectArray::create(2);
+        for (int32_t t = 0; t < 2; ++t) {
+            std::vector<int32_t> px;
+            for (int32_t i = 0; i < 87 * 22; ++i)
+                px.push_back(static_cast<int32_t>(0xFFE0E8F0u - uint32_t(((i * 7 + t) % 11) * 0x010101)));
+            pair->set(t, ints(px));
+        }
+        ObjectArray* sources = ObjectArray::create(1);
+        sources->set(0, pair);
+        R::trackTextureSources = sources;
+        R::trackTextureImage = javax_microedition_lcdui_Image::createImage(1004, 252);
+        R::trackTextureWidths = IntArray::create(252);
+        T::trackSceneParams = ints({ 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0, 0 });
+        T::trackBandCount = 1;
+        TrackTexture::prerenderTrackTexture(0);
+        TrackTexture::prerenderTrackTexture(1);
+    }
+
+    static IntArray* rider(int32_t kind, int32_t segment, int32_t sub, int32_t lateral, int32_t colour)
+    {
+        return ints({ 1, kind, segment, sub, lateral, 0, 0, 0, colour });
+    }
+
+    static void buildRiders(int32_t segment)
+    {
+        B::player = rider(0, segment, 144, -60, 0xD02020);
+        ObjectArray* opponents = ObjectArray::create(5);
+        const int32_t place[5][3] = { { 1, 200, -300 }, { 2, 60, 250 }, { 3, 180, -100 }, { 5, 30, 380 }, { 8, 100, -420 } };
+        for (int32_t i = 0; i < 5; ++i)
+            opponents->set(i, rider(1, segment + place[i][0], place[i][1], place[i][2], 0x2050D0 + 0x203000 * i));
+        B::opponents = opponents;
+        B::opponentCount = 5;
+        B::opponentsEnabled = 1;
+    }
+
+    static void wireHooks()
+    {
+        RaceSceneHooks& hooks = RaceSceneHooks::get();
+        hooks.readEntity = [](Object* o, RaceEntityView& v) {
+            auto* e = static_cast<IntArray*>(o);
+            if (!e)
+                return false;
+            v.active = e->get(kActive) != 0;
+            v.kind = e->get(kKind);
+            v.segment = v.prevSegment = e->get(kSegment);
+            v.subPosition = e->get(kSub);
+            v.lateral = e->get(kLateral);
+            v.aiActionLocked = true;
+            v.speed = e->get(kKind) == 0 ? (130 * 10 << 12) / 36 : 0;
+            return true;
+        };
+        hooks.projectToScreen = [](Object* o, int32_t row) {
+            auto* e = static_cast<IntArray*>(o);
+            const int32_t z = R::rowZ->get(row) + e->get(kSub);
+            if (R::rowScale->get(row) == 0 || z < 40)
+                return false;
+            const int32_t s = (R::focalLength << 12) / z;
+            e->set(kX, 320 + (((R::rowX->get(row) + e->get(kLateral)) * s) >> 12));
+            e->set(kY, R::horizonY - ((R::rowY->get(row) * s) >> 12));
+            e->set(kScale, s);
+            return true;
+        };
+        hooks.paintEntity = [](Object* o) {
+            auto* e = static_cast<IntArray*>(o);
+            javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
+            const int32_t s = e->get(kScale);
+            g->setColor(e->get(kColour));
+            g->fillRect(e->get(kX) - ((30 * s) >> 12), e->get(kY) - ((150 * s) >> 12), std::max(2, (60 * s) >> 12), std::max(3, (150 * s) >> 12));
+        };
+        // The sky and terrain painters are not part of the measured track paint.
+        hooks.paintSkyBand = [] {};
+        hooks.drawTerrain = [](bool) {};
+        hooks.paintHud = [] {};
+    }
+
+    tolv::Runtime* m_runtime = nullptr;
+    javax_microedition_lcdui_Image* m_image = nullptr;
+};
+
+void BM_RaceTrackPaint(benchmark::State& state)
+{
+    RenderBench bench(state.range(0) != 0);
+    for (auto _ : state)
+        RaceScene::paintRaceScene();
+    state.SetLabel(state.range(0) ? "fork in sight" : "straight, 6 riders");
+}
+BENCHMARK(BM_RaceTrackPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_FullFrameFill(benchmark::State& state)
+{
+    RenderBench bench(false);
+    javax_microedition_lcdui_Graphics* g = bench.graphics();
+    g->setColor(0x8090A0);
+    for (auto _ : state)
+        g->fillRect(0, 0, 640, 480);
+}
+BENCHMARK(BM_FullFrameFill)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintTrackRows(benchmark::State& state)
+{
+    RenderBench bench(true);
+    RaceScene::paintRaceScene();
+    for (auto _ : state) {
+        TrackTexture::paintTrackRows(true);
+        TrackTexture::paintTrackRows(false);
+    }
+}
+BENCHMARK(BM_PaintTrackRows)->Unit(benchmark::kMicrosecond);
+
+void BM_RasterizeQuad255(benchmark::State& state)
+{
+    RenderBench bench(false);
+    for (auto _ : state)
+        Rasterisers::rasterizeQuad(27, 100, 100, 355, 100, 355, 355, 100, 355, 0);
+}
+BENCHMARK(BM_RasterizeQuad255)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildScaledStrips(benchmark::State& state)
+{
+    RenderBench bench(false);
+    for (auto _ : state) {
+        TrackTexture::prerenderTrackTexture(0);
+        TrackTexture::prerenderTrackTexture(1);
+    }
+}
+BENCHMARK(BM_BuildScaledStrips)->Unit(benchmark::kMillisecond);
+
+}
+
+BENCHMARK_MAIN();

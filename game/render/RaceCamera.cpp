@@ -1,0 +1,213 @@
+#include "game/render/RaceCamera.h"
+
+#include "game/core/StateMachine.h"
+#include "game/data/TrackTables.h"
+#include "game/render/RaceSceneHooks.h"
+#include "game/render/RenderBorrowedStatics.h"
+#include "game/render/RenderDraw.h"
+#include "game/render/RenderMath.h"
+#include "game/render/RenderStatics.h"
+#include "platform/lcdui/Graphics.h"
+#include "runtime/Log.h"
+
+using render::jdiv;
+using render::jrem;
+using render::jshl;
+
+using render::at;
+using render::sinFixed;
+using R = RenderStatics;
+using B = RenderBorrowedStatics;
+using T = TrackTables;
+
+namespace {
+
+int32_t wrapSegment(int32_t s)
+{
+    const int32_t n = T::trackSegmentCount;
+    if (n < 1)
+        return 0;
+    if (s >= n)
+        return 0;
+    if (s < 0)
+        return s + n;
+    return s;
+}
+
+}
+
+int32_t RaceCamera::nextSegmentForRider(int32_t s, int32_t forkBranch)
+{
+    const int32_t e = B::findForkEntry(s);
+    if (e >= 0)
+        return wrapSegment(at(T::trackForks.get(), e + (forkBranch == 1 ? 3 : 2)));
+    const int32_t j = B::findJoinEntry(s);
+    if (j >= 0)
+        return wrapSegment(at(T::trackJoins.get(), j + 2));
+    return wrapSegment(s + 1);
+}
+
+int32_t RaceCamera::previousSegmentForEye(int32_t s)
+{
+    const int32_t e = B::findForkEntryByBranch(s);
+    if (e >= 0)
+        return wrapSegment(at(T::trackForks.get(), e));
+    return wrapSegment(s - 1);
+}
+
+void RaceCamera::updateCamera()
+{
+    const int32_t state = StateMachine::gameState;
+    if (state >= 52 && state <= 59)
+        return;
+    RaceSceneHooks& hooks = RaceSceneHooks::get();
+    RaceEntityView p;
+    if (!hooks.readEntity) {
+        RaceSceneHooks::reportMissing("readEntity");
+        return;
+    }
+    if (!hooks.readEntity(B::player, p))
+        return;
+    const int32_t n = T::trackSegmentCount;
+    if (n < 1)
+        return;
+    IntArray* curve = T::segmentCurve;
+
+    R::cameraSegment = p.segment;
+    R::cameraSubPosition = p.subPosition - R::kScaleNumerator;
+    if (p.segment != p.prevSegment)
+        R::curveLeanTarget = 3 * at(curve, jrem(R::cameraSegment + R::curveLookAhead, n));
+    while (R::cameraSubPosition < 0) {
+        R::cameraSubPosition += 256;
+        R::cameraSegment = previousSegmentForEye(R::cameraSegment);
+    }
+
+    // A temporary pull-back along the track, which grows while its speed is positive.
+    if (R::pullBackActive) {
+        R::cameraSubPosition -= R::pullBackDistance;
+        const int32_t oldSpeed = R::pullBackSpeed;
+        const int32_t ticks = B::frameTicks;
+        R::pullBackSpeed += ((jshl(R::pullBackAccel, 12) * ticks) >> 12) >> 12;
+        R::pullBackDistance += ((jshl(oldSpeed, 12) * ticks) >> 12) >> 12;
+        if (R::cameraSubPosition < 0) {
+            R::cameraSubPosition += 256;
+            R::cameraSegment = R::cameraSegment - 1 < 0 ? n - 1 : R::cameraSegment - 1;
+        }
+        if (R::pullBackDistance < 1)
+            R::pullBackActive = 0;
+    } else {
+        R::pullBackSpeed = R::pullBackStartSpeed;
+    }
+    if (R::speedPullBack) {
+        int32_t ratio = 0;
+        if (hooks.modeSpeedRatio)
+            ratio = hooks.modeSpeedRatio(p.speed);
+        else
+            RaceSceneHooks::reportMissing("modeSpeedRatio");
+        R::cameraSubPosition -= ratio;
+        if (R::cameraSubPosition < 0) {
+            R::cameraSubPosition += 256;
+            R::cameraSegment = R::cameraSegment - 1 < 0 ? n - 1 : R::cameraSegment - 1;
+        }
+    }
+
+    R::cameraX = p.lateral - p.bankDegrees;
+    R::cameraHeading = -((at(curve, R::cameraSegment) * R::cameraSubPosition) >> 8);
+
+    // The view follows the rider's bank angle through a delay line.
+    if (IntArray* history = R::steerHistory) {
+        const int32_t delay = R::steerDelay;
+        for (int32_t i = 0; i < delay; ++i)
+            history->set(i, history->get(i + 1));
+        history->set(delay, p.bankAngleUnits);
+        R::cameraHeading += history->get(0);
+    }
+
+    // Lean into the curve ahead.
+    int32_t k = B::frameTicks * 3 / 2;
+    k = render::clampInt(k, 0, 4096);
+    R::curveLean += ((R::curveLeanTarget - R::curveLean) * k) >> 12;
+    if (R::curveLeanTarget == 0 && R::curveLean < 10 && R::curveLean > -10)
+        R::curveLean = 0;
+    R::cameraHeading -= R::curveLean;
+
+    // Lateral drift between the eye and the rider: walk the segments in between. A walk that
+    // does not reach the rider's segment within one lap (inconsistent fork or join tables)
+    // stops there.
+    int32_t h = R::cameraHeading;
+    int32_t s = R::cameraSegment;
+    int32_t steps = 0;
+    while (s != p.segment) {
+        if (++steps > n) {
+            tolv::log("Camera walk did not reach the rider's segment");
+            break;
+        }
+        R::cameraX += (jshl(-sinFixed(h), 8) + 2048) >> 12;
+        s = nextSegmentForRider(s, p.forkBranch);
+        h += at(curve, s);
+    }
+    R::cameraX += static_cast<int32_t>((-static_cast<int64_t>(sinFixed(h)) * p.subPosition + 2048) >> 12);
+    R::cameraX += R::cameraLateralShift;
+
+    // A drop tag on the eye's new segment lowers everything after it.
+    if (R::cameraSegment != R::previousCameraSegment) {
+        const int32_t tag = B::findSegmentTag(R::cameraSegment);
+        if (tag < 0) {
+            if (hooks.dropPlayer)
+                hooks.dropPlayer(B::player, tag);
+            else
+                RaceSceneHooks::reportMissing("dropPlayer");
+            R::cameraLift -= tag;
+        }
+    }
+}
+
+void RaceCamera::setCameraTranslation(int32_t x, int32_t y)
+{
+    RenderDraw::translate(render::graphics(), x - R::cameraOffsetX, y - R::cameraOffsetY);
+    R::cameraOffsetX = x;
+    R::cameraOffsetY = y;
+}
+
+void RaceCamera::setClipInCamera(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    RenderDraw::setClip(render::graphics(), x - R::cameraOffsetX, y - R::cameraOffsetY, w, h);
+}
+
+void RaceCamera::clipRectUnshaken(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    RenderDraw::clipRect(render::graphics(), x - R::cameraOffsetX, y - R::cameraOffsetY, w, h);
+}
+
+int32_t RaceCamera::mixColour(int32_t rgb0, int32_t rgb1, int32_t a)
+{
+    if (a < 1)
+        return rgb1;
+    if (a >= 256)
+        return rgb0;
+    int32_t out = 0;
+    for (int32_t shift = 0; shift <= 16; shift += 8) {
+        const int32_t c0 = (rgb0 >> shift) & 0xFF;
+        const int32_t c1 = (rgb1 >> shift) & 0xFF;
+        out |= (((c1 * (256 - a) + c0 * a) >> 8) & 0xFF) << shift;
+    }
+    return static_cast<int32_t>(0xFF000000u | static_cast<uint32_t>(out));
+}
+
+int32_t RaceCamera::brightenColour(int32_t rgb, int32_t d)
+{
+    const int32_t r = render::clampInt(((rgb >> 16) & 0xFF) + d, 0, 255);
+    const int32_t g = render::clampInt(((rgb >> 8) & 0xFF) + d, 0, 255);
+    const int32_t b = render::clampInt((rgb & 0xFF) + d, 0, 255);
+    return static_cast<int32_t>(0xFF000000u | static_cast<uint32_t>(r << 16 | g << 8 | b));
+}
+
+void RaceCamera::paintCachedFrameAt(int32_t slot, int32_t scale, int32_t x, int32_t y, int32_t flags)
+{
+    RenderDraw::drawScaledFrame(render::graphics(), slot, scale, scale, x, y, flags);
+}
+
+void RaceCamera::drawGridFrame(int32_t rider, int32_t column, int32_t scale, int32_t x, int32_t y, int32_t flags)
+{
+    RenderDraw::drawScaledFrame(render::graphics(), jrem(rider, 3) * 3 + column, scale, scale, x, y, flags);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Statics and small track queries that other game subsystems own but the race renderer reads.
+// Each line names its owner; the copies go when the owners' shares of cGame are merged, so that
+// cGame::name then means the owner's static. Entity references are held as Object* here (the
+// owner's type is cEntity*).
+
+#include "runtime/Arrays.h"
+#include "runtime/Statics.h"
+
+#include <cstdint>
+
+class Object;
+
+struct RenderBorrowedStatics {
+    // Game core: 12-bit fixed-point frame time, (ms << 12) / 1000.
+    static inline tolv::Static<int32_t> frameTicks;
+    // Race entities (cEntity*, Object[] of cEntity): the player, the opponents, the track objects.
+    static inline tolv::Static<Object*> player;
+    static inline tolv::Static<ObjectArray*> opponents;
+    static inline tolv::Static<int32_t> opponentCount;
+    static inline tolv::Static<ObjectArray*> trackObjects;
+    // Race switches (int8_t): objects hidden, opponents racing, attract mode, rail balance.
+    static inline tolv::Static<int8_t> hideTrackObjects;
+    static inline tolv::Static<int8_t> opponentsEnabled;
+    static inline tolv::Static<int8_t> menuAttract;
+    static inline tolv::Static<int8_t> balanceActive;
+    // Scene selection: the lighting variant 0..3 (also read as lightingVariant).
+    static inline tolv::Static<int32_t> trackVariant;
+    // Level data: ramp wall colours and speed-line colours by variant (int[]).
+    static inline tolv::Static<IntArray*> rampColours;
+    static inline tolv::Static<IntArray*> speedLineColours;
+    // Particles: the five speed lines {angle, offset} (int[10]); the per-gear lift of the view.
+    static inline tolv::Static<IntArray*> speedLines;
+    static inline tolv::Static<int32_t> gearEffect;
+    // Race track model: the fork entry found last by findForkEntry.
+    static inline tolv::Static<int32_t> lastForkEntry;
+
+    // Race track model queries over the fork, join and tag tables: the index of the entry's
+    // field 0, or -1 (also when the table is absent).
+    static int32_t findForkEntry(int32_t segment);
+    static int32_t findForkEntryByBranch(int32_t segment);
+    static int32_t findJoinEntry(int32_t segment);
+    static int32_t findJoinEntryByTarget(int32_t segment);
+    // The value of the first {segment, value} tag pair of the segment, 0 when there is none.
+    static int32_t findSegmentTag(int32_t segment);
+};

@@ -1,0 +1,41 @@
+#pragma once
+// Small helpers the race renderer's files share: the fixed-point sine, table reads that fall back
+// to 0 outside a table, and the Graphics the renderer draws on.
+
+#include "game/core/CoreMaths.h"
+#include "game/core/FrameDriver.h"
+#include "runtime/Arrays.h"
+#include "runtime/JavaMath.h"
+
+#include <cstdint>
+
+namespace render {
+
+using tolv::jdiv;
+using tolv::jrem;
+using tolv::jshl;
+
+// sin(a) as the game takes it: cos(512 - a) from the quarter-wave table, 4096 = 1.
+inline int32_t sinFixed(int32_t angle) { return CoreMaths::cosFixed(512 - angle); }
+
+// One segment of depth (256) times a fixed-point direction.
+inline int32_t segmentStep(int32_t v) { return v >> 4; }
+
+// (v + 2048) >> 12 in 64 bits.
+inline int64_t rounded(int64_t v) { return (v + 2048) >> 12; }
+
+inline int32_t clampInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline int64_t clampLong(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Element i of a table, 0 when the table is missing or shorter: tables read from track data that
+// may be absent.
+template<typename Array>
+inline int32_t at(Array* table, int32_t i)
+{
+    return table && static_cast<uint32_t>(i) < static_cast<uint32_t>(table->count()) ? static_cast<int32_t>(table->elements()[i]) : 0;
+}
+
+// The back buffer's Graphics, which every race painter draws on.
+inline javax_microedition_lcdui_Graphics* graphics() { return FrameDriver::currentGraphics; }
+
+}

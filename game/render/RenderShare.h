@@ -1,0 +1,27 @@
+#pragma once
+// The race renderer's share of cGame: its statics and its operations. cGame inherits RenderShare,
+// so game code writes cGame::updateCamera, cGame::rowScale, cGame::paintRaceScene and so on.
+
+#include "game/render/ForkProjection.h"
+#include "game/render/RaceCamera.h"
+#include "game/render/RaceScene.h"
+#include "game/render/Rasterisers.h"
+#include "game/render/RenderBorrowedStatics.h"
+#include "game/render/RenderStatics.h"
+#include "game/render/RowPainter.h"
+#include "game/render/SegmentProjection.h"
+#include "game/render/SlopeStrips.h"
+#include "game/render/TrackModels.h"
+#include "game/render/TrackTexture.h"
+
+struct RenderShare : RenderStatics,
+                     RenderBorrowedStatics,
+                     RaceCamera,
+                     Rasterisers,
+                     SegmentProjection,
+                     ForkProjection,
+                     TrackTexture,
+                     SlopeStrips,
+                     TrackModels,
+                     RowPainter,
+                     RaceScene { };

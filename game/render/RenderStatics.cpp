@@ -1,0 +1,25 @@
+#include "game/render/RenderStatics.h"
+
+#include "runtime/StaticClass.h"
+
+namespace {
+
+const tolv::StaticInitializerRegistrar s_renderInitializer(3, 40, &RenderStatics::initRenderStatics);
+
+}
+
+void RenderStatics::initRenderStatics()
+{
+    curveLookAhead = 5;
+    steerDelay = 0;
+    steerHistory = IntArray::create(1);
+    pullBackStartSpeed = 150;
+    pullBackAccel = -90;
+    speedPullBack = 1;
+    terrainEnabled = 1;
+    joinRow = -1;
+    triangleVertices = IntArray::create(10);
+    splitTriangle = IntArray::create(10);
+    triangleColour = IntArray::create(10);
+    previousTriangle = IntArray::create(10);
+}

@@ -1,0 +1,158 @@
+#pragma once
+// The share of cGame's statics that the race renderer owns: the race camera, the scratch records
+// of the triangle path, the visible-row tables and the second-pass state, the pre-scaled track
+// texture, and the row clips. cGame inherits RenderStatics, so game code writes
+// cGame::cameraSegment, cGame::rowScale and so on.
+//
+// Units: a track segment is 256 deep; a position along the track is a segment and a sub-position
+// 0..255. Angles use 2048 units per turn. Camera space has x to the right, y up and z the depth
+// in front of the eye; the near plane is z = 40. The screen is 640 x 480 with the projection
+// centre at x = 320 and the horizon at horizonY.
+
+#include "platform/lcdui/Image.h"
+#include "runtime/Arrays.h"
+#include "runtime/Statics.h"
+
+#include <cstdint>
+
+struct RenderStatics {
+    // Rows of one projection pass; the second pass uses rows 15..28, row 14 (29) holds the far
+    // end of a pass's last segment.
+    static constexpr int32_t kVisibleRows = 14;
+    static constexpr int32_t kSecondPassFirstRow = kVisibleRows + 1;
+    static constexpr int32_t kRowListLength = 10;
+    // The eye's distance behind the player, in 1/256 segment.
+    static constexpr int32_t kScaleNumerator = 300;
+    // The far limit of the triangle path: 14 rows of 256.
+    static constexpr int32_t kRowSpan = kVisibleRows << 8;
+    static constexpr int32_t kNearPlane = 40;
+    static constexpr int32_t kScreenWidth = 640;
+    static constexpr int32_t kScreenHeight = 480;
+    static constexpr int32_t kCentreX = 320;
+    // Track widths on the screen, and the pre-scaled texture's width classes 4 + 16k.
+    static constexpr int32_t kMinRowWidth = 4;
+    static constexpr int32_t kMaxRowWidth = 2004;
+    static constexpr int32_t kWidthClasses = 126;
+    static constexpr int32_t kTrackTextureWidth = 1004;
+    static constexpr int32_t kTrackTextureHeight = 252;
+    static constexpr int32_t kTextureSourceWidth = 87;
+    static constexpr int32_t kTextureSourceRows = 22;
+    // Tiles of element tops and models start here in the cached-frame tables.
+    static constexpr int32_t kModelTileBase = 27;
+    static constexpr int32_t kObjectTileBase = 175;
+
+    // ---- Race camera --------------------------------------------------------------------------
+    static inline tolv::Static<int32_t> cameraSegment;
+    static inline tolv::Static<int32_t> cameraSubPosition;
+    // Heading of the view relative to the track direction at the start of the eye's segment.
+    static inline tolv::Static<int32_t> cameraHeading;
+    // The eye's lateral position relative to the centre line at the start of its segment.
+    static inline tolv::Static<int32_t> cameraX;
+    static inline tolv::Static<int32_t> cameraPitch;
+    // Height of the eye above the rider's point on the track.
+    static inline tolv::Static<int32_t> cameraDistance;
+    // Smoothed extra eye height following the rider's jumps.
+    static inline tolv::Static<int32_t> cameraLift;
+    static inline tolv::Static<int32_t> cameraLateralShift;
+    static inline tolv::Static<int32_t> focalLength;
+    static inline tolv::Static<int32_t> horizonY;
+    static inline tolv::Static<int32_t> cameraTilt;
+    static inline tolv::Static<int32_t> previousCameraSegment;
+    static inline tolv::Static<int32_t> curveLookAhead;
+    static inline tolv::Static<int32_t> curveLeanTarget;
+    static inline tolv::Static<int32_t> curveLean;
+    // Delay line of the rider's bank angle (steerDelay + 1 entries used).
+    static inline tolv::Static<IntArray*> steerHistory;
+    static inline tolv::Static<int32_t> steerDelay;
+    static inline tolv::Static<int8_t> pullBackActive;
+    static inline tolv::Static<int32_t> pullBackDistance;
+    static inline tolv::Static<int32_t> pullBackSpeed;
+    static inline tolv::Static<int32_t> pullBackStartSpeed;
+    static inline tolv::Static<int32_t> pullBackAccel;
+    static inline tolv::Static<int8_t> speedPullBack;
+    // The translation currently applied to the back buffer's Graphics.
+    static inline tolv::Static<int32_t> cameraOffsetX;
+    static inline tolv::Static<int32_t> cameraOffsetY;
+    static inline tolv::Static<int32_t> letterboxTop;
+
+    // ---- Triangle path ------------------------------------------------------------------------
+    // int[10] records {x0, z0, y0, x1, z1, y1, x2, z2, y2, spare}; triangleColour[9] is the
+    // fill colour.
+    static inline tolv::Static<IntArray*> triangleVertices;
+    static inline tolv::Static<IntArray*> splitTriangle;
+    static inline tolv::Static<IntArray*> triangleColour;
+    static inline tolv::Static<IntArray*> previousTriangle;
+    // Screen x of vertices 0..2, then screen y of vertices 0..2, of the last projected triangle.
+    static inline tolv::Static<int32_t> projectedVertices[6];
+    static inline tolv::Static<int8_t> debugOutlines;
+    // Whether projectedVertices and previousTriangle may be reused: cleared at the start of
+    // every scene, so a triangle is never projected with a previous frame's horizon.
+    static inline tolv::Static<int8_t> projectionCacheValid;
+
+    // ---- Visible rows -------------------------------------------------------------------------
+    // int[2R + 2]
+    static inline tolv::Static<IntArray*> rowSegment;
+    static inline tolv::Static<IntArray*> rowStepX;
+    static inline tolv::Static<IntArray*> rowStepZ;
+    static inline tolv::Static<IntArray*> rowStepY;
+    static inline tolv::Static<IntArray*> rowHeading;
+    static inline tolv::Static<IntArray*> rowClipLimit;
+    static inline tolv::Static<IntArray*> rowDrop;
+    static inline tolv::Static<IntArray*> rowDropScreen;
+    static inline tolv::Static<IntArray*> rowDropScreenNext;
+    static inline tolv::Static<IntArray*> rowLeftSide;
+    static inline tolv::Static<IntArray*> rowRightSide;
+    // int[2R + 3]
+    static inline tolv::Static<IntArray*> rowX;
+    static inline tolv::Static<IntArray*> rowZ;
+    static inline tolv::Static<IntArray*> rowY;
+    static inline tolv::Static<IntArray*> rowScale;
+    static inline tolv::Static<IntArray*> rowClipLeft;
+    static inline tolv::Static<IntArray*> rowClipWidth;
+    static inline tolv::Static<IntArray*> rowScreenX;
+    static inline tolv::Static<IntArray*> rowScreenY;
+    static inline tolv::Static<IntArray*> rowScreenWidth;
+    // int[8R + 12]: four scales per row at depths z + 64k.
+    static inline tolv::Static<IntArray*> rowQuarterScale;
+    // short[2R + 2] and Object[2R + 2] of entity[10]: the per-row draw lists.
+    static inline tolv::Static<ShortArray*> rowEntityCount;
+    static inline tolv::Static<ObjectArray*> rowEntities;
+
+    // Height gained since the eye entered a stretch whose left (right) side drops away.
+    static inline tolv::Static<int32_t> leftSideClimb;
+    static inline tolv::Static<int32_t> rightSideClimb;
+
+    // ---- Second pass (forks and joins) --------------------------------------------------------
+    static inline tolv::Static<int8_t> secondPassPending;
+    static inline tolv::Static<int8_t> tracedOnLeft;
+    // Main-pass row of the last branch segment before a join; -1 when no join is in sight.
+    static inline tolv::Static<int32_t> joinRow;
+    static inline tolv::Static<int32_t> tracedSegment;
+    static inline tolv::Static<int32_t> tracedHeading;
+    static inline tolv::Static<int32_t> tracedX;
+    static inline tolv::Static<int32_t> tracedZ;
+    static inline tolv::Static<int32_t> tracedY;
+
+    // ---- Track surface ------------------------------------------------------------------------
+    // Per texture index an Object[2] of int[1914] (22 rows of 87 ARGB pixels).
+    static inline tolv::Static<ObjectArray*> trackTextureSources;
+    // 1004 x 252: the half lines of both textures at every width class.
+    static inline tolv::Static<javax_microedition_lcdui_Image*> trackTextureImage;
+    // int[252]: 4 + 16k for the classes k = 0..125.
+    static inline tolv::Static<IntArray*> trackTextureWidths;
+    // The topmost screen line the track painted so far covers.
+    static inline tolv::Static<int32_t> trackTopY;
+
+    // ---- Track contents -----------------------------------------------------------------------
+    // Edge offsets of the zone model being drawn (0 outside a zone model).
+    static inline tolv::Static<int32_t> zoneEdgeNear;
+    static inline tolv::Static<int32_t> zoneEdgeFar;
+    // Lateral drift of the near rows, for the speed lines.
+    static inline tolv::Static<int32_t> trackDriftX;
+    // The terrain and the track rows are painted (always set).
+    static inline tolv::Static<int8_t> terrainEnabled;
+
+    // The renderer's part of the game's static initialiser: the camera constants and the
+    // scratch records of the triangle path.
+    static void initRenderStatics();
+};

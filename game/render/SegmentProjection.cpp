@@ -1,0 +1,281 @@
+#include "game/render/SegmentProjection.h"
+
+#include "game/core/StateMachine.h"
+#include "game/data/TrackTables.h"
+#include "game/render/ForkProjection.h"
+#include "game/render/RaceCamera.h"
+#include "game/render/RaceSceneHooks.h"
+#include "game/render/RenderBorrowedStatics.h"
+#include "game/render/RenderMath.h"
+#include "game/render/RenderStatics.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Log.h"
+
+using render::jdiv;
+using render::jrem;
+using render::jshl;
+
+using R = RenderStatics;
+using B = RenderBorrowedStatics;
+using T = TrackTables;
+using render::at;
+using render::segmentStep;
+using render::sinFixed;
+
+namespace {
+
+// Side profile of a segment's surface: element side (0 left, 1 right) of surfaceSideProfiles.
+int32_t sideProfile(int32_t segment, int32_t side)
+{
+    ObjectArray* profiles = T::surfaceOffsets;
+    if (!profiles)
+        return 0;
+    const int32_t surface = at(T::segmentFlags.get(), segment) & 0xFF;
+    if (surface >= profiles->count())
+        return 0;
+    return at(static_cast<IntArray*>(profiles->get(surface)), side);
+}
+
+int32_t wrap(int32_t s)
+{
+    const int32_t n = T::trackSegmentCount;
+    return s >= n ? 0 : s;
+}
+
+// The successor of s in a pass: at a fork the left branch in the main pass and the right one in
+// the second; at the last segment of a branch the join segment.
+int32_t successor(int32_t s, bool mainPass)
+{
+    const int32_t e = B::findForkEntry(s);
+    if (e >= 0)
+        return wrap(at(T::trackForks.get(), e + (mainPass ? 2 : 3)));
+    const int32_t j = B::findJoinEntry(s);
+    if (j >= 0)
+        return wrap(at(T::trackJoins.get(), j + 2));
+    return wrap(s + 1);
+}
+
+// The height of the track between the eye and the player, so that the eye height stays relative
+// to the player.
+int32_t heightToPlayer(int32_t startSegment, const RaceEntityView& p)
+{
+    const int32_t n = T::trackSegmentCount;
+    int32_t resetSegment = -1;
+    if (R::secondPassPending && R::tracedSegment != R::cameraSegment)
+        resetSegment = startSegment == R::cameraSegment ? int32_t(R::tracedSegment) : int32_t(R::cameraSegment);
+    int32_t h = 0;
+    int32_t s = R::cameraSegment;
+    int32_t pitchSegment = startSegment;
+    int32_t steps = 0;
+    while (s != p.segment) {
+        if (++steps > n) {
+            tolv::log("Height walk did not reach the rider's segment");
+            h = 0;
+            break;
+        }
+        h += segmentStep(sinFixed(SegmentProjection::segmentPitch(pitchSegment)));
+        s = RaceCamera::nextSegmentForRider(s, p.forkBranch);
+        pitchSegment = s;
+        if (s == resetSegment)
+            h = 0;
+    }
+    h += (sinFixed(SegmentProjection::segmentPitch(p.segment)) * p.subPosition + 2048) >> 12;
+    return h;
+}
+
+}
+
+int32_t SegmentProjection::segmentPitch(int32_t segment) { return at(T::segmentSlope.get(), segment) - R::cameraPitch; }
+
+int32_t SegmentProjection::segmentLift(int32_t segment)
+{
+    const int32_t n = T::trackSegmentCount;
+    ShortArray* starts = T::segmentFirstElement;
+    if (segment < 0 || segment >= n || !starts)
+        return 0;
+    const int32_t end = at(starts, segment + 1);
+    for (int32_t e = at(starts, segment); e < end; ++e) {
+        if (((at(T::elementType.get(), e) & 0xFFFF) >> 12) == 12)
+            return ((at(T::elementValue.get(), e) & 0xFFFF) >> 6) & 0x3FC;
+    }
+    return 0;
+}
+
+void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t heading, int32_t x, int32_t z, int32_t y)
+{
+    const int32_t n = T::trackSegmentCount;
+    if (n < 1 || !T::segmentCurve || !T::segmentHalfWidth || !R::rowSegment)
+        return;
+    const int32_t first = mainPass ? 0 : R::kSecondPassFirstRow;
+    if (mainPass) {
+        R::secondPassPending = 0;
+        if (B::findForkEntryByBranch(segment) >= 0)
+            ForkProjection::startMainPassOnBranch(segment, heading, x, z, y);
+    }
+    // The pass's start as given (before the height correction): the start a second pass repeats.
+    const int32_t argSegment = segment, argHeading = heading, argX = x, argZ = z, argY = y;
+
+    RaceEntityView p;
+    RaceSceneHooks& hooks = RaceSceneHooks::get();
+    if (!hooks.readEntity)
+        RaceSceneHooks::reportMissing("readEntity");
+    else
+        hooks.readEntity(B::player, p);
+    const int32_t h = heightToPlayer(segment, p);
+    const int32_t v = p.gapFall ? -R::cameraLift : p.surfaceHeight;
+    y -= h + v + R::cameraLift;
+
+    // Side drops at the start segment: the climb since the eye entered the drop stretch.
+    for (int32_t side = 0; side < 2; ++side) {
+        tolv::Static<int32_t>& climb = side == 0 ? R::leftSideClimb : R::rightSideClimb;
+        if (sideProfile(segment, side) < 0) {
+            if (segment != R::previousCameraSegment && StateMachine::gameState > 59) {
+                const int32_t before = segment - 1 < 0 ? n - 1 : segment - 1;
+                climb += segmentStep(sinFixed(at(T::segmentSlope.get(), before)));
+            }
+        } else {
+            climb = 0;
+        }
+    }
+
+    bool dropBaseSet[2] = { false, false };
+    int32_t dropBase[2] = { 0, 0 };
+    int32_t s = segment;
+    int32_t a = heading;
+    int32_t x1 = x, z1 = z, y1 = y;
+    for (int32_t r = first; r < first + R::kVisibleRows; ++r) {
+        const int32_t w = at(T::segmentHalfWidth.get(), s);
+        const int32_t lift = segmentLift(s);
+        for (int32_t side = 0; side < 2; ++side) {
+            const int32_t profile = sideProfile(s, side);
+            int32_t value = profile;
+            if (profile < 0) {
+                if (!dropBaseSet[side]) {
+                    dropBaseSet[side] = true;
+                    dropBase[side] = y;
+                }
+                int32_t climb = side == 0 ? R::leftSideClimb : R::rightSideClimb;
+                if (climb < 0)
+                    climb = 0;
+                value = dropBase[side] - climb + 10 * profile;
+            } else if (profile > 0) {
+                value = 25 * profile;
+            }
+            (side == 0 ? R::rowLeftSide : R::rowRightSide)->set(r, value);
+        }
+        R::rowEntityCount->set(r, 0);
+        R::rowHeading->set(r, a);
+
+        const int32_t dx = -sinFixed(a), dz = 4096, dy = sinFixed(segmentPitch(s));
+        R::rowSegment->set(r, s);
+        R::rowX->set(r, x);
+        R::rowZ->set(r, z);
+        R::rowY->set(r, y);
+        R::rowStepX->set(r, dx);
+        R::rowStepZ->set(r, dz);
+        R::rowStepY->set(r, dy);
+        x1 = x + segmentStep(dx);
+        z1 = z + 256;
+        y1 = y + segmentStep(dy);
+        projectSegmentEdge(s, r, 0, 0, lift, x - w, z, y, x1 - w, z1, y1);
+        if (tolv::exceptionPending())
+            return;
+
+        int32_t next;
+        if (B::findForkEntry(s) >= 0) {
+            if (mainPass)
+                ForkProjection::recordForkAhead(argSegment, argHeading, argX, argZ, argY);
+            next = successor(s, mainPass);
+        } else if (B::findJoinEntry(s) >= 0) {
+            if (mainPass && r + 1 < R::kVisibleRows)
+                ForkProjection::recordJoinAhead(r, s, argSegment, argHeading, argX, argZ, argY);
+            next = successor(s, mainPass);
+        } else {
+            next = wrap(s + 1);
+        }
+        s = next;
+        a += at(T::segmentCurve.get(), s);
+        x = x1;
+        z = z1;
+        y = y1;
+    }
+
+    // The far end of the pass's last segment.
+    const int32_t r = first + R::kVisibleRows;
+    const int32_t lastSegment = R::rowSegment->get(r - 1);
+    R::rowScreenWidth->set(r, 0);
+    R::rowScale->set(r, 0);
+    if (z1 > 39) {
+        const int32_t f = R::focalLength;
+        const int32_t scale = jdiv(jshl(f, 12), z1);
+        R::rowX->set(r, x1);
+        R::rowZ->set(r, z1);
+        R::rowY->set(r, y1);
+        int32_t sx = R::kCentreX + ((scale * (x1 - at(T::segmentHalfWidth.get(), lastSegment))) >> 12);
+        const int32_t wNext = at(T::segmentHalfWidth.get(), s);
+        int32_t width = (scale * wNext * 2) >> 12;
+        if (width < R::kMinRowWidth) {
+            sx += (width - R::kMinRowWidth) >> 1;
+            width = R::kMinRowWidth;
+        } else if (width > R::kMaxRowWidth) {
+            // Far ends this wide come only from unusual data; they are limited like near edges.
+            sx += jdiv((R::cameraX + wNext) * (width - R::kMaxRowWidth), 2 * wNext);
+            width = R::kMaxRowWidth;
+        }
+        R::rowScreenX->set(r, sx);
+        R::rowScreenWidth->set(r, width);
+        R::rowScreenY->set(r, (R::horizonY - ((scale * y1) >> 12) + 1) & ~1);
+        R::rowScale->set(r, scale);
+        R::rowDropScreenNext->set(r - 1, (R::rowDrop->get(r - 1) * scale) >> 12);
+        R::rowQuarterScale->set(4 * r, scale);
+    }
+}
+
+void SegmentProjection::projectSegmentEdge(int32_t segment, int32_t row, int32_t, int32_t, int32_t lift, int32_t x0, int32_t z0, int32_t y0,
+                                           int32_t x1, int32_t z1, int32_t y1)
+{
+    const int32_t w = at(T::segmentHalfWidth.get(), segment);
+    const bool firstRow = row == 0 || row == R::kSecondPassFirstRow;
+    R::rowScreenWidth->set(row, 0);
+    R::rowScale->set(row, 0);
+    if (z1 < R::kNearPlane) {
+        // Not visible. The running drop still carries on, so a later row never adds to a stale
+        // value left by an earlier frame.
+        R::rowDrop->set(row, firstRow ? 0 : R::rowDrop->get(row - 1) + B::findSegmentTag(segment));
+        R::rowDropScreen->set(row, 0);
+        return;
+    }
+    const int32_t z0Unclipped = z0;
+    if (z0 < R::kNearPlane) {
+        x0 += jdiv((x1 - x0) * (R::kNearPlane - z0), z1 - z0);
+        y0 += jdiv((y1 - y0) * (R::kNearPlane - z0), z1 - z0);
+        z0 = R::kNearPlane;
+    }
+    const int32_t f = R::focalLength;
+    const int32_t scale = jdiv(jshl(f, 12), z0);
+    int32_t width = (scale * 2 * w) >> 12;
+    int32_t sx = ((scale * x0) >> 12) + R::kCentreX;
+    if (width < R::kMinRowWidth) {
+        sx += (width - R::kMinRowWidth) >> 1;
+        width = R::kMinRowWidth;
+    } else if (width > R::kMaxRowWidth) {
+        // Keeps the point of the track under the eye in place.
+        sx += jdiv((R::cameraX + w) * (width - R::kMaxRowWidth), 2 * w);
+        width = R::kMaxRowWidth;
+    }
+    R::rowScreenX->set(row, sx);
+    R::rowScreenY->set(row, (R::horizonY - (((y0 + lift) * scale) >> 12) + 1) & ~1);
+    R::rowScreenWidth->set(row, width);
+    if (firstRow) {
+        R::rowDrop->set(row, 0);
+        R::rowDropScreen->set(row, 0);
+    } else {
+        R::rowDropScreenNext->set(row - 1, (R::rowDrop->get(row - 1) * scale) >> 12);
+        R::rowDrop->set(row, R::rowDrop->get(row - 1) + B::findSegmentTag(segment));
+        R::rowDropScreen->set(row, (R::rowDrop->get(row) * scale) >> 12);
+    }
+    R::rowScale->set(row, scale);
+    R::rowQuarterScale->set(4 * row, scale);
+    for (int32_t k = 1; k <= 3; ++k)
+        R::rowQuarterScale->set(4 * row + k, jdiv(jshl(f, 12), std::max(z0Unclipped + 64 * k, R::kNearPlane)));
+}

@@ -1,0 +1,190 @@
+// What stands on the track: blocks and ramps (visibility, wall order, flat and textured tops,
+// the brightened front face, the ramp's four bands), track models (record kinds, range, flip,
+// fog, animated records, missing tiles) and the per-row painter's clips.
+
+#include "tests/game/render/RecordingGraphics.h"
+#include "tests/game/render/RenderFixture.h"
+
+using R = RenderStatics;
+using B = RenderBorrowedStatics;
+using render_test::Element;
+using render_test::TrackBuilder;
+
+namespace {
+
+ShortArray* record(const std::vector<int32_t>& values) { return render_test::shorts(values); }
+
+// Model 0 made of the records given.
+void setModel(const std::vector<ShortArray*>& records)
+{
+    ObjectArray* list = ObjectArray::create(static_cast<int32_t>(records.size()));
+    for (size_t i = 0; i < records.size(); ++i)
+        list->set(static_cast<int32_t>(i), records[i]);
+    ObjectArray* templates = ObjectArray::create(1);
+    templates->set(0, list);
+    TrackTables::elementTemplates = templates;
+    TrackTables::elementTemplateSizes = render_test::shorts({ static_cast<int32_t>(records.size()) });
+}
+
+}
+
+class TrackContentsTest : public RenderTest {
+protected:
+    // A straight flat track, one element per test on segment 6 (row 2), the eye 300 above it;
+    // both passes projected from the same start so rows 15..28 exist too.
+    void projectWith(const std::vector<Element>& elements, int32_t playerLateral = 0)
+    {
+        TrackBuilder track(40);
+        track.elements[6] = elements;
+        track.install();
+        makePlayer(5, 144, playerLateral);
+        SegmentProjection::projectSegments(true, 4, 0, 0, -100, -300);
+        SegmentProjection::projectSegments(false, 4, 0, 0, -100, -300);
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        TrackTables::blockTexture = render_test::shorts({ 1, 0 });
+        TrackTables::blockTopColour = render_test::ints({ 0, 0x9098A8 });
+        TrackTables::blockWallColour = render_test::ints({ 0x604020, 0x505868 });
+        setTile(27, 2, 2, { -1, -1, -1, -1 });
+        setTile(28, 2, 2, { -1, -1, -1, -1 });
+    }
+};
+
+TEST_F(TrackContentsTest, FlatTopBlockWallsAndFrontFace)
+{
+    for (const int32_t lateral : { -600, 600 }) {
+        SCOPED_TRACE(lateral);
+        projectWith({ Element { 0xB001, 0x1000, -200, 200 } }, lateral); // a box 64 high
+        RecordingGraphics rec;
+        SlopeStrips::paintSlopeStrip(0, 2, -200, 200, -1, 1, false);
+        EXPECT_EQ(rec.count("drawRGB"), 0u) << "a flat top touches no texture";
+        const auto triangles = rec.of("fillTriangle");
+        ASSERT_EQ(triangles.size(), 6u); // two walls and the top, two triangles each
+        // With the player left of the block the right wall (x > 320) comes first.
+        EXPECT_EQ(triangles[0].args[0] > 320, lateral < -200);
+        // The front face last, 25 levels brighter than the walls.
+        ASSERT_FALSE(rec.calls.empty());
+        EXPECT_EQ(rec.calls.back().op, "fillRect");
+        EXPECT_EQ(rec.calls[rec.calls.size() - 2].args[0], 0x697181);
+        const auto colours = rec.of("setColor");
+        EXPECT_EQ(colours[0].args[0], 0x505868);
+        EXPECT_EQ(colours[1].args[0], 0x9098A8);
+    }
+}
+
+TEST_F(TrackContentsTest, TexturedTopRampBandsAndInvisibleRows)
+{
+    projectWith({ Element { 0xA000, 0, -200, 200, 10, 30 } });
+    RecordingGraphics rec;
+    SlopeStrips::paintSlopeStrip(0, 2, -200, 200, 0, 0x4870B0, true);
+    EXPECT_EQ(rec.count("drawRGB"), 4u) << "the ramp top is four bands of one tile";
+    EXPECT_GE(rec.count("fillTriangle"), 4u);
+    rec.clear();
+    SlopeStrips::paintSlopeStrip(0, 2, -200, 200, 1, 0x604020, false);
+    EXPECT_EQ(rec.count("drawRGB"), 1u);
+    rec.clear();
+    SlopeStrips::paintSlopeStrip(0, 27, -200, 200, 1, 0x604020, false); // the far row would be 28
+    R::rowZ->set(3, 40);
+    SlopeStrips::paintSlopeStrip(0, 2, -200, 200, 1, 0x604020, false); // far end nearer than 41
+    EXPECT_TRUE(rec.calls.empty());
+}
+
+TEST_F(TrackContentsTest, ModelRangeFlipAndFog)
+{
+    projectWith({ Element { 0x3000, 0 } });
+    // Palette entry 1 of a kind-5 record, then a triangle drawn in the nearest 90 %.
+    setModel({ record({ 8, 0, 1, 0, 1 }), record({ 5, 10, 20, 30, 200, 100, 50 }),
+               record({ 2, 100, 0, 0, 200, 0, 0, 150, 80, 1, 90 }) });
+    struct Case {
+        int32_t row;
+        bool flip;
+        int32_t fog;
+        size_t fills;
+    };
+    const Case cases[] = { { 2, false, 0, 1 }, { 24, false, 0, 1 }, { 25, false, 0, 0 }, { 2, true, 0, 1 }, { 2, false, 128, 1 } };
+    std::vector<int32_t> plain;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        R::projectionCacheValid = 0;
+        RecordingGraphics rec;
+        TrackModels::drawTrackSegment(0, c.row, 0, c.flip, c.fog, false);
+        const auto fills = rec.of("fillTriangle");
+        ASSERT_EQ(fills.size(), c.fills);
+        if (fills.empty())
+            continue;
+        const int32_t colour = rec.of("setColor").back().args[0];
+        if (c.fog == 0)
+            EXPECT_EQ(colour, 0xC86432);
+        else
+            EXPECT_EQ(colour, RaceCamera::mixColour(TrackTables::trackTintColour2, 0xC86432, 128) & 0xFFFFFF);
+        if (c.row == 2 && !c.flip && c.fog == 0)
+            plain = fills[0].args;
+        if (c.flip) {
+            ASSERT_EQ(plain.size(), 6u);
+            for (int32_t v = 0; v < 3; ++v) {
+                EXPECT_EQ(fills[0].args[2 * v], 640 - plain[2 * v]) << "mirrored about the centre line";
+                EXPECT_EQ(fills[0].args[2 * v + 1], plain[2 * v + 1]);
+            }
+        }
+    }
+}
+
+TEST_F(TrackContentsTest, AnimatedRecordsWakeNearerThanRow21)
+{
+    projectWith({ Element { 0x3000, 0 } });
+    ShortArray* shift = record({ 6, 0, 40, 0, 0, 0, 0 });
+    ShortArray* height = record({ 7, 0, 30, 0, 0, 0, 1 }); // start flag set: stays asleep
+    ShortArray* palette = record({ 8, 0, 0, 0, 0 });
+    setModel({ shift, height, palette });
+    TrackModels::drawTrackSegment(0, 21, 0, false, 0, false);
+    EXPECT_EQ(shift->get(5), 0);
+    EXPECT_EQ(palette->get(3), 0);
+    TrackModels::drawTrackSegment(0, 20, 0, false, 0, false);
+    EXPECT_EQ(shift->get(5), 1);
+    EXPECT_EQ(height->get(5), 0);
+    EXPECT_EQ(palette->get(3), 1);
+}
+
+TEST_F(TrackContentsTest, WallQuadWithAMissingTileIsSkipped)
+{
+    projectWith({ Element { 0x3000, 0 } });
+    // A wall along the left edge from quarter 0 to quarter 2, 200 high: texture 0 (tile 27), then
+    // texture 250, whose tile (26) no loader fills.
+    const std::vector<int32_t> wall = { 14, -300, 200, -300, 0x2000 | 200, -300, 0x2000, -300, 0, 100 };
+    for (const int32_t texture : { 0, 250 }) {
+        SCOPED_TRACE(texture);
+        setModel({ record({ 12, texture }), record(wall) });
+        RecordingGraphics rec;
+        TrackModels::drawTrackSegment(0, 2, 0, false, 0, false);
+        EXPECT_EQ(rec.count("drawRGB"), texture == 0 ? 1u : 0u);
+        EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    }
+}
+
+TEST_F(TrackContentsTest, RowPainterClipsOthersButNeverThePlayer)
+{
+    projectWith({});
+    for (int32_t r = 0; r < 30; ++r) {
+        R::rowClipLimit->set(r, 350);
+        R::rowClipLeft->set(r, 0);
+        R::rowClipWidth->set(r, 640);
+    }
+    IntArray* player = static_cast<IntArray*>(static_cast<Object*>(B::player));
+    IntArray* other = makeEntity(1, 6, 50);
+    auto* list = static_cast<ObjectArray*>(R::rowEntities->get(2));
+    list->set(0, other);
+    list->set(1, player);
+    R::rowEntityCount->set(2, 2);
+    // An entity in row 12 is never painted without a second pass.
+    auto* far = static_cast<ObjectArray*>(R::rowEntities->get(12));
+    far->set(0, makeEntity(1, 16, 50));
+    R::rowEntityCount->set(12, 1);
+    std::vector<std::pair<int32_t, int32_t>> painted; // kind, clip height
+    RaceSceneHooks::get().paintEntity = [&](Object* o) {
+        painted.push_back({ static_cast<IntArray*>(o)->get(render_test::kKind), FrameDriver::currentGraphics->getClipHeight() });
+    };
+    RowPainter::paintSegments(false);
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    ASSERT_EQ(painted.size(), 2u);
+    EXPECT_EQ(painted[0], (std::pair<int32_t, int32_t> { 1, 350 }));
+    EXPECT_EQ(painted[1], (std::pair<int32_t, int32_t> { 0, 480 }));
+}

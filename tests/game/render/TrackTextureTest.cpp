@@ -1,0 +1,136 @@
+// The pre-scaled track texture (width classes, mirrored halves, both textures' placement) and the
+// textured rows (class choice and centring, texture alternation, zone rows, second-pass skips,
+// the running limit and the row clips).
+
+#include "tests/game/render/RecordingGraphics.h"
+#include "tests/game/render/RenderFixture.h"
+
+using R = RenderStatics;
+using render_test::TrackBuilder;
+
+namespace {
+
+// Row r's near edge.
+void setRow(int32_t r, int32_t segment, int32_t x, int32_t y, int32_t width)
+{
+    R::rowSegment->set(r, segment);
+    R::rowScreenX->set(r, x);
+    R::rowScreenY->set(r, y);
+    R::rowScreenWidth->set(r, width);
+}
+
+}
+
+class TrackTextureTest : public RenderTest {
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        TrackBuilder(16).install();
+        installSnowTexture();
+        // All rows invisible unless a test sets them.
+        for (int32_t r = 0; r < 31; ++r)
+            R::rowScreenWidth->set(r, 0);
+    }
+};
+
+TEST_F(TrackTextureTest, WidthClassesAndPackedHalves)
+{
+    IntArray* widths = R::trackTextureWidths;
+    EXPECT_EQ(widths->get(0), 4);
+    EXPECT_EQ(widths->get(6), 100);
+    EXPECT_EQ(widths->get(125), 2004);
+    EXPECT_EQ(widths->get(126), 0);
+
+    // Class 6 of texture 0: rows 12 and 13, 50 pixels from x = 0, equal to the resampled line.
+    IntArray* line = IntArray::create(200);
+    const int32_t row = ((256000 / 100) * 21 / 64) % 22;
+    TrackTexture::scaleTextureRow(static_cast<IntArray*>(static_cast<ObjectArray*>(R::trackTextureSources->get(0))->get(0)), line, 100, row, 2, 0,
+                                  0);
+    IntArray* stored = IntArray::create(100);
+    R::trackTextureImage->getRGB(stored, 0, 50, 0, 12, 50, 2);
+    for (int32_t i = 0; i < 50; i += 7) {
+        // The line is mirrored about its centre; the image holds it in RGB565.
+        EXPECT_EQ(line->get(i), line->get(99 - i));
+        EXPECT_EQ(stored->get(i) & 0xF8FCF8, line->get(i) & 0xF8FCF8) << i;
+        EXPECT_EQ(stored->get(50 + i) & 0xF8FCF8, line->get(100 + i) & 0xF8FCF8) << i;
+    }
+    // Rows 250 and 251 hold texture 0 of class 125 (1002 pixels from x = 0) and texture 1 of
+    // class 0 (2 pixels, right-aligned): together the whole 1004.
+    IntArray* probe = IntArray::create(1004 * 2);
+    R::trackTextureImage->getRGB(probe, 0, 1004, 0, 250, 1004, 2);
+    for (int32_t i = 0; i < 1004 * 2; ++i)
+        ASSERT_NE(probe->get(i) & 0xFFFFFF, 0) << i;
+}
+
+TEST_F(TrackTextureTest, ZeroDepthDivisorIsRefused)
+{
+    TrackTables::trackSceneParams->set(8, 0);
+    R::trackTextureWidths = IntArray::create(252);
+    TrackTexture::prerenderTrackTexture(0);
+    EXPECT_TRUE(logged("Track texture depth divisor is 0"));
+    EXPECT_EQ(R::trackTextureWidths->get(0), 0);
+}
+
+TEST_F(TrackTextureTest, LineTakesTheClassNotWiderAndIsCentred)
+{
+    // Row 0 of segment 0 from y 400 to 398, 110 pixels wide at x 265: class 6 (100 wide),
+    // shifted right by 5.
+    setRow(0, 0, 265, 400, 110);
+    setRow(1, 1, 265, 398, 110);
+    RecordingGraphics rec;
+    TrackTexture::paintTrackRows(true);
+    const auto regions = rec.of("drawRegion");
+    ASSERT_EQ(regions.size(), 4u); // lines 400 and 398, two halves each
+    EXPECT_EQ(regions[0].args, (std::vector<int32_t> { 0, 12, 50, 2, 0, 270, 400, 20 }));
+    EXPECT_EQ(regions[1].args, (std::vector<int32_t> { 0, 12, 50, 2, 2, 320, 400, 20 }));
+    EXPECT_EQ(regions[2].args[6], 398);
+    EXPECT_EQ(R::trackTopY, 398);
+    EXPECT_EQ(R::rowClipLimit->get(0), 480);
+    EXPECT_EQ(R::rowClipLimit->get(1), 398);
+}
+
+TEST_F(TrackTextureTest, TexturesAlternateBySegmentAndZoneRowsOnlyRaiseTheLimit)
+{
+    // Segment 2 uses texture 1 (bit 2 of 0xD4): its class 6 half lies at x 1004 - 50 in rows
+    // 2 x (125 - 6).
+    setRow(0, 2, 265, 400, 110);
+    setRow(1, 3, 265, 396, 110);
+    setRow(2, 4, 265, 392, 110);
+    TrackTables::segmentFlags->set(3, 0x4000);
+    RecordingGraphics rec;
+    TrackTexture::paintTrackRows(true);
+    const auto regions = rec.of("drawRegion");
+    ASSERT_EQ(regions.size(), 6u); // 3 lines of row 0; row 1 (zone) draws nothing
+    EXPECT_EQ(regions[0].args, (std::vector<int32_t> { 954, 238, 50, 2, 0, 270, 400, 20 }));
+    EXPECT_EQ(regions[1].args, (std::vector<int32_t> { 954, 238, 50, 2, 2, 320, 400, 20 }));
+    EXPECT_EQ(R::rowClipLimit->get(2), 392);
+    EXPECT_EQ(R::trackTopY, 392);
+}
+
+TEST_F(TrackTextureTest, SecondPassSkipsRowsTheMainPassPainted)
+{
+    setRow(0, 5, 265, 400, 110);
+    setRow(1, 6, 265, 396, 110);
+    setRow(15, 5, 265, 400, 110);
+    setRow(16, 7, 265, 396, 110);
+    for (int32_t r = 17; r < 29; ++r)
+        R::rowSegment->set(r, 50 + r);
+    RecordingGraphics rec;
+    TrackTexture::paintTrackRows(false);
+    EXPECT_EQ(rec.count("drawRegion"), 0u);
+    EXPECT_EQ(R::trackTopY, 396);
+}
+
+TEST_F(TrackTextureTest, WidthsOutsideTheClassesTakeTheNearest)
+{
+    // A row narrowing from 6 to 2 pixels: its last lines fall below class 0.
+    setRow(0, 0, 300, 420, 6);
+    setRow(1, 1, 302, 410, 2);
+    RecordingGraphics rec;
+    TrackTexture::paintTrackRows(true);
+    EXPECT_GT(rec.count("drawRegion"), 0u);
+    for (const RecordedCall& c : rec.of("drawRegion"))
+        EXPECT_TRUE(c.args[1] == 0 || c.args[1] == 250) << c;
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+}
