@@ -27,6 +27,7 @@
 #include "game/core/StateMachine.h"
 #include "game/core/TouchInput.h"
 #include "game/data/GameData.h"
+#include "game/frontend/promo/PromoScreen.h"
 
 #include "platform/lcdui/Canvas.h"
 #include "platform/lcdui/Display.h"
@@ -45,6 +46,7 @@ class cGame final : public javax_microedition_lcdui_Canvas,
                     public TouchInput,
                     public FrameDriver,
                     public StateMachine,
+                    public PromoScreen,
                     public BorrowedStatics {
 public:
     static constexpr int32_t kClassId = 121;
