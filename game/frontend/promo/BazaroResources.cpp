@@ -40,11 +40,32 @@ std::vector<uint8_t> bytesOf(ByteArray* array)
     return out;
 }
 
+// The file's name comes from the constant pool, which is data: only a plain archive entry name
+// is opened (one leading '/', no other '/', no "..", not a ".bar" name, which would be opened as
+// a file of the data folder).
+bool isPlainEntryName(const std::u16string& name)
+{
+    std::u16string_view rest(name);
+    if (!rest.empty() && rest.front() == u'/')
+        rest.remove_prefix(1);
+    if (rest.empty() || rest.find(u'/') != std::u16string_view::npos || rest.find(u'\\') != std::u16string_view::npos
+        || rest.find(u"..") != std::u16string_view::npos)
+        return false;
+    std::u16string lower(rest);
+    for (char16_t& c : lower)
+        c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+    return !(lower.size() >= 4 && lower.compare(lower.size() - 4, 4, u".bar") == 0);
+}
+
 java_io_InputStream* openFile()
 {
     String* name = promo::constantString(sc::kPromotionFile);
     if (!name)
         return nullptr;
+    if (!isPlainEntryName(name->toU16String())) {
+        tolv::log("Bazaro: the promotion file's name is not a plain archive entry name; not opened");
+        return nullptr;
+    }
     java_io_InputStream* stream = ClassResources::getResourceAsStream(name);
     tolv::clearPendingException();
     return stream;

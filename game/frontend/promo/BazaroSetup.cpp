@@ -156,6 +156,20 @@ void Bazaro::computeTextIds(int32_t gameNames, int32_t namesA, int32_t namesB)
 
 void Bazaro::init()
 {
+    // Everything init decides starts over: a failed set-up leaves nothing available.
+    loaded = false;
+    availableCount = 0;
+    gameLinkCount = 0;
+    entryAvailable = nullptr;
+    entryLinks = nullptr;
+    catalogueLink = promo::constantString(sc::kEmptyText);
+    directLink = nullptr;
+    directLinkReady = false;
+    wideGlyphs = 0;
+    glyphX = 0;
+    glyphY = 1;
+    glyphW = 2;
+    glyphH = 3;
     // The whole file is checked first: anything malformed leaves the screen unloaded.
     if (!openIndex()) {
         tolv::log("Bazaro::init: the promotion file is missing or malformed; the promotion screen is off");
