@@ -98,7 +98,7 @@ TEST_F(PromoTest, ChosenLinkGoesToTheBrowserAfterTheQuestion)
     m_clock.setAutoAdvance(true); // the pause after the hand-off
     installFixture();
     openAndLoad();
-    backend.scriptAnswer(IDNO);
+    backend.scriptAnswer(wince::IDNO);
     Bazaro::update(Bazaro::kSelectAction);
     Bazaro::update(0);
     Bazaro::paint(nullptr);
@@ -106,7 +106,7 @@ TEST_F(PromoTest, ChosenLinkGoesToTheBrowserAfterTheQuestion)
     EXPECT_EQ(Bazaro::screenState, Bazaro::kPage) << "declined: the page stays";
     EXPECT_EQ(Bazaro::pendingLink, nullptr);
 
-    backend.scriptAnswer(IDYES);
+    backend.scriptAnswer(wince::IDYES);
     Bazaro::update(Bazaro::kSelectAction);
     Bazaro::update(0);
     Bazaro::paint(nullptr);
@@ -116,7 +116,7 @@ TEST_F(PromoTest, ChosenLinkGoesToTheBrowserAfterTheQuestion)
     // A browser that does not start: the game goes on with the page.
     wince::RecordingLauncher failing(false, ENOENT);
     wince::ScopedLauncher scopedFailing(failing);
-    backend.scriptAnswer(IDYES);
+    backend.scriptAnswer(wince::IDYES);
     Bazaro::update(Bazaro::kSelectAction);
     Bazaro::update(0);
     Bazaro::paint(nullptr);

@@ -298,9 +298,9 @@ TEST_F(PromoTest, OnlyAPlainEntryNameIsOpened)
 {
     const tools::Bytes good = tools::writePromoFile(fixtureSource());
     const char16_t* names[] = { u"/../promo.bin", u"/sub/promo.bin", u"/promo.bar", u"/PROMO.BAR", u"" };
-    for (const char16_t* name : names) {
-        SCOPED_TRACE(static_cast<int>(&name - names));
-        setConstant(25, name);
+    for (size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(i);
+        setConstant(25, names[i]);
         Bazaro::midlet = nullptr;
         install(&good);
         EXPECT_FALSE(Bazaro::loaded);
