@@ -218,9 +218,14 @@ bool Bazaro::update(int32_t newAction)
 void Bazaro::openLink()
 {
     String* link = pendingLink;
-    if (!link || link->length() == 0)
+    if (!link)
         return;
     pendingLink = nullptr;
+    if (link->length() == 0) {
+        // Nothing to open: back to the page rather than waiting in the select state for good.
+        screenState = directMode ? kLeave : kPage;
+        return;
+    }
     std::u16string text = link->toU16String();
     bool launched = false;
     if (promo::isSafeLink(text)) {

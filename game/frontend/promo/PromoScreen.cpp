@@ -28,10 +28,16 @@ void wirePromoSeam()
     h.update = [](int32_t action) { return Bazaro::update(action); };
     h.paint = [] { Bazaro::paint(FrameDriver::currentGraphics); };
     h.hasEntry = [] { return Bazaro::hasEntry(); };
-    // The game's promotion-link state: the screen's direct mode with the direct link pending.
-    h.markLeaving = [] { Bazaro::directMode = true; };
+    // The game's promotion-link state runs these every frame: the screen's direct mode with the
+    // direct link pending. The link is offered once per visit of that state: after the question
+    // was answered (the screen is then in its leave state) it is not asked again each frame.
+    h.markLeaving = [] {
+        if (FrameDriver::stateEntered || !Bazaro::directMode)
+            Bazaro::screenState = Bazaro::kPage;
+        Bazaro::directMode = true;
+    };
     h.openPendingLink = [] {
-        if (Bazaro::directLinkReady) {
+        if (Bazaro::directLinkReady && Bazaro::screenState != Bazaro::kLeave) {
             Bazaro::screenState = Bazaro::kDirect;
             Bazaro::pendingLink = Bazaro::directLink;
         }

@@ -2,6 +2,10 @@
 
 #include "PromoFixture.h"
 
+#include "game/core/FrameDriver.h"
+#include "game/core/seams/PromoSeam.h"
+#include "game/frontend/promo/PromoScreen.h"
+
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
 #include "wince/HeadlessBackend.h"
@@ -256,4 +260,74 @@ TEST_F(PromoTest, DemoPromotionPaints)
     Bazaro::paint(g);
     EXPECT_EQ(pixelAt(screen, 2, 2), 0xFFFFFFu) << "white page";
     EXPECT_NE(pixelAt(screen, Bazaro::boxX + 2, Bazaro::boxY + 2), 0xFFFFFFu) << "the selection box";
+}
+
+TEST_F(PromoTest, FeaturedTextIsFormattedOrDropped)
+{
+    installFixture();
+    openAndLoad();
+    struct Case {
+        std::u16string raw;
+        const char16_t* formatted; // null: dropped
+    };
+    const Case cases[] = {
+        { u"More games", u"MORE GAMES" },
+        { u"one\\ntwo", u"ONE\nTWO" },
+        { u"\nleading", u"LEADING" }, // a line end before any text is ignored
+        { u"a\nb\nc", nullptr },      // three lines
+        { u"caf\u00e9", nullptr },    // beyond 'z'
+        { u"tab\there", nullptr },    // a control character
+        { u"none", nullptr },         // the "no link" literal fails the final check
+        { std::u16string(200, u'A'), nullptr }, // wider than the screen with no space to break at
+        { u"", nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.raw.begin(), c.raw.end()));
+        Bazaro::featuredText = tolv::newString(std::u16string_view(c.raw));
+        Bazaro::formatFeatured();
+        if (!c.formatted) {
+            EXPECT_EQ(Bazaro::featuredText, nullptr);
+        } else {
+            ASSERT_NE(Bazaro::featuredText, nullptr);
+            EXPECT_EQ(Bazaro::featuredText->toU16String(), c.formatted);
+        }
+    }
+}
+
+// The game's promotion-link state, through the seam: one question per visit, however many
+// frames the state runs.
+TEST_F(PromoTest, DirectLinkIsOfferedOncePerVisit)
+{
+    wince::HeadlessBackend backend;
+    wince::ScopedBackend scopedBackend(backend);
+    wince::RecordingLauncher launcher;
+    wince::ScopedLauncher scopedLauncher(launcher);
+    m_clock.setAutoAdvance(true);
+    auto source = fixtureSource();
+    source.contextNames = { "main", "direct" };
+    source.texts.push_back(source.texts[0]);
+    source.contextImages.push_back(promo_test::solidPng(8, 8, 0xFF0000AA));
+    m_file = tools::writePromoFile(source);
+    install(&m_file, std::string(promo_test::kFixtureJad) + "Promo-Direct-URL: https://www.example.org/direct\n");
+    wirePromoSeam();
+    auto frame = [](bool entered) {
+        FrameDriver::stateEntered = entered ? 1 : 0;
+        PromoSeam::markLeaving();
+        if (PromoSeam::hasEntry())
+            PromoSeam::openPendingLink();
+        PromoSeam::update(0);
+        PromoSeam::paint();
+    };
+    backend.scriptAnswer(wince::IDNO);
+    frame(true);
+    frame(false);
+    frame(false);
+    EXPECT_EQ(backend.questions().size(), 1u);
+    EXPECT_TRUE(launcher.opened().empty());
+    EXPECT_TRUE(PromoSeam::update(0)) << "the screen reports it is done";
+
+    backend.scriptAnswer(wince::IDYES);
+    frame(true);
+    EXPECT_EQ(launcher.opened(), std::vector<std::string> { "https://www.example.org/direct" });
+    resetAllSeams();
 }
