@@ -90,8 +90,8 @@ bool renderFont(const std::string& face, int32_t size, PromoFileSource& out, std
         }
     }
     out.highestCode = 126;
-    // Entry 1 is the text colour the screen recolours; the stored colour is black.
-    out.fontPng = encodePalettePng(kSheetWidth, height, sheet, { 0xFFFFFF, 0x000000 });
+    // Entry 1 is the text colour the screen recolours; the stored colour (its first font) is white.
+    out.fontPng = encodePalettePng(kSheetWidth, height, sheet, { 0x000000, 0xFFFFFF });
     return true;
 }
 
