@@ -291,6 +291,9 @@ ShortArray* Bazaro::lineBreak(String* textString, int32_t maxWidth, bool pipes)
         if (c == 10) {
             add(i, width);
             newLine(i);
+            // A break opportunity before a line feed belongs to the line that ended: breaking
+            // there again would go back into text already laid out.
+            breakable = false;
             ++i;
             continue;
         }

@@ -176,6 +176,8 @@ TEST_F(PromoTest, LineBreaking)
     EXPECT_EQ(lines(u"A B C", 18, false), (std::vector<int32_t> { 2, 5, 5, 15 }));
     EXPECT_EQ(lines(u"AB CD", 100, false), (std::vector<int32_t> { 5, 25 }));
     EXPECT_EQ(lines(u"AB|CD", 100, false), (std::vector<int32_t> { 2, 10 })) << "pipes off: '|' ends the text";
+    // After a line feed, a long word does not break back into the line before it.
+    EXPECT_EQ(lines(u"A B\nCCCCCC", 16, false), (std::vector<int32_t> { 3, 15, 10, 30 }));
     // A long text keeps at most 24 lines.
     std::u16string many;
     for (int i = 0; i < 60; ++i)
