@@ -7,6 +7,7 @@
 #include "game/frontend/promo/PromoScreen.h"
 
 #include "platform/lcdui/Graphics.h"
+#include "tools/SpriteReader.h"
 #include "platform/lcdui/Image.h"
 #include "wince/HeadlessBackend.h"
 #include "wince/Backend.h"
@@ -14,6 +15,7 @@
 #include "wince/User.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -262,6 +264,36 @@ TEST_F(PromoTest, DemoPromotionPaints)
     Bazaro::paint(g);
     EXPECT_EQ(pixelAt(screen, 2, 2), 0xFFFFFFu) << "white page";
     EXPECT_NE(pixelAt(screen, Bazaro::boxX + 2, Bazaro::boxY + 2), 0xFFFFFFu) << "the selection box";
+
+    // The golden frame of the first game's page (QM_UPDATE_GOLDEN=1 writes it anew).
+    const std::filesystem::path golden = std::filesystem::path(QM_CONTENT_DIR).parent_path() / "tests" / "game" / "promo" / "golden" / "promo-game.png";
+    std::vector<int32_t> painted(640 * 480);
+    {
+        IntArray* px = IntArray::create(640 * 480);
+        screen->getRGB(px, 0, 640, 0, 0, 640, 480);
+        for (int32_t i = 0; i < 640 * 480; ++i)
+            painted[static_cast<size_t>(i)] = px->get(i) | static_cast<int32_t>(0xFF000000);
+    }
+    if (std::getenv("QM_UPDATE_GOLDEN")) {
+        std::filesystem::create_directories(golden.parent_path());
+        tools::sprite::Picture out;
+        out.width = 640;
+        out.height = 480;
+        out.argb.assign(painted.begin(), painted.end());
+        tools::sprite::writePng(out, golden.c_str());
+    }
+    std::ifstream goldenIn(golden, std::ios::binary);
+    const std::vector<uint8_t> goldenPng((std::istreambuf_iterator<char>(goldenIn)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(goldenPng.empty()) << golden;
+    ByteArray* bytes = game_test::byteArray(goldenPng);
+    javax_microedition_lcdui_Image* expected = javax_microedition_lcdui_Image::createImage(bytes, 0, bytes->count());
+    ASSERT_NE(expected, nullptr);
+    IntArray* ex = IntArray::create(640 * 480);
+    expected->getRGB(ex, 0, 640, 0, 0, 640, 480);
+    int32_t differing = 0;
+    for (int32_t i = 0; i < 640 * 480; ++i)
+        differing += (ex->get(i) | static_cast<int32_t>(0xFF000000)) != painted[static_cast<size_t>(i)] ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "pixels differ from " << golden << "; this run's picture is in " << QM_PROMO_PNG_DIR;
 }
 
 TEST_F(PromoTest, FeaturedTextIsFormattedOrDropped)
