@@ -365,3 +365,22 @@ TEST_F(PromoTest, DirectLinkIsOfferedOncePerVisit)
     EXPECT_EQ(launcher.opened(), std::vector<std::string> { "https://www.example.org/direct" });
     resetAllSeams();
 }
+
+TEST_F(PromoTest, WideGlyphRecordsReadSixteenBitPositions)
+{
+    auto source = fixtureSource();
+    source.dataVersion = "2";
+    source.wideGlyphs = true;
+    source.fontPng = tools::encodePalettePng(400, 13, std::vector<uint8_t>(400 * 13, 1), { 0xFFFFFF, 0x000000 });
+    for (auto& glyph : source.glyphs)
+        glyph = { glyph.code, static_cast<uint16_t>(300 + (glyph.code - 32)), 0, 5, 13 };
+    m_file = tools::writePromoFile(source);
+    install(&m_file);
+    ASSERT_TRUE(Bazaro::loaded);
+    openAndLoad();
+    EXPECT_EQ(Bazaro::wideGlyphs, 2);
+    EXPECT_EQ(Bazaro::glyphField(u'A', Bazaro::glyphX), 300 + (u'A' - 32));
+    EXPECT_EQ(Bazaro::glyphField(u'A', Bazaro::glyphW), 5);
+    EXPECT_EQ(Bazaro::glyphHeight, 13);
+    EXPECT_EQ(Bazaro::glyphField(200, Bazaro::glyphW), 0) << "a code without a record is zero wide";
+}
