@@ -44,6 +44,25 @@ inline constexpr int32_t kPromoListAKey = 60;
 inline constexpr int32_t kPromoListBKey = 61;
 inline constexpr int32_t kPromoDirectUrlKey = 70;
 
+// Names, markers and literals of the promotion screen's links and texts.
+inline constexpr int32_t kPromoDisabledLink = 36;     // a link value that shows no link
+inline constexpr int32_t kPromoCatalogueName = 41;    // the catalogue's name in a template
+inline constexpr int32_t kPromoLinkCountPrefix = 44;  // before a game link's two-digit number
+inline constexpr int32_t kPromoFeaturedSuffix = 45;   // after numbered featured and list links
+inline constexpr int32_t kPromoUseCatalogueName = 48; // a list name that takes the catalogue link
+inline constexpr int32_t kPromoWideGlyphVersion = 50; // data version with six-byte glyph records
+inline constexpr int32_t kPromoNumberingMarker = 54;  // in the link template: number the links
+inline constexpr int32_t kPromoFeaturedName = 58;     // the featured entry's name in a template
+inline constexpr int32_t kPromoCatalogueSuffix = 62;  // after the numbered catalogue link
+inline constexpr int32_t kPromoDirectContext = 68;    // the context name that offers the direct link
+inline constexpr int32_t kPromoDirectMarker = 69;
+inline constexpr int32_t kPromoOverlayContextA = 73;  // contexts that show the catalogue overlay
+inline constexpr int32_t kPromoOverlayContextB = 74;
+inline constexpr int32_t kPromoContextMarker = 75;    // in a link: the context name goes here
+inline constexpr int32_t kPromoHintContext = 90;      // context whose long texts get a break hint
+inline constexpr int32_t kPromoBreakHint = 91;
+inline constexpr int32_t kPromoVersionPrefix = 92;
+
 // Record stores.
 inline constexpr int32_t kPromoStoreName = 76;     // the store the save code probes
 inline constexpr int32_t kStoreFullMessage = 269;  // RecordStoreFullException

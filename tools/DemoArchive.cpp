@@ -8,6 +8,7 @@
 #include "tools/FormatError.h"
 #include "tools/ModifiedUtf8.h"
 #include "tools/PackLint.h"
+#include "tools/PromoDemo.h"
 #include "tools/SourceText.h"
 #include "tools/SpriteSlotLint.h"
 
@@ -27,6 +28,7 @@ std::span<const DemoEntryKind> demoEntryKinds()
         { "file", addFileEntry },
         { "respack", addResourcePackEntry },
         { "strings", addStringTableEntry },
+        { "promo", addPromoEntry },
     };
     return kinds;
 }

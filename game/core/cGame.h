@@ -39,6 +39,7 @@
 #include "game/race/RaceProgress.h"
 #include "game/race/RaceSimulation.h"
 #include "game/render/RenderShare.h"
+#include "game/frontend/promo/PromoScreen.h"
 
 #include "platform/lcdui/Canvas.h"
 #include "platform/lcdui/Display.h"
@@ -66,6 +67,7 @@ class cGame final : public javax_microedition_lcdui_Canvas,
                     public FrameDriver,
                     public StateMachine,
                     public SpriteStatics,
+                    public PromoScreen,
                     public BorrowedStatics {
                     public BorrowedStatics,
                     public RaceSimulation,

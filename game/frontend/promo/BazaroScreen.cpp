@@ -1,0 +1,386 @@
+// The promotion screen's states and input: opening, one step per frame, the pages and the
+// selection, the touch entry points and the hand-off of the chosen link to the browser.
+
+#include "game/frontend/promo/Bazaro.h"
+
+#include "game/frontend/promo/BazaroLinks.h"
+#include "game/frontend/promo/BazaroText.h"
+
+#include "platform/app/MIDletNatives.h"
+#include "platform/lcdui/Font.h"
+#include "platform/lcdui/Image.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Log.h"
+#include "runtime/String.h"
+#include "runtime/StringConstants.h"
+#include "runtime/Thread.h"
+
+namespace sc = tolv::sc;
+
+namespace {
+
+
+// Entry index of the next available entry in direction `step` (+1 or -1), wrapping.
+int32_t nextAvailable(int32_t from, int32_t step)
+{
+    BoolArray* available = Bazaro::entryAvailable;
+    int32_t count = Bazaro::entryCount;
+    if (!available || count <= 0)
+        return from;
+    int32_t e = from;
+    for (int32_t k = 0; k < count; ++k) {
+        e += step;
+        if (e < 0)
+            e = count - 1;
+        else if (e >= count)
+            e = 0;
+        if (available->get(e))
+            return e;
+    }
+    return from;
+}
+
+String* listLink(int32_t list, int32_t row)
+{
+    ObjectArray* lists = Bazaro::listLinks;
+    ObjectArray* links = lists ? static_cast<ObjectArray*>(lists->get(list)) : nullptr;
+    return links ? static_cast<String*>(links->get(row)) : nullptr;
+}
+
+String* entryLink(int32_t entry)
+{
+    ObjectArray* links = Bazaro::entryLinks;
+    return links ? static_cast<String*>(links->get(entry)) : nullptr;
+}
+
+}
+
+void Bazaro::resetInput()
+{
+    actionInjected = true;
+    action = 0;
+    pressedAction = 0;
+    pressedRow = -1;
+    pressFlag = false;
+    dragFlag = false;
+    leftPressed = false;
+    rightPressed = false;
+}
+
+void Bazaro::start(String* text, int32_t context)
+{
+    resetInput();
+    directMode = false;
+    open(text, context);
+    stepCount = entryCount + 4;
+    currentEntry = firstAvailable();
+}
+
+void Bazaro::open(String* text, int32_t context)
+{
+    ObjectArray* names = contextNames;
+    if (!names || context < 0 || context >= names->count())
+        return;
+    loadingStep = -1;
+    contextIndex = context;
+    title = text;
+    screenState = kLoading;
+    currentEntry = 0;
+    firstVisible = 0;
+    selectedRow = 0;
+    lineWidths = IntArray::create(10);
+    active = true;
+    loadFailed = false;
+    systemFont = javax_microedition_lcdui_Font::getFont(0, 0, 8);
+    leftPressed = false;
+    rightPressed = false;
+}
+
+void Bazaro::setupPage()
+{
+    int32_t entry = currentEntry;
+    pageTextId = entry;
+    selectedRow = 0;
+    itemCount = 0;
+    firstVisible = 0;
+    listPage = false;
+    std::u16string link = promo::textOf(entryLink(entry));
+    boxShown = !link.empty() && link != promo::constant(sc::kPromoDisabledLink);
+    if (entry == listEntryA || entry == listEntryB) {
+        listPage = true;
+        currentList = entry == listEntryA ? 0 : 1;
+        boxShown = false;
+    } else if (entry == catalogueEntry || (optionFlag0() && entry == extraEntry)) {
+        boxShown = true;
+    }
+    promptTextId = textBase + (entryKind(entry) == 4 ? 10 : 9);
+    if (listPage) {
+        IntArray* counts = listCounts;
+        itemCount = counts ? counts->get(currentList) : 0;
+    }
+}
+
+bool Bazaro::update(int32_t newAction)
+{
+    if (directMode)
+        return !directLinkReady || screenState == kLeave;
+    if (!loaded)
+        return true;
+    if (actionInjected)
+        actionInjected = false;
+    else
+        action = newAction;
+    switch (screenState) {
+    case kLoading:
+        if (loadFailed) {
+            // A malformed section: the screen closes instead of showing a broken page.
+            screenState = kLeave;
+            return false;
+        }
+        if (loadingStep >= stepCount) {
+            prepareTexts();
+            screenState = kPage;
+            setupPage();
+        } else {
+            loadStep(loadingStep);
+        }
+        loadingStep += 1;
+        return false;
+    case kPage:
+        switch (action) {
+        case kUp:
+            if (listPage && selectedRow > 0) {
+                selectedRow -= 1;
+                if (selectedRow < firstVisible)
+                    firstVisible -= 1;
+            }
+            break;
+        case kDown:
+            if (listPage && selectedRow < itemCount - 1) {
+                selectedRow += 1;
+                if (selectedRow - firstVisible >= visibleRows)
+                    firstVisible += 1;
+            }
+            break;
+        case kLeft:
+        case kRight:
+            if (countAvailable() >= 2) {
+                currentEntry = nextAvailable(currentEntry, action == kLeft ? -1 : 1);
+                if (action == kLeft)
+                    leftPressed = true;
+                else
+                    rightPressed = true;
+                selectedRow = 0;
+                firstVisible = 0;
+                setupPage();
+            }
+            break;
+        case kSelectAction:
+        case kSelectBox:
+            screenState = kSelect;
+            break;
+        case kBack:
+            screenState = kLeave;
+            break;
+        default:
+            break;
+        }
+        action = 0;
+        return false;
+    case kLeave:
+        releaseImages(true);
+        active = false;
+        return true;
+    case kSelect: {
+        String* chosen = listPage ? listLink(currentList, selectedRow) : entryLink(currentEntry);
+        std::u16string link = promo::textOf(chosen);
+        if (!link.empty() && numberLinks) {
+            std::u16string marker = promo::constant(sc::kPromoContextMarker);
+            // The context name is data: it is percent-encoded before it joins the link.
+            std::u16string context = promo::percentEncode(promo::textOf(contextName()));
+            size_t j = marker.empty() ? std::u16string::npos : link.find(marker);
+            if (j != std::u16string::npos) {
+                // The two characters after the marker make way for the context name.
+                size_t rest = std::min(link.size(), j + marker.size() + 2);
+                link = link.substr(0, j) + marker + context + link.substr(rest);
+            } else {
+                link += marker + context;
+            }
+        }
+        pendingLink = promo::stringOf(link);
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void Bazaro::openLink()
+{
+    String* link = pendingLink;
+    if (!link)
+        return;
+    pendingLink = nullptr;
+    if (link->length() == 0) {
+        // Nothing to open: back to the page rather than waiting in the select state for good.
+        screenState = directMode ? kLeave : kPage;
+        return;
+    }
+    std::u16string text = link->toU16String();
+    bool launched = false;
+    if (promo::isSafeLink(text)) {
+        launched = MIDletNatives::platformRequest(midlet, link);
+        if (tolv::catchPending({ 35 }))
+            launched = false;
+        java_lang_Thread::sleep(200);
+        tolv::catchPending({ 35 });
+    } else {
+        tolv::log("Bazaro::openLink: link refused by the link rules");
+    }
+    screenState = directMode ? kLeave : kPage;
+    // The application ends only when the browser was started; otherwise the page stays.
+    if (launched)
+        MIDletNatives::notifyDestroyed(midlet);
+}
+
+void Bazaro::openDirect()
+{
+    directMode = true;
+    if (hasEntry()) {
+        pendingLink = directLink;
+        screenState = kDirect;
+    }
+}
+
+void Bazaro::rotate()
+{
+    setLayout(screenHeight, screenWidth);
+    if (screenState == kPage)
+        setupPage();
+}
+
+void Bazaro::computeBoxGeometry()
+{
+    measureText(getText(promptTextId));
+    int32_t sw = glyphField(32, glyphW);
+    int32_t sh = glyphField(32, glyphH);
+    boxWidth = textWidth + sw / 2;
+    boxHeight = textHeight + sh / 3 + ((sh / 3) % 2 == 1 ? 1 : 0);
+    boxX = halfWidth - boxWidth / 2;
+    int32_t entry = currentEntry;
+    int32_t centre = entryKind(entry) == 4 || entry == extraEntry ? middleY : lowerY;
+    boxY = centre - boxHeight / 2;
+    if (optionFlag0() && entry == extraEntry)
+        boxY = screenHeight * 80 / 100;
+}
+
+int32_t Bazaro::actionAtPoint(int32_t x, int32_t y)
+{
+    if (x < 1 || y < 1 || screenState == kLoading || !active)
+        return kNone;
+    int32_t w = screenWidth;
+    int32_t h = screenHeight;
+    if (listPage) {
+        int32_t c = w / 100;
+        int32_t a = h * 5 / 100;
+        if (listX + 3 * c < x && x < listX + listWidth - 3 * c) {
+            for (int32_t k = 0; k < visibleRows; ++k) {
+                int32_t r = firstVisible + k;
+                if (listTop + k * rowHeight < y && y < listTop + (k + 1) * rowHeight)
+                    return r == selectedRow ? kSelectAction : kActionRowBase + r;
+            }
+        }
+        int32_t soft = imageWidth(uiImage(12));
+        if (itemCount > visibleRows && x > soft * 3 / 2 + 2 && x < w - soft * 3 / 2 + 2) {
+            ObjectArray* lists = listImages;
+            ObjectArray* images = lists ? static_cast<ObjectArray*>(lists->get(currentList)) : nullptr;
+            int32_t g = imageWidth(images ? static_cast<javax_microedition_lcdui_Image*>(images->get(0)) : nullptr)
+                + imageWidth(uiImage(5)) + c + a;
+            if (y > upArrowY - (g - 1) / 2 && y < upArrowY + g - 1 && selectedRow > 0)
+                return kUp;
+            if (y > downArrowY - (g - 1) / 2 && y < downArrowY + g - 1 && selectedRow < itemCount - 1)
+                return kDown;
+        }
+    } else if (boxShown && x > boxX && x < boxX + boxWidth && y > boxY && y < boxY + boxHeight) {
+        return kSelectBox;
+    }
+    int32_t aw = imageWidth(uiImage(7));
+    int32_t ah = imageHeight(uiImage(7));
+    if (h / 2 - ah < y && y < h / 2 - ah + 2 * ah) {
+        if (x < 2 * aw)
+            return kLeft;
+        if (w - 2 * aw < x && x < w + aw)
+            return kRight;
+    }
+    if (!listenerMode) {
+        int32_t kw = imageWidth(uiImage(13));
+        int32_t kh = imageHeight(uiImage(13));
+        if (h - 2 * kh <= y && y <= h) {
+            if (softKeyMarginLeft <= x && x <= softKeyMarginLeft + 2 * kw)
+                return kNone;
+            if (w - 2 * kw - softKeyMarginRight <= x && x <= w - softKeyMarginRight)
+                return kBack;
+        }
+    }
+    return kNone;
+}
+
+void Bazaro::touchPressed(int32_t a)
+{
+    if (a == kNone)
+        return;
+    if (listPage) {
+        // The selection as the press found it: a tap selects an item only on a row that was
+        // already selected before the press.
+        if (pressedRow < 0)
+            pressedRow = selectedRow;
+        if (a >= kActionRowBase) {
+            int32_t row = a - kActionRowBase;
+            if (row >= 0 && row < itemCount)
+                selectedRow = row;
+        }
+    }
+    pressedAction = a;
+}
+
+void Bazaro::touchDragged()
+{
+    action = 0;
+    pressedAction = 0;
+    dragFlag = false;
+}
+
+void Bazaro::touchReleased(int32_t a)
+{
+    bool rowChangedByPress = listPage && pressedRow >= 0 && pressedRow != selectedRow;
+    if (a >= kActionRowBase || (a == kSelectAction && (rowChangedByPress || (listPage && pressedRow < 0))))
+        a = kNone;
+    if (a != kNone) {
+        actionInjected = true;
+        action = a;
+        pressFlag = false;
+    }
+    pressedAction = 0;
+    pressedRow = -1;
+    dragFlag = false;
+}
+
+int32_t Bazaro::pointerPressed(int32_t x, int32_t y)
+{
+    int32_t a = actionAtPoint(x, y);
+    touchPressed(a);
+    return a;
+}
+
+int32_t Bazaro::pointerDragged(int32_t x, int32_t y)
+{
+    touchDragged();
+    return pointerPressed(x, y);
+}
+
+int32_t Bazaro::pointerReleased(int32_t x, int32_t y)
+{
+    int32_t a = actionAtPoint(x, y);
+    touchReleased(a);
+    return a;
+}

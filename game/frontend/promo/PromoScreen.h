@@ -1,0 +1,18 @@
+#pragma once
+// The game's side of the promotion screen: the operations cGame runs to open it (cGame
+// inherits this struct, so they read cGame::enterPromotion and so on), and the wiring of the
+// promotion seam (game/core/seams/PromoSeam.h) to the screen.
+
+#include <cstdint>
+
+class String;
+
+struct PromoScreen {
+    // Opens the promotion screen on a context: its touch state cleared, out of direct mode,
+    // opened, its loading steps counted (entry count + 4), the promotion record store probed,
+    // and the first available entry selected.
+    static void enterPromotion(String* title, int32_t contextIndex);
+};
+
+// Sets every hook of PromoSeam to the promotion screen.
+void wirePromoSeam();
