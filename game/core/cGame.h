@@ -68,12 +68,10 @@ class cGame final : public javax_microedition_lcdui_Canvas,
                     public StateMachine,
                     public SpriteStatics,
                     public PromoScreen,
-                    public BorrowedStatics {
-                    public BorrowedStatics,
                     public RaceSimulation,
-                    public RaceProgress {
-                    public BorrowedStatics,
-                    public RenderShare {
+                    public RaceProgress,
+                    public RenderShare,
+                    public BorrowedStatics {
 public:
     static constexpr int32_t kClassId = 121;
     static constexpr int32_t kFrameMs = 50;
