@@ -8,6 +8,7 @@
 #include "game/data/LoaderBorrowedStatics.h"
 #include "game/data/LzmaDecoder.h"
 #include "game/data/PackReader.h"
+#include "game/data/RaceUnload.h"
 #include "game/data/SerialisedArrays.h"
 #include "game/data/SpriteLoading.h"
 #include "game/data/StartupLoads.h"
@@ -16,4 +17,4 @@
 #include "game/data/TextPack.h"
 
 struct GameData : PackReader, StreamReaders, SerialisedArrays, TextPack, StringTable, LzmaDecoder, SpriteLoading, StartupLoads,
-                  LoadStepMachines, LoadStatics, LoaderBorrowedStatics { };
+                  LoadStepMachines, LoadStatics, LoaderBorrowedStatics, RaceUnload { };

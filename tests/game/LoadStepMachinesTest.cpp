@@ -219,3 +219,31 @@ TEST_F(LoadStepMachinesTest, ReloadsSwapTheRaceSpritesAndBackWithTheRiderColours
     EXPECT_EQ(slot(28), shadow);
     EXPECT_EQ(raceSetUps, 2);
 }
+
+TEST_F(LoadStepMachinesTest, UnloadRaceKeepsTheMenuSlotsAndFreesTheFrontEndSounds)
+{
+    cGame::packOpen(constant(tolv::sc::kSpritePack));
+    for (int32_t s = 0; s < 35; ++s)
+        cGame::loadSpriteSlot(s, false);
+    for (int32_t id : { 0, 1, 2, 8, 13, 14 })
+        cGame::loadSound(id);
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    cGame::screen17Text = CharArray::create(3);
+    cGame::unloadRace();
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    for (int32_t s = 0; s < SpriteLoading::kSpriteSlots; ++s) {
+        const bool kept = s == 1 || s == 4 || s == 5 || s == 7;
+        EXPECT_EQ(slot(s) != nullptr, kept) << "slot " << s;
+    }
+    for (int32_t id : { 0, 1, 8, 13, 14 })
+        EXPECT_EQ(HalvixPlayer::soundData->get(id), nullptr) << "sound " << id;
+    EXPECT_NE(HalvixPlayer::soundData->get(2), nullptr);
+    EXPECT_EQ(pendingCommands(0), 2) << "a stop and a free on the music channel";
+    EXPECT_EQ(cGame::screen17Text.get(), nullptr);
+
+    cGame::argbBuffer = IntArray::create(16);
+    cGame::leaveRace();
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_EQ(cGame::argbBuffer.get(), nullptr);
+    EXPECT_EQ(ASprite::decodeBuffer.get(), nullptr);
+}
