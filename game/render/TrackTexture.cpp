@@ -113,7 +113,6 @@ void TrackTexture::scaleTextureRow(IntArray* source, IntArray* target, int32_t w
 
 void TrackTexture::paintTrackRows(bool mainPass)
 {
-    javax_microedition_lcdui_Graphics* g = render::graphics();
     javax_microedition_lcdui_Image* image = R::trackTextureImage;
     IntArray* widths = R::trackTextureWidths;
     if (!R::rowSegment || !R::rowClipLimit)
