@@ -8,7 +8,7 @@ void wireLoaderSeam()
     LoaderSeam::Hooks& h = LoaderSeam::hooks();
     h.loadSpriteSlot = [](int32_t slot, bool build) { cGame::loadSpriteSlot(slot, build); };
     h.freeSpriteSlot = [](int32_t slot) { cGame::freeSpriteSlot(slot); };
-    h.loadStartup = [] { cGame::loadStartup(0, -1, -1); };
+    h.loadStartup = [](int32_t a, int32_t b, int32_t c) { cGame::loadStartup(a, b, c); };
     // The seam passes (sprite id, font slot), as the boot's only call (2, 2) reads either way.
     h.loadFont = [](int32_t spriteId, int32_t fontSlot) { cGame::loadFont(spriteId, fontSlot); };
     h.loadTextTable = [] { cGame::loadTextTable(); };

@@ -3,6 +3,7 @@
 // and its scoring, falling off the balance) and the launch at the end of a ramp or rail; and the
 // ramp's height profile.
 
+#include "game/core/Career.h"
 #include "game/race/cEntity.h"
 
 #include "game/core/CoreMaths.h"
@@ -45,7 +46,7 @@ int32_t shortAt(ShortArray* table, int32_t i)
 
 void addStat(int32_t index, int32_t amount)
 {
-    IntArray* stats = LifecycleStatics::raceStats;
+    IntArray* stats = Career::raceStats;
     if (tolv::nullCheck(stats))
         stats->set(index, stats->get(index) + amount);
 }

@@ -2,6 +2,7 @@
 // and dodging targets, pass bookkeeping, take-off and rail records, blinking, loop distances,
 // track edges and the track-object carrier.
 
+#include "game/core/Career.h"
 #include "game/race/cEntity.h"
 
 #include "game/core/BorrowedStatics.h"
@@ -301,7 +302,7 @@ void cEntity::addRailDistance()
     int32_t p = RaceStatics::railStartMarker != -1 ? RaceStatics::railStartMarker.get() : segment * 256 + subPosition;
     RaceStatics::railDistance = p - RaceStatics::railStartPosition;
     if (RaceStatics::railDistance > 0) {
-        IntArray* stats = LifecycleStatics::raceStats;
+        IntArray* stats = Career::raceStats;
         if (tolv::nullCheck(stats))
             stats->set(9, stats->get(9) + RaceStatics::railDistance);
     }

@@ -1,6 +1,7 @@
 // The race entity record: construction, reset, the copy an opponent is made with, steering and
 // dodging targets, track edges, pass bookkeeping and the track-object carrier.
 
+#include "game/core/Career.h"
 #include "tests/game/race/RaceFixture.h"
 
 using race_test::kFrame;
@@ -178,11 +179,11 @@ TEST_F(EntityLifecycleTest, RailDistanceAddsToTheStatistic)
     RaceStatics::railStartMarker = -1;
     p->addRailDistance();
     EXPECT_EQ(RaceStatics::railDistance, 5 * 256 + 20);
-    EXPECT_EQ(static_cast<IntArray*>(LifecycleStatics::raceStats)->get(9), 5 * 256 + 20);
+    EXPECT_EQ(static_cast<IntArray*>(Career::raceStats)->get(9), 5 * 256 + 20);
     p->fallen = true;
     p->addRailDistance();
     EXPECT_EQ(RaceStatics::railDistance, 0);
-    EXPECT_EQ(static_cast<IntArray*>(LifecycleStatics::raceStats)->get(9), 5 * 256 + 20);
+    EXPECT_EQ(static_cast<IntArray*>(Career::raceStats)->get(9), 5 * 256 + 20);
 }
 
 TEST_F(EntityLifecycleTest, PassesAreCountedByTrackDistance)

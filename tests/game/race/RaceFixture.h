@@ -8,6 +8,7 @@
 //   RaceTest::makePlayer()  cGame::player with the demo rider's parameters, reset at (0, seg, sub)
 //   RaceTest::step(dt)   one player step with the current key snapshot (keys set with hold())
 
+#include "game/core/Career.h"
 #include "game/core/BorrowedStatics.h"
 #include "game/core/CoreMaths.h"
 #include "game/core/KeyInput.h"
@@ -254,7 +255,7 @@ protected:
         RuntimeTest::SetUp();
         CoreMaths::cosTable = race_test::intArray(tools::cosineTable(tools::kMinCosineEntries));
         CoreMaths::random = java_util_Random::create(42);
-        LifecycleStatics::raceStats = IntArray::create(15);
+        Career::raceStats = IntArray::create(15);
         KeyInput::keyState = ByteArray::create(KeyInput::kKeyArrayLength);
         KeyInput::keySnapshot = ByteArray::create(KeyInput::kKeyArrayLength);
         setEntityStartValues();
