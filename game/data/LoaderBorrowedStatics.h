@@ -18,8 +18,6 @@ struct LoaderBorrowedStatics {
     static inline tolv::Static<int32_t> skyWidth;
     static inline tolv::Static<int32_t> skyModuleHeight;
     // Race (cEntity::riderSprite, cEntity::shadowSprite): the sprites the riders paint with.
-    static inline tolv::Static<ASprite*> riderSprite;
-    static inline tolv::Static<ASprite*> shadowSprite;
     // Race (a flag of the rider, cEntity), cleared by the front-end load.
     static inline tolv::Static<int8_t> riderStateFlag;
 };

@@ -3,6 +3,7 @@
 // and its scoring, falling off the balance) and the launch at the end of a ramp or rail; and the
 // ramp's height profile.
 
+#include "game/core/cGame.h"
 #include "game/core/Career.h"
 #include "game/race/cEntity.h"
 
@@ -322,7 +323,7 @@ void cEntity::sweepElements(int32_t dt)
                     surfaceHeight = top - height;
                 if (player && found.style != 0 && !cEntity::surfaceCameraSet) {
                     cEntity::surfaceCameraSet = true;
-                    cEntity::cameraDistanceTarget = RaceBorrowedStatics::cameraDistance.get();
+                    cEntity::cameraDistanceTarget = cGame::cameraDistance.get();
                     cEntity::cameraEaseOnLanding = true;
                     RaceLinks::startClockPhase();
                 }
@@ -432,7 +433,7 @@ void cEntity::launchFromSurface(int32_t lastElement)
         surfaceHeight = 0;
     }
     if (player)
-        RaceBorrowedStatics::cameraLift += surfaceHeight;
+        cGame::cameraLift += surfaceHeight;
     surfaceHeight = 0;
     if (onSurface) {
         onSurface = false;

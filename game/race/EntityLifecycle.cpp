@@ -2,6 +2,7 @@
 // and dodging targets, pass bookkeeping, take-off and rail records, blinking, loop distances,
 // track edges and the track-object carrier.
 
+#include "game/core/cGame.h"
 #include "game/core/Career.h"
 #include "game/race/cEntity.h"
 
@@ -119,8 +120,8 @@ void cEntity::reset(int32_t lapValue, int32_t segmentValue, int32_t subValue, in
     jumpPeak = 0;
     gapFall = false;
     if (isPlayer()) {
-        RaceBorrowedStatics::curveLeanTarget = 0;
-        RaceBorrowedStatics::curveLean = 0;
+        cGame::curveLeanTarget = 0;
+        cGame::curveLean = 0;
         Entity::bankAngle = 0;
         Entity::bankSpeed = 0;
         Entity::bankAngleUnits = 0;

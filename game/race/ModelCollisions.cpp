@@ -3,6 +3,7 @@
 // (walls, borders, slow-downs, hard obstacles, bumps, platforms, objects to ride on). Also the
 // board frame drawn under the rider sprite.
 
+#include "game/core/cGame.h"
 #include "game/race/cEntity.h"
 
 #include "game/core/BorrowedStatics.h"
@@ -141,8 +142,8 @@ bool cEntity::collideTrackElements(int32_t model, int32_t /*segmentOfModel*/, in
     auto getOnto = [&]() {
         if (onObject)
             return;
-        if (BorrowedStatics::effectsOn)
-            HalvixPlayer::queueCommand(1, 3, kObjectSound, BorrowedStatics::musicSoundId == kObjectSound ? 1 : 2, 100, 1);
+        if (cGame::effectsOn)
+            HalvixPlayer::queueCommand(1, 3, kObjectSound, cGame::musicSoundId == kObjectSound ? 1 : 2, 100, 1);
         onObject = true;
         if (player) {
             RaceLinks::awardTrick(78, 0);
@@ -308,7 +309,7 @@ bool cEntity::collideTrackElements(int32_t model, int32_t /*segmentOfModel*/, in
                     objectFlags[kPlatformContinues] = true;
                     objectFlags[kOnPlatform] = true;
                     if (player)
-                        RaceBorrowedStatics::cameraLift = y;
+                        cGame::cameraLift = y;
                     return true;
                 }
             }

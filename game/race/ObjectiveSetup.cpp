@@ -93,7 +93,7 @@ String* ObjectiveSetup::trickNameList(IntArray* params)
     return list;
 }
 
-int32_t ObjectiveSetup::currentEventIndex() { return 6 * BorrowedStatics::selectedTrack + BorrowedStatics::selectedEventIndex; }
+int32_t ObjectiveSetup::currentEventIndex() { return 6 * cGame::selectedTrack + cGame::selectedEventIndex; }
 
 void ObjectiveSetup::createObjectives(int32_t event)
 {

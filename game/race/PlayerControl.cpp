@@ -3,6 +3,7 @@
 // the slope; the motion step; the lean from the carving angle, the rail speed rules, the
 // animation choice, the spray and the balance refill.
 
+#include "game/core/cGame.h"
 #include "game/race/cEntity.h"
 
 #include "game/core/BorrowedStatics.h"
@@ -31,10 +32,10 @@ bool held(int32_t k) { return keyOf(k) > 0; }
 // Element 3 (the kind) of the chosen event's row; 0 when the table does not have it.
 int32_t currentEventKind()
 {
-    ObjectArray* events = BorrowedStatics::events;
+    ObjectArray* events = cGame::events;
     if (!events)
         return 0;
-    auto* row = static_cast<IntArray*>(events->get(BorrowedStatics::selectedEventIndex));
+    auto* row = static_cast<IntArray*>(events->get(cGame::selectedEventIndex));
     return row ? row->get(3) : 0;
 }
 
@@ -70,8 +71,8 @@ void cEntity::updatePlayer(int32_t dt)
     int32_t jumpKey = keyOf(5);
     if (jumpKey >= 0)
         keyValue = jumpKey;
-    RaceStatics::savedFocalLength = RaceBorrowedStatics::focalLength.get();
-    RaceStatics::savedCameraDistance = RaceBorrowedStatics::cameraDistance.get();
+    RaceStatics::savedFocalLength = cGame::focalLength.get();
+    RaceStatics::savedCameraDistance = cGame::cameraDistance.get();
     bool up = held(1);
 
     // 4. Control.
@@ -84,8 +85,8 @@ void cEntity::updatePlayer(int32_t dt)
         if (!airborne) {
             trickPending = false;
             trickPhase = -1;
-            RaceBorrowedStatics::trickAxis1 = 0;
-            RaceBorrowedStatics::trickAxis2 = 0;
+            cGame::trickAxis1 = 0;
+            cGame::trickAxis2 = 0;
             // 4.1 Steering; left wins when both are held.
             bool left = held(3);
             bool right = held(4);
@@ -123,7 +124,7 @@ void cEntity::updatePlayer(int32_t dt)
             if (held(2) && !jumpCharging) {
                 // 4.3 Brake, only where the rider's segment tag is the camera segment's.
                 int32_t tag = RaceLinks::findSegmentTag(segment);
-                int32_t cameraTag = RaceLinks::findSegmentTag(RaceBorrowedStatics::cameraSegment);
+                int32_t cameraTag = RaceLinks::findSegmentTag(cGame::cameraSegment);
                 if (tag == cameraTag && gear != 0) {
                     if (!f2 && !f3) {
                         cEntity::startSoundHold = Entity::time800ms.get();

@@ -20,17 +20,9 @@ struct RaceBorrowedStatics {
     static inline tolv::Static<int32_t> trickFlyTime;    // tricks and scoring
     static inline tolv::Static<bool> trickPointsShown;   // tricks and scoring
     static inline tolv::Static<int32_t> lastComboLength; // tricks and scoring
-    static inline tolv::Static<int32_t> trickAxis1;      // tricks and scoring (axis latch)
-    static inline tolv::Static<int32_t> trickAxis2;      // tricks and scoring (axis latch)
     // Camera and scene (renderer).
     static inline tolv::Static<int32_t> viewOffset;      // race camera
-    static inline tolv::Static<int32_t> cameraDistance;  // race camera
-    static inline tolv::Static<int32_t> cameraLift;      // race camera
-    static inline tolv::Static<int32_t> cameraSegment;   // race camera
-    static inline tolv::Static<int32_t> focalLength;     // race camera
     static inline tolv::Static<int32_t> focalEaseTime;   // race camera
-    static inline tolv::Static<int32_t> curveLeanTarget; // race camera
-    static inline tolv::Static<int32_t> curveLean;       // race camera
     static inline tolv::Static<bool> airControlHidden;   // touch-control overlays
     static inline tolv::Static<int32_t> lastSafeSegment; // terrain painter
     // Options and race states (front end, game core).

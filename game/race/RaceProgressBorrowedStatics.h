@@ -13,29 +13,12 @@
 
 struct RaceProgressBorrowedStatics {
     // Race camera (renderer).
-    static inline tolv::Static<int32_t> cameraSubPosition;
     static inline tolv::Static<int32_t> cameraLateral;
-    static inline tolv::Static<int32_t> cameraHeading;
-    static inline tolv::Static<int32_t> cameraLateralShift;
-    static inline tolv::Static<int32_t> previousCameraSegment;
     static inline tolv::Static<int32_t> previousCameraSubPosition;
     static inline tolv::Static<int32_t> previousCameraHeading;
-    static inline tolv::Static<int32_t> cameraTilt;
-    static inline tolv::Static<int32_t> cameraPitch;
-    static inline tolv::Static<int32_t> horizonY;
-    static inline tolv::Static<int8_t> pullBackActive;
-    static inline tolv::Static<int32_t> pullBackDistance;
     // Track painter (renderer): the top of the painted track.
-    static inline tolv::Static<int32_t> trackTopY;
     // Visible-row tables (renderer): per row an x, a depth and a y, their steps per unit of
     // sub-position, and the row's drop.
-    static inline tolv::Static<IntArray*> rowX;
-    static inline tolv::Static<IntArray*> rowZ;
-    static inline tolv::Static<IntArray*> rowY;
-    static inline tolv::Static<IntArray*> rowStepX;
-    static inline tolv::Static<IntArray*> rowStepZ;
-    static inline tolv::Static<IntArray*> rowStepY;
-    static inline tolv::Static<IntArray*> rowDrop;
     // Entity painter (renderer): the hit effect of a placed object.
     static inline tolv::Static<int32_t> hitEffectSprite;
     static inline tolv::Static<int32_t> hitEffectAnim;

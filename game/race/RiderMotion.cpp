@@ -2,6 +2,7 @@
 // forward motion, jumps and landings) and the state step (state timers, knocks, the fall's
 // slow-down, the slide position and the player's recovery).
 
+#include "game/core/cGame.h"
 #include "game/race/cEntity.h"
 
 #include "game/core/BorrowedStatics.h"
@@ -54,10 +55,10 @@ void cEntity::updatePhysics(int32_t dt, int32_t steerTarget)
     if (player && cEntity::cameraEasing) {
         if (RaceBorrowedStatics::viewOffset != cEntity::viewOffsetTarget)
             RaceBorrowedStatics::viewOffset = RidingModes::lerpClamped(cEntity::cameraEaseStep, cEntity::cameraEaseSteps, cEntity::viewOffsetStart, cEntity::viewOffsetTarget);
-        if (RaceBorrowedStatics::cameraDistance != cEntity::cameraDistanceTarget)
-            RaceBorrowedStatics::cameraDistance = RidingModes::lerpClamped(cEntity::cameraEaseStep, cEntity::cameraEaseSteps, cEntity::cameraDistanceStart, cEntity::cameraDistanceTarget);
+        if (cGame::cameraDistance != cEntity::cameraDistanceTarget)
+            cGame::cameraDistance = RidingModes::lerpClamped(cEntity::cameraEaseStep, cEntity::cameraEaseSteps, cEntity::cameraDistanceStart, cEntity::cameraDistanceTarget);
         cEntity::cameraEaseStep += 1;
-        if (RaceBorrowedStatics::viewOffset == cEntity::viewOffsetTarget && RaceBorrowedStatics::cameraDistance == cEntity::cameraDistanceTarget) {
+        if (RaceBorrowedStatics::viewOffset == cEntity::viewOffsetTarget && cGame::cameraDistance == cEntity::cameraDistanceTarget) {
             cEntity::cameraEaseStep = 0;
             cEntity::cameraEasing = false;
         }
@@ -332,7 +333,7 @@ void cEntity::updatePhysics(int32_t dt, int32_t steerTarget)
                     cEntity::cameraEaseOnLanding = false;
                 }
                 cEntity::viewOffsetStart = RaceBorrowedStatics::viewOffset.get();
-                cEntity::cameraDistanceStart = RaceBorrowedStatics::cameraDistance.get();
+                cEntity::cameraDistanceStart = cGame::cameraDistance.get();
             }
             rampJumpHeld = false;
             RaceStatics::sprayArc = false;

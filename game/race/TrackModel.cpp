@@ -1,3 +1,4 @@
+#include "game/core/cGame.h"
 #include "game/race/TrackModel.h"
 
 #include "game/core/StateMachine.h"
@@ -286,7 +287,7 @@ void TrackModel::resetSceneryRecords()
 
 void TrackModel::animateSceneryRecords()
 {
-    if (RaceBorrowedStatics::cameraSegment == 0)
+    if (cGame::cameraSegment == 0)
         resetSceneryRecords();
     int32_t dt = StateMachine::frameTick;
     recordClock += dt;

@@ -1,3 +1,4 @@
+#include "game/core/cGame.h"
 #include "game/render/RaceCamera.h"
 
 #include "game/core/StateMachine.h"
@@ -66,7 +67,7 @@ void RaceCamera::updateCamera()
         RaceSceneHooks::reportMissing("readEntity");
         return;
     }
-    if (!hooks.readEntity(B::player, p))
+    if (!hooks.readEntity(cGame::player, p))
         return;
     const int32_t n = T::trackSegmentCount;
     if (n < 1)
@@ -154,7 +155,7 @@ void RaceCamera::updateCamera()
         const int32_t tag = B::findSegmentTag(R::cameraSegment);
         if (tag < 0) {
             if (hooks.dropPlayer)
-                hooks.dropPlayer(B::player, tag);
+                hooks.dropPlayer(cGame::player, tag);
             else
                 RaceSceneHooks::reportMissing("dropPlayer");
             R::cameraLift -= tag;

@@ -1,3 +1,4 @@
+#include "game/core/cGame.h"
 #include "game/render/RaceScene.h"
 
 #include "game/core/StateMachine.h"
@@ -29,14 +30,14 @@ void enterEntities(bool mainPass)
 {
     RaceSceneHooks& hooks = RaceSceneHooks::get();
     if (!B::hideTrackObjects) {
-        if (ObjectArray* objects = B::trackObjects) {
+        if (ObjectArray* objects = cGame::trackObjects) {
             for (int32_t i = 0; i < objects->count(); ++i)
                 RaceScene::addEntityToRows(objects->get(i), mainPass);
         }
     }
-    if (B::opponentsEnabled && !B::menuAttract) {
-        if (ObjectArray* opponents = B::opponents) {
-            const int32_t count = std::min<int32_t>(B::opponentCount, opponents->count());
+    if (cGame::opponentsEnabled && !cGame::menuAttract) {
+        if (ObjectArray* opponents = cGame::opponents) {
+            const int32_t count = std::min<int32_t>(cGame::opponentCount, opponents->count());
             for (int32_t i = 0; i < count; ++i) {
                 Object* opponent = opponents->get(i);
                 RaceEntityView view;
@@ -45,14 +46,14 @@ void enterEntities(bool mainPass)
             }
         }
     }
-    RaceScene::addEntityToRows(B::player, mainPass);
+    RaceScene::addEntityToRows(cGame::player, mainPass);
 }
 
 void paintSpeedLines()
 {
     RaceSceneHooks& hooks = RaceSceneHooks::get();
     RaceEntityView p;
-    if (!hooks.readEntity || !hooks.readEntity(B::player, p))
+    if (!hooks.readEntity || !hooks.readEntity(cGame::player, p))
         return;
     const int32_t kmh = p.speed == 0 ? 0 : jdiv(p.speed * 36, 10) >> 12;
     IntArray* lines = B::speedLines;
@@ -133,7 +134,7 @@ void RaceScene::paintRaceScene()
     paintSpeedLines();
     if (hooks.paintWeather)
         hooks.paintWeather(StateMachine::gameState >= 60);
-    if (B::balanceActive && hooks.paintBalanceGauge)
+    if (cGame::balanceActive && hooks.paintBalanceGauge)
         hooks.paintBalanceGauge();
 }
 

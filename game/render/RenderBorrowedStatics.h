@@ -15,15 +15,8 @@ struct RenderBorrowedStatics {
     // Game core: 12-bit fixed-point frame time, (ms << 12) / 1000.
     static inline tolv::Static<int32_t> frameTicks;
     // Race entities (cEntity*, Object[] of cEntity): the player, the opponents, the track objects.
-    static inline tolv::Static<Object*> player;
-    static inline tolv::Static<ObjectArray*> opponents;
-    static inline tolv::Static<int32_t> opponentCount;
-    static inline tolv::Static<ObjectArray*> trackObjects;
     // Race switches (int8_t): objects hidden, opponents racing, attract mode, rail balance.
     static inline tolv::Static<int8_t> hideTrackObjects;
-    static inline tolv::Static<int8_t> opponentsEnabled;
-    static inline tolv::Static<int8_t> menuAttract;
-    static inline tolv::Static<int8_t> balanceActive;
     // Scene selection: the lighting variant 0..3 (also read as lightingVariant).
     static inline tolv::Static<int32_t> trackVariant;
     // Level data: ramp wall colours and speed-line colours by variant (int[]).
@@ -33,7 +26,6 @@ struct RenderBorrowedStatics {
     static inline tolv::Static<IntArray*> speedLines;
     static inline tolv::Static<int32_t> gearEffect;
     // Race track model: the fork entry found last by findForkEntry.
-    static inline tolv::Static<int32_t> lastForkEntry;
 
     // Race track model queries over the fork, join and tag tables: the index of the entry's
     // field 0, or -1 (also when the table is absent).

@@ -1,3 +1,4 @@
+#include "game/core/cGame.h"
 #include "game/render/SegmentProjection.h"
 
 #include "game/core/StateMachine.h"
@@ -120,7 +121,7 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
     if (!hooks.readEntity)
         RaceSceneHooks::reportMissing("readEntity");
     else
-        hooks.readEntity(B::player, p);
+        hooks.readEntity(cGame::player, p);
     const int32_t h = heightToPlayer(segment, p);
     const int32_t v = p.gapFall ? -R::cameraLift : p.surfaceHeight;
     y -= h + v + R::cameraLift;

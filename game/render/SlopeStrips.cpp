@@ -1,3 +1,4 @@
+#include "game/core/cGame.h"
 #include "game/render/SlopeStrips.h"
 
 #include "game/data/TrackTables.h"
@@ -104,7 +105,7 @@ void SlopeStrips::paintSlopeStrip(int32_t e, int32_t r, int32_t left, int32_t ri
         RenderDraw::setColor(g, wallColour);
         RaceEntityView p;
         RaceSceneHooks& hooks = RaceSceneHooks::get();
-        const bool playerLeft = hooks.readEntity && hooks.readEntity(B::player, p) && p.lateral < left;
+        const bool playerLeft = hooks.readEntity && hooks.readEntity(cGame::player, p) && p.lateral < left;
         for (int32_t i = 0; i < 2; ++i) {
             const bool rightWall = playerLeft ? i == 0 : i == 1;
             if (rightWall) {
