@@ -2,6 +2,9 @@
 // all finish in the order of the ranking, and replays that give the same trace.
 
 #include "game/core/Career.h"
+
+#include <chrono>
+#include <cstdio>
 #include "tests/game/race/RaceHarness.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
@@ -127,4 +130,21 @@ TEST_F(WholeRaceTest, OpponentsAllFinishInTheOrderOfTheRanking)
         EXPECT_EQ(o->racePosition, k) << "opponent " << who;
         EXPECT_GT(cGame::finishTimes->get(k), 0);
     }
+}
+
+TEST_F(WholeRaceTest, RaceFramesAllocateNothing)
+{
+    cGame::selectedEventIndex = 5;
+    RaceHarness h(42);
+    idleTaps(h, 2000);
+    h.start();
+    h.run(10);
+    // The trace itself lives outside the managed heap; the race step allocates no object.
+    size_t before = objects().objectCount();
+    auto t0 = std::chrono::steady_clock::now();
+    h.run(400);
+    auto t1 = std::chrono::steady_clock::now();
+    EXPECT_EQ(objects().objectCount(), before);
+    double perFrame = std::chrono::duration<double, std::nano>(t1 - t0).count() / 400.0;
+    std::printf("race frame with the player and 5 opponents (harness, trace included): %.0f ns\n", perFrame);
 }
