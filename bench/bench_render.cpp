@@ -4,6 +4,7 @@
 // full-frame fillRect and the 50 ms device frame; and its hot parts alone (the textured rows,
 // a 255 x 255 span quad, the texture pre-scaling).
 
+#include "game/core/cGame.h"
 #include "game/core/CoreMaths.h"
 #include "game/core/FrameDriver.h"
 #include "game/data/TrackTables.h"
@@ -187,14 +188,16 @@ private:
 
     static void buildRiders(int32_t segment)
     {
-        B::player = rider(0, segment, 144, -60, 0xD02020);
+        // The riders are int[] records read through the renderer's entity hook; one stands in the
+        // player slot.
+        cGame::player = reinterpret_cast<cEntity*>(static_cast<Object*>(rider(0, segment, 144, -60, 0xD02020)));
         ObjectArray* opponents = ObjectArray::create(5);
         const int32_t place[5][3] = { { 1, 200, -300 }, { 2, 60, 250 }, { 3, 180, -100 }, { 5, 30, 380 }, { 8, 100, -420 } };
         for (int32_t i = 0; i < 5; ++i)
             opponents->set(i, rider(1, segment + place[i][0], place[i][1], place[i][2], 0x2050D0 + 0x203000 * i));
-        B::opponents = opponents;
-        B::opponentCount = 5;
-        B::opponentsEnabled = 1;
+        cGame::opponents = opponents;
+        cGame::opponentCount = 5;
+        cGame::opponentsEnabled = 1;
     }
 
     static void wireHooks()

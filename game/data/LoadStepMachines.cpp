@@ -1,3 +1,4 @@
+#include "game/race/cEntity.h"
 #include "game/data/LoadStepMachines.h"
 
 #include "game/core/Career.h"
@@ -225,9 +226,9 @@ bool LoadStepMachines::reloadSpritesAction(int32_t step)
         break;
     case 1: {
         emptySlot(cGame::playerSpriteSlot);
-        cGame::riderSprite = nullptr;
+        cEntity::riderSprite = nullptr;
         emptySlot(RiderParams::shadowSpriteSlot);
-        cGame::shadowSprite = nullptr;
+        cEntity::shadowSprite = nullptr;
         emptySlot(22);
         dropInstance(cGame::anim25, 25);
         dropInstance(cGame::anim21, 21);
@@ -311,7 +312,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
         if (ASprite* rider = SpriteLoading::spriteAt(player)) {
             SpriteLoading::applyRiderChoices(Career::riderChoices, player, kRiderPalette);
             rider->setPalette(kRiderPalette);
-            cGame::riderSprite = rider;
+            cEntity::riderSprite = rider;
         }
         break;
     case 6:
@@ -324,7 +325,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
             s->buildModuleImages(0, 0, -1, -1);
             if (tolv::exceptionPending())
                 return false;
-            cGame::shadowSprite = s;
+            cEntity::shadowSprite = s;
             s->freeSourceData();
         }
         break;

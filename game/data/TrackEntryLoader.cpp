@@ -1,3 +1,5 @@
+#include "game/data/SpriteLoading.h"
+#include "game/sprites/CachedFrames.h"
 #include "game/data/TrackEntryLoader.h"
 
 #include "game/data/SceneSelection.h"
@@ -167,7 +169,7 @@ void TrackEntryLoader::readSpriteUseList()
         const int32_t id = u8();
         if (failed())
             return;
-        TrackTables::markTrackSpriteUsed(id);
+        SpriteLoading::markTrackSpriteUsed(id);
     }
 }
 
@@ -236,7 +238,7 @@ void TrackEntryLoader::readScenery()
         sprites->set(i, tolv::i2s(sprite));
         valuesA->set(i, a);
         valuesB->set(i, b);
-        TrackTables::markTrackSpriteUsed(sprite);
+        SpriteLoading::markTrackSpriteUsed(sprite);
     }
 }
 
@@ -253,8 +255,8 @@ void TrackEntryLoader::makeFixedTables()
             refuse("no memory for the texture tables", tiles);
         return;
     }
-    TrackTables::textureTiles = textureTiles;
-    TrackTables::textureTileSizes = textureSizes;
+    CachedFrames::textureTiles = textureTiles;
+    CachedFrames::textureSizes = textureSizes;
     const int32_t d = kCameraDistanceBase;
     const int32_t distances[kGearCount] = { d, d, d - 20, d - 30, d - 30 };
     const int32_t lifts[kGearCount] = { 0, 0, 10, 20, 20 };

@@ -1,5 +1,7 @@
 #include "game/data/TrackTables.h"
 
+#include "game/sprites/CachedFrames.h"
+
 #include "runtime/Exceptions.h"
 
 void TrackTables::clearTrackTables()
@@ -76,8 +78,8 @@ void TrackTables::clearTrackTables()
 
     textureSlotBase = 0;
     textureSlotExtra = 0;
-    textureTiles = nullptr;
-    textureTileSizes = nullptr;
+    CachedFrames::textureTiles = nullptr;
+    CachedFrames::textureSizes = nullptr;
     cameraDistanceByGear = nullptr;
     focalByGear = nullptr;
     cameraLiftByGear = nullptr;
@@ -102,14 +104,4 @@ void TrackTables::clearTrackTables()
     zoneFlags = nullptr;
     fogStart = kNoFog;
     driftGripPercent = kFullGrip;
-}
-
-void TrackTables::markTrackSpriteUsed(int32_t id)
-{
-    if (id < 0 || id >= kTrackSpriteCount)
-        return;
-    BoolArray* used = trackSpriteUsed;
-    if (!tolv::nullCheck(used))
-        return;
-    used->set(id, 1);
 }

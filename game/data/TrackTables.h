@@ -82,7 +82,7 @@ struct TrackTables {
     // boolean[148] made by the level loader before the track loads; track-object sprite ids the
     // track lists (sprite-use list, scenery, sprite records of the templates the route uses).
     static constexpr int32_t kTrackSpriteCount = 148;
-    static inline tolv::Static<BoolArray*> trackSpriteUsed;
+    // trackSpriteUsed (which track-object sprites the track uses) is the level loader's (SpriteLoading.h).
 
     // ---- Surface types ------------------------------------------------------------------------
     // C as read; the tables below then have max(C, 1) rows (one white row of kind 0 when C = 0).
@@ -162,10 +162,8 @@ struct TrackTables {
     // ---- Fixed tables set up by every load ----------------------------------------------------
     static inline tolv::Static<int32_t> textureSlotBase;  // 175
     static inline tolv::Static<int32_t> textureSlotExtra; // 173
-    // Object[348], empty: tile textures of the rasterisers. textureTileSizes is also read as
-    // `textureSizes`.
-    static inline tolv::Static<ObjectArray*> textureTiles;
-    static inline tolv::Static<ObjectArray*> textureTileSizes;
+    // The tile textures of the rasterisers (Object[348]) are the cached frames' textureTiles and
+    // textureSizes (CachedFrames.h), which the track entry creates.
     // int[5] per gear: {180, 180, 160, 150, 150}, 160 each, {0, 0, 10, 20, 20}.
     static inline tolv::Static<IntArray*> cameraDistanceByGear;
     static inline tolv::Static<IntArray*> focalByGear;
@@ -206,7 +204,4 @@ struct TrackTables {
     // above for the tables no loader fills). trackSpriteUsed belongs to the level loader and
     // stays.
     static void clearTrackTables();
-
-    // Marks a track-object sprite as used; ids outside 0..147 are ignored.
-    static void markTrackSpriteUsed(int32_t id);
 };

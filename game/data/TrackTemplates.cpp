@@ -1,3 +1,5 @@
+#include "game/data/SpriteLoading.h"
+#include "game/sprites/CachedFrames.h"
 #include "game/data/TrackTemplates.h"
 
 #include "game/data/SceneSelection.h"
@@ -241,7 +243,7 @@ void TrackTemplates::pruneElementTemplates()
                     continue;
                 const int32_t sprite = record->get(1) & 0xFF;
                 if (sprite < TrackTables::kTrackSpriteCount)
-                    TrackTables::markTrackSpriteUsed(sprite);
+                    SpriteLoading::markTrackSpriteUsed(sprite);
             }
         } else {
             for (int32_t r = 0; r < records->count(); ++r)

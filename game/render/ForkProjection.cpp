@@ -1,3 +1,4 @@
+#include "game/core/cGame.h"
 #include "game/render/ForkProjection.h"
 
 #include "game/data/TrackTables.h"
@@ -30,8 +31,8 @@ void stepBack(int32_t& s, int32_t& heading, int32_t& x, int32_t& z, int32_t& y, 
 {
     const int32_t n = T::trackSegmentCount;
     heading -= at(T::segmentCurve.get(), s);
-    const int32_t e = B::findForkEntryByBranch(s);
-    const int32_t j = e >= 0 ? -1 : B::findJoinEntryByTarget(s);
+    const int32_t e = cGame::findForkEntryByBranch(s);
+    const int32_t j = e >= 0 ? -1 : cGame::findJoinEntryByTarget(s);
     if (e >= 0)
         s = at(T::trackForks.get(), e + (left ? 0 : 1));
     else if (j >= 0)
@@ -78,8 +79,8 @@ void ForkProjection::traceTrackPath(int32_t x, int32_t z, int32_t y, int32_t hea
             x -= segmentStep(sinFixed(heading));
             z += 256;
             y += slopeStep(s, cameraPitch);
-            const int32_t e = B::findForkEntry(s);
-            const int32_t j = e >= 0 ? -1 : B::findJoinEntry(s);
+            const int32_t e = cGame::findForkEntry(s);
+            const int32_t j = e >= 0 ? -1 : cGame::findJoinEntry(s);
             if (e >= 0)
                 s = at(T::trackForks.get(), e + (left ? 2 : 3));
             else if (j >= 0)
@@ -94,7 +95,7 @@ void ForkProjection::traceTrackPath(int32_t x, int32_t z, int32_t y, int32_t hea
 
 void ForkProjection::startMainPassOnBranch(int32_t& segment, int32_t& heading, int32_t& x, int32_t& z, int32_t& y)
 {
-    const int32_t e = B::findForkEntryByBranch(segment);
+    const int32_t e = cGame::findForkEntryByBranch(segment);
     if (e < 0)
         return;
     IntArray* forks = T::trackForks;
@@ -132,7 +133,7 @@ void ForkProjection::recordForkAhead(int32_t segment, int32_t heading, int32_t x
 
 void ForkProjection::recordJoinAhead(int32_t row, int32_t lastSegment, int32_t segment, int32_t heading, int32_t x, int32_t z, int32_t y)
 {
-    const int32_t j = B::findJoinEntry(lastSegment);
+    const int32_t j = cGame::findJoinEntry(lastSegment);
     if (j < 0)
         return;
     IntArray* joins = T::trackJoins;

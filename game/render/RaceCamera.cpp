@@ -39,10 +39,10 @@ int32_t wrapSegment(int32_t s)
 
 int32_t RaceCamera::nextSegmentForRider(int32_t s, int32_t forkBranch)
 {
-    const int32_t e = B::findForkEntry(s);
+    const int32_t e = cGame::findForkEntry(s);
     if (e >= 0)
         return wrapSegment(at(T::trackForks.get(), e + (forkBranch == 1 ? 3 : 2)));
-    const int32_t j = B::findJoinEntry(s);
+    const int32_t j = cGame::findJoinEntry(s);
     if (j >= 0)
         return wrapSegment(at(T::trackJoins.get(), j + 2));
     return wrapSegment(s + 1);
@@ -50,7 +50,7 @@ int32_t RaceCamera::nextSegmentForRider(int32_t s, int32_t forkBranch)
 
 int32_t RaceCamera::previousSegmentForEye(int32_t s)
 {
-    const int32_t e = B::findForkEntryByBranch(s);
+    const int32_t e = cGame::findForkEntryByBranch(s);
     if (e >= 0)
         return wrapSegment(at(T::trackForks.get(), e));
     return wrapSegment(s - 1);
@@ -152,7 +152,7 @@ void RaceCamera::updateCamera()
 
     // A drop tag on the eye's new segment lowers everything after it.
     if (R::cameraSegment != R::previousCameraSegment) {
-        const int32_t tag = B::findSegmentTag(R::cameraSegment);
+        const int32_t tag = cGame::findSegmentTag(R::cameraSegment);
         if (tag < 0) {
             if (hooks.dropPlayer)
                 hooks.dropPlayer(cGame::player, tag);

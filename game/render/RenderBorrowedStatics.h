@@ -25,14 +25,4 @@ struct RenderBorrowedStatics {
     // Particles: the five speed lines {angle, offset} (int[10]); the per-gear lift of the view.
     static inline tolv::Static<IntArray*> speedLines;
     static inline tolv::Static<int32_t> gearEffect;
-    // Race track model: the fork entry found last by findForkEntry.
-
-    // Race track model queries over the fork, join and tag tables: the index of the entry's
-    // field 0, or -1 (also when the table is absent).
-    static int32_t findForkEntry(int32_t segment);
-    static int32_t findForkEntryByBranch(int32_t segment);
-    static int32_t findJoinEntry(int32_t segment);
-    static int32_t findJoinEntryByTarget(int32_t segment);
-    // The value of the first {segment, value} tag pair of the segment, 0 when there is none.
-    static int32_t findSegmentTag(int32_t segment);
 };

@@ -47,10 +47,10 @@ int32_t wrap(int32_t s)
 // the second; at the last segment of a branch the join segment.
 int32_t successor(int32_t s, bool mainPass)
 {
-    const int32_t e = B::findForkEntry(s);
+    const int32_t e = cGame::findForkEntry(s);
     if (e >= 0)
         return wrap(at(T::trackForks.get(), e + (mainPass ? 2 : 3)));
-    const int32_t j = B::findJoinEntry(s);
+    const int32_t j = cGame::findJoinEntry(s);
     if (j >= 0)
         return wrap(at(T::trackJoins.get(), j + 2));
     return wrap(s + 1);
@@ -110,7 +110,7 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
     const int32_t first = mainPass ? 0 : R::kSecondPassFirstRow;
     if (mainPass) {
         R::secondPassPending = 0;
-        if (B::findForkEntryByBranch(segment) >= 0)
+        if (cGame::findForkEntryByBranch(segment) >= 0)
             ForkProjection::startMainPassOnBranch(segment, heading, x, z, y);
     }
     // The pass's start as given (before the height correction): the start a second pass repeats.
@@ -183,11 +183,11 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
             return;
 
         int32_t next;
-        if (B::findForkEntry(s) >= 0) {
+        if (cGame::findForkEntry(s) >= 0) {
             if (mainPass)
                 ForkProjection::recordForkAhead(argSegment, argHeading, argX, argZ, argY);
             next = successor(s, mainPass);
-        } else if (B::findJoinEntry(s) >= 0) {
+        } else if (cGame::findJoinEntry(s) >= 0) {
             if (mainPass && r + 1 < R::kVisibleRows)
                 ForkProjection::recordJoinAhead(r, s, argSegment, argHeading, argX, argZ, argY);
             next = successor(s, mainPass);
@@ -242,7 +242,7 @@ void SegmentProjection::projectSegmentEdge(int32_t segment, int32_t row, int32_t
     if (z1 < R::kNearPlane) {
         // Not visible. The running drop still carries on, so a later row never adds to a stale
         // value left by an earlier frame.
-        R::rowDrop->set(row, firstRow ? 0 : R::rowDrop->get(row - 1) + B::findSegmentTag(segment));
+        R::rowDrop->set(row, firstRow ? 0 : R::rowDrop->get(row - 1) + cGame::findSegmentTag(segment));
         R::rowDropScreen->set(row, 0);
         return;
     }
@@ -272,7 +272,7 @@ void SegmentProjection::projectSegmentEdge(int32_t segment, int32_t row, int32_t
         R::rowDropScreen->set(row, 0);
     } else {
         R::rowDropScreenNext->set(row - 1, (R::rowDrop->get(row - 1) * scale) >> 12);
-        R::rowDrop->set(row, R::rowDrop->get(row - 1) + B::findSegmentTag(segment));
+        R::rowDrop->set(row, R::rowDrop->get(row - 1) + cGame::findSegmentTag(segment));
         R::rowDropScreen->set(row, (R::rowDrop->get(row) * scale) >> 12);
     }
     R::rowScale->set(row, scale);

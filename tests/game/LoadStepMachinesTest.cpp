@@ -1,6 +1,7 @@
 // The front-end load and the two reloads around the in-race menu: their step counts, what each
 // run fills, that running again loads nothing twice, and that a failing step stays put.
 
+#include "game/race/cEntity.h"
 #include "tests/game/LoaderFixture.h"
 
 #include "game/core/Career.h"
@@ -194,15 +195,15 @@ TEST_F(LoadStepMachinesTest, ReloadsSwapTheRaceSpritesAndBackWithTheRiderColours
         EXPECT_EQ(slot(s), nullptr) << "slot " << s;
     ASprite* rider = slot(17);
     ASSERT_NE(rider, nullptr);
-    EXPECT_EQ(cGame::riderSprite.get(), rider);
+    EXPECT_EQ(cEntity::riderSprite.get(), rider);
     EXPECT_EQ(rider->getCurrentPalette(), 1);
     // The chosen colours are in palette 1, the one the rider is painted with.
     IntArray* part3 = static_cast<IntArray*>(static_cast<ObjectArray*>(Util::colourOptions->get(3))->get(4));
     EXPECT_EQ(rider->getPalette(1)->get(6), part3->get(0));
     EXPECT_NE(rider->getPalette(0)->get(6), part3->get(0));
-    ASSERT_NE(cGame::shadowSprite.get(), nullptr);
-    EXPECT_EQ(cGame::shadowSprite.get(), slot(28));
-    EXPECT_EQ(cGame::shadowSprite->palettes, nullptr);
+    ASSERT_NE(cEntity::shadowSprite.get(), nullptr);
+    EXPECT_EQ(cEntity::shadowSprite.get(), slot(28));
+    EXPECT_EQ(cEntity::shadowSprite->palettes, nullptr);
     for (int32_t s : { 21, 22, 25, 26 })
         EXPECT_NE(slot(s), nullptr) << "slot " << s;
     ASSERT_NE(cGame::anim21.get(), nullptr);

@@ -1,6 +1,8 @@
 // Damaged track entries are refused whole: the load raises with a log line saying what is wrong
 // and leaves no table behind, not even one of the previous race.
 
+#include "game/data/SpriteLoading.h"
+#include "game/sprites/CachedFrames.h"
 #include "tests/game/TrackFixture.h"
 
 #include <functional>
@@ -43,7 +45,7 @@ void expectNoTables()
     EXPECT_EQ(TrackTables::elementType.get(), nullptr);
     EXPECT_EQ(TrackTables::trackForks.get(), nullptr);
     EXPECT_EQ(TrackTables::trackJoins.get(), nullptr);
-    EXPECT_EQ(TrackTables::textureTiles.get(), nullptr);
+    EXPECT_EQ(CachedFrames::textureTiles.get(), nullptr);
     EXPECT_EQ(TrackTables::cameraDistanceByGear.get(), nullptr);
     EXPECT_EQ(TrackTables::trackSegmentCount, 0);
     EXPECT_EQ(TrackTables::elementTemplateCount, 0);

@@ -1,6 +1,8 @@
 // The track entry: the scene header into its statics, the scene selection, the sprite-use list,
 // surface types and scenery, and the fixed tables every load sets up.
 
+#include "game/data/SpriteLoading.h"
+#include "game/sprites/CachedFrames.h"
 #include "game/core/Career.h"
 #include "tests/game/TrackFixture.h"
 
@@ -79,9 +81,9 @@ TEST_F(TrackTest, EveryHeaderFieldLandsInItsStatic)
     // The fixed tables of every load.
     EXPECT_EQ(TrackTables::textureSlotBase, 175);
     EXPECT_EQ(TrackTables::textureSlotExtra, 173);
-    ASSERT_NE(TrackTables::textureTiles.get(), nullptr);
-    EXPECT_EQ(TrackTables::textureTiles->count(), 348);
-    EXPECT_EQ(TrackTables::textureTileSizes->count(), 348);
+    ASSERT_NE(CachedFrames::textureTiles.get(), nullptr);
+    EXPECT_EQ(CachedFrames::textureTiles->count(), 348);
+    EXPECT_EQ(CachedFrames::textureSizes->count(), 348);
     EXPECT_EQ(ints(TrackTables::cameraDistanceByGear), (std::vector<int32_t> { 180, 180, 160, 150, 150 }));
     EXPECT_EQ(ints(TrackTables::focalByGear), (std::vector<int32_t> { 160, 160, 160, 160, 160 }));
     EXPECT_EQ(ints(TrackTables::cameraLiftByGear), (std::vector<int32_t> { 0, 0, 10, 20, 20 }));
@@ -165,7 +167,7 @@ TEST_F(TrackTest, SpritesSurfacesAndScenery)
     writeTrackPack(std::vector<std::vector<uint8_t>> { tools::writeTrackEntry(entry), tools::writeTrackEntry(bare) });
 
     ASSERT_EQ(load(0, 0), 0);
-    std::vector<int32_t> used = bools(TrackTables::trackSpriteUsed);
+    std::vector<int32_t> used = bools(SpriteLoading::trackSpriteUsed);
     std::vector<int32_t> marked;
     for (size_t i = 0; i < used.size(); ++i) {
         if (used[i])

@@ -3,6 +3,8 @@
 // by hand), the track pack's constant set, the level loader's sprite-use flags made, and scene
 // sources whose tables tests fill and whose random numbers they script.
 
+#include "game/data/SpriteLoading.h"
+#include "game/sprites/CachedFrames.h"
 #include "game/data/PackReader.h"
 #include "game/data/SceneSelection.h"
 #include "game/data/TrackEntryLoader.h"
@@ -56,7 +58,7 @@ protected:
     {
         GameDataTest::SetUp();
         setConstant(tolv::sc::kTrackPack, u"/track.pk");
-        TrackTables::trackSpriteUsed = BoolArray::create(TrackTables::kTrackSpriteCount);
+        SpriteLoading::trackSpriteUsed = BoolArray::create(TrackTables::kTrackSpriteCount);
         using track_test::SceneTables;
         ObjectArray* skies = tolv::newMultiArray("[[I", { 4, 4 });
         ObjectArray* variants = tolv::newMultiArray("[[I", { 4, 6 });

@@ -1,6 +1,8 @@
 // Element templates: every record type built into its shorts, the frame count of type-8 records,
 // unknown types, and the pruning of the templates the route does not use.
 
+#include "game/data/SpriteLoading.h"
+#include "game/sprites/CachedFrames.h"
 #include "game/core/Career.h"
 #include "tests/game/TrackFixture.h"
 
@@ -98,7 +100,7 @@ TEST_F(TrackTest, EveryRecordTypeBuildsItsShorts)
     EXPECT_EQ(bools(TrackTables::elementTemplateFlagged), (std::vector<int32_t> { 0, 1, 0, 0, 0, 0 }))
         << "a type-11 record flags its template";
     // The type-12 record of a used template marks its sprite (0x34 of 0x1234).
-    EXPECT_EQ(TrackTables::trackSpriteUsed->get(0x34), 1);
+    EXPECT_EQ(SpriteLoading::trackSpriteUsed->get(0x34), 1);
 }
 
 TEST_F(TrackTest, PruningKeepsOnlyTheTemplatesTheRouteNames)
@@ -131,9 +133,9 @@ TEST_F(TrackTest, PruningKeepsOnlyTheTemplatesTheRouteNames)
     EXPECT_EQ(TrackTables::elementTemplateSizes->get(5), 2) << "the size entry keeps its count";
     EXPECT_EQ(TrackTables::elementTemplateCount, 4);
     EXPECT_EQ(bools(TrackTables::elementTemplateFlagged), (std::vector<int32_t> { 0, 0, 0, 0, 0, 0, 0, 1 }));
-    EXPECT_EQ(TrackTables::trackSpriteUsed->get(40), 1);
-    EXPECT_EQ(TrackTables::trackSpriteUsed->get(41), 0) << "the pruned template's sprite is not loaded";
-    EXPECT_EQ(TrackTables::trackSpriteUsed->get(42), 1);
+    EXPECT_EQ(SpriteLoading::trackSpriteUsed->get(40), 1);
+    EXPECT_EQ(SpriteLoading::trackSpriteUsed->get(41), 0) << "the pruned template's sprite is not loaded";
+    EXPECT_EQ(SpriteLoading::trackSpriteUsed->get(42), 1);
 }
 
 TEST_F(TrackTest, AnEntryWithoutTemplatesRecordsNoReferences)

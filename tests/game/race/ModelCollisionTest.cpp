@@ -2,6 +2,7 @@
 // at its top, a platform, a contact-start animation, an object to ride on, a bump for an
 // opponent, and the board frame.
 
+#include "game/core/cGame.h"
 #include "tests/game/race/RaceFixture.h"
 
 using race_test::kmh;
@@ -122,7 +123,7 @@ TEST_F(ModelCollisionTest, PlatformHeightIsInterpolated)
     EXPECT_EQ(p->platformHeight, 50);
     EXPECT_EQ(p->height, 10);
     EXPECT_TRUE(p->objectFlags[cEntity::kOnPlatform]);
-    EXPECT_EQ(RaceBorrowedStatics::cameraLift, 50);
+    EXPECT_EQ(cGame::cameraLift, 50);
     // Already on the platform: the height is not lowered again.
     EXPECT_TRUE(collide(p, kPlatform, 3));
     EXPECT_EQ(p->height, 10);

@@ -2,6 +2,7 @@
 // steering with both keys, braking refused under another segment tag, the lean from the carving
 // angle, the idle rule and the riding-mode thresholds.
 
+#include "game/core/cGame.h"
 #include "tests/game/race/RaceFixture.h"
 
 #include "game/race/RidingModes.h"
@@ -108,10 +109,10 @@ TEST_F(PlayerControlTest, BrakeOnlyUnderTheCameraSegmentsTag)
     RaceLinks::hooks().findSegmentTag = [](int32_t s) { return s < 20 ? 1 : 2; };
     cEntity* p = makePlayer(10);
     p->speed = kmh(40);
-    RaceBorrowedStatics::cameraSegment = 30;
+    cGame::cameraSegment = 30;
     frameWith(p, { { 2, 1 } });
     EXPECT_EQ(p->gear, 1);
-    RaceBorrowedStatics::cameraSegment = 9;
+    cGame::cameraSegment = 9;
     p->slowTimer = 1000;
     frameWith(p, { { 2, 1 } });
     EXPECT_EQ(p->gear, 0);

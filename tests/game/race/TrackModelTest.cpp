@@ -1,6 +1,7 @@
 // The race's view of the track: fork and join searches, tags, zone markers, the slope scale, the
 // zone-run pass and the scenery records.
 
+#include "game/core/cGame.h"
 #include "game/core/StateMachine.h"
 #include "game/race/RaceBorrowedStatics.h"
 #include "game/race/TrackModel.h"
@@ -122,7 +123,7 @@ protected:
     {
         RuntimeTest::SetUp();
         StateMachine::frameTick = 204;
-        RaceBorrowedStatics::cameraSegment = 5;
+        cGame::cameraSegment = 5;
     }
     ShortArray* record(int32_t model, int32_t r)
     {
@@ -204,7 +205,7 @@ TEST_F(SceneryRecordTest, CameraOnSegmentZeroRestartsTheRecords)
     TrackTablesBuilder b(8);
     b.model(0, { { 6, 100, 60, 0, 100, 1, 0 } });
     b.install();
-    RaceBorrowedStatics::cameraSegment = 0;
+    cGame::cameraSegment = 0;
     TrackModel::animateSceneryRecords();
     // Reset to the minimum (0, stopped since end mode 0), so it does not move.
     EXPECT_EQ(record(0, 0)->get(2), 0);

@@ -4,6 +4,7 @@
 //
 // QM_UPDATE_GOLDEN=1 rewrites tests/game/render/golden/*.png (look at them before committing).
 
+#include "game/core/cGame.h"
 #include "tests/game/render/GoldenFrame.h"
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
@@ -148,9 +149,9 @@ TEST_F(RaceSceneTest, GoldenPlayerWithFiveOpponentsBlocksAndARamp)
         o->set(render_test::kColour, colours[i]);
         opponents->set(i, o);
     }
-    B::opponents = opponents;
-    B::opponentCount = 5;
-    B::opponentsEnabled = 1;
+    cGame::opponents = opponents;
+    cGame::opponentCount = 5;
+    cGame::opponentsEnabled = 1;
     paint();
     EXPECT_TRUE(golden::matches(backBuffer, "scene-riders"));
     int32_t listed = 0;

@@ -5,6 +5,7 @@
 // directly. Race entities are stand-ins: an int[] per entity holding the fields the renderer
 // reads, wired through the scene hooks (readEntity, projectToScreen, paintEntity).
 
+#include "game/core/cGame.h"
 #include "game/core/CoreMaths.h"
 #include "game/core/FrameDriver.h"
 #include "game/core/StateMachine.h"
@@ -217,7 +218,9 @@ protected:
     IntArray* makePlayer(int32_t segment, int32_t subPosition, int32_t lateral = 0)
     {
         IntArray* p = makeEntity(0, segment, subPosition, lateral);
-        RenderBorrowedStatics::player = p;
+        // The fixture's riders are int[] records that the renderer reads only through the
+        // readEntity hook below, so one stands in the player slot.
+        cGame::player = reinterpret_cast<cEntity*>(static_cast<Object*>(p));
         return p;
     }
 

@@ -2,6 +2,7 @@
 // the brightened front face, the ramp's four bands), track models (record kinds, range, flip,
 // fog, animated records, missing tiles) and the per-row painter's clips.
 
+#include "game/core/cGame.h"
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
 
@@ -168,7 +169,7 @@ TEST_F(TrackContentsTest, RowPainterClipsOthersButNeverThePlayer)
         R::rowClipLeft->set(r, 0);
         R::rowClipWidth->set(r, 640);
     }
-    IntArray* player = static_cast<IntArray*>(static_cast<Object*>(B::player));
+    IntArray* player = static_cast<IntArray*>(static_cast<Object*>(cGame::player));
     IntArray* other = makeEntity(1, 6, 50);
     auto* list = static_cast<ObjectArray*>(R::rowEntities->get(2));
     list->set(0, other);
