@@ -27,6 +27,7 @@
 #include "game/core/StateMachine.h"
 #include "game/core/TouchInput.h"
 #include "game/data/GameData.h"
+#include "game/frontend/FrontEndScreens.h"
 
 #include "platform/lcdui/Canvas.h"
 #include "platform/lcdui/Display.h"
@@ -45,7 +46,8 @@ class cGame final : public javax_microedition_lcdui_Canvas,
                     public TouchInput,
                     public FrameDriver,
                     public StateMachine,
-                    public BorrowedStatics {
+                    public BorrowedStatics,
+                    public FrontEndScreens {
 public:
     static constexpr int32_t kClassId = 121;
     static constexpr int32_t kFrameMs = 50;
