@@ -201,7 +201,7 @@ void ChoiceScreen::paintChoiceScreen()
 {
     if (choiceRepaintPending)
         return;
-    javax_microedition_lcdui_Graphics* g = graphics();
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!g)
         return;
     int32_t category = choiceCategory;
@@ -253,7 +253,7 @@ void ChoiceScreen::paintChoiceScreen()
 void ChoiceScreen::paintCategoryIcons(int32_t x, int32_t y)
 {
     ASprite* icons = spriteAt(kCategorySprite);
-    javax_microedition_lcdui_Graphics* g = graphics();
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!icons || !g)
         return;
     for (int32_t i = 0; i < kCategories; ++i) {

@@ -29,7 +29,7 @@ String* creditsLine(int32_t id)
 
 void CreditsScreen::paintScreen17()
 {
-    javax_microedition_lcdui_Graphics* g = graphics();
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!g)
         return;
     g->setClip(0, 0, 640, 480);
@@ -40,7 +40,7 @@ void CreditsScreen::paintScreen17()
         paintSoftKeys(-1, 2, false);
     g->setClip(0, 110, 640, 282);
 
-    ASprite* font = fontAt(kMenuFont);
+    ASprite* font = screenFont(kMenuFont);
     int32_t h = font ? font->getFontHeight() + font->getLineSpacing() : 0;
     int32_t y = screen17Value;
     int32_t n = 0;

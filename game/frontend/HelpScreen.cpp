@@ -84,7 +84,7 @@ void HelpScreen::paintDescription()
 {
     if (cGame::stateChanged)
         return;
-    javax_microedition_lcdui_Graphics* g = graphics();
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!g)
         return;
     int32_t page = cGame::stateCounter;

@@ -14,7 +14,7 @@
 
 void LoadingScreen::paintLoadingBackground(int32_t x, int32_t y)
 {
-    javax_microedition_lcdui_Graphics* g = graphics();
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!g)
         return;
     g->setColor(0);
@@ -31,7 +31,7 @@ void LoadingScreen::paintLoadingBackground(int32_t x, int32_t y)
 
 void LoadingScreen::paintLoadingBar(int32_t x, int32_t y, int32_t done, int32_t total)
 {
-    javax_microedition_lcdui_Graphics* g = graphics();
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!g)
         return;
     if (done == 0)
@@ -120,7 +120,7 @@ void LoadingScreen::paintTextScreen()
 void LoadingScreen::paintLoadingAnim()
 {
     ASprite* sprite = spriteAt(22);
-    javax_microedition_lcdui_Graphics* g = graphics();
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!sprite || !g)
         return;
     int64_t time = cGame::frameCount;

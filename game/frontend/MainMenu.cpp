@@ -107,7 +107,7 @@ bool MainMenu::mainMenuInput()
 
 void MainMenu::runMainMenu(bool chosen)
 {
-    javax_microedition_lcdui_Graphics* g = graphics();
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
     int32_t step = cGame::subState;
     if (g && (step == 0 || step == 1)) {
         g->setColor(0);
@@ -203,12 +203,12 @@ void MainMenu::pickQuickRaceConditions()
 void MainMenu::paintMainMenuItems()
 {
     ASprite* buttons = spriteAt(kButtonSprite);
-    javax_microedition_lcdui_Graphics* g = graphics();
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!buttons || !g)
         return;
     mainMenuPoints = ASprite::getFrameMarkers(buttons, kLayoutFrame, nullptr, 0, -1);
     IntArray* points = mainMenuPoints;
-    ASprite* font = fontAt(kMenuFont);
+    ASprite* font = screenFont(kMenuFont);
     int32_t step = cGame::subState;
     int32_t t = cGame::stateTicks;
     int32_t skipped = 0;

@@ -165,7 +165,7 @@ void OptionsScreen::applyOption(int32_t option, bool fromPause)
 
 void OptionsScreen::paintOptions()
 {
-    javax_microedition_lcdui_Graphics* g = graphics();
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!g)
         return;
     g->setClip(0, 0, 640, 480);

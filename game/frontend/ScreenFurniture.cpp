@@ -43,7 +43,7 @@ ASprite* ScreenFurniture::spriteAt(int32_t slot)
     return asSprite(sprites->get(slot));
 }
 
-ASprite* ScreenFurniture::fontAt(int32_t font)
+ASprite* ScreenFurniture::screenFont(int32_t font)
 {
     ObjectArray* fonts = cGame::fonts;
     if (!fonts || font < 0 || font >= fonts->count())
@@ -51,7 +51,7 @@ ASprite* ScreenFurniture::fontAt(int32_t font)
     return asSprite(fonts->get(font));
 }
 
-javax_microedition_lcdui_Graphics* ScreenFurniture::graphics()
+javax_microedition_lcdui_Graphics* ScreenFurniture::screenGraphics()
 {
     return cGame::currentGraphics;
 }
@@ -59,7 +59,7 @@ javax_microedition_lcdui_Graphics* ScreenFurniture::graphics()
 void ScreenFurniture::paintSpriteFrame(int32_t slot, int32_t frame, int32_t x, int32_t y)
 {
     ASprite* sprite = spriteAt(slot);
-    javax_microedition_lcdui_Graphics* g = graphics();
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (sprite && g)
         sprite->paintFrame(g, frame, x, y, 0, 0, 0);
 }
@@ -67,14 +67,14 @@ void ScreenFurniture::paintSpriteFrame(int32_t slot, int32_t frame, int32_t x, i
 void ScreenFurniture::paintSpriteAnim(int32_t slot, int32_t anim, int32_t x, int32_t y)
 {
     ASprite* sprite = spriteAt(slot);
-    javax_microedition_lcdui_Graphics* g = graphics();
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (sprite && g)
         CachedFrames::paintAnim(g, sprite, anim, cGame::frameCount, x, y);
 }
 
 void ScreenFurniture::selectFontPalette(int32_t font, int32_t palette)
 {
-    if (ASprite* f = fontAt(font))
+    if (ASprite* f = screenFont(font))
         f->setPalette(palette);
 }
 
@@ -110,7 +110,7 @@ CharArray* ScreenFurniture::counterText(int32_t number, int32_t count)
 void ScreenFurniture::paintSoftKeys(int32_t leftKind, int32_t rightKind, bool alternate)
 {
     ASprite* keys = softKeySprite;
-    javax_microedition_lcdui_Graphics* g = graphics();
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!keys || !g)
         return;
     // Frame and the module whose size places the button, by kind.
@@ -157,7 +157,7 @@ void ScreenFurniture::paintSoftKey()
 
 int32_t ScreenFurniture::paintPopupBackdrop(int32_t lines, int32_t leftKind, int32_t rightKind)
 {
-    if (javax_microedition_lcdui_Graphics* g = graphics()) {
+    if (javax_microedition_lcdui_Graphics* g = screenGraphics()) {
         // setColor keeps only the RGB part: the backdrop is opaque black.
         g->setColor(static_cast<int32_t>(0xDC000000u));
         g->fillRect(0, 0, 640, 480);
@@ -168,7 +168,7 @@ int32_t ScreenFurniture::paintPopupBackdrop(int32_t lines, int32_t leftKind, int
 
 void ScreenFurniture::clearScreen()
 {
-    javax_microedition_lcdui_Graphics* g = graphics();
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!g)
         return;
     g->setClip(-g->getTranslateX(), -g->getTranslateY(), 640, 480);
@@ -197,7 +197,7 @@ int32_t ScreenFurniture::paintTextLine(int32_t y, int32_t, int32_t textId, int32
 {
     selectFontPalette(kMenuFont, palette);
     if (textId > 0) {
-        ASprite* font = fontAt(kMenuFont);
+        ASprite* font = screenFont(kMenuFont);
         PlayerColor::select(kMenuFont, font ? font->getCurrentPalette() : palette);
         TextHooks::drawCharsFont(textChars(textId), kMenuFont, 217, y - 55, 0);
     }
@@ -207,7 +207,7 @@ int32_t ScreenFurniture::paintTextLine(int32_t y, int32_t, int32_t textId, int32
 void ScreenFurniture::paintScrollArrow(bool up, int32_t x, int32_t y)
 {
     ASprite* icons = spriteAt(kIconSprite);
-    javax_microedition_lcdui_Graphics* g = graphics();
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!icons || !g)
         return;
     icons->setPalette(0);

@@ -28,9 +28,9 @@ struct ScreenFurniture : FrontEndStatics {
     // The sprite of slot `slot` of cGame::sprites, or null when it is not loaded.
     static ASprite* spriteAt(int32_t slot);
     // The font of slot `font` of cGame::fonts, or null.
-    static ASprite* fontAt(int32_t font);
+    static ASprite* screenFont(int32_t font);
     // The Graphics of the back buffer every screen draws on (cGame::graphics).
-    static javax_microedition_lcdui_Graphics* graphics();
+    static javax_microedition_lcdui_Graphics* screenGraphics();
     // Frame `frame` of sprite slot `slot` at (x, y), nothing when the slot is empty.
     static void paintSpriteFrame(int32_t slot, int32_t frame, int32_t x, int32_t y);
     // Animation `anim` of sprite slot `slot` looped on cGame::frameCount.

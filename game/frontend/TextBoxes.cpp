@@ -11,6 +11,9 @@
 
 namespace {
 
+constexpr int32_t kIconSprite = 7;
+constexpr int32_t kIconSizeFrame = 25;
+constexpr char16_t kIconMark = u'@';
 constexpr int32_t kHelpState = 16;
 constexpr int32_t kRaceHelpState = 56;
 constexpr int32_t kObjectivesState = 58;
@@ -29,7 +32,7 @@ bool contains(String* s, char16_t c)
 
 String* wrapWith(int32_t font, String* s, int32_t width)
 {
-    ASprite* f = ScreenFurniture::fontAt(font);
+    ASprite* f = ScreenFurniture::screenFont(font);
     if (!f || !s)
         return s;
     return ASprite::wrapTextToString(f, s, width);
@@ -127,12 +130,12 @@ int32_t TextBoxes::paintPageHead(int32_t title, int32_t y, int32_t width)
     selectFontPalette(kMenuFont, 2);
     String* text = Util::getString(title);
     int32_t tw = 0;
-    if (ASprite* font = fontAt(kMenuFont); font && text) {
+    if (ASprite* font = screenFont(kMenuFont); font && text) {
         font->measureText(text, nullptr);
         tw = ASprite::textWidth;
     }
     TextHooks::drawTextFont(text, kMenuFont, 320, y - 3, 17);
-    if (javax_microedition_lcdui_Graphics* g = graphics()) {
+    if (javax_microedition_lcdui_Graphics* g = screenGraphics()) {
         int32_t x = (640 - (tw + 10)) / 2;
         g->setColor(kUnderlineColour);
         g->drawLine(x, y + 18, x + tw + 10, y + 18);
@@ -159,7 +162,7 @@ void TextBoxes::paintEventGoals(int32_t y, int32_t width)
     int32_t textX = left + 60;
     int32_t textW = width - 60;
     int32_t rowY = y + 33;
-    ASprite* font = fontAt(kMenuFont);
+    ASprite* font = screenFont(kMenuFont);
     int32_t lineHeight = font ? font->getLineSpacing() + font->getFontHeight() : 0;
     for (int32_t e = 0; e < 2; ++e) {
         int32_t first = 3 * e;
@@ -202,7 +205,7 @@ void TextBoxes::paintObjectiveRows(int32_t y, int32_t width, bool later)
     int32_t textX = left + 32;
     int32_t textW = (283 - left) * 2;
     int32_t rowY = y + 67;
-    ASprite* font = fontAt(kTextFont);
+    ASprite* font = screenFont(kTextFont);
     if (font)
         font->fontHeight = 8;
     int32_t spacing = font ? font->getLineSpacing() : 0;

@@ -40,10 +40,6 @@ struct ObjectiveTexts {
 };
 
 struct TextBoxes : ScreenFurniture {
-    static constexpr int32_t kIconSprite = 7;
-    static constexpr int32_t kIconSizeFrame = 25;
-    static constexpr char16_t kIconMark = u'@';
-
     // The icon text `textId` at x 20 from y down, wrapped at width.
     static void drawIconTextBox(int32_t textId, int32_t y, int32_t width);
     // The icons before the '@' of the line (when withIcons), then the text after it, vertically
