@@ -97,7 +97,7 @@ void OptionsScreen::updateOptions()
             cGame::stateCounter = hit;
         }
     }
-    if (cGame::gameState == cGame::kStateOptions && cGame::isPointerInZone(14) && cGame::pointerReleasedFlag) {
+    if (cGame::isPointerInZone(14) && cGame::pointerReleasedFlag) {
         saveGame();
         cGame::setState(cGame::kStateMainMenu);
         cGame::subState = 0;
