@@ -84,9 +84,10 @@ inline constexpr int32_t kThreadTextOpen = 371;
 // Sprite text and number formats.
 inline constexpr int32_t kTextProfileLabel = 234;  // the profiling scope of sprite-font drawing
 inline constexpr int32_t kGroupSpace = 275;        // thousands separator of most languages
+inline constexpr int32_t kCounterSeparator = 281;  // between a page or item number and the count
 inline constexpr int32_t kMinusSign = 293;
 inline constexpr int32_t kMinuteSeparator = 302;   // between minutes and seconds of a time
-inline constexpr int32_t kRepeatSeparator = 303;   // between a trick's name and its repeat count
+inline constexpr int32_t kTimesPrefix = 303;       // " x": before a trick's repeat count and the menu badge count
 
 // More resources and separators.
 inline constexpr int32_t kMediaTypeTable = 289;    // the media-type string table

@@ -17,10 +17,6 @@ struct BorrowedStatics {
     // Front-end screens: the menu-title table.
     static inline tolv::Static<IntArray*> menuTitleTexts;
 
-    // Message boxes (also called messageSelection and messageDefault).
-    static inline tolv::Static<int32_t> messageChoice;
-    static inline tolv::Static<int32_t> messageMode;
-
     // Race states.
     static inline tolv::Static<int8_t> raceOver;
     static inline tolv::Static<int32_t> raceOverMusicTime;
@@ -32,22 +28,10 @@ struct BorrowedStatics {
     static inline tolv::Static<int32_t> lapBannerTime;
     static inline tolv::Static<int32_t> lapBannerLap;
 
-    // Loading screens: the hint shown and the next one, the loaders' sub-progress, the title
-    // of the loading screen (also called loadingLabel).
-    static inline tolv::Static<int32_t> loadingHintIndex;
-    static inline tolv::Static<int32_t> loadingHintText;
-    static inline tolv::Static<int32_t> loadingHintIcon;
+    // Loading: the loaders' sub-progress.
     static inline tolv::Static<int32_t> loadSubStep;
     static inline tolv::Static<int32_t> raceLoadWord;
-    static inline tolv::Static<CharArray*> loadingTitle;
 
-    // Front-end screens: the rider-choice screen's category and choice, the objective pop-up's
-    // page, the value and version text of screen 17.
-    static inline tolv::Static<int32_t> choiceCategory;
-    static inline tolv::Static<int32_t> currentChoice;
-    static inline tolv::Static<int32_t> popupPage;
-    static inline tolv::Static<int32_t> screen17Value;
-    static inline tolv::Static<CharArray*> screen17Text;
 
     // Race set-up: the track, the opponents' strength and the race words of the set-up and
     // unload states.

@@ -40,6 +40,7 @@
 #include "game/race/RaceSimulation.h"
 #include "game/render/RenderShare.h"
 #include "game/frontend/promo/PromoScreen.h"
+#include "game/frontend/FrontEndScreens.h"
 
 #include "platform/lcdui/Canvas.h"
 #include "platform/lcdui/Display.h"
@@ -71,6 +72,7 @@ class cGame final : public javax_microedition_lcdui_Canvas,
                     public RaceSimulation,
                     public RaceProgress,
                     public RenderShare,
+                    public FrontEndScreens,
                     public BorrowedStatics {
 public:
     static constexpr int32_t kClassId = 121;

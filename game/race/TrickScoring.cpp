@@ -217,7 +217,7 @@ String* TrickScoring::trickLine(int32_t trickId, int32_t repeats)
     if (trickId >= 82 && trickId <= 86)
         return name->concat(NumberFormat::formatNumber(static_cast<int64_t>(repeats) * 180));
     if (repeats > 1) {
-        String* withSeparator = name->concat(StaticClass::stringConstant(tolv::sc::kRepeatSeparator));
+        String* withSeparator = name->concat(StaticClass::stringConstant(tolv::sc::kTimesPrefix));
         return withSeparator ? withSeparator->concat(String::valueOf(repeats)) : nullptr;
     }
     return name;

@@ -73,14 +73,14 @@ TEST_F(DemoDataTest, StartUpTablesAreTheFixedPointCosineAndSquareRoot)
 
 TEST_F(DemoDataTest, EveryTextTableHoldsItsSourceText)
 {
-    // Entries 0 (boot) and 1 (front end) are the front-end table, entry 2 the race table; each
-    // must answer every id up to what the game asks for, with the texts the sources give.
+    // Entry 0 is the boot table, 1 the front-end table, 2 the race table; each must answer every
+    // id up to what the game asks for, with the texts the sources give.
     struct Table {
         const char* source;
         int32_t minimum;
     };
     const Table tables[] = {
-        { "texts/front-end.en.tsv", 5 },
+        { "texts/boot.en.tsv", 5 },
         { "texts/front-end.en.tsv", 292 },
         { "texts/race.en.tsv", 181 },
     };

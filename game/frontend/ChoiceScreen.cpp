@@ -1,0 +1,272 @@
+#include "game/frontend/ChoiceScreen.h"
+
+#include "game/core/Career.h"
+#include "game/core/Util.h"
+#include "game/core/cGame.h"
+#include "game/core/seams/LoaderSeam.h"
+#include "game/core/seams/SoundSeam.h"
+#include "game/frontend/TextHooks.h"
+#include "game/sprites/ASprite.h"
+
+namespace {
+
+constexpr int32_t kBackgroundSprite = 4;
+constexpr int32_t kIconSprite = 5;
+constexpr int32_t kCategorySprite = 8;
+constexpr int32_t kItemSprite = 9;
+constexpr int32_t kArrowSprite = 13;
+constexpr int32_t kMarkerSprite = 15;
+constexpr int32_t kTitleText = 284;
+constexpr int32_t kFirstCategoryText = 285;
+
+IntArray* categoryItems(int32_t category)
+{
+    ObjectArray* items = Career::choiceItems;
+    if (!items || category < 0 || category >= items->count())
+        return nullptr;
+    return static_cast<IntArray*>(items->get(category));
+}
+
+// A box test on the stylus point with the choice screen's comparisons: strict on x, inclusive
+// top and exclusive bottom on y.
+bool pointerInBox(int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    int32_t px = 0;
+    int32_t py = 0;
+    if (!cGame::pointerPoint(px, py))
+        return false;
+    return left < px && px < right && top <= py && py < bottom;
+}
+
+bool releasedInBox(int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    return pointerInBox(left, right, top, bottom) && cGame::pointerReleasedFlag;
+}
+
+// The category box (60 x 60 at Util::touchPoints) the stylus was lifted in, or -1.
+int32_t releasedCategoryBox()
+{
+    IntArray* boxes = Util::touchPoints;
+    if (!boxes || !cGame::pointerReleasedFlag)
+        return -1;
+    for (int32_t i = 0; 2 * i + 1 < boxes->count() && i < ChoiceScreen::kCategories; ++i) {
+        if (cGame::isPointerInRect(boxes->get(2 * i), boxes->get(2 * i + 1), 60, 60))
+            return i;
+    }
+    return -1;
+}
+
+void playUnlessBusy(int32_t sound)
+{
+    if (!SoundSeam::isSoundPlayingGuarded(1))
+        ScreenFurniture::playCue(sound);
+}
+
+void preview(int32_t category, int32_t item)
+{
+    LoaderSeam::applyColourChoice(ChoiceScreen::kRiderPreviewSprite, category, item, 0);
+}
+
+}
+
+int32_t ChoiceScreen::choiceItemCount(int32_t category)
+{
+    IntArray* items = categoryItems(category);
+    return items ? items->count() / 2 : 0;
+}
+
+int32_t ChoiceScreen::getItemState(int32_t category, int32_t item)
+{
+    IntArray* items = categoryItems(category);
+    if (!items || item < 0 || 2 * item >= items->count())
+        return 0;
+    return items->get(2 * item);
+}
+
+void ChoiceScreen::setItemState(int32_t category, int32_t item, int32_t state)
+{
+    IntArray* items = categoryItems(category);
+    if (items && item >= 0 && 2 * item < items->count())
+        items->set(2 * item, state);
+}
+
+bool ChoiceScreen::isCategoryEmpty(int32_t category)
+{
+    for (int32_t i = 0; i < choiceItemCount(category); ++i) {
+        if (getItemState(category, i) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool ChoiceScreen::categoryHasState2(int32_t category)
+{
+    for (int32_t i = 0; i < choiceItemCount(category); ++i) {
+        if (getItemState(category, i) == Career::kChoiceNew)
+            return true;
+    }
+    return false;
+}
+
+int32_t ChoiceScreen::takenChoice(int32_t category)
+{
+    IntArray* taken = cGame::riderChoices;
+    if (!taken || category < 0 || category >= taken->count())
+        return 0;
+    return taken->get(category);
+}
+
+int32_t ChoiceScreen::nextFilledCategory(int32_t from, int32_t step)
+{
+    for (int32_t c = from; c >= 0 && c < kCategories; c += step) {
+        if (!isCategoryEmpty(c))
+            return c;
+    }
+    return -1;
+}
+
+int32_t ChoiceScreen::updateChoiceScreen()
+{
+    if (choiceRepaintPending) {
+        choiceRepaintPending = 0;
+        return 0;
+    }
+    int32_t oldCategory = choiceCategory;
+    int32_t oldItem = currentChoice;
+
+    if (releasedInBox(0, 90, 57, 121)) {
+        int32_t c = nextFilledCategory(choiceCategory - 1, -1);
+        if (c >= 0)
+            choiceCategory = c;
+        currentChoice = takenChoice(choiceCategory);
+    }
+    if (releasedInBox(550, 640, 33, 97)) {
+        int32_t c = nextFilledCategory(choiceCategory + 1, 1);
+        if (c >= 0)
+            choiceCategory = c;
+        currentChoice = takenChoice(choiceCategory);
+    }
+    if (releasedInBox(377, 469, 133, 175) && currentChoice > 0)
+        currentChoice = currentChoice - 1;
+    if (releasedInBox(377, 469, 306, 348) && currentChoice < choiceItemCount(choiceCategory) - 1)
+        currentChoice = currentChoice + 1;
+
+    if (choiceCategory != oldCategory || currentChoice != oldItem) {
+        playUnlessBusy(kCueArrow);
+        if (choiceCategory != oldCategory) {
+            preview(choiceCategory, takenChoice(choiceCategory));
+            choiceRepaintPending = 1;
+        }
+        if (getItemState(choiceCategory, currentChoice) >= Career::kChoiceAvailable) {
+            preview(choiceCategory, currentChoice);
+            choiceRepaintPending = 1;
+        }
+    }
+
+    if (cGame::isPointerInZone(14) && cGame::pointerReleasedFlag) {
+        playCue(kCueBack);
+        saveGame();
+        cGame::setState(cGame::kStateMainMenu);
+        cGame::subState = 0;
+        return 0;
+    }
+    if (cGame::isPointerInZone(13) && cGame::pointerReleasedFlag) {
+        choiceRepaintPending = 1;
+        int32_t state = getItemState(choiceCategory, currentChoice);
+        if (state >= Career::kChoiceAvailable) {
+            playUnlessBusy(kCueTaken);
+            if (IntArray* taken = cGame::riderChoices; taken && choiceCategory < taken->count())
+                taken->set(choiceCategory, currentChoice);
+            if (state == Career::kChoiceNew)
+                setItemState(choiceCategory, currentChoice, Career::kChoiceAvailable);
+            saveGame();
+        } else {
+            playUnlessBusy(kCueLocked);
+        }
+    }
+
+    int32_t box = releasedCategoryBox();
+    if (box >= 0 && box != choiceCategory) {
+        // A tapped category shows its taken item, as the arrows do: the browsed index of the
+        // previous category may lie beyond this category's items.
+        choiceCategory = box;
+        currentChoice = takenChoice(box);
+        preview(box, currentChoice);
+        choiceRepaintPending = 1;
+    }
+    return 0;
+}
+
+void ChoiceScreen::paintChoiceScreen()
+{
+    if (choiceRepaintPending)
+        return;
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    if (!g)
+        return;
+    int32_t category = choiceCategory;
+    int32_t item = currentChoice;
+    int32_t count = choiceItemCount(category);
+    int32_t state = getItemState(category, item);
+
+    g->setColor(0);
+    g->fillRect(0, 0, 640, 480);
+    paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
+    paintSpriteFrame(kBackgroundSprite, 3, 0, 26);
+    paintTitle(kTitleText);
+    paintCategoryIcons(320, 45);
+    if (nextFilledCategory(category - 1, -1) >= 0)
+        paintSpriteAnim(kArrowSprite, 0, 35, 86);
+    if (nextFilledCategory(category + 1, 1) >= 0)
+        paintSpriteAnim(kArrowSprite, 2, 610, 46);
+
+    selectFontPalette(kMenuFont, 2);
+    TextHooks::drawSlantedText(textChars(kFirstCategoryText + category), kMenuFont, 105, 121, 20, -1);
+
+    if (ASprite* picture = spriteAt(kItemSprite)) {
+        picture->setPalette(state);
+        picture->paintFrame(g, 0, 353, 165, 0, 0, 0);
+    }
+    if (state >= Career::kChoiceAvailable) {
+        paintSpriteAnim(kRiderPreviewSprite, 0, 416, 231);
+        if (item == takenChoice(category))
+            paintSpriteFrame(kIconSprite, 22, 495, 179);
+        if (state == Career::kChoiceNew && cGame::frameCount % 20 < 10) {
+            if (ASprite* markers = spriteAt(kMarkerSprite))
+                markers->setPalette(0);
+            paintSpriteFrame(kMarkerSprite, 24, 549, 186);
+        }
+    } else {
+        paintSpriteFrame(kArrowSprite, 4, 416, 231);
+    }
+
+    selectFontPalette(kTextFont, 2);
+    TextHooks::drawCharsFont(counterText(item + 1, count), kTextFont, 423, 286, 3);
+    if (item > 0)
+        paintSpriteAnim(kIconSprite, 12, 421, 165);
+    if (item < count - 1)
+        paintSpriteAnim(kIconSprite, 14, 421, 303);
+    bool offerTake = state >= Career::kChoiceAvailable && item != takenChoice(category);
+    paintSoftKeys(offerTake ? 1 : -1, 2, false);
+}
+
+void ChoiceScreen::paintCategoryIcons(int32_t x, int32_t y)
+{
+    ASprite* icons = spriteAt(kCategorySprite);
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    if (!icons || !g)
+        return;
+    for (int32_t i = 0; i < kCategories; ++i) {
+        int32_t ix = x - 180 + 60 * i;
+        int32_t iy = y + 15 - 5 * i;
+        bool selected = i == choiceCategory;
+        icons->setPalette(selected ? 2 : (isCategoryEmpty(i) ? 1 : 0));
+        icons->paintFrame(g, selected ? 2 * i + 1 : 2 * i, ix, iy, 0, 0, 0);
+        if (categoryHasState2(i)) {
+            if (ASprite* markers = spriteAt(kMarkerSprite)) {
+                markers->setPalette(0);
+                markers->paintFrame(g, selected ? 25 : 24, ix + 1, iy + 5, 0, 0, 0);
+            }
+        }
+    }
+}

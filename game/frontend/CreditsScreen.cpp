@@ -1,0 +1,76 @@
+#include "game/frontend/CreditsScreen.h"
+
+#include "game/core/SaveRecord.h"
+#include "game/core/Util.h"
+#include "game/core/cGame.h"
+#include "game/core/seams/PromoSeam.h"
+#include "game/frontend/TextHooks.h"
+#include "game/sprites/ASprite.h"
+
+namespace {
+
+constexpr int32_t kBackgroundSprite = 4;
+
+String* creditsLine(int32_t id)
+{
+    String* text = Util::getString(id);
+    if (id != CreditsScreen::kVersionText)
+        return text;
+    CharArray* version = cGame::screen17Text;
+    if (!version)
+        return text;
+    String* suffix = String::create(version);
+    if (!text)
+        return suffix;
+    return suffix ? text->concat(suffix) : text;
+}
+
+}
+
+void CreditsScreen::paintScreen17()
+{
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    if (!g)
+        return;
+    g->setClip(0, 0, 640, 480);
+    paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
+    paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
+    paintTitle(11);
+    if (!cGame::screen17Pending)
+        paintSoftKeys(-1, 2, false);
+    g->setClip(0, 110, 640, 282);
+
+    ASprite* font = screenFont(kMenuFont);
+    int32_t h = font ? font->getFontHeight() + font->getLineSpacing() : 0;
+    int32_t y = screen17Value;
+    int32_t n = 0;
+    for (int32_t id = kFirstText; id <= kLastText; ++id) {
+        if (y > 480)
+            break;
+        String* text = creditsLine(id);
+        y += h * n;
+        if (y > -100) {
+            selectFontPalette(kMenuFont, 3);
+            TextHooks::drawWrappedText(text, kMenuFont, 320, y, 17);
+        }
+        n = TextHooks::countLines(text ? text->toCharArray() : nullptr);
+    }
+    g->setClip(0, 0, 640, 480);
+    screen17Value -= cGame::pointerPressedFlag ? 4 : 2;
+
+    if (y >= 0)
+        return;
+    if (cGame::screen17Pending && !SaveRecord::screen17Shown) {
+        SaveRecord::screen17Shown = 1;
+        cGame::screen17Pending = 0;
+        saveGame();
+        if (PromoSeam::isAvailable()) {
+            cGame::setState(cGame::kStatePromoTeaser);
+        } else {
+            cGame::setState(cGame::kStateMainMenu);
+            playCue(kCueBack);
+        }
+        return;
+    }
+    screen17Value = kStartY;
+}

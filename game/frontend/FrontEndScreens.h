@@ -1,0 +1,27 @@
+#pragma once
+// The front-end screens' share of cGame: every screen's statics and static functions, one
+// struct per screen. cGame inherits FrontEndScreens, so game code writes cGame::runMainMenu,
+// cGame::paintLoadingBar, cGame::messageText and so on.
+
+#include "game/frontend/ChoiceScreen.h"
+#include "game/frontend/CreditsScreen.h"
+#include "game/frontend/HelpScreen.h"
+#include "game/frontend/IconRows.h"
+#include "game/frontend/LoadingScreen.h"
+#include "game/frontend/MainMenu.h"
+#include "game/frontend/MessageBox.h"
+#include "game/frontend/OptionsScreen.h"
+#include "game/frontend/TextBoxes.h"
+
+struct FrontEndScreens : MainMenu,
+                         OptionsScreen,
+                         ChoiceScreen,
+                         HelpScreen,
+                         CreditsScreen,
+                         LoadingScreen,
+                         MessageBox,
+                         TextBoxes,
+                         IconRows {
+    // Sets the core's front-end seam to these screens.
+    static void wireFrontEndSeam();
+};

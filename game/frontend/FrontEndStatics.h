@@ -1,0 +1,75 @@
+#pragma once
+// The statics of the front-end screens (main menu, options, choice screen, help, credits, loading
+// screens, message and text boxes). cGame inherits FrontEndStatics through the screens' structs,
+// so game code writes cGame::messageText and so on.
+//
+// Several values the screens share are kept by the game-state machine and the touch input under
+// their own names; the screens use those:
+//   step of the current state          cGame::subState (setState clears it)
+//   frame counter of the step          cGame::stateTicks (setState clears it; screens count it)
+//   selected row of the screen's list  cGame::stateCounter (setState clears it)
+//   a row is under the stylus          cGame::itemTouched
+//   first frame of the state           cGame::stateEntered
+//   stylus down / lifted this frame    cGame::pointerPressedFlag, cGame::pointerReleasedFlag
+//   pressed / released point           cGame::pointerDownX/Y, cGame::pointerReleasedX/Y
+//   message box answer (1, -1, 0)      cGame::messageAnswer
+//   current music                      cGame::musicSoundId
+//
+// Statics below that the rest of the game already knows by another name keep that name; the
+// screens' own name is given beside it.
+
+#include "game/sprites/ASprite.h"
+#include "runtime/Arrays.h"
+#include "runtime/Statics.h"
+#include "runtime/String.h"
+
+#include <cstdint>
+
+
+struct FrontEndStatics {
+    // Soft keys: the button sprite of the front-end load, kept outside the sprite table.
+    static inline tolv::Static<ASprite*> softKeySprite;
+
+    // Main menu: the item chosen by the last tap, and the item points of the last paint.
+    static inline tolv::Static<int32_t> menuChosen;
+    static inline tolv::Static<IntArray*> mainMenuPoints;
+
+    // Message box. messageChoice is the button a touch selected (messageSelection), messageMode
+    // the default given at opening (messageDefault: 1 preselects the first button).
+    static inline tolv::Static<CharArray*> messageText;
+    static inline tolv::Static<int32_t> messageType;
+    static inline tolv::Static<int32_t> messageChoice;
+    static inline tolv::Static<int32_t> messageMode;
+    static inline tolv::Static<int32_t> messageFrames;
+
+    // Loading screens: the hint the state machine takes at each load (text and icon, and the
+    // next index), the label beside the percentage (loadingLabel), the current tip's title, the
+    // next tip, whether the tip advanced in this level load, and the wrapped description text
+    // drawn under the tip.
+    static inline tolv::Static<int32_t> loadingHintIndex;
+    static inline tolv::Static<int32_t> loadingHintText;
+    static inline tolv::Static<int32_t> loadingHintIcon;
+    static inline tolv::Static<CharArray*> loadingTitle;
+    static inline tolv::Static<String*> tipTitle;
+    static inline tolv::Static<int32_t> loadingTipIndex;
+    static inline tolv::Static<int8_t> tipShown;
+    static inline tolv::Static<CharArray*> descriptionLines;
+
+    // Choice screen: the category, the browsed item (choiceIndex), and the two-frame latch of a
+    // change.
+    static inline tolv::Static<int32_t> choiceCategory;
+    static inline tolv::Static<int32_t> currentChoice;
+    static inline tolv::Static<int8_t> choiceRepaintPending;
+
+    // Help and credits: the page count and the first text (set by the help update), the y of
+    // the first credits line (creditsScroll) and the version text after credits text 114
+    // (versionChars).
+    static inline tolv::Static<int32_t> helpPageCount;
+    static inline tolv::Static<int32_t> helpFirstText;
+    static inline tolv::Static<int32_t> screen17Value;
+    static inline tolv::Static<CharArray*> screen17Text;
+
+    // Objective pages: the page shown (objectivePage) and the first row of the last rows page.
+    static inline tolv::Static<int32_t> popupPage;
+    static inline tolv::Static<int32_t> firstObjectiveRow;
+};

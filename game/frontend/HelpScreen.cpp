@@ -1,0 +1,123 @@
+#include "game/frontend/HelpScreen.h"
+
+#include "game/core/PlayerColor.h"
+#include "game/core/cGame.h"
+#include "game/frontend/TextHooks.h"
+
+namespace {
+
+constexpr int32_t kBackgroundSprite = 4;
+constexpr int32_t kIconSprite = 5;
+constexpr int32_t kArrowSprite = 13;
+
+// Heading and body ids, body y and width of the main menu's help (state 16).
+constexpr HelpScreen::Page kMenuPages[HelpScreen::kPageCount] = {
+    { 51, 52, 200, 600 }, { 53, 54, 200, 600 }, { 55, 56, 200, 600 }, { 61, 62, 200, 600 },
+    { 63, 64, 170, 580 }, { 65, 66, 170, 580 }, { 67, 68, 170, 580 }, { 67, 69, 170, 580 },
+    { 67, 70, 170, 580 }, { 67, 71, 170, 580 }, { 72, 73, 170, 600 }, { 74, 75, 170, 600 },
+};
+// The race help's pages (state 56): the race text table, the body always at y 190.
+constexpr HelpScreen::Page kRacePages[HelpScreen::kPageCount] = {
+    { 50, 51, 190, 600 }, { 52, 53, 190, 600 }, { 54, 55, 190, 600 }, { 58, 59, 190, 600 },
+    { 60, 61, 190, 580 }, { 62, 63, 190, 580 }, { 64, 65, 190, 580 }, { 64, 66, 190, 580 },
+    { 64, 67, 190, 580 }, { 64, 68, 190, 580 }, { 69, 70, 190, 600 }, { 71, 72, 190, 600 },
+};
+
+bool inRaceHelp()
+{
+    return cGame::gameState == HelpScreen::kRaceHelpState;
+}
+
+}
+
+HelpScreen::Page HelpScreen::helpPage(int32_t page)
+{
+    if (page < 0 || page >= kPageCount)
+        page = 0;
+    return inRaceHelp() ? kRacePages[page] : kMenuPages[page];
+}
+
+void HelpScreen::handleMenuTouch()
+{
+    bool race = inRaceHelp();
+    helpPageCount = kPageCount;
+    helpFirstText = race ? 0 : 7;
+    if (cGame::stateEntered) {
+        cGame::stateTicks = 0;
+        cGame::stateCounter = 0;
+    }
+    if (cGame::isPointerInZone(14) && cGame::pointerReleasedFlag) {
+        if (race) {
+            cGame::setState(cGame::previousState);
+            cGame::pointerReleasedFlag = 0;
+        } else {
+            cGame::setState(cGame::kStateMainMenu);
+            cGame::subState = 0;
+        }
+        playCue(kCueBack);
+        return;
+    }
+    int32_t page = cGame::stateCounter;
+    // Boxes of 90 x 90 centred on the arrows.
+    int32_t prevX = race ? 30 : 71;
+    int32_t prevY = race ? 110 : 83;
+    int32_t nextX = race ? 600 : 565;
+    int32_t nextY = race ? 110 : 53;
+    if (cGame::isPointerInRect(prevX - 45, prevY - 45, 90, 90) && cGame::pointerReleasedFlag) {
+        if (page > 0) {
+            cGame::stateCounter = page - 1;
+            cGame::stateTicks = 0;
+            playCue(kCueArrow);
+        }
+        cGame::stateTicks += 1;
+        return;
+    }
+    if (cGame::isPointerInRect(nextX - 45, nextY - 45, 90, 90) && cGame::pointerReleasedFlag && page < kPageCount - 1) {
+        cGame::stateCounter = page + 1;
+        cGame::stateTicks = 0;
+        playCue(kCueArrow);
+    }
+    cGame::stateTicks += 1;
+}
+
+void HelpScreen::paintDescription()
+{
+    if (cGame::stateChanged)
+        return;
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    if (!g)
+        return;
+    int32_t page = cGame::stateCounter;
+    Page p = helpPage(page);
+    if (!inRaceHelp()) {
+        g->setClip(0, 0, 640, 480);
+        paintSpriteFrame(kBackgroundSprite, 10, 0, 0);
+        paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
+        paintTitle(50);
+        paintSpriteFrame(kBackgroundSprite, 9, 0, 30);
+        selectFontPalette(kMenuFont, 4);
+        TextHooks::drawCharsFont(counterText(page + 1, kPageCount), kMenuFont, 320, 456, 3);
+        paintSoftKeys(-1, 2, false);
+        if (page > 0)
+            paintSpriteAnim(kArrowSprite, 0, 71, 83);
+        if (page < kPageCount - 1)
+            paintSpriteAnim(kArrowSprite, 2, 565, 53);
+        cGame::drawIconTextBox(p.body, p.y, p.width);
+        selectFontPalette(kMenuFont, 3);
+        PlayerColor::select(kMenuFont, 3);
+        TextHooks::drawSlantedText(textChars(p.heading), kMenuFont, 320, 80, 3, -1);
+        return;
+    }
+    paintPopupBackdrop(9, -1, 2);
+    selectFontPalette(kMenuFont, 3);
+    TextHooks::drawCharsFont(textChars(49), kMenuFont, 320, 75, 3);
+    selectFontPalette(kMenuFont, 4);
+    TextHooks::drawCharsFont(counterText(page + 1, kPageCount), kTextFont, 320, 456, 3);
+    if (page > 0)
+        paintSpriteAnim(kIconSprite, 11, 30, 110);
+    if (page < kPageCount - 1)
+        paintSpriteAnim(kIconSprite, 13, 600, 110);
+    cGame::drawIconTextBox(p.body, 190, p.width);
+    selectFontPalette(kTextFont, 5);
+    TextHooks::drawCharsFont(textChars(p.heading), kTextFont, 320, 100, 3);
+}

@@ -1,0 +1,130 @@
+#include "game/frontend/LoadingScreen.h"
+
+#include "game/core/Career.h"
+#include "game/core/GameTables.h"
+#include "game/core/Util.h"
+#include "game/core/cGame.h"
+#include "game/frontend/TextHooks.h"
+#include "game/sprites/ASprite.h"
+#include "game/sprites/CachedFrames.h"
+
+#include "runtime/JavaMath.h"
+#include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
+
+void LoadingScreen::paintLoadingBackground(int32_t x, int32_t y)
+{
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    if (!g)
+        return;
+    g->setColor(0);
+    CachedFrames::fillRectClipped(g, 0, 0, 640, 480);
+    if (spriteAt(4)) {
+        paintSpriteFrame(4, 0, 0, 0);
+        paintSpriteFrame(4, 2, 0, 0);
+    }
+    if (!spriteAt(kBarSprite)) {
+        g->setColor(0x484848);
+        g->fillRect(x, y, kBarWidth, 18);
+    }
+}
+
+void LoadingScreen::paintLoadingBar(int32_t x, int32_t y, int32_t done, int32_t total)
+{
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    if (!g)
+        return;
+    if (done == 0)
+        tipShown = 0;
+    ASprite* bar = spriteAt(kBarSprite);
+    int32_t h = bar ? bar->getFrameHeight(0) : 16;
+
+    g->setColor(0x669999);
+    g->drawLine(87, y, 495, y);
+    g->drawLine(87, y + h + 3, 495, y + h + 3);
+    g->drawLine(86, y + 1, 86, y + h + 2);
+    g->drawLine(496, y + 1, 496, y + h + 2);
+
+    // A total of 0 (no steps) shows an empty bar instead of dividing by zero.
+    int32_t percent = total != 0 ? tolv::jdiv(done * 100, total) : 0;
+    int32_t filled = tolv::jdiv(percent * kBarWidth, 100);
+    if (bar) {
+        g->setClip(kBarLeft - g->getTranslateX(), y - g->getTranslateY(), filled, 16);
+        bar->paintFrame(g, 0, kBarLeft, y, 0, 0, 0);
+    } else {
+        g->setColor(0xFF0000);
+        g->fillRect(x, y + 1, filled, 16);
+    }
+    g->setClip(-g->getTranslateX(), -g->getTranslateY(), 640, 480);
+
+    int32_t state = cGame::gameState;
+    if (cGame::returnState != cGame::kStateSoundQuestion && state != cGame::kStateSpriteReload && state != cGame::kStatePlayerReload) {
+        if (state != cGame::kStateLevelLoad) {
+            paintLoadingTip();
+        } else if (!tipShown) {
+            paintLoadingTip();
+            if (total <= 2 * done) {
+                nextLoadingTip();
+                tipShown = 1;
+            }
+        } else {
+            paintTextScreen();
+        }
+    }
+
+    selectFontPalette(kTextFont, 0);
+    TextHooks::drawCharsFont(loadingTitle, kTextFont, 499, 451, 20);
+    selectFontPalette(kTextFont, 4);
+    String* label = StaticClass::stringConstant(tolv::sc::kEmptyText);
+    String* number = String::valueOf(percent);
+    String* text = label && number ? label->concat(number) : number;
+    TextHooks::drawTextFont(text, kTextFont, 494, 451, 24);
+    cGame::skipFrameSleep = 1;
+}
+
+void LoadingScreen::paintLoadingTip()
+{
+    selectFontPalette(kMenuFont, 1);
+    if (String* title = tipTitle)
+        TextHooks::drawWrappedText(title, kMenuFont, 320, 110, 17);
+    selectFontPalette(kTextFont, 0);
+    TextHooks::drawIconList(descriptionLines, kTextFont, 237, 169, 2);
+}
+
+void LoadingScreen::nextLoadingTip()
+{
+    ObjectArray* tips = GameTables::loadingTips;
+    int32_t count = GameTables::loadingTipCount;
+    int32_t i = loadingTipIndex;
+    if (!tips || count <= 0 || i < 0 || i >= tips->count()) {
+        loadingTipIndex = 0;
+        return;
+    }
+    IntArray* tip = static_cast<IntArray*>(tips->get(i));
+    if (tip && tip->count() > 0)
+        tipTitle = Util::getString(tip->get(0));
+    loadingTipIndex = tolv::jrem(i + 1, count);
+}
+
+void LoadingScreen::paintTextScreen()
+{
+    if (Career::careerMode == 0) {
+        selectFontPalette(kMenuFont, 1);
+        TextHooks::drawWrappedText(Util::getString(60), kMenuFont, 320, 110, 17);
+        cGame::drawIconTextBox(61, 160, 600);
+    } else {
+        cGame::paintEventGoals(150, 532);
+    }
+}
+
+void LoadingScreen::paintLoadingAnim()
+{
+    ASprite* sprite = spriteAt(22);
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    if (!sprite || !g)
+        return;
+    int64_t time = cGame::frameCount;
+    if (cGame::gameState >= cGame::kStatePauseMenu && cGame::previousState < cGame::kStateRace)
+        time = cGame::raceScreenEntryFrame;
+    CachedFrames::paintAnim(g, sprite, 0, time, 320, 240);
+}

@@ -1,0 +1,257 @@
+#include "game/frontend/MainMenu.h"
+
+#include "game/core/Career.h"
+#include "game/core/GameTables.h"
+#include "game/core/Util.h"
+#include "game/core/cGame.h"
+#include "game/core/seams/MathSeam.h"
+#include "game/core/seams/PromoSeam.h"
+#include "game/core/seams/SoundSeam.h"
+#include "game/data/SceneSelection.h"
+#include "game/frontend/TextHooks.h"
+#include "game/sprites/ASprite.h"
+
+#include "runtime/JavaMath.h"
+#include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
+
+namespace {
+
+constexpr int32_t kOverlaySprite = 3;
+constexpr int32_t kBackgroundSprite = 4;
+constexpr int32_t kIconSprite = 5;
+constexpr int32_t kButtonSprite = 7;
+constexpr int32_t kLayoutFrame = 27;
+constexpr int32_t kPromoLabel = 7;
+constexpr int32_t kPromoLinkLabel = 8;
+constexpr int32_t kCareerLabel = 5;
+
+int32_t tableValue(IntArray* table, int32_t i, int32_t fallback)
+{
+    if (!table || i < 0 || i >= table->count())
+        return fallback;
+    return table->get(i);
+}
+
+// The slide back of the item chosen before: 10 pixels out, back in over seven frames.
+int32_t slideBack(int32_t t)
+{
+    if (t < 0)
+        return 10;
+    if (t < 7)
+        return tolv::jdiv((t - 14) * t * 10, 49) + 10;
+    return 0;
+}
+
+}
+
+int32_t MainMenu::itemAction(int32_t index)
+{
+    return tableValue(GameTables::mainMenuItems, index, -1);
+}
+
+int32_t MainMenu::itemLabel(int32_t index)
+{
+    return tableValue(GameTables::mainMenuTexts, index, -1);
+}
+
+bool MainMenu::isMenuItemEnabled(int32_t index)
+{
+    int32_t label = itemLabel(index);
+    if (label == kPromoLabel)
+        return PromoSeam::isAvailable();
+    if (label == kPromoLinkLabel)
+        return PromoSeam::hasEntry();
+    return true;
+}
+
+bool MainMenu::mainMenuInput()
+{
+    if (cGame::subState != 1)
+        return false;
+    bool shown3 = isMenuItemEnabled(3);
+    bool shown4 = isMenuItemEnabled(4);
+    int32_t skip = (shown3 ? 0 : 1) + (shown4 ? 0 : 1);
+    int32_t at = !shown3 ? 3 : (!shown4 ? 4 : 0);
+    IntArray* points = mainMenuPoints;
+    if (!points)
+        return false;
+    int32_t item = cGame::hitTestPoints(points, kItemHalfWidth, kItemHalfHeight, skip, at);
+    if (item < 0 || item >= kItemCount)
+        return false;
+    cGame::itemTouched = 1;
+    if (!cGame::pointerReleasedFlag) {
+        cGame::stateCounter = item;
+        return false;
+    }
+    // The item released on is the one chosen: a press and release within one frame leave no
+    // earlier selection to act on.
+    cGame::stateCounter = item;
+    menuChosen = item;
+    int32_t action = itemAction(item);
+    if (action == -1)
+        return false;
+    if (action == kActionExit) {
+        playCue(kCueChoose);
+        // Set directly: the previous state and the step stay as they are.
+        cGame::gameState = cGame::kStateExitConfirm;
+        cGame::itemTouched = 0;
+        cGame::stateChanged = 1;
+        return false;
+    }
+    if (action == kActionQuickRace)
+        cGame::selectedTrack = 0;
+    playCue(kCueChoose);
+    return true;
+}
+
+void MainMenu::runMainMenu(bool chosen)
+{
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    int32_t step = cGame::subState;
+    if (g && (step == 0 || step == 1)) {
+        g->setColor(0);
+        g->setClip(0, 0, 640, 480);
+        g->fillRect(0, 0, 640, 480);
+    }
+    switch (step) {
+    case 0:
+        if (g)
+            g->setClip(0, 0, 640, 480);
+        paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
+        paintSpriteFrame(kOverlaySprite, 0, 0, 0);
+        paintMainMenuItems();
+        cGame::subState = 1;
+        cGame::stateTicks = 1;
+        return;
+    case 1:
+        paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
+        paintSpriteFrame(kOverlaySprite, 0, 0, 0);
+        paintMainMenuItems();
+        paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
+        break;
+    case 2:
+        break;
+    default:
+        runAction();
+        break;
+    }
+    if (!chosen) {
+        if (step >= 3) {
+            cGame::stateTicks += 1;
+            return;
+        }
+        int32_t d = tableValue(GameTables::mainMenuItemStates, step, -1);
+        if (d == -1 || cGame::stateTicks < d) {
+            cGame::stateTicks += 1;
+            return;
+        }
+    }
+    cGame::subState = step + 1;
+    cGame::stateTicks = 1;
+}
+
+void MainMenu::runAction()
+{
+    int32_t action = itemAction(cGame::stateCounter);
+    switch (action) {
+    case kActionQuickRace:
+        Career::careerMode = 0;
+        pickQuickRaceConditions();
+        SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+        cGame::setState(cGame::kStateTrackMap);
+        break;
+    case kActionCareer:
+        Career::careerMode = 1;
+        SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+        cGame::setState(cGame::kStateTrackMap);
+        break;
+    case -1:
+        break;
+    default:
+        cGame::setState(action);
+        break;
+    }
+}
+
+void MainMenu::pickQuickRaceConditions()
+{
+    IntArray* flags = GameTables::screenLayout;
+    if (GameTables::forceDefaultScene) {
+        SceneSelection::lightingVariant = 0;
+        for (int32_t i = 0; flags && i < flags->count(); ++i)
+            flags->set(i, 0);
+        return;
+    }
+    int32_t r = MathSeam::randomRange(0, 100);
+    int32_t variant = 0;
+    if (r >= 75) {
+        variant = 3;
+        if (MathSeam::randomRange(0, 2) == 1)
+            variant = 2;
+    } else if (MathSeam::randomRange(0, 2) == 1) {
+        variant = 1;
+    }
+    SceneSelection::lightingVariant = variant;
+    for (int32_t i = 0; i < 4; ++i) {
+        int32_t flag = MathSeam::randomRange(0, 2);
+        if (flags && i < flags->count())
+            flags->set(i, flag);
+    }
+}
+
+void MainMenu::paintMainMenuItems()
+{
+    ASprite* buttons = spriteAt(kButtonSprite);
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    if (!buttons || !g)
+        return;
+    mainMenuPoints = ASprite::getFrameMarkers(buttons, kLayoutFrame, nullptr, 0, -1);
+    IntArray* points = mainMenuPoints;
+    ASprite* font = screenFont(kMenuFont);
+    int32_t step = cGame::subState;
+    int32_t t = cGame::stateTicks;
+    int32_t skipped = 0;
+    for (int32_t i = 0; i < kItemCount; ++i) {
+        if (!isMenuItemEnabled(i)) {
+            skipped += 1;
+            continue;
+        }
+        int32_t p = i - skipped;
+        // A layout with too few markers leaves the remaining items out.
+        if (!points || 2 * p + 1 >= points->count())
+            break;
+        int32_t label = itemLabel(i);
+        bool selected = cGame::itemTouched && i == cGame::stateCounter;
+        int32_t palette = selected ? 1 : 2;
+        if (label == kPromoLabel || label == kPromoLinkLabel)
+            palette = 5;
+        if (font)
+            font->setPalette(palette);
+        int32_t x = points->get(2 * p);
+        int32_t y = points->get(2 * p + 1);
+        if (step != 0 && cGame::itemTouched) {
+            if (i == cGame::stateCounter)
+                x += rowBounce(t);
+            else if (i == menuChosen && t <= 7)
+                x += slideBack(t);
+        }
+        buttons->paintFrame(g, selected ? 3 : 2, x - 3, y, 0, 0, 0);
+        TextHooks::drawCharsFont(textChars(label), kMenuFont, x, y, 3);
+        if (step == 1 && label == kPromoLabel && cGame::promoMenuVisited == 0)
+            paintSpriteAnim(kIconSprite, 16, x - 85, y);
+        if (label == kCareerLabel && Career::completedObjectives >= 1) {
+            ASprite* icons = spriteAt(kIconSprite);
+            int32_t w = 0;
+            if (font) {
+                font->measureText(Util::getString(kCareerLabel), nullptr);
+                w = ASprite::textWidth;
+            }
+            int32_t bx = x + tolv::jdiv(w, 2) + (icons ? icons->getFrameWidth(0) : 0) - 5;
+            paintSpriteFrame(kIconSprite, 0, bx, y);
+            String* prefix = StaticClass::stringConstant(tolv::sc::kTimesPrefix);
+            String* count = String::valueOf(static_cast<int32_t>(Career::completedObjectives));
+            TextHooks::drawTextFont(prefix && count ? prefix->concat(count) : count, kSmallFont, bx + 4, y - 1, 6);
+        }
+    }
+}

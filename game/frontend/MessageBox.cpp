@@ -1,0 +1,79 @@
+#include "game/frontend/MessageBox.h"
+
+#include "game/core/cGame.h"
+#include "game/frontend/TextHooks.h"
+#include "game/sprites/ASprite.h"
+
+void MessageBox::openMessageBox(CharArray* text, int32_t type, int32_t defaultButton)
+{
+    cGame::messageAnswer = 0;
+    messageFrames = 0;
+    messageType = type;
+    messageText = text;
+    messageMode = defaultButton;
+    messageChoice = defaultButton == 1 ? 0 : 1;
+}
+
+void MessageBox::openMessageBoxById(int32_t textId, int32_t type, int32_t defaultButton)
+{
+    openMessageBox(textChars(textId), type, defaultButton);
+}
+
+void MessageBox::paintButton(int32_t i, int32_t x, int32_t y)
+{
+    bool highlighted = cGame::itemTouched && messageChoice == i;
+    paintSpriteFrame(kButtonSprite, highlighted ? 3 : 2, x, y);
+    bool race = cGame::gameState >= kFirstRaceState;
+    int32_t label = i == 0 ? (race ? 42 : 77) : (race ? 40 : 76);
+    selectFontPalette(kMenuFont, highlighted ? 1 : 2);
+    TextHooks::drawCharsFont(textChars(label), kMenuFont, x, y, 3);
+}
+
+void MessageBox::takeTouch(int32_t rowsTop, int32_t rowHeight, int32_t rowStep, bool withCue)
+{
+    int32_t hit = cGame::hitTestRows(224, rowsTop, 188, rowHeight, 0, rowStep, 2);
+    if (hit < 0)
+        return;
+    cGame::itemTouched = 1;
+    if (cGame::pointerReleasedFlag) {
+        // The row released on is the answer (a press in the same frame was never seen).
+        messageChoice = hit;
+        if (withCue)
+            playCue(kCueChoose);
+        cGame::messageAnswer = messageChoice != 0 ? -1 : 1;
+    } else if (cGame::pointerPressedFlag) {
+        messageChoice = hit;
+    }
+}
+
+void MessageBox::paintMessageBox(int32_t, int32_t y)
+{
+    messageFrames = 8;
+    CharArray* lines = TextHooks::wrapForFont(messageText, kMenuFont, 590);
+    selectFontPalette(kMenuFont, 2);
+    if (cGame::messageAnswer != 0)
+        return;
+    TextHooks::wrapTextLines(lines, kMenuFont, 320, y + 55, 3, 590, 3);
+    if (messageType == 0) {
+        for (int32_t i = 0; i < 2; ++i)
+            paintButton(i, 320, y + 165 + 68 * i);
+    }
+    int32_t top = cGame::gameState == cGame::kStateExitConfirm ? 270 : 230;
+    takeTouch(top, 40, 65, true);
+}
+
+void MessageBox::paintMessageScreen()
+{
+    messageFrames += 1;
+    CharArray* lines = TextHooks::wrapForFont(messageText, kMenuFont, 450);
+    selectFontPalette(kMenuFont, 2);
+    if (cGame::messageAnswer != 0 || messageFrames < 8)
+        return;
+    String* text = lines ? String::create(lines) : nullptr;
+    TextHooks::drawWrappedText(text, kMenuFont, 320, messageType == 0 ? 180 : 240, 3);
+    if (messageType == 0) {
+        paintButton(0, 320, 270);
+        paintButton(1, 320, 345);
+    }
+    takeTouch(245, 50, 75, false);
+}

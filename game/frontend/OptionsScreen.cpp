@@ -1,0 +1,194 @@
+#include "game/frontend/OptionsScreen.h"
+
+#include "game/core/GameTables.h"
+#include "game/core/SaveRecord.h"
+#include "game/core/Util.h"
+#include "game/core/cGame.h"
+#include "game/core/seams/SoundSeam.h"
+#include "game/frontend/TextHooks.h"
+#include "game/sprites/ASprite.h"
+
+#include "runtime/JavaMath.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kBackgroundSprite = 4;
+constexpr int32_t kButtonSprite = 7;
+constexpr int32_t kTitleText = 9;
+constexpr int32_t kOnText = 28;
+constexpr int32_t kOffText = 24;
+
+int32_t tableValue(IntArray* table, int32_t i)
+{
+    if (!table || i < 0 || i >= table->count())
+        return -1;
+    return table->get(i);
+}
+
+CharArray* joinChars(CharArray* a, CharArray* b)
+{
+    if (!a)
+        return b;
+    if (!b)
+        return a;
+    int32_t n = a->count();
+    int32_t m = b->count();
+    CharArray* out = CharArray::create(n + m);
+    if (!out)
+        return a;
+    for (int32_t i = 0; i < n; ++i)
+        out->set(i, a->get(i));
+    for (int32_t i = 0; i < m; ++i)
+        out->set(n + i, b->get(i));
+    return out;
+}
+
+}
+
+int32_t OptionsScreen::optionRowCount()
+{
+    return GameTables::saveChanged ? 4 : 3;
+}
+
+void OptionsScreen::checkSaveChanged()
+{
+    GameTables::saveChanged = 0;
+    ByteArray* save = SaveRecord::saveBuffer;
+    ByteArray* reference = SaveRecord::defaultSave;
+    if (!save || !reference)
+        return;
+    int32_t length = Util::saveLength;
+    // Both images are read only as far as they reach.
+    int32_t end = std::min({ length, save->count(), reference->count() });
+    for (int32_t i = 2; i < end; ++i) {
+        if (save->get(i) != reference->get(i)) {
+            GameTables::saveChanged = 1;
+            return;
+        }
+    }
+}
+
+void OptionsScreen::updateOptions()
+{
+    if (cGame::subState != 0) {
+        cGame::subState = cGame::subState + 1;
+        if (cGame::subState > 5)
+            cGame::subState = 0;
+    }
+    if (cGame::stateChanged || cGame::stateEntered) {
+        checkSaveChanged();
+        if (cGame::musicOn == 0)
+            SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+        cGame::stateCounter = 0;
+    }
+    int32_t hit = cGame::hitTestGrid(132, 112, 225, 40, 32, 50, optionRowCount(), 0, 0);
+    if (hit >= 0) {
+        cGame::itemTouched = 1;
+        if (BoolArray* levels = cGame::menuHighlight; levels && levels->count() > 0)
+            levels->set(0, true);
+        if (cGame::pointerReleasedFlag) {
+            // The row released on is the one taken (a press in the same frame was never seen).
+            cGame::stateCounter = hit;
+            cGame::subState = 1;
+            applyOption(cGame::stateCounter, false);
+        } else {
+            cGame::stateCounter = hit;
+        }
+    }
+    if (cGame::isPointerInZone(14) && cGame::pointerReleasedFlag) {
+        saveGame();
+        cGame::setState(cGame::kStateMainMenu);
+        cGame::subState = 0;
+        playCue(kCueBack);
+    }
+}
+
+void OptionsScreen::applyOption(int32_t option, bool fromPause)
+{
+    if (fromPause) {
+        if (option == 2)
+            option = 3;
+        else if (option == 3)
+            option = 4;
+    } else if (option == 3 && GameTables::saveChanged) {
+        option = 5;
+    }
+    if (option < 0 || option > 5)
+        return;
+    switch (option) {
+    case 0:
+        cGame::effectsOn = cGame::effectsOn ? 0 : 1;
+        SoundSeam::applySoundSettings();
+        if (cGame::effectsOn)
+            playCue(kCueChoose);
+        break;
+    case 1:
+        cGame::musicOn = cGame::musicOn ? 0 : 1;
+        SoundSeam::applySoundSettings();
+        if (!cGame::musicOn) {
+            SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+        } else if (cGame::gameState != cGame::kStateOptions) {
+            IntArray* volumes = Util::channelVolume;
+            if (volumes && volumes->count() > 0 && volumes->get(0) != 0)
+                SoundSeam::queueCommand(0, SoundSeam::kPlay, kCueChoose, cGame::musicSoundId == kCueChoose ? 1 : 2, 100, 1);
+        }
+        break;
+    case 2:
+        SaveRecord::musicTrack = tolv::jrem(SaveRecord::musicTrack + 1, kMusicChoices);
+        if (SaveRecord::musicTrack == kMusicChoices - 1)
+            Util::pickRandomMusic();
+        else
+            cGame::musicSoundId = SaveRecord::musicTrack + 2;
+        if (cGame::effectsOn)
+            playCue(kCueChoose);
+        break;
+    case 3:
+        if (cGame::effectsOn)
+            playCue(kCueChoose);
+        GameTables::optionByteA = GameTables::optionByteA ? 0 : 1;
+        break;
+    case 4:
+        if (cGame::effectsOn)
+            playCue(kCueChoose);
+        GameTables::optionByteB = GameTables::optionByteB ? 0 : 1;
+        break;
+    default:
+        if (cGame::effectsOn)
+            playCue(kCueChoose);
+        cGame::setState(cGame::kStateResetConfirm);
+        return;
+    }
+    saveGame();
+}
+
+void OptionsScreen::paintOptions()
+{
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    if (!g)
+        return;
+    g->setClip(0, 0, 640, 480);
+    paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
+    paintTitle(kTitleText);
+    int32_t rows = optionRowCount();
+    for (int32_t i = 0; i < rows; ++i) {
+        int32_t y = 130 + 50 * i;
+        int32_t x = 250 + 32 * i;
+        if (i == cGame::stateCounter && cGame::subState != 0)
+            x += rowBounce(cGame::stateTicks);
+        CharArray* text = textChars(tableValue(GameTables::optionTexts, i));
+        if (i == 0)
+            text = joinChars(text, textChars(cGame::effectsOn ? kOnText : kOffText));
+        else if (i == 1)
+            text = joinChars(text, textChars(cGame::musicOn ? kOnText : kOffText));
+        else if (i == 2)
+            text = joinChars(text, textChars(tableValue(GameTables::musicList, SaveRecord::musicTrack)));
+        bool selected = cGame::itemTouched && i == cGame::stateCounter;
+        selectFontPalette(kMenuFont, selected ? 1 : 2);
+        paintSpriteFrame(kButtonSprite, selected ? 3 : 2, x - 3, y);
+        TextHooks::drawCharsFont(text, kMenuFont, x, y, 3);
+    }
+    paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
+    paintSoftKeys(-1, 2, false);
+}

@@ -1,0 +1,238 @@
+#include "game/frontend/TextBoxes.h"
+
+#include "game/core/Career.h"
+#include "game/core/CareerObjective.h"
+#include "game/core/Util.h"
+#include "game/core/cGame.h"
+#include "game/frontend/TextHooks.h"
+#include "game/sprites/ASprite.h"
+
+#include "runtime/Interfaces.h"
+
+namespace {
+
+constexpr int32_t kIconSprite = 7;
+constexpr int32_t kIconSizeFrame = 25;
+constexpr char16_t kIconMark = u'@';
+constexpr int32_t kHelpState = 16;
+constexpr int32_t kRaceHelpState = 56;
+constexpr int32_t kObjectivesState = 58;
+constexpr int32_t kMarksSprite = 5;
+constexpr int32_t kUnderlineColour = 0xF80098;
+
+bool inHelp()
+{
+    return cGame::gameState == kHelpState;
+}
+
+bool contains(String* s, char16_t c)
+{
+    return s && s->indexOf(c, 0) >= 0;
+}
+
+String* wrapWith(int32_t font, String* s, int32_t width)
+{
+    ASprite* f = ScreenFurniture::screenFont(font);
+    if (!f || !s)
+        return s;
+    return ASprite::wrapTextToString(f, s, width);
+}
+
+CareerObjective* objectiveAt(int32_t i)
+{
+    ObjectArray* list = Career::objectives;
+    if (!list || i < 0 || i >= list->count())
+        return nullptr;
+    Object* object = list->get(i);
+    return object ? tolv::asInterface<CareerObjective>(object) : nullptr;
+}
+
+}
+
+ObjectiveTexts::Hooks& ObjectiveTexts::hooks()
+{
+    static Hooks instance;
+    return instance;
+}
+
+int32_t TextBoxes::iconWidth()
+{
+    ASprite* icons = spriteAt(kIconSprite);
+    return icons && kIconSizeFrame < icons->getFrameCount() ? icons->getFrameWidth(kIconSizeFrame) : 0;
+}
+
+int32_t TextBoxes::iconHeight()
+{
+    ASprite* icons = spriteAt(kIconSprite);
+    return icons && kIconSizeFrame < icons->getFrameCount() ? icons->getFrameHeight(kIconSizeFrame) : 0;
+}
+
+void TextBoxes::drawIconTextBox(int32_t textId, int32_t y, int32_t width)
+{
+    String* s = Util::getString(textId);
+    if (!s)
+        return;
+    s = s->replace(u'^', u'\n');
+    bool icons = contains(s, kIconMark);
+    bool help = inHelp();
+    if (!(icons && help))
+        s = wrapWith(kTextFont, s, width);
+    int32_t h = iconHeight();
+    while (contains(s, kIconMark)) {
+        int32_t n = s->indexOf(u'\n', 0);
+        if (n >= 0) {
+            String* line = s->substring(0, n);
+            if (help)
+                line = wrapWith(kTextFont, line, 600);
+            drawIconLine(line, kTextFont, 20, y, 20, true);
+            s = s->substring(n + 1);
+            y += h + 10;
+        } else {
+            String* line = help ? wrapWith(kTextFont, s, 600) : s;
+            drawIconLine(line, kTextFont, 20, y, 20, icons);
+            s = nullptr;
+        }
+    }
+    if (s && s->length() > 0) {
+        if (help && icons)
+            s = wrapWith(kTextFont, s, 600);
+        TextHooks::drawTextFont(s, kTextFont, 20, y - h / 2, 20);
+    }
+}
+
+void TextBoxes::drawIconLine(String* line, int32_t font, int32_t x, int32_t y, int32_t, bool withIcons)
+{
+    if (!line)
+        return;
+    int32_t n = 0;
+    int32_t at = line->indexOf(kIconMark, 0);
+    if (withIcons && at >= 0)
+        n = cGame::drawIconSequence(line->substring(0, at), x + iconWidth() / 4, y);
+    TextHooks::drawTextFont(line->substring(at + 1), font, x + iconWidth() * n, y, 2);
+}
+
+void TextBoxes::paintTextBoxArrows()
+{
+    int32_t p = popupPage;
+    int32_t s = cGame::gameState;
+    if (p == 0)
+        paintEventGoals(150, 532);
+    else
+        paintObjectiveRows(150, 532, p != 1);
+    if (p >= 2 || (p == 1 && s == kObjectivesState))
+        paintSpriteAnim(kMarksSprite, 12, 320, 205);
+    if (p >= 2 || (p == 1 && s != kObjectivesState) || ((p == 0 || p == 1) && s == kObjectivesState))
+        paintSpriteAnim(kMarksSprite, 14, 320, 323);
+}
+
+int32_t TextBoxes::paintPageHead(int32_t title, int32_t y, int32_t width)
+{
+    selectFontPalette(kMenuFont, 2);
+    String* text = Util::getString(title);
+    int32_t tw = 0;
+    if (ASprite* font = screenFont(kMenuFont); font && text) {
+        font->measureText(text, nullptr);
+        tw = ASprite::textWidth;
+    }
+    TextHooks::drawTextFont(text, kMenuFont, 320, y - 3, 17);
+    if (javax_microedition_lcdui_Graphics* g = screenGraphics()) {
+        int32_t x = (640 - (tw + 10)) / 2;
+        g->setColor(kUnderlineColour);
+        g->drawLine(x, y + 18, x + tw + 10, y + 18);
+    }
+    return (640 - width) >> 1;
+}
+
+bool TextBoxes::objectiveAchieved(int32_t i)
+{
+    CareerObjective* objective = objectiveAt(i);
+    return objective && objective->isAchieved();
+}
+
+int32_t TextBoxes::objectiveCount()
+{
+    ObjectArray* list = Career::objectives;
+    return list ? list->count() : 0;
+}
+
+void TextBoxes::paintEventGoals(int32_t y, int32_t width)
+{
+    int32_t left = paintPageHead(0, y, width);
+    int32_t right = left + width;
+    int32_t textX = left + 60;
+    int32_t textW = width - 60;
+    int32_t rowY = y + 33;
+    ASprite* font = screenFont(kMenuFont);
+    int32_t lineHeight = font ? font->getLineSpacing() + font->getFontHeight() : 0;
+    for (int32_t e = 0; e < 2; ++e) {
+        int32_t first = 3 * e;
+        selectFontPalette(kMenuFont, 2);
+        int32_t n = TextHooks::drawTextWrapped(ObjectiveTexts::nameText(first), kMenuFont, left, rowY, 180, 20);
+        // The stars count the achieved objectives from the last one down to the first open one,
+        // which is the goal shown.
+        int32_t stars = 3;
+        int32_t shown = first;
+        if (!objectiveAchieved(first)) {
+            stars = 2;
+            shown = first;
+        }
+        if (!objectiveAchieved(first + 1)) {
+            stars = 1;
+            shown = first + 1;
+        }
+        if (!objectiveAchieved(first + 2)) {
+            stars = 0;
+            shown = first + 2;
+        }
+        int32_t k = shown - first;
+        for (int32_t j = 0; j < 3; ++j)
+            paintSpriteFrame(kMarksSprite, j < stars ? 0 : 2, right - 53 + 21 * j, rowY + 5);
+        int32_t rowY2 = rowY + n * lineHeight;
+        if (spriteAt(kMarksSprite)) {
+            paintSpriteFrame(kMarksSprite, 4 + k, left, rowY2 + 7);
+            paintSpriteFrame(kMarksSprite, 10, left + 36, rowY2 + 3);
+        }
+        selectFontPalette(kTextFont, 0);
+        TextHooks::drawTextWrapped(ObjectiveTexts::goalText(shown), kTextFont, textX, rowY2 + 2, textW, 20);
+        rowY = rowY2 + 60;
+    }
+}
+
+void TextBoxes::paintObjectiveRows(int32_t y, int32_t width, bool later)
+{
+    int32_t left = paintPageHead(1, y, width);
+    int32_t right = left + width;
+    int32_t textX = left + 32;
+    int32_t textW = (283 - left) * 2;
+    int32_t rowY = y + 67;
+    ASprite* font = screenFont(kTextFont);
+    if (font)
+        font->fontHeight = 8;
+    int32_t spacing = font ? font->getLineSpacing() : 0;
+    int32_t first = later ? 9 : 6;
+    firstObjectiveRow = first;
+    int32_t count = objectiveCount();
+    for (int32_t i = first; i < count && i < first + 3; ++i) {
+        bool achieved = objectiveAchieved(i);
+        paintScrollArrow(achieved, left, rowY);
+        selectFontPalette(kTextFont, 0);
+        CareerObjective* objective = objectiveAt(i);
+        String* description = objective ? objective->description() : nullptr;
+        int32_t n = TextHooks::drawTextWrapped(description ? description->toCharArray() : nullptr, kTextFont, textX, rowY, textW, 20);
+        paintSpriteFrame(kMarksSprite, achieved ? 0 : 2, right - 21, rowY + 5);
+        rowY += n * (spacing + 8) + 15;
+    }
+    if (font) {
+        font->initLineSpacing();
+        font->initFontHeight();
+    }
+}
+
+void TextBoxes::loadDescription(int32_t id)
+{
+    if (cGame::gameState == kRaceHelpState) {
+        descriptionLines = TextHooks::wrapForFont(textChars(id + 46), kMenuFont, 529);
+        return;
+    }
+    descriptionLines = TextHooks::wrapForFont(textChars(id + 44), kMenuFont, inHelp() ? 529 : 620);
+}

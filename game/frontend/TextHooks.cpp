@@ -1,0 +1,7 @@
+#include "game/frontend/TextHooks.h"
+
+TextHooks::Hooks& TextHooks::hooks()
+{
+    static Hooks instance;
+    return instance;
+}

@@ -1,0 +1,154 @@
+// The choice screen: arrows that skip empty categories, the preview of available items only,
+// taking an item, locked items, a tapped category, and the two-frame latch of a change.
+
+#include "tests/game/frontend/FrontEndFixture.h"
+
+#include "game/core/Career.h"
+
+namespace {
+
+class ChoiceScreenTest : public FrontEndTest {
+protected:
+    void SetUp() override
+    {
+        FrontEndTest::SetUp();
+        // Categories 1 and 2 empty; 0: available, new, locked; 3..5: two available items.
+        const std::vector<std::vector<int32_t>> items = {
+            { 1, 0, 2, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0 }, { 1, 0, 1, 0 }, { 1, 0, 1, 0 }, { 1, 0, 1, 0 },
+        };
+        ObjectArray* table = ObjectArray::create(6);
+        for (size_t c = 0; c < items.size(); ++c) {
+            IntArray* row = IntArray::create(static_cast<int32_t>(items[c].size()));
+            for (size_t i = 0; i < items[c].size(); ++i)
+                row->set(static_cast<int32_t>(i), items[c][i]);
+            table->set(static_cast<int32_t>(c), row);
+        }
+        Career::choiceItems = table;
+        cGame::riderChoices = IntArray::create(7);
+        cGame::riderChoices->set(3, 1);
+        cGame::setState(cGame::kStateChoice);
+        previews.clear();
+    }
+    // One frame as the state machine runs it, and the frame after a change (which only clears
+    // the latch).
+    void frame()
+    {
+        cGame::updateChoiceScreen();
+        cGame::clearPointers();
+        if (cGame::gameState == cGame::kStateChoice)
+            cGame::paintChoiceScreen();
+    }
+    void tap(int32_t x, int32_t y)
+    {
+        release(x, y);
+        frame();
+        frame();
+    }
+    static constexpr int32_t kPrevCategory[2] = { 45, 90 };
+    static constexpr int32_t kNextCategory[2] = { 600, 60 };
+    static constexpr int32_t kUp[2] = { 420, 150 };
+    static constexpr int32_t kDown[2] = { 420, 320 };
+};
+
+}
+
+TEST_F(ChoiceScreenTest, CategoryArrowsSkipEmptyCategoriesAndShowTheTakenItem)
+{
+    tap(kNextCategory[0], kNextCategory[1]);
+    EXPECT_EQ(cGame::choiceCategory, 3);
+    EXPECT_EQ(cGame::currentChoice, 1) << "the taken item of category 3";
+    EXPECT_EQ(cues(), std::vector<int32_t> { 11 });
+    tap(kPrevCategory[0], kPrevCategory[1]);
+    EXPECT_EQ(cGame::choiceCategory, 0);
+    EXPECT_EQ(cGame::currentChoice, 0);
+    // Nothing below category 0: it stays.
+    tap(kPrevCategory[0], kPrevCategory[1]);
+    EXPECT_EQ(cGame::choiceCategory, 0);
+}
+
+TEST_F(ChoiceScreenTest, ChangeTakesTwoFrames)
+{
+    release(kDown[0], kDown[1]);
+    cGame::updateChoiceScreen();
+    EXPECT_EQ(cGame::currentChoice, 1);
+    EXPECT_EQ(cGame::choiceRepaintPending, 1);
+    draws.clear();
+    cGame::paintChoiceScreen();
+    EXPECT_TRUE(draws.empty()) << "the frame of the change paints nothing";
+    cGame::clearPointers();
+    release(kDown[0], kDown[1]);
+    cGame::updateChoiceScreen();
+    EXPECT_EQ(cGame::currentChoice, 1) << "the next frame ignores input";
+    EXPECT_EQ(cGame::choiceRepaintPending, 0);
+    cGame::paintChoiceScreen();
+    EXPECT_EQ(drawsOf("2/3").size(), 1u);
+}
+
+TEST_F(ChoiceScreenTest, LockedItemsAreBrowsedNotPreviewedNorTaken)
+{
+    tap(kDown[0], kDown[1]);
+    tap(kDown[0], kDown[1]);
+    EXPECT_EQ(cGame::currentChoice, 2);
+    // Item 1 (available) was previewed, item 2 (locked) not.
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(previews[0], (std::vector<int32_t> { 18, 0, 1 }));
+    tap(kDown[0], kDown[1]);
+    EXPECT_EQ(cGame::currentChoice, 2) << "not past the last item";
+    commands.clear();
+    draws.clear();
+    cGame::paintChoiceScreen();
+    EXPECT_EQ(pixel(1, 479), screen(0xFF000000)) << "no take button for a locked item";
+    release(45, 440);
+    frame();
+    EXPECT_EQ(cues(), std::vector<int32_t> { 13 });
+    EXPECT_EQ(cGame::riderChoices->get(0), 0);
+    EXPECT_EQ(saves, 0);
+}
+
+TEST_F(ChoiceScreenTest, TakingANewItemMakesItAvailableAndSaves)
+{
+    tap(kDown[0], kDown[1]);
+    EXPECT_TRUE(cGame::categoryHasState2(0));
+    commands.clear();
+    release(45, 440);
+    frame();
+    EXPECT_EQ(cGame::riderChoices->get(0), 1);
+    EXPECT_EQ(cGame::getItemState(0, 1), 1);
+    EXPECT_FALSE(cGame::categoryHasState2(0));
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(cues(), std::vector<int32_t> { 14 });
+    // A busy effects channel swallows the cue.
+    effectsBusy = true;
+    commands.clear();
+    frame();
+    tap(kUp[0], kUp[1]);
+    EXPECT_EQ(cGame::currentChoice, 0);
+    EXPECT_TRUE(cues().empty());
+}
+
+TEST_F(ChoiceScreenTest, TappedCategoryShowsItsTakenItem)
+{
+    // Browse item 2 of category 0, then tap category 5's icon (box at (438, 32)): category 5 has
+    // two items, so the browsed index must not carry over.
+    tap(kDown[0], kDown[1]);
+    tap(kDown[0], kDown[1]);
+    previews.clear();
+    tap(468, 62);
+    EXPECT_EQ(cGame::choiceCategory, 5);
+    EXPECT_EQ(cGame::currentChoice, 0);
+    ASSERT_FALSE(previews.empty());
+    EXPECT_EQ(previews.back(), (std::vector<int32_t> { 18, 5, 0 }));
+    // An empty category can be tapped too.
+    tap(227, 83);
+    EXPECT_EQ(cGame::choiceCategory, 1);
+    EXPECT_EQ(cGame::currentChoice, 0);
+}
+
+TEST_F(ChoiceScreenTest, BackKeySavesAndLeaves)
+{
+    release(600, 440);
+    frame();
+    EXPECT_EQ(cGame::gameState, cGame::kStateMainMenu);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
+}

@@ -1,0 +1,282 @@
+#pragma once
+// The front-end screens on a bare runtime: a 640 x 480 back buffer as cGame's Graphics, small
+// shape-only sprites in the slots the screens paint (sprite 5 icons, sprite 7 buttons with the
+// main menu's nine item markers in frame 27, the soft-key sprite), texts "T<id>", the menu and
+// option tables, and recording fakes for the calls the screens make outward: sound commands,
+// saves, the promotion's availability and every text draw.
+
+#include "game/core/GameTables.h"
+#include "game/core/SaveRecord.h"
+#include "game/core/Util.h"
+#include "game/core/cGame.h"
+#include "game/core/seams/LoaderSeam.h"
+#include "game/core/seams/MathSeam.h"
+#include "game/core/seams/PromoSeam.h"
+#include "game/core/seams/SaveSeam.h"
+#include "game/core/seams/SoundSeam.h"
+#include "game/frontend/TextHooks.h"
+#include "tests/game/SpriteFixture.h"
+
+#include <string>
+#include <vector>
+
+class FrontEndTest : public SpriteTest {
+protected:
+    struct TextDraw {
+        std::string call;
+        std::string text;
+        int32_t font;
+        int32_t x;
+        int32_t y;
+        int32_t anchor;
+    };
+    struct Command {
+        int32_t channel;
+        int32_t kind;
+        int32_t sound;
+    };
+
+    // Item centres of the main menu (the markers of frame 27 of sprite 7).
+    static constexpr int32_t kItemX = 320;
+    static int32_t itemY(int32_t position) { return 60 + 45 * position; }
+
+    void SetUp() override
+    {
+        SpriteTest::SetUp();
+        resetAllSeams();
+        StaticClass::pool()->set(tolv::sc::kCounterSeparator, tolv::newString(std::u16string_view(u"/")));
+        StaticClass::pool()->set(tolv::sc::kTimesPrefix, tolv::newString(std::u16string_view(u"x")));
+        m_backBuffer = javax_microedition_lcdui_Image::createImage(640, 480);
+        keep(m_backBuffer);
+        cGame::currentGraphics = m_backBuffer->getGraphics();
+        cGame::currentGraphics->setColor(0);
+        cGame::currentGraphics->fillRect(0, 0, 640, 480);
+        cGame::sprites = ObjectArray::create(40);
+        cGame::fonts = ObjectArray::create(8);
+        GameTables::initMenuTables();
+        GameTables::initTextTables();
+        Util::initFixedPoint();
+        Util::channelVolume = IntArray::create(2);
+        Util::channelVolume->set(0, 100);
+        Util::channelVolume->set(1, 100);
+        installTexts();
+        installSprites();
+        installFakes();
+        cGame::gameState = cGame::kStateMainMenu;
+        cGame::subState = 0;
+    }
+
+    void TearDown() override
+    {
+        resetAllSeams();
+        TextHooks::hooks() = {};
+        SpriteTest::TearDown();
+    }
+
+    // Texts "T<id>" for ids 0..299.
+    static void installTexts()
+    {
+        ObjectArray* cache = ObjectArray::create(String::kClassId, 300);
+        for (int32_t i = 0; i < 300; ++i) {
+            std::string t = "T" + std::to_string(i);
+            cache->set(i, tolv::newString(std::u16string_view(std::u16string(t.begin(), t.end()))));
+        }
+        TextPack::textCache = cache;
+        TextPack::textCount = 300;
+    }
+    static void setText(int32_t id, std::u16string_view text) { TextPack::textCache->set(id, tolv::newString(text)); }
+
+    static tools::sprite::Module fill(int32_t w, int32_t h, uint32_t colour)
+    {
+        tools::sprite::Module m;
+        m.kind = tools::sprite::ModuleKind::FillRect;
+        m.width = w;
+        m.height = h;
+        m.colour = colour;
+        return m;
+    }
+    static tools::sprite::Module marker()
+    {
+        tools::sprite::Module m;
+        m.kind = tools::sprite::ModuleKind::Marker;
+        m.width = 1;
+        m.height = 1;
+        return m;
+    }
+    // A frame of one module placed with its top-left at (x, y).
+    static tools::sprite::Frame frameOf(int32_t module, int32_t x = 0, int32_t y = 0) { return { { { module, x, y, 0 } }, {} }; }
+
+    // Colours of the test sprites, one per frame, so a pixel tells which frame was painted.
+    static uint32_t softKeyColour(int32_t frame) { return 0xFF000000u | uint32_t(0x100000 * (frame + 1)) | 0x40u; }
+    static constexpr uint32_t kButtonColour = 0xFF2060A0;
+    static constexpr uint32_t kButtonHighlight = 0xFFE0A020;
+    static uint32_t iconColour(int32_t frame) { return 0xFF000000u | uint32_t(0x000800 * (frame + 1)) | 0x80u; }
+
+    void installSprites()
+    {
+        using namespace tools::sprite;
+        // Sprite 7: frames 0..34; frames 2 and 3 the row buttons (180 x 40 centred), frame 25 a
+        // 30 x 20 icon, frame 27 the nine item markers; other frames a 4 x 4 square.
+        Sprite buttons;
+        buttons.modules = { fill(180, 40, kButtonColour), fill(180, 40, kButtonHighlight), fill(30, 20, 0xFF00FF00), marker(), fill(4, 4, 0xFF808080) };
+        for (int32_t f = 0; f < 35; ++f) {
+            if (f == 2)
+                buttons.frames.push_back(frameOf(0, -90, -20));
+            else if (f == 3)
+                buttons.frames.push_back(frameOf(1, -90, -20));
+            else if (f == 25)
+                buttons.frames.push_back(frameOf(2));
+            else if (f == 27) {
+                Frame layout;
+                for (int32_t i = 0; i < 9; ++i)
+                    layout.parts.push_back({ 3, kItemX, itemY(i), 0 });
+                buttons.frames.push_back(layout);
+            } else
+                buttons.frames.push_back(frameOf(4));
+        }
+        slot(7, load(buttons));
+
+        // Sprite 5: 32 frames of 10 x 10 squares of their own colour, 17 animations of frame 0.
+        Sprite icons;
+        for (int32_t f = 0; f < 32; ++f) {
+            icons.modules.push_back(fill(10, 10, iconColour(f)));
+            icons.frames.push_back(frameOf(f));
+        }
+        for (int32_t a = 0; a < 17; ++a)
+            icons.anims.push_back({ { { 0, 1, 0, 0, 0 } } });
+        slot(5, load(icons));
+
+        // The soft-key sprite: module m is the size of kind m's button; frame f one module of
+        // its own colour.
+        Sprite keys;
+        const int32_t sizes[11][2] = { { 90, 60 }, { 80, 50 }, { 80, 50 }, { 70, 40 }, { 70, 40 }, { 8, 8 },
+                                       { 90, 60 }, { 80, 50 }, { 80, 50 }, { 70, 40 }, { 70, 40 } };
+        for (int32_t f = 0; f < 11; ++f) {
+            keys.modules.push_back(fill(sizes[f][0], sizes[f][1], softKeyColour(f)));
+            keys.frames.push_back(frameOf(f));
+        }
+        ASprite* softKeys = load(keys);
+        cGame::softKeySprite = softKeys;
+    }
+
+    static void slot(int32_t n, ASprite* sprite) { cGame::sprites->set(n, sprite); }
+    void keep(Object* object)
+    {
+        if (keptSprites && keptCount < kMaxKeptSprites)
+            keptSprites->set(keptCount++, object);
+    }
+
+    void installFakes()
+    {
+        auto& sound = SoundSeam::hooks();
+        sound.queueCommand = [this](int32_t ch, int32_t kind, int32_t a, int32_t, int32_t, int32_t) { commands.push_back({ ch, kind, a }); };
+        sound.isSoundPlayingGuarded = [this](int32_t ch) { return ch == 1 && effectsBusy; };
+        sound.applySoundSettings = [this] { ++settingsApplied; };
+        SaveSeam::hooks().saveLoad = [this](bool save, bool) {
+            saves += save ? 1 : 0;
+            return true;
+        };
+        PromoSeam::hooks().isAvailable = [this] { return promoAvailable; };
+        PromoSeam::hooks().hasEntry = [this] { return promoLink; };
+        MathSeam::hooks().randomRange = [this](int32_t min, int32_t) { return randoms.empty() ? min : next(); };
+        LoaderSeam::hooks().applyColourChoice = [this](int32_t sprite, int32_t part, int32_t choice, int32_t) {
+            previews.push_back({ sprite, part, choice });
+        };
+        auto& text = TextHooks::hooks();
+        text.drawTextFont = [this](String* s, int32_t f, int32_t x, int32_t y, int32_t a) { draws.push_back({ "drawTextFont", utf8(s), f, x, y, a }); };
+        text.drawCharsFont = [this](CharArray* c, int32_t f, int32_t x, int32_t y, int32_t a) {
+            draws.push_back({ "drawCharsFont", utf8(c), f, x, y, a });
+        };
+        text.drawWrappedText = [this](String* s, int32_t f, int32_t x, int32_t y, int32_t a) {
+            draws.push_back({ "drawWrappedText", utf8(s), f, x, y, a });
+        };
+        text.wrapForFont = [](CharArray* c, int32_t, int32_t) { return c; };
+        text.countLines = [](CharArray* c) {
+            int32_t n = 1;
+            for (int32_t i = 0; c && i < c->count(); ++i)
+                n += c->get(i) == u'\n' || c->get(i) == u'^' ? 1 : 0;
+            return n;
+        };
+        text.drawTextWrapped = [this](CharArray* c, int32_t f, int32_t x, int32_t y, int32_t, int32_t a) {
+            draws.push_back({ "drawTextWrapped", utf8(c), f, x, y, a });
+            return 1;
+        };
+        text.wrapTextLines = [this](CharArray* c, int32_t f, int32_t x, int32_t y, int32_t maxLines, int32_t, int32_t a) {
+            draws.push_back({ "wrapTextLines", utf8(c), f, x, y, a });
+            lastMaxLines = maxLines;
+            return static_cast<CharArray*>(nullptr);
+        };
+        text.drawSlantedText = [this](CharArray* c, int32_t f, int32_t x, int32_t y, int32_t a, int32_t) {
+            draws.push_back({ "drawSlantedText", utf8(c), f, x, y, a });
+        };
+        text.drawIconList = [this](CharArray* c, int32_t f, int32_t x, int32_t y, int32_t a) {
+            draws.push_back({ "drawIconList", utf8(c), f, x, y, a });
+        };
+    }
+
+    static std::string utf8(String* s)
+    {
+        if (!s)
+            return "<null>";
+        std::string out;
+        for (int32_t i = 0; i < s->length(); ++i)
+            out += static_cast<char>(s->charAt(i));
+        return out;
+    }
+    static std::string utf8(CharArray* c)
+    {
+        if (!c)
+            return "<null>";
+        std::string out;
+        for (int32_t i = 0; i < c->count(); ++i)
+            out += static_cast<char>(c->get(i));
+        return out;
+    }
+
+    // The stylus at a landscape point (as the canvas's handlers store it).
+    static void press(int32_t x, int32_t y) { cGame::onPointerPressed(480 - y, x); }
+    static void release(int32_t x, int32_t y) { cGame::onPointerReleased(480 - y, x); }
+    static void noPointer() { cGame::clearPointers(); }
+
+    // The drawn texts equal to `text`.
+    std::vector<TextDraw> drawsOf(const std::string& text) const
+    {
+        std::vector<TextDraw> found;
+        for (const TextDraw& d : draws)
+            if (d.text == text)
+                found.push_back(d);
+        return found;
+    }
+    std::vector<int32_t> cues() const
+    {
+        std::vector<int32_t> out;
+        for (const Command& c : commands)
+            if (c.channel == 1 && c.kind == SoundSeam::kPlay)
+                out.push_back(c.sound);
+        return out;
+    }
+    int32_t pixel(int32_t x, int32_t y)
+    {
+        IntArray* rgb = IntArray::create(1);
+        m_backBuffer->getRGB(rgb, 0, 1, x, y, 1, 1);
+        return rgb->get(0);
+    }
+    int32_t next()
+    {
+        int32_t v = randoms.front();
+        randoms.erase(randoms.begin());
+        return v;
+    }
+
+    javax_microedition_lcdui_Image* m_backBuffer = nullptr;
+    std::vector<TextDraw> draws;
+    std::vector<Command> commands;
+    std::vector<std::vector<int32_t>> previews;
+    std::vector<int32_t> randoms;
+    int32_t lastMaxLines = -1;
+    int saves = 0;
+    int settingsApplied = 0;
+    bool promoAvailable = false;
+    bool promoLink = false;
+    bool effectsBusy = false;
+};

@@ -1,0 +1,193 @@
+// Help pages with their counter and paging boxes, the icon text box, the credits scroll and its
+// end, and the description text of the loading tips.
+
+#include "tests/game/frontend/FrontEndFixture.h"
+
+#include "game/core/SaveRecord.h"
+
+namespace {
+
+class HelpTest : public FrontEndTest {
+protected:
+    void SetUp() override
+    {
+        FrontEndTest::SetUp();
+        cGame::setState(cGame::kStateHelp);
+        cGame::stateEntered = 1;
+        cGame::stateChanged = 0;
+    }
+    void frame()
+    {
+        cGame::handleMenuTouch();
+        cGame::paintDescription();
+        cGame::clearPointers();
+        cGame::stateEntered = cGame::stateChanged;
+        cGame::stateChanged = 0;
+    }
+};
+
+}
+
+TEST_F(HelpTest, PagesTurnWithTheArrowBoxesAndShowTheirCounter)
+{
+    frame();
+    EXPECT_EQ(cGame::stateCounter, 0);
+    EXPECT_EQ(cGame::helpPageCount, 12);
+    EXPECT_EQ(cGame::helpFirstText, 7);
+    ASSERT_EQ(drawsOf("1/12").size(), 1u);
+    EXPECT_EQ(drawsOf("1/12")[0].x, 320);
+    EXPECT_EQ(drawsOf("T51").size(), 1u);
+    // The previous box does nothing on page 0.
+    release(71, 83);
+    frame();
+    EXPECT_EQ(cGame::stateCounter, 0);
+    EXPECT_TRUE(cues().empty());
+    for (int32_t page = 1; page < 12; ++page) {
+        release(565, 53);
+        frame();
+        EXPECT_EQ(cGame::stateCounter, page);
+    }
+    release(565, 53);
+    frame();
+    EXPECT_EQ(cGame::stateCounter, 11) << "no page after the last";
+    EXPECT_EQ(cues().size(), 11u);
+    draws.clear();
+    frame();
+    EXPECT_EQ(drawsOf("12/12").size(), 1u);
+    EXPECT_EQ(drawsOf("T74").size(), 1u);
+    release(71 + 44, 83 + 44);
+    frame();
+    EXPECT_EQ(cGame::stateCounter, 10);
+    // Pages 6 to 9 share heading 67.
+    for (int32_t page : { 6, 7, 8, 9 })
+        EXPECT_EQ(cGame::helpPage(page).heading, 67);
+    cGame::gameState = 56;
+    for (int32_t page : { 6, 7, 8, 9 })
+        EXPECT_EQ(cGame::helpPage(page).heading, 64);
+}
+
+TEST_F(HelpTest, BackKeyLeavesToTheMenuOrBackToThePausedRace)
+{
+    release(600, 440);
+    frame();
+    EXPECT_EQ(cGame::gameState, cGame::kStateMainMenu);
+    EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
+    cGame::gameState = 52;
+    cGame::setState(56);
+    release(600, 440);
+    frame();
+    EXPECT_EQ(cGame::gameState, 52);
+}
+
+TEST_F(HelpTest, IconTextBoxPlacesIconsAndText)
+{
+    // Icons are 30 x 20 (frame 25 of sprite 7): a line is 30 high, icons 40 apart.
+    setText(52, u"12, 7@Two icons^4@One icon^Plain after");
+    frame();
+    auto first = drawsOf("Two icons");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].x, 20 + 30 * 2);
+    EXPECT_EQ(first[0].y, 200);
+    EXPECT_EQ(first[0].anchor, 2);
+    auto second = drawsOf("One icon");
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].x, 20 + 30);
+    EXPECT_EQ(second[0].y, 230);
+    auto plain = drawsOf("Plain after");
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0].x, 20);
+    EXPECT_EQ(plain[0].y, 260 - 10);
+    EXPECT_EQ(plain[0].anchor, 20);
+    // The two icons of the first line: grey squares at 20 + 30 / 4 and 40 further.
+    EXPECT_EQ(pixel(28, 201), screen(0xFF808080));
+    EXPECT_EQ(pixel(68, 201), screen(0xFF808080));
+
+    // A text without icons is one draw at (20, y - H / 2).
+    draws.clear();
+    cGame::drawIconTextBox(53, 170, 580);
+    ASSERT_EQ(drawsOf("T53").size(), 1u);
+    EXPECT_EQ(drawsOf("T53")[0].y, 160);
+}
+
+TEST_F(FrontEndTest, CreditsScrollFasterWhileHeldAndRestart)
+{
+    cGame::setState(cGame::kStateCredits);
+    cGame::screen17Value = 392;
+    cGame::paintScreen17();
+    EXPECT_EQ(cGame::screen17Value, 390);
+    auto first = drawsOf("T113");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].y, 392);
+    press(300, 300);
+    cGame::paintScreen17();
+    EXPECT_EQ(cGame::screen17Value, 386);
+    noPointer();
+    // No font loaded: every line stands at the scroll position; once it is above the top the
+    // credits start again.
+    cGame::screen17Value = -1;
+    cGame::paintScreen17();
+    EXPECT_EQ(cGame::screen17Value, 392);
+    EXPECT_EQ(cGame::gameState, cGame::kStateCredits);
+}
+
+TEST_F(FrontEndTest, CreditsAtTheEndOfTheCareerRunOnceAndAreSaved)
+{
+    cGame::setState(cGame::kStateCredits);
+    cGame::screen17Pending = 1;
+    SaveRecord::screen17Shown = 0;
+    cGame::screen17Value = 392;
+    cGame::paintScreen17();
+    EXPECT_EQ(pixel(639, 479), screen(0xFF000000)) << "no back button";
+    cGame::screen17Value = -1;
+    cGame::paintScreen17();
+    EXPECT_EQ(SaveRecord::screen17Shown, 1);
+    EXPECT_EQ(cGame::screen17Pending, 0);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(cGame::gameState, cGame::kStateMainMenu);
+    EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
+
+    promoAvailable = true;
+    cGame::setState(cGame::kStateCredits);
+    cGame::screen17Pending = 1;
+    SaveRecord::screen17Shown = 0;
+    cGame::screen17Value = -1;
+    cGame::paintScreen17();
+    EXPECT_EQ(cGame::gameState, cGame::kStatePromoTeaser);
+}
+
+TEST_F(FrontEndTest, DescriptionTextDependsOnTheState)
+{
+    cGame::gameState = cGame::kStateRaceSetup;
+    cGame::loadDescription(1);
+    EXPECT_EQ(utf8(cGame::descriptionLines.get()), "T45");
+    cGame::gameState = 56;
+    cGame::loadDescription(1);
+    EXPECT_EQ(utf8(cGame::descriptionLines.get()), "T47");
+}
+
+TEST_F(FrontEndTest, ObjectivePagesShowTheirPagingArrows)
+{
+    struct Case {
+        int32_t page;
+        int32_t state;
+        bool up;
+        bool down;
+    };
+    const Case table[] = {
+        { 0, 42, false, false }, { 0, 58, false, true }, { 1, 58, true, true },
+        { 1, 42, false, true },  { 2, 42, true, true },  { 3, 58, true, true },
+    };
+    for (const Case& c : table) {
+        cGame::currentGraphics->setColor(0);
+        cGame::currentGraphics->fillRect(0, 0, 640, 480);
+        cGame::gameState = c.state;
+        cGame::popupPage = c.page;
+        cGame::paintTextBoxArrows();
+        // Animations 12 and 14 of the test sprite show its frame 0.
+        EXPECT_EQ(pixel(321, 206) == screen(iconColour(0)), c.up) << c.page << " in " << c.state;
+        EXPECT_EQ(pixel(321, 324) == screen(iconColour(0)), c.down) << c.page << " in " << c.state;
+        if (c.page > 0) {
+            EXPECT_EQ(cGame::firstObjectiveRow, c.page == 1 ? 6 : 9);
+        }
+    }
+}

@@ -1,0 +1,215 @@
+// The main menu: item positions from the layout markers, hidden promotion items, taps that
+// choose on release, the steps to the chosen screen, and the exit item.
+
+#include "tests/game/frontend/FrontEndFixture.h"
+
+#include "game/core/Career.h"
+#include "game/data/SceneSelection.h"
+
+namespace {
+
+class MainMenuTest : public FrontEndTest {
+protected:
+    // Runs frames of state 13 as the state machine does, clearing the pointer after each.
+    void frame()
+    {
+        bool chosen = cGame::mainMenuInput();
+        cGame::runMainMenu(chosen);
+        cGame::stateChanged = 0;
+    }
+    // Opens the menu (step 0 paints and places the items) and taps visible position p.
+    void tapPosition(int32_t p)
+    {
+        cGame::setState(cGame::kStateMainMenu);
+        frame();
+        press(kItemX, itemY(p));
+        frame();
+        noPointer();
+        release(kItemX, itemY(p));
+        frame();
+        noPointer();
+    }
+};
+
+}
+
+TEST_F(MainMenuTest, TapsMapToItemsWithAndWithoutThePromotionItems)
+{
+    struct Case {
+        bool promo;
+        bool link;
+        int32_t position;
+        int32_t item;
+    };
+    const Case table[] = {
+        { true, true, 3, 3 },   { true, true, 4, 4 },   { true, true, 8, 8 },
+        { false, false, 3, 5 }, { false, false, 6, 8 }, { false, false, 0, 0 }, // both hidden
+        { true, false, 4, 5 },  { true, false, 3, 3 },                           // only item 4 hidden
+        { false, true, 3, 4 },  { false, true, 4, 5 },                           // only item 3 hidden
+    };
+    for (const Case& c : table) {
+        promoAvailable = c.promo;
+        promoLink = c.link;
+        tapPosition(c.position);
+        EXPECT_EQ(cGame::menuChosen, c.item) << "promo " << c.promo << " link " << c.link << " position " << c.position;
+    }
+}
+
+TEST_F(MainMenuTest, HiddenItemsTakeNoPositionAndPromotionLabelsUsePalette5)
+{
+    promoAvailable = false;
+    promoLink = false;
+    cGame::setState(cGame::kStateMainMenu);
+    frame();
+    // Labels 4, 5, 6, 9, 11, 10, 12 on the first seven markers; 7 and 8 are not drawn.
+    const int32_t labels[] = { 4, 5, 6, 9, 11, 10, 12 };
+    for (int32_t p = 0; p < 7; ++p) {
+        auto found = drawsOf("T" + std::to_string(labels[p]));
+        ASSERT_EQ(found.size(), 1u) << labels[p];
+        EXPECT_EQ(found[0].x, kItemX);
+        EXPECT_EQ(found[0].y, itemY(p));
+        EXPECT_EQ(found[0].anchor, 3);
+    }
+    EXPECT_TRUE(drawsOf("T7").empty());
+    EXPECT_TRUE(drawsOf("T8").empty());
+    EXPECT_EQ(cGame::subState, 1);
+    // The row buttons stand behind the labels, 3 pixels left of the point.
+    EXPECT_EQ(pixel(kItemX - 3 - 89, itemY(0)), screen(kButtonColour));
+}
+
+TEST_F(MainMenuTest, TapRunsTheChosenScreenAfterOneIntermediateFrame)
+{
+    // Options is item 5: with both promotion items shown, position 5.
+    promoAvailable = true;
+    promoLink = true;
+    cGame::setState(cGame::kStateMainMenu);
+    frame();
+    press(kItemX, itemY(5));
+    frame();
+    EXPECT_EQ(cGame::stateCounter, 5);
+    EXPECT_EQ(cGame::itemTouched, 1);
+    EXPECT_EQ(cGame::subState, 1) << "a press alone chooses nothing";
+    noPointer();
+    release(kItemX, itemY(5));
+    frame();
+    noPointer();
+    EXPECT_EQ(cGame::subState, 2);
+    EXPECT_EQ(cues(), std::vector<int32_t> { 9 });
+    frame();
+    EXPECT_EQ(cGame::subState, 3);
+    EXPECT_EQ(cGame::gameState, cGame::kStateMainMenu);
+    frame();
+    EXPECT_EQ(cGame::gameState, cGame::kStateOptions);
+    EXPECT_EQ(cGame::previousState, cGame::kStateMainMenu);
+}
+
+TEST_F(MainMenuTest, OneFrameTapChoosesTheItemReleasedOn)
+{
+    cGame::setState(cGame::kStateMainMenu);
+    frame();
+    // A press on item 1 highlighted it earlier; the tap on item 2 comes as a release alone.
+    press(kItemX, itemY(1));
+    frame();
+    noPointer();
+    frame();
+    release(kItemX, itemY(2));
+    frame();
+    EXPECT_EQ(cGame::menuChosen, 2);
+    EXPECT_EQ(cGame::stateCounter, 2);
+}
+
+TEST_F(MainMenuTest, DragLiftedOutsideAllBoxesChoosesNothing)
+{
+    cGame::setState(cGame::kStateMainMenu);
+    frame();
+    press(kItemX, itemY(0));
+    frame();
+    press(kItemX, itemY(1));
+    frame();
+    EXPECT_EQ(cGame::stateCounter, 1);
+    noPointer();
+    release(kItemX + 200, itemY(1));
+    frame();
+    EXPECT_EQ(cGame::subState, 1);
+    EXPECT_TRUE(cues().empty());
+}
+
+TEST_F(MainMenuTest, ExitGoesToTheConfirmationWithoutSetState)
+{
+    promoAvailable = true;
+    promoLink = true;
+    cGame::gameState = cGame::kStateTitle;
+    cGame::setState(cGame::kStateMainMenu);
+    frame();
+    release(kItemX, itemY(8));
+    EXPECT_FALSE(cGame::mainMenuInput());
+    EXPECT_EQ(cGame::gameState, cGame::kStateExitConfirm);
+    EXPECT_EQ(cGame::previousState, cGame::kStateTitle) << "the previous state is not updated";
+    EXPECT_EQ(cGame::subState, 1) << "the step stays";
+    EXPECT_EQ(cGame::stateChanged, 1);
+    EXPECT_EQ(cGame::itemTouched, 0);
+    EXPECT_EQ(cues(), std::vector<int32_t> { 9 });
+}
+
+TEST_F(MainMenuTest, QuickRaceAndCareerStopTheMusicAndOpenTheTrackMap)
+{
+    struct Case {
+        int32_t position;
+        int8_t career;
+        std::vector<int32_t> randoms;
+        int8_t fixed;
+        int32_t variant;
+        std::vector<int32_t> flags;
+    };
+    const Case table[] = {
+        { 0, 0, { 80, 1, 1, 0, 1, 0 }, 0, 2, { 1, 0, 1, 0 } },
+        { 0, 0, { 80, 0, 0, 0, 0, 1 }, 0, 3, { 0, 0, 0, 1 } },
+        { 0, 0, { 74, 1, 1, 1, 1, 1 }, 0, 1, { 1, 1, 1, 1 } },
+        { 0, 0, { 10, 0, 0, 0, 0, 0 }, 0, 0, { 0, 0, 0, 0 } },
+        { 0, 0, { 99, 1, 1, 1, 1, 1 }, 1, 0, { 0, 0, 0, 0 } }, // fixed conditions
+        { 1, 1, {}, 0, -1, {} },
+    };
+    for (const Case& c : table) {
+        commands.clear();
+        randoms = c.randoms;
+        GameTables::forceDefaultScene = c.fixed;
+        SceneSelection::lightingVariant = -1;
+        for (int32_t i = 0; i < 4; ++i)
+            GameTables::screenLayout->set(i, 7);
+        promoAvailable = true;
+        promoLink = true;
+        cGame::setState(cGame::kStateMainMenu);
+        frame();
+        release(kItemX, itemY(c.position));
+        frame();
+        noPointer();
+        frame();
+        frame();
+        EXPECT_EQ(cGame::gameState, cGame::kStateTrackMap);
+        EXPECT_EQ(Career::careerMode, c.career);
+        ASSERT_GE(commands.size(), 2u);
+        EXPECT_EQ(commands.back().channel, 0);
+        EXPECT_EQ(commands.back().kind, SoundSeam::kStop);
+        if (c.career)
+            continue;
+        EXPECT_EQ(SceneSelection::lightingVariant, c.variant);
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(GameTables::screenLayout->get(i), c.flags[static_cast<size_t>(i)]);
+    }
+}
+
+TEST_F(MainMenuTest, CareerBadgeShowsTheCompletedCount)
+{
+    Career::completedObjectives = 0;
+    cGame::setState(cGame::kStateMainMenu);
+    frame();
+    EXPECT_TRUE(drawsOf("x0").empty());
+    Career::completedObjectives = 12;
+    draws.clear();
+    frame();
+    auto badge = drawsOf("x12");
+    ASSERT_EQ(badge.size(), 1u);
+    EXPECT_EQ(badge[0].font, 0);
+    EXPECT_EQ(badge[0].anchor, 6);
+    EXPECT_EQ(badge[0].y, itemY(1) - 1);
+}

@@ -1,0 +1,160 @@
+// Message boxes: the default selection, press and release, the one-frame tap, notices, the boxed
+// form's three lines and its fixed touch rows, and the full screen's seven silent frames.
+
+#include "tests/game/frontend/FrontEndFixture.h"
+
+namespace {
+
+class MessageBoxTest : public FrontEndTest {
+protected:
+    void open(int32_t type, int32_t defaultButton)
+    {
+        cGame::openMessageBox(ScreenFurniture::textChars(80), type, defaultButton);
+        cGame::itemTouched = 0;
+    }
+    // First and second rows of the boxed form outside state 11.
+    static constexpr int32_t kYesY = 250;
+    static constexpr int32_t kNoY = 315;
+};
+
+}
+
+TEST_F(MessageBoxTest, DefaultPreselectsAButton)
+{
+    open(0, 1);
+    EXPECT_EQ(cGame::messageChoice, 0);
+    EXPECT_EQ(cGame::messageAnswer, 0);
+    for (int32_t other : { -1, 0, 2 }) {
+        open(0, other);
+        EXPECT_EQ(cGame::messageChoice, 1) << other;
+    }
+}
+
+TEST_F(MessageBoxTest, PressSelectsAndReleaseAnswers)
+{
+    open(0, -1);
+    press(320, kYesY);
+    cGame::paintMessageBox(80, 100);
+    EXPECT_EQ(cGame::messageChoice, 0);
+    EXPECT_EQ(cGame::messageAnswer, 0);
+    EXPECT_EQ(cGame::itemTouched, 1);
+    noPointer();
+    release(320, kYesY);
+    cGame::paintMessageBox(80, 100);
+    EXPECT_EQ(cGame::messageAnswer, 1);
+    EXPECT_EQ(cues(), std::vector<int32_t> { 9 });
+
+    open(0, 1);
+    press(320, kNoY);
+    cGame::paintMessageBox(80, 100);
+    noPointer();
+    release(320, kNoY);
+    cGame::paintMessageBox(80, 100);
+    EXPECT_EQ(cGame::messageAnswer, -1);
+}
+
+TEST_F(MessageBoxTest, OneFrameTapOnYesAnswersYes)
+{
+    // The exit question preselects "No"; a tap whose press and release fall into one frame is
+    // seen as a release alone.
+    open(0, -1);
+    release(320, kYesY);
+    cGame::paintMessageBox(80, 100);
+    EXPECT_EQ(cGame::messageAnswer, 1);
+
+    open(0, -1);
+    for (int i = 0; i < 8; ++i)
+        cGame::paintMessageScreen();
+    release(320, 270);
+    cGame::paintMessageScreen();
+    EXPECT_EQ(cGame::messageAnswer, 1);
+}
+
+TEST_F(MessageBoxTest, ReleaseOutsideTheRowsAnswersNothing)
+{
+    open(0, 1);
+    press(320, kYesY);
+    cGame::paintMessageBox(80, 100);
+    noPointer();
+    release(100, kYesY);
+    cGame::paintMessageBox(80, 100);
+    EXPECT_EQ(cGame::messageAnswer, 0);
+}
+
+TEST_F(MessageBoxTest, NoticeHasNoButtonsButATouchAnswersIt)
+{
+    open(1, 1);
+    cGame::paintMessageBox(80, 100);
+    EXPECT_TRUE(drawsOf("T77").empty());
+    EXPECT_EQ(pixel(320, 265), screen(0xFF000000));
+    release(320, kNoY);
+    cGame::paintMessageBox(80, 100);
+    EXPECT_EQ(cGame::messageAnswer, -1);
+}
+
+TEST_F(MessageBoxTest, BoxedFormShowsThreeLinesAndButtonsThatFollowItsTop)
+{
+    open(0, 1);
+    cGame::paintMessageBox(80, 100);
+    auto text = drawsOf("T80");
+    ASSERT_EQ(text.size(), 1u);
+    EXPECT_EQ(text[0].call, "wrapTextLines");
+    EXPECT_EQ(lastMaxLines, 3);
+    EXPECT_EQ(text[0].y, 155);
+    EXPECT_EQ(text[0].x, 320);
+    auto yes = drawsOf("T77");
+    auto no = drawsOf("T76");
+    ASSERT_EQ(yes.size(), 1u);
+    ASSERT_EQ(no.size(), 1u);
+    EXPECT_EQ(yes[0].y, 265);
+    EXPECT_EQ(no[0].y, 333);
+    EXPECT_EQ(pixel(320, 265), screen(kButtonColour));
+    // In a race state the buttons read texts 42 and 40.
+    draws.clear();
+    cGame::gameState = 60;
+    cGame::paintMessageBox(80, 100);
+    EXPECT_EQ(drawsOf("T42").size(), 1u);
+    EXPECT_EQ(drawsOf("T40").size(), 1u);
+    // Held on the second row: that button highlighted, the first one not.
+    cGame::gameState = cGame::kStateMainMenu;
+    press(320, kNoY);
+    cGame::paintMessageBox(80, 100);
+    cGame::paintMessageBox(80, 100);
+    EXPECT_EQ(pixel(320, 333), screen(kButtonHighlight));
+    EXPECT_EQ(pixel(320, 265), screen(kButtonColour));
+}
+
+TEST_F(MessageBoxTest, ExitConfirmationRowsStartAt270WhereverTheBoxIs)
+{
+    cGame::gameState = cGame::kStateExitConfirm;
+    open(0, 1);
+    release(320, 250);
+    cGame::paintMessageBox(80, 0);
+    EXPECT_EQ(cGame::messageAnswer, 0) << "250 is above the rows of state 11";
+    release(320, 290);
+    cGame::paintMessageBox(80, 0);
+    EXPECT_EQ(cGame::messageAnswer, 1);
+}
+
+TEST_F(MessageBoxTest, FullScreenShowsNothingForSevenFramesAndIgnoresTouchesMeanwhile)
+{
+    open(0, 1);
+    for (int i = 1; i <= 7; ++i) {
+        release(320, 270);
+        cGame::paintMessageScreen();
+        EXPECT_EQ(cGame::messageAnswer, 0) << i;
+    }
+    EXPECT_TRUE(drawsOf("T80").empty());
+    noPointer();
+    cGame::paintMessageScreen();
+    auto text = drawsOf("T80");
+    ASSERT_EQ(text.size(), 1u);
+    EXPECT_EQ(text[0].call, "drawWrappedText");
+    EXPECT_EQ(text[0].y, 180);
+    EXPECT_EQ(drawsOf("T77")[0].y, 270);
+    EXPECT_EQ(drawsOf("T76")[0].y, 345);
+    release(320, 345);
+    cGame::paintMessageScreen();
+    EXPECT_EQ(cGame::messageAnswer, -1);
+    EXPECT_TRUE(cues().empty()) << "the full-screen form plays no cue";
+}

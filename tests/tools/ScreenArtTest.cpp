@@ -1,0 +1,97 @@
+// The front end's sprite builder: marker points appended to frames, palettes derived from the
+// first, colours moved to fixed palette indexes, and its mistakes reported with their lines.
+
+#include "tools/ScreenArt.h"
+#include "tools/SpriteReader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace tools;
+
+namespace {
+
+// A red and a blue block, and a grey one.
+constexpr const char* kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="40">
+  <g id="red"><rect x="0" y="0" width="10" height="10" fill="#ff0000"/></g>
+  <g id="blue"><rect x="20" y="0" width="10" height="10" fill="#0000ff"/></g>
+  <g id="grey"><rect x="40" y="0" width="10" height="10" fill="#808080"/></g>
+</svg>)";
+
+class ScreenArtTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "QmScreenArt-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        std::ofstream(m_folder / "pic.svg") << kSvg;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    std::optional<sprite::Sprite> build(const std::string& source, Issues& issues)
+    {
+        std::ofstream(m_folder / "pic.sprite") << source;
+        auto bytes = buildScreenArtBytes(m_folder / "pic.sprite", issues);
+        if (!bytes)
+            return std::nullopt;
+        return sprite::readSprite(*bytes);
+    }
+
+    std::filesystem::path m_folder;
+};
+
+}
+
+TEST_F(ScreenArtTest, MarkersPalettesAndFixedIndexes)
+{
+    Issues issues;
+    auto s = build("svg pic.svg\norigin 0 0\ncolours 8\npiece red red\npiece blue blue\npiece grey grey\n"
+                   "frame 0 red blue\nframe 1\n"
+                   "markers 1 10,20 -5,7 300,400\n"
+                   "palette 1 grey 100\npalette 2 tint FFFFFF 50\n"
+                   "fixed 3 FF0000\nfixed 1 0000FF\n",
+                   issues);
+    ASSERT_TRUE(s) << (issues.empty() ? "" : issues[0].format());
+    // Frame 1 holds only the three marker points, in order, on one marker module.
+    ASSERT_EQ(s->frames[1].parts.size(), 3u);
+    const int32_t marker = s->frames[1].parts[0].module;
+    EXPECT_EQ(s->modules[static_cast<size_t>(marker)].kind, sprite::ModuleKind::Marker);
+    EXPECT_EQ(s->frames[1].parts[1].x, -5);
+    EXPECT_EQ(s->frames[1].parts[2].y, 400);
+    // Red at index 3, blue at 1, in palette 0 and in the pixels.
+    ASSERT_EQ(s->palettes.size(), 3u);
+    EXPECT_EQ(s->palettes[0][3], 0xFFFF0000u);
+    EXPECT_EQ(s->palettes[0][1], 0xFF0000FFu);
+    EXPECT_EQ(sprite::moduleArgb(*s, 0, 0)[0], 0xFFFF0000u);
+    // Palette 1 is grey, palette 2 halfway to white; the transparent colour stays.
+    EXPECT_EQ(s->palettes[1][0], sprite::kTransparent);
+    EXPECT_EQ(s->palettes[1][3], 0xFF4C4C4Cu);
+    EXPECT_EQ(s->palettes[2][1], 0xFF7F7FFFu);
+}
+
+TEST_F(ScreenArtTest, MistakesAreReportedWithTheirLines)
+{
+    struct Case {
+        const char* extra;
+        int line;
+    };
+    const Case table[] = {
+        { "markers 9 1,1\n", 7 },           // no frame 9
+        { "markers 0 1;1\n", 7 },           // not X,Y
+        { "palette 2 grey 50\n", 7 },       // palettes start at 1
+        { "palette 1 tint 12345 50\n", 7 }, // not RRGGBB
+        { "fixed 0 FF0000\n", 7 },          // index 0 is the transparent colour
+        { "fixed 2 00FF00\n", 7 },          // no green in the picture
+        { "fixed 40 FF0000\n", 7 },         // past the palette
+    };
+    for (const Case& c : table) {
+        Issues issues;
+        auto s = build(std::string("svg pic.svg\norigin 0 0\ncolours 8\npiece red red\npiece blue blue\nframe 0 red blue\n") + c.extra, issues);
+        EXPECT_FALSE(s) << c.extra;
+        ASSERT_FALSE(issues.empty()) << c.extra;
+        EXPECT_EQ(issues[0].line, c.line) << c.extra;
+    }
+}
