@@ -1,5 +1,7 @@
 #include "tools/SpriteSlotLint.h"
 
+#include <iterator>
+
 #include "tools/FormatError.h"
 #include "tools/PackContents.h"
 #include "tools/SpriteReader.h"
@@ -26,8 +28,13 @@ std::span<const SpriteSlotMinimum> spriteSlotMinimums()
         t.push_back(m);
         m = slot(5, true), m.frames = 31, m.anims = 17;
         t.push_back(m);
-        m = slot(7, true), m.frames = 35, m.anims = 2, m.markers = 13; // touch-control marker pairs
-        m.markerFrames[0] = 32, m.markerFrames[1] = 33, m.markerFrames[2] = 34;
+        // Frame 27: the main menu's nine item points; frame 32: the air controls (pairs 1 to 12);
+        // frames 33 and 34: the two ground layouts (pairs 1 to 4). Pair 0 is never used.
+        m = slot(7, true), m.frames = 35, m.anims = 2;
+        m.markerFrames[0] = 27, m.markers[0] = 9;
+        m.markerFrames[1] = 32, m.markers[1] = 13;
+        m.markerFrames[2] = 33, m.markers[2] = 5;
+        m.markerFrames[3] = 34, m.markers[3] = 5;
         t.push_back(m);
         m = slot(8, true), m.palettes = 2; // built for palette 1
         t.push_back(m);
@@ -86,7 +93,8 @@ Issues lintSpriteSlot(int32_t slot, const sprite::Sprite& s, const std::string& 
         atLeast(s.palettes.empty() ? 0 : s.palettes[0].size(), m->colours, "colours per palette");
     if (m->firstAnimFrames > 0)
         atLeast(s.anims.empty() ? 0 : s.anims[0].frames.size(), m->firstAnimFrames, "frames in animation 0");
-    for (int32_t frame : m->markerFrames) {
+    for (size_t k = 0; k < std::size(m->markerFrames); ++k) {
+        const int32_t frame = m->markerFrames[k];
         if (frame < 0 || frame >= static_cast<int32_t>(s.frames.size()))
             continue;
         size_t markers = 0;
@@ -94,9 +102,9 @@ Issues lintSpriteSlot(int32_t slot, const sprite::Sprite& s, const std::string& 
             if (part.module >= 0 && part.module < static_cast<int32_t>(s.modules.size())
                 && s.modules[static_cast<size_t>(part.module)].kind == sprite::ModuleKind::Marker)
                 ++markers;
-        if (static_cast<int32_t>(markers) < m->markers)
+        if (static_cast<int32_t>(markers) < m->markers[k])
             report("frame " + std::to_string(frame) + " has " + std::to_string(markers) + " markers, the game reads "
-                   + std::to_string(m->markers));
+                   + std::to_string(m->markers[k]));
     }
     if (m->frame0Width > 0 && !s.frames.empty()) {
         const auto r = sprite::measureFrame(s, s.frames[0]);

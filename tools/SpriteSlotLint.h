@@ -25,8 +25,9 @@ struct SpriteSlotMinimum {
     int32_t palettes = 1;
     int32_t colours = 0;     // colours per palette
     int32_t modules = 0;
-    int32_t markerFrames[3] = { -1, -1, -1 }; // frames that need `markers` marker modules
-    int32_t markers = 0;
+    // Frames whose marker points the game reads, and how many each needs at least.
+    int32_t markerFrames[4] = { -1, -1, -1, -1 };
+    int32_t markers[4] = { 0, 0, 0, 0 };
     int32_t firstAnimFrames = 0; // animation frames of animation 0
     int32_t frame0Width = 0;     // frame 0 at least this wide and high, its top-left at (0, 0)
     int32_t frame0Height = 0;

@@ -51,7 +51,6 @@ void GameTables::initTextTables()
     loadingHints = stringRows(7, 2);
     loadingTips = rows({ { 62, 63 }, { 64, 65 }, { 64, 66 }, { 64, 67 }, { 64, 68 }, { 69, 70 }, { 71, 72 } });
     loadingTipCount = 7;
-    descriptionLines = IntArray::create(10);
 }
 
 void GameTables::initSceneryTables()

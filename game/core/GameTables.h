@@ -33,7 +33,8 @@ struct GameTables {
     static inline tolv::Static<ObjectArray*> loadingHints;    // String[7][2], filled by the text loader
     static inline tolv::Static<ObjectArray*> loadingTips;     // int[7][2]
     static inline tolv::Static<int32_t> loadingTipCount;
-    static inline tolv::Static<IntArray*> descriptionLines;
+    // descriptionLines is the front end's char[] of wrapped text (FrontEndStatics.h); nothing reads an
+    // int[10] start value, so none is made here.
 
     // Scenery, indexed by track.
     static inline tolv::Static<ObjectArray*> trackSkyColours;      // int[4][4]

@@ -12,7 +12,6 @@
 
 struct LoaderBorrowedStatics {
     // Front end: the soft-key sprite (also called hudSprite), ASprite.
-    static inline tolv::Static<ASprite*> softKeySprite;
     // Renderer: the sky panorama of the track, ASprite.
     static inline tolv::Static<ASprite*> skySprite;
     static inline tolv::Static<int32_t> skyWidth;

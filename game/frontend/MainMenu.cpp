@@ -177,7 +177,7 @@ void MainMenu::runAction()
 void MainMenu::pickQuickRaceConditions()
 {
     IntArray* flags = GameTables::screenLayout;
-    if (GameTables::forceDefaultScene) {
+    if (SceneSelection::forceDefaultScene) {
         SceneSelection::lightingVariant = 0;
         for (int32_t i = 0; flags && i < flags->count(); ++i)
             flags->set(i, 0);

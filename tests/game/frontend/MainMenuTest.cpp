@@ -172,7 +172,7 @@ TEST_F(MainMenuTest, QuickRaceAndCareerStopTheMusicAndOpenTheTrackMap)
     for (const Case& c : table) {
         commands.clear();
         randoms = c.randoms;
-        GameTables::forceDefaultScene = c.fixed;
+        SceneSelection::forceDefaultScene = c.fixed;
         SceneSelection::lightingVariant = -1;
         for (int32_t i = 0; i < 4; ++i)
             GameTables::screenLayout->set(i, 7);
