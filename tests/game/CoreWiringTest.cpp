@@ -44,13 +44,16 @@ protected:
     void installFakes() override
     {
         GameSession::installFakes();
-        // Everything that is built is wired again; the sprites and the maths keep their fakes
-        // (the session's sprite pack is empty, its random numbers fixed).
+        // Everything that is built is wired again; the sprites, the maths and the screens keep
+        // their fakes (the session's sprite pack is empty, its random numbers fixed, and it taps
+        // the fake menu's rows).
         SpriteSeam::Hooks sprites = SpriteSeam::hooks();
         MathSeam::Hooks maths = MathSeam::hooks();
+        FrontEndSeam::Hooks screens = FrontEndSeam::hooks();
         wireSeams();
         SpriteSeam::hooks() = sprites;
         MathSeam::hooks() = maths;
+        FrontEndSeam::hooks() = screens;
     }
 
     void TearDown() override
