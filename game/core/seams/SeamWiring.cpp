@@ -142,6 +142,15 @@ void wireText()
     h.wrapTextLines = GameText::wrapTextLines;
     h.drawSlantedText = GameText::drawSlantedText;
     h.drawIconList = GameText::drawIconList;
+
+    // The core's loading title is the screens' slanted title: the same call at (16, 16), each
+    // character a pixel higher than the one before; the width it passes is not needed.
+    SpriteSeam::Hooks& sprites = SpriteSeam::hooks();
+    sprites.drawCharsFont = GameText::drawCharsFont;
+    sprites.drawTextWrapped = GameText::drawTextWrapped;
+    sprites.drawFormattedText = [](CharArray* text, int32_t font, int32_t x, int32_t y, int32_t, int32_t anchor) {
+        GameText::drawSlantedText(text, font, x, y, anchor, -1);
+    };
 }
 
 // Objective i of the event being played, or null when there is none.
