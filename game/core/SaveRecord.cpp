@@ -229,8 +229,9 @@ void SaveRecord::buildRecord()
         ByteArray* fresh = ByteArray::create(Util::saveLength);
         if (!fresh)
             return;
-        if (buffer)
-            std::memcpy(fresh->elements(), buffer->elements(), static_cast<size_t>(std::min(buffer->count(), fresh->count())));
+        const int32_t kept = buffer ? std::min(buffer->count(), fresh->count()) : 0;
+        if (kept > 0)
+            std::memcpy(fresh->elements(), buffer->elements(), static_cast<size_t>(kept));
         buffer = fresh;
         saveBuffer = fresh;
     }
