@@ -206,16 +206,24 @@ void LoadStepMachines::frontEndStep(int32_t step)
     }
 }
 
-bool LoadStepMachines::reloadSpritesStep()
+namespace {
+
+// One step of a reload machine: its action, then the next step unless the action finished the
+// machine or left an exception pending (the step is then kept).
+bool runReloadStep(bool (*action)(int32_t))
 {
     const int32_t step = cGame::loadStep;
-    if (reloadSpritesAction(step))
+    if (action(step))
         return true;
     if (tolv::exceptionPending())
         return false;
     cGame::loadStep = step + 1;
     return false;
 }
+
+}
+
+bool LoadStepMachines::reloadSpritesStep() { return runReloadStep(reloadSpritesAction); }
 
 bool LoadStepMachines::reloadSpritesAction(int32_t step)
 {
@@ -270,16 +278,7 @@ bool LoadStepMachines::reloadSpritesAction(int32_t step)
     return false;
 }
 
-bool LoadStepMachines::reloadPlayerSpritesStep()
-{
-    const int32_t step = cGame::loadStep;
-    if (reloadPlayerAction(step))
-        return true;
-    if (tolv::exceptionPending())
-        return false;
-    cGame::loadStep = step + 1;
-    return false;
-}
+bool LoadStepMachines::reloadPlayerSpritesStep() { return runReloadStep(reloadPlayerAction); }
 
 bool LoadStepMachines::reloadPlayerAction(int32_t step)
 {
