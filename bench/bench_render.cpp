@@ -29,7 +29,7 @@ using R = RenderStatics;
 using B = RenderBorrowedStatics;
 using T = TrackTables;
 
-IntArray* ints(const std::vector<int32_t>& v)
+IntArray* intArray(const std::vector<int32_t>& v)
 {
     IntArray* a = IntArray::create(static_cast<int32_t>(v.size()));
     for (size_t i = 0; i < v.size(); ++i)
@@ -37,7 +37,7 @@ IntArray* ints(const std::vector<int32_t>& v)
     return a;
 }
 
-ShortArray* shorts(const std::vector<int32_t>& v)
+ShortArray* shortArray(const std::vector<int32_t>& v)
 {
     ShortArray* a = ShortArray::create(static_cast<int32_t>(v.size()));
     for (size_t i = 0; i < v.size(); ++i)
@@ -59,7 +59,7 @@ public:
         config.movableHeapSize = 32 << 20;
         config.torture = false;
         m_runtime = tolv::Runtime::create(config);
-        CoreMaths::cosTable = ints(tools::cosineTable(tools::kMinCosineEntries));
+        CoreMaths::cosTable = intArray(tools::cosineTable(tools::kMinCosineEntries));
         ASprite::useLargeDecodeBuffer();
         allocateRows();
         m_image = javax_microedition_lcdui_Image::createImage(640, 480);
@@ -70,7 +70,7 @@ public:
         for (int32_t i = 0; i < 64; ++i)
             tile[i] = static_cast<int32_t>((i / 2) % 2 ? 0xFFE8F0FFu : 0xFF7FA8E0u);
         for (int32_t slot : { 27, 28 }) {
-            CachedFrames::textureTiles->set(slot, ints(tile));
+            CachedFrames::textureTiles->set(slot, intArray(tile));
             ByteArray* size = ByteArray::create(4);
             size->set(0, 8);
             size->set(1, 8);
@@ -83,12 +83,12 @@ public:
         R::cameraDistance = 420;
         R::horizonY = 300;
         R::speedPullBack = 0;
-        B::rampColours = ints({ 0x4870B0 });
-        B::speedLineColours = ints({ 0xFFFFFF });
-        B::speedLines = ints({ 100, 10, 400, 20, 700, 0, 1300, 40, 1700, 30 });
-        T::blockTexture = shorts({ 1, 0 });
-        T::blockTopColour = ints({ 0, 0x9098A8 });
-        T::blockWallColour = ints({ 0x604020, 0x505868 });
+        B::rampColours = intArray({ 0x4870B0 });
+        B::speedLineColours = intArray({ 0xFFFFFF });
+        B::speedLines = intArray({ 100, 10, 400, 20, 700, 0, 1300, 40, 1700, 30 });
+        T::blockTexture = shortArray({ 1, 0 });
+        T::blockTopColour = intArray({ 0, 0x9098A8 });
+        T::blockWallColour = intArray({ 0x604020, 0x505868 });
         T::fogStart = T::kNoFog;
         buildRiders(fork ? 36 : 10);
         wireHooks();
@@ -142,22 +142,22 @@ private:
         }
         first.push_back(static_cast<int32_t>(type.size()));
         T::trackSegmentCount = n;
-        T::segmentCurve = ints(curve);
-        T::segmentSlope = ints(slope);
-        T::segmentHalfWidth = shorts(half);
-        T::segmentFlags = ints(flags);
-        T::segmentFirstElement = shorts(first);
-        T::elementType = shorts(type);
-        T::elementValue = shorts(value);
-        T::elementLeft = shorts(left);
-        T::elementRight = shorts(right);
-        T::elementParamA = shorts(pa);
-        T::elementParamB = shorts(pb);
-        T::elementWord = ints(word);
-        T::trackForks = fork ? ints({ 40, 40, 41, 61 }) : nullptr;
-        T::trackJoins = fork ? ints({ 60, 80, 81, 0 }) : nullptr;
+        T::segmentCurve = intArray(curve);
+        T::segmentSlope = intArray(slope);
+        T::segmentHalfWidth = shortArray(half);
+        T::segmentFlags = intArray(flags);
+        T::segmentFirstElement = shortArray(first);
+        T::elementType = shortArray(type);
+        T::elementValue = shortArray(value);
+        T::elementLeft = shortArray(left);
+        T::elementRight = shortArray(right);
+        T::elementParamA = shortArray(pa);
+        T::elementParamB = shortArray(pb);
+        T::elementWord = intArray(word);
+        T::trackForks = fork ? intArray({ 40, 40, 41, 61 }) : nullptr;
+        T::trackJoins = fork ? intArray({ 60, 80, 81, 0 }) : nullptr;
         ObjectArray* profiles = ObjectArray::create(1);
-        profiles->set(0, ints({ 0, 0 }));
+        profiles->set(0, intArray({ 0, 0 }));
         T::surfaceOffsets = profiles;
     }
 
@@ -168,14 +168,14 @@ private:
             std::vector<int32_t> px;
             for (int32_t i = 0; i < 87 * 22; ++i)
                 px.push_back(static_cast<int32_t>(0xFFE0E8F0u - uint32_t(((i * 7 + t) % 11) * 0x010101)));
-            pair->set(t, ints(px));
+            pair->set(t, intArray(px));
         }
         ObjectArray* sources = ObjectArray::create(1);
         sources->set(0, pair);
         R::trackTextureSources = sources;
         R::trackTextureImage = javax_microedition_lcdui_Image::createImage(1004, 252);
         R::trackTextureWidths = IntArray::create(252);
-        T::trackSceneParams = ints({ 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0, 0 });
+        T::trackSceneParams = intArray({ 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0, 0 });
         T::trackBandCount = 1;
         TrackTexture::prerenderTrackTexture(0);
         TrackTexture::prerenderTrackTexture(1);
@@ -183,7 +183,7 @@ private:
 
     static IntArray* rider(int32_t kind, int32_t segment, int32_t sub, int32_t lateral, int32_t colour)
     {
-        return ints({ 1, kind, segment, sub, lateral, 0, 0, 0, colour });
+        return intArray({ 1, kind, segment, sub, lateral, 0, 0, 0, colour });
     }
 
     static void buildRiders(int32_t segment)

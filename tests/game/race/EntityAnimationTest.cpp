@@ -115,7 +115,7 @@ TEST_F(EntityAnimationTest, NearEnd)
 TEST_F(EntityAnimationTest, TrickAnimationEndIsRecordedForThePlayer)
 {
     // A trick whose start animation is animation 4.
-    GameTables::trickAnims->set(0, race_test::intArray({ 4, -1, -1, 0, 4 }));
+    GameTables::trickAnims->set(0, intArray({ 4, -1, -1, 0, 4 }));
     cEntity* p = makePlayer();
     cGame::trickAnimSeen = 0;
     cGame::trickAnimEnd = -1;

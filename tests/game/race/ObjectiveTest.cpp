@@ -50,7 +50,7 @@ protected:
     }
     static Objective* items(int32_t kind, std::vector<int32_t> list, int32_t op = 1, int32_t mode = 2)
     {
-        return Objective::createWithItems(mode, kind, race_test::intArray(list), op, 200, true, 0, 0);
+        return Objective::createWithItems(mode, kind, intArray(list), op, 200, true, 0, 0);
     }
     static Objective* target(int32_t kind, int32_t t, int32_t op = 1, int32_t mode = 2)
     {
@@ -150,20 +150,20 @@ TEST_F(ObjectiveTest, SetOfTricksOverCombinations)
 TEST_F(ObjectiveTest, PointKinds)
 {
     // Kind 6: points of matching entries in one combination.
-    Objective* six = Objective::createWithItemsAndTarget(1, 6, race_test::intArray({ 5 }), 500, 1, 200, true, 0, 0);
+    Objective* six = Objective::createWithItemsAndTarget(1, 6, intArray({ 5 }), 500, 1, 200, true, 0, 0);
     EXPECT_FALSE(playCombination(six, { { 82, 1, 300 }, { 79, 1, 400 } }));
     EXPECT_EQ(six->progress, 0);
     EXPECT_TRUE(playCombination(six, { { 82, 1, 300 }, { 83, 1, 250 } }));
     // Kind 14: points kept across combinations.
-    Objective* fourteen = Objective::createWithItemsAndTarget(1, 14, race_test::intArray({ 4 }), 500, 1, 200, true, 0, 0);
+    Objective* fourteen = Objective::createWithItemsAndTarget(1, 14, intArray({ 4 }), 500, 1, 200, true, 0, 0);
     EXPECT_FALSE(playCombination(fourteen, { { 79, 1, 300 } }));
     EXPECT_TRUE(playCombination(fourteen, { { 80, 1, 300 } }));
     // Kind 17: the value of a combination holding the trick.
-    Objective* seventeen = Objective::createWithItemsAndTarget(1, 17, race_test::intArray({ 85 }), 1000, 1, 200, true, 0, 0);
+    Objective* seventeen = Objective::createWithItemsAndTarget(1, 17, intArray({ 85 }), 1000, 1, 200, true, 0, 0);
     EXPECT_FALSE(playCombination(seventeen, { { 85, 1 } }, 900));
     EXPECT_TRUE(playCombination(seventeen, { { 85, 1 } }, 1200));
     // Kind 3 with several params counts its target down.
-    Objective* three = Objective::createWithItemsAndTarget(1, 3, race_test::intArray({ 1, 1 }), 1000, 1, 200, true, 0, 0);
+    Objective* three = Objective::createWithItemsAndTarget(1, 3, intArray({ 1, 1 }), 1000, 1, 200, true, 0, 0);
     EXPECT_FALSE(playCombination(three, { { 85, 1 } }, 600));
     EXPECT_EQ(three->target, 400);
     EXPECT_TRUE(playCombination(three, { { 85, 1 } }, 600));

@@ -23,6 +23,7 @@
 #include "game/race/cEntity.h"
 #include "runtime/JavaMath.h"
 #include "runtime/ObjectManager.h"
+#include "tests/game/ManagedArrays.h"
 #include "tests/runtime/RuntimeFixture.h"
 #include "tools/MathTables.h"
 
@@ -143,22 +144,6 @@ private:
     std::map<int32_t, Template> m_templates;
 };
 
-inline IntArray* intArray(const std::vector<int32_t>& values)
-{
-    IntArray* a = IntArray::create(static_cast<int32_t>(values.size()));
-    for (size_t i = 0; i < values.size(); ++i)
-        a->set(static_cast<int32_t>(i), values[i]);
-    return a;
-}
-
-inline ShortArray* shortArray(const std::vector<int32_t>& values)
-{
-    ShortArray* a = ShortArray::create(static_cast<int32_t>(values.size()));
-    for (size_t i = 0; i < values.size(); ++i)
-        a->set(static_cast<int32_t>(i), static_cast<int16_t>(values[i]));
-    return a;
-}
-
 inline void TrackBuilder::install() const
 {
     std::vector<int32_t> curve, slope, width, flags, first;
@@ -253,7 +238,7 @@ protected:
     void SetUp() override
     {
         RuntimeTest::SetUp();
-        CoreMaths::cosTable = race_test::intArray(tools::cosineTable(tools::kMinCosineEntries));
+        CoreMaths::cosTable = intArray(tools::cosineTable(tools::kMinCosineEntries));
         CoreMaths::random = java_util_Random::create(42);
         Career::raceStats = IntArray::create(15);
         KeyInput::keyState = ByteArray::create(KeyInput::kKeyArrayLength);
@@ -317,7 +302,7 @@ protected:
     cEntity* makePlayer(int32_t segment = 4, int32_t subPosition = 0, int32_t lap = 1)
     {
         cEntity* p = cEntity::create(cEntity::kPlayer);
-        p->params = race_test::shortArray({ 2048, 0, 4000, 0, 0, 0, 0, 0, 24, 0, 0, 0, 0, 200, 0, 0 });
+        p->params = shortArray({ 2048, 0, 4000, 0, 0, 0, 0, 0, 24, 0, 0, 0, 0, 200, 0, 0 });
         IntArray* speeds = p->gearSpeeds;
         const int32_t gears[5] = { 10, 26, 60, 80, 100 };
         for (int32_t i = 0; i < 5; ++i)

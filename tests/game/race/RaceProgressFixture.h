@@ -59,7 +59,7 @@ protected:
     static cEntity* entityAt(int8_t kind, int32_t lap, int32_t segment, int32_t subPosition)
     {
         cEntity* e = cEntity::create(kind);
-        e->params = race_test::shortArray({ 2048, 0, 4000, 0, 0, 0, 0, 0, 24, 0, 0, 0, 0, 200, 0, 0 });
+        e->params = shortArray({ 2048, 0, 4000, 0, 0, 0, 0, 0, 24, 0, 0, 0, 0, 200, 0, 0 });
         e->lap = lap;
         e->segment = segment;
         e->subPosition = subPosition;

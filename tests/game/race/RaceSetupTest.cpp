@@ -31,7 +31,7 @@ protected:
         // Event 5 of track 0 is a race against opponents (kind 4).
         cGame::events = ObjectArray::create(24);
         for (int32_t e = 0; e < 24; ++e)
-            static_cast<ObjectArray*>(cGame::events)->set(e, race_test::intArray({ e / 6, e % 6, 0, e == 5 ? 4 : 2 }));
+            static_cast<ObjectArray*>(cGame::events)->set(e, intArray({ e / 6, e % 6, 0, e == 5 ? 4 : 2 }));
         cGame::selectedTrack = 0;
         cGame::selectedEventIndex = 5;
         cGame::opponentStrength = 1300;

@@ -71,10 +71,10 @@ TEST_F(RiderStatesTest, StatesTable)
 TEST_F(RiderStatesTest, EdgeZonePushesBackFromTheWall)
 {
     TrackTables::zoneCount = 1;
-    TrackTables::zoneFirst = race_test::intArray({ 3 });
-    TrackTables::zoneLast = race_test::intArray({ 8 });
-    TrackTables::zoneLeftModel = race_test::intArray({ 40 });
-    TrackTables::zoneRightModel = race_test::intArray({ 255 });
+    TrackTables::zoneFirst = intArray({ 3 });
+    TrackTables::zoneLast = intArray({ 8 });
+    TrackTables::zoneLeftModel = intArray({ 40 });
+    TrackTables::zoneRightModel = intArray({ 255 });
     RaceLinks::hooks().segmentHasZoneMarker = [](int32_t m) { return m == 40; };
     cEntity* p = makePlayer(5);
     // Half-width 200, rider half-width 24: overlapping by at most 10 stays but is knocked.

@@ -65,10 +65,10 @@ TEST_F(TrackInteractionTest, PlacedObjects)
     b.element({ 6, 0x1000 | 2, 0, 0, 0, 0, 0 });
     b.install();
     // Placement 0: kind 0 (width 0); 1: kind 1 at x 0 halving; 2: kind 2 at x 0 quartering.
-    TrackTables::placementX = race_test::intArray({ 0, 0, 0 });
-    TrackTables::placementKind = race_test::intArray({ 0, 1, 2 });
-    TrackTables::objectKindWidth = race_test::intArray({ 0, 100, 100 });
-    TrackTables::objectKindEffect = race_test::intArray({ 0, 2, 1 });
+    TrackTables::placementX = intArray({ 0, 0, 0 });
+    TrackTables::placementKind = intArray({ 0, 1, 2 });
+    TrackTables::objectKindWidth = intArray({ 0, 100, 100 });
+    TrackTables::objectKindEffect = intArray({ 0, 2, 1 });
     cEntity* a = rider(cEntity::kOpponent, 6, 0);
     a->trackInteract();
     EXPECT_EQ(a->speed, 40000 / 2 / 4);
@@ -90,10 +90,10 @@ TEST_F(TrackInteractionTest, PickupOnTheFinalLapNearTheEndDoesNothing)
     b.element({ 10, 0x4000 | 0, 0, 0, 0, 0, 0 });
     b.element({ kN - 5, 0x4000 | 0, 0, 0, 0, 0, 0 });
     b.install();
-    TrackTables::placementX = race_test::intArray({ 0 });
-    TrackTables::placementKind = race_test::intArray({ 3 });
+    TrackTables::placementX = intArray({ 0 });
+    TrackTables::placementKind = intArray({ 3 });
     ObjectArray* params = ObjectArray::create(4);
-    params->set(3, race_test::intArray({ 0, 777 }));
+    params->set(3, intArray({ 0, 777 }));
     TrackTables::objectKindParams = params;
     cGame::trackObjects = ObjectArray::create(5);
     for (int32_t i = 0; i < 5; ++i)

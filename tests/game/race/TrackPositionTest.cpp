@@ -213,13 +213,13 @@ TEST_F(TrackPositionTest, PlayerAdvanceScrollsTheBackground)
 TEST_F(TrackPositionTest, ProjectToScreen)
 {
     TrackTablesBuilder(kN).install();
-    cGame::rowX = race_test::intArray({ 0, -100 });
-    cGame::rowZ = race_test::intArray({ -10, 400 });
-    cGame::rowY = race_test::intArray({ 0, -50 });
-    cGame::rowStepX = race_test::intArray({ 0, 0 });
-    cGame::rowStepZ = race_test::intArray({ 4096, 4096 });
-    cGame::rowStepY = race_test::intArray({ 0, 0 });
-    cGame::rowDrop = race_test::intArray({ 0, 8 });
+    cGame::rowX = intArray({ 0, -100 });
+    cGame::rowZ = intArray({ -10, 400 });
+    cGame::rowY = intArray({ 0, -50 });
+    cGame::rowStepX = intArray({ 0, 0 });
+    cGame::rowStepZ = intArray({ 4096, 4096 });
+    cGame::rowStepY = intArray({ 0, 0 });
+    cGame::rowDrop = intArray({ 0, 8 });
     cGame::focalLength = 160;
     cGame::horizonY = 340;
     cEntity* e = entityAt(cEntity::kOpponent, 1, 4, 0);

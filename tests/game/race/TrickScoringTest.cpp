@@ -85,17 +85,17 @@ TEST_F(TrickScoringTest, MatchComboLooksAtStartsZeroToNineMinusN)
     cGame::lastPressedKey = 0;
     for (int32_t k : { 1, 2, 4, 5 })
         cGame::recordComboKey(k);
-    EXPECT_FALSE(cGame::matchCombo(race_test::intArray({ 5, 4 })));
-    EXPECT_TRUE(cGame::matchCombo(race_test::intArray({ 4, 5 })));
+    EXPECT_FALSE(cGame::matchCombo(intArray({ 5, 4 })));
+    EXPECT_TRUE(cGame::matchCombo(intArray({ 4, 5 })));
     EXPECT_EQ(keys(), std::vector<int32_t>(10, 0)); // a match zeroes every entry
     EXPECT_EQ(cGame::comboCount, 4);                 // and leaves the count
     // A pattern in the last n entries of a full buffer is not found.
     cGame::clearComboKeys();
     for (int32_t k = 1; k <= 10; ++k)
         cGame::recordComboKey(k);
-    EXPECT_FALSE(cGame::matchCombo(race_test::intArray({ 9, 10 })));
-    EXPECT_TRUE(cGame::matchCombo(race_test::intArray({ 8, 9 })));
-    EXPECT_FALSE(cGame::matchCombo(race_test::intArray({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 })));
+    EXPECT_FALSE(cGame::matchCombo(intArray({ 9, 10 })));
+    EXPECT_TRUE(cGame::matchCombo(intArray({ 8, 9 })));
+    EXPECT_FALSE(cGame::matchCombo(intArray({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 })));
 }
 
 TEST_F(TrickScoringTest, RepetitionPenalty)

@@ -50,12 +50,12 @@ protected:
         // Block styles: 0 textured top (tile 28), 1 flat grey top; ramp tops use tile 27.
         setTile(27, 8, 8, stripes(0xFFE8F0FF, 0xFF7FA8E0));
         setTile(28, 8, 8, stripes(0xFFB08050, 0xFF805030));
-        TrackTables::blockTexture = render_test::shorts({ 1, 0 });
-        TrackTables::blockTopColour = render_test::ints({ 0, 0x9098A8 });
-        TrackTables::blockWallColour = render_test::ints({ 0x604020, 0x505868 });
-        B::rampColours = render_test::ints({ 0x4870B0 });
-        B::speedLineColours = render_test::ints({ 0xFFFFFF });
-        B::speedLines = render_test::ints({ 100, 10, 400, 20, 700, 0, 1300, 40, 1700, 30 });
+        TrackTables::blockTexture = shortArray({ 1, 0 });
+        TrackTables::blockTopColour = intArray({ 0, 0x9098A8 });
+        TrackTables::blockWallColour = intArray({ 0x604020, 0x505868 });
+        B::rampColours = intArray({ 0x4870B0 });
+        B::speedLineColours = intArray({ 0xFFFFFF });
+        B::speedLines = intArray({ 100, 10, 400, 20, 700, 0, 1300, 40, 1700, 30 });
     }
 
     static std::vector<int32_t> stripes(int32_t a, int32_t b)

@@ -16,6 +16,7 @@
 #include "game/sprites/CachedFrames.h"
 #include "game/sprites/SpriteBlocks.h"
 #include "tests/game/GameDataFixture.h"
+#include "tests/game/ManagedArrays.h"
 #include "tools/MathTables.h"
 
 #include "platform/lcdui/Graphics.h"
@@ -28,22 +29,6 @@
 #include <vector>
 
 namespace render_test {
-
-inline IntArray* ints(const std::vector<int32_t>& values)
-{
-    IntArray* a = IntArray::create(static_cast<int32_t>(values.size()));
-    for (size_t i = 0; i < values.size(); ++i)
-        a->set(static_cast<int32_t>(i), values[i]);
-    return a;
-}
-
-inline ShortArray* shorts(const std::vector<int32_t>& values)
-{
-    ShortArray* a = ShortArray::create(static_cast<int32_t>(values.size()));
-    for (size_t i = 0; i < values.size(); ++i)
-        a->set(static_cast<int32_t>(i), static_cast<int16_t>(values[i]));
-    return a;
-}
 
 // Fields of an entity stand-in (an int[] of kFields).
 enum EntityField : int32_t {
@@ -94,10 +79,10 @@ struct TrackBuilder {
     {
         const int32_t n = static_cast<int32_t>(curve.size());
         TrackTables::trackSegmentCount = n;
-        TrackTables::segmentCurve = ints(curve);
-        TrackTables::segmentSlope = ints(slope);
-        TrackTables::segmentHalfWidth = shorts(halfWidth);
-        TrackTables::segmentFlags = ints(flags);
+        TrackTables::segmentCurve = intArray(curve);
+        TrackTables::segmentSlope = intArray(slope);
+        TrackTables::segmentHalfWidth = shortArray(halfWidth);
+        TrackTables::segmentFlags = intArray(flags);
         std::vector<int32_t> first, type, value, left, right, a, b, word;
         for (const auto& list : elements) {
             first.push_back(static_cast<int32_t>(type.size()));
@@ -112,27 +97,27 @@ struct TrackBuilder {
             }
         }
         first.push_back(static_cast<int32_t>(type.size()));
-        TrackTables::segmentFirstElement = shorts(first);
-        TrackTables::elementType = shorts(type);
-        TrackTables::elementValue = shorts(value);
-        TrackTables::elementLeft = shorts(left);
-        TrackTables::elementRight = shorts(right);
-        TrackTables::elementParamA = shorts(a);
-        TrackTables::elementParamB = shorts(b);
-        TrackTables::elementWord = ints(word);
-        TrackTables::trackForks = forks.empty() ? nullptr : ints(forks);
-        TrackTables::trackJoins = joins.empty() ? nullptr : ints(joins);
+        TrackTables::segmentFirstElement = shortArray(first);
+        TrackTables::elementType = shortArray(type);
+        TrackTables::elementValue = shortArray(value);
+        TrackTables::elementLeft = shortArray(left);
+        TrackTables::elementRight = shortArray(right);
+        TrackTables::elementParamA = shortArray(a);
+        TrackTables::elementParamB = shortArray(b);
+        TrackTables::elementWord = intArray(word);
+        TrackTables::trackForks = forks.empty() ? nullptr : intArray(forks);
+        TrackTables::trackJoins = joins.empty() ? nullptr : intArray(joins);
         if (tags.empty()) {
             TrackTables::segmentValuePairs = nullptr;
         } else {
             ObjectArray* pairs = ObjectArray::create(static_cast<int32_t>(tags.size()));
             for (size_t i = 0; i < tags.size(); ++i)
-                pairs->set(static_cast<int32_t>(i), ints({ tags[i].first, tags[i].second }));
+                pairs->set(static_cast<int32_t>(i), intArray({ tags[i].first, tags[i].second }));
             TrackTables::segmentValuePairs = pairs;
         }
         ObjectArray* profiles = ObjectArray::create(static_cast<int32_t>(surfaceProfiles.size()));
         for (size_t i = 0; i < surfaceProfiles.size(); ++i)
-            profiles->set(static_cast<int32_t>(i), ints(surfaceProfiles[i]));
+            profiles->set(static_cast<int32_t>(i), intArray(surfaceProfiles[i]));
         TrackTables::surfaceOffsets = profiles;
     }
 };
@@ -154,7 +139,7 @@ protected:
         RuntimeTest::SetUp();
         using namespace render_test;
         tolv::setLogSink([this](const std::string& line) { log.push_back(line); });
-        CoreMaths::cosTable = ints(tools::cosineTable(tools::kMinCosineEntries));
+        CoreMaths::cosTable = intArray(tools::cosineTable(tools::kMinCosineEntries));
         ASprite::useLargeDecodeBuffer();
         allocateRowTables();
         backBuffer = javax_microedition_lcdui_Image::createImage(640, 480);
@@ -281,7 +266,7 @@ protected:
     // A tile of w x h ARGB pixels in cached-frame slot `slot`.
     static void setTile(int32_t slot, int32_t w, int32_t h, const std::vector<int32_t>& pixels)
     {
-        CachedFrames::textureTiles->set(slot, render_test::ints(pixels));
+        CachedFrames::textureTiles->set(slot, intArray(pixels));
         ByteArray* size = ByteArray::create(4);
         size->set(0, static_cast<int8_t>(w));
         size->set(1, static_cast<int8_t>(h));
@@ -306,14 +291,14 @@ protected:
                     px.push_back(static_cast<int32_t>(0xFF000000u | uint32_t(r << 16 | g << 8 | b)));
                 }
             }
-            pair->set(t, render_test::ints(px));
+            pair->set(t, intArray(px));
         }
         ObjectArray* sources = ObjectArray::create(1);
         sources->set(0, pair);
         RenderStatics::trackTextureSources = sources;
         RenderStatics::trackTextureImage = javax_microedition_lcdui_Image::createImage(1004, 252);
         RenderStatics::trackTextureWidths = IntArray::create(252);
-        TrackTables::trackSceneParams = render_test::ints({ 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0, 0 });
+        TrackTables::trackSceneParams = intArray({ 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0, 0 });
         TrackTables::trackBandCount = 1;
         TrackTexture::prerenderTrackTexture(0);
         TrackTexture::prerenderTrackTexture(1);

@@ -13,7 +13,7 @@ using render_test::TrackBuilder;
 
 namespace {
 
-ShortArray* record(const std::vector<int32_t>& values) { return render_test::shorts(values); }
+ShortArray* record(const std::vector<int32_t>& values) { return shortArray(values); }
 
 // Model 0 made of the records given.
 void setModel(const std::vector<ShortArray*>& records)
@@ -24,7 +24,7 @@ void setModel(const std::vector<ShortArray*>& records)
     ObjectArray* templates = ObjectArray::create(1);
     templates->set(0, list);
     TrackTables::elementTemplates = templates;
-    TrackTables::elementTemplateSizes = render_test::shorts({ static_cast<int32_t>(records.size()) });
+    TrackTables::elementTemplateSizes = shortArray({ static_cast<int32_t>(records.size()) });
 }
 
 }
@@ -42,9 +42,9 @@ protected:
         SegmentProjection::projectSegments(true, 4, 0, 0, -100, -300);
         SegmentProjection::projectSegments(false, 4, 0, 0, -100, -300);
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
-        TrackTables::blockTexture = render_test::shorts({ 1, 0 });
-        TrackTables::blockTopColour = render_test::ints({ 0, 0x9098A8 });
-        TrackTables::blockWallColour = render_test::ints({ 0x604020, 0x505868 });
+        TrackTables::blockTexture = shortArray({ 1, 0 });
+        TrackTables::blockTopColour = intArray({ 0, 0x9098A8 });
+        TrackTables::blockWallColour = intArray({ 0x604020, 0x505868 });
         setTile(27, 2, 2, { -1, -1, -1, -1 });
         setTile(28, 2, 2, { -1, -1, -1, -1 });
     }
