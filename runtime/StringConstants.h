@@ -89,6 +89,10 @@ inline constexpr int32_t kMinusSign = 293;
 inline constexpr int32_t kMinuteSeparator = 302;   // between minutes and seconds of a time
 inline constexpr int32_t kTimesPrefix = 303;       // " x": before a trick's repeat count and the menu badge count
 
+// Debug lines of the event selection screen (the console discards them).
+inline constexpr int32_t kSelectedSlotMessage = 279; // before the number of a tapped event slot
+inline constexpr int32_t kNewEventMessage = 280;     // when the lock's unlock jingle starts
+
 // More resources and separators.
 inline constexpr int32_t kMediaTypeTable = 289;    // the media-type string table
 inline constexpr int32_t kSubPackSeparator = 291;  // pack + this + i names sub-pack i; the decimal point

@@ -21,7 +21,7 @@ std::span<const SpriteSlotMinimum> spriteSlotMinimums()
         SpriteSlotMinimum m = slot(0, true); // the start-up logo: the intro, then the whole logo
         m.frames = 2, m.anims = 2, m.firstAnimFrames = 13;
         t.push_back(m);
-        for (int32_t n : { 1, 2, 3, 9, 10, 11, 12, 16 }) // a picture in frame 0
+        for (int32_t n : { 1, 2, 3, 9, 10, 16 }) // a picture in frame 0
             t.push_back(slot(n, true));
         t.back().modules = 1; // 16: the soft keys are measured by their modules
         m = slot(4, true), m.frames = 11; // menu backgrounds 0..3, 9, 10
@@ -38,11 +38,21 @@ std::span<const SpriteSlotMinimum> spriteSlotMinimums()
         t.push_back(m);
         m = slot(8, true), m.palettes = 2; // built for palette 1
         t.push_back(m);
-        m = slot(13, true), m.frames = 5, m.anims = 3;
+        m = slot(11, true), m.frames = 8; // track banners 0..3, the quick race's overlays 4..7
         t.push_back(m);
-        m = slot(14, true), m.palettes = 2; // the last palette is the alpha palette
+        // Track markers 0..3 and their animations t and t + 4 in four palettes (3 the shadow);
+        // frame 4: the four tracks' points.
+        m = slot(12, true), m.frames = 5, m.anims = 8, m.palettes = 4;
+        m.markerFrames[0] = 4, m.markers[0] = 4;
         t.push_back(m);
-        m = slot(15, true), m.frames = 25;
+        // Arrows, padlock (4), the unlock animation (4) and the map highlights up to animation 9;
+        // frame 31: the four badge points of the track map.
+        m = slot(13, true), m.frames = 32, m.anims = 10;
+        m.markerFrames[0] = 31, m.markers[0] = 4;
+        t.push_back(m);
+        m = slot(14, true), m.palettes = 2, m.anims = 1; // the last palette is the alpha palette
+        t.push_back(m);
+        m = slot(15, true), m.frames = 26, m.palettes = 4; // icons in palettes 0, 2, 3; markers 24, 25
         t.push_back(m);
         m = slot(18, true), m.colours = 28, m.anims = 1; // the rider colour parts reach index 27
         t.push_back(m);

@@ -11,7 +11,9 @@
 #include "game/frontend/MainMenu.h"
 #include "game/frontend/MessageBox.h"
 #include "game/frontend/OptionsScreen.h"
+#include "game/frontend/StatsPages.h"
 #include "game/frontend/TextBoxes.h"
+#include "game/frontend/TrackMap.h"
 
 struct FrontEndScreens : MainMenu,
                          OptionsScreen,
@@ -21,7 +23,9 @@ struct FrontEndScreens : MainMenu,
                          LoadingScreen,
                          MessageBox,
                          TextBoxes,
-                         IconRows {
+                         IconRows,
+                         TrackMap,
+                         StatsPages {
     // Sets the core's front-end seam to these screens.
     static void wireFrontEndSeam();
 };

@@ -17,6 +17,10 @@ void FrontEndScreens::wireFrontEndSeam()
     front.paintScreen17 = [] { cGame::paintScreen17(); };
     front.updateChoiceScreen = [] { cGame::updateChoiceScreen(); };
     front.paintChoiceScreen = [] { cGame::paintChoiceScreen(); };
+    front.updateTrackMap = [] { cGame::updateTrackMap(); };
+    front.paintTrackMap = [] { cGame::paintTrackMap(); };
+    front.updateSelectionScreen = [] { cGame::updateSelectionScreen(); };
+    front.paintSelectScreen = [] { cGame::paintSelectScreen(); };
     front.clearScreen = [] { cGame::clearScreen(); };
     front.paintLoadingBar = [](int32_t x, int32_t y, int32_t done, int32_t total) { cGame::paintLoadingBar(x, y, done, total); };
     front.paintTextScreen = [] { cGame::paintTextScreen(); };

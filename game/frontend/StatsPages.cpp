@@ -1,0 +1,208 @@
+#include "game/frontend/StatsPages.h"
+
+#include "game/core/Career.h"
+#include "game/core/GameTables.h"
+#include "game/core/cGame.h"
+#include "game/frontend/TextHooks.h"
+#include "game/sprites/ASprite.h"
+
+#include "runtime/JavaMath.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kBackgroundSprite = 4;
+constexpr int32_t kIconSprite = 5;
+constexpr int32_t kTitleText = 138;
+constexpr int32_t kLeftArrowAnim = 11;
+constexpr int32_t kRightArrowAnim = 13;
+constexpr int32_t kBarWidth = 60;
+constexpr int32_t kBarStep = 86;
+constexpr int32_t kWhite = 0xFFFFFF;
+
+ObjectArray* pageRows(int32_t page)
+{
+    ObjectArray* pages = Career::statsTable;
+    if (!pages || page < 0 || page >= pages->count())
+        return nullptr;
+    Object* rows = pages->get(page);
+    if (!rows || rows->classId != ObjectArray::kClassId)
+        return nullptr;
+    return static_cast<ObjectArray*>(rows);
+}
+
+int32_t rowValue(ObjectArray* rows, int32_t r, int32_t i)
+{
+    if (!rows || r < 0 || r >= rows->count())
+        return 0;
+    Object* row = rows->get(r);
+    if (!row || row->classId != IntArray::kClassId)
+        return 0;
+    auto* values = static_cast<IntArray*>(row);
+    return i >= 0 && i < values->count() ? values->get(i) : 0;
+}
+
+int32_t rowCount(ObjectArray* rows) { return rows ? rows->count() : 0; }
+
+int32_t tableAt(IntArray* table, int32_t i) { return table && i >= 0 && i < table->count() ? table->get(i) : 0; }
+
+int32_t lineHeight(int32_t font)
+{
+    ASprite* sprite = ScreenFurniture::screenFont(font);
+    return sprite ? sprite->getFontHeight() + sprite->getLineSpacing() : 0;
+}
+
+}
+
+void StatsPages::paintStatsPage()
+{
+    int32_t t = Career::pageAnimCounter;
+    paintSpriteFrame(kBackgroundSprite, 10, 0, 0);
+    paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
+    cGame::drawSlantedTitle(kTitleText, kMenuFont, 21, 16, 20, -1, slideOffset(200, 0, 4, t));
+    paintStatsHeading();
+
+    int32_t page = statsPage;
+    if (page > 0)
+        cGame::paintAnim(kIconSprite, kLeftArrowAnim, t, 30, 123);
+    if (page < kPageCount - 1)
+        cGame::paintAnim(kIconSprite, kRightArrowAnim, t, 610, 123);
+    turnPage();
+
+    if (statsPage == 0)
+        paintStatsChart();
+    else
+        paintStatsRows();
+    Career::pageAnimCounter = Career::pageAnimCounter + 1;
+}
+
+void StatsPages::turnPage()
+{
+    if (!cGame::pointerReleasedFlag)
+        return;
+    int32_t x = cGame::pointerReleasedX;
+    int32_t y = cGame::pointerReleasedY;
+    if (y < 94 || y >= 153)
+        return;
+    int32_t page = statsPage;
+    if (1 <= x && x < 60)
+        page = std::max(page - 1, 0);
+    else if (580 < x && x < 640)
+        page = std::min(page + 1, kPageCount - 1);
+    if (page != statsPage) {
+        statsPage = page;
+        Career::pageAnimCounter = 0;
+    }
+}
+
+void StatsPages::paintStatsRows()
+{
+    int32_t t = Career::pageAnimCounter;
+    ObjectArray* rows = pageRows(statsPage);
+    int32_t y = 180;
+    for (int32_t r = 1; r < rowCount(rows); ++r) {
+        int32_t k = 6 + 2 * r;
+        if (t < k - 6)
+            break;
+        int32_t dx = slideOffset(200, k - 6, k, t);
+        selectFontPalette(kTextFont, 0);
+        int32_t lines = TextHooks::drawTextWrapped(textChars(rowValue(rows, r, 0)), kTextFont, 53 - dx, y, 140, 20);
+        if (t > k) {
+            int32_t d = t - k;
+            int32_t value = rowValue(rows, r, 1);
+            int32_t unit = rowValue(rows, r, 2);
+            int32_t divisor = rowValue(rows, r, 3);
+            int32_t shown = tolv::jdiv(std::min(d, 10) * value, 10);
+            String* text = divisor != 0 ? cGame::formatDecimal(shown, divisor) : cGame::formatNumber(shown);
+            int32_t ox = 0;
+            int32_t oy = 0;
+            if (d < 3) {
+                ox = tableAt(GameTables::pageOffsets, 2 * d);
+                oy = tableAt(GameTables::pageOffsets, 2 * d + 1);
+            }
+            selectFontPalette(kMenuFont, 4);
+            TextHooks::drawTextFont(text, kMenuFont, 550 + ox, y + oy, 24);
+            if (unit != -1) {
+                selectFontPalette(kTextFont, 3);
+                TextHooks::drawCharsFont(textChars(tableAt(GameTables::pageTextIds, unit)), kTextFont, 570, y + 1, 20);
+            }
+        }
+        y += lineHeight(kMenuFont) * lines + 4;
+    }
+}
+
+void StatsPages::paintStatsHeading()
+{
+    ObjectArray* rows = pageRows(statsPage);
+    CharArray* title = TextHooks::wrapForFont(textChars(rowValue(rows, 0, 0)), kMenuFont, 100);
+    String* text = title ? String::create(title) : nullptr;
+    int32_t w = 0;
+    if (ASprite* font = screenFont(kMenuFont); font && text) {
+        font->measureText(text, nullptr);
+        w = ASprite::textWidth;
+    }
+    selectFontPalette(kMenuFont, 4);
+    if (statsPage != 0) {
+        TextHooks::drawWrappedText(text, kMenuFont, 320, 120, 3);
+        return;
+    }
+    int32_t x = tolv::jdiv(640 - w, 2) + 15;
+    paintSpriteFrame(kBackgroundSprite, rowValue(rows, 0, 1), x - 54, 105);
+    selectFontPalette(kMenuFont, 4);
+    TextHooks::drawWrappedText(text, kMenuFont, x, 120, 6);
+}
+
+int32_t StatsPages::statsBarHeight(int32_t value, int32_t max)
+{
+    // A chart whose values are all at or below 0 has nothing to scale by: flat bars. A value
+    // below 0 against a positive maximum is a flat bar too, never one hanging below the line.
+    if (max <= 0 || value <= 0)
+        return 0;
+    int64_t h = int64_t(value) * kBarMaxHeight / max;
+    return static_cast<int32_t>(std::min<int64_t>(h, kBarMaxHeight));
+}
+
+void StatsPages::paintStatsChart()
+{
+    int32_t t = Career::pageAnimCounter;
+    ObjectArray* rows = pageRows(0);
+    int32_t n = rowCount(rows);
+    int32_t total = kBarStep * n - 112;
+    if (n >= 2) {
+        int32_t max = rowValue(rows, 1, 1);
+        int32_t min = max;
+        for (int32_t i = 2; i < n; ++i) {
+            max = std::max(max, rowValue(rows, i, 1));
+            min = std::min(min, rowValue(rows, i, 1));
+        }
+        int32_t grown = tolv::jdiv(t * kBarMaxHeight, 20);
+        for (int32_t i = 1; i < n; ++i) {
+            int32_t value = rowValue(rows, i, 1);
+            int32_t x = tolv::jdiv(752 - kBarStep * n, 2) + 3 + kBarStep * (i - 1);
+            int32_t h = statsBarHeight(value, max);
+            int32_t colour = value == min ? kMinColour : (value == max ? kMaxColour : kBarColour);
+            paintStatsBar(colour, x - 3, kChartBottom, kBarWidth, std::min(grown, h) + kBarMinHeight, value);
+            paintSpriteFrame(kBackgroundSprite, i + 4, x, 306);
+        }
+    }
+    if (javax_microedition_lcdui_Graphics* g = screenGraphics()) {
+        g->setColor(kBaseLineColour);
+        g->fillRect(tolv::jdiv(640 - (total + 16), 2), kChartBottom, total + 16, 4);
+    }
+}
+
+void StatsPages::paintStatsBar(int32_t colour, int32_t x, int32_t bottom, int32_t width, int32_t height, int32_t value)
+{
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    if (!g)
+        return;
+    int32_t top = bottom - height;
+    g->setColor(colour);
+    g->fillRect(x, top, width, height);
+    g->setColor(kWhite);
+    g->fillTriangle(x + width, top, x + width, top + 6, x + width + 6, top + 6);
+    g->fillRect(x + width, top + 6, 7, height - 6);
+    selectFontPalette(kTextFont, 0);
+    TextHooks::drawTextFont(cGame::formatNumber(value), kTextFont, x + width - 1, top + 1, 24);
+}

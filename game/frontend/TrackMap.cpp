@@ -1,0 +1,309 @@
+#include "game/frontend/TrackMap.h"
+
+#include "game/core/Career.h"
+#include "game/core/GameTables.h"
+#include "game/core/cGame.h"
+#include "game/core/seams/MathSeam.h"
+#include "game/core/seams/SoundSeam.h"
+#include "game/frontend/TextHooks.h"
+#include "game/sprites/ASprite.h"
+#include "game/sprites/CachedFrames.h"
+
+#include "runtime/JavaMath.h"
+#include "runtime/StaticClass.h"
+
+namespace {
+
+// After the menu and career tables, in the game's static initialiser.
+const tolv::StaticInitializerRegistrar s_trackMap(3, 9, &TrackMap::initTrackMap);
+
+constexpr int32_t kMapSprite = 10;
+constexpr int32_t kMarkerSprite = 12;
+constexpr int32_t kHighlightSprite = 13;
+constexpr int32_t kGlowSprite = 14;
+constexpr int32_t kTrackPointsFrame = 4;
+constexpr int32_t kBadgePointsFrame = 31;
+constexpr int32_t kPadlockFrame = 4;
+constexpr int32_t kCareerHighlight = 5;
+constexpr int32_t kUnlockAnim = 4;
+constexpr int32_t kBadgeAnim = 6;
+constexpr int32_t kShadowPalette = 3;
+constexpr int32_t kTitleText = 283;
+constexpr int32_t kDescriptionText = 99;
+constexpr int32_t kHitHalf = 50;
+constexpr int32_t kQuickSlots = 5;
+
+enum : int32_t { kModeNormal = 0, kModeSelected = 1, kModeLocked = 2 };
+
+bool careerMode() { return Career::careerMode != 0; }
+
+int32_t pointAt(IntArray* points, int32_t i)
+{
+    return points && i >= 0 && i < points->count() ? points->get(i) : 0;
+}
+
+bool hasPoint(IntArray* points, int32_t t) { return points && 2 * t + 1 < points->count(); }
+
+int32_t tableAt(IntArray* table, int32_t i)
+{
+    return table && i >= 0 && i < table->count() ? table->get(i) : 0;
+}
+
+}
+
+void TrackMap::initTrackMap()
+{
+    mapIntroKey = 1;
+}
+
+void TrackMap::readMarkers()
+{
+    // A sprite without the marker frames leaves the arrays empty: no track can be drawn or hit.
+    ASprite* markers = spriteAt(kMarkerSprite);
+    ASprite* highlights = spriteAt(kHighlightSprite);
+    mainMenuPoints = markers ? ASprite::getFrameMarkers(markers, kTrackPointsFrame, nullptr, 0, -1) : nullptr;
+    mapBadgePoints = highlights ? ASprite::getFrameMarkers(highlights, kBadgePointsFrame, nullptr, 0, -1) : nullptr;
+}
+
+void TrackMap::chooseScreenLayout()
+{
+    int32_t a = 5;
+    int32_t b = 5;
+    if (!careerMode()) {
+        if (tableAt(GameTables::screenLayout, cGame::selectedTrack) == 1) {
+            a = 9;
+            b = 4;
+        } else {
+            switch (static_cast<int32_t>(cGame::lightingVariant)) {
+            case 0:
+            case 1:
+                a = 7;
+                b = 5;
+                break;
+            case 3:
+                a = 8;
+                b = 6;
+                break;
+            case 2:
+                a = 0;
+                b = 7;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    GameTables::layoutValueA = a;
+    GameTables::layoutValueB = b;
+}
+
+int32_t TrackMap::pickQuickRaceSlot(int32_t track)
+{
+    // Each of the five slots is tried once: a track none of whose slots 0..4 is open has no
+    // quick race (the walk would otherwise never end).
+    int32_t slot = MathSeam::randomRange(0, 4);
+    for (int32_t tries = 0; tries < kQuickSlots; ++tries) {
+        if (slot >= 0 && slot < kQuickSlots && isThresholdReached(slot + track * kEventsPerTrack))
+            return slot;
+        slot = tolv::jrem(slot + 1, kQuickSlots);
+    }
+    return -1;
+}
+
+void TrackMap::updateTrackMap()
+{
+    if (screenFrames < unlockAnimLength())
+        screenFrames += 1;
+    IntArray* points = mainMenuPoints;
+    int32_t t = cGame::selectedTrack;
+    switch (static_cast<int32_t>(cGame::subState)) {
+    case kStepEnter:
+        readMarkers();
+        for (int32_t track = 0; track < kTrackCount; ++track)
+            updateGroupStatus(track);
+        screenFrames = 0;
+        mapMoving = 0;
+        cGame::stateTicks = 0;
+        cGame::selectedTrack = 0;
+        cGame::subState = kStepIntro;
+        if (mapIntroKey != mapIntroSeen)
+            cGame::redrawAll = 1;
+        chooseScreenLayout();
+        break;
+    case kStepIntro:
+        cGame::stateTicks += 1;
+        if (mapIntroKey == mapIntroSeen)
+            cGame::stateTicks += kIntroFrames;
+        if (cGame::stateTicks > kIntroFrames - 1) {
+            cGame::stateTicks = 0;
+            cGame::subState = kStepMoving;
+            mapTargetX = pointAt(points, 2 * t) - 320;
+            mapTargetY = pointAt(points, 2 * t + 1) - 240;
+            mapIntroSeen = mapIntroKey;
+        }
+        break;
+    case kStepMoving:
+        cGame::stateTicks += 1;
+        if (mapScrollX == mapTargetX && mapScrollY == mapTargetY)
+            cGame::stateTicks = kMoveFrames;
+        if (cGame::stateTicks >= kMoveFrames) {
+            mapScrollX = mapTargetX;
+            mapScrollY = mapTargetY;
+            cGame::subState = kStepWaiting;
+            cGame::redrawAll = 1;
+        }
+        break;
+    case kStepInput:
+    case kStepWaiting:
+        takeInput();
+        break;
+    default:
+        break;
+    }
+}
+
+void TrackMap::takeInput()
+{
+    IntArray* points = mainMenuPoints;
+    int32_t h = cGame::hitTestCentres(points, kHitHalf, kHitHalf, kHitHalf);
+    if (h >= kTrackCount)
+        h = -1;
+    if (h >= 0)
+        playClick();
+    if (h >= 0 && h == cGame::selectedTrack) {
+        if (trackStatus(h) != kTrackLocked && enterTrack(h))
+            return;
+    } else if (h >= 0) {
+        cGame::subState = kStepMoving;
+        cGame::redrawAll = 1;
+        cGame::selectedTrack = h;
+        cGame::stateTicks = 0;
+        chooseScreenLayout();
+        mapTargetX = pointAt(points, 2 * h) - 480;
+        mapTargetY = pointAt(points, 2 * h + 1) - 192;
+        mapMoving = 1;
+    }
+    if (cGame::pointerReleasedFlag && cGame::isPointerInZone(14)) {
+        cGame::setState(cGame::kStateMainMenu);
+        cGame::redrawAll = 1;
+        cGame::subState = kStepEnter;
+        SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+        playCue(kCueBack);
+    }
+    // The map's state keeps the stylus flags from frame to frame: a release is taken once, or
+    // the tap that selected a track would enter it as soon as the map had moved.
+    cGame::pointerReleasedFlag = 0;
+}
+
+bool TrackMap::enterTrack(int32_t track)
+{
+    int32_t slot = 0;
+    if (!careerMode()) {
+        slot = pickQuickRaceSlot(track);
+        if (slot < 0)
+            return false;
+    }
+    trackChosen = 1;
+    chosenTrack = track;
+    if (!careerMode())
+        cGame::weatherOn = tableAt(GameTables::screenLayout, track);
+    screenFrames = 0;
+    if (!careerMode()) {
+        Career::objectives = nullptr;
+        cGame::selectedEventIndex = slot;
+        currentEvent = slot + track * kEventsPerTrack;
+        cGame::setState(cGame::kStateRaceSetup);
+    } else {
+        cGame::setState(cGame::kStateSelection);
+        popupPage = 0;
+        Career::unlockEvents();
+        cGame::selectedEventIndex = 0;
+        currentEvent = track * kEventsPerTrack;
+        cGame::setupEventObjectives(currentEvent);
+    }
+    mapMoving = 0;
+    playCue(kCueChoose);
+    return true;
+}
+
+void TrackMap::paintTrackMap()
+{
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    if (!g)
+        return;
+    selectFontPalette(kMenuFont, 3);
+    g->setClip(0, 0, 640, 480);
+    if (ASprite* map = spriteAt(kMapSprite)) {
+        map->setPalette(0);
+        map->paintFrame(g, 0, 0, 0, 0, 0, 0);
+    }
+    paintTitle(kTitleText);
+    IntArray* points = mainMenuPoints;
+    IntArray* badges = mapBadgePoints;
+    for (int32_t t = 0; t < kTrackCount; ++t)
+        paintTrack(t, points, badges);
+    paintTrackBanner();
+    if (careerMode())
+        paintObjectiveCount(560, 30);
+    CharArray* description = TextHooks::wrapForFont(textChars(kDescriptionText + cGame::selectedTrack), kTextFont, 420);
+    selectFontPalette(kTextFont, 5);
+    TextHooks::drawWrappedText(description ? String::create(description) : nullptr, kTextFont, 110, 468, 6);
+    paintSoftKeys(-1, 2, false);
+}
+
+void TrackMap::paintTrack(int32_t t, IntArray* points, IntArray* badges)
+{
+    ASprite* markers = spriteAt(kMarkerSprite);
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    if (!markers || !g || !hasPoint(points, t))
+        return;
+    int32_t px = points->get(2 * t);
+    int32_t py = points->get(2 * t + 1);
+    int32_t status = trackStatus(t);
+    int32_t mode = status == kTrackLocked ? kModeLocked : kModeNormal;
+    int32_t anim = t;
+    int32_t shadowOffset = 2;
+    if (t == cGame::selectedTrack) {
+        if (status > kTrackLocked)
+            mode = kModeSelected;
+        anim = t + 4;
+        shadowOffset = 5;
+    }
+    // A sprite short of the track's animations draws no marker for it.
+    if (anim >= markers->getAnimCount())
+        return;
+    markers->setPalette(kShadowPalette);
+    markers->paintAnimFrame(g, t, 0, px, py + shadowOffset, 0, 0, 0);
+    int32_t frames = markers->getAFrameCount(anim);
+    markers->setPalette(mode);
+    if (frames > 0)
+        markers->paintAnimFrame(g, anim, tolv::jrem(tolv::jdiv(static_cast<int32_t>(cGame::frameCount), 3), frames), px, py, 0, 0, 0);
+    markers->setPalette(0);
+    int32_t cx = px + tolv::jdiv(markers->getFrameWidth(t), 2);
+    int32_t cy = py + tolv::jdiv(markers->getFrameHeight(t), 2);
+
+    if (mode == kModeSelected) {
+        int32_t a = GameTables::layoutValueA;
+        if (careerMode())
+            cGame::paintAnim(kHighlightSprite, kCareerHighlight, cGame::frameCount, cx, cy);
+        else if (a == 0)
+            cGame::paintAnim(kGlowSprite, 0, cGame::frameCount, cx, cy);
+        else
+            cGame::paintAnim(kHighlightSprite, a, cGame::frameCount, cx, cy);
+    } else if (mode == kModeLocked) {
+        paintSpriteFrame(kHighlightSprite, kPadlockFrame, cx, cy);
+    }
+    if (status == kTrackAllNew) {
+        if (screenFrames == 2)
+            playUnlockJingle();
+        cGame::paintAnim(kHighlightSprite, kUnlockAnim, screenFrames, cx, cy);
+        if (screenFrames >= unlockAnimLength()) {
+            replaceEventStateInGroup(t, Career::kEventNew, kEventAnnounced);
+            if (IntArray* statuses = GameTables::groupStatus; statuses && t < statuses->count())
+                statuses->set(t, kTrackMixed);
+            saveGame();
+        }
+    }
+    if ((status == kTrackAllNew || status == kTrackMixed) && hasPoint(badges, t))
+        cGame::paintAnim(kHighlightSprite, kBadgeAnim, cGame::frameCount, badges->get(2 * t), badges->get(2 * t + 1));
+}
