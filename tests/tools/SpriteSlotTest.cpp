@@ -133,7 +133,11 @@ TEST(SpriteSlotLint, RefusesASpriteThatMissesAMinimum)
         { 5, spriteWith(30, 17, 1, 4), "30 frames" },
         { 5, spriteWith(31, 16, 1, 4), "16 animations" },
         { 8, spriteWith(1, 0, 1, 4), "1 palettes" },
-        { 14, spriteWith(1, 0, 2, 4), nullptr },
+        { 14, spriteWith(1, 1, 2, 4), nullptr },
+        { 14, spriteWith(1, 0, 2, 4), "0 animations" }, // the track map's halo plays animation 0
+        { 12, spriteWith(5, 8, 4, 4), "frame 4 has 0 markers" },
+        { 12, spriteWith(5, 8, 3, 4), "3 palettes" },   // palette 3 draws the markers' shadows
+        { 13, spriteWith(32, 9, 1, 4), "9 animations" },
         { 18, spriteWith(1, 1, 1, 27), "27 colours per palette" },
         { 18, spriteWith(1, 1, 1, 28), nullptr },
         { 7, spriteWith(35, 2, 1, 4), "frame 32 has 0 markers" },

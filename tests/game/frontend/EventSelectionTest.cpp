@@ -261,7 +261,8 @@ TEST_F(EventSelectionTest, TheLockPlaysTheJingleAtFrameTwoAndOpensTheEventAtTheE
         frame();
     frame();
     EXPECT_EQ(stateOf(10), 0);
-    EXPECT_EQ(pixel(521, 121), screen(squareColour(4))) << "the shut lock again: no new event left";
+    EXPECT_TRUE(cGame::isEventOpen(10));
+    EXPECT_NE(pixel(521, 121), screen(squareColour(5))) << "the open event shows its objectives, not the lock";
     EXPECT_EQ(musicCommands().size(), 2u) << "the jingle plays once";
 }
 

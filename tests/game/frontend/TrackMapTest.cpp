@@ -260,6 +260,7 @@ TEST_F(TrackMapTest, MainMenuItemsLeadThroughTheMapToTheRaceSetUpWithTheEventCho
 {
     FrontEndScreens::wireFrontEndSeam();
     LoaderSeam::hooks().unloadRace = [] {};
+    cGame::eventRecord = ByteArray::create(5);
     std::vector<int32_t> states;
     StateMachine::setTransitionObserver([&states](int64_t, int32_t, int32_t to, int32_t) { states.push_back(to); });
     struct Case {
