@@ -81,7 +81,7 @@ struct Hand {
 
 struct Pose {
     double crouch = 0.35, bend = 18, twist = 35, look = 45;
-    double yaw = 0, flip = 0, tumble = 0, heading = 0, roll = 0, lift = 0;
+    double yaw = 0, flip = 0, tumble = 0, heading = 0, roll = 0, lift = 0, size = 1;
     bool mirror = false;
     Hand front { false, { 9, 6, 15 } };
     Hand back { false, { 4, 4, -15 } };
@@ -162,8 +162,9 @@ bool setKey(Pose& pose, const std::string& key, const std::string& value)
     double v = 0;
     if (!parseReal(value, v))
         return false;
-    double* fields[] = { &pose.crouch, &pose.bend, &pose.twist, &pose.look, &pose.yaw, &pose.flip, &pose.tumble, &pose.heading, &pose.roll, &pose.lift };
-    const char* names[] = { "crouch", "bend", "twist", "look", "yaw", "flip", "tumble", "heading", "roll", "lift" };
+    double* fields[] = { &pose.crouch, &pose.bend, &pose.twist, &pose.look, &pose.yaw, &pose.flip, &pose.tumble, &pose.heading, &pose.roll, &pose.lift,
+                         &pose.size };
+    const char* names[] = { "crouch", "bend", "twist", "look", "yaw", "flip", "tumble", "heading", "roll", "lift", "size" };
     for (size_t i = 0; i < std::size(names); ++i) {
         if (key == names[i]) {
             *fields[i] = v;
@@ -389,7 +390,7 @@ public:
         p = rotZ(p, -m_pose.roll);
         if (m_fig.shadow)
             p.y = 0;
-        return p;
+        return p * m_pose.size;
     }
     Vec direction(Vec at, Vec d) const { return world(at + d) - world(at); }
     Vec view(Vec w) const { return rotY(w, m_fig.viewYaw); }

@@ -36,7 +36,7 @@
 //            board (positive: toward the toes)                 lift   pixels up
 //   front, back   where the front and back hands go: x,y,z from the hips, or a point of the board
 //            (nose, tail, toe, heel, toe-front, toe-back, heel-front, heel-back, snow-toe, snow-heel)
-//   mirror   1: the frame is drawn mirrored left to right
+//   size     the whole figure's scale (1)         mirror   1: the frame is drawn mirrored left to right
 //
 // Colour names: jacket, stripe, board-top, board-mid, board-base, glove, glove-far, goggle-lens,
 // goggle-glint, goggle-frame, goggle-strap, trousers, trousers-far, trousers-shade, helmet,
