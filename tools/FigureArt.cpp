@@ -81,7 +81,7 @@ struct Hand {
 
 struct Pose {
     double crouch = 0.35, bend = 18, twist = 35, look = 45;
-    double yaw = 0, flip = 0, tumble = 0, heading = 0, roll = 0, lift = 0, size = 1;
+    double yaw = 0, flip = 0, tumble = 0, heading = 0, roll = 0, lift = 0, size = 1, turn = 0;
     bool mirror = false;
     Hand front { false, { 9, 6, 15 } };
     Hand back { false, { 4, 4, -15 } };
@@ -163,8 +163,8 @@ bool setKey(Pose& pose, const std::string& key, const std::string& value)
     if (!parseReal(value, v))
         return false;
     double* fields[] = { &pose.crouch, &pose.bend, &pose.twist, &pose.look, &pose.yaw, &pose.flip, &pose.tumble, &pose.heading, &pose.roll, &pose.lift,
-                         &pose.size };
-    const char* names[] = { "crouch", "bend", "twist", "look", "yaw", "flip", "tumble", "heading", "roll", "lift", "size" };
+                         &pose.size, &pose.turn };
+    const char* names[] = { "crouch", "bend", "twist", "look", "yaw", "flip", "tumble", "heading", "roll", "lift", "size", "turn" };
     for (size_t i = 0; i < std::size(names); ++i) {
         if (key == names[i]) {
             *fields[i] = v;
@@ -393,7 +393,7 @@ public:
         return p * m_pose.size;
     }
     Vec direction(Vec at, Vec d) const { return world(at + d) - world(at); }
-    Vec view(Vec w) const { return rotY(w, m_fig.viewYaw); }
+    Vec view(Vec w) const { return rotY(w, m_fig.viewYaw + m_pose.turn); }
     Point screen(Vec p) const
     {
         const Vec v = view(world(p));

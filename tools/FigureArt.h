@@ -37,6 +37,8 @@
 //   front, back   where the front and back hands go: x,y,z from the hips, or a point of the board
 //            (nose, tail, toe, heel, toe-front, toe-back, heel-front, heel-back, snow-toe, snow-heel)
 //   size     the whole figure's scale (1)         mirror   1: the frame is drawn mirrored left to right
+//   turn     added to the camera's turn: a half spin ends as the mirror picture of its start when
+//            the camera turns by twice the view's turn with it
 //
 // Colour names: jacket, stripe, board-top, board-mid, board-base, glove, glove-far, goggle-lens,
 // goggle-glint, goggle-frame, goggle-strap, trousers, trousers-far, trousers-shade, helmet,

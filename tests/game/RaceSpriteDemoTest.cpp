@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <set>
 
 namespace {
@@ -290,5 +291,8 @@ TEST_F(RaceSpriteDemoTest, ContactSheetsOfEveryFrame)
     ByteArray* bytes = game_test::byteArray(png);
     javax_microedition_lcdui_Image* expected = javax_microedition_lcdui_Image::createImage(bytes, 0, bytes->count());
     ASSERT_NE(expected, nullptr);
-    EXPECT_EQ(pixelsOf(expected), painted);
+    const std::vector<int32_t> want = pixelsOf(expected);
+    ASSERT_EQ(want.size(), painted.size()) << "the sheet's size changed; look at " << (sheets / "race-sprites.png");
+    const auto differ = std::inner_product(want.begin(), want.end(), painted.begin(), size_t(0), std::plus<>(), std::not_equal_to<>());
+    EXPECT_EQ(differ, 0u) << "pixels differ from the golden sheet; look at " << (sheets / "race-sprites.png");
 }
