@@ -1,5 +1,6 @@
 #include "tools/SpriteSlotLint.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "tools/FormatError.h"
@@ -58,16 +59,28 @@ std::span<const SpriteSlotMinimum> spriteSlotMinimums()
         t.push_back(m);
         m = slot(22, true), m.palettes = 2, m.anims = 1; // the loading animation, alpha palette last
         t.push_back(m);
-        m = slot(17, false), m.palettes = 2, m.colours = 28, m.frames = 83, m.anims = 81;
+        // The race rider: animations 0..85 by pose, frame ids up to 82 compared, frames 13, 1 and
+        // 41 cached for the opponents, the frontside and backside spins near their end at 77, 82.
+        m = slot(17, false), m.palettes = 2, m.colours = 28, m.frames = 83, m.anims = 86, m.timedAnims = true;
+        m.cachedFrames[0] = 13, m.cachedFrames[1] = 1, m.cachedFrames[2] = 41;
+        m.animShows[0][0] = 34, m.animShows[0][1] = 77, m.animShows[1][0] = 37, m.animShows[1][1] = 82;
         t.push_back(m);
-        m = slot(19, false), m.frames = 4; // the countdown
+        m = slot(19, false), m.frames = 4; // the countdown, cached
+        for (int32_t f = 0; f < 4; ++f)
+            m.cachedFrames[f] = f;
         t.push_back(m);
-        for (int32_t n : { 20, 27, 28 })
-            t.push_back(slot(n, false));
-        for (int32_t n : { 21, 25, 26 }) {
-            m = slot(n, false), m.anims = 1;
+        m = slot(20, false); // the balance dial
+        t.push_back(m);
+        for (int32_t n : { 21, 26, 27 }) { // score burst, balance warning, result banner: animations 0 and 1
+            m = slot(n, false), m.anims = 2, m.timedAnims = true;
             t.push_back(m);
         }
+        m = slot(25, false), m.anims = 1, m.timedAnims = true; // the objective pop-up
+        t.push_back(m);
+        // The shadow under the rider: 0..33 carving both ways, 34 fallen, 35..40 braking, 41
+        // standing, 42 in the air.
+        m = slot(28, false), m.frames = 43;
+        t.push_back(m);
         for (int32_t n : { 29, 30, 31, 32 }) { // skies: a palette per lighting variant, module 2's height
             m = slot(n, false), m.palettes = 4, m.modules = 3;
             t.push_back(m);
@@ -115,6 +128,33 @@ Issues lintSpriteSlot(int32_t slot, const sprite::Sprite& s, const std::string& 
         if (static_cast<int32_t>(markers) < m->markers[k])
             report("frame " + std::to_string(frame) + " has " + std::to_string(markers) + " markers, the game reads "
                    + std::to_string(m->markers[k]));
+    }
+    for (int32_t frame : m->cachedFrames) {
+        if (frame < 0 || frame >= static_cast<int32_t>(s.frames.size()))
+            continue;
+        const auto r = sprite::measureFrame(s, s.frames[static_cast<size_t>(frame)]);
+        const int64_t w = int64_t(r[2]) - r[0], h = int64_t(r[3]) - r[1];
+        if (w < 1 || h < 1 || w > 255 || h > 255 || r[0] < -128 || r[0] > 127 || r[1] < -128 || r[1] > 127)
+            report("frame " + std::to_string(frame) + " is cached by the level load and must be 1..255 pixels wide and high with its "
+                   "top-left corner within -128..127 of the origin");
+    }
+    if (m->timedAnims) {
+        for (size_t a = 0; a < s.anims.size(); ++a) {
+            if (s.anims[a].frames.empty())
+                report("animation " + std::to_string(a) + " has no frame");
+            for (const auto& af : s.anims[a].frames)
+                if (af.ticks < 1) {
+                    report("animation " + std::to_string(a) + " has a frame of no time");
+                    break;
+                }
+        }
+    }
+    for (const auto& pair : m->animShows) {
+        if (pair[0] < 0 || pair[0] >= static_cast<int32_t>(s.anims.size()))
+            continue;
+        const auto& frames = s.anims[static_cast<size_t>(pair[0])].frames;
+        if (std::none_of(frames.begin(), frames.end(), [&](const sprite::AnimFrame& af) { return af.frame == pair[1]; }))
+            report("animation " + std::to_string(pair[0]) + " must show frame " + std::to_string(pair[1]) + ": the race compares it");
     }
     if (m->frame0Width > 0 && !s.frames.empty()) {
         const auto r = sprite::measureFrame(s, s.frames[0]);

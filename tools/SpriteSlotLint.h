@@ -31,6 +31,14 @@ struct SpriteSlotMinimum {
     int32_t firstAnimFrames = 0; // animation frames of animation 0
     int32_t frame0Width = 0;     // frame 0 at least this wide and high, its top-left at (0, 0)
     int32_t frame0Height = 0;
+    // Frames the level load flattens into cached frames: at most 255 x 255 pixels, their
+    // top-left corner within -128..127 of the origin (the cache stores each in a byte).
+    int32_t cachedFrames[4] = { -1, -1, -1, -1 };
+    // Every animation has a frame and every animation frame lasts at least a tick: the race's
+    // animation player would otherwise read before the animation or never leave a frame.
+    bool timedAnims = false;
+    // Animations that must show a given frame (the race compares a landing with it): {anim, frame}.
+    int32_t animShows[2][2] = { { -1, -1 }, { -1, -1 } };
 };
 
 std::span<const SpriteSlotMinimum> spriteSlotMinimums();

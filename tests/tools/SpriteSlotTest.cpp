@@ -61,6 +61,17 @@ sprite::Sprite spriteWith(int32_t frames, int32_t anims, int32_t palettes, int32
     return s;
 }
 
+// A race rider that meets every minimum of slot 17, changed by edit.
+template<typename Edit>
+sprite::Sprite riderWith(Edit edit)
+{
+    sprite::Sprite s = spriteWith(83, 86, 2, 28);
+    s.anims[34].frames[0].frame = 77;
+    s.anims[37].frames[0].frame = 82;
+    edit(s);
+    return s;
+}
+
 bool mentions(const Issues& issues, const std::string& text)
 {
     for (const Issue& i : issues)
@@ -144,6 +155,20 @@ TEST(SpriteSlotLint, RefusesASpriteThatMissesAMinimum)
         { 29, spriteWith(1, 0, 3, 4), "3 palettes" },
         { 33, spriteWith(1, 0, 4, 4), "frame 0 must cover" },
         { 6, spriteWith(1, 0, 1, 4), nullptr }, // never read: no minimum
+        { 17, riderWith([](sprite::Sprite&) {}), nullptr },
+        { 17, riderWith([](sprite::Sprite& s) { s.anims.pop_back(); }), "85 animations" },
+        { 17, riderWith([](sprite::Sprite& s) { s.palettes.pop_back(); }), "1 palettes" },
+        { 17, riderWith([](sprite::Sprite& s) { s.anims[34].frames[0].frame = 76; }), "animation 34 must show frame 77" },
+        { 17, riderWith([](sprite::Sprite& s) { s.anims[37].frames.clear(); }), "animation 37 has no frame" },
+        { 17, riderWith([](sprite::Sprite& s) { s.anims[85].frames[0].ticks = 0; }), "animation 85 has a frame of no time" },
+        // The opponents' cached poses: 129 pixels above the origin no longer fit the cache's byte.
+        { 17, riderWith([](sprite::Sprite& s) { s.frames[41].parts[0].y = -129; }), "frame 41 is cached" },
+        { 17, riderWith([](sprite::Sprite& s) { s.frames[41].parts[0].y = -128; }), nullptr },
+        { 19, spriteWith(4, 0, 1, 4), nullptr },
+        { 19, riderWith([](sprite::Sprite& s) { s.frames[3].parts[0].x = 128; }), "frame 3 is cached" },
+        { 21, spriteWith(1, 1, 1, 4), "1 animations" },
+        { 28, spriteWith(42, 0, 1, 2), "42 frames" },
+        { 28, spriteWith(43, 0, 1, 2), nullptr },
     };
     for (const Case& c : cases) {
         Issues issues = lintSpriteSlot(c.slot, c.sprite, "sprites.pack");
