@@ -8,6 +8,7 @@
 #include "tools/SoundSynth.h"
 #include "tools/SourceText.h"
 #include "tools/FontArt.h"
+#include "tools/SceneArt.h"
 #include "tools/ScreenArt.h"
 #include "tools/SpriteArt.h"
 #include "tools/SpriteSlot.h"
@@ -90,7 +91,7 @@ PackDefinition parsePackDefinition(std::string_view text, const std::string& sou
         } else if (entry.generator == "texts" || entry.generator == "file" || entry.generator == "rider"
                    || entry.generator == "sound" || entry.generator == "sprite"
                    || entry.generator == "font" || entry.generator == "charmap" || entry.generator == "slot"
-                   || entry.generator == "screen") {
+                   || entry.generator == "screen" || entry.generator == "scene") {
             if (!source::safeRelativePath(entry.argument)) {
                 report("entry " + std::to_string(entry.number) + ": \"" + entry.argument
                        + "\" must be a relative path inside the content folder");
@@ -98,7 +99,7 @@ PackDefinition parsePackDefinition(std::string_view text, const std::string& sou
             }
         } else if (!empty) {
             report("entry " + std::to_string(entry.number) + ": unknown generator \"" + entry.generator
-                   + "\" (known: cosine, sqrt, texts, file, rider, sound, sprite, slot, screen, font, charmap, empty)");
+                   + "\" (known: cosine, sqrt, texts, file, rider, sound, sprite, slot, screen, scene, font, charmap, empty)");
             return;
         }
         definition.entries.push_back(std::move(entry));
@@ -130,6 +131,9 @@ std::optional<PackFiles> buildPack(const PackDefinition& definition, const std::
                 pack.add(format, std::move(*sprite));
         } else if (entry.generator == "screen") {
             if (auto sprite = buildScreenArtBytes(contentDir / entry.argument, issues))
+                pack.add(format, std::move(*sprite));
+        } else if (entry.generator == "scene") {
+            if (auto sprite = buildSceneArtBytes(contentDir / entry.argument, issues))
                 pack.add(format, std::move(*sprite));
         } else if (entry.generator == "font") {
             if (auto font = buildFontBytes(contentDir / entry.argument, issues))

@@ -31,6 +31,11 @@ struct SpriteSlotMinimum {
     int32_t firstAnimFrames = 0; // animation frames of animation 0
     int32_t frame0Width = 0;     // frame 0 at least this wide and high, its top-left at (0, 0)
     int32_t frame0Height = 0;
+    // Sky panoramas: frame 0 at least this wide (the sky painter draws two copies side by side
+    // across the 640-pixel screen), and module 2 with a height (the height of the sky band; a
+    // band of height 0 is never drawn).
+    int32_t panoramaWidth = 0;
+    bool bandModule = false;
 };
 
 std::span<const SpriteSlotMinimum> spriteSlotMinimums();
