@@ -99,10 +99,10 @@ Issues lintTrackObjectPack(const PackFiles& files, const std::optional<std::set<
                                           + std::to_string(kTrackObjectCount) });
     const std::set<int32_t> required = loaded ? *loaded : std::set<int32_t> { kGapBannerObject };
     for (const PackEntryView& entry : pack.entries) {
-        const bool needed = required.count(entry.number) > 0;
+        if (!required.count(entry.number))
+            continue; // never loaded: may be empty or hold anything
         if (!entry.format) {
-            if (needed)
-                report(entry.number, "is empty, but a race loads it (the sprite loader would read past its end)");
+            report(entry.number, "is empty, but a race loads it (the sprite loader would read past its end)");
             continue;
         }
         sprite::Sprite s;
