@@ -2,7 +2,6 @@
 
 #include "tools/FormatError.h"
 #include "tools/SourceText.h"
-#include "tools/SpriteArt.h"
 #include "tools/SpriteWriter.h"
 #include "tools/SvgRender.h"
 
@@ -150,16 +149,6 @@ RasterImage draw(const std::string& svgText, const std::string& svgName, const s
     return piece.empty() ? doc.render() : doc.renderElement(piece);
 }
 
-int32_t distance(uint32_t a, uint32_t b)
-{
-    int32_t d = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int32_t x = int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF);
-        d += x * x;
-    }
-    return d;
-}
-
 uint32_t mix(uint32_t colour, uint32_t toward, int32_t percent)
 {
     uint32_t out = colour & 0xFF000000u;
@@ -168,6 +157,101 @@ uint32_t mix(uint32_t colour, uint32_t toward, int32_t percent)
         out |= static_cast<uint32_t>(a + (b - a) * percent / 100) << shift;
     }
     return out;
+}
+
+// A box of the median cut: distinct colour keys (one RGB per drawing) with their pixel counts.
+struct ColourBox {
+    std::vector<const std::vector<uint32_t>*> keys;
+    std::vector<uint64_t> weights;
+
+    static int32_t channel(const std::vector<uint32_t>& key, size_t c) { return int32_t((key[c / 3] >> (16 - 8 * (c % 3))) & 0xFF); }
+
+    // The widest channel and its range.
+    std::pair<size_t, int32_t> widest() const
+    {
+        const size_t channels = keys.front()->size() * 3;
+        std::pair<size_t, int32_t> best { 0, -1 };
+        for (size_t c = 0; c < channels; ++c) {
+            int32_t lo = 255, hi = 0;
+            for (const auto* k : keys)
+                lo = std::min(lo, channel(*k, c)), hi = std::max(hi, channel(*k, c));
+            if (hi - lo > best.second)
+                best = { c, hi - lo };
+        }
+        return best;
+    }
+
+    // The pixel-weighted mean RGB of drawing d.
+    uint32_t mean(size_t d) const
+    {
+        uint64_t sum[3] = {}, total = 0;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            for (size_t c = 0; c < 3; ++c)
+                sum[c] += weights[i] * static_cast<uint64_t>(channel(*keys[i], d * 3 + c));
+            total += weights[i];
+        }
+        uint32_t out = 0;
+        for (size_t c = 0; c < 3; ++c)
+            out |= static_cast<uint32_t>((sum[c] + total / 2) / total) << (16 - 8 * c);
+        return out;
+    }
+};
+
+// Median cut of the distinct keys into at most n boxes (deterministic: keys come sorted, and
+// ties keep their order).
+std::vector<ColourBox> medianCut(const std::map<std::vector<uint32_t>, uint64_t>& counts, int32_t n)
+{
+    std::vector<ColourBox> boxes(1);
+    for (const auto& [key, count] : counts) {
+        boxes[0].keys.push_back(&key);
+        boxes[0].weights.push_back(count);
+    }
+    while (static_cast<int32_t>(boxes.size()) < n) {
+        size_t pick = 0;
+        std::pair<size_t, int32_t> split { 0, 0 };
+        for (size_t b = 0; b < boxes.size(); ++b) {
+            if (boxes[b].keys.size() < 2)
+                continue;
+            const auto w = boxes[b].widest();
+            if (w.second > split.second)
+                pick = b, split = w;
+        }
+        if (split.second <= 0)
+            break;
+        ColourBox box = std::move(boxes[pick]);
+        boxes.erase(boxes.begin() + static_cast<ptrdiff_t>(pick));
+        const size_t c = split.first;
+        std::vector<size_t> order(box.keys.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return ColourBox::channel(*box.keys[a], c) < ColourBox::channel(*box.keys[b], c); });
+        uint64_t total = 0;
+        for (uint64_t w : box.weights)
+            total += w;
+        // Cut where half the pixels lie below, moved off a run of equal values when it can be.
+        size_t cut = 0;
+        for (uint64_t below = 0; cut < order.size() && below * 2 < total; ++cut)
+            below += box.weights[order[cut]];
+        auto valueAt = [&](size_t i) { return ColourBox::channel(*box.keys[order[i]], c); };
+        while (cut < order.size() && cut > 0 && valueAt(cut) == valueAt(cut - 1))
+            ++cut;
+        if (cut >= order.size()) {
+            cut = order.size() - 1;
+            while (cut > 1 && valueAt(cut) == valueAt(cut - 1))
+                --cut;
+        }
+        cut = std::clamp<size_t>(cut, 1, order.size() - 1);
+        ColourBox lower, upper;
+        for (size_t i = 0; i < order.size(); ++i) {
+            ColourBox& to = i < cut ? lower : upper;
+            to.keys.push_back(box.keys[order[i]]);
+            to.weights.push_back(box.weights[order[i]]);
+        }
+        boxes.push_back(std::move(lower));
+        boxes.push_back(std::move(upper));
+    }
+    return boxes;
 }
 
 // An opaque colour that the screen's 16-bit colour key would take for transparent moves off it.
@@ -218,80 +302,62 @@ std::optional<sprite::Sprite> buildSceneArt(std::string_view text, const std::fi
             return image.argb[static_cast<size_t>(top + y) * image.width + left + x];
         };
 
-        std::vector<uint32_t> opaque;
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-                if (opaqueAt(base, left + x, top + y))
-                    opaque.push_back(pixel(base, x, y) | 0xFF000000u);
-        if (opaque.empty()) {
+        // Every drawing: the picture as written, then each variant's swapped drawing (the picture
+        // itself for a variant without swaps).
+        std::vector<RasterImage> drawings { base };
+        for (const Variant& variant : scene.variants) {
+            if (variant.swaps.empty()) {
+                drawings.push_back(base);
+                continue;
+            }
+            drawings.push_back(draw(swapColours(svgText, variant.swaps), svgPath.string(), scene.piece));
+            if (drawings.back().width != base.width || drawings.back().height != base.height) {
+                issues.push_back({ name, 0, "a swapped drawing changed the picture's size" });
+                return std::nullopt;
+            }
+        }
+        // Each visible pixel's colours in all drawings, quantised together: two parts of the
+        // picture that share a colour in one variant but not in another keep separate indexes.
+        std::map<std::vector<uint32_t>, uint64_t> counts;
+        std::vector<const std::vector<uint32_t>*> keyAt(static_cast<size_t>(width) * height, nullptr);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                if (!opaqueAt(base, left + x, top + y))
+                    continue;
+                std::vector<uint32_t> key;
+                for (const RasterImage& d : drawings)
+                    key.push_back(pixel(d, x, y) & 0xFFFFFF);
+                auto it = counts.emplace(std::move(key), 0).first;
+                ++it->second;
+                keyAt[static_cast<size_t>(y) * width + x] = &it->first;
+            }
+        }
+        if (counts.empty()) {
             issues.push_back({ name, 0, "the area holds no visible pixel" });
             return std::nullopt;
         }
-        std::sort(opaque.begin(), opaque.end());
-        std::vector<uint32_t> palette { sprite::kTransparent };
-        for (uint32_t c : quantise(opaque, scene.colours - 1))
-            palette.push_back(c);
-        std::map<uint32_t, uint8_t> nearest;
-        auto indexOf = [&](uint32_t p) -> uint8_t {
-            auto found = nearest.find(p);
-            if (found != nearest.end())
-                return found->second;
-            uint8_t best = 1;
-            for (size_t i = 1; i < palette.size(); ++i)
-                if (distance(palette[i], p) < distance(palette[best], p))
-                    best = static_cast<uint8_t>(i);
-            nearest[p] = best;
-            return best;
-        };
+        const std::vector<ColourBox> boxes = medianCut(counts, scene.colours - 1);
+        std::map<const std::vector<uint32_t>*, uint8_t> indexOf;
+        for (size_t b = 0; b < boxes.size(); ++b)
+            for (const auto* key : boxes[b].keys)
+                indexOf[key] = static_cast<uint8_t>(b + 1);
         // The index of every pixel of the area (0 transparent).
         std::vector<uint8_t> indexes(static_cast<size_t>(width) * height, 0);
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-                if (opaqueAt(base, left + x, top + y))
-                    indexes[static_cast<size_t>(y) * width + x] = indexOf(pixel(base, x, y) | 0xFF000000u);
+        for (size_t i = 0; i < keyAt.size(); ++i)
+            if (keyAt[i])
+                indexes[i] = indexOf[keyAt[i]];
 
         sprite::Sprite out;
-        out.encoding = palette.size() <= 16 ? sprite::kPacked4 : sprite::kRunOrLiteral;
-        std::vector<uint32_t> first = palette;
-        for (size_t i = 1; i < first.size(); ++i)
-            first[i] = offKey(first[i]);
-        out.palettes.push_back(first);
-        for (const Variant& variant : scene.variants) {
-            std::vector<uint32_t> colours = palette;
-            if (!variant.swaps.empty()) {
-                // Each index takes the mean colour of its pixels in the recoloured drawing.
-                const RasterImage drawn = draw(swapColours(svgText, variant.swaps), svgPath.string(), scene.piece);
-                if (drawn.width != base.width || drawn.height != base.height) {
-                    issues.push_back({ name, 0, "a swapped drawing changed the picture's size" });
-                    return std::nullopt;
-                }
-                std::vector<std::array<uint64_t, 4>> sums(palette.size(), std::array<uint64_t, 4> {});
-                for (int32_t y = 0; y < height; ++y) {
-                    for (int32_t x = 0; x < width; ++x) {
-                        const uint8_t i = indexes[static_cast<size_t>(y) * width + x];
-                        if (i == 0)
-                            continue;
-                        const uint32_t p = pixel(drawn, x, y);
-                        for (int c = 0; c < 3; ++c)
-                            sums[i][c] += (p >> (16 - 8 * c)) & 0xFF;
-                        ++sums[i][3];
-                    }
-                }
-                for (size_t i = 1; i < colours.size(); ++i) {
-                    const uint64_t n = sums[i][3];
-                    if (n == 0)
-                        continue;
-                    uint32_t c = 0xFF000000u;
-                    for (int k = 0; k < 3; ++k)
-                        c |= static_cast<uint32_t>((sums[i][k] + n / 2) / n) << (16 - 8 * k);
-                    colours[i] = c;
-                }
+        out.encoding = boxes.size() + 1 <= 16 ? sprite::kPacked4 : sprite::kRunOrLiteral;
+        for (size_t v = 0; v < drawings.size(); ++v) {
+            std::vector<uint32_t> colours { sprite::kTransparent };
+            for (const ColourBox& box : boxes) {
+                uint32_t c = 0xFF000000u | box.mean(v);
+                if (v > 0)
+                    for (const auto& [toward, percent] : scene.variants[v - 1].tints)
+                        c = mix(c, toward, percent);
+                colours.push_back(offKey(c));
             }
-            for (const auto& [toward, percent] : variant.tints)
-                for (size_t i = 1; i < colours.size(); ++i)
-                    colours[i] = mix(colours[i], toward, percent);
-            for (size_t i = 1; i < colours.size(); ++i)
-                colours[i] = offKey(colours[i]);
             out.palettes.push_back(std::move(colours));
         }
 

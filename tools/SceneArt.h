@@ -16,13 +16,15 @@
 //   colours  N                 palette size, 2..256, the transparent colour included
 //   variant  V swap AAAAAA=BBBBBB ...
 //                              palette V (1, 2, ...): the picture drawn again with each colour
-//                              AAAAAA written in the SVG replaced by BBBBBB; each palette index
-//                              takes the mean colour its pixels have in that drawing
+//                              AAAAAA written in the SVG replaced by BBBBBB
 //   variant  V tint RRGGBB PCT palette V: every colour of the palette (after any swaps) mixed PCT
 //                              percent toward RRGGBB
 //
-// A variant may have several lines (swaps first, then tints in order). Pixels below half alpha
-// are transparent (index 0, 0x00FF00FF in every palette).
+// A variant may have several lines (swaps first, then tints in order). The palette is quantised
+// (median cut) from every visible pixel's colours in all the drawings at once, so parts that look
+// alike in one variant but not in another get separate indexes; each palette takes the mean
+// colour of an index's pixels in its own drawing. Pixels below half alpha are transparent
+// (index 0, 0x00FF00FF in every palette).
 
 #include "tools/Issue.h"
 #include "tools/SpriteData.h"
