@@ -88,8 +88,17 @@ protected:
     }
 
     // Writes the sheet to build/sceneart/NAME.png and compares it with tests/game/golden/NAME.png.
-    ::testing::AssertionResult matchesGolden(const Sheet& sheet, const std::string& name)
+    ::testing::AssertionResult matchesGolden(Sheet sheet, const std::string& name)
     {
+        // As the screen holds it: through an Image's 16-bit pixels, as the golden is read back.
+        javax_microedition_lcdui_Image* screen = javax_microedition_lcdui_Image::createImage(sheet.width, sheet.height);
+        IntArray* held = IntArray::create(sheet.width * sheet.height);
+        for (size_t i = 0; i < sheet.argb.size(); ++i)
+            held->set(static_cast<int32_t>(i), static_cast<int32_t>(sheet.argb[i]));
+        screen->getGraphics()->drawRGB(held, 0, sheet.width, 0, 0, sheet.width, sheet.height, false);
+        screen->getRGB(held, 0, sheet.width, 0, 0, sheet.width, sheet.height);
+        for (size_t i = 0; i < sheet.argb.size(); ++i)
+            sheet.argb[i] = static_cast<uint32_t>(held->get(static_cast<int32_t>(i)));
         tools::sprite::Picture picture;
         picture.width = sheet.width;
         picture.height = sheet.height;

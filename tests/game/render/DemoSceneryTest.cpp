@@ -6,6 +6,7 @@
 //
 // QM_UPDATE_GOLDEN=1 rewrites tests/game/render/golden/demo-*.png (look at them before committing).
 
+#include "game/core/Career.h"
 #include "game/core/GameTables.h"
 #include "game/data/PackReader.h"
 #include "game/data/SceneSelection.h"
@@ -107,6 +108,9 @@ protected:
     // objects in cached frames, the snow textures pre-scaled, the sky panorama.
     void loadRace(int32_t track, int32_t route, int32_t v)
     {
+        // A quick race in the chosen variant.
+        SceneSelection::forceDefaultScene = 0;
+        Career::careerMode = 0;
         SceneSelection::lightingVariant = v;
         SpriteLoading::trackSpriteUsed = BoolArray::create(T::kTrackSpriteCount);
         TrackEntryLoader::loadTrack(track, route);
@@ -158,12 +162,12 @@ protected:
 
 }
 
-// Glacier Bowl, route 0, by day: the red and blue gates ahead, pines, a curve sign and a
-// spruce beside the track.
+// Glacier Bowl, route 0, by day: the last gate, then fences, a spruce, a rock and pines beside
+// the track.
 TEST_F(DemoSceneryTest, GoldenGlacierBowlGates)
 {
     loadRace(0, 0, 0);
-    makePlayer(14, 100);
+    makePlayer(25, 100);
     RaceScene::paintRace();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     EXPECT_TRUE(golden::matches(backBuffer, "demo-glacier-gates"));
