@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ struct DemoBuild {
     std::vector<std::u16string> pool;
     ArchiveWriter writer;
     Issues issues;
+    // The track objects the track pack's races load, once the track pack is built (the
+    // track-object pack is checked against it).
+    std::optional<std::set<int32_t>> trackObjectsLoaded;
 
     void report(const ManifestEntry& entry, const std::string& message);
     // The bytes of the entry's source, or nothing (reported) when it cannot be read.

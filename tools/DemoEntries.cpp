@@ -7,6 +7,7 @@
 #include "tools/FormatError.h"
 #include "tools/ModifiedUtf8.h"
 #include "tools/PackDefinition.h"
+#include "tools/TrackObjectLint.h"
 #include "tools/TrackPack.h"
 
 namespace tools {
@@ -74,8 +75,10 @@ void addResourcePackEntry(DemoBuild& build, const DemoEntry& entry)
     const std::string source = entry.sourcePath.string();
     if (entry.constant == tolv::sc::kTrackPack) {
         // The track pack is built from its own list of track sources.
-        if (auto pack = buildTrackPack(asText(*file), source, build.contentDir, build.issues))
+        if (auto pack = buildTrackPack(asText(*file), source, build.contentDir, build.issues)) {
+            build.trackObjectsLoaded = trackObjectsLoaded(*pack, source, build.issues);
             addPackFiles(build, entry, *pack);
+        }
         return;
     }
     PackDefinition definition = parsePackDefinition(asText(*file), source, build.issues);
@@ -84,6 +87,10 @@ void addResourcePackEntry(DemoBuild& build, const DemoEntry& entry)
         return;
     if (PackCheck check = packCheckFor(entry.constant)) {
         Issues lint = check(*pack, source);
+        build.issues.insert(build.issues.end(), lint.begin(), lint.end());
+    }
+    if (entry.constant == tolv::sc::kTrackObjectPack) {
+        Issues lint = lintTrackObjectPack(*pack, build.trackObjectsLoaded, source);
         build.issues.insert(build.issues.end(), lint.begin(), lint.end());
     }
     addPackFiles(build, entry, *pack);

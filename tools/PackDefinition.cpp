@@ -9,6 +9,7 @@
 #include "tools/SourceText.h"
 #include "tools/FigureArt.h"
 #include "tools/FontArt.h"
+#include "tools/SceneArt.h"
 #include "tools/ScreenArt.h"
 #include "tools/SpriteArt.h"
 #include "tools/SpriteSlot.h"
@@ -91,7 +92,7 @@ PackDefinition parsePackDefinition(std::string_view text, const std::string& sou
         } else if (entry.generator == "texts" || entry.generator == "file" || entry.generator == "rider"
                    || entry.generator == "sound" || entry.generator == "sprite"
                    || entry.generator == "font" || entry.generator == "charmap" || entry.generator == "slot"
-                   || entry.generator == "screen" || entry.generator == "figure") {
+                   || entry.generator == "screen" || entry.generator == "figure" || entry.generator == "scene") {
             if (!source::safeRelativePath(entry.argument)) {
                 report("entry " + std::to_string(entry.number) + ": \"" + entry.argument
                        + "\" must be a relative path inside the content folder");
@@ -99,7 +100,7 @@ PackDefinition parsePackDefinition(std::string_view text, const std::string& sou
             }
         } else if (!empty) {
             report("entry " + std::to_string(entry.number) + ": unknown generator \"" + entry.generator
-                   + "\" (known: cosine, sqrt, texts, file, rider, sound, sprite, slot, screen, figure, font, charmap, empty)");
+                   + "\" (known: cosine, sqrt, texts, file, rider, sound, sprite, slot, screen, figure, scene, font, charmap, empty)");
             return;
         }
         definition.entries.push_back(std::move(entry));
@@ -134,6 +135,9 @@ std::optional<PackFiles> buildPack(const PackDefinition& definition, const std::
                 pack.add(format, std::move(*sprite));
         } else if (entry.generator == "figure") {
             if (auto sprite = buildFigureArtBytes(contentDir / entry.argument, issues))
+                pack.add(format, std::move(*sprite));
+        } else if (entry.generator == "scene") {
+            if (auto sprite = buildSceneArtBytes(contentDir / entry.argument, issues))
                 pack.add(format, std::move(*sprite));
         } else if (entry.generator == "font") {
             if (auto font = buildFontBytes(contentDir / entry.argument, issues))

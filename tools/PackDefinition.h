@@ -17,6 +17,8 @@
 //                           and fixed palette indexes (ScreenArt.h)
 //   N FORMAT figure FILE    entry N: the poses of a jointed figure, from the figure source FILE
 //                           (FigureArt.h)
+//   N FORMAT scene FILE     entry N: race scenery, one picture with a palette per lighting variant,
+//                           from the scene source FILE (SceneArt.h)
 //   N FORMAT font FILE      entry N: a sprite font rendered from DejaVu, from the font source FILE
 //   N FORMAT charmap FILE   entry N: the character map of the fonts' character list FILE (FontArt.h)
 //   N - empty               entry N: no bytes at all (not even a format byte)

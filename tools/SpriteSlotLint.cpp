@@ -82,7 +82,7 @@ std::span<const SpriteSlotMinimum> spriteSlotMinimums()
         m = slot(28, false), m.frames = 43;
         t.push_back(m);
         for (int32_t n : { 29, 30, 31, 32 }) { // skies: a palette per lighting variant, module 2's height
-            m = slot(n, false), m.palettes = 4, m.modules = 3;
+            m = slot(n, false), m.palettes = 4, m.modules = 3, m.panoramaWidth = 640, m.bandModule = true;
             t.push_back(m);
         }
         for (int32_t n : { 33, 34 }) { // texture layers: the top-left 87 x 22 of frame 0 is copied
@@ -162,6 +162,14 @@ Issues lintSpriteSlot(int32_t slot, const sprite::Sprite& s, const std::string& 
             report("frame 0 must cover (0, 0) to at least (" + std::to_string(m->frame0Width) + ", " + std::to_string(m->frame0Height)
                    + ")");
     }
+    if (m->panoramaWidth > 0 && !s.frames.empty()) {
+        const auto r = sprite::measureFrame(s, s.frames[0]);
+        if (r[2] - r[0] < m->panoramaWidth)
+            report("frame 0 is " + std::to_string(std::max(0, r[2] - r[0])) + " pixels wide; the panorama needs "
+                   + std::to_string(m->panoramaWidth) + " so that two copies cover the screen");
+    }
+    if (m->bandModule && s.modules.size() > 2 && s.modules[2].height < 1)
+        report("module 2 has no height: the sky band it sets would never be drawn");
     return issues;
 }
 

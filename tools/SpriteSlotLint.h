@@ -39,6 +39,11 @@ struct SpriteSlotMinimum {
     bool timedAnims = false;
     // Animations that must show a given frame (the race compares a landing with it): {anim, frame}.
     int32_t animShows[2][2] = { { -1, -1 }, { -1, -1 } };
+    // Sky panoramas: frame 0 at least this wide (the sky painter draws two copies side by side
+    // across the 640-pixel screen), and module 2 with a height (the height of the sky band; a
+    // band of height 0 is never drawn).
+    int32_t panoramaWidth = 0;
+    bool bandModule = false;
 };
 
 std::span<const SpriteSlotMinimum> spriteSlotMinimums();

@@ -584,7 +584,8 @@ TrackRoute mirroredRoute(const TrackRoute& route)
                 e.left = static_cast<int16_t>(-e.right);
                 e.right = static_cast<int16_t>(-left);
             } else if (kind == kElementModel) {
-                e.value = static_cast<int16_t>(-e.value);
+                // The game mirrors a flagged model about the track's centre line, lateral
+                // position included, so the flag alone moves it to the other side.
                 e.type ^= kElementMirror;
             }
         }

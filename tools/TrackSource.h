@@ -38,6 +38,8 @@
 //                           kind code of the flag word
 //   label NAME              NAME is the number of the next segment
 //   model SEG TEMPLATE LATERAL [mirror]
+//                           mirror draws the model mirrored about the track's centre line, its
+//                           lateral position too: "model 5 2 -300 mirror" stands at +300
 //   ramp SEG TEMPLATE VALUE LEFT RIGHT A B HIGH LOW
 //   rail SEG TEMPLATE VALUE LEFT RIGHT
 //   element SEG TYPE VALUE [LEFT RIGHT [A B HIGH LOW]]
@@ -56,8 +58,9 @@ namespace tools {
 // Nothing is returned when there are findings (appended to issues).
 std::optional<TrackEntry> parseTrackSource(std::string_view text, const std::string& source, Issues& issues);
 
-// Route `route` mirrored left to right: curves negated, lateral positions negated, the branches
-// of every fork swapped.
+// Route `route` mirrored left to right: curves negated, ramp and rail edges negated, the mirror
+// flag of every model flipped (which moves it to the other side), the branches of every fork
+// swapped.
 TrackRoute mirroredRoute(const TrackRoute& route);
 
 }

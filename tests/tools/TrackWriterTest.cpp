@@ -190,12 +190,15 @@ route like 0 mirror
     EXPECT_EQ(r.forks, (std::vector<SegmentRecord> { { 2, 2, 3, 4 } }));
     EXPECT_EQ(r.joins, (std::vector<SegmentRecord> { { 3, 4, 0, 0 } }));
 
-    // The mirrored copy: curves and laterals negated, mirror bits flipped, branches swapped, and
+    // The mirrored copy: curves and edges negated, mirror bits flipped (a flagged model is drawn
+    // mirrored about the centre line, so its lateral stays as written), branches swapped, and
     // its own element added.
     const TrackRoute& m = e.routes[1];
     EXPECT_EQ(m.segments[0].curve, 2);
-    EXPECT_EQ(m.segments[3].elements[0].value, -250);
+    EXPECT_EQ(m.segments[3].elements[0].value, 250);
     EXPECT_EQ(m.segments[3].elements[0].type, 0x3802);
+    EXPECT_EQ(m.segments[4].elements[0].value, -250);
+    EXPECT_EQ(m.segments[4].elements[0].type, 0x3002);
     EXPECT_EQ(m.segments[0].elements[0].left, -100);
     EXPECT_EQ(m.segments[2].elements[0].left, -50);
     EXPECT_EQ(m.segments[2].elements[0].right, -10);

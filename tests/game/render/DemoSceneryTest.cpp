@@ -1,0 +1,184 @@
+// Race frames of the demo tracks with their own scenery: the track loaded by the game's track
+// loader from the demo archive, its track objects flattened into cached frames and its snow
+// textures pre-scaled as the level load does it, in the route's lighting variant. The sky and
+// the terrain beside the track are stand-ins here (the sky panorama drawn at a fixed height
+// over the variant's sky colour, plain snow fields), since they are another painter's work.
+//
+// QM_UPDATE_GOLDEN=1 rewrites tests/game/render/golden/demo-*.png (look at them before committing).
+
+#include "game/core/Career.h"
+#include "game/core/GameTables.h"
+#include "game/data/PackReader.h"
+#include "game/data/SceneSelection.h"
+#include "game/data/SpriteLoading.h"
+#include "game/data/TrackEntryLoader.h"
+#include "tests/game/render/GoldenFrame.h"
+#include "tests/game/render/RenderFixture.h"
+#include "tools/BarReader.h"
+#include "tools/ConstantPool.h"
+
+#include "classlib/io/ProductPaths.h"
+#include "classlib/io/ResourceInputStream.h"
+#include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using R = RenderStatics;
+using B = RenderBorrowedStatics;
+using T = TrackTables;
+
+namespace {
+
+constexpr int32_t kCacheBase = 27; // cache slot of track object 0
+constexpr int32_t kGapBanner = 82;
+constexpr int32_t kGapBannerSlot = 22;
+
+int32_t randomLow(int32_t low, int32_t) { return low; }
+
+class DemoSceneryTest : public RenderTest {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "QmDemoScenery-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        ProductPaths::setDataFolder(m_folder.string());
+        RenderTest::SetUp();
+        std::ifstream in(QM_DEMO_ARCHIVE, std::ios::binary);
+        const std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(archive.empty()) << QM_DEMO_ARCHIVE << " has not been built";
+        std::ofstream(m_folder / ProductPaths::kArchiveName, std::ios::binary)
+            .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+        javax_microedition_io_ResourceInputStream::archiveFile = nullptr;
+        const auto pool = tools::readConstants(tools::readArchiveEntry(archive, "/constants.bin"));
+        for (int32_t n : { tolv::sc::kTrackPack, tolv::sc::kSpritePack, tolv::sc::kTrackObjectPack, tolv::sc::kSubPackSeparator }) {
+            String* text = tolv::newString(std::u16string_view(pool[static_cast<size_t>(n)]));
+            text->collectable = 0;
+            StaticClass::pool()->set(n, text);
+        }
+        GameTables::initSceneryTables();
+        SceneSelection::sceneSources = { [] { return static_cast<ObjectArray*>(GameTables::trackSkyColours); },
+                                         [] { return static_cast<ObjectArray*>(GameTables::routeLightingVariants); }, &randomLow };
+        ASprite::gcAfterLoad = false;
+        cGame::trackSprites = ObjectArray::create(SpriteLoading::kTrackSpriteSlots);
+        // The eye as the race holds it once under way (as the scene tests have it).
+        R::cameraPitch = -50;
+        R::cameraDistance = 420;
+        R::cameraTilt = -40;
+        R::horizonY = 300;
+        B::rampColours = intArray({ 0x4870B0, 0x8A5A60, 0x707880, 0x203050 });
+        B::speedLineColours = intArray({ 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF });
+        B::speedLines = intArray({ 100, 10, 400, 20, 700, 0, 1300, 40, 1700, 30 });
+        RaceSceneHooks& hooks = RaceSceneHooks::get();
+        hooks.paintSkyBand = [] {
+            javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
+            const int32_t top = R::horizonY - 150;
+            g->setColor(T::skyColour);
+            g->fillRect(0, 0, 640, top);
+            g->setColor(T::skyColour2);
+            g->fillRect(0, top + 140, 640, 480 - top - 140);
+            if (ASprite* sky = skySprite) {
+                sky->setPalette(SceneSelection::skyVariant);
+                sky->paintFrame(g, 0, -180, top, 0, 0, 0);
+            }
+        };
+        hooks.drawTerrain = [](bool) {
+            javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
+            const int32_t top = R::rowScreenY->get(14) - 6;
+            g->setColor(0xDCE6F0);
+            g->fillRect(0, top, 640, 480 - top);
+        };
+    }
+
+    void TearDown() override
+    {
+        SceneSelection::sceneSources = {};
+        skySprite = nullptr;
+        RenderTest::TearDown();
+        ProductPaths::setDataFolder("");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    // The level load's share of a race on (track, route) in lighting variant v: the track, its
+    // objects in cached frames, the snow textures pre-scaled, the sky panorama.
+    void loadRace(int32_t track, int32_t route, int32_t v)
+    {
+        // A quick race in the chosen variant.
+        SceneSelection::forceDefaultScene = 0;
+        Career::careerMode = 0;
+        SceneSelection::lightingVariant = v;
+        SpriteLoading::trackSpriteUsed = BoolArray::create(T::kTrackSpriteCount);
+        TrackEntryLoader::loadTrack(track, route);
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        ASSERT_EQ(SceneSelection::skyVariant, v);
+        SpriteLoading::markTrackSpriteUsed(kGapBanner);
+
+        cGame::packOpen(StaticClass::stringConstant(tolv::sc::kTrackObjectPack));
+        for (int32_t id = 0; id < T::kTrackSpriteCount; ++id) {
+            if (!SpriteLoading::trackSpriteUsed->get(id))
+                continue;
+            ASprite* object = SpriteLoading::loadTrackSprite(id, false);
+            ASSERT_NE(object, nullptr) << id;
+            SpriteLoading::flattenFrameWith(id == kGapBanner ? kGapBannerSlot : kCacheBase + id, object, 0, v);
+        }
+        cGame::packClose();
+
+        cGame::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
+        ObjectArray* pair = ObjectArray::create(2);
+        for (int32_t layer = 0; layer < 2; ++layer) {
+            ASprite* texture = SpriteLoading::loadSprite(33 + layer, 1 << v, 0, 0, 0, -1, true, true, false);
+            ASSERT_NE(texture, nullptr);
+            javax_microedition_lcdui_Image* scratch = javax_microedition_lcdui_Image::createImage(87, 22);
+            texture->setPalette(v);
+            texture->paintFrame(scratch->getGraphics(), 0, 0, 0, 0, 0, 0);
+            IntArray* rgb = IntArray::create(87 * 22);
+            scratch->getRGB(rgb, 0, 87, 0, 0, 87, 22);
+            IntArray* source = IntArray::create(87 * 22); // rows bottom-up, as the level load keeps them
+            for (int32_t y = 0; y < 22; ++y)
+                for (int32_t x = 0; x < 87; ++x)
+                    source->set((21 - y) * 87 + x, rgb->get(y * 87 + x));
+            pair->set(layer, source);
+        }
+        skySprite = SpriteLoading::loadSprite(GameTables::skySpriteIds->get(track), 1 << v, 0, 0, 0, -1, true, true, false);
+        cGame::packClose();
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        ObjectArray* sources = ObjectArray::create(1);
+        sources->set(0, pair);
+        R::trackTextureSources = sources;
+        R::trackTextureImage = javax_microedition_lcdui_Image::createImage(1004, 252);
+        R::trackTextureWidths = IntArray::create(252);
+        TrackTexture::prerenderTrackTexture(0);
+        TrackTexture::prerenderTrackTexture(1);
+    }
+
+    static inline tolv::Static<ASprite*> skySprite;
+    std::filesystem::path m_folder;
+};
+
+}
+
+// Glacier Bowl, route 0, by day: the last gate, then fences, a spruce, a rock and pines beside
+// the track.
+TEST_F(DemoSceneryTest, GoldenGlacierBowlGates)
+{
+    loadRace(0, 0, 0);
+    makePlayer(25, 100);
+    RaceScene::paintRace();
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_TRUE(golden::matches(backBuffer, "demo-glacier-gates"));
+}
+
+// Pine Ridge, route 0, at sunset: the arch over the lap line with the timing board beside it.
+TEST_F(DemoSceneryTest, GoldenPineRidgeArch)
+{
+    loadRace(1, 0, 1);
+    makePlayer(98, 100);
+    RaceScene::paintRace();
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_TRUE(golden::matches(backBuffer, "demo-pine-arch"));
+}
