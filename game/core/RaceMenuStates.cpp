@@ -239,7 +239,6 @@ void RaceStates::updateConfirmation()
         return;
     }
     raceOver = 0;
-    raceHeld = 0;
     switch (itemAt(pauseItems(), selection())) {
     case kActionRestart:
         restartRace();

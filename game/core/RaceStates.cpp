@@ -161,10 +161,11 @@ void RaceStates::updateCountdown()
     if (!tolv::nullCheck(p))
         return;
     int32_t dt = cGame::frameTick;
-    raceHeld = 1;
+    // The rider is steered to the centre line until GO.
+    cGame::autoPilot = true;
     if (p->height != 0) {
         p->airborne = true;
-        raceHeldAirborne = 1;
+        startAirborne = 1;
     }
     p->chooseAnim(dt);
     if (tolv::exceptionPending())
@@ -232,8 +233,8 @@ void RaceStates::updateCountdown()
         p->gear = 1;
         p->airborne = false;
         p->trickInput = false;
-        raceHeld = 0;
-        raceHeldAirborne = 0;
+        cGame::autoPilot = false;
+        startAirborne = 0;
         cGame::setState(StateMachine::kStateRace);
         break;
     default:
@@ -281,16 +282,18 @@ void RaceStates::waitAfterFinish()
     cEntity* p = cGame::player;
     int32_t dt = cGame::frameTick;
     raceOverMusicTime += dt;
-    raceHeld = 1;
-    // The rider coasts to a stop.
+    // The rider coasts to a stop on the centre line.
+    cGame::autoPilot = true;
     p->gear = 0;
     p->targetSpeed = 0;
     p->trickInput = false;
-    if (p->height <= 0 && p->speed <= 0) {
+    // A finish music that never reports its end, or a rider that never comes to a stop, holds
+    // the results only until the time-out after the finish.
+    bool overdue = raceOverMusicTime >= kRaceOverTimeout;
+    if ((p->height <= 0 && p->speed <= 0) || overdue) {
         int32_t wait = cGame::musicOn ? kRaceOverWaitMusic : kRaceOverWaitSilent;
         bool waiting = raceOverTime < wait || SoundSeam::isSoundPlayingGuarded(0);
-        // A finish music that never reports its end holds the results only until the time-out.
-        if (waiting && raceOverTime < kRaceOverTimeout) {
+        if (waiting && !overdue) {
             cGame::paintRaceScene();
             raceOverTime += dt;
         } else {
@@ -480,7 +483,7 @@ void RaceStates::updateEndPause()
         return;
     if (ByteArray* snapshot = cGame::keySnapshot; snapshot && snapshot->count() > 5)
         snapshot->set(5, 0);
-    raceHeld = 0;
+    cGame::autoPilot = false;
     respawnTimer = Game::respawnDelay;
     cGame::setStateWithReturn(kStateRespawn, StateMachine::kStateRace);
     IntArray* counters = cGame::eventCounters;

@@ -49,8 +49,8 @@ struct RaceStates : RaceStatesBorrowedStatics {
     };
 
     // After the finish the results wait for the rider to stop, at least this long (music on /
-    // off), and for the finish music to end; a player that never reports its end does not hold
-    // them longer than kRaceOverTimeout.
+    // off), and for the finish music to end; a player that never reports its end, or a rider
+    // that never stops, holds them no longer than kRaceOverTimeout after the finish.
     static constexpr int32_t kRaceOverWaitMusic = 6500;
     static constexpr int32_t kRaceOverWaitSilent = 4000;
     static constexpr int32_t kRaceOverTimeout = 15 * 4096;
@@ -91,9 +91,8 @@ struct RaceStates : RaceStatesBorrowedStatics {
     static inline tolv::Static<int32_t> phaseTimer;
     static inline tolv::Static<int64_t> phaseCounter;
     static inline tolv::Static<int8_t> goOverlay;
-    // Held by the countdown (and after the finish), and set while the player starts in the air.
-    static inline tolv::Static<int8_t> raceHeld;
-    static inline tolv::Static<int8_t> raceHeldAirborne;
+    // Set while the player starts in the air.
+    static inline tolv::Static<int8_t> startAirborne;
 
     // ---- Camera -----------------------------------------------------------------------------------
     // Added to the camera distance (the slope offset is GameTables::cameraSlopeOffset).

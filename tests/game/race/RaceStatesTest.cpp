@@ -542,8 +542,9 @@ TEST_F(RaceStatesTest, AStopAfterAnOrdinaryFallResumesWhereTheRiderLies)
 
 TEST_F(RaceStatesTest, TheFirstLapBecomesTheBestLapAndOnlyAFasterLapReplacesIt)
 {
-    cGame::lapCount = 3;
     startRace();
+    // The race set-up makes every race one lap long; this one has three.
+    cGame::lapCount = 3;
     cEntity* p = cGame::player;
     struct Lap {
         int64_t ms;
@@ -575,13 +576,13 @@ TEST_F(RaceStatesTest, TheFirstLapBecomesTheBestLapAndOnlyAFasterLapReplacesIt)
 
 TEST_F(RaceStatesTest, ALapBeyondTheTableKeepsItsTimeOutOfIt)
 {
-    cGame::lapCount = 10;
     startRace();
+    cGame::lapCount = 10;
     cEntity* p = cGame::player;
     // The fourth completed lap has no slot in the long[3]: the race goes on, its time counts
     // for the best lap only.
     p->lap = 4;
-    p->segment = kN - 1;
+    p->segment = kN - 29; // the line of the later laps is at segment kN - 28
     p->subPosition = 250;
     p->speed = race_test::riderSpeed(60);
     cGame::lapBannerLap = 4;
@@ -627,29 +628,32 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
     struct Case {
         const char* name;
         bool musicOn;
-        int32_t musicFrames; // frames the finish music plays after the stop; -1 never ends
+        int32_t musicFrames;   // frames the finish music plays after the stop; -1 never ends
+        bool riderStops;       // the standing gear has no speed, so the rider coasts to 0
         int32_t stoppedFrames; // frames of the stopped rider up to and with the one that leaves
+        int32_t finishFrames;  // frames from the finish up to and with the one that leaves
     };
+    // The time-out counts from the finish: 1 + 204 k >= 15 x 4096 at the 302nd frame.
     const Case cases[] = {
-        { "music off: 4000 units", false, 0, 21 },
-        { "music on: 6500 units", true, 0, 33 },
-        { "music on and still playing: until it ends", true, 45, 46 },
-        { "a finish music that never ends: the time-out", true, -1, 303 },
+        { "music off: 4000 units", false, 0, true, 21, -1 },
+        { "music on: 6500 units", true, 0, true, 33, -1 },
+        { "music on and still playing: until it ends", true, 45, true, 46, -1 },
+        { "a finish music that never ends: the time-out", true, -1, true, -1, 302 },
+        { "a rider that never stops: the time-out", false, 0, false, 0, 302 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        transitions.clear();
         cGame::musicOn = c.musicOn ? 1 : 0;
         musicPlaying = false;
         startRace();
         cEntity* p = cGame::player;
+        p->gearSpeeds->set(0, c.riderStops ? 0 : race_test::riderSpeed(10));
         p->lap = cGame::lapCount + 1;
-        frame();
-        ASSERT_TRUE(cGame::raceOver);
+        p->speed = race_test::riderSpeed(60);
         int32_t savesBefore = saves;
         int32_t stopped = 0;
-        int32_t guard = 0;
-        while (cGame::gameState == StateMachine::kStateRace && guard++ < 2000) {
+        int32_t sinceFinish = 0;
+        for (int32_t guard = 0; cGame::gameState == StateMachine::kStateRace && guard < 2000; ++guard) {
             if (p->speed <= 0 && p->height <= 0) {
                 musicPlaying = c.musicFrames < 0 || stopped < c.musicFrames;
                 ++stopped;
@@ -658,10 +662,15 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
             }
             frame();
             ASSERT_FALSE(HasFatalFailure());
+            if (cGame::raceOver)
+                ++sinceFinish;
         }
         EXPECT_EQ(cGame::gameState, StateMachine::kStateSpriteReload);
         EXPECT_EQ(cGame::returnState, StateMachine::kStateResults);
-        EXPECT_EQ(stopped, c.stoppedFrames);
+        if (c.stoppedFrames >= 0)
+            EXPECT_EQ(stopped, c.stoppedFrames);
+        if (c.finishFrames >= 0)
+            EXPECT_EQ(sinceFinish, c.finishFrames);
         EXPECT_GT(saves, savesBefore) << "the progress is saved while the results wait";
         cGame::setState(StateMachine::kStateRace);
         musicPlaying = false;
