@@ -17,17 +17,6 @@ struct BorrowedStatics {
     // Front-end screens: the menu-title table.
     static inline tolv::Static<IntArray*> menuTitleTexts;
 
-    // Race states.
-    static inline tolv::Static<int8_t> raceOver;
-    static inline tolv::Static<int32_t> raceOverMusicTime;
-    static inline tolv::Static<int32_t> raceStartPhase;
-    static inline tolv::Static<Long64Array*> lapTimes;
-    static inline tolv::Static<int64_t> raceTimeMs;
-    static inline tolv::Static<int64_t> lapTimeMs;
-    static inline tolv::Static<int64_t> bestLapMs;
-    static inline tolv::Static<int32_t> lapBannerTime;
-    static inline tolv::Static<int32_t> lapBannerLap;
-
     // Loading: the loaders' sub-progress.
     static inline tolv::Static<int32_t> loadSubStep;
     static inline tolv::Static<int32_t> raceLoadWord;

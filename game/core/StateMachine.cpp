@@ -188,10 +188,14 @@ void StateMachine::epilogue()
         SoundSeam::update();
         return;
     }
-    if (gameState >= kStateRace && gameState <= 64)
-        RaceSeam::checkRaceObjectives();
-    else if (gameState == kStateResults && cGame::stateChanged)
+    // The objectives are judged at the finish once; after it they stay as they were recorded.
+    if (gameState >= kStateRace && gameState <= 64) {
+        if (!cGame::raceOver)
+            RaceSeam::checkRaceObjectives();
+    } else if (gameState == kStateResults && cGame::stateChanged && !cGame::objectivesFinal) {
         RaceSeam::updateObjectives();
+        cGame::objectivesFinal = 1;
+    }
     RaceSeam::updateObjectiveBanner(frameTick);
     SoundSeam::update();
 }

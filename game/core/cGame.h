@@ -27,6 +27,7 @@
 #include "game/core/KeyInput.h"
 #include "game/core/LifecycleStatics.h"
 #include "game/core/Profiler.h"
+#include "game/core/RaceStates.h"
 #include "game/core/RiderParams.h"
 #include "game/core/Rms.h"
 #include "game/core/SaveRecord.h"
@@ -67,6 +68,7 @@ class cGame final : public javax_microedition_lcdui_Canvas,
                     public TouchInput,
                     public FrameDriver,
                     public StateMachine,
+                    public RaceStates,
                     public SpriteStatics,
                     public PromoScreen,
                     public RaceSimulation,

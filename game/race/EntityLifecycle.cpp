@@ -3,6 +3,7 @@
 // track edges and the track-object carrier.
 
 #include "game/core/cGame.h"
+#include "game/core/RaceStates.h"
 #include "game/core/Career.h"
 #include "game/race/cEntity.h"
 
@@ -289,7 +290,7 @@ void cEntity::recordTakeOff()
         return;
     RaceStatics::takeOffPosition = segment * 256 + subPosition;
     RaceStatics::takeOffMarker = -1;
-    RaceStatics::takeOffTime = BorrowedStatics::raceTimeMs;
+    RaceStatics::takeOffTime = RaceStates::raceTimeMs;
 }
 
 void cEntity::addRailDistance()

@@ -1,4 +1,5 @@
 #include "game/race/Objective.h"
+#include "game/core/RaceStates.h"
 
 #include "game/core/BorrowedStatics.h"
 #include "game/core/Career.h"
@@ -535,7 +536,7 @@ bool Objective::check(cEntity* player)
         achieved = compare(op, cGame::opponentsAhead, target) ? 1 : 0;
         break;
     case 2:
-        achieved = compare(op, BorrowedStatics::raceTimeMs, target) ? 1 : 0;
+        achieved = compare(op, RaceStates::raceTimeMs, target) ? 1 : 0;
         break;
     case 3:
         if (paramCount(params) > 1)

@@ -4,6 +4,7 @@
 // animation choice, the spray and the balance refill.
 
 #include "game/core/cGame.h"
+#include "game/core/RaceStates.h"
 #include "game/race/cEntity.h"
 
 #include "game/core/BorrowedStatics.h"
@@ -248,7 +249,7 @@ void cEntity::updatePlayer(int32_t dt)
     }
 
     // 10. Twenty seconds without a key halve the target.
-    if (RaceBorrowedStatics::raceIdleTime >= static_cast<int64_t>(race_units::ms(20000)))
+    if (RaceStates::raceIdleTime >= static_cast<int64_t>(race_units::ms(20000)))
         targetSpeed = targetSpeed / 2;
 
     // 11. The motion step.

@@ -25,9 +25,6 @@ struct RaceBorrowedStatics {
     static inline tolv::Static<int32_t> focalEaseTime;   // race camera
     static inline tolv::Static<bool> airControlHidden;   // touch-control overlays
     static inline tolv::Static<int32_t> lastSafeSegment; // terrain painter
-    // Options and race states (front end, game core).
+    // Options (front end).
     static inline tolv::Static<bool> optionFlag3;        // options screen: turn angle returns to 0
-    static inline tolv::Static<int64_t> raceIdleTime;    // game core race states (race idle, ms)
-    static inline tolv::Static<int32_t> respawnTimer;    // game core race states
-    static inline tolv::Static<bool> restartFromGap;     // game core race states
 };

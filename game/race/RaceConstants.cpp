@@ -97,6 +97,13 @@ void Game::staticInit()
     hardFallSpeed = kmh(20);
     time1s = ms(1000);
     time10s = ms(10000);
+    countdownStepTime = ms(1000);
+    respawnDelay = ms(200);
+    overlayZoomTime = ms(500);
+    overlayFadeTime = ms(250);
+    overlayEchoDelay = ms(200);
+    overlayScaleStart = fixed(2);
+    overlayScaleEnd = fixed(1);
 }
 
 void Entity::staticInit()

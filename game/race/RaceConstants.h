@@ -86,6 +86,15 @@ struct Game {
     static inline tolv::Static<int32_t> hardFallSpeed;
     static inline tolv::Static<int32_t> time1s;
     static inline tolv::Static<int32_t> time10s;
+    // The race states: one countdown step, the black screen before a respawn, and the zoom, fade
+    // and echo of the countdown and GO overlays (scales in 12-bit fixed point).
+    static inline tolv::Static<int32_t> countdownStepTime;
+    static inline tolv::Static<int32_t> respawnDelay;
+    static inline tolv::Static<int32_t> overlayZoomTime;
+    static inline tolv::Static<int32_t> overlayFadeTime;
+    static inline tolv::Static<int32_t> overlayEchoDelay;
+    static inline tolv::Static<int32_t> overlayScaleStart;
+    static inline tolv::Static<int32_t> overlayScaleEnd;
 };
 
 struct Entity {

@@ -3,6 +3,7 @@
 // slow-down, the slide position and the player's recovery).
 
 #include "game/core/cGame.h"
+#include "game/core/RaceStates.h"
 #include "game/race/cEntity.h"
 
 #include "game/core/BorrowedStatics.h"
@@ -109,7 +110,7 @@ void cEntity::updatePhysics(int32_t dt, int32_t steerTarget)
             speed = next;
         } else {
             int32_t d = coastDecel;
-            if (BorrowedStatics::raceOver)
+            if (RaceStates::raceOver)
                 d *= 4;
             speedDelta = -tolv::jshr(d * dt, 12);
             speed += speedDelta;
@@ -461,14 +462,14 @@ void cEntity::physicsStep(int32_t dt)
         lateralVelocity -= tolv::jshr(lateralVelocity * k, 12);
         driftVelocity -= tolv::jshr(driftVelocity * k, 12);
         if (speed < race_units::kmh(10) && absInt(lateralVelocity) < 50 && height < 1 && stateTimer == 0) {
-            RaceBorrowedStatics::respawnTimer = Game::recoverValue.get();
+            RaceStates::respawnTimer = Game::recoverValue.get();
             if (!cEntity::gapFallPending)
                 height = 0;
             cEntity::slideSpeed = -1;
             StateMachine::setStateWithReturn(kRestartState, kRaceState);
             TouchInput::pointerReleasedFlag = 0;
             if (cEntity::gapFallPending) {
-                RaceBorrowedStatics::restartFromGap = true;
+                RaceStates::restartFromGap = true;
                 // Five segments past the last safe one, kept on the loop.
                 segment = n > 0 ? ((RaceBorrowedStatics::lastSafeSegment + 5) % n + n) % n : 0;
                 cEntity::gapFallPending = false;

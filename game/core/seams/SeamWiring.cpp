@@ -12,6 +12,7 @@
 #include "game/core/seams/Seam.h"
 
 #include "game/core/Career.h"
+#include "game/core/RaceStatesWiring.h"
 #include "game/data/LoaderWiring.h"
 #include "game/frontend/FrontEndScreens.h"
 #include "game/frontend/TextBoxes.h"
@@ -191,6 +192,7 @@ void wireSeams()
     FrontEndScreens::wireFrontEndSeam();
     wirePromoSeam();
     RaceProgressLinks::wireCoreSeam();
+    wireRaceStates();
     wireObjectiveTexts();
 }
 

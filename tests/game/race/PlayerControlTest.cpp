@@ -3,6 +3,7 @@
 // angle, the idle rule and the riding-mode thresholds.
 
 #include "game/core/cGame.h"
+#include "game/core/RaceStates.h"
 #include "tests/game/race/RaceFixture.h"
 
 #include "game/race/RidingModes.h"
@@ -143,7 +144,7 @@ TEST_F(PlayerControlTest, TwentySecondsIdleHalveTheTarget)
     p->speed = kmh(40);
     frameWith(p, {});
     int32_t target = p->targetSpeed;
-    RaceBorrowedStatics::raceIdleTime = race_units::ms(20000);
+    RaceStates::raceIdleTime = race_units::ms(20000);
     RaceStatics::tuckBoost = 0;
     frameWith(p, {});
     EXPECT_EQ(p->targetSpeed, target / 2);

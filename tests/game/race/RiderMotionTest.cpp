@@ -3,6 +3,7 @@
 // recovery after a gap fall.
 
 #include "tests/game/race/RaceFixture.h"
+#include "game/core/RaceStates.h"
 
 using race_test::kFrame;
 using race_test::kmh;
@@ -58,10 +59,10 @@ TEST_F(RiderMotionTest, CoastingLosesCoastDecelPerSecond)
     p->lateralVelocity = 300;
     p->updatePhysics(kFrame, 0);
     EXPECT_EQ(p->speed, 5000 - ((12288 * kFrame) >> 12));
-    BorrowedStatics::raceOver = 1;
+    RaceStates::raceOver = 1;
     p->updatePhysics(kFrame, 0);
     EXPECT_EQ(p->speed, 5000 - ((12288 * kFrame) >> 12) - ((4 * 12288 * kFrame) >> 12));
-    BorrowedStatics::raceOver = 0;
+    RaceStates::raceOver = 0;
     p->speed = 100;
     p->updatePhysics(kFrame, 0);
     EXPECT_EQ(p->speed, 0);
@@ -195,7 +196,7 @@ TEST_F(RiderMotionTest, GapFallRecoversInsideTheRoute)
     }
     EXPECT_FALSE(cEntity::gapFallPending);
     EXPECT_EQ(p->segment, 3);
-    EXPECT_TRUE(RaceBorrowedStatics::restartFromGap);
+    EXPECT_TRUE(RaceStates::restartFromGap);
     EXPECT_EQ(StateMachine::gameState, 64);
     EXPECT_EQ(StateMachine::returnState, 60);
 }
