@@ -28,8 +28,7 @@ struct BorrowedStatics {
     static inline tolv::Static<int32_t> lapBannerTime;
     static inline tolv::Static<int32_t> lapBannerLap;
 
-    // Loading: the loaders' sub-progress.
-    static inline tolv::Static<int32_t> loadSubStep;
+    // Loading: a word the level load's state clears.
     static inline tolv::Static<int32_t> raceLoadWord;
 
 
