@@ -19,12 +19,16 @@
 #include "platform/lcdui/PixelFormat.h"
 #include "runtime/Runtime.h"
 #include "runtime/System.h"
+#include "tools/BarReader.h"
+#include "tools/ConstantPool.h"
 #include "tools/RiderParamsSource.h"
 #include "tools/TextPack.h"
 #include "tools/TrackModel.h"
 #include "tools/TrackWriter.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -59,6 +63,7 @@ protected:
         SceneSelection::sceneSources = {};
         cGame::selectedTrack = 0;
         cGame::selectedEventIndex = 0;
+        SceneSelection::forceDefaultScene = 0;
         SceneSelection::lightingVariant = 2;
         Career::careerMode = 0;
         Career::riderChoices = IntArray::fill({ 1, 2, 3, 4, 5, 0, 1 });
@@ -198,6 +203,9 @@ protected:
         return static_cast<IntArray*>(static_cast<ObjectArray*>(Util::colourOptions->get(part))->get(choice));
     }
 
+    // Colour i of palette p as the fixture's sprites have it (smallSprite).
+    static int32_t fileColour(int32_t p, int32_t i) { return static_cast<int32_t>(0xFF000000u | uint32_t(0x40 + p) << 16 | uint32_t(i) << 8 | uint32_t(p)); }
+
     // The palette index rider part `part` starts at.
     static int32_t partStart(int32_t part) { return Util::colourFirstIndex->get(part); }
 
@@ -279,6 +287,7 @@ TEST_F(LevelLoadTest, LoadEndsAt346WithEveryRaceSlotAndCachedFrameInPlace)
         EXPECT_NE(HalvixPlayer::soundData->get(id), nullptr) << "sound " << id;
 
     // The sky in its variant (2), its sizes from module 2 and frame 0.
+    EXPECT_EQ(cGame::skyVariant, 2);
     ASSERT_NE(cGame::skySprite.get(), nullptr);
     EXPECT_NE(cGame::skySprite->getModuleCache(0, 2), nullptr);
     EXPECT_EQ(cGame::skySprite->getModuleCache(0, 0), nullptr);
@@ -402,9 +411,11 @@ TEST_F(LevelLoadTest, RepeatedStepsRunOncePerLayerPairAndPerNeededSlot)
     };
     EXPECT_EQ(pixel(1, 1), pixel(0, 0)) << "pair 1's second layer is texture 33";
     // Pair 1 starts with texture 34, whose frame is smaller than the block: the picture is made
-    // large enough and what the frame leaves is white.
+    // large enough, and what the frame leaves keeps a new picture's colour.
     EXPECT_TRUE(logged("frame 0 of texture sprite 34 is 4 x 10, less than 87 x 22"));
-    EXPECT_EQ(pixel(1, 0), static_cast<int32_t>(lcdui::argbFromRgb565(lcdui::toRgb565(0xFFFFFFFFu))));
+    IntArray* blank = IntArray::create(1);
+    javax_microedition_lcdui_Image::createImage(87, 22)->getRGB(blank, 0, 1, 0, 0, 1, 1);
+    EXPECT_EQ(pixel(1, 0), blank->get(0));
     EXPECT_NE(pixel(1, 0), pixel(0, 0));
 
     // Step 13 with nothing flagged advances on its first call, without loading.
@@ -426,8 +437,8 @@ TEST_F(LevelLoadTest, RepeatedStepsRunOncePerLayerPairAndPerNeededSlot)
 
 TEST_F(LevelLoadTest, RiderColoursGoToPalette1AndTheOpponentVariantsToPalette0)
 {
-    // Parts 0 and 1 get choices out of range (a damaged save): they are left alone.
-    Career::riderChoices = IntArray::fill({ 99, -7, 3, 4, 5, 0, 1 });
+    // Parts 0 and 3 get choices out of range (a damaged save): they are left alone.
+    Career::riderChoices = IntArray::fill({ 99, 2, 3, -7, 5, 0, 1 });
     runLoad();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     ASprite* rider = slot(17);
@@ -439,12 +450,12 @@ TEST_F(LevelLoadTest, RiderColoursGoToPalette1AndTheOpponentVariantsToPalette0)
     // The last variant (k = 2) shifts every choice by 4.
     EXPECT_EQ(variants->get(partStart(2)), colourOption(2, (3 + 4) % 6)->get(0));
     EXPECT_EQ(variants->get(partStart(6)), colourOption(6, (1 + 4) % 6)->get(0));
-    // Part 0: 99 + 4 = 103 mod 6 = 1 in the variants, nothing in palette 1; part 1: -7 + 4 < 0.
+    // Part 0: 99 + 4 = 103, 1 modulo 6, in the variants; nothing in palette 1. Part 3: -7 + 2 + k
+    // stays negative, so neither palette changes.
     EXPECT_EQ(variants->get(partStart(0)), colourOption(0, 1)->get(0));
-    const uint32_t fileColour = 0xFF000000u | 0x41u << 16 | uint32_t(partStart(0)) << 8 | 1u;
-    EXPECT_EQ(painted->get(partStart(0)), static_cast<int32_t>(fileColour));
-    const uint32_t fileColourPart1 = 0xFF000000u | 0x40u << 16 | uint32_t(partStart(1)) << 8;
-    EXPECT_EQ(variants->get(partStart(1)), static_cast<int32_t>(fileColourPart1));
+    EXPECT_EQ(painted->get(partStart(0)), fileColour(1, partStart(0)));
+    EXPECT_EQ(painted->get(partStart(3)), fileColour(1, partStart(3)));
+    EXPECT_EQ(variants->get(partStart(3)), fileColour(0, partStart(3)));
 }
 
 TEST_F(LevelLoadTest, UnloadsKeepOnlyTheMenuSlotsAndReleaseTheRace)
@@ -511,4 +522,60 @@ TEST_F(LevelLoadTest, TwentyLoadAndUnloadCyclesEndWhereTheFirstEnded)
         cycle();
     EXPECT_EQ(runtime->objectsHeap().heapUsed(), objects);
     EXPECT_EQ(runtime->movableHeap().heapUsed(), movable);
+}
+
+namespace {
+
+// The demo archive the build makes, with the tables the game's static initialisers set.
+class LevelLoadDemoTest : public LevelLoadTest {
+protected:
+    void SetUp() override
+    {
+        LevelLoadTest::SetUp();
+        std::ifstream in(QM_DEMO_ARCHIVE, std::ios::binary);
+        const std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(archive.empty()) << QM_DEMO_ARCHIVE << " has not been built";
+        writeArchiveBytes(archive);
+        const auto pool = tools::readConstants(tools::readArchiveEntry(archive, "/constants.bin"));
+        for (int32_t n : { tolv::sc::kTextPack, tolv::sc::kSoundPack, tolv::sc::kRiderPack, tolv::sc::kTrackPack, tolv::sc::kSpritePack,
+                           tolv::sc::kFontPack, tolv::sc::kTrackObjectPack, tolv::sc::kSubPackSeparator, game_test::kTextEncoding })
+            setConstant(n, pool[static_cast<size_t>(n)]);
+        cGame::textEncoding = constant(game_test::kTextEncoding);
+        GameTables::initSceneryTables();
+        GameTables::initMenuTables();
+        Career::initCareerTables();
+        Career::objectiveRecords = nullptr;
+        SceneSelection::sceneSources = SceneSources { [] { return static_cast<ObjectArray*>(GameTables::trackSkyColours); },
+                                                      [] { return static_cast<ObjectArray*>(GameTables::routeLightingVariants); }, nullptr };
+    }
+};
+
+}
+
+// Until every race sprite and the track-object pack are drawn, the load stops with the pack
+// reader's line at the first entry the demo does not have yet; once they are, it finishes
+// as a fixture load does.
+TEST_F(LevelLoadDemoTest, LoadRunsAsFarAsTheDemoContentGoes)
+{
+    tolv::LogCapture log;
+    for (int32_t track = 0; track < 4; ++track) {
+        cGame::selectedTrack = track;
+        runLoad();
+        if (tolv::exceptionPending()) {
+            EXPECT_EQ(game_test::takePending(), tolv::exc::IOException) << "track " << track;
+            const int32_t step = cGame::loadStep;
+            const bool readsArt = step == 5 || step == 8 || step == 11 || step == 13 || (step >= 23 && step <= 28);
+            EXPECT_TRUE(readsArt) << "track " << track << " stopped at step " << step << "\n" << log.text();
+            EXPECT_TRUE(log.contains("no entry") || log.contains("missing resource")) << log.text();
+            continue;
+        }
+        EXPECT_EQ(cGame::loadProgress, 346) << "track " << track;
+        for (int32_t s : { 17, 19, 20, 21, 22, 25, 26, 27, 28 })
+            EXPECT_NE(slot(s), nullptr) << "track " << track << " slot " << s;
+        EXPECT_NE(cGame::skySprite.get(), nullptr) << "track " << track;
+        EXPECT_TRUE(cached(22)) << "track " << track;
+        EXPECT_FALSE(log.contains("refused")) << log.text();
+        EXPECT_FALSE(log.contains("NullPointer")) << log.text();
+        EXPECT_FALSE(log.contains("is not made")) << log.text();
+    }
 }
