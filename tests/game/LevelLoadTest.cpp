@@ -17,8 +17,8 @@
 #include "game/sprites/ASpriteInstance.h"
 #include "game/sprites/CachedFrames.h"
 #include "platform/lcdui/PixelFormat.h"
+#include "runtime/ObjectManager.h"
 #include "runtime/Runtime.h"
-#include "runtime/System.h"
 #include "tools/BarReader.h"
 #include "tools/ConstantPool.h"
 #include "tools/RiderParamsSource.h"
@@ -27,6 +27,7 @@
 #include "tools/TrackWriter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -512,16 +513,21 @@ TEST_F(LevelLoadTest, TwentyLoadAndUnloadCyclesEndWhereTheFirstEnded)
         cGame::resetRaceState();
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
         HalvixPlayer::ringCount->set(0, 0);
-        java_lang_System::gc();
+        ObjectManager::instance().gc(GcFlags::Force);
     };
     cycle();
     tolv::Runtime* runtime = tolv::Runtime::current();
-    const size_t objects = runtime->objectsHeap().heapUsed();
-    const size_t movable = runtime->movableHeap().heapUsed();
+    const int64_t objects = static_cast<int64_t>(runtime->objectsHeap().heapUsed());
+    const int64_t movable = static_cast<int64_t>(runtime->movableHeap().heapUsed());
     for (int32_t i = 0; i < 20; ++i)
         cycle();
-    EXPECT_EQ(runtime->objectsHeap().heapUsed(), objects);
-    EXPECT_EQ(runtime->movableHeap().heapUsed(), movable);
+    // The collector scans the test's stack conservatively, so a stale word there can keep a
+    // small block alive for a cycle: the figures move by a few dozen bytes from cycle to cycle.
+    // One level's tables are hundreds of kilobytes, and a block kept per cycle would add up to
+    // more than the margin over twenty cycles.
+    constexpr int64_t kScanNoise = 256;
+    EXPECT_LE(std::abs(static_cast<int64_t>(runtime->objectsHeap().heapUsed()) - objects), kScanNoise);
+    EXPECT_LE(std::abs(static_cast<int64_t>(runtime->movableHeap().heapUsed()) - movable), kScanNoise);
 }
 
 namespace {
