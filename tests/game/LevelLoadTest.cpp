@@ -11,6 +11,7 @@
 #include "game/core/RiderParams.h"
 #include "game/core/SoundSettings.h"
 #include "game/core/StateMachine.h"
+#include "game/core/seams/LoaderSeam.h"
 #include "game/data/LevelLoad.h"
 #include "game/data/SceneSelection.h"
 #include "game/data/TrackTables.h"
@@ -45,6 +46,9 @@ struct LevelArchive {
     std::vector<uint8_t> routeObjects = kRouteObjects;
     int32_t soundEntries = 22;
     int32_t objectEntries = kObjectEntries;
+    // The rider and the countdown with three frames, skies with two modules, the shadow's entry
+    // empty: less than the load reads.
+    bool thinRaceSprites = false;
 };
 
 class LevelLoadTest : public LoaderTest {
@@ -120,7 +124,9 @@ protected:
                 s = textureSprite();
             else if (i == 34)
                 s = smallSprite(4, 1);
-            sprites.push_back(tools::sprite::writeSprite(s));
+            if (a.thinRaceSprites && (i == 17 || i == 19 || (i >= 29 && i <= 32)))
+                s = smallSprite(i >= 29 ? 4 : 2, 3);
+            sprites.push_back(a.thinRaceSprites && i == 28 ? std::vector<uint8_t> {} : tools::sprite::writeSprite(s));
         }
         tools::ArrayLayout shorts;
         shorts.width = 1;
@@ -388,6 +394,27 @@ TEST_F(LevelLoadTest, AFailingStepLeavesEveryCounterAsItWas)
     }
 }
 
+TEST_F(LevelLoadTest, ContentThatLacksWhatTheLoadReadsIsLoggedAndTheLoadFinishes)
+{
+    LevelArchive thin;
+    thin.thinRaceSprites = true;
+    writeLevelArchive(thin);
+    runLoad();
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_EQ(cGame::loadProgress, 346);
+    // Rider frames 13 and 41 and countdown frame 3 are missing; frame 1 and countdown 0..2 exist.
+    for (int32_t c : { 0, 2, 3, 5, 6, 8, 21 })
+        EXPECT_FALSE(cached(c)) << "cached frame " << c;
+    for (int32_t c : { 1, 4, 7, 18, 19, 20 })
+        EXPECT_TRUE(cached(c)) << "cached frame " << c;
+    EXPECT_TRUE(logged("sprite 17 has no frame 41; cached frame 2 is not made"));
+    EXPECT_TRUE(logged("sprite 19 has no frame 3; cached frame 21 is not made"));
+    EXPECT_TRUE(logged("entry 28 of /sprite.pk is empty; the sprite is refused"));
+    EXPECT_EQ(cEntity::shadowSprite.get(), slot(28));
+    EXPECT_TRUE(logged("lacks module 2 or frame 0"));
+    EXPECT_EQ(cGame::skyModuleHeight, 0);
+}
+
 TEST_F(LevelLoadTest, RepeatedStepsRunOncePerLayerPairAndPerNeededSlot)
 {
     // Three layer pairs: step 5 captures each pair on its own call.
@@ -499,6 +526,24 @@ TEST_F(LevelLoadTest, UnloadsKeepOnlyTheMenuSlotsAndReleaseTheRace)
     EXPECT_EQ(cGame::surfaceColours.get(), nullptr);
     EXPECT_EQ(BuildDef::historyA.get(), nullptr);
     EXPECT_EQ(cGame::objectiveRecords.get(), records) << "made once, kept";
+}
+
+TEST_F(LevelLoadTest, TheLoadingStatesReachTheLevelLoadAndTheSecondUnloadThroughTheirSeam)
+{
+    // What game states 49 and 50 call.
+    startLoad();
+    int32_t calls = 1;
+    while (!LoaderSeam::loadLevelStep() && calls < 1000) {
+        ASSERT_EQ(tolv::exceptionPending(), nullptr) << "step " << cGame::loadStep;
+        ++calls;
+    }
+    EXPECT_EQ(calls, 347) << "346 units, then the call that reports done";
+    EXPECT_EQ(cGame::loadProgress, 346);
+    ASSERT_NE(slot(17), nullptr);
+    LoaderSeam::resetRaceState();
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_EQ(slot(17), nullptr);
+    EXPECT_EQ(cGame::player.get(), nullptr);
 }
 
 TEST_F(LevelLoadTest, TwentyLoadAndUnloadCyclesEndWhereTheFirstEnded)
