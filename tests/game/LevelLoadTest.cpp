@@ -537,7 +537,7 @@ TEST_F(LevelLoadTest, TheLoadingStatesReachTheLevelLoadAndTheSecondUnloadThrough
         ASSERT_EQ(tolv::exceptionPending(), nullptr) << "step " << cGame::loadStep;
         ++calls;
     }
-    EXPECT_EQ(calls, 347) << "346 units, then the call that reports done";
+    EXPECT_EQ(cGame::loadStep, LevelLoad::kLastStep);
     EXPECT_EQ(cGame::loadProgress, 346);
     ASSERT_NE(slot(17), nullptr);
     LoaderSeam::resetRaceState();
