@@ -445,9 +445,13 @@ void makeRaceInstances()
     cGame::anim26 = instanceOver(26);
 }
 
-int32_t riderChoice(IntArray* choices, int32_t part)
+// The choice of part shifted by `shift`, modulo 6; -1 (the part left alone) for a part the
+// record does not hold.
+int32_t shiftedChoice(IntArray* choices, int32_t part, int32_t shift)
 {
-    return choices && part < choices->count() ? choices->get(part) : -1;
+    if (!choices || part >= choices->count())
+        return -1;
+    return tolv::jrem(choices->get(part) + shift, 6);
 }
 
 // Three colour variants of the player's rider for the opponents: variant k shifts every choice
@@ -466,7 +470,7 @@ void makeOpponentVariants()
     for (int32_t k = 0; k < 3; ++k) {
         int32_t c[7];
         for (int32_t j = 0; j < 7; ++j)
-            c[j] = tolv::jrem(riderChoice(choices, j) + 2 + k, 6);
+            c[j] = shiftedChoice(choices, j, 2 + k);
         SpriteLoading::applyRiderColours(c[1], c[0], c[3], c[4], c[2], c[6], c[5], slot, 0);
         const int32_t frames[] = { 13, 1, 41 };
         for (int32_t i = 0; i < 3; ++i) {
