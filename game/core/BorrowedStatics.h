@@ -17,8 +17,7 @@ struct BorrowedStatics {
     // Front-end screens: the menu-title table.
     static inline tolv::Static<IntArray*> menuTitleTexts;
 
-    // Loading: the loaders' sub-progress.
-    static inline tolv::Static<int32_t> loadSubStep;
+    // Loading: a word the level load's state clears.
     static inline tolv::Static<int32_t> raceLoadWord;
 
 

@@ -3,6 +3,7 @@
 // inherits GameData, so game code writes cGame::packOpen, cGame::getString, cGame::readArray,
 // cGame::lzmaDecode and so on.
 
+#include "game/data/LevelLoad.h"
 #include "game/data/LoadStatics.h"
 #include "game/data/LoadStepMachines.h"
 #include "game/data/LoaderBorrowedStatics.h"
@@ -17,4 +18,4 @@
 #include "game/data/TextPack.h"
 
 struct GameData : PackReader, StreamReaders, SerialisedArrays, TextPack, StringTable, LzmaDecoder, SpriteLoading, StartupLoads,
-                  LoadStepMachines, LoadStatics, LoaderBorrowedStatics, RaceUnload { };
+                  LoadStepMachines, LevelLoad, LoadStatics, LoaderBorrowedStatics, RaceUnload { };

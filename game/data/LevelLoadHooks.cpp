@@ -18,15 +18,6 @@ void reportMissing(const char* function)
         tolv::log("loaders: %s is not available yet", function);
 }
 
-template<typename R, typename... Params, typename... Args>
-R call(const std::function<R(Params...)>& hook, const char* function, R fallback, Args&&... args)
-{
-    if (hook)
-        return hook(std::forward<Args>(args)...);
-    reportMissing(function);
-    return fallback;
-}
-
 template<typename... Params, typename... Args>
 void call(const std::function<void(Params...)>& hook, const char* function, Args&&... args)
 {
@@ -45,17 +36,10 @@ LevelLoadHooks::Hooks& LevelLoadHooks::hooks()
     return s_hooks;
 }
 
-void LevelLoadHooks::initRace() { call(hooks().initRace, "cGame::initRace"); }
-void LevelLoadHooks::allocRowArrays() { call(hooks().allocRowArrays, "cGame::allocRowArrays"); }
 void LevelLoadHooks::initSprayArrays() { call(hooks().initSprayArrays, "cGame::initSprayArrays"); }
 void LevelLoadHooks::allocParticles() { call(hooks().allocParticles, "cGame::allocParticles"); }
-void LevelLoadHooks::prerenderTrackTexture(int32_t source) { call(hooks().prerenderTrackTexture, "cGame::prerenderTrackTexture", source); }
 void LevelLoadHooks::freeRaceRenderState() { call(hooks().freeRaceRenderState, "the race renderer's release"); }
-Object* LevelLoadHooks::newEntity(int32_t kind) { return call(hooks().newEntity, "new cEntity", static_cast<Object*>(nullptr), kind); }
-void LevelLoadHooks::copyEntity(Object* to, Object* from) { call(hooks().copyEntity, "cEntity::copyFrom", to, from); }
-void LevelLoadHooks::halveExtent13(Object* entity) { call(hooks().halveExtent13, "cEntity::extents", entity); }
-void LevelLoadHooks::clearEntityTables(Object* entity) { call(hooks().clearEntityTables, "cEntity release", entity); }
-void LevelLoadHooks::loadPlayerParams(int32_t entry, Object* entity) { call(hooks().loadPlayerParams, "cGame::loadPlayerParams", entry, entity); }
+void LevelLoadHooks::dropRacePopup() { call(hooks().dropRacePopup, "the race HUD's popup release"); }
 
 void LevelLoadHooks::reset()
 {

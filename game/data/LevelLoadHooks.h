@@ -1,48 +1,27 @@
 #pragma once
-// The calls of the load-step machines into the race and the renderer, which are built on their
-// own. Each hook that is not set logs "<function> is not available yet" once and does nothing
-// (the getters return null), so a load runs through with what exists and says what is missing.
+// The calls of the level load and the race unload into the parts of the race renderer that are
+// built on their own: the spray and weather particle arrays and the race HUD's popup. Each hook
+// that is not set logs "<function> is not available yet" once and does nothing, so a load runs
+// through with what exists and says what is missing.
 
-#include <cstdint>
 #include <functional>
-
-class Object;
 
 struct LevelLoadHooks {
     struct Hooks {
-        // Race: cGame::initRace.
-        std::function<void()> initRace;
-        // Renderer: cGame::allocRowArrays, cGame::initSprayArrays, cGame::allocParticles.
-        std::function<void()> allocRowArrays;
+        // Renderer: cGame::initSprayArrays, cGame::allocParticles (level load).
         std::function<void()> initSprayArrays;
         std::function<void()> allocParticles;
-        // Renderer: cGame::prerenderTrackTexture of texture source s.
-        std::function<void(int32_t)> prerenderTrackTexture;
-        // Renderer: drops the row, weather and spray arrays and the race HUD's popup instance.
+        // Renderer: drops the weather and the spray arrays (race unload).
         std::function<void()> freeRaceRenderState;
-        // Race: a new cEntity of that kind; a copy of another (cEntity::copyFrom).
-        std::function<Object*(int32_t)> newEntity;
-        std::function<void(Object*, Object*)> copyEntity;
-        // Race: halves element 13 of the entity's extents.
-        std::function<void(Object*)> halveExtent13;
-        // Race: clears the entity's modeSpeeds and extents references.
-        std::function<void(Object*)> clearEntityTables;
-        // Race: loads rider parameters entry into the entity (cGame::loadPlayerParams).
-        std::function<void(int32_t, Object*)> loadPlayerParams;
+        // Race HUD: drops its popup animation instance (race unload).
+        std::function<void()> dropRacePopup;
     };
     static Hooks& hooks();
 
-    static void initRace();
-    static void allocRowArrays();
     static void initSprayArrays();
     static void allocParticles();
-    static void prerenderTrackTexture(int32_t source);
     static void freeRaceRenderState();
-    static Object* newEntity(int32_t kind);
-    static void copyEntity(Object* to, Object* from);
-    static void halveExtent13(Object* entity);
-    static void clearEntityTables(Object* entity);
-    static void loadPlayerParams(int32_t entry, Object* entity);
+    static void dropRacePopup();
 
     // Every hook unset and the reports cleared.
     static void reset();

@@ -1,10 +1,14 @@
 #pragma once
-// The statics the load-step machines fill for the race: the player's sprite slot, the animation
-// instances over sprites 25, 21 and 26, and the first race sound.
+// The statics the load-step machines fill for the race: the sub-step of a repeated load step,
+// the player's sprite slot, the animation instances over sprites 25, 21 and 26, the first race
+// sound, the scratch image of the track-texture capture, and the second per-row draw list that
+// the level load makes beside the renderer's visible-row tables.
 //
 // cGame inherits these statics.
 
 #include "game/sprites/ASpriteInstance.h"
+#include "platform/lcdui/Image.h"
+#include "runtime/Arrays.h"
 #include "runtime/Statics.h"
 
 #include <cstdint>
@@ -14,9 +18,18 @@ struct LoadStatics {
     static constexpr int32_t kPlayerSpriteSlot = 17;
     static constexpr int32_t kFirstRaceSound = 17;
 
+    // The index inside a repeated load step: a texture layer pair, a sprite slot, a track-object
+    // sprite id.
+    static inline tolv::Static<int32_t> loadSubStep;
     static inline tolv::Static<int32_t> playerSpriteSlot;
     static inline tolv::Static<ASpriteInstance*> anim25;
     static inline tolv::Static<ASpriteInstance*> anim21;
     static inline tolv::Static<ASpriteInstance*> anim26;
     static inline tolv::Static<int32_t> firstRaceSound;
+    // The picture the texture sprites are painted into before their pixels are read (only while
+    // the level load captures the textures).
+    static inline tolv::Static<javax_microedition_lcdui_Image*> textureScratch;
+    // short[2R + 2] and Object[2R + 2] of entity[10].
+    static inline tolv::Static<ShortArray*> rowDrawCount2;
+    static inline tolv::Static<ObjectArray*> rowDrawList2;
 };

@@ -9,7 +9,6 @@
 #include "game/core/SaveRecord.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/data/LevelLoadHooks.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/ASpriteInstance.h"
 
@@ -368,7 +367,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
         gc();
         break;
     case 14:
-        LevelLoadHooks::initRace();
+        cGame::initRace();
         break;
     case kReloadPlayerLast:
         return true;

@@ -15,7 +15,9 @@ void wireLoaderSeam()
     h.loadFrontEndStep = [] { return cGame::loadFrontEndStep(); };
     h.reloadSpritesStep = [] { return cGame::reloadSpritesStep(); };
     h.reloadPlayerSpritesStep = [] { return cGame::reloadPlayerSpritesStep(); };
+    h.loadLevelStep = [] { return cGame::loadLevelStep(); };
     h.unloadRace = [] { cGame::unloadRace(); };
+    h.resetRaceState = [] { cGame::resetRaceState(); };
     h.leaveRace = [] { cGame::leaveRace(); };
     h.applyColourChoice = [](int32_t slot, int32_t part, int32_t choice, int32_t palette) {
         cGame::applyColourChoice(slot, part, choice, palette);

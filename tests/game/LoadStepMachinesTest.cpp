@@ -186,11 +186,12 @@ TEST_F(LoadStepMachinesTest, ReloadsSwapTheRaceSpritesAndBackWithTheRiderColours
     EXPECT_EQ(runToEnd(cGame::reloadSpritesStep), 11);
     EXPECT_EQ(slot(4), four);
 
-    int32_t raceSetUps = 0;
-    LevelLoadHooks::hooks().initRace = [&] { ++raceSetUps; };
+    // The race set-up at its end places the player and sets the opponent count.
+    cGame::player = cEntity::create(cEntity::kPlayer);
+    cGame::opponentCount = 0;
     EXPECT_EQ(runToEnd(cGame::reloadPlayerSpritesStep), 16);
     EXPECT_EQ(cGame::loadStep, 15);
-    EXPECT_EQ(raceSetUps, 1);
+    EXPECT_EQ(cGame::opponentCount, 5) << "the race is set up";
     for (int32_t s : { 4, 8, 10, 15 })
         EXPECT_EQ(slot(s), nullptr) << "slot " << s;
     ASprite* rider = slot(17);
@@ -215,10 +216,11 @@ TEST_F(LoadStepMachinesTest, ReloadsSwapTheRaceSpritesAndBackWithTheRiderColours
     EXPECT_EQ(cGame::skySprite->getModuleCache(0, 0), nullptr);
 
     ASprite* shadow = slot(28);
+    cGame::opponentCount = 0;
     EXPECT_EQ(runToEnd(cGame::reloadPlayerSpritesStep), 16);
     EXPECT_EQ(slot(17), rider);
     EXPECT_EQ(slot(28), shadow);
-    EXPECT_EQ(raceSetUps, 2);
+    EXPECT_EQ(cGame::opponentCount, 5) << "the race is set up again";
 }
 
 TEST_F(LoadStepMachinesTest, UnloadRaceKeepsTheMenuSlotsAndFreesTheFrontEndSounds)
