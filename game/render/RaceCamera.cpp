@@ -210,5 +210,10 @@ void RaceCamera::paintCachedFrameAt(int32_t slot, int32_t scale, int32_t x, int3
 
 void RaceCamera::drawGridFrame(int32_t rider, int32_t column, int32_t scale, int32_t x, int32_t y, int32_t flags)
 {
-    RenderDraw::drawScaledFrame(render::graphics(), jrem(rider, 3) * 3 + column, scale, scale, x, y, flags);
+    // The look is the rider number modulo 3 taken non-negative, so a negative number still
+    // names one of the three looks.
+    int32_t look = jrem(rider, 3);
+    if (look < 0)
+        look += 3;
+    RenderDraw::drawScaledFrame(render::graphics(), look * 3 + column, scale, scale, x, y, flags);
 }

@@ -19,6 +19,7 @@
 #include "game/frontend/promo/PromoScreen.h"
 #include "game/race/Objective.h"
 #include "game/race/RaceProgressLinks.h"
+#include "game/render/RenderWiring.h"
 #include "game/sprites/GameText.h"
 
 #include "game/core/HalvixPlayer.h"
@@ -192,6 +193,7 @@ void wireSeams()
     wirePromoSeam();
     RaceProgressLinks::wireCoreSeam();
     wireObjectiveTexts();
+    RenderWiring::wireRaceScene();
 }
 
 namespace {
