@@ -13,6 +13,8 @@
 #include "tests/game/render/RenderFixture.h"
 #include "tools/SpriteWriter.h"
 
+#include "platform/lcdui/PixelFormat.h"
+
 #include "runtime/Exceptions.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
@@ -45,6 +47,9 @@ Module marker()
 constexpr char16_t kGlyphChars[] = u"0123456789:./x +ABCDEFGH";
 constexpr int32_t kGlyphCount = sizeof(kGlyphChars) / sizeof(char16_t) - 1;
 
+// A colour as the RGB565 back buffer gives it back.
+int32_t screen(uint32_t rgb) { return static_cast<int32_t>(lcdui::argbFromRgb565(lcdui::toRgb565(rgb)) & 0xFFFFFF); }
+
 uint32_t glyphColour(int32_t k) { return 0xFF000000u | uint32_t(0x30 + k * 8) << 16 | uint32_t(0xF0 - k * 6) << 8 | 0x40u; }
 
 }
@@ -64,7 +69,7 @@ protected:
             { tolv::sc::kGroupSpace, u" " },        { tolv::sc::kCounterSeparator, u"/" },
             { tolv::sc::kSubPackSeparator, u"." },  { tolv::sc::kListSeparator, u"," },
             { tolv::sc::kMinusSign, u"-" },         { tolv::sc::kMultiplierSign, u"x" },
-            { tolv::sc::kTrickNameSeparator, u" +" }, { tolv::sc::kMinuteSeparator, u":" },
+            { tolv::sc::kTrickNameSeparator, u"+" }, { tolv::sc::kMinuteSeparator, u":" },
         };
         for (const auto& [n, text] : constants) {
             String* value = tolv::newString(text);
@@ -132,7 +137,7 @@ protected:
     {
         const int32_t c = pixel(x, y);
         for (int32_t k = 0; k < kGlyphCount; ++k)
-            if (static_cast<int32_t>(glyphColour(k) & 0xFFFFFF) == c)
+            if (screen(glyphColour(k)) == c)
                 return k;
         return -1;
     }
@@ -178,7 +183,7 @@ TEST_F(SceneLayersTest, TerrainFogsTwoPercentPerRowAndVariantsShareOneColour)
         { 0, 11, 0x516A82, 0x826A51 }, // 22 percent toward white
         { 0, 0, 0x204060, 0x604020 },  // no fog
         { 2, 0, 0x808080, 0x808080 },  // variant colour on both sides
-        { 2, 11, 0xA0A0A0, 0xA0A0A0 },
+        { 2, 11, 0x9B9B9B, 0x9B9B9B },
     };
     for (const Case& c : cases) {
         SceneSelection::lightingVariant = c.variant;
@@ -224,9 +229,11 @@ TEST_F(SceneLayersTest, ZoneRowsHaveNoShouldersAndDropsFillToTheCentre)
 
 TEST_F(SceneLayersTest, SkyCopiesFollowTheScrollAndAMissingPanoramaDrawsColoursOnly)
 {
+    // A 700-wide panorama with a red mark at x 100..109; the second half's offset makes the
+    // frame's rectangle a wide one.
     Sprite d;
-    d.modules.push_back(box(700, 20, 0xFF3060C0));
-    d.frames.push_back({ { { 0, 0, 0, 0 } }, {} });
+    d.modules = { box(100, 20, 0xFF3060C0), box(10, 20, 0xFFFF0000), box(295, 20, 0xFF3060C0) };
+    d.frames.push_back({ { { 0, 0, 0, 0 }, { 1, 100, 0, 0 }, { 2, 110, 0, 0 }, { 2, 405, 0, 0 } }, {} });
     L::skySprite = loadSprite(d);
     SkyTerrain::initSkyBand();
     EXPECT_EQ(L::skyWidth, 700);
@@ -237,11 +244,12 @@ TEST_F(SceneLayersTest, SkyCopiesFollowTheScrollAndAMissingPanoramaDrawsColoursO
     RaceTiming::farBandY = 50;
     struct Case {
         int32_t scroll;
-        std::vector<int32_t> copiesAt;
+        std::vector<int32_t> marks; // where the red mark of a painted copy starts
     } cases[] = {
-        { -10, { -10 } },       // x = 690: only the copy one width to the left
-        { 100, { -600, 100 } }, // both copies
-        { 0, { 0 } },
+        { -10, { 90 } }, // x = 690: only the copy one width to the left, at -10
+        { 100, { 200 } }, // copies at -600 and 100
+        { 0, { 100 } },
+        { 650, { 50 } }, // x = 650: the copy at -50 only
     };
     for (const Case& c : cases) {
         L::skyScroll = c.scroll;
@@ -249,14 +257,15 @@ TEST_F(SceneLayersTest, SkyCopiesFollowTheScrollAndAMissingPanoramaDrawsColoursO
         g->setColor(0);
         g->fillRect(0, 0, 640, 480);
         SkyTerrain::paintSkyBand();
-        std::vector<int32_t> starts;
-        for (int32_t x = 0; x < 640; ++x)
-            if (pixel(x, 65) == 0x3060C0 && (x == 0 || pixel(x - 1, 65) != 0x3060C0))
-                starts.push_back(x);
-        std::vector<int32_t> expected;
-        for (int32_t at : c.copiesAt)
-            expected.push_back(std::max(at, 0));
-        EXPECT_EQ(starts, expected) << "scroll " << c.scroll;
+        std::vector<int32_t> marks;
+        int32_t uncovered = 0;
+        for (int32_t x = 0; x < 640; ++x) {
+            if (pixel(x, 65) == 0xFF0000 && (x == 0 || pixel(x - 1, 65) != 0xFF0000))
+                marks.push_back(x);
+            uncovered += pixel(x, 65) != 0xFF0000 && pixel(x, 65) != screen(0x3060C0);
+        }
+        EXPECT_EQ(marks, c.marks) << "scroll " << c.scroll;
+        EXPECT_EQ(uncovered, 0) << "scroll " << c.scroll;
     }
     L::skySprite = nullptr;
     SkyTerrain::initSkyBand();
@@ -370,7 +379,7 @@ TEST_F(SceneLayersTest, ColourBlends)
         EXPECT_EQ(got, c.expected) << std::hex << c.a << " " << c.b << " " << std::dec << c.t;
     }
     EXPECT_EQ(SkyTerrain::lightenForRow(0x000000, 15), 0xFFFFFF);
-    EXPECT_EQ(SkyTerrain::lightenForRow(0x3C3C3C, 5), 0x898989); // 60 + 195 x 5 / 15
+    EXPECT_EQ(SkyTerrain::lightenForRow(0x3C3C3C, 5), 0x7D7D7D); // 60 + 195 x 5 / 15
 }
 
 TEST_F(SceneLayersTest, ShakeOffsetsAlternateAndFadeThenTheTranslationGoes)
@@ -417,8 +426,8 @@ TEST_F(SceneLayersTest, BalanceNeedleAndWarningAnimations)
             EXPECT_EQ(rec.of("fillTriangle")[0].args, (std::vector<int32_t> { 320, 155, 313, 141, 327, 141 })) << "upright";
         }
     }
-    // A quarter turn lays the needle flat to the right of the pivot.
-    EXPECT_EQ(RaceOverlays::rotateX(320, 155, -512, 320, 205), 370);
+    // A quarter turn back lays the needle flat to the left of the pivot.
+    EXPECT_EQ(RaceOverlays::rotateX(320, 155, -512, 320, 205), 270);
     EXPECT_EQ(RaceOverlays::rotateY(320, 155, -512, 320, 205), 205);
     LoadStatics::anim26 = nullptr;
 }
@@ -528,7 +537,7 @@ TEST_F(SceneLayersTest, EntityPaintingByKindPoseAndRatio)
         FrameDriver::currentGraphics->setColor(0);
         FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
         EXPECT_EQ(EntityPainting::paintAnimByRatio(s, 0, 50, 100, r.elapsed, r.total), r.over) << r.elapsed << "/" << r.total;
-        EXPECT_EQ(pixel(r.paintedX, 100), 0x112233) << r.elapsed << "/" << r.total;
+        EXPECT_EQ(pixel(r.paintedX, 100), screen(0x112233)) << r.elapsed << "/" << r.total;
     }
 }
 
@@ -601,9 +610,9 @@ TEST_F(SceneLayersTest, TrickNameLayouts)
         std::vector<std::pair<int32_t, std::u16string>> lines; // y of the text's top, text
     } cases[] = {
         { { u"A" }, { { 455 - 7, u"A" } } },
-        { { u"A", u"B" }, { { 445 - 7, u"A +B" } } },
-        { { u"A", u"B", u"C" }, { { 445 - 7, u"A +B" }, { 465 - 7, u"C" } } },
-        { { u"A", u"B", u"C", u"D" }, { { 445 - 7, u"A +B" }, { 465 - 7, u"C +D" } } },
+        { { u"A", u"B" }, { { 445 - 7, u"A+B" } } },
+        { { u"A", u"B", u"C" }, { { 445 - 7, u"A+B" }, { 465 - 7, u"C" } } },
+        { { u"A", u"B", u"C", u"D" }, { { 445 - 7, u"A+B" }, { 465 - 7, u"C+D" } } },
     };
     for (const Case& c : cases) {
         FrameDriver::currentGraphics->setColor(0);
@@ -627,12 +636,12 @@ TEST_F(SceneLayersTest, TrickNameLayouts)
 
 TEST_F(SceneLayersTest, MedalGaugeFillsByThresholdAndGuardsEqualOrZeroThresholds)
 {
-    // Sprite 5: frame 12 the empty gauge (10 x 50 upward from y 45), 13 the full one, 14..16 icons.
+    // Sprite 5: frame 12 the empty gauge (10 x 40 upward from y 45), 13 the full one, 14..16 icons.
     Sprite d;
-    d.modules = { box(10, 50, 0xFF202020), box(10, 50, 0xFFE0C000), box(3, 3, 0xFF00FF00), box(3, 3, 0xFF00FFFF), box(3, 3, 0xFFFF00FF) };
+    d.modules = { box(10, 40, 0xFF202020), box(10, 40, 0xFFE0C000), box(3, 3, 0xFF00FF00), box(3, 3, 0xFF00FFFF), box(3, 3, 0xFFFF00FF) };
     for (int32_t f = 0; f < 17; ++f)
-        d.frames.push_back({ { { 0, 0, -50, 0 } }, {} });
-    d.frames[13] = { { { 1, 0, -50, 0 } }, {} };
+        d.frames.push_back({ { { 0, 0, -40, 0 } }, {} });
+    d.frames[13] = { { { 1, 0, -40, 0 } }, {} };
     d.frames[14] = { { { 2, 20, -3, 0 } }, {} };
     d.frames[15] = { { { 3, 20, -3, 0 } }, {} };
     d.frames[16] = { { { 4, 20, -3, 0 } }, {} };
@@ -647,12 +656,12 @@ TEST_F(SceneLayersTest, MedalGaugeFillsByThresholdAndGuardsEqualOrZeroThresholds
         int32_t score, filled, icon;
         std::u16string target;
     } cases[] = {
-        { { 300, 200, 100 }, 300, 50, 0x00FF00, u"" },    // top threshold: full, no target
-        { { 300, 200, 100 }, 250, 25, 0x00FF00, u"300" },
-        { { 300, 200, 100 }, 150, 25, 0x00FFFF, u"200" },
-        { { 300, 200, 100 }, 30, 15, 0xFF00FF, u"100" },  // below the lowest: S x 100 / T[5]
+        { { 300, 200, 100 }, 300, 40, 0x00FF00, u"" },    // top threshold: full, no target
+        { { 300, 200, 100 }, 250, 20, 0x00FF00, u"300" },
+        { { 300, 200, 100 }, 150, 20, 0x00FFFF, u"200" },
+        { { 300, 200, 100 }, 30, 12, 0xFF00FF, u"100" },  // below the lowest: S x 100 / T[5]
         { { 300, 200, 0 }, -5, 0, 0xFF00FF, u"0" },       // a zero threshold is not divided by
-        { { 100, 100, 100 }, 40, 20, 0xFF00FF, u"100" },  // equal thresholds
+        { { 100, 100, 100 }, 40, 16, 0xFF00FF, u"100" },  // equal thresholds
     };
     for (const Case& c : cases) {
         FrameDriver::currentGraphics->setColor(0);
@@ -662,7 +671,7 @@ TEST_F(SceneLayersTest, MedalGaugeFillsByThresholdAndGuardsEqualOrZeroThresholds
         RaceHud::paintMedalGauge();
         int32_t filled = 0;
         for (int32_t y = 0; y < 45; ++y)
-            filled += pixel(550, y) == 0xE0C000;
+            filled += pixel(550, y) == screen(0xE0C000);
         EXPECT_EQ(filled, c.filled) << c.score;
         EXPECT_EQ(pixel(568, 43), c.icon) << c.score;
         EXPECT_EQ(textAt(527 - 6 * static_cast<int32_t>(c.target.size()), 0), c.target) << c.score;
