@@ -4,6 +4,8 @@
 
 #include "tests/game/race/RaceFixture.h"
 
+#include "game/render/SceneLayerStatics.h"
+
 using race_test::kFrame;
 using race_test::kmh;
 
