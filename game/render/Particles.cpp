@@ -170,7 +170,7 @@ void Particles::paintWeather(bool animate)
             }
             const int32_t sy = R::horizonY - (((wy->get(i) + R::cameraLift + rowY) * scale) >> 12);
             if (animate) {
-                const int32_t step = B::frameTicks >> 3;
+                const int32_t step = StateMachine::frameTick >> 3;
                 int32_t dy = (L::weatherFall->get(i) * step) >> 12;
                 if (kmh > kFastKmh)
                     dy *= 10;

@@ -87,7 +87,7 @@ void RaceCamera::updateCamera()
     if (R::pullBackActive) {
         R::cameraSubPosition -= R::pullBackDistance;
         const int32_t oldSpeed = R::pullBackSpeed;
-        const int32_t ticks = B::frameTicks;
+        const int32_t ticks = StateMachine::frameTick;
         R::pullBackSpeed += ((jshl(R::pullBackAccel, 12) * ticks) >> 12) >> 12;
         R::pullBackDistance += ((jshl(oldSpeed, 12) * ticks) >> 12) >> 12;
         if (R::cameraSubPosition < 0) {
@@ -125,7 +125,7 @@ void RaceCamera::updateCamera()
     }
 
     // Lean into the curve ahead.
-    int32_t k = B::frameTicks * 3 / 2;
+    int32_t k = StateMachine::frameTick * 3 / 2;
     k = render::clampInt(k, 0, 4096);
     R::curveLean += ((R::curveLeanTarget - R::curveLean) * k) >> 12;
     if (R::curveLeanTarget == 0 && R::curveLean < 10 && R::curveLean > -10)

@@ -357,7 +357,7 @@ void RaceHud::paintHudBanner()
     if (!banner || !banner->sprite || BorrowedStatics::raceOver)
         return;
     if (!inMenuStates())
-        banner->update(RenderBorrowedStatics::frameTicks);
+        banner->update(StateMachine::frameTick);
     if (banner->finished)
         return;
     Graphics* g = gfx();
@@ -458,7 +458,7 @@ void RaceHud::setHudBannerText(CharArray* text, int32_t x, int32_t y, int32_t fo
 void RaceHud::updateHudPulse()
 {
     const int32_t phase = L::hudPulsePhase;
-    const int32_t dt = RenderBorrowedStatics::frameTicks;
+    const int32_t dt = StateMachine::frameTick;
     if (phase < 0) {
         if (L::hudPulseDelay >= 1)
             L::hudPulseDelay -= dt;

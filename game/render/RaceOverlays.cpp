@@ -2,6 +2,7 @@
 
 #include "game/core/CoreMaths.h"
 #include "game/core/SoundSettings.h"
+#include "game/core/StateMachine.h"
 #include "game/core/TouchInput.h"
 #include "game/core/Util.h"
 #include "game/data/LoadStatics.h"
@@ -172,7 +173,7 @@ void RaceOverlays::paintBalanceGauge()
             warning->loop = true;
             warning->x = kDialX;
             warning->y = kWarningY;
-            warning->update(RenderBorrowedStatics::frameTicks);
+            warning->update(StateMachine::frameTick);
             if (tolv::nullCheck(g))
                 warning->paint(g);
         }

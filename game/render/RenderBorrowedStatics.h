@@ -12,8 +12,6 @@
 class Object;
 
 struct RenderBorrowedStatics {
-    // Game core: 12-bit fixed-point frame time, (ms << 12) / 1000.
-    static inline tolv::Static<int32_t> frameTicks;
     // Race entities (cEntity*, Object[] of cEntity): the player, the opponents, the track objects.
     // Race switches (int8_t): objects hidden, opponents racing, attract mode, rail balance.
     static inline tolv::Static<int8_t> hideTrackObjects;

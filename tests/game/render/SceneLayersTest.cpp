@@ -63,7 +63,7 @@ protected:
         keptCount = 0;
         LifecycleStatics::sprites = ObjectArray::create(40);
         LifecycleStatics::fonts = ObjectArray::create(8);
-        RenderBorrowedStatics::frameTicks = (50 << 12) / 1000;
+        StateMachine::frameTick = (50 << 12) / 1000;
         const std::pair<int32_t, std::u16string_view> constants[] = {
             { tolv::sc::kEmptyText, u"" },          { tolv::sc::kZeroDigit, u"0" },
             { tolv::sc::kGroupSpace, u" " },        { tolv::sc::kCounterSeparator, u"/" },
