@@ -86,6 +86,8 @@ inline constexpr int32_t kTextProfileLabel = 234;  // the profiling scope of spr
 inline constexpr int32_t kGroupSpace = 275;        // thousands separator of most languages
 inline constexpr int32_t kCounterSeparator = 281;  // between a page or item number and the count
 inline constexpr int32_t kMinusSign = 293;
+inline constexpr int32_t kMultiplierSign = 300;    // before the length of a trick combination in the HUD
+inline constexpr int32_t kTrickNameSeparator = 301; // between two trick names in the HUD
 inline constexpr int32_t kMinuteSeparator = 302;   // between minutes and seconds of a time
 inline constexpr int32_t kTimesPrefix = 303;       // " x": before a trick's repeat count and the menu badge count
 

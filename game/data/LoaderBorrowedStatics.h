@@ -12,9 +12,6 @@
 
 struct LoaderBorrowedStatics {
     // Front end: the soft-key sprite (also called hudSprite), ASprite.
-    // Renderer: the sky panorama of the track, ASprite.
-    static inline tolv::Static<ASprite*> skySprite;
-    static inline tolv::Static<int32_t> skyWidth;
     static inline tolv::Static<int32_t> skyModuleHeight;
     // Race (cEntity::riderSprite, cEntity::shadowSprite): the sprites the riders paint with.
     // Race (a flag of the rider, cEntity), cleared by the front-end load.

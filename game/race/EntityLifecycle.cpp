@@ -113,7 +113,7 @@ void cEntity::reset(int32_t lapValue, int32_t segmentValue, int32_t subValue, in
     }
     trickInput = false;
     airborne = false;
-    RaceBorrowedStatics::airControlHidden = false;
+    SceneLayerStatics::airControlHidden = false;
     trickPending = false;
     surfaceHeight = 0;
     verticalSpeed = 0;

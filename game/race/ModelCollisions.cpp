@@ -171,7 +171,7 @@ bool cEntity::collideTrackElements(int32_t model, int32_t /*segmentOfModel*/, in
         if (player)
             cEntity::curvePush = 0;
         airborne = false;
-        RaceBorrowedStatics::airControlHidden = false;
+        SceneLayerStatics::airControlHidden = false;
         verticalSpeed = 0;
         slideVelocity = 0;
         if (player) {

@@ -23,8 +23,6 @@ struct RaceBorrowedStatics {
     // Camera and scene (renderer).
     static inline tolv::Static<int32_t> viewOffset;      // race camera
     static inline tolv::Static<int32_t> focalEaseTime;   // race camera
-    static inline tolv::Static<bool> airControlHidden;   // touch-control overlays
-    static inline tolv::Static<int32_t> lastSafeSegment; // terrain painter
     // Options (front end).
     static inline tolv::Static<bool> optionFlag3;        // options screen: turn angle returns to 0
 };

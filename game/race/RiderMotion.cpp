@@ -369,7 +369,7 @@ void cEntity::updatePhysics(int32_t dt, int32_t steerTarget)
         nudgeValue = 0;
     if (landed) {
         airborne = false;
-        RaceBorrowedStatics::airControlHidden = false;
+        SceneLayerStatics::airControlHidden = false;
         if (trickPending) {
             if (!RaceLinks::atAnimNearEnd(this)) {
                 if (grinding)
@@ -471,7 +471,7 @@ void cEntity::physicsStep(int32_t dt)
             if (cEntity::gapFallPending) {
                 RaceStates::restartFromGap = true;
                 // Five segments past the last safe one, kept on the loop.
-                segment = n > 0 ? ((RaceBorrowedStatics::lastSafeSegment + 5) % n + n) % n : 0;
+                segment = n > 0 ? ((SceneLayerStatics::lastSafeSegment + 5) % n + n) % n : 0;
                 cEntity::gapFallPending = false;
             }
         }

@@ -12,6 +12,7 @@
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceMaths.h"
 #include "game/race/RaceStatics.h"
+#include "game/render/SceneLayerStatics.h"
 #include "runtime/Exceptions.h"
 
 using namespace race_maths;
@@ -158,7 +159,7 @@ void cEntity::setState(int32_t s, int32_t arg)
             grinding = false;
             addRailDistance();
             airborne = false;
-            RaceBorrowedStatics::airControlHidden = false;
+            SceneLayerStatics::airControlHidden = false;
             stopEffect();
         }
         SoundSettings::vibrateIfEnabled(2000);

@@ -147,6 +147,14 @@ public:
     void stepEffect(int32_t dt);
     static void staticInit();
 
+    // ---- Painting (the renderer's entity painting file) ----------------------------------------
+    // By kind: the player's rider, an opponent's cached frame; other kinds draw nothing.
+    void paint();
+    void paintPlayerRider(int32_t x, int32_t y);
+    void paintOpponent(int32_t x, int32_t y, int32_t scale);
+    void paintEffectAnim(int32_t x, int32_t y);
+    void paintRiderSprite(int32_t x, int32_t y, int32_t palette, bool flip);
+
     // ---- Statics of the class --------------------------------------------------------------------
     // Metres per track unit, fixed 5/256 = 80.
     static inline tolv::Static<int32_t> unitLength;

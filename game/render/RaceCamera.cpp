@@ -87,7 +87,7 @@ void RaceCamera::updateCamera()
     if (R::pullBackActive) {
         R::cameraSubPosition -= R::pullBackDistance;
         const int32_t oldSpeed = R::pullBackSpeed;
-        const int32_t ticks = B::frameTicks;
+        const int32_t ticks = StateMachine::frameTick;
         R::pullBackSpeed += ((jshl(R::pullBackAccel, 12) * ticks) >> 12) >> 12;
         R::pullBackDistance += ((jshl(oldSpeed, 12) * ticks) >> 12) >> 12;
         if (R::cameraSubPosition < 0) {
@@ -125,7 +125,7 @@ void RaceCamera::updateCamera()
     }
 
     // Lean into the curve ahead.
-    int32_t k = B::frameTicks * 3 / 2;
+    int32_t k = StateMachine::frameTick * 3 / 2;
     k = render::clampInt(k, 0, 4096);
     R::curveLean += ((R::curveLeanTarget - R::curveLean) * k) >> 12;
     if (R::curveLeanTarget == 0 && R::curveLean < 10 && R::curveLean > -10)
@@ -210,5 +210,10 @@ void RaceCamera::paintCachedFrameAt(int32_t slot, int32_t scale, int32_t x, int3
 
 void RaceCamera::drawGridFrame(int32_t rider, int32_t column, int32_t scale, int32_t x, int32_t y, int32_t flags)
 {
-    RenderDraw::drawScaledFrame(render::graphics(), jrem(rider, 3) * 3 + column, scale, scale, x, y, flags);
+    // The look is the rider number modulo 3 taken non-negative, so a negative number still
+    // names one of the three looks.
+    int32_t look = jrem(rider, 3);
+    if (look < 0)
+        look += 3;
+    RenderDraw::drawScaledFrame(render::graphics(), look * 3 + column, scale, scale, x, y, flags);
 }

@@ -3,6 +3,7 @@
 
 #include "game/core/StateMachine.h"
 #include "game/render/ForkProjection.h"
+#include "game/data/SceneSelection.h"
 #include "game/render/RaceCamera.h"
 #include "game/render/RaceSceneHooks.h"
 #include "game/render/RenderBorrowedStatics.h"
@@ -67,7 +68,7 @@ void paintSpeedLines()
         const int32_t angle = at(lines, 2 * i), offset = at(lines, 2 * i + 1);
         const int32_t n = (60 - B::gearEffect) + offset;
         const int32_t s = render::sinFixed(angle), c = CoreMaths::cosFixed(angle);
-        RenderDraw::setColor(g, at(B::speedLineColours.get(), B::trackVariant));
+        RenderDraw::setColor(g, at(B::speedLineColours.get(), SceneSelection::lightingVariant));
         const int32_t inner = 16 * jdiv(n, 10);
         RenderDraw::drawLine(g, R::kCentreX + ((s * 320) >> 12), centreY + ((c * 320) >> 12), R::kCentreX + R::trackDriftX + ((s * inner) >> 12),
                              centreY + ((c * inner) >> 12));

@@ -1,6 +1,8 @@
 #pragma once
-// Calls from the race renderer into the race simulation and the other race painters, which are
-// built apart. Each hook is a std::function the game wires at start-up; an unset hook logs
+// Calls from the race scene into the race simulation and the scene's layer painters. Each hook
+// is a std::function that RenderWiring sets at start-up to the race's cEntity and riding modes
+// and to the sky, terrain, particle, overlay and HUD painters; the scene tests put stand-ins in
+// their place (entities that are plain records, layers they do not look at). An unset hook logs
 // "<name> is not available yet" once per call site and the renderer takes the fallback named
 // beside it.
 

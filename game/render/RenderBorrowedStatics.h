@@ -12,17 +12,17 @@
 class Object;
 
 struct RenderBorrowedStatics {
-    // Game core: 12-bit fixed-point frame time, (ms << 12) / 1000.
-    static inline tolv::Static<int32_t> frameTicks;
     // Race entities (cEntity*, Object[] of cEntity): the player, the opponents, the track objects.
     // Race switches (int8_t): objects hidden, opponents racing, attract mode, rail balance.
     static inline tolv::Static<int8_t> hideTrackObjects;
-    // Scene selection: the lighting variant 0..3 (also read as lightingVariant).
-    static inline tolv::Static<int32_t> trackVariant;
     // Level data: ramp wall colours and speed-line colours by variant (int[]).
     static inline tolv::Static<IntArray*> rampColours;
     static inline tolv::Static<IntArray*> speedLineColours;
     // Particles: the five speed lines {angle, offset} (int[10]); the per-gear lift of the view.
     static inline tolv::Static<IntArray*> speedLines;
     static inline tolv::Static<int32_t> gearEffect;
+    // Game core race states: the race count-down timer runs (int8_t); the frame counter frozen
+    // when a menu opened over the race (int32_t).
+    static inline tolv::Static<int8_t> raceTimerActive;
+    static inline tolv::Static<int32_t> pausedFrameCount;
 };

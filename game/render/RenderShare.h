@@ -2,14 +2,20 @@
 // The race renderer's share of cGame: its statics and its operations. cGame inherits RenderShare,
 // so game code writes cGame::updateCamera, cGame::rowScale, cGame::paintRaceScene and so on.
 
+#include "game/render/EntityPainting.h"
 #include "game/render/ForkProjection.h"
+#include "game/render/Particles.h"
 #include "game/render/RaceCamera.h"
+#include "game/render/RaceHud.h"
+#include "game/render/RaceOverlays.h"
 #include "game/render/RaceScene.h"
 #include "game/render/Rasterisers.h"
 #include "game/render/RenderBorrowedStatics.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/RowPainter.h"
+#include "game/render/SceneLayerStatics.h"
 #include "game/render/SegmentProjection.h"
+#include "game/render/SkyTerrain.h"
 #include "game/render/SlopeStrips.h"
 #include "game/render/TrackModels.h"
 #include "game/render/TrackTexture.h"
@@ -24,4 +30,10 @@ struct RenderShare : RenderStatics,
                      SlopeStrips,
                      TrackModels,
                      RowPainter,
-                     RaceScene { };
+                     RaceScene,
+                     SceneLayerStatics,
+                     SkyTerrain,
+                     Particles,
+                     RaceOverlays,
+                     EntityPainting,
+                     RaceHud { };

@@ -1,6 +1,7 @@
 #include "game/render/RowPainter.h"
 
 #include "game/data/TrackTables.h"
+#include "game/data/SceneSelection.h"
 #include "game/render/RaceCamera.h"
 #include "game/render/RaceSceneHooks.h"
 #include "game/render/RenderBorrowedStatics.h"
@@ -124,7 +125,7 @@ void paintElements(int32_t r, int32_t s, int32_t fog)
             break;
         case 10:
             SlopeStrips::paintSlopeStrip(e, r, at(T::elementLeft.get(), e), at(T::elementRight.get(), e), t & 0xFF,
-                                         at(B::rampColours.get(), B::trackVariant), true);
+                                         at(B::rampColours.get(), SceneSelection::lightingVariant), true);
             break;
         case 11: {
             const int32_t k = t & 0xFF;

@@ -20,6 +20,7 @@
 #include "game/frontend/promo/PromoScreen.h"
 #include "game/race/Objective.h"
 #include "game/race/RaceProgressLinks.h"
+#include "game/render/RenderWiring.h"
 #include "game/sprites/GameText.h"
 
 #include "game/core/HalvixPlayer.h"
@@ -194,6 +195,7 @@ void wireSeams()
     RaceProgressLinks::wireCoreSeam();
     wireRaceStates();
     wireObjectiveTexts();
+    RenderWiring::wireRaceScene();
 }
 
 namespace {

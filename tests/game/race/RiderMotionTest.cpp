@@ -5,6 +5,8 @@
 #include "tests/game/race/RaceFixture.h"
 #include "game/core/RaceStates.h"
 
+#include "game/render/SceneLayerStatics.h"
+
 using race_test::kFrame;
 using race_test::kmh;
 
@@ -189,7 +191,7 @@ TEST_F(RiderMotionTest, GapFallRecoversInsideTheRoute)
     EXPECT_EQ(p->state, 15);
     EXPECT_TRUE(cEntity::gapFallPending);
     // The last safe segment lies near the loop's end: five past it wraps onto the loop.
-    RaceBorrowedStatics::lastSafeSegment = 62;
+    SceneLayerStatics::lastSafeSegment = 62;
     for (int32_t frame = 0; frame < 60 && cEntity::gapFallPending; ++frame) {
         p->updatePhysics(kFrame, 0);
         p->physicsStep(kFrame);

@@ -49,7 +49,7 @@ TEST_F(RaceCameraTest, LeanEasesTowardTheCurveAheadAndSnapsToZero)
     TrackBuilder track(16);
     track.curve[8] = 40;
     track.install();
-    RenderBorrowedStatics::frameTicks = 2048; // k = 3072
+    StateMachine::frameTick = 2048; // k = 3072
     IntArray* p = makePlayer(3, 0);
     p->set(render_test::kPrevSegment, 2); // just entered segment 3: the target is 3 x curve[3 + 5]
     RaceCamera::updateCamera();

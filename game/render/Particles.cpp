@@ -1,0 +1,342 @@
+#include "game/render/Particles.h"
+
+#include <algorithm>
+
+#include "game/core/CoreMaths.h"
+#include "game/core/FrameDriver.h"
+#include "game/core/GameTables.h"
+#include "game/core/StateMachine.h"
+#include "game/data/SceneSelection.h"
+#include "game/data/TrackTables.h"
+#include "game/race/RaceStatics.h"
+#include "game/render/LayerEntities.h"
+#include "game/render/RaceOverlays.h"
+#include "game/render/RenderBorrowedStatics.h"
+#include "game/render/RenderDraw.h"
+#include "game/render/RenderMath.h"
+#include "game/render/RenderStatics.h"
+#include "game/render/SceneLayerStatics.h"
+
+using render::at;
+using render::jdiv;
+using render::jrem;
+using L = SceneLayerStatics;
+using R = RenderStatics;
+using B = RenderBorrowedStatics;
+
+namespace {
+
+constexpr int32_t kOne = 4096;
+constexpr int32_t kSpeedLines = 5;
+constexpr int32_t kFastKmh = 110;
+constexpr int32_t kStreakStillKmh = 51;
+
+int32_t weatherMode() { return SceneSelection::weatherOn; }
+
+// |r| as Java's Math.abs: the most negative int stays negative.
+int32_t javaAbs(int32_t r) { return r < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(r)) : r; }
+
+int32_t nextInt()
+{
+    java_util_Random* random = Particles::effectsRandom;
+    return random ? random->nextInt() : 0;
+}
+
+// The particle size of ring row r: 4 near, 1 far.
+int32_t particleSize(int32_t r)
+{
+    if (r < 2)
+        return 4;
+    if (r < 4)
+        return 3;
+    if (r < 6)
+        return 2;
+    return 1;
+}
+
+bool weatherReady()
+{
+    return L::weatherColour && L::weatherDriftX && L::weatherFall && L::weatherX && L::weatherY;
+}
+
+}
+
+int32_t Particles::effectRandomRange(int32_t min, int32_t max)
+{
+    if (max <= min)
+        return min;
+    const int64_t span = static_cast<int64_t>(max) - min;
+    const int64_t r = nextInt();
+    return static_cast<int32_t>(min + (r < 0 ? -r : r) % span);
+}
+
+int32_t Particles::weatherSlot(int32_t r, int32_t j) { return jrem((L::weatherRowBase + r) * 10, 135) + j; }
+
+int32_t Particles::weatherRowCount() { return std::min(kRowParticles, jdiv(L::weatherDensity * kRowParticles, 4)); }
+
+void Particles::allocParticles()
+{
+    if (!effectsRandom)
+        effectsRandom = java_util_Random::create();
+    L::weatherColour = ByteArray::create(kWeatherSlots);
+    L::weatherDriftX = ByteArray::create(kWeatherSlots);
+    L::weatherFall = ByteArray::create(kWeatherSlots);
+    L::weatherX = IntArray::create(kWeatherSlots);
+    L::weatherY = IntArray::create(kWeatherSlots);
+    if (!B::speedLines)
+        B::speedLines = IntArray::create(2 * kSpeedLines);
+    initWeather();
+}
+
+void Particles::initWeather()
+{
+    if (weatherMode() == kModeNone)
+        return;
+    L::weatherSegment = R::cameraSegment.get();
+    L::weatherLastSegment = R::cameraSegment.get();
+    L::weatherRowBase = 0;
+    L::weatherDensity = 2;
+    for (int32_t r = 0; r < kWeatherRows; ++r)
+        respawnWeatherRow(r);
+}
+
+void Particles::spawnWeatherParticle(int32_t slot)
+{
+    if (!weatherReady() || slot < 0 || slot >= L::weatherX->count())
+        return;
+    const int32_t mode = weatherMode();
+    if (mode == kModeFlakes) {
+        L::weatherX->set(slot, effectRandomRange(-400, 400));
+        L::weatherY->set(slot, effectRandomRange(200, 1000));
+        int32_t drift = effectRandomRange(1, 3);
+        if (effectRandomRange(0, 2) != 1)
+            drift = -drift;
+        L::weatherDriftX->set(slot, static_cast<int8_t>(drift));
+        L::weatherFall->set(slot, static_cast<int8_t>(-1));
+        ObjectArray* rows = GameTables::weatherColours;
+        auto* row0 = rows && rows->count() > 0 ? static_cast<IntArray*>(rows->get(0)) : nullptr;
+        const int32_t n = row0 ? row0->count() : 0;
+        L::weatherColour->set(slot, static_cast<int8_t>(effectRandomRange(0, n - 1)));
+    } else if (mode == kModeStreaks) {
+        L::weatherX->set(slot, effectRandomRange(-800, 800));
+        L::weatherY->set(slot, effectRandomRange(700, 1400));
+        L::weatherDriftX->set(slot, static_cast<int8_t>(effectRandomRange(-3, -1)));
+        L::weatherFall->set(slot, static_cast<int8_t>(effectRandomRange(20, 25)));
+        IntArray* colours = GameTables::weatherGreys;
+        const int32_t n = colours ? colours->count() : 0;
+        L::weatherColour->set(slot, static_cast<int8_t>(effectRandomRange(0, n - 1)));
+    }
+}
+
+void Particles::respawnWeatherRow(int32_t r)
+{
+    const int32_t n = weatherRowCount();
+    for (int32_t j = 0; j < n; ++j)
+        spawnWeatherParticle(weatherSlot(r, j));
+}
+
+void Particles::paintWeather(bool animate)
+{
+    const int32_t mode = weatherMode();
+    if (mode == kModeNone || L::weatherDensity == 0 || !weatherReady() || !R::rowScale)
+        return;
+    cEntity* player = render::playerEntity();
+    if (player && at(TrackTables::segmentMarked.get(), player->segment) != 0)
+        return;
+    javax_microedition_lcdui_Graphics* g = render::graphics();
+    RaceOverlays::resetClip();
+    L::weatherSegment = R::cameraSegment.get();
+    if (L::weatherSegment != L::weatherLastSegment) {
+        L::weatherRowBase = jrem(L::weatherRowBase + 1, kWeatherRows);
+        L::weatherLastSegment = L::weatherSegment.get();
+        respawnWeatherRow(kWeatherRows - 1);
+    }
+    const int32_t n = weatherRowCount();
+    const int32_t kmh = render::playerKmh();
+    IntArray* wx = L::weatherX;
+    IntArray* wy = L::weatherY;
+    for (int32_t r = 0; r < kWeatherRows; ++r) {
+        const int32_t s = particleSize(r);
+        RaceOverlays::resetClip();
+        const int32_t rowY = R::rowY->get(r), scale = R::rowScale->get(r), rowScreenX = R::rowScreenX->get(r);
+        for (int32_t j = 0; j < kRowParticles; ++j) {
+            const int32_t i = weatherSlot(r, j);
+            int32_t sx = R::kCentreX + ((wx->get(i) * scale + rowScreenX) >> 12);
+            if (wy->get(i) < 0 || sx < 0 || sx > R::kScreenWidth) {
+                if (j >= n)
+                    continue;
+                spawnWeatherParticle(i);
+                sx = R::kCentreX + ((wx->get(i) * scale + rowScreenX) >> 12);
+            }
+            const int32_t sy = R::horizonY - (((wy->get(i) + R::cameraLift + rowY) * scale) >> 12);
+            if (animate) {
+                const int32_t step = StateMachine::frameTick >> 3;
+                int32_t dy = (L::weatherFall->get(i) * step) >> 12;
+                if (kmh > kFastKmh)
+                    dy *= 10;
+                if (!(mode == kModeStreaks && kmh >= kStreakStillKmh))
+                    wx->set(i, wx->get(i) + ((L::weatherDriftX->get(i) * step) >> 12));
+                wy->set(i, wy->get(i) + dy);
+            }
+            if (sx == R::kCentreX || sy == R::horizonY || sx < 0 || sx > R::kScreenWidth || sy < 0 || sy > R::kScreenHeight)
+                continue;
+            const int32_t colour = L::weatherColour->get(i);
+            if (mode == kModeFlakes) {
+                ObjectArray* rows = GameTables::weatherColours;
+                const int32_t variant = SceneSelection::lightingVariant;
+                auto* row = rows && variant >= 0 && variant < rows->count() ? static_cast<IntArray*>(rows->get(variant)) : nullptr;
+                RenderDraw::setColor(g, at(row, colour));
+                RenderDraw::fillRect(g, sx, sy, s, s);
+            } else if (mode == kModeStreaks) {
+                RenderDraw::setColor(g, at(GameTables::weatherGreys.get(), colour));
+                RenderDraw::drawLine(g, sx, sy, sx - s, sy + s + 2);
+            }
+        }
+    }
+}
+
+void Particles::freeWeatherArrays()
+{
+    L::weatherColour = nullptr;
+    L::weatherDriftX = nullptr;
+    L::weatherFall = nullptr;
+    L::weatherX = nullptr;
+    L::weatherY = nullptr;
+}
+
+void Particles::initSprayArrays()
+{
+    RaceStatics::sprayArc = 0;
+    RaceStatics::sprayDone = 0;
+    RaceStatics::sprayLong = 0;
+    RaceStatics::sprayJump = 0;
+    if (!effectsRandom)
+        effectsRandom = java_util_Random::create();
+    L::sprayActive = BoolArray::create(1);
+    L::sprayX = ShortArray::create(1);
+    L::sprayY = ShortArray::create(1);
+    L::sprayAge = ByteArray::create(1);
+    L::sprayLife = ByteArray::create(1);
+    L::sprayA = ByteArray::create(1);
+    L::sprayB = ByteArray::create(1);
+    L::spraySpeed = IntArray::create(1);
+    clearSpray();
+}
+
+void Particles::freeSprayArrays()
+{
+    L::sprayActive = nullptr;
+    L::sprayX = nullptr;
+    L::sprayY = nullptr;
+    L::sprayAge = nullptr;
+    L::sprayLife = nullptr;
+    L::sprayA = nullptr;
+    L::sprayB = nullptr;
+    L::spraySpeed = nullptr;
+}
+
+void Particles::clearSpray()
+{
+    if (L::sprayActive)
+        L::sprayActive->set(0, 0);
+}
+
+int32_t Particles::spawnSpray(int32_t x, int32_t y, int32_t a, int32_t b, bool big)
+{
+    const int32_t slot = findFreeSpraySlot();
+    if (!L::sprayActive || !L::sprayX || !L::sprayY || !L::sprayAge || !L::sprayLife || !L::sprayA || !L::sprayB || !L::spraySpeed)
+        return slot;
+    L::sprayActive->set(slot, 1);
+    int32_t life;
+    if (big) {
+        life = effectRandomRange(4, 11);
+        if (RaceStatics::sprayLong)
+            life += 2;
+    } else {
+        life = effectRandomRange(4, 7);
+    }
+    L::sprayLife->set(slot, static_cast<int8_t>(life));
+    L::sprayAge->set(slot, 0);
+    L::sprayX->set(slot, static_cast<int16_t>(x));
+    L::sprayY->set(slot, static_cast<int16_t>(y + 12));
+    L::spraySpeed->set(slot, effectRandomRange(jdiv(kOne * 21, 100), jdiv(kOne * 111, 100)));
+    L::sprayA->set(slot, static_cast<int8_t>(a));
+    L::sprayB->set(slot, static_cast<int8_t>(b));
+    return slot;
+}
+
+void Particles::paintSpray()
+{
+    RaceOverlays::resetClip();
+    if (L::sprayActive && L::sprayActive->count() > 0 && L::sprayActive->get(0)) {
+        javax_microedition_lcdui_Graphics* g = render::graphics();
+        RenderDraw::setColor(g, blendColour(TrackTables::trackTintColour, kSprayColour, L::spraySpeed->get(0)));
+        const int32_t s = jdiv(L::sprayLife->get(0) - L::sprayAge->get(0), 2);
+        if (s > 0)
+            RenderDraw::fillRect(g, L::sprayX->get(0), L::sprayY->get(0), s, s);
+    }
+    if (StateMachine::gameState >= StateMachine::kStateRace) {
+        if (!(B::raceTimerActive && jrem(FrameDriver::frameCount, 3) == 2))
+            updateSpray();
+    }
+}
+
+void Particles::updateSpray()
+{
+    if (!L::sprayActive || L::sprayActive->count() < 1 || !L::sprayActive->get(0))
+        return;
+    const int32_t a = L::sprayA->get(0), b = L::sprayB->get(0);
+    const int32_t age = L::sprayAge->get(0), life = L::sprayLife->get(0);
+    const int32_t third = jdiv(a < 0 ? -a : a, 3);
+    const int32_t jitter = third == 0 ? 0 : effectRandomRange(-third, third);
+    L::sprayX->set(0, static_cast<int16_t>(L::sprayX->get(0) + a + jitter));
+    int32_t dy;
+    if (!RaceStatics::sprayArc)
+        dy = b + std::min(std::max(age * 6, 0), 40);
+    else
+        dy = jdiv(b * (life - age), 2) + age * (RaceStatics::sprayLong ? 0 : 2);
+    L::sprayY->set(0, static_cast<int16_t>(L::sprayY->get(0) + dy));
+    L::sprayAge->set(0, static_cast<int8_t>(age + 1));
+    if (age + 1 >= life)
+        L::sprayActive->set(0, 0);
+}
+
+void Particles::randomizeParticles()
+{
+    IntArray* lines = B::speedLines;
+    if (!lines || lines->count() < 2 * kSpeedLines)
+        return;
+    const int32_t turn = CoreMaths::anglePeriod;
+    for (int32_t i = 0; i < kSpeedLines; ++i) {
+        const int32_t angle = javaAbs(nextInt());
+        lines->set(2 * i, turn == 0 ? 0 : jrem(angle, turn));
+        const int32_t offset = javaAbs(nextInt());
+        lines->set(2 * i + 1, jrem(offset, 50));
+    }
+}
+
+namespace {
+
+int32_t channelOr255(int32_t c) { return c < 0 || c > 255 ? 255 : c; }
+
+}
+
+int32_t Particles::blendColour(int32_t rgb0, int32_t rgb1, int32_t t)
+{
+    int32_t out = 0;
+    for (int32_t shift = 16; shift >= 0; shift -= 8) {
+        const int32_t c0 = (rgb0 >> shift) & 0xFF, c1 = (rgb1 >> shift) & 0xFF;
+        out |= channelOr255((c1 * t + c0 * (kOne - t)) >> 12) << shift;
+    }
+    return out;
+}
+
+int32_t Particles::blendColourPercent(int32_t rgb0, int32_t rgb1, int32_t p)
+{
+    int32_t out = 0;
+    for (int32_t shift = 16; shift >= 0; shift -= 8) {
+        const int32_t c0 = (rgb0 >> shift) & 0xFF, c1 = (rgb1 >> shift) & 0xFF;
+        out |= channelOr255(jdiv(c1 * p + c0 * (100 - p), 100)) << shift;
+    }
+    return out;
+}

@@ -1,0 +1,504 @@
+#include "game/render/RaceHud.h"
+
+#include "game/core/BorrowedStatics.h"
+#include "game/core/Career.h"
+#include "game/core/FrameDriver.h"
+#include "game/core/GameTables.h"
+#include "game/core/PlayerColor.h"
+#include "game/core/SoundSettings.h"
+#include "game/core/StateMachine.h"
+#include "game/data/LoadStatics.h"
+#include "game/data/SceneSelection.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/race/Objective.h"
+#include "game/race/RaceBorrowedStatics.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/TrackModel.h"
+#include "game/race/TrickScoring.h"
+#include "game/render/HudText.h"
+#include "game/render/LayerEntities.h"
+#include "game/render/RaceCamera.h"
+#include "game/render/RaceOverlays.h"
+#include "game/render/RenderBorrowedStatics.h"
+#include "game/render/RenderDraw.h"
+#include "game/render/RenderMath.h"
+#include "game/render/RenderStatics.h"
+#include "game/render/SceneLayerStatics.h"
+#include "game/sprites/CachedFrames.h"
+#include "game/sprites/GameText.h"
+#include "platform/lcdui/Graphics.h"
+#include "runtime/StaticClass.h"
+#include "runtime/String.h"
+#include "runtime/StringConstants.h"
+
+using render::at;
+using render::jdiv;
+using render::jrem;
+using L = SceneLayerStatics;
+using R = RenderStatics;
+using Graphics = javax_microedition_lcdui_Graphics;
+
+namespace {
+
+constexpr int32_t kOne = 4096;
+constexpr int32_t kFlySteps = 10;
+constexpr int32_t kScoreX = 527;
+constexpr int32_t kScoreY = 20;
+constexpr int32_t kTrickX = 340;
+constexpr int32_t kTrickY = 60;
+constexpr int32_t kTrickNameFrames = 17;
+constexpr int32_t kGaugeSprite = 5;
+constexpr int32_t kGaugeX = 547;
+constexpr int32_t kGaugeY = 45;
+constexpr int32_t kForkHintSprite = 22;
+constexpr int32_t kResultSprite = 27;
+constexpr int32_t kAnchorLeft = 4;
+constexpr int32_t kAnchorRight = 8;
+constexpr int32_t kAnchorTopCentre = 17;
+constexpr int32_t kAnchorBottomCentre = 33;
+constexpr int32_t kAnchorBottomLeft = 36;
+constexpr int32_t kMedalGoalKind = 3;
+
+Graphics* gfx() { return render::graphics(); }
+
+bool inMenuStates()
+{
+    const int32_t s = StateMachine::gameState;
+    return s >= 52 && s <= 59;
+}
+
+void selectPalette(int32_t font, int32_t palette)
+{
+    if (ASprite* f = render::fontAt(font))
+        f->setPalette(palette);
+}
+
+// The text in a font at (x, y): the font's text colours for its palette, then the glyphs.
+void drawText(const HudText& text, int32_t font, int32_t x, int32_t y, int32_t anchor)
+{
+    ASprite* f = render::fontAt(font);
+    CharArray* chars = text.chars();
+    Graphics* g = gfx();
+    if (!f || !chars || !tolv::nullCheck(g))
+        return;
+    PlayerColor::select(font, f->getCurrentPalette());
+    f->drawText(g, nullptr, chars, x, y, anchor, true);
+}
+
+// Width and height of the text in a font (0 without the font).
+void measure(const HudText& text, int32_t font, int32_t& w, int32_t& h)
+{
+    w = h = 0;
+    ASprite* f = render::fontAt(font);
+    CharArray* chars = text.chars();
+    if (!f || !chars)
+        return;
+    f->measureText(nullptr, chars);
+    w = ASprite::textWidth;
+    h = ASprite::textHeight;
+}
+
+void paintSpriteFrame(int32_t slot, int32_t frame, int32_t x, int32_t y)
+{
+    ASprite* s = render::spriteAt(slot);
+    Graphics* g = gfx();
+    if (s && tolv::nullCheck(g))
+        s->paintFrame(g, frame, x, y, 0, 0, 0);
+}
+
+bool isEmpty(String* s) { return !s || s->length() == 0; }
+
+String* trickName(int32_t i)
+{
+    ObjectArray* names = TrickScoring::trickNames;
+    if (!names || i < 0 || i >= names->count())
+        return nullptr;
+    Object* o = names->get(i);
+    return o && o->classId == String::kClassId ? static_cast<String*>(o) : nullptr;
+}
+
+// n * 100 / d clamped to 0..100; 0 when the thresholds leave no span to divide by.
+int32_t percentOf(int32_t n, int32_t d)
+{
+    if (d <= 0)
+        return 0;
+    return render::clampInt(static_cast<int32_t>(static_cast<int64_t>(n) * 100 / d), 0, 100);
+}
+
+int32_t currentEvent() { return SceneSelection::selectedTrack * 6 + SceneSelection::selectedEventIndex; }
+
+}
+
+int32_t RaceHud::easeOutQuad(int32_t t, int32_t d, int32_t a, int32_t b)
+{
+    t = std::max(t, 0);
+    if (t >= d)
+        return b;
+    return a - jdiv((t - 2 * d) * (b - a) * t, d * d);
+}
+
+int32_t RaceHud::formatRaceTime(int64_t ms, char16_t* out)
+{
+    HudText text;
+    const int64_t minutes = ms / 1000 / 60;
+    const int64_t seconds = (ms / 1000) % 60;
+    const int64_t tenths = (ms % 1000) / 100;
+    text.appendDecimal(minutes);
+    text.appendConstant(tolv::sc::kMinuteSeparator);
+    if (seconds >= 0 && seconds < 10)
+        text.appendConstant(tolv::sc::kZeroDigit);
+    text.appendDecimal(seconds);
+    text.appendConstant(tolv::sc::kSubPackSeparator);
+    text.appendDecimal(tenths);
+    const int32_t n = std::min<int32_t>(text.length, 40);
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = text.units[i];
+    return n;
+}
+
+void RaceHud::drawNumber(int32_t x, int32_t y, int32_t value, int32_t anchor, bool slanted, int32_t font, int32_t palette)
+{
+    selectPalette(font, palette);
+    HudText text;
+    text.appendGrouped(value);
+    ASprite* f = render::fontAt(font);
+    if (!f)
+        return;
+    f->measureText(nullptr, text.chars());
+    if (!slanted) {
+        drawText(text, font, x, y, anchor);
+    } else {
+        PlayerColor::select(font, f->getCurrentPalette());
+        GameText::drawSlantedText(text.chars(), font, x, y, anchor, -1);
+    }
+}
+
+void RaceHud::paintHud()
+{
+    if (StateMachine::gameState >= StateMachine::kStateRace)
+        updateHudPulse();
+    selectPalette(1, 3);
+    RaceOverlays::removeTranslation();
+    Graphics* g = gfx();
+    if (L::letterboxBar != 0)
+        RaceCamera::setCameraTranslation(0, -R::letterboxTop);
+    if (R::letterboxTop != 0) {
+        RaceOverlays::removeTranslation();
+        RenderDraw::setClip(g, 0, 0, R::kScreenWidth, R::kScreenHeight);
+        RenderDraw::setColor(g, 0);
+        RenderDraw::fillRect(g, 0, 0, R::kScreenWidth, L::letterboxBar);
+        RenderDraw::fillRect(g, 0, R::kScreenHeight - R::letterboxTop, R::kScreenWidth, R::letterboxTop);
+    }
+    RaceOverlays::resetClip();
+    paintTrickScore();
+    paintHudBanner();
+
+    cEntity* player = render::playerEntity();
+    if (player && !player->airborne && player->facingLeft != player->facingAtLastChange) {
+        player->facingAtLastChange = player->facingLeft;
+        if (!player->fallen)
+            ++player->directionChanges;
+    }
+    if (R::secondPassPending && player && player->segment < at(TrackModel::forkTable.get(), TrackModel::lastForkEntry)) {
+        const bool frozen = StateMachine::gameState >= 52 && StateMachine::previousState < StateMachine::kStateRace;
+        const int32_t clock = frozen ? RenderBorrowedStatics::pausedFrameCount.get() : FrameDriver::frameCount.get();
+        CachedFrames::paintAnim(g, render::spriteAt(kForkHintSprite), 0, clock, 320, 240);
+    }
+    if (RaceProgressStatics::opponentsEnabled) {
+        paintRaceTime();
+        paintRacePosition();
+    }
+    RaceOverlays::resetClip();
+    drawNumber(kScoreX, kScoreY, Career::trickScore, kAnchorRight, false, 1, 2);
+    paintMedalGauge();
+    RaceOverlays::resetClip();
+    const int32_t state = StateMachine::gameState;
+    if (state >= StateMachine::kStateRace && state <= 64 && !BorrowedStatics::raceOver && FrontEndStatics::softKeySprite)
+        paintSpriteFrame(RaceOverlays::kControlsSprite, 1, 0, 45);
+    if (!(player && player->airborne && !RaceStatics::balanceActive))
+        paintSpriteFrame(RaceOverlays::kControlsSprite, 0, 595, 435);
+    paintResultBanner();
+}
+
+void RaceHud::paintMedalGauge()
+{
+    if (!Career::careerMode)
+        return;
+    ObjectArray* rows = GameTables::eventGoals;
+    const int32_t index = currentEvent() * 2;
+    if (!rows || index < 0 || index >= rows->count())
+        return;
+    auto* t = static_cast<IntArray*>(rows->get(index));
+    if (!t || t->count() < 6 || t->get(0) != kMedalGoalKind)
+        return;
+    const int32_t s = TrickScoring::displayedScore;
+    int32_t k = 3;
+    for (int32_t i = 0; i < 3; ++i) {
+        if (s >= t->get(i + 3)) {
+            k = i;
+            break;
+        }
+    }
+    int32_t percent = 100, icon = 14;
+    if (k == 1) {
+        percent = percentOf(s - t->get(4), t->get(3) - t->get(4));
+    } else if (k == 2) {
+        percent = percentOf(s - t->get(5), t->get(4) - t->get(5));
+        icon = 15;
+    } else if (k == 3) {
+        percent = percentOf(s, t->get(5));
+        icon = 16;
+    }
+    ASprite* sprite = render::spriteAt(kGaugeSprite);
+    Graphics* g = gfx();
+    if (sprite && tolv::nullCheck(g)) {
+        const int32_t h = jdiv(sprite->getFrameHeight(12) * percent, 100);
+        sprite->paintFrame(g, 12, kGaugeX, kGaugeY, 0, 0, 0);
+        if (h > 0) {
+            RenderDraw::setClip(g, kGaugeX, kGaugeY - h, sprite->getFrameWidth(12), h);
+            sprite->paintFrame(g, 13, kGaugeX, kGaugeY, 0, 0, 0);
+        }
+        RaceOverlays::resetClip();
+        sprite->paintFrame(g, icon, kGaugeX, kGaugeY, 0, 0, 0);
+    }
+    if (k >= 1)
+        drawNumber(kScoreX, 0, t->get(k - 1 + 3), kAnchorRight, false, 2, 5);
+}
+
+void RaceHud::paintTrickScore()
+{
+    if (RaceBorrowedStatics::trickPointsShown) {
+        const int32_t points = TrickScoring::trickPoints;
+        if (points >= 1) {
+            HudText text;
+            text.appendGrouped(points);
+            int32_t w = 0, h = 0;
+            measure(text, 6, w, h);
+            const int32_t fly = RaceBorrowedStatics::trickFlyTime;
+            const int32_t x = easeOutQuad(fly, kFlySteps, kTrickX + w / 2, kScoreX);
+            const int32_t y = easeOutQuad(fly, kFlySteps, kTrickY, kScoreY);
+            drawText(text, 6, x, y, kAnchorRight);
+            if (RaceBorrowedStatics::lastComboLength > 1) {
+                selectPalette(1, 0);
+                HudText times;
+                times.appendConstant(tolv::sc::kMultiplierSign);
+                times.appendDecimal(RaceBorrowedStatics::lastComboLength);
+                drawText(times, 1, x, y + h, kAnchorBottomLeft);
+            }
+        }
+        if (!inMenuStates()) {
+            RaceBorrowedStatics::trickFlyTime = RaceBorrowedStatics::trickFlyTime + 1;
+            if (RaceBorrowedStatics::trickFlyTime >= kFlySteps) {
+                RaceBorrowedStatics::trickFlyTime = 0;
+                TrickScoring::displayedScore = Career::trickScore.get();
+                RaceBorrowedStatics::trickPointsShown = false;
+                RaceBorrowedStatics::lastComboLength = 0;
+            }
+        }
+    }
+    if (TrickScoring::trickInProgress) {
+        RaceBorrowedStatics::trickFlyTime = 0;
+        TrickScoring::trickNameTime = -1;
+        TrickScoring::trickNamePalette = 0;
+        RaceBorrowedStatics::trickPointsShown = false;
+        const int32_t v = RaceBorrowedStatics::trickBasePoints + RaceBorrowedStatics::comboPoints;
+        if (v > 0) {
+            HudText text;
+            text.appendGrouped(v);
+            int32_t w = 0, h = 0;
+            measure(text, 6, w, h);
+            drawText(text, 6, kTrickX + w / 2, kTrickY, kAnchorRight);
+        }
+    }
+    if (!inMenuStates())
+        TrickScoring::trickNameTime = TrickScoring::trickNameTime + 1;
+    if (TrickScoring::trickNameTime > kTrickNameFrames) {
+        TrickScoring::trickNameTime = -1;
+        ObjectArray* names = TrickScoring::trickNames;
+        String* empty = StaticClass::stringConstant(tolv::sc::kEmptyText);
+        for (int32_t i = 0; names && i < names->count() && i < 4; ++i)
+            names->set(i, empty);
+    }
+    if (TrickScoring::trickNameTime < 0 || isEmpty(trickName(0)))
+        return;
+    int32_t count = 1;
+    while (count < 4 && !isEmpty(trickName(count)))
+        ++count;
+    selectPalette(1, TrickScoring::trickNamePalette);
+    HudText line;
+    auto pair = [&line](int32_t a, int32_t b) {
+        line.clear();
+        line.append(trickName(a));
+        if (b >= 0) {
+            line.appendConstant(tolv::sc::kTrickNameSeparator);
+            line.append(trickName(b));
+        }
+    };
+    if (count == 1) {
+        pair(0, -1);
+        drawText(line, 1, 320, 455, kAnchorBottomCentre);
+        return;
+    }
+    pair(0, 1);
+    drawText(line, 1, 320, 445, kAnchorBottomCentre);
+    if (count == 3) {
+        pair(2, -1);
+        drawText(line, 1, 320, 465, kAnchorBottomCentre);
+    } else if (count == 4) {
+        pair(2, 3);
+        drawText(line, 1, 320, 465, kAnchorBottomCentre);
+    }
+}
+
+void RaceHud::paintHudBanner()
+{
+    ASpriteInstance* banner = L::hudBanner;
+    if (!banner || !banner->sprite || BorrowedStatics::raceOver)
+        return;
+    if (!inMenuStates())
+        banner->update(StateMachine::frameTick);
+    if (banner->finished)
+        return;
+    Graphics* g = gfx();
+    if (tolv::nullCheck(g))
+        banner->paint(g);
+    CharArray* text = L::hudBannerText;
+    ASprite* font = render::fontAt(L::hudBannerFont);
+    if (!text || !font)
+        return;
+    const int32_t saved = font->getCurrentPalette();
+    font->setPalette(1);
+    GameText::drawTextWrapped(text, L::hudBannerFont, L::hudBannerX, L::hudBannerY, 320, kAnchorTopCentre);
+    font->setPalette(saved);
+}
+
+void RaceHud::paintRaceTime()
+{
+    HudText text;
+    text.length = formatRaceTime(BorrowedStatics::raceTimeMs, text.units);
+    selectPalette(1, 3);
+    drawText(text, 1, 13, 61, kAnchorLeft);
+}
+
+void RaceHud::paintRacePosition()
+{
+    selectPalette(1, 1);
+    HudText text;
+    text.appendDecimal(static_cast<int64_t>(RaceBorrowedStatics::opponentsAhead) + 1);
+    text.appendConstant(tolv::sc::kCounterSeparator);
+    text.appendDecimal(static_cast<int64_t>(RaceBorrowedStatics::opponentCount) + 1);
+    drawText(text, 1, 26, 89, kAnchorLeft);
+    if (RaceBorrowedStatics::opponentsAhead > 2 && StateMachine::gameState == StateMachine::kStateRace && !BorrowedStatics::raceOver) {
+        ASprite* sprite = render::spriteAt(RaceOverlays::kControlsSprite);
+        Graphics* g = gfx();
+        const int32_t n = sprite ? sprite->getAFrameCount(1) : 0;
+        // An empty warning animation has no frame to loop through.
+        if (n > 0 && tolv::nullCheck(g))
+            sprite->paintAnimFrame(g, 1, jrem(FrameDriver::frameCount, n), 320, 240, 0, 0, 0);
+    }
+}
+
+void RaceHud::paintResultBanner()
+{
+    if (!BorrowedStatics::raceOver)
+        return;
+    int32_t anim = 0;
+    ObjectArray* objectives = Career::objectives;
+    if (objectives) {
+        bool anyNew = false, anyFailed = false;
+        BoolArray* flags = Career::objectiveNewFlags;
+        for (int32_t i = 0; flags && i < flags->count(); ++i)
+            anyNew = anyNew || flags->get(i);
+        for (int32_t i = 0; i < objectives->count(); ++i) {
+            Object* o = objectives->get(i);
+            if (o && o->classId == Objective::kClassId && !static_cast<Objective*>(o)->achieved)
+                anyFailed = true;
+        }
+        if (anyNew)
+            anim = 0;
+        else if (anyFailed)
+            anim = 1;
+        else
+            return;
+    } else {
+        Career::computeScoreBreakdown();
+        anim = Career::findHighScoreRank(currentEvent(), Career::raceScore) < 0 ? 1 : 0;
+    }
+    ASprite* sprite = render::spriteAt(kResultSprite);
+    const int32_t duration = sprite ? CachedFrames::animDuration(sprite, anim) : 0;
+    if (L::resultBannerTime > duration - 1)
+        L::resultBannerTime = std::max(duration - 1, 0);
+    CachedFrames::paintAnim(gfx(), sprite, anim, L::resultBannerTime, 320, 240);
+    const int32_t state = StateMachine::gameState;
+    if (state < 52 || state >= StateMachine::kStateRace)
+        L::resultBannerTime = L::resultBannerTime + 1;
+}
+
+void RaceHud::setHudBanner(ASpriteInstance* instance)
+{
+    L::hudBanner = instance;
+    L::hudBannerText = nullptr;
+    L::hudBannerX = -1;
+    L::hudBannerY = -1;
+    L::hudBannerFont = -1;
+    L::hudBannerExtra = -1;
+}
+
+void RaceHud::setHudBannerText(CharArray* text, int32_t x, int32_t y, int32_t font, ASpriteInstance* instance, int32_t extra)
+{
+    L::hudBanner = instance;
+    L::hudBannerText = text;
+    L::hudBannerX = x;
+    L::hudBannerY = y;
+    L::hudBannerFont = font;
+    L::hudBannerExtra = extra;
+}
+
+void RaceHud::updateHudPulse()
+{
+    const int32_t phase = L::hudPulsePhase;
+    const int32_t dt = StateMachine::frameTick;
+    if (phase < 0) {
+        if (L::hudPulseDelay >= 1)
+            L::hudPulseDelay -= dt;
+        return;
+    }
+    const int32_t duration = at(L::hudPulseDurations.get(), phase);
+    const int32_t time = L::hudPulseTime;
+    // A phase of no duration shows its end value.
+    if (phase == 0)
+        L::hudPulseValue = duration > 0 ? kOne / 2 + jdiv((2 * kOne - kOne / 2) * time, duration) : 2 * kOne;
+    else if (phase == 1)
+        L::hudPulseValue = kOne;
+    else
+        L::hudPulseValue = duration > 0 ? kOne - jdiv(kOne * time, duration) : 0;
+    L::hudPulseTime = time + dt;
+    if (L::hudPulseTime >= duration) {
+        L::hudPulseTime = 0;
+        L::hudPulsePhase = phase >= 2 ? -1 : phase + 1;
+    }
+}
+
+void RaceHud::stopHudPulse() { L::hudPulsePhase = -1; }
+
+void RaceHud::showScorePopup(int32_t x, int32_t y, int32_t anim)
+{
+    ASpriteInstance* popup = LoadStatics::anim25;
+    if (anim < 0 || !popup)
+        return;
+    popup->x = x;
+    popup->y = y;
+    popup->setAnim(anim);
+    ASpriteInstance* banner = L::hudBanner;
+    if (!banner || banner->finished)
+        setHudBanner(popup);
+}
+
+void RaceHud::resetRaceHud()
+{
+    cEntity::hitEffectTime = 0;
+    RaceOverlays::removeTranslation();
+    L::resultBannerTime = 0;
+    L::skyScroll = R::kCentreX - jdiv(L::skyWidth, 2);
+}

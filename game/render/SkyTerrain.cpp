@@ -1,0 +1,317 @@
+#include "game/render/SkyTerrain.h"
+
+#include "game/core/GameTables.h"
+#include "game/data/SceneSelection.h"
+#include "game/data/TrackTables.h"
+#include "game/race/RaceTiming.h"
+#include "game/race/RaceUpdate.h"
+#include "game/race/TrackModel.h"
+#include "game/render/Particles.h"
+#include "game/render/RaceCamera.h"
+#include "game/render/RaceOverlays.h"
+#include "game/render/Rasterisers.h"
+#include "game/render/RenderDraw.h"
+#include "game/render/RenderMath.h"
+#include "game/render/RenderStatics.h"
+#include "game/render/SceneLayerStatics.h"
+#include "platform/lcdui/Graphics.h"
+
+using render::at;
+using render::jdiv;
+using render::jrem;
+using L = SceneLayerStatics;
+using R = RenderStatics;
+using T = TrackTables;
+using Graphics = javax_microedition_lcdui_Graphics;
+
+namespace {
+
+constexpr int32_t kWhite = 0xFFFFFF;
+constexpr int32_t kProfileHalfSpan = 5000;
+constexpr int32_t kZoneMode = 0x4000;
+constexpr int32_t kZoneRunEnd = 0x8000;
+
+// fillRect of the part of the rectangle inside the clip; nothing when none is.
+void fillRectClipped(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    Graphics* g = render::graphics();
+    if (!tolv::nullCheck(g))
+        return;
+    const int32_t cx = g->getClipX(), cy = g->getClipY(), cw = g->getClipWidth(), ch = g->getClipHeight();
+    if (!(x < cx + cw && x + w >= cx && y < cy + ch && y + h >= cy))
+        return;
+    const int32_t left = std::max(x, cx), top = std::max(y, cy);
+    RenderDraw::fillRect(g, left, top, std::min(x + w, cx + cw) - left, std::min(y + h, cy + ch) - top);
+}
+
+void triangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2) { Rasterisers::fillTriangleClipped(x0, y0, x1, y1, x2, y2); }
+
+void colour(int32_t rgb) { RenderDraw::setColor(render::graphics(), rgb); }
+
+// Entry k of the int[2] side colours of surface s.
+int32_t surfaceColour(int32_t s, int32_t k)
+{
+    ObjectArray* table = T::surfaceColours;
+    if (!table || s < 0 || s >= table->count())
+        return 0;
+    return at(static_cast<IntArray*>(table->get(s)), k);
+}
+
+struct Row {
+    int32_t x, w, y, scale, height, rx, margin, left, right;
+};
+
+Row nearRow(int32_t i)
+{
+    Row r;
+    r.x = R::rowScreenX->get(i);
+    r.w = R::rowScreenWidth->get(i);
+    r.y = R::rowScreenY->get(i) - R::rowDropScreen->get(i);
+    r.scale = R::rowScale->get(i);
+    r.height = R::rowY->get(i);
+    r.rx = R::rowX->get(i);
+    r.margin = (T::trackBorderWidth * r.scale) >> 12;
+    r.left = R::rowLeftSide->get(i);
+    r.right = R::rowRightSide->get(i);
+    return r;
+}
+
+Row farRow(int32_t i, int32_t j)
+{
+    Row r = nearRow(j);
+    r.y = R::rowScreenY->get(j) - R::rowDropScreenNext->get(i);
+    return r;
+}
+
+// The right edge of the main branch where the second branch's rows start; 0 without a second
+// branch or when every row of the second branch lies right of the main one.
+int32_t branchBoundary()
+{
+    if (!R::secondPassPending)
+        return 0;
+    int32_t k = R::kVisibleRows;
+    while (k >= 0 && R::rowScreenX->get(R::kVisibleRows + k + 1) > R::rowScreenX->get(k) + R::rowScreenWidth->get(k))
+        --k;
+    if (k < 0)
+        return 0;
+    return R::rowScreenX->get(k) + R::rowScreenWidth->get(k);
+}
+
+struct SideColours {
+    int32_t farC, nearC, fogged, dark;
+};
+
+void paintLeft(const Row& f, const Row& n, int32_t i, int32_t k, bool zone, const SideColours& c)
+{
+    const int32_t horizon = R::horizonY;
+    const int32_t e = -R::cameraOffsetX;
+    const int32_t px = R::kCentreX + (((f.rx - kProfileHalfSpan) * f.scale) >> 12);
+    const int32_t py = horizon - (((f.left + f.height) * f.scale) >> 12);
+    const int32_t shade = i * 0x10000;
+    if (n.left == 0) {
+        if (f.left < 1) {
+            colour(c.fogged);
+            fillRectClipped(e, f.y, f.x, n.y - f.y);
+        } else {
+            colour(c.farC);
+            triangle(px, py, f.x - f.margin, f.y, n.x - n.margin + k, n.y + k);
+            triangle(e, n.y + k, px, py, n.x - n.margin + k, n.y + k);
+        }
+    } else if (n.left < 0) {
+        const int32_t a = horizon - ((f.left * f.scale) >> 12);
+        const int32_t b = horizon - ((n.left * n.scale) >> 12);
+        if (f.left < 0) {
+            colour(c.fogged - shade);
+            if (zone) {
+                fillRectClipped(e, a, R::kCentreX, b - a);
+            } else {
+                fillRectClipped(e, a, f.x, b - a);
+                colour(c.dark - shade);
+                triangle(f.x - f.margin, f.y, n.x - n.margin, n.y, n.x - 2 * n.margin, b);
+                triangle(f.x - 2 * f.margin, a, f.x - f.margin, f.y, n.x - 2 * n.margin, b);
+            }
+        } else {
+            colour(Particles::blendColour(c.farC, kWhite, 5));
+            triangle(px, py, f.x - f.margin, f.y, n.x - n.margin, b);
+            triangle(e, b, px, py, n.x - n.margin, b);
+            if (zone) {
+                fillRectClipped(e, f.y, R::kCentreX, b - f.y);
+            } else {
+                colour(c.dark - shade);
+                triangle(f.x - f.margin, f.y, n.x - n.margin, n.y, n.x - 2 * n.margin, b);
+            }
+        }
+    } else {
+        colour(SkyTerrain::lightenForRow(c.fogged, i));
+        const int32_t qx = R::kCentreX + (((n.rx - kProfileHalfSpan) * n.scale) >> 12) + k;
+        const int32_t qy = horizon - (((n.left + n.height) * n.scale) >> 12) + k;
+        triangle(px, py, f.x - f.margin, f.y, n.x - n.margin + k, n.y + k);
+        triangle(qx, qy, px, py, n.x - n.margin + k, n.y + k);
+    }
+}
+
+void paintRight(const Row& f, const Row& n, int32_t i, int32_t k, bool zone, const SideColours& c)
+{
+    const int32_t horizon = R::horizonY;
+    const int32_t edge = R::kScreenWidth - R::cameraOffsetX;
+    const int32_t fx = f.x + f.w, nx = n.x + n.w;
+    const int32_t px = R::kCentreX + (((f.rx + kProfileHalfSpan) * f.scale) >> 12);
+    const int32_t py = horizon - (((f.right + f.height) * f.scale) >> 12);
+    const int32_t zoneWidth = R::kCentreX - R::cameraOffsetX;
+    if (n.right == 0) {
+        if (f.right < 1) {
+            colour(c.fogged);
+            fillRectClipped(fx, f.y, edge - f.w - f.x, n.y - f.y);
+        } else {
+            colour(c.farC);
+            triangle(fx + f.margin, f.y, px, py, edge, n.y + k);
+            triangle(nx + n.margin - k, n.y + k, fx + f.margin, f.y, edge, n.y + k);
+        }
+    } else if (n.right < 0) {
+        const int32_t a = horizon - ((f.right * f.scale) >> 12);
+        const int32_t b = horizon - ((n.right * n.scale) >> 12);
+        if (f.right < 0) {
+            colour(c.fogged);
+            if (zone) {
+                fillRectClipped(R::kCentreX, a, zoneWidth, b - a);
+            } else {
+                fillRectClipped(fx, a, edge - f.w - f.x, b - a);
+                colour(c.dark);
+                triangle(fx + f.margin, f.y, nx + n.margin, n.y, nx + 2 * n.margin, b);
+                triangle(fx + 2 * f.margin, a, fx + f.margin, f.y, nx + 2 * n.margin, b);
+            }
+        } else {
+            colour(Particles::blendColour(c.farC, kWhite, 5));
+            triangle(fx + f.margin, f.y, px, py, edge, b);
+            triangle(nx + n.margin, b, fx + f.margin, f.y, edge, b);
+            if (zone) {
+                fillRectClipped(R::kCentreX, f.y, zoneWidth, b - f.y);
+            } else {
+                colour(c.dark);
+                triangle(fx + f.margin, f.y, nx + n.margin, n.y, nx + 2 * n.margin, b);
+            }
+        }
+    } else {
+        colour(SkyTerrain::lightenForRow(c.fogged, i));
+        const int32_t qx = R::kCentreX + (((n.rx + kProfileHalfSpan) * n.scale) >> 12) + k;
+        const int32_t qy = horizon - (((n.right + n.height) * n.scale) >> 12) + k;
+        triangle(fx + f.margin, f.y, px, py, qx, qy);
+        triangle(nx + n.margin - k, n.y + k, fx + f.margin, f.y, qx, qy);
+    }
+}
+
+}
+
+int32_t SkyTerrain::lightenForRow(int32_t rgb, int32_t i)
+{
+    int32_t out = 0;
+    for (int32_t shift = 16; shift >= 0; shift -= 8) {
+        const int32_t c = (rgb >> shift) & 0xFF;
+        out |= render::clampInt(c + jdiv((255 - c) * i, 15), 0, 255) << shift;
+    }
+    return out;
+}
+
+void SkyTerrain::initSkyBand()
+{
+    ASprite* sky = L::skySprite;
+    L::skyWidth = sky ? sky->getFrameWidth(0) : 0;
+    L::skyScroll = R::kCentreX - jdiv(L::skyWidth, 2);
+}
+
+void SkyTerrain::updateHorizon(int32_t dt) { RaceUpdate::updateBackdrop(dt); }
+
+void SkyTerrain::paintSkyBand()
+{
+    if (!L::skyEnabled || !R::rowClipWidth || R::rowClipWidth->get(R::kVisibleRows) <= 0)
+        return;
+    Graphics* g = render::graphics();
+    const int32_t farBandY = RaceTiming::farBandY, farBandTop = RaceTiming::farBandTop;
+    RenderDraw::setClip(g, 0, 0, R::kScreenWidth, R::trackTopY);
+    if (farBandY > -80) {
+        RenderDraw::setColor(g, T::skyColour);
+        RenderDraw::fillRect(g, -R::cameraOffsetX, 0, R::kScreenWidth, farBandY + 80);
+    }
+    const int32_t width = L::skyWidth;
+    ASprite* sky = L::skySprite;
+    // A missing or empty panorama has no width to wrap by: only the colours are drawn.
+    if (width > 0 && sky && farBandTop > 0) {
+        int32_t x = jrem(L::skyScroll - R::cameraOffsetX, width);
+        if (x < 0)
+            x += width;
+        sky->setPalette(SceneSelection::skyVariant);
+        if (x > 0 && tolv::nullCheck(g))
+            sky->paintFrame(g, 0, x - width, farBandY + 10, 0, 0, 0);
+        if (x < R::kScreenWidth && tolv::nullCheck(g))
+            sky->paintFrame(g, 0, x, farBandY + 10, 0, 0, 0);
+    }
+    RenderDraw::setClip(g, 0, 0, R::kScreenWidth, R::kScreenHeight);
+    RenderDraw::setColor(g, T::skyColour2);
+    RenderDraw::fillRect(g, 0, farBandY + farBandTop + 10, R::kScreenWidth, R::kScreenHeight - farBandTop - farBandY);
+    RenderDraw::setColor(g, kWhite);
+}
+
+void SkyTerrain::drawTerrain(bool mainPass)
+{
+    if (!R::rowScreenX || !R::rowSegment)
+        return;
+    Graphics* g = render::graphics();
+    RenderDraw::setClip(g, 0, 0, R::kScreenWidth, R::kScreenHeight);
+    const int32_t boundary = branchBoundary();
+    const int32_t variant = SceneSelection::lightingVariant;
+    for (int32_t i = R::kVisibleRows - 3; i >= 0; --i) {
+        const int32_t j = i + 1;
+        const Row n = nearRow(i);
+        const Row f = farRow(i, j);
+        const int32_t k = i < 10 ? 15 : 8;
+        const int32_t segment = R::rowSegment->get(i);
+        const int32_t flags = at(T::segmentFlags.get(), segment);
+        const int32_t s = flags & 0xFF, sf = at(T::segmentFlags.get(), R::rowSegment->get(j)) & 0xFF;
+        const bool zone = (flags & 0x7000) == kZoneMode;
+        if (zone && (flags & kZoneRunEnd) != 0)
+            L::lastSafeSegment = segment;
+
+        int32_t cL, cR, fL, fR;
+        if (variant == 0) {
+            cL = surfaceColour(sf, 0);
+            cR = surfaceColour(sf, 1);
+            fL = surfaceColour(s, 0);
+            fR = surfaceColour(s, 1);
+        } else {
+            cL = cR = fL = fR = at(GameTables::terrainColours.get(), variant);
+        }
+        const int32_t fog = 2 * i;
+        cL = Particles::blendColourPercent(cL, kWhite, fog);
+        cR = Particles::blendColourPercent(cR, kWhite, fog);
+        fL = Particles::blendColourPercent(fL, kWhite, fog);
+        fR = Particles::blendColourPercent(fR, kWhite, fog);
+        const SideColours left { cL, fL, fL, Particles::blendColourPercent(fL, 0, fog) };
+        const SideColours right { cR, fR, fR, Particles::blendColourPercent(fR, 0, fog) };
+
+        RaceOverlays::resetClip();
+        if (mainPass && boundary > 0) {
+            const int32_t fork = at(TrackModel::forkTable.get(), 0), join = at(TrackModel::joinTable.get(), 2);
+            if (fork < segment && segment < join)
+                RenderDraw::setClip(g, -R::cameraOffsetX, -R::cameraOffsetY, boundary, R::kScreenHeight);
+        }
+        if (f.w != 0 && n.w != 0) {
+            paintLeft(f, n, i, k, zone, left);
+            paintRight(f, n, i, k, zone, right);
+            if (zone && segment == L::lastSafeSegment) {
+                const int32_t half = (4000 * f.scale) >> 12;
+                const int32_t top = R::horizonY - ((f.height * f.scale) >> 12);
+                const int32_t bottom = R::horizonY - (((f.height - 1000) * f.scale) >> 12);
+                Rasterisers::rasterizeQuad(kZoneBannerTile, R::kCentreX - half, top, R::kCentreX + half, top, R::kCentreX + half, bottom,
+                                           R::kCentreX - half, bottom, 0);
+            }
+        }
+        if (n.y != 0 && !zone && f.w != 0 && n.w != 0) {
+            colour(fL);
+            triangle(f.x + 5, f.y, f.x - f.margin, f.y, n.x - n.margin, n.y);
+            triangle(n.x + 5, n.y, f.x + 5, f.y, n.x - n.margin, n.y);
+            colour(fR);
+            triangle(f.x + f.w - 5, f.y, f.x + f.w + f.margin, f.y, n.x + n.w + n.margin, n.y);
+            triangle(n.x + n.w - 5, n.y, f.x + f.w - 5, f.y, n.x + n.w + n.margin, n.y);
+        }
+    }
+}
