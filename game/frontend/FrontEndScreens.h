@@ -10,7 +10,9 @@
 #include "game/frontend/LoadingScreen.h"
 #include "game/frontend/MainMenu.h"
 #include "game/frontend/MessageBox.h"
+#include "game/frontend/ObjectivePages.h"
 #include "game/frontend/OptionsScreen.h"
+#include "game/frontend/RewardPages.h"
 #include "game/frontend/TextBoxes.h"
 
 struct FrontEndScreens : MainMenu,
@@ -21,7 +23,9 @@ struct FrontEndScreens : MainMenu,
                          LoadingScreen,
                          MessageBox,
                          TextBoxes,
-                         IconRows {
+                         IconRows,
+                         ObjectivePages,
+                         RewardPages {
     // Sets the core's front-end seam to these screens.
     static void wireFrontEndSeam();
 };
