@@ -225,7 +225,8 @@ TEST_F(ResultsTest, BadgeJumpsOnlyInTheFrameOfAChange)
         int32_t x;
         int32_t y;
     };
-    const Case cases[] = { { 0, 557, 390 }, { 1, 551, 384 }, { 1, 557, 390 }, { 3, 551, 384 }, { 3, 557, 390 } };
+    // The number moves up, the icon left (below).
+    const Case cases[] = { { 0, 557, 390 }, { 1, 557, 384 }, { 1, 557, 390 }, { 3, 557, 384 }, { 3, 557, 390 } };
     for (const Case& c : cases) {
         draws.clear();
         Career::tallyTotal = c.total;
@@ -234,10 +235,17 @@ TEST_F(ResultsTest, BadgeJumpsOnlyInTheFrameOfAChange)
         EXPECT_EQ(d.x, c.x) << c.total;
         EXPECT_EQ(d.y, c.y) << c.total;
     }
-    // The icon jumps with the number: frame 0 of sprite 5 (10 x 10) at x - 6, y - 0.
+    // The icon jumps with the number: frame 0 of sprite 5 (10 x 10) at x - 6; not without a change.
+    cGame::currentGraphics->setColor(0);
+    cGame::currentGraphics->fillRect(0, 0, 640, 480);
     Career::tallyTotal = 4;
     cGame::paintTotalBadge(507, 390);
     EXPECT_EQ(pixel(501, 390), screen(iconColour(0)));
+    cGame::currentGraphics->setColor(0);
+    cGame::currentGraphics->fillRect(0, 0, 640, 480);
+    cGame::paintTotalBadge(507, 390);
+    EXPECT_EQ(pixel(501, 390), screen(0xFF000000));
+    EXPECT_EQ(pixel(507, 390), screen(iconColour(0)));
 }
 
 TEST_F(ResultsTest, AchievedPointsSumTheAchievedObjectives)
