@@ -84,6 +84,9 @@ inline constexpr int32_t kThreadTextOpen = 371;
 // Sprite text and number formats.
 inline constexpr int32_t kTextProfileLabel = 234;  // the profiling scope of sprite-font drawing
 inline constexpr int32_t kGroupSpace = 275;        // thousands separator of most languages
+inline constexpr int32_t kDivisorPrefix = 276;     // before the divisor of a results row ("per 100")
+inline constexpr int32_t kSameKindSeparator = 277; // before the number of a repeated event kind
+inline constexpr int32_t kPointsSuffix = 278;      // after the achieved points of the objectives
 inline constexpr int32_t kCounterSeparator = 281;  // between a page or item number and the count
 inline constexpr int32_t kMinusSign = 293;
 inline constexpr int32_t kMultiplierSign = 300;    // before the length of a trick combination in the HUD

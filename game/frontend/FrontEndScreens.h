@@ -10,7 +10,9 @@
 #include "game/frontend/LoadingScreen.h"
 #include "game/frontend/MainMenu.h"
 #include "game/frontend/MessageBox.h"
+#include "game/frontend/ObjectivePages.h"
 #include "game/frontend/OptionsScreen.h"
+#include "game/frontend/RewardPages.h"
 #include "game/frontend/StatsPages.h"
 #include "game/frontend/TextBoxes.h"
 #include "game/frontend/TrackMap.h"
@@ -25,7 +27,9 @@ struct FrontEndScreens : MainMenu,
                          TextBoxes,
                          IconRows,
                          TrackMap,
-                         StatsPages {
+                         StatsPages,
+                         ObjectivePages,
+                         RewardPages {
     // Sets the core's front-end seam to these screens.
     static void wireFrontEndSeam();
 };

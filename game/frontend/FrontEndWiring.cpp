@@ -28,5 +28,7 @@ void FrontEndScreens::wireFrontEndSeam()
     front.paintMessageBox = [](int32_t textId, int32_t y) { cGame::paintMessageBox(textId, y); };
     front.paintMessageScreen = [] { cGame::paintMessageScreen(); };
     front.paintTextLine = [](int32_t y, int32_t a, int32_t textId, int32_t palette) { return cGame::paintTextLine(y, a, textId, palette); };
+    front.paintMenu = [] { cGame::paintResultsScreen(); };
+    front.updateMenuRoot = [](int32_t frameTicks) { cGame::updateResultsScreen(frameTicks); };
     front.drawPanel = [](int32_t left, int32_t right, int32_t alternate) { cGame::paintSoftKeys(left, right, alternate != 0); };
 }

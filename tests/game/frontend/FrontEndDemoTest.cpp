@@ -5,6 +5,9 @@
 
 #include "tests/game/frontend/FrontEndDemoFixture.h"
 
+#include "game/core/TableBuilders.h"
+#include "game/race/Objective.h"
+
 TEST_F(FrontEndDemoTest, TitleScreen)
 {
     cGame::paintSpriteFrame(2, 0, 0, 480);
@@ -92,4 +95,93 @@ TEST_F(FrontEndDemoTest, SoundQuestion)
         cGame::paintMessageScreen();
     }
     expectGolden("front-sound-question");
+}
+
+// The results screen and its pages, with the race texts the level load leaves loaded.
+class ResultsDemoTest : public FrontEndDemoTest {
+protected:
+    void SetUp() override
+    {
+        FrontEndDemoTest::SetUp();
+        TextPack::loadTextPackEntry(2);
+        Career::initCareerTables();
+        Career::resetHighScores();
+        Career::resetMenuValues();
+        cGame::menuSelections = IntArray::create(10);
+        cGame::gameState = cGame::kStateResults;
+        cGame::selectedTrack = 0;
+        cGame::selectedEventIndex = 0;
+        cGame::pageShake = 0;
+    }
+    void paintFrames(int32_t from, int32_t to)
+    {
+        for (int32_t t = from; t <= to; ++t) {
+            cGame::currentGraphics->setColor(0);
+            cGame::currentGraphics->fillRect(0, 0, 640, 480);
+            cGame::paintResultsScreen();
+        }
+    }
+};
+
+TEST_F(ResultsDemoTest, ScoreBreakdown)
+{
+    Career::scoreRows = game_tables::rows({ { 129, 8420, 0, 0 }, { 130, 1275, 10, 1 }, { 131, 4320, 1000, 2 }, { 132, -350, 0, 0 } });
+    Career::raceScore = 13675;
+    cGame::subState = 5;
+    Career::pageAnimCounter = 90;
+    paintFrames(0, 0);
+    expectGolden("results-breakdown");
+}
+
+TEST_F(ResultsDemoTest, ObjectivePage)
+{
+    // Three score objectives of the first group; the easiest won before, the middle one in this
+    // race, its medal stamped.
+    ObjectArray* list = ObjectArray::create(12);
+    Career::objectives = list;
+    Career::objectiveNewFlags = BoolArray::create(12);
+    const int32_t targets[3] = { 22000, 15000, 10000 };
+    for (int32_t i = 0; i < 12; ++i) {
+        Objective* o = Objective::create(0, 3, targets[i % 3], 1, 200, false, i % 3, 0);
+        o->title = ScreenFurniture::textChars(201);
+        o->shown = 1;
+        list->set(i, o);
+    }
+    for (int32_t i : { 1, 2 }) {
+        static_cast<Objective*>(list->get(i))->achieved = 1;
+        static_cast<Objective*>(list->get(i))->done = 1;
+    }
+    Career::objectiveNewFlags->set(1, 1);
+    cGame::objectiveValue = 17450;
+    Career::tallyTotal = 14;
+    cGame::totalShown = 14;
+    Career::pageFirstObjective = 0;
+    Career::pageAnimCounter = 0;
+    cGame::subState = 6;
+    cGame::resultsPage = 0;
+    paintFrames(0, 80);
+    expectGolden("results-objectives");
+}
+
+TEST_F(ResultsDemoTest, UnlockCard)
+{
+    Career::tallyBase = 0;
+    Career::completedObjectives = 7;
+    cGame::subState = 6;
+    cGame::resultsPage = 4;
+    Career::pageAnimCounter = 0;
+    paintFrames(0, 20);
+    expectGolden("results-unlock");
+}
+
+TEST_F(ResultsDemoTest, HighScoreNameEntry)
+{
+    Career::raceScore = 3600;
+    Career::lastName = ByteArray::fill({ 'S', 'K', '?' });
+    cGame::placeScore();
+    cGame::nameCursor = 2;
+    cGame::subState = 6;
+    cGame::resultsPage = 7;
+    paintFrames(0, 20);
+    expectGolden("results-highscores");
 }

@@ -1,0 +1,7 @@
+#include "game/core/ResultsHooks.h"
+
+ResultsHooks::Hooks& ResultsHooks::hooks()
+{
+    static Hooks h;
+    return h;
+}

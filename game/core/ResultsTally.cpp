@@ -1,0 +1,117 @@
+// The results tally: step 6 of the results screen, called once a frame. A tap turns the page:
+// the objective pages 0 to 3 (the badge total follows the new objectives shown so far), the
+// unlocked events (page 4, skipped when the race unlocked none), the unlocked choice items (page
+// 5, ending the sequence at once when there are none) and, after a quick race, the high scores
+// (page 7), where the entered name is confirmed first. The end of the sequence moves the results
+// screen to the end-of-career message (step 7) when this race completed the career and its
+// credits are unseen, else to the results menu (step 8).
+//
+// The entered name is confirmed only by the confirm soft key (zone 13), for every place in the
+// table: a tap elsewhere on the page belongs to the letter arrows.
+
+#include "game/core/Career.h"
+
+#include "game/core/ResultsHooks.h"
+#include "game/core/SaveRecord.h"
+#include "game/core/StateMachine.h"
+#include "game/core/TouchInput.h"
+#include "game/core/Util.h"
+#include "game/core/cGame.h"
+#include "game/core/seams/SaveSeam.h"
+#include "game/core/seams/SoundSeam.h"
+
+namespace {
+
+constexpr int32_t kTallySound = 9;
+constexpr int32_t kObjectiveCount = 12;
+
+int32_t currentEvent()
+{
+    return 6 * cGame::selectedTrack + cGame::selectedEventIndex;
+}
+
+void playTallyEffect()
+{
+    IntArray* volumes = Util::channelVolume;
+    if (!volumes || volumes->count() < 2 || volumes->get(1) == 0)
+        return;
+    int32_t priority = cGame::musicSoundId == kTallySound ? 1 : 2;
+    SoundSeam::queueCommand(1, SoundSeam::kPlay, kTallySound, priority, 100, 1);
+}
+
+// The music stops and the effect plays.
+void playTallySound()
+{
+    SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+    playTallyEffect();
+}
+
+void clearNewFlags()
+{
+    BoolArray* flags = Career::objectiveNewFlags;
+    for (int32_t i = 0; flags && i < flags->count() && i < kObjectiveCount; ++i)
+        flags->set(i, 0);
+}
+
+void endSequence(bool withEffect)
+{
+    Career::resultsPanelStep = 0;
+    bool credits = !SaveRecord::screen17Shown && Career::isCareerCompletedNow();
+    cGame::subState = cGame::subState + (credits ? 1 : 2);
+    Career::resultsPanelStep = 5;
+    Career::resultsPanelTimer = 0;
+    if (withEffect)
+        playTallyEffect();
+}
+
+}
+
+void Career::advanceResultsTally()
+{
+    // One tap turns one page.
+    bool released = cGame::pointerReleasedFlag != 0;
+    const int32_t event = currentEvent();
+    int32_t page = resultsPage;
+
+    if (released && page >= 0 && page <= 3) {
+        int32_t last = page == 0 ? 2 : (page == 1 ? 5 : pageFirstObjective + 2);
+        tallyTotal = tallyBase + countNewObjectives(0, last);
+        ResultsHooks::setResultsPage(page + 1);
+        playTallySound();
+        if (page + 1 == 3)
+            clearNewFlags();
+        return;
+    }
+
+    if (page == 4 && released) {
+        ResultsHooks::setResultsPage(5);
+        unlockItems(event, true);
+        playTallyEffect();
+        pageAnimCounter = 0;
+        return;
+    }
+    if (page == 4 && countUnlocksBetween(tallyBase, completedObjectives) < 1) {
+        unlockItems(event, true);
+        ResultsHooks::setResultsPage(5);
+        page = 5;
+    }
+    if (page == 5) {
+        if (newItemCategories == 0 || released)
+            endSequence(true);
+        return;
+    }
+    if (page == 6 && released) {
+        ResultsHooks::setResultsPage(7);
+        pageAnimCounter = 0;
+        return;
+    }
+    if (page == 7 && released) {
+        SaveSeam::saveLoad(true, true);
+        if (highScoreStep == 0 && highScoreRank != -1) {
+            if (TouchInput::isPointerInZone(13))
+                highScoreStep = highScoreStep + 1;
+            return;
+        }
+        endSequence(false);
+    }
+}

@@ -1,0 +1,397 @@
+#include "game/frontend/ResultsScreen.h"
+
+#include "game/core/Career.h"
+#include "game/core/CareerObjective.h"
+#include "game/core/GameTables.h"
+#include "game/core/ResultsHooks.h"
+#include "game/core/Util.h"
+#include "game/core/cGame.h"
+#include "game/frontend/TextHooks.h"
+#include "game/sprites/ASprite.h"
+
+#include "runtime/Class.h"
+#include "runtime/JavaMath.h"
+#include "runtime/Log.h"
+#include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kBackgroundSprite = 4;
+constexpr int32_t kIconSprite = 5;
+constexpr int32_t kButtonSprite = 7;
+constexpr int32_t kConfirmState = 53;
+constexpr int32_t kMenuRows = 4;
+
+int32_t tableValue(IntArray* table, int32_t i, int32_t fallback)
+{
+    if (!table || i < 0 || i >= table->count())
+        return fallback;
+    return table->get(i);
+}
+
+IntArray* scoreRow(int32_t r)
+{
+    ObjectArray* rows = Career::scoreRows;
+    if (!rows || r < 0 || r >= rows->count())
+        return nullptr;
+    Object* row = rows->get(r);
+    return row && tolv::instanceOf(row, IntArray::kClassId) ? static_cast<IntArray*>(row) : nullptr;
+}
+
+// The jiggle offset pair k (k = 0..2) of cGame::pageOffsets.
+void jiggle(int32_t k, int32_t& ox, int32_t& oy)
+{
+    ox = tableValue(GameTables::pageOffsets, 2 * k, 0);
+    oy = tableValue(GameTables::pageOffsets, 2 * k + 1, 0);
+}
+
+void drawNumber(String* text, int32_t font, int32_t palette, int32_t x, int32_t y, int32_t anchor)
+{
+    ScreenFurniture::selectFontPalette(font, palette);
+    TextHooks::drawTextFont(text, font, x, y, anchor);
+}
+
+}
+
+int32_t ResultsScreen::resultsEvent()
+{
+    return cGame::selectedEventIndex + 6 * cGame::selectedTrack;
+}
+
+void ResultsScreen::placeScore()
+{
+    const int32_t event = resultsEvent();
+    Career::highScoreRank = Career::findHighScoreRank(event, Career::raceScore);
+    if (Career::highScoreRank != -1) {
+        Career::insertHighScore(event, Career::raceScore, Career::lastName);
+        nameCursor = 0;
+    }
+    Career::pageAnimCounter = 0;
+    Career::highScoreStep = 0;
+}
+
+void ResultsScreen::updateResultsScreen(int32_t frameTicks)
+{
+    resultsStepSaved = cGame::subState;
+    switch (cGame::subState) {
+    case 0:
+        resultsTimer = kFirstPause;
+        cGame::subState = 1;
+        break;
+    case 1:
+    case 3:
+        resultsTimer = resultsTimer - frameTicks;
+        if (resultsTimer <= 0)
+            cGame::subState = cGame::subState + 1;
+        break;
+    case 2:
+        resultsTimer = kSecondPause;
+        cGame::subState = 3;
+        break;
+    case 4:
+        cGame::subState = 5;
+        // The breakdown counts up from its first frame on every results screen, not only on the
+        // first one after the program started.
+        Career::pageAnimCounter = 0;
+        Career::computeScoreBreakdown();
+        break;
+    case 5:
+        if (!cGame::pointerReleasedFlag)
+            break;
+        playCue(kCueChoose);
+        cGame::subState = 6;
+        if (Career::careerMode) {
+            ResultsHooks::setObjectiveCounter(0);
+            Career::resultsPage = kPageObjectives;
+        } else {
+            placeScore();
+            Career::resultsPage = kPageHighScores;
+        }
+        break;
+    case 6:
+        Career::advanceResultsTally();
+        break;
+    case 7:
+        if (cGame::pointerReleasedFlag) {
+            cGame::screen17Pending = 1;
+            cGame::setStateWithReturn(cGame::kStateRaceUnloadEnd, cGame::kStateCredits);
+        }
+        break;
+    case 8:
+        updateResultsMenu();
+        break;
+    case 9:
+        if (cGame::isPointerInZone(13) || cGame::isPointerInZone(14)) {
+            playCue(kCueBack);
+            cGame::subState = 8;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+int32_t ResultsScreen::menuItem(int32_t row)
+{
+    IntArray* list = Career::careerMode ? GameTables::menuRootB : GameTables::menuRootA;
+    return tableValue(list, row, -1);
+}
+
+void ResultsScreen::updateResultsMenu()
+{
+    int32_t row = cGame::hitTestRows(220, 115, 192, 40, 0, 68, kMenuRows);
+    if (row < 0)
+        return;
+    if (IntArray* selection = cGame::menuSelections)
+        selection->set(0, row);
+    // The row released on acts: a press and release within one frame leave no earlier
+    // selection to act on.
+    if (cGame::pointerReleasedFlag)
+        actOnMenuItem(menuItem(row));
+}
+
+void ResultsScreen::actOnMenuItem(int32_t item)
+{
+    switch (item) {
+    case kItemRestart:
+    case kItemLeave:
+        resultsConfirm = item;
+        cGame::openMessageBox(textChars(item == kItemRestart ? 37 : 36), 0, -1);
+        cGame::setState(kConfirmState);
+        break;
+    case kItemContinueQuick:
+    case kItemContinueCareer:
+        cGame::setStateWithReturn(cGame::kStateRaceUnloadEnd, cGame::kStateTrackMap);
+        break;
+    case kItemStatistics:
+        cGame::subState = 9;
+        Career::fillRaceStatsTable();
+        Career::resultsPage = kPageStatistics;
+        Career::pageAnimCounter = 0;
+        ResultsHooks::openStatsPage();
+        break;
+    default:
+        break;
+    }
+}
+
+void ResultsScreen::paintResultsScreen()
+{
+    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    if (!g)
+        return;
+    g->setClip(0, 0, 640, 480);
+    if (pageShake)
+        g->translate(-g->getTranslateX(), 5 - g->getTranslateY());
+    paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
+    paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
+    g->translate(-g->getTranslateX(), -g->getTranslateY());
+    switch (cGame::subState) {
+    case 1:
+        if (IntArray* selection = cGame::menuSelections)
+            selection->set(0, 0);
+        break;
+    case 5:
+        paintScoreBreakdown();
+        break;
+    case 6:
+        paintResultsPage();
+        break;
+    case 7:
+        selectFontPalette(kMenuFont, 2);
+        TextHooks::drawTextWrapped(textChars(180), kMenuFont, 320, 130, 620, 17);
+        paintSoftKey();
+        break;
+    case 8:
+        paintResultsMenu();
+        break;
+    case 9:
+        ResultsHooks::paintStatsPage();
+        paintSoftKeys(-1, 2, false);
+        break;
+    default:
+        break;
+    }
+}
+
+void ResultsScreen::paintResultsMenu()
+{
+    int32_t selected = tableValue(cGame::menuSelections, 0, -1);
+    for (int32_t i = 0; i < kMenuRows; ++i) {
+        int32_t y = 135 + 68 * i;
+        bool lit = i == selected;
+        paintIcon(kButtonSprite, lit ? 3 : 2, 320, y);
+        selectFontPalette(kMenuFont, lit ? 1 : 2);
+        TextHooks::drawCharsFont(textChars(menuItem(i)), kMenuFont, 320, y, 3);
+    }
+}
+
+void ResultsScreen::paintResultsPage()
+{
+    switch (Career::resultsPage) {
+    case kPageObjectives:
+    case kPageObjectivesLater:
+        cGame::paintObjectivePage();
+        break;
+    case kPageStamps:
+    case kPageStampsLast:
+        cGame::paintObjectiveStampPage();
+        break;
+    case kPageUnlocks:
+        cGame::paintUnlockPage();
+        break;
+    case kPageRewards:
+        cGame::paintRewardPage();
+        break;
+    case kPageHighScores:
+        cGame::paintHighScorePage();
+        break;
+    default:
+        break;
+    }
+}
+
+void ResultsScreen::paintScoreBreakdown()
+{
+    const int32_t t = Career::pageAnimCounter;
+    paintPageTitle(128, t);
+    const int32_t rowStep = lineHeight(kMenuFont);
+    int32_t y = 120;
+    for (int32_t r = 0; r < 4; ++r) {
+        const int32_t s = 10 * r;
+        if (t < s)
+            break;
+        IntArray* row = scoreRow(r);
+        if (!row || row->count() < 4)
+            continue;
+        const int32_t dx = slideOffset(200, s, s + 15, t);
+        selectFontPalette(kMenuFont, 2);
+        const int32_t lines = TextHooks::drawTextWrapped(textChars(row->get(0)), kMenuFont, 53 - dx, y, 427, 36);
+        const int32_t divisor = row->get(2);
+        if (t > s + 15) {
+            const int32_t k = t - s - 15;
+            const int32_t v = tolv::jdiv(std::min(k, 10) * row->get(1), 10);
+            String* text = divisor != 0 ? cGame::formatDecimal(v, divisor) : cGame::formatNumber(v);
+            int32_t ox = 0;
+            int32_t oy = 0;
+            if (k < 3)
+                jiggle(k, ox, oy);
+            drawNumber(text, kMenuFont, v < 0 ? 5 : 1, 550 + ox, y + oy, 40);
+        }
+        if (divisor != 0) {
+            String* per = withConstant(tolv::sc::kEmptyText, withConstant(tolv::sc::kDivisorPrefix, cGame::formatNumber(divisor)));
+            TextHooks::drawTextFont(per, kTextFont, 550, y + 18, 40);
+        }
+        selectFontPalette(kTextFont, 3);
+        TextHooks::drawCharsFont(textChars(tableValue(GameTables::pageTextIds, row->get(3), -1)), kTextFont, 570, y, 36);
+        y += rowStep * lines + 15;
+    }
+    if (t >= 50) {
+        selectFontPalette(kMenuFont, 3);
+        TextHooks::drawCharsFont(textChars(74), kMenuFont, 320, 300, 33);
+        const int32_t v = tolv::jdiv((std::min(t, 80) - 50) * Career::raceScore, 30);
+        int32_t ox = 0;
+        int32_t oy = 0;
+        if (t >= 80 && t <= 82)
+            jiggle(t - 80, ox, oy);
+        drawNumber(cGame::formatNumber(v), kMenuFont, v < 0 ? 5 : 4, 400 + ox, 320 + 2 * oy, 40);
+        TextHooks::drawCharsFont(textChars(tableValue(GameTables::pageTextIds, 0, -1)), kTextFont, 420, 320, 36);
+    }
+    paintSoftKey();
+    Career::pageAnimCounter = t + 1;
+}
+
+void ResultsScreen::paintTotalBadge(int32_t x, int32_t y)
+{
+    const int32_t total = Career::tallyTotal;
+    const int32_t j = totalShown == total ? 0 : 6;
+    paintIcon(kIconSprite, 0, x - j, y);
+    selectFontPalette(kMenuFont, 5);
+    TextHooks::drawTextFont(withConstant(tolv::sc::kEmptyText, String::valueOf(total)), kMenuFont, x + 50, y - j, 3);
+    totalShown = total;
+}
+
+void ResultsScreen::paintIconNumber(int32_t x, int32_t y)
+{
+    int32_t points = 0;
+    BoolArray* flags = Career::objectiveNewFlags;
+    ObjectArray* list = Career::objectives;
+    for (int32_t i = 0; flags && list && i < flags->count() && i < list->count(); ++i) {
+        Object* o = list->get(i);
+        auto* objective = o ? tolv::asInterface<CareerObjective>(o) : nullptr;
+        if (objective && objective->isAchieved())
+            points += objective->completionValue();
+    }
+    paintIcon(kIconSprite, 0, x - 30, y);
+    String* text = withConstant(tolv::sc::kEmptyText, String::valueOf(points));
+    String* suffix = StaticClass::stringConstant(tolv::sc::kPointsSuffix);
+    selectFontPalette(kMenuFont, 3);
+    TextHooks::drawTextFont(text && suffix ? text->concat(suffix) : text, kMenuFont, x + 5, y, 3);
+}
+
+void ResultsScreen::paintIcon(int32_t slot, int32_t frame, int32_t x, int32_t y)
+{
+    ASprite* sprite = spriteAt(slot);
+    if (!sprite)
+        return;
+    if (frame < 0 || frame >= sprite->getFrameCount()) {
+        tolv::log("results: sprite %d has no frame %d\n", slot, frame);
+        return;
+    }
+    paintSpriteFrame(slot, frame, x, y);
+}
+
+void ResultsScreen::paintIconAnimOnce(int32_t slot, int32_t anim, int32_t time, int32_t x, int32_t y)
+{
+    ASprite* sprite = spriteAt(slot);
+    if (!sprite)
+        return;
+    if (anim < 0 || anim >= sprite->getAnimCount()) {
+        tolv::log("results: sprite %d has no animation %d\n", slot, anim);
+        return;
+    }
+    cGame::paintAnimOnce(slot, anim, time, x, y);
+}
+
+void ResultsScreen::paintIconAnim(int32_t slot, int32_t anim, int32_t time, int32_t x, int32_t y)
+{
+    ASprite* sprite = spriteAt(slot);
+    if (!sprite)
+        return;
+    if (anim < 0 || anim >= sprite->getAnimCount()) {
+        tolv::log("results: sprite %d has no animation %d\n", slot, anim);
+        return;
+    }
+    cGame::paintAnim(slot, anim, time, x, y);
+}
+
+int32_t ResultsScreen::lineHeight(int32_t font)
+{
+    ASprite* f = screenFont(font);
+    return f ? f->getFontHeight() + f->getLineSpacing() : 0;
+}
+
+int32_t ResultsScreen::textWidth(String* text, int32_t font)
+{
+    ASprite* f = screenFont(font);
+    if (!f || !text)
+        return 0;
+    f->measureText(text, nullptr);
+    return ASprite::textWidth;
+}
+
+String* ResultsScreen::withConstant(int32_t constant, String* s)
+{
+    String* c = StaticClass::stringConstant(constant);
+    if (!c)
+        return s;
+    return s ? c->concat(s) : c;
+}
+
+void ResultsScreen::paintPageTitle(int32_t textId, int32_t t)
+{
+    cGame::drawSlantedTitle(textId, kMenuFont, 21, 16, 20, -1, slideOffset(200, 0, 4, t));
+}

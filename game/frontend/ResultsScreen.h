@@ -1,0 +1,88 @@
+#pragma once
+// The results screen (game state 42) after a finished race. Over the menu background it runs
+// fixed steps:
+//   0 -> 1   half a second (2048 in game fixed point)
+//   2 -> 3   one second (4096)
+//   4        the score breakdown is computed
+//   5        the breakdown: the race score built up row by row; a tap goes on
+//   6        the results pages: the career's objective, unlock and reward pages, or after a
+//            quick race the high-score table with name entry; the results tally turns them
+//   7        the end-of-career message (only when this race completed the career and its credits
+//            are unseen); a tap leaves the race for the credits
+//   8        the results menu: continue (to the track map), restart, statistics, leave
+//   9        the statistics pages; either soft key returns to the menu
+// Restart and leave ask first (state 53), which returns to step 8 on a no. The menu acts on the
+// row the stylus is released on.
+//
+// Every frame the state machine paints (paintResultsScreen) and then updates
+// (updateResultsScreen). The pages are painters driven by the page frame counter, which each page
+// advances at the end of its paint.
+//
+// cGame inherits these statics and functions.
+
+#include "game/frontend/ResultsBorrowedStatics.h"
+#include "game/frontend/ResultsStatics.h"
+#include "game/frontend/ScreenFurniture.h"
+
+#include <cstdint>
+
+class String;
+
+struct ResultsScreen : ScreenFurniture, ResultsStatics, ResultsBorrowedStatics {
+    static constexpr int32_t kFirstPause = 2048;
+    static constexpr int32_t kSecondPause = 4096;
+    // Menu items (their ids are also their texts).
+    static constexpr int32_t kItemRestart = 6;
+    static constexpr int32_t kItemLeave = 7;
+    static constexpr int32_t kItemStatistics = 138;
+    static constexpr int32_t kItemContinueQuick = 158;
+    static constexpr int32_t kItemContinueCareer = 159;
+    // Page types of step 6 (and 8, the statistics, in step 9).
+    enum : int32_t {
+        kPageObjectives = 0,
+        kPageObjectivesLater = 1,
+        kPageStamps = 2,
+        kPageStampsLast = 3,
+        kPageUnlocks = 4,
+        kPageRewards = 5,
+        kPageHighScores = 7,
+        kPageStatistics = 8,
+    };
+
+    static void updateResultsScreen(int32_t frameTicks);
+    static void paintResultsScreen();
+    // The page of step 6 by cGame::resultsPage.
+    static void paintResultsPage();
+    static void paintScoreBreakdown();
+    // The completed-objective badge at (x, y); it jumps 6 pixels up and left in the one frame in
+    // which the total changes.
+    static void paintTotalBadge(int32_t x, int32_t y);
+    // The points of the objectives achieved in this race, with the badge icon, at (x, y).
+    static void paintIconNumber(int32_t x, int32_t y);
+
+    // The event of the race: its index in the track plus 6 x the track.
+    static int32_t resultsEvent();
+    // The race score into the event's high-score table (step 5 of a quick race): its place, the
+    // name entry from the first letter.
+    static void placeScore();
+
+    // Helpers the pages share. Frame or animation of sprite slot `slot`, skipped (and logged)
+    // when the sprite lacks it.
+    static void paintIcon(int32_t slot, int32_t frame, int32_t x, int32_t y);
+    static void paintIconAnimOnce(int32_t slot, int32_t anim, int32_t time, int32_t x, int32_t y);
+    static void paintIconAnim(int32_t slot, int32_t anim, int32_t time, int32_t x, int32_t y);
+    // Font height plus line spacing of a font; 0 while it is not loaded.
+    static int32_t lineHeight(int32_t font);
+    // Width of a text in a font; 0 while it is not loaded.
+    static int32_t textWidth(String* text, int32_t font);
+    // Constant c followed by s.
+    static String* withConstant(int32_t constant, String* s);
+    // The title of a page, slid in from the left over frames 0..4.
+    static void paintPageTitle(int32_t textId, int32_t t);
+
+private:
+    static void updateResultsMenu();
+    static void paintResultsMenu();
+    static void actOnMenuItem(int32_t item);
+    static int32_t menuItem(int32_t row);
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The statics of the results screen (game state 42) and its pages. The screen shares many values
+// with the career tables and the state machine, which keep them under their own names:
+//   results step 0..9                       cGame::subState (stateStep)
+//   selected row of the results menu         cGame::menuSelections[0] (levelSelection)
+//   menus of a quick race and of the career  cGame::menuRootA, menuRootB (resultsMenuQuick/Career)
+//   score rows {text, value, divisor, unit}  cGame::scoreRows (breakdownRows)
+//   unit texts, jiggle offsets               cGame::pageTextIds, pageOffsets (unitTexts, jiggleOffsets)
+//   frame counter of the page                cGame::pageAnimCounter (pageFrames)
+//   first objective of an objective page     cGame::pageFirstObjective (objectiveBase)
+//   start frames of the page's animations    cGame::menuValues (stampTimes; -1 not started)
+//   rows of the stamp pages                  cGame::pageTexts, pageRows (stampTexts, stampStates)
+//   stamps not yet added to the badge        cGame::pageAnimCounterB (pendingStamps)
+//   the badge total                          cGame::tallyTotal (totalCount)
+//   completed objectives before the race     cGame::tallyBase (completedBefore)
+//   the race's objectives and new flags      cGame::objectives, objectiveNewFlags
+//                                            (eventObjectives, objectiveFlags)
+//   new choice categories and their count    cGame::newItemFlags, newItemCategories (newCategories)
+//   the name being entered                   cGame::lastName (nameLetters)
+//   the name has been confirmed              cGame::highScoreStep (nameConfirmed)
+//   the event within its track               cGame::selectedEventIndex (selectedEventSlot)
+//   credits opened from the career           cGame::screen17Pending (creditsFromCareer)
+
+#include "runtime/Statics.h"
+
+#include <cstdint>
+
+struct ResultsStatics {
+    // Fixed-point countdown of the pauses of steps 1 and 3.
+    static inline tolv::Static<int32_t> resultsTimer;
+    // The step of the last update; the confirmation popup (state 53) returns to it.
+    static inline tolv::Static<int32_t> resultsStepSaved;
+    // The menu item waiting in the confirmation popup: 6 restart, 7 leave.
+    static inline tolv::Static<int32_t> resultsConfirm;
+    // Paint the next frame's background (and the shaking parts of a page) moved by 5 pixels.
+    static inline tolv::Static<int8_t> pageShake;
+    // The badge total drawn in the last frame.
+    static inline tolv::Static<int32_t> totalShown;
+    // The letter of the name being edited, 0..2.
+    static inline tolv::Static<int32_t> nameCursor;
+};

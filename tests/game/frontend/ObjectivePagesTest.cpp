@@ -1,0 +1,188 @@
+// The objective pages of the results: the counted value, the targets and their checks, the medal
+// stamps with the page jolt, the badge count, and the stamp rows that blink, jolt and get stamped
+// one at a time.
+
+#include "tests/game/frontend/ResultsFixture.h"
+
+#include "game/core/TableBuilders.h"
+
+class ObjectivePagesTest : public ResultsTest {
+protected:
+    void SetUp() override
+    {
+        ResultsTest::SetUp();
+        SoundSeam::hooks().playSound = [this](int32_t id, int32_t channel, int32_t) { played.push_back({ id, channel }); };
+        cGame::subState = 6;
+        Career::pageFirstObjective = 0;
+        Career::pageAnimCounter = 0;
+        Career::tallyTotal = 10;
+        cGame::totalShown = 10;
+    }
+
+    // Paints the objective page until its frame counter reaches `t`.
+    void paintObjectivePageTo(int32_t t)
+    {
+        while (Career::pageAnimCounter <= t) {
+            draws.clear();
+            cGame::paintObjectivePage();
+        }
+    }
+
+    std::vector<std::pair<int32_t, int32_t>> played;
+};
+
+TEST_F(ObjectivePagesTest, ValueCountsUpAndTargetsLightUp)
+{
+    // Targets 600, 400, 200 (hardest first); 2 achieved before, 1 in this race, 0 not at all.
+    makeObjectives(3, { 600, 400, 200 }, { 1, 2 }, { 1 });
+    cGame::objectiveValue = 500;
+    struct Case {
+        int32_t t;
+        const char* value; // drawn at (400, 150)
+    };
+    const Case cases[] = { { 4, nullptr }, { 5, "0" }, { 25, "250" }, { 45, "500" }, { 90, "500" } };
+    for (const Case& c : cases) {
+        paintObjectivePageTo(c.t);
+        if (!c.value) {
+            EXPECT_TRUE(drawsOf("0").empty());
+            continue;
+        }
+        TextDraw d = lastDrawOf(c.value);
+        EXPECT_EQ(d.x, 400) << c.t;
+        EXPECT_EQ(d.y, 150) << c.t;
+        EXPECT_EQ(d.anchor, 24);
+        EXPECT_EQ(lastDrawOf(" T161").x, 400) << "the unit after the value";
+    }
+    // Checks start when the value passes the target; one achieved before is checked at once.
+    EXPECT_EQ(Career::menuValues->get(2), 5);
+    EXPECT_EQ(Career::menuValues->get(1), 37); // (t - 5) * 500 / 40 >= 400
+    EXPECT_EQ(Career::menuValues->get(0), -1);
+    // The stamp of objective 1 (column 1) from frame 60; the page jolted once, in frame 62.
+    EXPECT_EQ(Career::menuValues->get(4), 60);
+    EXPECT_EQ(Career::menuValues->get(3), -1);
+    EXPECT_EQ(Career::menuValues->get(5), -1);
+    EXPECT_EQ(played, (std::vector<std::pair<int32_t, int32_t>>({ { 6, 0 } })));
+    // Objective 1 joined the badge at frame 70, once.
+    EXPECT_EQ(Career::tallyTotal, 11);
+    EXPECT_EQ(static_cast<Objective*>(Career::objectives->get(1))->shown, 0);
+}
+
+TEST_F(ObjectivePagesTest, StampJoltsThePageTwoFramesAfterItLands)
+{
+    makeObjectives(3, { 600, 400, 200 }, { 0 }, { 0 });
+    cGame::objectiveValue = 700;
+    // Column 2 (objective 0) becomes eligible at frame 65.
+    for (int32_t t = 0; t <= 70; ++t) {
+        cGame::paintObjectivePage();
+        EXPECT_EQ(cGame::pageShake, t == 67 ? 1 : 0) << t;
+    }
+    EXPECT_EQ(Career::menuValues->get(3), 65);
+}
+
+TEST_F(ObjectivePagesTest, MedalSlotsShowObjectivesAchievedBefore)
+{
+    makeObjectives(3, { 600, 400, 200 }, { 2 }, {});
+    cGame::objectiveValue = 100;
+    paintObjectivePageTo(50);
+    EXPECT_EQ(pixel(253, 331), screen(iconColour(30)));
+    EXPECT_EQ(pixel(320, 331), screen(iconColour(31)));
+    EXPECT_EQ(pixel(387, 331), screen(iconColour(31)));
+}
+
+TEST_F(ObjectivePagesTest, PageWithNothingNewSkipsToTheCount)
+{
+    makeObjectives(3, { 600, 400, 200 }, { 0, 1, 2 }, {});
+    cGame::objectiveValue = 700;
+    paintObjectivePageTo(54);
+    EXPECT_EQ(Career::pageAnimCounter, 55);
+    cGame::paintObjectivePage();
+    EXPECT_EQ(Career::pageAnimCounter, 71);
+    for (int32_t i = 0; i < 20; ++i)
+        cGame::paintObjectivePage();
+    EXPECT_EQ(Career::menuValues->get(3), -1);
+    EXPECT_EQ(Career::menuValues->get(4), -1);
+    EXPECT_EQ(Career::menuValues->get(5), -1);
+    EXPECT_TRUE(played.empty());
+    EXPECT_EQ(Career::tallyTotal, 10);
+}
+
+TEST_F(ObjectivePagesTest, LowerIsBetterKindsShowTheirValueAtOnce)
+{
+    struct Case {
+        int32_t kind;
+        int32_t value;
+        const char* text;
+    };
+    // Kind 1, a place: value + 1 and a suffix 107 + min(value, 3); kind 2, a time.
+    const Case cases[] = { { 1, 1, "2T108" }, { 1, 6, "7T110" }, { 2, 61999, "1:02.0" } };
+    setConstant(tolv::sc::kMinuteSeparator, u":");
+    setConstant(38, u"0");
+    for (const Case& c : cases) {
+        makeObjectives(c.kind, { 1, 2, 3 }, {}, {});
+        cGame::objectiveValue = c.value;
+        Career::pageAnimCounter = 0;
+        paintObjectivePageTo(5);
+        EXPECT_EQ(lastDrawOf(c.text).x, 400) << c.text;
+        EXPECT_EQ(Career::pageAnimCounter, 46) << "the count finishes at once";
+    }
+}
+
+TEST_F(ObjectivePagesTest, StampRowsBlinkJoltAndAreStampedOneAtATime)
+{
+    makeObjectives(3, {}, {}, {});
+    cGame::resultsPage = 3;
+    Career::completedObjectives = 12;
+    Career::tallyBase = 10;
+    ObjectArray* texts = Career::pageTexts;
+    const char16_t* names[6] = { u"Alpha", nullptr, nullptr, u"Delta", u"Echo", u"Fox" };
+    for (int32_t r = 0; r < 6; ++r)
+        texts->set(r, names[r] ? tolv::newString(std::u16string_view(names[r])) : nullptr);
+    Career::pageRows = game_tables::rows({ { 2, 3 }, { 0, 0 }, { 0, 0 }, { -1, 1 }, { -1, 1 }, { 1, 1 } });
+    Career::pageAnimCounterB = 0;
+    struct Case {
+        int32_t t;
+        int32_t x; // of "Delta" (row 3 at y 140; slid in: 21)
+        int32_t y;
+    };
+    // Row 3's stamp starts at frame 18: its text blinks 800 pixels out on odd frames for 20
+    // frames, jolts in frames 46..48 and is stamped in frame 48.
+    const Case cases[] = { { 18, 21, 140 }, { 19, 821, 140 }, { 37, 821, 140 }, { 38, 21, 140 }, { 39, 21, 140 },
+                           { 46, 17, 144 }, { 47, 21, 148 }, { 48, 25, 144 }, { 49, 21, 140 } };
+    size_t next = 0;
+    std::vector<int32_t> totals;
+    for (int32_t t = 0; t <= 104; ++t) {
+        draws.clear();
+        cGame::paintObjectiveStampPage();
+        if (next < std::size(cases) && cases[next].t == t) {
+            EXPECT_EQ(lastDrawOf("Delta").x, cases[next].x) << t;
+            EXPECT_EQ(lastDrawOf("Delta").y, cases[next].y) << t;
+            ++next;
+        }
+        if (t == 48) {
+            EXPECT_EQ(Career::pageRows->get(3) ? game_tables::intAt(Career::pageRows, 3, 0) : 0, 2);
+            EXPECT_EQ(game_tables::intAt(Career::pageRows, 4, 0), -1) << "one row at a time";
+            EXPECT_EQ(Career::pageAnimCounterB, 1);
+        }
+        if (t == 78) {
+            EXPECT_EQ(Career::menuValues->get(0), 49) << "row 4 started after row 3 was stamped";
+        }
+        totals.push_back(Career::tallyTotal);
+        // The summary blinks once both stamps are counted.
+        if (t == 97) {
+            EXPECT_EQ(lastDrawOf("T137").x, 480);
+        }
+        if (t == 103) {
+            EXPECT_TRUE(drawsOf("T137").empty());
+        }
+    }
+    EXPECT_EQ(next, std::size(cases));
+    EXPECT_EQ(game_tables::intAt(Career::pageRows, 4, 0), 2);
+    // No stamp due from frame 80: the stamps join the badge every 8 frames from there.
+    EXPECT_EQ(Career::menuValues->get(2), 80);
+    EXPECT_EQ(totals[87], 10);
+    EXPECT_EQ(totals[88], 11);
+    EXPECT_EQ(totals[95], 11);
+    EXPECT_EQ(totals[96], 12);
+    EXPECT_EQ(totals[104], 12);
+    EXPECT_EQ(played, (std::vector<std::pair<int32_t, int32_t>>({ { 6, 0 } })));
+}

@@ -1,0 +1,157 @@
+#pragma once
+// The results screen and its pages on the front-end fixture: the career tables, the results
+// hooks recorded (page set-up, statistics), objectives built from the race's Objective class, and
+// sprites 8 and 15 (category and event icons) of their own colours.
+
+#include "tests/game/frontend/FrontEndFixture.h"
+
+#include "game/core/Career.h"
+#include "game/core/ResultsHooks.h"
+#include "game/race/Objective.h"
+#include "classlib/io/ProductPaths.h"
+
+#include <filesystem>
+
+class ResultsTest : public FrontEndTest {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "QmResults-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_saveFolder = pattern;
+        ProductPaths::setSaveFolder(m_saveFolder.string());
+        FrontEndTest::SetUp();
+        // The career's own saves (unlocking choice items) write a record into the test's folder.
+        setConstant(tolv::sc::kStoreFilePrefix, u"rms_");
+        setConstant(tolv::sc::kStoreFileExtension, u".rms");
+        setConstant(tolv::sc::kStoreRecordSeparator, u"_");
+        setConstant(tolv::sc::kSaveStoreName, u"Career");
+        Util::saveLength = 1237;
+        SaveRecord::saveBuffer = ByteArray::create(1237);
+        SaveRecord::defaultSave = ByteArray::create(1267);
+        Career::initCareerTables();
+        Career::resetHighScores();
+        Career::objectives = nullptr;
+        Career::objectiveNewFlags = nullptr;
+        Career::careerMode = 0;
+        Career::resetMenuValues();
+        cGame::menuSelections = IntArray::create(10);
+        cGame::selectedTrack = 0;
+        cGame::selectedEventIndex = 0;
+        cGame::gameState = cGame::kStateResults;
+        cGame::subState = 0;
+        cGame::resultsPage = 0;
+        cGame::pageAnimCounter = 0;
+        cGame::pageShake = 0;
+        cGame::totalShown = 0;
+        cGame::nameCursor = 0;
+        setConstant(tolv::sc::kEmptyText, u"");
+        setConstant(tolv::sc::kDivisorPrefix, u"per ");
+        setConstant(tolv::sc::kSameKindSeparator, u" #");
+        setConstant(tolv::sc::kPointsSuffix, u" pts");
+        setConstant(tolv::sc::kGroupSpace, u" ");
+        setConstant(tolv::sc::kSubPackSeparator, u".");
+        setConstant(tolv::sc::kListSeparator, u",");
+        setConstant(tolv::sc::kMinusSign, u"-");
+        auto& hooks = ResultsHooks::hooks();
+        hooks.setObjectiveCounter = [this](int32_t o) { counters.push_back(o); };
+        hooks.setResultsPage = [this](int32_t page) {
+            pages.push_back(page);
+            // As the race states' page set-up: the first objective of the page.
+            const int32_t firsts[] = { 0, 3, 6, 9 };
+            if (page >= 0 && page < 4)
+                Career::pageFirstObjective = firsts[page];
+            cGame::resultsPage = page;
+            cGame::pageAnimCounter = 0;
+        };
+        hooks.openStatsPage = [this] { ++statsOpened; };
+        hooks.paintStatsPage = [this] { ++statsPainted; };
+        installIconSprites();
+    }
+
+    void TearDown() override
+    {
+        ResultsHooks::hooks() = {};
+        FrontEndTest::TearDown();
+        ProductPaths::setSaveFolder("");
+        std::filesystem::remove_all(m_saveFolder);
+    }
+
+    static void setConstant(int32_t n, std::u16string_view text) { StaticClass::pool()->set(n, tolv::newString(text)); }
+
+    static uint32_t categoryColour(int32_t frame) { return 0xFF400000u | uint32_t(0x10 * (frame + 1)); }
+    static constexpr uint32_t kNewMarkerColour = 0xFF00C0C0;
+
+    // Sprite 8: 12 frames of 8 x 8 squares (two palettes); sprite 15: 26 frames, frame 24 a
+    // 4 x 4 square below-right of the origin.
+    void installIconSprites()
+    {
+        using namespace tools::sprite;
+        Sprite categories;
+        for (int32_t f = 0; f < 12; ++f) {
+            categories.modules.push_back(fill(8, 8, categoryColour(f)));
+            categories.frames.push_back(frameOf(f));
+        }
+        slot(8, load(categories));
+        Sprite events;
+        events.modules = { fill(6, 6, 0xFF808080), fill(4, 4, kNewMarkerColour) };
+        for (int32_t f = 0; f < 26; ++f)
+            events.frames.push_back(frameOf(f == 24 ? 1 : 0, 10, 10));
+        slot(15, load(events));
+    }
+
+    // Twelve objectives: kind `kind` with targets descending per tier (objectives 0..2 and 3..5),
+    // each with title "N<i>" and the short text of its template; `achieved` and `fresh` (new in
+    // this race) by index.
+    void makeObjectives(int32_t kind, std::initializer_list<int32_t> targets, std::initializer_list<int32_t> achieved,
+                        std::initializer_list<int32_t> fresh)
+    {
+        ObjectArray* list = ObjectArray::create(12);
+        Career::objectives = list;
+        BoolArray* flags = BoolArray::create(12);
+        Career::objectiveNewFlags = flags;
+        std::vector<int32_t> t(targets);
+        for (int32_t i = 0; i < 12; ++i) {
+            Objective* o = Objective::create(0, kind, i < int32_t(t.size()) ? t[i] : 1, 1, 200, false, i % 3, 0);
+            ASSERT_NE(o, nullptr);
+            std::string title = "N" + std::to_string(i);
+            o->title = tolv::newString(std::u16string_view(std::u16string(title.begin(), title.end())))->toCharArray();
+            o->shown = 1;
+            list->set(i, o);
+        }
+        for (int32_t i : achieved) {
+            static_cast<Objective*>(list->get(i))->achieved = 1;
+            static_cast<Objective*>(list->get(i))->done = 1;
+        }
+        for (int32_t i : fresh)
+            flags->set(i, 1);
+    }
+
+    // One frame of the results screen as the state machine runs it.
+    void frame(int32_t frameTicks = 205)
+    {
+        cGame::paintResultsScreen();
+        cGame::updateResultsScreen(frameTicks);
+        noPointer();
+    }
+    void tap(int32_t x, int32_t y)
+    {
+        press(x, y);
+        frame();
+        release(x, y);
+        frame();
+    }
+
+    // The last draw of `text`, or a draw at (-1, -1).
+    TextDraw lastDrawOf(const std::string& text) const
+    {
+        std::vector<TextDraw> found = drawsOf(text);
+        return found.empty() ? TextDraw { "", text, -1, -1, -1, -1 } : found.back();
+    }
+
+    std::filesystem::path m_saveFolder;
+    std::vector<int32_t> counters;
+    std::vector<int32_t> pages;
+    int statsOpened = 0;
+    int statsPainted = 0;
+};

@@ -1,0 +1,356 @@
+// The results screen: its timed steps, the score breakdown's count-up and jiggle, the page the
+// first tap opens, the results menu, the statistics and end-of-career steps, the badge, and the
+// results tally that turns the pages.
+
+#include "tests/game/frontend/ResultsFixture.h"
+
+#include "game/core/TableBuilders.h"
+
+namespace {
+
+// Centre of results menu row i.
+constexpr int32_t kRowX = 316;
+int32_t rowY(int32_t i) { return 135 + 68 * i; }
+
+}
+
+TEST_F(ResultsTest, PausesTakeTheirTimesAtAFixedFrameRate)
+{
+    struct Case {
+        int32_t frameTicks;
+        int32_t step2Frame; // the update in which step 2 is reached
+        int32_t step4Frame;
+        int32_t step5Frame;
+    };
+    // Half a second (2048) and one second (4096) of game fixed point; 205 is a 50 ms frame.
+    const Case cases[] = { { 205, 10, 31, 32 }, { 2048, 1, 4, 5 }, { 4096, 1, 3, 4 } };
+    for (const Case& c : cases) {
+        cGame::subState = 0;
+        std::vector<int32_t> reached(6, -1);
+        for (int32_t f = 0; f < 60 && cGame::subState < 5; ++f) {
+            frame(c.frameTicks);
+            if (reached[cGame::subState] == -1)
+                reached[cGame::subState] = f;
+        }
+        EXPECT_EQ(reached[2], c.step2Frame) << c.frameTicks;
+        EXPECT_EQ(reached[4], c.step4Frame) << c.frameTicks;
+        EXPECT_EQ(reached[5], c.step5Frame) << c.frameTicks;
+    }
+    // The breakdown's frame counter starts at 0 whatever the last page left in it.
+    EXPECT_EQ(cGame::pageAnimCounter, 0);
+}
+
+TEST_F(ResultsTest, BreakdownRowsCountUpAndJiggle)
+{
+    Career::scoreRows = game_tables::rows({ { 129, 500, 0, 0 }, { 130, 1275, 10, 1 }, { 131, -40, 0, 2 }, { 132, 90, 0, 0 } });
+    Career::raceScore = 900;
+    struct Case {
+        int32_t t;
+        const char* text;
+        int32_t x;
+        int32_t y;
+    };
+    // Rows are 15 pixels apart here (the fixture's fonts have no height). Values count over ten
+    // frames from 16 frames after the row started; the first frames after the start are offset
+    // by the jiggle pairs, the total jiggles in frames 80..82 with its vertical offset doubled.
+    const Case cases[] = {
+        { 15, "50", -1, -1 },     // not counting yet
+        { 16, "50", 546, 116 },   // k = 1: pair 1
+        { 17, "100", 548, 120 },  // k = 2: pair 2
+        { 18, "150", 550, 120 },
+        { 25, "500", 550, 120 },  // full value from k = 10
+        { 26, "12.7", 546, 131 }, // the divisor row counts in tenths
+        { 35, "127.5", 550, 135 },
+        { 35, "per 10", 550, 153 },
+        { 45, "-40", 550, 150 },
+        { 49, "0", -1, -1 },      // no total before frame 50
+        { 50, "0", 400, 320 },
+        { 65, "450", 400, 320 },
+        { 80, "900", 398, 312 },
+        { 81, "900", 396, 312 },
+        { 82, "900", 398, 320 },
+        { 83, "900", 400, 320 },
+        { 200, "900", 400, 320 },
+    };
+    for (const Case& c : cases) {
+        draws.clear();
+        cGame::pageAnimCounter = c.t;
+        cGame::paintScoreBreakdown();
+        TextDraw d = lastDrawOf(c.text);
+        EXPECT_EQ(d.x, c.x) << "t " << c.t << " " << c.text;
+        EXPECT_EQ(d.y, c.y) << "t " << c.t << " " << c.text;
+        EXPECT_EQ(cGame::pageAnimCounter, c.t + 1);
+    }
+    // Units follow each row, the total's unit is the score unit.
+    draws.clear();
+    cGame::pageAnimCounter = 60;
+    cGame::paintScoreBreakdown();
+    EXPECT_EQ(lastDrawOf("T162").x, 570);
+    EXPECT_EQ(lastDrawOf("T162").y, 135);
+    EXPECT_EQ(drawsOf("T161").size(), 3u);
+}
+
+TEST_F(ResultsTest, TapOnTheBreakdownOpensTheFirstPage)
+{
+    // Career: the objective counter of objectives 0..2, page 0.
+    Career::careerMode = 1;
+    cGame::subState = 5;
+    release(320, 240);
+    frame();
+    EXPECT_EQ(cGame::subState, 6);
+    EXPECT_EQ(counters, std::vector<int32_t>({ 0 }));
+    EXPECT_EQ(cGame::resultsPage, 0);
+    EXPECT_EQ(cues(), std::vector<int32_t>({ 9 }));
+
+    // Quick race: the score is placed in the event's table (third place here), page 7.
+    Career::careerMode = 0;
+    cGame::selectedTrack = 1;
+    cGame::selectedEventIndex = 2;
+    Career::raceScore = 3500;
+    Career::lastName = ByteArray::fill({ 'Q', 'R', 'S' });
+    cGame::nameCursor = 2;
+    Career::highScoreStep = 1;
+    cGame::pageAnimCounter = 44;
+    cGame::subState = 5;
+    release(320, 240);
+    frame();
+    EXPECT_EQ(cGame::resultsPage, 7);
+    EXPECT_EQ(Career::highScoreRank, 2);
+    EXPECT_EQ(game_tables::intAt(Career::highScores, 8, 2), 3500);
+    EXPECT_EQ(game_tables::intAt(Career::highScores, 8, 3), 3000);
+    EXPECT_EQ(cGame::nameCursor, 0);
+    EXPECT_EQ(Career::highScoreStep, 0);
+    EXPECT_TRUE(pages.empty()) << "the page setter would place the score a second time";
+
+    // No place: the table is unchanged.
+    Career::raceScore = 10;
+    cGame::subState = 5;
+    release(320, 240);
+    frame();
+    EXPECT_EQ(Career::highScoreRank, -1);
+}
+
+TEST_F(ResultsTest, MenuItemsAct)
+{
+    struct Case {
+        int8_t career;
+        int32_t row;
+        int32_t state;       // game state afterwards
+        int32_t returnState; // for state 50
+        int32_t confirm;     // resultsConfirm for state 53
+        const char* question;
+    };
+    const Case cases[] = {
+        { 0, 0, 50, 35, 0, "" },   // 158: continue to the track map
+        { 1, 0, 50, 35, 0, "" },   // 159
+        { 0, 1, 53, 0, 6, "T37" }, // restart, asked first
+        { 1, 3, 53, 0, 7, "T36" }, // leave, asked first
+    };
+    for (const Case& c : cases) {
+        Career::careerMode = c.career;
+        cGame::gameState = cGame::kStateResults;
+        cGame::subState = 8;
+        cGame::resultsConfirm = 0;
+        tap(kRowX, rowY(c.row));
+        EXPECT_EQ(cGame::gameState, c.state) << int(c.career) << " row " << c.row;
+        if (c.state == 50) {
+            EXPECT_EQ(cGame::returnState, c.returnState);
+        }
+        EXPECT_EQ(cGame::resultsConfirm, c.confirm);
+        if (c.question[0]) {
+            EXPECT_EQ(utf8(cGame::messageText), c.question);
+        }
+    }
+
+    // Statistics: step 9 with the table filled and the statistics opened at their first page;
+    // either soft key returns to the menu with the back cue.
+    cGame::gameState = cGame::kStateResults;
+    cGame::subState = 8;
+    Career::raceStats->set(13, 77);
+    cGame::pageAnimCounter = 9;
+    tap(kRowX, rowY(2));
+    EXPECT_EQ(cGame::subState, 9);
+    EXPECT_EQ(cGame::resultsPage, 8);
+    EXPECT_EQ(cGame::pageAnimCounter, 0);
+    EXPECT_EQ(statsOpened, 1);
+    EXPECT_EQ(game_tables::intAt(static_cast<ObjectArray*>(Career::statsTable->get(0)), 1, 1), 77);
+    frame();
+    EXPECT_GE(statsPainted, 1);
+    commands.clear();
+    press(600, 450);
+    frame();
+    EXPECT_EQ(cGame::subState, 8);
+    EXPECT_EQ(cues(), std::vector<int32_t>({ 10 }));
+}
+
+TEST_F(ResultsTest, MenuSelectionFollowsThePressAndTheReleasedRowActs)
+{
+    cGame::subState = 8;
+    press(kRowX, rowY(3));
+    frame();
+    EXPECT_EQ(cGame::menuSelections->get(0), 3);
+    EXPECT_EQ(cGame::gameState, cGame::kStateResults);
+    // Pressed on leave, released on continue: continue acts.
+    release(kRowX, rowY(0));
+    frame();
+    EXPECT_EQ(cGame::gameState, 50);
+    EXPECT_EQ(cGame::returnState, 35);
+
+    // A release outside the rows does nothing.
+    cGame::gameState = cGame::kStateResults;
+    cGame::subState = 8;
+    release(100, 100);
+    frame();
+    EXPECT_EQ(cGame::gameState, cGame::kStateResults);
+    EXPECT_EQ(cGame::subState, 8);
+}
+
+TEST_F(ResultsTest, EndOfCareerMessageLeavesForTheCredits)
+{
+    cGame::subState = 7;
+    frame();
+    EXPECT_EQ(drawsOf("T180").size(), 1u);
+    EXPECT_EQ(cGame::gameState, cGame::kStateResults);
+    release(320, 240);
+    frame();
+    EXPECT_EQ(cGame::gameState, 50);
+    EXPECT_EQ(cGame::returnState, 17);
+    EXPECT_EQ(cGame::screen17Pending, 1);
+}
+
+TEST_F(ResultsTest, BadgeJumpsOnlyInTheFrameOfAChange)
+{
+    struct Case {
+        int32_t total;
+        int32_t x;
+        int32_t y;
+    };
+    // The number moves up, the icon left (below).
+    const Case cases[] = { { 0, 557, 390 }, { 1, 557, 384 }, { 1, 557, 390 }, { 3, 557, 384 }, { 3, 557, 390 } };
+    for (const Case& c : cases) {
+        draws.clear();
+        Career::tallyTotal = c.total;
+        cGame::paintTotalBadge(507, 390);
+        TextDraw d = lastDrawOf(std::to_string(c.total));
+        EXPECT_EQ(d.x, c.x) << c.total;
+        EXPECT_EQ(d.y, c.y) << c.total;
+    }
+    // The icon jumps with the number: frame 0 of sprite 5 (10 x 10) at x - 6; not without a change.
+    cGame::currentGraphics->setColor(0);
+    cGame::currentGraphics->fillRect(0, 0, 640, 480);
+    Career::tallyTotal = 4;
+    cGame::paintTotalBadge(507, 390);
+    EXPECT_EQ(pixel(501, 390), screen(iconColour(0)));
+    cGame::currentGraphics->setColor(0);
+    cGame::currentGraphics->fillRect(0, 0, 640, 480);
+    cGame::paintTotalBadge(507, 390);
+    EXPECT_EQ(pixel(501, 390), screen(0xFF000000));
+    EXPECT_EQ(pixel(507, 390), screen(iconColour(0)));
+}
+
+TEST_F(ResultsTest, AchievedPointsSumTheAchievedObjectives)
+{
+    makeObjectives(3, {}, { 0, 4, 9 }, { 4 });
+    cGame::paintIconNumber(320, 100);
+    EXPECT_EQ(lastDrawOf("3 pts").x, 325);
+}
+
+TEST_F(ResultsTest, TallyTurnsTheCareerPages)
+{
+    Career::careerMode = 1;
+    makeObjectives(3, {}, { 0, 1, 7 }, { 0, 1, 7 });
+    Career::tallyBase = 0;
+    Career::tallyTotal = 0;
+    Career::completedObjectives = 7; // unlocks events 5 (3) and 12 (7)
+    cGame::subState = 6;
+    cGame::resultsPage = 0;
+    struct Step {
+        int32_t page;  // after the tap
+        int32_t total; // badge total after the tap: the new objectives up to the page left
+    };
+    // Leaving page 3 counts the new flags that page 3's set-up cleared: the badge is not shown
+    // after it, so that total is not checked (-1).
+    const Step steps[] = { { 1, 2 }, { 2, 2 }, { 3, 3 }, { 4, -1 }, { 5, -1 } };
+    for (const Step& s : steps) {
+        release(320, 240);
+        cGame::advanceResultsTally();
+        noPointer();
+        EXPECT_EQ(cGame::resultsPage, s.page);
+        if (s.total >= 0) {
+            EXPECT_EQ(Career::tallyTotal, s.total) << s.page;
+        }
+        cGame::advanceResultsTally(); // a frame without a tap turns nothing
+        EXPECT_EQ(cGame::resultsPage, s.page);
+    }
+    // The new flags were cleared with page 3; the choice item of event 0 is new.
+    EXPECT_EQ(Career::countNewObjectives(0, 11), 0);
+    EXPECT_EQ(Career::newItemCategories, 1);
+    EXPECT_EQ(cGame::subState, 6);
+    release(320, 240);
+    cGame::advanceResultsTally();
+    EXPECT_EQ(cGame::subState, 8);
+}
+
+TEST_F(ResultsTest, TallySkipsEmptyUnlockAndRewardPages)
+{
+    Career::careerMode = 1;
+    makeObjectives(3, {}, {}, {});
+    Career::tallyBase = 20;
+    Career::completedObjectives = 20;
+    Career::unlockItems(0, false); // nothing left to unlock for event 0
+    cGame::subState = 6;
+    cGame::resultsPage = 3;
+    release(320, 240);
+    cGame::advanceResultsTally();
+    noPointer();
+    EXPECT_EQ(cGame::resultsPage, 4);
+    cGame::advanceResultsTally();
+    EXPECT_EQ(cGame::resultsPage, 5);
+    EXPECT_EQ(cGame::subState, 8);
+}
+
+TEST_F(ResultsTest, TallyConfirmsTheNameWithTheSoftKeyOnly)
+{
+    for (int32_t rank : { 0, 3 }) {
+        cGame::subState = 6;
+        cGame::resultsPage = 7;
+        Career::highScoreRank = rank;
+        Career::highScoreStep = 0;
+        // A tap on the letter arrows is not a confirmation.
+        release(325, 358);
+        cGame::advanceResultsTally();
+        EXPECT_EQ(Career::highScoreStep, 0) << rank;
+        release(40, 450);
+        cGame::advanceResultsTally();
+        EXPECT_EQ(Career::highScoreStep, 1) << rank;
+        EXPECT_EQ(cGame::subState, 6);
+        release(320, 240);
+        cGame::advanceResultsTally();
+        EXPECT_EQ(cGame::subState, 8) << rank;
+    }
+    // Not placed: the first tap ends the pages.
+    cGame::subState = 6;
+    Career::highScoreRank = -1;
+    release(320, 240);
+    cGame::advanceResultsTally();
+    EXPECT_EQ(cGame::subState, 8);
+    EXPECT_GE(saves, 3);
+}
+
+TEST_F(ResultsTest, CompletingTheCareerShowsTheEndMessage)
+{
+    Career::careerMode = 1;
+    makeObjectives(3, {}, { 0 }, { 0 });
+    Career::completedObjectives = 288;
+    cGame::screen17Shown = 0;
+    Career::tallyBase = 288;
+    cGame::subState = 6;
+    cGame::resultsPage = 5;
+    Career::newItemCategories = 0;
+    cGame::advanceResultsTally();
+    EXPECT_EQ(cGame::subState, 7);
+    cGame::screen17Shown = 1;
+    cGame::subState = 6;
+    cGame::advanceResultsTally();
+    EXPECT_EQ(cGame::subState, 8);
+}
