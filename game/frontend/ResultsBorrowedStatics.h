@@ -9,5 +9,4 @@
 struct ResultsBorrowedStatics {
     // race states (cGame::setObjectiveCounter): the value the objectives of an objective page are
     // measured against.
-    static inline tolv::Static<int32_t> objectiveValue;
 };
