@@ -2,6 +2,7 @@
 
 #include "game/core/cGame.h"
 #include "game/core/seams/LoaderSeam.h"
+#include "game/data/LevelLoadHooks.h"
 
 void wireLoaderSeam()
 {
@@ -22,4 +23,14 @@ void wireLoaderSeam()
     h.applyColourChoice = [](int32_t slot, int32_t part, int32_t choice, int32_t palette) {
         cGame::applyColourChoice(slot, part, choice, palette);
     };
+
+    // The particle arrays and the HUD's popup belong to the race renderer.
+    LevelLoadHooks::Hooks& level = LevelLoadHooks::hooks();
+    level.initSprayArrays = [] { cGame::initSprayArrays(); };
+    level.allocParticles = [] { cGame::allocParticles(); };
+    level.freeRaceRenderState = [] {
+        cGame::freeWeatherArrays();
+        cGame::freeSprayArrays();
+    };
+    level.dropRacePopup = [] { cGame::hudBanner = nullptr; };
 }
