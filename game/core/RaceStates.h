@@ -15,14 +15,13 @@
 //
 // cGame inherits these statics and functions.
 
-#include "game/core/RaceStatesBorrowedStatics.h"
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
 #include "runtime/String.h"
 
 #include <cstdint>
 
-struct RaceStates : RaceStatesBorrowedStatics {
+struct RaceStates {
     enum : int32_t {
         kStateConfirm = 53,
         kStateRaceOptions = 54,
@@ -62,6 +61,8 @@ struct RaceStates : RaceStatesBorrowedStatics {
     static constexpr int32_t kSteepSlope = 170;
 
     // ---- Race progress -------------------------------------------------------------------------
+    // The value an objective page of the results counts up to (setObjectiveCounter).
+    static inline tolv::Static<int32_t> objectiveValue;
     static inline tolv::Static<int8_t> raceOver;
     // Fixed-point time the stopped rider has waited after the finish.
     static inline tolv::Static<int32_t> raceOverTime;

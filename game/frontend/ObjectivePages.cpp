@@ -95,7 +95,7 @@ void ObjectivePages::paintObjectivePage()
         paintIcon(kIconSprite, Career::isObjectiveAchievedBefore(o + 2 - s) ? 30 : 31, 252 + 67 * s, 330);
 
     // The value reached, counted up from frame 5 to frame 45.
-    const int32_t value = objectiveValue;
+    const int32_t value = cGame::objectiveValue;
     const int32_t v = lower ? value + 1 : tolv::jdiv((std::min(t, 45) - 5) * value, 40);
     String* number = kind == kKindTime ? cGame::formatTime(v) : cGame::formatNumber(v);
     if (kind == kKindPlace && number) {

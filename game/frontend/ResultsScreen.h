@@ -20,7 +20,6 @@
 //
 // cGame inherits these statics and functions.
 
-#include "game/frontend/ResultsBorrowedStatics.h"
 #include "game/frontend/ResultsStatics.h"
 #include "game/frontend/ScreenFurniture.h"
 
@@ -28,7 +27,7 @@
 
 class String;
 
-struct ResultsScreen : ScreenFurniture, ResultsStatics, ResultsBorrowedStatics {
+struct ResultsScreen : ScreenFurniture, ResultsStatics {
     static constexpr int32_t kFirstPause = 2048;
     static constexpr int32_t kSecondPause = 4096;
     // Menu items (their ids are also their texts).

@@ -75,7 +75,7 @@ String* nameText(ByteArray* name)
 
 }
 
-int32_t RewardPages::eventKind(int32_t event)
+int32_t RewardPages::eventKindOrNone(int32_t event)
 {
     Object* row = eventRow(Career::events, event);
     if (!row || !tolv::instanceOf(row, IntArray::kClassId))
@@ -86,14 +86,14 @@ int32_t RewardPages::eventKind(int32_t event)
 
 int32_t RewardPages::sameKindIndex(int32_t event)
 {
-    const int32_t kind = eventKind(event);
+    const int32_t kind = eventKindOrNone(event);
     if (kind == -1)
         return -1;
     const int32_t first = 6 * tolv::jdiv(event, 6);
     int32_t same = 0;
     int32_t before = 0;
     for (int32_t e = first; e < first + 6; ++e) {
-        if (eventKind(e) != kind)
+        if (eventKindOrNone(e) != kind)
             continue;
         same += 1;
         if (e < event)
@@ -132,7 +132,7 @@ void RewardPages::paintUnlockPage()
         for (int32_t e = 0; e < Career::kEventCount; ++e) {
             if (!unlockedByRace(e))
                 continue;
-            const int32_t kind = eventKind(e);
+            const int32_t kind = eventKindOrNone(e);
             paintIcon(kEventSprite, 2 * kind, cx - 61, 219);
             if (icons)
                 icons->setPalette(0);

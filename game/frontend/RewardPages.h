@@ -23,7 +23,7 @@ struct RewardPages : ResultsScreen {
     // of them come before e.
     static int32_t sameKindIndex(int32_t event);
     // The kind of event e (element 3 of its descriptor), -1 for an event outside the table.
-    static int32_t eventKind(int32_t event);
+    static int32_t eventKindOrNone(int32_t event);
     // The letter after (down) or before (up) `letter` in A..Z, wrapping; '?' becomes 'A' or 'Z'.
     static int8_t cycleLetter(int8_t letter, bool down);
 

@@ -1,3 +1,4 @@
+#include "game/core/cGame.h"
 #include "game/render/RaceHud.h"
 
 #include "game/core/BorrowedStatics.h"
@@ -214,7 +215,7 @@ void RaceHud::paintHud()
     paintMedalGauge();
     RaceOverlays::resetClip();
     const int32_t state = StateMachine::gameState;
-    if (state >= StateMachine::kStateRace && state <= 64 && !BorrowedStatics::raceOver && FrontEndStatics::softKeySprite)
+    if (state >= StateMachine::kStateRace && state <= 64 && !cGame::raceOver && FrontEndStatics::softKeySprite)
         paintSpriteFrame(RaceOverlays::kControlsSprite, 1, 0, 45);
     if (!(player && player->airborne && !RaceStatics::balanceActive))
         paintSpriteFrame(RaceOverlays::kControlsSprite, 0, 595, 435);
@@ -354,7 +355,7 @@ void RaceHud::paintTrickScore()
 void RaceHud::paintHudBanner()
 {
     ASpriteInstance* banner = L::hudBanner;
-    if (!banner || !banner->sprite || BorrowedStatics::raceOver)
+    if (!banner || !banner->sprite || cGame::raceOver)
         return;
     if (!inMenuStates())
         banner->update(StateMachine::frameTick);
@@ -376,7 +377,7 @@ void RaceHud::paintHudBanner()
 void RaceHud::paintRaceTime()
 {
     HudText text;
-    text.length = formatRaceTime(BorrowedStatics::raceTimeMs, text.units);
+    text.length = formatRaceTime(cGame::raceTimeMs, text.units);
     selectPalette(1, 3);
     drawText(text, 1, 13, 61, kAnchorLeft);
 }
@@ -389,7 +390,7 @@ void RaceHud::paintRacePosition()
     text.appendConstant(tolv::sc::kCounterSeparator);
     text.appendDecimal(static_cast<int64_t>(RaceBorrowedStatics::opponentCount) + 1);
     drawText(text, 1, 26, 89, kAnchorLeft);
-    if (RaceBorrowedStatics::opponentsAhead > 2 && StateMachine::gameState == StateMachine::kStateRace && !BorrowedStatics::raceOver) {
+    if (RaceBorrowedStatics::opponentsAhead > 2 && StateMachine::gameState == StateMachine::kStateRace && !cGame::raceOver) {
         ASprite* sprite = render::spriteAt(RaceOverlays::kControlsSprite);
         Graphics* g = gfx();
         const int32_t n = sprite ? sprite->getAFrameCount(1) : 0;
@@ -401,7 +402,7 @@ void RaceHud::paintRacePosition()
 
 void RaceHud::paintResultBanner()
 {
-    if (!BorrowedStatics::raceOver)
+    if (!cGame::raceOver)
         return;
     int32_t anim = 0;
     ObjectArray* objectives = Career::objectives;

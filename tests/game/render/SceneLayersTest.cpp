@@ -555,7 +555,7 @@ TEST_F(SceneLayersTest, RaceTimeTextAndItsPlace)
         EXPECT_EQ(std::u16string(out, n), c.text) << c.ms;
     }
     installFonts();
-    BorrowedStatics::raceTimeMs = 61234;
+    cGame::raceTimeMs = 61234;
     RaceHud::paintRaceTime();
     EXPECT_EQ(textAt(13, 61), u"1:01.2");
     cGame::opponentsAhead = 2;
@@ -715,7 +715,7 @@ TEST_F(SceneLayersTest, ARaceFrameOfHudAndParticlesAllocatesNothing)
     TrickScoring::trickInProgress = 1;
     RaceBorrowedStatics::trickBasePoints = 1200;
     cGame::opponentsEnabled = 1;
-    BorrowedStatics::raceTimeMs = 61234;
+    cGame::raceTimeMs = 61234;
     Career::trickScore = 56789;
     // A first frame may make the font's glyph caches; the frames after it allocate nothing.
     Particles::spawnSpray(320, 400, 3, -2, true);
@@ -729,7 +729,7 @@ TEST_F(SceneLayersTest, ARaceFrameOfHudAndParticlesAllocatesNothing)
         Particles::paintWeather(true);
         Particles::paintSpray();
         RaceHud::paintHud();
-        BorrowedStatics::raceTimeMs = BorrowedStatics::raceTimeMs + 50;
+        cGame::raceTimeMs = cGame::raceTimeMs + 50;
     }
     EXPECT_EQ(objects().objectCount(), before);
 }
@@ -775,7 +775,7 @@ TEST_F(SceneLayersTest, GoldenRaceFrameWithWeatherAndHud)
     cGame::opponentsEnabled = 1;
     cGame::opponentsAhead = 1;
     cGame::opponentCount = 5;
-    BorrowedStatics::raceTimeMs = 61234;
+    cGame::raceTimeMs = 61234;
     Career::trickScore = 4500;
     TrickScoring::trickNames = ObjectArray::create(4);
     TrickScoring::trickNames->set(0, tolv::newString(u"ABC"));
