@@ -1,5 +1,6 @@
 #include "game/race/cEntity.h"
 #include "game/data/RaceUnload.h"
+#include "game/sprites/SpriteBlocks.h"
 
 #include "game/core/HalvixPlayer.h"
 #include "game/core/Util.h"
@@ -60,6 +61,7 @@ void RaceUnload::leaveRace()
         tolv::clearPendingException();
     }
     ASprite::decodeBuffer = nullptr;
+    SpriteBlocks::scratchPixels = nullptr;
     cGame::argbBuffer = nullptr;
     java_lang_System::gc();
     java_lang_Thread::yield();

@@ -18,6 +18,7 @@
 #include "game/frontend/TextBoxes.h"
 #include "game/frontend/TextHooks.h"
 #include "game/frontend/promo/PromoScreen.h"
+#include "game/sprites/SpriteBlocks.h"
 #include "game/race/Objective.h"
 #include "game/race/RaceProgressLinks.h"
 #include "game/render/RenderWiring.h"
@@ -125,7 +126,12 @@ void wireSprites()
         if (!tolv::exceptionPending())
             PlayerColor::select(slot, f->getCurrentPalette());
     };
-    h.shareScratchBuffer = [](IntArray* buffer) { ASprite::decodeBuffer = buffer; };
+    // One block serves as the sprite decoder's buffer and as the scratch pixels of the frame
+    // flattening, the scaled drawing and the race's rasterisers.
+    h.shareScratchBuffer = [](IntArray* buffer) {
+        ASprite::decodeBuffer = buffer;
+        SpriteBlocks::scratchPixels = buffer;
+    };
 }
 
 }
