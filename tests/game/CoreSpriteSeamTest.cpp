@@ -2,6 +2,7 @@
 // queries, a font's palette with its text colours, the shared scratch block, and the logged
 // fallbacks for an empty slot or an object that is not a sprite.
 
+#include "game/sprites/SpriteBlocks.h"
 #include "tests/game/SpriteFixture.h"
 
 #include "game/core/FrameDriver.h"
@@ -83,6 +84,7 @@ TEST_F(SpriteSeamTest, PaintersAndQueriesReachTheSprite)
     IntArray* scratch = IntArray::create(65025);
     SpriteSeam::shareScratchBuffer(scratch);
     EXPECT_EQ(static_cast<IntArray*>(ASprite::decodeBuffer), scratch);
+    EXPECT_EQ(static_cast<IntArray*>(SpriteBlocks::scratchPixels), scratch) << "the race's texture and spans use the same block";
 
     EXPECT_EQ(seam::reportedCount(), 0) << m_log->text();
     EXPECT_FALSE(m_log->contains("NullPointer"));

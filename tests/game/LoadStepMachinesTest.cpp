@@ -1,6 +1,7 @@
 // The front-end load and the two reloads around the in-race menu: their step counts, what each
 // run fills, that running again loads nothing twice, and that a failing step stays put.
 
+#include "game/sprites/SpriteBlocks.h"
 #include "game/race/cEntity.h"
 #include "tests/game/LoaderFixture.h"
 
@@ -249,4 +250,5 @@ TEST_F(LoadStepMachinesTest, UnloadRaceKeepsTheMenuSlotsAndFreesTheFrontEndSound
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
     EXPECT_EQ(cGame::argbBuffer.get(), nullptr);
     EXPECT_EQ(ASprite::decodeBuffer.get(), nullptr);
+    EXPECT_EQ(SpriteBlocks::scratchPixels.get(), nullptr);
 }
