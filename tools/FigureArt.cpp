@@ -1,4 +1,5 @@
 #include "tools/FigureArt.h"
+#include "tools/SpriteSourceBuild.h"
 
 #include "tools/FormatError.h"
 #include "tools/SourceText.h"
@@ -804,20 +805,9 @@ std::optional<sprite::Sprite> buildFigureArt(std::string_view text, const std::f
 
 std::optional<std::vector<uint8_t>> buildFigureArtBytes(const std::filesystem::path& sourcePath, Issues& issues)
 {
-    auto text = source::readFile(sourcePath);
-    if (!text) {
-        issues.push_back({ sourcePath.string(), 0, "cannot read the figure source" });
-        return std::nullopt;
-    }
-    auto description = buildFigureArt(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), sourcePath, issues);
-    if (!description)
-        return std::nullopt;
-    try {
-        return sprite::writeSprite(*description);
-    } catch (const FormatError& error) {
-        issues.push_back({ sourcePath.string(), 0, error.what() });
-        return std::nullopt;
-    }
+    return sprite::buildSpriteFromSource(sourcePath, "the figure source", issues, [](std::string_view text, const std::filesystem::path& path, Issues& found) {
+        return buildFigureArt(text, path, found);
+    });
 }
 
 }
