@@ -362,7 +362,8 @@ void loadSky()
     const bool hasFrame = sky && sky->getFrameCount() > 0;
     if (!hasModule || !hasFrame)
         tolv::log("cGame::loadLevelStep(): sky sprite %d lacks module %d or frame 0; its sizes are 0", id, kSkyModule);
-    cGame::skyModuleHeight = hasModule ? sky->getModuleHeight(kSkyModule) & 0xFFFF : 0;
+    // The sky band's height: the race places the far band and the painter the panorama by it.
+    cGame::farBandTop = hasModule ? sky->getModuleHeight(kSkyModule) & 0xFFFF : 0;
     cGame::skyWidth = hasFrame ? sky->getFrameWidth(0) : 0;
     cGame::allocRowArrays();
     if (failed())

@@ -12,7 +12,6 @@
 
 struct LoaderBorrowedStatics {
     // Front end: the soft-key sprite (also called hudSprite), ASprite.
-    static inline tolv::Static<int32_t> skyModuleHeight;
     // Race (cEntity::riderSprite, cEntity::shadowSprite): the sprites the riders paint with.
     // Race (a flag of the rider, cEntity), cleared by the front-end load.
     static inline tolv::Static<int8_t> riderStateFlag;

@@ -298,7 +298,7 @@ TEST_F(LevelLoadTest, LoadEndsAt346WithEveryRaceSlotAndCachedFrameInPlace)
     ASSERT_NE(cGame::skySprite.get(), nullptr);
     EXPECT_NE(cGame::skySprite->getModuleCache(0, 2), nullptr);
     EXPECT_EQ(cGame::skySprite->getModuleCache(0, 0), nullptr);
-    EXPECT_EQ(cGame::skyModuleHeight, 5);
+    EXPECT_EQ(cGame::farBandTop, 5);
     EXPECT_EQ(cGame::skyWidth, cGame::skySprite->getFrameWidth(0));
 
     // Texture 33 captured bottom row first in palette 2; texture 34 (4 x 4) on white.
@@ -412,7 +412,7 @@ TEST_F(LevelLoadTest, ContentThatLacksWhatTheLoadReadsIsLoggedAndTheLoadFinishes
     EXPECT_TRUE(logged("entry 28 of /sprite.pk is empty; the sprite is refused"));
     EXPECT_EQ(cEntity::shadowSprite.get(), slot(28));
     EXPECT_TRUE(logged("lacks module 2 or frame 0"));
-    EXPECT_EQ(cGame::skyModuleHeight, 0);
+    EXPECT_EQ(cGame::farBandTop, 0);
 }
 
 TEST_F(LevelLoadTest, RepeatedStepsRunOncePerLayerPairAndPerNeededSlot)
