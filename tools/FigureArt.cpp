@@ -2,6 +2,7 @@
 #include "tools/SpriteSourceBuild.h"
 
 #include "tools/FormatError.h"
+#include "tools/PaletteBuild.h"
 #include "tools/SourceText.h"
 #include "tools/SpriteWriter.h"
 #include "tools/SvgRender.h"
@@ -241,12 +242,12 @@ FigureSource parseFigure(std::string_view text, const std::string& name, Issues&
             if (!source::parseNumber(w[1], 127, fig.transparent) || fig.colours.count(fig.transparent))
                 report("expected \"transparent I\" with an index 0..127 that has no colour");
         } else if (key == "colour" && (w.size() == 3 || w.size() == 4)) {
-            if (!source::parseNumber(w[1], 127, a) || w[2].size() != 6 || w[2].find_first_not_of("0123456789abcdefABCDEF") != std::string::npos
-                || fig.colours.count(a) || a == fig.transparent) {
+            uint32_t rgb = 0;
+            if (!source::parseNumber(w[1], 127, a) || !palette::parseRgb(w[2], rgb) || fig.colours.count(a) || a == fig.transparent) {
                 report("expected \"colour I RRGGBB [NAME]\" with a new index 0..127");
                 return;
             }
-            fig.colours[a] = static_cast<uint32_t>(std::stoul(w[2], nullptr, 16));
+            fig.colours[a] = rgb;
             if (w.size() == 4) {
                 auto ink = std::find(std::begin(kInkNames), std::end(kInkNames), w[3]);
                 if (ink == std::end(kInkNames)) {
@@ -714,28 +715,17 @@ std::optional<sprite::Sprite> buildFigureArt(std::string_view text, const std::f
         palette[static_cast<size_t>(index)] = 0xFF000000u | rgb;
     palette[static_cast<size_t>(fig.transparent)] = sprite::kTransparent;
     out.palettes.assign(static_cast<size_t>(fig.palettes), palette);
-    out.encoding = palette.size() <= 16 ? sprite::kPacked4 : sprite::kRunOrLiteral;
+    out.encoding = static_cast<uint16_t>(palette::encodingFor(palette.size()));
 
+    // Rendered pixels map to the drawing colours only (the others are kept for recolouring).
     const uint8_t clear = static_cast<uint8_t>(fig.transparent);
-    auto indexOf = [&](uint32_t argb) -> uint8_t {
-        if ((argb >> 24) < 128)
-            return clear;
-        const uint32_t rgb = argb & 0xFFFFFF;
-        if (auto found = drawn.find(rgb); found != drawn.end())
-            return found->second;
-        uint8_t best = drawn.begin()->second;
-        int32_t bestDistance = INT32_MAX;
-        for (const auto& [c, i] : drawn) {
-            int32_t d = 0;
-            for (int shift = 0; shift <= 16; shift += 8) {
-                const int32_t x = int32_t((c >> shift) & 0xFF) - int32_t((rgb >> shift) & 0xFF);
-                d += x * x;
-            }
-            if (d < bestDistance)
-                bestDistance = d, best = i;
-        }
-        return best;
-    };
+    std::vector<uint32_t> drawnColours;
+    std::vector<uint8_t> drawnIndexes;
+    for (const auto& [rgb, index] : drawn) {
+        drawnColours.push_back(rgb);
+        drawnIndexes.push_back(index);
+    }
+    palette::PaletteIndexer indexer(std::move(drawnColours), std::move(drawnIndexes), clear);
 
     std::map<std::vector<uint8_t>, int32_t> seen;
     try {
@@ -752,7 +742,7 @@ std::optional<sprite::Sprite> buildFigureArt(std::string_view text, const std::f
                     uint8_t best = clear;
                     for (int32_t sy = 0; sy < n; ++sy) {
                         for (int32_t sx = 0; sx < n; ++sx) {
-                            const uint8_t i = indexOf(big.argb[static_cast<size_t>((y * n + sy) * big.width + x * n + sx)]);
+                            const uint8_t i = indexer.indexOf(big.argb[static_cast<size_t>((y * n + sy) * big.width + x * n + sx)]);
                             if (++count[i] > count[best] || (count[i] == count[best] && i != clear && best == clear))
                                 best = i;
                         }

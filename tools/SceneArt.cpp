@@ -2,6 +2,7 @@
 #include "tools/SpriteSourceBuild.h"
 
 #include "tools/FormatError.h"
+#include "tools/PaletteBuild.h"
 #include "tools/SourceText.h"
 #include "tools/SpriteWriter.h"
 #include "tools/SvgRender.h"
@@ -16,7 +17,6 @@ namespace tools {
 
 namespace {
 
-constexpr uint32_t kOpaqueFrom = 128; // alpha below this is transparent
 constexpr int32_t kMaxModuleSide = 255;
 
 struct Variant {
@@ -34,14 +34,6 @@ struct SceneSource {
     int32_t colours = 0;
     std::vector<Variant> variants; // palettes 1, 2, ...
 };
-
-bool parseHex(const std::string& text, uint32_t& out)
-{
-    if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return false;
-    out = static_cast<uint32_t>(std::stoul(text, nullptr, 16));
-    return true;
-}
 
 std::string lower(std::string text)
 {
@@ -89,7 +81,7 @@ SceneSource parseScene(std::string_view text, const std::string& name, Issues& i
             if (w[2] == "tint" && w.size() == 5) {
                 uint32_t colour = 0;
                 int32_t percent = 0;
-                if (!parseHex(w[3], colour) || !source::parseNumber(w[4], 100, percent))
+                if (!palette::parseRgb(w[3], colour) || !source::parseNumber(w[4], 100, percent))
                     report("expected \"variant V tint RRGGBB PERCENT\"");
                 else
                     variant.tints.push_back({ colour, percent });
@@ -97,7 +89,7 @@ SceneSource parseScene(std::string_view text, const std::string& name, Issues& i
                 for (size_t i = 3; i < w.size(); ++i) {
                     uint32_t a = 0, b = 0;
                     const size_t eq = w[i].find('=');
-                    if (eq == std::string::npos || !parseHex(w[i].substr(0, eq), a) || !parseHex(w[i].substr(eq + 1), b))
+                    if (eq == std::string::npos || !palette::parseRgb(w[i].substr(0, eq), a) || !palette::parseRgb(w[i].substr(eq + 1), b))
                         report("\"" + w[i] + "\": expected AAAAAA=BBBBBB");
                     else
                         variant.swaps.push_back({ "#" + lower(w[i].substr(0, eq)), "#" + lower(w[i].substr(eq + 1)) });
@@ -150,114 +142,6 @@ RasterImage draw(const std::string& svgText, const std::string& svgName, const s
     return piece.empty() ? doc.render() : doc.renderElement(piece);
 }
 
-uint32_t mix(uint32_t colour, uint32_t toward, int32_t percent)
-{
-    uint32_t out = colour & 0xFF000000u;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int32_t a = static_cast<int32_t>((colour >> shift) & 0xFF), b = static_cast<int32_t>((toward >> shift) & 0xFF);
-        out |= static_cast<uint32_t>(a + (b - a) * percent / 100) << shift;
-    }
-    return out;
-}
-
-// A box of the median cut: distinct colour keys (one RGB per drawing) with their pixel counts.
-struct ColourBox {
-    std::vector<const std::vector<uint32_t>*> keys;
-    std::vector<uint64_t> weights;
-
-    static int32_t channel(const std::vector<uint32_t>& key, size_t c) { return int32_t((key[c / 3] >> (16 - 8 * (c % 3))) & 0xFF); }
-
-    // The widest channel and its range.
-    std::pair<size_t, int32_t> widest() const
-    {
-        const size_t channels = keys.front()->size() * 3;
-        std::pair<size_t, int32_t> best { 0, -1 };
-        for (size_t c = 0; c < channels; ++c) {
-            int32_t lo = 255, hi = 0;
-            for (const auto* k : keys)
-                lo = std::min(lo, channel(*k, c)), hi = std::max(hi, channel(*k, c));
-            if (hi - lo > best.second)
-                best = { c, hi - lo };
-        }
-        return best;
-    }
-
-    // The pixel-weighted mean RGB of drawing d.
-    uint32_t mean(size_t d) const
-    {
-        uint64_t sum[3] = {}, total = 0;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            for (size_t c = 0; c < 3; ++c)
-                sum[c] += weights[i] * static_cast<uint64_t>(channel(*keys[i], d * 3 + c));
-            total += weights[i];
-        }
-        uint32_t out = 0;
-        for (size_t c = 0; c < 3; ++c)
-            out |= static_cast<uint32_t>((sum[c] + total / 2) / total) << (16 - 8 * c);
-        return out;
-    }
-};
-
-// Median cut of the distinct keys into at most n boxes (deterministic: keys come sorted, and
-// ties keep their order).
-std::vector<ColourBox> medianCut(const std::map<std::vector<uint32_t>, uint64_t>& counts, int32_t n)
-{
-    std::vector<ColourBox> boxes(1);
-    for (const auto& [key, count] : counts) {
-        boxes[0].keys.push_back(&key);
-        boxes[0].weights.push_back(count);
-    }
-    while (static_cast<int32_t>(boxes.size()) < n) {
-        size_t pick = 0;
-        std::pair<size_t, int32_t> split { 0, 0 };
-        for (size_t b = 0; b < boxes.size(); ++b) {
-            if (boxes[b].keys.size() < 2)
-                continue;
-            const auto w = boxes[b].widest();
-            if (w.second > split.second)
-                pick = b, split = w;
-        }
-        if (split.second <= 0)
-            break;
-        ColourBox box = std::move(boxes[pick]);
-        boxes.erase(boxes.begin() + static_cast<ptrdiff_t>(pick));
-        const size_t c = split.first;
-        std::vector<size_t> order(box.keys.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return ColourBox::channel(*box.keys[a], c) < ColourBox::channel(*box.keys[b], c); });
-        uint64_t total = 0;
-        for (uint64_t w : box.weights)
-            total += w;
-        // Cut where half the pixels lie below, moved off a run of equal values when it can be.
-        size_t cut = 0;
-        for (uint64_t below = 0; cut < order.size() && below * 2 < total; ++cut)
-            below += box.weights[order[cut]];
-        auto valueAt = [&](size_t i) { return ColourBox::channel(*box.keys[order[i]], c); };
-        while (cut < order.size() && cut > 0 && valueAt(cut) == valueAt(cut - 1))
-            ++cut;
-        if (cut >= order.size()) {
-            cut = order.size() - 1;
-            while (cut > 1 && valueAt(cut) == valueAt(cut - 1))
-                --cut;
-        }
-        cut = std::clamp<size_t>(cut, 1, order.size() - 1);
-        ColourBox lower, upper;
-        for (size_t i = 0; i < order.size(); ++i) {
-            ColourBox& to = i < cut ? lower : upper;
-            to.keys.push_back(box.keys[order[i]]);
-            to.weights.push_back(box.weights[order[i]]);
-        }
-        boxes.push_back(std::move(lower));
-        boxes.push_back(std::move(upper));
-    }
-    return boxes;
-}
-
-// An opaque colour that the screen's 16-bit colour key would take for transparent moves off it.
-uint32_t offKey(uint32_t c) { return (c & 0xF8FCF8) == 0xF800F8 ? c | 0x000400 : c; }
-
 }
 
 std::optional<sprite::Sprite> buildSceneArt(std::string_view text, const std::filesystem::path& sourcePath, Issues& issues)
@@ -277,7 +161,7 @@ std::optional<sprite::Sprite> buildSceneArt(std::string_view text, const std::fi
     try {
         const RasterImage base = draw(svgText, svgPath.string(), scene.piece);
         auto opaqueAt = [](const RasterImage& image, int32_t x, int32_t y) {
-            return (image.argb[static_cast<size_t>(y) * image.width + x] >> 24) >= kOpaqueFrom;
+            return palette::isDrawn(image.argb[static_cast<size_t>(y) * image.width + x]);
         };
         // The rectangle of the picture that becomes frame 0.
         int32_t left = 0, top = 0, width = 0, height = 0;
@@ -337,7 +221,7 @@ std::optional<sprite::Sprite> buildSceneArt(std::string_view text, const std::fi
             issues.push_back({ name, 0, "the area holds no visible pixel" });
             return std::nullopt;
         }
-        const std::vector<ColourBox> boxes = medianCut(counts, scene.colours - 1);
+        const std::vector<palette::KeyGroup> boxes = palette::quantiseAcross(counts, scene.colours - 1);
         std::map<const std::vector<uint32_t>*, uint8_t> indexOf;
         for (size_t b = 0; b < boxes.size(); ++b)
             for (const auto* key : boxes[b].keys)
@@ -349,15 +233,15 @@ std::optional<sprite::Sprite> buildSceneArt(std::string_view text, const std::fi
                 indexes[i] = indexOf[keyAt[i]];
 
         sprite::Sprite out;
-        out.encoding = boxes.size() + 1 <= 16 ? sprite::kPacked4 : sprite::kRunOrLiteral;
+        out.encoding = static_cast<uint16_t>(palette::encodingFor(boxes.size() + 1));
         for (size_t v = 0; v < drawings.size(); ++v) {
             std::vector<uint32_t> colours { sprite::kTransparent };
-            for (const ColourBox& box : boxes) {
+            for (const palette::KeyGroup& box : boxes) {
                 uint32_t c = 0xFF000000u | box.mean(v);
                 if (v > 0)
                     for (const auto& [toward, percent] : scene.variants[v - 1].tints)
-                        c = mix(c, toward, percent);
-                colours.push_back(offKey(c));
+                        c = palette::mix(c, toward, percent);
+                colours.push_back(palette::offKey(c));
             }
             out.palettes.push_back(std::move(colours));
         }

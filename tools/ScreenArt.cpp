@@ -1,6 +1,7 @@
 #include "tools/ScreenArt.h"
 
 #include "tools/FormatError.h"
+#include "tools/PaletteBuild.h"
 #include "tools/SourceText.h"
 #include "tools/SpriteArt.h"
 #include "tools/SpriteWriter.h"
@@ -52,9 +53,9 @@ bool parseSigned(std::string_view text, int32_t& out)
 
 bool parseColour(const std::string& hex, uint32_t& out)
 {
-    if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    if (!palette::parseRgb(hex, out))
         return false;
-    out = 0xFF000000u | static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
+    out |= 0xFF000000u;
     return true;
 }
 
@@ -120,44 +121,6 @@ std::string splitSource(std::string_view text, const std::string& name, Extras& 
     return art;
 }
 
-int32_t channelDistance(uint32_t a, uint32_t b)
-{
-    int32_t d = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int32_t c = static_cast<int32_t>((a >> shift) & 0xFF) - static_cast<int32_t>((b >> shift) & 0xFF);
-        d += c * c;
-    }
-    return d;
-}
-
-uint32_t blend(uint32_t from, uint32_t to, int32_t percent)
-{
-    uint32_t out = from & 0xFF000000u;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int32_t a = static_cast<int32_t>((from >> shift) & 0xFF);
-        const int32_t b = static_cast<int32_t>((to >> shift) & 0xFF);
-        out |= static_cast<uint32_t>(a + (b - a) * percent / 100) << shift;
-    }
-    return out;
-}
-
-// Moves palette entry `from` to index `to` (swapping), in the palette and in every image module.
-void swapIndexes(sprite::Sprite& sprite, int32_t from, int32_t to)
-{
-    if (from == to)
-        return;
-    for (auto& palette : sprite.palettes)
-        std::swap(palette[static_cast<size_t>(from)], palette[static_cast<size_t>(to)]);
-    for (sprite::Module& module : sprite.modules) {
-        for (uint8_t& p : module.pixels) {
-            if (p == from)
-                p = static_cast<uint8_t>(to);
-            else if (p == to)
-                p = static_cast<uint8_t>(from);
-        }
-    }
-}
-
 bool applyExtras(sprite::Sprite& sprite, const Extras& extras, const std::string& name, Issues& issues)
 {
     const size_t before = issues.size();
@@ -170,34 +133,18 @@ bool applyExtras(sprite::Sprite& sprite, const Extras& extras, const std::string
                                                      + std::to_string(base.size()) + " colours" });
             continue;
         }
-        int32_t best = 1;
-        for (size_t i = 1; i < base.size(); ++i)
-            if (channelDistance(base[i], fixed.colour) < channelDistance(base[static_cast<size_t>(best)], fixed.colour))
-                best = static_cast<int32_t>(i);
-        if (channelDistance(base[static_cast<size_t>(best)], fixed.colour) > 3 * 24 * 24) {
+        const size_t best = palette::nearestVisible(base, fixed.colour);
+        if (best == base.size() || palette::distance(base[best], fixed.colour) > 3 * 24 * 24) {
             issues.push_back({ name, fixed.line, "no colour of the picture is near the fixed colour" });
             continue;
         }
-        swapIndexes(sprite, best, fixed.index);
+        palette::swapIndexes(sprite, static_cast<int32_t>(best), fixed.index);
     }
     const std::vector<uint32_t> first = sprite.palettes[0];
     for (const PaletteRule& rule : extras.palettes) {
-        std::vector<uint32_t> palette = first;
-        for (size_t i = 0; i < palette.size(); ++i) {
-            const uint32_t c = palette[i];
-            if (c == sprite::kTransparent)
-                continue;
-            uint32_t target = rule.colour;
-            if (rule.grey) {
-                const uint32_t y = (((c >> 16) & 0xFF) * 30 + ((c >> 8) & 0xFF) * 59 + (c & 0xFF) * 11) / 100;
-                target = 0xFF000000u | (y << 16) | (y << 8) | y;
-            }
-            palette[i] = blend(c, target, rule.percent);
-            // An opaque colour must not fall onto the screen's transparent key.
-            if ((palette[i] & 0xF8FCF8) == 0xF800F8)
-                palette[i] |= 0x000400;
-        }
-        sprite.palettes.push_back(std::move(palette));
+        sprite.palettes.push_back(palette::variant(first, [&](uint32_t c) {
+            return palette::offKey(palette::mix(c, rule.grey ? palette::greyOf(c) : rule.colour, rule.percent));
+        }));
     }
     if (sprite.palettes.size() > 16)
         issues.push_back({ name, 0, "more than 16 palettes" });

@@ -2,12 +2,12 @@
 #include "tools/SpriteSourceBuild.h"
 
 #include "tools/FormatError.h"
+#include "tools/PaletteBuild.h"
 #include "tools/SourceText.h"
 #include "tools/SpriteWriter.h"
 #include "tools/SvgRender.h"
 
 #include <algorithm>
-#include <array>
 #include <map>
 
 namespace tools {
@@ -15,7 +15,6 @@ namespace tools {
 namespace {
 
 constexpr int32_t kTile = 64;
-constexpr uint32_t kOpaqueFrom = 128;
 
 bool parseSigned(std::string_view text, int32_t limit, int32_t& out)
 {
@@ -74,11 +73,11 @@ ArtSource parseArt(std::string_view text, const std::string& name, Issues& issue
             if (!source::parseNumber(w[1], 256, art.colours) || art.colours < 2)
                 report("colours is a number 2..256 (the transparent colour included)");
         } else if (key == "matte" && w.size() == 2) {
-            const std::string& hex = w[1];
-            if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            uint32_t rgb = 0;
+            if (!palette::parseRgb(w[1], rgb))
                 report("expected \"matte RRGGBB\"");
             else
-                art.matte = std::stol(hex, nullptr, 16);
+                art.matte = rgb;
         } else if (key == "piece" && w.size() == 3) {
             for (const auto& p : art.pieces)
                 if (p.name == w[1])
@@ -155,98 +154,6 @@ ArtSource parseArt(std::string_view text, const std::string& name, Issues& issue
     return art;
 }
 
-// A box of colours for the median cut.
-struct Box {
-    std::vector<uint32_t> colours;
-    int32_t channel = 0;
-    int32_t range = 0;
-
-    void measure()
-    {
-        range = -1;
-        for (int32_t c = 0; c < 3; ++c) {
-            const int32_t shift = 16 - 8 * c;
-            int32_t lo = 255, hi = 0;
-            for (uint32_t v : colours) {
-                lo = std::min<int32_t>(lo, (v >> shift) & 0xFF);
-                hi = std::max<int32_t>(hi, (v >> shift) & 0xFF);
-            }
-            if (hi - lo > range) {
-                range = hi - lo;
-                channel = c;
-            }
-        }
-    }
-};
-
-int32_t distance(uint32_t a, uint32_t b)
-{
-    int32_t d = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int32_t x = int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF);
-        d += x * x;
-    }
-    return d;
-}
-
-}
-
-std::vector<uint32_t> quantise(const std::vector<uint32_t>& opaqueColours, int32_t n)
-{
-    std::vector<Box> boxes;
-    if (opaqueColours.empty() || n < 1)
-        return {};
-    std::vector<uint32_t> distinct = opaqueColours;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    if (static_cast<int32_t>(distinct.size()) <= n)
-        return distinct; // every colour fits as it is
-    boxes.push_back({ opaqueColours });
-    boxes.back().measure();
-    while (static_cast<int32_t>(boxes.size()) < n) {
-        // Split the box with the widest channel (the first of equals).
-        auto widest = std::max_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.range < b.range; });
-        if (widest->range <= 0)
-            break;
-        Box box = std::move(*widest);
-        boxes.erase(widest);
-        const int32_t shift = 16 - 8 * box.channel;
-        std::stable_sort(box.colours.begin(), box.colours.end(),
-                         [shift](uint32_t a, uint32_t b) { return ((a >> shift) & 0xFF) < ((b >> shift) & 0xFF); });
-        // Cut at the median, moved to where the channel's value changes, so one colour never
-        // lands in both halves.
-        size_t half = box.colours.size() / 2;
-        auto valueAt = [&](size_t i) { return (box.colours[i] >> shift) & 0xFF; };
-        size_t up = half, down = half;
-        while (up < box.colours.size() && valueAt(up) == valueAt(up - 1))
-            ++up;
-        while (down > 1 && valueAt(down) == valueAt(down - 1))
-            --down;
-        half = (up < box.colours.size() && up - half <= half - down) || down <= 1 ? up : down;
-        if (half >= box.colours.size() || half == 0)
-            half = box.colours.size() / 2;
-        Box lower { std::vector<uint32_t>(box.colours.begin(), box.colours.begin() + static_cast<ptrdiff_t>(half)) };
-        Box upper { std::vector<uint32_t>(box.colours.begin() + static_cast<ptrdiff_t>(half), box.colours.end()) };
-        lower.measure();
-        upper.measure();
-        boxes.push_back(std::move(lower));
-        boxes.push_back(std::move(upper));
-    }
-    std::vector<uint32_t> palette;
-    for (const Box& box : boxes) {
-        uint64_t sum[3] = {};
-        for (uint32_t v : box.colours)
-            for (int c = 0; c < 3; ++c)
-                sum[c] += (v >> (16 - 8 * c)) & 0xFF;
-        const uint64_t count = box.colours.size();
-        uint32_t colour = 0xFF000000u;
-        for (int c = 0; c < 3; ++c)
-            colour |= static_cast<uint32_t>((sum[c] + count / 2) / count) << (16 - 8 * c);
-        palette.push_back(colour);
-    }
-    std::sort(palette.begin(), palette.end());
-    palette.erase(std::unique(palette.begin(), palette.end()), palette.end());
-    return palette;
 }
 
 std::optional<sprite::Sprite> buildSpriteArt(std::string_view text, const std::filesystem::path& sourcePath, Issues& issues)
@@ -286,7 +193,7 @@ std::optional<sprite::Sprite> buildSpriteArt(std::string_view text, const std::f
                             out |= ((c * a + m * (255 - a) + 127) / 255) << shift;
                         }
                         p = out;
-                    } else if (a < kOpaqueFrom) {
+                    } else if (!palette::isDrawn(p)) {
                         p = 0;
                         continue;
                     }
@@ -327,31 +234,14 @@ std::optional<sprite::Sprite> buildSpriteArt(std::string_view text, const std::f
             return std::nullopt;
 
         std::sort(opaque.begin(), opaque.end());
-        std::vector<uint32_t> palette { sprite::kTransparent };
-        for (uint32_t c : quantise(opaque, art.colours - 1)) {
-            // An opaque colour the screen's 16-bit key would take for transparent moves off it.
-            if ((c & 0xF8FCF8) == 0xF800F8)
-                c |= 0x000400;
-            palette.push_back(c);
-        }
-        std::map<uint32_t, uint8_t> nearest;
-        auto indexOf = [&](uint32_t p) -> uint8_t {
-            if (p == 0)
-                return 0;
-            auto found = nearest.find(p);
-            if (found != nearest.end())
-                return found->second;
-            uint8_t best = 1;
-            for (size_t i = 1; i < palette.size(); ++i)
-                if (distance(palette[i], p) < distance(palette[best], p))
-                    best = static_cast<uint8_t>(i);
-            nearest[p] = best;
-            return best;
-        };
+        std::vector<uint32_t> colours { sprite::kTransparent };
+        for (uint32_t c : palette::quantise(opaque, art.colours - 1))
+            colours.push_back(palette::offKey(c));
+        auto indexer = palette::PaletteIndexer::forPalette(colours, 0);
 
         sprite::Sprite out;
-        out.palettes = { palette };
-        out.encoding = palette.size() <= 16 ? sprite::kPacked4 : sprite::kRunOrLiteral;
+        out.encoding = static_cast<uint16_t>(palette::encodingFor(colours.size()));
+        out.palettes = { std::move(colours) };
         // Modules: one per distinct tile, in the order pieces are declared.
         std::map<std::string, std::vector<std::pair<int32_t, Tile*>>> placed;
         std::map<std::vector<uint8_t>, int32_t> seen;
@@ -361,7 +251,7 @@ std::optional<sprite::Sprite> buildSpriteArt(std::string_view text, const std::f
                 module.width = tile.w;
                 module.height = tile.h;
                 for (uint32_t p : tile.argb)
-                    module.pixels.push_back(indexOf(p));
+                    module.pixels.push_back(indexer.indexOf(p));
                 std::vector<uint8_t> key = module.pixels;
                 key.push_back(static_cast<uint8_t>(tile.w));
                 key.push_back(static_cast<uint8_t>(tile.h));

@@ -37,7 +37,4 @@ std::optional<sprite::Sprite> buildSpriteArt(std::string_view source, const std:
 // The same, written as the bytes of a sprite pack entry's payload.
 std::optional<std::vector<uint8_t>> buildSpriteArtBytes(const std::filesystem::path& sourcePath, Issues& issues);
 
-// Median-cut quantisation of opaque colours to at most n colours (deterministic). Exposed for tests.
-std::vector<uint32_t> quantise(const std::vector<uint32_t>& opaqueColours, int32_t n);
-
 }

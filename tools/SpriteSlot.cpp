@@ -2,6 +2,7 @@
 #include "tools/SpriteSourceBuild.h"
 
 #include "tools/FormatError.h"
+#include "tools/PaletteBuild.h"
 #include "tools/SourceText.h"
 #include "tools/SpriteArt.h"
 #include "tools/SpriteWriter.h"
@@ -11,14 +12,6 @@
 namespace tools {
 
 namespace {
-
-bool parseHex(const std::string& text, uint32_t& out)
-{
-    if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return false;
-    out = static_cast<uint32_t>(std::stoul(text, nullptr, 16));
-    return true;
-}
 
 bool parsePoint(const std::string& text, int32_t& x, int32_t& y)
 {
@@ -36,16 +29,6 @@ bool parsePoint(const std::string& text, int32_t& x, int32_t& y)
         return true;
     };
     return signedPart(text.substr(0, comma), x) && signedPart(text.substr(comma + 1), y);
-}
-
-uint32_t mix(uint32_t colour, uint32_t toward, int32_t percent)
-{
-    uint32_t out = colour & 0xFF000000u;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int32_t a = static_cast<int32_t>((colour >> shift) & 0xFF), b = static_cast<int32_t>((toward >> shift) & 0xFF);
-        out |= static_cast<uint32_t>(a + (b - a) * percent / 100) << shift;
-    }
-    return out;
 }
 
 }
@@ -83,7 +66,7 @@ std::optional<sprite::Sprite> buildSpriteSlot(std::string_view text, const std::
             const bool ok = source::parseNumber(w[1], sprite::kMaxPalettes - 1, p)
                 && p == static_cast<int32_t>(palettes.size()) + 1
                 && (palette.grey ? w.size() == 4 && source::parseNumber(w[3], 255, palette.amount)
-                                 : w[2] == "tint" && w.size() == 5 && parseHex(w[3], palette.colour)
+                                 : w[2] == "tint" && w.size() == 5 && palette::parseRgb(w[3], palette.colour)
                                        && source::parseNumber(w[4], 100, palette.amount));
             if (!ok)
                 report("expected \"palette P tint RRGGBB PERCENT\" or \"palette P grey V\", palettes numbered 1, 2, ... in order");
@@ -126,16 +109,10 @@ std::optional<sprite::Sprite> buildSpriteSlot(std::string_view text, const std::
     }
     const std::vector<uint32_t> base = s.palettes[0];
     for (const Palette& p : palettes) {
-        std::vector<uint32_t> colours = base;
-        for (uint32_t& c : colours) {
-            if (c == sprite::kTransparent || (c >> 24) == 0)
-                continue;
-            if (p.grey)
-                c = 0xFF000000u | static_cast<uint32_t>(p.amount) * 0x010101u;
-            else
-                c = mix(c, p.colour, p.amount);
-        }
-        s.palettes.push_back(colours);
+        // A grey palette is flat: its red channel is the alpha the alpha-palette load reads.
+        s.palettes.push_back(palette::variant(base, [&](uint32_t c) {
+            return p.grey ? 0xFF000000u | static_cast<uint32_t>(p.amount) * 0x010101u : palette::mix(c, p.colour, p.amount);
+        }));
     }
     while (static_cast<int32_t>(s.frames.size()) < frameTarget)
         s.frames.push_back(s.frames.back());

@@ -112,11 +112,3 @@ TEST_F(SpriteArtTest, MatteBlendsEdgesIntoTheBackground)
     EXPECT_NEAR(int((pink >> 8) & 0xFF), 0x80, 1);
     EXPECT_EQ((pink >> 8) & 0xFF, pink & 0xFF);
 }
-
-TEST(SpriteArtQuantise, MedianCutKeepsDistinctColoursAndMergesNearOnes)
-{
-    // Few colours: all kept. Two clusters into two: each becomes its rounded mean.
-    EXPECT_EQ(quantise({ 0xFF000000, 0xFFFFFFFF }, 4), (std::vector<uint32_t> { 0xFF000000, 0xFFFFFFFF }));
-    EXPECT_EQ(quantise({ 0xFF000000, 0xFF020202, 0xFFFE0000, 0xFFFA0000 }, 2), (std::vector<uint32_t> { 0xFF010101, 0xFFFC0000 }));
-    EXPECT_TRUE(quantise({}, 4).empty());
-}
