@@ -34,6 +34,8 @@ struct FixedColour {
 };
 
 struct Extras {
+    int transparentLine = 0;
+    int32_t transparent = 0; // the transparent colour's index
     std::vector<Markers> markers;
     std::vector<PaletteRule> palettes;
     std::vector<FixedColour> fixed;
@@ -66,7 +68,7 @@ std::string splitSource(std::string_view text, const std::string& name, Extras& 
     source::forEachLine(text, [&](int line, std::string_view raw) {
         auto report = [&](const std::string& message) { issues.push_back({ name, line, message }); };
         auto w = source::words(raw);
-        if (w.empty() || (w[0] != "markers" && w[0] != "palette" && w[0] != "fixed")) {
+        if (w.empty() || (w[0] != "markers" && w[0] != "palette" && w[0] != "fixed" && w[0] != "transparent")) {
             art.append(raw);
             art.push_back('\n');
             return;
@@ -109,11 +111,15 @@ std::string splitSource(std::string_view text, const std::string& name, Extras& 
         } else if (w[0] == "fixed" && w.size() == 3) {
             FixedColour fixed;
             fixed.line = line;
-            if (!source::parseNumber(w[1], 255, fixed.index) || fixed.index < 1 || !parseColour(w[2], fixed.colour)) {
-                report("expected \"fixed INDEX RRGGBB\" with an index from 1 (0 is the transparent colour)");
+            if (!source::parseNumber(w[1], 255, fixed.index) || !parseColour(w[2], fixed.colour)) {
+                report("expected \"fixed INDEX RRGGBB\"");
                 return;
             }
             extras.fixed.push_back(fixed);
+        } else if (w[0] == "transparent" && w.size() == 2 && extras.transparentLine == 0) {
+            extras.transparentLine = line;
+            if (!source::parseNumber(w[1], 255, extras.transparent))
+                report("expected \"transparent INDEX\"");
         } else {
             report("unknown or malformed line");
         }
@@ -127,10 +133,21 @@ bool applyExtras(sprite::Sprite& sprite, const Extras& extras, const std::string
     if (sprite.palettes.empty())
         return false;
     std::vector<uint32_t>& base = sprite.palettes[0];
+    auto pastPalette = [&](int line, int32_t index) {
+        if (static_cast<size_t>(index) < base.size())
+            return false;
+        issues.push_back({ name, line, "index " + std::to_string(index) + " is past the palette of " + std::to_string(base.size()) + " colours" });
+        return true;
+    };
+    // The art pipeline puts the transparent colour at index 0; it moves first, so that the fixed
+    // colours may take index 0.
+    if (extras.transparent != 0 && !pastPalette(extras.transparentLine, extras.transparent))
+        palette::swapIndexes(sprite, 0, extras.transparent);
     for (const FixedColour& fixed : extras.fixed) {
-        if (static_cast<size_t>(fixed.index) >= base.size()) {
-            issues.push_back({ name, fixed.line, "index " + std::to_string(fixed.index) + " is past the palette of "
-                                                     + std::to_string(base.size()) + " colours" });
+        if (pastPalette(fixed.line, fixed.index))
+            continue;
+        if (!palette::isVisible(base[static_cast<size_t>(fixed.index)])) {
+            issues.push_back({ name, fixed.line, "index " + std::to_string(fixed.index) + " is the transparent colour" });
             continue;
         }
         const size_t best = palette::nearestVisible(base, fixed.colour);

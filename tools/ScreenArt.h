@@ -6,8 +6,11 @@
 //   markers  F X,Y X,Y ...          marker points (kind-5 modules) appended to frame F, in order
 //   palette  N grey PERCENT         palette N: palette 0 with every colour moved PERCENT toward its grey
 //   palette  N tint RRGGBB PERCENT  palette N: palette 0 with every colour moved PERCENT toward RRGGBB
+//   transparent N                   the transparent colour is moved to index N (from 0), so that a
+//                                   colour the game recolours may take index 0
 //   fixed    N RRGGBB               the palette colour nearest RRGGBB is moved to index N (the game
-//                                   recolours palette entries by index)
+//                                   recolours palette entries by index); N is not the transparent
+//                                   colour's index
 //
 // Palettes are numbered from 1 in order. The transparent colour stays transparent in every
 // palette. Everything else is the art source format.

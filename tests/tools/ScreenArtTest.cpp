@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -13,11 +14,12 @@ using namespace tools;
 
 namespace {
 
-// A red and a blue block, and a grey one.
+// A red and a blue block, a grey one, and a blue disc.
 constexpr const char* kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="40">
   <g id="red"><rect x="0" y="0" width="10" height="10" fill="#ff0000"/></g>
   <g id="blue"><rect x="20" y="0" width="10" height="10" fill="#0000ff"/></g>
   <g id="grey"><rect x="40" y="0" width="10" height="10" fill="#808080"/></g>
+  <g id="ring"><circle cx="75" cy="20" r="9" fill="#0000ff"/></g>
 </svg>)";
 
 class ScreenArtTest : public ::testing::Test {
@@ -72,6 +74,31 @@ TEST_F(ScreenArtTest, MarkersPalettesAndFixedIndexes)
     EXPECT_EQ(s->palettes[2][1], 0xFF7F7FFFu);
 }
 
+// A colour the game recolours may take index 0 once the transparent colour has moved elsewhere:
+// the pixels follow both, and every palette keeps the transparent colour at its new index.
+TEST_F(ScreenArtTest, TheTransparentColourMovesSoAColourMayTakeIndexZero)
+{
+    Issues issues;
+    auto s = build("svg pic.svg\norigin 0 0\ncolours 8\npiece red red\npiece ring ring\nframe 0 red ring\n"
+                   "palette 1 grey 100\ntransparent 2\nfixed 0 0000FF\n",
+                   issues);
+    ASSERT_TRUE(s) << (issues.empty() ? "" : issues[0].format());
+    for (const auto& colours : s->palettes) {
+        EXPECT_EQ(colours[2], sprite::kTransparent);
+        EXPECT_EQ(std::count(colours.begin(), colours.end(), sprite::kTransparent), 1);
+    }
+    EXPECT_EQ(s->palettes[0][0], 0xFF0000FFu);
+    // The ring's module: blue at index 0, its corners at index 2. The red square has neither.
+    ASSERT_EQ(s->frames[0].parts.size(), 2u);
+    const sprite::Module& ringModule = s->modules[static_cast<size_t>(s->frames[0].parts[1].module)];
+    const auto& ring = ringModule.pixels;
+    EXPECT_EQ(ring.front(), 2);
+    EXPECT_EQ(ring[static_cast<size_t>(ringModule.height / 2 * ringModule.width + ringModule.width / 2)], 0);
+    EXPECT_TRUE(std::all_of(ring.begin(), ring.end(), [](uint8_t i) { return i == 0 || i == 2; }));
+    const auto& red = s->modules[static_cast<size_t>(s->frames[0].parts[0].module)].pixels;
+    EXPECT_EQ(std::count_if(red.begin(), red.end(), [](uint8_t i) { return i == 0 || i == 2; }), 0);
+}
+
 TEST_F(ScreenArtTest, MistakesAreReportedWithTheirLines)
 {
     struct Case {
@@ -86,6 +113,9 @@ TEST_F(ScreenArtTest, MistakesAreReportedWithTheirLines)
         { "fixed 0 FF0000\n", 7 },          // index 0 is the transparent colour
         { "fixed 2 00FF00\n", 7 },          // no green in the picture
         { "fixed 40 FF0000\n", 7 },         // past the palette
+        { "transparent 40\n", 7 },          // past the palette
+        { "transparent 2\nfixed 2 FF0000\n", 8 }, // index 2 is the transparent colour now
+        { "transparent 2\ntransparent 3\n", 8 },   // moved once
     };
     for (const Case& c : table) {
         Issues issues;
