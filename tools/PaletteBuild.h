@@ -5,8 +5,9 @@
 // visible colour of a base palette, and moving a colour to another index in the palettes and the
 // modules together.
 //
-// Every opaque colour a generator writes goes through offKey: the screen draws 16-bit pixels, and
-// an opaque colour that lands on the transparent key there would vanish.
+// The colours made by quantising or recolouring go through offKey: the screen draws 16-bit pixels,
+// and an opaque colour that lands on the transparent key there would vanish. (Colours a source
+// names itself are kept as written.)
 
 #include "tools/SpriteData.h"
 
