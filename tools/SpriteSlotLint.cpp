@@ -22,7 +22,7 @@ std::span<const SpriteSlotMinimum> spriteSlotMinimums()
         SpriteSlotMinimum m = slot(0, true); // the start-up logo: the intro, then the whole logo
         m.frames = 2, m.anims = 2, m.firstAnimFrames = 13;
         t.push_back(m);
-        for (int32_t n : { 1, 2, 3, 9, 10, 16 }) // a picture in frame 0
+        for (int32_t n : { 1, 2, 3, 10, 16 }) // a picture in frame 0
             t.push_back(slot(n, true));
         t.back().modules = 1; // 16: the soft keys are measured by their modules
         m = slot(4, true), m.frames = 11; // menu backgrounds 0..3, 9, 10
@@ -37,7 +37,11 @@ std::span<const SpriteSlotMinimum> spriteSlotMinimums()
         m.markerFrames[2] = 33, m.markers[2] = 5;
         m.markerFrames[3] = 34, m.markers[3] = 5;
         t.push_back(m);
-        m = slot(8, true), m.palettes = 2; // built for palette 1
+        // The six category icons, each plain (2c) and selected (2c + 1), in palettes 0 (plain),
+        // 1 (empty, and the reward page's) and 2 (selected).
+        m = slot(8, true), m.frames = 12, m.palettes = 3;
+        t.push_back(m);
+        m = slot(9, true), m.palettes = 3; // the choice picture in the palette of its state: locked, available, new
         t.push_back(m);
         m = slot(11, true), m.frames = 8; // track banners 0..3, the quick race's overlays 4..7
         t.push_back(m);

@@ -2,11 +2,15 @@
 //
 //   bargen --content DIR --out FILE    lint the sources and write the archive
 //   bargen --content DIR --lint        lint only
+//   bargen --check FILE                check a built archive against what the game reads
 //
-// On any lint finding nothing is written and the exit status is 1; the archive is written to a
-// temporary file and renamed into place, so a failed or interrupted run never leaves half an
-// archive where the build expects a whole one.
+// Before writing, the built archive is checked against what the game reads from it
+// (ArchiveCheck.h). On any lint or check finding nothing is written and the exit status is 1; the
+// archive is written to a temporary file and renamed into place, so a failed or interrupted run
+// never leaves half an archive where the build expects a whole one.
 
+#include "tools/ArchiveCheck.h"
+#include "tools/BarReader.h"
 #include "tools/DemoArchive.h"
 #include "tools/VorbisEncoder.h"
 
@@ -19,7 +23,7 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: bargen --content DIR (--out FILE | --lint)\n";
+    std::cerr << "usage: bargen --content DIR (--out FILE | --lint)\n       bargen --check FILE\n";
     return 2;
 }
 
@@ -53,12 +57,35 @@ bool writeAtomically(const std::filesystem::path& path, const std::vector<uint8_
     return true;
 }
 
+int printFindings(const tools::Issues& issues, const std::string& what)
+{
+    for (const auto& issue : issues)
+        std::cerr << issue.format() << "\n";
+    std::cerr << "bargen: " << issues.size() << " problem" << (issues.size() == 1 ? "" : "s") << " " << what << "\n";
+    return 1;
+}
+
+int checkFile(const std::string& path)
+{
+    tools::ArchiveFile file = tools::readArchiveFile(path);
+    if (!file.error.empty()) {
+        std::cerr << "bargen: " << path << ": " << file.error << "\n";
+        return 1;
+    }
+    tools::Issues issues = tools::checkArchive(file.bytes, path);
+    if (!issues.empty())
+        return printFindings(issues, "in the archive: the game reads what it lacks");
+    std::cout << "bargen: " << path << " holds everything the game reads\n";
+    return 0;
+}
+
 }
 
 int main(int argc, char** argv)
 {
     std::string content;
     std::string out;
+    std::string check;
     bool lintOnly = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -66,23 +93,24 @@ int main(int argc, char** argv)
             content = argv[++i];
         else if (arg == "--out" && i + 1 < argc)
             out = argv[++i];
+        else if (arg == "--check" && i + 1 < argc)
+            check = argv[++i];
         else if (arg == "--lint")
             lintOnly = true;
         else
             return usage();
     }
+    if (!check.empty())
+        return content.empty() && out.empty() && !lintOnly ? checkFile(check) : usage();
     if (content.empty() || (!lintOnly && out.empty()) || (lintOnly && !out.empty()))
         return usage();
 
     tools::useVorbisEncoder();
     tools::DemoArchive archive = tools::buildDemoArchive(content);
-    if (!archive.ok()) {
-        for (const auto& issue : archive.issues)
-            std::cerr << issue.format() << "\n";
-        std::cerr << "bargen: " << archive.issues.size() << " problem" << (archive.issues.size() == 1 ? "" : "s")
-                  << " in the content; no archive written\n";
-        return 1;
-    }
+    if (!archive.ok())
+        return printFindings(archive.issues, "in the content; no archive written");
+    if (tools::Issues issues = tools::checkArchive(archive.bytes, "data.bar"); !issues.empty())
+        return printFindings(issues, "in the built archive: the game reads what it lacks; no archive written");
     if (lintOnly) {
         std::cout << "bargen: content is fine (" << archive.layout.size() << " entries)\n";
         return 0;

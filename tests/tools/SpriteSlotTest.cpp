@@ -144,6 +144,10 @@ TEST(SpriteSlotLint, RefusesASpriteThatMissesAMinimum)
         { 5, spriteWith(30, 17, 1, 4), "30 frames" },
         { 5, spriteWith(31, 16, 1, 4), "16 animations" },
         { 8, spriteWith(1, 0, 1, 4), "1 palettes" },
+        { 8, spriteWith(11, 0, 3, 4), "11 frames" },   // the sixth category's selected icon is frame 11
+        { 8, spriteWith(12, 0, 2, 4), "2 palettes" },  // palette 2 marks the selected category
+        { 8, spriteWith(12, 0, 3, 4), nullptr },
+        { 9, spriteWith(1, 0, 2, 4), "2 palettes" },   // a new choice shows in palette 2
         { 14, spriteWith(1, 1, 2, 4), nullptr },
         { 14, spriteWith(1, 0, 2, 4), "0 animations" }, // the track map's halo plays animation 0
         { 12, spriteWith(5, 8, 4, 4), "frame 4 has 0 markers" },

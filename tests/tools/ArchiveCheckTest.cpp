@@ -1,0 +1,340 @@
+// The manifest check of a built archive: the demo archive holds everything the game reads, and
+// each kind of lack (a text, a font palette, a sound the player cannot decode, a named constant
+// left a placeholder, a missing pack) is reported in words that say what is missing and why.
+
+#include "runtime/StringConstants.h"
+#include "tools/ArchiveCheck.h"
+#include "tools/BarReader.h"
+#include "tools/BarWriter.h"
+#include "tools/ConstantPool.h"
+#include "tools/ModifiedUtf8.h"
+#include "tools/PackContents.h"
+#include "tools/SerialisedArray.h"
+#include "tools/SoundHeaders.h"
+#include "tools/SpriteReader.h"
+#include "tools/SpriteWriter.h"
+#include "tools/TextPack.h"
+
+#include "TestBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+using namespace tools;
+namespace sc = tolv::sc;
+using tools::test::ascii;
+using tools::test::concat;
+
+namespace {
+
+std::string joined(const Issues& issues)
+{
+    std::string out;
+    for (const auto& issue : issues)
+        out += issue.format() + "\n";
+    return out;
+}
+
+const std::vector<uint8_t>& demoArchive()
+{
+    static const std::vector<uint8_t> bytes = [] {
+        std::ifstream in(QM_DEMO_ARCHIVE, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    return bytes;
+}
+
+std::vector<std::u16string> demoPool() { return readConstants(readArchiveEntry(demoArchive(), "constants.bin")); }
+
+// The archive with one entry replaced, or dropped when replacement is nothing.
+std::vector<uint8_t> withEntry(std::u16string_view name, std::optional<std::vector<uint8_t>> replacement)
+{
+    const auto& bar = demoArchive();
+    const ArchiveIndex index = readArchiveIndex(bar);
+    const std::u16string wanted = foldAsciiCase(storedEntryName(name));
+    ArchiveWriter writer;
+    for (const ArchiveRecord& record : index.records) {
+        auto data = entryData(bar, record);
+        if (foldAsciiCase(record.name) != wanted)
+            writer.add(std::u16string_view(record.name), std::vector<uint8_t>(data->begin(), data->end()));
+        else if (replacement)
+            writer.add(std::u16string_view(record.name), *replacement);
+    }
+    return writer.finish();
+}
+
+// A demo pack as files (the demo packs have no sub-packs).
+PackFiles demoPack(int32_t constant)
+{
+    PackFiles files;
+    files.base = readArchiveEntry(demoArchive(), utf16ToUtf8(demoPool()[constant]));
+    EXPECT_EQ(packFileCount(files.base), 1);
+    return files;
+}
+
+// A pack rebuilt from a demo pack, entry by entry through edit (which may change an entry's
+// format and payload, or return false to leave it empty).
+template<typename Edit>
+PackFiles editedPack(int32_t constant, Edit edit)
+{
+    const PackFiles original = demoPack(constant);
+    const PackContents contents = readPack({ std::span<const uint8_t>(original.base) });
+    PackWriter writer;
+    for (const PackEntryView& entry : contents.entries) {
+        if (!entry.format) {
+            writer.addEmpty();
+            continue;
+        }
+        uint8_t format = *entry.format;
+        std::vector<uint8_t> payload(entry.payload.begin(), entry.payload.end());
+        if (edit(entry.number, format, payload))
+            writer.add(format, std::move(payload));
+        else
+            writer.addEmpty();
+    }
+    return writer.finish();
+}
+
+// Small sound files, each what its player decodes.
+std::vector<uint8_t> le32(uint32_t v) { return { uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24) }; }
+std::vector<uint8_t> le16(uint16_t v) { return { uint8_t(v), uint8_t(v >> 8) }; }
+
+std::vector<uint8_t> wave(uint16_t format = 1, uint16_t channels = 1, uint32_t rate = 8000, uint16_t bits = 8)
+{
+    return concat({ ascii("RIFF"), le32(4 + 24 + 10), ascii("WAVE"), ascii("fmt "), le32(16), le16(format), le16(channels), le32(rate),
+                    le32(rate * channels * bits / 8), le16(uint16_t(channels * bits / 8)), le16(bits), ascii("data"), le32(2),
+                    { 0x80, 0x80 } });
+}
+
+std::vector<uint8_t> ogg(std::string_view codec = "vorbis", uint8_t channels = 2)
+{
+    std::vector<uint8_t> id = concat({ { 1 }, ascii(codec), le32(0), { channels }, le32(44100), le32(0), le32(128000), le32(0), { 0xB8, 1 } });
+    return concat({ ascii("OggS"), { 0, 2 }, std::vector<uint8_t>(8 + 4 + 4 + 4, 0), { 1, uint8_t(id.size()) }, id });
+}
+
+std::vector<uint8_t> midi(uint16_t tracks = 1, uint16_t division = 96)
+{
+    return concat({ ascii("MThd"), { 0, 0, 0, 6, 0, 0 }, { uint8_t(tracks >> 8), uint8_t(tracks) }, { uint8_t(division >> 8), uint8_t(division) },
+                    ascii("MTrk"), { 0, 0, 0, 4, 0, 0xFF, 0x2F, 0 } });
+}
+
+std::vector<uint8_t> amr(uint8_t frameHeader = 7 << 3, size_t payload = 31)
+{
+    return concat({ ascii("#!AMR\n"), { frameHeader }, std::vector<uint8_t>(payload, 0) });
+}
+
+const std::vector<std::string> kMediaTypes = { "audio/x-wav", "audio/ogg", "audio/midi", "audio/amr", "audio/mpeg" };
+
+// A sound pack of every sound the game plays as a good WAVE file, then edited.
+template<typename Edit>
+PackFiles soundPack(Edit edit)
+{
+    PackWriter writer;
+    for (int32_t id = 0; id < 22; ++id) {
+        uint8_t format = 0;
+        std::vector<uint8_t> bytes = wave();
+        if (edit(id, format, bytes))
+            writer.add(format, std::move(bytes));
+        else if (id < 21)
+            writer.addEmpty();
+    }
+    return writer.finish();
+}
+
+}
+
+TEST(ArchiveCheck, DemoArchiveHoldsEverythingTheGameReads)
+{
+    ASSERT_FALSE(demoArchive().empty()) << "the demo archive is built by the demo_archive target: " << QM_DEMO_ARCHIVE;
+    Issues issues = checkArchive(demoArchive(), "data.bar");
+    EXPECT_TRUE(issues.empty()) << joined(issues);
+}
+
+TEST(ArchiveCheck, EachSoundTheGamePlaysMustDecodeInThePlayerOfItsType)
+{
+    struct Case {
+        const char* name;
+        int32_t id;
+        uint8_t format;
+        std::vector<uint8_t> bytes;
+        const char* expected; // empty: no finding
+    };
+    const Case cases[] = {
+        { "wave", 9, 0, wave(), "" },
+        { "ogg", 2, 1, ogg(), "" },
+        { "midi", 1, 2, midi(), "" },
+        { "amr", 6, 3, amr(), "" },
+        { "type parameters and case", 9, 5, wave(), "" },
+        { "float wave", 9, 0, wave(3), "format 3, 1 channels, 8 bits, 8000 Hz" },
+        { "wave rate", 12, 0, wave(1, 1, 2000), "2000 Hz" },
+        { "not riff", 12, 0, ascii("RIFX....WAVE"), "not a RIFF WAVE file" },
+        { "wave as ogg", 3, 1, wave(), "stored as \"audio/ogg\" for the Ogg Vorbis player: not an Ogg stream" },
+        { "ogg of another codec", 3, 1, ogg("theora"), "not a Vorbis identification header" },
+        { "ogg without channels", 3, 1, ogg("vorbis", 0), "no channels" },
+        { "midi without tracks", 1, 2, midi(0), "has no track" },
+        { "midi division 0", 1, 2, midi(1, 0), "time division is 0" },
+        { "amr cut off", 6, 3, amr(7 << 3, 10), "first AMR frame is cut off" },
+        { "amr wide-band frame", 6, 3, amr(9 << 3), "type 9, not a narrow-band frame" },
+        { "silent type", 20, 4, wave(), "\"audio/mpeg\" for the silent player: its media type selects no player" },
+        { "format beyond the table", 20, 9, wave(), "format 9 names no line of the 6-line media-type table" },
+        { "missing", 21, 0, {}, "sound 21 (a rail (ElementSweep)) is missing: the pack has 21 entries" },
+        { "empty", 15, 0, {}, "sound 15 (a bump (RiderStates)) is empty" },
+    };
+    std::vector<std::string> types = kMediaTypes;
+    types.push_back(" Audio/X-WAV; rate=8000");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackFiles pack = soundPack([&](int32_t id, uint8_t& format, std::vector<uint8_t>& bytes) {
+            if (id != c.id)
+                return true;
+            format = c.format;
+            bytes = c.bytes;
+            return !bytes.empty();
+        });
+        Issues issues = checkSoundPack(pack, types, "sound.pk");
+        if (std::string(c.expected).empty()) {
+            EXPECT_TRUE(issues.empty()) << joined(issues);
+        } else {
+            ASSERT_EQ(issues.size(), 1u) << joined(issues);
+            EXPECT_NE(issues[0].message.find(c.expected), std::string::npos) << issues[0].message;
+            EXPECT_NE(issues[0].message.find("sound " + std::to_string(c.id)), std::string::npos) << issues[0].message;
+        }
+    }
+}
+
+TEST(ArchiveCheck, EveryTextTheGameShowsMustBeWritten)
+{
+    // The demo's text pack with text 50 of the front-end table turned into the builder's
+    // placeholder, text 22 of the race table absent and the boot table cut to 5 texts.
+    PackFiles pack = editedPack(sc::kTextPack, [](int32_t number, uint8_t&, std::vector<uint8_t>& payload) {
+        std::vector<TextBytes> texts = readTextPack(payload);
+        if (number == 0)
+            texts.resize(5);
+        if (number == 1)
+            texts[50] = ascii("E1#50");
+        if (number == 2)
+            texts[22].reset();
+        payload = writeTextPack(texts);
+        return true;
+    });
+    Issues issues = checkTextsRead(pack, "text.pk");
+    const std::string all = joined(issues);
+    EXPECT_EQ(issues.size(), 6u) << all; // boot texts 5..8, one placeholder, one absent text
+    EXPECT_NE(all.find("text table 0, text 5: beyond the table's 5 texts; the game shows the loading title"), std::string::npos) << all;
+    EXPECT_NE(all.find("text table 1, text 50: only a placeholder; the game shows the help title"), std::string::npos) << all;
+    EXPECT_NE(all.find("text table 2, text 22: absent or empty; the game shows race option rows and the level load's title"),
+              std::string::npos)
+        << all;
+
+    PackFiles withoutRace = editedPack(sc::kTextPack, [](int32_t number, uint8_t&, std::vector<uint8_t>&) { return number != 2; });
+    Issues missing = checkTextsRead(withoutRace, "text.pk");
+    ASSERT_EQ(missing.size(), 1u) << joined(missing);
+    EXPECT_EQ(missing[0].message, "text table 2 is empty");
+}
+
+TEST(ArchiveCheck, FontsNeedTheCharacterMapPalettesMetricsAndFallbackGlyph)
+{
+    PackFiles pack = editedPack(sc::kFontPack, [](int32_t number, uint8_t&, std::vector<uint8_t>& payload) {
+        if (number == 0) {
+            payload = encodeArray(SerialisedArray::ints({ 1, 2 }));
+            return true;
+        }
+        if (number == 3)
+            return false;
+        sprite::Sprite s = sprite::readSprite(payload);
+        if (number == 2)
+            s.palettes.resize(1);
+        if (number == 5)
+            s.frames[0].parts.resize(2);
+        if (number == 1)
+            s.frames.resize(1);
+        payload = sprite::writeSprite(s);
+        return true;
+    });
+    Issues issues = checkFontPack(pack, "font.pk");
+    const std::string all = joined(issues);
+    EXPECT_EQ(issues.size(), 5u) << all;
+    for (const char* expected : {
+             "entry 0, the character map, is int[2], not a short[]",
+             "entry 1, font 0 (LoadStepMachines): 1 frames; frame 0 holds the metrics and frame 1 is the fallback glyph",
+             "entry 2, font 2, built in palettes 0..5 (StartupStates, LoadStepMachines): 1 palettes; the game builds palettes 0..5",
+             "entry 3, font 1, the menu font, built in palettes 0..5 (LoadStepMachines, LevelLoad) is empty",
+             "entry 5, the race font (LevelLoad): frame 0 has 2 frame modules",
+         })
+        EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
+}
+
+TEST(ArchiveCheck, NamedConstantsComeFromTheHeaderAndMustHaveTheirTexts)
+{
+    const char* header = "inline constexpr int32_t kMinimumPoolSize = 387;\n"
+                         "inline constexpr int32_t kTextPack = 2;           // text tables\n"
+                         "inline constexpr int32_t kKeyValueSeparator = kTemplateSeparator; // an alias\n"
+                         "  inline constexpr int32_t kSaveStoreName = 294;\n"
+                         "// inline constexpr int32_t kNotAConstant\n";
+    auto names = parseNamedConstants(header);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].name, "kTextPack");
+    EXPECT_EQ(names[0].index, 2);
+    EXPECT_EQ(names[1].name, "kSaveStoreName");
+    EXPECT_EQ(names[1].index, 294);
+
+    // The names the tools were built with are the code's: the ones this test knows are among them.
+    auto built = namedConstants();
+    auto has = [&](const char* name, int32_t index) {
+        return std::any_of(built.begin(), built.end(), [&](const NamedConstant& n) { return n.name == name && n.index == index; });
+    };
+    EXPECT_TRUE(has("kSoundPack", sc::kSoundPack));
+    EXPECT_TRUE(has("kMediaTypeTable", sc::kMediaTypeTable));
+    EXPECT_TRUE(has("kSaveStoreName", sc::kSaveStoreName));
+
+    std::vector<std::u16string> pool(295, u"x");
+    pool[294] = u"c294";
+    Issues issues = checkNamedConstants(pool, names, "constants.bin");
+    ASSERT_EQ(issues.size(), 1u) << joined(issues);
+    EXPECT_EQ(issues[0].message, "string constant 294 (kSaveStoreName) is the placeholder \"c294\"; the code uses it, so it needs the text "
+                                 "of its role");
+    pool.resize(200);
+    issues = checkNamedConstants(pool, names, "constants.bin");
+    ASSERT_EQ(issues.size(), 1u) << joined(issues);
+    EXPECT_EQ(issues[0].message, "string constant 294 (kSaveStoreName) is beyond the pool's 200 constants; the code reads it");
+}
+
+TEST(ArchiveCheck, WholeArchiveFindingsNameTheEntry)
+{
+    // A named constant turned into a placeholder in the archive's pool.
+    std::vector<std::u16string> pool = demoPool();
+    pool[sc::kSaveStoreName] = u"c" + utf8ToUtf16(std::to_string(sc::kSaveStoreName));
+    Issues issues = checkArchive(withEntry(u"constants.bin", writeConstants(pool)), "data.bar");
+    ASSERT_EQ(issues.size(), 1u) << joined(issues);
+    EXPECT_EQ(issues[0].format(), "data.bar constants.bin: string constant 294 (kSaveStoreName) is the placeholder \"c294\"; the code "
+                                  "uses it, so it needs the text of its role");
+
+    // The sound pack gone, and the media-type table gone.
+    const std::u16string soundPack = demoPool()[sc::kSoundPack];
+    issues = checkArchive(withEntry(soundPack, std::nullopt), "data.bar");
+    ASSERT_EQ(issues.size(), 1u) << joined(issues);
+    EXPECT_EQ(issues[0].message, "the pack \"" + utf16ToUtf8(soundPack) + "\" (string constant 3) is missing");
+
+    issues = checkArchive(withEntry(demoPool()[sc::kMediaTypeTable], std::nullopt), "data.bar");
+    ASSERT_FALSE(issues.empty());
+    EXPECT_NE(issues[0].message.find("(string constant 289) is missing: no sound has a media type"), std::string::npos) << joined(issues);
+
+    // A sound of the demo archive damaged in place: the Ogg race music's first page cut.
+    PackFiles sounds = editedPack(sc::kSoundPack, [](int32_t number, uint8_t&, std::vector<uint8_t>& payload) {
+        if (number == 2)
+            payload.resize(20);
+        return true;
+    });
+    issues = checkArchive(withEntry(soundPack, sounds.base), "data.bar");
+    ASSERT_EQ(issues.size(), 1u) << joined(issues);
+    EXPECT_NE(issues[0].message.find("sound 2 (race music 1"), std::string::npos) << issues[0].message;
+
+    // Damage the index: the archive is refused before anything is read from it.
+    std::vector<uint8_t> cut(demoArchive().begin(), demoArchive().begin() + 20);
+    issues = checkArchive(cut, "data.bar");
+    EXPECT_FALSE(issues.empty());
+}

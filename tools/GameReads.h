@@ -1,0 +1,56 @@
+#pragma once
+// What the game code reads from the archive by fixed number, beyond the sprite slots
+// (SpriteSlotLint.h), the tracks (TrackLint.h) and the track objects (TrackObjectLint.h): the
+// sounds it plays, the texts it shows from each text table, the fonts it builds and the string
+// constants it names. ArchiveCheck.h checks an archive against these lists, so an archive that
+// lacks one of them fails the build instead of showing a placeholder, staying silent or reading
+// out of range. Each row says which code reads it; when that code changes, change the row.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tools {
+
+// A sound id the game plays or loads for playing (sound pack, string constant 3).
+struct SoundRead {
+    int32_t id;
+    const char* what;
+};
+std::span<const SoundRead> soundsPlayed();
+
+// Texts first..last of one text table (text-pack entry `table`) that the game shows while that
+// table is loaded.
+struct TextRead {
+    int32_t table;
+    int32_t first;
+    int32_t last;
+    const char* what;
+};
+std::span<const TextRead> textsRead();
+
+// Font-pack entries: entry 0 is the character map every font shares (a short[]); each font
+// entry is a sprite whose palettes 0..lastPalette are built, frame 0 gives the metrics from its
+// first three frame modules and frame 1 is the glyph of unmapped characters.
+inline constexpr int32_t kCharMapEntry = 0;
+struct FontRead {
+    int32_t entry;
+    int32_t lastPalette;
+    const char* what;
+};
+std::span<const FontRead> fontsRead();
+
+// A string constant the code names (runtime/StringConstants.h).
+struct NamedConstant {
+    std::string name;
+    int32_t index = 0;
+};
+// The names of a StringConstants.h text: every "inline constexpr int32_t kName = N;" with a
+// number (aliases of another name and kMinimumPoolSize, which is a count, are left out).
+std::vector<NamedConstant> parseNamedConstants(std::string_view headerText);
+// The names of the StringConstants.h the tools were built with.
+std::span<const NamedConstant> namedConstants();
+
+}
