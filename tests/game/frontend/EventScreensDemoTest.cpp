@@ -146,3 +146,33 @@ TEST_F(EventScreensDemoTest, EveryPartOfADrawnIconHitsItsOwnBox)
         }
     }
 }
+
+TEST_F(EventScreensDemoTest, UpAndDownArrowsAreDrawnInsideTheirTouchBoxes)
+{
+    // The choice screen's item arrows and the high-score name entry's letter arrows (sprite 5,
+    // frames 19/20 up and 25/26 down, plain and lit) at their points, against the boxes that take
+    // their taps: the middle of each arrow as drawn lies inside its box.
+    struct Case {
+        int32_t frames[2];
+        int32_t x, y;
+        int32_t left, top, right, bottom;
+        const char* what;
+    };
+    const Case cases[] = {
+        { { 19, 20 }, 421, 165, 377, 133, 469, 175, "choice screen, previous item" },
+        { { 25, 26 }, 421, 303, 377, 306, 469, 348, "choice screen, next item" },
+        { { 19, 20 }, 323, 375, 291, 324, 359, 392, "name entry, letter up" },
+        { { 25, 26 }, 323, 443, 291, 426, 359, 494, "name entry, letter down" },
+    };
+    auto* icons = static_cast<ASprite*>(cGame::sprites->get(5));
+    ASSERT_NE(icons, nullptr);
+    IntArray* bounds = IntArray::create(4);
+    for (const Case& c : cases) {
+        for (int32_t frame : c.frames) {
+            icons->getFrameBounds(bounds, frame, c.x, c.y, 0);
+            const int32_t mx = (bounds->get(0) + bounds->get(2)) / 2, my = (bounds->get(1) + bounds->get(3)) / 2;
+            EXPECT_TRUE(c.left < mx && mx < c.right && c.top <= my && my < c.bottom)
+                << c.what << ": frame " << frame << " drawn around (" << mx << ", " << my << ")";
+        }
+    }
+}
