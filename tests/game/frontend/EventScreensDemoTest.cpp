@@ -1,9 +1,11 @@
-// The statistics pages, the event selection screen and the track map drawn with the demo
-// archive's sprites, fonts and texts, each compared with a committed picture (look at them when
-// they change: QM_UPDATE_GOLDEN=1 rewrites them).
+// The statistics pages, the event selection screen, the choice screen and the track map drawn
+// with the demo archive's sprites, fonts and texts, each compared with a committed picture (look at
+// them when they change: QM_UPDATE_GOLDEN=1 rewrites them), and the demo icons against the touch
+// boxes that hit them.
 
 #include "tests/game/frontend/FrontEndDemoFixture.h"
 
+#include "game/core/Util.h"
 #include "game/race/Objective.h"
 
 namespace {
@@ -69,6 +71,26 @@ TEST_F(EventScreensDemoTest, EventSelection)
     expectGolden("front-event-selection");
 }
 
+TEST_F(EventScreensDemoTest, ChoiceScreen)
+{
+    // Category 0 (three items, the second new) browsed at its taken item; category 2 empty.
+    const std::vector<std::vector<int32_t>> items = {
+        { 1, 0, 2, 0, 0, 0 }, { 1, 0, 1, 0 }, { 0, 0 }, { 1, 0, 1, 0 }, { 1, 0 }, { 1, 0, 2, 0 },
+    };
+    ObjectArray* table = ObjectArray::create(6);
+    for (size_t c = 0; c < items.size(); ++c) {
+        IntArray* row = IntArray::create(static_cast<int32_t>(items[c].size()));
+        for (size_t i = 0; i < items[c].size(); ++i)
+            row->set(static_cast<int32_t>(i), items[c][i]);
+        table->set(static_cast<int32_t>(c), row);
+    }
+    Career::choiceItems = table;
+    cGame::riderChoices = IntArray::create(7);
+    cGame::setState(cGame::kStateChoice);
+    cGame::paintChoiceScreen();
+    expectGolden("front-choice");
+}
+
 TEST_F(EventScreensDemoTest, TrackMap)
 {
     // Track 0 open and selected, track 1 with a new event (the badge), track 2 locked, track 3
@@ -86,4 +108,71 @@ TEST_F(EventScreensDemoTest, TrackMap)
     cGame::screenFrames = 30;
     cGame::paintTrackMap();
     expectGolden("front-track-map");
+}
+
+TEST_F(EventScreensDemoTest, EveryPartOfADrawnIconHitsItsOwnBox)
+{
+    // The event carousel and the choice screen's category row both draw icon i at
+    // (140 + 60 i, 60 - 5 i) and hit-test the 60 x 60 boxes that start at about that point, so a
+    // tap on any part of an icon as drawn (its middle and each corner, 4 pixels in) must select
+    // that icon. Art centred on the point is hit only in its lower-right quarter.
+    Util::staticInit();
+    struct Row {
+        int32_t sprite;
+        std::vector<int32_t> frames;
+    };
+    const Row rows[] = {
+        { 15, { 0, 2, 4, 6, 8, 10, 12, 20 } }, // every event kind and the locked event
+        { 8, { 0, 2, 4, 6, 8, 10 } }, // the six categories
+    };
+    IntArray* bounds = IntArray::create(4);
+    for (const Row& row : rows) {
+        auto* sprite = static_cast<ASprite*>(cGame::sprites->get(row.sprite));
+        ASSERT_NE(sprite, nullptr) << "sprite " << row.sprite;
+        for (int32_t frame : row.frames) {
+            for (int32_t i = 0; i < 6; ++i) {
+                sprite->getFrameBounds(bounds, frame, 140 + 60 * i, 60 - 5 * i, 0);
+                const int32_t left = bounds->get(0), top = bounds->get(1), right = bounds->get(2), bottom = bounds->get(3);
+                ASSERT_GT(right - left, 30) << "sprite " << row.sprite << " frame " << frame << " is an icon";
+                const int32_t points[5][2] = { { (left + right) / 2, (top + bottom) / 2 }, { left + 4, top + 4 }, { right - 4, top + 4 },
+                    { left + 4, bottom - 4 }, { right - 4, bottom - 4 } };
+                for (const auto& p : points) {
+                    release(p[0], p[1]);
+                    EXPECT_EQ(cGame::hitTestTouchBoxes(), i)
+                        << "sprite " << row.sprite << " frame " << frame << " drawn as icon " << i << ", tap at (" << p[0] << ", " << p[1] << ")";
+                    noPointer();
+                }
+            }
+        }
+    }
+}
+
+TEST_F(EventScreensDemoTest, UpAndDownArrowsAreDrawnInsideTheirTouchBoxes)
+{
+    // The choice screen's item arrows and the high-score name entry's letter arrows (sprite 5,
+    // frames 19/20 up and 25/26 down, plain and lit) at their points, against the boxes that take
+    // their taps: the middle of each arrow as drawn lies inside its box.
+    struct Case {
+        int32_t frames[2];
+        int32_t x, y;
+        int32_t left, top, right, bottom;
+        const char* what;
+    };
+    const Case cases[] = {
+        { { 19, 20 }, 421, 165, 377, 133, 469, 175, "choice screen, previous item" },
+        { { 25, 26 }, 421, 303, 377, 306, 469, 348, "choice screen, next item" },
+        { { 19, 20 }, 323, 375, 291, 324, 359, 392, "name entry, letter up" },
+        { { 25, 26 }, 323, 443, 291, 426, 359, 494, "name entry, letter down" },
+    };
+    auto* icons = static_cast<ASprite*>(cGame::sprites->get(5));
+    ASSERT_NE(icons, nullptr);
+    IntArray* bounds = IntArray::create(4);
+    for (const Case& c : cases) {
+        for (int32_t frame : c.frames) {
+            icons->getFrameBounds(bounds, frame, c.x, c.y, 0);
+            const int32_t mx = (bounds->get(0) + bounds->get(2)) / 2, my = (bounds->get(1) + bounds->get(3)) / 2;
+            EXPECT_TRUE(c.left < mx && mx < c.right && c.top <= my && my < c.bottom)
+                << c.what << ": frame " << frame << " drawn around (" << mx << ", " << my << ")";
+        }
+    }
 }
