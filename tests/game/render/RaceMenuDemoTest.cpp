@@ -1,0 +1,272 @@
+// The race's own screen furniture with the demo archive's sprites, fonts and texts: the pause
+// menu over the frozen race as a golden frame (a row touched and lit), and the touch controls'
+// layouts, whose marker points both place the pictures and serve the hit tests: every control a
+// tap on its point reaches, none under the rider, the pause icon inside its touch zone.
+//
+// QM_UPDATE_GOLDEN=1 rewrites tests/game/render/golden/*.png (look at them before committing).
+
+#include "game/core/GameTables.h"
+#include "game/core/PlayerColor.h"
+#include "game/core/RaceStates.h"
+#include "game/core/TouchInput.h"
+#include "game/core/cGame.h"
+#include "game/data/PackReader.h"
+#include "game/data/TextPack.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/race/cEntity.h"
+#include "game/render/RaceOverlays.h"
+#include "game/render/SceneLayerStatics.h"
+#include "tests/game/render/GoldenFrame.h"
+#include "tests/game/render/RenderFixture.h"
+#include "tools/BarReader.h"
+#include "tools/ConstantPool.h"
+
+#include "classlib/io/ProductPaths.h"
+#include "classlib/io/ResourceInputStream.h"
+#include "runtime/Exceptions.h"
+#include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using R = RenderStatics;
+using render_test::TrackBuilder;
+
+namespace {
+
+constexpr int32_t kControls = RaceOverlays::kControlsSprite;
+constexpr int32_t kSoftKeys = 16;
+
+// Where the rider stands in a race: the camera keeps it at the bottom centre of the picture
+// (a rider steering across the track stays within this column).
+constexpr int32_t kRiderLeft = 240, kRiderRight = 400, kRiderTop = 300;
+
+class RaceMenuDemoTest : public RenderTest {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "QmRaceMenuDemo-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        ProductPaths::setDataFolder(m_folder.string());
+        RenderTest::SetUp();
+        std::ifstream in(QM_DEMO_ARCHIVE, std::ios::binary);
+        const std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(archive.empty()) << QM_DEMO_ARCHIVE << " has not been built";
+        std::ofstream(m_folder / ProductPaths::kArchiveName, std::ios::binary)
+            .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+        javax_microedition_io_ResourceInputStream::archiveFile = nullptr;
+        const auto pool = tools::readConstants(tools::readArchiveEntry(archive, "/constants.bin"));
+        for (size_t n = 0; n < pool.size() && n < static_cast<size_t>(StaticClass::pool()->count()); ++n) {
+            String* text = tolv::newString(std::u16string_view(pool[n]));
+            text->collectable = 0;
+            StaticClass::pool()->set(static_cast<int32_t>(n), text);
+        }
+        TextPack::textCache = nullptr;
+        TextPack::textCount = 0;
+        TextPack::textEncoding = StaticClass::stringConstant(tolv::sc::kTextEncoding);
+        // The race's texts, as the level load leaves them.
+        TextPack::loadTextPackEntry(2);
+        ASSERT_GT(TextPack::textCount, 8);
+        PlayerColor::staticInit();
+        GameTables::initMenuTables();
+        kept = ObjectArray::create(16);
+        keptCount = 0;
+        LifecycleStatics::sprites = ObjectArray::create(40);
+        LifecycleStatics::fonts = ObjectArray::create(8);
+        loadSprites();
+        loadFonts();
+    }
+
+    void TearDown() override
+    {
+        cGame::player = nullptr;
+        FrontEndStatics::softKeySprite = nullptr;
+        RenderTest::TearDown();
+        ProductPaths::setDataFolder("");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    ASprite* loadEntry(int32_t entry)
+    {
+        ByteArray* bytes = PackReader::packReadEntry(entry);
+        if (!bytes)
+            return nullptr;
+        ASprite* sprite = ASprite::create();
+        kept->set(keptCount++, sprite);
+        sprite->load(bytes, 0, 0xFFFFFF, 1);
+        for (int32_t p = 0; p < sprite->paletteCount; ++p)
+            sprite->buildModuleImages(p, 0, -1, -1);
+        sprite->freeSourceData();
+        return sprite;
+    }
+
+    void loadSprites()
+    {
+        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        ASprite* controls = loadEntry(kControls);
+        ASprite* softKeys = loadEntry(kSoftKeys);
+        PackReader::packClose();
+        ASSERT_NE(controls, nullptr);
+        ASSERT_NE(softKeys, nullptr);
+        LifecycleStatics::sprites->set(kControls, controls);
+        FrontEndStatics::softKeySprite = softKeys;
+    }
+
+    void loadFonts()
+    {
+        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kFontPack));
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        auto* map = static_cast<ShortArray*>(PackReader::packReadArrayEntry(0));
+        ASSERT_NE(map, nullptr);
+        const std::pair<int32_t, int32_t> slots[] = { { 0, 1 }, { 1, 3 }, { 2, 2 }, { 6, 5 } };
+        for (auto [slot, entry] : slots) {
+            ASprite* font = loadEntry(entry);
+            ASSERT_NE(font, nullptr) << "font " << slot;
+            font->setCharMap(map);
+            LifecycleStatics::fonts->set(slot, font);
+        }
+        PackReader::packClose();
+    }
+
+    void clear()
+    {
+        FrameDriver::currentGraphics->setClip(0, 0, 640, 480);
+        FrameDriver::currentGraphics->setColor(0);
+        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+    }
+
+    // Painted (non-black) pixels of the back buffer in the rectangle.
+    int32_t paintedIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+    {
+        IntArray* px = IntArray::create((x1 - x0) * (y1 - y0));
+        backBuffer->getRGB(px, 0, x1 - x0, x0, y0, x1 - x0, y1 - y0);
+        int32_t n = 0;
+        for (int32_t i = 0; i < px->count(); ++i)
+            n += (px->get(i) & 0xFFFFFF) != 0;
+        return n;
+    }
+
+    // The key a tap held at (x, y) gives in the ground or the air layout.
+    static int32_t tapAt(int32_t x, int32_t y, bool air)
+    {
+        TouchInput::pointerX = x;
+        TouchInput::pointerY = y;
+        TouchInput::pointerPressedFlag = 1;
+        const int32_t key = air ? TouchInput::touchAirControls() : TouchInput::touchGroundControls();
+        TouchInput::pointerPressedFlag = 0;
+        return key;
+    }
+
+    static inline tolv::Static<ObjectArray*> kept;
+    static inline int32_t keptCount = 0;
+    std::filesystem::path m_folder;
+};
+
+}
+
+TEST_F(RaceMenuDemoTest, GoldenPauseMenuWithATouchedRow)
+{
+    RaceSceneHooks::get().paintSkyBand = [] {
+        javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
+        g->setColor(0x5A8AC8);
+        g->fillRect(0, 0, 640, 480);
+    };
+    installSnowTexture();
+    TrackBuilder track(64);
+    for (int32_t s = 0; s < 64; ++s)
+        track.slope[s] = -40;
+    track.install();
+    makePlayer(10, 144);
+    cGame::careerMode = 0;
+    StateMachine::gameState = StateMachine::kStatePauseMenu;
+    StateMachine::previousState = StateMachine::kStateRace;
+    cGame::menuSelections = IntArray::create(4);
+    cGame::menuHighlight = BoolArray::create(4);
+
+    // The first frame opens the menu on "Resume"; a finger held on the second row ("Restart")
+    // moves the selection there without acting on it.
+    const int32_t top = (431 - 6 * 55) / 2 + 5 + 52;
+    TouchInput::pointerX = 320;
+    TouchInput::pointerY = top + 55;
+    TouchInput::pointerPressedFlag = 1;
+    TouchInput::pointerReleasedFlag = 0;
+    FrameDriver::stateEntered = 1;
+    RaceStates::updatePauseMenu();
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_EQ(cGame::menuSelections->get(0), 1);
+    FrameDriver::stateEntered = 0;
+    clear();
+    RaceStates::updatePauseMenu();
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    TouchInput::pointerPressedFlag = 0;
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStatePauseMenu) << "a held finger does not act";
+    EXPECT_TRUE(golden::matches(backBuffer, "pause-menu"));
+}
+
+TEST_F(RaceMenuDemoTest, TouchControlsSitBesideTheRiderWhereTheirTapsAreRead)
+{
+    // Every control of a layout: the marker pair, the key a tap on it gives, and the radius.
+    struct Control {
+        int32_t pair;
+        int32_t key;
+    };
+    const Control ground[] = { { 1, '8' }, { 2, '2' }, { 3, '6' }, { 4, '4' } };
+    const Control other[] = { { 1, '6' }, { 2, '4' }, { 3, '1' }, { 4, '3' } };
+    const Control air[] = { { 1, '8' }, { 2, '2' }, { 3, '6' }, { 4, '4' }, { 5, '1' }, { 6, '3' },
+                            { 8, '9' }, { 9, '*' }, { 10, '7' }, { 11, '#' }, { 12, '5' } };
+    struct Layout {
+        const char* name;
+        int8_t touchLayout;
+        bool air;
+        const Control* controls;
+        int32_t count;
+    } layouts[] = {
+        { "ground", 0, false, ground, 4 },
+        { "other ground", 1, false, other, 4 },
+        { "air", 0, true, air, 11 },
+    };
+    cEntity* player = cEntity::create(0);
+    cGame::player = player;
+    RaceStatics::balanceActive = 0;
+    SceneLayerStatics::airControlHidden = false;
+    TouchInput::touchHighlight = 0;
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        TouchInput::touchLayout = l.touchLayout;
+        player->airborne = l.air;
+        clear();
+        if (l.air)
+            RaceOverlays::paintTouchAirControls();
+        else
+            RaceOverlays::paintTouchGroundControls();
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        IntArray* markers = TouchInput::touchMarkers;
+        ASSERT_NE(markers, nullptr);
+        // Nothing over the rider; in the air the rider rises, so the column is kept clear higher up.
+        EXPECT_EQ(paintedIn(kRiderLeft, l.air ? 200 : kRiderTop, kRiderRight, 480), 0);
+        for (int32_t i = 0; i < l.count; ++i) {
+            const Control& c = l.controls[i];
+            ASSERT_LT(2 * c.pair + 1, markers->count());
+            const int32_t x = markers->get(2 * c.pair), y = markers->get(2 * c.pair + 1);
+            SCOPED_TRACE(testing::Message() << "pair " << c.pair << " at " << x << "," << y);
+            EXPECT_EQ(tapAt(x, y, l.air), c.key) << "a tap on the control's point";
+            // A picture is drawn where the control is read.
+            EXPECT_GT(paintedIn(x - 20, y - 20, x + 20, y + 20), 0);
+        }
+    }
+    TouchInput::touchLayout = 0;
+
+    // The HUD's pause icon lies inside the race's pause zone, the top-left 70 x 70.
+    clear();
+    auto* controls = static_cast<ASprite*>(LifecycleStatics::sprites->get(kControls));
+    controls->paintFrame(FrameDriver::currentGraphics, 1, 0, 45, 0, 0, 0);
+    const int32_t icon = paintedIn(0, 0, 640, 480);
+    EXPECT_GT(icon, 0);
+    EXPECT_EQ(paintedIn(1, 1, 70, 70), icon);
+}
