@@ -10,7 +10,8 @@
 //     frames with a collection, of those without and of the longest frame, the most of both
 //     heaps in use.
 //   - BM_BootToMainMenu: from the platform's start to the main menu, with the sound question
-//     and the title answered by taps as soon as they are shown; the CPU time of the process.
+//     and the title answered by taps as soon as they are shown; the CPU time of the process and
+//     the seconds of the virtual clock the boot took.
 //   - BM_RaceHeapPeaks: one play-through from the start to the results, the most of both heaps
 //     in use from the level load's start to the results (sampled after every frame) and the
 //     heaps' own high-water marks since the start, at the default heap sizes.
@@ -125,7 +126,7 @@ void BM_BootToMainMenu(benchmark::State& state)
         path = session->statePath();
         if (!ok)
             state.SkipWithError(("no main menu: " + path).c_str());
-        state.counters["frames"] = double(session->virtualMs()) / 50;
+        state.counters["virtual_s"] = double(session->virtualMs()) / 1000;
         session.reset();
         state.ResumeTiming();
     }

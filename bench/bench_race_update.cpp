@@ -45,13 +45,14 @@ void BM_RaceUpdate(benchmark::State& state)
         cGame::raceUpdate(dt);
         cGame::updateRaceClock(dt);
     }
+    const uint64_t news = bench_race::cxxNewCalls - newsBefore;
     const HeapCounts after = HeapCounts::now();
     if (tolv::exceptionPending())
         state.SkipWithError("an exception is pending after the updates");
     const double n = double(state.iterations());
     state.counters["objects/frame"] = double(after.objects - before.objects) / n;
     state.counters["movableB/frame"] = (double(after.movableUsed) - double(before.movableUsed)) / n;
-    state.counters["cxxNew/frame"] = double(bench_race::cxxNewCalls - newsBefore) / n;
+    state.counters["cxxNew/frame"] = double(news) / n;
     state.counters["collections"] = after.collections - before.collections;
     state.counters["logLines"] = double(session.logLines() - logBefore);
     state.counters["dt"] = dt;
