@@ -10,7 +10,8 @@
 //
 // Each session writes the archive's folder nowhere: it reads build/data and keeps its save
 // folder in a temporary folder of its own, removed at the end. Log lines are counted, not
-// printed, so the benchmark output stays readable (NullPointer lines are counted apart).
+// printed, so the benchmark output stays readable (NullPointer lines and the heaps' failure
+// lines are counted apart).
 //
 // This header also counts the C++ `operator new` calls of the calling thread, so the benchmarks
 // can say what a frame takes from the C library besides the managed heaps. Include it from one
@@ -126,8 +127,10 @@ public:
     // The slot of a track's race against five opponents.
     static constexpr int32_t kOpponentsEvent = 5;
 
+    // `track` >= 0 races on that demo track instead of the one the map's tap chose.
     explicit RaceSession(size_t objectsHeap = tolv::RuntimeConfig {}.objectsHeapSize,
-                         size_t movableHeap = tolv::RuntimeConfig {}.movableHeapSize, const std::string& script = kRaceScript)
+                         size_t movableHeap = tolv::RuntimeConfig {}.movableHeapSize, const std::string& script = kRaceScript,
+                         int32_t track = -1)
         : m_clock(kStartTick, kStartWallMs, true)
         , m_scopedClock(m_clock)
     {
@@ -140,13 +143,17 @@ public:
             ++m_logLines;
             if (line.find("NullPointer") != std::string::npos)
                 ++m_nullPointers;
+            if (line.find("totalFragmentSizeNeeded=") != std::string::npos)
+                ++m_heapFailures;
             m_lastLog = line;
         });
-        StateMachine::setTransitionObserver([this](int64_t, int32_t from, int32_t to, int32_t) {
+        StateMachine::setTransitionObserver([this, track](int64_t, int32_t from, int32_t to, int32_t) {
             m_path += std::to_string(to) + ' ';
             // A quick race draws one of the track's first five events, none of which has
             // opponents; the race set-up is given the track's opponents event instead.
             if (to == StateMachine::kStateRaceSetup) {
+                if (track >= 0)
+                    cGame::selectedTrack = track;
                 cGame::selectedEventIndex = kOpponentsEvent;
                 EventProgress::currentEvent = 6 * cGame::selectedTrack + kOpponentsEvent;
             }
@@ -208,6 +215,9 @@ public:
     const std::string& statePath() const { return m_path; }
     uint64_t logLines() const { return m_logLines; }
     uint64_t nullPointers() const { return m_nullPointers; }
+    // Allocations a heap could not serve even after a collection (and for the movable heap a
+    // compaction): the objects heap then answers null, the movable heap the C library.
+    uint64_t heapFailures() const { return m_heapFailures; }
     const std::string& lastLog() const { return m_lastLog; }
     uint32_t virtualMs() { return m_clock.tickMs() - kStartTick; }
 
@@ -223,6 +233,7 @@ private:
     std::string m_lastLog;
     uint64_t m_logLines = 0;
     uint64_t m_nullPointers = 0;
+    uint64_t m_heapFailures = 0;
     bool m_started = false;
     bool m_raceStarted = false;
 };

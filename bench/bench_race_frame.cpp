@@ -12,9 +12,11 @@
 //   - BM_BootToMainMenu: from the platform's start to the main menu, with the sound question
 //     and the title answered by taps as soon as they are shown; the CPU time of the process and
 //     the seconds of the virtual clock the boot took.
-//   - BM_RaceHeapPeaks: one play-through from the start to the results, the most of both heaps
-//     in use from the level load's start to the results (sampled after every frame) and the
-//     heaps' own high-water marks since the start, at the default heap sizes.
+//   - BM_RaceHeapPeaks/O/M/T: one play-through from the start to the results on demo track T
+//     with heaps of O and M KiB (the defaults first, then smaller ones): the most of both heaps in use from the level
+//     load's start to the results (sampled after every frame), the heaps' own high-water marks
+//     since the start, and the allocations a heap could not serve (the movable heap's go to the
+//     C library).
 //
 //   build/bench/bench_race_frame
 //
@@ -137,8 +139,11 @@ BENCHMARK(BM_BootToMainMenu)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_RaceHeapPeaks(benchmark::State& state)
 {
+    const size_t objectsHeap = size_t(state.range(0)) << 10;
+    const size_t movableHeap = size_t(state.range(1)) << 10;
+    const int32_t track = int32_t(state.range(2));
     for (auto _ : state) {
-        RaceSession session;
+        RaceSession session(objectsHeap, movableHeap, bench_race::kRaceScript, track);
         if (!session.runToState(kLevelLoadState)) {
             state.SkipWithError(("no level load: " + session.statePath()).c_str());
             break;
@@ -154,18 +159,39 @@ void BM_RaceHeapPeaks(benchmark::State& state)
         }
         if (cGame::gameState != kResultsState)
             state.SkipWithError(("no results: " + session.statePath()).c_str());
+        if (session.nullPointers())
+            state.SkipWithError(("NullPointer in the log: " + session.lastLog()).c_str());
         tolv::Runtime* r = tolv::Runtime::current();
         state.counters["objHeapMax_KiB"] = double(mostObjects) / 1024;
         state.counters["movHeapMax_KiB"] = double(mostMovable) / 1024;
         state.counters["objHeapPeak_KiB"] = double(r->objectsHeap().peakUsed()) / 1024;
         state.counters["movHeapPeak_KiB"] = double(r->movableHeap().peakUsed()) / 1024;
-        state.counters["objHeap_KiB"] = double(r->objectsHeap().heapSize()) / 1024;
-        state.counters["movHeap_KiB"] = double(r->movableHeap().heapSize()) / 1024;
+        state.counters["heapFailures"] = double(session.heapFailures());
         state.counters["gc"] = HeapCounts::now().collections - first.collections;
         state.counters["frames"] = double(frames);
+        state.counters["opponents"] = cGame::opponentsEnabled ? 5 : 0;
     }
 }
-BENCHMARK(BM_RaceHeapPeaks)->Iterations(1)->Unit(benchmark::kMillisecond);
+const int64_t kObjectsKiB = int64_t(tolv::RuntimeConfig {}.objectsHeapSize >> 10);
+const int64_t kMovableKiB = int64_t(tolv::RuntimeConfig {}.movableHeapSize >> 10);
+// Heap sizes in KiB and the track: the defaults on every demo track (the fourth has no race
+// against opponents), an objects heap of 2 MiB on every track, then smaller heaps on the first
+// track.
+BENCHMARK(BM_RaceHeapPeaks)
+    ->Args({ kObjectsKiB, kMovableKiB, 0 })
+    ->Args({ kObjectsKiB, kMovableKiB, 1 })
+    ->Args({ kObjectsKiB, kMovableKiB, 2 })
+    ->Args({ kObjectsKiB, kMovableKiB, 3 })
+    ->Args({ 2048, kMovableKiB, 0 })
+    ->Args({ 2048, kMovableKiB, 1 })
+    ->Args({ 2048, kMovableKiB, 2 })
+    ->Args({ 2048, kMovableKiB, 3 })
+    ->Args({ 1024, kMovableKiB, 0 })
+    ->Args({ 640, kMovableKiB, 0 })
+    ->Args({ kObjectsKiB, 6144, 0 })
+    ->Args({ kObjectsKiB, 5120, 0 })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }
 
