@@ -8,8 +8,8 @@
 // race never draws it, and a fresh save has it locked). The level load and the race set-up then
 // run as they do for a player, on the demo track, and every later frame is a real race frame.
 //
-// Each session writes the archive's folder nowhere: it reads build/data and keeps its save
-// folder in a temporary folder of its own, removed at the end. Log lines are counted, not
+// Each session only reads build/data; its save folder is a temporary folder of its own,
+// removed at the end. Log lines are counted, not
 // printed, so the benchmark output stays readable (NullPointer lines and the heaps' failure
 // lines are counted apart).
 //
@@ -127,7 +127,8 @@ public:
     // The slot of a track's race against five opponents.
     static constexpr int32_t kOpponentsEvent = 5;
 
-    // `track` >= 0 races on that demo track instead of the one the map's tap chose.
+    // `track` >= 0 races on that demo track instead of the one the map's tap chose (the weather
+    // stays the chosen track's).
     explicit RaceSession(size_t objectsHeap = tolv::RuntimeConfig {}.objectsHeapSize,
                          size_t movableHeap = tolv::RuntimeConfig {}.movableHeapSize, const std::string& script = kRaceScript,
                          int32_t track = -1)
