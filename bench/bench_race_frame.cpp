@@ -1,0 +1,198 @@
+// Whole frames of the game on the demo archive, in-process on the headless host
+// (bench/RaceSession.h):
+//   - BM_RaceFrame: race frames on the demo track with the player and 5 opponents, from 20
+//     frames after the countdown's GO on: each iteration is one step of the game's loop (the
+//     platform's pass, the race update, the scene and HUD paint, the turn of the back buffer onto
+//     the screen image and its flush to the host). The time is the game thread's CPU time;
+//     counters: the process's CPU time per frame (every thread), managed objects, movable-heap
+//     bytes and C++ `new` calls per frame (frames with a collection left out), collections per
+//     minute of racing (of the virtual clock: 20 frames a second), the game thread's CPU time of
+//     frames with a collection, of those without and of the longest frame, the most of both
+//     heaps in use.
+//   - BM_BootToMainMenu: from the platform's start to the main menu, with the sound question
+//     and the title answered by taps as soon as they are shown; the CPU time of the process and
+//     the seconds of the virtual clock the boot took.
+//   - BM_RaceHeapPeaks/O/M/T: one play-through from the start to the results on demo track T
+//     with heaps of O and M KiB (the defaults first, then smaller ones): the most of both heaps in use from the level
+//     load's start to the results (sampled after every frame), the heaps' own high-water marks
+//     since the start, and the allocations a heap could not serve (the movable heap's go to the
+//     C library).
+//
+//   build/bench/bench_race_frame
+//
+// Figures and the load they were taken under: bench/README.md.
+
+#include "bench/RaceSession.h"
+
+#include "runtime/Exceptions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace {
+
+using bench_race::HeapCounts;
+using bench_race::RaceSession;
+
+constexpr int32_t kLevelLoadState = StateMachine::kStateLevelLoad;
+constexpr int32_t kResultsState = StateMachine::kStateResults;
+
+// The sound question and the title answered as soon as they take a tap.
+constexpr const char* kBootScript = "6600 down 320 270\n6650 up 320 270\n"
+                                    "7000 down 240 320\n7050 up 240 320\n";
+
+bool hasFiveOpponents()
+{
+    ObjectArray* opponents = cGame::opponents;
+    int32_t riders = 0;
+    for (int32_t i = 0; opponents && i < opponents->count(); ++i)
+        riders += opponents->get(i) != nullptr;
+    return cGame::opponentsEnabled && riders == 5;
+}
+
+void BM_RaceFrame(benchmark::State& state)
+{
+    RaceSession session;
+    if (!session.runToRace()) {
+        state.SkipWithError(("no race: " + session.statePath()).c_str());
+        return;
+    }
+    if (!hasFiveOpponents()) {
+        state.SkipWithError("the race has not 5 opponents");
+        return;
+    }
+    const HeapCounts first = HeapCounts::now();
+    const uint32_t virtualStart = session.virtualMs();
+    const double cpuStart = bench_race::processCpuMs();
+    uint64_t objects = 0, news = 0, cleanFrames = 0, notRacing = 0, gcFrames = 0;
+    double movableBytes = 0, gcFrameMs = 0, cleanFrameMs = 0, longestMs = 0;
+    size_t mostObjects = 0, mostMovable = 0;
+    for (auto _ : state) {
+        const HeapCounts a = HeapCounts::now();
+        const uint64_t n0 = bench_race::cxxNewCalls;
+        const double t0 = bench_race::threadCpuMs();
+        session.step();
+        const double ms = bench_race::threadCpuMs() - t0;
+        const uint64_t n1 = bench_race::cxxNewCalls;
+        const HeapCounts b = HeapCounts::now();
+        longestMs = std::max(longestMs, ms);
+        notRacing += !RaceSession::racing();
+        mostObjects = std::max(mostObjects, b.objectsUsed);
+        mostMovable = std::max(mostMovable, b.movableUsed);
+        if (b.collections != a.collections) {
+            ++gcFrames;
+            gcFrameMs += ms;
+            continue;
+        }
+        ++cleanFrames;
+        cleanFrameMs += ms;
+        objects += b.objects - a.objects;
+        movableBytes += double(b.movableUsed) - double(a.movableUsed);
+        news += n1 - n0;
+    }
+    const double cpuMs = bench_race::processCpuMs() - cpuStart;
+    const HeapCounts last = HeapCounts::now();
+    const double minutes = double(session.virtualMs() - virtualStart) / 60000.0;
+    if (notRacing)
+        state.SkipWithError(("frames out of the race: " + std::to_string(notRacing) + ", states " + session.statePath()).c_str());
+    if (session.nullPointers())
+        state.SkipWithError(("NullPointer in the log: " + session.lastLog()).c_str());
+    const double frames = double(state.iterations());
+    state.counters["procCpu_ms"] = cpuMs / frames;
+    state.counters["objects/frame"] = cleanFrames ? double(objects) / double(cleanFrames) : -1;
+    state.counters["movableB/frame"] = cleanFrames ? movableBytes / double(cleanFrames) : -1;
+    state.counters["cxxNew/frame"] = cleanFrames ? double(news) / double(cleanFrames) : -1;
+    state.counters["gc/min"] = double(last.collections - first.collections) / minutes;
+    // Thread CPU of the frames with a collection and of those without: the difference is the
+    // collector's pause with the race's live set.
+    state.counters["gcFrame_ms"] = gcFrames ? gcFrameMs / double(gcFrames) : -1;
+    state.counters["plainFrame_ms"] = cleanFrames ? cleanFrameMs / double(cleanFrames) : -1;
+    state.counters["maxFrame_ms"] = longestMs;
+    state.counters["objHeapMax_KiB"] = double(mostObjects) / 1024;
+    state.counters["movHeapMax_KiB"] = double(mostMovable) / 1024;
+}
+// 1,000 frames are 50 s of racing: the demo race lasts about a minute.
+BENCHMARK(BM_RaceFrame)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+void BM_BootToMainMenu(benchmark::State& state)
+{
+    double processMs = 0;
+    std::string path;
+    for (auto _ : state) {
+        const double p0 = bench_race::processCpuMs();
+        auto session = std::make_unique<RaceSession>(tolv::RuntimeConfig {}.objectsHeapSize, tolv::RuntimeConfig {}.movableHeapSize, kBootScript);
+        const bool ok = session->runToState(StateMachine::kStateMainMenu);
+        processMs += bench_race::processCpuMs() - p0;
+        state.PauseTiming();
+        path = session->statePath();
+        if (!ok)
+            state.SkipWithError(("no main menu: " + path).c_str());
+        state.counters["virtual_s"] = double(session->virtualMs()) / 1000;
+        session.reset();
+        state.ResumeTiming();
+    }
+    state.counters["procCpu_ms"] = processMs / double(state.iterations());
+    state.SetLabel("states " + path);
+}
+BENCHMARK(BM_BootToMainMenu)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_RaceHeapPeaks(benchmark::State& state)
+{
+    const size_t objectsHeap = size_t(state.range(0)) << 10;
+    const size_t movableHeap = size_t(state.range(1)) << 10;
+    const int32_t track = int32_t(state.range(2));
+    for (auto _ : state) {
+        RaceSession session(objectsHeap, movableHeap, bench_race::kRaceScript, track);
+        if (!session.runToState(kLevelLoadState)) {
+            state.SkipWithError(("no level load: " + session.statePath()).c_str());
+            break;
+        }
+        const HeapCounts first = HeapCounts::now();
+        size_t mostObjects = first.objectsUsed, mostMovable = first.movableUsed;
+        int64_t frames = 0;
+        while (cGame::gameState != kResultsState && frames < 4000 && session.step()) {
+            const HeapCounts c = HeapCounts::now();
+            mostObjects = std::max(mostObjects, c.objectsUsed);
+            mostMovable = std::max(mostMovable, c.movableUsed);
+            ++frames;
+        }
+        if (cGame::gameState != kResultsState)
+            state.SkipWithError(("no results: " + session.statePath()).c_str());
+        if (session.nullPointers())
+            state.SkipWithError(("NullPointer in the log: " + session.lastLog()).c_str());
+        tolv::Runtime* r = tolv::Runtime::current();
+        state.counters["objHeapMax_KiB"] = double(mostObjects) / 1024;
+        state.counters["movHeapMax_KiB"] = double(mostMovable) / 1024;
+        state.counters["objHeapPeak_KiB"] = double(r->objectsHeap().peakUsed()) / 1024;
+        state.counters["movHeapPeak_KiB"] = double(r->movableHeap().peakUsed()) / 1024;
+        state.counters["heapFailures"] = double(session.heapFailures());
+        state.counters["gc"] = HeapCounts::now().collections - first.collections;
+        state.counters["frames"] = double(frames);
+        state.counters["opponents"] = cGame::opponentsEnabled ? 5 : 0;
+    }
+}
+const int64_t kObjectsKiB = int64_t(tolv::RuntimeConfig {}.objectsHeapSize >> 10);
+const int64_t kMovableKiB = int64_t(tolv::RuntimeConfig {}.movableHeapSize >> 10);
+// Heap sizes in KiB and the track: the defaults on every demo track (the fourth has no race
+// against opponents), an objects heap of 2 MiB on every track, then smaller heaps on the first
+// track.
+BENCHMARK(BM_RaceHeapPeaks)
+    ->Args({ kObjectsKiB, kMovableKiB, 0 })
+    ->Args({ kObjectsKiB, kMovableKiB, 1 })
+    ->Args({ kObjectsKiB, kMovableKiB, 2 })
+    ->Args({ kObjectsKiB, kMovableKiB, 3 })
+    ->Args({ 2048, kMovableKiB, 0 })
+    ->Args({ 2048, kMovableKiB, 1 })
+    ->Args({ 2048, kMovableKiB, 2 })
+    ->Args({ 2048, kMovableKiB, 3 })
+    ->Args({ 1024, kMovableKiB, 0 })
+    ->Args({ 640, kMovableKiB, 0 })
+    ->Args({ kObjectsKiB, 6144, 0 })
+    ->Args({ kObjectsKiB, 5120, 0 })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}
+
+BENCHMARK_MAIN();
