@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace {
 
@@ -190,4 +192,13 @@ TEST(PlayThroughTest, ExitAskedDeclinedThenConfirmedEndsTheProgram)
     EXPECT_EQ(run.changes(), expected);
     // The program ended on its own, long before the frame limit.
     EXPECT_LT(run.steps, limit / 2);
+}
+
+TEST(PlayThroughTest, APngAtThatIsNotFrameColonFileIsRefused)
+{
+    for (const char* bad : { "shot.png", "12", ":shot.png", "12:", "-3:shot.png", "x1:shot.png" }) {
+        std::string command = std::string(QM_QUELLMARK_BINARY) + " --headless --frames 1 --png-at '" + bad + "' >/dev/null 2>&1";
+        int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << bad;
+    }
 }
