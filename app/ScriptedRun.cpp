@@ -2,6 +2,7 @@
 
 #include "game/core/FrameProbe.h"
 #include "game/core/LoopDriver.h"
+#include "game/core/cGame.h"
 
 #include "platform/app/ApplicationImpl.h"
 #include "platform/app/FramePng.h"
@@ -9,6 +10,8 @@
 #include "wince/Clock.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -19,12 +22,40 @@ constexpr int64_t kStartWallMs = 1'700'000'000'000;
 
 }
 
+bool takeFrameCaptures(int& argc, char** argv, std::vector<FrameCapture>& captures, std::string& message)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) != "--png-at") {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        if (i + 1 >= argc) {
+            message = "--png-at needs FRAME:FILE";
+            return false;
+        }
+        std::string pair = argv[++i];
+        size_t colon = pair.find(':');
+        char* end = nullptr;
+        long long frame = colon == std::string::npos ? -1 : std::strtoll(pair.c_str(), &end, 10);
+        if (colon == std::string::npos || colon == 0 || end != pair.c_str() + colon || frame < 0
+            || colon + 1 >= pair.size()) {
+            message = "--png-at needs FRAME:FILE, not \"" + pair + "\"";
+            return false;
+        }
+        captures.push_back({ frame, pair.substr(colon + 1) });
+    }
+    argc = kept;
+    argv[kept] = nullptr;
+    return true;
+}
+
 bool wantsScriptedRun(const LaunchOptions& options)
 {
     return options.headless && (!options.inputScript.empty() || options.frameLimit > 0);
 }
 
-int runScripted(const LaunchOptions& options)
+int runScripted(const LaunchOptions& options, const std::vector<FrameCapture>& captures)
 {
     wince::VirtualClock clock(kStartTick, kStartWallMs, true);
     wince::ScopedClock scopedClock(clock);
@@ -38,8 +69,21 @@ int runScripted(const LaunchOptions& options)
     case StartResult::Started:
         break;
     }
-    while (driver.step()) { }
     std::vector<uint16_t> screen;
+    std::vector<bool> written(captures.size(), false);
+    while (driver.step()) {
+        for (size_t i = 0; i < captures.size(); ++i) {
+            if (written[i] || cGame::frameCounter < captures[i].frame)
+                continue;
+            uint64_t newest = ~uint64_t { 0 };
+            wince::backend().screen().copyIfNewer(newest, screen);
+            writeFramePng(captures[i].file, screen, wince::backend().screen().width(), wince::backend().screen().height());
+            std::printf("capture %lld: %016llx %s\n", static_cast<long long>(captures[i].frame),
+                        static_cast<unsigned long long>(frame_probe::fnv1a64(screen.data(), screen.size())),
+                        captures[i].file.c_str());
+            written[i] = true;
+        }
+    }
     uint64_t newest = ~uint64_t { 0 };
     wince::backend().screen().copyIfNewer(newest, screen);
     if (!options.framePng.empty())

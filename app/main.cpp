@@ -10,6 +10,11 @@ int main(int argc, char** argv)
 {
     LaunchOptions options;
     std::string message;
+    std::vector<FrameCapture> captures;
+    if (!takeFrameCaptures(argc, argv, captures, message)) {
+        std::fprintf(stderr, "quellmark: %s\n%s", message.c_str(), CommandLine::usage());
+        return 2;
+    }
     switch (CommandLine::parse(argc, argv, options, message)) {
     case CommandLine::Outcome::Help:
         std::fputs(CommandLine::usage(), stdout);
@@ -21,6 +26,6 @@ int main(int argc, char** argv)
         break;
     }
     if (wantsScriptedRun(options))
-        return runScripted(options);
+        return runScripted(options, captures);
     return WinMain(options);
 }

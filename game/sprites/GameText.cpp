@@ -221,26 +221,34 @@ void GameText::drawSlantedText(CharArray* text, int32_t font, int32_t x, int32_t
     }
     anchor |= Graphics::LEFT;
 
-    // Each character alone, with the width its own measure gives.
+    // Each character alone, with the width its own measure gives. The one-character strings are
+    // made again for drawing: a string kept only in a host container would not be seen by the
+    // collector, which may free it at any allocation in between.
     const std::u16string units = unitsOf(text);
     const int32_t n = static_cast<int32_t>(units.size());
-    std::vector<String*> glyphs;
     std::vector<int32_t> widths;
     for (char16_t c : units) {
         String* one = stringOf(std::u16string_view(&c, 1));
         if (!one)
             return;
         sprite->measureText(one, nullptr);
-        glyphs.push_back(one);
         widths.push_back(ASprite::textWidth);
     }
+    auto drawGlyph = [&](int32_t i, int32_t gx, int32_t gy) {
+        String* one = stringOf(std::u16string_view(&units[static_cast<size_t>(i)], 1));
+        if (!one)
+            return false;
+        sprite->drawText(g, one, nullptr, gx, gy, anchor, true);
+        return true;
+    };
     const int32_t half = centred ? n / 2 : 0;
     int32_t mid = x;
     for (int32_t i = 0; i < half; ++i)
         mid += widths[static_cast<size_t>(i)];
     int32_t cx = mid, cy = y;
     for (int32_t i = half; i < n; ++i) {
-        sprite->drawText(g, glyphs[static_cast<size_t>(i)], nullptr, cx, cy, anchor, true);
+        if (!drawGlyph(i, cx, cy))
+            return;
         cx += widths[static_cast<size_t>(i)];
         cy += stepY;
     }
@@ -248,7 +256,8 @@ void GameText::drawSlantedText(CharArray* text, int32_t font, int32_t x, int32_t
     cy = y;
     for (int32_t i = half - 1; i >= 0; --i) {
         cx -= widths[static_cast<size_t>(i)];
-        sprite->drawText(g, glyphs[static_cast<size_t>(i)], nullptr, cx, cy, anchor, true);
+        if (!drawGlyph(i, cx, cy))
+            return;
         cy -= stepY;
     }
 }

@@ -1,0 +1,162 @@
+#include "tests/e2e/PlayThrough.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace e2e {
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string quoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+// The save record: record 1 of the save store ("rms_save.rms" holds the index, each record has a
+// file of its own).
+std::vector<uint8_t> readSaveRecord(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        std::string name = entry.path().filename().string();
+        if (name != "rms_save.rms_1.rms" || !entry.is_regular_file())
+            continue;
+        std::string bytes = readFile(entry.path().string());
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
+    return {};
+}
+
+}
+
+std::vector<std::string> PlayThrough::changes() const
+{
+    std::vector<std::string> pairs;
+    for (const Transition& t : transitions)
+        pairs.push_back(std::to_string(t.from) + ">" + std::to_string(t.to));
+    return pairs;
+}
+
+std::vector<int32_t> PlayThrough::path() const
+{
+    std::vector<int32_t> states;
+    for (const Transition& t : transitions)
+        states.push_back(t.to);
+    return states;
+}
+
+int64_t PlayThrough::frameOf(int32_t state, int64_t fromFrame) const
+{
+    for (const Transition& t : transitions) {
+        if (t.to == state && t.frame > fromFrame)
+            return t.frame;
+    }
+    return -1;
+}
+
+std::vector<std::string> PlayThrough::faultLines() const
+{
+    // What the runtime and the frame loop write when managed code goes wrong.
+    static const char* const kFaults[] = {
+        "NullPointer",
+        "ArithmeticException",
+        "ArrayIndexOutOfBounds",
+        "Array index out of range",
+        "IndexOutOfBounds",
+        "check cast",
+        "length of array should be >= 0",
+        "OperandStack underflow",
+        "OperandStack overflow",
+        "stacktrace:",
+        "uncaught exception",
+        "an exception left game state",
+        "a throwable ended the frame loop",
+        "an exception of the input handling was dropped",
+    };
+    std::vector<std::string> found;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        for (const char* fault : kFaults) {
+            if (line.find(fault) != std::string::npos) {
+                found.push_back(line);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+ScratchFolder::ScratchFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "qm-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()))
+        m_path = pattern;
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    if (!m_path.empty() && !std::getenv("QM_E2E_KEEP")) {
+        std::error_code error;
+        std::filesystem::remove_all(m_path, error);
+    }
+}
+
+PlayThrough play(const std::string& scriptName, int64_t frames, const std::string& saveFolder,
+                 const std::vector<int64_t>& captureFrames, const std::string& captureFolder)
+{
+    PlayThrough run;
+    run.saveFolder = saveFolder;
+    std::string command = std::string(QM_QUELLMARK_BINARY) + " --headless --log --frames " + std::to_string(frames)
+        + " --data " + quoted(QM_E2E_DATA_DIR) + " --save " + quoted(saveFolder)
+        + " --script " + quoted(std::string(QM_E2E_DIR) + "/scripts/" + scriptName + ".script");
+    for (int64_t frame : captureFrames)
+        command += " --png-at " + quoted(std::to_string(frame) + ":" + captureFolder + "/" + std::to_string(frame) + ".png");
+    command += " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.log = readFile(saveFolder + "/log.txt");
+
+    static const std::regex kTransition(R"(^frame (-?\d+): (-?\d+) -> (-?\d+) \(return (-?\d+)\)$)");
+    static const std::regex kCapture(R"(^capture (\d+): ([0-9a-f]{16}) )");
+    static const std::regex kSteps(R"(^steps: (\d+),)");
+    std::istringstream lines(run.log);
+    std::string line;
+    std::smatch match;
+    while (std::getline(lines, line)) {
+        if (std::regex_search(line, match, kTransition)) {
+            run.transitions.push_back({ std::stoll(match[1]), std::stoi(match[2]), std::stoi(match[3]), std::stoi(match[4]) });
+        } else if (std::regex_search(line, match, kCapture)) {
+            run.captures[std::stoll(match[1])] = match[2];
+        } else if (std::regex_search(line, match, kSteps)) {
+            run.steps = std::stoll(match[1]);
+        }
+    }
+    run.save = readSaveRecord(saveFolder);
+    return run;
+}
+
+std::string pathText(const std::vector<int32_t>& path)
+{
+    std::string text;
+    for (int32_t state : path)
+        text += (text.empty() ? "" : " -> ") + std::to_string(state);
+    return text;
+}
+
+}

@@ -1,0 +1,204 @@
+// Whole play-throughs of the program: headless, on the virtual clock, driven by the input scripts
+// in tests/e2e/scripts. Each checks the game's state sequence, the save record the run leaves and
+// that the log tells of no fault. The quick race also compares the screen at its checkpoints with
+// the golden frames in tests/e2e/golden (scripts/update-e2e-goldens.sh writes them).
+
+#include "tests/e2e/PlayThrough.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+using e2e::PlayThrough;
+using e2e::ScratchFolder;
+
+// The save record's layout (24 events): the marker, the sound and music settings, the event
+// states, the rider choice items (6 categories x 6), the high scores (24 events x 5, big-endian)
+// and their names (24 x 5 x 3), and the last name entered.
+constexpr size_t kSaveLength = 1237;
+constexpr size_t kEffectsOn = 2;
+constexpr size_t kMusicOn = 3;
+constexpr size_t kMusicTrack = 6;
+constexpr size_t kEventStates = 303;
+constexpr size_t kChoiceItems = 358;
+constexpr size_t kHighScores = 394;
+constexpr size_t kHighScoreNames = 874;
+constexpr size_t kLastName = 1234;
+constexpr int kSlots = 5;
+
+int32_t highScore(const std::vector<uint8_t>& save, int event, int slot)
+{
+    size_t at = kHighScores + 4 * static_cast<size_t>(kSlots * event + slot);
+    return static_cast<int32_t>(uint32_t(save[at]) << 24 | uint32_t(save[at + 1]) << 16 | uint32_t(save[at + 2]) << 8 | save[at + 3]);
+}
+
+std::string highScoreName(const std::vector<uint8_t>& save, int event, int slot)
+{
+    size_t at = kHighScoreNames + 3 * static_cast<size_t>(kSlots * event + slot);
+    return std::string(save.begin() + static_cast<std::ptrdiff_t>(at), save.begin() + static_cast<std::ptrdiff_t>(at + 3));
+}
+
+// The table a fresh record holds for every event.
+const int32_t kDefaultScores[kSlots] = { 5000, 4000, 3000, 2000, 1000 };
+const char* const kDefaultNames[kSlots] = { "AAA", "BBB", "CCC", "DDD", "EEE" };
+
+// The common checks of every run: it ended normally, left a whole record and logged no fault.
+void expectCleanRun(const PlayThrough& run)
+{
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_GT(run.steps, 0) << run.log;
+    std::vector<std::string> faults = run.faultLines();
+    std::string shown;
+    for (size_t i = 0; i < faults.size() && i < 6; ++i)
+        shown += "\n  " + faults[i];
+    EXPECT_TRUE(faults.empty()) << faults.size() << " fault lines in " << run.saveFolder << "/log.txt, the first:" << shown;
+    ASSERT_EQ(run.save.size(), kSaveLength) << "no save record in " << run.saveFolder;
+    EXPECT_EQ(run.save[0], 0x22);
+}
+
+struct Golden {
+    std::string name;
+    int64_t frame;
+    std::string hash;
+};
+
+std::vector<Golden> goldens()
+{
+    std::vector<Golden> list;
+    std::ifstream in(std::string(QM_E2E_DIR) + "/golden/hashes.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        Golden g;
+        if (fields >> g.name >> g.frame >> g.hash)
+            list.push_back(g);
+    }
+    return list;
+}
+
+}
+
+TEST(PlayThroughTest, QuickRaceFromBootThroughTheResultsBackToTheMainMenu)
+{
+    ScratchFolder save;
+    ScratchFolder frames;
+    std::vector<Golden> checkpoints = goldens();
+    ASSERT_EQ(checkpoints.size(), 6u) << "tests/e2e/golden/hashes.txt";
+    std::vector<int64_t> captureFrames;
+    for (const Golden& g : checkpoints)
+        captureFrames.push_back(g.frame);
+
+    PlayThrough run = e2e::play("quick-race", 3000, save.path(), captureFrames, frames.path());
+    expectCleanRun(run);
+    // Start-up, the sound question, the title, the main menu, the track map, the race set-up and
+    // load, the countdown, the race with one fall, the results, and back through the front end's
+    // load to the track map and the main menu.
+    const std::vector<int32_t> expected = { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 64, 60, 40, 42, 50, 8, 35, 13 };
+    EXPECT_EQ(run.path(), expected) << e2e::pathText(run.path());
+
+    // The race's score tops the first event's table under the name entered; the defaults move down.
+    ASSERT_EQ(run.save.size(), kSaveLength);
+    EXPECT_GT(highScore(run.save, 0, 0), kDefaultScores[0]);
+    EXPECT_EQ(highScoreName(run.save, 0, 0), "ZB?");
+    for (int slot = 1; slot < kSlots; ++slot) {
+        EXPECT_EQ(highScore(run.save, 0, slot), kDefaultScores[slot - 1]) << "slot " << slot;
+        EXPECT_EQ(highScoreName(run.save, 0, slot), kDefaultNames[slot - 1]) << "slot " << slot;
+    }
+    EXPECT_EQ(std::string(run.save.begin() + kLastName, run.save.end()), "ZB?");
+    // Another event's table is untouched.
+    EXPECT_EQ(highScore(run.save, 1, 0), kDefaultScores[0]);
+
+    for (const Golden& g : checkpoints) {
+        auto it = run.captures.find(g.frame);
+        ASSERT_NE(it, run.captures.end()) << g.name << ": no frame " << g.frame;
+        EXPECT_EQ(it->second, g.hash) << g.name << " (frame " << g.frame << ") differs from tests/e2e/golden/" << g.name
+                                      << ".png; this run's frame: " << frames.path() << "/" << g.frame
+                                      << ".png (QM_E2E_KEEP=1 keeps it)";
+    }
+}
+
+TEST(PlayThroughTest, CareerRaceUnlocksARiderChoiceAndReturnsToTheTrackMap)
+{
+    ScratchFolder save;
+    PlayThrough run = e2e::play("career", 3400, save.path());
+    expectCleanRun(run);
+    // ... the main menu, the track map, the event selection, the race, the results (their
+    // objective, goal and unlock pages) and back to the track map.
+    const std::vector<int32_t> expected = { 1, 2, 8, 10, 12, 13, 35, 59, 48, 9, 49, 63, 60, 64, 60, 40, 42, 50, 8, 35 };
+    EXPECT_EQ(run.path(), expected) << e2e::pathText(run.path());
+    ASSERT_EQ(run.save.size(), kSaveLength);
+
+    // Finishing the first event freed one rider choice item (category 3, the second item): it is
+    // saved as new (2); every other item is locked (0) or available (1) as in a fresh record.
+    EXPECT_EQ(run.save[kChoiceItems + 6 * 3 + 1], 2);
+    int newItems = 0;
+    for (size_t i = 0; i < 36; ++i) {
+        EXPECT_LE(run.save[kChoiceItems + i], 2) << "item " << i;
+        newItems += run.save[kChoiceItems + i] == 2;
+    }
+    EXPECT_EQ(newItems, 1);
+    // The first event stays open; a career race enters no high score.
+    EXPECT_EQ(run.save[kEventStates + 0], 0);
+    EXPECT_EQ(highScore(run.save, 0, 0), kDefaultScores[0]);
+}
+
+TEST(PlayThroughTest, OptionsCreditsAndHelpEachReturnToTheMainMenu)
+{
+    ScratchFolder save;
+    PlayThrough run = e2e::play("menus", 1400, save.path());
+    expectCleanRun(run);
+    const std::vector<int32_t> expected = { 1, 2, 8, 10, 12, 13, 15, 13, 17, 13, 16, 13 };
+    EXPECT_EQ(run.path(), expected) << e2e::pathText(run.path());
+    ASSERT_EQ(run.save.size(), kSaveLength);
+    // The options changed: effects still on, music off, the first tune instead of a random one.
+    EXPECT_EQ(run.save[kEffectsOn], 1);
+    EXPECT_EQ(run.save[kMusicOn], 0);
+    EXPECT_EQ(run.save[kMusicTrack], 0);
+}
+
+TEST(PlayThroughTest, PauseRestartAndLeaveTheRace)
+{
+    ScratchFolder save;
+    PlayThrough run = e2e::play("pause", 1800, save.path());
+    expectCleanRun(run);
+    // The race, paused (52), restart confirmed (53) into a new countdown (63) and race, paused
+    // again, leave confirmed: the race unloads (50) and the front end loads the main menu.
+    const std::vector<int32_t> expected = { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 52, 53, 63, 60, 52, 53, 50, 8, 13 };
+    EXPECT_EQ(run.path(), expected) << e2e::pathText(run.path());
+    ASSERT_EQ(run.save.size(), kSaveLength);
+    // A race left before its finish enters no score.
+    for (int slot = 0; slot < kSlots; ++slot) {
+        EXPECT_EQ(highScore(run.save, 0, slot), kDefaultScores[slot]) << "slot " << slot;
+        EXPECT_EQ(highScoreName(run.save, 0, slot), kDefaultNames[slot]) << "slot " << slot;
+    }
+}
+
+TEST(PlayThroughTest, ExitAskedDeclinedThenConfirmedEndsTheProgram)
+{
+    ScratchFolder save;
+    const int64_t limit = 2000;
+    PlayThrough run = e2e::play("exit", limit, save.path());
+    expectCleanRun(run);
+    // The exit confirmation (11) is entered without a logged change; "No" returns to the main
+    // menu, "Yes" quits (0) and the loop ends (-1).
+    const std::vector<std::string> expected = { "0>1", "1>2", "2>8", "8>10", "10>12", "12>13", "11>13", "11>0", "0>-1" };
+    EXPECT_EQ(run.changes(), expected);
+    // The program ended on its own, long before the frame limit.
+    EXPECT_LT(run.steps, limit / 2);
+}
+
+TEST(PlayThroughTest, APngAtThatIsNotFrameColonFileIsRefused)
+{
+    for (const char* bad : { "shot.png", "12", ":shot.png", "12:", "-3:shot.png", "x1:shot.png" }) {
+        std::string command = std::string(QM_QUELLMARK_BINARY) + " --headless --frames 1 --png-at '" + bad + "' >/dev/null 2>&1";
+        int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << bad;
+    }
+}
