@@ -332,7 +332,8 @@ void cEntity::tickBlink(int32_t dt)
 int32_t cEntity::loopSegments(int32_t lapA, int32_t segA, int32_t lapB, int32_t segB)
 {
     int32_t n = TrackTables::trackSegmentCount;
-    int32_t d = (lapA - lapB) * n - segB + segA;
+    // Laps rise on the lap line, short of the loop's end: the loop's wraps measure the distance.
+    int32_t d = (wrapsDone(lapA, segA) - wrapsDone(lapB, segB)) * n - segB + segA;
     // A track of one segment or less would never bring d down: stop there.
     if (n <= 0)
         return d;

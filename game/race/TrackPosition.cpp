@@ -59,9 +59,12 @@ void cEntity::advance(int32_t distance)
         if (lap >= 2 && segment == n - kLapLineBeforeEnd)
             lap -= 1;
         segment -= 1;
+        // Only the first wrap counts a lap; once past it the lap line does, so moving back over
+        // the wrap takes a lap back on the first lap only.
         if (segment < 0) {
             segment = n - 1;
-            lap -= 1;
+            if (lap <= 1)
+                lap -= 1;
         }
     }
 }
@@ -83,18 +86,9 @@ int32_t cEntity::forkBranch(int32_t segment)
     return 0;
 }
 
-namespace {
-
-int32_t loopDistance(int32_t lapA, int32_t segA, int32_t subA, int32_t lapB, int32_t segB, int32_t subB)
+int32_t cEntity::wrapsDone(int32_t lap, int32_t segment)
 {
-    int32_t n = cGame::segmentCount;
-    int32_t d = (lapA - lapB) * n - segB + segA;
-    // A loop without segments has no distance to fold.
-    while (n > 0 && d > (n >> 1))
-        d -= n;
-    return d * 256 - subB + subA;
-}
-
+    return lap >= 2 && segment >= cGame::segmentCount - kLapLineBeforeEnd ? lap - 1 : lap;
 }
 
 int32_t cEntity::trackDistance(cEntity* a, cEntity* b)
@@ -111,12 +105,36 @@ int32_t cEntity::previousTrackDistance(cEntity* a, cEntity* b)
     return loopDistance(a->prevLap, a->prevSegment, a->prevSubPosition, b->prevLap, b->prevSegment, b->prevSubPosition);
 }
 
+namespace {
+
+// The opponent's place in the finishing order, or -1 while it is still racing.
+int32_t finishPlace(cEntity* e)
+{
+    if (e->kind != cEntity::kOpponent)
+        return -1;
+    IntArray* order = cGame::finishOrder;
+    for (int32_t k = 0; order && k < cGame::finishCount && k < order->count(); ++k)
+        if (order->get(k) == e->aiPhase)
+            return k;
+    return -1;
+}
+
+}
+
 void cEntity::updateRankPair(cEntity* a, cEntity* b)
 {
     if (!tolv::nullCheck(a) || !tolv::nullCheck(b))
         return;
-    bool aAhead = a->lap > b->lap || (a->lap == b->lap && a->segment > b->segment)
-        || (a->lap == b->lap && a->segment == b->segment && a->subPosition > b->subPosition);
+    // Riders home keep the order they finished in, ahead of those still racing, wherever they
+    // coast to after the line.
+    int32_t placeA = finishPlace(a);
+    int32_t placeB = finishPlace(b);
+    bool aAhead;
+    if (placeA >= 0 || placeB >= 0)
+        aAhead = placeA >= 0 && (placeB < 0 || placeA < placeB);
+    else
+        aAhead = a->lap > b->lap || (a->lap == b->lap && a->segment > b->segment)
+            || (a->lap == b->lap && a->segment == b->segment && a->subPosition > b->subPosition);
     bool swap = aAhead ? a->racePosition > b->racePosition : a->racePosition < b->racePosition;
     if (swap) {
         int32_t p = a->racePosition;

@@ -131,6 +131,9 @@ public:
     void advance(int32_t distance);
     int32_t forkBranch(int32_t segment);
     static int32_t trackDistance(cEntity* a, cEntity* b);
+    // The wraps of the loop behind a rider at (lap, segment): its lap, less the one counted on
+    // the lap line for a rider between the line and the loop's end.
+    static int32_t wrapsDone(int32_t lap, int32_t segment);
     static int32_t previousTrackDistance(cEntity* a, cEntity* b);
     static void updateRankPair(cEntity* a, cEntity* b);
     bool projectToScreen(int32_t row);

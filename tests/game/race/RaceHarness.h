@@ -16,6 +16,8 @@
 #include "game/race/RaceProgressLinks.h"
 #include "game/race/cEntity.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -87,8 +89,11 @@ private:
     void applyScript()
     {
         ByteArray* snapshot = KeyInput::keySnapshot;
-        if (!snapshot)
+        if (!snapshot) {
+            if (!script.empty())
+                ADD_FAILURE() << "a key script without a key snapshot to write to";
             return;
+        }
         for (int32_t k = 0; k < snapshot->count(); ++k)
             snapshot->set(k, 0);
         auto it = script.find(frameNumber);

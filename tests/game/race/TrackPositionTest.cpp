@@ -42,6 +42,8 @@ TEST_F(TrackPositionTest, LapRule)
         { 2, kN - 1, 250, 10, 2, 0, 4 },             // later wraps change nothing
         { 1, 0, 10, -20, 0, kN - 1, 246 },           // backward over the wrap lowers the lap
         { 1, 5, 0, -256 * 6, 0, kN - 1, 0 },
+        { 2, 0, 10, -20, 2, kN - 1, 246 },           // past the line the wrap counts nothing back either
+        { 3, 2, 0, -256 * 4, 3, kN - 2, 0 },
     };
     for (const Case& c : cases) {
         cEntity* e = entityAt(cEntity::kOpponent, c.lap, c.segment, c.sub);
@@ -136,6 +138,9 @@ TEST_F(TrackPositionTest, TrackDistance)
         { 2, 0, 10, 1, kN - 1, 250, 16 },  // just past the loop's end against just before it
         { 1, kN - 1, 250, 2, 0, 10, -16 },
         { 3, 5, 0, 1, 5, 0, 0 },           // whole laps fold away above half a loop
+        { 1, kN - 30, 0, 2, kN - 27, 0, -3 * 256 },  // the lap line between: one counted, no wrap
+        { 2, kN - 27, 0, 1, kN - 30, 0, 3 * 256 },
+        { 2, 3, 0, 2, kN - 27, 0, 30 * 256 },        // past the line and past the wrap, same lap
     };
     for (const Case& c : cases) {
         cEntity* a = entityAt(cEntity::kOpponent, c.lapA, c.segA, c.subA);
@@ -168,6 +173,35 @@ TEST_F(TrackPositionTest, RankPairs)
         cEntity::updateRankPair(a, b);
         EXPECT_EQ(a->racePosition, c.posAAfter);
         EXPECT_EQ(a->racePosition + b->racePosition, c.posA + c.posB);
+    }
+}
+
+// Opponents home rank in the order they finished, wherever they coast to after the line, and
+// ahead of those still racing.
+TEST_F(TrackPositionTest, RankPairsOfFinishedOpponentsFollowTheFinish)
+{
+    TrackTablesBuilder(kN).install();
+    cGame::finishOrder = intArray({ 3, 1, 0, 0, 0 });
+    cGame::finishCount = 2;
+    struct Case {
+        int32_t phaseA, lapA, segA, posA;
+        int32_t phaseB, lapB, segB, posB;
+        int32_t posAAfter;
+    } cases[] = {
+        { 3, 2, kN - 27, 1, 1, 2, kN - 20, 0, 0 },  // first home, passed while coasting: stays first
+        { 1, 2, kN - 20, 0, 3, 2, kN - 27, 1, 1 },
+        { 1, 2, kN - 24, 3, 2, 2, kN - 10, 1, 1 },  // home before one still racing further on
+        { 2, 2, kN - 10, 1, 4, 1, kN - 40, 2, 1 },  // neither home: the track decides
+    };
+    for (const Case& c : cases) {
+        cEntity* a = entityAt(cEntity::kOpponent, c.lapA, c.segA, 0);
+        cEntity* b = entityAt(cEntity::kOpponent, c.lapB, c.segB, 0);
+        a->aiPhase = c.phaseA;
+        b->aiPhase = c.phaseB;
+        a->racePosition = c.posA;
+        b->racePosition = c.posB;
+        cEntity::updateRankPair(a, b);
+        EXPECT_EQ(a->racePosition, c.posAAfter) << "opponents " << c.phaseA << " and " << c.phaseB;
     }
 }
 

@@ -1,0 +1,254 @@
+// A whole race on the first demo track with five opponents: the runtime starts on the demo
+// archive's constants as the program does, the level load reads the track, the sprites and the
+// rider from the archive and sets the race up, and the headless harness runs the race states'
+// frames with the player steered over the kickers by keys. Every opponent must finish, once, in
+// the order of the ranking the passes keep; laps rise only at the wrap and at the lap line; and
+// the first event's "three ramps" goal is met on the third kicker.
+
+#include "game/core/Career.h"
+#include "game/core/CoreMaths.h"
+#include "game/core/GameTables.h"
+#include "game/core/cGame.h"
+#include "game/data/LevelLoad.h"
+#include "game/data/SceneSelection.h"
+#include "game/data/StartupLoads.h"
+#include "game/data/TrackTables.h"
+#include "game/race/Objective.h"
+#include "game/race/RaceLinks.h"
+#include "game/race/RaceProgressLinks.h"
+#include "game/race/ObjectiveSetup.h"
+#include "game/race/RaceStatics.h"
+#include "game/sprites/ASprite.h"
+#include "tests/game/race/RaceHarness.h"
+#include "tests/runtime/RuntimeFixture.h"
+
+#include "classlib/io/ProductPaths.h"
+#include "classlib/io/ResourceInputStream.h"
+#include "classlib/util/Random.h"
+#include "runtime/Exceptions.h"
+#include "tools/BarReader.h"
+#include "tools/ConstantPool.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+using race_test::RaceHarness;
+
+namespace {
+
+constexpr int32_t kGlacierBowl = 0;
+// The first event of the track: its route is the bowl (route 0), and one of its bonus goals asks
+// for three kickers ridden in one race.
+constexpr int32_t kFirstEvent = 0;
+constexpr int32_t kOpponentEventType = 4;
+constexpr int32_t kRampsKind = 13;
+constexpr int32_t kKeyDown = 2;
+// The player brakes at the start and lets the field go, so that it finishes among them.
+constexpr int32_t kBrakeFrames = 300;
+constexpr int32_t kKeyLeft = 3;
+constexpr int32_t kKeyRight = 4;
+constexpr int32_t kIdleKey = 6;
+
+class DemoRaceTest : public RuntimeTest {
+protected:
+    tolv::RuntimeConfig config() override
+    {
+        tolv::RuntimeConfig c;
+        c.objectsHeapSize = 8 << 20;
+        c.movableHeapSize = 16 << 20;
+        return c;
+    }
+
+    // The runtime starts with the archive's constants, so every static initialiser sees the
+    // texts the program sees.
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "QmDemoRace-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        ProductPaths::setDataFolder(m_folder.string());
+        std::ifstream in(QM_DEMO_ARCHIVE, std::ios::binary);
+        const std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(archive.empty()) << QM_DEMO_ARCHIVE << " has not been built";
+        std::ofstream(m_folder / ProductPaths::kArchiveName, std::ios::binary)
+            .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+        javax_microedition_io_ResourceInputStream::archiveFile = nullptr;
+        wince::setClock(&m_clock);
+        testing_support::installPool(tools::readConstants(tools::readArchiveEntry(archive, "/constants.bin")));
+        m_runtime = tolv::Runtime::create(config());
+        ASSERT_NE(m_runtime, nullptr);
+        // The boot's loads: the maths tables of the start-up pack, then the game's data.
+        StartupLoads::loadStartup();
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        cGame::initGameData();
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        // What the game's start makes before its loop runs: the key arrays and the generator.
+        CoreMaths::random = java_util_Random::create(1);
+        KeyInput::keySnapshot = ByteArray::create(KeyInput::kKeyArrayLength);
+        KeyInput::keyState = ByteArray::create(KeyInput::kKeyArrayLength);
+        // The race's links as the program starts with them (the other race tests set their own).
+        resetRaceLinks();
+        RaceProgressLinks::wire();
+        ASprite::gcAfterLoad = false;
+        ASprite::useLargeDecodeBuffer();
+        SceneSelection::sceneSources = SceneSources { [] { return static_cast<ObjectArray*>(GameTables::trackSkyColours); },
+                                                      [] { return static_cast<ObjectArray*>(GameTables::routeLightingVariants); }, nullptr };
+        tolv::setLogSink([this](const std::string& line) { m_log << line << '\n'; });
+    }
+
+    void TearDown() override
+    {
+        tolv::setLogSink(nullptr);
+        resetRaceLinks();
+        RuntimeTest::TearDown();
+        ProductPaths::setDataFolder("");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    // What choosing the event on the selection screen and the loading state do: the event's
+    // goals, then every step of the level load.
+    void loadEvent(int32_t track, int32_t event)
+    {
+        cGame::selectedTrack = track;
+        cGame::selectedEventIndex = event;
+        ObjectiveSetup::setupEventObjectives(ObjectiveSetup::currentEventIndex());
+        ASSERT_EQ(tolv::exceptionPending(), nullptr) << m_log.str();
+        cGame::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
+        cGame::loadStep = 0;
+        cGame::loadSubStep = 0;
+        cGame::loadProgress = 0;
+        for (int32_t n = 0; n < 2000; ++n) {
+            if (cGame::loadLevelStep())
+                return;
+            ASSERT_EQ(tolv::exceptionPending(), nullptr) << "load step " << cGame::loadStep << "\n" << m_log.str();
+        }
+        FAIL() << "the level load never finished";
+    }
+
+    // The goal of the current event that counts kickers, or null.
+    static Objective* rampsGoal()
+    {
+        ObjectArray* list = Career::objectives;
+        for (int32_t i = 0; list && i < list->count(); ++i) {
+            Object* o = list->get(i);
+            if (o && o->classId == Objective::kClassId && static_cast<Objective*>(o)->kind == kRampsKind)
+                return static_cast<Objective*>(o);
+        }
+        return nullptr;
+    }
+
+    static cEntity* opponent(int32_t i) { return static_cast<cEntity*>(static_cast<ObjectArray*>(cGame::opponents)->get(i)); }
+
+    // The key script of one frame, written as the race goes: brake at the start, then steer for
+    // the middle of the track, where the kickers lie, and tap a free key now and then so that
+    // the idle rule never slows the rider.
+    static void steer(RaceHarness& h)
+    {
+        cEntity* p = cGame::player;
+        std::vector<std::pair<int32_t, int32_t>>& keys = h.script[h.frameNumber];
+        if (h.frameNumber < kBrakeFrames)
+            keys.push_back({ kKeyDown, 1 });
+        if (p->lateral > 60)
+            keys.push_back({ kKeyLeft, 1 });
+        else if (p->lateral < -60)
+            keys.push_back({ kKeyRight, 1 });
+        if (h.frameNumber % 150 == 100)
+            keys.push_back({ kIdleKey, -1 });
+    }
+
+    std::filesystem::path m_folder;
+    std::ostringstream m_log;
+};
+
+}
+
+TEST_F(DemoRaceTest, OpponentsFinishInRankOrderAndTheThirdKickerMeetsTheGoal)
+{
+    // The bowl's event raced against the field: the first event with the opponent race's type.
+    IntArray* eventRow = static_cast<IntArray*>(static_cast<ObjectArray*>(cGame::events)->get(6 * kGlacierBowl + kFirstEvent));
+    ASSERT_NE(eventRow, nullptr);
+    eventRow->set(3, kOpponentEventType);
+    loadEvent(kGlacierBowl, kFirstEvent);
+    ASSERT_EQ(cGame::loadStep, LevelLoad::kLastStep);
+    Objective* goal = rampsGoal();
+    ASSERT_NE(goal, nullptr) << "the first event has a goal of three kickers";
+    ASSERT_EQ(goal->target, 3);
+
+    RaceHarness h(42);
+    h.start();
+    ASSERT_TRUE(cGame::opponentsEnabled);
+    const int32_t n = cGame::segmentCount;
+    const int32_t lapLine = n - 28;
+    cEntity* p = cGame::player;
+
+    std::vector<int32_t> laps(5);
+    for (int32_t i = 0; i < 5; ++i)
+        laps[i] = opponent(i)->lap;
+    int32_t rampsBefore = 0;
+    int32_t goalFrame = -1;
+    int32_t thirdRampFrame = -1;
+    int32_t aheadAtFinish = -1;
+    int32_t finishedBeforePlayer = -1;
+    int32_t playerLapAtFinish = -1;
+    // After the player's finish the frames go on, the player coasting to a stop with no keys,
+    // until the field is home.
+    for (int32_t f = 0; f < 6000 && (!cGame::raceOver || cGame::finishCount < 5); ++f) {
+        if (!cGame::raceOver)
+            steer(h);
+        const bool wasOver = cGame::raceOver;
+        h.frame();
+        if (!wasOver && cGame::raceOver) {
+            aheadAtFinish = cGame::opponentsAhead;
+            finishedBeforePlayer = cGame::finishCount;
+            playerLapAtFinish = p->lap;
+        }
+        if (cGame::rampsEntered == 3 && rampsBefore == 2)
+            thirdRampFrame = h.frameNumber;
+        rampsBefore = cGame::rampsEntered;
+        if (goal->achieved && goalFrame < 0)
+            goalFrame = h.frameNumber;
+        // Laps rise one at a time, at the wrap or on the lap line.
+        for (int32_t i = 0; i < 5; ++i) {
+            cEntity* o = opponent(i);
+            if (o->lap != laps[i]) {
+                EXPECT_EQ(o->lap, laps[i] + 1) << "opponent " << i << " frame " << h.frameNumber;
+                // (Once the player is home, the escort may put a fallen opponent ten segments
+                // behind it, past the line.)
+                const bool atWrap = o->segment < 8;
+                const bool atLine = o->segment >= lapLine && o->segment < lapLine + 8;
+                if (!cGame::raceOver)
+                    EXPECT_TRUE(atWrap || atLine) << "opponent " << i << " lap " << o->lap << " at segment " << o->segment;
+                laps[i] = o->lap;
+            }
+        }
+    }
+    ASSERT_GE(h.endFrame, 0) << "the player never finished: " << h.trace.back();
+    EXPECT_EQ(playerLapAtFinish, cGame::lapCount + 1);
+    EXPECT_EQ(cGame::finishCount, 5) << h.trace.back();
+
+    // The kicker goal: met on the frame the third kicker is entered, not before.
+    EXPECT_GE(cGame::rampsEntered, 3);
+    ASSERT_GT(thirdRampFrame, 0);
+    EXPECT_EQ(goalFrame, thirdRampFrame);
+
+    // The ranking agrees with the finishing order, and the player's place with the opponents
+    // home before it.
+    for (int32_t k = 0; k < cGame::finishCount; ++k) {
+        const int32_t who = cGame::finishOrder->get(k);
+        EXPECT_EQ(opponent(who)->racePosition, k) << "opponent " << who;
+        EXPECT_GT(cGame::finishTimes->get(k), 0);
+        if (k > 0)
+            EXPECT_GE(cGame::finishTimes->get(k), cGame::finishTimes->get(k - 1));
+        for (int32_t j = 0; j < k; ++j)
+            EXPECT_NE(cGame::finishOrder->get(j), who) << "opponent " << who << " recorded twice";
+    }
+    EXPECT_EQ(aheadAtFinish, finishedBeforePlayer);
+    std::printf("demo race: third kicker on frame %d, player home on frame %d in place %d, field home by frame %d\n",
+                thirdRampFrame, h.endFrame, aheadAtFinish + 1, h.frameNumber);
+    EXPECT_FALSE(m_log.str().find("NullPointer") != std::string::npos) << m_log.str();
+}
