@@ -1,10 +1,13 @@
 // The race sprites of the demo archive (sprite pack entries 17, 19 to 21 and 25 to 28) as the
 // game's sprite loader reads them: what the race indexes in each, the rider's colour parts
-// answering their palette indexes, the cached frames the level load makes of them, and a contact
-// sheet of every frame compared with a committed picture. The sheets of every animation are
-// written next to the built archive (sheets/) to look at.
+// answering their palette indexes (and the rider preview's, entry 18), the cached frames the
+// level load makes of them, and a contact sheet of every frame compared with a committed picture.
+// The sheets of every animation are written next to the built archive (sheets/) to look at.
 
+#include "game/core/Util.h"
+#include "game/core/cGame.h"
 #include "game/data/PackReader.h"
+#include "game/data/SpriteLoading.h"
 #include "game/sprites/CachedFrames.h"
 #include "tests/game/SpriteFixture.h"
 #include "tools/BarReader.h"
@@ -231,6 +234,61 @@ TEST_F(RaceSpriteDemoTest, RiderColourPartsAreTheBodyPartsTheyName)
     // Index 0 is the jacket, not the transparent colour: the picture's background stays snow.
     EXPECT_EQ(before[0], screen(kSnow));
     EXPECT_EQ(static_cast<uint32_t>(rider->getPalette(1)->get(0)) >> 24, 0xFFu);
+}
+
+// The choice screen previews a colour choice by recolouring sprite 18's palette with the game's
+// own recolouring: every colour part must recolour the body part it names and nothing else, and
+// the picture's background must stay transparent (the jacket part writes palette index 0).
+TEST_F(RaceSpriteDemoTest, RiderPreviewRecoloursEachPartAndKeepsItsBackground)
+{
+    ASprite* preview = loadEntries({ 18 })[18];
+    ASSERT_NE(preview, nullptr);
+    cGame::sprites = ObjectArray::create(SpriteLoading::kSpriteSlots);
+    cGame::sprites->set(18, preview);
+    Util::initColourTables();
+    auto paint = [&] {
+        auto* image = javax_microedition_lcdui_Image::createImage(160, 160);
+        javax_microedition_lcdui_Graphics* g = image->getGraphics();
+        g->setColor(int32_t(kSnow));
+        g->fillRect(0, 0, 160, 160);
+        preview->setPalette(0);
+        preview->paintFrame(g, 0, 80, 80, 0, 0, 0);
+        return pixelsOf(image);
+    };
+    // The screen starts from the first choice of every part.
+    for (int32_t part = 0; part < Util::kColourParts; ++part)
+        SpriteLoading::applyColourChoice(18, part, 0, 0);
+    const std::vector<int32_t> before = paint();
+    ASSERT_EQ(before[0], screen(kSnow));
+    struct Part {
+        int32_t part;
+        const char* what;
+        int32_t atLeast; // pixels of frame 0
+    };
+    const Part parts[] = { { 0, "board", 600 },   { 1, "jacket", 1000 }, { 2, "trousers", 400 }, { 3, "gloves", 200 },
+                           { 4, "goggles", 100 }, { 5, "helmet", 150 },  { 6, "stripe", 100 } };
+    for (const Part& p : parts) {
+        SpriteLoading::applyColourChoice(18, p.part, 1, 0);
+        const std::vector<int32_t> after = paint();
+        SpriteLoading::applyColourChoice(18, p.part, 0, 0);
+        auto* choices = static_cast<ObjectArray*>(Util::colourOptions->get(p.part));
+        ASSERT_NE(choices, nullptr);
+        auto* chosen = static_cast<IntArray*>(choices->get(1));
+        ASSERT_NE(chosen, nullptr);
+        std::set<int32_t> colours;
+        for (int32_t k = 0; k < chosen->count(); ++k)
+            colours.insert(screen(static_cast<uint32_t>(chosen->get(k))));
+        int32_t changed = 0, stray = 0;
+        for (size_t i = 0; i < before.size(); ++i) {
+            if (before[i] == after[i])
+                continue;
+            ++changed;
+            stray += colours.count(after[i]) == 0;
+        }
+        EXPECT_GE(changed, p.atLeast) << p.what;
+        EXPECT_EQ(stray, 0) << p.what << ": pixels changed to a colour the choice does not hold";
+        EXPECT_EQ(after[0], screen(kSnow)) << p.what << " recolours the background";
+    }
 }
 
 // Every frame of every race sprite, compared with a committed picture (look at it when it
