@@ -217,8 +217,10 @@ void TextBoxes::paintObjectiveRows(int32_t y, int32_t width, bool later)
         paintScrollArrow(achieved, left, rowY);
         selectFontPalette(kTextFont, 0);
         CareerObjective* objective = objectiveAt(i);
+        // Bonus objectives have no description of their own: their row shows their short text.
         String* description = objective ? objective->description() : nullptr;
-        int32_t n = TextHooks::drawTextWrapped(description ? description->toCharArray() : nullptr, kTextFont, textX, rowY, textW, 20);
+        CharArray* text = description ? description->toCharArray() : ObjectiveTexts::goalText(i);
+        int32_t n = text ? TextHooks::drawTextWrapped(text, kTextFont, textX, rowY, textW, 20) : 1;
         paintSpriteFrame(kMarksSprite, achieved ? 0 : 2, right - 21, rowY + 5);
         rowY += n * (spacing + 8) + 15;
     }
