@@ -16,7 +16,7 @@ bool parseCount(std::string_view text, uint64_t& value)
 const char* CommandLine::usage()
 {
     return "usage: quellmark [--data DIR] [--save DIR] [--headless] [--frames N] [--script FILE] [--png FILE]\n"
-           "                 [--scale N] [--log] [--objects-heap BYTES] [--movable-heap BYTES] [--help]\n";
+           "                 [--scale N] [--log] [--keypad] [--objects-heap BYTES] [--movable-heap BYTES] [--help]\n";
 }
 
 CommandLine::Outcome CommandLine::parse(int argc, const char* const* argv, LaunchOptions& options, std::string& message)
@@ -50,6 +50,8 @@ CommandLine::Outcome CommandLine::parse(int argc, const char* const* argv, Launc
             options.headless = true;
         } else if (option == "--log") {
             options.log = true;
+        } else if (option == "--keypad") {
+            options.keypad = true;
         } else if (option == "--data" || option == "--save" || option == "--script" || option == "--png") {
             if (!value(text))
                 return Outcome::Error;

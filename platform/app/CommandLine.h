@@ -8,6 +8,7 @@
 //   --png FILE          write the last presented frame to FILE as a PNG
 //   --scale N           whole-number scale of the desktop window (default: the largest that fits)
 //   --log               write the log to log.txt in the save folder
+//   --keypad            the digit keys, arrows and Return reach the game as keypad digits
 //   --objects-heap N    bytes of the objects heap
 //   --movable-heap N    bytes of the movable heap
 //   --help

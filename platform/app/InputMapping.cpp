@@ -12,6 +12,18 @@ int32_t mapVirtualKey(UINT virtualKey)
 {
     if (virtualKey < VK_RETURN || virtualKey > VK_F9)
         return static_cast<int32_t>(virtualKey);
+    if (g_keypadDigits) {
+        if (virtualKey >= VK_0 && virtualKey <= VK_0 + 9)
+            return static_cast<int32_t>('0' + (virtualKey - VK_0));
+        switch (virtualKey) {
+        case VK_RETURN: return '5';
+        case VK_UP: return '2';
+        case VK_DOWN: return '8';
+        case VK_LEFT: return '4';
+        case VK_RIGHT: return '6';
+        default: break;
+        }
+    }
     switch (virtualKey) {
     case VK_RETURN: return kKeyFire;
     case VK_UP: return kKeyUp;

@@ -18,7 +18,8 @@ constexpr int32_t kKeySoftRight = -7;
 constexpr int32_t kKeyNumber = -999;
 
 // Codes below 13 and above 120 pass unchanged, as do the letters and every code of 13..120
-// without a MIDP meaning.
+// without a MIDP meaning. With g_keypadDigits the digit keys give '0'..'9' and the arrows and
+// Return give '2', '8', '4', '6' and '5', so the game can be played from a keyboard.
 int32_t mapVirtualKey(wince::UINT virtualKey);
 
 // For each axis whose scale factor (g_stylusScaleX, g_stylusScaleY) is not exactly 1.0:

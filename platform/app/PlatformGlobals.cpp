@@ -21,6 +21,7 @@ bool g_fullScreenKeys = true;
 bool g_checkOrientation = true;
 float g_stylusScaleX = 1.0f;
 float g_stylusScaleY = 1.0f;
+bool g_keypadDigits = false;
 
 void resetPlatformGlobals()
 {
@@ -45,4 +46,5 @@ void resetPlatformGlobals()
     g_checkOrientation = true;
     g_stylusScaleX = 1.0f;
     g_stylusScaleY = 1.0f;
+    g_keypadDigits = false;
 }

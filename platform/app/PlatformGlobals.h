@@ -33,6 +33,9 @@ extern bool g_fullScreenKeys;
 extern bool g_checkOrientation;
 extern float g_stylusScaleX;
 extern float g_stylusScaleY;
+// The keypad option: the digit keys reach the game as digits, the arrows and Return as the
+// keypad's 2, 8, 4, 6 and 5.
+extern bool g_keypadDigits;
 
 // The window's identity: a running instance is recognised by them.
 inline constexpr const char16_t* kWindowClassName = u"CorvantaClass";

@@ -254,6 +254,7 @@ StartResult startPlatform(const LaunchOptions& options)
 {
     resetPlatformGlobals();
     g_logEnabled = options.log;
+    g_keypadDigits = options.keypad;
     g_moduleFolder = getModuleFolder();
     if (!options.dataFolder.empty())
         ProductPaths::setDataFolder(options.dataFolder);

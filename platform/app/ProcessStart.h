@@ -31,6 +31,8 @@ struct LaunchOptions {
     int windowScale = 0;
     // The log switch: standard output goes to log.txt in the save folder.
     bool log = false;
+    // The digit keys, the arrows and Return reach the game as keypad digits (see InputMapping.h).
+    bool keypad = false;
     size_t objectsHeapSize = tolv::RuntimeConfig {}.objectsHeapSize;
     size_t movableHeapSize = tolv::RuntimeConfig {}.movableHeapSize;
 

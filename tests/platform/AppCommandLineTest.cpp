@@ -31,7 +31,7 @@ TEST(AppCommandLine, EveryOptionLandsInTheLaunchOptions)
     LaunchOptions options;
     std::string message;
     ASSERT_EQ(parse({ "--data", "/d", "--save", "/s", "--headless", "--frames", "12", "--script", "in.txt", "--png", "out.png",
-                      "--scale", "3", "--log", "--objects-heap", "1048576", "--movable-heap", "2097152" },
+                      "--scale", "3", "--log", "--keypad", "--objects-heap", "1048576", "--movable-heap", "2097152" },
                     options, message),
               CommandLine::Outcome::Run)
         << message;
@@ -43,6 +43,7 @@ TEST(AppCommandLine, EveryOptionLandsInTheLaunchOptions)
     EXPECT_EQ(options.framePng, "out.png");
     EXPECT_EQ(options.windowScale, 3);
     EXPECT_TRUE(options.log);
+    EXPECT_TRUE(options.keypad);
     EXPECT_EQ(options.objectsHeapSize, 1048576u);
     EXPECT_EQ(options.movableHeapSize, 2097152u);
 }

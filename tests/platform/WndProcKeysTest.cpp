@@ -68,6 +68,23 @@ TEST_F(WndProcKeys, KeysArriveAsTheirMidpCodesOnPressAndRelease)
     }
 }
 
+TEST_F(WndProcKeys, TheKeypadOptionSendsDigitsAndTurnsArrowsAndReturnIntoTheKeypadsMiddle)
+{
+    g_keypadDigits = true;
+    std::vector<KeyCase> cases {
+        { PcKey::Return, '5' }, { PcKey::Up, '2' }, { PcKey::Down, '8' }, { PcKey::Left, '4' }, { PcKey::Right, '6' },
+        { PcKey::F1, -6 },      { PcKey::F2, -7 },  { PcKey::F8, -999 },  { PcKey::A, 65 },
+    };
+    for (int digit = 0; digit <= 9; ++digit)
+        cases.push_back({ nth(PcKey::Digit0, digit), '0' + digit });
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        std::string code = std::to_string(c.code);
+        EXPECT_EQ(pressAndRelease(c.key), (std::vector<std::string> { "keyPressed " + code, "keyReleased " + code }));
+    }
+    g_keypadDigits = false;
+}
+
 TEST_F(WndProcKeys, TheShellsKeysNeverReachTheGameAndAreHandedBackOnRelease)
 {
     struct ShellCase {
