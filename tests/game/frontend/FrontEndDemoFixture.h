@@ -3,6 +3,7 @@
 // compare a screen with a committed picture (QM_UPDATE_GOLDEN=1 rewrites them; look at them when
 // they change). The game's text helpers are stood in for by a small drawer on the sprite fonts.
 
+#include "tests/game/DemoArchiveFolder.h"
 #include "tests/game/frontend/FrontEndFixture.h"
 
 #include "classlib/io/ProductPaths.h"
@@ -140,23 +141,11 @@ class FrontEndDemoTest : public FrontEndTest {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "QmFrontEndDemo-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        ProductPaths::setDataFolder(m_folder.string());
+        const std::vector<uint8_t> archive = game_test::makeDemoDataFolder("QmFrontEndDemo", m_folder);
         FrontEndTest::SetUp();
-        std::ifstream in(QM_DEMO_ARCHIVE, std::ios::binary);
-        const std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(archive.empty()) << QM_DEMO_ARCHIVE << " has not been built";
-        std::ofstream(m_folder / ProductPaths::kArchiveName, std::ios::binary)
-            .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
         javax_microedition_io_ResourceInputStream::archiveFile = nullptr;
-        const auto pool = tools::readConstants(tools::readArchiveEntry(archive, "/constants.bin"));
-        for (size_t n = 0; n < pool.size() && n < static_cast<size_t>(StaticClass::pool()->count()); ++n) {
-            String* text = tolv::newString(std::u16string_view(pool[n]));
-            text->collectable = 0;
-            StaticClass::pool()->set(static_cast<int32_t>(n), text);
-        }
+        game_test::loadDemoConstants(archive);
         TextPack::textCache = nullptr;
         TextPack::textCount = 0;
         TextPack::textEncoding = StaticClass::stringConstant(tolv::sc::kTextEncoding);

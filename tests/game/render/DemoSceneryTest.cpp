@@ -6,6 +6,7 @@
 //
 // QM_UPDATE_GOLDEN=1 rewrites tests/game/render/golden/demo-*.png (look at them before committing).
 
+#include "tests/game/DemoArchiveFolder.h"
 #include "game/core/Career.h"
 #include "game/core/GameTables.h"
 #include "game/data/PackReader.h"
@@ -43,16 +44,9 @@ class DemoSceneryTest : public RenderTest {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "QmDemoScenery-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        ProductPaths::setDataFolder(m_folder.string());
+        const std::vector<uint8_t> archive = game_test::makeDemoDataFolder("QmDemoScenery", m_folder);
         RenderTest::SetUp();
-        std::ifstream in(QM_DEMO_ARCHIVE, std::ios::binary);
-        const std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(archive.empty()) << QM_DEMO_ARCHIVE << " has not been built";
-        std::ofstream(m_folder / ProductPaths::kArchiveName, std::ios::binary)
-            .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
         javax_microedition_io_ResourceInputStream::archiveFile = nullptr;
         const auto pool = tools::readConstants(tools::readArchiveEntry(archive, "/constants.bin"));
         for (int32_t n : { tolv::sc::kTrackPack, tolv::sc::kSpritePack, tolv::sc::kTrackObjectPack, tolv::sc::kSubPackSeparator }) {

@@ -5,6 +5,7 @@
 //
 // QM_UPDATE_GOLDEN=1 rewrites tests/game/render/golden/*.png (look at them before committing).
 
+#include "tests/game/DemoArchiveFolder.h"
 #include "game/core/GameTables.h"
 #include "game/core/PlayerColor.h"
 #include "game/core/RaceStates.h"
@@ -48,23 +49,11 @@ class RaceMenuDemoTest : public RenderTest {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "QmRaceMenuDemo-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        ProductPaths::setDataFolder(m_folder.string());
+        const std::vector<uint8_t> archive = game_test::makeDemoDataFolder("QmRaceMenuDemo", m_folder);
         RenderTest::SetUp();
-        std::ifstream in(QM_DEMO_ARCHIVE, std::ios::binary);
-        const std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(archive.empty()) << QM_DEMO_ARCHIVE << " has not been built";
-        std::ofstream(m_folder / ProductPaths::kArchiveName, std::ios::binary)
-            .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
         javax_microedition_io_ResourceInputStream::archiveFile = nullptr;
-        const auto pool = tools::readConstants(tools::readArchiveEntry(archive, "/constants.bin"));
-        for (size_t n = 0; n < pool.size() && n < static_cast<size_t>(StaticClass::pool()->count()); ++n) {
-            String* text = tolv::newString(std::u16string_view(pool[n]));
-            text->collectable = 0;
-            StaticClass::pool()->set(static_cast<int32_t>(n), text);
-        }
+        game_test::loadDemoConstants(archive);
         TextPack::textCache = nullptr;
         TextPack::textCount = 0;
         TextPack::textEncoding = StaticClass::stringConstant(tolv::sc::kTextEncoding);
