@@ -24,35 +24,6 @@ namespace sc = tolv::sc;
 
 namespace {
 
-std::optional<PackContents> decodePack(const PackFiles& files, const std::string& source, Issues& issues)
-{
-    std::vector<std::span<const uint8_t>> spans;
-    for (size_t i = 0; i < files.fileCount(); ++i)
-        spans.push_back(files.file(i));
-    try {
-        return readPack(spans);
-    } catch (const FormatError& error) {
-        issues.push_back({ source, 0, error.what() });
-        return std::nullopt;
-    }
-}
-
-// The payload of a non-empty entry, or a finding.
-const PackEntryView* presentEntry(const PackContents& pack, int32_t number, const std::string& what, const std::string& source,
-                                  Issues& issues)
-{
-    if (number >= pack.entryCount) {
-        issues.push_back({ source, 0, what + " is missing: the pack has " + std::to_string(pack.entryCount) + " entries" });
-        return nullptr;
-    }
-    const PackEntryView& entry = pack.entries[static_cast<size_t>(number)];
-    if (!entry.format) {
-        issues.push_back({ source, 0, what + " is empty" });
-        return nullptr;
-    }
-    return &entry;
-}
-
 // The builder writes "TAG#id" for an id the table's source has no line for.
 bool isPlaceholder(const std::vector<uint8_t>& text, int32_t id)
 {

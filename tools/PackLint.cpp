@@ -8,9 +8,7 @@
 
 namespace tools {
 
-namespace {
-
-std::optional<PackContents> decode(const PackFiles& files, const std::string& source, Issues& issues)
+std::optional<PackContents> decodePack(const PackFiles& files, const std::string& source, Issues& issues)
 {
     std::vector<std::span<const uint8_t>> spans;
     for (size_t i = 0; i < files.fileCount(); ++i)
@@ -23,19 +21,31 @@ std::optional<PackContents> decode(const PackFiles& files, const std::string& so
     }
 }
 
+const PackEntryView* presentEntry(const PackContents& pack, int32_t number, const std::string& what, const std::string& source,
+                                  Issues& issues)
+{
+    if (number < 0 || number >= pack.entryCount) {
+        issues.push_back({ source, 0, what + " is missing: the pack has " + std::to_string(pack.entryCount) + " entries" });
+        return nullptr;
+    }
+    const PackEntryView& entry = pack.entries[static_cast<size_t>(number)];
+    if (!entry.format) {
+        issues.push_back({ source, 0, what + " is empty" });
+        return nullptr;
+    }
+    return &entry;
+}
+
+namespace {
+
 // The serialised array that fills an entry's payload exactly, or a finding.
 std::optional<SerialisedArray> arrayEntry(const PackContents& pack, int32_t number, const std::string& source, Issues& issues)
 {
     const std::string name = "entry " + std::to_string(number);
-    if (number >= pack.entryCount) {
-        issues.push_back({ source, 0, name + " is missing (the pack has " + std::to_string(pack.entryCount) + " entries)" });
+    const PackEntryView* present = presentEntry(pack, number, name, source, issues);
+    if (!present)
         return std::nullopt;
-    }
-    const PackEntryView& entry = pack.entries[static_cast<size_t>(number)];
-    if (!entry.format) {
-        issues.push_back({ source, 0, name + " is empty" });
-        return std::nullopt;
-    }
+    const PackEntryView& entry = *present;
     try {
         size_t at = 0;
         SerialisedArray array = decodeArray(entry.payload, at);
@@ -53,7 +63,7 @@ std::optional<SerialisedArray> arrayEntry(const PackContents& pack, int32_t numb
 Issues lintStartupPack(const PackFiles& files, const std::string& source)
 {
     Issues issues;
-    auto pack = decode(files, source, issues);
+    auto pack = decodePack(files, source, issues);
     if (!pack)
         return issues;
     if (auto cosine = arrayEntry(*pack, roles::kCosineEntry, source, issues)) {
@@ -72,7 +82,7 @@ Issues lintStartupPack(const PackFiles& files, const std::string& source)
 Issues lintTextPack(const PackFiles& files, const std::string& source)
 {
     Issues issues;
-    auto pack = decode(files, source, issues);
+    auto pack = decodePack(files, source, issues);
     if (!pack)
         return issues;
     for (size_t number = 0; number < roles::kTextTableMinimum.size(); ++number) {

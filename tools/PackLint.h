@@ -3,10 +3,12 @@
 // decodes them: the start-up pack and the text pack.
 
 #include "tools/Issue.h"
+#include "tools/PackContents.h"
 #include "tools/PackWriter.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tools {
@@ -23,6 +25,12 @@ inline constexpr int32_t kSqrtEntry = 1;
 inline constexpr std::array<int32_t, 3> kTextTableMinimum = { 5, 292, 181 };
 
 }
+
+// The pack's entries as the game reads them, or nothing after a finding.
+std::optional<PackContents> decodePack(const PackFiles& files, const std::string& source, Issues& issues);
+// Entry `number` when the pack has it and it is not empty; otherwise a finding naming it `what`.
+const PackEntryView* presentEntry(const PackContents& pack, int32_t number, const std::string& what, const std::string& source,
+                                  Issues& issues);
 
 Issues lintStartupPack(const PackFiles& pack, const std::string& source);
 Issues lintTextPack(const PackFiles& pack, const std::string& source);

@@ -6,6 +6,8 @@
 #include "tools/ConstantPool.h"
 
 #include "classlib/io/ProductPaths.h"
+#include "game/data/TextPack.h"
+#include "runtime/StringConstants.h"
 #include "runtime/Arrays.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
@@ -46,6 +48,16 @@ inline void loadDemoConstants(const std::vector<uint8_t>& archive)
         text->collectable = 0;
         StaticClass::pool()->set(static_cast<int32_t>(n), text);
     }
+}
+
+// Text table `entry` of the archive's text pack as the only texts loaded (0 boot, 1 front end,
+// 2 race), read the way the game reads it.
+inline void loadDemoTexts(int32_t entry)
+{
+    TextPack::textCache = nullptr;
+    TextPack::textCount = 0;
+    TextPack::textEncoding = StaticClass::stringConstant(tolv::sc::kTextEncoding);
+    TextPack::loadTextPackEntry(entry);
 }
 
 }

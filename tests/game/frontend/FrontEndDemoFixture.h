@@ -146,10 +146,7 @@ protected:
         ASSERT_FALSE(archive.empty()) << QM_DEMO_ARCHIVE << " has not been built";
         javax_microedition_io_ResourceInputStream::archiveFile = nullptr;
         game_test::loadDemoConstants(archive);
-        TextPack::textCache = nullptr;
-        TextPack::textCount = 0;
-        TextPack::textEncoding = StaticClass::stringConstant(tolv::sc::kTextEncoding);
-        TextPack::loadTextPackEntry(1);
+        game_test::loadDemoTexts(1);
         ASSERT_GT(TextPack::textCount, 291);
         PlayerColor::staticInit();
         loadSprites();

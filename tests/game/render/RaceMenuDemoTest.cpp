@@ -54,11 +54,8 @@ protected:
         ASSERT_FALSE(archive.empty()) << QM_DEMO_ARCHIVE << " has not been built";
         javax_microedition_io_ResourceInputStream::archiveFile = nullptr;
         game_test::loadDemoConstants(archive);
-        TextPack::textCache = nullptr;
-        TextPack::textCount = 0;
-        TextPack::textEncoding = StaticClass::stringConstant(tolv::sc::kTextEncoding);
         // The race's texts, as the level load leaves them.
-        TextPack::loadTextPackEntry(2);
+        game_test::loadDemoTexts(2);
         ASSERT_GT(TextPack::textCount, 8);
         PlayerColor::staticInit();
         GameTables::initMenuTables();
