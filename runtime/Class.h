@@ -99,4 +99,4 @@ void initHeader(Object* object, int32_t classId);
 #define TOLV_CONCAT(a, b) TOLV_CONCAT_INNER(a, b)
 // Binds a C++ class to its class id(s). Put it in the class's .cpp file.
 #define TOLV_REGISTER_CLASS(Type, ...) \
-    static const ::tolv::ClassRegistrar TOLV_CONCAT(s_registrar_, __LINE__) = ::tolv::ClassRegistrar::forClass<Type>({ __VA_ARGS__ })
+    static const ::tolv::ClassRegistrar TOLV_CONCAT(s_registrar_, __COUNTER__) = ::tolv::ClassRegistrar::forClass<Type>({ __VA_ARGS__ })

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config lld
   libsdl2-dev libpng-dev zlib1g-dev
   libvorbisidec-dev libvorbis-dev
   libfreetype-dev fonts-dejavu-core

@@ -4,7 +4,7 @@
 set -euo pipefail
 build="${1:-build}"
 if [ ! -x "$build/quellmark" ]; then
-  echo "quellmark: the program is not built in $build yet (make build)" >&2
+  echo "quellmark: the program is not built in $build yet (make run builds it)" >&2
   exit 1
 fi
 exec "$build/quellmark" --data "$build/data" "${@:2}"

@@ -16,7 +16,7 @@ using namespace wince;
 
 namespace {
 
-std::atomic<int32_t> s_fileCounter { 0 };
+std::atomic<int32_t> s_dshowFileCounter { 0 };
 
 constexpr int32_t kEndlessPlays = 100000;
 constexpr uint32_t kEventWaitMs = 100;
@@ -63,7 +63,7 @@ SoundPlayerDSHOW* SoundPlayerDSHOW::create(const uint8_t* bytes, int32_t size, c
         return nullptr;
     player->m_state = UNREALIZED;
     player->m_level = 100;
-    ++s_fileCounter;
+    ++s_dshowFileCounter;
     const char* type = contentType ? contentType : "";
     player->m_contentType = static_cast<char*>(std::malloc(std::strlen(type) + 1));
     if (player->m_contentType)
@@ -82,7 +82,7 @@ SoundPlayerDSHOW* SoundPlayerDSHOW::create(const uint8_t* bytes, int32_t size, c
 
 int32_t SoundPlayerDSHOW::fileCounter()
 {
-    return s_fileCounter.load();
+    return s_dshowFileCounter.load();
 }
 
 const char* SoundPlayerDSHOW::extensionFor(const char* contentType)

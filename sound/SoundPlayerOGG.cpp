@@ -13,7 +13,7 @@
 
 namespace {
 
-std::atomic<int32_t> s_fileCounter { 0 };
+std::atomic<int32_t> s_oggFileCounter { 0 };
 
 // Tremor reads the stream through these, from the player's copy in memory.
 struct MemoryStream {
@@ -77,13 +77,13 @@ SoundPlayerOGG* SoundPlayerOGG::create(const uint8_t* bytes, int32_t size)
     if (!player)
         return nullptr;
     player->construct(bytes, size);
-    ++s_fileCounter;
+    ++s_oggFileCounter;
     return player;
 }
 
 int32_t SoundPlayerOGG::fileCounter()
 {
-    return s_fileCounter.load();
+    return s_oggFileCounter.load();
 }
 
 void SoundPlayerOGG::closeDecoder()
@@ -196,7 +196,7 @@ void SoundPlayerOGG::close()
 {
     if (m_state == CLOSED)
         return;
-    --s_fileCounter;
+    --s_oggFileCounter;
     closeDecoder();
     SoundPlayerWAVE::close();
 }

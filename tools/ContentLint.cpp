@@ -15,7 +15,7 @@ namespace sc = tolv::sc;
 
 namespace {
 
-std::string quoted(std::u16string_view text) { return "\"" + escapeConstant(text) + "\""; }
+std::string quotedConstant(std::u16string_view text) { return "\"" + escapeConstant(text) + "\""; }
 
 std::u16string upperAscii(std::u16string_view text)
 {
@@ -93,7 +93,7 @@ struct Linter {
             if (n == sc::kEmptyText) {
                 if (!value.empty())
                     report(n, "must be the empty text (it is every no-argument exception's message and the start of "
-                              "many composed texts), found " + quoted(value));
+                              "many composed texts), found " + quotedConstant(value));
             } else if (value.empty()) {
                 report(n, "is empty; only constant " + std::to_string(sc::kEmptyText) + " may be the empty text (use a placeholder such as \"c"
                               + std::to_string(n) + "\" when the role is unknown)");
@@ -134,7 +134,7 @@ struct Linter {
             for (size_t k = 1; k < numbers.size(); ++k) {
                 if (root(numbers[k]) == root(numbers[0]))
                     continue;
-                report(numbers[k], "has the same text " + quoted(value) + " as constant " + std::to_string(numbers[0])
+                report(numbers[k], "has the same text " + quotedConstant(value) + " as constant " + std::to_string(numbers[0])
                                        + "; game code compares constants, so give one of them another text, or declare "
                                          "\"!same " + std::to_string(numbers[0]) + " " + std::to_string(numbers[k])
                                        + "\" when both roles fix this value");
@@ -153,7 +153,7 @@ struct Linter {
             bool known = upper == u"UTF-8" || upper == u"UTF8" || *t == u"ISO-8859-1" || *t == u"SJIS";
             if (!known)
                 report(sc::kTextEncoding, "names the text encoding; String knows only \"UTF-8\"/\"UTF8\" "
-                                             "(any case), \"ISO-8859-1\" and \"SJIS\", found " + quoted(*t)
+                                             "(any case), \"ISO-8859-1\" and \"SJIS\", found " + quotedConstant(*t)
                                              + " (every text would come out empty)");
         }
         if (auto t = text(sc::kPropertyValueEmpty); t && upperAscii(*t) != u"PROPERTY VALUE EMPTY")
@@ -181,12 +181,12 @@ struct Linter {
             std::u16string stored = storedEntryName(*t);
             std::string problem = checkDemoEntryName(stored);
             if (!problem.empty()) {
-                report(n, "names an archive resource " + quoted(*t) + ": " + problem);
+                report(n, "names an archive resource " + quotedConstant(*t) + ": " + problem);
                 return;
             }
             std::u16string folded = foldAsciiCase(stored);
             if (folded == u"constants.bin" || folded == u"app.jad") {
-                report(n, "names an archive resource " + quoted(*t) + " that clashes with " + narrow(folded));
+                report(n, "names an archive resource " + quotedConstant(*t) + " that clashes with " + narrow(folded));
                 return;
             }
             names.push_back({ n, stored, isPack });
@@ -226,7 +226,7 @@ struct Linter {
                 std::u16string_view rest = std::u16string_view(other).substr(prefix.size());
                 bool digits = std::all_of(rest.begin(), rest.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
                 if (digits)
-                    report(pack.constant, "its sub-packs " + quoted(pack.stored + *separator + u"<i>") + " would collide with "
+                    report(pack.constant, "its sub-packs " + quotedConstant(pack.stored + *separator + u"<i>") + " would collide with "
                                               + (constant < 0 ? narrow(other) : "constant " + std::to_string(constant)));
             }
         }
@@ -261,7 +261,7 @@ struct Linter {
             if (!t || t->empty())
                 continue;
             if (!isPrintableAscii(*t) || t->find(u':') != std::u16string::npos || t->front() == u' ' || t->back() == u' ')
-                report(n, "is an app.jad key " + quoted(*t)
+                report(n, "is an app.jad key " + quotedConstant(*t)
                               + "; a key must be printable ASCII without ':' and without blanks at its ends");
         }
     }

@@ -7,7 +7,7 @@ namespace wince {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_reportMutex;
 
 NetworkReporter& installed()
 {
@@ -19,7 +19,7 @@ NetworkReporter& installed()
 
 void setNetworkReporter(NetworkReporter reporter)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_reportMutex);
     installed() = std::move(reporter);
 }
 
@@ -27,7 +27,7 @@ void reportNetworkError(const std::string& caption, const std::string& text)
 {
     NetworkReporter reporter;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_reportMutex);
         reporter = installed();
     }
     if (reporter)

@@ -6,7 +6,7 @@ namespace wince {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_settingsMutex;
 
 NetworkSettings& stored()
 {
@@ -18,13 +18,13 @@ NetworkSettings& stored()
 
 NetworkSettings networkSettings()
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_settingsMutex);
     return stored();
 }
 
 void setNetworkSettings(const NetworkSettings& settings)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_settingsMutex);
     stored() = settings;
 }
 

@@ -30,6 +30,6 @@ struct MIDletRegistrar {
 // Registers a MIDlet factory at start-up. Put it in the MIDlet's .cpp file, and make sure that
 // object file is linked (a static library drops files nothing refers to).
 #define QM_REGISTER_MIDLET(className, factory) \
-    static const ::tolv::MIDletRegistrar TOLV_MIDLET_CONCAT(s_midletRegistrar_, __LINE__) { className, factory }
+    static const ::tolv::MIDletRegistrar TOLV_MIDLET_CONCAT(s_midletRegistrar_, __COUNTER__) { className, factory }
 #define TOLV_MIDLET_CONCAT_INNER(a, b) a##b
 #define TOLV_MIDLET_CONCAT(a, b) TOLV_MIDLET_CONCAT_INNER(a, b)

@@ -1,5 +1,6 @@
 #include "platform/app/ProcessStart.h"
 
+#include "platform/app/ShellWindow.h"
 #include "platform/app/ArchiveCheck.h"
 #include "platform/app/FramePng.h"
 #include "platform/app/InputScript.h"
@@ -39,8 +40,6 @@ using namespace wince;
 
 namespace {
 
-constexpr DWORD kHideShell = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;
-
 // What a run holds besides the platform globals: the host it made, the instance lock, and the
 // standard output put aside while the log goes to a file.
 struct HostSession {
@@ -54,11 +53,6 @@ HostSession& session()
 {
     static HostSession s;
     return s;
-}
-
-HWND withOwnedWindows(HWND window)
-{
-    return reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(window) | 1);
 }
 
 void releaseHost()
@@ -221,8 +215,8 @@ bool InitInstance(HINSTANCE instance, int showCommand)
                              GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, instance, nullptr);
     if (!g_hWnd)
         return false;
-    SetForegroundWindow(withOwnedWindows(g_hWnd));
-    BOOL hidden = SHFullScreen(g_hWnd, kHideShell);
+    SetForegroundWindow(app::withOwnedWindows(g_hWnd));
+    BOOL hidden = SHFullScreen(g_hWnd, app::kHideShell);
     tolv::log("\nInitInstance: SHFullscreen returned %d.", hidden ? 1 : 0);
     ShowWindow(g_hWnd, showCommand);
     UpdateWindow(g_hWnd);
@@ -306,8 +300,8 @@ StartResult startPlatform(const LaunchOptions& options)
     }
     g_application = impl.application();
     impl.pumpMessages();
-    SetForegroundWindow(withOwnedWindows(g_hWnd));
-    SHFullScreen(g_hWnd, kHideShell);
+    SetForegroundWindow(app::withOwnedWindows(g_hWnd));
+    SHFullScreen(g_hWnd, app::kHideShell);
     return StartResult::Started;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/app/WndProc.h"
 
+#include "platform/app/ShellWindow.h"
 #include "platform/app/Application.h"
 #include "platform/app/ApplicationImpl.h"
 #include "platform/app/InputMapping.h"
@@ -18,14 +19,8 @@ using namespace wince;
 
 namespace {
 
-constexpr DWORD kHideShell = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;
 constexpr DWORD kShowShell = SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON | SHFS_SHOWSTARTICON;
 constexpr DWORD kHandBackDelayMs = 200;
-
-HWND withOwnedWindows(HWND window)
-{
-    return reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(window) | 1);
-}
 
 // The keys the device's shell owns: the game never sees them while it holds the keyboard.
 bool isShellKey(int32_t code)
@@ -120,9 +115,9 @@ void onCreate(HWND window)
 
 void onSetFocus(HWND window)
 {
-    SetForegroundWindow(withOwnedWindows(window));
-    SHFullScreen(window, kHideShell);
-    SHFullScreen(window, kHideShell);
+    SetForegroundWindow(app::withOwnedWindows(window));
+    SHFullScreen(window, app::kHideShell);
+    SHFullScreen(window, app::kHideShell);
     ShowWindow(window, SW_SHOW);
     if (g_fullScreenKeys)
         AllKeys(TRUE);

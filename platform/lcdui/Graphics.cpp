@@ -1,5 +1,6 @@
 #include "platform/lcdui/Graphics.h"
 
+#include "platform/lcdui/FailedCheck.h"
 #include "platform/lcdui/EllipseWalk.h"
 #include "platform/lcdui/Image.h"
 #include "platform/lcdui/LineRaster.h"
@@ -28,17 +29,6 @@ TOLV_REGISTER_CLASS(javax_microedition_lcdui_Graphics, 89);
 namespace {
 
 using namespace lcdui;
-
-void logFailedCheck(const char* text)
-{
-    tolv::log("%s", text);
-    tolv::printStackTrace();
-}
-
-int32_t saturate32(int64_t v)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 bool isOpaque(int32_t colour)
 {

@@ -1,5 +1,6 @@
 #include "platform/lcdui/Image.h"
 
+#include "platform/lcdui/FailedCheck.h"
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/PixelFormat.h"
 #include "platform/lcdui/PngDecoder.h"
@@ -26,20 +27,12 @@ TOLV_REGISTER_CLASS(javax_microedition_lcdui_Image, 90);
 
 namespace {
 
+using lcdui::logFailedCheck;
+using lcdui::saturate32;
+
 // Decoded images larger than this in either direction are refused before anything is
 // allocated for them.
 constexpr uint32_t kMaxDecodedSide = 4096;
-
-void logFailedCheck(const char* text)
-{
-    tolv::log("%s", text);
-    tolv::printStackTrace();
-}
-
-int32_t saturate32(int64_t v)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 // Width made even, the row length of the 16-bit types and of type 4.
 int64_t evenWidth(int64_t width)

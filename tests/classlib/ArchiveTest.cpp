@@ -57,14 +57,6 @@ void patchI32(std::vector<uint8_t>& bytes, size_t at, int32_t value)
         bytes[at + static_cast<size_t>(k)] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (24 - 8 * k));
 }
 
-size_t openDescriptors()
-{
-    size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++n;
-    return n;
-}
-
 struct EightEntries {
     std::vector<std::u16string> names { u"e0", u"e1", u"e2", u"e3", u"e4", u"e5", u"e6", u"e7" };
     std::vector<uint8_t> archive()

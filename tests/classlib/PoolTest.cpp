@@ -37,14 +37,6 @@ Object* reveal(uintptr_t hidden) { return reinterpret_cast<Object*>(hidden ^ kMa
         area[i] = 0;
 }
 
-size_t openDescriptors()
-{
-    size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++n;
-    return n;
-}
-
 std::vector<uint8_t> archiveWithConstants(const std::vector<uint8_t>& constants)
 {
     tools::ArchiveWriter writer;

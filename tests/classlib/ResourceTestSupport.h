@@ -21,6 +21,15 @@
 
 namespace io_test {
 
+// The number of file descriptors the process holds open.
+inline size_t openDescriptors()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
 class TempFolder {
 public:
     explicit TempFolder(const char* stem = "QmIoTest")

@@ -10,11 +10,6 @@ using wince::WinInetHttpClient;
 
 namespace {
 
-std::u16string u16(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
 wince::NetworkSettings tlsSettings(const std::string& trusted)
 {
     wince::NetworkSettings settings;

@@ -24,6 +24,12 @@
 
 namespace net_test {
 
+// ASCII text as UTF-16 code units.
+inline std::u16string u16(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
 constexpr int kServerWaitMs = 2000;
 
 // Receives until "\r\n\r\n" (or the peer closes, or 2 s pass): the bytes received.

@@ -26,11 +26,6 @@ inline String* text(std::u16string_view units)
     return tolv::newString(units);
 }
 
-inline std::u16string u16(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
 inline std::u16string textOf(String* s)
 {
     return s ? s->toU16String() : u"(null)";

@@ -14,11 +14,6 @@ using wince::WinInetHttpClient;
 
 namespace {
 
-std::u16string u16(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
 std::u16string loopbackUrl(uint16_t port, const std::string& rest = "/")
 {
     return u16("http://127.0.0.1:" + std::to_string(port) + rest);

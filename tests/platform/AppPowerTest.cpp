@@ -46,14 +46,6 @@ protected:
     }
 };
 
-std::vector<uint16_t> screenNow(HeadlessBackend& backend)
-{
-    std::vector<uint16_t> pixels;
-    uint64_t newest = ~uint64_t { 0 };
-    backend.screen().copyIfNewer(newest, pixels);
-    return pixels;
-}
-
 }
 
 TEST_F(AppPower, AMinimisePausesOnceAndARestoreResumesOnce)

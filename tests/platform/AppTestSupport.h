@@ -39,6 +39,15 @@
 
 namespace app_test {
 
+// The newest picture the headless screen holds.
+inline std::vector<uint16_t> screenNow(wince::HeadlessBackend& backend)
+{
+    std::vector<uint16_t> pixels;
+    uint64_t newest = ~uint64_t { 0 };
+    backend.screen().copyIfNewer(newest, pixels);
+    return pixels;
+}
+
 // What the test MIDlet and its canvases saw, in order, across threads.
 class EventLog {
 public:

@@ -15,14 +15,6 @@ using namespace wince;
 
 namespace {
 
-std::vector<uint16_t> screenNow(HeadlessBackend& backend)
-{
-    std::vector<uint16_t> pixels;
-    uint64_t newest = ~uint64_t { 0 };
-    backend.screen().copyIfNewer(newest, pixels);
-    return pixels;
-}
-
 class DisplayNatives : public PlatformSession { };
 
 }

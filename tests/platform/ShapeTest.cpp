@@ -12,13 +12,13 @@
 
 namespace {
 
-using Point = std::pair<int32_t, int32_t>;
+using IntPoint = std::pair<int32_t, int32_t>;
 
 class ShapeTest : public LcduiTest { };
 
-std::set<Point> drawnPixels(GuardedTarget& t, uint16_t ink = 0xFFFF)
+std::set<IntPoint> drawnPixels(GuardedTarget& t, uint16_t ink = 0xFFFF)
 {
-    std::set<Point> points;
+    std::set<IntPoint> points;
     for (int32_t y = 0; y < t.image->height; ++y)
         for (int32_t x = 0; x < t.image->width; ++x)
             if (t.at(x, y) == ink)
@@ -63,18 +63,18 @@ TEST_F(ShapeTest, AnArcBelowAQuadrantDrawsNothingAndAFullOneTheWholeEllipse)
     EXPECT_TRUE(drawnPixels(t).empty());
 
     t.graphics->drawArc(0, 0, 20, 20, 0, 360);
-    std::set<Point> full = drawnPixels(t);
-    std::set<Point> quarters;
+    std::set<IntPoint> full = drawnPixels(t);
+    std::set<IntPoint> quarters;
     for (int32_t start : { 0, 90, 180, 270 }) {
         t.fill(0);
         t.graphics->drawArc(0, 0, 20, 20, start, 90);
-        std::set<Point> quarter = drawnPixels(t);
+        std::set<IntPoint> quarter = drawnPixels(t);
         EXPECT_FALSE(quarter.empty()) << start;
         quarters.insert(quarter.begin(), quarter.end());
     }
     EXPECT_EQ(full, quarters);
     // The outline passes through the four extreme points of the ellipse centred at (10, 10).
-    for (Point p : { Point { 10, 0 }, Point { 10, 20 }, Point { 0, 10 }, Point { 20, 10 } })
+    for (IntPoint p : { IntPoint { 10, 0 }, IntPoint { 10, 20 }, IntPoint { 0, 10 }, IntPoint { 20, 10 } })
         EXPECT_TRUE(full.count(p)) << p.first << "," << p.second;
 }
 
@@ -111,11 +111,11 @@ TEST_F(ShapeTest, FillArcCoversTheOutlineWithSpansFromTheCentre)
     GuardedTarget t(40, 30);
     t.graphics->setColor(0xFFFFFF);
     t.graphics->drawArc(2, 3, 30, 20, 0, 360);
-    std::set<Point> outline = drawnPixels(t);
+    std::set<IntPoint> outline = drawnPixels(t);
     t.fill(0);
     t.graphics->fillArc(2, 3, 30, 20, 0, 360);
-    std::set<Point> filled = drawnPixels(t);
-    for (Point p : outline)
+    std::set<IntPoint> filled = drawnPixels(t);
+    for (IntPoint p : outline)
         EXPECT_TRUE(filled.count(p)) << p.first << "," << p.second;
     // Each row of the filled ellipse is one run through the centre column 17.
     for (int32_t y = 0; y < 30; ++y) {
@@ -156,7 +156,7 @@ TEST_F(ShapeTest, TriangleSpansFollowTheEdgeSlopes)
     GuardedTarget t(8, 8);
     t.graphics->setColor(0xFFFFFF);
     t.graphics->fillTriangle(0, 4, 4, 0, 0, 0);
-    std::set<Point> expected;
+    std::set<IntPoint> expected;
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 4 - y; ++x)
             expected.insert({ x, y });
@@ -170,7 +170,7 @@ TEST_F(ShapeTest, ATriangleOnOneRowIsTheSpanOfItsFirstTwoVertices)
     GuardedTarget t(16, 4);
     t.graphics->setColor(0xFFFFFF);
     t.graphics->fillTriangle(2, 1, 12, 1, 7, 1);
-    std::set<Point> expected;
+    std::set<IntPoint> expected;
     for (int32_t x = 2; x < 12; ++x)
         expected.insert({ x, 1 });
     EXPECT_EQ(drawnPixels(t), expected);
@@ -248,9 +248,9 @@ TEST_F(ShapeTest, RoundedCornersAreMirrorImages)
             t.graphics->fillRoundRect(0, 0, 21, 15, 10, 10);
         else
             t.graphics->drawRoundRect(0, 0, 20, 14, 10, 10);
-        std::set<Point> points = drawnPixels(t);
+        std::set<IntPoint> points = drawnPixels(t);
         EXPECT_FALSE(points.count({ 0, 0 })) << fill;
-        for (Point p : points) {
+        for (IntPoint p : points) {
             EXPECT_TRUE(points.count({ 20 - p.first, p.second })) << fill << " " << p.first << "," << p.second;
             EXPECT_TRUE(points.count({ p.first, 14 - p.second })) << fill << " " << p.first << "," << p.second;
         }

@@ -2,6 +2,7 @@
 // each kind of lack (a text, a font palette, a sound the player cannot decode, a named constant
 // left a placeholder, a missing pack) is reported in words that say what is missing and why.
 
+#include "tests/tools/IssueText.h"
 #include "runtime/StringConstants.h"
 #include "tools/ArchiveCheck.h"
 #include "tools/BarReader.h"
@@ -31,13 +32,7 @@ using tools::test::concat;
 
 namespace {
 
-std::string joined(const Issues& issues)
-{
-    std::string out;
-    for (const auto& issue : issues)
-        out += issue.format() + "\n";
-    return out;
-}
+using tools::test::joined;
 
 const std::vector<uint8_t>& demoArchive()
 {

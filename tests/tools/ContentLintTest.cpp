@@ -1,3 +1,4 @@
+#include "tests/tools/IssueText.h"
 #include "runtime/StringConstants.h"
 #include "tools/AppJad.h"
 #include "tools/AppJadLint.h"
@@ -19,7 +20,10 @@ namespace sc = tolv::sc;
 
 namespace {
 
-const std::filesystem::path kContent = QM_CONTENT_DIR;
+using tools::test::joined;
+using tools::test::mentions;
+using tools::test::kContent;
+
 
 std::string readText(const std::filesystem::path& path)
 {
@@ -36,19 +40,6 @@ ConstantTable realTable()
 }
 
 std::vector<uint8_t> realJad() { return tools::test::ascii(readText(kContent / "app.jad")); }
-
-std::string joined(const Issues& issues)
-{
-    std::string out;
-    for (const auto& issue : issues)
-        out += issue.format() + "\n";
-    return out;
-}
-
-bool mentions(const Issues& issues, const std::string& needle)
-{
-    return joined(issues).find(needle) != std::string::npos;
-}
 
 }
 

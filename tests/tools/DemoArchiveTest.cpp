@@ -1,3 +1,4 @@
+#include "tests/tools/IssueText.h"
 #include "runtime/StringConstants.h"
 #include "tools/AppJad.h"
 #include "tools/BarReader.h"
@@ -20,20 +21,14 @@ namespace sc = tolv::sc;
 
 namespace {
 
-const std::filesystem::path kContent = QM_CONTENT_DIR;
+using tools::test::joined;
+using tools::test::kContent;
+
 
 std::vector<uint8_t> readBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string joined(const Issues& issues)
-{
-    std::string out;
-    for (const auto& issue : issues)
-        out += issue.format() + "\n";
-    return out;
 }
 
 // A content folder of its own for one test: the real constants and descriptor, and a manifest the

@@ -1,6 +1,7 @@
 // The demo tracks in content/tracks: they build, pass the lint, make a race worth riding, and
 // bardump's listing shows every route of every track.
 
+#include "tests/tools/IssueText.h"
 #include "tools/BarReader.h"
 #include "tools/ConstantPool.h"
 #include "tools/DemoArchive.h"
@@ -18,7 +19,8 @@ using namespace tools;
 
 namespace {
 
-const std::filesystem::path kContent = QM_CONTENT_DIR;
+using tools::test::kContent;
+
 
 std::vector<TrackEntry> demoTracks()
 {

@@ -1,6 +1,7 @@
 // Music written as Ogg Vorbis by the builder: a whole Ogg stream with the Vorbis headers, the
 // same bytes from the same source, and findings where Ogg cannot be written.
 
+#include "tests/tools/IssueText.h"
 #include "tools/OggMusic.h"
 #include "tools/SoundSynth.h"
 #include "tools/VorbisEncoder.h"
@@ -13,15 +14,9 @@ using namespace tools;
 
 namespace {
 
-const char* kMusic = "recipe music\noutput ogg\nstyle race\nrate 22050\nkey A3\nmode minor\ntempo 150\nchords i,VI\nseed 3\n";
+using tools::test::joined;
 
-std::string joined(const Issues& issues)
-{
-    std::string out;
-    for (const Issue& issue : issues)
-        out += issue.format() + "\n";
-    return out;
-}
+const char* kMusic = "recipe music\noutput ogg\nstyle race\nrate 22050\nkey A3\nmode minor\ntempo 150\nchords i,VI\nseed 3\n";
 
 // The number of Ogg pages, walking the page headers; -1 when the bytes are not a run of pages.
 int pagesOf(const std::vector<uint8_t>& b)

@@ -1,6 +1,7 @@
 // The readable sources of packs (pack definitions, text tables, the media-type list), the demo
 // archive built from them, and bardump's listing of the game's resources.
 
+#include "tests/tools/IssueText.h"
 #include "tools/BarReader.h"
 #include "tools/ConstantPool.h"
 #include "tools/DemoArchive.h"
@@ -26,17 +27,10 @@ using tools::test::ascii;
 
 namespace {
 
-const std::filesystem::path kContent = QM_CONTENT_DIR;
+using tools::test::joined;
+using tools::test::mentions;
+using tools::test::kContent;
 
-std::string joined(const Issues& issues)
-{
-    std::string out;
-    for (const auto& issue : issues)
-        out += issue.format() + "\n";
-    return out;
-}
-
-bool mentions(const Issues& issues, const std::string& needle) { return joined(issues).find(needle) != std::string::npos; }
 
 std::vector<uint8_t> readBytes(const std::filesystem::path& path)
 {

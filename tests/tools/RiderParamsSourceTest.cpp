@@ -1,6 +1,7 @@
 // The readable source of a rider-parameter entry: the bytes it gives, and the findings for a
 // source the loader could not read as meant.
 
+#include "tests/tools/IssueText.h"
 #include "tools/RiderParamsSource.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,7 @@ using namespace tools;
 
 namespace {
 
-std::string joined(const Issues& issues)
-{
-    std::string out;
-    for (const auto& issue : issues)
-        out += issue.format() + "\n";
-    return out;
-}
+using tools::test::joined;
 
 }
 

@@ -1,6 +1,7 @@
 // Scene sources (one picture in frame 0, cut into modules, a palette per lighting variant made by
 // swapped colours or tints) and the lint that holds the track-object pack to what the tracks load.
 
+#include "tests/tools/IssueText.h"
 #include "tools/PackWriter.h"
 #include "tools/SceneArt.h"
 #include "tools/SpriteSlotLint.h"
@@ -21,9 +22,13 @@ using namespace tools;
 
 namespace {
 
+using tools::test::messageMentions;
+
+using tools::test::joined;
+
 // A 300 x 40 picture: the left 250 pixels sky blue, a red block at 250..299 in rows 10..29 on a
 // sky that goes on behind it; a separate green square elsewhere for pieces.
-constexpr const char* kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="100">
+constexpr const char* kSceneSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="100">
   <g id="band">
     <rect x="0" y="0" width="300" height="40" fill="#1080F0"/>
     <rect x="250" y="10" width="50" height="20" fill="#C02020"/>
@@ -38,7 +43,7 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "QmSceneArt-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
-        std::ofstream(m_folder / "pic.svg") << kSvg;
+        std::ofstream(m_folder / "pic.svg") << kSceneSvg;
     }
     void TearDown() override { std::filesystem::remove_all(m_folder); }
 
@@ -60,22 +65,6 @@ protected:
 
     std::filesystem::path m_folder;
 };
-
-std::string joined(const Issues& issues)
-{
-    std::string text;
-    for (const Issue& i : issues)
-        text += i.format() + "\n";
-    return text;
-}
-
-bool mentions(const Issues& issues, const std::string& text)
-{
-    for (const Issue& i : issues)
-        if (i.message.find(text) != std::string::npos)
-            return true;
-    return false;
-}
 
 }
 
@@ -138,11 +127,13 @@ TEST_F(SceneArtTest, MistakesAreReported)
     for (const auto& [source, message] : cases) {
         Issues issues;
         EXPECT_FALSE(build(source, issues)) << source;
-        EXPECT_TRUE(mentions(issues, message)) << source << " gave: " << joined(issues);
+        EXPECT_TRUE(messageMentions(issues, message)) << source << " gave: " << joined(issues);
     }
 }
 
 namespace {
+
+using tools::test::joined;
 
 // A track-object sprite: one image module of w x h at (x, y) in frame 0, `palettes` palettes.
 std::vector<uint8_t> objectSprite(int32_t palettes, int32_t w = 8, int32_t h = 8, int32_t x = 0, int32_t y = 0)
@@ -200,7 +191,7 @@ TEST(TrackObjectLint, RefusesLoadedObjectsThatAreEmptyOrUnfitToFlatten)
         if (!c.finding)
             EXPECT_TRUE(issues.empty()) << c.what << ": " << joined(issues);
         else
-            EXPECT_TRUE(mentions(issues, c.finding)) << c.what << " should report \"" << c.finding << "\", gave: " << joined(issues);
+            EXPECT_TRUE(messageMentions(issues, c.finding)) << c.what << " should report \"" << c.finding << "\", gave: " << joined(issues);
     }
     // Without a track pack only the gap banner is known to be loaded.
     EXPECT_TRUE(lintTrackObjectPack(objectPack({ 82 }), std::nullopt, "objects.pack").empty());
@@ -228,7 +219,7 @@ TEST(TrackObjectLint, ARaceLoadsTheListedTheSceneryAndThePlacedModelsObjects)
     ASSERT_TRUE(loaded);
     EXPECT_EQ(*loaded, (std::set<int32_t> { 4, 9, 20, 82 }));
     ASSERT_EQ(issues.size(), 1u);
-    EXPECT_TRUE(mentions(issues, "track 0 route 0: a ramp's top is track object 2")) << joined(issues);
+    EXPECT_TRUE(messageMentions(issues, "track 0 route 0: a ramp's top is track object 2")) << joined(issues);
 
     // Listing object 2 covers the ramp.
     track.spriteUse.push_back(2);
@@ -259,6 +250,6 @@ TEST(SpriteSlotLint, SkyPanoramasCoverTheScreenAndSetTheBand)
         return s;
     };
     EXPECT_TRUE(lintSpriteSlot(30, sky(660, 10), "sprites.pack").empty());
-    EXPECT_TRUE(mentions(lintSpriteSlot(30, sky(600, 10), "sprites.pack"), "frame 0 is 600 pixels wide"));
-    EXPECT_TRUE(mentions(lintSpriteSlot(31, sky(660, 0), "sprites.pack"), "module 2 has no height"));
+    EXPECT_TRUE(messageMentions(lintSpriteSlot(30, sky(600, 10), "sprites.pack"), "frame 0 is 600 pixels wide"));
+    EXPECT_TRUE(messageMentions(lintSpriteSlot(31, sky(660, 0), "sprites.pack"), "module 2 has no height"));
 }

@@ -15,7 +15,7 @@ using namespace tools;
 namespace {
 
 // A red and a blue block, a grey one, and a blue disc.
-constexpr const char* kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="40">
+constexpr const char* kScreenSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="40">
   <g id="red"><rect x="0" y="0" width="10" height="10" fill="#ff0000"/></g>
   <g id="blue"><rect x="20" y="0" width="10" height="10" fill="#0000ff"/></g>
   <g id="grey"><rect x="40" y="0" width="10" height="10" fill="#808080"/></g>
@@ -29,7 +29,7 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "QmScreenArt-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
-        std::ofstream(m_folder / "pic.svg") << kSvg;
+        std::ofstream(m_folder / "pic.svg") << kScreenSvg;
     }
     void TearDown() override { std::filesystem::remove_all(m_folder); }
 

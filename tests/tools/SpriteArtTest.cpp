@@ -17,7 +17,7 @@ namespace {
 
 // Two red blocks of 64 x 10 side by side (an identical pair of tiles once cut at 64) and a wide
 // blue bar of 100 x 6 (two tiles: 64 and 36 wide).
-constexpr const char* kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="160" height="60">
+constexpr const char* kSpriteSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="160" height="60">
   <g id="squares"><rect x="0" y="0" width="64" height="10" fill="#ff0000"/><rect x="64" y="0" width="64" height="10" fill="#ff0000"/></g>
   <g id="bar"><rect x="20" y="40" width="100" height="6" fill="#0000ff"/></g>
   <g id="glass"><rect x="0" y="50" width="4" height="4" fill="#ff0000" fill-opacity="0.5"/></g>
@@ -30,7 +30,7 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "QmSpriteArt-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
-        std::ofstream(m_folder / "pic.svg") << kSvg;
+        std::ofstream(m_folder / "pic.svg") << kSpriteSvg;
     }
     void TearDown() override { std::filesystem::remove_all(m_folder); }
 

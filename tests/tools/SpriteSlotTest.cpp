@@ -1,6 +1,7 @@
 // Slot sources (palettes, padding, markers over a drawn sprite) and the lint that holds each
 // sprite pack entry to what the game reads of it.
 
+#include "tests/tools/IssueText.h"
 #include "tools/PackWriter.h"
 #include "tools/SpriteSlot.h"
 #include "tools/SpriteSlotLint.h"
@@ -16,7 +17,9 @@ using namespace tools;
 
 namespace {
 
-constexpr const char* kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20">
+using tools::test::messageMentions;
+
+constexpr const char* kSlotSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20">
   <g id="box"><rect x="0" y="0" width="10" height="10" fill="#804020"/></g>
 </svg>)";
 
@@ -27,7 +30,7 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "QmSpriteSlot-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
-        std::ofstream(m_folder / "pic.svg") << kSvg;
+        std::ofstream(m_folder / "pic.svg") << kSlotSvg;
         std::ofstream(m_folder / "pic.sprite") << "svg pic.svg\norigin 0 0\ncolours 4\npiece box box\nframe 0 box\nframe 1 box@5,5\n";
     }
     void TearDown() override { std::filesystem::remove_all(m_folder); }
@@ -70,14 +73,6 @@ sprite::Sprite riderWith(Edit edit)
     s.anims[37].frames[0].frame = 82;
     edit(s);
     return s;
-}
-
-bool mentions(const Issues& issues, const std::string& text)
-{
-    for (const Issue& i : issues)
-        if (i.message.find(text) != std::string::npos)
-            return true;
-    return false;
 }
 
 }
@@ -179,7 +174,7 @@ TEST(SpriteSlotLint, RefusesASpriteThatMissesAMinimum)
         if (!c.finding)
             EXPECT_TRUE(issues.empty()) << "slot " << c.slot << ": " << issues[0].format();
         else
-            EXPECT_TRUE(mentions(issues, c.finding)) << "slot " << c.slot << " should report " << c.finding;
+            EXPECT_TRUE(messageMentions(issues, c.finding)) << "slot " << c.slot << " should report " << c.finding;
     }
 }
 
@@ -189,8 +184,8 @@ TEST(SpriteSlotLint, APackWithoutTheFrontEndEntriesIsRefused)
     pack.add(0, sprite::writeSprite(spriteWith(2, 2, 1, 4)));
     pack.addEmpty();
     Issues issues = lintSpritePack(pack.finish(), "sprites.pack");
-    EXPECT_TRUE(mentions(issues, "sprite 0: has 1 frames in animation 0")) << "the logo's intro is too short";
-    EXPECT_TRUE(mentions(issues, "sprite 1 is missing"));
-    EXPECT_TRUE(mentions(issues, "sprite 18 is missing"));
-    EXPECT_FALSE(mentions(issues, "sprite 17")) << "race entries are checked only when present";
+    EXPECT_TRUE(messageMentions(issues, "sprite 0: has 1 frames in animation 0")) << "the logo's intro is too short";
+    EXPECT_TRUE(messageMentions(issues, "sprite 1 is missing"));
+    EXPECT_TRUE(messageMentions(issues, "sprite 18 is missing"));
+    EXPECT_FALSE(messageMentions(issues, "sprite 17")) << "race entries are checked only when present";
 }

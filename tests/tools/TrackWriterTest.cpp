@@ -1,6 +1,7 @@
 // The track writer, reader, source parser and lint: exact bytes of the route layout, round trips,
 // the readable source's forms and its errors, and the lint's refusals.
 
+#include "tests/tools/IssueText.h"
 #include "tests/tools/TestBytes.h"
 #include "tools/FormatError.h"
 #include "tools/TrackLint.h"
@@ -17,15 +18,8 @@ using tools::test::bytes;
 
 namespace {
 
-std::string joined(const Issues& issues)
-{
-    std::string out;
-    for (const auto& issue : issues)
-        out += issue.format() + "\n";
-    return out;
-}
-
-bool mentions(const Issues& issues, const std::string& text) { return joined(issues).find(text) != std::string::npos; }
+using tools::test::joined;
+using tools::test::mentions;
 
 TrackRoute smallRoute()
 {

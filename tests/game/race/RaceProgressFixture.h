@@ -15,6 +15,11 @@
 #include <string>
 #include <vector>
 
+namespace race_test {
+// The segment count of the tracks the progress tests build.
+inline constexpr int32_t kN = 64;
+}
+
 class RaceProgressTest : public RaceTest {
 protected:
     void SetUp() override

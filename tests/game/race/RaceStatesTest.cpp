@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t kN = 64;
+using race_test::kN;
 constexpr int32_t kTick = 204; // (50 << 12) / 1000
 
 struct Transition {

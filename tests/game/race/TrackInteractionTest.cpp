@@ -8,7 +8,7 @@ using race_test::TrackTablesBuilder;
 
 namespace {
 
-constexpr int32_t kN = 64;
+using race_test::kN;
 
 }
 

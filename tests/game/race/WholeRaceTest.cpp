@@ -12,7 +12,7 @@ using race_test::RaceHarness;
 
 namespace {
 
-constexpr int32_t kN = 64;
+using race_test::kN;
 constexpr int32_t kIdleKey = 6;
 
 }
