@@ -150,17 +150,20 @@ void ObjectManager::collect(GcFlags flags, MemoryManager* compactHeap, size_t ne
 void ObjectManager::collectStopped(GcFlags flags, MemoryManager* compactHeap, size_t needed)
 {
     volatile uintptr_t marker = 0;
+    m_collecting = true;
     clearMarks();
     if (hasFlag(flags, GcFlags::Final)) {
         for (Object* object : m_objects)
             object->collectable = 1;
     } else {
+        prepareTrace();
         markRoots();
         scanThreadStacks(reinterpret_cast<uintptr_t>(&marker));
         if (hasFlag(flags, GcFlags::MarkNewest))
-            mark(m_newest);
+            markFrom(m_newest);
     }
     sweep();
+    m_collecting = false;
     if (compactHeap && needed == kCompactFully) {
         // Ask for all the free space as one block, so that as many bodies move as can.
         size_t freeBytes = compactHeap->heapSize() - compactHeap->heapUsed();
@@ -174,23 +177,26 @@ void ObjectManager::collectStopped(GcFlags flags, MemoryManager* compactHeap, si
 
 void ObjectManager::clearMarks()
 {
-    for (Object* object : m_objects)
-        object->gcMark &= 0xF0;
+    // The survivors of the last sweep left it with clear marks; only objects registered since
+    // (born marked) need clearing, unless something marked outside a collection.
+    for (size_t i = std::min(m_marksClearBelow, m_objects.size()); i < m_objects.size(); ++i)
+        m_objects[i]->gcMark &= 0xF0;
     for (Object* object : m_external)
         object->gcMark &= 0xF0;
+    m_marksClearBelow = 0;
 }
 
 void ObjectManager::markRoots()
 {
     for (Object** slot : StaticClass::referenceStatics())
-        mark(*slot);
-    mark(StaticClass::pool());
+        markFrom(*slot);
+    markFrom(StaticClass::pool());
     for (Object* root : m_runtime.roots())
-        mark(root);
+        markFrom(root);
     m_runtime.threads().forEachEntry([&](tolv::ThreadEntry& entry) {
-        mark(entry.thread);
+        markFrom(entry.thread);
         if (entry.state)
-            mark(entry.state->pending);
+            markFrom(entry.state->pending);
     });
 }
 
@@ -213,7 +219,25 @@ Object* ObjectManager::objectAt(uintptr_t word) const
     return static_cast<Object*>(m_runtime.objectsHeap().findUsedBody(reinterpret_cast<const void*>(word)));
 }
 
-__attribute__((no_sanitize("address", "thread"))) void ObjectManager::scanRange(uintptr_t from, uintptr_t to)
+void ObjectManager::scanRange(uintptr_t from, uintptr_t to)
+{
+    if (!m_collecting) {
+        m_marksClearBelow = 0;
+        prepareTrace();
+    }
+    scanRangeFrom(from, to);
+}
+
+void ObjectManager::mark(Object* object)
+{
+    if (!m_collecting) {
+        m_marksClearBelow = 0;
+        prepareTrace();
+    }
+    markFrom(object);
+}
+
+__attribute__((no_sanitize("address", "thread"))) void ObjectManager::scanRangeFrom(uintptr_t from, uintptr_t to)
 {
     if (from > to)
         std::swap(from, to);
@@ -225,44 +249,120 @@ __attribute__((no_sanitize("address", "thread"))) void ObjectManager::scanRange(
             continue;
         Object* object = objectAt(word);
         if (object && !object->isMarked())
-            mark(object);
+            markFrom(object);
     }
 }
 
-void ObjectManager::mark(Object* object)
+void ObjectManager::prepareTrace()
 {
-    if (!object || object->isMarked())
-        return;
-    object->gcMark = static_cast<uint8_t>((object->gcMark & 0xF0) | 1);
-    // Iterative, with a growable stack: nesting depth is bounded only by the heap. Each object
-    // is marked when pushed and traced once when popped; children are pushed last-first so the
-    // first field is traced first.
     const Class* classes = tolv::classById(0);
-    m_markStack.clear();
-    m_markStack.push_back(object);
-    auto visit = [&](Object* child) {
-        if (child && !child->isMarked()) {
-            child->gcMark = static_cast<uint8_t>((child->gcMark & 0xF0) | 1);
-            m_markStack.push_back(child);
+    for (int32_t id = 0; id < Class::kCount; ++id) {
+        TraceEntry entry { 0, classes[id].refOffsets(), static_cast<uint32_t>(classes[id].refCount()) };
+        for (uint32_t i = 0; i < entry.count; ++i) {
+            uint32_t offset = entry.offsets[i];
+            if (offset % sizeof(Object*) || offset / sizeof(Object*) >= 64) {
+                entry.slots = 0;
+                break;
+            }
+            entry.slots |= uint64_t(1) << (offset / sizeof(Object*));
         }
+        m_trace[id] = entry;
+    }
+}
+
+inline bool ObjectManager::needsTrace(const Object* object) const
+{
+    uint16_t id = object->classId;
+    return id == ObjectArray::kClassId || (id < Class::kCount && m_trace[id].count != 0);
+}
+
+Object** ObjectManager::growMarkStack(Object** top)
+{
+    size_t used = static_cast<size_t>(top - m_markStack.data());
+    m_markStack.resize(std::max<size_t>(m_markStack.size() * 2, 1024));
+    return m_markStack.data() + used;
+}
+
+void ObjectManager::markFrom(Object* root)
+{
+    auto setMark = [](Object* object) { object->gcMark = static_cast<uint8_t>((object->gcMark & 0xF0) | 1); };
+    if (!root || root->isMarked())
+        return;
+    setMark(root);
+    if (!needsTrace(root))
+        return;
+
+    // Iterative, with a growable stack: nesting depth is bounded only by the heap. Each object
+    // is marked when it is first reached and traced once. Children are taken last-first and
+    // the first one found is traced next without going through the stack, so a chain (a list,
+    // the left spine of a tree) is followed from register to register; the others are pushed.
+    if (m_markStack.size() < 1024)
+        m_markStack.resize(1024);
+    Object** base = m_markStack.data();
+    Object** limit = base + m_markStack.size();
+    Object** top = base;
+    Object* next = nullptr;
+    auto reach = [&](Object* child) {
+        if (!child || child->isMarked())
+            return;
+        setMark(child);
+        if (!needsTrace(child))
+            return;
+        if (next) {
+            if (top == limit) {
+                top = growMarkStack(top);
+                base = m_markStack.data();
+                limit = base + m_markStack.size();
+            }
+            *top++ = next;
+        }
+        next = child;
     };
-    while (!m_markStack.empty()) {
-        Object* current = m_markStack.back();
-        m_markStack.pop_back();
-        if (current->classId == ObjectArray::kClassId) {
+    // How many elements ahead of the one being marked an array's elements are prefetched: the
+    // header of each element, where its mark is, is the miss.
+    constexpr size_t kAhead = 8;
+    // The last class traced, in registers: consecutive objects are mostly of one class.
+    uint16_t cachedId = ObjectArray::kClassId;
+    TraceEntry cached;
+
+    Object* current = root;
+    for (;;) {
+        uint16_t id = current->classId;
+        if (id == ObjectArray::kClassId) {
             auto* array = static_cast<ObjectArray*>(current);
             Object** elements = array->elements();
-            for (size_t i = static_cast<size_t>(array->count()); i-- > 0;)
-                visit(elements[i]);
-            continue;
+            for (size_t i = static_cast<size_t>(array->count()); i-- > 0;) {
+                if (i >= kAhead)
+                    __builtin_prefetch(elements[i - kAhead], 1);
+                reach(elements[i]);
+            }
+        } else {
+            // Only arrays and classes with references are ever traced, so id is in the table.
+            if (id != cachedId) {
+                cachedId = id;
+                cached = m_trace[id];
+            }
+            auto** words = reinterpret_cast<Object**>(current);
+            if (cached.slots) {
+                for (uint64_t slots = cached.slots; slots;) {
+                    int word = 63 - __builtin_clzll(slots);
+                    slots &= ~(uint64_t(1) << word);
+                    reach(words[word]);
+                }
+            } else {
+                auto* fields = reinterpret_cast<uint8_t*>(current);
+                for (size_t i = cached.count; i-- > 0;)
+                    reach(*reinterpret_cast<Object**>(fields + cached.offsets[i]));
+            }
         }
-        if (current->classId >= Class::kCount)
-            continue;
-        const Class& record = classes[current->classId];
-        const uint32_t* offsets = record.refOffsets();
-        auto* base = reinterpret_cast<uint8_t*>(current);
-        for (size_t i = static_cast<size_t>(record.refCount()); i-- > 0;)
-            visit(*reinterpret_cast<Object**>(base + offsets[i]));
+        if (next) {
+            current = next;
+            next = nullptr;
+        } else if (top != base) {
+            current = *--top;
+        } else {
+            break;
+        }
     }
 }
 
@@ -275,18 +375,29 @@ void ObjectManager::forEachObjectLocked(const std::function<void(Object*)>& visi
 
 void ObjectManager::sweep()
 {
+    // The list is walked downwards and every entry's header is read: prefetching the headers a
+    // few entries ahead keeps the walk from waiting on each one.
+    constexpr size_t kAhead = 16;
     for (size_t i = m_objects.size(); i-- > 0;) {
+        if (i >= kAhead)
+            __builtin_prefetch(m_objects[i - kAhead], 1);
         Object* object = m_objects[i];
-        if (object->isMarked() || !object->collectable)
+        if (object->isMarked()) {
+            // Cleared here, so the next collection need not visit every survivor to clear it.
+            object->gcMark &= 0xF0;
+            continue;
+        }
+        if (!object->collectable)
             continue;
         // Filling the gap with the last entry reorders the list: which object is the newest is
-        // kept in m_newest, not in the order.
+        // kept in m_newest, not in the order. The entry that moves down was visited already.
         m_objects[i] = m_objects.back();
         m_objects.pop_back();
         if (object == m_newest)
             m_newest = nullptr;
         freeObject(object);
     }
+    m_marksClearBelow = m_objects.size();
 }
 
 void ObjectManager::freeObject(Object* object)

@@ -81,6 +81,8 @@ public:
     // movable heap as far as it goes, so bodies move as often as possible.
     void collectForTorture();
 
+    // Marks object and everything reachable from it. Called outside a collection (tests,
+    // tools), it makes the next collection clear every mark rather than only the new objects'.
     void mark(Object* object);
     // Marks every registered object that a word of [from, to) points at (start or interior).
     void scanRange(uintptr_t from, uintptr_t to);
@@ -104,6 +106,23 @@ private:
     void freeObject(Object* object);
     Object* objectAt(uintptr_t word) const;
 
+    // What the marker needs of a class, gathered into one small table per collection so the
+    // inner loop reads no Class record. Most classes keep every reference in their first 64
+    // words: `slots` has bit k set when word k holds one. A class with a reference further in
+    // is traced from its offsets list instead (slots 0, count not).
+    struct TraceEntry {
+        uint64_t slots = 0;
+        const uint32_t* offsets = nullptr;
+        uint32_t count = 0;
+    };
+    void prepareTrace();
+    void markFrom(Object* object);
+    void scanRangeFrom(uintptr_t from, uintptr_t to);
+    // Whether a marked object still has to be traced: an ObjectArray, or a class with
+    // reference fields. Objects without references are marked but never pushed.
+    bool needsTrace(const Object* object) const;
+    Object** growMarkStack(Object** top);
+
     tolv::Runtime& m_runtime;
     std::vector<Object*> m_objects;
     // The object registered last while it lives: kFlagMarkNewest keeps it, since its maker may
@@ -111,6 +130,12 @@ private:
     Object* m_newest = nullptr;
     std::vector<Object*> m_external;
     std::vector<Object*> m_markStack;
+    TraceEntry m_trace[Class::kCount];
+    // Entries [0, m_marksClearBelow) of m_objects have clear marks: the last sweep cleared the
+    // survivors' marks, so the next collection only clears what was registered since (new
+    // objects are born marked). A mark made outside a collection resets it to 0.
+    size_t m_marksClearBelow = 0;
+    bool m_collecting = false;
     std::mutex m_listLock;
     std::mutex m_collectorLock;
     uint32_t m_collections = 0;
