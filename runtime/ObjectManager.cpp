@@ -276,6 +276,23 @@ inline bool ObjectManager::needsTrace(const Object* object) const
     return id == ObjectArray::kClassId || (id < Class::kCount && m_trace[id].count != 0);
 }
 
+inline bool ObjectManager::allReferencesNull(Object* object) const
+{
+    // Tracing such an object would do nothing; leaves of a structure (the elements of an array
+    // of nodes, a tree's last level) are common, and their fields share the line just read.
+    uint16_t id = object->classId;
+    if (id == ObjectArray::kClassId)
+        return false;
+    uint64_t slots = m_trace[id].slots;
+    if (!slots)
+        return false;
+    auto** words = reinterpret_cast<Object**>(object);
+    uintptr_t any = 0;
+    for (; slots; slots &= slots - 1)
+        any |= reinterpret_cast<uintptr_t>(words[__builtin_ctzll(slots)]);
+    return any == 0;
+}
+
 Object** ObjectManager::growMarkStack(Object** top)
 {
     size_t used = static_cast<size_t>(top - m_markStack.data());
@@ -285,17 +302,16 @@ Object** ObjectManager::growMarkStack(Object** top)
 
 void ObjectManager::markFrom(Object* root)
 {
-    auto setMark = [](Object* object) { object->gcMark = static_cast<uint8_t>((object->gcMark & 0xF0) | 1); };
     if (!root || root->isMarked())
         return;
-    setMark(root);
+    root->gcMark |= 1;
     if (!needsTrace(root))
         return;
 
     // Iterative, with a growable stack: nesting depth is bounded only by the heap. Each object
-    // is marked when it is first reached and traced once. Children are taken last-first and
-    // the first one found is traced next without going through the stack, so a chain (a list,
-    // the left spine of a tree) is followed from register to register; the others are pushed.
+    // is marked when it is first reached and traced once. The first child reached that needs
+    // tracing is traced next without going through the stack, so a chain (a list, the spine
+    // of a tree) is followed from register to register; the others are pushed.
     if (m_markStack.size() < 1024)
         m_markStack.resize(1024);
     Object** base = m_markStack.data();
@@ -305,18 +321,20 @@ void ObjectManager::markFrom(Object* root)
     auto reach = [&](Object* child) {
         if (!child || child->isMarked())
             return;
-        setMark(child);
-        if (!needsTrace(child))
+        // The low bits were just seen clear.
+        child->gcMark |= 1;
+        if (!needsTrace(child) || allReferencesNull(child))
             return;
-        if (next) {
-            if (top == limit) {
-                top = growMarkStack(top);
-                base = m_markStack.data();
-                limit = base + m_markStack.size();
-            }
-            *top++ = next;
+        if (!next) {
+            next = child;
+            return;
         }
-        next = child;
+        if (top == limit) {
+            top = growMarkStack(top);
+            base = m_markStack.data();
+            limit = base + m_markStack.size();
+        }
+        *top++ = child;
     };
     // How many elements ahead of the one being marked an array's elements are prefetched: the
     // header of each element, where its mark is, is the miss.
@@ -331,11 +349,14 @@ void ObjectManager::markFrom(Object* root)
         if (id == ObjectArray::kClassId) {
             auto* array = static_cast<ObjectArray*>(current);
             Object** elements = array->elements();
-            for (size_t i = static_cast<size_t>(array->count()); i-- > 0;) {
-                if (i >= kAhead)
-                    __builtin_prefetch(elements[i - kAhead], 1);
+            size_t count = static_cast<size_t>(array->count());
+            size_t i = 0;
+            for (; i + kAhead < count; ++i) {
+                __builtin_prefetch(elements[i + kAhead], 1);
                 reach(elements[i]);
             }
+            for (; i < count; ++i)
+                reach(elements[i]);
         } else {
             // Only arrays and classes with references are ever traced, so id is in the table.
             if (id != cachedId) {
@@ -344,14 +365,11 @@ void ObjectManager::markFrom(Object* root)
             }
             auto** words = reinterpret_cast<Object**>(current);
             if (cached.slots) {
-                for (uint64_t slots = cached.slots; slots;) {
-                    int word = 63 - __builtin_clzll(slots);
-                    slots &= ~(uint64_t(1) << word);
-                    reach(words[word]);
-                }
+                for (uint64_t slots = cached.slots; slots; slots &= slots - 1)
+                    reach(words[__builtin_ctzll(slots)]);
             } else {
                 auto* fields = reinterpret_cast<uint8_t*>(current);
-                for (size_t i = cached.count; i-- > 0;)
+                for (uint32_t i = 0; i < cached.count; ++i)
                     reach(*reinterpret_cast<Object**>(fields + cached.offsets[i]));
             }
         }

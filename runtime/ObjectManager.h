@@ -121,6 +121,8 @@ private:
     // Whether a marked object still has to be traced: an ObjectArray, or a class with
     // reference fields. Objects without references are marked but never pushed.
     bool needsTrace(const Object* object) const;
+    // Whether every reference field of an object that needsTrace is null (arrays: never).
+    bool allReferencesNull(Object* object) const;
     Object** growMarkStack(Object** top);
 
     tolv::Runtime& m_runtime;
