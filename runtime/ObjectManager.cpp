@@ -151,7 +151,7 @@ void ObjectManager::collectStopped(GcFlags flags, MemoryManager* compactHeap, si
 {
     volatile uintptr_t marker = 0;
     m_collecting = true;
-    clearMarks();
+    startMarking();
     if (hasFlag(flags, GcFlags::Final)) {
         for (Object* object : m_objects)
             object->collectable = 1;
@@ -175,15 +175,13 @@ void ObjectManager::collectStopped(GcFlags flags, MemoryManager* compactHeap, si
     asm volatile("" : : "r"(&marker) : "memory");
 }
 
-void ObjectManager::clearMarks()
+void ObjectManager::startMarking()
 {
-    // The survivors of the last sweep left it with clear marks; only objects registered since
-    // (born marked) need clearing, unless something marked outside a collection.
-    for (size_t i = std::min(m_marksClearBelow, m_objects.size()); i < m_objects.size(); ++i)
-        m_objects[i]->gcMark &= 0xF0;
+    // Listed objects need no clearing: none holds the new value (see m_mark). External objects
+    // are not swept, so their stale marks are cleared here.
+    m_mark = m_mark == 2 ? 3 : 2;
     for (Object* object : m_external)
         object->gcMark &= 0xF0;
-    m_marksClearBelow = 0;
 }
 
 void ObjectManager::markRoots()
@@ -221,19 +219,15 @@ Object* ObjectManager::objectAt(uintptr_t word) const
 
 void ObjectManager::scanRange(uintptr_t from, uintptr_t to)
 {
-    if (!m_collecting) {
-        m_marksClearBelow = 0;
+    if (!m_collecting)
         prepareTrace();
-    }
     scanRangeFrom(from, to);
 }
 
 void ObjectManager::mark(Object* object)
 {
-    if (!m_collecting) {
-        m_marksClearBelow = 0;
+    if (!m_collecting)
         prepareTrace();
-    }
     markFrom(object);
 }
 
@@ -248,7 +242,7 @@ __attribute__((no_sanitize("address", "thread"))) void ObjectManager::scanRangeF
         if (!heap.contains(reinterpret_cast<const void*>(word)))
             continue;
         Object* object = objectAt(word);
-        if (object && !object->isMarked())
+        if (object && !marked(object))
             markFrom(object);
     }
 }
@@ -302,9 +296,9 @@ Object** ObjectManager::growMarkStack(Object** top)
 
 void ObjectManager::markFrom(Object* root)
 {
-    if (!root || root->isMarked())
+    if (!root || marked(root))
         return;
-    root->gcMark |= 1;
+    setMark(root);
     if (!needsTrace(root))
         return;
 
@@ -319,10 +313,9 @@ void ObjectManager::markFrom(Object* root)
     Object** top = base;
     Object* next = nullptr;
     auto reach = [&](Object* child) {
-        if (!child || child->isMarked())
+        if (!child || marked(child))
             return;
-        // The low bits were just seen clear.
-        child->gcMark |= 1;
+        setMark(child);
         if (!needsTrace(child) || allReferencesNull(child))
             return;
         if (!next) {
@@ -398,15 +391,16 @@ void ObjectManager::sweep()
     constexpr size_t kAhead = 16;
     for (size_t i = m_objects.size(); i-- > 0;) {
         if (i >= kAhead)
-            __builtin_prefetch(m_objects[i - kAhead], 1);
+            __builtin_prefetch(m_objects[i - kAhead], 0);
         Object* object = m_objects[i];
-        if (object->isMarked()) {
-            // Cleared here, so the next collection need not visit every survivor to clear it.
-            object->gcMark &= 0xF0;
+        // Survivors keep their mark: the next collection marks with the other value.
+        if (marked(object))
+            continue;
+        if (!object->collectable) {
+            if (object->gcMark & 0x0F)
+                object->gcMark &= 0xF0;
             continue;
         }
-        if (!object->collectable)
-            continue;
         // Filling the gap with the last entry reorders the list: which object is the newest is
         // kept in m_newest, not in the order. The entry that moves down was visited already.
         m_objects[i] = m_objects.back();
@@ -415,7 +409,6 @@ void ObjectManager::sweep()
             m_newest = nullptr;
         freeObject(object);
     }
-    m_marksClearBelow = m_objects.size();
 }
 
 void ObjectManager::freeObject(Object* object)

@@ -82,7 +82,7 @@ public:
     void collectForTorture();
 
     // Marks object and everything reachable from it. Called outside a collection (tests,
-    // tools), it makes the next collection clear every mark rather than only the new objects'.
+    // tools), it marks with the last collection's value, which the next collection ignores.
     void mark(Object* object);
     // Marks every registered object that a word of [from, to) points at (start or interior).
     void scanRange(uintptr_t from, uintptr_t to);
@@ -99,7 +99,7 @@ public:
 private:
     [[gnu::noinline]] void collect(GcFlags flags, MemoryManager* compactHeap, size_t needed);
     void collectStopped(GcFlags flags, MemoryManager* compactHeap, size_t needed);
-    void clearMarks();
+    void startMarking();
     void markRoots();
     void scanThreadStacks(uintptr_t ownStackPointer);
     void sweep();
@@ -124,6 +124,8 @@ private:
     // Whether every reference field of an object that needsTrace is null (arrays: never).
     bool allReferencesNull(Object* object) const;
     Object** growMarkStack(Object** top);
+    bool marked(const Object* object) const { return (object->gcMark & 0x0F) == m_mark; }
+    void setMark(Object* object) { object->gcMark = static_cast<uint8_t>((object->gcMark & 0xF0) | m_mark); }
 
     tolv::Runtime& m_runtime;
     std::vector<Object*> m_objects;
@@ -133,10 +135,13 @@ private:
     std::vector<Object*> m_external;
     std::vector<Object*> m_markStack;
     TraceEntry m_trace[Class::kCount];
-    // Entries [0, m_marksClearBelow) of m_objects have clear marks: the last sweep cleared the
-    // survivors' marks, so the next collection only clears what was registered since (new
-    // objects are born marked). A mark made outside a collection resets it to 0.
-    size_t m_marksClearBelow = 0;
+    // The mark value of the current (or, between collections, the last) collection: 2 and 3
+    // alternate. An object counts as marked only when its mark bits hold this value, so a new
+    // collection starts with every listed object unmarked without writing a header: survivors
+    // hold the previous value, objects registered since hold 1 (allocation's value), and the
+    // sweep leaves 0 in the unmarked objects it keeps (the uncollectable ones), whose stale
+    // value would otherwise count as marked two collections later.
+    uint8_t m_mark = 3;
     bool m_collecting = false;
     std::mutex m_listLock;
     std::mutex m_collectorLock;

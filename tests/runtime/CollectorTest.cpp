@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -273,6 +275,78 @@ TEST_F(Collector, MarkOutsideACollectionKeepsNothingAlive)
         });
         objects().gc(GcFlags::Force);
         EXPECT_EQ(g_releases.load(), 1) << "the old, now unreachable node is freed";
+    }
+}
+
+// An object that no sweep frees (uncollectable, or external to the heaps) is reachable in some
+// collections and not in others; whenever it is reachable again it holds a new child, which
+// must be traced, whatever mark the holder kept from a collection two or four steps earlier.
+TEST_F(Collector, KeptObjectReachableAgainTracesItsNewChild)
+{
+    struct Case {
+        const char* name;
+        bool external;
+    };
+    const Case cases[] = { { "uncollectable", false }, { "external", true } };
+    // 1: reachable from the root, with a new child; 0: unreachable, without a child.
+    const int pattern[] = { 1, 0, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1 };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_releases = 0;
+        std::unique_ptr<unsigned char[]> storage;
+        // Hidden from the conservative scan: only the root may keep the holder reachable.
+        uintptr_t hiddenHolder = 0;
+        onOtherThread([&] {
+            Node* holder = nullptr;
+            if (c.external) {
+                storage = std::make_unique<unsigned char[]>(sizeof(Node));
+                holder = new (storage.get()) Node;
+                tolv::initHeader(holder, Node::kClassId);
+                objects().registerExternal(holder);
+            } else {
+                holder = tolv::allocObject<Node>();
+                holder->collectable = 0;
+            }
+            hiddenHolder = ~reinterpret_cast<uintptr_t>(holder);
+        });
+        auto holder = [&] { return reinterpret_cast<Node*>(~hiddenHolder); };
+        int children = 0;
+        for (size_t step = 0; step < std::size(pattern); ++step) {
+            SCOPED_TRACE(step);
+            uintptr_t hiddenChild = 0;
+            onOtherThread([&] {
+                if (pattern[step]) {
+                    Node* child = tolv::allocObject<Node>();
+                    child->payload[0] = static_cast<int32_t>(step);
+                    holder()->next = child;
+                    hiddenChild = ~reinterpret_cast<uintptr_t>(child);
+                    s_root = holder();
+                    ++children;
+                } else {
+                    holder()->next = nullptr;
+                    s_root = nullptr;
+                }
+            });
+            objects().gc(GcFlags::Force);
+            // Every child but the one held now has been freed, each exactly once.
+            EXPECT_EQ(g_releases.load(), children - pattern[step]);
+            if (pattern[step]) {
+                auto* child = reinterpret_cast<Node*>(~hiddenChild);
+                ASSERT_TRUE(objects().isRegistered(child));
+                EXPECT_EQ(child->payload[0], static_cast<int32_t>(step));
+            }
+            EXPECT_TRUE(c.external || objects().isRegistered(holder()));
+        }
+        onOtherThread([&] {
+            holder()->next = nullptr;
+            s_root = nullptr;
+            if (c.external)
+                objects().unregisterExternal(holder());
+            else
+                holder()->collectable = 1;
+        });
+        objects().gc(GcFlags::Force);
+        EXPECT_EQ(g_releases.load(), children + (c.external ? 0 : 1));
     }
 }
 
