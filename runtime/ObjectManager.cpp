@@ -180,6 +180,7 @@ void ObjectManager::startMarking()
     // Listed objects need no clearing: none holds the new value (see m_mark). External objects
     // are not swept, so their stale marks are cleared here.
     m_mark = m_mark == 2 ? 3 : 2;
+    m_listedMarked = 0;
     for (Object* object : m_external)
         object->gcMark &= 0xF0;
 }
@@ -298,9 +299,21 @@ void ObjectManager::markFrom(Object* root)
 {
     if (!root || marked(root))
         return;
+    // Every object of the objects heap is listed, and no other object is: counting the marks
+    // made there tells the sweep how many listed objects are unmarked.
+    MemoryManager& heap = m_runtime.objectsHeap();
+    const auto arena = reinterpret_cast<uintptr_t>(heap.arena());
+    const size_t arenaSize = heap.heapSize();
+    size_t listedMarked = 0;
+    auto countMark = [&](const Object* object) {
+        listedMarked += reinterpret_cast<uintptr_t>(object) - arena < arenaSize ? 1 : 0;
+    };
     setMark(root);
-    if (!needsTrace(root))
+    countMark(root);
+    if (!needsTrace(root)) {
+        m_listedMarked += listedMarked;
         return;
+    }
 
     // Iterative, with a growable stack: nesting depth is bounded only by the heap. Each object
     // is marked when it is first reached and traced once. The first child reached that needs
@@ -312,10 +325,11 @@ void ObjectManager::markFrom(Object* root)
     Object** limit = base + m_markStack.size();
     Object** top = base;
     Object* next = nullptr;
-    auto reach = [&](Object* child) {
+    auto reach = [&](Object* child) __attribute__((always_inline)) {
         if (!child || marked(child))
             return;
         setMark(child);
+        countMark(child);
         if (!needsTrace(child) || allReferencesNull(child))
             return;
         if (!next) {
@@ -331,7 +345,7 @@ void ObjectManager::markFrom(Object* root)
     };
     // How many elements ahead of the one being marked an array's elements are prefetched: the
     // header of each element, where its mark is, is the miss.
-    constexpr size_t kAhead = 8;
+    constexpr size_t kAhead = 16;
     // The last class traced, in registers: consecutive objects are mostly of one class.
     uint16_t cachedId = ObjectArray::kClassId;
     TraceEntry cached;
@@ -343,6 +357,8 @@ void ObjectManager::markFrom(Object* root)
             auto* array = static_cast<ObjectArray*>(current);
             Object** elements = array->elements();
             size_t count = static_cast<size_t>(array->count());
+            for (size_t k = 0; k < kAhead && k < count; ++k)
+                __builtin_prefetch(elements[k], 1);
             size_t i = 0;
             for (; i + kAhead < count; ++i) {
                 __builtin_prefetch(elements[i + kAhead], 1);
@@ -371,10 +387,14 @@ void ObjectManager::markFrom(Object* root)
             next = nullptr;
         } else if (top != base) {
             current = *--top;
+            // The entry below is traced next unless current reaches a child to follow.
+            if (top != base)
+                __builtin_prefetch(*(top - 1), 0);
         } else {
             break;
         }
     }
+    m_listedMarked += listedMarked;
 }
 
 void ObjectManager::forEachObjectLocked(const std::function<void(Object*)>& visit)
@@ -389,13 +409,18 @@ void ObjectManager::sweep()
     // The list is walked downwards and every entry's header is read: prefetching the headers a
     // few entries ahead keeps the walk from waiting on each one.
     constexpr size_t kAhead = 16;
-    for (size_t i = m_objects.size(); i-- > 0;) {
+    // Once as many unmarked entries have been visited as the marker left unmarked, the rest of
+    // the list is marked survivors and the walk stops: new objects are appended, so garbage
+    // tends to lie towards the end of the list, and with everything live nothing is read.
+    size_t unmarked = m_objects.size() - std::min(m_listedMarked, m_objects.size());
+    for (size_t i = m_objects.size(); unmarked != 0 && i-- > 0;) {
         if (i >= kAhead)
             __builtin_prefetch(m_objects[i - kAhead], 0);
         Object* object = m_objects[i];
         // Survivors keep their mark: the next collection marks with the other value.
         if (marked(object))
             continue;
+        --unmarked;
         if (!object->collectable) {
             if (object->gcMark & 0x0F)
                 object->gcMark &= 0xF0;

@@ -142,6 +142,8 @@ private:
     // sweep leaves 0 in the unmarked objects it keeps (the uncollectable ones), whose stale
     // value would otherwise count as marked two collections later.
     uint8_t m_mark = 3;
+    // Marks made in the objects heap (listed objects) since the collection started.
+    size_t m_listedMarked = 0;
     bool m_collecting = false;
     std::mutex m_listLock;
     std::mutex m_collectorLock;
