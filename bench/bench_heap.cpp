@@ -1,6 +1,7 @@
 // Heap and collector timings: allocation of objects and array bodies, a full collection of a
 // live graph beside the Boehm-Demers-Weiser collector on a graph of the same shape (when that
-// library is built in), and the conservative scan of a stack-sized region.
+// library is built in), the collection pause against the size of a mixed live heap, and the
+// conservative scan of a stack-sized region.
 
 #include "runtime/Arrays.h"
 #include "runtime/Class.h"
@@ -8,6 +9,7 @@
 #include "runtime/ObjectManager.h"
 #include "runtime/Runtime.h"
 #include "runtime/Statics.h"
+#include "runtime/String.h"
 
 #include <benchmark/benchmark.h>
 #if QM_HAVE_BDWGC
@@ -298,6 +300,70 @@ void BM_CollectLiveGraph(benchmark::State& state)
 BENCHMARK(BM_CollectLiveGraph)
     ->ArgsProduct({ { List, Tree, Arrays }, { 10000, 100000 } })
     ->Unit(benchmark::kMicrosecond);
+
+// --- The pause of a full collection against the live heap ---
+
+// One group of a mixed live heap, as the game's data looks: an ObjectArray of 16 slots holding
+// eight nodes, four IntArrays, two ByteArrays and two Strings; each node refers to a String and
+// to the previous group, so the groups form one chain from the root.
+Object* buildMixGroup(Object* previous, int32_t serial)
+{
+    ObjectArray* group = ObjectArray::create(16);
+    s_root = group; // keeps the group while its members are made
+    for (int32_t k = 0; k < 8; ++k) {
+        BenchNode* node = tolv::allocObject<BenchNode>();
+        group->set(k, node);
+        node->left = tolv::newString(u"sprite-frame-name");
+        node->right = previous;
+        node->payload = serial + k;
+    }
+    for (int32_t k = 8; k < 12; ++k)
+        group->set(k, IntArray::create(24));
+    for (int32_t k = 12; k < 14; ++k)
+        group->set(k, ByteArray::create(200));
+    for (int32_t k = 14; k < 16; ++k)
+        group->set(k, tolv::newString(u"a line of menu text"));
+    return group;
+}
+
+// Bytes in use in both heaps: objects with their headers, and the bodies of arrays and texts.
+size_t liveBytes(tolv::Runtime& runtime)
+{
+    return runtime.objectsHeap().heapUsed() + runtime.movableHeap().heapUsed();
+}
+
+void BM_PauseVsLiveHeap(benchmark::State& state)
+{
+    auto target = static_cast<size_t>(state.range(0)) << 10;
+    tolv::Runtime* runtime = createRuntime();
+    ObjectManager& objects = runtime->objects();
+    objects.gc(ObjectManager::kFlagForce);
+    size_t empty = liveBytes(*runtime);
+    Object* head = nullptr;
+    for (int32_t serial = 0; liveBytes(*runtime) - empty < target; serial += 8)
+        head = buildMixGroup(head, serial);
+    s_root = head;
+    objects.gc(ObjectManager::kFlagForce);
+    size_t live = objects.objectCount();
+    size_t bytes = liveBytes(*runtime) - empty;
+
+    double pause = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        objects.gc(ObjectManager::kFlagForce);
+        pause += microsecondsSince(start);
+    }
+    if (objects.objectCount() != live)
+        state.SkipWithError("the live heap lost objects");
+    auto iterations = static_cast<double>(state.iterations());
+    state.counters["live_kib"] = static_cast<double>(bytes) / 1024;
+    state.counters["objects"] = static_cast<double>(live);
+    state.counters["pause_us"] = pause / iterations;
+    state.counters["us_per_mib"] = pause / iterations / (static_cast<double>(bytes) / (1 << 20));
+    s_root = nullptr;
+    runtime->close();
+}
+BENCHMARK(BM_PauseVsLiveHeap)->Arg(512)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 // --- The conservative scan of 1 MB with 20,000 registered objects ---
 

@@ -150,17 +150,20 @@ void ObjectManager::collect(GcFlags flags, MemoryManager* compactHeap, size_t ne
 void ObjectManager::collectStopped(GcFlags flags, MemoryManager* compactHeap, size_t needed)
 {
     volatile uintptr_t marker = 0;
-    clearMarks();
+    m_collecting = true;
+    startMarking();
     if (hasFlag(flags, GcFlags::Final)) {
         for (Object* object : m_objects)
             object->collectable = 1;
     } else {
+        prepareTrace();
         markRoots();
         scanThreadStacks(reinterpret_cast<uintptr_t>(&marker));
         if (hasFlag(flags, GcFlags::MarkNewest))
-            mark(m_newest);
+            markFrom(m_newest);
     }
     sweep();
+    m_collecting = false;
     if (compactHeap && needed == kCompactFully) {
         // Ask for all the free space as one block, so that as many bodies move as can.
         size_t freeBytes = compactHeap->heapSize() - compactHeap->heapUsed();
@@ -172,10 +175,12 @@ void ObjectManager::collectStopped(GcFlags flags, MemoryManager* compactHeap, si
     asm volatile("" : : "r"(&marker) : "memory");
 }
 
-void ObjectManager::clearMarks()
+void ObjectManager::startMarking()
 {
-    for (Object* object : m_objects)
-        object->gcMark &= 0xF0;
+    // Listed objects need no clearing: none holds the new value (see m_mark). External objects
+    // are not swept, so their stale marks are cleared here.
+    m_mark = m_mark == 2 ? 3 : 2;
+    m_listedMarked = 0;
     for (Object* object : m_external)
         object->gcMark &= 0xF0;
 }
@@ -183,14 +188,14 @@ void ObjectManager::clearMarks()
 void ObjectManager::markRoots()
 {
     for (Object** slot : StaticClass::referenceStatics())
-        mark(*slot);
-    mark(StaticClass::pool());
+        markFrom(*slot);
+    markFrom(StaticClass::pool());
     for (Object* root : m_runtime.roots())
-        mark(root);
+        markFrom(root);
     m_runtime.threads().forEachEntry([&](tolv::ThreadEntry& entry) {
-        mark(entry.thread);
+        markFrom(entry.thread);
         if (entry.state)
-            mark(entry.state->pending);
+            markFrom(entry.state->pending);
     });
 }
 
@@ -213,7 +218,21 @@ Object* ObjectManager::objectAt(uintptr_t word) const
     return static_cast<Object*>(m_runtime.objectsHeap().findUsedBody(reinterpret_cast<const void*>(word)));
 }
 
-__attribute__((no_sanitize("address", "thread"))) void ObjectManager::scanRange(uintptr_t from, uintptr_t to)
+void ObjectManager::scanRange(uintptr_t from, uintptr_t to)
+{
+    if (!m_collecting)
+        prepareTrace();
+    scanRangeFrom(from, to);
+}
+
+void ObjectManager::mark(Object* object)
+{
+    if (!m_collecting)
+        prepareTrace();
+    markFrom(object);
+}
+
+__attribute__((no_sanitize("address", "thread"))) void ObjectManager::scanRangeFrom(uintptr_t from, uintptr_t to)
 {
     if (from > to)
         std::swap(from, to);
@@ -224,46 +243,158 @@ __attribute__((no_sanitize("address", "thread"))) void ObjectManager::scanRange(
         if (!heap.contains(reinterpret_cast<const void*>(word)))
             continue;
         Object* object = objectAt(word);
-        if (object && !object->isMarked())
-            mark(object);
+        if (object && !marked(object))
+            markFrom(object);
     }
 }
 
-void ObjectManager::mark(Object* object)
+void ObjectManager::prepareTrace()
 {
-    if (!object || object->isMarked())
-        return;
-    object->gcMark = static_cast<uint8_t>((object->gcMark & 0xF0) | 1);
-    // Iterative, with a growable stack: nesting depth is bounded only by the heap. Each object
-    // is marked when pushed and traced once when popped; children are pushed last-first so the
-    // first field is traced first.
     const Class* classes = tolv::classById(0);
-    m_markStack.clear();
-    m_markStack.push_back(object);
-    auto visit = [&](Object* child) {
-        if (child && !child->isMarked()) {
-            child->gcMark = static_cast<uint8_t>((child->gcMark & 0xF0) | 1);
-            m_markStack.push_back(child);
+    for (int32_t id = 0; id < Class::kCount; ++id) {
+        TraceEntry entry { 0, classes[id].refOffsets(), static_cast<uint32_t>(classes[id].refCount()) };
+        for (uint32_t i = 0; i < entry.count; ++i) {
+            uint32_t offset = entry.offsets[i];
+            if (offset % sizeof(Object*) || offset / sizeof(Object*) >= 64) {
+                entry.slots = 0;
+                break;
+            }
+            entry.slots |= uint64_t(1) << (offset / sizeof(Object*));
         }
+        m_trace[id] = entry;
+    }
+}
+
+inline bool ObjectManager::needsTrace(const Object* object) const
+{
+    uint16_t id = object->classId;
+    return id == ObjectArray::kClassId || (id < Class::kCount && m_trace[id].count != 0);
+}
+
+inline bool ObjectManager::allReferencesNull(Object* object) const
+{
+    // Tracing such an object would do nothing; leaves of a structure (the elements of an array
+    // of nodes, a tree's last level) are common, and their fields share the line just read.
+    uint16_t id = object->classId;
+    if (id == ObjectArray::kClassId)
+        return false;
+    uint64_t slots = m_trace[id].slots;
+    if (!slots)
+        return false;
+    auto** words = reinterpret_cast<Object**>(object);
+    uintptr_t any = 0;
+    for (; slots; slots &= slots - 1)
+        any |= reinterpret_cast<uintptr_t>(words[__builtin_ctzll(slots)]);
+    return any == 0;
+}
+
+Object** ObjectManager::growMarkStack(Object** top)
+{
+    size_t used = static_cast<size_t>(top - m_markStack.data());
+    m_markStack.resize(std::max<size_t>(m_markStack.size() * 2, 1024));
+    return m_markStack.data() + used;
+}
+
+void ObjectManager::markFrom(Object* root)
+{
+    if (!root || marked(root))
+        return;
+    // Every object of the objects heap is listed, and no other object is: counting the marks
+    // made there tells the sweep how many listed objects are unmarked.
+    MemoryManager& heap = m_runtime.objectsHeap();
+    const auto arena = reinterpret_cast<uintptr_t>(heap.arena());
+    const size_t arenaSize = heap.heapSize();
+    size_t listedMarked = 0;
+    auto countMark = [&](const Object* object) {
+        listedMarked += reinterpret_cast<uintptr_t>(object) - arena < arenaSize ? 1 : 0;
     };
-    while (!m_markStack.empty()) {
-        Object* current = m_markStack.back();
-        m_markStack.pop_back();
-        if (current->classId == ObjectArray::kClassId) {
+    setMark(root);
+    countMark(root);
+    if (!needsTrace(root)) {
+        m_listedMarked += listedMarked;
+        return;
+    }
+
+    // Iterative, with a growable stack: nesting depth is bounded only by the heap. Each object
+    // is marked when it is first reached and traced once. The first child reached that needs
+    // tracing is traced next without going through the stack, so a chain (a list, the spine
+    // of a tree) is followed from register to register; the others are pushed.
+    if (m_markStack.size() < 1024)
+        m_markStack.resize(1024);
+    Object** base = m_markStack.data();
+    Object** limit = base + m_markStack.size();
+    Object** top = base;
+    Object* next = nullptr;
+    auto reach = [&](Object* child) __attribute__((always_inline)) {
+        if (!child || marked(child))
+            return;
+        setMark(child);
+        countMark(child);
+        if (!needsTrace(child) || allReferencesNull(child))
+            return;
+        if (!next) {
+            next = child;
+            return;
+        }
+        if (top == limit) {
+            top = growMarkStack(top);
+            base = m_markStack.data();
+            limit = base + m_markStack.size();
+        }
+        *top++ = child;
+    };
+    // How many elements ahead of the one being marked an array's elements are prefetched: the
+    // header of each element, where its mark is, is the miss.
+    constexpr size_t kAhead = 16;
+    // The last class traced, in registers: consecutive objects are mostly of one class.
+    uint16_t cachedId = ObjectArray::kClassId;
+    TraceEntry cached;
+
+    Object* current = root;
+    for (;;) {
+        uint16_t id = current->classId;
+        if (id == ObjectArray::kClassId) {
             auto* array = static_cast<ObjectArray*>(current);
             Object** elements = array->elements();
-            for (size_t i = static_cast<size_t>(array->count()); i-- > 0;)
-                visit(elements[i]);
-            continue;
+            size_t count = static_cast<size_t>(array->count());
+            for (size_t k = 0; k < kAhead && k < count; ++k)
+                __builtin_prefetch(elements[k], 1);
+            size_t i = 0;
+            for (; i + kAhead < count; ++i) {
+                __builtin_prefetch(elements[i + kAhead], 1);
+                reach(elements[i]);
+            }
+            for (; i < count; ++i)
+                reach(elements[i]);
+        } else {
+            // Only arrays and classes with references are ever traced, so id is in the table.
+            if (id != cachedId) {
+                cachedId = id;
+                cached = m_trace[id];
+            }
+            auto** words = reinterpret_cast<Object**>(current);
+            if (cached.slots) {
+                for (uint64_t slots = cached.slots; slots; slots &= slots - 1)
+                    reach(words[__builtin_ctzll(slots)]);
+            } else {
+                auto* fields = reinterpret_cast<uint8_t*>(current);
+                for (uint32_t i = 0; i < cached.count; ++i)
+                    reach(*reinterpret_cast<Object**>(fields + cached.offsets[i]));
+            }
         }
-        if (current->classId >= Class::kCount)
-            continue;
-        const Class& record = classes[current->classId];
-        const uint32_t* offsets = record.refOffsets();
-        auto* base = reinterpret_cast<uint8_t*>(current);
-        for (size_t i = static_cast<size_t>(record.refCount()); i-- > 0;)
-            visit(*reinterpret_cast<Object**>(base + offsets[i]));
+        if (next) {
+            current = next;
+            next = nullptr;
+        } else if (top != base) {
+            current = *--top;
+            // The entry below is traced next unless current reaches a child to follow.
+            if (top != base)
+                __builtin_prefetch(*(top - 1), 0);
+        } else {
+            break;
+        }
     }
+    m_listedMarked += listedMarked;
 }
 
 void ObjectManager::forEachObjectLocked(const std::function<void(Object*)>& visit)
@@ -275,12 +406,28 @@ void ObjectManager::forEachObjectLocked(const std::function<void(Object*)>& visi
 
 void ObjectManager::sweep()
 {
-    for (size_t i = m_objects.size(); i-- > 0;) {
+    // The list is walked downwards and every entry's header is read: prefetching the headers a
+    // few entries ahead keeps the walk from waiting on each one.
+    constexpr size_t kAhead = 16;
+    // Once as many unmarked entries have been visited as the marker left unmarked, the rest of
+    // the list is marked survivors and the walk stops: new objects are appended, so garbage
+    // tends to lie towards the end of the list, and with everything live nothing is read.
+    size_t unmarked = m_objects.size() - std::min(m_listedMarked, m_objects.size());
+    for (size_t i = m_objects.size(); unmarked != 0 && i-- > 0;) {
+        if (i >= kAhead)
+            __builtin_prefetch(m_objects[i - kAhead], 0);
         Object* object = m_objects[i];
-        if (object->isMarked() || !object->collectable)
+        // Survivors keep their mark: the next collection marks with the other value.
+        if (marked(object))
             continue;
+        --unmarked;
+        if (!object->collectable) {
+            if (object->gcMark & 0x0F)
+                object->gcMark &= 0xF0;
+            continue;
+        }
         // Filling the gap with the last entry reorders the list: which object is the newest is
-        // kept in m_newest, not in the order.
+        // kept in m_newest, not in the order. The entry that moves down was visited already.
         m_objects[i] = m_objects.back();
         m_objects.pop_back();
         if (object == m_newest)

@@ -81,6 +81,8 @@ public:
     // movable heap as far as it goes, so bodies move as often as possible.
     void collectForTorture();
 
+    // Marks object and everything reachable from it. Called outside a collection (tests,
+    // tools), it marks with the last collection's value, which the next collection ignores.
     void mark(Object* object);
     // Marks every registered object that a word of [from, to) points at (start or interior).
     void scanRange(uintptr_t from, uintptr_t to);
@@ -97,12 +99,33 @@ public:
 private:
     [[gnu::noinline]] void collect(GcFlags flags, MemoryManager* compactHeap, size_t needed);
     void collectStopped(GcFlags flags, MemoryManager* compactHeap, size_t needed);
-    void clearMarks();
+    void startMarking();
     void markRoots();
     void scanThreadStacks(uintptr_t ownStackPointer);
     void sweep();
     void freeObject(Object* object);
     Object* objectAt(uintptr_t word) const;
+
+    // What the marker needs of a class, gathered into one small table per collection so the
+    // inner loop reads no Class record. Most classes keep every reference in their first 64
+    // words: `slots` has bit k set when word k holds one. A class with a reference further in
+    // is traced from its offsets list instead (slots 0, count not).
+    struct TraceEntry {
+        uint64_t slots = 0;
+        const uint32_t* offsets = nullptr;
+        uint32_t count = 0;
+    };
+    void prepareTrace();
+    void markFrom(Object* object);
+    void scanRangeFrom(uintptr_t from, uintptr_t to);
+    // Whether a marked object still has to be traced: an ObjectArray, or a class with
+    // reference fields. Objects without references are marked but never pushed.
+    bool needsTrace(const Object* object) const;
+    // Whether every reference field of an object that needsTrace is null (arrays: never).
+    bool allReferencesNull(Object* object) const;
+    Object** growMarkStack(Object** top);
+    bool marked(const Object* object) const { return (object->gcMark & 0x0F) == m_mark; }
+    void setMark(Object* object) { object->gcMark = static_cast<uint8_t>((object->gcMark & 0xF0) | m_mark); }
 
     tolv::Runtime& m_runtime;
     std::vector<Object*> m_objects;
@@ -111,6 +134,17 @@ private:
     Object* m_newest = nullptr;
     std::vector<Object*> m_external;
     std::vector<Object*> m_markStack;
+    TraceEntry m_trace[Class::kCount];
+    // The mark value of the current (or, between collections, the last) collection: 2 and 3
+    // alternate. An object counts as marked only when its mark bits hold this value, so a new
+    // collection starts with every listed object unmarked without writing a header: survivors
+    // hold the previous value, objects registered since hold 1 (allocation's value), and the
+    // sweep leaves 0 in the unmarked objects it keeps (the uncollectable ones), whose stale
+    // value would otherwise count as marked two collections later.
+    uint8_t m_mark = 3;
+    // Marks made in the objects heap (listed objects) since the collection started.
+    size_t m_listedMarked = 0;
+    bool m_collecting = false;
     std::mutex m_listLock;
     std::mutex m_collectorLock;
     uint32_t m_collections = 0;

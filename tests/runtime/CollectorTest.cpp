@@ -6,7 +6,12 @@
 #include "runtime/Statics.h"
 
 #include <atomic>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <random>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -34,9 +39,47 @@ public:
     int32_t payload[8];
 };
 
+// Graph nodes that report their own release by id. A Pair keeps both references in its first
+// words; a Wide keeps its reference far into a large object.
+std::vector<char> g_released;
+
+class Pair final : public Object {
+public:
+    static constexpr int32_t kClassId = 122;
+    void release() override
+    {
+        g_released[static_cast<size_t>(id)] = 1;
+        Object::release();
+    }
+    static void listRefs(tolv::RefList& refs) { refs.add<Pair>(&Pair::left, &Pair::bag); }
+
+    Object* left;
+    Object* bag;
+    int32_t id;
+};
+
+class Wide final : public Object {
+public:
+    static constexpr int32_t kClassId = 123;
+    void release() override
+    {
+        g_released[static_cast<size_t>(id)] = 1;
+        Object::release();
+    }
+    static void listRefs(tolv::RefList& refs) { refs.add<Wide>(&Wide::bag, &Wide::left); }
+
+    int64_t padding[80];
+    Object* bag;
+    Object* left;
+    int32_t id;
+};
+static_assert(offsetof(Wide, left) > 64 * sizeof(Object*), "Wide's reference lies past the first 64 words");
+
 }
 
 TOLV_REGISTER_CLASS(Node, 120);
+TOLV_REGISTER_CLASS(Pair, 122);
+TOLV_REGISTER_CLASS(Wide, 123);
 
 namespace {
 
@@ -200,6 +243,240 @@ TEST_F(Collector, PooledStringsSurviveOrdinaryCollections)
     EXPECT_EQ(five->collectable, 0);
     objects().gc(GcFlags::Force);
     EXPECT_EQ(StaticClass::stringConstant(5)->toUtf8(), "c5");
+}
+
+// Marks made outside a collection must not keep garbage alive in the next one, also for an
+// object that already survived a collection.
+TEST_F(Collector, MarkOutsideACollectionKeepsNothingAlive)
+{
+    struct Case {
+        const char* name;
+        void (*markIt)(ObjectManager&, Object*);
+    };
+    const Case cases[] = {
+        { "mark", [](ObjectManager& objects, Object* object) { objects.mark(object); } },
+        { "scanRange", [](ObjectManager& objects, Object* object) {
+             volatile uintptr_t word = reinterpret_cast<uintptr_t>(object);
+             auto from = reinterpret_cast<uintptr_t>(&word);
+             objects.scanRange(from, from + sizeof word);
+         } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_releases = 0;
+        onOtherThread([] { s_root = tolv::allocObject<Node>(); });
+        objects().gc(GcFlags::Force);
+        ASSERT_EQ(g_releases.load(), 0);
+        onOtherThread([&] {
+            Object* node = s_root.get();
+            s_root = nullptr;
+            c.markIt(objects(), node);
+            EXPECT_TRUE(node->isMarked());
+        });
+        objects().gc(GcFlags::Force);
+        EXPECT_EQ(g_releases.load(), 1) << "the old, now unreachable node is freed";
+    }
+}
+
+// An object that no sweep frees (uncollectable, or external to the heaps) is reachable in some
+// collections and not in others; whenever it is reachable again it holds a new child, which
+// must be traced, whatever mark the holder kept from a collection two or four steps earlier.
+TEST_F(Collector, KeptObjectReachableAgainTracesItsNewChild)
+{
+    struct Case {
+        const char* name;
+        bool external;
+    };
+    const Case cases[] = { { "uncollectable", false }, { "external", true } };
+    // 1: reachable from the root, with a new child; 0: unreachable, without a child.
+    const int pattern[] = { 1, 0, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1 };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_releases = 0;
+        std::unique_ptr<unsigned char[]> storage;
+        // Hidden from the conservative scan: only the root may keep the holder reachable.
+        uintptr_t hiddenHolder = 0;
+        onOtherThread([&] {
+            Node* holder = nullptr;
+            if (c.external) {
+                storage = std::make_unique<unsigned char[]>(sizeof(Node));
+                holder = new (storage.get()) Node;
+                tolv::initHeader(holder, Node::kClassId);
+                objects().registerExternal(holder);
+            } else {
+                holder = tolv::allocObject<Node>();
+                holder->collectable = 0;
+            }
+            hiddenHolder = ~reinterpret_cast<uintptr_t>(holder);
+        });
+        auto holder = [&] { return reinterpret_cast<Node*>(~hiddenHolder); };
+        int children = 0;
+        for (size_t step = 0; step < std::size(pattern); ++step) {
+            SCOPED_TRACE(step);
+            uintptr_t hiddenChild = 0;
+            onOtherThread([&] {
+                if (pattern[step]) {
+                    Node* child = tolv::allocObject<Node>();
+                    child->payload[0] = static_cast<int32_t>(step);
+                    holder()->next = child;
+                    hiddenChild = ~reinterpret_cast<uintptr_t>(child);
+                    s_root = holder();
+                    ++children;
+                } else {
+                    holder()->next = nullptr;
+                    s_root = nullptr;
+                }
+            });
+            objects().gc(GcFlags::Force);
+            // Every child but the one held now has been freed, each exactly once.
+            EXPECT_EQ(g_releases.load(), children - pattern[step]);
+            if (pattern[step]) {
+                auto* child = reinterpret_cast<Node*>(~hiddenChild);
+                ASSERT_TRUE(objects().isRegistered(child));
+                EXPECT_EQ(child->payload[0], static_cast<int32_t>(step));
+            }
+            EXPECT_TRUE(c.external || objects().isRegistered(holder()));
+        }
+        onOtherThread([&] {
+            holder()->next = nullptr;
+            s_root = nullptr;
+            if (c.external)
+                objects().unregisterExternal(holder());
+            else
+                holder()->collectable = 1;
+        });
+        objects().gc(GcFlags::Force);
+        EXPECT_EQ(g_releases.load(), children + (c.external ? 0 : 1));
+    }
+}
+
+// A graph of Pairs and Wides, linked directly and through ObjectArrays of lengths around the
+// marker's prefetch distance, is changed between collections. After each collection exactly
+// the nodes reachable from the root are alive: survivors of earlier collections are traced
+// again, and garbage is freed.
+TEST_F(Collector, SurvivorsMatchReachabilityAcrossChangingGraphs)
+{
+    tolv::TortureSuspended linksFirst;
+    struct Model {
+        bool wide;
+        int left = -1;
+        std::vector<int> bag; // empty: no bag
+    };
+    std::vector<Model> model;
+    // The test's own handles, hidden from the conservative scan: the heap is not scanned.
+    std::vector<uintptr_t> hidden;
+    g_released.assign(4096, 0);
+    std::mt19937 random(46);
+    const int bagLengths[] = { 1, 7, 8, 9, 17, 64 };
+    constexpr int kRootSlots = 9;
+
+    auto object = [&](int id) { return reinterpret_cast<Object*>(~hidden[static_cast<size_t>(id)]); };
+    auto reachable = [&] {
+        std::vector<char> seen(model.size(), 0);
+        std::vector<int> work;
+        auto* root = static_cast<ObjectArray*>(s_root.get());
+        for (int slot = 0; slot < kRootSlots; ++slot) {
+            if (Object* o = root->get(slot))
+                work.push_back(o->classId == Pair::kClassId ? static_cast<Pair*>(o)->id : static_cast<Wide*>(o)->id);
+        }
+        while (!work.empty()) {
+            int id = work.back();
+            work.pop_back();
+            if (id < 0 || seen[static_cast<size_t>(id)])
+                continue;
+            seen[static_cast<size_t>(id)] = 1;
+            work.push_back(model[static_cast<size_t>(id)].left);
+            for (int member : model[static_cast<size_t>(id)].bag)
+                work.push_back(member);
+        }
+        return seen;
+    };
+    auto setLeft = [&](int id, int target) {
+        Object* value = target < 0 ? nullptr : object(target);
+        model[static_cast<size_t>(id)].left = target;
+        if (model[static_cast<size_t>(id)].wide)
+            static_cast<Wide*>(object(id))->left = value;
+        else
+            static_cast<Pair*>(object(id))->left = value;
+    };
+    auto setBag = [&](int id, std::vector<int> members) {
+        ObjectArray* bag = ObjectArray::create(static_cast<int32_t>(members.size()));
+        ASSERT_NE(bag, nullptr);
+        for (size_t k = 0; k < members.size(); ++k)
+            bag->set(static_cast<int32_t>(k), members[k] < 0 ? nullptr : object(members[k]));
+        model[static_cast<size_t>(id)].bag = std::move(members);
+        if (model[static_cast<size_t>(id)].wide)
+            static_cast<Wide*>(object(id))->bag = bag;
+        else
+            static_cast<Pair*>(object(id))->bag = bag;
+    };
+    auto newNode = [&] {
+        int id = static_cast<int>(model.size());
+        bool wide = random() % 4 == 0;
+        Object* o;
+        if (wide) {
+            auto* w = tolv::allocObject<Wide>();
+            w->id = id;
+            o = w;
+        } else {
+            auto* p = tolv::allocObject<Pair>();
+            p->id = id;
+            o = p;
+        }
+        model.push_back(Model { wide, -1, {} });
+        hidden.push_back(~reinterpret_cast<uintptr_t>(o));
+        return id;
+    };
+
+    onOtherThread([&] { s_root = ObjectArray::create(kRootSlots); });
+    std::vector<int> alive;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        onOtherThread([&] {
+            // Targets are nodes alive now or made in this round.
+            std::vector<int> targets = alive;
+            for (int k = 0; k < 60; ++k)
+                targets.push_back(newNode());
+            auto pick = [&] { return random() % 5 == 0 ? -1 : targets[random() % targets.size()]; };
+            for (int id : targets) {
+                if (random() % 3 == 0)
+                    setLeft(id, pick());
+                if (random() % 4 == 0) {
+                    std::vector<int> members(static_cast<size_t>(bagLengths[random() % std::size(bagLengths)]));
+                    for (int& member : members)
+                        member = pick();
+                    setBag(id, std::move(members));
+                } else if (random() % 6 == 0) {
+                    setBag(id, {});
+                }
+            }
+            auto* root = static_cast<ObjectArray*>(s_root.get());
+            for (int slot = 0; slot < kRootSlots; ++slot) {
+                if (random() % 2 == 0) {
+                    int target = pick();
+                    root->set(slot, target < 0 ? nullptr : object(target));
+                }
+            }
+        });
+        objects().gc(GcFlags::Force);
+        std::vector<char> seen;
+        onOtherThread([&] { seen = reachable(); });
+        alive.clear();
+        int wrong = 0;
+        for (size_t id = 0; id < model.size(); ++id) {
+            if (seen[id] == !g_released[id])
+                continue;
+            if (++wrong <= 5)
+                ADD_FAILURE() << "node " << id << (seen[id] ? " is reachable but was freed" : " is garbage but lives");
+        }
+        EXPECT_EQ(wrong, 0);
+        for (size_t id = 0; id < model.size(); ++id) {
+            if (seen[id] && !g_released[id])
+                alive.push_back(static_cast<int>(id));
+        }
+    }
+    EXPECT_GT(alive.size(), 20u) << "the graph keeps a good part of its nodes";
+    s_root = nullptr;
 }
 
 class LargeHeapCollector : public Collector {
