@@ -138,16 +138,10 @@ bool hasAvx2()
 // turned in bands of source rows, left to right across each band, in blocks held in registers;
 // the rows of a block are read in the order their pixels stand in the destination (bottom-up
 // when the columns run leftward), so each turned row is stored in one piece. Bands of sixteen
-// rows (with AVX2) store 32 bytes per destination row and block, so a cache line of the
-// destination is finished in two stores. Rows left over below eight go pixel by pixel, and so
-// do columns.
-//
-// A tall region cannot keep all its source rows in the first-level cache (the rows of a
-// 640-pixel picture fall into few of its sets), so a caller that turns a picture in strips side
-// by side would read every row of each strip from the next level again. Strips at odd positions
-// (by the source column divided by the width) therefore take their bands bottom-up: each strip
-// starts on the rows its neighbour read last, while they are still cached.
-void copyExchanged(const uint16_t* src, ptrdiff_t srcPitch, int64_t w, int64_t h, DestinationSteps d, bool bottomUp)
+// rows (with AVX2) store 32 bytes per destination row and block, half the stores of 8 x 8
+// blocks, so a cache line of the destination is finished in two stores. Rows left over below
+// eight go pixel by pixel, and so do columns.
+void copyExchanged(const uint16_t* src, ptrdiff_t srcPitch, int64_t w, int64_t h, DestinationSteps d)
 {
     const bool leftward = d.perRow < 0;
     const ptrdiff_t step = leftward ? -srcPitch : srcPitch;
@@ -156,34 +150,20 @@ void copyExchanged(const uint16_t* src, ptrdiff_t srcPitch, int64_t w, int64_t h
     // rows from row j is read from its row j + n - 1 when leftward, which lands leftmost.
     auto firstRow = [&](int64_t j, int64_t n) { return src + (leftward ? j + n - 1 : j) * srcPitch; };
     auto outOf = [&](int64_t j, int64_t n) { return d.start + (leftward ? j + n - 1 : j) * d.perRow; };
-    auto band8 = [&](int64_t j) {
+    int64_t j = 0;
+#if defined(__x86_64__)
+    if (hasAvx2()) {
+        for (; j + 16 <= h; j += 16)
+            turnBand16(firstRow(j, 16), step, fullW, outOf(j, 16), d.perPixel);
+    }
+#endif
+    for (; j + 8 <= h; j += 8) {
         const uint16_t* first = firstRow(j, 8);
         uint16_t* out = outOf(j, 8);
         for (int64_t i = 0; i < fullW; i += 8)
             turnBlock8(first + i, step, out + i * d.perPixel, d.perPixel);
-    };
-    int64_t bands16 = 0;
-#if defined(__x86_64__)
-    if (hasAvx2())
-        bands16 = h / 16;
-#endif
-    const int64_t bands8 = (h - bands16 * 16) / 8;
-    const int64_t fullH = bands16 * 16 + bands8 * 8;
-    if (!bottomUp) {
-#if defined(__x86_64__)
-        for (int64_t b = 0; b < bands16; ++b)
-            turnBand16(firstRow(b * 16, 16), step, fullW, outOf(b * 16, 16), d.perPixel);
-#endif
-        for (int64_t b = 0; b < bands8; ++b)
-            band8(bands16 * 16 + b * 8);
-    } else {
-        for (int64_t b = bands8 - 1; b >= 0; --b)
-            band8(bands16 * 16 + b * 8);
-#if defined(__x86_64__)
-        for (int64_t b = bands16 - 1; b >= 0; --b)
-            turnBand16(firstRow(b * 16, 16), step, fullW, outOf(b * 16, 16), d.perPixel);
-#endif
     }
+    const int64_t fullH = j;
     auto copy = [](uint16_t& out, uint16_t in) { out = in; };
     if (fullW < w) {
         DestinationSteps right { d.start + fullW * d.perPixel, d.perPixel, d.perRow };
@@ -226,7 +206,7 @@ void BlitCopy16(const PixelSurface& dst, const SourcePixels& src, const RegionPl
     }
 #if defined(__SSE2__)
     if (walk.exchanged && src.pixels != dst.pixels) {
-        copyExchanged(origin, src.pitch, p.w, p.h, d, (p.xs / p.w) % 2 != 0);
+        copyExchanged(origin, src.pitch, p.w, p.h, d);
         return;
     }
 #endif
