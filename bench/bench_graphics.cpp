@@ -3,6 +3,7 @@
 // full-frame ARGB blend, and the turn of the 640 x 480 picture onto the 480 x 640 screen in
 // tiles, in several tile orders, each timed beside a plain copy of the frame.
 
+#include "platform/app/ScreenImage.h"
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
 
@@ -15,8 +16,10 @@
 #include <pixman.h>
 #endif
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -205,6 +208,9 @@ BENCHMARK(BM_DrawRgbBlend_Pixman)->Unit(benchmark::kMicrosecond);
 //   3  40 strips of 16 picture columns: 16 whole rows of the screen each
 // Each pass is timed beside a memcpy of the frame in the same loop, both in the thread's CPU
 // time, so the ratio holds however busy the machine is.
+//
+// state.range(1) is the screen drawn on: 0 an Image of the heap (rows 8-byte aligned), 1 the
+// game's screen Image over a 64-byte-aligned buffer, as the display back-end's back buffer is.
 void turnFrame(Graphics* g, Image* back, int64_t order)
 {
     switch (order) {
@@ -238,7 +244,9 @@ void BM_FrameTurn_Ours(benchmark::State& state)
 {
     BenchRuntime runtime;
     Image* back = Image::createImage(kFrameW, kFrameH);
-    Image* screen = Image::createImage(kFrameH, kFrameW);
+    std::unique_ptr<uint16_t, decltype(&std::free)> displayBuffer(
+        static_cast<uint16_t*>(std::aligned_alloc(64, kFrameW * kFrameH * sizeof(uint16_t))), &std::free);
+    Image* screen = state.range(1) == 1 ? ScreenImage::create(kFrameH, kFrameW, displayBuffer.get()) : Image::createImage(kFrameH, kFrameW);
     fillNoise(back, 3);
     Graphics* g = screen->getGraphics();
     // Every order must draw the same screen as the first.
@@ -271,7 +279,7 @@ void BM_FrameTurn_Ours(benchmark::State& state)
     state.counters["ratio"] = copy > 0 ? turn / copy : 0;
     state.SetItemsProcessed(state.iterations() * kFrameW * kFrameH);
 }
-BENCHMARK(BM_FrameTurn_Ours)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameTurn_Ours)->ArgsProduct({ { 0, 1, 2, 3 }, { 0, 1 } })->Unit(benchmark::kMicrosecond);
 
 #if QM_HAVE_PIXMAN
 // pixman's best case: the whole frame in one rotated composite.

@@ -6,6 +6,10 @@
 //   headless: flush + take + turn and scale (Presentation::render) into a window-size picture
 //   sdl:      flush + service(): take, turn and scale into the streaming texture, upload, copy
 //             and present (SDL's offscreen video driver, so no display is needed)
+//
+// cxxNew/frame counts the C++ operator new calls of the flush and the main thread's pass in a
+// frame after the first (which sizes the main thread's copy of the screen); both run on this
+// thread here.
 
 #include "platform/display/NativeDisplayGDI.h"
 
@@ -15,10 +19,41 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
+
+namespace {
+
+thread_local uint64_t t_newCalls = 0;
+
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n)
+{
+    ++t_newCalls;
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+#pragma GCC diagnostic pop
 
 using namespace wince;
 
@@ -84,14 +119,21 @@ void BM_FlushAndPresentHeadless(benchmark::State& state)
     host.service();
     PictureRect r = p.pictureRect();
     std::vector<uint16_t> picture(static_cast<size_t>(r.width) * r.height);
+    rig.display().flush();
+    host.service();
+    uint64_t news = 0;
     for (auto _ : state) {
+        const uint64_t newsBefore = t_newCalls;
         rig.display().flush();
         host.service();
+        news += t_newCalls - newsBefore;
+        // The headless host's copy of the shown screen is the bench's own, not the frame's.
         p.render(host.shownScreen().data(), p.deviceWidth(), picture.data(), r.width);
         benchmark::DoNotOptimize(picture.data());
         benchmark::ClobberMemory();
     }
     state.counters["frames"] = static_cast<double>(host.shownFrames());
+    state.counters["cxxNew/frame"] = static_cast<double>(news) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -110,13 +152,20 @@ void BM_FlushAndPresentSdl(benchmark::State& state)
             state.SkipWithError("the GDI back-end did not open");
             return;
         }
-        host->service();
+        // The first frames also compile the offscreen driver's shaders (Mesa's LLVM, C++).
+        for (int i = 0; i < 4; ++i) {
+            rig.display().flush();
+            host->service();
+        }
         uint64_t shownBefore = host->shownFrames();
+        const uint64_t newsBefore = t_newCalls;
         for (auto _ : state) {
             rig.display().flush();
             host->service();
         }
+        const uint64_t news = t_newCalls - newsBefore;
         state.counters["frames"] = static_cast<double>(host->shownFrames() - shownBefore);
+        state.counters["cxxNew/frame"] = static_cast<double>(news) / static_cast<double>(state.iterations());
         state.SetItemsProcessed(state.iterations());
     }
 }

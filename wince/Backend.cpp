@@ -163,11 +163,15 @@ bool Backend::runOnMainThread(std::function<void()> call)
 
 void Backend::runQueuedCalls()
 {
+    // Most passes find nothing queued; they return before making a queue of their own, which
+    // would allocate every frame.
+    std::unique_lock lock(m_callsMutex);
+    if (m_calls.empty())
+        return;
+    // The calls run unlocked from a queue of their own: one may queue more, or serve again.
     std::deque<std::function<void()>> calls;
-    {
-        std::lock_guard lock(m_callsMutex);
-        calls.swap(m_calls);
-    }
+    calls.swap(m_calls);
+    lock.unlock();
     for (auto& call : calls)
         call();
 }

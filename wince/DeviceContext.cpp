@@ -5,7 +5,7 @@
 
 namespace wince {
 
-bool DeviceContext::paint(const Painter& paint)
+bool DeviceContext::paint(Painter paint)
 {
     if (m_kind == Kind::Memory) {
         if (!m_bitmap)

@@ -2,9 +2,8 @@
 // A device context: either the device screen (GetDC of a window; what is drawn there is shown)
 // or a memory context drawing into the bitmap selected into it.
 
+#include "wince/FunctionRef.h"
 #include "wince/WinTypes.h"
-
-#include <functional>
 
 namespace wince {
 
@@ -33,8 +32,8 @@ public:
 
     // Runs `paint` on this context's pixels: the first pixel of the top row, the step between
     // rows in pixels, and the size. A memory context without a bitmap has nothing to paint on.
-    using Painter = std::function<void(uint16_t* origin, int rowStep, int width, int height)>;
-    bool paint(const Painter& paint);
+    using Painter = FunctionRef<void(uint16_t* origin, int rowStep, int width, int height)>;
+    bool paint(Painter paint);
 
 private:
     Kind m_kind;

@@ -13,7 +13,7 @@ DeviceScreen::DeviceScreen(int width, int height)
 {
 }
 
-void DeviceScreen::update(const Painter& paint)
+void DeviceScreen::update(Painter paint)
 {
     std::lock_guard lock(m_mutex);
     paint(m_pixels.data(), m_width);

@@ -3,8 +3,9 @@
 // between updates. Any thread paints into it under its lock (that is the hand-over of a
 // finished frame); the main thread copies out whatever is newer than what it presented last.
 
+#include "wince/FunctionRef.h"
+
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -17,9 +18,9 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
 
-    using Painter = std::function<void(uint16_t* pixels, int pitch)>;
+    using Painter = FunctionRef<void(uint16_t* pixels, int pitch)>;
     // Paints with the screen locked; the pitch is in pixels. Counts as a new frame.
-    void update(const Painter& paint);
+    void update(Painter paint);
     // Copies `height` rows of `width` pixels (clipped to the screen) from `pixels`.
     void present(const uint16_t* pixels, int width, int height, int pitchBytes);
 

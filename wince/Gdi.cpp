@@ -11,7 +11,6 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
-#include <vector>
 
 namespace wince {
 
@@ -218,14 +217,25 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
                             sizeof(uint16_t) * (right - left));
             return;
         }
-        std::vector<int> columns(right - left);
-        for (int tx = left; tx < right; ++tx)
-            columns[tx - left] = sx + static_cast<int>(int64_t { tx - x } * sw / width);
+        // Nearest neighbour: target column tx reads source column sx + (tx - x) sw / width,
+        // stepped as a whole part and a remainder, so no table is built per call.
+        const int64_t firstOffset = int64_t { left - x } * sw;
+        const int64_t wholeStep = sw / width;
+        const int64_t remainderStep = sw % width;
         for (int ty = top; ty < bottom; ++ty) {
-            const uint16_t* in = from->row(sy + static_cast<int>(int64_t { ty - y } * sh / height));
+            const uint16_t* in = from->row(sy + static_cast<int>(int64_t { ty - y } * sh / height)) + sx;
             uint16_t* out = origin + static_cast<ptrdiff_t>(ty) * rowStep;
-            for (int tx = left; tx < right; ++tx)
-                out[tx] = in[columns[tx - left]];
+            int64_t column = firstOffset / width;
+            int64_t remainder = firstOffset % width;
+            for (int tx = left; tx < right; ++tx) {
+                out[tx] = in[column];
+                column += wholeStep;
+                remainder += remainderStep;
+                if (remainder >= width) {
+                    remainder -= width;
+                    ++column;
+                }
+            }
         }
     }) ? TRUE : FALSE;
 }

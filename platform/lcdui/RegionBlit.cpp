@@ -47,128 +47,81 @@ void walkPixels(const uint16_t* src, ptrdiff_t srcPitch, int64_t w, int64_t h, D
 
 #if defined(__SSE2__)
 
-// One 8 x 8 block of 16-bit pixels turned about its diagonal: row k of the result holds
-// element k of each input row. Eight named registers rather than an array, so that nothing
-// goes through the stack.
-struct Block8x8 {
-    __m128i r0, r1, r2, r3, r4, r5, r6, r7;
+// The 8 x 8 transposition of 16-bit elements in registers: on entry register k holds eight
+// consecutive pixels of one source row, on exit register c holds pixel c of each of those rows.
+// The AVX2 variant does the same within each 128-bit half, so one pass turns two blocks.
+#define QM_TRANSPOSE_8X8(vec, unpacklo16, unpackhi16, unpacklo32, unpackhi32, unpacklo64, unpackhi64) \
+    do {                                                                                            \
+        vec t0 = unpacklo16(r0, r1), t1 = unpackhi16(r0, r1);                                     \
+        vec t2 = unpacklo16(r2, r3), t3 = unpackhi16(r2, r3);                                     \
+        vec t4 = unpacklo16(r4, r5), t5 = unpackhi16(r4, r5);                                     \
+        vec t6 = unpacklo16(r6, r7), t7 = unpackhi16(r6, r7);                                     \
+        vec u0 = unpacklo32(t0, t2), u1 = unpackhi32(t0, t2);                                     \
+        vec u2 = unpacklo32(t1, t3), u3 = unpackhi32(t1, t3);                                     \
+        vec u4 = unpacklo32(t4, t6), u5 = unpackhi32(t4, t6);                                     \
+        vec u6 = unpacklo32(t5, t7), u7 = unpackhi32(t5, t7);                                     \
+        r0 = unpacklo64(u0, u4);                                                                    \
+        r1 = unpackhi64(u0, u4);                                                                    \
+        r2 = unpacklo64(u1, u5);                                                                    \
+        r3 = unpackhi64(u1, u5);                                                                    \
+        r4 = unpacklo64(u2, u6);                                                                    \
+        r5 = unpackhi64(u2, u6);                                                                    \
+        r6 = unpacklo64(u3, u7);                                                                    \
+        r7 = unpackhi64(u3, u7);                                                                    \
+    } while (0)
 
-    void load(const uint16_t* first, ptrdiff_t step)
-    {
-        r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
-        r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + step));
-        r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 2 * step));
-        r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 3 * step));
-        r4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 4 * step));
-        r5 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 5 * step));
-        r6 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 6 * step));
-        r7 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 7 * step));
-    }
-
-    void transpose()
-    {
-        __m128i t0 = _mm_unpacklo_epi16(r0, r1);
-        __m128i t1 = _mm_unpackhi_epi16(r0, r1);
-        __m128i t2 = _mm_unpacklo_epi16(r2, r3);
-        __m128i t3 = _mm_unpackhi_epi16(r2, r3);
-        __m128i t4 = _mm_unpacklo_epi16(r4, r5);
-        __m128i t5 = _mm_unpackhi_epi16(r4, r5);
-        __m128i t6 = _mm_unpacklo_epi16(r6, r7);
-        __m128i t7 = _mm_unpackhi_epi16(r6, r7);
-        __m128i u0 = _mm_unpacklo_epi32(t0, t2);
-        __m128i u1 = _mm_unpackhi_epi32(t0, t2);
-        __m128i u2 = _mm_unpacklo_epi32(t1, t3);
-        __m128i u3 = _mm_unpackhi_epi32(t1, t3);
-        __m128i u4 = _mm_unpacklo_epi32(t4, t6);
-        __m128i u5 = _mm_unpackhi_epi32(t4, t6);
-        __m128i u6 = _mm_unpacklo_epi32(t5, t7);
-        __m128i u7 = _mm_unpackhi_epi32(t5, t7);
-        r0 = _mm_unpacklo_epi64(u0, u4);
-        r1 = _mm_unpackhi_epi64(u0, u4);
-        r2 = _mm_unpacklo_epi64(u1, u5);
-        r3 = _mm_unpackhi_epi64(u1, u5);
-        r4 = _mm_unpacklo_epi64(u2, u6);
-        r5 = _mm_unpackhi_epi64(u2, u6);
-        r6 = _mm_unpacklo_epi64(u3, u7);
-        r7 = _mm_unpackhi_epi64(u3, u7);
-    }
-
-    void store(uint16_t* first, ptrdiff_t step) const
-    {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(first), r0);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + step), r1);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + 2 * step), r2);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + 3 * step), r3);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + 4 * step), r4);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + 5 * step), r5);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + 6 * step), r6);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(first + 7 * step), r7);
-    }
-};
-
-// One strip of eight source columns, fullH rows deep, turned block by block. The blocks of a
-// strip fill the same eight destination rows one after the other, so each destination line is
-// completed while it is still in cache.
-void turnStrip8(const uint16_t* rows, ptrdiff_t readStep, ptrdiff_t srcPitch, int64_t fullH, uint16_t* out, ptrdiff_t perPixel, ptrdiff_t perRow)
+// Eight source rows of eight pixels, `first` being the row whose pixels land leftmost in the
+// destination and `step` the way to the next one, turned onto eight destination rows of eight
+// pixels from `out`, `perPixel` apart.
+inline void turnBlock8(const uint16_t* first, ptrdiff_t step, uint16_t* out, ptrdiff_t perPixel)
 {
-    for (int64_t j = 0; j < fullH; j += 8) {
-        Block8x8 block;
-        block.load(rows + j * srcPitch, readStep);
-        block.transpose();
-        block.store(out + j * perRow, perPixel);
-    }
+    auto load = [&](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + k * step)); };
+    __m128i r0 = load(0), r1 = load(1), r2 = load(2), r3 = load(3), r4 = load(4), r5 = load(5), r6 = load(6), r7 = load(7);
+    QM_TRANSPOSE_8X8(__m128i, _mm_unpacklo_epi16, _mm_unpackhi_epi16, _mm_unpacklo_epi32, _mm_unpackhi_epi32, _mm_unpacklo_epi64, _mm_unpackhi_epi64);
+    auto store = [&](int k, __m128i row) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k * perPixel), row); };
+    store(0, r0);
+    store(1, r1);
+    store(2, r2);
+    store(3, r3);
+    store(4, r4);
+    store(5, r5);
+    store(6, r6);
+    store(7, r7);
 }
 
 #if defined(__x86_64__)
 
-// Row k of a turned pair of blocks: the left block's half to destination row k, the right
-// block's to row k + 8.
-__attribute__((target("avx2"))) inline void storeHalves(uint16_t* out, ptrdiff_t perPixel, int k, __m256i row)
+// Source rows k and k + 8 side by side: the low half lands left of the high half.
+__attribute__((target("avx2"))) inline __m256i loadRowPair(const uint16_t* first, ptrdiff_t step, int k)
 {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k * perPixel), _mm256_castsi256_si128(row));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (k + 8) * perPixel), _mm256_extracti128_si256(row, 1));
+    __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + k * step));
+    __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + (k + 8) * step));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(left), right, 1);
 }
 
-// The same for sixteen columns: the unpacks work within each 128-bit half, so one pass turns two
-// side-by-side blocks.
-__attribute__((target("avx2"))) void turnStrip16(const uint16_t* rows, ptrdiff_t readStep, ptrdiff_t srcPitch, int64_t fullH, uint16_t* out, ptrdiff_t perPixel, ptrdiff_t perRow)
+// Sixteen source rows of eight pixels onto eight destination rows of sixteen: rows k and k + 8
+// share a register, so each turned row leaves in one 32-byte store, half the stores of two
+// 8 x 8 blocks.
+__attribute__((target("avx2"))) void turnBlock8x16(const uint16_t* first, ptrdiff_t step, uint16_t* out, ptrdiff_t perPixel)
 {
-    for (int64_t j = 0; j < fullH; j += 8) {
-        const uint16_t* p = rows + j * srcPitch;
-        __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + readStep));
-        __m256i r2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2 * readStep));
-        __m256i r3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3 * readStep));
-        __m256i r4 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4 * readStep));
-        __m256i r5 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 5 * readStep));
-        __m256i r6 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 6 * readStep));
-        __m256i r7 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 7 * readStep));
-        __m256i t0 = _mm256_unpacklo_epi16(r0, r1);
-        __m256i t1 = _mm256_unpackhi_epi16(r0, r1);
-        __m256i t2 = _mm256_unpacklo_epi16(r2, r3);
-        __m256i t3 = _mm256_unpackhi_epi16(r2, r3);
-        __m256i t4 = _mm256_unpacklo_epi16(r4, r5);
-        __m256i t5 = _mm256_unpackhi_epi16(r4, r5);
-        __m256i t6 = _mm256_unpacklo_epi16(r6, r7);
-        __m256i t7 = _mm256_unpackhi_epi16(r6, r7);
-        __m256i u0 = _mm256_unpacklo_epi32(t0, t2);
-        __m256i u1 = _mm256_unpackhi_epi32(t0, t2);
-        __m256i u2 = _mm256_unpacklo_epi32(t1, t3);
-        __m256i u3 = _mm256_unpackhi_epi32(t1, t3);
-        __m256i u4 = _mm256_unpacklo_epi32(t4, t6);
-        __m256i u5 = _mm256_unpackhi_epi32(t4, t6);
-        __m256i u6 = _mm256_unpacklo_epi32(t5, t7);
-        __m256i u7 = _mm256_unpackhi_epi32(t5, t7);
-        uint16_t* o = out + j * perRow;
-        storeHalves(o, perPixel, 0, _mm256_unpacklo_epi64(u0, u4));
-        storeHalves(o, perPixel, 1, _mm256_unpackhi_epi64(u0, u4));
-        storeHalves(o, perPixel, 2, _mm256_unpacklo_epi64(u1, u5));
-        storeHalves(o, perPixel, 3, _mm256_unpackhi_epi64(u1, u5));
-        storeHalves(o, perPixel, 4, _mm256_unpacklo_epi64(u2, u6));
-        storeHalves(o, perPixel, 5, _mm256_unpackhi_epi64(u2, u6));
-        storeHalves(o, perPixel, 6, _mm256_unpacklo_epi64(u3, u7));
-        storeHalves(o, perPixel, 7, _mm256_unpackhi_epi64(u3, u7));
-    }
+    __m256i r0 = loadRowPair(first, step, 0), r1 = loadRowPair(first, step, 1), r2 = loadRowPair(first, step, 2), r3 = loadRowPair(first, step, 3);
+    __m256i r4 = loadRowPair(first, step, 4), r5 = loadRowPair(first, step, 5), r6 = loadRowPair(first, step, 6), r7 = loadRowPair(first, step, 7);
+    QM_TRANSPOSE_8X8(__m256i, _mm256_unpacklo_epi16, _mm256_unpackhi_epi16, _mm256_unpacklo_epi32, _mm256_unpackhi_epi32, _mm256_unpacklo_epi64, _mm256_unpackhi_epi64);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + perPixel), r1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * perPixel), r2);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 3 * perPixel), r3);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * perPixel), r4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 5 * perPixel), r5);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 6 * perPixel), r6);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 7 * perPixel), r7);
+}
+
+// A band of sixteen source rows across `fullW` columns (a multiple of 8).
+__attribute__((target("avx2"))) void turnBand16(const uint16_t* first, ptrdiff_t step, int64_t fullW, uint16_t* out, ptrdiff_t perPixel)
+{
+    for (int64_t i = 0; i < fullW; i += 8)
+        turnBlock8x16(first + i, step, out + i * perPixel, perPixel);
 }
 
 bool hasAvx2()
@@ -179,28 +132,38 @@ bool hasAvx2()
 
 #endif
 
-// Transforms that exchange the axes: source rows become destination columns. Whole 8 x 8 blocks
-// are turned in registers (reading the rows bottom-up when the columns run leftward, so each
-// turned row is stored in one piece); the ragged edges go pixel by pixel.
+#undef QM_TRANSPOSE_8X8
+
+// Transforms that exchange the axes: source rows become destination columns. The region is
+// turned in bands of source rows, left to right across each band, in blocks held in registers;
+// the rows of a block are read in the order their pixels stand in the destination (bottom-up
+// when the columns run leftward), so each turned row is stored in one piece. Bands of sixteen
+// rows (with AVX2) store 32 bytes per destination row and block, half the stores of 8 x 8
+// blocks, so a cache line of the destination is finished in two stores. Rows left over below
+// eight go pixel by pixel, and so do columns.
 void copyExchanged(const uint16_t* src, ptrdiff_t srcPitch, int64_t w, int64_t h, DestinationSteps d)
 {
     const bool leftward = d.perRow < 0;
-    const ptrdiff_t readStep = leftward ? -srcPitch : srcPitch;
+    const ptrdiff_t step = leftward ? -srcPitch : srcPitch;
     const int64_t fullW = w & ~int64_t(7);
-    const int64_t fullH = h & ~int64_t(7);
-    // The destination pixel of source (i + k, j + l) is start + (i + k) perPixel + (j + l) perRow;
-    // each stored run begins at the leftmost of its eight columns.
-    const uint16_t* firstRows = src + (leftward ? 7 : 0) * srcPitch;
-    uint16_t* firstOut = d.start + (leftward ? 7 : 0) * d.perRow;
-    int64_t i = 0;
+    // The destination pixel of source (i, j) is start + i perPixel + j perRow; a block of n
+    // rows from row j is read from its row j + n - 1 when leftward, which lands leftmost.
+    auto firstRow = [&](int64_t j, int64_t n) { return src + (leftward ? j + n - 1 : j) * srcPitch; };
+    auto outOf = [&](int64_t j, int64_t n) { return d.start + (leftward ? j + n - 1 : j) * d.perRow; };
+    int64_t j = 0;
 #if defined(__x86_64__)
     if (hasAvx2()) {
-        for (; i + 16 <= fullW; i += 16)
-            turnStrip16(firstRows + i, readStep, srcPitch, fullH, firstOut + i * d.perPixel, d.perPixel, d.perRow);
+        for (; j + 16 <= h; j += 16)
+            turnBand16(firstRow(j, 16), step, fullW, outOf(j, 16), d.perPixel);
     }
 #endif
-    for (; i < fullW; i += 8)
-        turnStrip8(firstRows + i, readStep, srcPitch, fullH, firstOut + i * d.perPixel, d.perPixel, d.perRow);
+    for (; j + 8 <= h; j += 8) {
+        const uint16_t* first = firstRow(j, 8);
+        uint16_t* out = outOf(j, 8);
+        for (int64_t i = 0; i < fullW; i += 8)
+            turnBlock8(first + i, step, out + i * d.perPixel, d.perPixel);
+    }
+    const int64_t fullH = j;
     auto copy = [](uint16_t& out, uint16_t in) { out = in; };
     if (fullW < w) {
         DestinationSteps right { d.start + fullW * d.perPixel, d.perPixel, d.perRow };

@@ -7,6 +7,7 @@
 #include "platform/display/NativeDisplayGDI.h"
 
 #include "runtime/Log.h"
+#include "tests/platform/NewCounter.h"
 #include "wince/Clock.h"
 #include "wince/HeadlessBackend.h"
 #include "wince/User.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace wince;
@@ -115,6 +117,46 @@ TEST(DisplayBackend, FlushOntoASmallerScreenHalvesBothAxes)
         for (int x = 0; x < 240; ++x)
             mismatches += shown[y * 240 + x] != pattern(2 * x, 2 * y);
     EXPECT_EQ(mismatches, 0);
+}
+
+// Once the first frame has been shown, a frame costs the C++ heap nothing: neither the flush on
+// the game thread, which hands the frame over, nor the main thread's pass that takes it and shows
+// it. Counted per thread, on the full-size screen and on one the flush has to scale.
+TEST(DisplayBackend, FramesAfterTheFirstAllocateNothing)
+{
+    struct Screen {
+        int width, height;
+    };
+    for (Screen screen : { Screen { 480, 640 }, Screen { 240, 320 } }) {
+        SCOPED_TRACE(testing::Message() << screen.width << "x" << screen.height);
+        DisplayHost host(screen.width, screen.height);
+        NativeDisplayGDI display(screen.width, screen.height, 480, 640);
+        ASSERT_EQ(display.open(host.window), 1);
+        uint16_t* back = display.getBackBuffer();
+        fillPattern(back, 480, 640);
+        ASSERT_EQ(display.flush(), 1);
+        host.backend().service();
+
+        for (int frame = 1; frame <= 3; ++frame) {
+            back[0] = static_cast<uint16_t>(frame);
+            uint64_t flushNews = ~uint64_t { 0 };
+            std::thread game([&] {
+                uint64_t before = test_support::newCallsOfThisThread();
+                EXPECT_EQ(display.flush(), 1);
+                flushNews = test_support::newCallsOfThisThread() - before;
+            });
+            game.join();
+            uint64_t shownBefore = host.backend().shownFrames();
+            uint64_t before = test_support::newCallsOfThisThread();
+            host.backend().service();
+            uint64_t serviceNews = test_support::newCallsOfThisThread() - before;
+
+            EXPECT_EQ(flushNews, 0u) << "frame " << frame;
+            EXPECT_EQ(serviceNews, 0u) << "frame " << frame;
+            EXPECT_EQ(host.backend().shownFrames(), shownBefore + 1);
+            EXPECT_EQ(host.backend().shownScreen()[0], frame) << "the new frame is the one shown";
+        }
+    }
 }
 
 TEST(DisplayBackend, AClosedOrUnopenedBackEndShowsNothingAndHoldsNothing)

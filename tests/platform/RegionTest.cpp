@@ -3,6 +3,7 @@
 
 #include "tests/platform/LcduiFixture.h"
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
@@ -275,6 +276,84 @@ TEST_F(RegionTest, TheFrameDriversTilesTurnTheLandscapePictureOntoTheScreen)
         for (int32_t sx = 0; sx < 640; ++sx)
             ASSERT_EQ(screen.at(479 - sy, sx), value(sx, sy)) << sx << "," << sy;
     EXPECT_TRUE(screen.guardsIntact());
+}
+
+// The frame turn drawn in tiles of several shapes and orders, each screen compared with a plain
+// pixel-by-pixel turn of the same picture: the blocks of the opaque copy, the bands they are
+// walked in and the pixels left over at ragged edges must all land where the plain turn puts
+// them.
+TEST_F(RegionTest, EveryTileOrderOfTheFrameTurnMatchesThePlainTurn)
+{
+    Image* back = Image::createImage(640, 480);
+    ASSERT_NE(back, nullptr);
+    lcdui::PixelSurface picture = back->surface();
+    std::mt19937 random(17);
+    for (int32_t y = 0; y < 480; ++y)
+        for (int32_t x = 0; x < 640; ++x)
+            *picture.at(x, y) = static_cast<uint16_t>(random());
+    std::vector<uint16_t> plain(480 * 640);
+    for (int32_t sy = 0; sy < 480; ++sy)
+        for (int32_t sx = 0; sx < 640; ++sx)
+            plain[static_cast<size_t>(sx) * 480 + (479 - sy)] = *picture.at(sx, sy);
+
+    struct Order {
+        const char* name;
+        int32_t tileW, tileH;
+        bool columnsFirst;
+    };
+    const Order orders[] = {
+        { "80 x 80, a row of tiles after the other", 80, 80, false },
+        { "80 x 80, a column of tiles after the other", 80, 80, true },
+        { "strips of 8 columns", 8, 480, false },
+        { "strips of 16 columns", 16, 480, false },
+        { "35 x 37, ragged at both edges", 35, 37, false },
+        { "strips of 1 column", 1, 480, false },
+    };
+    for (const Order& order : orders) {
+        SCOPED_TRACE(order.name);
+        GuardedTarget screen(480, 640, javax_microedition_lcdui_Image::kRgb565, 0x5A5A);
+        auto tile = [&](int32_t x, int32_t y) {
+            int32_t w = std::min(order.tileW, 640 - x), h = std::min(order.tileH, 480 - y);
+            screen.graphics->drawRegion(back, x, y, w, h, 5, 480 - y - h, x, 0);
+        };
+        if (order.columnsFirst) {
+            for (int32_t x = 0; x < 640; x += order.tileW)
+                for (int32_t y = 0; y < 480; y += order.tileH)
+                    tile(x, y);
+        } else {
+            for (int32_t y = 0; y < 480; y += order.tileH)
+                for (int32_t x = 0; x < 640; x += order.tileW)
+                    tile(x, y);
+        }
+        std::vector<uint16_t> drawn = screen.snapshot();
+        auto wrong = std::mismatch(drawn.begin(), drawn.end(), plain.begin());
+        EXPECT_TRUE(wrong.first == drawn.end()) << "first wrong screen pixel " << (wrong.first - drawn.begin()) % 480 << "," << (wrong.first - drawn.begin()) / 480;
+        EXPECT_TRUE(screen.guardsIntact());
+    }
+}
+
+// The transforms that exchange the axes on regions large enough for whole blocks of the opaque
+// copy, with rows and columns left over, against the picture turned as a picture.
+TEST_F(RegionTest, LargeRegionsOfTheExchangingTransformsMatchTheTurnedPicture)
+{
+    constexpr int32_t TW = 64;
+    constexpr int32_t TH = 64;
+    auto grid = sourceGrid(50, 45, 0, 23);
+    Image* src = makeSource(grid, 0);
+    const Call regions[] = { { 0, 0, 50, 45 }, { 3, 5, 16, 16 }, { 1, 2, 8, 40 }, { 2, 1, 40, 8 }, { 7, 3, 33, 17 }, { 0, 0, 17, 33 } };
+    for (int32_t transform = 4; transform < 8; ++transform) {
+        for (Call c : regions) {
+            c.transform = transform;
+            c.xd = 3;
+            c.yd = 2;
+            GuardedTarget target(TW, TH, javax_microedition_lcdui_Image::kRgb565, 0x1234);
+            Target expected { TW, TH, std::vector<uint16_t>(TW * TH, 0x1234) };
+            target.graphics->drawRegion(src, c.xs, c.ys, c.w, c.h, c.transform, c.xd, c.yd, c.anchor);
+            referenceDrawRegion(expected, grid, 0, c, { 0, 0, TW, TH }, 0, 0);
+            EXPECT_EQ(target.snapshot(), expected.pixels) << "transform " << transform << " region " << c.xs << "," << c.ys << "," << c.w << "x" << c.h;
+            EXPECT_TRUE(target.guardsIntact());
+        }
+    }
 }
 
 TEST_F(RegionTest, KeyedPixelsLeaveTheTargetAlone)
