@@ -7,10 +7,12 @@
 #include "game/core/HalvixPlayer.h"
 #include "game/core/RiderParams.h"
 #include "game/core/SaveRecord.h"
+#include "game/core/TouchInput.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
 #include "game/data/LevelLoadHooks.h"
 #include "game/race/EntityParams.h"
+#include "game/render/RaceOverlays.h"
 #include "game/render/TrackTexture.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/ASpriteInstance.h"
@@ -120,18 +122,38 @@ void loadRaceSounds()
     cGame::loadSound(cGame::musicSoundId);
     if (failed())
         return;
+    // The race's sounds other than its music get their effects-channel players now, so an
+    // effect that starts during the race makes none.
     for (int32_t id : kRaceSounds) {
         cGame::loadSound(id);
         if (failed())
             return;
+        HalvixPlayer::keepPlayer(id);
     }
     cGame::firstRaceSound = LoadStatics::kFirstRaceSound;
     for (int32_t id = cGame::firstRaceSound; id <= cGame::firstRaceSound + 4; ++id) {
         cGame::loadSound(id);
         if (failed())
             return;
+        HalvixPlayer::keepPlayer(id);
     }
     cGame::packClose();
+}
+
+// The touch controls' marker list, as long as the longest of their layout frames (32 in the
+// air, 33 and 34 on the ground), so neither their paint nor a stylus press in the race has to
+// make a longer one.
+void sizeTouchMarkers()
+{
+    ASprite* controls = SpriteLoading::spriteAt(RaceOverlays::kControlsSprite);
+    if (!controls)
+        return;
+    for (int32_t frame : { 32, 33, 34 }) {
+        if (frame >= controls->getFrameCount())
+            continue;
+        if (IntArray* markers = ASprite::getFrameMarkers(controls, frame, TouchInput::touchMarkers, 0, -1))
+            TouchInput::touchMarkers = markers;
+    }
 }
 
 void makeTextureTables()
@@ -736,6 +758,7 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
         break;
     case 40:
         cGame::packClose();
+        sizeTouchMarkers();
         break;
     case kLastStep:
         return Outcome::Finished;
