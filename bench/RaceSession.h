@@ -237,13 +237,14 @@ public:
         return racing();
     }
 
-    // Counts what the race frames do besides riding, from now on: the effects started (play
-    // commands the sound queue carries out on the effects channel), the stylus presses the
-    // game took in the race and those that touched a control.
+    // Counts what the race frames do besides riding, from now on: the play commands the sound
+    // queue carries out (music and effects) and those of the effects channel, the stylus presses
+    // the game took in the race and those that touched a control.
     void watchRaceActivity()
     {
-        m_effects = 0;
+        m_plays = m_effects = 0;
         HalvixPlayer::setCommandObserver([this](int32_t channel, const int32_t* command) {
+            m_plays += command[0] == HalvixPlayer::Play;
             m_effects += channel == HalvixPlayer::kEffectsChannel && command[0] == HalvixPlayer::Play;
         });
         m_wasPressed = TouchInput::pointerPressedFlag != 0;
@@ -261,6 +262,7 @@ public:
         m_wasPressed = pressed;
         return more;
     }
+    uint64_t plays() const { return m_plays; }
     uint64_t effects() const { return m_effects; }
     uint64_t presses() const { return m_presses; }
     uint64_t controlPresses() const { return m_controlPresses; }
@@ -299,6 +301,7 @@ private:
     bool m_started = false;
     bool m_raceStarted = false;
     bool m_wasPressed = false;
+    uint64_t m_plays = 0;
     uint64_t m_effects = 0;
     uint64_t m_presses = 0;
     uint64_t m_controlPresses = 0;

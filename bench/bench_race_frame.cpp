@@ -65,14 +65,17 @@ void measureRaceFrames(benchmark::State& state, RaceSession& session)
     const uint32_t virtualStart = session.virtualMs();
     const double cpuStart = bench_race::processCpuMs();
     uint64_t objects = 0, news = 0, cleanFrames = 0, notRacing = 0, gcFrames = 0;
-    double movableBytes = 0, gcFrameMs = 0, cleanFrameMs = 0, longestMs = 0;
+    double movableBytes = 0, gcFrameMs = 0, cleanFrameMs = 0, longestMs = 0, longestQuietMs = 0;
     size_t mostObjects = 0, mostMovable = 0;
     for (auto _ : state) {
         const HeapCounts a = HeapCounts::now();
         const uint64_t n0 = bench_race::cxxNewCalls;
+        const uint64_t plays = session.plays();
         const double t0 = bench_race::threadCpuMs();
         session.stepWatched();
         const double ms = bench_race::threadCpuMs() - t0;
+        if (session.plays() == plays)
+            longestQuietMs = std::max(longestQuietMs, ms);
         const uint64_t n1 = bench_race::cxxNewCalls;
         const HeapCounts b = HeapCounts::now();
         frameMs.push_back(ms);
@@ -111,10 +114,15 @@ void measureRaceFrames(benchmark::State& state, RaceSession& session)
     state.counters["plainFrame_ms"] = cleanFrames ? cleanFrameMs / double(cleanFrames) : -1;
     state.counters["medianFrame_ms"] = frameMs.empty() ? -1 : frameMs[frameMs.size() / 2];
     state.counters["maxFrame_ms"] = longestMs;
+    // The longest frame in which no sound started: starting one (an effect, or the race music
+    // again when it ends, every 6 to 7 s of the demo) has the wave-out stand-in convert the
+    // whole sound to the mixer's format on the game thread.
+    state.counters["maxQuietFrame_ms"] = longestQuietMs;
     state.counters["objHeapMax_KiB"] = double(mostObjects) / 1024;
     state.counters["movHeapMax_KiB"] = double(mostMovable) / 1024;
-    // What the frames did besides riding: effects started, stylus presses in the race and those
-    // that touched a control.
+    // What the frames did besides riding: sounds and effects started, stylus presses in the race
+    // and those that touched a control.
+    state.counters["plays"] = double(session.plays());
     state.counters["effects"] = double(session.effects());
     state.counters["presses"] = double(session.presses());
     state.counters["controlPresses"] = double(session.controlPresses());
@@ -131,7 +139,6 @@ void BM_RaceFrame(benchmark::State& state)
         state.SkipWithError("the race has not 5 opponents");
         return;
     }
-    state.counters["raceAt_s"] = session.virtualMs() / 1000.0;
     measureRaceFrames(state, session);
 }
 // 1,000 frames are 50 s of racing: the demo race lasts about a minute.
