@@ -9,6 +9,11 @@
 //     minute of racing (of the virtual clock: 20 frames a second), the game thread's CPU time of
 //     frames with a collection, of those without and of the longest frame, the most of both
 //     heaps in use.
+//     The race frames run with a stylus tap on the controls or the snow every two seconds
+//     (bench_race::kRaceFrameScript); counters also give the median and the longest frame, the
+//     longest frame in which no sound started, and the sounds, effects and presses of the frames.
+//   - BM_RaceFrameScaling/O/T: the same race frames with O of the 5 opponents on demo track T.
+//   - BM_LevelLoad/T: the game thread's CPU time of the level load of demo track T.
 //   - BM_BootToMainMenu: from the platform's start to the main menu, with the sound question
 //     and the title answered by taps as soon as they are shown; the CPU time of the process and
 //     the seconds of the virtual clock the boot took.
