@@ -46,6 +46,8 @@ constexpr int32_t kAlwaysUsedCacheSlot = 22;
 constexpr int32_t kSkyModule = 2;
 constexpr int32_t kRaceSprites[] = { 25, 26, 27, 19, 20, 21 };
 constexpr int32_t kRaceSounds[] = { 6, 7, 12, 15, 16 };
+// Those of them that the race plays on the effects channel (6 and 7 go to the music channel).
+constexpr int32_t kRaceEffects[] = { 12, 15, 16 };
 constexpr int32_t kRaceFont = 6;
 constexpr int32_t kMenuFont = 1;
 
@@ -122,14 +124,15 @@ void loadRaceSounds()
     cGame::loadSound(cGame::musicSoundId);
     if (failed())
         return;
-    // The race's sounds other than its music get their effects-channel players now, so an
-    // effect that starts during the race makes none.
     for (int32_t id : kRaceSounds) {
         cGame::loadSound(id);
         if (failed())
             return;
-        HalvixPlayer::keepPlayer(id);
     }
+    // The race's effects get their effects-channel players now, so an effect that starts during
+    // the race makes none.
+    for (int32_t id : kRaceEffects)
+        HalvixPlayer::keepPlayer(id);
     cGame::firstRaceSound = LoadStatics::kFirstRaceSound;
     for (int32_t id = cGame::firstRaceSound; id <= cGame::firstRaceSound + 4; ++id) {
         cGame::loadSound(id);
