@@ -17,8 +17,10 @@
 // can say what a frame takes from the C library besides the managed heaps. Include it from one
 // source file per benchmark program.
 
+#include "game/core/HalvixPlayer.h"
 #include "game/core/LoopDriver.h"
 #include "game/core/StateMachine.h"
+#include "game/core/TouchInput.h"
 #include "game/core/cGame.h"
 #include "game/frontend/EventProgress.h"
 #include "platform/app/ProcessStart.h"
@@ -41,18 +43,44 @@ namespace bench_race {
 
 // C++ allocations made by this thread since it started.
 inline thread_local uint64_t cxxNewCalls = 0;
+// Called on each of them when set (it must not allocate): a test can see where they come from.
+inline thread_local void (*onCxxNew)() = nullptr;
 
 }
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
+// Every form but the aligned ones (which keep the library's pair): with AddressSanitizer a
+// block must be freed by the family that made it, so the array and nothrow forms are replaced
+// with the plain one.
 void* operator new(std::size_t n)
 {
     ++bench_race::cxxNewCalls;
+    if (bench_race::onCxxNew)
+        bench_race::onCxxNew();
     if (void* p = std::malloc(n ? n : 1))
         return p;
     throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t n)
+{
+    return ::operator new(n);
+}
+
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept
+{
+    return ::operator new(n, tag);
 }
 
 void operator delete(void* p) noexcept
@@ -61,6 +89,26 @@ void operator delete(void* p) noexcept
 }
 
 void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
@@ -76,6 +124,28 @@ constexpr const char* kRaceScript = "8000 down 320 270\n8050 up 320 270\n"     /
                                     "26000 down 480 60\n26050 up 480 60\n"     // quick race
                                     "30000 down 148 290\n30050 up 148 290\n"   // the first event
                                     "32000 down 148 290\n32050 up 148 290\n";  // start it
+
+// The race script, then a stylus tap every two seconds of the race from 40 s on (the race
+// frames of the benchmarks run from 36.4 s, 20 frames after the GO, to 86.4 s), each held for
+// 100 ms, in turn on the right steering control, on empty snow, on the left steering control
+// and on the corner box (points of the ground layout; a tap while airborne meets the air
+// controls instead). One tap on the right steering control comes before, at 35.6 s: the first
+// key release of a process logs once that the trick-key reset link of the race is missing
+// (a one-time report of a seam that nothing wires, and C++ allocations), which the race frames
+// measured should not show.
+inline std::string raceFrameTaps()
+{
+    static constexpr int kPoints[][2] = { { 520, 420 }, { 320, 200 }, { 445, 420 }, { 600, 440 } };
+    std::string script = std::string(kRaceScript) + "35600 down 520 420\n35700 up 520 420\n";
+    for (int i = 0; i < 23; ++i) {
+        const int t = 40000 + 2000 * i;
+        const int* p = kPoints[i % 4];
+        const std::string at = " " + std::to_string(p[0]) + " " + std::to_string(p[1]) + "\n";
+        script += std::to_string(t) + " down" + at + std::to_string(t + 100) + " up" + at;
+    }
+    return script;
+}
+inline const std::string kRaceFrameScript = raceFrameTaps();
 
 inline double processCpuMs()
 {
@@ -129,9 +199,11 @@ public:
 
     // `track` >= 0 races on that demo track instead of the one the map's tap chose (the weather
     // stays the chosen track's).
+    // `opponents` >= 0 races only that many of the opponents (the others stay at the start,
+    // neither updated nor painted): the race's opponent count is set when the countdown begins.
     explicit RaceSession(size_t objectsHeap = tolv::RuntimeConfig {}.objectsHeapSize,
                          size_t movableHeap = tolv::RuntimeConfig {}.movableHeapSize, const std::string& script = kRaceScript,
-                         int32_t track = -1)
+                         int32_t track = -1, int32_t opponents = -1)
         : m_clock(kStartTick, kStartWallMs, true)
         , m_scopedClock(m_clock)
     {
@@ -148,7 +220,7 @@ public:
                 ++m_heapFailures;
             m_lastLog = line;
         });
-        StateMachine::setTransitionObserver([this, track](int64_t, int32_t from, int32_t to, int32_t) {
+        StateMachine::setTransitionObserver([this, track, opponents](int64_t, int32_t from, int32_t to, int32_t) {
             m_path += std::to_string(to) + ' ';
             // A quick race draws one of the track's first five events, none of which has
             // opponents; the race set-up is given the track's opponents event instead.
@@ -158,6 +230,8 @@ public:
                 cGame::selectedEventIndex = kOpponentsEvent;
                 EventProgress::currentEvent = 6 * cGame::selectedTrack + kOpponentsEvent;
             }
+            if (to == kCountdownState && opponents >= 0)
+                cGame::opponentCount = opponents;
             if (from == kCountdownState && to == kRaceState)
                 m_raceStarted = true;
         });
@@ -175,6 +249,7 @@ public:
 
     ~RaceSession()
     {
+        HalvixPlayer::setCommandObserver(nullptr);
         if (m_started)
             shutdownPlatform();
         m_driver.reset();
@@ -203,6 +278,36 @@ public:
         raceUnderWay();
         return racing();
     }
+
+    // Counts what the race frames do besides riding, from now on: the play commands the sound
+    // queue carries out (music and effects) and those of the effects channel, the stylus presses
+    // the game took in the race and those that touched a control.
+    void watchRaceActivity()
+    {
+        m_plays = m_effects = 0;
+        HalvixPlayer::setCommandObserver([this](int32_t channel, const int32_t* command) {
+            m_plays += command[0] == HalvixPlayer::Play;
+            m_effects += channel == HalvixPlayer::kEffectsChannel && command[0] == HalvixPlayer::Play;
+        });
+        m_wasPressed = TouchInput::pointerPressedFlag != 0;
+        m_presses = m_controlPresses = 0;
+    }
+    // One frame, with the counts of watchRaceActivity.
+    bool stepWatched()
+    {
+        const bool more = step();
+        const bool pressed = TouchInput::pointerPressedFlag != 0;
+        if (pressed && !m_wasPressed && racing()) {
+            ++m_presses;
+            m_controlPresses += TouchInput::touchedControl != -1;
+        }
+        m_wasPressed = pressed;
+        return more;
+    }
+    uint64_t plays() const { return m_plays; }
+    uint64_t effects() const { return m_effects; }
+    uint64_t presses() const { return m_presses; }
+    uint64_t controlPresses() const { return m_controlPresses; }
 
     // Steps until the game enters `state`.
     bool runToState(int32_t state, int64_t limit = 3000)
@@ -237,6 +342,11 @@ private:
     uint64_t m_heapFailures = 0;
     bool m_started = false;
     bool m_raceStarted = false;
+    bool m_wasPressed = false;
+    uint64_t m_plays = 0;
+    uint64_t m_effects = 0;
+    uint64_t m_presses = 0;
+    uint64_t m_controlPresses = 0;
 };
 
 }

@@ -9,6 +9,11 @@
 //     minute of racing (of the virtual clock: 20 frames a second), the game thread's CPU time of
 //     frames with a collection, of those without and of the longest frame, the most of both
 //     heaps in use.
+//     The race frames run with a stylus tap on the controls or the snow every two seconds
+//     (bench_race::kRaceFrameScript); counters also give the median and the longest frame, the
+//     longest frame in which no sound started, and the sounds, effects and presses of the frames.
+//   - BM_RaceFrameScaling/O/T: the same race frames with O of the 5 opponents on demo track T.
+//   - BM_LevelLoad/T: the game thread's CPU time of the level load of demo track T.
 //   - BM_BootToMainMenu: from the platform's start to the main menu, with the sound question
 //     and the title answered by taps as soon as they are shown; the CPU time of the process and
 //     the seconds of the virtual clock the boot took.
@@ -24,11 +29,13 @@
 
 #include "bench/RaceSession.h"
 
+#include "game/data/LevelLoad.h"
 #include "runtime/Exceptions.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -51,31 +58,32 @@ bool hasFiveOpponents()
     return cGame::opponentsEnabled && riders == 5;
 }
 
-void BM_RaceFrame(benchmark::State& state)
+// Runs the benchmark's iterations as race frames of `session` (already under way) and sets the
+// race-frame counters.
+void measureRaceFrames(benchmark::State& state, RaceSession& session)
 {
-    RaceSession session;
-    if (!session.runToRace()) {
-        state.SkipWithError(("no race: " + session.statePath()).c_str());
-        return;
-    }
-    if (!hasFiveOpponents()) {
-        state.SkipWithError("the race has not 5 opponents");
-        return;
-    }
+    // Room for every frame's time before the first frame, so the measuring allocates nothing.
+    std::vector<double> frameMs;
+    frameMs.reserve(size_t(state.max_iterations));
+    session.watchRaceActivity();
     const HeapCounts first = HeapCounts::now();
     const uint32_t virtualStart = session.virtualMs();
     const double cpuStart = bench_race::processCpuMs();
     uint64_t objects = 0, news = 0, cleanFrames = 0, notRacing = 0, gcFrames = 0;
-    double movableBytes = 0, gcFrameMs = 0, cleanFrameMs = 0, longestMs = 0;
+    double movableBytes = 0, gcFrameMs = 0, cleanFrameMs = 0, longestMs = 0, longestQuietMs = 0;
     size_t mostObjects = 0, mostMovable = 0;
     for (auto _ : state) {
         const HeapCounts a = HeapCounts::now();
         const uint64_t n0 = bench_race::cxxNewCalls;
+        const uint64_t plays = session.plays();
         const double t0 = bench_race::threadCpuMs();
-        session.step();
+        session.stepWatched();
         const double ms = bench_race::threadCpuMs() - t0;
+        if (session.plays() == plays)
+            longestQuietMs = std::max(longestQuietMs, ms);
         const uint64_t n1 = bench_race::cxxNewCalls;
         const HeapCounts b = HeapCounts::now();
+        frameMs.push_back(ms);
         longestMs = std::max(longestMs, ms);
         notRacing += !RaceSession::racing();
         mostObjects = std::max(mostObjects, b.objectsUsed);
@@ -99,6 +107,7 @@ void BM_RaceFrame(benchmark::State& state)
     if (session.nullPointers())
         state.SkipWithError(("NullPointer in the log: " + session.lastLog()).c_str());
     const double frames = double(state.iterations());
+    std::sort(frameMs.begin(), frameMs.end());
     state.counters["procCpu_ms"] = cpuMs / frames;
     state.counters["objects/frame"] = cleanFrames ? double(objects) / double(cleanFrames) : -1;
     state.counters["movableB/frame"] = cleanFrames ? movableBytes / double(cleanFrames) : -1;
@@ -108,12 +117,101 @@ void BM_RaceFrame(benchmark::State& state)
     // collector's pause with the race's live set.
     state.counters["gcFrame_ms"] = gcFrames ? gcFrameMs / double(gcFrames) : -1;
     state.counters["plainFrame_ms"] = cleanFrames ? cleanFrameMs / double(cleanFrames) : -1;
+    state.counters["medianFrame_ms"] = frameMs.empty() ? -1 : frameMs[frameMs.size() / 2];
     state.counters["maxFrame_ms"] = longestMs;
+    // The longest frame in which no sound started: starting one (an effect, or the race music
+    // again when it ends, every 6 to 7 s of the demo) has the wave-out stand-in convert the
+    // whole sound to the mixer's format on the game thread.
+    state.counters["maxQuietFrame_ms"] = longestQuietMs;
     state.counters["objHeapMax_KiB"] = double(mostObjects) / 1024;
     state.counters["movHeapMax_KiB"] = double(mostMovable) / 1024;
+    // What the frames did besides riding: sounds and effects started, stylus presses in the race
+    // and those that touched a control.
+    state.counters["plays"] = double(session.plays());
+    state.counters["effects"] = double(session.effects());
+    state.counters["presses"] = double(session.presses());
+    state.counters["controlPresses"] = double(session.controlPresses());
+}
+
+void BM_RaceFrame(benchmark::State& state)
+{
+    RaceSession session(tolv::RuntimeConfig {}.objectsHeapSize, tolv::RuntimeConfig {}.movableHeapSize, bench_race::kRaceFrameScript);
+    if (!session.runToRace()) {
+        state.SkipWithError(("no race: " + session.statePath()).c_str());
+        return;
+    }
+    if (!hasFiveOpponents()) {
+        state.SkipWithError("the race has not 5 opponents");
+        return;
+    }
+    measureRaceFrames(state, session);
 }
 // 1,000 frames are 50 s of racing: the demo race lasts about a minute.
 BENCHMARK(BM_RaceFrame)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+// How the race frame grows: BM_RaceFrameScaling/O/T races O of the 5 opponents on demo track T
+// (the fourth track has no race against opponents: its row is the player alone), with the same
+// taps as BM_RaceFrame.
+void BM_RaceFrameScaling(benchmark::State& state)
+{
+    const int32_t opponents = int32_t(state.range(0));
+    const int32_t track = int32_t(state.range(1));
+    RaceSession session(tolv::RuntimeConfig {}.objectsHeapSize, tolv::RuntimeConfig {}.movableHeapSize, bench_race::kRaceFrameScript,
+                        track, opponents);
+    if (!session.runToRace()) {
+        state.SkipWithError(("no race: " + session.statePath()).c_str());
+        return;
+    }
+    state.counters["opponents"] = cGame::opponentsEnabled ? double(cGame::opponentCount) : 0;
+    measureRaceFrames(state, session);
+}
+BENCHMARK(BM_RaceFrameScaling)
+    ->Args({ 0, 0 })
+    ->Args({ 1, 0 })
+    ->Args({ 3, 0 })
+    ->Args({ 5, 0 })
+    ->Args({ 5, 1 })
+    ->Args({ 5, 2 })
+    ->Args({ 0, 1 })
+    ->Args({ 0, 2 })
+    ->Args({ 0, 3 })
+    ->Iterations(1000)
+    ->Unit(benchmark::kMillisecond);
+
+// The level load of demo track T with the player and 5 opponents (none on the fourth track):
+// the game thread's CPU time of the frames from the entry into the level load until its last
+// step is reached (the frames that wait for the tap to start are not counted).
+void BM_LevelLoad(benchmark::State& state)
+{
+    const int32_t track = int32_t(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto session = std::make_unique<RaceSession>(tolv::RuntimeConfig {}.objectsHeapSize, tolv::RuntimeConfig {}.movableHeapSize,
+                                                     bench_race::kRaceScript, track);
+        const bool reached = session->runToState(kLevelLoadState);
+        state.ResumeTiming();
+        if (!reached) {
+            state.SkipWithError(("no level load: " + session->statePath()).c_str());
+            break;
+        }
+        double ms = 0;
+        int64_t frames = 0;
+        while (cGame::gameState == kLevelLoadState && cGame::loadStep != LevelLoad::kLastStep && frames < 1000) {
+            const double t0 = bench_race::threadCpuMs();
+            session->step();
+            ms += bench_race::threadCpuMs() - t0;
+            ++frames;
+        }
+        state.PauseTiming();
+        if (cGame::loadStep != LevelLoad::kLastStep)
+            state.SkipWithError(("the level load did not finish: " + session->statePath()).c_str());
+        state.counters["load_ms"] = ms;
+        state.counters["frames"] = double(frames);
+        session.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LevelLoad)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_BootToMainMenu(benchmark::State& state)
 {

@@ -32,6 +32,7 @@ tolv::Static<IntArray*> HalvixPlayer::channelPriority;
 tolv::Static<IntArray*> HalvixPlayer::channelState;
 tolv::Static<IntArray*> HalvixPlayer::channelVolume;
 tolv::Static<IntArray*> HalvixPlayer::channelLoops;
+tolv::Static<ObjectArray*> HalvixPlayer::keptPlayers;
 tolv::Static<IntArray*> HalvixPlayer::commands;
 tolv::Static<IntArray*> HalvixPlayer::ringHead;
 tolv::Static<IntArray*> HalvixPlayer::ringCount;
@@ -147,6 +148,52 @@ bool dropException()
     return tolv::catchPending({ tolv::exc::Exception }) != nullptr;
 }
 
+// A new player of the slot's sound, made by the media Manager from a stream over its bytes and
+// its media type; null when the slot has no bytes.
+Object* makePlayer(int32_t soundId)
+{
+    ByteArray* bytes = static_cast<ByteArray*>(HalvixPlayer::soundData->get(soundId));
+    if (tolv::exceptionPending() || !bytes)
+        return nullptr;
+    const int32_t type = HalvixPlayer::soundTypes->get(soundId);
+    java_io_ByteArrayInputStream* stream = java_io_ByteArrayInputStream::create(bytes);
+    if (!stream)
+        return nullptr;
+    String* mediaType = StringTable::getResourceString(type);
+    return javax_microedition_media_Manager::createPlayer(stream, mediaType);
+}
+
+Object* keptPlayerOf(int32_t slot)
+{
+    ObjectArray* kept = HalvixPlayer::keptPlayers;
+    return kept && slot >= 0 && slot < kept->count() ? kept->get(slot) : nullptr;
+}
+
+bool isKept(Object* player)
+{
+    ObjectArray* kept = HalvixPlayer::keptPlayers;
+    for (int32_t i = 0; player && kept && i < kept->count(); ++i)
+        if (kept->get(i) == player)
+            return true;
+    return false;
+}
+
+// Forgets the slot's kept player. One that the effects channel still holds is closed when the
+// channel frees it; any other is closed now.
+void dropKeptPlayer(int32_t slot)
+{
+    Object* player = keptPlayerOf(slot);
+    if (!player)
+        return;
+    HalvixPlayer::keptPlayers->set(slot, nullptr);
+    if (player == HalvixPlayer::players->get(HalvixPlayer::kEffectsChannel))
+        return;
+    if (javax_microedition_media_Player* p = media::asPlayer(player)) {
+        p->close();
+        dropException();
+    }
+}
+
 }
 
 void HalvixPlayer::staticInit()
@@ -177,10 +224,11 @@ void HalvixPlayer::init(int32_t count)
     soundCount = count;
     soundData = ObjectArray::create(ByteArray::kClassId, count);
     soundTypes = newFilled(count, 0);
+    keptPlayers = ObjectArray::create(count);
     masterVolume = 100;
     enabled = players.get() && currentSound.get() && channelPriority.get() && channelState.get() && channelVolume.get()
         && channelLoops.get() && ringHead.get() && ringCount.get() && commands.get() && scratch.get() && soundData.get()
-        && soundTypes.get();
+        && soundTypes.get() && keptPlayers.get();
 }
 
 void HalvixPlayer::setMasterVolume(int32_t volume)
@@ -198,6 +246,7 @@ void HalvixPlayer::setSoundData(ByteArray* data, int32_t type, int32_t slot, int
     if (tolv::exceptionPending())
         return;
     soundTypes->set(slot, type);
+    dropKeptPlayer(slot);
 }
 
 void HalvixPlayer::freeSoundData(int32_t slot)
@@ -209,8 +258,26 @@ void HalvixPlayer::freeSoundData(int32_t slot)
         soundData->set(slot, nullptr);
         if (tolv::exceptionPending())
             return;
+        dropKeptPlayer(slot);
     }
     java_lang_System::gc();
+}
+
+void HalvixPlayer::keepPlayer(int32_t slot)
+{
+    if (!enabled || slot < 0 || slot >= soundCount)
+        return;
+    QueueLock lock;
+    if (keptPlayerOf(slot))
+        return;
+    Object* player = makePlayer(slot);
+    if (dropException() || !player)
+        return;
+    keptPlayers->set(slot, player);
+    if (javax_microedition_media_Player* p = media::asPlayer(player)) {
+        p->realize();
+        dropException();
+    }
 }
 
 void HalvixPlayer::queueCommand(int32_t channel, int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d)
@@ -357,17 +424,15 @@ void HalvixPlayer::prepare(int32_t channel, int32_t soundId, int32_t priority)
     if (tolv::exceptionPending())
         return;
     if (!players->get(channel)) {
-        ByteArray* bytes = static_cast<ByteArray*>(soundData->get(soundId));
-        if (tolv::exceptionPending() || !bytes)
-            return;
-        const int32_t type = soundTypes->get(soundId);
-        java_io_ByteArrayInputStream* stream = java_io_ByteArrayInputStream::create(bytes);
-        if (!stream)
-            return;
-        String* mediaType = StringTable::getResourceString(type);
-        Object* player = javax_microedition_media_Manager::createPlayer(stream, mediaType);
-        if (tolv::exceptionPending())
-            return;
+        const bool keeps = channel == kEffectsChannel;
+        Object* player = keeps ? keptPlayerOf(soundId) : nullptr;
+        if (!player) {
+            player = makePlayer(soundId);
+            if (tolv::exceptionPending() || !player)
+                return;
+            if (keeps)
+                keptPlayers->set(soundId, player);
+        }
         players->set(channel, player);
     }
     javax_microedition_media_Player* player = playerOf(channel);
@@ -450,11 +515,16 @@ void HalvixPlayer::free(int32_t channel)
         player->deallocate();
         if (tolv::exceptionPending())
             return;
-        player->close();
-        if (tolv::exceptionPending())
-            return;
-        players->set(channel, nullptr);
-        java_lang_System::gc();
+        // A kept player stays realized for its sound's next play; nothing became garbage.
+        if (channel == kEffectsChannel && isKept(players->get(channel))) {
+            players->set(channel, nullptr);
+        } else {
+            player->close();
+            if (tolv::exceptionPending())
+                return;
+            players->set(channel, nullptr);
+            java_lang_System::gc();
+        }
     }
     setState(channel, ChannelFree);
     currentSound->set(channel, -1);

@@ -11,6 +11,12 @@
 // A smaller priority number is more important. Queueing a command cancels the pending ones of
 // the same kind on that channel, except an older prepare or play of a more important sound.
 //
+// The effects channel keeps the player it makes for a sound slot, as a device game keeps its
+// effects ready: freeing the channel stops and deallocates that player but does not close it,
+// and the next prepare of the sound takes it again, so an effect that starts during a race
+// allocates nothing. keepPlayer makes a slot's player ahead of its first play (the level load
+// does so for the race's effects). New bytes for the slot, or none, drop its kept player.
+//
 // Channel states: 0 free (no player), 1 stopped (prepared or ended), 2 playing, 3 paused. The
 // queue learns that a sound ended only by asking its player, on a frame in which the channel
 // has a command pending.
@@ -38,6 +44,7 @@ public:
     static constexpr int32_t kClassId = 124;
     static constexpr int32_t kRingSlots = 16;
     static constexpr int32_t kCommandInts = 5;
+    static constexpr int32_t kEffectsChannel = 1;
 
     enum Kind : int32_t { Cancelled = 0, Prepare = 1, Free = 2, Play = 3, Stop = 4, Pause = 5, Resume = 6 };
     enum ChannelState : int32_t { ChannelFree = 0, ChannelStopped = 1, ChannelPlaying = 2, ChannelPaused = 3 };
@@ -56,6 +63,8 @@ public:
     static tolv::Static<IntArray*> channelState;
     static tolv::Static<IntArray*> channelVolume;
     static tolv::Static<IntArray*> channelLoops;
+    // Per sound slot: the effects channel's kept player of that sound, or null.
+    static tolv::Static<ObjectArray*> keptPlayers;
     // kRingSlots commands of kCommandInts per channel; slot s of channel ch at
     // (ch * kRingSlots + s) * kCommandInts.
     static tolv::Static<IntArray*> commands;
@@ -72,6 +81,9 @@ public:
     static void setMasterVolume(int32_t volume);
     static void setSoundData(ByteArray* data, int32_t type, int32_t slot, int32_t unused);
     static void freeSoundData(int32_t slot);
+    // Makes and realizes the effects channel's player of the slot's sound now, unless it has
+    // one or the slot has no bytes.
+    static void keepPlayer(int32_t slot);
 
     static void queueCommand(int32_t channel, int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d);
     static void sendCommand(int32_t channel, int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d);

@@ -11,13 +11,14 @@ InputQueue& InputQueue::game()
 bool InputQueue::post(const InputEvent& event)
 {
     std::lock_guard lock(m_mutex);
-    if (m_events.size() >= kCapacity) {
+    if (m_count >= kCapacity) {
         if (!m_reportedFull)
-            tolv::log("InputQueue: %zu events wait for the game thread; further input is dropped", m_events.size());
+            tolv::log("InputQueue: %zu events wait for the game thread; further input is dropped", m_count);
         m_reportedFull = true;
         return false;
     }
-    m_events.push_back(event);
+    m_events[(m_head + m_count) % kCapacity] = event;
+    ++m_count;
     return true;
 }
 
@@ -26,29 +27,31 @@ void InputQueue::takeForFrame(std::vector<InputEvent>& out)
     out.clear();
     std::lock_guard lock(m_mutex);
     bool transitionTaken = false;
-    while (!m_events.empty()) {
-        const InputEvent& next = m_events.front();
+    while (m_count > 0) {
+        const InputEvent& next = m_events[m_head];
         if (next.isPointerTransition()) {
             if (transitionTaken)
                 break;
             transitionTaken = true;
         }
         out.push_back(next);
-        m_events.pop_front();
+        m_head = (m_head + 1) % kCapacity;
+        --m_count;
     }
-    if (m_events.size() < kCapacity)
+    if (m_count < kCapacity)
         m_reportedFull = false;
 }
 
 void InputQueue::clear()
 {
     std::lock_guard lock(m_mutex);
-    m_events.clear();
+    m_head = 0;
+    m_count = 0;
     m_reportedFull = false;
 }
 
 size_t InputQueue::size() const
 {
     std::lock_guard lock(m_mutex);
-    return m_events.size();
+    return m_count;
 }

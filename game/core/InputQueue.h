@@ -9,12 +9,12 @@
 // seen as a press in one frame and a release in the next. Drags, keys and lifecycle events
 // between them are taken in order with it.
 //
-// The queue holds plain values (no managed references) under a mutex; posting never blocks
-// for long and never allocates managed memory.
+// The queue holds plain values (no managed references) in a ring of fixed size under a mutex;
+// posting never blocks for long and allocates nothing.
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -59,6 +59,8 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::deque<InputEvent> m_events;
+    std::array<InputEvent, kCapacity> m_events {};
+    size_t m_head = 0;
+    size_t m_count = 0;
     bool m_reportedFull = false;
 };

@@ -7,10 +7,12 @@
 #include "game/core/HalvixPlayer.h"
 #include "game/core/RiderParams.h"
 #include "game/core/SaveRecord.h"
+#include "game/core/TouchInput.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
 #include "game/data/LevelLoadHooks.h"
 #include "game/race/EntityParams.h"
+#include "game/render/RaceOverlays.h"
 #include "game/render/TrackTexture.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/ASpriteInstance.h"
@@ -44,6 +46,8 @@ constexpr int32_t kAlwaysUsedCacheSlot = 22;
 constexpr int32_t kSkyModule = 2;
 constexpr int32_t kRaceSprites[] = { 25, 26, 27, 19, 20, 21 };
 constexpr int32_t kRaceSounds[] = { 6, 7, 12, 15, 16 };
+// Those of them that the race plays on the effects channel (6 and 7 go to the music channel).
+constexpr int32_t kRaceEffects[] = { 12, 15, 16 };
 constexpr int32_t kRaceFont = 6;
 constexpr int32_t kMenuFont = 1;
 
@@ -125,13 +129,34 @@ void loadRaceSounds()
         if (failed())
             return;
     }
+    // The race's effects get their effects-channel players now, so an effect that starts during
+    // the race makes none.
+    for (int32_t id : kRaceEffects)
+        HalvixPlayer::keepPlayer(id);
     cGame::firstRaceSound = LoadStatics::kFirstRaceSound;
     for (int32_t id = cGame::firstRaceSound; id <= cGame::firstRaceSound + 4; ++id) {
         cGame::loadSound(id);
         if (failed())
             return;
+        HalvixPlayer::keepPlayer(id);
     }
     cGame::packClose();
+}
+
+// The touch controls' marker list, as long as the longest of their layout frames (32 in the
+// air, 33 and 34 on the ground), so neither their paint nor a stylus press in the race has to
+// make a longer one.
+void sizeTouchMarkers()
+{
+    ASprite* controls = SpriteLoading::spriteAt(RaceOverlays::kControlsSprite);
+    if (!controls)
+        return;
+    for (int32_t frame : { 32, 33, 34 }) {
+        if (frame >= controls->getFrameCount())
+            continue;
+        if (IntArray* markers = ASprite::getFrameMarkers(controls, frame, TouchInput::touchMarkers, 0, -1))
+            TouchInput::touchMarkers = markers;
+    }
 }
 
 void makeTextureTables()
@@ -736,6 +761,7 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
         break;
     case 40:
         cGame::packClose();
+        sizeTouchMarkers();
         break;
     case kLastStep:
         return Outcome::Finished;

@@ -33,8 +33,44 @@ std::u16string unitsOf(String* s, CharArray* chars)
     return out;
 }
 
+// The same copy for the text that is measured and drawn every frame (the race's HUD): a text of
+// up to kInlineUnits units goes onto the stack, so drawing it allocates nothing; a longer one
+// into a string.
+class TextUnits {
+public:
+    TextUnits(String* s, CharArray* chars)
+    {
+        const size_t n = static_cast<size_t>(s ? s->length() : chars->count());
+        char16_t* out = m_inline;
+        if (n > kInlineUnits) {
+            m_long.resize(n);
+            out = m_long.data();
+        }
+        if (s)
+            std::copy_n(s->units(), n, out);
+        else
+            for (size_t i = 0; i < n; ++i)
+                out[i] = chars->get(static_cast<int32_t>(i));
+        m_units = out;
+        m_size = n;
+    }
+    TextUnits(const TextUnits&) = delete;
+    TextUnits& operator=(const TextUnits&) = delete;
+
+    size_t size() const { return m_size; }
+    char16_t operator[](size_t i) const { return m_units[i]; }
+
+private:
+    static constexpr size_t kInlineUnits = 256;
+    char16_t m_inline[kInlineUnits];
+    std::u16string m_long;
+    const char16_t* m_units = m_inline;
+    size_t m_size = 0;
+};
+
 // The unit after a markup lead-in; a lead-in that ends the text is followed by nothing (0).
-char16_t unitAfter(const std::u16string& text, size_t i) { return i + 1 < text.size() ? text[i + 1] : 0; }
+template<typename Text>
+char16_t unitAfter(const Text& text, size_t i) { return i + 1 < text.size() ? text[i + 1] : 0; }
 
 }
 
@@ -118,7 +154,7 @@ void ASprite::measureText(String* s, CharArray* chars)
 {
     if (!s && !chars)
         return;
-    const std::u16string text = unitsOf(s, chars);
+    const TextUnits text(s, chars);
     textWidth = 0;
     textHeight = fontHeight;
     int32_t w = 0;
@@ -158,7 +194,7 @@ void ASprite::drawText(javax_microedition_lcdui_Graphics* g, String* s, CharArra
         Profiler::profileEnd();
         return;
     }
-    const std::u16string text = unitsOf(s, chars);
+    const TextUnits text(s, chars);
     y += topOffset;
     measureText(s, chars);
     if (anchor & javax_microedition_lcdui_Graphics::RIGHT)

@@ -14,12 +14,16 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
 struct Reports {
     std::mutex mutex;
     std::set<std::string> seen;
+    // The (subsystem, function) texts already looked at, by address: a call that was reported
+    // before returns without building its name, so it allocates nothing.
+    std::set<std::pair<const char*, const char*>> seenAt;
 };
 
 Reports& reports()
@@ -35,9 +39,15 @@ namespace seam {
 void reportMissing(const char* subsystem, const char* function)
 {
     Reports& r = reports();
+    {
+        std::lock_guard lock(r.mutex);
+        if (r.seenAt.count({ subsystem, function }))
+            return;
+    }
     std::string key = std::string(subsystem) + ": " + function;
     {
         std::lock_guard lock(r.mutex);
+        r.seenAt.insert({ subsystem, function });
         if (!r.seen.insert(key).second)
             return;
     }
@@ -49,6 +59,7 @@ void resetReports()
     Reports& r = reports();
     std::lock_guard lock(r.mutex);
     r.seen.clear();
+    r.seenAt.clear();
 }
 
 int reportedCount()

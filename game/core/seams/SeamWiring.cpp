@@ -31,6 +31,7 @@
 #include "game/core/Rms.h"
 #include "game/core/SaveRecord.h"
 #include "game/core/SoundSettings.h"
+#include "game/core/TouchInput.h"
 #include "game/core/Util.h"
 #include "game/core/seams/MathSeam.h"
 #include "game/core/seams/SaveSeam.h"
@@ -113,9 +114,11 @@ void wireSprites()
         if (ASprite* s = asSprite(sprite))
             s->freeSourceData();
     };
+    // The race's touch controls ask, and keep the answer in TouchInput::touchMarkers: that list
+    // is filled again when it is long enough, so a stylus press in a race makes no new one.
     h.getFrameMarkers = [](Object* sprite, int32_t frame) -> IntArray* {
         ASprite* s = asSprite(sprite);
-        return s ? ASprite::getFrameMarkers(s, frame, nullptr, 0, -1) : nullptr;
+        return s ? ASprite::getFrameMarkers(s, frame, TouchInput::touchMarkers, 0, -1) : nullptr;
     };
     // The palette of the font, then the two text colours of the palette it now has.
     h.selectFontPalette = [](int32_t slot, int32_t palette) {

@@ -44,7 +44,8 @@ struct SpriteSeam {
         seam::call(hooks().buildModuleImages, "sprites", "ASprite::buildModuleImages", sprite, palette, firstModule, lastModule, flag);
     }
     static void freeSourceData(Object* sprite) { seam::call(hooks().freeSourceData, "sprites", "ASprite::freeSourceData", sprite); }
-    // ASprite::getFrameMarkers; null (no markers) while unavailable.
+    // ASprite::getFrameMarkers into TouchInput::touchMarkers when that list is long enough (the
+    // touch controls keep the answer there); null (no markers) while unavailable.
     static IntArray* getFrameMarkers(Object* sprite, int32_t frame)
     {
         return seam::call(hooks().getFrameMarkers, "sprites", "ASprite::getFrameMarkers", static_cast<IntArray*>(nullptr), sprite, frame);
