@@ -11,6 +11,7 @@
 // frame after the first (which sizes the main thread's copy of the screen); both run on this
 // thread here.
 
+#include "tests/platform/NewCounter.h"
 #include "platform/display/NativeDisplayGDI.h"
 
 #include "wince/HeadlessBackend.h"
@@ -25,35 +26,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-thread_local uint64_t t_newCalls = 0;
-
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n)
-{
-    ++t_newCalls;
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-#pragma GCC diagnostic pop
 
 using namespace wince;
 
@@ -123,10 +95,10 @@ void BM_FlushAndPresentHeadless(benchmark::State& state)
     host.service();
     uint64_t news = 0;
     for (auto _ : state) {
-        const uint64_t newsBefore = t_newCalls;
+        const uint64_t newsBefore = test_support::newCallsOfThisThread();
         rig.display().flush();
         host.service();
-        news += t_newCalls - newsBefore;
+        news += test_support::newCallsOfThisThread() - newsBefore;
         // The headless host's copy of the shown screen is the bench's own, not the frame's.
         p.render(host.shownScreen().data(), p.deviceWidth(), picture.data(), r.width);
         benchmark::DoNotOptimize(picture.data());
@@ -158,12 +130,12 @@ void BM_FlushAndPresentSdl(benchmark::State& state)
             host->service();
         }
         uint64_t shownBefore = host->shownFrames();
-        const uint64_t newsBefore = t_newCalls;
+        const uint64_t newsBefore = test_support::newCallsOfThisThread();
         for (auto _ : state) {
             rig.display().flush();
             host->service();
         }
-        const uint64_t news = t_newCalls - newsBefore;
+        const uint64_t news = test_support::newCallsOfThisThread() - newsBefore;
         state.counters["frames"] = static_cast<double>(host->shownFrames() - shownBefore);
         state.counters["cxxNew/frame"] = static_cast<double>(news) / static_cast<double>(state.iterations());
         state.SetItemsProcessed(state.iterations());
