@@ -316,20 +316,31 @@ MMRESULT waveOutReset(HWAVEOUT handle)
     WaveOutDevice* device = deviceOf(handle);
     if (!device)
         return MMSYSERR_INVALHANDLE;
-    // The device's vector is borrowed for this call; a reset from inside a report finds it taken
-    // and uses a new one.
+    // The device's vector is borrowed to collect the tags and given back before any report, since
+    // a report may close the device. A reset on another thread meanwhile uses a new vector.
     std::vector<uintptr_t> dropped;
     {
         std::lock_guard lock(device->queueMutex);
         dropped.swap(device->dropped);
     }
-    device->mixer->stopVoice(device->voice, dropped);
-    for (uintptr_t tag : dropped)
-        reportDone(*device, reinterpret_cast<WAVEHDR*>(tag));
     dropped.clear();
-    std::lock_guard lock(device->queueMutex);
-    if (dropped.capacity() > device->dropped.capacity())
-        device->dropped.swap(dropped);
+    device->mixer->stopVoice(device->voice, dropped);
+    if (dropped.size() > kHeadersReserve) {
+        for (uintptr_t tag : dropped)
+            reportDone(*device, reinterpret_cast<WAVEHDR*>(tag));
+        return MMSYSERR_NOERROR;
+    }
+    uintptr_t tags[kHeadersReserve];
+    const size_t count = dropped.size();
+    std::copy(dropped.begin(), dropped.end(), tags);
+    dropped.clear();
+    {
+        std::lock_guard lock(device->queueMutex);
+        if (dropped.capacity() > device->dropped.capacity())
+            device->dropped.swap(dropped);
+    }
+    for (size_t i = 0; i < count; ++i)
+        reportDone(*device, reinterpret_cast<WAVEHDR*>(tags[i]));
     return MMSYSERR_NOERROR;
 }
 
