@@ -422,3 +422,52 @@ TEST(WaveOutTest, AHeaderPreparedOnOneDevicePlaysInTheFormatOfTheDeviceItIsWritt
     EXPECT_EQ(waveOutClose(eightBit), MMSYSERR_NOERROR);
     EXPECT_EQ(waveOutClose(sixteenBit), MMSYSERR_NOERROR);
 }
+
+namespace {
+
+struct DoneOrder {
+    std::vector<DWORD_PTR> headers;
+};
+
+void recordDone(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR header, DWORD_PTR)
+{
+    if (message == MM_WOM_DONE)
+        reinterpret_cast<DoneOrder*>(instance)->headers.push_back(header);
+}
+
+}
+
+// Every buffer queued when the device is reset is reported before the reset returns, in the
+// order written, however many there are; a second reset has nothing left to report.
+TEST(WaveOutTest, ResetReportsEveryQueuedBufferInOrder)
+{
+    for (int buffers : { 1, 4, 5, 9 }) {
+        SCOPED_TRACE(testing::Message() << buffers << " buffers");
+        ScopedManualAudio audio;
+        DoneOrder order;
+        const WAVEFORMATEX format = pcmFormat(1, 8, 22050);
+        HWAVEOUT device = nullptr;
+        ASSERT_EQ(waveOutOpen(&device, 0, &format, reinterpret_cast<DWORD_PTR>(&recordDone), reinterpret_cast<DWORD_PTR>(&order),
+                              CALLBACK_FUNCTION),
+                  MMSYSERR_NOERROR);
+        std::vector<uint8_t> data = ramp(8, 1, 200);
+        std::vector<WAVEHDR> headers(static_cast<size_t>(buffers));
+        std::vector<DWORD_PTR> written;
+        for (WAVEHDR& header : headers) {
+            header.lpData = data.data();
+            header.dwBufferLength = static_cast<DWORD>(data.size());
+            ASSERT_EQ(waveOutPrepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+            ASSERT_EQ(waveOutWrite(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+            written.push_back(reinterpret_cast<DWORD_PTR>(&header));
+        }
+        audio.render(100);
+        EXPECT_TRUE(order.headers.empty());
+        ASSERT_EQ(waveOutReset(device), MMSYSERR_NOERROR);
+        EXPECT_EQ(order.headers, written);
+        ASSERT_EQ(waveOutReset(device), MMSYSERR_NOERROR);
+        EXPECT_EQ(order.headers.size(), written.size());
+        for (WAVEHDR& header : headers)
+            EXPECT_EQ(waveOutUnprepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+        EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+    }
+}
