@@ -120,8 +120,8 @@ void measureRaceFrames(benchmark::State& state, RaceSession& session)
     state.counters["medianFrame_ms"] = frameMs.empty() ? -1 : frameMs[frameMs.size() / 2];
     state.counters["maxFrame_ms"] = longestMs;
     // The longest frame in which no sound started: starting one (an effect, or the race music
-    // again when it ends, every 6 to 7 s of the demo) has the wave-out stand-in convert the
-    // whole sound to the mixer's format on the game thread.
+    // again when it ends, every 6 to 7 s of the demo) converts nothing once the wave-out device
+    // has converted that sound, but the first start of each sound converts it on the game thread.
     state.counters["maxQuietFrame_ms"] = longestQuietMs;
     state.counters["objHeapMax_KiB"] = double(mostObjects) / 1024;
     state.counters["movHeapMax_KiB"] = double(mostMovable) / 1024;

@@ -39,6 +39,7 @@ uint32_t AudioMixer::addVoice(Callback callback)
     Voice voice;
     voice.id = m_nextId++;
     voice.callback = callback;
+    voice.queue.reserve(kQueueReserve);
     m_voices.push_back(std::move(voice));
     return m_voices.back().id;
 }
@@ -61,12 +62,21 @@ void AudioMixer::removeVoice(uint32_t id)
 
 bool AudioMixer::play(uint32_t id, std::vector<int16_t> frames, uint64_t loops, uintptr_t tag)
 {
+    return play(id, std::make_shared<const std::vector<int16_t>>(std::move(frames)), loops, tag);
+}
+
+bool AudioMixer::play(uint32_t id, Samples frames, uint64_t loops, uintptr_t tag)
+{
     std::lock_guard lock(m_mutex);
     Voice* voice = findLocked(id);
     if (!voice)
         return false;
     Buffer buffer;
-    buffer.frames = std::move(frames);
+    if (frames) {
+        buffer.data = frames->data();
+        buffer.length = frames->size() / kChannels;
+    }
+    buffer.samples = std::move(frames);
     buffer.loopsLeft = loops == 0 ? 1 : loops;
     buffer.tag = tag;
     voice->queue.push_back(std::move(buffer));
@@ -75,8 +85,14 @@ bool AudioMixer::play(uint32_t id, std::vector<int16_t> frames, uint64_t loops, 
 
 std::vector<uintptr_t> AudioMixer::stopVoice(uint32_t id)
 {
-    std::unique_lock lock(m_mutex);
     std::vector<uintptr_t> dropped;
+    stopVoice(id, dropped);
+    return dropped;
+}
+
+void AudioMixer::stopVoice(uint32_t id, std::vector<uintptr_t>& dropped)
+{
+    std::unique_lock lock(m_mutex);
     if (Voice* voice = findLocked(id)) {
         for (const Buffer& buffer : voice->queue)
             dropped.push_back(buffer.tag);
@@ -85,7 +101,6 @@ std::vector<uintptr_t> AudioMixer::stopVoice(uint32_t id)
         voice->played = 0;
     }
     waitForCallbacksLocked(lock, id);
-    return dropped;
 }
 
 bool AudioMixer::hasVoice(uint32_t id)
@@ -122,18 +137,18 @@ void AudioMixer::mixLocked(int32_t* accumulator, int32_t frames)
         int32_t done = 0;
         while (done < frames && !voice.queue.empty()) {
             Buffer& buffer = voice.queue.front();
-            const size_t length = buffer.frames.size() / kChannels;
+            const size_t length = buffer.length;
             if (voice.position >= length) {
                 // The end of one pass: loop again, or report the buffer and go to the next.
                 voice.position = 0;
                 if (length > 0 && --buffer.loopsLeft > 0)
                     continue;
                 m_completions.push_back({ voice.id, voice.callback, buffer.tag });
-                voice.queue.pop_front();
+                voice.queue.erase(voice.queue.begin());
                 continue;
             }
             const int32_t n = static_cast<int32_t>(std::min<size_t>(length - voice.position, static_cast<size_t>(frames - done)));
-            const int16_t* source = buffer.frames.data() + voice.position * kChannels;
+            const int16_t* source = buffer.data + voice.position * kChannels;
             int32_t* target = accumulator + static_cast<size_t>(done) * kChannels;
             const int64_t gain = voice.gain;
             for (int32_t i = 0; i < n * kChannels; ++i)
@@ -143,13 +158,13 @@ void AudioMixer::mixLocked(int32_t* accumulator, int32_t frames)
             done += n;
         }
         // A buffer that ended exactly at the end of this pass is reported now, not a pass late.
-        while (!voice.queue.empty() && voice.position >= voice.queue.front().frames.size() / kChannels) {
+        while (!voice.queue.empty() && voice.position >= voice.queue.front().length) {
             Buffer& buffer = voice.queue.front();
             voice.position = 0;
-            if (!buffer.frames.empty() && --buffer.loopsLeft > 0)
+            if (buffer.length > 0 && --buffer.loopsLeft > 0)
                 break;
             m_completions.push_back({ voice.id, voice.callback, buffer.tag });
-            voice.queue.pop_front();
+            voice.queue.erase(voice.queue.begin());
         }
     }
 }

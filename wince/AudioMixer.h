@@ -4,18 +4,23 @@
 // converted to the output format, each looped a number of times, and reports every finished
 // buffer through its completion callback.
 //
+// Queued samples are shared and never written once queued, so a caller can keep one converted
+// buffer and queue it again and again without copying it (the wave-out stand-in does this with
+// every prepared header).
+//
 // Threads: a sink (SDL's audio thread, the null sink's thread or a test thread) calls render();
 // everything else is called by the players' threads. One mutex guards the voices. Completion
 // callbacks run on the rendering thread after the mutex is released, so a callback may call
 // back into the mixer. removeVoice() and stopVoice() wait until no callback of that voice is
 // running, so once they return no callback for it can arrive (except a callback that is itself
 // the caller). The mixer allocates nothing while rendering unless a render is longer than its
-// scratch block, and it never touches the managed heap.
+// scratch block, and it never touches the managed heap. Queuing a shared buffer allocates nothing
+// while the voice has fewer than kQueueReserve buffers queued.
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -28,6 +33,11 @@ public:
     static constexpr int32_t kChannels = 2;
     // Unity gain in the mixer's 16.16 fixed point.
     static constexpr uint32_t kUnityGain = 0x10000;
+    // Buffers a voice holds without growing its queue.
+    static constexpr size_t kQueueReserve = 8;
+
+    // Interleaved stereo frames in the output format, shared by whoever queues them.
+    using Samples = std::shared_ptr<const std::vector<int16_t>>;
 
     // Called once per finished buffer with the buffer's tag (see play()).
     struct Callback {
@@ -47,10 +57,15 @@ public:
     // Queues interleaved stereo frames, played `loops` times (0 counts as 1) before the voice's
     // callback reports `tag`. False for an unknown voice.
     bool play(uint32_t id, std::vector<int16_t> frames, uint64_t loops, uintptr_t tag);
+    // The same for shared frames (null plays as empty); the mixer only reads them.
+    bool play(uint32_t id, Samples frames, uint64_t loops, uintptr_t tag);
     // Stops the voice at once: its queued buffers are dropped and their tags returned (oldest
     // first) so the caller can report them, its position goes back to 0, and any callback of it
     // that is running has finished when this returns.
     std::vector<uintptr_t> stopVoice(uint32_t id);
+    // The same, appending the dropped tags to `dropped`, so a caller that keeps that vector
+    // allocates nothing.
+    void stopVoice(uint32_t id, std::vector<uintptr_t>& dropped);
     bool hasVoice(uint32_t id);
     // Per-voice gain (16.16, both channels).
     void setVoiceGain(uint32_t id, uint32_t gain);
@@ -65,14 +80,16 @@ public:
 
 private:
     struct Buffer {
-        std::vector<int16_t> frames;
+        Samples samples;
+        const int16_t* data = nullptr;
+        size_t length = 0; // in frames
         uint64_t loopsLeft = 1;
         uintptr_t tag = 0;
     };
     struct Voice {
         uint32_t id = 0;
         Callback callback;
-        std::deque<Buffer> queue;
+        std::vector<Buffer> queue; // front first; a handful at most
         size_t position = 0; // frame index in the front buffer
         uint32_t gain = kUnityGain;
         uint64_t played = 0;

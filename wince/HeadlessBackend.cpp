@@ -12,6 +12,7 @@ HeadlessBackend::HeadlessBackend(const BackendConfig& config)
     : Backend(config)
     , m_startTick(GetTickCount())
 {
+    m_due.reserve(16);
 }
 
 HeadlessBackend::~HeadlessBackend()
@@ -88,9 +89,12 @@ void HeadlessBackend::closeHostWindow()
 void HeadlessBackend::pollHostEvents()
 {
     uint32_t now = elapsedMs();
+    // The kept vector is borrowed for this poll; a poll run from inside a handler finds it
+    // taken and uses a new one.
     std::vector<HostEvent> due;
     {
         std::lock_guard lock(m_mutex);
+        due.swap(m_due);
         auto end = std::find_if(m_script.begin(), m_script.end(), [&](const Scheduled& s) { return s.dueMs > now; });
         for (auto it = m_script.begin(); it != end; ++it)
             due.push_back(it->event);
@@ -98,6 +102,10 @@ void HeadlessBackend::pollHostEvents()
     }
     for (const HostEvent& event : due)
         input().handle(event);
+    due.clear();
+    std::lock_guard lock(m_mutex);
+    if (due.capacity() > m_due.capacity())
+        m_due.swap(due);
 }
 
 void HeadlessBackend::showFrame()

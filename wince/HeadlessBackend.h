@@ -61,6 +61,8 @@ private:
     uint32_t m_startTick;
     mutable std::mutex m_mutex;
     std::vector<Scheduled> m_script;
+    // The events a poll hands on, kept between polls so a poll allocates nothing.
+    std::vector<HostEvent> m_due;
     uint64_t m_scheduled = 0;
     std::deque<int> m_answers;
     std::vector<Question> m_questions;

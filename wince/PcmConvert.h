@@ -1,6 +1,6 @@
 #pragma once
 // Converts a block of PCM samples to the mixer's format (signed 16-bit stereo at 44,100 Hz) once,
-// when it is written, so the mixer only adds. 8-bit samples are unsigned (128 is silence), 16-bit
+// before it is played (WaveOut.h keeps the result), so the mixer only adds. 8-bit samples are unsigned (128 is silence), 16-bit
 // ones signed little-endian; mono is copied to both channels; other rates are resampled linearly
 // (each output frame lies between two source frames; past the last one it holds that frame).
 

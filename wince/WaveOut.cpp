@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -16,6 +17,21 @@ namespace {
 
 std::atomic<DWORD> g_masterVolume { 0xFFFFFFFF };
 
+// A buffer's samples in the mixer's format, with a copy of the bytes they were made from. A sound
+// is converted once and its conversion reused for as long as the bytes written are the same, so
+// starting it again (a write, or an unprepare and prepare in between) neither converts nor
+// allocates, and what is heard is what a fresh conversion would give.
+struct Conversion {
+    std::vector<BYTE> source;
+    std::vector<int16_t> frames;
+};
+using ConversionPtr = std::shared_ptr<const Conversion>;
+
+struct PreparedBuffer {
+    WAVEHDR* header = nullptr;
+    ConversionPtr conversion;
+};
+
 // One open wave-out device: a voice of the mixer it was opened on.
 struct WaveOutDevice {
     std::shared_ptr<AudioMixer> mixer;
@@ -24,10 +40,19 @@ struct WaveOutDevice {
     WAVEOUTPROC proc = nullptr;
     DWORD_PTR instance = 0;
     std::atomic<DWORD> volume { 0xFFFFFFFF };
-    // Headers written and not yet reported done.
+    // Headers written and not yet reported done, the headers prepared on this device, and the
+    // last conversion made, kept after its header is unprepared (players unprepare between two
+    // plays of one sound).
     std::mutex queueMutex;
     std::vector<WAVEHDR*> queued;
+    std::vector<PreparedBuffer> prepared;
+    ConversionPtr lastConversion;
+    // The tags waveOutReset collects, kept between calls so a reset allocates nothing.
+    std::vector<uintptr_t> dropped;
 };
+
+// Room for what a player does with its device, so that its calls allocate nothing.
+constexpr size_t kHeadersReserve = 4;
 
 struct Devices {
     std::mutex mutex;
@@ -84,6 +109,50 @@ bool validHeader(const WAVEHDR* header, UINT size)
     return header && size >= sizeof(WAVEHDR);
 }
 
+bool sameSource(const Conversion& conversion, const WAVEHDR& header)
+{
+    const size_t length = header.dwBufferLength;
+    return conversion.source.size() == length && (length == 0 || (header.lpData && std::memcmp(conversion.source.data(), header.lpData, length) == 0));
+}
+
+ConversionPtr convert(const WAVEHDR& header, const PcmFormat& format)
+{
+    auto conversion = std::make_shared<Conversion>();
+    if (header.lpData)
+        conversion->source.assign(header.lpData, header.lpData + header.dwBufferLength);
+    conversion->frames = convertToMixer(header.lpData, header.dwBufferLength, format);
+    return conversion;
+}
+
+std::vector<PreparedBuffer>::iterator preparedLocked(WaveOutDevice& device, const WAVEHDR* header)
+{
+    return std::find_if(device.prepared.begin(), device.prepared.end(), [header](const PreparedBuffer& p) { return p.header == header; });
+}
+
+// The conversion of the header's present bytes: the one made when it was prepared or the
+// device's last one when the bytes are still the same, else a new one (which becomes the last).
+ConversionPtr conversionOf(WaveOutDevice& device, const WAVEHDR& header)
+{
+    ConversionPtr prepared;
+    ConversionPtr last;
+    {
+        std::lock_guard lock(device.queueMutex);
+        auto it = preparedLocked(device, &header);
+        if (it != device.prepared.end())
+            prepared = it->conversion;
+        last = device.lastConversion;
+    }
+    // Conversions are never changed once made, so they are compared outside the lock.
+    if (prepared && sameSource(*prepared, header))
+        return prepared;
+    if (last && sameSource(*last, header))
+        return last;
+    ConversionPtr made = convert(header, device.format);
+    std::lock_guard lock(device.queueMutex);
+    device.lastConversion = made;
+    return made;
+}
+
 }
 
 void applyMasterVolume(AudioMixer& mixer)
@@ -137,6 +206,9 @@ MMRESULT waveOutOpen(HWAVEOUT* handle, UINT deviceId, const WAVEFORMATEX* format
     device->format = pcm;
     device->proc = callbackType == CALLBACK_FUNCTION ? reinterpret_cast<WAVEOUTPROC>(callback) : nullptr;
     device->instance = instance;
+    device->queued.reserve(kHeadersReserve);
+    device->prepared.reserve(kHeadersReserve);
+    device->dropped.reserve(kHeadersReserve);
     device->voice = mixer->addVoice({ &onBufferDone, device.get() });
     WaveOutDevice* raw = device.release();
     {
@@ -171,10 +243,20 @@ MMRESULT waveOutClose(HWAVEOUT handle)
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT handle, WAVEHDR* header, UINT size)
 {
-    if (!deviceOf(handle))
+    WaveOutDevice* device = deviceOf(handle);
+    if (!device)
         return MMSYSERR_INVALHANDLE;
     if (!validHeader(header, size) || (!header->lpData && header->dwBufferLength > 0))
         return MMSYSERR_INVALPARAM;
+    PreparedBuffer buffer { header, conversionOf(*device, *header) };
+    {
+        std::lock_guard lock(device->queueMutex);
+        auto it = preparedLocked(*device, header);
+        if (it != device->prepared.end())
+            std::swap(*it, buffer);
+        else
+            device->prepared.push_back(std::move(buffer));
+    }
     header->dwFlags = (header->dwFlags | WHDR_PREPARED) & ~WHDR_DONE;
     return MMSYSERR_NOERROR;
 }
@@ -186,10 +268,16 @@ MMRESULT waveOutUnprepareHeader(HWAVEOUT handle, WAVEHDR* header, UINT size)
         return MMSYSERR_INVALHANDLE;
     if (!validHeader(header, size))
         return MMSYSERR_INVALPARAM;
+    PreparedBuffer released;
     {
         std::lock_guard lock(device->queueMutex);
         if (std::find(device->queued.begin(), device->queued.end(), header) != device->queued.end())
             return WAVERR_STILLPLAYING;
+        auto it = preparedLocked(*device, header);
+        if (it != device->prepared.end()) {
+            released = std::move(*it);
+            device->prepared.erase(it);
+        }
     }
     header->dwFlags &= ~WHDR_PREPARED;
     return MMSYSERR_NOERROR;
@@ -212,7 +300,9 @@ MMRESULT waveOutWrite(HWAVEOUT handle, WAVEHDR* header, UINT size)
     }
     const bool looped = (header->dwFlags & (WHDR_BEGINLOOP | WHDR_ENDLOOP)) == (WHDR_BEGINLOOP | WHDR_ENDLOOP);
     const uint64_t loops = looped ? header->dwLoops : 1;
-    std::vector<int16_t> frames = convertToMixer(header->lpData, header->dwBufferLength, device->format);
+    // The mixer plays the conversion's frames and keeps the conversion alive meanwhile.
+    ConversionPtr conversion = conversionOf(*device, *header);
+    AudioMixer::Samples frames(conversion, &conversion->frames);
     header->dwFlags &= ~WHDR_DONE;
     if (!device->mixer->play(device->voice, std::move(frames), loops, reinterpret_cast<uintptr_t>(header))) {
         takeQueued(*device, header);
@@ -226,9 +316,31 @@ MMRESULT waveOutReset(HWAVEOUT handle)
     WaveOutDevice* device = deviceOf(handle);
     if (!device)
         return MMSYSERR_INVALHANDLE;
-    const std::vector<uintptr_t> dropped = device->mixer->stopVoice(device->voice);
-    for (uintptr_t tag : dropped)
-        reportDone(*device, reinterpret_cast<WAVEHDR*>(tag));
+    // The device's vector is borrowed to collect the tags and given back before any report, since
+    // a report may close the device. A reset on another thread meanwhile uses a new vector.
+    std::vector<uintptr_t> dropped;
+    {
+        std::lock_guard lock(device->queueMutex);
+        dropped.swap(device->dropped);
+    }
+    dropped.clear();
+    device->mixer->stopVoice(device->voice, dropped);
+    if (dropped.size() > kHeadersReserve) {
+        for (uintptr_t tag : dropped)
+            reportDone(*device, reinterpret_cast<WAVEHDR*>(tag));
+        return MMSYSERR_NOERROR;
+    }
+    uintptr_t tags[kHeadersReserve];
+    const size_t count = dropped.size();
+    std::copy(dropped.begin(), dropped.end(), tags);
+    dropped.clear();
+    {
+        std::lock_guard lock(device->queueMutex);
+        if (dropped.capacity() > device->dropped.capacity())
+            device->dropped.swap(dropped);
+    }
+    for (size_t i = 0; i < count; ++i)
+        reportDone(*device, reinterpret_cast<WAVEHDR*>(tags[i]));
     return MMSYSERR_NOERROR;
 }
 

@@ -2,7 +2,10 @@
 // The wave-out device calls, over the process's mixer (AudioOutput.h). Each waveOutOpen is a
 // voice of the mixer, so one device can be opened many times at once, as the device's software
 // mixer allowed. Formats: PCM, 8-bit unsigned or 16-bit signed, mono or stereo, 4,000 to
-// 96,000 samples per second; they are converted when a buffer is written.
+// 96,000 samples per second. A buffer's samples are converted to the mixer's format when its
+// header is prepared; the device keeps the conversion with a copy of the bytes it was made from,
+// and a write or a later prepare whose bytes are still the same reuses it (a compare, no
+// conversion, no allocation). Bytes changed in place are converted again when written.
 //
 // A written buffer plays its loop count times when it carries WHDR_BEGINLOOP | WHDR_ENDLOOP
 // (a count of 0 plays once) and then the callback function gets MM_WOM_DONE with the header,

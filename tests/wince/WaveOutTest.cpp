@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -324,4 +325,149 @@ TEST(WaveOutTest, NoCallbackArrivesAfterCloseWhileAnotherThreadRenders)
         EXPECT_EQ(counter->done, 1) << "each write is reported exactly once, by the mixer or by the reset";
     }
     EXPECT_EQ(reported, 300);
+}
+
+namespace {
+
+// One play of a prepared header from a silent device: writes it, renders its frames and checks
+// that it was reported.
+std::vector<int16_t> playOnce(ScopedManualAudio& audio, HWAVEOUT device, WAVEHDR& header, DoneCounter& counter, int frames)
+{
+    const int doneBefore = counter.done;
+    EXPECT_EQ(waveOutWrite(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+    std::vector<int16_t> out = audio.render(frames);
+    EXPECT_EQ(counter.done, doneBefore + 1);
+    return out;
+}
+
+void expectMatches(const std::vector<int16_t>& out, const std::vector<double>& expected)
+{
+    ASSERT_EQ(out.size(), expected.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_NEAR(out[i], expected[i], 1.0) << "sample " << i;
+}
+
+}
+
+// A device converts a sound once and plays that conversion again for as long as the bytes are
+// the same; bytes changed in place are what the next start plays, whether the header is written
+// again as it is or unprepared and prepared again in between.
+TEST(WaveOutTest, StartingAgainPlaysTheBytesTheHeaderHoldsNow)
+{
+    struct Case {
+        int bits, channels, rate;
+    };
+    const Case cases[] = { { 8, 1, 22050 }, { 16, 2, 44100 }, { 16, 1, 8000 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << "-bit " << c.channels << " ch " << c.rate << " Hz");
+        ScopedManualAudio audio;
+        DoneCounter counter;
+        HWAVEOUT device = openDevice(pcmFormat(c.channels, c.bits, c.rate), counter);
+        std::vector<uint8_t> data = ramp(c.bits, c.channels, 100);
+        const std::vector<double> first = reference(data, c.bits, c.channels, c.rate, 100);
+        const int frames = static_cast<int>(first.size() / 2);
+        WAVEHDR header {};
+        header.lpData = data.data();
+        header.dwBufferLength = static_cast<DWORD>(data.size());
+        ASSERT_EQ(waveOutPrepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+
+        const std::vector<int16_t> once = playOnce(audio, device, header, counter, frames);
+        expectMatches(once, first);
+        EXPECT_EQ(playOnce(audio, device, header, counter, frames), once) << "the same bytes play the same";
+
+        // Changed in place, written again without a new prepare.
+        std::reverse(data.begin(), data.end());
+        expectMatches(playOnce(audio, device, header, counter, frames), reference(data, c.bits, c.channels, c.rate, 100));
+
+        // Unprepared, changed, prepared again.
+        ASSERT_EQ(waveOutUnprepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+        data[0] = static_cast<uint8_t>(data[0] ^ 0x40);
+        data[data.size() / 2] = static_cast<uint8_t>(data[data.size() / 2] ^ 0x40);
+        ASSERT_EQ(waveOutPrepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+        expectMatches(playOnce(audio, device, header, counter, frames), reference(data, c.bits, c.channels, c.rate, 100));
+
+        // Unprepared and prepared again unchanged, as a player does between two plays of a sound.
+        ASSERT_EQ(waveOutUnprepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutPrepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+        expectMatches(playOnce(audio, device, header, counter, frames), reference(data, c.bits, c.channels, c.rate, 100));
+
+        // Other bytes of another length behind the same header.
+        std::vector<uint8_t> shorter = ramp(c.bits, c.channels, 40);
+        header.lpData = shorter.data();
+        header.dwBufferLength = static_cast<DWORD>(shorter.size());
+        const std::vector<double> expected = reference(shorter, c.bits, c.channels, c.rate, 40);
+        expectMatches(playOnce(audio, device, header, counter, static_cast<int>(expected.size() / 2)), expected);
+
+        EXPECT_EQ(waveOutUnprepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+        EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+    }
+}
+
+// A header written to a device it was not prepared on plays that device's conversion of it.
+TEST(WaveOutTest, AHeaderPreparedOnOneDevicePlaysInTheFormatOfTheDeviceItIsWrittenTo)
+{
+    ScopedManualAudio audio;
+    DoneCounter first, second;
+    HWAVEOUT eightBit = openDevice(pcmFormat(1, 8, 22050), first);
+    HWAVEOUT sixteenBit = openDevice(pcmFormat(1, 16, 11025), second);
+    std::vector<uint8_t> data = ramp(8, 1, 100);
+    WAVEHDR header {};
+    header.lpData = data.data();
+    header.dwBufferLength = static_cast<DWORD>(data.size());
+    ASSERT_EQ(waveOutPrepareHeader(eightBit, &header, sizeof(header)), MMSYSERR_NOERROR);
+    const std::vector<double> expected = reference(data, 16, 1, 11025, 50);
+    expectMatches(playOnce(audio, sixteenBit, header, second, static_cast<int>(expected.size() / 2)), expected);
+    EXPECT_EQ(first.done, 0);
+    EXPECT_EQ(waveOutUnprepareHeader(eightBit, &header, sizeof(header)), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutClose(eightBit), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutClose(sixteenBit), MMSYSERR_NOERROR);
+}
+
+namespace {
+
+struct DoneOrder {
+    std::vector<DWORD_PTR> headers;
+};
+
+void recordDone(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR header, DWORD_PTR)
+{
+    if (message == MM_WOM_DONE)
+        reinterpret_cast<DoneOrder*>(instance)->headers.push_back(header);
+}
+
+}
+
+// Every buffer queued when the device is reset is reported before the reset returns, in the
+// order written, however many there are; a second reset has nothing left to report.
+TEST(WaveOutTest, ResetReportsEveryQueuedBufferInOrder)
+{
+    for (int buffers : { 1, 4, 5, 9 }) {
+        SCOPED_TRACE(testing::Message() << buffers << " buffers");
+        ScopedManualAudio audio;
+        DoneOrder order;
+        const WAVEFORMATEX format = pcmFormat(1, 8, 22050);
+        HWAVEOUT device = nullptr;
+        ASSERT_EQ(waveOutOpen(&device, 0, &format, reinterpret_cast<DWORD_PTR>(&recordDone), reinterpret_cast<DWORD_PTR>(&order),
+                              CALLBACK_FUNCTION),
+                  MMSYSERR_NOERROR);
+        std::vector<uint8_t> data = ramp(8, 1, 200);
+        std::vector<WAVEHDR> headers(static_cast<size_t>(buffers));
+        std::vector<DWORD_PTR> written;
+        for (WAVEHDR& header : headers) {
+            header.lpData = data.data();
+            header.dwBufferLength = static_cast<DWORD>(data.size());
+            ASSERT_EQ(waveOutPrepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+            ASSERT_EQ(waveOutWrite(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+            written.push_back(reinterpret_cast<DWORD_PTR>(&header));
+        }
+        audio.render(100);
+        EXPECT_TRUE(order.headers.empty());
+        ASSERT_EQ(waveOutReset(device), MMSYSERR_NOERROR);
+        EXPECT_EQ(order.headers, written);
+        ASSERT_EQ(waveOutReset(device), MMSYSERR_NOERROR);
+        EXPECT_EQ(order.headers.size(), written.size());
+        for (WAVEHDR& header : headers)
+            EXPECT_EQ(waveOutUnprepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+        EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+    }
 }

@@ -4,11 +4,12 @@
 // The session, its taps and the counters are those of the race-frame benchmark
 // (bench/RaceSession.h).
 //
-// C++ allocations made inside wince/ (the host stand-in) are counted apart and not asserted yet:
-// the host flush (StretchBlt's painter, the backend's queue of calls) is being made
-// allocation-free on its own, and the input poll and the wave-out conversion of a started sound
-// allocate there too. They are told apart by the innermost function outside the C++ library
-// that called operator new, looked up in this program's own symbol table.
+// The one C++ allocation left is inside wince/ (the host stand-in): the wave-out device converts
+// a sound to the mixer's format the first time it is prepared and keeps that conversion for the
+// sound's later starts, so an effect first heard during these frames allocates there once. Such
+// allocations are counted apart; every other allocation of wince/ fails the test like any other.
+// They are told apart by the functions on the stack at operator new, looked up in this program's
+// own symbol table.
 
 #include "bench/RaceSession.h"
 #include "game/core/seams/Seam.h"
@@ -36,7 +37,7 @@ constexpr int kFrames = 1000;
 // allocation functions), wince/ code, or other.
 class CodeMap {
 public:
-    enum Kind { Library, Wince, Other };
+    enum Kind { Library, Wince, Conversion, Other };
 
     bool load()
     {
@@ -106,8 +107,15 @@ private:
 
     static Kind kindOf(const char* mangled)
     {
-        if (std::strstr(mangled, "N5wince") || std::strncmp(mangled, "_ZN5wince", 9) == 0)
-            return std::strncmp(mangled, "_ZNSt", 5) == 0 ? Library : Wince;
+        if (std::strstr(mangled, "N5wince") || std::strncmp(mangled, "_ZN5wince", 9) == 0) {
+            if (std::strncmp(mangled, "_ZNSt", 5) == 0)
+                return Library;
+            // The wave-out device's conversion of a sound it has not played before.
+            for (const char* name : { "14convertToMixer", "12conversionOf", "7convertE" })
+                if (std::strstr(mangled, name))
+                    return Conversion;
+            return Wince;
+        }
         for (const char* prefix : { "_ZNSt", "_ZNKSt", "_ZSt", "_ZN9__gnu_cxx", "_ZNK9__gnu_cxx", "_Zn", "_Zd" })
             if (std::strncmp(mangled, prefix, std::strlen(prefix)) == 0)
                 return Library;
@@ -120,6 +128,7 @@ private:
 CodeMap s_code;
 // The C++ allocations of the measured frames by where they were made.
 uint64_t s_winceNews = 0;
+uint64_t s_conversionNews = 0;
 uint64_t s_otherNews = 0;
 
 struct Frames {
@@ -137,7 +146,8 @@ _Unwind_Reason_Code collectFrame(_Unwind_Context* context, void* out)
 }
 
 // The frames are: this hook, operator new, then the C++ library's allocator code, then the
-// code that asked: the first frame after operator new's that is not library code decides.
+// code that asked: the first frame after operator new's that is not library code decides, unless
+// a wave-out conversion is on the stack (its helpers may be inlined into one another).
 void attributeNew()
 {
     Frames frames;
@@ -146,7 +156,14 @@ void attributeNew()
     int i = 0;
     while (i < frames.count && s_code.functionAt(frames.pc[i] - 1) != newAddress)
         ++i;
-    for (++i; i < frames.count; ++i) {
+    const int asker = i + 1;
+    for (int k = asker; k < frames.count; ++k) {
+        if (s_code.kindAt(frames.pc[k] - 1) == CodeMap::Conversion) {
+            ++s_conversionNews;
+            return;
+        }
+    }
+    for (i = asker; i < frames.count; ++i) {
         const CodeMap::Kind kind = s_code.kindAt(frames.pc[i] - 1);
         if (kind == CodeMap::Library)
             continue;
@@ -169,7 +186,7 @@ TEST(RaceFrameAllocationTest, ThousandRaceFramesAfterTheCountdownAllocateNothing
     session.watchRaceActivity();
     const HeapCounts before = HeapCounts::now();
     const uint64_t newsBefore = bench_race::cxxNewCalls;
-    s_winceNews = s_otherNews = 0;
+    s_winceNews = s_conversionNews = s_otherNews = 0;
     int outOfRace = 0;
     bench_race::onCxxNew = attributeNew;
     for (int i = 0; i < kFrames; ++i) {
@@ -191,8 +208,9 @@ TEST(RaceFrameAllocationTest, ThousandRaceFramesAfterTheCountdownAllocateNothing
     EXPECT_EQ(after.objects, before.objects) << "managed objects made";
     EXPECT_EQ(after.objectsUsed, before.objectsUsed) << "objects-heap bytes";
     EXPECT_EQ(after.movableUsed, before.movableUsed) << "movable-heap bytes";
-    EXPECT_EQ(s_winceNews + s_otherNews, news) << "every C++ allocation was attributed";
+    EXPECT_EQ(s_winceNews + s_conversionNews + s_otherNews, news) << "every C++ allocation was attributed";
     EXPECT_EQ(s_otherNews, 0u) << "C++ allocations outside wince/ (" << s_winceNews << " inside)";
+    EXPECT_EQ(s_winceNews, 0u) << "C++ allocations in wince/ besides the first conversion of a sound";
 }
 
 }
