@@ -18,13 +18,37 @@ uint64_t newCallsOfThisThread()
 
 }
 
-// The array forms and the nothrow forms of the library forward to these.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Every form but the aligned ones (which keep the library's pair): with AddressSanitizer a block
+// must be freed by the family that made it, so the array and nothrow forms are replaced too and
+// all of them take their blocks from malloc.
 void* operator new(std::size_t size)
 {
     ++t_newCalls;
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return ::operator new(size, tag);
 }
 
 void operator delete(void* p) noexcept
@@ -36,3 +60,25 @@ void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+#pragma GCC diagnostic pop
