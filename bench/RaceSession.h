@@ -13,9 +13,9 @@
 // printed, so the benchmark output stays readable (NullPointer lines and the heaps' failure
 // lines are counted apart).
 //
-// This header also counts the C++ `operator new` calls of the calling thread, so the benchmarks
-// can say what a frame takes from the C library besides the managed heaps. Include it from one
-// source file per benchmark program.
+// The C++ `operator new` calls of the calling thread are counted by tests/platform/NewCounter.cpp,
+// which every program that includes this header links, so the benchmarks can say what a frame
+// takes from the C library besides the managed heaps.
 
 #include "game/core/HalvixPlayer.h"
 #include "game/core/LoopDriver.h"
@@ -25,6 +25,7 @@
 #include "game/frontend/EventProgress.h"
 #include "platform/app/ProcessStart.h"
 #include "runtime/Log.h"
+#include "tests/platform/NewCounter.h"
 #include "runtime/MemoryManager.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/Runtime.h"
@@ -38,82 +39,6 @@
 #include <memory>
 #include <new>
 #include <string>
-
-namespace bench_race {
-
-// C++ allocations made by this thread since it started.
-inline thread_local uint64_t cxxNewCalls = 0;
-// Called on each of them when set (it must not allocate): a test can see where they come from.
-inline thread_local void (*onCxxNew)() = nullptr;
-
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Every form but the aligned ones (which keep the library's pair): with AddressSanitizer a
-// block must be freed by the family that made it, so the array and nothrow forms are replaced
-// with the plain one.
-void* operator new(std::size_t n)
-{
-    ++bench_race::cxxNewCalls;
-    if (bench_race::onCxxNew)
-        bench_race::onCxxNew();
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t n)
-{
-    return ::operator new(n);
-}
-
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    try {
-        return ::operator new(n);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept
-{
-    return ::operator new(n, tag);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-
-#pragma GCC diagnostic pop
 
 namespace bench_race {
 

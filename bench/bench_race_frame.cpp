@@ -74,14 +74,14 @@ void measureRaceFrames(benchmark::State& state, RaceSession& session)
     size_t mostObjects = 0, mostMovable = 0;
     for (auto _ : state) {
         const HeapCounts a = HeapCounts::now();
-        const uint64_t n0 = bench_race::cxxNewCalls;
+        const uint64_t n0 = test_support::newCallsOfThisThread();
         const uint64_t plays = session.plays();
         const double t0 = bench_race::threadCpuMs();
         session.stepWatched();
         const double ms = bench_race::threadCpuMs() - t0;
         if (session.plays() == plays)
             longestQuietMs = std::max(longestQuietMs, ms);
-        const uint64_t n1 = bench_race::cxxNewCalls;
+        const uint64_t n1 = test_support::newCallsOfThisThread();
         const HeapCounts b = HeapCounts::now();
         frameMs.push_back(ms);
         longestMs = std::max(longestMs, ms);

@@ -38,14 +38,14 @@ void BM_RaceUpdate(benchmark::State& state)
     }
     const int32_t dt = cGame::frameTick;
     const HeapCounts before = HeapCounts::now();
-    const uint64_t newsBefore = bench_race::cxxNewCalls;
+    const uint64_t newsBefore = test_support::newCallsOfThisThread();
     const uint64_t logBefore = session.logLines();
     for (auto _ : state) {
         cGame::animateSceneryRecords();
         cGame::raceUpdate(dt);
         cGame::updateRaceClock(dt);
     }
-    const uint64_t news = bench_race::cxxNewCalls - newsBefore;
+    const uint64_t news = test_support::newCallsOfThisThread() - newsBefore;
     const HeapCounts after = HeapCounts::now();
     if (tolv::exceptionPending())
         state.SkipWithError("an exception is pending after the updates");

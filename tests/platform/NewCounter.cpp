@@ -6,6 +6,7 @@
 namespace {
 
 thread_local uint64_t t_newCalls = 0;
+thread_local void (*t_onNew)() = nullptr;
 
 }
 
@@ -14,6 +15,11 @@ namespace test_support {
 uint64_t newCallsOfThisThread()
 {
     return t_newCalls;
+}
+
+void setNewHookOfThisThread(void (*hook)())
+{
+    t_onNew = hook;
 }
 
 }
@@ -27,6 +33,8 @@ uint64_t newCallsOfThisThread()
 void* operator new(std::size_t size)
 {
     ++t_newCalls;
+    if (t_onNew)
+        t_onNew();
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();

@@ -8,4 +8,8 @@ namespace test_support {
 
 uint64_t newCallsOfThisThread();
 
+// A function each operator new of the calling thread calls after counting, while it is set (it
+// must not allocate): a test can see where the allocations come from. nullptr unsets it.
+void setNewHookOfThisThread(void (*hook)());
+
 }

@@ -185,16 +185,16 @@ TEST(RaceFrameAllocationTest, ThousandRaceFramesAfterTheCountdownAllocateNothing
 
     session.watchRaceActivity();
     const HeapCounts before = HeapCounts::now();
-    const uint64_t newsBefore = bench_race::cxxNewCalls;
+    const uint64_t newsBefore = test_support::newCallsOfThisThread();
     s_winceNews = s_conversionNews = s_otherNews = 0;
     int outOfRace = 0;
-    bench_race::onCxxNew = attributeNew;
+    test_support::setNewHookOfThisThread(attributeNew);
     for (int i = 0; i < kFrames; ++i) {
         session.stepWatched();
         outOfRace += !RaceSession::racing();
     }
-    bench_race::onCxxNew = nullptr;
-    const uint64_t news = bench_race::cxxNewCalls - newsBefore;
+    test_support::setNewHookOfThisThread(nullptr);
+    const uint64_t news = test_support::newCallsOfThisThread() - newsBefore;
     const HeapCounts after = HeapCounts::now();
 
     EXPECT_EQ(outOfRace, 0) << "states " << session.statePath();
