@@ -12,6 +12,8 @@
 #include "game/race/RaceBorrowedStatics.h"
 #include "game/race/RaceMaths.h"
 #include "game/race/RaceStatics.h"
+#include "game/race/TrickScoring.h"
+#include "game/render/Particles.h"
 #include "runtime/Exceptions.h"
 
 using namespace race_maths;
@@ -64,7 +66,7 @@ int32_t cEntity::airControl(int32_t dt)
     // 1, 2.
     RaceBorrowedStatics::comboTimeout -= StateMachine::frameTick;
     if (RaceBorrowedStatics::comboTimeout <= 0)
-        RaceLinks::clearComboKeys();
+        TrickScoring::clearComboKeys();
     trickPending = false;
     trickInput = false;
 
@@ -92,7 +94,7 @@ int32_t cEntity::airControl(int32_t dt)
     };
     auto award = [&](int32_t t) {
         if (speed > 0)
-            RaceLinks::awardTrick(entryOf(records, t, 0, 0), entryOf(records, t, 1, 0));
+            TrickScoring::awardTrick(entryOf(records, t, 0, 0), entryOf(records, t, 1, 0));
     };
 
     switch (trickPhase) {
@@ -104,7 +106,7 @@ int32_t cEntity::airControl(int32_t dt)
             IntArray* pattern = rowOf(keys, i);
             if (!pattern)
                 continue;
-            if (!RaceLinks::matchCombo(pattern) || !RaceLinks::trickAxesAgree(i, facingLeft))
+            if (!TrickScoring::matchCombo(pattern) || !TrickScoring::trickAxesAgree(i, facingLeft))
                 continue;
             trickPending = true;
             trickTime = 0;
@@ -117,14 +119,14 @@ int32_t cEntity::airControl(int32_t dt)
                 if (entryOf(anims, i, 3, 0) == 1)
                     facingNext = !facingLeft;
             }
-            RaceLinks::accumulateTrickAxes(i, facingLeft);
+            TrickScoring::accumulateTrickAxes(i, facingLeft);
             award(i);
             break;
         }
         break;
     }
     case 0: {
-        bool near = RaceLinks::atAnimNearEnd(this);
+        bool near = atAnimNearEnd();
         if (!animDone && !near) {
             // The start animation goes on.
         } else if (animDone && !near && entryOf(anims, trickId, 1, -1) != -1) {
@@ -148,7 +150,7 @@ int32_t cEntity::airControl(int32_t dt)
         if (trickId == kSwitchTrick) {
             ObjectArray* patterns = switchPatterns();
             for (int32_t i = 0; patterns && i < 6 && !switched; ++i) {
-                if (!RaceLinks::matchCombo(static_cast<IntArray*>(patterns->get(i))))
+                if (!TrickScoring::matchCombo(static_cast<IntArray*>(patterns->get(i))))
                     continue;
                 switched = true;
                 trickId = kSwitchPairs[i][1];
@@ -156,7 +158,7 @@ int32_t cEntity::airControl(int32_t dt)
                 trickPhase = 0;
                 trickRepeat = 0;
                 facingNext = !facingLeft;
-                RaceLinks::accumulateTrickAxes(trickId, facingLeft);
+                TrickScoring::accumulateTrickAxes(trickId, facingLeft);
                 award(trickId);
             }
         }
@@ -166,7 +168,7 @@ int32_t cEntity::airControl(int32_t dt)
             else
                 trickPhase = entryOf(anims, trickId, 2, -1) != -1 ? 2 : -1;
         }
-        RaceLinks::scoreTrickWithRepeats(tolv::jshr(trickTime * entryOf(records, trickId, 2, 0), 12));
+        TrickScoring::scoreTrickWithRepeats(tolv::jshr(trickTime * entryOf(records, trickId, 2, 0), 12));
         trickPending = true;
         break;
     }
@@ -202,7 +204,7 @@ void cEntity::throwSpray(int32_t dt)
                 b = carve ? Util::randomRange(-6, -2) : -5;
             int32_t z = nearParticle ? Util::randomRange(lo, hi) : Util::randomRange(lo, farHi);
             int32_t w = Util::randomRange(-5, -2);
-            RaceLinks::spawnSpray(screenX - 9 * lean - z, screenY + w, a, b, false);
+            Particles::spawnSpray(screenX - 9 * lean - z, screenY + w, a, b, false);
         }
     }
 
@@ -219,7 +221,7 @@ void cEntity::throwSpray(int32_t dt)
                 int32_t b = jumpPeak <= 60 ? Util::randomRange(-2, 2) : Util::randomRange(-4, 6);
                 int32_t dx = Util::randomRange(-6, 6);
                 int32_t dy = Util::randomRange(-14, 10);
-                RaceLinks::spawnSpray(screenX + dx, screenY + dy, a, b, true);
+                Particles::spawnSpray(screenX + dx, screenY + dy, a, b, true);
             }
             RaceStatics::sprayDone = true;
         }
@@ -239,7 +241,7 @@ void cEntity::throwSpray(int32_t dt)
                 int32_t a = tolv::jrem(r1 < 0 ? -r1 : r1, 16) - 8;
                 int32_t b = tolv::jrem(r2 < 0 ? -r2 : r2, 4) - 8;
                 int32_t x = screenX + Util::randomRange(-2, 2);
-                RaceLinks::spawnSpray(x, screenY + 12, a, b, lastJumpPeak > 300);
+                Particles::spawnSpray(x, screenY + 12, a, b, lastJumpPeak > 300);
             }
             RaceStatics::sprayDone = true;
         }

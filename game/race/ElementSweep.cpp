@@ -16,7 +16,9 @@
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceMaths.h"
 #include "game/race/RaceStatics.h"
+#include "game/race/RaceTiming.h"
 #include "game/race/RampProfile.h"
+#include "game/race/TrickScoring.h"
 #include "runtime/Exceptions.h"
 #include "runtime/StaticClass.h"
 #include "runtime/StringConstants.h"
@@ -223,15 +225,15 @@ void cEntity::sweepElements(int32_t dt)
                         addStat(8, 500);
                         Util::debugPrintln(StaticClass::stringConstant(tolv::sc::kRailToRailLine));
                     }
-                    RaceLinks::awardTrick(78, 0);
-                    RaceLinks::railStart(this);
+                    TrickScoring::awardTrick(78, 0);
+                    railStart();
                 }
                 verticalSpeed = 0;
                 slideVelocity = 0;
                 grinding = true;
                 railAnimBase = 0;
                 trickTime = 0;
-                RaceLinks::scoreLanding(this);
+                scoreLanding();
                 grindStarted = true;
                 turnAngle = 0;
             } else if (fallen) {
@@ -246,8 +248,8 @@ void cEntity::sweepElements(int32_t dt)
             if (found.base == 0 && height <= top) {
                 if ((boostTimer < 1 || !player) && found.isRail() && !fallen) {
                     if (player) {
-                        RaceLinks::awardTrick(78, 0);
-                        RaceLinks::railStart(this);
+                        TrickScoring::awardTrick(78, 0);
+                        railStart();
                     }
                     verticalSpeed = 0;
                     slideVelocity = 0;
@@ -255,7 +257,7 @@ void cEntity::sweepElements(int32_t dt)
                     railAnimBase = 0;
                     trickTime = 0;
                     turnAngle = 0;
-                    RaceLinks::scoreLanding(this);
+                    scoreLanding();
                     grindStarted = true;
                 }
             } else if (found.base != 0 && height - top < 1) {
@@ -325,7 +327,7 @@ void cEntity::sweepElements(int32_t dt)
                     cEntity::surfaceCameraSet = true;
                     cEntity::cameraDistanceTarget = cGame::cameraDistance.get();
                     cEntity::cameraEaseOnLanding = true;
-                    RaceLinks::startClockPhase();
+                    RaceTiming::startClockPhase();
                 }
                 if (height < 0)
                     height = 0;
@@ -350,7 +352,7 @@ void cEntity::sweepElements(int32_t dt)
         height = height + surfaceHeight - 30;
         if (height < 0)
             height = 0;
-        RaceLinks::clearComboKeys();
+        TrickScoring::clearComboKeys();
     }
 
     // 10, 11. The grind and the ride on an object: time and score.
@@ -359,7 +361,7 @@ void cEntity::sweepElements(int32_t dt)
             RaceBorrowedStatics::comboPoints += RaceBorrowedStatics::trickBasePoints;
         trickTime += dt;
         if (player)
-            RaceLinks::scoreTrickWithRepeats(tolv::jshr(trickTime * 300, 12));
+            TrickScoring::scoreTrickWithRepeats(tolv::jshr(trickTime * 300, 12));
         if (grinding)
             lateral = (found.left + found.right) / 2;
         if (player && speed < kGrindMinimumSpeed) {
@@ -410,7 +412,7 @@ void cEntity::launchFromSurface(int32_t lastElement)
             recordTakeOff();
         airborne = true;
         apexHold = 0;
-        RaceLinks::clearComboKeys();
+        TrickScoring::clearComboKeys();
         if (player && onSurface) {
             Util::playSound(kLaunchSound, 1, 1);
             if (rampJumpHeld)

@@ -5,7 +5,6 @@
 #include "game/core/FrameDriver.h"
 #include "game/core/GameTables.h"
 #include "game/core/StateMachine.h"
-#include "game/race/EntityAnimation.h"
 #include "game/race/TrickScoring.h"
 #include "game/race/cEntity.h"
 #include "game/sprites/ASprite.h"
@@ -42,16 +41,14 @@ bool isTrickAnim(int32_t anim)
 
 }
 
-void EntityAnimation::setAnim(cEntity* e, int32_t a)
+void cEntity::setAnim(int32_t a)
 {
-    if (!tolv::nullCheck(e))
-        return;
-    e->animDone = false;
-    e->anim = a;
-    e->frame = 0;
-    e->animTime = StateMachine::frameTick;
-    e->frameDuration = e->frameDurationOf();
-    e->frameCount = framesOf(a);
+    animDone = false;
+    anim = a;
+    frame = 0;
+    animTime = StateMachine::frameTick;
+    frameDuration = frameDurationOf();
+    frameCount = framesOf(a);
 }
 
 int32_t cEntity::frameDurationOf()

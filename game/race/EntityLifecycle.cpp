@@ -105,7 +105,7 @@ void cEntity::reset(int32_t lapValue, int32_t segmentValue, int32_t subValue, in
     lap = lapValue;
     segment = segmentValue;
     subPosition = subValue;
-    RaceLinks::advance(this, distance);
+    advance(distance);
     jumpCharging = false;
     if (isPlayer()) {
         RaceStatics::ridingMode = 0;
@@ -260,7 +260,7 @@ void cEntity::updatePlayerPass()
         return;
     // Who is ahead is decided by the signed distance along the track, so that a rider a segment
     // ahead at a smaller sub-position counts as ahead.
-    int32_t ahead = RaceLinks::trackDistance(this, p);
+    int32_t ahead = trackDistance(this, p);
     if (ahead > 0 && behindPlayer && RaceBorrowedStatics::opponentsAhead < RaceBorrowedStatics::opponentCount) {
         if (p->fallen)
             Entity::passedWhileDown += 1;
@@ -400,7 +400,7 @@ void cEntity::followPlayer(int32_t dt)
                 followPhase = 100 - followPhase;
             }
         }
-        if (RaceLinks::trackDistance(this, p) > -257)
+        if (trackDistance(this, p) > -257)
             return;
         active = false;
         return;
@@ -425,6 +425,6 @@ void cEntity::followPlayer(int32_t dt)
     active = false;
 }
 
-void cEntity::knockDefault(int32_t dir) { RaceLinks::knockSideways(this, dir, 0); }
+void cEntity::knockDefault(int32_t dir) { knockSideways(dir, 0); }
 
-void cEntity::knockFromWall() { RaceLinks::knockSideways(this, hitSide == -1 ? 1 : 2, 0); }
+void cEntity::knockFromWall() { knockSideways(hitSide == -1 ? 1 : 2, 0); }

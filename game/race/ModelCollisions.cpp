@@ -16,6 +16,7 @@
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceMaths.h"
 #include "game/race/RaceStatics.h"
+#include "game/race/TrickScoring.h"
 #include "runtime/Exceptions.h"
 
 #include <utility>
@@ -146,8 +147,8 @@ bool cEntity::collideTrackElements(int32_t model, int32_t /*segmentOfModel*/, in
             HalvixPlayer::queueCommand(1, 3, kObjectSound, cGame::musicSoundId == kObjectSound ? 1 : 2, 100, 1);
         onObject = true;
         if (player) {
-            RaceLinks::awardTrick(78, 0);
-            RaceLinks::railStart(this);
+            TrickScoring::awardTrick(78, 0);
+            railStart();
             RaceStatics::balanceDelay = 0;
             RaceStatics::balancePush = 0;
             RaceStatics::balanceLean = 0;
@@ -357,7 +358,7 @@ bool cEntity::collideTrackElements(int32_t model, int32_t /*segmentOfModel*/, in
                 driftVelocity = 1000;
             }
             setState(1, -1);
-            RaceLinks::knockSideways(this, 1, 0);
+            knockSideways(1, 0);
             speed = speed * 50 / 100;
             if (player)
                 cEntity::curvePush = 0;
@@ -377,7 +378,7 @@ bool cEntity::collideTrackElements(int32_t model, int32_t /*segmentOfModel*/, in
                 cEntity::curvePush = 0;
             lateral = shape.minX - extentRight - 50;
             setState(2, -1);
-            RaceLinks::knockSideways(this, 2, 0);
+            knockSideways(2, 0);
             return true;
         case 5:
             setState(13, -1);
@@ -400,16 +401,16 @@ bool cEntity::collideTrackElements(int32_t model, int32_t /*segmentOfModel*/, in
         case 13:
             if (player) {
                 if (shape.maxX < 0)
-                    RaceLinks::knockSideways(this, 1, 1);
+                    knockSideways(1, 1);
                 else if (shape.minX > 0)
-                    RaceLinks::knockSideways(this, 2, 1);
+                    knockSideways(2, 1);
                 speed = speed / 2;
             }
             return true;
         case 12:
             speed = speed / 2;
             if (!player) {
-                RaceLinks::knockSideways(this, lateral >= middle ? 1 : 2, 0);
+                knockSideways(lateral >= middle ? 1 : 2, 0);
             } else {
                 fallSlide(lateral < middle);
                 setState(0, 1000);
@@ -419,8 +420,8 @@ bool cEntity::collideTrackElements(int32_t model, int32_t /*segmentOfModel*/, in
             if (player) {
                 if (height < 5) {
                     speed = speed / 4;
-                    RaceLinks::advance(this, -80);
-                    RaceLinks::knockSideways(this, lateral < prevLateral ? 2 : 1, 0);
+                    advance(-80);
+                    knockSideways(lateral < prevLateral ? 2 : 1, 0);
                 }
             } else {
                 speed = speed / 2;
@@ -440,17 +441,17 @@ bool cEntity::collideTrackElements(int32_t model, int32_t /*segmentOfModel*/, in
                 return true;
             speed = speed / 4;
             if (player)
-                RaceLinks::advance(this, -80);
+                advance(-80);
             if (height > 0)
                 return true;
             if (lateral < prevLateral) {
                 if (player)
                     fallSlide(true);
-                RaceLinks::knockSideways(this, 2, 0);
+                knockSideways(2, 0);
             } else {
                 if (player)
                     fallSlide(false);
-                RaceLinks::knockSideways(this, 1, 0);
+                knockSideways(1, 0);
             }
             return true;
         case 11:

@@ -17,6 +17,8 @@
 #include "game/race/RaceMaths.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/RidingModes.h"
+#include "game/race/TrackModel.h"
+#include "game/race/TrickScoring.h"
 #include "runtime/Exceptions.h"
 
 using namespace race_maths;
@@ -51,7 +53,7 @@ void cEntity::updatePlayer(int32_t dt)
     // 1.
     prevLean = lean;
     RaceStatics::opponentsAheadPrev = RaceBorrowedStatics::opponentsAhead.get();
-    RaceLinks::stepEffect(this, dt);
+    stepEffect(dt);
     if (cEntity::hitEffectTime > 0)
         cEntity::hitEffectTime -= dt;
 
@@ -124,8 +126,8 @@ void cEntity::updatePlayer(int32_t dt)
             }
             if (held(2) && !jumpCharging) {
                 // 4.3 Brake, only where the rider's segment tag is the camera segment's.
-                int32_t tag = RaceLinks::findSegmentTag(segment);
-                int32_t cameraTag = RaceLinks::findSegmentTag(cGame::cameraSegment);
+                int32_t tag = TrackModel::findSegmentTag(segment);
+                int32_t cameraTag = TrackModel::findSegmentTag(cGame::cameraSegment);
                 if (tag == cameraTag && gear != 0) {
                     if (!f2 && !f3) {
                         cEntity::startSoundHold = Entity::time800ms.get();
@@ -169,7 +171,7 @@ void cEntity::updatePlayer(int32_t dt)
                 }
                 if (!rampAhead && onSurface && keyValue > kLongPressFrames)
                     surfaceJumpHeld = true;
-                RaceLinks::restartComboWithHeldKey();
+                TrickScoring::restartComboWithHeldKey();
                 jumpCharging = false;
                 trickInput = false;
             } else if (jumpKey == 0) {
@@ -223,7 +225,7 @@ void cEntity::updatePlayer(int32_t dt)
                 base = tolv::nullCheck(speeds) ? speeds->get(0) : 0;
             else
                 base = RidingModes::modeBaseSpeed(RaceStatics::ridingMode);
-            base = RaceLinks::scaleBySlope(base, segment);
+            base = TrackModel::scaleBySlope(base, segment);
             IntArray* slopes = TrackTables::segmentSlope;
             int32_t slope = tolv::nullCheck(slopes) ? slopes->get(segment) : 0;
             targetSpeed = RidingModes::applyTuckBoost(gear, base, slope);

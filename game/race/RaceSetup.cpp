@@ -6,8 +6,8 @@
 #include "game/core/cGame.h"
 #include "game/race/Objective.h"
 #include "game/race/ObjectiveSetup.h"
-#include "game/race/RaceHudHooks.h"
 #include "game/race/cEntity.h"
+#include "game/render/RaceHud.h"
 #include "runtime/JavaMath.h"
 
 namespace {
@@ -224,7 +224,7 @@ void RaceSetup::initRace()
     }
 
     cGame::resetRaceTimers();
-    RaceHudHooks::resetRaceHud();
+    RaceHud::resetRaceHud();
     cGame::raceFrame = 0;
     cEntity::hitEffectTime = 0;
     cEntity::gearTwoSet = false;

@@ -2,9 +2,10 @@
 // steps, the opponents, the track objects, the track interaction and the ranking), then the
 // camera's lift and tilt that follow the player, and the small timers.
 
+#include "game/core/StateMachine.h"
 #include "game/core/cGame.h"
-#include "game/race/RaceHudHooks.h"
 #include "game/race/cEntity.h"
+#include "game/render/RaceOverlays.h"
 #include "runtime/Exceptions.h"
 
 namespace {
@@ -109,7 +110,7 @@ void RaceUpdate::raceUpdate(int32_t dt)
     cGame::cameraLateralShift = 0;
     followCameraLift(p, dt);
     followCameraTilt(p);
-    RaceHudHooks::stepScreenShake();
+    RaceOverlays::updateScreenShake(StateMachine::frameTick);
     if (tolv::exceptionPending())
         return;
     cGame::updatePulseScale();

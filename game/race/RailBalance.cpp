@@ -8,6 +8,7 @@
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceMaths.h"
 #include "game/race/RaceStatics.h"
+#include "game/race/TrickScoring.h"
 
 using namespace race_maths;
 
@@ -20,9 +21,9 @@ bool held(int32_t key) { return KeyInput::snapshotOf(key) > 0; }
 // The last key of the combination buffer was this one, less than 400 ms ago.
 bool tapped(int32_t key)
 {
-    if (RaceLinks::lastComboKey() != key)
+    if (TrickScoring::lastComboKey() != key)
         return false;
-    int64_t age = RaceLinks::lastComboKeyAge();
+    int64_t age = TrickScoring::lastComboKeyAge();
     return age >= 0 && age < kTapWindowMs;
 }
 
@@ -83,7 +84,7 @@ void cEntity::jumpOffRail(bool keyFiveReleased, bool keySevenHeld)
     if (surfaceHeight > 0)
         height = surfaceHeight + 25;
     airborne = true;
-    RaceLinks::clearComboKeys();
+    TrickScoring::clearComboKeys();
     endBalance();
     grinding = false;
     if (onObject) {

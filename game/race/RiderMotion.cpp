@@ -17,6 +17,8 @@
 #include "game/race/RaceMaths.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/RidingModes.h"
+#include "game/race/TrackModel.h"
+#include "game/race/TrickScoring.h"
 #include "runtime/Exceptions.h"
 
 using namespace race_maths;
@@ -145,7 +147,7 @@ void cEntity::updatePhysics(int32_t dt, int32_t steerTarget)
                     IntArray* accel = Vantor::turnReturnAccelDeg;
                     int32_t a = tolv::nullCheck(accel) ? accel->get(RaceStatics::ridingMode) : 0;
                     turnReturnRate += tolv::jshr(toFixed(a) * dt, 12);
-                    if (player && RaceLinks::spanAhead(this, 10))
+                    if (player && spanAhead(10))
                         turnReturnRate += tolv::jshr(toFixed(360) * dt, 12);
                 }
                 turnAngle = towardZero(turnAngle, mulFixed(turnReturnRate, dt));
@@ -286,12 +288,12 @@ void cEntity::updatePhysics(int32_t dt, int32_t steerTarget)
     }
 
     // 12. Along the track.
-    RaceLinks::advance(this, stepDistance);
+    advance(stepDistance);
     segmentSlope = segmentTableValue(TrackTables::segmentSlope, segment);
 
     // 13. Drop-offs for opponents and objects.
     if (segment != prevSegment && !player) {
-        int32_t tag = RaceLinks::findSegmentTag(segment);
+        int32_t tag = TrackModel::findSegmentTag(segment);
         if (tag < 0) {
             height -= tag;
             airborne = true;
@@ -371,16 +373,16 @@ void cEntity::updatePhysics(int32_t dt, int32_t steerTarget)
         airborne = false;
         SceneLayerStatics::airControlHidden = false;
         if (trickPending) {
-            if (!RaceLinks::atAnimNearEnd(this)) {
+            if (!atAnimNearEnd()) {
                 if (grinding)
-                    RaceLinks::knockSideways(this, lateral < 1 ? 2 : 1, 0);
+                    knockSideways(lateral < 1 ? 2 : 1, 0);
                 setState(0, -1);
             }
             trickPending = false;
         }
         if (player && !grinding && !onObject && !fallen)
-            RaceLinks::updateTricks();
-        RaceLinks::scoreLanding(this);
+            TrickScoring::updateTricks();
+        scoreLanding();
     }
     sweepElements(dt);
 }

@@ -12,6 +12,8 @@
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceMaths.h"
 #include "game/race/RaceStatics.h"
+#include "game/race/TrackModel.h"
+#include "game/race/TrickScoring.h"
 #include "game/render/SceneLayerStatics.h"
 #include "runtime/Exceptions.h"
 
@@ -151,7 +153,7 @@ void cEntity::setState(int32_t s, int32_t arg)
         slowGuard = 0;
     }
     if (player && fallen) {
-        RaceLinks::resetTrickState();
+        TrickScoring::resetTrickState();
         cEntity::slideCheckPending = true;
         if (!onSurface) {
             surfaceHeight = 0;
@@ -189,7 +191,7 @@ void cEntity::edgeZonePush()
     hitSide = lateral < 0 ? -1 : 1;
     if (hitSide == -1) {
         int32_t m = zoneValue(TrackTables::zoneLeftModel, zone);
-        if (m == 255 || left >= -h || !RaceLinks::segmentHasZoneMarker(m))
+        if (m == 255 || left >= -h || !TrackModel::segmentHasZoneMarker(m))
             return;
         if (left < -(h + 10))
             lateral = w - h;
@@ -197,7 +199,7 @@ void cEntity::edgeZonePush()
         return;
     }
     int32_t m = zoneValue(TrackTables::zoneRightModel, zone);
-    if (m == 255 || right <= h || !RaceLinks::segmentHasZoneMarker(m))
+    if (m == 255 || right <= h || !TrackModel::segmentHasZoneMarker(m))
         return;
     if (right > h + 10)
         lateral = h - w;
@@ -359,5 +361,5 @@ void cEntity::chooseAnim(int32_t dt)
     if (a < 0)
         return;
     chosenAnim = a;
-    animFrame = RaceLinks::playAnim(this, a, loop, dt);
+    animFrame = playAnim(a, loop, dt);
 }

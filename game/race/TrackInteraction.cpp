@@ -2,8 +2,8 @@
 // the segments it crossed in the step (placements, pickups, ramps, rails and track models) and
 // the player against the borders. Riders never collide with one another.
 
+#include "game/core/SoundSettings.h"
 #include "game/core/cGame.h"
-#include "game/race/RaceHudHooks.h"
 #include "game/race/cEntity.h"
 #include "runtime/JavaMath.h"
 
@@ -103,7 +103,7 @@ bool interactElement(cEntity* r, int32_t s, int32_t e, int32_t extent, int32_t l
             cGame::hitEffectAnim = at(hitEffects, objectKind * 2 + 1);
             cEntity::hitEffectTime = Entity::time400ms;
             cGame::hitEffectOffsetX = tolv::jdiv((x - r->lateral) * cGame::focalLength, Game::scaleNumerator);
-            RaceHudHooks::startScreenShake(Game::fallShakeTime, 0, 1, 2);
+            SoundSettings::startScreenShake(Game::fallShakeTime, 0, 1, 2);
             return false;
         }
         switch (at(TrackTables::objectKindEffect, objectKind)) {

@@ -11,7 +11,7 @@
 #include "game/core/cGame.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/cEntity.h"
-#include "game/race/RaceHudHooks.h"
+#include "game/render/RaceHud.h"
 #include "game/sprites/NumberFormat.h"
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
@@ -110,6 +110,22 @@ void TrickScoring::recordComboKey(int32_t key)
     }
     keys->set(n, key);
     comboCount = n + 1;
+}
+
+int32_t TrickScoring::lastComboKey()
+{
+    IntArray* keys = GameTables::comboKeys;
+    int32_t n = comboCount;
+    if (!keys || n < 1 || n > keys->count())
+        return -1;
+    return keys->get(n - 1);
+}
+
+int64_t TrickScoring::lastComboKeyAge()
+{
+    if (lastComboKey() < 0)
+        return -1;
+    return LifecycleStatics::frameTime - KeyInput::lastKeyPressTime;
 }
 
 bool TrickScoring::matchCombo(IntArray* pattern)
@@ -374,7 +390,7 @@ void TrickScoring::updateTricks()
     int32_t x = CoreMaths::randomRange(100, 540);
     int32_t y = CoreMaths::randomRange(110, 240);
     int32_t anim = trickPoints > 0 ? (trickPoints > 1000 ? 1 : 0) : -1;
-    RaceHudHooks::showScorePopup(x, y, anim);
+    RaceHud::showScorePopup(x, y, anim);
     trickNameTime = -1;
     trickNamePalette = 0;
 }

@@ -71,6 +71,10 @@ struct TrickScoring {
     // ---- The key-combination buffer -----------------------------------------------------------
     static void clearComboKeys();
     static void recordComboKey(int32_t key);
+    // The newest key of the buffer, or -1 when it is empty; and the time in ms since the last
+    // key press while it holds one (-1 when empty), for the balance taps on a rail.
+    static int32_t lastComboKey();
+    static int64_t lastComboKeyAge();
     // Looks for the pattern at the start positions 0 .. 9 - n; a match zeroes the buffer.
     static bool matchCombo(IntArray* pattern);
     // Clears the buffer and records again the newest key (other than 5) that is still held.

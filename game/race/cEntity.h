@@ -22,7 +22,6 @@
 // scoring and the animation player are declared at the end; their files are the track-position,
 // opponent, interaction, scoring and animation files of this folder.
 
-#include "game/race/RaceLinks.h"
 #include "game/sprites/ASprite.h"
 #include "runtime/Arrays.h"
 #include "runtime/Object.h"
@@ -127,7 +126,7 @@ public:
 
     // ---- Declared for the track position, opponent, interaction, scoring and animation files ---
     // Slot 6: starts an animation of the rider sprite (the animation player).
-    virtual void setAnim(int32_t anim) { RaceLinks::setAnim(this, anim); }
+    virtual void setAnim(int32_t anim);
     void advance(int32_t distance);
     int32_t forkBranch(int32_t segment);
     static int32_t trackDistance(cEntity* a, cEntity* b);

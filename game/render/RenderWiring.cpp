@@ -3,8 +3,6 @@
 #include "game/core/SoundSettings.h"
 #include "game/core/StateMachine.h"
 #include "game/race/RaceConstants.h"
-#include "game/race/RaceHudHooks.h"
-#include "game/race/RaceLinks.h"
 #include "game/race/RidingModes.h"
 #include "game/race/cEntity.h"
 #include "game/render/LayerEntities.h"
@@ -61,12 +59,4 @@ void RenderWiring::wireRaceScene()
     h.paintWeather = [](bool animate) { Particles::paintWeather(animate); };
     h.paintBalanceGauge = [] { RaceOverlays::paintBalanceGauge(); };
     h.paintHud = [] { RaceHud::paintHud(); };
-
-    RaceLinks::hooks().spawnSpray = [](int32_t x, int32_t y, int32_t a, int32_t b, bool big) { Particles::spawnSpray(x, y, a, b, big); };
-
-    RaceHudHooks::Hooks& hud = RaceHudHooks::hooks();
-    hud.showScorePopup = [](int32_t x, int32_t y, int32_t anim) { RaceHud::showScorePopup(x, y, anim); };
-    hud.stepScreenShake = [] { RaceOverlays::updateScreenShake(StateMachine::frameTick); };
-    hud.startScreenShake = [](int32_t duration, int32_t ax, int32_t ay, int32_t strength) { SoundSettings::startScreenShake(duration, ax, ay, strength); };
-    hud.resetRaceHud = [] { RaceHud::resetRaceHud(); };
 }

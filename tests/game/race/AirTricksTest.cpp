@@ -1,35 +1,30 @@
 // Air tricks from recorded key combinations, their phases, and the spray and balance refill at
 // the end of the player step.
 
+#include "game/core/GameTables.h"
+#include "game/core/cGame.h"
+#include "game/race/TrickScoring.h"
+#include "game/render/Particles.h"
+#include "game/render/SceneLayerStatics.h"
 #include "tests/game/race/RaceFixture.h"
 
-#include <deque>
+#include <initializer_list>
 
 using race_test::kFrame;
 
 class AirTricksTest : public RaceTest {
 protected:
+    static constexpr int64_t kEffectsSeed = 7;
+
     void SetUp() override
     {
         RaceTest::SetUp();
         track() = race_test::TrackBuilder(96, 0, 400);
         buildTrack();
-        // A stand-in combination buffer: a pattern matches the newest keys and empties it.
-        RaceLinks::hooks().matchCombo = [this](IntArray* pattern) {
-            int32_t n = pattern->count();
-            if (n == 0 || static_cast<int32_t>(combo.size()) < n)
-                return false;
-            for (int32_t i = 0; i < n; ++i) {
-                if (combo[combo.size() - static_cast<size_t>(n) + static_cast<size_t>(i)] != pattern->get(i))
-                    return false;
-            }
-            combo.clear();
-            return true;
-        };
-        RaceLinks::hooks().accumulateTrickAxes = [](int32_t, bool) {};
-        RaceLinks::hooks().atAnimNearEnd = [](cEntity*) { return false; };
-        RaceLinks::hooks().setAnim = [](cEntity* e, int32_t a) { e->anim = a; e->animDone = false; };
+        TrickScoring::comboRecording = 1;
         RaceBorrowedStatics::comboTimeout = 100000;
+        Particles::effectsRandom = java_util_Random::create(kEffectsSeed);
+        Particles::initSprayArrays();
     }
 
     cEntity* airborneRider()
@@ -43,25 +38,74 @@ protected:
         return p;
     }
 
-    std::deque<int32_t> combo;
+    // The combination buffer holding these keys, oldest first.
+    static void setCombo(std::initializer_list<int32_t> keys)
+    {
+        IntArray* buffer = GameTables::comboKeys;
+        for (int32_t i = 0; i < buffer->count(); ++i)
+            buffer->set(i, 0);
+        int32_t n = 0;
+        for (int32_t k : keys)
+            buffer->set(n++, k);
+        TrickScoring::comboCount = n;
+    }
+    static bool comboEmpty()
+    {
+        IntArray* buffer = GameTables::comboKeys;
+        for (int32_t i = 0; i < buffer->count(); ++i) {
+            if (buffer->get(i) != 0)
+                return false;
+        }
+        return true;
+    }
+
+
+    // The particles thrown since the effects generator was seeded: each draws its life and its
+    // speed from it.
+    static int32_t sprayParticles()
+    {
+        int32_t next = Particles::effectsRandom->nextInt();
+        java_util_Random* reference = java_util_Random::create(kEffectsSeed);
+        for (int32_t draws = 0; draws < 4000; ++draws) {
+            if (reference->nextInt() == next)
+                return draws / 2;
+        }
+        return -1;
+    }
+    // The life of particle n (counted from 0) of a throw, big or small, as the effects
+    // generator gives it.
+    static int32_t particleLife(int32_t n, bool big)
+    {
+        java_util_Random* reference = java_util_Random::create(kEffectsSeed);
+        for (int32_t draws = 0; draws < 2 * n; ++draws)
+            reference->nextInt();
+        int64_t r = reference->nextInt();
+        r = r < 0 ? -r : r;
+        int32_t life = big ? 4 + static_cast<int32_t>(r % 7) : 4 + static_cast<int32_t>(r % 3);
+        return big && RaceStatics::sprayLong ? life + 2 : life;
+    }
 };
 
 TEST_F(AirTricksTest, ComboInputStartsTheTrick)
 {
     cEntity* p = airborneRider();
-    combo = { 4, 5 };
+    setCombo({ 4, 5 });
     clearKeys();
     p->airControl(kFrame);
     EXPECT_TRUE(p->trickPending);
     EXPECT_EQ(p->trickId, 0);
     EXPECT_EQ(p->trickPhase, 0);
     EXPECT_TRUE(p->facingNext); // trick 0 turns the rider around
-    ASSERT_EQ(awards.size(), 1u);
-    EXPECT_EQ(awards[0], (std::pair<int32_t, int32_t> { 85, 700 }));
+    EXPECT_TRUE(comboEmpty());
+    // Trick 0 is scored as trick 85 for 700 points: a combination begins with it.
+    EXPECT_EQ(TrickScoring::trickInProgress, 1);
+    EXPECT_EQ(TrickScoring::trickIndex, 0);
+    EXPECT_EQ(comboEntry(0), (std::pair<int32_t, int32_t> { 85, 1 }));
+    EXPECT_EQ(entryPoints(0), 700);
     // Facing left, the same keys are trick 2's pattern.
     cEntity* q = airborneRider();
     q->facingLeft = true;
-    combo = { 4, 5 };
+    setCombo({ 4, 5 });
     q->airControl(kFrame);
     EXPECT_EQ(q->trickId, 2);
 }
@@ -70,26 +114,29 @@ TEST_F(AirTricksTest, NoTrickAtOrBelowHeightOne)
 {
     cEntity* p = airborneRider();
     p->height = 1;
-    combo = { 4, 5 };
+    setCombo({ 4, 5 });
     p->airControl(kFrame);
     EXPECT_FALSE(p->trickPending);
-    EXPECT_TRUE(awards.empty());
+    EXPECT_EQ(TrickScoring::trickInProgress, 0);
+    EXPECT_EQ(TrickScoring::comboCount, 2); // the keys stay for a later match
 }
 
 TEST_F(AirTricksTest, DisagreeingAxesStartNothing)
 {
-    RaceLinks::hooks().trickAxesAgree = [](int32_t, bool) { return false; };
+    // The combination so far went the other way on the second axis than trick 0 does.
+    TrickScoring::trickAxis2 = -1;
     cEntity* p = airborneRider();
-    combo = { 4, 5 };
+    setCombo({ 4, 5 });
     p->airControl(kFrame);
     EXPECT_FALSE(p->trickPending);
-    EXPECT_TRUE(combo.empty()); // consumed all the same
+    EXPECT_EQ(TrickScoring::trickInProgress, 0);
+    EXPECT_TRUE(comboEmpty()); // consumed all the same
 }
 
 TEST_F(AirTricksTest, StartPhaseRepeatsWhileTheHoldKeyIsHeldAndEndsOnRelease)
 {
     cEntity* p = airborneRider();
-    combo = { 4, 5 };
+    setCombo({ 4, 5 });
     p->airControl(kFrame);
     ASSERT_EQ(p->trickPhase, 0);
     // The start animation has ended; the hold key (5, the pattern's last) is held: repeat.
@@ -98,7 +145,10 @@ TEST_F(AirTricksTest, StartPhaseRepeatsWhileTheHoldKeyIsHeldAndEndsOnRelease)
     p->airControl(kFrame);
     EXPECT_EQ(p->trickRepeat, 1);
     EXPECT_EQ(p->anim, 46);
-    EXPECT_EQ(awards.size(), 2u);
+    // Awarded again: the same entry counts it twice and holds both awards' points.
+    EXPECT_EQ(TrickScoring::trickIndex, 0);
+    EXPECT_EQ(comboEntry(0), (std::pair<int32_t, int32_t> { 85, 2 }));
+    EXPECT_EQ(entryPoints(0), 2 * 700);
     // Released: the trick ends and the rider faces the other way.
     p->animDone = true;
     key(5, 0);
@@ -110,10 +160,11 @@ TEST_F(AirTricksTest, StartPhaseRepeatsWhileTheHoldKeyIsHeldAndEndsOnRelease)
 TEST_F(AirTricksTest, HoldTrickScoresAndSwitches)
 {
     cEntity* p = airborneRider();
-    combo = { 1280 };
+    setCombo({ 1280 });
     p->airControl(kFrame);
     ASSERT_EQ(p->trickId, 12);
     EXPECT_EQ(p->trickPhase, 0);
+    EXPECT_EQ(comboEntry(0), (std::pair<int32_t, int32_t> { 77, 1 }));
     // Its start animation finished short of the near end: the hold phase.
     p->animDone = true;
     p->airControl(kFrame);
@@ -121,13 +172,18 @@ TEST_F(AirTricksTest, HoldTrickScoresAndSwitches)
     key(5, 4);
     p->airControl(kFrame);
     EXPECT_EQ(p->trickTime, kFrame);
-    EXPECT_GE(calls["scoreTrickWithRepeats"], 1);
-    // A recorded key 10 switches to trick 4.
-    combo = { 10 };
+    // Held for one frame: 300 points a second, 204 x 300 >> 12.
+    constexpr int32_t kHeldPoints = (kFrame * 300) >> 12;
+    EXPECT_EQ(cGame::trickBasePoints, kHeldPoints);
+    // A recorded key 10 switches to trick 4, scored as trick 84 for 800 points on top of the
+    // held points.
+    setCombo({ 10 });
     p->airControl(kFrame);
     EXPECT_EQ(p->trickId, 4);
     EXPECT_EQ(p->trickPhase, 0);
-    EXPECT_EQ(awards.back(), (std::pair<int32_t, int32_t> { 84, 800 }));
+    EXPECT_EQ(TrickScoring::trickIndex, 1);
+    EXPECT_EQ(comboEntry(1), (std::pair<int32_t, int32_t> { 84, 1 }));
+    EXPECT_EQ(entryPoints(1), kHeldPoints + 800);
 }
 
 TEST_F(AirTricksTest, AirSteeringIsAQuarterAndLeftWins)
@@ -146,7 +202,7 @@ TEST_F(AirTricksTest, SprayCounts)
     struct Case {
         const char* name;
         std::function<void(cEntity*)> setUp;
-        size_t particles;
+        int32_t particles;
         bool big;
     };
     const Case cases[] = {
@@ -160,35 +216,37 @@ TEST_F(AirTricksTest, SprayCounts)
     };
     for (const Case& c : cases) {
         cEntity* p = makePlayer(10);
-        RaceStatics::sprayDone = false;
-        RaceStatics::sprayLong = false;
-        RaceStatics::sprayJump = false;
-        sprays.clear();
+        Particles::effectsRandom = java_util_Random::create(kEffectsSeed);
+        Particles::initSprayArrays();
         c.setUp(p);
         p->throwSpray(kFrame);
-        EXPECT_EQ(sprays.size(), c.particles) << c.name;
-        if (!sprays.empty()) {
-            EXPECT_EQ(sprays[0], c.big) << c.name;
+        // The puff shows the last particle thrown, with the life of its size.
+        EXPECT_EQ(SceneLayerStatics::sprayActive->get(0) != 0, c.particles > 0) << c.name;
+        if (c.particles > 0) {
+            EXPECT_EQ(SceneLayerStatics::sprayLife->get(0), particleLife(c.particles - 1, c.big)) << c.name;
         }
+        EXPECT_EQ(sprayParticles(), c.particles) << c.name;
     }
 }
 
 TEST_F(AirTricksTest, SprayDrawsAreRepeatable)
 {
+    // The particles' positions and drift come from the simulation's generator, their life and
+    // speed from the effects generator: the same seeds throw the same spray.
     std::vector<std::vector<int32_t>> runs;
     for (int32_t run = 0; run < 2; ++run) {
         CoreMaths::random = java_util_Random::create(42);
-        std::vector<int32_t> values;
-        RaceLinks::hooks().spawnSpray = [&](int32_t x, int32_t y, int32_t a, int32_t b, bool) {
-            values.insert(values.end(), { x, y, a, b });
-        };
+        Particles::effectsRandom = java_util_Random::create(kEffectsSeed);
+        Particles::initSprayArrays();
         cEntity* p = makePlayer(10);
         p->lean = -3;
         p->height = 10;
         p->throwSpray(kFrame);
-        runs.push_back(values);
+        runs.push_back({ SceneLayerStatics::sprayX->get(0), SceneLayerStatics::sprayY->get(0), SceneLayerStatics::sprayA->get(0),
+                         SceneLayerStatics::sprayB->get(0), SceneLayerStatics::sprayLife->get(0), SceneLayerStatics::spraySpeed->get(0),
+                         CoreMaths::random->nextInt(), sprayParticles() });
     }
-    EXPECT_EQ(runs[0].size(), 240u);
+    EXPECT_EQ(runs[0].back(), 60);
     EXPECT_EQ(runs[0], runs[1]);
 }
 

@@ -14,8 +14,6 @@
 #include "game/data/StartupLoads.h"
 #include "game/data/TrackTables.h"
 #include "game/race/Objective.h"
-#include "game/race/RaceLinks.h"
-#include "game/race/RaceProgressLinks.h"
 #include "game/race/ObjectiveSetup.h"
 #include "game/race/RaceStatics.h"
 #include "game/sprites/ASprite.h"
@@ -90,9 +88,6 @@ protected:
         CoreMaths::random = java_util_Random::create(1);
         KeyInput::keySnapshot = ByteArray::create(KeyInput::kKeyArrayLength);
         KeyInput::keyState = ByteArray::create(KeyInput::kKeyArrayLength);
-        // The race's links as the program starts with them (the other race tests set their own).
-        resetRaceLinks();
-        RaceProgressLinks::wire();
         ASprite::gcAfterLoad = false;
         ASprite::useLargeDecodeBuffer();
         SceneSelection::sceneSources = SceneSources { [] { return static_cast<ObjectArray*>(GameTables::trackSkyColours); },
@@ -103,7 +98,6 @@ protected:
     void TearDown() override
     {
         tolv::setLogSink(nullptr);
-        resetRaceLinks();
         RuntimeTest::TearDown();
         ProductPaths::setDataFolder("");
         std::error_code ignored;

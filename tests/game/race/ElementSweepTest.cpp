@@ -1,6 +1,7 @@
 // Ramps, rails and the balance: the ramp profile, riding up a ramp and its launch, dropping onto
 // a rail, the balance that fails without keys, a rail run out of speed, and jumping off.
 
+#include "game/race/TrickScoring.h"
 #include "tests/game/race/RaceFixture.h"
 
 using race_test::kFrame;
@@ -71,6 +72,8 @@ TEST_F(ElementSweepTest, RampIsRiddenAndLaunches)
 TEST_F(ElementSweepTest, DroppingOntoALongRailStartsTheGrindAndTheBalance)
 {
     cEntity* p = riderAboveRail(16, 80);
+    RaceStatics::railStartMarker = 5;
+    RaceStatics::railDistance = 99;
     p->updatePhysics(kFrame, 0);
     EXPECT_TRUE(p->grinding);
     EXPECT_TRUE(RaceStatics::balanceActive);
@@ -78,9 +81,13 @@ TEST_F(ElementSweepTest, DroppingOntoALongRailStartsTheGrindAndTheBalance)
     EXPECT_EQ(p->verticalSpeed, 0);
     EXPECT_EQ(p->gear, 1);
     EXPECT_EQ(p->lateral, 0);
-    EXPECT_EQ(awards.size(), 1u);
-    EXPECT_EQ(awards[0].first, 78);
-    EXPECT_EQ(calls["railStart"], 1);
+    // The grind is trick 78, which begins a combination, and the rail run is measured from here.
+    EXPECT_EQ(TrickScoring::trickInProgress, 1);
+    EXPECT_EQ(TrickScoring::trickIndex, 0);
+    EXPECT_EQ(comboEntry(0), (std::pair<int32_t, int32_t> { 78, 1 }));
+    EXPECT_EQ(RaceStatics::railStartPosition, 16 * 256 + p->subPosition);
+    EXPECT_EQ(RaceStatics::railStartMarker, -1);
+    EXPECT_EQ(RaceStatics::railDistance, 0);
     EXPECT_GE(p->speed, Game::speed45);
     EXPECT_LE(p->speed, Game::speed75);
 }
@@ -211,9 +218,11 @@ TEST_F(ElementSweepTest, RailPackedAbove700LiesOnTheSnow)
     cEntity* p = makePlayer(19, 250);
     p->speed = kmh(40);
     p->targetSpeed = kmh(40);
+    RaceStatics::railStartMarker = 5;
     p->updatePhysics(kFrame, 0);
     ASSERT_EQ(p->segment, 20);
     // Met at snow level from the side, it is ridden like a rail on the ground.
     EXPECT_TRUE(p->grinding);
-    EXPECT_EQ(calls["railStart"], 1);
+    EXPECT_EQ(RaceStatics::railStartPosition, 20 * 256 + p->subPosition);
+    EXPECT_EQ(RaceStatics::railStartMarker, -1);
 }

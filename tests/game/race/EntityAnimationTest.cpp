@@ -2,7 +2,6 @@
 // values.
 
 #include "game/core/GameTables.h"
-#include "game/race/EntityAnimation.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
 class EntityAnimationTest : public RaceProgressTest {
@@ -39,12 +38,11 @@ TEST_F(EntityAnimationTest, NewAnimationStartsAtDtAndSetAnimAtTheFrameStep)
     EXPECT_EQ(m_e->frameDuration, 2 * kTick);
     EXPECT_EQ(m_e->frameCount, 3);
     cGame::frameTick = 204;
-    EntityAnimation::setAnim(m_e, 3);
+    m_e->setAnim(3);
+    EXPECT_EQ(m_e->anim, 3);
+    EXPECT_EQ(m_e->frame, 0);
     EXPECT_EQ(m_e->animTime, 204);
     EXPECT_EQ(m_e->frameCount, 6);
-    // The virtual slot reaches the player through the race links.
-    m_e->setAnim(4);
-    EXPECT_EQ(m_e->anim, 4);
 }
 
 TEST_F(EntityAnimationTest, LoopingAndHoldingTheLastFrame)

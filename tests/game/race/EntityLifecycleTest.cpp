@@ -188,10 +188,7 @@ TEST_F(EntityLifecycleTest, RailDistanceAddsToTheStatistic)
 
 TEST_F(EntityLifecycleTest, PassesAreCountedByTrackDistance)
 {
-    // Signed distance along the track, without forks: a's position minus b's.
-    RaceLinks::hooks().trackDistance = [](cEntity* a, cEntity* b) {
-        return (a->lap - b->lap) * 64 * 256 + (a->segment - b->segment) * 256 + a->subPosition - b->subPosition;
-    };
+    // The track has no forks: the signed distance is a's position along it minus b's.
     cEntity* p = makePlayer(10, 200, 1);
     cEntity* o = cEntity::create(cEntity::kOpponent);
     o->copyFrom(p);

@@ -79,15 +79,16 @@ TEST_F(ModelCollisionTest, WallsByDirectionAndMirroring)
         int32_t lateral, prevLateral;
         bool flip;
         bool result;
-        int32_t lateralAfter, state;
+        int32_t lateralAfter, state, knockDir;
     } cases[] = {
-        // Moving left into the wall: knocked back to its right side.
-        { "left wall, moving left", -260, -250, false, true, -250 + 24 + 50, 1 },
+        // Moving left into the wall: knocked toward the right, then set to the wall's right side.
+        { "left wall, moving left", -260, -250, false, true, -250 + 24 + 50, 1, 1 },
         // Moving away from it: no effect.
-        { "left wall, moving away", -260, -270, false, false, -260, -1 },
-        // Mirrored (250..300), the wall acts as a type-3 wall: met moving right.
-        { "mirrored, moving right", 260, 250, true, true, 250 - 24 - 50, 2 },
-        { "mirrored, moving left", 260, 270, true, false, 260, -1 },
+        { "left wall, moving away", -260, -270, false, false, -260, -1, 0 },
+        // Mirrored (250..300), the wall acts as a type-3 wall: met moving right, set to its left
+        // side, then knocked 100 further left.
+        { "mirrored, moving right", 260, 250, true, true, 250 - 24 - 50 - 100, 2, -1 },
+        { "mirrored, moving left", 260, 270, true, false, 260, -1, 0 },
     };
     for (const Case& c : cases) {
         cEntity* p = makePlayer(5);
@@ -98,7 +99,10 @@ TEST_F(ModelCollisionTest, WallsByDirectionAndMirroring)
         EXPECT_EQ(collide(p, kLeftWall, c.flip ? 7 : 1, c.flip), c.result) << c.name;
         EXPECT_EQ(p->lateral, c.lateralAfter) << c.name;
         EXPECT_EQ(p->state, c.state) << c.name;
-        EXPECT_EQ(p->speed, c.result ? 500 : 1000) << c.name;
+        EXPECT_EQ(p->knocked, c.result) << c.name;
+        EXPECT_EQ(p->knockDir, c.knockDir) << c.name;
+        // The wall halves the speed and the knock halves it again.
+        EXPECT_EQ(p->speed, c.result ? 250 : 1000) << c.name;
     }
 }
 
@@ -155,8 +159,9 @@ TEST_F(ModelCollisionTest, RidingOntoAnObjectStartsTheBalance)
     EXPECT_EQ(p->speed, Game::speed75);
     EXPECT_FALSE(p->airborne);
     EXPECT_EQ(p->objectSegment, kRideOn);
-    ASSERT_EQ(awards.size(), 1u);
-    EXPECT_EQ(awards[0].first, 78);
+    // Riding an object is trick 78, which begins a combination.
+    EXPECT_EQ(cGame::trickInProgress, 1);
+    EXPECT_EQ(comboEntry(0), (std::pair<int32_t, int32_t> { 78, 1 }));
     // Riding on: the object goes on under the rider.
     EXPECT_TRUE(collide(p, kRideOn, 5));
     EXPECT_TRUE(p->objectFlags[cEntity::kObjectContinues]);

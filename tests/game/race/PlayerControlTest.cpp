@@ -7,6 +7,7 @@
 #include "tests/game/race/RaceFixture.h"
 
 #include "game/race/RidingModes.h"
+#include "game/race/TrickScoring.h"
 
 using race_test::kFrame;
 using race_test::kmh;
@@ -42,14 +43,25 @@ TEST_F(PlayerControlTest, HeldJumpKeyChargesAFullJump)
     EXPECT_EQ(cEntity::jumpCharge, 3 * 4 * kFrame);
     int32_t speed = p->speed;
     int32_t position = p->segment * 256 + p->subPosition;
-    frameWith(p, { { 5, -3 } });
+    // The combination buffer holds keys 2, 6 and 5; key 6 is still held at the take-off.
+    TrickScoring::comboRecording = 1;
+    IntArray* combo = GameTables::comboKeys;
+    combo->set(0, 2);
+    combo->set(1, 6);
+    combo->set(2, 5);
+    TrickScoring::comboCount = 3;
+    frameWith(p, { { 5, -3 }, { 6, 5 } });
     EXPECT_TRUE(p->airborne);
     EXPECT_FALSE(p->jumpCharging);
     EXPECT_EQ(cEntity::jumpCharge, 0);
     EXPECT_EQ(p->speed, speed / 9 * 7);
     // 13.0, less one frame of rising gravity (20.0 x 204 / 4096).
     EXPECT_EQ(p->verticalSpeed, 13 * 4096 - ((20 * 4096 * kFrame) >> 12));
-    EXPECT_EQ(calls["restartComboWithHeldKey"], 1);
+    // The take-off restarts the buffer with the held key alone.
+    EXPECT_EQ(TrickScoring::comboCount, 1);
+    EXPECT_EQ(combo->get(0), 6);
+    EXPECT_EQ(combo->get(1), 0);
+    EXPECT_EQ(combo->get(2), 0);
     EXPECT_EQ(RaceStatics::takeOffPosition, position);
 }
 
@@ -107,7 +119,12 @@ TEST_F(PlayerControlTest, LeftAndRightTogetherSteerLeft)
 
 TEST_F(PlayerControlTest, BrakeOnlyUnderTheCameraSegmentsTag)
 {
-    RaceLinks::hooks().findSegmentTag = [](int32_t s) { return s < 20 ? 1 : 2; };
+    // Segments 9 and 10 carry tag 1, segment 30 tag 2.
+    ObjectArray* tags = ObjectArray::create(3);
+    TrackTables::segmentValuePairs = tags;
+    tags->set(0, intArray({ 9, 1 }));
+    tags->set(1, intArray({ 10, 1 }));
+    tags->set(2, intArray({ 30, 2 }));
     cEntity* p = makePlayer(10);
     p->speed = kmh(40);
     cGame::cameraSegment = 30;

@@ -1,8 +1,7 @@
 #pragma once
 // A runtime with an in-memory track and a rider, for the race tests: the track tables are filled
-// directly (segments, elements, templates), the player is made as the level load makes it, and
-// the hooks into race code of other files get small test stand-ins where a test needs them (a
-// plain forward carry along the loop for advance, recording sinks for scoring and spray).
+// directly (segments, elements, templates) and the player is made as the level load makes it.
+// The rider runs the race's own track position, scoring, animation and spray code.
 //
 //   RaceTest::track()    the builder of the track the next buildTrack() installs
 //   RaceTest::makePlayer()  cGame::player with the demo rider's parameters, reset at (0, seg, sub)
@@ -11,13 +10,13 @@
 #include "game/core/Career.h"
 #include "game/core/BorrowedStatics.h"
 #include "game/core/CoreMaths.h"
+#include "game/core/GameTables.h"
 #include "game/core/KeyInput.h"
 #include "game/core/LifecycleStatics.h"
 #include "game/core/StateMachine.h"
 #include "game/data/TrackTables.h"
 #include "game/race/RaceBorrowedStatics.h"
 #include "game/race/RaceConstants.h"
-#include "game/race/RaceLinks.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/RampProfile.h"
 #include "game/race/cEntity.h"
@@ -203,31 +202,6 @@ inline void TrackBuilder::install() const
     }
 }
 
-// The forward carry of a track without forks: 256 units a segment, wrapping at the loop's end
-// (the lap rises at the wrap). Stands in for the track-position code in these tests.
-inline void advanceAlongLoop(cEntity* e, int32_t distance)
-{
-    int32_t n = TrackTables::trackSegmentCount;
-    int32_t pos = e->subPosition + distance;
-    while (pos >= 256) {
-        pos -= 256;
-        e->segment += 1;
-        if (e->segment >= n) {
-            e->segment = 0;
-            e->lap += 1;
-        }
-    }
-    while (pos < 0) {
-        pos += 256;
-        e->segment -= 1;
-        if (e->segment < 0) {
-            e->segment = n - 1;
-            e->lap -= 1;
-        }
-    }
-    e->subPosition = pos;
-}
-
 // The demo rider's half speeds (the rider-parameter record halves its km/h values).
 inline int32_t riderSpeed(int32_t kmhValue) { return kmh(kmhValue) >> 1; }
 
@@ -244,41 +218,12 @@ protected:
         KeyInput::keyState = ByteArray::create(KeyInput::kKeyArrayLength);
         KeyInput::keySnapshot = ByteArray::create(KeyInput::kKeyArrayLength);
         setEntityStartValues();
-        resetRaceLinks();
-        RaceLinks::hooks().advance = race_test::advanceAlongLoop;
-        RaceLinks::hooks().scaleBySlope = [](int32_t v, int32_t segment) -> int32_t {
-            IntArray* slopes = TrackTables::segmentSlope;
-            return v - tolv::jdiv(v * slopes->get(segment), 113);
-        };
-        RaceLinks::hooks().spawnSpray = [this](int32_t, int32_t, int32_t, int32_t, bool big) { sprays.push_back(big); };
-        RaceLinks::hooks().awardTrick = [this](int32_t id, int32_t points) { awards.push_back({ id, points }); };
-        // Scoring and combination-buffer calls are counted by name.
-        auto& h = RaceLinks::hooks();
-        h.updateTricks = [this] { ++calls["updateTricks"]; };
-        h.scoreLanding = [this](cEntity*) { ++calls["scoreLanding"]; };
-        h.clearComboKeys = [this] { ++calls["clearComboKeys"]; };
-        h.railStart = [this](cEntity*) { ++calls["railStart"]; };
-        h.resetTrickState = [this] { ++calls["resetTrickState"]; };
-        h.scoreTrickWithRepeats = [this](int32_t) { ++calls["scoreTrickWithRepeats"]; };
-        h.restartComboWithHeldKey = [this] { ++calls["restartComboWithHeldKey"]; };
-        h.startClockPhase = [this] { ++calls["startClockPhase"]; };
-        h.knockSideways = [this](cEntity* e, int32_t side, int32_t mode) { knocks.push_back({ side, mode }); e->knockDir = side == 1 ? 1 : -1; };
-        // The animation player: the chosen animation becomes the current one, at frame 0.
-        h.playAnim = [this](cEntity* e, int32_t anim, bool loop, int32_t) {
-            if (e->anim != anim)
-                e->animDone = false;
-            e->anim = anim;
-            played.push_back({ anim, loop });
-            return int32_t { 0 };
-        };
-        h.stepEffect = [](cEntity*, int32_t) {};
         tolv::setLogSink([this](const std::string& line) { log.push_back(line); });
     }
 
     void TearDown() override
     {
         tolv::setLogSink(nullptr);
-        resetRaceLinks();
         RuntimeTest::TearDown();
     }
 
@@ -328,11 +273,15 @@ protected:
             key(k, 0);
     }
 
+    // Entry i of the running trick combination: {trick id, times awarded in a row}, and the
+    // points it holds.
+    static std::pair<int32_t, int32_t> comboEntry(int32_t i)
+    {
+        auto* entry = static_cast<IntArray*>(static_cast<ObjectArray*>(GameTables::trickHistory)->get(i));
+        return { entry->get(0), entry->get(1) };
+    }
+    static int32_t entryPoints(int32_t i) { return static_cast<IntArray*>(GameTables::trickHistoryValues)->get(i); }
+
     race_test::TrackBuilder m_track;
-    std::vector<bool> sprays;
-    std::vector<std::pair<int32_t, int32_t>> awards;
     std::vector<std::string> log;
-    std::map<std::string, int> calls;
-    std::vector<std::pair<int32_t, int32_t>> knocks;
-    std::vector<std::pair<int32_t, bool>> played;
 };

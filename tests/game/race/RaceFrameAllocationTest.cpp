@@ -13,7 +13,6 @@
 
 #include "bench/RaceSession.h"
 #include "game/core/seams/Seam.h"
-#include "game/race/RaceProgressLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -178,7 +177,6 @@ TEST(RaceFrameAllocationTest, ThousandRaceFramesAfterTheCountdownAllocateNothing
     ASSERT_TRUE(s_code.load()) << "no symbol table in /proc/self/exe";
     // Tests run before this one in the same process may have left the links unwired.
     resetAllSeams();
-    RaceProgressLinks::wire();
     RaceSession session(tolv::RuntimeConfig {}.objectsHeapSize, tolv::RuntimeConfig {}.movableHeapSize, bench_race::kRaceFrameScript);
     ASSERT_TRUE(session.runToRace()) << "states " << session.statePath();
     ASSERT_TRUE(cGame::opponentsEnabled) << "the race against five opponents";

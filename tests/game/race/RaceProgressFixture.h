@@ -1,10 +1,8 @@
 #pragma once
-// The race fixture with the track position, scoring and animation code of the race wired in
-// (instead of the fixture's stand-ins), plus helpers for entities placed on the track and an
+// The race fixture with helpers for entities placed on the track, a text pack and an
 // animation-only rider sprite.
 
 #include "game/core/cGame.h"
-#include "game/race/RaceProgressLinks.h"
 #include "game/sprites/ASprite.h"
 #include "tests/game/race/RaceFixture.h"
 #include "tests/game/race/TrackTablesBuilder.h"
@@ -25,7 +23,6 @@ protected:
     void SetUp() override
     {
         RaceTest::SetUp();
-        RaceProgressLinks::wire();
         StateMachine::frameTick = race_test::kFrame;
     }
 

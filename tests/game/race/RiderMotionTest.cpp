@@ -4,6 +4,7 @@
 
 #include "tests/game/race/RaceFixture.h"
 #include "game/core/RaceStates.h"
+#include "game/core/cGame.h"
 
 #include "game/render/SceneLayerStatics.h"
 
@@ -113,12 +114,20 @@ TEST_F(RiderMotionTest, LandingInTheFastStanceDropsToModeZero)
     RaceStatics::ridingModeSwitched = true;
     p->airborne = true;
     p->verticalSpeed = 7 * 4096;
+    // Taken off at segment 3 with a combination of 100 points running.
+    RaceStatics::takeOffPosition = 3 * 256;
+    RaceStatics::takeOffMarker = -1;
+    cGame::trickInProgress = 1;
+    cGame::trickBasePoints = 100;
     int32_t peak = 0;
     ASSERT_GT(airFramesUntilLanding(p, &peak), 0);
     EXPECT_EQ(RaceStatics::ridingMode, 0);
     EXPECT_FALSE(RaceStatics::ridingModeSwitched);
-    EXPECT_EQ(calls["scoreLanding"], 1);
-    EXPECT_EQ(calls["updateTricks"], 1);
+    // The landing records the jump's length and ends the combination into the trick score.
+    EXPECT_EQ(Career::scoreCount, 1);
+    EXPECT_EQ(Career::scoreValueSum, p->segment * 256 + p->subPosition - 3 * 256);
+    EXPECT_EQ(cGame::trickInProgress, 0);
+    EXPECT_EQ(Career::trickScore, 100);
 }
 
 TEST_F(RiderMotionTest, SoftSpeedCapShortensTheStep)

@@ -1,16 +1,17 @@
 // Rider states and the animation choice: what each state sets, the balance rule, the edge-zone
 // push, and a table of situations with the animation they choose.
 
-#include "tests/game/race/RaceFixture.h"
+#include "game/core/cGame.h"
+#include "tests/game/race/RaceProgressFixture.h"
 
 using race_test::kFrame;
 using race_test::kmh;
 
-class RiderStatesTest : public RaceTest {
+class RiderStatesTest : public RaceProgressTest {
 protected:
     void SetUp() override
     {
-        RaceTest::SetUp();
+        RaceProgressTest::SetUp();
         track() = race_test::TrackBuilder(64, 0, 200);
         buildTrack();
     }
@@ -20,13 +21,21 @@ TEST_F(RiderStatesTest, PlayerWithoutBalanceAlwaysFalls)
 {
     cEntity* p = makePlayer(5, 30);
     p->balance = 0;
+    // A combination of three tricks is running.
+    cGame::trickInProgress = 1;
+    cGame::trickIndex = 2;
+    cGame::comboPoints = 1500;
     p->setState(1, -1);
     EXPECT_EQ(p->state, 0);
     EXPECT_TRUE(p->fallen);
     EXPECT_EQ(p->subPosition, 200);
     EXPECT_EQ(p->stateTimer, Entity::fallTime);
     EXPECT_EQ(RaceStatics::fallCount, 1);
-    EXPECT_EQ(calls["resetTrickState"], 1);
+    // The fall loses the combination and counts it.
+    EXPECT_EQ(cGame::trickInProgress, 0);
+    EXPECT_EQ(cGame::trickIndex, 0);
+    EXPECT_EQ(cGame::comboPoints, 0);
+    EXPECT_EQ(static_cast<IntArray*>(Career::raceStats)->get(12), 1);
     EXPECT_TRUE(cEntity::slideCheckPending);
 }
 
@@ -75,33 +84,54 @@ TEST_F(RiderStatesTest, EdgeZonePushesBackFromTheWall)
     TrackTables::zoneLast = intArray({ 8 });
     TrackTables::zoneLeftModel = intArray({ 40 });
     TrackTables::zoneRightModel = intArray({ 255 });
-    RaceLinks::hooks().segmentHasZoneMarker = [](int32_t m) { return m == 40; };
+    // Model 40 carries the zone marker record; model 41 does not.
+    track().templ(40, { { 10 } });
+    track().templ(41, { { 1 } });
+    buildTrack();
     cEntity* p = makePlayer(5);
-    // Half-width 200, rider half-width 24: overlapping by at most 10 stays but is knocked.
+    // Half-width 200, rider half-width 24: overlapping by at most 10 is not set back, but the
+    // wall knocks the rider 100 toward the track at half speed.
     p->lateral = -180;
+    p->speed = 8000;
     p->edgeZonePush();
-    EXPECT_EQ(p->lateral, -180);
-    ASSERT_EQ(knocks.size(), 1u);
-    EXPECT_EQ(knocks[0].first, 1);
-    // Deeper in the wall: set back just inside.
+    EXPECT_TRUE(p->knocked);
+    EXPECT_EQ(p->knockDir, 1);
+    EXPECT_EQ(p->knockMode, 0);
+    EXPECT_EQ(p->lateral, -180 + 100);
+    EXPECT_EQ(p->speed, 4000);
+    // Deeper in the wall: set back just inside, then knocked.
     p->lateral = -190;
     p->edgeZonePush();
-    EXPECT_EQ(p->lateral, 24 - 200);
-    EXPECT_EQ(knocks.size(), 2u);
+    EXPECT_EQ(p->lateral, 24 - 200 + 100);
+    EXPECT_EQ(p->speed, 2000);
     // The right side has no wall model.
+    p->knocked = false;
     p->lateral = 190;
     p->edgeZonePush();
     EXPECT_EQ(p->lateral, 190);
-    EXPECT_EQ(knocks.size(), 2u);
+    EXPECT_FALSE(p->knocked);
+    EXPECT_EQ(p->speed, 2000);
+    // A model without the marker is no wall.
+    TrackTables::zoneLeftModel = intArray({ 41 });
+    p->lateral = -190;
+    p->edgeZonePush();
+    EXPECT_EQ(p->lateral, -190);
+    EXPECT_FALSE(p->knocked);
 }
 
 TEST_F(RiderStatesTest, AnimationChoiceScenarios)
 {
+    // The rider sprite: 90 animations of one frame of one tick (270 > one frame step).
+    cEntity::riderSprite = animSprite(std::vector<int32_t>(90, 1), 1);
     struct Case {
         const char* name;
         std::function<void(cEntity*)> setUp;
         int32_t anim;
+        // Whether the animation loops: it shows on the next frame, when the same animation
+        // steps past its one frame and ends unless it loops.
         bool loop;
+        // The situation the frame after, where it differs.
+        std::function<void(cEntity*)> next = nullptr;
     };
     const Case cases[] = {
         { "riding straight", [](cEntity*) {}, 3, true },
@@ -119,7 +149,8 @@ TEST_F(RiderStatesTest, AnimationChoiceScenarios)
         { "falling high", [](cEntity* e) { e->airborne = true; e->verticalSpeed = -4096; e->height = 100; }, 11, false },
         { "falling low", [](cEntity* e) { e->airborne = true; e->verticalSpeed = -4096; e->height = 40; }, 12, false },
         { "charging", [](cEntity* e) { e->trickInput = true; }, 8, false },
-        { "charged", [](cEntity* e) { e->trickInput = true; e->anim = 8; e->animDone = true; }, 7, false },
+        // Started once, then held looping from the next frame on.
+        { "charged", [](cEntity* e) { e->trickInput = true; e->anim = 8; e->animDone = true; }, 7, true },
         { "holding the charge", [](cEntity* e) { e->trickInput = true; e->anim = 7; }, 7, true },
         { "standing", [](cEntity* e) { e->speed = 0; }, 74, true },
         { "starting", [](cEntity* e) { e->anim = 74; }, 85, false },
@@ -127,7 +158,7 @@ TEST_F(RiderStatesTest, AnimationChoiceScenarios)
         { "braked", [](cEntity* e) { e->gear = 0; e->anim = 72; e->animDone = true; }, 73, false },
         { "braking, fast stance", [](cEntity* e) { e->gear = 0; RaceStatics::ridingMode = 1; }, 82, false },
         { "fast stance straight", [](cEntity* e) { RaceStatics::ridingMode = 1; }, 83, false },
-        { "landing after a high jump", [](cEntity* e) { e->landed = true; e->jumpPeak = 300; }, 13, false },
+        { "landing after a high jump", [](cEntity* e) { e->landed = true; e->jumpPeak = 300; }, 13, false, [](cEntity* e) { e->landed = false; } },
         { "lean special", [](cEntity* e) { e->lean = -3; e->animFlags[cEntity::kAnimLeanSpecial] = true; }, 75, false },
     };
     for (const Case& c : cases) {
@@ -137,13 +168,18 @@ TEST_F(RiderStatesTest, AnimationChoiceScenarios)
         p->speed = 1000;
         p->targetSpeed = 1000;
         p->anim = -1;
-        played.clear();
         c.setUp(p);
         p->chooseAnim(kFrame);
-        ASSERT_EQ(played.size(), 1u) << c.name;
-        EXPECT_EQ(played[0].first, c.anim) << c.name;
-        EXPECT_EQ(played[0].second, c.loop) << c.name;
         EXPECT_EQ(p->chosenAnim, c.anim) << c.name;
+        // The animation player started it at its first frame.
+        EXPECT_EQ(p->anim, c.anim) << c.name;
+        EXPECT_EQ(p->frame, 0) << c.name;
+        EXPECT_FALSE(p->animDone) << c.name;
+        if (c.next)
+            c.next(p);
+        p->chooseAnim(kFrame);
+        ASSERT_EQ(p->anim, c.anim) << c.name << ", the frame after";
+        EXPECT_EQ(p->animDone, !c.loop) << c.name << ", the frame after";
     }
 }
 

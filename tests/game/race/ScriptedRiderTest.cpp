@@ -50,7 +50,6 @@ protected:
         track().segment(12).curve = 40;
         track().segment(13).curve = 40;
         buildTrack();
-        RaceLinks::hooks().findSegmentTag = [](int32_t) { return 0; };
     }
 
     // The key states of frame f under the script.
@@ -95,5 +94,5 @@ TEST_F(ScriptedRiderTest, RideTraceIsTheSameInEveryBuild)
     EXPECT_TRUE(jumped);
     EXPECT_TRUE(grinded);
     EXPECT_TRUE(fell);
-    EXPECT_EQ(h, 0x0e00238fef08241bull) << std::hex << h;
+    EXPECT_EQ(h, 0xea779e7fced30ea5ull) << std::hex << h;
 }
