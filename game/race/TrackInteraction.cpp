@@ -99,10 +99,10 @@ bool interactElement(cEntity* r, int32_t s, int32_t e, int32_t extent, int32_t l
             return false;
         IntArray* hitEffects = TrackTables::objectKindHitEffect;
         if (hitEffects && at(hitEffects, objectKind * 2) > 0) {
-            cGame::hitEffectSprite = at(hitEffects, objectKind * 2);
-            cGame::hitEffectAnim = at(hitEffects, objectKind * 2 + 1);
+            cEntity::hitEffectSprite = at(hitEffects, objectKind * 2);
+            cEntity::hitEffectAnim = at(hitEffects, objectKind * 2 + 1);
             cEntity::hitEffectTime = Entity::time400ms;
-            cGame::hitEffectOffsetX = tolv::jdiv((x - r->lateral) * cGame::focalLength, Game::scaleNumerator);
+            cEntity::hitEffectOffsetX = tolv::jdiv((x - r->lateral) * cGame::focalLength, Game::scaleNumerator);
             RaceHudHooks::startScreenShake(Game::fallShakeTime, 0, 1, 2);
             return false;
         }
@@ -145,7 +145,7 @@ bool interactElement(cEntity* r, int32_t s, int32_t e, int32_t extent, int32_t l
     case cGame::kElementPickup: {
         if (r->kind != 0 || !TrackTables::placementKind || !TrackTables::objectKindParams)
             return false;
-        if (r->lap >= cGame::lapCount && r->segment >= n - 28)
+        if (r->lap >= RaceProgressStatics::lapCount && r->segment >= n - 28)
             return false;
         cEntity* object = firstInactiveTrackObject();
         if (!object)
@@ -181,7 +181,7 @@ bool interactElement(cEntity* r, int32_t s, int32_t e, int32_t extent, int32_t l
         if (!r->onSurface && !r->grinding && r->surfaceHeight + r->height < top && sweepStart <= boundRight && sweepEnd > boundLeft) {
             if (rail && r->height >= 10)
                 return true;
-            if (rail && r->kind == 0 && cGame::optionFlag4 && top < 180) {
+            if (rail && r->kind == 0 && OptionsScreen::optionFlag4 && top < 180) {
                 r->recordTakeOff();
                 r->height += top;
                 r->airborne = true;
@@ -216,7 +216,7 @@ void leaveEndedSurfaces(cEntity* r)
         r->objectSegment = -1;
         if (r->kind == 0) {
             cGame::balanceActive = false;
-            cGame::viewOffset = cEntity::viewOffsetTarget.get();
+            RaceStatics::viewOffset = cEntity::viewOffsetTarget.get();
         }
         r->airborne = true;
         r->height += 100;

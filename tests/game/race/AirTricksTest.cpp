@@ -1,6 +1,7 @@
 // Air tricks from recorded key combinations, their phases, and the spray and balance refill at
 // the end of the player step.
 
+#include "game/race/TrickScoring.h"
 #include "tests/game/race/RaceFixture.h"
 
 #include <deque>
@@ -29,7 +30,7 @@ protected:
         RaceLinks::hooks().accumulateTrickAxes = [](int32_t, bool) {};
         RaceLinks::hooks().atAnimNearEnd = [](cEntity*) { return false; };
         RaceLinks::hooks().setAnim = [](cEntity* e, int32_t a) { e->anim = a; e->animDone = false; };
-        RaceBorrowedStatics::comboTimeout = 100000;
+        TrickScoring::comboTimeout = 100000;
     }
 
     cEntity* airborneRider()
