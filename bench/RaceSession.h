@@ -156,7 +156,7 @@ public:
                 EventProgress::currentEvent = 6 * cGame::selectedTrack + kOpponentsEvent;
             }
             if (to == kCountdownState && opponents >= 0)
-                cGame::opponentCount = opponents;
+                RaceProgressStatics::opponentCount = opponents;
             if (from == kCountdownState && to == kRaceState)
                 m_raceStarted = true;
         });

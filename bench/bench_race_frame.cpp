@@ -162,7 +162,7 @@ void BM_RaceFrameScaling(benchmark::State& state)
         state.SkipWithError(("no race: " + session.statePath()).c_str());
         return;
     }
-    state.counters["opponents"] = cGame::opponentsEnabled ? double(cGame::opponentCount) : 0;
+    state.counters["opponents"] = cGame::opponentsEnabled ? double(RaceProgressStatics::opponentCount) : 0;
     measureRaceFrames(state, session);
 }
 BENCHMARK(BM_RaceFrameScaling)

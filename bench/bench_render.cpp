@@ -196,7 +196,7 @@ private:
         for (int32_t i = 0; i < 5; ++i)
             opponents->set(i, rider(1, segment + place[i][0], place[i][1], place[i][2], 0x2050D0 + 0x203000 * i));
         cGame::opponents = opponents;
-        cGame::opponentCount = 5;
+        RaceProgressStatics::opponentCount = 5;
         cGame::opponentsEnabled = 1;
     }
 

@@ -50,6 +50,9 @@ struct Career {
     static inline tolv::Static<ObjectArray*> objectives;
     // boolean[12]: achieved in the race just run. Also called objectiveFlags.
     static inline tolv::Static<BoolArray*> objectiveNewFlags;
+    // boolean[12]: objective j may still be announced in this race (all set at each level load
+    // and race set-up).
+    static inline tolv::Static<BoolArray*> objectiveActive;
     static inline tolv::Static<int8_t> careerMode;
     // int[6][12]: six {state, unlock event} pairs per category; unlock event -1 = free.
     static inline tolv::Static<ObjectArray*> choiceItems;

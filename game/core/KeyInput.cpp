@@ -1,7 +1,6 @@
 #include "game/core/KeyInput.h"
 
 #include "game/core/cGame.h"
-#include "game/core/seams/RaceSeam.h"
 
 #include "classlib/lang/Integer.h"
 #include "runtime/Exceptions.h"
@@ -63,7 +62,7 @@ void KeyInput::onKeyPressed(int32_t keyCode)
     }
     lastKeyCode = keyCode;
     int32_t k = mapKeyCode(keyCode);
-    RaceSeam::setTrickRecording(RaceSeam::playerExists() && RaceSeam::playerInJumpOrAirborne());
+    cGame::comboRecording = cGame::playerInAirOrOnSurface() ? 1 : 0;
     ByteArray* live = keyState;
     if (!tolv::nullCheck(live))
         return;
@@ -85,8 +84,6 @@ void KeyInput::onKeyReleased(int32_t keyCode)
         if (held > 0)
             live->set(k, static_cast<int8_t>(-held));
     }
-    if (RaceSeam::playerExists() && RaceSeam::trickResetFlag())
-        RaceSeam::clearComboKeys();
 }
 
 void KeyInput::releaseOtherKeys(int32_t keepKey)
@@ -150,7 +147,7 @@ void KeyInput::updateKeyHold()
                 lastKeyPressTime = cGame::frameTime;
             }
             live->set(k, static_cast<int8_t>(value + 1));
-            RaceSeam::recordComboKey(k);
+            cGame::recordComboKey(k);
             if (k >= kLeftSoftKey)
                 live->set(k, static_cast<int8_t>(-live->get(k)));
         }

@@ -9,7 +9,6 @@
 #include "game/core/seams/FrontEndSeam.h"
 #include "game/core/seams/LoaderSeam.h"
 #include "game/core/seams/MathSeam.h"
-#include "game/core/seams/RaceSeam.h"
 #include "game/core/seams/SoundSeam.h"
 #include "game/core/seams/SpriteSeam.h"
 
@@ -186,7 +185,7 @@ void StateMachine::handleLevelLoad()
     }
     if (!cGame::pointerReleasedFlag)
         return;
-    RaceSeam::clearPlayerFacing();
+    cGame::clearPlayerFacing();
     if (ObjectArray* sprites = cGame::sprites) {
         sprites->set(15, nullptr);
         sprites->set(4, nullptr);

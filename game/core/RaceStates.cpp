@@ -207,9 +207,9 @@ void RaceStates::updateCountdown()
             int32_t k = raceStartPhase - kPhaseThree;
             easeCountdownCamera(k, phaseTimer);
             if (k > 0) {
-                cGame::viewOffset += k;
-                if (cGame::viewOffset > 0)
-                    cGame::viewOffset = 0;
+                RaceStatics::viewOffset += k;
+                if (RaceStatics::viewOffset > 0)
+                    RaceStatics::viewOffset = 0;
             }
             overlay = k == 0 ? kSlotThree : (k == 1 ? kSlotTwo : kSlotOne);
             if (phaseTimer <= Game::countdownStepTime)
@@ -344,11 +344,11 @@ void RaceStates::updateLapBanner()
 
 void RaceStates::easeCameraToGear()
 {
-    if (cGame::focalEaseTime < 1)
+    if (RaceStatics::focalEaseTime < 1)
         return;
     int32_t dt = cGame::frameTick;
-    cGame::focalEaseTime = cGame::focalEaseTime - dt < 0 ? 0 : cGame::focalEaseTime - dt;
-    int32_t r = cGame::focalEaseTime;
+    RaceStatics::focalEaseTime = RaceStatics::focalEaseTime - dt < 0 ? 0 : RaceStatics::focalEaseTime - dt;
+    int32_t r = RaceStatics::focalEaseTime;
     int32_t e = Game::cameraEaseTime;
     if (e == 0)
         return;
@@ -397,7 +397,7 @@ void RaceStates::updateRace()
     raceIdleTime = keyReleasedThisFrame() ? 0 : raceIdleTime + dt;
 
     // 2, 3. The finish, and the wait for the stopped rider and the finish music.
-    if (!raceOver && p->lap > cGame::lapCount && !p->airborne)
+    if (!raceOver && p->lap > RaceProgressStatics::lapCount && !p->airborne)
         finishRace();
     if (tolv::exceptionPending())
         return;
@@ -594,7 +594,7 @@ void RaceStates::setObjectiveCounter(int32_t objective)
             objectiveValue = cGame::grabPointsTotal;
             break;
         case 1:
-            objectiveValue = cGame::opponentsAhead;
+            objectiveValue = RaceProgressStatics::opponentsAhead;
             break;
         case 2:
             objectiveValue = static_cast<int32_t>(raceTimeMs.get());

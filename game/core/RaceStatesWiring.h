@@ -1,4 +1,4 @@
 #pragma once
-// Sets the core's race seam (RaceSeam.h) to the race states and the rider.
+// Sets the race states' hooks (RaceStateHooks.h, ResultsHooks.h).
 
 void wireRaceStates();

@@ -3,7 +3,6 @@
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
 #include "game/core/seams/LoaderSeam.h"
-#include "game/core/seams/RaceSeam.h"
 #include "game/core/seams/SoundSeam.h"
 
 #include "runtime/Exceptions.h"
@@ -184,19 +183,18 @@ void StateMachine::restartMusic()
 
 void StateMachine::epilogue()
 {
-    if (!RaceSeam::objectivesExist()) {
+    if (!Career::objectives) {
         SoundSeam::update();
         return;
     }
     // The objectives are judged at the finish once; after it they stay as they were recorded.
     if (gameState >= kStateRace && gameState <= 64) {
         if (!cGame::raceOver)
-            RaceSeam::checkRaceObjectives();
+            cGame::checkRaceObjectives();
     } else if (gameState == kStateResults && cGame::stateChanged && !cGame::objectivesFinal) {
-        RaceSeam::updateObjectives();
+        cGame::updateObjectives();
         cGame::objectivesFinal = 1;
     }
-    RaceSeam::updateObjectiveBanner(frameTick);
     SoundSeam::update();
 }
 
@@ -283,7 +281,7 @@ void StateMachine::runHandler(int32_t state)
     case 62:
     case 63:
     case 64:
-        RaceSeam::runRaceState(state);
+        cGame::runRaceState(state);
         break;
     default:
         // No handler: the picture stays.

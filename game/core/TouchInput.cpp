@@ -3,7 +3,6 @@
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
 #include "game/core/seams/PromoSeam.h"
-#include "game/core/seams/RaceSeam.h"
 #include "game/core/seams/SoundSeam.h"
 #include "game/core/seams/SpriteSeam.h"
 
@@ -179,7 +178,7 @@ bool TouchInput::isPointerInZone(int32_t zone)
 
 int32_t TouchInput::controlUnderPointer()
 {
-    return RaceSeam::playerAirborne() ? touchAirControls() : touchGroundControls();
+    return cGame::playerAirborne() ? touchAirControls() : touchGroundControls();
 }
 
 int32_t TouchInput::firstControlHit(const Control* controls, int32_t count, int32_t radius)

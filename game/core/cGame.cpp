@@ -3,7 +3,6 @@
 #include "game/core/InputQueue.h"
 #include "game/core/Util.h"
 #include "game/core/seams/PromoSeam.h"
-#include "game/core/seams/RaceSeam.h"
 #include "game/core/seams/SaveSeam.h"
 #include "game/core/seams/SoundSeam.h"
 #include "game/core/seams/SpriteSeam.h"
@@ -146,8 +145,8 @@ void cGame::run()
 
 void cGame::runBegin()
 {
-    gravityA = RaceSeam::gravityUp();
-    gravityB = RaceSeam::gravityDown();
+    gravityA = RaceStatics::gravityUp;
+    gravityB = RaceStatics::gravityDown;
     running = 1;
 }
 

@@ -453,7 +453,7 @@ void makeRaceInstances()
         return;
     for (int32_t i = 0; active && i < kObjectives; ++i)
         active->set(i, 1);
-    cGame::objectiveActive = active;
+    Career::objectiveActive = active;
     if (!static_cast<ObjectArray*>(cGame::objectiveRecords)) {
         ObjectArray* events = cGame::events;
         ObjectArray* records = tolv::newMultiArray("[[Z", { events ? events->count() : 0, kObjectives });

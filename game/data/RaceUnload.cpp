@@ -165,7 +165,7 @@ void dropEntities()
     releaseEntity(static_cast<cEntity*>(cGame::player));
     cGame::player = nullptr;
     ObjectArray* opponents = cGame::opponents;
-    const int32_t raced = opponents ? std::min<int32_t>(cGame::opponentCount, opponents->count()) : 0;
+    const int32_t raced = opponents ? std::min<int32_t>(RaceProgressStatics::opponentCount, opponents->count()) : 0;
     for (int32_t i = 0; i < raced; ++i) {
         releaseEntity(opponents->get(i));
         opponents->set(i, nullptr);

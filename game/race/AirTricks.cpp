@@ -9,7 +9,6 @@
 #include "game/core/KeyInput.h"
 #include "game/core/StateMachine.h"
 #include "game/core/Util.h"
-#include "game/race/RaceBorrowedStatics.h"
 #include "game/race/RaceMaths.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/TrickScoring.h"
@@ -64,8 +63,8 @@ ObjectArray* switchPatterns()
 int32_t cEntity::airControl(int32_t dt)
 {
     // 1, 2.
-    RaceBorrowedStatics::comboTimeout -= StateMachine::frameTick;
-    if (RaceBorrowedStatics::comboTimeout <= 0)
+    TrickScoring::comboTimeout -= StateMachine::frameTick;
+    if (TrickScoring::comboTimeout <= 0)
         TrickScoring::clearComboKeys();
     trickPending = false;
     trickInput = false;

@@ -12,7 +12,6 @@
 #include "game/core/LifecycleStatics.h"
 #include "game/core/Util.h"
 #include "game/data/TrackTables.h"
-#include "game/race/RaceBorrowedStatics.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceMaths.h"
 #include "game/race/RaceStatics.h"
@@ -303,7 +302,7 @@ void cEntity::sweepElements(int32_t dt)
                 onObject = false;
                 left = objectLeft;
                 right = objectRight;
-                RaceBorrowedStatics::viewOffset = cEntity::viewOffsetTarget.get();
+                RaceStatics::viewOffset = cEntity::viewOffsetTarget.get();
             } else {
                 grinding = false;
             }
@@ -358,7 +357,7 @@ void cEntity::sweepElements(int32_t dt)
     // 10, 11. The grind and the ride on an object: time and score.
     if (grinding || onObject) {
         if (trickTime == 0)
-            RaceBorrowedStatics::comboPoints += RaceBorrowedStatics::trickBasePoints;
+            TrickScoring::comboPoints += TrickScoring::trickBasePoints;
         trickTime += dt;
         if (player)
             TrickScoring::scoreTrickWithRepeats(tolv::jshr(trickTime * 300, 12));
@@ -369,7 +368,7 @@ void cEntity::sweepElements(int32_t dt)
                 lateral = found.left - hw - 80;
                 grinding = false;
             } else {
-                RaceBorrowedStatics::viewOffset = cEntity::viewOffsetTarget.get();
+                RaceStatics::viewOffset = cEntity::viewOffsetTarget.get();
                 lateral = objectLeft - hw - 80;
                 onObject = false;
             }
@@ -441,7 +440,7 @@ void cEntity::launchFromSurface(int32_t lastElement)
         onSurface = false;
         if (player && cEntity::restoreViewOnLeave) {
             cEntity::restoreViewOnLeave = false;
-            RaceBorrowedStatics::viewOffset = RaceStatics::viewOffsetRest.get();
+            RaceStatics::viewOffset = RaceStatics::viewOffsetRest.get();
         }
     }
 }

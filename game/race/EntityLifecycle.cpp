@@ -10,7 +10,7 @@
 #include "game/core/BorrowedStatics.h"
 #include "game/core/LifecycleStatics.h"
 #include "game/data/TrackTables.h"
-#include "game/race/RaceBorrowedStatics.h"
+#include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceStatics.h"
 #include "runtime/Class.h"
@@ -256,21 +256,21 @@ void cEntity::updatePlayerPass()
     cEntity* p = RaceStatics::player;
     if (!tolv::nullCheck(p))
         return;
-    if (lap > RaceBorrowedStatics::lapCount || lap != p->lap)
+    if (lap > RaceProgressStatics::lapCount || lap != p->lap)
         return;
     // Who is ahead is decided by the signed distance along the track, so that a rider a segment
     // ahead at a smaller sub-position counts as ahead.
     int32_t ahead = trackDistance(this, p);
-    if (ahead > 0 && behindPlayer && RaceBorrowedStatics::opponentsAhead < RaceBorrowedStatics::opponentCount) {
+    if (ahead > 0 && behindPlayer && RaceProgressStatics::opponentsAhead < RaceProgressStatics::opponentCount) {
         if (p->fallen)
             Entity::passedWhileDown += 1;
         behindPlayer = false;
-        RaceBorrowedStatics::opponentsAhead += 1;
+        RaceProgressStatics::opponentsAhead += 1;
         aiTimerB = 0;
         aiTimerA = 0;
     } else if (ahead <= 0 && !behindPlayer) {
         behindPlayer = true;
-        RaceBorrowedStatics::opponentsAhead -= 1;
+        RaceProgressStatics::opponentsAhead -= 1;
         aiTimerA = 0;
         aiTimerB = 0;
         if (height < p->height && p->airborne)

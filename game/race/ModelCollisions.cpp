@@ -12,7 +12,6 @@
 #include "game/core/KeyInput.h"
 #include "game/core/StateMachine.h"
 #include "game/data/TrackTables.h"
-#include "game/race/RaceBorrowedStatics.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceMaths.h"
 #include "game/race/RaceStatics.h"
@@ -176,8 +175,8 @@ bool cEntity::collideTrackElements(int32_t model, int32_t /*segmentOfModel*/, in
         verticalSpeed = 0;
         slideVelocity = 0;
         if (player) {
-            cEntity::viewOffsetTarget = RaceBorrowedStatics::viewOffset.get();
-            RaceBorrowedStatics::viewOffset = -20;
+            cEntity::viewOffsetTarget = RaceStatics::viewOffset.get();
+            RaceStatics::viewOffset = -20;
         }
         objectSegment = model;
     };

@@ -533,7 +533,7 @@ bool Objective::check(cEntity* player)
         return achieved != 0;
     switch (kind) {
     case 1:
-        achieved = compare(op, cGame::opponentsAhead, target) ? 1 : 0;
+        achieved = compare(op, RaceProgressStatics::opponentsAhead, target) ? 1 : 0;
         break;
     case 2:
         achieved = compare(op, RaceStates::raceTimeMs, target) ? 1 : 0;

@@ -152,6 +152,25 @@ void ObjectiveSetup::createObjectives(int32_t event)
     }
 }
 
+void ObjectiveSetup::checkRaceObjectives()
+{
+    ObjectArray* list = Career::objectives;
+    BoolArray* flags = Career::objectiveNewFlags;
+    cEntity* player = cGame::player;
+    for (int32_t i = 0; list && i < Objective::kCount && i < list->count(); ++i) {
+        Object* object = list->get(i);
+        if (!object || object->classId != Objective::kClassId)
+            continue;
+        Objective* o = static_cast<Objective*>(object);
+        if (o->achieved)
+            continue;
+        o->updateKind14(player);
+        bool now = o->update(player);
+        if (flags && i < flags->count())
+            flags->set(i, now ? 1 : 0);
+    }
+}
+
 void ObjectiveSetup::updateObjectives()
 {
     ObjectArray* list = Career::objectives;
@@ -177,7 +196,7 @@ void ObjectiveSetup::updateObjectives()
     if (IntArray* record = TrickScoring::raceEventRecord) {
         record->set(0, Career::trickScore);
         record->set(4, cGame::rampsEntered);
-        record->set(7, cGame::opponentsAhead + 1);
+        record->set(7, RaceProgressStatics::opponentsAhead + 1);
     }
 }
 

@@ -17,6 +17,9 @@ class String;
 
 struct ObjectiveSetup {
     static void createObjectives(int32_t event);
+    // Every race frame until the finish: each objective not yet achieved is updated and its
+    // result stored in the per-race flags.
+    static void checkRaceObjectives();
     // At the end of a race: the score breakdown, the end check of every objective not yet
     // achieved, the saved results of the current event and this race's record.
     static void updateObjectives();

@@ -274,10 +274,10 @@ void cEntity::updateAi(int32_t dt)
     aiTimerB += dt;
 
     if ((inState || StateMachine::gameState == kEscortState)
-        && cGame::opponentsAhead < cGame::opponentCount) {
+        && RaceProgressStatics::opponentsAhead < RaceProgressStatics::opponentCount) {
         escortPlayer(this, dt, p);
         // Put behind a player that has finished, the opponent can be past the line as well.
-        if (lap > cGame::lapCount)
+        if (lap > RaceProgressStatics::lapCount)
             recordFinish(this);
         return;
     }
@@ -356,12 +356,12 @@ void cEntity::updateAi(int32_t dt)
             default:
                 break;
             }
-            if (d > 0 && cGame::opponentsAhead > 1) {
+            if (d > 0 && RaceProgressStatics::opponentsAhead > 1) {
                 if (aiTimerB > ms(10000))
                     target = percent(target, 60);
                 else if (aiTimerB > ms(4000))
                     target = percent(target, 90);
-            } else if (d < 0 && cGame::opponentsAhead < cGame::opponentCount - 1) {
+            } else if (d < 0 && RaceProgressStatics::opponentsAhead < RaceProgressStatics::opponentCount - 1) {
                 if (aiTimerA > ms(10000))
                     target = percent(target, 150);
                 else if (aiTimerA > ms(4000))
@@ -400,7 +400,7 @@ void cEntity::updateAi(int32_t dt)
     }
 
     if (thinking && aiAction != 7) {
-        for (int32_t i = 0; i < cGame::opponentCount; ++i) {
+        for (int32_t i = 0; i < RaceProgressStatics::opponentCount; ++i) {
             cEntity* q = opponentAt(i);
             if (!q || q == this || !q->active || q->fallen)
                 continue;
@@ -424,11 +424,11 @@ void cEntity::updateAi(int32_t dt)
     targetSpeed = target > floor ? target : floor;
     if (p->gear == 0 && !p->fallen)
         targetSpeed = base;
-    if (p->lap == cGame::lapCount && p->segment > n - 150 && targetSpeed > base)
+    if (p->lap == RaceProgressStatics::lapCount && p->segment > n - 150 && targetSpeed > base)
         targetSpeed = base;
     if (cGame::raceIdleTime > ms(20000))
         targetSpeed = base;
-    if (lap > cGame::lapCount) {
+    if (lap > RaceProgressStatics::lapCount) {
         targetSpeed = 0;
         gear = 0;
     }
@@ -466,6 +466,6 @@ void cEntity::updateAi(int32_t dt)
     // Every frame past the lap count, not only the frame of the crossing: the physics step
     // sets the previous lap afresh, so a line crossed by a parking jump before it would go
     // unrecorded. The record keeps one entry per opponent.
-    if (lap > cGame::lapCount)
+    if (lap > RaceProgressStatics::lapCount)
         recordFinish(this);
 }

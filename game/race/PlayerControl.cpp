@@ -12,7 +12,7 @@
 #include "game/core/StateMachine.h"
 #include "game/core/Util.h"
 #include "game/data/TrackTables.h"
-#include "game/race/RaceBorrowedStatics.h"
+#include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceMaths.h"
 #include "game/race/RaceStatics.h"
@@ -52,7 +52,7 @@ void cEntity::updatePlayer(int32_t dt)
 
     // 1.
     prevLean = lean;
-    RaceStatics::opponentsAheadPrev = RaceBorrowedStatics::opponentsAhead.get();
+    RaceStatics::opponentsAheadPrev = RaceProgressStatics::opponentsAhead.get();
     stepEffect(dt);
     if (cEntity::hitEffectTime > 0)
         cEntity::hitEffectTime -= dt;

@@ -4,7 +4,6 @@
 // cGame::segmentCount, cGame::initRace, cGame::awardTrick and so on.
 
 #include "game/race/ObjectiveSetup.h"
-#include "game/race/RaceProgressBorrowedStatics.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceSetup.h"
 #include "game/race/RaceTiming.h"
@@ -16,7 +15,6 @@ struct RaceProgress : TrackModel,
                       RaceTiming,
                       TrickScoring,
                       RaceProgressStatics,
-                      RaceProgressBorrowedStatics,
                       ObjectiveSetup,
                       RaceSetup,
                       RaceUpdate { };

@@ -1,7 +1,7 @@
 #pragma once
-// The race's counts and results: how many opponents are in the racing pack, whether the event
-// has opponents, the order and times in which they finish. (The opponent count, the lap count
-// and the opponents ahead of the player are declared with the rider simulation's statics.)
+// The race's counts and results: how many opponents race and how many of them are in the racing
+// pack, whether the event has opponents, the laps, the opponents ahead of the player, the order
+// and times in which they finish.
 //
 // cGame inherits RaceProgressStatics.
 
@@ -15,6 +15,11 @@ struct RaceProgressStatics {
     // The visible rows times 256: how far ahead an opponent is still in sight.
     static constexpr int32_t kVisibleDistance = 14 * 256;
 
+    // Opponents in the race (set up as kOpponentSlots), the laps to ride, and how many opponents
+    // are ahead of the player (his place less one).
+    static inline tolv::Static<int32_t> opponentCount;
+    static inline tolv::Static<int32_t> lapCount;
+    static inline tolv::Static<int32_t> opponentsAhead;
     // Opponents in the racing pack, and the most the pack takes.
     static inline tolv::Static<int32_t> activeOpponents;
     static inline tolv::Static<int32_t> maxActiveOpponents;

@@ -51,7 +51,7 @@ void placeCamera(cEntity* player)
     }
     cGame::cameraSegment = segment;
     cGame::cameraSubPosition = sub;
-    cGame::cameraLateral = player->lateral;
+    RenderStatics::cameraLateral = player->lateral;
     cGame::cameraHeading = 0;
     cGame::cameraLateralShift = 0;
     cGame::backgroundScroll = 0;
@@ -64,7 +64,7 @@ void placeOpponents(cEntity* player)
     int32_t w = 2 * (player->param(cEntity::kParamHalfWidth) + 6);
     int32_t strength = cGame::opponentStrength;
     int32_t p1 = player->gearSpeeds ? player->gearSpeeds->get(1) : 0;
-    int32_t count = cGame::opponentCount;
+    int32_t count = RaceProgressStatics::opponentCount;
     for (int32_t i = 0; i < count; ++i) {
         cEntity* o = entityAt(cGame::opponents, i);
         if (!tolv::nullCheck(o))
@@ -117,7 +117,7 @@ void resetObjectives()
             flags->set(j, 0);
         }
     }
-    BoolArray* visible = cGame::objectiveActive;
+    BoolArray* visible = Career::objectiveActive;
     for (int32_t j = 0; visible && j < visible->count(); ++j)
         visible->set(j, 1);
 }
@@ -169,7 +169,7 @@ void RaceSetup::initRace()
     cGame::raceClock = 0;
     cGame::racePhase = 0;
     cGame::lapTimes = Long64Array::create(3);
-    cGame::viewOffset = -6;
+    RaceStatics::viewOffset = -6;
     cGame::viewOffsetRest = -6;
     cGame::raceOver = 0;
     cEntity::controlTimer = 0;
@@ -199,10 +199,10 @@ void RaceSetup::initRace()
 
     placeCamera(player);
 
-    cGame::opponentCount = RaceProgressStatics::kOpponentSlots;
+    RaceProgressStatics::opponentCount = RaceProgressStatics::kOpponentSlots;
     cGame::maxActiveOpponents = RaceProgressStatics::kOpponentSlots;
-    cGame::opponentsAhead = RaceProgressStatics::kOpponentSlots;
-    cGame::lapCount = 1;
+    RaceProgressStatics::opponentsAhead = RaceProgressStatics::kOpponentSlots;
+    RaceProgressStatics::lapCount = 1;
     cGame::opponentsEnabled = currentEventKind() == kOpponentEvent ? 1 : 0;
     cGame::horizonY = 340;
     if (!cGame::finishOrder)
@@ -215,9 +215,9 @@ void RaceSetup::initRace()
     }
     cGame::finishCount = 0;
 
-    if (cGame::opponentsEnabled && !cGame::menuAttract)
+    if (cGame::opponentsEnabled && !MainMenu::menuAttract)
         placeOpponents(player);
-    if (!cGame::menuAttract) {
+    if (!MainMenu::menuAttract) {
         for (int32_t i = 0; i < RaceProgressStatics::kOpponentSlots; ++i)
             if (cEntity* o = entityAt(cGame::opponents, i))
                 o->stopEffect();

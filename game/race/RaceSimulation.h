@@ -2,10 +2,9 @@
 // The race simulation's share of cGame: its statics and static operations. cGame inherits
 // RaceSimulation, so race code writes cGame::player, cGame::ridingMode, cGame::modeBaseSpeed.
 
-#include "game/race/RaceBorrowedStatics.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/RampProfile.h"
 #include "game/race/RidingModes.h"
 
-struct RaceSimulation : RaceStatics, RaceBorrowedStatics, RidingModes, RampProfile { };
+struct RaceSimulation : RaceStatics, RidingModes, RampProfile { };

@@ -17,3 +17,21 @@ void RaceStatics::initRaceStatics()
     gravityUp = Game::fixed20;
     gravityDown = Game::fixed10B;
 }
+
+bool RaceStatics::playerAirborne()
+{
+    cEntity* p = player;
+    return p && p->airborne;
+}
+
+bool RaceStatics::playerInAirOrOnSurface()
+{
+    cEntity* p = player;
+    return p && (p->airborne || p->onSurface);
+}
+
+void RaceStatics::clearPlayerFacing()
+{
+    if (cEntity* p = player)
+        p->facingLeft = false;
+}

@@ -19,6 +19,13 @@ struct RaceStatics {
     // Object[5] of cEntity.
     static inline tolv::Static<ObjectArray*> opponents;
     static inline tolv::Static<ObjectArray*> trackObjects;
+    // Whether there is a player and he is in the air: the touch input shows the air controls.
+    static bool playerAirborne();
+    // Whether there is a player and he is in the air or riding a surface: the key input records
+    // trick keys only then.
+    static bool playerInAirOrOnSurface();
+    // The player, if there is one, faces right again (before a race's countdown).
+    static void clearPlayerFacing();
 
     // ---- Take-off and rail records (read by the scoring) ---------------------------------------
     static inline tolv::Static<int32_t> takeOffPosition;
@@ -55,7 +62,9 @@ struct RaceStatics {
     static inline tolv::Static<int32_t> balanceDelay;
     static inline tolv::Static<int32_t> rampsEntered;
     static inline tolv::Static<bool> onRampElement;
-    // The view offset the camera returns to when the rider leaves a surface.
+    // The camera's vertical view offset, eased towards cEntity::viewOffsetTarget after a landing
+    // and on surfaces; and the one it returns to when the rider leaves a surface.
+    static inline tolv::Static<int32_t> viewOffset;
     static inline tolv::Static<int32_t> viewOffsetRest;
 
     // ---- Rider states --------------------------------------------------------------------------
@@ -68,6 +77,9 @@ struct RaceStatics {
     static inline tolv::Static<int32_t> boostMeter;
     static inline tolv::Static<int32_t> opponentsAheadPrev;
     static inline tolv::Static<int32_t> savedFocalLength;
+    // Time left of the focal length's ease back to its race value (set by the rider's states,
+    // run down by the race state).
+    static inline tolv::Static<int32_t> focalEaseTime;
     static inline tolv::Static<int32_t> savedCameraDistance;
     // The one-key patterns the held trick 12 switches with, made once (no allocation per frame).
     static inline tolv::Static<ObjectArray*> trickSwitchPatterns;

@@ -74,8 +74,8 @@ void RaceUpdate::raceUpdate(int32_t dt)
 
     p->updatePlayer(dt);
     p->physicsStep(dt);
-    bool opponentsRun = cGame::opponentsEnabled && !cGame::menuAttract;
-    int32_t count = cGame::opponentCount;
+    bool opponentsRun = cGame::opponentsEnabled && !MainMenu::menuAttract;
+    int32_t count = RaceProgressStatics::opponentCount;
     if (opponentsRun) {
         for (int32_t i = 0; i < count; ++i) {
             cEntity* o = entityAt(cGame::opponents, i);
@@ -105,8 +105,8 @@ void RaceUpdate::raceUpdate(int32_t dt)
 
     cGame::horizonY = cGame::cameraTilt + 340;
     cGame::previousCameraSegment = cGame::cameraSegment;
-    cGame::previousCameraSubPosition = cGame::cameraSubPosition;
-    cGame::previousCameraHeading = cGame::cameraHeading;
+    RenderStatics::previousCameraSubPosition = cGame::cameraSubPosition;
+    RenderStatics::previousCameraHeading = cGame::cameraHeading;
     cGame::cameraLateralShift = 0;
     followCameraLift(p, dt);
     followCameraTilt(p);

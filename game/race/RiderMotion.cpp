@@ -12,9 +12,10 @@
 #include "game/core/TouchInput.h"
 #include "game/core/Util.h"
 #include "game/data/TrackTables.h"
-#include "game/race/RaceBorrowedStatics.h"
+#include "game/frontend/OptionsScreen.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceMaths.h"
+#include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/RidingModes.h"
 #include "game/race/TrackModel.h"
@@ -56,12 +57,12 @@ void cEntity::updatePhysics(int32_t dt, int32_t steerTarget)
 
     // 1. Camera easing after a landing.
     if (player && cEntity::cameraEasing) {
-        if (RaceBorrowedStatics::viewOffset != cEntity::viewOffsetTarget)
-            RaceBorrowedStatics::viewOffset = RidingModes::lerpClamped(cEntity::cameraEaseStep, cEntity::cameraEaseSteps, cEntity::viewOffsetStart, cEntity::viewOffsetTarget);
+        if (RaceStatics::viewOffset != cEntity::viewOffsetTarget)
+            RaceStatics::viewOffset = RidingModes::lerpClamped(cEntity::cameraEaseStep, cEntity::cameraEaseSteps, cEntity::viewOffsetStart, cEntity::viewOffsetTarget);
         if (cGame::cameraDistance != cEntity::cameraDistanceTarget)
             cGame::cameraDistance = RidingModes::lerpClamped(cEntity::cameraEaseStep, cEntity::cameraEaseSteps, cEntity::cameraDistanceStart, cEntity::cameraDistanceTarget);
         cEntity::cameraEaseStep += 1;
-        if (RaceBorrowedStatics::viewOffset == cEntity::viewOffsetTarget && cGame::cameraDistance == cEntity::cameraDistanceTarget) {
+        if (RaceStatics::viewOffset == cEntity::viewOffsetTarget && cGame::cameraDistance == cEntity::cameraDistanceTarget) {
             cEntity::cameraEaseStep = 0;
             cEntity::cameraEasing = false;
         }
@@ -140,7 +141,7 @@ void cEntity::updatePhysics(int32_t dt, int32_t steerTarget)
                     carving = false;
                 }
             }
-            if (!RaceBorrowedStatics::optionFlag3) {
+            if (!OptionsScreen::optionFlag3) {
                 turnRate = cEntity::turnRateStart;
             } else if (!airborne) {
                 if (turnAngle != 0 && !knocked) {
@@ -335,7 +336,7 @@ void cEntity::updatePhysics(int32_t dt, int32_t steerTarget)
                     cEntity::cameraEasing = true;
                     cEntity::cameraEaseOnLanding = false;
                 }
-                cEntity::viewOffsetStart = RaceBorrowedStatics::viewOffset.get();
+                cEntity::viewOffsetStart = RaceStatics::viewOffset.get();
                 cEntity::cameraDistanceStart = cGame::cameraDistance.get();
             }
             rampJumpHeld = false;
@@ -440,7 +441,7 @@ void cEntity::physicsStep(int32_t dt)
             cEntity::slideLap = lap;
         }
         if (cEntity::slideOn) {
-            if (!(RaceBorrowedStatics::lapCount < cEntity::slideLap)) {
+            if (!(RaceProgressStatics::lapCount < cEntity::slideLap)) {
                 int32_t k = clampInt(dt * 6 / 5, 0, 4096);
                 cEntity::slideSpeed = cEntity::slideSpeed - tolv::jshr(cEntity::slideSpeed * k, 12);
             }

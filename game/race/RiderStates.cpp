@@ -8,7 +8,6 @@
 #include "game/core/SoundSettings.h"
 #include "game/core/Util.h"
 #include "game/data/TrackTables.h"
-#include "game/race/RaceBorrowedStatics.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceMaths.h"
 #include "game/race/RaceStatics.h"
@@ -51,9 +50,9 @@ void cEntity::setState(int32_t s, int32_t arg)
 {
     const bool player = isPlayer();
     if (player && balance < 1) {
-        RaceBorrowedStatics::trickFlyTime = 0;
-        RaceBorrowedStatics::trickPointsShown = false;
-        RaceBorrowedStatics::lastComboLength = 0;
+        TrickScoring::trickFlyTime = 0;
+        TrickScoring::trickPointsShown = false;
+        TrickScoring::lastComboLength = 0;
         s = 0;
     }
     inState = true;
@@ -88,14 +87,14 @@ void cEntity::setState(int32_t s, int32_t arg)
             railLanding = false;
             railLeft = false;
             gear = 1;
-            RaceBorrowedStatics::focalEaseTime = Game::cameraEaseTime.get();
+            RaceStatics::focalEaseTime = Game::cameraEaseTime.get();
             cEntity::gearTwoSet = false;
             SoundSettings::startScreenShake(Game::fallShakeTime, 0, 2, 4);
             speed = 0;
             if (arg == kHardFallArg) {
                 hardFall = true;
                 stateTimer *= 3;
-                RaceBorrowedStatics::focalEaseTime = stateTimer;
+                RaceStatics::focalEaseTime = stateTimer;
             } else {
                 subPosition = 200;
             }
@@ -108,7 +107,7 @@ void cEntity::setState(int32_t s, int32_t arg)
         stateTimer = Entity::stateTime;
         speed = race_units::kmh(30);
         if (player) {
-            RaceBorrowedStatics::focalEaseTime = Game::cameraEaseTime.get();
+            RaceStatics::focalEaseTime = Game::cameraEaseTime.get();
             SoundSettings::startScreenShake(Game::fallShakeTime, 0, 1, 4);
             bumpSound();
         }
@@ -123,7 +122,7 @@ void cEntity::setState(int32_t s, int32_t arg)
         if (player) {
             gear = 1;
             cEntity::gearTwoSet = false;
-            RaceBorrowedStatics::focalEaseTime = Game::cameraEaseTime.get();
+            RaceStatics::focalEaseTime = Game::cameraEaseTime.get();
             SoundSettings::startScreenShake(Game::fallShakeTime, 0, 1, 4);
         } else {
             balance = balanceMax;
@@ -140,7 +139,7 @@ void cEntity::setState(int32_t s, int32_t arg)
         if (player) {
             gear = 1;
             cEntity::gearTwoSet = false;
-            RaceBorrowedStatics::focalEaseTime = Game::cameraEaseTime.get();
+            RaceStatics::focalEaseTime = Game::cameraEaseTime.get();
         } else {
             balance = balanceMax;
         }

@@ -2,7 +2,6 @@
 #include "game/race/TrackModel.h"
 
 #include "game/core/StateMachine.h"
-#include "game/race/RaceBorrowedStatics.h"
 #include "game/race/RaceTiming.h"
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"

@@ -78,7 +78,7 @@ void TrickScoring::initTrickScoring()
 {
     trickNames = ObjectArray::create(String::kClassId, kTrickLines);
     raceEventRecord = IntArray::create(kRaceRecordLength);
-    cGame::comboTimeout = kComboTimeoutReset;
+    TrickScoring::comboTimeout = kComboTimeoutReset;
     trickAnimEnd = -1;
 }
 
@@ -88,7 +88,7 @@ void TrickScoring::clearComboKeys()
 {
     zero(GameTables::comboKeys);
     comboCount = 0;
-    cGame::comboTimeout = kComboTimeoutReset;
+    TrickScoring::comboTimeout = kComboTimeoutReset;
 }
 
 void TrickScoring::recordComboKey(int32_t key)
@@ -213,12 +213,12 @@ int32_t TrickScoring::applyRepeatPenalty(int32_t k, int32_t points)
 
 void TrickScoring::scoreTrickWithRepeats(int32_t points)
 {
-    cGame::trickBasePoints = points;
+    TrickScoring::trickBasePoints = points;
     if (points >= 1 && GameTables::trickScores) {
         IntArray* entry = comboEntry(trickIndex);
         int32_t k = trickRecordOf(intAt(entry, 0));
         if (k >= 0 && intAt(GameTables::trickCountsA, k) + intAt(GameTables::trickCountsB, k) >= 1)
-            cGame::trickBasePoints = applyRepeatPenalty(k, points);
+            TrickScoring::trickBasePoints = applyRepeatPenalty(k, points);
     }
     trickTimer = Util::time1s;
 }
@@ -256,7 +256,7 @@ void TrickScoring::awardTrick(int32_t trickId, int32_t points)
             uses->set(r, 0);
         }
         trickIndex = 0;
-        cGame::lastComboLength = 0;
+        TrickScoring::lastComboLength = 0;
         trickInProgress = 1;
         for (int32_t i = 0; i < kTrickLines; ++i)
             setLine(i, emptyText());
@@ -267,7 +267,7 @@ void TrickScoring::awardTrick(int32_t trickId, int32_t points)
         points = applyRepeatPenalty(k, points);
         if (IntArray* values = GameTables::trickHistoryValues)
             values->set(0, points);
-        cGame::comboPoints = points;
+        TrickScoring::comboPoints = points;
     } else {
         int32_t current = intAt(comboEntry(trickIndex), 0);
         if (chained || current != trickId) {
@@ -281,12 +281,12 @@ void TrickScoring::awardTrick(int32_t trickId, int32_t points)
             points = applyRepeatPenalty(k, points);
         }
         if (current == kGrabTrick)
-            grabPoints = cGame::trickBasePoints;
+            grabPoints = TrickScoring::trickBasePoints;
         if (isSpecial(current))
-            specialPoints = cGame::trickBasePoints;
-        int32_t gained = cGame::trickBasePoints + points;
+            specialPoints = TrickScoring::trickBasePoints;
+        int32_t gained = TrickScoring::trickBasePoints + points;
         addAt(GameTables::trickHistoryValues, trickIndex, gained);
-        cGame::comboPoints += gained;
+        TrickScoring::comboPoints += gained;
         grabPointsTotal += grabPoints;
         addAt(cGame::raceStats, 2, specialPoints);
     }
@@ -297,7 +297,7 @@ void TrickScoring::awardTrick(int32_t trickId, int32_t points)
         entry->set(1, repeats);
     }
     trickTimer = Util::time1s;
-    cGame::trickBasePoints = 0;
+    TrickScoring::trickBasePoints = 0;
     trickTime = 0;
     if (trickId == 0)
         return;
@@ -316,23 +316,23 @@ void TrickScoring::updateTricks()
 {
     if (!trickInProgress)
         return;
-    int64_t boost = static_cast<int64_t>(cGame::boostMeter) + static_cast<int64_t>(cGame::comboPoints) * 4096 / 500;
+    int64_t boost = static_cast<int64_t>(cGame::boostMeter) + static_cast<int64_t>(TrickScoring::comboPoints) * 4096 / 500;
     int32_t boostCap = Game::fixed10;
     cGame::boostMeter = boost > boostCap ? boostCap : static_cast<int32_t>(boost);
 
     int32_t current = intAt(comboEntry(trickIndex), 0);
     if (current == kGrabTrick)
-        grabPoints = cGame::trickBasePoints;
+        grabPoints = TrickScoring::trickBasePoints;
     if (isSpecial(current))
-        specialPoints = cGame::trickBasePoints;
+        specialPoints = TrickScoring::trickBasePoints;
     grabPointsTotal += grabPoints;
     addAt(cGame::raceStats, 2, specialPoints);
 
-    int32_t total = cGame::trickBasePoints + cGame::comboPoints;
+    int32_t total = TrickScoring::trickBasePoints + TrickScoring::comboPoints;
     displayedScore = Career::trickScore;
     Career::trickScore += (trickIndex + 1) * total;
     trickPoints = total;
-    cGame::trickPointsShown = 1;
+    TrickScoring::trickPointsShown = 1;
     trickInProgress = 0;
     grabPoints = 0;
 
@@ -382,8 +382,8 @@ void TrickScoring::updateTricks()
         record->set(1, trickPoints);
     addAt(record, 2, trickIndex);
 
-    addAt(GameTables::trickHistoryValues, trickIndex, cGame::trickBasePoints);
-    cGame::lastComboLength = trickIndex + 1;
+    addAt(GameTables::trickHistoryValues, trickIndex, TrickScoring::trickBasePoints);
+    TrickScoring::lastComboLength = trickIndex + 1;
     trickIndex = 0;
     comboCounter = 0;
 
@@ -412,13 +412,13 @@ void TrickScoring::resetTrickState()
         addAt(cGame::raceStats, 12, 1);
         trickInProgress = 0;
     }
-    cGame::trickBasePoints = 0;
+    TrickScoring::trickBasePoints = 0;
     grabPoints = 0;
     specialPoints = 0;
     trickTimer = 0;
-    cGame::comboPoints = 0;
+    TrickScoring::comboPoints = 0;
     trickIndex = 0;
-    cGame::lastComboLength = 0;
+    TrickScoring::lastComboLength = 0;
     comboCounter = 0;
     trickBlinkTimer = 0;
     zero(GameTables::trickHistoryValues);

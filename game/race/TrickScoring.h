@@ -10,8 +10,8 @@
 // (points per entry), trickCountsA and trickCountsB (uses per trick record in this and in the
 // previous combination), comboKeys. The race's trick score is the career's trickScore, and the
 // jump count, summed jump length and summed air time are the career's scoreCount,
-// scoreValueSum and scoreTimeSum. The jump take-off records and the combination's points are the
-// race simulation's (RaceStatics.h and RaceBorrowedStatics.h).
+// scoreValueSum and scoreTimeSum. The jump take-off records are the rider simulation's
+// (RaceStatics.h).
 //
 // cGame inherits TrickScoring.
 
@@ -37,6 +37,9 @@ struct TrickScoring {
     static inline tolv::Static<int32_t> comboCount;
     // Keys are recorded only while set (the key handler sets it at every press).
     static inline tolv::Static<int8_t> comboRecording;
+    // Counts down by the frame step in the air; at 0 the air control clears the buffer, and
+    // every clear sets it to kComboTimeoutReset again.
+    static inline tolv::Static<int32_t> comboTimeout;
 
     // ---- The combination ----------------------------------------------------------------------
     static inline tolv::Static<int8_t> trickInProgress;
@@ -44,6 +47,12 @@ struct TrickScoring {
     static inline tolv::Static<int32_t> trickTimer;
     static inline tolv::Static<int32_t> trickTime;
     static inline tolv::Static<int32_t> trickBlinkTimer;
+    // The current trick's points after the repeat penalty, and the points the combination
+    // gathered before it.
+    static inline tolv::Static<int32_t> trickBasePoints;
+    static inline tolv::Static<int32_t> comboPoints;
+    // The number of tricks in the combination, shown beside its points ("x n") while they fly.
+    static inline tolv::Static<int32_t> lastComboLength;
     // The third combination counter (cleared with the combination).
     static inline tolv::Static<int32_t> comboCounter;
     // String[4]: the lines the HUD shows.
@@ -59,6 +68,9 @@ struct TrickScoring {
     // ---- Results ------------------------------------------------------------------------------
     static inline tolv::Static<int32_t> displayedScore;
     static inline tolv::Static<int32_t> trickPoints;
+    // The combination's points are on screen, flying to the score for trickFlyTime steps.
+    static inline tolv::Static<bool> trickPointsShown;
+    static inline tolv::Static<int32_t> trickFlyTime;
     // int[8], this race's statistics record (see kRaceRecordLength).
     static inline tolv::Static<IntArray*> raceEventRecord;
 

@@ -209,7 +209,12 @@ public:
     static inline tolv::Static<int64_t> jumpCharge;
     static inline tolv::Static<int32_t> forcedSpeedTime;
     static inline tolv::Static<int32_t> startSoundHold;
+    // The effect of a track object the player hit: time left, sprite, animation and its x
+    // offset from the rider on the screen.
     static inline tolv::Static<int32_t> hitEffectTime;
+    static inline tolv::Static<int32_t> hitEffectSprite;
+    static inline tolv::Static<int32_t> hitEffectAnim;
+    static inline tolv::Static<int32_t> hitEffectOffsetX;
     // 120000: speed cap while grinding or after an element hit.
     static inline tolv::Static<int32_t> railSpeedCap;
     // The steering target of the player's last motion step.

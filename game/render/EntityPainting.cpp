@@ -3,7 +3,6 @@
 #include "game/core/BuildDef.h"
 #include "game/data/LoadStatics.h"
 #include "game/race/RaceConstants.h"
-#include "game/race/RaceProgressBorrowedStatics.h"
 #include "game/race/cEntity.h"
 #include "game/render/LayerEntities.h"
 #include "game/render/RaceCamera.h"
@@ -48,8 +47,8 @@ void cEntity::paintPlayerRider(int32_t x, int32_t y)
 {
     if (hitEffectTime > 0) {
         const int32_t total = Entity::time400ms;
-        EntityPainting::paintAnimByRatio(render::spriteAt(RaceProgressBorrowedStatics::hitEffectSprite), RaceProgressBorrowedStatics::hitEffectAnim,
-                                         x + RaceProgressBorrowedStatics::hitEffectOffsetX, y, total - hitEffectTime, total);
+        EntityPainting::paintAnimByRatio(render::spriteAt(cEntity::hitEffectSprite), cEntity::hitEffectAnim,
+                                         x + cEntity::hitEffectOffsetX, y, total - hitEffectTime, total);
     }
     if (!gapFall)
         paintEffectSprite();

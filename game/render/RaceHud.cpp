@@ -12,7 +12,6 @@
 #include "game/data/SceneSelection.h"
 #include "game/frontend/FrontEndStatics.h"
 #include "game/race/Objective.h"
-#include "game/race/RaceBorrowedStatics.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/TrackModel.h"
@@ -269,41 +268,41 @@ void RaceHud::paintMedalGauge()
 
 void RaceHud::paintTrickScore()
 {
-    if (RaceBorrowedStatics::trickPointsShown) {
+    if (TrickScoring::trickPointsShown) {
         const int32_t points = TrickScoring::trickPoints;
         if (points >= 1) {
             HudText text;
             text.appendGrouped(points);
             int32_t w = 0, h = 0;
             measure(text, 6, w, h);
-            const int32_t fly = RaceBorrowedStatics::trickFlyTime;
+            const int32_t fly = TrickScoring::trickFlyTime;
             const int32_t x = easeOutQuad(fly, kFlySteps, kTrickX + w / 2, kScoreX);
             const int32_t y = easeOutQuad(fly, kFlySteps, kTrickY, kScoreY);
             drawText(text, 6, x, y, kAnchorRight);
-            if (RaceBorrowedStatics::lastComboLength > 1) {
+            if (TrickScoring::lastComboLength > 1) {
                 selectPalette(1, 0);
                 HudText times;
                 times.appendConstant(tolv::sc::kMultiplierSign);
-                times.appendDecimal(RaceBorrowedStatics::lastComboLength);
+                times.appendDecimal(TrickScoring::lastComboLength);
                 drawText(times, 1, x, y + h, kAnchorBottomLeft);
             }
         }
         if (!inMenuStates()) {
-            RaceBorrowedStatics::trickFlyTime = RaceBorrowedStatics::trickFlyTime + 1;
-            if (RaceBorrowedStatics::trickFlyTime >= kFlySteps) {
-                RaceBorrowedStatics::trickFlyTime = 0;
+            TrickScoring::trickFlyTime = TrickScoring::trickFlyTime + 1;
+            if (TrickScoring::trickFlyTime >= kFlySteps) {
+                TrickScoring::trickFlyTime = 0;
                 TrickScoring::displayedScore = Career::trickScore.get();
-                RaceBorrowedStatics::trickPointsShown = false;
-                RaceBorrowedStatics::lastComboLength = 0;
+                TrickScoring::trickPointsShown = false;
+                TrickScoring::lastComboLength = 0;
             }
         }
     }
     if (TrickScoring::trickInProgress) {
-        RaceBorrowedStatics::trickFlyTime = 0;
+        TrickScoring::trickFlyTime = 0;
         TrickScoring::trickNameTime = -1;
         TrickScoring::trickNamePalette = 0;
-        RaceBorrowedStatics::trickPointsShown = false;
-        const int32_t v = RaceBorrowedStatics::trickBasePoints + RaceBorrowedStatics::comboPoints;
+        TrickScoring::trickPointsShown = false;
+        const int32_t v = TrickScoring::trickBasePoints + TrickScoring::comboPoints;
         if (v > 0) {
             HudText text;
             text.appendGrouped(v);
@@ -386,11 +385,11 @@ void RaceHud::paintRacePosition()
 {
     selectPalette(1, 1);
     HudText text;
-    text.appendDecimal(static_cast<int64_t>(RaceBorrowedStatics::opponentsAhead) + 1);
+    text.appendDecimal(static_cast<int64_t>(RaceProgressStatics::opponentsAhead) + 1);
     text.appendConstant(tolv::sc::kCounterSeparator);
-    text.appendDecimal(static_cast<int64_t>(RaceBorrowedStatics::opponentCount) + 1);
+    text.appendDecimal(static_cast<int64_t>(RaceProgressStatics::opponentCount) + 1);
     drawText(text, 1, 26, 89, kAnchorLeft);
-    if (RaceBorrowedStatics::opponentsAhead > 2 && StateMachine::gameState == StateMachine::kStateRace && !cGame::raceOver) {
+    if (RaceProgressStatics::opponentsAhead > 2 && StateMachine::gameState == StateMachine::kStateRace && !cGame::raceOver) {
         ASprite* sprite = render::spriteAt(RaceOverlays::kControlsSprite);
         Graphics* g = gfx();
         const int32_t n = sprite ? sprite->getAFrameCount(1) : 0;

@@ -36,9 +36,9 @@ void enterEntities(bool mainPass)
                 RaceScene::addEntityToRows(objects->get(i), mainPass);
         }
     }
-    if (cGame::opponentsEnabled && !cGame::menuAttract) {
+    if (cGame::opponentsEnabled && !MainMenu::menuAttract) {
         if (ObjectArray* opponents = cGame::opponents) {
-            const int32_t count = std::min<int32_t>(cGame::opponentCount, opponents->count());
+            const int32_t count = std::min<int32_t>(RaceProgressStatics::opponentCount, opponents->count());
             for (int32_t i = 0; i < count; ++i) {
                 Object* opponent = opponents->get(i);
                 RaceEntityView view;

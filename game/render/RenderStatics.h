@@ -58,6 +58,11 @@ struct RenderStatics {
     static inline tolv::Static<int32_t> horizonY;
     static inline tolv::Static<int32_t> cameraTilt;
     static inline tolv::Static<int32_t> previousCameraSegment;
+    // The camera position and heading of the previous race step, and the player's lateral
+    // position at the race set-up: kept by the race, read by nothing.
+    static inline tolv::Static<int32_t> previousCameraSubPosition;
+    static inline tolv::Static<int32_t> previousCameraHeading;
+    static inline tolv::Static<int32_t> cameraLateral;
     static inline tolv::Static<int32_t> curveLookAhead;
     static inline tolv::Static<int32_t> curveLeanTarget;
     static inline tolv::Static<int32_t> curveLean;

@@ -1,7 +1,6 @@
-// The game with the built subsystems behind its seams: the real sound queue, sound settings and
-// mixer, and the real save record in its store. The subsystems that are not built yet (loaders,
-// screens, race, promotion) and the sprites stay the session's fakes. Also the machine's
-// epilogue, whose race and results calls the session's race fake records.
+// The game with the real sound queue, sound settings and mixer, and the real save record in its
+// store; the loaders, screens, promotion and sprites are the session's fakes. Also the machine's
+// epilogue's sound queue update (its objective checks run with the race: RaceStatesTest).
 
 #include "tests/game/GameSessionFixture.h"
 #include "tests/sound/SoundFixture.h"
@@ -113,49 +112,15 @@ TEST_F(WiredGameSession, SoundAnswerMenuMusicAndExitReachTheQueueTheMixerAndTheS
     EXPECT_EQ(SaveRecord::effectsOn, 1);
 }
 
-TEST_F(GameSession, TheEpilogueChecksObjectivesInRaceStatesAnnouncesResultsOnceAndRunsTheQueueEveryFrame)
+TEST_F(GameSession, TheEpilogueRunsTheSoundQueueEveryFrame)
 {
     bootToMainMenu();
-    std::vector<int32_t> checkedIn;
-    int resultsUpdates = 0;
-    std::vector<int32_t> bannerSteps;
-    bool objectives = false;
-    auto& race = RaceSeam::hooks();
-    race.objectivesExist = [&objectives] { return objectives; };
-    race.checkRaceObjectives = [&checkedIn] { checkedIn.push_back(cGame::gameState); };
-    race.updateObjectives = [&resultsUpdates] { ++resultsUpdates; };
-    race.updateObjectiveBanner = [&bannerSteps](int32_t dt) { bannerSteps.push_back(dt); };
-    // The race hands over to the results from inside its frame, as the race end does.
-    race.runRaceState = [](int32_t state) {
-        if (state == 64)
-            cGame::setState(cGame::kStateResults);
-    };
-
-    // Without objectives only the sound queue runs.
+    ASSERT_EQ(static_cast<ObjectArray*>(Career::objectives), nullptr);
     int updates = m_world.soundUpdates;
-    cGame::setState(cGame::kStateRace);
-    step();
-    EXPECT_TRUE(checkedIn.empty());
-    EXPECT_TRUE(bannerSteps.empty());
-    EXPECT_EQ(m_world.soundUpdates, updates + 1);
-
-    objectives = true;
-    for (int32_t state : { 60, 61, 62, 63, 64 }) {
-        cGame::setState(state);
+    for (int frame = 1; frame <= 8; ++frame) {
         step();
+        EXPECT_EQ(m_world.soundUpdates, updates + frame);
     }
-    // 64 went to 42 within its frame: that frame's epilogue saw 42 and updated the results
-    // instead of checking.
-    EXPECT_EQ(checkedIn, (std::vector<int32_t> { 60, 61, 62, 63 }));
-    EXPECT_EQ(resultsUpdates, 1);
-    step();
-    step();
-    EXPECT_EQ(cGame::gameState, cGame::kStateResults);
-    EXPECT_EQ(resultsUpdates, 1) << "only the frame that entered the results";
-    EXPECT_EQ(bannerSteps.size(), 7u);
-    for (int32_t dt : bannerSteps)
-        EXPECT_EQ(dt, 204) << "a 50 ms frame in fixed-point seconds";
-    EXPECT_EQ(m_world.soundUpdates, updates + 8);
 }
 
 TEST_F(GameSession, TheCanvasStartMakesTheGeneratorAndGivesTheTrackLoaderItsSceneSources)

@@ -222,26 +222,6 @@ TEST_F(GameSession, MusicRestartsEightFramesAfterItStopsInTheMenus)
     EXPECT_EQ(m_world.played, (std::vector<int32_t> { cGame::menuMusic }));
 }
 
-TEST_F(GameSession, RacePauseBoxOpensThePauseMenuInTheSameFrame)
-{
-    bootToMainMenu();
-    cGame::setState(cGame::kStateRace);
-    step();
-    step();
-    m_world.raceStatesRun.clear();
-    m_world.commands.clear();
-    tap(30, 30);
-    ASSERT_TRUE(runUntilState(cGame::kStatePauseMenu, 5));
-    EXPECT_EQ(cGame::pauseReturnState, cGame::kStateRace);
-    // The frame of the release ran the pause menu's handler instead of the race's.
-    ASSERT_GE(m_world.raceStatesRun.size(), 2u);
-    EXPECT_EQ(m_world.raceStatesRun.back(), 52);
-    EXPECT_EQ(std::count(m_world.raceStatesRun.begin(), m_world.raceStatesRun.end(), 52), 1);
-    EXPECT_EQ(m_world.raceStatesRun[m_world.raceStatesRun.size() - 2], 60);
-    EXPECT_EQ(countCommands(m_world.commands, 0, SoundSeam::kStop), 1);
-    EXPECT_EQ(countCommands(m_world.commands, 1, SoundSeam::kStop), 1);
-}
-
 TEST_F(GameSession, LeavingARaceUnloadsAndGoesBackToItsScreenOrTheMainMenu)
 {
     bootToMainMenu();

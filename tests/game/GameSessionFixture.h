@@ -18,7 +18,6 @@
 #include "game/core/seams/LoaderSeam.h"
 #include "game/core/seams/MathSeam.h"
 #include "game/core/seams/PromoSeam.h"
-#include "game/core/seams/RaceSeam.h"
 #include "game/core/seams/SaveSeam.h"
 #include "game/core/seams/SoundSeam.h"
 #include "game/core/seams/SpriteSeam.h"
@@ -143,7 +142,6 @@ struct FakeWorld {
     int saves = 0;
     int reads = 0;
     int logoFrames = 3;
-    std::vector<int32_t> raceStatesRun;
     int32_t messageOpenedFrame = 0;
 };
 
@@ -308,15 +306,6 @@ protected:
         front.handleMenuTouch = backOnRightSoftKey;
         front.paintDescription = [] { fill(0x606060); };
         front.paintScreen17 = [] { fill(0x808080); };
-
-        auto& race = RaceSeam::hooks();
-        race.runRaceState = [&w](int32_t state) { w.raceStatesRun.push_back(state); };
-        race.playerExists = [] { return false; };
-        race.objectivesExist = [] { return false; };
-        race.gravityUp = [] { return 20; };
-        race.gravityDown = [] { return 10; };
-        race.setTrickRecording = [](bool) { };
-        race.recordComboKey = [](int32_t) { };
 
         PromoSeam::hooks().initialize = [](Object*, Object*, int32_t, int32_t, Object*) { };
         MathSeam::hooks().randomRange = [](int32_t min, int32_t) { return min; };

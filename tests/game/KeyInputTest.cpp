@@ -147,3 +147,38 @@ TEST_F(KeyInputTest, TheKeyTablesAreBuiltAsTheCanvasMapsThem)
     EXPECT_EQ(lookup(actions, -5), 5);
     EXPECT_EQ(lookup(actions, '2'), -1);
 }
+
+TEST_F(KeyInputTest, TrickKeysAreRecordedOnlyWhileThePlayerIsInTheAirOrOnASurface)
+{
+    struct Case {
+        const char* name;
+        bool player;
+        bool airborne;
+        bool onSurface;
+        bool recorded;
+    };
+    const Case cases[] = {
+        { "no player", false, false, false, false },
+        { "on the ground", true, false, false, false },
+        { "in the air", true, true, false, true },
+        { "on a surface", true, false, true, true },
+    };
+    GameTables::comboKeys = IntArray::create(cGame::kComboKeyCount);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cGame::player = c.player ? cEntity::create(cEntity::kPlayer) : nullptr;
+        if (cEntity* p = cGame::player) {
+            p->airborne = c.airborne;
+            p->onSurface = c.onSurface;
+        }
+        cGame::clearComboKeys();
+        cGame::onKeyPressed('6');
+        EXPECT_EQ(cGame::comboRecording, c.recorded ? 1 : 0);
+        frame();
+        ASSERT_EQ(cGame::comboCount, c.recorded ? 1 : 0);
+        if (c.recorded)
+            EXPECT_EQ(GameTables::comboKeys->get(0), 4) << "game key 4";
+        cGame::onKeyReleased('6');
+        frame();
+    }
+}

@@ -331,7 +331,7 @@ TEST_F(LevelLoadTest, LoadEndsAt346WithEveryRaceSlotAndCachedFrameInPlace)
         EXPECT_EQ(o->param(cEntity::kParamLength), length / 2);
         EXPECT_EQ(static_cast<cEntity*>(cGame::trackObjects->get(i))->kind, cEntity::kTrackObject);
     }
-    EXPECT_EQ(cGame::opponentCount, 5) << "the race is set up";
+    EXPECT_EQ(RaceProgressStatics::opponentCount, 5) << "the race is set up";
 
     // The row tables and the objective flags.
     EXPECT_EQ(cGame::rowSegment->count(), 30);
@@ -339,8 +339,8 @@ TEST_F(LevelLoadTest, LoadEndsAt346WithEveryRaceSlotAndCachedFrameInPlace)
     EXPECT_EQ(cGame::rowQuarterScale->count(), 124);
     EXPECT_EQ(static_cast<ObjectArray*>(cGame::rowDrawList2->get(29))->count(), 10);
     EXPECT_EQ(cGame::rowLeftSide->count(), 30);
-    ASSERT_EQ(cGame::objectiveActive->count(), 12);
-    EXPECT_EQ(cGame::objectiveActive->get(11), 1);
+    ASSERT_EQ(Career::objectiveActive->count(), 12);
+    EXPECT_EQ(Career::objectiveActive->get(11), 1);
     ASSERT_NE(cGame::objectiveRecords.get(), nullptr);
     EXPECT_EQ(cGame::objectiveRecords->count(), 24);
 }

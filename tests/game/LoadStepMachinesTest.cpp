@@ -189,10 +189,10 @@ TEST_F(LoadStepMachinesTest, ReloadsSwapTheRaceSpritesAndBackWithTheRiderColours
 
     // The race set-up at its end places the player and sets the opponent count.
     cGame::player = cEntity::create(cEntity::kPlayer);
-    cGame::opponentCount = 0;
+    RaceProgressStatics::opponentCount = 0;
     EXPECT_EQ(runToEnd(cGame::reloadPlayerSpritesStep), 16);
     EXPECT_EQ(cGame::loadStep, 15);
-    EXPECT_EQ(cGame::opponentCount, 5) << "the race is set up";
+    EXPECT_EQ(RaceProgressStatics::opponentCount, 5) << "the race is set up";
     for (int32_t s : { 4, 8, 10, 15 })
         EXPECT_EQ(slot(s), nullptr) << "slot " << s;
     ASprite* rider = slot(17);
@@ -217,11 +217,11 @@ TEST_F(LoadStepMachinesTest, ReloadsSwapTheRaceSpritesAndBackWithTheRiderColours
     EXPECT_EQ(cGame::skySprite->getModuleCache(0, 0), nullptr);
 
     ASprite* shadow = slot(28);
-    cGame::opponentCount = 0;
+    RaceProgressStatics::opponentCount = 0;
     EXPECT_EQ(runToEnd(cGame::reloadPlayerSpritesStep), 16);
     EXPECT_EQ(slot(17), rider);
     EXPECT_EQ(slot(28), shadow);
-    EXPECT_EQ(cGame::opponentCount, 5) << "the race is set up again";
+    EXPECT_EQ(RaceProgressStatics::opponentCount, 5) << "the race is set up again";
 }
 
 TEST_F(LoadStepMachinesTest, UnloadRaceKeepsTheMenuSlotsAndFreesTheFrontEndSounds)

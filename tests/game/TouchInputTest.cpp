@@ -1,7 +1,6 @@
 // Touch input: the landscape point, the flags, the strict hit boxes and zones, the race controls.
 
 #include "game/core/cGame.h"
-#include "game/core/seams/RaceSeam.h"
 #include "game/core/seams/SpriteSeam.h"
 #include "tests/runtime/RuntimeFixture.h"
 
@@ -138,11 +137,11 @@ protected:
             }
             return markers;
         };
-        RaceSeam::hooks().playerAirborne = [this] { return m_airborne; };
+        cGame::player = cEntity::create(cEntity::kPlayer);
         cGame::gameState = cGame::kStateRace;
         cGame::touchedControl = -1;
     }
-    bool m_airborne = false;
+    static void setAirborne(bool airborne) { cGame::player->airborne = airborne; }
 };
 
 TEST_F(RaceControlsTest, PressSlideAndLiftPressAndReleaseTheControlsKeys)
@@ -175,7 +174,7 @@ TEST_F(RaceControlsTest, PressSlideAndLiftPressAndReleaseTheControlsKeys)
 
 TEST_F(RaceControlsTest, AirborneControlsByHalfAndNoneInTheOtherLayout)
 {
-    m_airborne = true;
+    setAirborne(true);
     press(300, 300); // left half, pair 5: '1'
     EXPECT_EQ(cGame::touchedControl, '1');
     press(480, 300); // right half, pair 8: '9'
@@ -183,8 +182,13 @@ TEST_F(RaceControlsTest, AirborneControlsByHalfAndNoneInTheOtherLayout)
     cGame::touchLayout = 1;
     press(300, 300);
     EXPECT_EQ(cGame::touchedControl, -1);
-    m_airborne = false;
+    setAirborne(false);
     press(300, 100); // layout 1 on the ground: pair 3 is '1' within radius 30
+    EXPECT_EQ(cGame::touchedControl, '1');
+    // Without a player the ground controls apply.
+    setAirborne(true);
+    cGame::player = nullptr;
+    press(300, 100);
     EXPECT_EQ(cGame::touchedControl, '1');
 }
 

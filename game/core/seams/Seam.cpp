@@ -4,7 +4,6 @@
 #include "game/core/seams/LoaderSeam.h"
 #include "game/core/seams/MathSeam.h"
 #include "game/core/seams/PromoSeam.h"
-#include "game/core/seams/RaceSeam.h"
 #include "game/core/seams/SaveSeam.h"
 #include "game/core/seams/SoundSeam.h"
 #include "game/core/seams/SpriteSeam.h"
@@ -113,12 +112,6 @@ MathSeam::Hooks& MathSeam::hooks()
     return h;
 }
 
-RaceSeam::Hooks& RaceSeam::hooks()
-{
-    static Hooks h;
-    return h;
-}
-
 void resetAllSeams()
 {
     SoundSeam::hooks() = {};
@@ -127,7 +120,6 @@ void resetAllSeams()
     SpriteSeam::hooks() = {};
     FrontEndSeam::hooks() = {};
     PromoSeam::hooks() = {};
-    RaceSeam::hooks() = {};
     MathSeam::hooks() = {};
     wireSeams();
     seam::resetReports();

@@ -20,7 +20,6 @@
 #include "game/frontend/promo/PromoScreen.h"
 #include "game/sprites/SpriteBlocks.h"
 #include "game/race/Objective.h"
-#include "game/race/RaceProgressLinks.h"
 #include "game/render/RenderWiring.h"
 #include "game/sprites/GameText.h"
 
@@ -201,7 +200,6 @@ void wireSeams()
     wireLoaderSeam();
     FrontEndScreens::wireFrontEndSeam();
     wirePromoSeam();
-    RaceProgressLinks::wireCoreSeam();
     wireRaceStates();
     wireObjectiveTexts();
     RenderWiring::wireRaceScene();

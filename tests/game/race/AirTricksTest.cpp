@@ -22,7 +22,7 @@ protected:
         track() = race_test::TrackBuilder(96, 0, 400);
         buildTrack();
         TrickScoring::comboRecording = 1;
-        RaceBorrowedStatics::comboTimeout = 100000;
+        TrickScoring::comboTimeout = 100000;
         Particles::effectsRandom = java_util_Random::create(kEffectsSeed);
         Particles::initSprayArrays();
     }

@@ -197,7 +197,7 @@ TEST_F(DemoRaceTest, OpponentsFinishInRankOrderAndTheThirdKickerMeetsTheGoal)
         const bool wasOver = cGame::raceOver;
         h.frame();
         if (!wasOver && cGame::raceOver) {
-            aheadAtFinish = cGame::opponentsAhead;
+            aheadAtFinish = RaceProgressStatics::opponentsAhead;
             finishedBeforePlayer = cGame::finishCount;
             playerLapAtFinish = p->lap;
         }
@@ -222,7 +222,7 @@ TEST_F(DemoRaceTest, OpponentsFinishInRankOrderAndTheThirdKickerMeetsTheGoal)
         }
     }
     ASSERT_GE(h.endFrame, 0) << "the player never finished: " << h.trace.back();
-    EXPECT_EQ(playerLapAtFinish, cGame::lapCount + 1);
+    EXPECT_EQ(playerLapAtFinish, RaceProgressStatics::lapCount + 1);
     EXPECT_EQ(cGame::finishCount, 5) << h.trace.back();
 
     // The kicker goal: met on the frame the third kicker is entered, not before.

@@ -2,6 +2,7 @@
 // dodging targets, track edges, pass bookkeeping and the track-object carrier.
 
 #include "game/core/Career.h"
+#include "game/race/RaceProgressStatics.h"
 #include "tests/game/race/RaceFixture.h"
 
 using race_test::kFrame;
@@ -196,14 +197,14 @@ TEST_F(EntityLifecycleTest, PassesAreCountedByTrackDistance)
     o->segment = 11;
     o->subPosition = 10;
     o->behindPlayer = true;
-    RaceBorrowedStatics::lapCount = 1;
-    RaceBorrowedStatics::opponentCount = 5;
-    RaceBorrowedStatics::opponentsAhead = 2;
+    RaceProgressStatics::lapCount = 1;
+    RaceProgressStatics::opponentCount = 5;
+    RaceProgressStatics::opponentsAhead = 2;
     p->fallen = true;
     // A segment ahead at a smaller sub-position is ahead: the opponent passed the fallen player.
     o->updatePlayerPass();
     EXPECT_FALSE(o->behindPlayer);
-    EXPECT_EQ(RaceBorrowedStatics::opponentsAhead, 3);
+    EXPECT_EQ(RaceProgressStatics::opponentsAhead, 3);
     EXPECT_EQ(Entity::passedWhileDown, 1);
     o->updatePlayerPass();
     EXPECT_EQ(Entity::passedWhileDown, 1);
@@ -214,6 +215,6 @@ TEST_F(EntityLifecycleTest, PassesAreCountedByTrackDistance)
     p->height = 100;
     o->updatePlayerPass();
     EXPECT_TRUE(o->behindPlayer);
-    EXPECT_EQ(RaceBorrowedStatics::opponentsAhead, 2);
+    EXPECT_EQ(RaceProgressStatics::opponentsAhead, 2);
     EXPECT_TRUE(p->animFlags[cEntity::kJumpedOverRider]);
 }

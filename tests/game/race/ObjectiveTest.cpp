@@ -248,9 +248,9 @@ TEST_F(ObjectiveTest, StayOnTheGroundFailsOnceAirborne)
 TEST_F(ObjectiveTest, EndChecks)
 {
     cEntity* p = cGame::player;
-    cGame::opponentsAhead = 0;
+    RaceProgressStatics::opponentsAhead = 0;
     EXPECT_TRUE(target(1, 0, 0, 2)->check(p));
-    cGame::opponentsAhead = 2;
+    RaceProgressStatics::opponentsAhead = 2;
     EXPECT_FALSE(target(1, 1, 2, 2)->check(p));
     cGame::raceTimeMs = 59000;
     EXPECT_TRUE(target(2, 60000, 2, 2)->check(p));
@@ -312,7 +312,7 @@ TEST_F(ObjectiveTest, CreateFromTablesAndStoreResults)
     Career::objectiveNewFlags = BoolArray::create(12);
     Career::trickScore = 1234;
     cGame::rampsEntered = 2;
-    cGame::opponentsAhead = 1;
+    RaceProgressStatics::opponentsAhead = 1;
     ObjectiveSetup::updateObjectives();
     EXPECT_EQ(cGame::raceEventRecord->get(0), 1234);
     EXPECT_EQ(cGame::raceEventRecord->get(4), 2);

@@ -15,7 +15,6 @@
 #include "game/core/LifecycleStatics.h"
 #include "game/core/StateMachine.h"
 #include "game/data/TrackTables.h"
-#include "game/race/RaceBorrowedStatics.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/RampProfile.h"

@@ -13,7 +13,6 @@
 #include "game/core/CoreMaths.h"
 #include "game/core/KeyInput.h"
 #include "game/core/cGame.h"
-#include "game/race/RaceProgressLinks.h"
 #include "game/race/cEntity.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +59,7 @@ public:
         for (int32_t k = 1; k <= 14; ++k)
             released = released || KeyInput::snapshotOf(k) < 0;
         cGame::raceIdleTime = released ? 0 : cGame::raceIdleTime + kFrameTicks;
-        if (!cGame::raceOver && p->lap > cGame::lapCount && !p->airborne) {
+        if (!cGame::raceOver && p->lap > RaceProgressStatics::lapCount && !p->airborne) {
             cGame::raceOver = 1;
             endFrame = frameNumber;
         }
@@ -69,7 +68,7 @@ public:
         cGame::raceUpdate(kFrameTicks);
         cGame::updateRaceClock(kFrameTicks);
         followCamera(p);
-        RaceProgressLinks::checkRaceObjectives();
+        cGame::checkRaceObjectives();
         record();
         ++frameNumber;
     }
@@ -128,8 +127,8 @@ private:
     void record()
     {
         std::ostringstream out;
-        out << frameNumber << " score " << Career::trickScore << " combo " << cGame::comboPoints << " ahead "
-            << cGame::opponentsAhead << " finished " << cGame::finishCount;
+        out << frameNumber << " score " << Career::trickScore << " combo " << TrickScoring::comboPoints << " ahead "
+            << RaceProgressStatics::opponentsAhead << " finished " << cGame::finishCount;
         entityLine(out, cGame::player);
         for (ObjectArray* list : { static_cast<ObjectArray*>(cGame::opponents), static_cast<ObjectArray*>(cGame::trackObjects) })
             for (int32_t i = 0; list && i < list->count(); ++i)

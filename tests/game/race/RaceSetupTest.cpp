@@ -35,7 +35,7 @@ protected:
         cGame::selectedTrack = 0;
         cGame::selectedEventIndex = 5;
         cGame::opponentStrength = 1300;
-        cGame::menuAttract = 0;
+        MainMenu::menuAttract = 0;
     }
 
     cEntity* opponent(int32_t i) { return static_cast<cEntity*>(static_cast<ObjectArray*>(cGame::opponents)->get(i)); }
@@ -58,8 +58,8 @@ TEST_F(RaceSetupTest, PlayerAndCameraBeforeTheStartLine)
     EXPECT_EQ(cGame::focalLength, 160);
     EXPECT_EQ(cGame::cameraDistance, 1280);
     EXPECT_EQ(cGame::horizonY, 340);
-    EXPECT_EQ(cGame::lapCount, 1);
-    EXPECT_EQ(cGame::opponentsAhead, 5);
+    EXPECT_EQ(RaceProgressStatics::lapCount, 1);
+    EXPECT_EQ(RaceProgressStatics::opponentsAhead, 5);
     EXPECT_EQ(cGame::finishCount, 0);
     for (int32_t i = 0; i < 5; ++i) {
         EXPECT_EQ(cGame::finishOrder->get(i), i);
@@ -183,7 +183,7 @@ TEST_F(RaceSetupTest, SpeedFloorAndFinishedOpponents)
     o->active = true;
     o->aiActionLocked = true;
     o->aiTimerB = race_units::ms(20000);
-    cGame::opponentsAhead = 3;
+    RaceProgressStatics::opponentsAhead = 3;
     o->updateAi(race_test::kFrame);
     EXPECT_GE(o->targetSpeed, o->aiBaseSpeed >> 2);
     // A finished opponent stops.

@@ -7,10 +7,10 @@
 #include "game/core/RaceStateHooks.h"
 #include "game/core/cGame.h"
 #include "game/core/seams/FrontEndSeam.h"
-#include "game/core/seams/RaceSeam.h"
 #include "game/core/seams/SaveSeam.h"
 #include "game/core/seams/SoundSeam.h"
 #include "game/core/seams/SpriteSeam.h"
+#include "game/race/Objective.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
 #include "platform/lcdui/Image.h"
@@ -69,8 +69,8 @@ protected:
         cGame::selectedTrack = 0;
         cGame::selectedEventIndex = 0;
         cGame::opponentStrength = 1300;
-        cGame::menuAttract = 0;
-        cGame::lapCount = 1;
+        MainMenu::menuAttract = 0;
+        RaceProgressStatics::lapCount = 1;
         cGame::careerMode = 0;
         cGame::musicOn = 1;
         cGame::effectsOn = 1;
@@ -270,7 +270,7 @@ TEST_F(RaceStatesTest, TheCountdownRunsItsPhasesForOneStepEachThenGoesThroughGoT
     EXPECT_EQ(cGame::cameraPitch, 0);
     EXPECT_EQ(cGame::goOverlay, 1);
     EXPECT_EQ(cEntity::controlTimer, 10240);
-    EXPECT_EQ(cGame::viewOffset, 0) << "the view offset rises to 0 during the last two steps";
+    EXPECT_EQ(RaceStatics::viewOffset, 0) << "the view offset rises to 0 during the last two steps";
 
     // The GO overlay stays twice a step: it goes in the frame its time passes 8192.
     int32_t goFrames = 0;
@@ -329,10 +329,16 @@ TEST_F(RaceStatesTest, APauseTapOpensThePauseMenuInTheSameFrameAndTheRightSoftKe
     startRace();
     for (int i = 0; i < 10; ++i)
         frame();
-    // The press does not pause; the release does, and its frame already runs the menu.
+    // The press does not pause; the release does, and its frame already runs the menu instead
+    // of the race.
+    cEntity* p = cGame::player;
+    auto position = [p] { return std::pair<int32_t, int32_t> { p->segment, p->subPosition }; };
+    auto beforePress = position();
     tap(30, 30);
     frame();
     ASSERT_EQ(cGame::gameState, StateMachine::kStateRace);
+    auto atRelease = position();
+    ASSERT_NE(atRelease, beforePress) << "the race ran in the frame of the press";
     commands.clear();
     texts.clear();
     transitions.clear();
@@ -351,13 +357,11 @@ TEST_F(RaceStatesTest, APauseTapOpensThePauseMenuInTheSameFrameAndTheRightSoftKe
             drawn.push_back(text.substr(0, text.find('@')));
     EXPECT_EQ(drawn, (std::vector<std::string> { "T3", "T6", "T5", "T4", "T7", "T8" }));
 
-    // The race is frozen behind the menu.
-    cEntity* p = cGame::player;
-    int32_t segment = p->segment, sub = p->subPosition;
+    // The race is frozen behind the menu, from the frame of the release on.
+    EXPECT_EQ(position(), atRelease);
     for (int i = 0; i < 5; ++i)
         frame();
-    EXPECT_EQ(p->segment, segment);
-    EXPECT_EQ(p->subPosition, sub);
+    EXPECT_EQ(position(), atRelease);
 
     // The right soft key: on the press, without a release.
     press(600, 440);
@@ -544,7 +548,7 @@ TEST_F(RaceStatesTest, TheFirstLapBecomesTheBestLapAndOnlyAFasterLapReplacesIt)
 {
     startRace();
     // The race set-up makes every race one lap long; this one has three.
-    cGame::lapCount = 3;
+    RaceProgressStatics::lapCount = 3;
     cEntity* p = cGame::player;
     struct Lap {
         int64_t ms;
@@ -577,7 +581,7 @@ TEST_F(RaceStatesTest, TheFirstLapBecomesTheBestLapAndOnlyAFasterLapReplacesIt)
 TEST_F(RaceStatesTest, ALapBeyondTheTableKeepsItsTimeOutOfIt)
 {
     startRace();
-    cGame::lapCount = 10;
+    RaceProgressStatics::lapCount = 10;
     cEntity* p = cGame::player;
     // The fourth completed lap has no slot in the long[3]: the race goes on, its time counts
     // for the best lap only.
@@ -603,7 +607,7 @@ TEST_F(RaceStatesTest, AFinishInTheAirWaitsForTheLanding)
 {
     startRace();
     cEntity* p = cGame::player;
-    p->lap = cGame::lapCount + 1;
+    p->lap = RaceProgressStatics::lapCount + 1;
     p->height = 600;
     p->jumpPeak = 600;
     p->airborne = true;
@@ -648,7 +652,7 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
         startRace();
         cEntity* p = cGame::player;
         p->gearSpeeds->set(0, c.riderStops ? 0 : race_test::riderSpeed(10));
-        p->lap = cGame::lapCount + 1;
+        p->lap = RaceProgressStatics::lapCount + 1;
         p->speed = race_test::riderSpeed(60);
         int32_t savesBefore = saves;
         int32_t stopped = 0;
@@ -677,34 +681,65 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
     }
 }
 
-TEST_F(RaceStatesTest, ObjectivesAreCheckedDuringTheRaceAndFrozenAfterTheFinish)
+TEST_F(RaceStatesTest, ObjectivesAreCheckedInTheRaceStatesUntilTheFinishAndJudgedOnceWhenTheResultsOpen)
 {
-    int checks = 0;
-    int updates = 0;
-    auto& race = RaceSeam::hooks();
-    race.objectivesExist = [] { return true; };
-    race.checkRaceObjectives = [&checks] { ++checks; };
-    race.updateObjectives = [&updates] { ++updates; };
-    race.updateObjectiveBanner = [](int32_t) { };
+    // One objective that every race frame's check meets (at least 0 ramps entered) and one that
+    // only the end-of-race judgement meets (no fall). Clearing `achieved` before a frame shows
+    // whether that frame judged it.
+    Objective* during = Objective::create(1, 13, 0, 1, 200, false, 0, 0);
+    Objective* atEnd = Objective::create(0, 4, 0, 0, 200, false, 0, 0);
+    ObjectArray* list = ObjectArray::create(Objective::kClassId, Objective::kCount);
+    list->set(0, during);
+    list->set(1, atEnd);
+    Career::objectives = list;
+    BoolArray* flags = BoolArray::create(Objective::kCount);
+    Career::objectiveNewFlags = flags;
     startRace();
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
+        during->achieved = 0;
+        flags->set(0, 0);
         frame();
-    EXPECT_GE(checks, 5);
-    cGame::player->lap = cGame::lapCount + 1;
+        EXPECT_EQ(during->achieved, 1) << "frame " << i;
+        EXPECT_EQ(flags->get(0), 1) << "the check stores its result in the race's flags";
+        EXPECT_EQ(atEnd->achieved, 0) << "judged only at the end";
+    }
+    // Every race state from 60 on checks them, in the frame it is handled.
+    for (int32_t state : { 61, 62, 63, 64, 60 }) {
+        cGame::setState(state);
+        during->achieved = 0;
+        frame();
+        EXPECT_EQ(during->achieved, 1) << "state " << state;
+    }
+    cGame::setState(StateMachine::kStateRace);
+    frame();
+
+    during->achieved = 0;
+    cGame::player->lap = RaceProgressStatics::lapCount + 1;
     frame();
     ASSERT_TRUE(cGame::raceOver);
-    int checksAtFinish = checks;
-    for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(atEnd->achieved, 1) << "the finish judges them";
+    EXPECT_EQ(cGame::objectivesFinal, 1);
+    for (int i = 0; i < 10; ++i) {
         frame();
-    EXPECT_EQ(checks, checksAtFinish) << "nothing judges the objectives after the finish";
+        EXPECT_EQ(during->achieved, 0) << "nothing judges the objectives after the finish";
+    }
     // The results, entered after the finish, do not judge them again.
     FrontEndSeam::hooks().paintMenu = [] { };
     FrontEndSeam::hooks().updateMenuRoot = [](int32_t) { };
+    atEnd->achieved = 0;
     cGame::setState(StateMachine::kStateResults);
     frame();
-    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(atEnd->achieved, 0);
+
     // A new race evaluates its own objectives again from the countdown on.
-    EXPECT_EQ(cGame::objectivesFinal, 1);
     runCountdown();
     EXPECT_EQ(cGame::objectivesFinal, 0);
+    // Results opened before a finish judge them, in the frame that enters them only.
+    cGame::setState(StateMachine::kStateResults);
+    frame();
+    EXPECT_EQ(atEnd->achieved, 1);
+    EXPECT_EQ(cGame::objectivesFinal, 1);
+    atEnd->achieved = 0;
+    frame();
+    EXPECT_EQ(atEnd->achieved, 0) << "only the frame that entered the results";
 }

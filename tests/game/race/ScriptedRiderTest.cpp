@@ -3,6 +3,7 @@
 // the same hash in every build (optimised, unoptimised, sanitised) shows the ride does not
 // depend on the compiler.
 
+#include "game/frontend/OptionsScreen.h"
 #include "tests/game/race/RaceFixture.h"
 
 using race_test::kFrame;
@@ -70,7 +71,7 @@ TEST_F(ScriptedRiderTest, RideTraceIsTheSameInEveryBuild)
     cEntity* p = makePlayer(2, 0, 1);
     RaceStatics::boostMeter = 4096 * 5;
     // The option that lets the carving angle return to straight when no key is held.
-    RaceBorrowedStatics::optionFlag3 = true;
+    OptionsScreen::optionFlag3 = true;
     uint64_t h = 1469598103934665603ull;
     bool jumped = false;
     bool grinded = false;

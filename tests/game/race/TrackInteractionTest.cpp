@@ -100,7 +100,7 @@ TEST_F(TrackInteractionTest, PickupOnTheFinalLapNearTheEndDoesNothing)
         static_cast<ObjectArray*>(cGame::trackObjects)->set(i, cEntity::create(cEntity::kTrackObject));
     auto* first = static_cast<cEntity*>(static_cast<ObjectArray*>(cGame::trackObjects)->get(0));
     first->followTimer = -1;
-    cGame::lapCount = 1;
+    RaceProgressStatics::lapCount = 1;
     cEntity* p = rider(cEntity::kPlayer, kN - 5, 0);
     p->trackInteract();
     EXPECT_EQ(first->followTimer, -1);
@@ -117,7 +117,7 @@ TEST_F(TrackInteractionTest, RailsAndRampsMetBelowTheirSurface)
     b.element({ 5, 0xB000, (200 / 4) << 8, -20, 20, 0, 0 });
     b.element({ 7, 0xB000, (60 / 4) << 8, -20, 20, 0, 0 });
     b.install();
-    cGame::optionFlag4 = 1;
+    OptionsScreen::optionFlag4 = 1;
     cEntity* high = rider(cEntity::kPlayer, 5, 10);
     high->trackInteract();
     EXPECT_EQ(high->lateral, 20 + 24 + 40); // pushed to the right side, then knocked 40 on
@@ -126,7 +126,7 @@ TEST_F(TrackInteractionTest, RailsAndRampsMetBelowTheirSurface)
     low->trackInteract();
     EXPECT_TRUE(low->airborne); // hops onto it
     EXPECT_EQ(low->height, 60);
-    cGame::optionFlag4 = 0;
+    OptionsScreen::optionFlag4 = 0;
     cEntity* off = rider(cEntity::kPlayer, 7, -10);
     off->trackInteract();
     EXPECT_FALSE(off->airborne);

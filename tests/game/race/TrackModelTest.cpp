@@ -3,7 +3,6 @@
 
 #include "game/core/cGame.h"
 #include "game/core/StateMachine.h"
-#include "game/race/RaceBorrowedStatics.h"
 #include "game/race/TrackModel.h"
 #include "tests/game/race/TrackTablesBuilder.h"
 

@@ -65,7 +65,7 @@ TEST_F(TrickScoringTest, ComboBufferRecordsAndMerges)
     cGame::comboRecording = 0;
     cGame::recordComboKey(5);
     EXPECT_EQ(cGame::comboCount, 0);
-    EXPECT_EQ(cGame::comboTimeout, 3000);
+    EXPECT_EQ(TrickScoring::comboTimeout, 3000);
 }
 
 TEST_F(TrickScoringTest, EleventhKeyStartsAFreshBuffer)
@@ -123,12 +123,12 @@ TEST_F(TrickScoringTest, ThreeTricksScoreTheirSumTimesThree)
     cGame::awardTrick(84, 200);
     cGame::awardTrick(79, 300);
     EXPECT_EQ(cGame::trickIndex, 2);
-    EXPECT_EQ(cGame::comboPoints, 600);
+    EXPECT_EQ(TrickScoring::comboPoints, 600);
     cGame::updateTricks();
     EXPECT_EQ(Career::trickScore, 3 * 600);
     EXPECT_EQ(cGame::trickPoints, 600);
     EXPECT_FALSE(cGame::trickInProgress);
-    EXPECT_EQ(cGame::lastComboLength, 3);
+    EXPECT_EQ(TrickScoring::lastComboLength, 3);
     EXPECT_EQ(cGame::displayedScore, 0);
     // Spins and flips count into the statistics.
     EXPECT_EQ(cGame::raceStats->get(4), 3);
@@ -162,7 +162,7 @@ TEST_F(TrickScoringTest, GrabWithoutARecordIsSafe)
     cGame::awardTrick(78, 0);
     cGame::awardTrick(78, 0);
     cGame::scoreTrickWithRepeats(400);
-    EXPECT_EQ(cGame::trickBasePoints, 400);
+    EXPECT_EQ(TrickScoring::trickBasePoints, 400);
     cGame::updateTricks();
     EXPECT_EQ(cGame::grabPointsTotal, 400);
     EXPECT_EQ(cGame::raceStats->get(5), 1);
@@ -178,7 +178,7 @@ TEST_F(TrickScoringTest, ThirtyOneEntriesStayInBounds)
     EXPECT_EQ(cGame::trickIndex, 29);
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
     cGame::updateTricks();
-    EXPECT_EQ(cGame::lastComboLength, 30);
+    EXPECT_EQ(TrickScoring::lastComboLength, 30);
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
 }
 

@@ -41,7 +41,7 @@ protected:
         cGame::selectedTrack = 0;
         cGame::selectedEventIndex = 0;
         cGame::opponentStrength = 1300;
-        cGame::menuAttract = 0;
+        MainMenu::menuAttract = 0;
         cGame::raceOver = 0;
         cGame::raceTimeMs = 0;
         cGame::frameCount = 0;

@@ -150,7 +150,7 @@ TEST_F(RaceSceneTest, GoldenPlayerWithFiveOpponentsBlocksAndARamp)
         opponents->set(i, o);
     }
     cGame::opponents = opponents;
-    cGame::opponentCount = 5;
+    RaceProgressStatics::opponentCount = 5;
     cGame::opponentsEnabled = 1;
     paint();
     EXPECT_TRUE(golden::matches(backBuffer, "scene-riders"));

@@ -558,8 +558,8 @@ TEST_F(SceneLayersTest, RaceTimeTextAndItsPlace)
     cGame::raceTimeMs = 61234;
     RaceHud::paintRaceTime();
     EXPECT_EQ(textAt(13, 61), u"1:01.2");
-    cGame::opponentsAhead = 2;
-    cGame::opponentCount = 5;
+    RaceProgressStatics::opponentsAhead = 2;
+    RaceProgressStatics::opponentCount = 5;
     RaceHud::paintRacePosition();
     EXPECT_EQ(textAt(26, 89), u"3/6");
     Career::trickScore = 1234;
@@ -583,22 +583,22 @@ TEST_F(SceneLayersTest, TrickPointsFlyIntoTheScoreInTenFrames)
     TrickScoring::trickPoints = 250;
     Career::trickScore = 900;
     TrickScoring::displayedScore = 650;
-    RaceBorrowedStatics::trickPointsShown = true;
-    RaceBorrowedStatics::trickFlyTime = 0;
-    RaceBorrowedStatics::lastComboLength = 2;
+    TrickScoring::trickPointsShown = true;
+    TrickScoring::trickFlyTime = 0;
+    TrickScoring::lastComboLength = 2;
     for (int32_t frame = 0; frame < 10; ++frame) {
-        ASSERT_TRUE(RaceBorrowedStatics::trickPointsShown) << frame;
+        ASSERT_TRUE(TrickScoring::trickPointsShown) << frame;
         RaceHud::paintTrickScore();
     }
-    EXPECT_FALSE(RaceBorrowedStatics::trickPointsShown);
+    EXPECT_FALSE(TrickScoring::trickPointsShown);
     EXPECT_EQ(TrickScoring::displayedScore, 900);
-    EXPECT_EQ(RaceBorrowedStatics::lastComboLength, 0);
-    EXPECT_EQ(RaceBorrowedStatics::trickFlyTime, 0);
+    EXPECT_EQ(TrickScoring::lastComboLength, 0);
+    EXPECT_EQ(TrickScoring::trickFlyTime, 0);
     // In a menu state the fly-in stands still.
-    RaceBorrowedStatics::trickPointsShown = true;
+    TrickScoring::trickPointsShown = true;
     StateMachine::gameState = 55;
     RaceHud::paintTrickScore();
-    EXPECT_EQ(RaceBorrowedStatics::trickFlyTime, 0);
+    EXPECT_EQ(TrickScoring::trickFlyTime, 0);
 }
 
 TEST_F(SceneLayersTest, TrickNameLayouts)
@@ -713,7 +713,7 @@ TEST_F(SceneLayersTest, ARaceFrameOfHudAndParticlesAllocatesNothing)
         TrickScoring::trickNames->set(i, tolv::newString(u"AB"));
     TrickScoring::trickNameTime = 0;
     TrickScoring::trickInProgress = 1;
-    RaceBorrowedStatics::trickBasePoints = 1200;
+    TrickScoring::trickBasePoints = 1200;
     cGame::opponentsEnabled = 1;
     cGame::raceTimeMs = 61234;
     Career::trickScore = 56789;
@@ -773,8 +773,8 @@ TEST_F(SceneLayersTest, GoldenRaceFrameWithWeatherAndHud)
     Particles::initSprayArrays();
     Particles::spawnSpray(330, 420, 3, -2, true);
     cGame::opponentsEnabled = 1;
-    cGame::opponentsAhead = 1;
-    cGame::opponentCount = 5;
+    RaceProgressStatics::opponentsAhead = 1;
+    RaceProgressStatics::opponentCount = 5;
     cGame::raceTimeMs = 61234;
     Career::trickScore = 4500;
     TrickScoring::trickNames = ObjectArray::create(4);
