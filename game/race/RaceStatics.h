@@ -19,6 +19,8 @@ struct RaceStatics {
     // Object[5] of cEntity.
     static inline tolv::Static<ObjectArray*> opponents;
     static inline tolv::Static<ObjectArray*> trackObjects;
+    // Leaves the track objects out of the scene and stops the speed lines. Nothing sets it: 0.
+    static inline tolv::Static<int8_t> hideTrackObjects;
 
     // ---- Take-off and rail records (read by the scoring) ---------------------------------------
     static inline tolv::Static<int32_t> takeOffPosition;
