@@ -5,7 +5,8 @@
 //     passes, sky band and panorama, terrain, textured track rows, track objects, riders,
 //     particles and weather; the HUD is not part of it).
 //   - BM_DemoTrackPaint: the same without the sky band and the terrain beside the track (what
-//     the fixture track's BM_RaceTrackPaint in bench_render measures).
+//     the fixture track's BM_RaceTrackPaint in bench_render measures): the scene's time less
+//     that of the sky band and terrain painters run as often on the rows the scene placed.
 //   - BM_FullFrameFill: one fillRect of the whole 640 x 480 back buffer.
 // Counters (CPU time of the calling thread, since the machine may be shared): the paint's time
 // as a multiple of the full-frame fill (measured in the same process just before) and as a
@@ -20,7 +21,7 @@
 #include "game/core/FrameDriver.h"
 #include "game/core/GameTables.h"
 #include "game/render/RaceScene.h"
-#include "game/render/RaceSceneHooks.h"
+#include "game/render/SkyTerrain.h"
 #include "platform/lcdui/Graphics.h"
 #include "runtime/Exceptions.h"
 
@@ -60,18 +61,19 @@ void paintBench(benchmark::State& state, bool withSkyAndTerrain)
         return;
     }
     const double fillNs = fullFrameFillNs();
-    RaceSceneHooks& hooks = RaceSceneHooks::get();
-    const RaceSceneHooks saved = hooks;
-    if (!withSkyAndTerrain) {
-        hooks.paintSkyBand = [] {};
-        hooks.drawTerrain = [](bool) {};
-    }
     FrameDriver::currentGraphics = backBuffer();
     const double t0 = bench_race::threadCpuMs();
     for (auto _ : state)
         RaceScene::paintRaceScene();
-    const double paintNs = (bench_race::threadCpuMs() - t0) * 1e6 / double(state.iterations());
-    hooks = saved;
+    double paintNs = (bench_race::threadCpuMs() - t0) * 1e6 / double(state.iterations());
+    if (!withSkyAndTerrain) {
+        const double t1 = bench_race::threadCpuMs();
+        for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+            SkyTerrain::paintSkyBand();
+            SkyTerrain::drawTerrain(true);
+        }
+        paintNs -= (bench_race::threadCpuMs() - t1) * 1e6 / double(state.iterations());
+    }
     if (tolv::exceptionPending())
         state.SkipWithError("an exception is pending after the paint");
     state.counters["fill_us"] = fillNs / 1e3;

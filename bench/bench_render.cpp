@@ -1,14 +1,16 @@
 // The race renderer on a fixture track at 640 x 480: the whole track paint of a frame (camera,
-// projection passes, textured rows, blocks, a ramp, six riders, speed lines; the sky and terrain
-// painters are not part of it) for a straight stretch and with a fork in sight, against one
+// projection passes, textured rows, blocks, a ramp, six cEntity riders drawn as plain blocks,
+// speed lines; the sky band is off and the terrain painter's time is taken out of the figure)
+// for a straight stretch and with a fork in sight, against one
 // full-frame fillRect and the 50 ms device frame; and its hot parts alone (the textured rows,
 // a 255 x 255 span quad, the texture pre-scaling).
 
+#include "game/core/BuildDef.h"
 #include "game/core/cGame.h"
 #include "game/core/CoreMaths.h"
 #include "game/core/FrameDriver.h"
 #include "game/data/TrackTables.h"
-#include "game/render/RaceSceneHooks.h"
+#include "game/race/cEntity.h"
 #include "game/render/RenderShare.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
@@ -18,15 +20,16 @@
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
 #include "tools/MathTables.h"
+#include "tools/SpriteWriter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 namespace {
 
 using R = RenderStatics;
-using B = RenderBorrowedStatics;
 using T = TrackTables;
 
 IntArray* intArray(const std::vector<int32_t>& v)
@@ -44,9 +47,6 @@ ShortArray* shortArray(const std::vector<int32_t>& v)
         a->set(static_cast<int32_t>(i), static_cast<int16_t>(v[i]));
     return a;
 }
-
-// Entities are int[] {active, kind, segment, sub, lateral, x, y, scale, colour}.
-enum { kActive, kKind, kSegment, kSub, kLateral, kX, kY, kScale, kColour, kFields };
 
 class RenderBench {
 public:
@@ -83,19 +83,18 @@ public:
         R::cameraDistance = 420;
         R::horizonY = 300;
         R::speedPullBack = 0;
-        B::rampColours = intArray({ 0x4870B0 });
-        B::speedLineColours = intArray({ 0xFFFFFF });
-        B::speedLines = intArray({ 100, 10, 400, 20, 700, 0, 1300, 40, 1700, 30 });
+        T::rampColours = intArray({ 0x4870B0 });
+        T::speedLineColours = intArray({ 0xFFFFFF });
+        SceneLayerStatics::speedLines = intArray({ 100, 10, 400, 20, 700, 0, 1300, 40, 1700, 30 });
         T::blockTexture = shortArray({ 1, 0 });
         T::blockTopColour = intArray({ 0, 0x9098A8 });
         T::blockWallColour = intArray({ 0x604020, 0x505868 });
         T::fogStart = T::kNoFog;
+        buildRiderLooks();
         buildRiders(fork ? 36 : 10);
-        wireHooks();
     }
     ~RenderBench()
     {
-        RaceSceneHooks::get() = RaceSceneHooks {};
         if (m_runtime)
             m_runtime->close();
         tolv::setLogSink(nullptr);
@@ -181,77 +180,87 @@ private:
         TrackTexture::prerenderTrackTexture(1);
     }
 
-    static IntArray* rider(int32_t kind, int32_t segment, int32_t sub, int32_t lateral, int32_t colour)
+    static cEntity* rider(int32_t kind, int32_t segment, int32_t sub, int32_t lateral, int32_t look)
     {
-        return intArray({ 1, kind, segment, sub, lateral, 0, 0, 0, colour });
+        cEntity* e = cEntity::create(static_cast<int8_t>(kind));
+        e->active = true;
+        e->aiActionLocked = true;
+        e->segment = e->prevSegment = segment;
+        e->subPosition = sub;
+        e->lateral = lateral;
+        e->aiPhase = look;
+        return e;
+    }
+
+    // The player's rider sprite (animation 0: a 24 x 60 block standing on its point) and the
+    // opponents' nine cached grid frames (40 x 100 blocks), and the painter's history ring.
+    static void buildRiderLooks()
+    {
+        using namespace tools::sprite;
+        Sprite d;
+        Module block;
+        block.kind = ModuleKind::FillRect;
+        block.width = 24;
+        block.height = 60;
+        block.colour = 0xFFD02020u;
+        d.modules = { block };
+        d.frames.push_back({ { { 0, -12, -60, 0 } }, {} });
+        d.anims.push_back({ { { 0, 1, 0, 0, 0 } } });
+        d.palettes = { { 0xFF000000u }, { 0xFF000000u } };
+        const std::vector<uint8_t> bytes = writeSprite(d);
+        ByteArray* data = ByteArray::create(static_cast<int32_t>(bytes.size()));
+        for (size_t i = 0; i < bytes.size(); ++i)
+            data->set(static_cast<int32_t>(i), static_cast<int8_t>(bytes[i]));
+        ASprite* sprite = ASprite::create();
+        sprite->load(data, 0, 0xFFFFFF, 1);
+        cEntity::riderSprite = sprite;
+        for (int32_t slot = 0; slot < 9; ++slot) {
+            CachedFrames::textureTiles->set(slot, intArray(std::vector<int32_t>(40 * 100, static_cast<int32_t>(0xFF2050D0u + 0x203000u * (slot / 3)))));
+            ByteArray* size = ByteArray::create(4);
+            size->set(0, 40);
+            size->set(1, 100);
+            size->set(2, -20);
+            size->set(3, -100);
+            CachedFrames::textureSizes->set(slot, size);
+        }
+        BuildDef::resetHistory();
     }
 
     static void buildRiders(int32_t segment)
     {
-        // The riders are int[] records read through the renderer's entity hook; one stands in the
-        // player slot.
-        cGame::player = reinterpret_cast<cEntity*>(static_cast<Object*>(rider(0, segment, 144, -60, 0xD02020)));
+        cEntity* player = rider(cEntity::kPlayer, segment, 144, -60, 0);
+        player->anim = 0;
+        player->speed = (130 * 10 << 12) / 36;
+        cGame::player = player;
         ObjectArray* opponents = ObjectArray::create(5);
         const int32_t place[5][3] = { { 1, 200, -300 }, { 2, 60, 250 }, { 3, 180, -100 }, { 5, 30, 380 }, { 8, 100, -420 } };
         for (int32_t i = 0; i < 5; ++i)
-            opponents->set(i, rider(1, segment + place[i][0], place[i][1], place[i][2], 0x2050D0 + 0x203000 * i));
+            opponents->set(i, rider(cEntity::kOpponent, segment + place[i][0], place[i][1], place[i][2], i));
         cGame::opponents = opponents;
         RaceProgressStatics::opponentCount = 5;
         cGame::opponentsEnabled = 1;
-    }
-
-    static void wireHooks()
-    {
-        RaceSceneHooks& hooks = RaceSceneHooks::get();
-        hooks.readEntity = [](Object* o, RaceEntityView& v) {
-            auto* e = static_cast<IntArray*>(o);
-            if (!e)
-                return false;
-            v.active = e->get(kActive) != 0;
-            v.kind = e->get(kKind);
-            v.segment = v.prevSegment = e->get(kSegment);
-            v.subPosition = e->get(kSub);
-            v.lateral = e->get(kLateral);
-            v.aiActionLocked = true;
-            v.speed = e->get(kKind) == 0 ? (130 * 10 << 12) / 36 : 0;
-            return true;
-        };
-        hooks.projectToScreen = [](Object* o, int32_t row) {
-            auto* e = static_cast<IntArray*>(o);
-            const int32_t z = R::rowZ->get(row) + e->get(kSub);
-            if (R::rowScale->get(row) == 0 || z < 40)
-                return false;
-            const int32_t s = (R::focalLength << 12) / z;
-            e->set(kX, 320 + (((R::rowX->get(row) + e->get(kLateral)) * s) >> 12));
-            e->set(kY, R::horizonY - ((R::rowY->get(row) * s) >> 12));
-            e->set(kScale, s);
-            return true;
-        };
-        hooks.paintEntity = [](Object* o) {
-            auto* e = static_cast<IntArray*>(o);
-            javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
-            const int32_t s = e->get(kScale);
-            g->setColor(e->get(kColour));
-            g->fillRect(e->get(kX) - ((30 * s) >> 12), e->get(kY) - ((150 * s) >> 12), std::max(2, (60 * s) >> 12), std::max(3, (150 * s) >> 12));
-        };
-        // The sky and terrain painters are not part of the measured track paint.
-        hooks.paintSkyBand = [] {};
-        hooks.drawTerrain = [](bool) {};
-        hooks.paintHud = [] {};
     }
 
     tolv::Runtime* m_runtime = nullptr;
     javax_microedition_lcdui_Image* m_image = nullptr;
 };
 
+// The scene's time less the terrain painter's, timed right after it on the same rows.
 void BM_RaceTrackPaint(benchmark::State& state)
 {
+    using Clock = std::chrono::steady_clock;
     RenderBench bench(state.range(0) != 0);
-    for (auto _ : state)
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
         RaceScene::paintRaceScene();
+        const Clock::time_point t1 = Clock::now();
+        SkyTerrain::drawTerrain(true);
+        const Clock::time_point t2 = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>((t1 - t0) - (t2 - t1)).count());
+    }
     state.SetLabel(state.range(0) ? "fork in sight" : "straight, 6 riders");
 }
-BENCHMARK(BM_RaceTrackPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaceTrackPaint)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_FullFrameFill(benchmark::State& state)
 {

@@ -94,6 +94,12 @@ struct RaceStates {
     static inline tolv::Static<int8_t> goOverlay;
     // Set while the player starts in the air.
     static inline tolv::Static<int8_t> startAirborne;
+    // While set, every third frame of the race leaves the spray where it is. Nothing sets it: 0.
+    static inline tolv::Static<int8_t> raceTimerActive;
+
+    // ---- Menus over the frozen race -------------------------------------------------------------
+    // The frame count a menu opened over the race shows the fork hint at. Nothing sets it: 0.
+    static inline tolv::Static<int32_t> pausedFrameCount;
 
     // ---- Camera -----------------------------------------------------------------------------------
     // Added to the camera distance (the slope offset is GameTables::cameraSlopeOffset).

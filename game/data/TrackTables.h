@@ -185,6 +185,9 @@ struct TrackTables {
     static inline tolv::Static<ShortArray*> blockTexture;
     static inline tolv::Static<IntArray*> blockTopColour;
     static inline tolv::Static<IntArray*> blockWallColour;
+    // Ramp wall colours and speed-line colours by lighting variant: null (read as 0).
+    static inline tolv::Static<IntArray*> rampColours;
+    static inline tolv::Static<IntArray*> speedLineColours;
     // Edge zones: none (zoneCount 0, tables null).
     static inline tolv::Static<int8_t> zoneCount;
     static inline tolv::Static<IntArray*> zoneFirst;

@@ -26,6 +26,8 @@ struct RaceStatics {
     static bool playerInAirOrOnSurface();
     // The player, if there is one, faces right again (before a race's countdown).
     static void clearPlayerFacing();
+    // Leaves the track objects out of the scene and stops the speed lines. Nothing sets it: 0.
+    static inline tolv::Static<int8_t> hideTrackObjects;
 
     // ---- Take-off and rail records (read by the scoring) ---------------------------------------
     static inline tolv::Static<int32_t> takeOffPosition;

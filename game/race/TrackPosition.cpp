@@ -15,6 +15,14 @@ int32_t at(IntArray* table, int32_t i) { return table ? table->get(i) : 0; }
 
 }
 
+void cEntity::dropUnderEye(int32_t depth)
+{
+    if (fallen)
+        advance(200);
+    height -= depth;
+    airborne = true;
+}
+
 void cEntity::advance(int32_t distance)
 {
     int32_t n = cGame::segmentCount;

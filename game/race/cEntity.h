@@ -128,6 +128,9 @@ public:
     // Slot 6: starts an animation of the rider sprite (the animation player).
     virtual void setAnim(int32_t anim);
     void advance(int32_t distance);
+    // A drop tag (depth < 0) on the eye's new segment: a fallen rider moves on 200 units, and the
+    // rider is lifted by -depth above the lowered track and is airborne.
+    void dropUnderEye(int32_t depth);
     int32_t forkBranch(int32_t segment);
     static int32_t trackDistance(cEntity* a, cEntity* b);
     // The wraps of the loop behind a rider at (lap, segment): its lap, less the one counted on

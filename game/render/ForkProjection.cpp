@@ -2,7 +2,6 @@
 #include "game/render/ForkProjection.h"
 
 #include "game/data/TrackTables.h"
-#include "game/render/RenderBorrowedStatics.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/SegmentProjection.h"
@@ -14,7 +13,6 @@ using render::jrem;
 using render::jshl;
 
 using R = RenderStatics;
-using B = RenderBorrowedStatics;
 using T = TrackTables;
 using render::at;
 using render::segmentStep;

@@ -1,7 +1,7 @@
 #pragma once
-// The race entities and sprites as the scene's outer layers read them: the player is used only
-// when the player slot holds a real cEntity (a test's stand-in of another class reads as no
-// player); a sprite slot that is empty or holds something else reads as no sprite.
+// The race entities and sprites as the race scene and its layers read them: a slot of the
+// player, opponent or track-object tables counts as an entity only when it holds a cEntity; a
+// sprite slot that is empty or holds something else reads as no sprite.
 
 #include "game/core/LifecycleStatics.h"
 #include "game/race/RaceStatics.h"

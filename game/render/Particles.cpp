@@ -11,7 +11,7 @@
 #include "game/race/RaceStatics.h"
 #include "game/render/LayerEntities.h"
 #include "game/render/RaceOverlays.h"
-#include "game/render/RenderBorrowedStatics.h"
+#include "game/core/RaceStates.h"
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
@@ -22,7 +22,6 @@ using render::jdiv;
 using render::jrem;
 using L = SceneLayerStatics;
 using R = RenderStatics;
-using B = RenderBorrowedStatics;
 
 namespace {
 
@@ -83,8 +82,8 @@ void Particles::allocParticles()
     L::weatherFall = ByteArray::create(kWeatherSlots);
     L::weatherX = IntArray::create(kWeatherSlots);
     L::weatherY = IntArray::create(kWeatherSlots);
-    if (!B::speedLines)
-        B::speedLines = IntArray::create(2 * kSpeedLines);
+    if (!L::speedLines)
+        L::speedLines = IntArray::create(2 * kSpeedLines);
     initWeather();
 }
 
@@ -276,7 +275,7 @@ void Particles::paintSpray()
             RenderDraw::fillRect(g, L::sprayX->get(0), L::sprayY->get(0), s, s);
     }
     if (StateMachine::gameState >= StateMachine::kStateRace) {
-        if (!(B::raceTimerActive && jrem(FrameDriver::frameCount, 3) == 2))
+        if (!(RaceStates::raceTimerActive && jrem(FrameDriver::frameCount, 3) == 2))
             updateSpray();
     }
 }
@@ -303,7 +302,7 @@ void Particles::updateSpray()
 
 void Particles::randomizeParticles()
 {
-    IntArray* lines = B::speedLines;
+    IntArray* lines = L::speedLines;
     if (!lines || lines->count() < 2 * kSpeedLines)
         return;
     const int32_t turn = CoreMaths::anglePeriod;

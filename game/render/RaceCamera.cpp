@@ -3,8 +3,9 @@
 
 #include "game/core/StateMachine.h"
 #include "game/data/TrackTables.h"
-#include "game/render/RaceSceneHooks.h"
-#include "game/render/RenderBorrowedStatics.h"
+#include "game/race/RaceConstants.h"
+#include "game/race/RidingModes.h"
+#include "game/render/LayerEntities.h"
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
@@ -18,7 +19,6 @@ using render::jshl;
 using render::at;
 using render::sinFixed;
 using R = RenderStatics;
-using B = RenderBorrowedStatics;
 using T = TrackTables;
 
 namespace {
@@ -61,22 +61,17 @@ void RaceCamera::updateCamera()
     const int32_t state = StateMachine::gameState;
     if (state >= 52 && state <= 59)
         return;
-    RaceSceneHooks& hooks = RaceSceneHooks::get();
-    RaceEntityView p;
-    if (!hooks.readEntity) {
-        RaceSceneHooks::reportMissing("readEntity");
-        return;
-    }
-    if (!hooks.readEntity(cGame::player, p))
+    cEntity* p = render::playerEntity();
+    if (!p)
         return;
     const int32_t n = T::trackSegmentCount;
     if (n < 1)
         return;
     IntArray* curve = T::segmentCurve;
 
-    R::cameraSegment = p.segment;
-    R::cameraSubPosition = p.subPosition - R::kScaleNumerator;
-    if (p.segment != p.prevSegment)
+    R::cameraSegment = p->segment;
+    R::cameraSubPosition = p->subPosition - R::kScaleNumerator;
+    if (p->segment != p->prevSegment)
         R::curveLeanTarget = 3 * at(curve, jrem(R::cameraSegment + R::curveLookAhead, n));
     while (R::cameraSubPosition < 0) {
         R::cameraSubPosition += 256;
@@ -100,19 +95,14 @@ void RaceCamera::updateCamera()
         R::pullBackSpeed = R::pullBackStartSpeed;
     }
     if (R::speedPullBack) {
-        int32_t ratio = 0;
-        if (hooks.modeSpeedRatio)
-            ratio = hooks.modeSpeedRatio(p.speed);
-        else
-            RaceSceneHooks::reportMissing("modeSpeedRatio");
-        R::cameraSubPosition -= ratio;
+        R::cameraSubPosition -= RidingModes::modeSpeedRatio(p->speed);
         if (R::cameraSubPosition < 0) {
             R::cameraSubPosition += 256;
             R::cameraSegment = R::cameraSegment - 1 < 0 ? n - 1 : R::cameraSegment - 1;
         }
     }
 
-    R::cameraX = p.lateral - p.bankDegrees;
+    R::cameraX = p->lateral - Entity::bankDegrees;
     R::cameraHeading = -((at(curve, R::cameraSegment) * R::cameraSubPosition) >> 8);
 
     // The view follows the rider's bank angle through a delay line.
@@ -120,7 +110,7 @@ void RaceCamera::updateCamera()
         const int32_t delay = R::steerDelay;
         for (int32_t i = 0; i < delay; ++i)
             history->set(i, history->get(i + 1));
-        history->set(delay, p.bankAngleUnits);
+        history->set(delay, Entity::bankAngleUnits);
         R::cameraHeading += history->get(0);
     }
 
@@ -138,26 +128,24 @@ void RaceCamera::updateCamera()
     int32_t h = R::cameraHeading;
     int32_t s = R::cameraSegment;
     int32_t steps = 0;
-    while (s != p.segment) {
+    const int32_t branch = p->forkBranch(p->segment);
+    while (s != p->segment) {
         if (++steps > n) {
             tolv::log("Camera walk did not reach the rider's segment");
             break;
         }
         R::cameraX += (jshl(-sinFixed(h), 8) + 2048) >> 12;
-        s = nextSegmentForRider(s, p.forkBranch);
+        s = nextSegmentForRider(s, branch);
         h += at(curve, s);
     }
-    R::cameraX += static_cast<int32_t>((-static_cast<int64_t>(sinFixed(h)) * p.subPosition + 2048) >> 12);
+    R::cameraX += static_cast<int32_t>((-static_cast<int64_t>(sinFixed(h)) * p->subPosition + 2048) >> 12);
     R::cameraX += R::cameraLateralShift;
 
     // A drop tag on the eye's new segment lowers everything after it.
     if (R::cameraSegment != R::previousCameraSegment) {
         const int32_t tag = cGame::findSegmentTag(R::cameraSegment);
         if (tag < 0) {
-            if (hooks.dropPlayer)
-                hooks.dropPlayer(cGame::player, tag);
-            else
-                RaceSceneHooks::reportMissing("dropPlayer");
+            p->dropUnderEye(tag);
             R::cameraLift -= tag;
         }
     }

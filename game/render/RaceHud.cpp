@@ -20,7 +20,7 @@
 #include "game/render/LayerEntities.h"
 #include "game/render/RaceCamera.h"
 #include "game/render/RaceOverlays.h"
-#include "game/render/RenderBorrowedStatics.h"
+#include "game/core/RaceStates.h"
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
@@ -202,7 +202,7 @@ void RaceHud::paintHud()
     }
     if (R::secondPassPending && player && player->segment < at(TrackModel::forkTable.get(), TrackModel::lastForkEntry)) {
         const bool frozen = StateMachine::gameState >= 52 && StateMachine::previousState < StateMachine::kStateRace;
-        const int32_t clock = frozen ? RenderBorrowedStatics::pausedFrameCount.get() : FrameDriver::frameCount.get();
+        const int32_t clock = frozen ? RaceStates::pausedFrameCount.get() : FrameDriver::frameCount.get();
         CachedFrames::paintAnim(g, render::spriteAt(kForkHintSprite), 0, clock, 320, 240);
     }
     if (RaceProgressStatics::opponentsEnabled) {

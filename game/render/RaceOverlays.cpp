@@ -10,7 +10,6 @@
 #include "game/race/RaceStatics.h"
 #include "game/race/RaceTiming.h"
 #include "game/render/LayerEntities.h"
-#include "game/render/RenderBorrowedStatics.h"
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"

@@ -5,8 +5,14 @@
 #include "game/render/ForkProjection.h"
 #include "game/data/SceneSelection.h"
 #include "game/render/RaceCamera.h"
-#include "game/render/RaceSceneHooks.h"
-#include "game/render/RenderBorrowedStatics.h"
+#include "game/data/TrackTables.h"
+#include "game/race/RaceStatics.h"
+#include "game/render/LayerEntities.h"
+#include "game/render/Particles.h"
+#include "game/render/RaceHud.h"
+#include "game/render/RaceOverlays.h"
+#include "game/render/SceneLayerStatics.h"
+#include "game/render/SkyTerrain.h"
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
@@ -20,7 +26,6 @@ using render::jrem;
 using render::jshl;
 
 using R = RenderStatics;
-using B = RenderBorrowedStatics;
 using render::at;
 
 namespace {
@@ -29,8 +34,7 @@ constexpr int32_t kSpeedLineThreshold = 110;
 
 void enterEntities(bool mainPass)
 {
-    RaceSceneHooks& hooks = RaceSceneHooks::get();
-    if (!B::hideTrackObjects) {
+    if (!RaceStatics::hideTrackObjects) {
         if (ObjectArray* objects = cGame::trackObjects) {
             for (int32_t i = 0; i < objects->count(); ++i)
                 RaceScene::addEntityToRows(objects->get(i), mainPass);
@@ -40,9 +44,8 @@ void enterEntities(bool mainPass)
         if (ObjectArray* opponents = cGame::opponents) {
             const int32_t count = std::min<int32_t>(RaceProgressStatics::opponentCount, opponents->count());
             for (int32_t i = 0; i < count; ++i) {
-                Object* opponent = opponents->get(i);
-                RaceEntityView view;
-                if (hooks.readEntity && hooks.readEntity(opponent, view) && view.aiActionLocked)
+                cEntity* opponent = render::asEntity(opponents->get(i));
+                if (opponent && opponent->aiActionLocked)
                     RaceScene::addEntityToRows(opponent, mainPass);
             }
         }
@@ -52,23 +55,21 @@ void enterEntities(bool mainPass)
 
 void paintSpeedLines()
 {
-    RaceSceneHooks& hooks = RaceSceneHooks::get();
-    RaceEntityView p;
-    if (!hooks.readEntity || !hooks.readEntity(cGame::player, p))
+    if (!render::playerEntity())
         return;
-    const int32_t kmh = p.speed == 0 ? 0 : jdiv(p.speed * 36, 10) >> 12;
-    IntArray* lines = B::speedLines;
-    if (B::hideTrackObjects || kmh <= kSpeedLineThreshold || !lines)
+    const int32_t kmh = render::playerKmh();
+    IntArray* lines = SceneLayerStatics::speedLines;
+    if (RaceStatics::hideTrackObjects || kmh <= kSpeedLineThreshold || !lines)
         return;
     javax_microedition_lcdui_Graphics* g = render::graphics();
     RaceCamera::setClipInCamera(0, 0, R::kScreenWidth, R::kScreenHeight);
     RaceCamera::clipRectUnshaken(1, 1, 638, 478);
-    const int32_t centreY = 250 + B::gearEffect;
+    const int32_t centreY = 250 + R::gearEffect;
     for (int32_t i = 0; i < 5; ++i) {
         const int32_t angle = at(lines, 2 * i), offset = at(lines, 2 * i + 1);
-        const int32_t n = (60 - B::gearEffect) + offset;
+        const int32_t n = (60 - R::gearEffect) + offset;
         const int32_t s = render::sinFixed(angle), c = CoreMaths::cosFixed(angle);
-        RenderDraw::setColor(g, at(B::speedLineColours.get(), SceneSelection::lightingVariant));
+        RenderDraw::setColor(g, at(TrackTables::speedLineColours.get(), SceneSelection::lightingVariant));
         const int32_t inner = 16 * jdiv(n, 10);
         RenderDraw::drawLine(g, R::kCentreX + ((s * 320) >> 12), centreY + ((c * 320) >> 12), R::kCentreX + R::trackDriftX + ((s * inner) >> 12),
                              centreY + ((c * inner) >> 12));
@@ -82,16 +83,11 @@ void RaceScene::paintRace()
     paintRaceScene();
     if (tolv::exceptionPending())
         return;
-    RaceSceneHooks& hooks = RaceSceneHooks::get();
-    if (hooks.paintHud)
-        hooks.paintHud();
-    else
-        RaceSceneHooks::reportMissing("paintHud");
+    RaceHud::paintHud();
 }
 
 void RaceScene::paintRaceScene()
 {
-    RaceSceneHooks& hooks = RaceSceneHooks::get();
     if (R::letterboxTop != 0)
         RaceCamera::setCameraTranslation(0, -R::letterboxTop);
     // A new frame may have a new horizon: no projection of an earlier frame is reused.
@@ -110,16 +106,10 @@ void RaceScene::paintRaceScene()
         if (tolv::exceptionPending())
             return;
     }
-    if (hooks.paintSkyBand)
-        hooks.paintSkyBand();
-    else
-        RaceSceneHooks::reportMissing("paintSkyBand");
+    SkyTerrain::paintSkyBand();
     if (R::terrainEnabled) {
         RaceCamera::setClipInCamera(0, 0, R::kScreenWidth, R::kScreenHeight);
-        if (hooks.drawTerrain)
-            hooks.drawTerrain(true);
-        else
-            RaceSceneHooks::reportMissing("drawTerrain");
+        SkyTerrain::drawTerrain(true);
         TrackTexture::paintTrackRows(true);
         if (R::secondPassPending)
             TrackTexture::paintTrackRows(false);
@@ -130,40 +120,33 @@ void RaceScene::paintRaceScene()
     RowPainter::paintSegments(R::secondPassPending);
     if (tolv::exceptionPending())
         return;
-    if (hooks.paintSpray)
-        hooks.paintSpray();
+    Particles::paintSpray();
     paintSpeedLines();
-    if (hooks.paintWeather)
-        hooks.paintWeather(StateMachine::gameState >= 60);
-    if (cGame::balanceActive && hooks.paintBalanceGauge)
-        hooks.paintBalanceGauge();
+    Particles::paintWeather(StateMachine::gameState >= 60);
+    if (cGame::balanceActive)
+        RaceOverlays::paintBalanceGauge();
 }
 
 void RaceScene::addEntityToRows(Object* entity, bool mainPass)
 {
     if (!entity || !R::rowSegment || !R::rowEntities)
         return;
-    RaceSceneHooks& hooks = RaceSceneHooks::get();
-    RaceEntityView view;
-    if (!hooks.readEntity || !hooks.readEntity(entity, view) || !view.active)
+    cEntity* rider = render::asEntity(entity);
+    if (!rider || !rider->active)
         return;
     const int32_t first = mainPass ? 0 : R::kSecondPassFirstRow;
     int32_t row = -1;
     for (int32_t r = first; r < first + R::kVisibleRows; ++r) {
-        if (R::rowSegment->get(r) == view.segment) {
+        if (R::rowSegment->get(r) == rider->segment) {
             row = r;
             break;
         }
     }
     if (row < 0)
         return;
-    if (row == first + R::kVisibleRows - 1 && view.subPosition >= R::cameraSubPosition)
+    if (row == first + R::kVisibleRows - 1 && rider->subPosition >= R::cameraSubPosition)
         return;
-    if (!hooks.projectToScreen) {
-        RaceSceneHooks::reportMissing("projectToScreen");
-        return;
-    }
-    if (!hooks.projectToScreen(entity, row))
+    if (!rider->projectToScreen(row))
         return;
     auto* list = static_cast<ObjectArray*>(R::rowEntities->get(row));
     const int32_t count = R::rowEntityCount->get(row);
@@ -171,8 +154,8 @@ void RaceScene::addEntityToRows(Object* entity, bool mainPass)
         return;
     int32_t k = count;
     for (int32_t i = 0; i < count; ++i) {
-        RaceEntityView other;
-        if (hooks.readEntity(list->get(i), other) && other.subPosition < view.subPosition) {
+        cEntity* other = render::asEntity(list->get(i));
+        if (other && other->subPosition < rider->subPosition) {
             k = i;
             break;
         }

@@ -10,7 +10,6 @@
 #include "game/render/RaceOverlays.h"
 #include "game/render/RaceScene.h"
 #include "game/render/Rasterisers.h"
-#include "game/render/RenderBorrowedStatics.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/RowPainter.h"
 #include "game/render/SceneLayerStatics.h"
@@ -21,7 +20,6 @@
 #include "game/render/TrackTexture.h"
 
 struct RenderShare : RenderStatics,
-                     RenderBorrowedStatics,
                      RaceCamera,
                      Rasterisers,
                      SegmentProjection,

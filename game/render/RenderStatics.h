@@ -55,6 +55,9 @@ struct RenderStatics {
     static inline tolv::Static<int32_t> cameraLift;
     static inline tolv::Static<int32_t> cameraLateralShift;
     static inline tolv::Static<int32_t> focalLength;
+    // The per-gear lift of the view, eased toward TrackTables::cameraLiftByGear by the race
+    // states; the speed lines are centred and lengthened by it.
+    static inline tolv::Static<int32_t> gearEffect;
     static inline tolv::Static<int32_t> horizonY;
     static inline tolv::Static<int32_t> cameraTilt;
     static inline tolv::Static<int32_t> previousCameraSegment;

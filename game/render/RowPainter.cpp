@@ -3,8 +3,7 @@
 #include "game/data/TrackTables.h"
 #include "game/data/SceneSelection.h"
 #include "game/render/RaceCamera.h"
-#include "game/render/RaceSceneHooks.h"
-#include "game/render/RenderBorrowedStatics.h"
+#include "game/render/LayerEntities.h"
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
@@ -19,7 +18,6 @@ using render::jrem;
 using render::jshl;
 
 using R = RenderStatics;
-using B = RenderBorrowedStatics;
 using T = TrackTables;
 using render::at;
 
@@ -125,7 +123,7 @@ void paintElements(int32_t r, int32_t s, int32_t fog)
             break;
         case 10:
             SlopeStrips::paintSlopeStrip(e, r, at(T::elementLeft.get(), e), at(T::elementRight.get(), e), t & 0xFF,
-                                         at(B::rampColours.get(), SceneSelection::lightingVariant), true);
+                                         at(T::rampColours.get(), SceneSelection::lightingVariant), true);
             break;
         case 11: {
             const int32_t k = t & 0xFF;
@@ -156,7 +154,6 @@ void RowPainter::paintSegments(bool secondPass)
     if (!R::rowSegment || !R::rowClipLimit)
         return;
     R::trackDriftX = jdiv(R::rowX->get(3) - R::rowX->get(0), 10);
-    RaceSceneHooks& hooks = RaceSceneHooks::get();
     const int32_t first = secondPass ? R::kSecondPassFirstRow : 0;
     for (int32_t r = first + 11; r >= 0; --r) {
         if (r > R::kVisibleRows) {
@@ -175,15 +172,12 @@ void RowPainter::paintSegments(bool secondPass)
             auto* list = static_cast<ObjectArray*>(R::rowEntities->get(r));
             const int32_t count = R::rowEntityCount->get(r);
             for (int32_t i = 0; i < count && list; ++i) {
-                Object* entity = list->get(i);
-                RaceEntityView view;
-                const bool isPlayer = hooks.readEntity && hooks.readEntity(entity, view) && view.kind == 0;
+                cEntity* entity = render::asEntity(list->get(i));
+                const bool isPlayer = entity && entity->kind == cEntity::kPlayer;
                 if (isPlayer)
                     RaceCamera::setClipInCamera(0, 0, R::kScreenWidth, R::kScreenHeight);
-                if (hooks.paintEntity)
-                    hooks.paintEntity(entity);
-                else
-                    RaceSceneHooks::reportMissing("paintEntity");
+                if (entity)
+                    entity->paint();
                 if (isPlayer)
                     clipToRow(r);
                 if (tolv::exceptionPending())

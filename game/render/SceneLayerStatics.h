@@ -49,6 +49,9 @@ struct SceneLayerStatics {
     static inline tolv::Static<ByteArray*> sprayB;
     static inline tolv::Static<IntArray*> spraySpeed;
 
+    // ---- Speed lines: five {angle, offset} pairs (int[10]) -----------------------------------
+    static inline tolv::Static<IntArray*> speedLines;
+
     // ---- Touch controls ----------------------------------------------------------------------
     // Set with the rider's airborne flag when a ramp launches the player: the air layout then
     // draws neither its second control nor the highlight.

@@ -5,8 +5,7 @@
 #include "game/data/TrackTables.h"
 #include "game/render/ForkProjection.h"
 #include "game/render/RaceCamera.h"
-#include "game/render/RaceSceneHooks.h"
-#include "game/render/RenderBorrowedStatics.h"
+#include "game/render/LayerEntities.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
 #include "runtime/Exceptions.h"
@@ -17,7 +16,6 @@ using render::jrem;
 using render::jshl;
 
 using R = RenderStatics;
-using B = RenderBorrowedStatics;
 using T = TrackTables;
 using render::at;
 using render::segmentStep;
@@ -56,9 +54,9 @@ int32_t successor(int32_t s, bool mainPass)
     return wrap(s + 1);
 }
 
-// The height of the track between the eye and the player, so that the eye height stays relative
-// to the player.
-int32_t heightToPlayer(int32_t startSegment, const RaceEntityView& p)
+// The height of the track between the eye and the player at (segment, subPosition) on fork
+// branch `branch`, so that the eye height stays relative to the player.
+int32_t heightToPlayer(int32_t startSegment, int32_t segment, int32_t subPosition, int32_t branch)
 {
     const int32_t n = T::trackSegmentCount;
     int32_t resetSegment = -1;
@@ -68,19 +66,19 @@ int32_t heightToPlayer(int32_t startSegment, const RaceEntityView& p)
     int32_t s = R::cameraSegment;
     int32_t pitchSegment = startSegment;
     int32_t steps = 0;
-    while (s != p.segment) {
+    while (s != segment) {
         if (++steps > n) {
             tolv::log("Height walk did not reach the rider's segment");
             h = 0;
             break;
         }
         h += segmentStep(sinFixed(SegmentProjection::segmentPitch(pitchSegment)));
-        s = RaceCamera::nextSegmentForRider(s, p.forkBranch);
+        s = RaceCamera::nextSegmentForRider(s, branch);
         pitchSegment = s;
         if (s == resetSegment)
             h = 0;
     }
-    h += (sinFixed(SegmentProjection::segmentPitch(p.segment)) * p.subPosition + 2048) >> 12;
+    h += (sinFixed(SegmentProjection::segmentPitch(segment)) * subPosition + 2048) >> 12;
     return h;
 }
 
@@ -116,14 +114,10 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
     // The pass's start as given (before the height correction): the start a second pass repeats.
     const int32_t argSegment = segment, argHeading = heading, argX = x, argZ = z, argY = y;
 
-    RaceEntityView p;
-    RaceSceneHooks& hooks = RaceSceneHooks::get();
-    if (!hooks.readEntity)
-        RaceSceneHooks::reportMissing("readEntity");
-    else
-        hooks.readEntity(cGame::player, p);
-    const int32_t h = heightToPlayer(segment, p);
-    const int32_t v = p.gapFall ? -R::cameraLift : p.surfaceHeight;
+    // Without a player the eye stands as over a player at the start of segment 0.
+    cEntity* p = render::playerEntity();
+    const int32_t h = p ? heightToPlayer(segment, p->segment, p->subPosition, p->forkBranch(p->segment)) : heightToPlayer(segment, 0, 0, 0);
+    const int32_t v = !p ? 0 : p->gapFall ? -R::cameraLift : p->surfaceHeight;
     y -= h + v + R::cameraLift;
 
     // Side drops at the start segment: the climb since the eye entered the drop stretch.

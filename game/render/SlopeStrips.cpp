@@ -3,8 +3,7 @@
 
 #include "game/data/TrackTables.h"
 #include "game/render/RaceCamera.h"
-#include "game/render/RaceSceneHooks.h"
-#include "game/render/RenderBorrowedStatics.h"
+#include "game/render/LayerEntities.h"
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
@@ -15,7 +14,6 @@ using render::jrem;
 using render::jshl;
 
 using R = RenderStatics;
-using B = RenderBorrowedStatics;
 using T = TrackTables;
 using render::at;
 
@@ -103,9 +101,8 @@ void SlopeStrips::paintSlopeStrip(int32_t e, int32_t r, int32_t left, int32_t ri
     }
     if (walls) {
         RenderDraw::setColor(g, wallColour);
-        RaceEntityView p;
-        RaceSceneHooks& hooks = RaceSceneHooks::get();
-        const bool playerLeft = hooks.readEntity && hooks.readEntity(cGame::player, p) && p.lateral < left;
+        cEntity* p = render::playerEntity();
+        const bool playerLeft = p && p->lateral < left;
         for (int32_t i = 0; i < 2; ++i) {
             const bool rightWall = playerLeft ? i == 0 : i == 1;
             if (rightWall) {

@@ -20,7 +20,6 @@
 #include "game/frontend/promo/PromoScreen.h"
 #include "game/sprites/SpriteBlocks.h"
 #include "game/race/Objective.h"
-#include "game/render/RenderWiring.h"
 #include "game/sprites/GameText.h"
 
 #include "game/core/HalvixPlayer.h"
@@ -202,7 +201,6 @@ void wireSeams()
     wirePromoSeam();
     wireRaceStates();
     wireObjectiveTexts();
-    RenderWiring::wireRaceScene();
 }
 
 namespace {

@@ -50,17 +50,7 @@ protected:
         R::cameraDistance = 420;
         R::cameraTilt = -40;
         R::horizonY = 300;
-        RaceSceneHooks::get().paintSkyBand = [] {
-            javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
-            g->setColor(0x5A8AC8);
-            g->fillRect(0, 0, 640, 480);
-        };
-        RaceSceneHooks::get().drawTerrain = [](bool) {
-            javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
-            const int32_t top = R::rowScreenY->get(14) - 6;
-            g->setColor(0xC8D4E2);
-            g->fillRect(0, top, 640, 480 - top);
-        };
+        installPlainScenery();
         setTile(RaceStates::kSlotThree, 30, 44, digitThree());
         // Centred on the point it is drawn at.
         auto* size = static_cast<ByteArray*>(CachedFrames::textureSizes->get(RaceStates::kSlotThree));
@@ -76,6 +66,8 @@ TEST_F(CountdownOverlayTest, GoldenCountdownStepOverTheScene)
         track.slope[s] = -40;
     track.install();
     makePlayer(10, 144);
+    giveRidersLooks();
+    paintFrameBefore();
     RaceScene::paintRaceScene();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     // 0.25 s into the step: faded in to 150, 1.5 times its size, the echo 0.05 s behind.

@@ -1,8 +1,8 @@
 // Race frames of the demo tracks with their own scenery: the track loaded by the game's track
 // loader from the demo archive, its track objects flattened into cached frames and its snow
-// textures pre-scaled as the level load does it, in the route's lighting variant. The sky and
-// the terrain beside the track are stand-ins here (the sky panorama drawn at a fixed height
-// over the variant's sky colour, plain snow fields), since they are another painter's work.
+// textures pre-scaled as the level load does it, in the route's lighting variant, its sky
+// panorama over the variant's sky colours and the terrain in the track's colours, painted by the
+// real sky, terrain, track and rider painters (the player a plain block rider).
 //
 // QM_UPDATE_GOLDEN=1 rewrites tests/game/render/golden/demo-*.png (look at them before committing).
 
@@ -29,7 +29,7 @@
 #include <iterator>
 
 using R = RenderStatics;
-using B = RenderBorrowedStatics;
+using L = SceneLayerStatics;
 using T = TrackTables;
 
 namespace {
@@ -64,34 +64,19 @@ protected:
         R::cameraDistance = 420;
         R::cameraTilt = -40;
         R::horizonY = 300;
-        B::rampColours = intArray({ 0x4870B0, 0x8A5A60, 0x707880, 0x203050 });
-        B::speedLineColours = intArray({ 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF });
-        B::speedLines = intArray({ 100, 10, 400, 20, 700, 0, 1300, 40, 1700, 30 });
-        RaceSceneHooks& hooks = RaceSceneHooks::get();
-        hooks.paintSkyBand = [] {
-            javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
-            const int32_t top = R::horizonY - 150;
-            g->setColor(T::skyColour);
-            g->fillRect(0, 0, 640, top);
-            g->setColor(T::skyColour2);
-            g->fillRect(0, top + 140, 640, 480 - top - 140);
-            if (ASprite* sky = skySprite) {
-                sky->setPalette(SceneSelection::skyVariant);
-                sky->paintFrame(g, 0, -180, top, 0, 0, 0);
-            }
-        };
-        hooks.drawTerrain = [](bool) {
-            javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
-            const int32_t top = R::rowScreenY->get(14) - 6;
-            g->setColor(0xDCE6F0);
-            g->fillRect(0, top, 640, 480 - top);
-        };
+        T::rampColours = intArray({ 0x4870B0, 0x8A5A60, 0x707880, 0x203050 });
+        T::speedLineColours = intArray({ 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF });
+        L::speedLines = intArray({ 100, 10, 400, 20, 700, 0, 1300, 40, 1700, 30 });
+        // The sky band: the variant's sky colour down to 220, the panorama from 150, the ground
+        // colour from 280.
+        L::skyEnabled = 1;
+        RaceTiming::farBandY = 140;
+        RaceTiming::farBandTop = 130;
     }
 
     void TearDown() override
     {
         SceneSelection::sceneSources = {};
-        skySprite = nullptr;
         RenderTest::TearDown();
         ProductPaths::setDataFolder("");
         std::error_code ignored;
@@ -138,9 +123,10 @@ protected:
                     source->set((21 - y) * 87 + x, rgb->get(y * 87 + x));
             pair->set(layer, source);
         }
-        skySprite = SpriteLoading::loadSprite(GameTables::skySpriteIds->get(track), 1 << v, 0, 0, 0, -1, true, true, false);
+        L::skySprite = SpriteLoading::loadSprite(GameTables::skySpriteIds->get(track), 1 << v, 0, 0, 0, -1, true, true, false);
         cGame::packClose();
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        SkyTerrain::initSkyBand();
         ObjectArray* sources = ObjectArray::create(1);
         sources->set(0, pair);
         R::trackTextureSources = sources;
@@ -150,7 +136,6 @@ protected:
         TrackTexture::prerenderTrackTexture(1);
     }
 
-    static inline tolv::Static<ASprite*> skySprite;
     std::filesystem::path m_folder;
 };
 
@@ -162,6 +147,8 @@ TEST_F(DemoSceneryTest, GoldenGlacierBowlGates)
 {
     loadRace(0, 0, 0);
     makePlayer(25, 100);
+    giveRidersLooks();
+    paintFrameBefore();
     RaceScene::paintRace();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     EXPECT_TRUE(golden::matches(backBuffer, "demo-glacier-gates"));
@@ -172,6 +159,8 @@ TEST_F(DemoSceneryTest, GoldenPineRidgeArch)
 {
     loadRace(1, 0, 1);
     makePlayer(98, 100);
+    giveRidersLooks();
+    paintFrameBefore();
     RaceScene::paintRace();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     EXPECT_TRUE(golden::matches(backBuffer, "demo-pine-arch"));

@@ -50,14 +50,14 @@ TEST_F(RaceCameraTest, LeanEasesTowardTheCurveAheadAndSnapsToZero)
     track.curve[8] = 40;
     track.install();
     StateMachine::frameTick = 2048; // k = 3072
-    IntArray* p = makePlayer(3, 0);
-    p->set(render_test::kPrevSegment, 2); // just entered segment 3: the target is 3 x curve[3 + 5]
+    cEntity* p = makePlayer(3, 0);
+    p->prevSegment = 2; // just entered segment 3: the target is 3 x curve[3 + 5]
     RaceCamera::updateCamera();
     EXPECT_EQ(R::curveLeanTarget, 120);
     EXPECT_EQ(R::curveLean, 90);
     R::curveLeanTarget = 0;
     R::curveLean = 9;
-    p->set(render_test::kPrevSegment, 3);
+    p->prevSegment = 3;
     RaceCamera::updateCamera();
     EXPECT_EQ(R::curveLean, 0);
     R::curveLean = 40;
@@ -83,20 +83,28 @@ TEST_F(RaceCameraTest, DropTagLiftsTheEyeOnce)
     TrackBuilder track(8);
     track.tags = { { 3, -60 } };
     track.install();
-    int32_t drops = 0, lastTag = 0;
-    RaceSceneHooks::get().dropPlayer = [&](Object*, int32_t tag) {
-        ++drops;
-        lastTag = tag;
-    };
-    makePlayer(4, 100); // eye in segment 3
+    cEntity* p = makePlayer(4, 100); // eye in segment 3
+    p->height = 10;
     R::previousCameraSegment = 2;
     RaceCamera::updateCamera();
-    EXPECT_EQ(drops, 1);
-    EXPECT_EQ(lastTag, -60);
+    // The rider is lifted by the drop and airborne; a rider on its board stays where it is.
+    EXPECT_EQ(p->height, 70);
+    EXPECT_TRUE(p->airborne);
+    EXPECT_EQ(p->segment, 4);
+    EXPECT_EQ(p->subPosition, 100);
     EXPECT_EQ(R::cameraLift, 60);
     R::previousCameraSegment = 3;
     RaceCamera::updateCamera();
-    EXPECT_EQ(drops, 1);
+    EXPECT_EQ(p->height, 70);
+    EXPECT_EQ(R::cameraLift, 60);
+    // A fallen rider is also moved on 200 along the track.
+    p->fallen = true;
+    R::previousCameraSegment = 2;
+    RaceCamera::updateCamera();
+    EXPECT_EQ(p->segment, 5);
+    EXPECT_EQ(p->subPosition, 44);
+    EXPECT_EQ(p->height, 130);
+    EXPECT_EQ(R::cameraLift, 120);
 }
 
 TEST_F(RaceCameraTest, ColourHelpers)

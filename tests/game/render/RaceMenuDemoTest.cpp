@@ -158,11 +158,7 @@ protected:
 
 TEST_F(RaceMenuDemoTest, GoldenPauseMenuWithATouchedRow)
 {
-    RaceSceneHooks::get().paintSkyBand = [] {
-        javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
-        g->setColor(0x5A8AC8);
-        g->fillRect(0, 0, 640, 480);
-    };
+    installPlainScenery();
     installSnowTexture();
     TrackBuilder track(64);
     for (int32_t s = 0; s < 64; ++s)

@@ -1,6 +1,7 @@
-// Whole race scenes on fixture tracks, compared with golden frames (a straight track, a curve, a
-// drop, a fork in sight, the player with five opponents, blocks and a ramp), and the entity row
-// lists, the speed lines and the scene's stop on a pending exception.
+// Whole race scenes on fixture tracks, painted by the real sky, terrain, track and rider painters
+// and compared with golden frames (a straight track, a curve, a drop, a fork in sight, the player
+// with five opponents, blocks and a ramp), and the entity row lists, the speed lines and the
+// scene's stop on a pending exception.
 //
 // QM_UPDATE_GOLDEN=1 rewrites tests/game/render/golden/*.png (look at them before committing).
 
@@ -12,7 +13,7 @@
 #include "runtime/Exceptions.h"
 
 using R = RenderStatics;
-using B = RenderBorrowedStatics;
+using L = SceneLayerStatics;
 using render_test::Element;
 using render_test::TrackBuilder;
 
@@ -28,34 +29,16 @@ protected:
         R::cameraDistance = 420;
         R::cameraTilt = -40;
         R::horizonY = 300;
-        // Stand-ins for the sky and terrain painters: a sky gradient, snow fields beside the track.
-        RaceSceneHooks& hooks = RaceSceneHooks::get();
-        hooks.paintSkyBand = [] {
-            javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
-            for (int32_t y = 0; y < 480; y += 8) {
-                const int32_t t = std::min(255, y * 255 / std::max(1, int32_t(R::horizonY)));
-                g->setColor((40 + t / 3) << 16 | (90 + t / 3) << 8 | (170 + t / 4));
-                g->fillRect(0, y, 640, 8);
-            }
-        };
-        hooks.drawTerrain = [](bool) {
-            javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
-            const int32_t top = R::rowScreenY->get(14) - 6;
-            g->setColor(0x6D7F93);
-            g->fillRect(0, top - 4, 640, 6);
-            g->setColor(0xC8D4E2);
-            g->fillRect(0, top, 640, 480 - top);
-        };
-        hooks.paintHud = [this] { ++hudPaints; };
+        installPlainScenery();
         // Block styles: 0 textured top (tile 28), 1 flat grey top; ramp tops use tile 27.
         setTile(27, 8, 8, stripes(0xFFE8F0FF, 0xFF7FA8E0));
         setTile(28, 8, 8, stripes(0xFFB08050, 0xFF805030));
         TrackTables::blockTexture = shortArray({ 1, 0 });
         TrackTables::blockTopColour = intArray({ 0, 0x9098A8 });
         TrackTables::blockWallColour = intArray({ 0x604020, 0x505868 });
-        B::rampColours = intArray({ 0x4870B0 });
-        B::speedLineColours = intArray({ 0xFFFFFF });
-        B::speedLines = intArray({ 100, 10, 400, 20, 700, 0, 1300, 40, 1700, 30 });
+        TrackTables::rampColours = intArray({ 0x4870B0 });
+        TrackTables::speedLineColours = intArray({ 0xFFFFFF });
+        SceneLayerStatics::speedLines = intArray({ 100, 10, 400, 20, 700, 0, 1300, 40, 1700, 30 });
     }
 
     static std::vector<int32_t> stripes(int32_t a, int32_t b)
@@ -75,22 +58,34 @@ protected:
         return track;
     }
 
+    // The player, facing left since the last HUD frame: each HUD paint counts the change of
+    // direction once (RaceHud::paintHud), which tells whether the HUD was painted.
+    cEntity* placePlayer(int32_t segment, int32_t subPosition, int32_t lateral = 0)
+    {
+        cEntity* p = makePlayer(segment, subPosition, lateral);
+        giveRidersLooks();
+        p->facingLeft = true;
+        return p;
+    }
+
     void paint()
     {
+        paintFrameBefore();
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
         RaceScene::paintRace();
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
     }
 
-    int32_t hudPaints = 0;
+    static int32_t hudPaints() { return cGame::player->directionChanges; }
 };
 
 TEST_F(RaceSceneTest, GoldenStraightTrack)
 {
     downhill().install();
-    makePlayer(10, 144);
+    placePlayer(10, 144);
     paint();
     EXPECT_TRUE(golden::matches(backBuffer, "scene-straight"));
-    EXPECT_EQ(hudPaints, 1);
+    EXPECT_EQ(hudPaints(), 1);
 }
 
 TEST_F(RaceSceneTest, GoldenCurve)
@@ -99,7 +94,7 @@ TEST_F(RaceSceneTest, GoldenCurve)
     for (int32_t s = 12; s < 40; ++s)
         track.curve[s] = 28;
     track.install();
-    makePlayer(10, 144, 120);
+    placePlayer(10, 144, 120);
     paint();
     EXPECT_TRUE(golden::matches(backBuffer, "scene-curve"));
 }
@@ -109,7 +104,7 @@ TEST_F(RaceSceneTest, GoldenDrop)
     TrackBuilder track = downhill();
     track.tags = { { 15, -200 } };
     track.install();
-    makePlayer(10, 144);
+    placePlayer(10, 144);
     paint();
     EXPECT_TRUE(golden::matches(backBuffer, "scene-drop"));
     // Every row from the tagged segment on is lowered by the drop.
@@ -126,7 +121,7 @@ TEST_F(RaceSceneTest, GoldenForkInSight)
     for (int32_t s = 61; s <= 80; ++s)
         track.curve[s] = 26;
     track.install();
-    makePlayer(36, 144);
+    placePlayer(36, 144);
     paint();
     ASSERT_EQ(R::secondPassPending, 1);
     EXPECT_TRUE(golden::matches(backBuffer, "scene-fork"));
@@ -139,14 +134,17 @@ TEST_F(RaceSceneTest, GoldenPlayerWithFiveOpponentsBlocksAndARamp)
     track.elements[17].push_back(Element { 0xB000 | 1, 0x0008, 200, 520 });
     track.elements[20].push_back(Element { 0xA000 | 0, 0, -200, 200, 10, 30, 0 });
     track.install();
-    IntArray* player = makePlayer(10, 144, -60);
-    player->set(render_test::kSpeed, (130 * 10 << 12) / 36); // 130 km/h: speed lines
+    cEntity* player = placePlayer(10, 144, -60);
+    player->speed = (130 * 10 << 12) / 36; // 130 km/h: speed lines
     ObjectArray* opponents = ObjectArray::create(5);
-    const int32_t placement[5][3] = { { 11, 200, -300 }, { 12, 60, 250 }, { 13, 180, -100 }, { 15, 30, 380 }, { 18, 100, -420 } };
-    const int32_t colours[5] = { 0x2050D0, 0x20A040, 0xE0A020, 0x8030B0, 0x20B0C0 };
+    // Segment, sub-position, lateral; the look (rider number), the lean and the air column.
+    const int32_t placement[5][6] = { { 11, 200, -300, 0, 0, 0 }, { 12, 60, 250, 1, -2, 0 }, { 13, 180, -100, 2, 3, 0 },
+                                      { 15, 30, 380, 3, 0, 1 }, { 18, 100, -420, 4, 0, 0 } };
     for (int32_t i = 0; i < 5; ++i) {
-        IntArray* o = makeEntity(1, placement[i][0], placement[i][1], placement[i][2]);
-        o->set(render_test::kColour, colours[i]);
+        cEntity* o = makeEntity(cEntity::kOpponent, placement[i][0], placement[i][1], placement[i][2]);
+        o->aiPhase = placement[i][3];
+        o->lean = placement[i][4];
+        o->airborne = placement[i][5] != 0;
         opponents->set(i, o);
     }
     cGame::opponents = opponents;
@@ -168,22 +166,22 @@ TEST_F(RaceSceneTest, RowListsAreOrderedFartherFirstAndHoldTen)
     const int32_t row = 3, segment = R::rowSegment->get(row);
     for (int32_t r = 0; r < 30; ++r)
         R::rowEntityCount->set(r, 0);
-    IntArray* near = makeEntity(1, segment, 40);
-    IntArray* far = makeEntity(1, segment, 200);
-    IntArray* same = makeEntity(1, segment, 200);
-    IntArray* inactive = makeEntity(1, segment, 100);
-    inactive->set(render_test::kActive, 0);
+    cEntity* near = makeEntity(cEntity::kOpponent, segment, 40);
+    cEntity* far = makeEntity(cEntity::kOpponent, segment, 200);
+    cEntity* same = makeEntity(cEntity::kOpponent, segment, 200);
+    cEntity* inactive = makeEntity(cEntity::kOpponent, segment, 100);
+    inactive->active = false;
     RaceScene::addEntityToRows(near, true);
     RaceScene::addEntityToRows(far, true);
     RaceScene::addEntityToRows(same, true);
     RaceScene::addEntityToRows(inactive, true);
     auto* list = static_cast<ObjectArray*>(R::rowEntities->get(row));
     ASSERT_EQ(R::rowEntityCount->get(row), 3);
-    EXPECT_EQ(list->get(0), far);
-    EXPECT_EQ(list->get(1), same);
-    EXPECT_EQ(list->get(2), near);
+    EXPECT_EQ(list->get(0), static_cast<Object*>(far));
+    EXPECT_EQ(list->get(1), static_cast<Object*>(same));
+    EXPECT_EQ(list->get(2), static_cast<Object*>(near));
     for (int32_t i = 0; i < 8; ++i)
-        RaceScene::addEntityToRows(makeEntity(1, segment, 10 + i), true);
+        RaceScene::addEntityToRows(makeEntity(cEntity::kOpponent, segment, 10 + i), true);
     EXPECT_EQ(R::rowEntityCount->get(row), 10);
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
 }
@@ -191,11 +189,11 @@ TEST_F(RaceSceneTest, RowListsAreOrderedFartherFirstAndHoldTen)
 TEST_F(RaceSceneTest, SpeedLinesFrom111KmH)
 {
     downhill().install();
-    IntArray* player = makePlayer(10, 144);
+    cEntity* player = makePlayer(10, 144);
     for (const int32_t kmh : { 110, 111 }) {
         SCOPED_TRACE(kmh);
         // speed such that ((speed x 36) / 10) >> 12 = kmh
-        player->set(render_test::kSpeed, ((kmh << 12) * 10 + 35) / 36);
+        player->speed = ((kmh << 12) * 10 + 35) / 36;
         RecordingGraphics rec;
         RaceScene::paintRaceScene();
         EXPECT_EQ(rec.count("drawLine"), kmh > 110 ? 5u : 0u);
@@ -205,13 +203,17 @@ TEST_F(RaceSceneTest, SpeedLinesFrom111KmH)
 TEST_F(RaceSceneTest, PendingExceptionEndsTheSceneAndSkipsTheHud)
 {
     downhill().install();
-    makePlayer(10, 144);
-    bool weatherPainted = false;
-    RaceSceneHooks::get().paintWeather = [&](bool) { weatherPainted = true; };
-    RaceSceneHooks::get().paintEntity = [](Object*) { tolv::raiseArrayIndexOutOfBounds(99); };
+    // The rider shows frame 99 of a one-frame animation: painting it raises an index error.
+    cEntity* player = placePlayer(10, 144);
+    player->frame = 99;
+    // Weather that a painted layer would move on to the eye's segment.
+    SceneSelection::weatherOn = 1;
+    Particles::allocParticles();
+    L::weatherDensity = 2;
+    L::weatherLastSegment = -1;
     RaceScene::paintRace();
     EXPECT_NE(tolv::exceptionPending(), nullptr);
     tolv::clearPendingException();
-    EXPECT_FALSE(weatherPainted);
-    EXPECT_EQ(hudPaints, 0);
+    EXPECT_EQ(L::weatherLastSegment, -1) << "the weather was painted";
+    EXPECT_EQ(hudPaints(), 0);
 }

@@ -2,15 +2,17 @@
 // A runtime set up for the race renderer: the cosine table, the 255 x 255 scratch block, the
 // visible-row tables, a 640 x 480 back buffer as the game's Graphics, empty tile tables, the
 // camera at its race-start values, and a small track builder that fills the track tables
-// directly. Race entities are stand-ins: an int[] per entity holding the fields the renderer
-// reads, wired through the scene hooks (readEntity, projectToScreen, paintEntity).
+// directly. Race entities are real cEntity riders placed on the track; giveRidersLooks() gives
+// the player's rider sprite and the opponents' cached frames plain coloured blocks.
 
+#include "game/core/BuildDef.h"
 #include "game/core/cGame.h"
 #include "game/core/CoreMaths.h"
 #include "game/core/FrameDriver.h"
 #include "game/core/StateMachine.h"
 #include "game/data/TrackTables.h"
-#include "game/render/RaceSceneHooks.h"
+#include "game/race/RaceTiming.h"
+#include "game/race/cEntity.h"
 #include "game/render/RenderShare.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
@@ -18,6 +20,7 @@
 #include "tests/game/GameDataFixture.h"
 #include "tests/game/ManagedArrays.h"
 #include "tools/MathTables.h"
+#include "tools/SpriteWriter.h"
 
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
@@ -25,32 +28,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 namespace render_test {
-
-// Fields of an entity stand-in (an int[] of kFields).
-enum EntityField : int32_t {
-    kActive,
-    kKind,
-    kSegment,
-    kSubPosition,
-    kPrevSegment,
-    kLateral,
-    kForkBranch,
-    kSpeed,
-    kSurfaceHeight,
-    kGapFall,
-    kRacing,
-    kBankDegrees,
-    kBankUnits,
-    kScreenX,
-    kScreenY,
-    kScreenScale,
-    kColour,
-    kFields
-};
 
 // An element of a track segment.
 struct Element {
@@ -154,13 +136,11 @@ protected:
         StateMachine::gameState = 60;
         entities = ObjectArray::create(16);
         entityCount = 0;
-        RaceSceneHooks::get() = RaceSceneHooks {};
-        wireEntityHooks();
     }
 
     void TearDown() override
     {
-        RaceSceneHooks::get() = RaceSceneHooks {};
+        cEntity::riderSprite = nullptr;
         tolv::setLogSink(nullptr);
         RuntimeTest::TearDown();
     }
@@ -183,84 +163,91 @@ protected:
         RenderStatics::rowEntities = lists;
     }
 
-    // An entity stand-in, kept reachable in `entities`.
-    static IntArray* makeEntity(int32_t kind, int32_t segment, int32_t subPosition, int32_t lateral = 0)
+    // A rider of `kind` on the track, active and racing, kept reachable in `entities`.
+    static cEntity* makeEntity(int32_t kind, int32_t segment, int32_t subPosition, int32_t lateral = 0)
     {
-        IntArray* e = IntArray::create(render_test::kFields);
-        e->set(render_test::kActive, 1);
-        e->set(render_test::kKind, kind);
-        e->set(render_test::kSegment, segment);
-        e->set(render_test::kPrevSegment, segment);
-        e->set(render_test::kSubPosition, subPosition);
-        e->set(render_test::kLateral, lateral);
-        e->set(render_test::kRacing, 1);
-        e->set(render_test::kColour, static_cast<int32_t>(0xFFD02020));
+        cEntity* e = cEntity::create(static_cast<int8_t>(kind));
+        e->active = true;
+        e->segment = segment;
+        e->prevSegment = segment;
+        e->subPosition = subPosition;
+        e->lateral = lateral;
+        e->aiActionLocked = true;
         if (ObjectArray* kept = entities; kept && entityCount < kept->count())
             kept->set(entityCount++, e);
         return e;
     }
 
-    IntArray* makePlayer(int32_t segment, int32_t subPosition, int32_t lateral = 0)
+    cEntity* makePlayer(int32_t segment, int32_t subPosition, int32_t lateral = 0)
     {
-        IntArray* p = makeEntity(0, segment, subPosition, lateral);
-        // The fixture's riders are int[] records that the renderer reads only through the
-        // readEntity hook below, so one stands in the player slot.
-        cGame::player = reinterpret_cast<cEntity*>(static_cast<Object*>(p));
+        cEntity* p = makeEntity(cEntity::kPlayer, segment, subPosition, lateral);
+        cGame::player = p;
         return p;
     }
 
-    static void wireEntityHooks()
+    // The riders' looks as plain blocks standing on their points: the player's rider sprite
+    // (animation 0, a red block of 24 x 60 with a dark head) and the opponents' cached grid
+    // frames (look k of 3, column c: a 40 x 100 block of colours[k] with a dark head, lighter
+    // in the air column), which the painter scales by the rider's depth. The player shows
+    // animation 0. The painter's history ring is made as the level load makes it.
+    void giveRidersLooks(const std::array<uint32_t, 3>& colours = { 0xFF2050D0u, 0xFF20A040u, 0xFFE0A020u })
     {
-        using namespace render_test;
-        RaceSceneHooks& hooks = RaceSceneHooks::get();
-        hooks.readEntity = [](Object* o, RaceEntityView& v) {
-            auto* e = static_cast<IntArray*>(o);
-            if (!e || e->count() < kFields)
-                return false;
-            v.active = e->get(kActive) != 0;
-            v.kind = e->get(kKind);
-            v.segment = e->get(kSegment);
-            v.subPosition = e->get(kSubPosition);
-            v.prevSegment = e->get(kPrevSegment);
-            v.lateral = e->get(kLateral);
-            v.forkBranch = e->get(kForkBranch);
-            v.speed = e->get(kSpeed);
-            v.surfaceHeight = e->get(kSurfaceHeight);
-            v.gapFall = e->get(kGapFall) != 0;
-            v.aiActionLocked = e->get(kRacing) != 0;
-            v.bankDegrees = e->get(kBankDegrees);
-            v.bankAngleUnits = e->get(kBankUnits);
-            return true;
+        using namespace tools::sprite;
+        Sprite d;
+        auto block = [](int32_t w, int32_t h, uint32_t argb) {
+            Module m;
+            m.kind = ModuleKind::FillRect;
+            m.width = w;
+            m.height = h;
+            m.colour = argb;
+            return m;
         };
-        // Visible when the row is: the screen point at the entity's depth along the row.
-        hooks.projectToScreen = [](Object* o, int32_t row) {
-            auto* e = static_cast<IntArray*>(o);
-            IntArray* scale = RenderStatics::rowScale;
-            if (!e || scale->get(row) == 0)
-                return false;
-            const int32_t sub = e->get(kSubPosition);
-            const int32_t z = RenderStatics::rowZ->get(row) + sub;
-            if (z < RenderStatics::kNearPlane)
-                return false;
-            const int32_t x = RenderStatics::rowX->get(row) + ((RenderStatics::rowStepX->get(row) * sub) >> 12) + e->get(kLateral);
-            const int32_t y = RenderStatics::rowY->get(row) + ((RenderStatics::rowStepY->get(row) * sub) >> 12) + RenderStatics::rowDrop->get(row);
-            const int32_t s = (RenderStatics::focalLength << 12) / z;
-            e->set(kScreenX, 320 + ((x * s) >> 12));
-            e->set(kScreenY, RenderStatics::horizonY - ((y * s) >> 12));
-            e->set(kScreenScale, s);
-            return true;
-        };
-        // A rider stand-in: a coloured block standing on its point, sized by the scale.
-        hooks.paintEntity = [](Object* o) {
-            auto* e = static_cast<IntArray*>(o);
-            javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
-            const int32_t s = e->get(kScreenScale);
-            const int32_t w = std::max(2, (60 * s) >> 12), h = std::max(3, (150 * s) >> 12);
-            g->setColor(e->get(kColour));
-            g->fillRect(e->get(kScreenX) - w / 2, e->get(kScreenY) - h, w, h);
-            g->setColor(0x202020);
-            g->fillRect(e->get(kScreenX) - w / 2, e->get(kScreenY) - h, w, std::max(1, h / 5));
-        };
+        d.modules = { block(24, 60, 0xFFD02020u), block(24, 12, 0xFF202020u) };
+        d.frames.push_back({ { { 0, -12, -60, 0 }, { 1, -12, -60, 0 } }, {} });
+        d.anims.push_back({ { { 0, 1, 0, 0, 0 } } });
+        d.palettes = { { 0xFF000000u }, { 0xFF000000u } };
+        ASprite* rider = ASprite::create();
+        rider->load(game_test::byteArray(writeSprite(d)), 0, 0xFFFFFF, 1);
+        cEntity::riderSprite = rider;
+        BuildDef::resetHistory();
+        if (cEntity* p = cGame::player)
+            p->anim = 0;
+        for (int32_t look = 0; look < 3; ++look) {
+            for (int32_t column = 0; column < 3; ++column) {
+                const uint32_t c = column == 2 ? (colours[look] | 0x404040u) : colours[look];
+                constexpr int32_t w = 40, h = 100;
+                std::vector<int32_t> px(w * h, static_cast<int32_t>(c));
+                for (int32_t x = 0; x < w * 15; ++x)
+                    px[x] = static_cast<int32_t>(0xFF202020u);
+                setTile(look * 3 + column, w, h, px);
+                auto* size = static_cast<ByteArray*>(CachedFrames::textureSizes->get(look * 3 + column));
+                size->set(2, -w / 2);
+                size->set(3, -h);
+            }
+        }
+    }
+
+    // The sky and terrain painters' colours for a plain day scene: the sky band in one colour over
+    // the ground colour (no panorama), snow fields beside the track.
+    static void installPlainScenery()
+    {
+        SceneLayerStatics::skyEnabled = 1;
+        RaceTiming::farBandTop = 70;
+        RaceTiming::farBandY = 150;
+        TrackTables::skyColour = 0x5080C0;
+        TrackTables::skyColour2 = 0x8FA3BA;
+        TrackTables::surfaceColours = ObjectArray::create(1);
+        TrackTables::surfaceColours->set(0, intArray({ 0xC8D4E2, 0xBCC8D8 }));
+        TrackTables::trackBorderWidth = 150;
+    }
+
+    // The race frame before the one a test looks at: the sky band is clipped by the track's top
+    // that the previous frame's rows left, as in a race; the race update then records the eye's
+    // segment as seen.
+    static void paintFrameBefore()
+    {
+        RaceScene::paintRaceScene();
+        RenderStatics::previousCameraSegment = RenderStatics::cameraSegment.get();
     }
 
     // A tile of w x h ARGB pixels in cached-frame slot `slot`.

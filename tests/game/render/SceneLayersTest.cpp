@@ -7,7 +7,6 @@
 
 #include "game/core/cGame.h"
 #include "game/render/HudText.h"
-#include "game/render/RenderWiring.h"
 #include "tests/game/render/GoldenFrame.h"
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
@@ -76,13 +75,6 @@ protected:
             value->collectable = 0;
             StaticClass::pool()->set(n, value);
         }
-    }
-
-    void TearDown() override
-    {
-        RenderWiring::wireRaceScene();
-        RaceSceneHooks::get() = RaceSceneHooks {};
-        RenderTest::TearDown();
     }
 
     ASprite* loadSprite(const Sprite& d)
@@ -341,7 +333,7 @@ TEST_F(SceneLayersTest, SprayShrinksAsItAgesAndANewOneReplacesIt)
     Particles::effectsRandom = java_util_Random::create(3);
     Particles::initSprayArrays();
     StateMachine::gameState = 60;
-    RenderBorrowedStatics::raceTimerActive = 0;
+    RaceStates::raceTimerActive = 0;
     Particles::spawnSpray(100, 200, 6, -2, false);
     Particles::spawnSpray(300, 250, 3, 1, false);
     EXPECT_EQ(L::sprayX->get(0), 300) << "the one slot is taken over";
@@ -749,6 +741,7 @@ TEST_F(SceneLayersTest, GoldenRaceFrameWithWeatherAndHud)
     R::cameraTilt = -40;
     R::horizonY = 300;
     makePlayer(10, 144);
+    giveRidersLooks();
     TrackTables::surfaceColours = ObjectArray::create(2);
     TrackTables::surfaceColours->set(0, intArray({ 0xC8D4E2, 0xBCC8D8 }));
     TrackTables::surfaceColours->set(1, intArray({ 0x9FB4C8, 0x94A8BE }));
@@ -785,12 +778,6 @@ TEST_F(SceneLayersTest, GoldenRaceFrameWithWeatherAndHud)
     TrickScoring::trickNameTime = 0;
     StateMachine::gameState = 60;
 
-    RaceSceneHooks& hooks = RaceSceneHooks::get();
-    hooks.paintSkyBand = [] { SkyTerrain::paintSkyBand(); };
-    hooks.drawTerrain = [](bool mainPass) { SkyTerrain::drawTerrain(mainPass); };
-    hooks.paintSpray = [] { Particles::paintSpray(); };
-    hooks.paintWeather = [](bool animate) { Particles::paintWeather(animate); };
-    hooks.paintHud = [] { RaceHud::paintHud(); };
     // The weather's ring starts at the camera's segment the first scene places.
     RaceScene::paintRaceScene();
     Particles::allocParticles();

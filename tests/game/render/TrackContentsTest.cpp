@@ -6,8 +6,9 @@
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
 
+#include "platform/lcdui/PixelFormat.h"
+
 using R = RenderStatics;
-using B = RenderBorrowedStatics;
 using render_test::Element;
 using render_test::TrackBuilder;
 
@@ -164,28 +165,43 @@ TEST_F(TrackContentsTest, WallQuadWithAMissingTileIsSkipped)
 TEST_F(TrackContentsTest, RowPainterClipsOthersButNeverThePlayer)
 {
     projectWith({});
+    giveRidersLooks();
     for (int32_t r = 0; r < 30; ++r) {
         R::rowClipLimit->set(r, 350);
         R::rowClipLeft->set(r, 0);
         R::rowClipWidth->set(r, 640);
     }
-    IntArray* player = static_cast<IntArray*>(static_cast<Object*>(cGame::player));
-    IntArray* other = makeEntity(1, 6, 50);
+    // Row 2 lists an opponent (a 40 x 100 block, x 280..320, y 320..420) and then the player
+    // (24 x 60, x 288..312, y 300..360) in front of it; both reach below the row's clip at 350.
+    cEntity* player = cGame::player;
+    player->screenX = 300;
+    player->screenY = 360;
+    cEntity* other = makeEntity(cEntity::kOpponent, 6, 50);
+    other->screenX = 300;
+    other->screenY = 420;
+    other->scale = 4096;
     auto* list = static_cast<ObjectArray*>(R::rowEntities->get(2));
     list->set(0, other);
     list->set(1, player);
     R::rowEntityCount->set(2, 2);
     // An entity in row 12 is never painted without a second pass.
-    auto* far = static_cast<ObjectArray*>(R::rowEntities->get(12));
-    far->set(0, makeEntity(1, 16, 50));
+    cEntity* far = makeEntity(cEntity::kOpponent, 16, 50);
+    far->screenX = 500;
+    far->screenY = 300;
+    far->scale = 4096;
+    static_cast<ObjectArray*>(R::rowEntities->get(12))->set(0, far);
     R::rowEntityCount->set(12, 1);
-    std::vector<std::pair<int32_t, int32_t>> painted; // kind, clip height
-    RaceSceneHooks::get().paintEntity = [&](Object* o) {
-        painted.push_back({ static_cast<IntArray*>(o)->get(render_test::kKind), FrameDriver::currentGraphics->getClipHeight() });
-    };
     RowPainter::paintSegments(false);
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
-    ASSERT_EQ(painted.size(), 2u);
-    EXPECT_EQ(painted[0], (std::pair<int32_t, int32_t> { 1, 350 }));
-    EXPECT_EQ(painted[1], (std::pair<int32_t, int32_t> { 0, 480 }));
+    const auto pixel = [&](int32_t x, int32_t y) {
+        IntArray* px = IntArray::create(1);
+        backBuffer->getRGB(px, 0, 1, x, y, 1, 1);
+        return px->get(0) & 0xFFFFFF;
+    };
+    const auto screen = [](uint32_t rgb) { return static_cast<int32_t>(lcdui::argbFromRgb565(lcdui::toRgb565(rgb)) & 0xFFFFFF); };
+    EXPECT_EQ(pixel(284, 345), screen(0x2050D0)) << "the opponent above the row's clip";
+    EXPECT_EQ(pixel(284, 360), 0) << "the opponent is clipped to its row";
+    EXPECT_EQ(pixel(300, 340), screen(0xD02020)) << "the player is painted after the opponent";
+    EXPECT_EQ(pixel(300, 355), screen(0xD02020)) << "the player is not clipped to its row";
+    EXPECT_EQ(pixel(500, 250), 0) << "row 12 is not painted";
 }
