@@ -17,7 +17,7 @@
 #include "runtime/Arrays.h"
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
-#include "tools/MathTables.h"
+#include "tools/builder/MathTables.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,7 +17,7 @@
 #include "game/sprites/SpriteBlocks.h"
 #include "tests/game/GameDataFixture.h"
 #include "tests/game/ManagedArrays.h"
-#include "tools/MathTables.h"
+#include "tools/builder/MathTables.h"
 
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
