@@ -53,7 +53,7 @@ bool parseSigned(std::string_view text, int32_t& out)
     return true;
 }
 
-bool parseColour(const std::string& hex, uint32_t& out)
+bool parseOpaqueColour(const std::string& hex, uint32_t& out)
 {
     if (!palette::parseRgb(hex, out))
         return false;
@@ -99,7 +99,7 @@ std::string splitSource(std::string_view text, const std::string& name, Extras& 
                 rule.grey = true;
                 ok = ok && source::parseNumber(w[3], 100, rule.percent);
             } else if (w[2] == "tint" && w.size() == 5) {
-                ok = ok && parseColour(w[3], rule.colour) && source::parseNumber(w[4], 100, rule.percent);
+                ok = ok && parseOpaqueColour(w[3], rule.colour) && source::parseNumber(w[4], 100, rule.percent);
             } else {
                 ok = false;
             }
@@ -111,7 +111,7 @@ std::string splitSource(std::string_view text, const std::string& name, Extras& 
         } else if (w[0] == "fixed" && w.size() == 3) {
             FixedColour fixed;
             fixed.line = line;
-            if (!source::parseNumber(w[1], 255, fixed.index) || !parseColour(w[2], fixed.colour)) {
+            if (!source::parseNumber(w[1], 255, fixed.index) || !parseOpaqueColour(w[2], fixed.colour)) {
                 report("expected \"fixed INDEX RRGGBB\"");
                 return;
             }
