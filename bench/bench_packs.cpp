@@ -10,10 +10,10 @@
 #include "runtime/Runtime.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
-#include "tools/BarWriter.h"
-#include "tools/ConstantPool.h"
-#include "tools/DemoArchive.h"
-#include "tools/PackWriter.h"
+#include "tools/formats/BarWriter.h"
+#include "tools/formats/ConstantPool.h"
+#include "tools/builder/DemoArchive.h"
+#include "tools/formats/PackWriter.h"
 
 #include <benchmark/benchmark.h>
 

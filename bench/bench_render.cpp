@@ -19,8 +19,8 @@
 #include "runtime/Arrays.h"
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
-#include "tools/MathTables.h"
-#include "tools/SpriteWriter.h"
+#include "tools/builder/MathTables.h"
+#include "tools/formats/SpriteWriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "platform/lcdui/Image.h"
 #include "runtime/Arrays.h"
 #include "runtime/Runtime.h"
-#include "tools/SpriteWriter.h"
+#include "tools/formats/SpriteWriter.h"
 
 #include <benchmark/benchmark.h>
 

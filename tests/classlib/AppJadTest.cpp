@@ -3,8 +3,8 @@
 #include "classlib/io/AppDescriptor.h"
 #include "classlib/io/ClassResources.h"
 #include "classlib/io/File.h"
-#include "tools/AppJad.h"
-#include "tools/BarReader.h"
+#include "tools/formats/AppJad.h"
+#include "tools/formats/BarReader.h"
 
 #include <filesystem>
 #include <utility>

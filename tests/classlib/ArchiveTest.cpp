@@ -4,10 +4,10 @@
 #include "classlib/io/File.h"
 #include "classlib/io/ResourceInputStream.h"
 #include "runtime/ObjectManager.h"
-#include "tools/BarReader.h"
-#include "tools/BarWriter.h"
-#include "tools/ByteWriter.h"
-#include "tools/ModifiedUtf8.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/BarWriter.h"
+#include "tools/formats/ByteWriter.h"
+#include "tools/formats/ModifiedUtf8.h"
 
 #include <filesystem>
 #include <unistd.h>

@@ -5,7 +5,7 @@
 #include "classlib/io/DataInputStream.h"
 #include "classlib/io/DataOutputStream.h"
 #include "runtime/StaticClass.h"
-#include "tools/ModifiedUtf8.h"
+#include "tools/formats/ModifiedUtf8.h"
 
 #include <climits>
 #include <cmath>

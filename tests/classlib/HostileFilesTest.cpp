@@ -15,7 +15,7 @@
 #include "runtime/Log.h"
 #include "runtime/StaticClass.h"
 #include "runtime/StringConstants.h"
-#include "tools/BarWriter.h"
+#include "tools/formats/BarWriter.h"
 
 #include <functional>
 #include <unistd.h>

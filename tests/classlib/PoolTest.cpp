@@ -5,10 +5,10 @@
 #include "classlib/io/StringConstantLoader.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/StringConstants.h"
-#include "tools/BarReader.h"
-#include "tools/BarWriter.h"
-#include "tools/ByteWriter.h"
-#include "tools/ConstantPool.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/BarWriter.h"
+#include "tools/formats/ByteWriter.h"
+#include "tools/formats/ConstantPool.h"
 
 #include <filesystem>
 

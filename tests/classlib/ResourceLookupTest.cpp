@@ -4,8 +4,8 @@
 #include "classlib/io/File.h"
 #include "classlib/io/FileInputStream.h"
 #include "classlib/io/ResourceInputStream.h"
-#include "tools/BarWriter.h"
-#include "tools/ModifiedUtf8.h"
+#include "tools/formats/BarWriter.h"
+#include "tools/formats/ModifiedUtf8.h"
 
 #include <filesystem>
 

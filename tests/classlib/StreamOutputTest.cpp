@@ -5,7 +5,7 @@
 #include "classlib/io/OutputStream.h"
 #include "classlib/io/PrintStream.h"
 #include "runtime/ObjectManager.h"
-#include "tools/ModifiedUtf8.h"
+#include "tools/formats/ModifiedUtf8.h"
 
 #include <climits>
 

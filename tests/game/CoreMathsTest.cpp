@@ -6,7 +6,7 @@
 #include "game/core/CoreMaths.h"
 #include "game/core/Util.h"
 #include "tests/runtime/RuntimeFixture.h"
-#include "tools/MathTables.h"
+#include "tools/builder/MathTables.h"
 
 #include <climits>
 #include <cmath>

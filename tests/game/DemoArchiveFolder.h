@@ -2,8 +2,8 @@
 // Tests that read the demo archive the way the game does: a scratch data folder holding a copy of
 // it, and the string constants of its pool. The build passes the archive's path as QM_DEMO_ARCHIVE.
 
-#include "tools/BarReader.h"
-#include "tools/ConstantPool.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/ConstantPool.h"
 
 #include "classlib/io/ProductPaths.h"
 #include "game/data/TextPack.h"

@@ -5,9 +5,9 @@
 #include "game/data/StringTable.h"
 #include "game/data/TextPack.h"
 #include "tests/game/GameDataFixture.h"
-#include "tools/BarReader.h"
-#include "tools/ConstantPool.h"
-#include "tools/TextTableSource.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/ConstantPool.h"
+#include "tools/builder/TextTableSource.h"
 
 #include <cmath>
 #include <filesystem>

@@ -10,8 +10,8 @@
 #include "game/data/StringTable.h"
 #include "game/data/TextPack.h"
 #include "tests/game/GameDataFixture.h"
-#include "tools/BarReader.h"
-#include "tools/ConstantPool.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/ConstantPool.h"
 #include "wince/AudioOutput.h"
 
 #include <algorithm>

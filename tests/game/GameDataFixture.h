@@ -13,8 +13,8 @@
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
 #include "runtime/Throwable.h"
-#include "tools/BarWriter.h"
-#include "tools/PackWriter.h"
+#include "tools/formats/BarWriter.h"
+#include "tools/formats/PackWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -20,12 +20,12 @@
 #include "platform/lcdui/PixelFormat.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/Runtime.h"
-#include "tools/BarReader.h"
-#include "tools/ConstantPool.h"
-#include "tools/RiderParamsSource.h"
-#include "tools/TextPack.h"
-#include "tools/TrackModel.h"
-#include "tools/TrackWriter.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/ConstantPool.h"
+#include "tools/builder/RiderParamsSource.h"
+#include "tools/formats/TextPack.h"
+#include "tools/formats/TrackModel.h"
+#include "tools/formats/TrackWriter.h"
 
 #include <algorithm>
 #include <cstdlib>

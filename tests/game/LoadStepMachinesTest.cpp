@@ -11,7 +11,7 @@
 #include "game/core/StateMachine.h"
 #include "game/data/SceneSelection.h"
 #include "game/sprites/ASpriteInstance.h"
-#include "tools/TextPack.h"
+#include "tools/formats/TextPack.h"
 
 namespace {
 

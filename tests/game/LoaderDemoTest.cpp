@@ -7,8 +7,8 @@
 #include "game/core/CoreMaths.h"
 #include "game/core/GameTables.h"
 #include "game/core/StateMachine.h"
-#include "tools/BarReader.h"
-#include "tools/ConstantPool.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/ConstantPool.h"
 
 #include <fstream>
 #include <iterator>

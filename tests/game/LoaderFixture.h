@@ -9,8 +9,8 @@
 #include "game/data/LevelLoadHooks.h"
 #include "game/sprites/ASprite.h"
 #include "tests/game/GameDataFixture.h"
-#include "tools/SerialisedArray.h"
-#include "tools/SpriteWriter.h"
+#include "tools/formats/SerialisedArray.h"
+#include "tools/formats/SpriteWriter.h"
 
 #include "runtime/JavaMath.h"
 #include "runtime/StringConstants.h"

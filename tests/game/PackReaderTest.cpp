@@ -6,7 +6,7 @@
 #include "game/core/Util.h"
 #include "game/data/PackReader.h"
 #include "tests/game/GameDataFixture.h"
-#include "tools/ByteWriter.h"
+#include "tools/formats/ByteWriter.h"
 
 #include <algorithm>
 #include <optional>

@@ -5,9 +5,9 @@
 #include "runtime/ObjectManager.h"
 #include "runtime/StringConstants.h"
 #include "tests/game/GameDataFixture.h"
-#include "tools/BarReader.h"
-#include "tools/ConstantPool.h"
-#include "tools/RiderParamsSource.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/ConstantPool.h"
+#include "tools/builder/RiderParamsSource.h"
 
 #include <filesystem>
 #include <fstream>

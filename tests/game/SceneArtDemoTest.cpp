@@ -13,9 +13,9 @@
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
 #include "tests/game/TrackFixture.h"
-#include "tools/BarReader.h"
-#include "tools/ConstantPool.h"
-#include "tools/SpriteReader.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/ConstantPool.h"
+#include "tools/formats/SpriteReader.h"
 
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"

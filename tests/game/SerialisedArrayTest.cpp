@@ -6,8 +6,8 @@
 #include "game/data/SerialisedArrays.h"
 #include "game/data/StreamReaders.h"
 #include "tests/game/GameDataFixture.h"
-#include "tools/ByteWriter.h"
-#include "tools/SerialisedArray.h"
+#include "tools/formats/ByteWriter.h"
+#include "tools/formats/SerialisedArray.h"
 
 using game_test::byteArray;
 using game_test::bytes;

@@ -3,7 +3,7 @@
 // outside of.
 
 #include "tests/game/SpriteFixture.h"
-#include "tools/ByteWriter.h"
+#include "tools/formats/ByteWriter.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "game/data/PackReader.h"
 #include "tests/game/SpriteFixture.h"
-#include "tools/BarReader.h"
-#include "tools/ConstantPool.h"
-#include "tools/SpriteReader.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/ConstantPool.h"
+#include "tools/formats/SpriteReader.h"
 
 #include "runtime/StringConstants.h"
 

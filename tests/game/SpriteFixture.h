@@ -6,7 +6,7 @@
 #include "game/sprites/ASprite.h"
 #include "game/sprites/SpriteBlocks.h"
 #include "tests/game/GameDataFixture.h"
-#include "tools/SpriteWriter.h"
+#include "tools/formats/SpriteWriter.h"
 
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"

@@ -3,7 +3,7 @@
 // log line and never read outside the bytes.
 
 #include "tests/game/SpriteFixture.h"
-#include "tools/ByteWriter.h"
+#include "tools/formats/ByteWriter.h"
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 // QM_UPDATE_GOLDEN=1 rewrites the PNGs in tests/game/golden/ (look at them before committing).
 
 #include "tests/game/SpriteFixture.h"
-#include "tools/SpriteReader.h"
+#include "tools/formats/SpriteReader.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -5,8 +5,8 @@
 
 #include "game/core/CoreMaths.h"
 #include "game/core/GameTables.h"
-#include "tools/MathTables.h"
-#include "tools/TextPack.h"
+#include "tools/builder/MathTables.h"
+#include "tools/formats/TextPack.h"
 
 namespace {
 

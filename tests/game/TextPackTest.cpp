@@ -7,8 +7,8 @@
 #include "game/data/StringTable.h"
 #include "game/data/TextPack.h"
 #include "tests/game/GameDataFixture.h"
-#include "tools/ByteWriter.h"
-#include "tools/TextPack.h"
+#include "tools/formats/ByteWriter.h"
+#include "tools/formats/TextPack.h"
 
 using game_test::byteArray;
 using game_test::bytes;

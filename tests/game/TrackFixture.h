@@ -11,9 +11,9 @@
 #include "game/data/TrackTables.h"
 #include "runtime/StringConstants.h"
 #include "tests/game/GameDataFixture.h"
-#include "tools/PackWriter.h"
-#include "tools/TrackModel.h"
-#include "tools/TrackWriter.h"
+#include "tools/formats/PackWriter.h"
+#include "tools/formats/TrackModel.h"
+#include "tools/formats/TrackWriter.h"
 
 #include <deque>
 

@@ -3,7 +3,7 @@
 
 #include "game/data/TrackRoutes.h"
 #include "tests/game/TrackFixture.h"
-#include "tools/DemoArchive.h"
+#include "tools/builder/DemoArchive.h"
 
 #include <fstream>
 #include <iterator>

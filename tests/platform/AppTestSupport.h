@@ -23,8 +23,8 @@
 #include "wince/Clock.h"
 #include "wince/HeadlessBackend.h"
 
-#include "tools/BarReader.h"
-#include "tools/BarWriter.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/BarWriter.h"
 
 #include <gtest/gtest.h>
 

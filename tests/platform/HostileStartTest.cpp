@@ -8,8 +8,8 @@
 #include "tests/HostileFiles.h"
 
 #include "runtime/StringConstants.h"
-#include "tools/ByteWriter.h"
-#include "tools/ConstantPool.h"
+#include "tools/formats/ByteWriter.h"
+#include "tools/formats/ConstantPool.h"
 #include "wince/SingleInstance.h"
 
 using namespace app_test;

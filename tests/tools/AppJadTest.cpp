@@ -1,5 +1,5 @@
-#include "tools/AppJad.h"
-#include "tools/FormatError.h"
+#include "tools/formats/AppJad.h"
+#include "tools/formats/FormatError.h"
 
 #include "TestBytes.h"
 

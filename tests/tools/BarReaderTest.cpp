@@ -1,7 +1,7 @@
-#include "tools/BarReader.h"
-#include "tools/BarWriter.h"
-#include "tools/ByteWriter.h"
-#include "tools/FormatError.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/BarWriter.h"
+#include "tools/formats/ByteWriter.h"
+#include "tools/formats/FormatError.h"
 
 #include "TestBytes.h"
 

@@ -1,8 +1,8 @@
-#include "tools/BarReader.h"
-#include "tools/BarWriter.h"
-#include "tools/ConstantPool.h"
-#include "tools/FormatError.h"
-#include "tools/ModifiedUtf8.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/BarWriter.h"
+#include "tools/formats/ConstantPool.h"
+#include "tools/formats/FormatError.h"
+#include "tools/formats/ModifiedUtf8.h"
 
 #include "TestBytes.h"
 

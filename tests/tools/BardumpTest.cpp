@@ -1,7 +1,7 @@
 // bardump as a process on files that are no usable archive: it answers at once, with a message
 // and an exit status that say so, and reads only what the index needs of a large file.
 
-#include "tools/BarWriter.h"
+#include "tools/formats/BarWriter.h"
 #include "tests/tools/TestBytes.h"
 
 #include <gtest/gtest.h>

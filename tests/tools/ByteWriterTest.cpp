@@ -1,6 +1,6 @@
-#include "tools/ByteReader.h"
-#include "tools/ByteWriter.h"
-#include "tools/FormatError.h"
+#include "tools/formats/ByteReader.h"
+#include "tools/formats/ByteWriter.h"
+#include "tools/formats/FormatError.h"
 
 #include "TestBytes.h"
 

@@ -1,5 +1,5 @@
-#include "tools/ConstantPool.h"
-#include "tools/FormatError.h"
+#include "tools/formats/ConstantPool.h"
+#include "tools/formats/FormatError.h"
 
 #include "TestBytes.h"
 

@@ -1,11 +1,11 @@
 #include "tests/tools/IssueText.h"
 #include "runtime/StringConstants.h"
-#include "tools/AppJad.h"
-#include "tools/AppJadLint.h"
-#include "tools/ConstantPool.h"
-#include "tools/ConstantRoles.h"
-#include "tools/ContentLint.h"
-#include "tools/ModifiedUtf8.h"
+#include "tools/formats/AppJad.h"
+#include "tools/builder/AppJadLint.h"
+#include "tools/formats/ConstantPool.h"
+#include "tools/builder/ConstantRoles.h"
+#include "tools/builder/ContentLint.h"
+#include "tools/formats/ModifiedUtf8.h"
 
 #include "TestBytes.h"
 

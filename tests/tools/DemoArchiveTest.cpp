@@ -1,11 +1,11 @@
 #include "tests/tools/IssueText.h"
 #include "runtime/StringConstants.h"
-#include "tools/AppJad.h"
-#include "tools/BarReader.h"
-#include "tools/ConstantPool.h"
-#include "tools/ConstantRoles.h"
-#include "tools/DemoArchive.h"
-#include "tools/ModifiedUtf8.h"
+#include "tools/formats/AppJad.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/ConstantPool.h"
+#include "tools/builder/ConstantRoles.h"
+#include "tools/builder/DemoArchive.h"
+#include "tools/formats/ModifiedUtf8.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // bardump's listing shows every route of every track.
 
 #include "tests/tools/IssueText.h"
-#include "tools/BarReader.h"
-#include "tools/ConstantPool.h"
-#include "tools/DemoArchive.h"
-#include "tools/PackContents.h"
-#include "tools/SourceText.h"
-#include "tools/TrackPack.h"
-#include "tools/TrackReader.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/ConstantPool.h"
+#include "tools/builder/DemoArchive.h"
+#include "tools/formats/PackContents.h"
+#include "tools/formats/SourceText.h"
+#include "tools/builder/TrackPack.h"
+#include "tools/formats/TrackReader.h"
 
 #include <gtest/gtest.h>
 

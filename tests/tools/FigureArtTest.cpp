@@ -2,9 +2,9 @@
 // parts by index), frames placed on the board's centre, mirrored frames, and source mistakes
 // reported with their line.
 
-#include "tools/FigureArt.h"
-#include "tools/SpriteReader.h"
-#include "tools/SpriteWriter.h"
+#include "tools/art/FigureArt.h"
+#include "tools/formats/SpriteReader.h"
+#include "tools/formats/SpriteWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The builder's findings as text, for tests that look for a message among them.
 
-#include "tools/Issue.h"
+#include "tools/formats/Issue.h"
 
 #include <filesystem>
 #include <string>

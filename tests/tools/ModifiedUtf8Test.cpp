@@ -1,5 +1,5 @@
-#include "tools/FormatError.h"
-#include "tools/ModifiedUtf8.h"
+#include "tools/formats/FormatError.h"
+#include "tools/formats/ModifiedUtf8.h"
 
 #include "TestBytes.h"
 

@@ -2,9 +2,9 @@
 // same bytes from the same source, and findings where Ogg cannot be written.
 
 #include "tests/tools/IssueText.h"
-#include "tools/OggMusic.h"
-#include "tools/SoundSynth.h"
-#include "tools/VorbisEncoder.h"
+#include "tools/sound/OggMusic.h"
+#include "tools/sound/SoundSynth.h"
+#include "tools/sound/VorbisEncoder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // archive built from them, and bardump's listing of the game's resources.
 
 #include "tests/tools/IssueText.h"
-#include "tools/BarReader.h"
-#include "tools/ConstantPool.h"
-#include "tools/DemoArchive.h"
-#include "tools/PackContents.h"
-#include "tools/PackDefinition.h"
-#include "tools/PackDump.h"
-#include "tools/SerialisedArray.h"
-#include "tools/TextPack.h"
-#include "tools/TextTableSource.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/ConstantPool.h"
+#include "tools/builder/DemoArchive.h"
+#include "tools/formats/PackContents.h"
+#include "tools/builder/PackDefinition.h"
+#include "tools/bardump/PackDump.h"
+#include "tools/formats/SerialisedArray.h"
+#include "tools/formats/TextPack.h"
+#include "tools/builder/TextTableSource.h"
 #include "tests/tools/TestBytes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "tools/FormatError.h"
-#include "tools/PackContents.h"
-#include "tools/PackWriter.h"
+#include "tools/formats/FormatError.h"
+#include "tools/formats/PackContents.h"
+#include "tools/formats/PackWriter.h"
 #include "tests/tools/TestBytes.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // indexes with the transparent index kept for what is not drawn, variants that keep every index
 // in its place, and a colour moved to another index without changing the picture.
 
-#include "tools/PaletteBuild.h"
+#include "tools/art/PaletteBuild.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // source the loader could not read as meant.
 
 #include "tests/tools/IssueText.h"
-#include "tools/RiderParamsSource.h"
+#include "tools/builder/RiderParamsSource.h"
 
 #include <gtest/gtest.h>
 

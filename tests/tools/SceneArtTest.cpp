@@ -2,13 +2,13 @@
 // swapped colours or tints) and the lint that holds the track-object pack to what the tracks load.
 
 #include "tests/tools/IssueText.h"
-#include "tools/PackWriter.h"
-#include "tools/SceneArt.h"
-#include "tools/SpriteSlotLint.h"
-#include "tools/SpriteWriter.h"
-#include "tools/TrackModel.h"
-#include "tools/TrackObjectLint.h"
-#include "tools/TrackWriter.h"
+#include "tools/formats/PackWriter.h"
+#include "tools/art/SceneArt.h"
+#include "tools/builder/SpriteSlotLint.h"
+#include "tools/formats/SpriteWriter.h"
+#include "tools/formats/TrackModel.h"
+#include "tools/builder/TrackObjectLint.h"
+#include "tools/formats/TrackWriter.h"
 
 #include <gtest/gtest.h>
 

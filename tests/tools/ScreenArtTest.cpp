@@ -1,8 +1,8 @@
 // The front end's sprite builder: marker points appended to frames, palettes derived from the
 // first, colours moved to fixed palette indexes, and its mistakes reported with their lines.
 
-#include "tools/ScreenArt.h"
-#include "tools/SpriteReader.h"
+#include "tools/art/ScreenArt.h"
+#include "tools/formats/SpriteReader.h"
 
 #include <gtest/gtest.h>
 

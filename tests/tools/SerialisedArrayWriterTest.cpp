@@ -1,6 +1,6 @@
-#include "tools/FormatError.h"
-#include "tools/MathTables.h"
-#include "tools/SerialisedArray.h"
+#include "tools/formats/FormatError.h"
+#include "tools/builder/MathTables.h"
+#include "tools/formats/SerialisedArray.h"
 #include "tests/tools/TestBytes.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The sound sources of the demo archive: what a source may say, the WAVE files made from it,
 // and that the same source always gives the same bytes.
 
-#include "tools/SoundSynth.h"
+#include "tools/sound/SoundSynth.h"
 
 #include <gtest/gtest.h>
 

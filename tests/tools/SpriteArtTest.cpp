@@ -1,9 +1,9 @@
 // The art pipeline: an SVG drawn for the test, rendered with librsvg, cut into modules and
 // quantised; its mistakes reported with the line that makes them.
 
-#include "tools/SpriteArt.h"
-#include "tools/SpriteReader.h"
-#include "tools/SpriteWriter.h"
+#include "tools/art/SpriteArt.h"
+#include "tools/formats/SpriteReader.h"
+#include "tools/formats/SpriteWriter.h"
 
 #include <gtest/gtest.h>
 

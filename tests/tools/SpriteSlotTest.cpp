@@ -2,10 +2,10 @@
 // sprite pack entry to what the game reads of it.
 
 #include "tests/tools/IssueText.h"
-#include "tools/PackWriter.h"
-#include "tools/SpriteSlot.h"
-#include "tools/SpriteSlotLint.h"
-#include "tools/SpriteWriter.h"
+#include "tools/formats/PackWriter.h"
+#include "tools/art/SpriteSlot.h"
+#include "tools/builder/SpriteSlotLint.h"
+#include "tools/formats/SpriteWriter.h"
 
 #include <gtest/gtest.h>
 

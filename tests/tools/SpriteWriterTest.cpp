@@ -1,9 +1,9 @@
 // The sprite writer: a hand-checked 64-byte sprite and a character map reproduced byte for byte,
 // every pixel encoding read back through the strict reader, and the data it must refuse.
 
-#include "tools/FormatError.h"
-#include "tools/SpriteReader.h"
-#include "tools/SpriteWriter.h"
+#include "tools/formats/FormatError.h"
+#include "tools/formats/SpriteReader.h"
+#include "tools/formats/SpriteWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "tools/FormatError.h"
-#include "tools/TextPack.h"
+#include "tools/formats/FormatError.h"
+#include "tools/formats/TextPack.h"
 #include "tests/tools/TestBytes.h"
 
 #include <gtest/gtest.h>

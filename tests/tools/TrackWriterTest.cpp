@@ -3,11 +3,11 @@
 
 #include "tests/tools/IssueText.h"
 #include "tests/tools/TestBytes.h"
-#include "tools/FormatError.h"
-#include "tools/TrackLint.h"
-#include "tools/TrackReader.h"
-#include "tools/TrackSource.h"
-#include "tools/TrackWriter.h"
+#include "tools/formats/FormatError.h"
+#include "tools/builder/TrackLint.h"
+#include "tools/formats/TrackReader.h"
+#include "tools/builder/TrackSource.h"
+#include "tools/formats/TrackWriter.h"
 
 #include <gtest/gtest.h>
 

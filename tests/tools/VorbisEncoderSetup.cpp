@@ -1,6 +1,6 @@
 // The builder's tests build the demo archive as bargen does, with the Vorbis encoder installed.
 
-#include "tools/VorbisEncoder.h"
+#include "tools/sound/VorbisEncoder.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "game/core/Career.h"
 #include "game/core/PlayerColor.h"
 #include "game/data/PackReader.h"
-#include "tools/BarReader.h"
-#include "tools/ConstantPool.h"
-#include "tools/SpriteReader.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/ConstantPool.h"
+#include "tools/formats/SpriteReader.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -8,7 +8,7 @@
 
 #include "game/frontend/promo/Bazaro.h"
 #include "platform/app/AppProperties.h"
-#include "tools/PromoFileWriter.h"
+#include "tools/formats/PromoFileWriter.h"
 
 #include <string>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "game/frontend/promo/PromoScreen.h"
 
 #include "platform/lcdui/Graphics.h"
-#include "tools/SpriteReader.h"
+#include "tools/formats/SpriteReader.h"
 #include "platform/lcdui/Image.h"
 #include "wince/HeadlessBackend.h"
 #include "wince/Backend.h"

@@ -24,8 +24,8 @@
 #include "classlib/io/ResourceInputStream.h"
 #include "classlib/util/Random.h"
 #include "runtime/Exceptions.h"
-#include "tools/BarReader.h"
-#include "tools/ConstantPool.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/ConstantPool.h"
 
 #include <cstdlib>
 #include <filesystem>

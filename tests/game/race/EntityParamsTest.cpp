@@ -3,8 +3,8 @@
 
 #include "game/race/EntityParams.h"
 #include "tests/game/GameDataFixture.h"
-#include "tools/PackWriter.h"
-#include "tools/RiderParamsSource.h"
+#include "tools/formats/PackWriter.h"
+#include "tools/builder/RiderParamsSource.h"
 
 class EntityParamsTest : public GameDataTest {
 protected:

@@ -23,7 +23,7 @@
 #include "runtime/ObjectManager.h"
 #include "tests/game/ManagedArrays.h"
 #include "tests/runtime/RuntimeFixture.h"
-#include "tools/MathTables.h"
+#include "tools/builder/MathTables.h"
 
 #include "classlib/util/Random.h"
 

@@ -7,7 +7,7 @@
 
 #include "runtime/Arrays.h"
 #include "tests/game/GameDataFixture.h"
-#include "tools/SpriteReader.h"
+#include "tools/formats/SpriteReader.h"
 
 #include "platform/lcdui/Image.h"
 

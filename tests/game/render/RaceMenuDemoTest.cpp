@@ -19,8 +19,8 @@
 #include "game/render/SceneLayerStatics.h"
 #include "tests/game/render/GoldenFrame.h"
 #include "tests/game/render/RenderFixture.h"
-#include "tools/BarReader.h"
-#include "tools/ConstantPool.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/ConstantPool.h"
 
 #include "classlib/io/ProductPaths.h"
 #include "classlib/io/ResourceInputStream.h"

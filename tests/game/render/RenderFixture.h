@@ -19,8 +19,8 @@
 #include "game/sprites/SpriteBlocks.h"
 #include "tests/game/GameDataFixture.h"
 #include "tests/game/ManagedArrays.h"
-#include "tools/MathTables.h"
-#include "tools/SpriteWriter.h"
+#include "tools/builder/MathTables.h"
+#include "tools/formats/SpriteWriter.h"
 
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"

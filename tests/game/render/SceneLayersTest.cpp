@@ -10,7 +10,7 @@
 #include "tests/game/render/GoldenFrame.h"
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
-#include "tools/SpriteWriter.h"
+#include "tools/formats/SpriteWriter.h"
 
 #include "platform/lcdui/PixelFormat.h"
 

@@ -1,0 +1,306 @@
+#include "tools/builder/ArchiveCheck.h"
+
+#include "runtime/StringConstants.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/ConstantPool.h"
+#include "tools/formats/FormatError.h"
+#include "tools/formats/ModifiedUtf8.h"
+#include "tools/formats/PackContents.h"
+#include "tools/builder/PackLint.h"
+#include "tools/formats/SerialisedArray.h"
+#include "tools/sound/SoundHeaders.h"
+#include "tools/formats/SpriteReader.h"
+#include "tools/builder/SpriteSlotLint.h"
+#include "tools/formats/TextPack.h"
+#include "tools/builder/TrackLint.h"
+#include "tools/builder/TrackObjectLint.h"
+#include "tools/formats/TrackReader.h"
+
+#include <optional>
+
+namespace tools {
+
+namespace sc = tolv::sc;
+
+namespace {
+
+// The builder writes "TAG#id" for an id the table's source has no line for.
+bool isPlaceholder(const std::vector<uint8_t>& text, int32_t id)
+{
+    const std::string s(text.begin(), text.end());
+    const std::string suffix = "#" + std::to_string(id);
+    if (s.size() <= suffix.size() || s.compare(s.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    for (size_t i = 0; i + suffix.size() < s.size(); ++i) {
+        const char c = s[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// Reads the archive's packs by the pool's names.
+struct ArchiveReader {
+    std::span<const uint8_t> bytes;
+    ArchiveIndex index;
+    std::vector<std::u16string> pool;
+    std::string source;
+    Issues issues;
+
+    std::optional<std::span<const uint8_t>> entry(std::u16string_view name)
+    {
+        const ArchiveRecord* record = index.find(name);
+        if (!record)
+            return std::nullopt;
+        return entryData(bytes, *record);
+    }
+
+    std::string describeConstant(int32_t constant) const
+    {
+        return "\"" + utf16ToUtf8(pool[static_cast<size_t>(constant)]) + "\" (string constant " + std::to_string(constant) + ")";
+    }
+
+    // The base file and the sub-pack files of the pack constant names.
+    std::optional<PackFiles> pack(int32_t constant)
+    {
+        if (static_cast<size_t>(constant) >= pool.size())
+            return std::nullopt; // reported with the pool
+        const std::u16string& name = pool[static_cast<size_t>(constant)];
+        auto base = entry(name);
+        if (!base) {
+            issues.push_back({ source, 0, "the pack " + describeConstant(constant) + " is missing" });
+            return std::nullopt;
+        }
+        PackFiles files;
+        files.base.assign(base->begin(), base->end());
+        int32_t count = 0;
+        try {
+            count = packFileCount(*base);
+        } catch (const FormatError& error) {
+            issues.push_back({ source, 0, "the pack " + describeConstant(constant) + ": " + error.what() });
+            return std::nullopt;
+        }
+        const std::u16string separator = static_cast<size_t>(sc::kSubPackSeparator) < pool.size() ? pool[sc::kSubPackSeparator] : u".";
+        for (int32_t i = 1; i < count; ++i) {
+            const std::u16string subName = subPackName(name, separator, i);
+            auto sub = entry(subName);
+            if (!sub) {
+                issues.push_back({ source, 0, "the pack " + describeConstant(constant) + " has " + std::to_string(count)
+                                                  + " files, but its sub-pack \"" + utf16ToUtf8(subName) + "\" is missing" });
+                return std::nullopt;
+            }
+            files.subPacks.emplace_back(sub->begin(), sub->end());
+        }
+        return files;
+    }
+
+    std::string packSource(int32_t constant) const
+    {
+        return source + " " + (static_cast<size_t>(constant) < pool.size() ? utf16ToUtf8(pool[static_cast<size_t>(constant)]) : "?");
+    }
+
+    void add(Issues found) { issues.insert(issues.end(), found.begin(), found.end()); }
+};
+
+}
+
+Issues checkNamedConstants(const std::vector<std::u16string>& pool, std::span<const NamedConstant> names, const std::string& source)
+{
+    Issues issues;
+    for (const NamedConstant& named : names) {
+        const std::string which = "string constant " + std::to_string(named.index) + " (" + named.name + ")";
+        if (named.index < 0 || static_cast<size_t>(named.index) >= pool.size()) {
+            issues.push_back({ source, 0, which + " is beyond the pool's " + std::to_string(pool.size())
+                                              + " constants; the code reads it" });
+            continue;
+        }
+        if (pool[static_cast<size_t>(named.index)] == u"c" + utf8ToUtf16(std::to_string(named.index)))
+            issues.push_back({ source, 0, which + " is the placeholder \"c" + std::to_string(named.index)
+                                              + "\"; the code uses it, so it needs the text of its role" });
+    }
+    return issues;
+}
+
+Issues checkTextsRead(const PackFiles& files, const std::string& source)
+{
+    Issues issues;
+    auto pack = decodePack(files, source, issues);
+    if (!pack)
+        return issues;
+    int32_t decodedTable = -1;
+    std::vector<TextBytes> texts;
+    bool usable = false;
+    for (const TextRead& read : textsRead()) {
+        if (read.table != decodedTable) {
+            decodedTable = read.table;
+            usable = false;
+            const PackEntryView* entry = presentEntry(*pack, read.table, "text table " + std::to_string(read.table), source, issues);
+            if (!entry)
+                continue;
+            try {
+                texts = readTextPack(entry->payload);
+                usable = true;
+            } catch (const FormatError& error) {
+                issues.push_back({ source, 0, "text table " + std::to_string(read.table) + ": " + error.what() });
+            }
+        }
+        if (!usable)
+            continue;
+        for (int32_t id = read.first; id <= read.last; ++id) {
+            const std::string which = "text table " + std::to_string(read.table) + ", text " + std::to_string(id) + ": ";
+            if (static_cast<size_t>(id) >= texts.size())
+                issues.push_back({ source, 0, which + "beyond the table's " + std::to_string(texts.size()) + " texts; the game shows "
+                                                  + read.what });
+            else if (!texts[static_cast<size_t>(id)] || texts[static_cast<size_t>(id)]->empty())
+                issues.push_back({ source, 0, which + "absent or empty; the game shows " + read.what });
+            else if (isPlaceholder(*texts[static_cast<size_t>(id)], id))
+                issues.push_back({ source, 0, which + "only a placeholder; the game shows " + read.what });
+        }
+    }
+    return issues;
+}
+
+Issues checkFontPack(const PackFiles& files, const std::string& source)
+{
+    Issues issues;
+    auto pack = decodePack(files, source, issues);
+    if (!pack)
+        return issues;
+    if (const PackEntryView* map = presentEntry(*pack, kCharMapEntry, "entry 0, the character map,", source, issues)) {
+        try {
+            size_t at = 0;
+            SerialisedArray array = decodeArray(map->payload, at);
+            if (array.kind != SerialisedArray::Kind::Shorts)
+                issues.push_back({ source, 0, "entry 0, the character map, is " + describeArray(array, 0)
+                                                  + ", not a short[]: every character would show the fallback glyph" });
+        } catch (const FormatError& error) {
+            issues.push_back({ source, 0, "entry 0, the character map: " + std::string(error.what()) });
+        }
+    }
+    for (const FontRead& font : fontsRead()) {
+        const std::string which = "entry " + std::to_string(font.entry) + ", " + font.what;
+        const PackEntryView* entry = presentEntry(*pack, font.entry, which, source, issues);
+        if (!entry)
+            continue;
+        try {
+            const sprite::Sprite s = sprite::readSprite(entry->payload);
+            if (static_cast<int32_t>(s.palettes.size()) <= font.lastPalette)
+                issues.push_back({ source, 0, which + ": " + std::to_string(s.palettes.size()) + " palettes; the game builds palettes 0.."
+                                                  + std::to_string(font.lastPalette) });
+            if (s.frames.size() < 2)
+                issues.push_back({ source, 0, which + ": " + std::to_string(s.frames.size())
+                                                  + " frames; frame 0 holds the metrics and frame 1 is the fallback glyph" });
+            else if (s.frames[0].parts.size() < 3)
+                issues.push_back({ source, 0, which + ": frame 0 has " + std::to_string(s.frames[0].parts.size())
+                                                  + " frame modules; the top, the height and the line spacing come from the first three" });
+        } catch (const FormatError& error) {
+            issues.push_back({ source, 0, which + ": " + error.what() });
+        }
+    }
+    return issues;
+}
+
+Issues checkSoundPack(const PackFiles& files, const std::vector<std::string>& mediaTypes, const std::string& source)
+{
+    Issues issues;
+    auto pack = decodePack(files, source, issues);
+    if (!pack)
+        return issues;
+    for (const SoundRead& sound : soundsPlayed()) {
+        const std::string which = "sound " + std::to_string(sound.id) + " (" + sound.what + ")";
+        const PackEntryView* entry = presentEntry(*pack, sound.id, which, source, issues);
+        if (!entry)
+            continue;
+        if (*entry->format >= mediaTypes.size()) {
+            issues.push_back({ source, 0, which + ": format " + std::to_string(*entry->format) + " names no line of the "
+                                              + std::to_string(mediaTypes.size()) + "-line media-type table" });
+            continue;
+        }
+        const std::string& type = mediaTypes[*entry->format];
+        const SoundPlayerKind player = soundPlayerFor(type);
+        const std::string problem = checkSoundHeader(player, entry->payload);
+        if (!problem.empty())
+            issues.push_back({ source, 0, which + ", stored as \"" + type + "\" for " + describe(player) + ": " + problem });
+    }
+    return issues;
+}
+
+Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source)
+{
+    ArchiveReader a { bytes, readArchiveIndex(bytes), {}, source, {} };
+    for (const std::string& error : a.index.errors)
+        a.issues.push_back({ source, 0, error });
+    if (!a.index.ok())
+        return std::move(a.issues);
+
+    auto constants = a.entry(u"constants.bin");
+    if (!constants) {
+        a.issues.push_back({ source, 0, "constants.bin is missing: the runtime cannot start" });
+        return std::move(a.issues);
+    }
+    try {
+        a.pool = readConstants(*constants);
+    } catch (const FormatError& error) {
+        a.issues.push_back({ source, 0, "constants.bin: " + std::string(error.what()) });
+        return std::move(a.issues);
+    }
+    a.add(checkNamedConstants(a.pool, namedConstants(), source + " constants.bin"));
+
+    if (auto pack = a.pack(sc::kStartupPack))
+        a.add(lintStartupPack(*pack, a.packSource(sc::kStartupPack)));
+    if (auto pack = a.pack(sc::kTextPack)) {
+        a.add(lintTextPack(*pack, a.packSource(sc::kTextPack)));
+        a.add(checkTextsRead(*pack, a.packSource(sc::kTextPack)));
+    }
+    if (auto pack = a.pack(sc::kSpritePack))
+        a.add(lintSpritePack(*pack, a.packSource(sc::kSpritePack)));
+    if (auto pack = a.pack(sc::kFontPack))
+        a.add(checkFontPack(*pack, a.packSource(sc::kFontPack)));
+
+    if (auto pack = a.pack(sc::kSoundPack)) {
+        std::vector<std::string> types;
+        const std::string tableName = static_cast<size_t>(sc::kMediaTypeTable) < a.pool.size() ? a.describeConstant(sc::kMediaTypeTable)
+                                                                                                 : "the media-type table";
+        auto table = static_cast<size_t>(sc::kMediaTypeTable) < a.pool.size() ? a.entry(a.pool[sc::kMediaTypeTable]) : std::nullopt;
+        if (!table) {
+            a.issues.push_back({ source, 0, tableName + " is missing: no sound has a media type" });
+        } else {
+            try {
+                for (const auto& type : readStringTable(*table))
+                    types.emplace_back(type.begin(), type.end());
+            } catch (const FormatError& error) {
+                a.issues.push_back({ source, 0, tableName + ": " + error.what() });
+            }
+        }
+        a.add(checkSoundPack(*pack, types, a.packSource(sc::kSoundPack)));
+    }
+
+    std::optional<std::set<int32_t>> objectsLoaded;
+    if (auto pack = a.pack(sc::kTrackPack)) {
+        const std::string trackSource = a.packSource(sc::kTrackPack);
+        if (auto contents = decodePack(*pack, trackSource, a.issues)) {
+            std::vector<TrackEntry> tracks;
+            bool readable = true;
+            for (const PackEntryView& entry : contents->entries) {
+                if (!entry.format)
+                    continue;
+                try {
+                    tracks.push_back(readTrackEntry(entry.payload));
+                    a.add(lintTrackEntry(tracks.back(), trackSource + " (track " + std::to_string(entry.number) + ")"));
+                } catch (const FormatError& error) {
+                    a.issues.push_back({ trackSource, 0, "track " + std::to_string(entry.number) + ": " + error.what() });
+                    readable = false;
+                }
+            }
+            if (readable) {
+                a.add(lintTrackPack(tracks, trackSource));
+                objectsLoaded = trackObjectsLoaded(*pack, trackSource, a.issues);
+            }
+        }
+    }
+    if (auto pack = a.pack(sc::kTrackObjectPack))
+        a.add(lintTrackObjectPack(*pack, objectsLoaded, a.packSource(sc::kTrackObjectPack)));
+    return std::move(a.issues);
+}
+
+}

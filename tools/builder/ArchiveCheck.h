@@ -1,0 +1,43 @@
+#pragma once
+// The manifest check of a finished archive: everything the game reads from it by a fixed number,
+// read back from the archive's bytes the way the game finds it (the pool's pack names, sub-packs
+// joined by the pool's separator). bargen runs it on the demo archive before writing it, so the
+// build fails when the content lacks something the code reads; `bargen --check FILE` runs it on
+// any data.bar, such as a player's own.
+//
+// It checks:
+//   - the pool: every string constant the code names (runtime/StringConstants.h) present and
+//     not a placeholder "cN";
+//   - the start-up and text packs (PackLint.h), and in each text table every text the code shows
+//     (GameReads.h) written: neither absent nor the builder's placeholder "TAG#id";
+//   - the sprite pack per slot (SpriteSlotLint.h): frames, animations, palettes, colours,
+//     markers, modules;
+//   - the font pack: the character map a short[], every font the code builds with its palettes,
+//     its metrics frame and its fallback glyph;
+//   - the sound pack: every sound the code plays present, its media type one the player plays,
+//     and its header one that player decodes (SoundHeaders.h);
+//   - the track pack (TrackLint.h: the fields the race divides by or counts with) and the
+//     track-object pack against the objects the tracks load (TrackObjectLint.h).
+
+#include "tools/builder/GameReads.h"
+#include "tools/formats/Issue.h"
+#include "tools/formats/PackWriter.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+Issues checkArchive(std::span<const uint8_t> archive, const std::string& source);
+
+// The checks one by one, for packs already in hand.
+Issues checkNamedConstants(const std::vector<std::u16string>& pool, std::span<const NamedConstant> names,
+                           const std::string& source);
+Issues checkTextsRead(const PackFiles& textPack, const std::string& source);
+Issues checkFontPack(const PackFiles& fontPack, const std::string& source);
+// mediaTypes: the media-type string table, a sound's format byte indexing it.
+Issues checkSoundPack(const PackFiles& soundPack, const std::vector<std::string>& mediaTypes, const std::string& source);
+
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Checks a track entry (TrackModel.h) against what the game relies on and never tests itself
+// beyond its loader's refusals: divisors, counts, ids and segment numbers. Each finding is an
+// Issue naming the source; an empty list means the entry is fit to race on.
+//
+// Per entry:
+//   - the heading divisor and the texture depth divisor (textureParams[0]) are not 0;
+//   - at least one band of textured rows (band count 1..7);
+//   - template slots are below the slot count and below 256, each used once; record values fit;
+//   - sprite ids of the sprite-use list, the scenery and the sprite records are below 148;
+//   - at most 127 scenery rows;
+// Per route:
+//   - at least kMinimumSegments segments (the race starts 10 before the end and counts the lap
+//     28 before it);
+//   - every half-width at least 1 (a divisor of the track painter);
+//   - at most 32767 elements; every template id below the slot count and naming a template;
+//   - every surface type below the surface count (below 1 when there are none);
+//   - every fork and join segment below N, forks and joins in pairs, and the lap line N - 28 and
+//     the start N - 10 outside every branch.
+// Per pack: at least kTrackCount entries with at least kRoutesPerTrack routes each (every event
+// of every track must find its route).
+
+#include "tools/formats/Issue.h"
+#include "tools/formats/TrackModel.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+inline constexpr int32_t kTrackCount = 4;
+inline constexpr int32_t kRoutesPerTrack = 6;
+inline constexpr int32_t kMinimumSegments = 40;
+inline constexpr int32_t kTrackSpriteCount = 148;
+
+Issues lintTrackEntry(const TrackEntry& entry, const std::string& source);
+Issues lintTrackPack(const std::vector<TrackEntry>& tracks, const std::string& source);
+
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The readable source of one track (content/tracks/*.track): the scene header by field, the
+// sprite-use list, the element templates record by record, the surface types, the scenery rows
+// and the routes segment by segment, read into a TrackEntry (TrackModel.h). One item per line;
+// a word starting with '#' starts a comment unless it is a colour, #RRGGBB. Numbers are decimal
+// (a leading '-' allowed) or hexadecimal (0x...).
+//
+// Header fields (each once at most, anywhere outside a template or route):
+//   sceneParam1 N | headerByte2 N | headerByte3 N | backgroundScrollBase N | headingDivisor N
+//   backgroundScrollRange N | backgroundHeadingFactor N | headerValue N | borderWidth N
+//   skyColour C | skyColour2 C | trackTintColour C | trackTintColour2 C | sceneColour3 C .. sceneColour9 C
+//   layer K C FLAG          layer row K (0..2): colour and flag byte
+//   textureParams D P9 P10  trackSceneParams[8..10]; D is the texture depth divisor
+//   flagA 0|1 | bandCount N | bandMask N | flagB N
+// Lists:
+//   sprites ID...           track-object sprites the track uses (adds to the list)
+//   slots S                 the template slot count
+//   template SLOT           starts a template; record lines follow:
+//     colour C0 C1 C2 C3      type 0, one colour per lighting variant
+//     box X Y W H             type 1           hitbox X Y W H     type 11 (flags the template)
+//     triangle V*10           type 2           line V*4           type 3
+//     frames N MODE           type 8: the frame count of the records after it
+//     frame-triangles V*6N    type 4           frame-colours C*N  type 5
+//     anim6 V*4 | anim7 V*4   types 6 and 7    record9 V | collision V   types 9 and 10
+//     sprite ID               type 12          record13 V*5       type 13
+//     wall V*9 | floor V*9    types 14 and 15  frame-quads V*8N   type 16
+//     record T V...           any type, values as the type's layout takes them
+//   surface SIDE0 SIDE1 KIND C0 C1   a surface type (numbered from 0 in order)
+//   scenery SPRITE A B               a scenery row
+//   route-count N                    the route count byte (default: the number of routes)
+// Routes (numbered from 0 in order):
+//   route                   starts a route; the lines below follow it
+//   route like K [mirror]   starts a route as a copy of route K, mirrored left to right
+//   pair KEY VALUE          a value pair
+//   segments COUNT [curve C] [slope S] [width W] [flag F] [surface T] [kind K]
+//                           COUNT segments of that shape; width carries over from the line
+//                           before (20 at first), the others default to 0; kind is the 3-bit
+//                           kind code of the flag word
+//   label NAME              NAME is the number of the next segment
+//   model SEG TEMPLATE LATERAL [mirror]
+//                           mirror draws the model mirrored about the track's centre line, its
+//                           lateral position too: "model 5 2 -300 mirror" stands at +300
+//   ramp SEG TEMPLATE VALUE LEFT RIGHT A B HIGH LOW
+//   rail SEG TEMPLATE VALUE LEFT RIGHT
+//   element SEG TYPE VALUE [LEFT RIGHT [A B HIGH LOW]]
+//   fork F0 F1 F2 F3 | join J0 J1 J2 J3
+// SEG and the fork and join numbers are a number, a label, or label+N / label-N.
+
+#include "tools/formats/Issue.h"
+#include "tools/formats/TrackModel.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tools {
+
+// Nothing is returned when there are findings (appended to issues).
+std::optional<TrackEntry> parseTrackSource(std::string_view text, const std::string& source, Issues& issues);
+
+// Route `route` mirrored left to right: curves negated, ramp and rail edges negated, the mirror
+// flag of every model flipped (which moves it to the other side), the branches of every fork
+// swapped.
+TrackRoute mirroredRoute(const TrackRoute& route);
+
+}

@@ -1,0 +1,183 @@
+#include "tools/formats/TextPack.h"
+
+#include "tools/formats/ByteReader.h"
+#include "tools/formats/ByteWriter.h"
+#include "tools/formats/FormatError.h"
+#include "tools/formats/ModifiedUtf8.h"
+
+namespace tools {
+
+namespace {
+
+enum class Encoding { Utf8, Latin1, Sjis };
+
+std::u16string upperAscii(std::u16string_view text)
+{
+    std::u16string out(text);
+    for (char16_t& c : out) {
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+    }
+    return out;
+}
+
+Encoding encodingNamed(std::u16string_view name)
+{
+    std::u16string upper = upperAscii(name);
+    if (upper == u"UTF-8" || upper == u"UTF8")
+        return Encoding::Utf8;
+    if (name == u"ISO-8859-1")
+        return Encoding::Latin1;
+    if (name == u"SJIS")
+        return Encoding::Sjis;
+    throw FormatError("text encoding \"" + utf16ToUtf8(name) + "\" is not one the game's String knows (UTF-8, UTF8, ISO-8859-1, SJIS)");
+}
+
+std::string describeUnit(char16_t c)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string text = "U+";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        text.push_back(hex[(c >> shift) & 15]);
+    return text;
+}
+
+}
+
+std::vector<uint8_t> writeTextPack(const std::vector<TextBytes>& texts)
+{
+    if (texts.size() > 0x7FFFFFFF / 4)
+        throw FormatError("text pack: too many texts");
+    ByteWriter out;
+    out.i32le(static_cast<int32_t>(texts.size()));
+    int64_t end = 0;
+    for (const TextBytes& text : texts) {
+        if (text)
+            end += static_cast<int64_t>(text->size());
+        if (end + 4 * (static_cast<int64_t>(texts.size()) + 1) > 0x7FFFFFFF)
+            throw FormatError("text pack: the texts do not fit 32-bit offsets");
+        out.i32le(static_cast<int32_t>(end));
+    }
+    for (const TextBytes& text : texts) {
+        if (text)
+            out.bytes(*text);
+    }
+    return out.take();
+}
+
+std::vector<TextBytes> readTextPack(std::span<const uint8_t> payload)
+{
+    ByteReader in(payload, "text pack");
+    const int32_t count = in.i32le();
+    if (count < 0 || static_cast<int64_t>(count) * 4 > static_cast<int64_t>(in.remaining()))
+        throw FormatError("text pack: " + std::to_string(count) + " texts cannot fit in " + std::to_string(payload.size()) + " bytes");
+    std::vector<int32_t> ends { 0 };
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t e = in.i32le();
+        if (e < ends.back())
+            throw FormatError("text pack: text " + std::to_string(i) + " ends at " + std::to_string(e) + ", before it starts at "
+                              + std::to_string(ends.back()));
+        ends.push_back(e);
+    }
+    if (static_cast<size_t>(ends.back()) != in.remaining())
+        throw FormatError("text pack: the offsets end at " + std::to_string(ends.back()) + " but " + std::to_string(in.remaining())
+                          + " text bytes follow");
+    std::vector<TextBytes> texts;
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t length = static_cast<size_t>(ends[static_cast<size_t>(i) + 1] - ends[static_cast<size_t>(i)]);
+        auto bytes = in.bytes(length, "text");
+        if (length == 0)
+            texts.push_back(std::nullopt);
+        else
+            texts.push_back(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+    return texts;
+}
+
+std::vector<uint8_t> writeStringTable(const std::vector<std::vector<uint8_t>>& strings)
+{
+    if (strings.size() > 255)
+        throw FormatError("string table: " + std::to_string(strings.size()) + " strings; the count is one byte");
+    ByteWriter out;
+    out.u8(static_cast<uint8_t>(strings.size()));
+    for (size_t i = 0; i < strings.size(); ++i) {
+        if (strings[i].size() > 255)
+            throw FormatError("string table: string " + std::to_string(i) + " has " + std::to_string(strings[i].size())
+                              + " bytes; the length is one byte");
+        out.u8(static_cast<uint8_t>(strings[i].size()));
+        out.bytes(strings[i]);
+    }
+    return out.take();
+}
+
+std::vector<std::vector<uint8_t>> readStringTable(std::span<const uint8_t> data)
+{
+    ByteReader in(data, "string table");
+    const int32_t count = in.u8();
+    std::vector<std::vector<uint8_t>> strings;
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t length = in.u8();
+        auto bytes = in.bytes(length, "string");
+        strings.emplace_back(bytes.begin(), bytes.end());
+    }
+    if (!in.atEnd())
+        throw FormatError("string table: " + std::to_string(in.remaining()) + " bytes follow the last string");
+    return strings;
+}
+
+std::vector<uint8_t> encodeGameText(std::u16string_view text, std::u16string_view encoding)
+{
+    const Encoding kind = encodingNamed(encoding);
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        const bool fits = kind == Encoding::Utf8 ? c != 0 && (c < 0xD800 || c > 0xDFFF)
+            : kind == Encoding::Latin1           ? c <= 0xFF
+                                                 : c != 0 && c < 0x80;
+        if (!fits)
+            throw FormatError("character " + std::to_string(i) + " (" + describeUnit(c) + ") cannot be written in "
+                              + utf16ToUtf8(encoding) + " as the game decodes it");
+        if (kind != Encoding::Utf8 || c < 0x80) {
+            out.push_back(static_cast<uint8_t>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<uint8_t>(0xC0 | c >> 6));
+            out.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<uint8_t>(0xE0 | c >> 12));
+            out.push_back(static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::u16string decodeGameText(std::span<const uint8_t> bytes, std::u16string_view encoding)
+{
+    const Encoding kind = encodingNamed(encoding);
+    std::u16string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const uint8_t b = bytes[i];
+        if (kind == Encoding::Latin1 || b < 0x80) {
+            out.push_back(b);
+        } else if (kind == Encoding::Sjis) {
+            const bool lead = b <= 0x9F || b >= 0xE0;
+            if (lead && i + 1 < bytes.size()) {
+                out.push_back(static_cast<char16_t>(b << 8 | bytes[i + 1]));
+                ++i;
+            } else {
+                out.push_back(lead ? u'\uFFFD' : b);
+            }
+        } else if (b >= 0xC0 && b <= 0xDF && i + 1 < bytes.size()) {
+            out.push_back(static_cast<char16_t>((b & 0x1F) << 6 | (bytes[i + 1] & 0x3F)));
+            ++i;
+        } else if (b >= 0xE0 && b <= 0xEF && i + 2 < bytes.size()) {
+            out.push_back(static_cast<char16_t>((b & 0x0F) << 12 | (bytes[i + 1] & 0x3F) << 6 | (bytes[i + 2] & 0x3F)));
+            i += 2;
+        } else {
+            out.push_back(u'\uFFFD');
+        }
+    }
+    return out;
+}
+
+}

@@ -1,0 +1,166 @@
+#include "tools/formats/TrackReader.h"
+
+#include "tools/formats/ByteReader.h"
+#include "tools/formats/FormatError.h"
+
+#include <string>
+
+namespace tools {
+
+namespace {
+
+Rgb rgb(ByteReader& in)
+{
+    const uint32_t r = in.u8();
+    const uint32_t g = in.u8();
+    const uint32_t b = in.u8();
+    return r << 16 | g << 8 | b;
+}
+
+TrackHeader readHeader(ByteReader& in)
+{
+    TrackHeader h;
+    h.skipped0 = in.u8();
+    h.sceneParam1 = in.u8();
+    h.headerByte2 = in.u8();
+    h.headerByte3 = in.u8();
+    h.skipped4 = { in.u8(), in.u8() };
+    uint16_t* words[4] = { &h.backgroundScrollBase, &h.headingDivisor, &h.backgroundScrollRange, &h.backgroundHeadingFactor };
+    for (size_t i = 0; i < 4; ++i) {
+        *words[i] = in.u16be();
+        h.skippedWords[2 * i] = in.u8();
+        h.skippedWords[2 * i + 1] = in.u8();
+    }
+    for (auto& b : h.skipped22)
+        b = in.u8();
+    h.skyColour = rgb(in);
+    h.skyColour2 = rgb(in);
+    h.trackTintColour = rgb(in);
+    h.trackTintColour2 = rgb(in);
+    h.headerValue = in.u16be();
+    for (auto& layer : h.layers) {
+        layer.colour = rgb(in);
+        layer.flag = in.u8();
+    }
+    for (auto& p : h.textureParams)
+        p = in.u16be();
+    for (size_t i = 0; i < 3; ++i)
+        h.sceneColours[i] = rgb(in);
+    h.borderWidth = in.u16be();
+    h.sceneColours[3] = rgb(in);
+    h.sceneColours[4] = rgb(in);
+    const uint8_t packed = in.u8();
+    h.flagA = (packed & 0x80) != 0;
+    h.bandCount = (packed >> 4) & 7;
+    h.bandMask = packed & 15;
+    h.flagB = in.u8();
+    h.sceneColours[5] = rgb(in);
+    h.sceneColours[6] = rgb(in);
+    h.ignored83 = in.u16be();
+    return h;
+}
+
+TrackRoute readRoute(ByteReader& in)
+{
+    TrackRoute route;
+    const uint16_t segments = in.u16be();
+    const uint8_t pairs = in.u8();
+    for (int i = 0; i < pairs; ++i)
+        route.valuePairs.push_back({ in.u16be(), in.u16be() });
+    std::vector<uint8_t> counts;
+    for (int i = 0; i < segments; ++i) {
+        const uint16_t shape = in.u16be();
+        TrackSegment s;
+        s.curve = static_cast<int16_t>(shape) >> 11;
+        const int32_t slope = (shape >> 6) & 31;
+        s.slope = slope >= 16 ? slope - 32 : slope;
+        s.halfWidth = shape & 63;
+        s.flag = in.u8();
+        counts.push_back(in.u8());
+        route.segments.push_back(s);
+    }
+    for (size_t i = 0; i < route.segments.size(); ++i) {
+        for (int k = 0; k < counts[i]; ++k) {
+            TrackElement e;
+            e.type = in.u16be();
+            e.value = in.i16be();
+            if (e.kind() == kElementRamp || e.kind() == kElementRail) {
+                e.left = in.i16be();
+                e.right = in.i16be();
+            }
+            if (e.kind() == kElementRamp) {
+                e.paramA = in.u8();
+                e.paramB = in.u8();
+                e.high = in.u8();
+                e.low = in.u8();
+            }
+            route.segments[i].elements.push_back(e);
+        }
+    }
+    for (auto& segment : route.segments)
+        segment.flags = in.u16be();
+    for (auto* records : { &route.forks, &route.joins }) {
+        const uint8_t n = in.u8();
+        for (int i = 0; i < n; ++i)
+            records->push_back({ in.u16be(), in.u16be(), in.u16be(), in.u16be() });
+    }
+    return route;
+}
+
+}
+
+TrackEntry readTrackEntry(std::span<const uint8_t> payload)
+{
+    ByteReader in(payload, "track entry");
+    TrackEntry entry;
+    entry.header = readHeader(in);
+    const uint8_t sprites = in.u8();
+    for (int i = 0; i < sprites; ++i)
+        entry.spriteUse.push_back(in.u8());
+
+    entry.templateSlots = in.u16be();
+    const uint16_t templates = in.u16be();
+    for (int t = 0; t < templates; ++t) {
+        ElementTemplate tpl;
+        tpl.slot = in.u8();
+        const uint16_t records = in.u16be();
+        int32_t frames = 0;
+        for (int r = 0; r < records; ++r) {
+            TemplateRecord record;
+            record.type = in.u8();
+            const int32_t count = templateValueCount(static_cast<int8_t>(record.type), frames);
+            const bool bytes = templateValueIsByte(record.type);
+            for (int32_t k = 0; k < count; ++k)
+                record.values.push_back(bytes ? in.u8() : in.i16be());
+            if (record.type == 8)
+                frames = record.values[0];
+            tpl.records.push_back(std::move(record));
+        }
+        entry.templates.push_back(std::move(tpl));
+    }
+
+    const uint16_t surfaces = in.u16be();
+    for (int i = 0; i < surfaces; ++i) {
+        SurfaceType s;
+        s.side0 = static_cast<int8_t>(in.u8());
+        s.side1 = static_cast<int8_t>(in.u8());
+        s.kind = in.u8();
+        s.colour0 = rgb(in);
+        s.colour1 = rgb(in);
+        entry.surfaces.push_back(s);
+    }
+    const int8_t scenery = static_cast<int8_t>(in.u8());
+    for (int i = 0; i < scenery; ++i) {
+        SceneryRow row;
+        row.sprite = in.u8();
+        row.valueA = in.i32be();
+        row.valueB = in.i32be();
+        entry.scenery.push_back(row);
+    }
+    entry.routeCountByte = in.u8();
+    while (!in.atEnd())
+        entry.routes.push_back(readRoute(in));
+    return entry;
+}
+
+}
