@@ -1,7 +1,7 @@
 #pragma once
 // The resource pack reader. All game data comes in resource packs: archive resources that hold a
 // numbered list of entries, a large pack split over a base file and sub-pack files (format in
-// tools/PackWriter.h). One pack is current at a time, held in the statics below, and its file is
+// tools/formats/PackWriter.h). One pack is current at a time, held in the statics below, and its file is
 // only ever read forward: moving back reopens the file and reads forward from its start. A
 // loader opens a pack by name, seeks an entry, reads it and closes the pack. Game thread only.
 //

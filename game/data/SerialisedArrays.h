@@ -1,7 +1,7 @@
 #pragma once
 // Serialised arrays: the numeric tables of the game data (the start-up math tables, the
 // character maps of the fonts) as one byte[], short[] or int[], or an Object[] of such arrays
-// nested to any depth (format in tools/SerialisedArray.h). `readArray` builds the managed array
+// nested to any depth (format in tools/formats/SerialisedArray.h). `readArray` builds the managed array
 // from a stream, one stream call per stored byte through the StreamReaders, so
 // `streamBytesRead` counts every byte taken.
 //

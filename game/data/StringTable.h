@@ -1,7 +1,7 @@
 #pragma once
 // The string table: the media-type names the sound queue hands to the media Manager, chosen by a
 // sound's format byte. A resource of its own (named by the string constant sc::kMediaTypeTable, format in
-// tools/TextPack.h), read once at start-up with the pack reader's byte functions and kept for
+// tools/formats/TextPack.h), read once at start-up with the pack reader's byte functions and kept for
 // the whole run.
 //
 // A missing or damaged table leaves an empty one (N = 0) with a log line, so every lookup falls

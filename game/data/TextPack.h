@@ -1,6 +1,6 @@
 #pragma once
 // The text pack: every text the game shows, as numbered byte strings in one entry of the pack
-// named by the string constant sc::kTextPack (format in tools/TextPack.h). One entry is loaded at a time, all of
+// named by the string constant sc::kTextPack (format in tools/formats/TextPack.h). One entry is loaded at a time, all of
 // its texts are decoded into Strings at once, and the raw bytes dropped, so `getString` during
 // play is an array access without allocation.
 //

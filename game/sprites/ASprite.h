@@ -9,7 +9,7 @@
 //   anim frame    one frame shown for a number of 66 ms ticks at an offset, mirrored or turned
 //   animation     consecutive animation frames (played by ASpriteInstance)
 //
-// The byte format is documented in tools/SpriteData.h; tools/SpriteWriter.h writes it.
+// The byte format is documented in tools/formats/SpriteData.h; tools/formats/SpriteWriter.h writes it.
 //
 // Loading checks every byte it reads: a truncated or damaged sprite (a read past the data, an
 // unknown module type, more than 16 palettes, a negative data size, a frame or animation that
@@ -78,7 +78,7 @@ public:
         kFlagLegacyPixelData = 0x8, // unsupported, but also opens image building and painting
     };
 
-    // Palette formats and pixel encodings (see tools/SpriteData.h).
+    // Palette formats and pixel encodings (see tools/formats/SpriteData.h).
     enum PaletteFormat : int32_t { kPalette8888 = 0x8888, kPalette4444 = 0x4444, kPalette5515 = 0x5515, kPalette6505 = 0x6505 };
     enum PixelEncoding : int32_t {
         kRunNibble = 0x64F0,
