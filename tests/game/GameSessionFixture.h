@@ -15,7 +15,6 @@
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
 #include "game/core/seams/FrontEndSeam.h"
-#include "game/core/seams/LoaderSeam.h"
 #include "game/core/seams/MathSeam.h"
 #include "game/core/seams/PromoSeam.h"
 #include "game/core/seams/RaceSeam.h"
@@ -241,17 +240,6 @@ protected:
         };
         save.resetProgress = [] { };
         save.isSaveBusy = [] { return false; };
-
-        auto& loaders = LoaderSeam::hooks();
-        loaders.loadSpriteSlot = [](int32_t, bool) { };
-        loaders.freeSpriteSlot = [](int32_t) { };
-        loaders.loadStartup = [](int32_t, int32_t, int32_t) { };
-        loaders.loadFont = [](int32_t, int32_t) { };
-        loaders.loadTextTable = [] { };
-        loaders.loadFrontEndStep = [] {
-            cGame::loadStep += 1;
-            return cGame::loadStep >= 22;
-        };
 
         auto& sprites = SpriteSeam::hooks();
         sprites.getAFrameCount = [&w](Object*, int32_t) { return w.logoFrames; };

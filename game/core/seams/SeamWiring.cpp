@@ -13,7 +13,6 @@
 
 #include "game/core/Career.h"
 #include "game/core/RaceStatesWiring.h"
-#include "game/data/LoaderWiring.h"
 #include "game/frontend/FrontEndScreens.h"
 #include "game/frontend/TextBoxes.h"
 #include "game/frontend/TextHooks.h"
@@ -198,7 +197,6 @@ void wireSeams()
     wireMaths();
     wireSprites();
     wireText();
-    wireLoaderSeam();
     FrontEndScreens::wireFrontEndSeam();
     wirePromoSeam();
     RaceProgressLinks::wireCoreSeam();

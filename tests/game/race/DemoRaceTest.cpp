@@ -95,8 +95,6 @@ protected:
         RaceProgressLinks::wire();
         ASprite::gcAfterLoad = false;
         ASprite::useLargeDecodeBuffer();
-        SceneSelection::sceneSources = SceneSources { [] { return static_cast<ObjectArray*>(GameTables::trackSkyColours); },
-                                                      [] { return static_cast<ObjectArray*>(GameTables::routeLightingVariants); }, nullptr };
         tolv::setLogSink([this](const std::string& line) { m_log << line << '\n'; });
     }
 
