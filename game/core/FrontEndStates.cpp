@@ -7,7 +7,6 @@
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
 #include "game/core/seams/FrontEndSeam.h"
-#include "game/core/seams/LoaderSeam.h"
 #include "game/core/seams/PromoSeam.h"
 #include "game/core/seams/SaveSeam.h"
 #include "game/core/seams/SoundSeam.h"
@@ -68,7 +67,7 @@ void StateMachine::handlePromoEnter()
     if (!PromoSeam::isAvailable())
         return;
     SoundSeam::stopAll();
-    LoaderSeam::leaveRace();
+    cGame::leaveRace();
     cGame::promoMenuVisited = 1;
     SaveSeam::saveLoad(true, true);
     CharArray* title = cGame::loadingTitle;
@@ -181,7 +180,7 @@ void StateMachine::handleTitle()
         if (titleTimer >= 1)
             paintTitle();
         setState(kStateMainMenu);
-        LoaderSeam::freeSpriteSlot(2);
+        cGame::freeSpriteSlot(2);
         break;
     }
 }

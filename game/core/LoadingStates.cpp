@@ -7,7 +7,6 @@
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
 #include "game/core/seams/FrontEndSeam.h"
-#include "game/core/seams/LoaderSeam.h"
 #include "game/core/seams/MathSeam.h"
 #include "game/core/seams/SoundSeam.h"
 #include "game/core/seams/SpriteSeam.h"
@@ -76,7 +75,7 @@ void StateMachine::handleFrontEndLoad()
     loadProgressMax = 22;
     FrontEndSeam::clearScreen();
     FrontEndSeam::paintLoadingBar(0, kLoadingBarY, loadStep, loadProgressMax);
-    bool done = LoaderSeam::loadFrontEndStep();
+    bool done = cGame::loadFrontEndStep();
     if (tolv::exceptionPending() || !done)
         return;
     cGame::releaseAllKeys();
@@ -92,7 +91,7 @@ void StateMachine::handleRaceUnload()
         subState = 1;
         return;
     }
-    LoaderSeam::unloadRace();
+    cGame::unloadRace();
     if (tolv::exceptionPending())
         return;
     returnToSavedState();
@@ -103,7 +102,7 @@ void StateMachine::handleReload(int32_t state)
     loadProgressMax = state == kStateSpriteReload ? 11 : 16;
     blackScreen();
     FrontEndSeam::paintLoadingBar(0, kLoadingBarY, loadStep, loadProgressMax);
-    bool done = state == kStateSpriteReload ? LoaderSeam::reloadSpritesStep() : LoaderSeam::reloadPlayerSpritesStep();
+    bool done = state == kStateSpriteReload ? cGame::reloadSpritesStep() : cGame::reloadPlayerSpritesStep();
     if (tolv::exceptionPending() || !done)
         return;
     cGame::releaseAllKeys();
@@ -170,7 +169,7 @@ void StateMachine::handleLevelLoad()
         return;
     }
     FrontEndSeam::clearScreen();
-    bool done = LoaderSeam::loadLevelStep();
+    bool done = cGame::loadLevelStep();
     if (tolv::exceptionPending())
         return;
     paintLevelLoadTexts();
@@ -204,7 +203,7 @@ void StateMachine::handleRaceUnloadEnd()
         subState += 1;
         return;
     }
-    LoaderSeam::resetRaceState();
+    cGame::resetRaceState();
     if (tolv::exceptionPending())
         return;
     cGame::raceChoiceA = 0;

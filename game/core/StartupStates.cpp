@@ -4,7 +4,6 @@
 
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/LoaderSeam.h"
 #include "game/core/seams/SaveSeam.h"
 #include "game/core/seams/SoundSeam.h"
 #include "game/core/seams/SpriteSeam.h"
@@ -76,10 +75,10 @@ void StateMachine::handleBoot()
     cGame::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
     if (tolv::exceptionPending())
         return;
-    LoaderSeam::loadSpriteSlot(0, true);
+    cGame::loadSpriteSlot(0, true);
     if (tolv::exceptionPending())
         return;
-    LoaderSeam::loadSpriteSlot(1, true);
+    cGame::loadSpriteSlot(1, true);
     if (tolv::exceptionPending())
         return;
     cGame::packClose();
@@ -141,11 +140,11 @@ void StateMachine::handleLogo()
             if (cGame::startChoice == -1 || cGame::startChoice > 0)
                 cGame::startChoice = 0;
             cGame::loadingTitle = Util::getStringChars(4 + cGame::startChoice);
-            LoaderSeam::loadTextTable();
+            cGame::loadTextTable();
             if (tolv::exceptionPending())
                 return;
             setStateWithReturn(kStateFrontEndLoad, kStateSoundQuestion);
-            LoaderSeam::freeSpriteSlot(kLogoSprite);
+            cGame::freeSpriteSlot(kLogoSprite);
         }
         break;
     }
@@ -162,7 +161,7 @@ void StateMachine::startupLoadStep()
         cGame::packOpen(StaticClass::stringConstant(tolv::sc::kStartupPack));
         break;
     case 3:
-        LoaderSeam::loadStartup(0, -1, -1);
+        cGame::loadStartup(0, -1, -1);
         break;
     case 4:
     case 10:
@@ -181,7 +180,7 @@ void StateMachine::startupLoadStep()
         cGame::packOpen(StaticClass::stringConstant(tolv::sc::kFontPack));
         break;
     case 9: {
-        LoaderSeam::loadFont(2, 2);
+        cGame::loadFont(2, 2);
         if (tolv::exceptionPending())
             return;
         ObjectArray* fonts = cGame::fonts;

@@ -2,7 +2,6 @@
 
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/LoaderSeam.h"
 #include "game/core/seams/SoundSeam.h"
 
 #include "runtime/Exceptions.h"
@@ -40,7 +39,7 @@ void changeState(int32_t newState)
             cGame::choiceCategory = 0;
             IntArray* choices = cGame::riderChoices;
             for (int32_t i = 0; choices && i < choices->count(); ++i)
-                LoaderSeam::applyColourChoice(18, i, choices->get(i), 0);
+                cGame::applyColourChoice(18, i, choices->get(i), 0);
             cGame::currentChoice = choices ? choices->get(0) : 0;
         }
     }
@@ -108,7 +107,7 @@ void StateMachine::nextLoadingHint()
 
 void StateMachine::applyCurrentColourChoice()
 {
-    LoaderSeam::applyColourChoice(18, cGame::choiceCategory, cGame::currentChoice, 0);
+    cGame::applyColourChoice(18, cGame::choiceCategory, cGame::currentChoice, 0);
 }
 
 int32_t StateMachine::separatorConstant(int32_t language)

@@ -117,13 +117,6 @@ void cGame::start()
         random->setSeed(seed);
     else
         random = java_util_Random::create(seed);
-    // The track loader's scene choice reads the static tables' skies and route lighting and
-    // draws the weather from this generator.
-    sceneSources = SceneSources {
-        [] { return static_cast<ObjectArray*>(GameTables::trackSkyColours); },
-        [] { return static_cast<ObjectArray*>(GameTables::routeLightingVariants); },
-        &CoreMaths::randomRange,
-    };
     threadState = 0;
     if (externalLoop())
         return;

@@ -88,8 +88,8 @@ public:
 
     void* castInterface(int32_t id) override;
 
-    // Starts the game thread once (while threadState < 0): the key arrays, the generator and the
-    // track loader's scene sources first.
+    // Starts the game thread once (while threadState < 0): the key arrays and the generator
+    // first.
     void start();
     // The game thread's frame loop.
     void run() override;

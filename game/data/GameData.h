@@ -6,7 +6,6 @@
 #include "game/data/LevelLoad.h"
 #include "game/data/LoadStatics.h"
 #include "game/data/LoadStepMachines.h"
-#include "game/data/LoaderBorrowedStatics.h"
 #include "game/data/LzmaDecoder.h"
 #include "game/data/PackReader.h"
 #include "game/data/RaceUnload.h"
@@ -18,4 +17,4 @@
 #include "game/data/TextPack.h"
 
 struct GameData : PackReader, StreamReaders, SerialisedArrays, TextPack, StringTable, LzmaDecoder, SpriteLoading, StartupLoads,
-                  LoadStepMachines, LevelLoad, LoadStatics, LoaderBorrowedStatics, RaceUnload { };
+                  LoadStepMachines, LevelLoad, LoadStatics, RaceUnload { };

@@ -10,7 +10,6 @@
 #include "game/core/TouchInput.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/data/LevelLoadHooks.h"
 #include "game/race/EntityParams.h"
 #include "game/render/RaceOverlays.h"
 #include "game/render/TrackTexture.h"
@@ -393,10 +392,10 @@ void loadSky()
     cGame::allocRowArrays();
     if (failed())
         return;
-    LevelLoadHooks::initSprayArrays();
+    cGame::initSprayArrays();
     if (failed())
         return;
-    LevelLoadHooks::allocParticles();
+    cGame::allocParticles();
 }
 
 // Loads the next flagged slot from `from` on; the slot it loaded, or -1 when none is left.

@@ -1,8 +1,9 @@
 #pragma once
 // The statics the load-step machines fill for the race: the sub-step of a repeated load step,
 // the player's sprite slot, the animation instances over sprites 25, 21 and 26, the first race
-// sound, the scratch image of the track-texture capture, and the second per-row draw list that
-// the level load makes beside the renderer's visible-row tables.
+// sound, the scratch image of the track-texture capture, the second per-row draw list that the
+// level load makes beside the renderer's visible-row tables, and the rider flag the front-end
+// load clears.
 //
 // cGame inherits these statics.
 
@@ -32,4 +33,7 @@ struct LoadStatics {
     // short[2R + 2] and Object[2R + 2] of entity[10].
     static inline tolv::Static<ShortArray*> rowDrawCount2;
     static inline tolv::Static<ObjectArray*> rowDrawList2;
+    // Cleared when the front-end load finishes; while it is clear, the race's finish rescales
+    // the race statistics. Nothing sets it.
+    static inline tolv::Static<int8_t> riderStateFlag;
 };

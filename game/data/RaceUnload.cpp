@@ -6,7 +6,6 @@
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
 #include "game/core/BuildDef.h"
-#include "game/data/LevelLoadHooks.h"
 #include "game/sprites/ASprite.h"
 
 #include "runtime/Exceptions.h"
@@ -192,7 +191,8 @@ void RaceUnload::resetRaceState()
     cGame::rowProfileA = nullptr;
     cGame::rowProfileB = nullptr;
     cGame::rowProfileC = nullptr;
-    LevelLoadHooks::freeRaceRenderState();
+    cGame::freeWeatherArrays();
+    cGame::freeSprayArrays();
     BuildDef::dropHistory();
 
     HalvixPlayer::queueCommand(0, kStopCommand, -1, -1, -1, -1);
@@ -217,7 +217,7 @@ void RaceUnload::resetRaceState()
     dropRowTables();
     dropRouteTables();
     dropTrackTexture();
-    LevelLoadHooks::dropRacePopup();
+    cGame::hudBanner = nullptr;
     cGame::cameraDistanceByGear = nullptr;
     cGame::focalByGear = nullptr;
     cGame::cameraLiftByGear = nullptr;

@@ -1,6 +1,8 @@
 #include "game/data/SceneSelection.h"
 
 #include "game/core/Career.h"
+#include "game/core/CoreMaths.h"
+#include "game/core/GameTables.h"
 #include "game/data/TrackTables.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
@@ -25,19 +27,13 @@ int32_t tableValue(ObjectArray* table, int32_t track, int32_t column)
 
 void SceneSelection::selectScene(int32_t track)
 {
-    const Sources sources = sceneSources;
     if (forceDefaultScene != 0) {
         lightingVariant = 0;
         weatherOn = 0;
         forceDefaultScene = 0;
     } else if (Career::careerMode != 0) {
-        if (sources.randomRange) {
-            weatherOn = sources.randomRange(0, 2);
-        } else {
-            tolv::log("track %d: no random service for the weather; the weather stays off", track);
-            weatherOn = 0;
-        }
-        if (ObjectArray* variants = sources.routeLightingVariants ? sources.routeLightingVariants() : nullptr) {
+        weatherOn = CoreMaths::randomRange(0, 2);
+        if (ObjectArray* variants = GameTables::routeLightingVariants) {
             const int32_t variant = tableValue(variants, track, selectedEventIndex);
             if (tolv::exceptionPending())
                 return;
@@ -48,7 +44,7 @@ void SceneSelection::selectScene(int32_t track)
     }
 
     skyVariant = lightingVariant;
-    if (ObjectArray* skies = sources.trackSkyColours ? sources.trackSkyColours() : nullptr) {
+    if (ObjectArray* skies = GameTables::trackSkyColours) {
         const int32_t sky = tableValue(skies, track, lightingVariant);
         if (tolv::exceptionPending())
             return;

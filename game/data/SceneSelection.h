@@ -11,27 +11,16 @@
 //   - else a quick race: the variant and the weather keep their values;
 //   - then skyVariant := the variant and skyColour := the sky table [track][variant].
 //
-// The sky and route lighting tables and the random service belong to the game's static tables;
-// they are reached through `sceneSources`, which cGame sets when it starts (tests set their
-// own). While a source is missing the loader logs it once per load and keeps the header's sky
-// colour, the current variant and no weather.
+// The sky and route lighting tables are the game's static tables (GameTables::trackSkyColours,
+// GameTables::routeLightingVariants) and the weather is drawn with CoreMaths::randomRange. While
+// a table is null the loader logs it once per load and keeps the header's sky colour or the
+// current variant.
 //
 // cGame inherits SceneSelection (through TrackData.h).
 
-#include "runtime/Arrays.h"
 #include "runtime/Statics.h"
 
 #include <cstdint>
-
-// Where the loader finds the tables and the random service it reads but does not own.
-struct SceneSources {
-    // int[][]: sky colour by track and lighting variant.
-    ObjectArray* (*trackSkyColours)() = nullptr;
-    // int[][]: lighting variant by track and route.
-    ObjectArray* (*routeLightingVariants)() = nullptr;
-    // A number in [low, high).
-    int32_t (*randomRange)(int32_t low, int32_t high) = nullptr;
-};
 
 struct SceneSelection {
     // Track index = track pack entry.
@@ -46,9 +35,6 @@ struct SceneSelection {
     static inline tolv::Static<int8_t> forceDefaultScene;
     // The variant for the sky painter. Also read as `skyPalette`.
     static inline tolv::Static<int32_t> skyVariant;
-
-    using Sources = SceneSources;
-    static inline SceneSources sceneSources {};
 
     // Settles the variant, the weather and the sky colour for `track` as described above, and
     // the weather's tint colours. Leaves an exception pending when a table lacks the track or

@@ -3,7 +3,6 @@
 #include "game/core/Career.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/LoaderSeam.h"
 #include "game/core/seams/SoundSeam.h"
 #include "game/frontend/TextHooks.h"
 #include "game/sprites/ASprite.h"
@@ -64,7 +63,7 @@ void playUnlessBusy(int32_t sound)
 
 void preview(int32_t category, int32_t item)
 {
-    LoaderSeam::applyColourChoice(ChoiceScreen::kRiderPreviewSprite, category, item, 0);
+    cGame::applyColourChoice(ChoiceScreen::kRiderPreviewSprite, category, item, 0);
 }
 
 }

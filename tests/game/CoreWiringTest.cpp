@@ -1,17 +1,23 @@
 // The game with the real sound queue, sound settings and mixer, and the real save record in its
-// store; the loaders, screens, promotion and sprites are the session's fakes. Also the machine's
-// epilogue's sound queue update (its objective checks run with the race: RaceStatesTest).
+// store; the loaders are called directly; the screens, promotion and sprites are the session's
+// fakes. Also the machine's epilogue's sound queue update (its objective checks run with the
+// race: RaceStatesTest), and the scene choice of the track loader with the generator the start
+// makes.
 
 #include "tests/game/GameSessionFixture.h"
 #include "tests/sound/SoundFixture.h"
 
+#include "game/core/Career.h"
 #include "game/core/HalvixPlayer.h"
 #include "game/core/SaveRecord.h"
 #include "game/data/StringTable.h"
+#include "game/data/TrackTables.h"
+#include "classlib/util/Random.h"
 #include "wince/AudioOutput.h"
 
 #include <array>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -123,18 +129,34 @@ TEST_F(GameSession, TheEpilogueRunsTheSoundQueueEveryFrame)
     }
 }
 
-TEST_F(GameSession, TheCanvasStartMakesTheGeneratorAndGivesTheTrackLoaderItsSceneSources)
+TEST_F(GameSession, TheCanvasStartMakesTheGeneratorTheTrackLoaderDrawsTheWeatherFrom)
 {
     step();
-    ASSERT_NE(static_cast<java_util_Random*>(cGame::random), nullptr);
-    const SceneSources& sources = cGame::sceneSources;
-    ASSERT_NE(sources.trackSkyColours, nullptr);
-    ASSERT_NE(sources.routeLightingVariants, nullptr);
-    ASSERT_NE(sources.randomRange, nullptr);
-    EXPECT_EQ(sources.trackSkyColours(), static_cast<ObjectArray*>(cGame::trackSkyColours));
-    EXPECT_EQ(sources.routeLightingVariants(), static_cast<ObjectArray*>(cGame::routeLightingVariants));
+    java_util_Random* generator = cGame::random;
+    ASSERT_NE(generator, nullptr);
+    // A career race on track 1, event 2: the variant and the sky come from the game's tables,
+    // the weather is the generator's next randomRange(0, 2).
+    cGame::forceDefaultScene = 0;
+    Career::careerMode = 1;
+    cGame::selectedEventIndex = 2;
+    ObjectArray* variants = cGame::routeLightingVariants;
+    ObjectArray* skies = cGame::trackSkyColours;
+    ASSERT_NE(variants, nullptr);
+    ASSERT_NE(skies, nullptr);
+    const int32_t variant = static_cast<IntArray*>(variants->get(1))->get(2);
+    std::set<int32_t> weathers;
     for (int i = 0; i < 20; ++i) {
-        int32_t weather = sources.randomRange(0, 2);
-        EXPECT_TRUE(weather == 0 || weather == 1) << weather;
+        const int64_t before = generator->seed;
+        const int32_t weather = cGame::randomRange(0, 2);
+        const int64_t after = generator->seed;
+        generator->seed = before;
+        cGame::selectScene(1);
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        EXPECT_EQ(cGame::weatherOn, weather);
+        EXPECT_EQ(generator->seed, after) << "one draw";
+        EXPECT_EQ(cGame::lightingVariant, variant);
+        EXPECT_EQ(TrackTables::skyColour, static_cast<IntArray*>(skies->get(1))->get(variant));
+        weathers.insert(weather);
     }
+    EXPECT_EQ(weathers, (std::set<int32_t> { 0, 1 }));
 }

@@ -1,12 +1,11 @@
 #pragma once
 // The whole game on the headless host, driven frame by frame on the test thread: a virtual clock
-// that only the frame loop's sleep moves, the demo archive's constants, descriptor, start-up and
-// text packs plus empty sprite and font packs, a fresh save folder, the loop driver and a state
-// log. The subsystems the core calls through its seams are replaced by small fakes (FakeWorld)
-// that behave as the core relies on: the loading bar skips the frame's sleep, a load step machine
-// counts its steps, message boxes answer taps on their yes and no rows, the main menu enters the
-// state of the item tapped, the sound queue records its commands and reports the music channel
-// as the test says.
+// that only the frame loop's sleep moves, the demo archive, a fresh save folder, the loop driver
+// and a state log. The loaders read the demo archive's packs. The subsystems the core calls
+// through its seams are replaced by small fakes (FakeWorld) that behave as the core relies on:
+// the loading bar skips the frame's sleep, message boxes answer taps on their yes and no rows,
+// the main menu enters the state of the item tapped, the sound queue records its commands and
+// reports the music channel as the test says.
 
 #include "game/core/FrameProbe.h"
 #include "game/core/InputQueue.h"
@@ -15,7 +14,6 @@
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
 #include "game/core/seams/FrontEndSeam.h"
-#include "game/core/seams/LoaderSeam.h"
 #include "game/core/seams/MathSeam.h"
 #include "game/core/seams/PromoSeam.h"
 #include "game/core/seams/SaveSeam.h"
@@ -54,25 +52,6 @@ inline std::vector<uint8_t> fileBytes(const std::string& path)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The ASCII texts of a constants.bin (s32 count, then modified UTF-8 strings with u16 lengths).
-inline std::vector<std::string> poolTexts(const std::vector<uint8_t>& pool)
-{
-    std::vector<std::string> texts;
-    if (pool.size() < 4)
-        return texts;
-    size_t count = (size_t(pool[0]) << 24) | (size_t(pool[1]) << 16) | (size_t(pool[2]) << 8) | pool[3];
-    size_t at = 4;
-    for (size_t i = 0; i < count && at + 2 <= pool.size(); ++i) {
-        size_t n = (size_t(pool[at]) << 8) | pool[at + 1];
-        at += 2;
-        if (at + n > pool.size())
-            break;
-        texts.emplace_back(pool.begin() + static_cast<ptrdiff_t>(at), pool.begin() + static_cast<ptrdiff_t>(at + n));
-        at += n;
-    }
-    return texts;
-}
-
 // A temporary folder, removed with everything in it.
 class ScratchFolder {
 public:
@@ -94,33 +73,10 @@ private:
     std::string m_path;
 };
 
-// The demo archive, with a sprite pack and a font pack of empty entries added where it has none
-// (the loaders that would read them are fakes here).
+// The archive the session plays: the demo archive the build makes.
 inline std::vector<uint8_t> sessionArchive()
 {
-    std::vector<uint8_t> demo = fileBytes(QM_DEMO_ARCHIVE);
-    tools::ArchiveIndex index = tools::readArchiveIndex(demo);
-    tools::ArchiveWriter archive;
-    for (const tools::ArchiveRecord& record : index.records) {
-        auto data = tools::entryData(demo, record);
-        if (data)
-            archive.add(std::u16string_view(record.name), std::vector<uint8_t>(data->begin(), data->end()));
-    }
-    std::vector<std::string> texts = poolTexts(tools::readArchiveEntry(demo, "constants.bin"));
-    for (int32_t constant : { tolv::sc::kSpritePack, tolv::sc::kFontPack }) {
-        if (constant >= static_cast<int32_t>(texts.size()))
-            continue;
-        std::string name = texts[static_cast<size_t>(constant)];
-        if (!name.empty() && name[0] == '/')
-            name.erase(0, 1);
-        if (archive.contains(name))
-            continue;
-        tools::PackWriter pack;
-        for (int i = 0; i < 40; ++i)
-            pack.addEmpty();
-        archive.add(std::string_view(name), pack.finish().base);
-    }
-    return archive.finish();
+    return fileBytes(QM_DEMO_ARCHIVE);
 }
 
 // What the fakes saw and what they answer.
@@ -239,17 +195,6 @@ protected:
         };
         save.resetProgress = [] { };
         save.isSaveBusy = [] { return false; };
-
-        auto& loaders = LoaderSeam::hooks();
-        loaders.loadSpriteSlot = [](int32_t, bool) { };
-        loaders.freeSpriteSlot = [](int32_t) { };
-        loaders.loadStartup = [](int32_t, int32_t, int32_t) { };
-        loaders.loadFont = [](int32_t, int32_t) { };
-        loaders.loadTextTable = [] { };
-        loaders.loadFrontEndStep = [] {
-            cGame::loadStep += 1;
-            return cGame::loadStep >= 22;
-        };
 
         auto& sprites = SpriteSeam::hooks();
         sprites.getAFrameCount = [&w](Object*, int32_t) { return w.logoFrames; };

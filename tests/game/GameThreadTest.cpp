@@ -5,6 +5,8 @@
 
 #include "platform/app/Application.h"
 
+#include <chrono>
+
 class GameThreadSession : public GameSession {
 protected:
     bool useLoopDriver() const override { return false; }
@@ -22,7 +24,9 @@ protected:
 TEST_F(GameThreadSession, TheGameThreadRunsFromBootToTheEndOfTheProgram)
 {
     ApplicationImpl& impl = ApplicationImpl::instance();
-    for (int pass = 0; pass < 20'000 && impl.isRunning(); ++pass) {
+    // The passes take no virtual time of their own; the game thread's loads take real time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int pass = 0; impl.isRunning() && std::chrono::steady_clock::now() < deadline; ++pass) {
         // The title waits for a tap; taps elsewhere are ignored.
         if (pass % 40 == 0)
             tap(320, 240);

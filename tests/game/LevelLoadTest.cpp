@@ -11,7 +11,6 @@
 #include "game/core/RiderParams.h"
 #include "game/core/SoundSettings.h"
 #include "game/core/StateMachine.h"
-#include "game/core/seams/LoaderSeam.h"
 #include "game/data/LevelLoad.h"
 #include "game/data/SceneSelection.h"
 #include "game/data/TrackTables.h"
@@ -65,7 +64,6 @@ protected:
         GameTables::skySpriteIds = IntArray::fill({ 29, 32, 31, 30 });
         GameTables::musicList = IntArray::fill({ 1, 2, 3, 4, 5, 6 });
         cGame::musicTrack = 0;
-        SceneSelection::sceneSources = {};
         cGame::selectedTrack = 0;
         cGame::selectedEventIndex = 0;
         SceneSelection::forceDefaultScene = 0;
@@ -339,6 +337,11 @@ TEST_F(LevelLoadTest, LoadEndsAt346WithEveryRaceSlotAndCachedFrameInPlace)
     EXPECT_EQ(cGame::rowQuarterScale->count(), 124);
     EXPECT_EQ(static_cast<ObjectArray*>(cGame::rowDrawList2->get(29))->count(), 10);
     EXPECT_EQ(cGame::rowLeftSide->count(), 30);
+    // The renderer's weather and spray arrays.
+    EXPECT_NE(cGame::weatherX.get(), nullptr);
+    EXPECT_NE(cGame::weatherColour.get(), nullptr);
+    EXPECT_NE(cGame::sprayActive.get(), nullptr);
+    EXPECT_NE(cGame::spraySpeed.get(), nullptr);
     ASSERT_EQ(Career::objectiveActive->count(), 12);
     EXPECT_EQ(Career::objectiveActive->get(11), 1);
     ASSERT_NE(cGame::objectiveRecords.get(), nullptr);
@@ -500,6 +503,8 @@ TEST_F(LevelLoadTest, UnloadsKeepOnlyTheMenuSlotsAndReleaseTheRace)
         EXPECT_EQ(slot(s) != nullptr, s == 1 || s == 4 || s == 5 || s == 7) << "after the first stage, slot " << s;
 
     loadMenuSlots(); // the front end's slot 10 again
+    cGame::hudBanner = ASpriteInstance::create(); // a popup the race HUD left open
+    ASSERT_NE(cGame::hudBanner.get(), nullptr);
     cGame::resetRaceState();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     for (int32_t s = 0; s < SpriteLoading::kSpriteSlots; ++s)
@@ -518,6 +523,11 @@ TEST_F(LevelLoadTest, UnloadsKeepOnlyTheMenuSlotsAndReleaseTheRace)
     EXPECT_EQ(cGame::rowSegment.get(), nullptr);
     EXPECT_EQ(cGame::rowDrawList2.get(), nullptr);
     EXPECT_EQ(cGame::rowProfileA.get(), nullptr);
+    EXPECT_EQ(cGame::weatherX.get(), nullptr);
+    EXPECT_EQ(cGame::weatherColour.get(), nullptr);
+    EXPECT_EQ(cGame::sprayActive.get(), nullptr);
+    EXPECT_EQ(cGame::spraySpeed.get(), nullptr);
+    EXPECT_EQ(cGame::hudBanner.get(), nullptr);
     EXPECT_EQ(cGame::segmentCurve.get(), nullptr);
     EXPECT_EQ(cGame::trackSceneParams.get(), nullptr);
     EXPECT_EQ(cGame::trackTextureImage.get(), nullptr);
@@ -528,22 +538,32 @@ TEST_F(LevelLoadTest, UnloadsKeepOnlyTheMenuSlotsAndReleaseTheRace)
     EXPECT_EQ(cGame::objectiveRecords.get(), records) << "made once, kept";
 }
 
-TEST_F(LevelLoadTest, TheLoadingStatesReachTheLevelLoadAndTheSecondUnloadThroughTheirSeam)
+TEST_F(LevelLoadTest, GameStates49And50RunTheLevelLoadAndTheSecondUnload)
 {
-    // What game states 49 and 50 call.
-    startLoad();
-    int32_t calls = 1;
-    while (!LoaderSeam::loadLevelStep() && calls < 1000) {
+    // The handlers as the frame loop runs them, painting into a back buffer.
+    javax_microedition_lcdui_Image* screen = javax_microedition_lcdui_Image::createImage(640, 480);
+    ASSERT_NE(screen, nullptr);
+    cGame::currentGraphics = screen->getGraphics();
+    cGame::setStateWithReturn(cGame::kStateLevelLoad, cGame::kStateMainMenu);
+    int32_t frames = 0;
+    while (cGame::loadStep != LevelLoad::kLastStep && frames < 1000) {
+        cGame::runHandler(cGame::gameState);
         ASSERT_EQ(tolv::exceptionPending(), nullptr) << "step " << cGame::loadStep;
-        ++calls;
+        ++frames;
     }
+    EXPECT_EQ(cGame::gameState, cGame::kStateLevelLoad);
     EXPECT_EQ(cGame::loadStep, LevelLoad::kLastStep);
     EXPECT_EQ(cGame::loadProgress, 346);
     ASSERT_NE(slot(17), nullptr);
-    LoaderSeam::resetRaceState();
+
+    cGame::setStateWithReturn(cGame::kStateRaceUnloadEnd, cGame::kStateMainMenu);
+    cGame::runHandler(cGame::gameState);
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
     EXPECT_EQ(slot(17), nullptr);
     EXPECT_EQ(cGame::player.get(), nullptr);
+    EXPECT_EQ(cGame::gameState, cGame::kStateFrontEndLoad);
+    EXPECT_EQ(cGame::returnState, cGame::kStateMainMenu);
+    cGame::currentGraphics = nullptr;
 }
 
 TEST_F(LevelLoadTest, TwentyLoadAndUnloadCyclesEndWhereTheFirstEnded)
@@ -596,8 +616,6 @@ protected:
         GameTables::initMenuTables();
         Career::initCareerTables();
         Career::objectiveRecords = nullptr;
-        SceneSelection::sceneSources = SceneSources { [] { return static_cast<ObjectArray*>(GameTables::trackSkyColours); },
-                                                      [] { return static_cast<ObjectArray*>(GameTables::routeLightingVariants); }, nullptr };
     }
 };
 

@@ -6,7 +6,6 @@
 #include "game/core/HalvixPlayer.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/data/LevelLoadHooks.h"
 #include "game/sprites/ASprite.h"
 #include "tests/game/GameDataFixture.h"
 #include "tools/formats/SerialisedArray.h"
@@ -42,13 +41,6 @@ protected:
         cGame::trackSprites = ObjectArray::create(SpriteLoading::kTrackSpriteSlots);
         cGame::fonts = ObjectArray::create(SpriteLoading::kFontSlots);
         Util::initColourTables();
-        LevelLoadHooks::reset();
-    }
-
-    void TearDown() override
-    {
-        LevelLoadHooks::reset();
-        GameDataTest::TearDown();
     }
 
     // A sprite of `palettes` palettes of 32 opaque colours (palette p, colour i: 0xFF000000 |

@@ -7,7 +7,6 @@
 #include "tests/game/TrackFixture.h"
 
 using game_test::takePending;
-using track_test::SceneTables;
 
 namespace {
 
@@ -43,7 +42,7 @@ TEST_F(TrackTest, EveryHeaderFieldLandsInItsStatic)
 {
     std::vector<uint8_t> h;
     writeTrackPack(std::vector<std::vector<uint8_t>> { numberedHeaderEntry(h) });
-    SceneSelection::sceneSources.trackSkyColours = nullptr; // the header's sky colour stays
+    GameTables::trackSkyColours = nullptr; // the header's sky colour stays
     ASSERT_EQ(load(0, 0), 0);
 
     EXPECT_EQ(ints(TrackTables::trackSceneParams),
@@ -106,7 +105,7 @@ TEST_F(TrackTest, SceneSelectionSettlesVariantWeatherAndSky)
         int8_t career;
         int32_t variantBefore;
         int32_t weatherBefore;
-        int32_t random; // what randomRange(0, 2) answers
+        int32_t random; // what the generator's next randomRange(0, 2) answers
         int32_t variant;
         int32_t weather;
         int randomCalls;
@@ -136,14 +135,13 @@ TEST_F(TrackTest, SceneSelectionSettlesVariantWeatherAndSky)
         SceneSelection::weatherOn = c.weatherBefore;
         SceneSelection::selectedTrack = 2;
         SceneSelection::selectedEventIndex = 3;
-        SceneTables::randomResults = { c.random };
-        SceneTables::randomCalls = 0;
+        const int64_t before = seedNextWeatherDraw(c.random);
         ASSERT_EQ(load(2, 3), 0);
         EXPECT_EQ(SceneSelection::lightingVariant, c.variant);
         EXPECT_EQ(SceneSelection::skyVariant, c.variant);
         EXPECT_EQ(SceneSelection::weatherOn, c.weather);
         EXPECT_EQ(SceneSelection::forceDefaultScene, 0) << "a forced default is used once";
-        EXPECT_EQ(SceneTables::randomCalls, c.randomCalls);
+        EXPECT_EQ(CoreMaths::random->seed, stepped(before, c.randomCalls)) << "draws from the game's generator";
         EXPECT_EQ(TrackTables::skyColour, track_test::skyOf(2, c.variant)) << "the header's sky colour is replaced";
         EXPECT_EQ(TrackTables::trackTintColour, c.weather ? 0x00EBEBEB : kOpaque | 0x010203);
         EXPECT_EQ(TrackTables::trackTintColour2, c.weather ? 0x00EBEBEB : kOpaque | 0x040506);

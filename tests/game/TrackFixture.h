@@ -1,8 +1,11 @@
 #pragma once
 // A runtime with a track pack in its archive: entries written with the tools' track writer (or
-// by hand), the track pack's constant set, the level loader's sprite-use flags made, and scene
-// sources whose tables tests fill and whose random numbers they script.
+// by hand), the track pack's constant set, the level loader's sprite-use flags made, the game's
+// sky and route lighting tables filled with values of the fixture's own, and the game's
+// generator seeded so that its draws can be foretold.
 
+#include "game/core/CoreMaths.h"
+#include "game/core/GameTables.h"
 #include "game/data/SpriteLoading.h"
 #include "game/sprites/CachedFrames.h"
 #include "game/data/PackReader.h"
@@ -15,27 +18,9 @@
 #include "tools/formats/TrackModel.h"
 #include "tools/formats/TrackWriter.h"
 
-#include <deque>
+#include "classlib/util/Random.h"
 
 namespace track_test {
-
-struct SceneTables {
-    static inline tolv::Static<ObjectArray*> skies;
-    static inline tolv::Static<ObjectArray*> variants;
-    static inline std::deque<int32_t> randomResults;
-    static inline int randomCalls = 0;
-
-    static ObjectArray* skyColours() { return skies; }
-    static ObjectArray* routeVariants() { return variants; }
-    static int32_t randomRange(int32_t low, int32_t high)
-    {
-        ++randomCalls;
-        int32_t v = randomResults.empty() ? low : randomResults.front();
-        if (!randomResults.empty())
-            randomResults.pop_front();
-        return v;
-    }
-};
 
 // sky[t][v] = 0x00t0v0 + 0x111111: distinct per track and variant.
 inline int32_t skyOf(int32_t track, int32_t variant) { return 0x111111 + (track << 16) + (variant << 8); }
@@ -59,7 +44,6 @@ protected:
         GameDataTest::SetUp();
         setConstant(tolv::sc::kTrackPack, u"/track.pk");
         SpriteLoading::trackSpriteUsed = BoolArray::create(TrackTables::kTrackSpriteCount);
-        using track_test::SceneTables;
         ObjectArray* skies = tolv::newMultiArray("[[I", { 4, 4 });
         ObjectArray* variants = tolv::newMultiArray("[[I", { 4, 6 });
         ASSERT_NE(skies, nullptr);
@@ -70,17 +54,34 @@ protected:
             for (int32_t r = 0; r < 6; ++r)
                 static_cast<IntArray*>(variants->get(t))->set(r, track_test::variantOf(t, r));
         }
-        SceneTables::skies = skies;
-        SceneTables::variants = variants;
-        SceneTables::randomResults.clear();
-        SceneTables::randomCalls = 0;
-        SceneSelection::sceneSources = { &SceneTables::skyColours, &SceneTables::routeVariants, &SceneTables::randomRange };
+        GameTables::trackSkyColours = skies;
+        GameTables::routeLightingVariants = variants;
+        CoreMaths::random = java_util_Random::create(1);
+        ASSERT_NE(CoreMaths::random.get(), nullptr);
     }
 
-    void TearDown() override
+    // Seeds the game's generator so that its next CoreMaths::randomRange(0, 2) answers `value`;
+    // the generator's state before that draw.
+    static int64_t seedNextWeatherDraw(int32_t value)
     {
-        SceneSelection::sceneSources = {};
-        GameDataTest::TearDown();
+        java_util_Random* generator = CoreMaths::random;
+        for (int64_t seed = 1;; ++seed) {
+            generator->setSeed(seed);
+            const int64_t before = generator->seed;
+            if (CoreMaths::randomRange(0, 2) == value) {
+                generator->seed = before;
+                return before;
+            }
+        }
+    }
+    // The generator's state `draws` steps after `state`.
+    static int64_t stepped(int64_t state, int draws)
+    {
+        uint64_t s = static_cast<uint64_t>(state);
+        for (int i = 0; i < draws; ++i)
+            s = (s * static_cast<uint64_t>(java_util_Random::kMultiplier) + static_cast<uint64_t>(java_util_Random::kAddend)) &
+                static_cast<uint64_t>(java_util_Random::kMask);
+        return static_cast<int64_t>(s);
     }
 
     // The track pack with these entry payloads (format byte 0 each).

@@ -1,7 +1,6 @@
 #include "game/core/seams/Seam.h"
 
 #include "game/core/seams/FrontEndSeam.h"
-#include "game/core/seams/LoaderSeam.h"
 #include "game/core/seams/MathSeam.h"
 #include "game/core/seams/PromoSeam.h"
 #include "game/core/seams/SaveSeam.h"
@@ -82,12 +81,6 @@ SaveSeam::Hooks& SaveSeam::hooks()
     return h;
 }
 
-LoaderSeam::Hooks& LoaderSeam::hooks()
-{
-    static Hooks h;
-    return h;
-}
-
 SpriteSeam::Hooks& SpriteSeam::hooks()
 {
     static Hooks h;
@@ -116,7 +109,6 @@ void resetAllSeams()
 {
     SoundSeam::hooks() = {};
     SaveSeam::hooks() = {};
-    LoaderSeam::hooks() = {};
     SpriteSeam::hooks() = {};
     FrontEndSeam::hooks() = {};
     PromoSeam::hooks() = {};

@@ -4,7 +4,6 @@
 //   - save: the save record and the record-store wrapper;
 //   - maths: the game's generator;
 //   - sprites: the painters, queries and palettes of ASprite, and the text colours.
-//   - loaders: sprite, font, text and sound loading and the load-step machines;
 //   - text: the front end's text drawing through the game's text helpers (GameText);
 //   - front end: the screens; promotion: the promotion screen;
 //   - race: the core's race calls and the objective texts of the event pages.
@@ -13,7 +12,6 @@
 
 #include "game/core/Career.h"
 #include "game/core/RaceStatesWiring.h"
-#include "game/data/LoaderWiring.h"
 #include "game/frontend/FrontEndScreens.h"
 #include "game/frontend/TextBoxes.h"
 #include "game/frontend/TextHooks.h"
@@ -196,7 +194,6 @@ void wireSeams()
     wireMaths();
     wireSprites();
     wireText();
-    wireLoaderSeam();
     FrontEndScreens::wireFrontEndSeam();
     wirePromoSeam();
     wireRaceStates();

@@ -4,6 +4,7 @@
 #include "tests/game/frontend/FrontEndFixture.h"
 
 #include "game/core/Career.h"
+#include "game/data/SpriteLoading.h"
 
 namespace {
 
@@ -26,8 +27,50 @@ protected:
         Career::choiceItems = table;
         cGame::riderChoices = IntArray::create(7);
         cGame::riderChoices->set(3, 1);
+        Util::initColourTables();
+        installRiderPreview();
         cGame::setState(cGame::kStateChoice);
-        previews.clear();
+        markPreviewPalette();
+    }
+
+    // The rider preview (sprite 18): a 4 x 4 picture over one palette of 32 colours, which the
+    // screen recolours with the choice it shows.
+    void installRiderPreview()
+    {
+        tools::sprite::Sprite rider;
+        tools::sprite::Module picture;
+        picture.width = 4;
+        picture.height = 4;
+        for (int32_t i = 0; i < 16; ++i)
+            picture.pixels.push_back(static_cast<uint8_t>(1 + i));
+        rider.modules.push_back(picture);
+        rider.frames.push_back(frameOf(0));
+        rider.anims.push_back({ { { 0, 1, 0, 0, 0 } } });
+        rider.palettes.push_back(std::vector<uint32_t>(32, 0xFF000000u));
+        rider.encoding = tools::sprite::kRunOrLiteral;
+        slot(18, load(rider));
+        ASSERT_NE(SpriteLoading::spriteAt(18)->getPalette(0), nullptr);
+    }
+    // Colour i of the preview's palette := kMarked + i, which no colour choice has.
+    static constexpr int32_t kMarked = static_cast<int32_t>(0xFF123400u);
+    static void markPreviewPalette()
+    {
+        IntArray* colours = SpriteLoading::spriteAt(18)->getPalette(0);
+        for (int32_t i = 0; i < colours->count(); ++i)
+            colours->set(i, kMarked + i);
+    }
+    static std::vector<int32_t> previewPalette() { return ints(SpriteLoading::spriteAt(18)->getPalette(0)); }
+    // The marked palette with the colours of item `item` of category `category` in place.
+    static std::vector<int32_t> markedWith(int32_t category, int32_t item)
+    {
+        std::vector<int32_t> colours;
+        for (int32_t i = 0; i < SpriteLoading::spriteAt(18)->getPalette(0)->count(); ++i)
+            colours.push_back(kMarked + i);
+        auto* chosen = static_cast<IntArray*>(static_cast<ObjectArray*>(Util::colourOptions->get(category))->get(item));
+        const int32_t first = Util::colourFirstIndex->get(category);
+        for (int32_t k = 0; k < Util::colourCount->get(category); ++k)
+            colours[static_cast<size_t>(first + k)] = chosen->get(k);
+        return colours;
     }
     // One frame as the state machine runs it, and the frame after a change (which only clears
     // the latch).
@@ -90,8 +133,8 @@ TEST_F(ChoiceScreenTest, LockedItemsAreBrowsedNotPreviewedNorTaken)
     tap(kDown[0], kDown[1]);
     EXPECT_EQ(cGame::currentChoice, 2);
     // Item 1 (available) was previewed, item 2 (locked) not.
-    ASSERT_EQ(previews.size(), 1u);
-    EXPECT_EQ(previews[0], (std::vector<int32_t> { 18, 0, 1 }));
+    EXPECT_EQ(previewPalette(), markedWith(0, 1));
+    EXPECT_NE(markedWith(0, 1), markedWith(0, 2));
     tap(kDown[0], kDown[1]);
     EXPECT_EQ(cGame::currentChoice, 2) << "not past the last item";
     commands.clear();
@@ -132,12 +175,11 @@ TEST_F(ChoiceScreenTest, TappedCategoryShowsItsTakenItem)
     // two items, so the browsed index must not carry over.
     tap(kDown[0], kDown[1]);
     tap(kDown[0], kDown[1]);
-    previews.clear();
+    markPreviewPalette();
     tap(468, 62);
     EXPECT_EQ(cGame::choiceCategory, 5);
     EXPECT_EQ(cGame::currentChoice, 0);
-    ASSERT_FALSE(previews.empty());
-    EXPECT_EQ(previews.back(), (std::vector<int32_t> { 18, 5, 0 }));
+    EXPECT_EQ(previewPalette(), markedWith(5, 0)) << "category 5's taken item is shown";
     // An empty category can be tapped too.
     tap(227, 83);
     EXPECT_EQ(cGame::choiceCategory, 1);

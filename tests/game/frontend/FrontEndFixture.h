@@ -9,7 +9,6 @@
 #include "game/core/SaveRecord.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/LoaderSeam.h"
 #include "game/core/seams/MathSeam.h"
 #include "game/core/seams/PromoSeam.h"
 #include "game/core/seams/SaveSeam.h"
@@ -179,9 +178,6 @@ protected:
         PromoSeam::hooks().isAvailable = [this] { return promoAvailable; };
         PromoSeam::hooks().hasEntry = [this] { return promoLink; };
         MathSeam::hooks().randomRange = [this](int32_t min, int32_t) { return randoms.empty() ? min : next(); };
-        LoaderSeam::hooks().applyColourChoice = [this](int32_t sprite, int32_t part, int32_t choice, int32_t) {
-            previews.push_back({ sprite, part, choice });
-        };
         auto& text = TextHooks::hooks();
         text.drawTextFont = [this](String* s, int32_t f, int32_t x, int32_t y, int32_t a) { draws.push_back({ "drawTextFont", utf8(s), f, x, y, a }); };
         text.drawCharsFont = [this](CharArray* c, int32_t f, int32_t x, int32_t y, int32_t a) {
@@ -271,7 +267,6 @@ protected:
     javax_microedition_lcdui_Image* m_backBuffer = nullptr;
     std::vector<TextDraw> draws;
     std::vector<Command> commands;
-    std::vector<std::vector<int32_t>> previews;
     std::vector<int32_t> randoms;
     int32_t lastMaxLines = -1;
     int saves = 0;

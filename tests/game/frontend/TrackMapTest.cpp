@@ -6,7 +6,6 @@
 #include "tests/game/frontend/EventScreensFixture.h"
 
 #include "game/core/seams/FrontEndSeam.h"
-#include "game/core/seams/LoaderSeam.h"
 #include "game/frontend/FrontEndScreens.h"
 
 namespace {
@@ -259,7 +258,6 @@ TEST_F(TrackMapTest, TheRightSoftKeyGoesBackToTheMainMenu)
 TEST_F(TrackMapTest, MainMenuItemsLeadThroughTheMapToTheRaceSetUpWithTheEventChosen)
 {
     FrontEndScreens::wireFrontEndSeam();
-    LoaderSeam::hooks().unloadRace = [] {};
     cGame::eventRecord = ByteArray::create(5);
     std::vector<int32_t> states;
     StateMachine::setTransitionObserver([&states](int64_t, int32_t, int32_t to, int32_t) { states.push_back(to); });
@@ -275,6 +273,8 @@ TEST_F(TrackMapTest, MainMenuItemsLeadThroughTheMapToTheRaceSetUpWithTheEventCho
         { 0, { track3, track3 }, { 35, 48, 9, 49 }, 18 },
     };
     for (const Case& c : cases) {
+        // The map's sprites, as the front-end load gives them back after a race.
+        installEventSprites();
         states.clear();
         reachable({ 0 });
         setThreshold(18, 0);
@@ -298,6 +298,8 @@ TEST_F(TrackMapTest, MainMenuItemsLeadThroughTheMapToTheRaceSetUpWithTheEventCho
         EXPECT_EQ(cGame::currentEvent, c.event);
         EXPECT_EQ(6 * cGame::selectedTrack + cGame::selectedEventIndex, c.event);
         EXPECT_EQ(cGame::returnState, cGame::kStateLevelLoad);
+        EXPECT_EQ(SpriteLoading::spriteAt(10), nullptr) << "the race unload freed the map's sprite";
+        EXPECT_NE(SpriteLoading::spriteAt(7), nullptr) << "the menus keep their buttons";
     }
     StateMachine::setTransitionObserver(nullptr);
 }

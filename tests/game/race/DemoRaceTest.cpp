@@ -90,8 +90,6 @@ protected:
         KeyInput::keyState = ByteArray::create(KeyInput::kKeyArrayLength);
         ASprite::gcAfterLoad = false;
         ASprite::useLargeDecodeBuffer();
-        SceneSelection::sceneSources = SceneSources { [] { return static_cast<ObjectArray*>(GameTables::trackSkyColours); },
-                                                      [] { return static_cast<ObjectArray*>(GameTables::routeLightingVariants); }, nullptr };
         tolv::setLogSink([this](const std::string& line) { m_log << line << '\n'; });
     }
 

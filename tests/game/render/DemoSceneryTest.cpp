@@ -38,8 +38,6 @@ constexpr int32_t kCacheBase = 27; // cache slot of track object 0
 constexpr int32_t kGapBanner = 82;
 constexpr int32_t kGapBannerSlot = 22;
 
-int32_t randomLow(int32_t low, int32_t) { return low; }
-
 class DemoSceneryTest : public RenderTest {
 protected:
     void SetUp() override
@@ -55,8 +53,6 @@ protected:
             StaticClass::pool()->set(n, text);
         }
         GameTables::initSceneryTables();
-        SceneSelection::sceneSources = { [] { return static_cast<ObjectArray*>(GameTables::trackSkyColours); },
-                                         [] { return static_cast<ObjectArray*>(GameTables::routeLightingVariants); }, &randomLow };
         ASprite::gcAfterLoad = false;
         cGame::trackSprites = ObjectArray::create(SpriteLoading::kTrackSpriteSlots);
         // The eye as the race holds it once under way (as the scene tests have it).
@@ -76,7 +72,7 @@ protected:
 
     void TearDown() override
     {
-        SceneSelection::sceneSources = {};
+        skySprite = nullptr;
         RenderTest::TearDown();
         ProductPaths::setDataFolder("");
         std::error_code ignored;
