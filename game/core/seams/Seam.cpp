@@ -2,12 +2,8 @@
 
 #include "game/core/seams/FrontEndSeam.h"
 #include "game/core/seams/LoaderSeam.h"
-#include "game/core/seams/MathSeam.h"
 #include "game/core/seams/PromoSeam.h"
 #include "game/core/seams/RaceSeam.h"
-#include "game/core/seams/SaveSeam.h"
-#include "game/core/seams/SoundSeam.h"
-#include "game/core/seams/SpriteSeam.h"
 
 #include "runtime/Log.h"
 
@@ -71,25 +67,7 @@ int reportedCount()
 
 }
 
-SoundSeam::Hooks& SoundSeam::hooks()
-{
-    static Hooks h;
-    return h;
-}
-
-SaveSeam::Hooks& SaveSeam::hooks()
-{
-    static Hooks h;
-    return h;
-}
-
 LoaderSeam::Hooks& LoaderSeam::hooks()
-{
-    static Hooks h;
-    return h;
-}
-
-SpriteSeam::Hooks& SpriteSeam::hooks()
 {
     static Hooks h;
     return h;
@@ -107,12 +85,6 @@ PromoSeam::Hooks& PromoSeam::hooks()
     return h;
 }
 
-MathSeam::Hooks& MathSeam::hooks()
-{
-    static Hooks h;
-    return h;
-}
-
 RaceSeam::Hooks& RaceSeam::hooks()
 {
     static Hooks h;
@@ -121,14 +93,10 @@ RaceSeam::Hooks& RaceSeam::hooks()
 
 void resetAllSeams()
 {
-    SoundSeam::hooks() = {};
-    SaveSeam::hooks() = {};
     LoaderSeam::hooks() = {};
-    SpriteSeam::hooks() = {};
     FrontEndSeam::hooks() = {};
     PromoSeam::hooks() = {};
     RaceSeam::hooks() = {};
-    MathSeam::hooks() = {};
     wireSeams();
     seam::resetReports();
 }
