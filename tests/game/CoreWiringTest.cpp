@@ -1,80 +1,31 @@
-// The game with the built subsystems behind its seams: the real sound queue, sound settings and
-// mixer, and the real save record in its store. The subsystems that are not built yet (loaders,
-// screens, race, promotion) and the sprites stay the session's fakes. Also the machine's
-// epilogue, whose race and results calls the session's race fake records.
+// The game with the subsystems behind its seams wired again, except the screens: the sound queue,
+// sound settings and mixer, and the save record in its store, from the sound answer to the exit.
+// Also the machine's epilogue, whose race and results calls the session's race fake records.
 
 #include "tests/game/GameSessionFixture.h"
-#include "tests/sound/SoundFixture.h"
 
 #include "game/core/HalvixPlayer.h"
 #include "game/core/SaveRecord.h"
-#include "game/data/StringTable.h"
-#include "wince/AudioOutput.h"
-
-#include <array>
-#include <cstring>
-
-namespace {
-
-ByteArray* managedCopy(const std::vector<uint8_t>& bytes)
-{
-    ByteArray* array = ByteArray::create(static_cast<int32_t>(bytes.size()));
-    if (array)
-        std::memcpy(array->data, bytes.data(), bytes.size());
-    return array;
-}
-
-// The index of `type` in the media-type table the boot read from the archive, or -1.
-int32_t mediaTypeIndex(const char* type)
-{
-    ObjectArray* table = StringTable::packStrings;
-    size_t length = std::strlen(type);
-    for (int32_t i = 0; table && i < table->count(); ++i) {
-        auto* entry = static_cast<ByteArray*>(table->get(i));
-        if (entry && static_cast<size_t>(entry->count()) == length && std::memcmp(entry->data, type, length) == 0)
-            return i;
-    }
-    return -1;
-}
-
-}
 
 class WiredGameSession : public GameSession {
 protected:
     void installFakes() override
     {
         GameSession::installFakes();
-        // Everything that is built is wired again; the sprites, the maths and the screens keep
-        // their fakes (the session's sprite pack is empty, its random numbers fixed, and it taps
-        // the fake menu's rows).
-        SpriteSeam::Hooks sprites = SpriteSeam::hooks();
-        MathSeam::Hooks maths = MathSeam::hooks();
+        // Everything is wired again but the screens, which keep their fakes (the session taps the
+        // fake menu's rows).
         FrontEndSeam::Hooks screens = FrontEndSeam::hooks();
         wireSeams();
-        SpriteSeam::hooks() = sprites;
-        MathSeam::hooks() = maths;
         FrontEndSeam::hooks() = screens;
-    }
-
-    void TearDown() override
-    {
-        HalvixPlayer::setCommandObserver(nullptr);
-        GameSession::TearDown();
     }
 };
 
 TEST_F(WiredGameSession, SoundAnswerMenuMusicAndExitReachTheQueueTheMixerAndTheStore)
 {
-    wince::ScopedManualAudio audio;
-    std::vector<std::array<int32_t, 3>> executed;
-    HalvixPlayer::setCommandObserver([&executed](int32_t channel, const int32_t* c) { executed.push_back({ channel, c[0], c[1] }); });
-
     // The boot made the queue and read the media types; the front-end music's bytes are the
     // loaders' to read, so the test puts a tone in its slot.
     ASSERT_TRUE(runUntilState(cGame::kStateSoundQuestion)) << m_states->text();
-    int32_t wave = mediaTypeIndex("audio/x-wav");
-    ASSERT_GE(wave, 0);
-    HalvixPlayer::setSoundData(managedCopy(sound_test::waveFile(std::vector<uint8_t>(22050, 200), 1, 8, 22050)), wave, cGame::menuMusic, 0);
+    putTone(cGame::menuMusic, 1000);
 
     bootToMainMenu();
     IntArray* volumes = Util::channelVolume;
@@ -85,10 +36,10 @@ TEST_F(WiredGameSession, SoundAnswerMenuMusicAndExitReachTheQueueTheMixerAndTheS
     ASSERT_TRUE(m_driver->runUntil([] { return HalvixPlayer::isPlaying(0); }, 20)) << "the menu music never played";
     EXPECT_EQ(HalvixPlayer::getCurrentSound(0), cGame::menuMusic);
     bool playedOnMusicChannel = false;
-    for (const auto& e : executed)
-        playedOnMusicChannel |= e[0] == 0 && e[1] == HalvixPlayer::Play && e[2] == cGame::menuMusic;
+    for (const auto& c : m_world.commands)
+        playedOnMusicChannel |= c.channel == 0 && c.kind == HalvixPlayer::Play && c.sound == cGame::menuMusic;
     EXPECT_TRUE(playedOnMusicChannel);
-    std::vector<int16_t> out = audio.renderMs(50);
+    std::vector<int16_t> out = m_audio->renderMs(50);
     bool audible = false;
     for (int16_t sample : out)
         audible |= sample != 0;
@@ -131,31 +82,39 @@ TEST_F(GameSession, TheEpilogueChecksObjectivesInRaceStatesAnnouncesResultsOnceA
             cGame::setState(cGame::kStateResults);
     };
 
+    // The sound queue runs at the end of every frame: a command queued before a frame is carried
+    // out within it. A resume of the idle effects channel changes nothing else.
+    auto stepWithQueuedCommand = [this] {
+        HalvixPlayer::queueSimpleCommand(1, HalvixPlayer::Resume);
+        step();
+    };
+    auto queueRuns = [this] { return game_test::countCommands(m_world.commands, 1, HalvixPlayer::Resume); };
+    m_world.commands.clear();
+
     // Without objectives only the sound queue runs.
-    int updates = m_world.soundUpdates;
     cGame::setState(cGame::kStateRace);
-    step();
+    stepWithQueuedCommand();
     EXPECT_TRUE(checkedIn.empty());
     EXPECT_TRUE(bannerSteps.empty());
-    EXPECT_EQ(m_world.soundUpdates, updates + 1);
+    EXPECT_EQ(queueRuns(), 1);
 
     objectives = true;
     for (int32_t state : { 60, 61, 62, 63, 64 }) {
         cGame::setState(state);
-        step();
+        stepWithQueuedCommand();
     }
     // 64 went to 42 within its frame: that frame's epilogue saw 42 and updated the results
     // instead of checking.
     EXPECT_EQ(checkedIn, (std::vector<int32_t> { 60, 61, 62, 63 }));
     EXPECT_EQ(resultsUpdates, 1);
-    step();
-    step();
+    stepWithQueuedCommand();
+    stepWithQueuedCommand();
     EXPECT_EQ(cGame::gameState, cGame::kStateResults);
     EXPECT_EQ(resultsUpdates, 1) << "only the frame that entered the results";
     EXPECT_EQ(bannerSteps.size(), 7u);
     for (int32_t dt : bannerSteps)
         EXPECT_EQ(dt, 204) << "a 50 ms frame in fixed-point seconds";
-    EXPECT_EQ(m_world.soundUpdates, updates + 8);
+    EXPECT_EQ(queueRuns(), 8);
 }
 
 TEST_F(GameSession, TheCanvasStartMakesTheGeneratorAndGivesTheTrackLoaderItsSceneSources)

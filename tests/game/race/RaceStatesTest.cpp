@@ -3,26 +3,37 @@
 // camera ease, the pause menu and its questions, a restart, the respawn after a fall, the lap
 // times, the finish and the wait before the results.
 
+#include "game/core/HalvixPlayer.h"
 #include "game/core/InputQueue.h"
 #include "game/core/RaceStateHooks.h"
+#include "game/core/SaveRecord.h"
+#include "game/core/SoundSettings.h"
 #include "game/core/cGame.h"
 #include "game/core/seams/FrontEndSeam.h"
 #include "game/core/seams/RaceSeam.h"
-#include "game/core/seams/SaveSeam.h"
-#include "game/core/seams/SoundSeam.h"
-#include "game/core/seams/SpriteSeam.h"
+#include "game/data/StringTable.h"
 #include "tests/game/race/RaceProgressFixture.h"
+#include "tests/sound/SoundFixture.h"
 
+#include "classlib/io/ProductPaths.h"
+#include "classlib/rms/RecordStore.h"
 #include "platform/lcdui/Image.h"
 #include "runtime/Exceptions.h"
+#include "runtime/StringConstants.h"
+#include "wince/AudioOutput.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace {
 
 using race_test::kN;
 constexpr int32_t kTick = 204; // (50 << 12) / 1000
+constexpr int32_t kFinishMusic = 7;
 
 struct Transition {
     int64_t frame;
@@ -91,6 +102,8 @@ protected:
         CachedFrames::textureSizes = ObjectArray::create(348);
         TrackTables::fogStart = TrackTables::kNoFog;
 
+        installSound();
+        installSaveStore();
         installFakes();
         InputQueue::game().clear();
         StateMachine::setTransitionObserver([this](int64_t frame, int32_t from, int32_t to, int32_t) {
@@ -101,22 +114,75 @@ protected:
     void TearDown() override
     {
         StateMachine::setTransitionObserver(nullptr);
+        HalvixPlayer::setQueueObserver(nullptr);
         InputQueue::game().clear();
         resetAllSeams();
         RaceStateHooks::hooks() = {};
         RaceProgressTest::TearDown();
+        m_audio.reset();
+        ProductPaths::setSaveFolder("");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_saveFolder, ignored);
     }
 
-    // Sound commands and plays are recorded, the music channel plays while `musicPlaying`, the
-    // save is counted, the message box answers with `answer`, texts drawn are recorded.
+    // The real sound queue with the settings applied (music and effects on), playing into a
+    // manual sink that only the test renders; every command is recorded as it is queued. The
+    // finish music (sound 7) is a tone that lasts until the test plays it to its end.
+    void installSound()
+    {
+        m_audio = std::make_unique<wince::ScopedManualAudio>();
+        ObjectArray* types = ObjectArray::create(ByteArray::kClassId, 1);
+        const char wav[] = "audio/x-wav";
+        types->set(0, bytes(std::vector<uint8_t>(wav, wav + sizeof wav - 1)));
+        StringTable::packStrings = types;
+        Util::initSound(22, 100);
+        HalvixPlayer::setSoundData(bytes(sound_test::waveFile(std::vector<uint8_t>(22050, 200), 1, 8, 22050)), 0, kFinishMusic, 0);
+        SoundSettings::applySoundSettings();
+        HalvixPlayer::setQueueObserver([this](int32_t channel, const int32_t* c) {
+            commands.push_back({ channel, c[0] });
+            if (c[0] == HalvixPlayer::Play)
+                played.push_back({ channel, c[1] });
+        });
+    }
+    static ByteArray* bytes(const std::vector<uint8_t>& v)
+    {
+        ByteArray* array = ByteArray::create(static_cast<int32_t>(v.size()));
+        std::memcpy(array->data, v.data(), v.size());
+        return array;
+    }
+    // The finish music plays to its end.
+    void endMusic() { m_audio->renderMs(1500); }
+
+    // The save record in a record store of the test's own folder.
+    void installSaveStore()
+    {
+        std::string folder = (std::filesystem::temp_directory_path() / "QmRaceStates-XXXXXX").string();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        m_saveFolder = folder;
+        ProductPaths::setSaveFolder(m_saveFolder.string());
+        for (auto [n, text] : { std::pair { tolv::sc::kStoreFilePrefix, u"rms_" }, std::pair { tolv::sc::kStoreFileExtension, u".rms" },
+                                std::pair { tolv::sc::kStoreRecordSeparator, u"_" }, std::pair { tolv::sc::kSaveStoreName, u"Career" } })
+            StaticClass::pool()->set(n, tolv::newString(std::u16string_view(text)));
+        Util::initSaveLayout(Util::kCareerEventCount);
+        SaveRecord::initSaveTables();
+    }
+    // The version of the save store, which every write of the record moves on.
+    static int32_t storeVersion()
+    {
+        auto* store = javax_microedition_rms_RecordStore::openRecordStore(StaticClass::stringConstant(tolv::sc::kSaveStoreName), true);
+        if (!store) {
+            tolv::clearPendingException();
+            ADD_FAILURE() << "the save store does not open";
+            return -1;
+        }
+        int32_t version = store->getVersion();
+        store->closeRecordStore();
+        return version;
+    }
+
+    // The message box answers with `answer`, texts drawn are recorded.
     void installFakes()
     {
-        auto& sound = SoundSeam::hooks();
-        sound.queueCommand = [this](int32_t ch, int32_t kind, int32_t, int32_t, int32_t, int32_t) { commands.push_back({ ch, kind }); };
-        sound.playSound = [this](int32_t id, int32_t ch, int32_t) { played.push_back({ ch, id }); };
-        sound.isSoundPlayingGuarded = [this](int32_t ch) { return ch == 0 && musicPlaying; };
-        sound.update = [] { };
-        SaveSeam::hooks().saveLoad = [this](bool, bool) { ++saves; return true; };
         auto& front = FrontEndSeam::hooks();
         front.openMessageBox = [this](CharArray* text, int32_t, int32_t) {
             questions.push_back(plain(text));
@@ -126,9 +192,6 @@ protected:
         front.paintMessageScreen = [this] { cGame::messageAnswer = answer; };
         front.handleMenuTouch = [] { };
         front.paintDescription = [] { };
-        SpriteSeam::hooks().drawCharsFont = [this](CharArray* text, int32_t, int32_t, int32_t y, int32_t) {
-            texts.push_back({ frames, plain(text) + "@" + std::to_string(y) });
-        };
         RaceStateHooks::hooks().paintHud = [this] { ++hudPaints; };
     }
 
@@ -239,9 +302,9 @@ protected:
     std::vector<std::pair<int32_t, int32_t>> played;
     std::vector<std::string> questions;
     std::vector<std::pair<int32_t, std::string>> texts;
-    bool musicPlaying = false;
+    std::unique_ptr<wince::ScopedManualAudio> m_audio;
+    std::filesystem::path m_saveFolder;
     int32_t answer = 0;
-    int saves = 0;
     int hudPaints = 0;
     int32_t frames = 0;
 };
@@ -341,8 +404,8 @@ TEST_F(RaceStatesTest, APauseTapOpensThePauseMenuInTheSameFrameAndTheRightSoftKe
     ASSERT_EQ(transitions.size(), 1u);
     EXPECT_EQ(transitions[0].from, StateMachine::kStateRace);
     EXPECT_EQ(cGame::pauseReturnState, StateMachine::kStateRace);
-    EXPECT_EQ(countCommands(0, SoundSeam::kStop), 1);
-    EXPECT_EQ(countCommands(1, SoundSeam::kStop), 1);
+    EXPECT_EQ(countCommands(0, HalvixPlayer::Stop), 1);
+    EXPECT_EQ(countCommands(1, HalvixPlayer::Stop), 1);
     // The menu was painted in that frame: the six items of the quick race, 55 pixels apart.
     int32_t thisFrame = frames - 1;
     std::vector<std::string> drawn;
@@ -620,7 +683,7 @@ TEST_F(RaceStatesTest, AFinishInTheAirWaitsForTheLanding)
     EXPECT_GT(airFrames, 3);
     ASSERT_TRUE(cGame::raceOver);
     EXPECT_TRUE(playedSound(0, 7)) << "the finish music";
-    EXPECT_GE(countCommands(0, SoundSeam::kStop), 1);
+    EXPECT_GE(countCommands(0, HalvixPlayer::Stop), 1);
 }
 
 TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
@@ -644,18 +707,24 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cGame::musicOn = c.musicOn ? 1 : 0;
-        musicPlaying = false;
+        SoundSettings::applySoundSettings();
+        HalvixPlayer::requestStop(0);
+        HalvixPlayer::update();
+        // A setting only a save brings to the store.
+        SaveRecord::savedSettingA = SaveRecord::savedSettingA + 1;
         startRace();
         cEntity* p = cGame::player;
         p->gearSpeeds->set(0, c.riderStops ? 0 : race_test::riderSpeed(10));
         p->lap = cGame::lapCount + 1;
         p->speed = race_test::riderSpeed(60);
-        int32_t savesBefore = saves;
+        int32_t versionBefore = storeVersion();
         int32_t stopped = 0;
         int32_t sinceFinish = 0;
         for (int32_t guard = 0; cGame::gameState == StateMachine::kStateRace && guard < 2000; ++guard) {
             if (p->speed <= 0 && p->height <= 0) {
-                musicPlaying = c.musicFrames < 0 || stopped < c.musicFrames;
+                // The finish music plays on for musicFrames frames of the stopped rider.
+                if (stopped == c.musicFrames)
+                    endMusic();
                 ++stopped;
             } else {
                 EXPECT_EQ(stopped, 0) << "the rider coasts to a stop and stays";
@@ -671,9 +740,10 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
             EXPECT_EQ(stopped, c.stoppedFrames);
         if (c.finishFrames >= 0)
             EXPECT_EQ(sinceFinish, c.finishFrames);
-        EXPECT_GT(saves, savesBefore) << "the progress is saved while the results wait";
+        EXPECT_GT(storeVersion(), versionBefore) << "the progress is saved while the results wait";
+        if (c.musicOn && c.musicFrames != 0)
+            EXPECT_EQ(HalvixPlayer::getCurrentSound(0), kFinishMusic);
         cGame::setState(StateMachine::kStateRace);
-        musicPlaying = false;
     }
 }
 
