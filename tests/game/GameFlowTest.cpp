@@ -42,19 +42,23 @@ ASprite* threeFrameLogo()
     d.frames.push_back({ { { 0, 0, 0, 0 } }, {} });
     d.anims.push_back({ { { 0, 1, 0, 0, 0 }, { 0, 1, 0, 0, 0 }, { 0, 1, 0, 0, 0 } } });
     d.anims.push_back({ { { 0, 1, 0, 0, 0 } } });
+    ByteArray* data = game_test::managedCopy(writeSprite(d));
+    bool collects = ASprite::gcAfterLoad;
+    ASprite::gcAfterLoad = false;
     ASprite* logo = ASprite::create();
-    logo->load(game_test::managedCopy(writeSprite(d)), 0, 0xFFFFFF, 1);
+    logo->load(data, 0, 0xFFFFFF, 1);
+    ASprite::gcAfterLoad = collects;
     return logo;
 }
 
-// Through the logo's first frame with a three-frame logo in sprite slot 0, where the start-up
-// loads would put the pack's logo (the session's loaders are fakes).
 
 }
 
 TEST_F(GameSession, StartUpReachesTheMainMenuThroughTheLogoLoadsAndTheSoundQuestion)
 {
-    // The logo's first frame only clears the screen: its sprite is in place before it paints.
+    // The logo's first frame only clears the screen: a three-frame logo is in sprite slot 0, where
+    // the start-up loads would put the pack's logo (the session's loaders are fakes), before it
+    // paints.
     ASSERT_TRUE(runUntilState(cGame::kStateLogo)) << m_states->text();
     ASSERT_NE(static_cast<ObjectArray*>(cGame::sprites), nullptr);
     cGame::sprites->set(0, threeFrameLogo());

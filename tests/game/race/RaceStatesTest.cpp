@@ -18,14 +18,17 @@
 #include "classlib/io/ProductPaths.h"
 #include "classlib/rms/RecordStore.h"
 #include "platform/lcdui/Image.h"
+#include "platform/lcdui/PixelFormat.h"
 #include "runtime/Exceptions.h"
 #include "runtime/StringConstants.h"
+#include "tools/SpriteWriter.h"
 #include "wince/AudioOutput.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -34,6 +37,72 @@ namespace {
 using race_test::kN;
 constexpr int32_t kTick = 204; // (50 << 12) / 1000
 constexpr int32_t kFinishMusic = 7;
+
+// The menu font (font 1) of the tests: frame k >= 2 draws kGlyphChars[k] as one dot whose colour
+// names the glyph and the palette, frame 1 the fallback glyph, frame 0 the metrics.
+constexpr char16_t kGlyphChars[] = { 0, 0, u'T', u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7', u'8', u'9' };
+constexpr int32_t kGlyphCount = 13;
+constexpr int32_t kFontPalettes = 4;
+
+uint32_t glyphColour(int32_t k, int32_t p) { return 0xFF00FC00u | uint32_t(k * 18) << 16 | uint32_t(p * 64); }
+int32_t onScreen(uint32_t argb) { return static_cast<int32_t>(lcdui::argbFromRgb565(lcdui::toRgb565(argb))); }
+
+ASprite* dotFont()
+{
+    using namespace tools::sprite;
+    Sprite d;
+    Module marker { ModuleKind::Marker, 0, 0, 0, {}, {}, {} };
+    d.modules.push_back(marker);
+    for (int32_t k = 0; k < kGlyphCount; ++k) {
+        Module dot;
+        dot.width = dot.height = 1;
+        dot.pixels = { static_cast<uint8_t>(k) };
+        d.modules.push_back(dot);
+    }
+    d.frames.push_back({ { { 0, 0, 0, 0 }, { 0, 0, 10, 0 }, { 0, 0, 12, 0 } }, {} });
+    for (int32_t k = 1; k < kGlyphCount; ++k)
+        d.frames.push_back({ { { 0, 6, 0, 0 }, { 1 + k, 0, 0, 0 } }, {} });
+    for (int32_t p = 0; p < kFontPalettes; ++p) {
+        std::vector<uint32_t> palette;
+        for (int32_t k = 0; k < kGlyphCount; ++k)
+            palette.push_back(glyphColour(k, p));
+        d.palettes.push_back(palette);
+    }
+    d.encoding = kPacked4;
+    std::vector<uint8_t> bytes = writeSprite(d);
+    ByteArray* data = ByteArray::create(static_cast<int32_t>(bytes.size()));
+    std::memcpy(data->data, bytes.data(), bytes.size());
+    ASprite::gcAfterLoad = false;
+    ASprite* font = ASprite::create();
+    font->load(data, 0, 0xFFFFFF, 1);
+    for (int32_t p = 0; p < kFontPalettes; ++p)
+        font->buildModuleImages(p, 0, -1, -1);
+    // The char map: buckets by char mod 4, the first char of a bucket in the table, the rest in
+    // its extension block.
+    std::vector<int32_t> map { 4 };
+    std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>> buckets;
+    for (int32_t k = 2; k < kGlyphCount; ++k)
+        buckets[kGlyphChars[k] % 4].push_back({ kGlyphChars[k], k });
+    for (int32_t b = 0; b < 4; ++b) {
+        map.push_back(buckets[b].empty() ? -1 : buckets[b][0].first);
+        map.push_back(buckets[b].empty() ? 1 : buckets[b][0].second);
+    }
+    for (int32_t b = 0; b < 4; ++b) {
+        if (buckets[b].size() < 2)
+            continue;
+        map.push_back(b);
+        map.push_back(static_cast<int32_t>(buckets[b].size() - 1));
+        for (size_t i = 1; i < buckets[b].size(); ++i) {
+            map.push_back(buckets[b][i].first);
+            map.push_back(buckets[b][i].second);
+        }
+    }
+    ShortArray* shorts = ShortArray::create(static_cast<int32_t>(map.size()));
+    for (size_t i = 0; i < map.size(); ++i)
+        shorts->set(static_cast<int32_t>(i), static_cast<int16_t>(map[i]));
+    font->setCharMap(shorts);
+    return font;
+}
 
 struct Transition {
     int64_t frame;
@@ -104,6 +173,9 @@ protected:
 
         installSound();
         installSaveStore();
+        ASprite::useLargeDecodeBuffer();
+        cGame::fonts = ObjectArray::create(7);
+        cGame::fonts->set(1, dotFont());
         installFakes();
         InputQueue::game().clear();
         StateMachine::setTransitionObserver([this](int64_t frame, int32_t from, int32_t to, int32_t) {
@@ -180,7 +252,28 @@ protected:
         return version;
     }
 
-    // The message box answers with `answer`, texts drawn are recorded.
+    // The texts font 1 left on the back buffer, one per row of its glyph dots, read left to
+    // right, with the row's y.
+    std::vector<std::pair<int32_t, std::string>> textRows()
+    {
+        std::map<int32_t, int32_t> glyphOf;
+        for (int32_t k = 1; k < kGlyphCount; ++k)
+            for (int32_t p = 0; p < kFontPalettes; ++p)
+                glyphOf[onScreen(glyphColour(k, p))] = k;
+        IntArray* rgb = IntArray::create(640 * 480);
+        backBuffer->getRGB(rgb, 0, 640, 0, 0, 640, 480);
+        std::map<int32_t, std::string> rows;
+        for (int32_t y = 0; y < 480; ++y) {
+            for (int32_t x = 0; x < 640; ++x) {
+                auto found = glyphOf.find(rgb->get(y * 640 + x));
+                if (found != glyphOf.end())
+                    rows[y] += found->second >= 2 ? static_cast<char>(kGlyphChars[found->second]) : '?';
+            }
+        }
+        return { rows.begin(), rows.end() };
+    }
+
+    // The message box answers with `answer`.
     void installFakes()
     {
         auto& front = FrontEndSeam::hooks();
@@ -301,7 +394,6 @@ protected:
     std::vector<Command> commands;
     std::vector<std::pair<int32_t, int32_t>> played;
     std::vector<std::string> questions;
-    std::vector<std::pair<int32_t, std::string>> texts;
     std::unique_ptr<wince::ScopedManualAudio> m_audio;
     std::filesystem::path m_saveFolder;
     int32_t answer = 0;
@@ -397,7 +489,6 @@ TEST_F(RaceStatesTest, APauseTapOpensThePauseMenuInTheSameFrameAndTheRightSoftKe
     frame();
     ASSERT_EQ(cGame::gameState, StateMachine::kStateRace);
     commands.clear();
-    texts.clear();
     transitions.clear();
     frame();
     ASSERT_EQ(cGame::gameState, StateMachine::kStatePauseMenu);
@@ -407,12 +498,15 @@ TEST_F(RaceStatesTest, APauseTapOpensThePauseMenuInTheSameFrameAndTheRightSoftKe
     EXPECT_EQ(countCommands(0, HalvixPlayer::Stop), 1);
     EXPECT_EQ(countCommands(1, HalvixPlayer::Stop), 1);
     // The menu was painted in that frame: the six items of the quick race, 55 pixels apart.
-    int32_t thisFrame = frames - 1;
     std::vector<std::string> drawn;
-    for (const auto& [f, text] : texts)
-        if (f == thisFrame)
-            drawn.push_back(text.substr(0, text.find('@')));
+    std::vector<int32_t> rowsY;
+    for (const auto& [y, text] : textRows()) {
+        drawn.push_back(text);
+        rowsY.push_back(y);
+    }
     EXPECT_EQ(drawn, (std::vector<std::string> { "T3", "T6", "T5", "T4", "T7", "T8" }));
+    for (size_t i = 1; i < rowsY.size(); ++i)
+        EXPECT_EQ(rowsY[i] - rowsY[i - 1], 55);
 
     // The race is frozen behind the menu.
     cEntity* p = cGame::player;
