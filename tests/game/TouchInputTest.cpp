@@ -159,7 +159,7 @@ protected:
         }
         std::vector<uint8_t> bytes = writeSprite(d);
         ByteArray* data = ByteArray::create(static_cast<int32_t>(bytes.size()));
-        std::copy(bytes.begin(), bytes.end(), data->data);
+        std::memcpy(data->data, bytes.data(), bytes.size());
         ASprite::gcAfterLoad = false;
         ASprite* sprite = ASprite::create();
         sprite->load(data, 0, 0xFFFFFF, 1);

@@ -21,7 +21,9 @@
 #include "tests/sound/SoundFixture.h"
 
 #include "classlib/io/ProductPaths.h"
+#include "classlib/rms/PosixStoreFileSystem.h"
 #include "classlib/rms/RecordStore.h"
+#include "classlib/rms/StoreFileSystem.h"
 #include "classlib/util/Random.h"
 #include "runtime/StringConstants.h"
 #include "wince/AudioOutput.h"
@@ -33,6 +35,19 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// The host's file system, counting the writes of the save store's record (record 1): each ends
+// with the new file renamed over the record's file.
+class CountingStoreFileSystem : public rms::PosixStoreFileSystem {
+public:
+    int renameFile(const std::string& from, const std::string& to) override
+    {
+        if (to.size() >= 6 && to.compare(to.size() - 6, 6, "_1.rms") == 0)
+            ++recordWrites;
+        return PosixStoreFileSystem::renameFile(from, to);
+    }
+    int recordWrites = 0;
+};
 
 class FrontEndTest : public SpriteTest {
 protected:
@@ -62,6 +77,7 @@ protected:
         ASSERT_NE(mkdtemp(folder.data()), nullptr);
         m_saveFolder = folder;
         ProductPaths::setSaveFolder(m_saveFolder.string());
+        rms::StoreFileSystem::install(&m_files);
         setPoolText(tolv::sc::kStoreFilePrefix, u"rms_");
         setPoolText(tolv::sc::kStoreFileExtension, u".rms");
         setPoolText(tolv::sc::kStoreRecordSeparator, u"_");
@@ -92,7 +108,6 @@ protected:
         installFakes();
         cGame::gameState = cGame::kStateMainMenu;
         cGame::subState = 0;
-        m_storeVersion = storeVersion();
     }
 
     void TearDown() override
@@ -102,6 +117,7 @@ protected:
         TextHooks::hooks() = {};
         SpriteTest::TearDown();
         m_audio.reset();
+        rms::StoreFileSystem::install(nullptr);
         ProductPaths::setSaveFolder("");
         std::error_code ignored;
         std::filesystem::remove_all(m_saveFolder, ignored);
@@ -109,22 +125,9 @@ protected:
 
     static void setPoolText(int32_t n, std::u16string_view text) { StaticClass::pool()->set(n, tolv::newString(text)); }
 
-    // The version of the save store, which every write of the record moves on.
-    static int32_t storeVersion()
-    {
-        auto* store = javax_microedition_rms_RecordStore::openRecordStore(StaticClass::stringConstant(tolv::sc::kSaveStoreName), true);
-        if (!store) {
-            tolv::clearPendingException();
-            ADD_FAILURE() << "the save store does not open";
-            return -1;
-        }
-        int32_t version = store->getVersion();
-        store->closeRecordStore();
-        return version;
-    }
     // Writes of the save record into the store since SetUp (a save of unchanged bytes writes
     // nothing).
-    int32_t saves() { return storeVersion() - m_storeVersion; }
+    int32_t saves() const { return m_files.recordWrites; }
 
     // Seeds the game's generator so that its next draws are `draws`: each a (max, value) of
     // Util::randomRange(0, max).
@@ -357,5 +360,5 @@ protected:
     bool promoLink = false;
     std::filesystem::path m_saveFolder;
     std::unique_ptr<wince::ScopedManualAudio> m_audio;
-    int32_t m_storeVersion = 0;
+    CountingStoreFileSystem m_files;
 };

@@ -16,7 +16,9 @@
 #include "tests/sound/SoundFixture.h"
 
 #include "classlib/io/ProductPaths.h"
+#include "classlib/rms/PosixStoreFileSystem.h"
 #include "classlib/rms/RecordStore.h"
+#include "classlib/rms/StoreFileSystem.h"
 #include "platform/lcdui/Image.h"
 #include "platform/lcdui/PixelFormat.h"
 #include "runtime/Exceptions.h"
@@ -117,6 +119,19 @@ struct Command {
 
 }
 
+// The host's file system, counting the writes of the save store's record (record 1): each ends
+// with the new file renamed over the record's file.
+class CountingStoreFileSystem : public rms::PosixStoreFileSystem {
+public:
+    int renameFile(const std::string& from, const std::string& to) override
+    {
+        if (to.size() >= 6 && to.compare(to.size() - 6, 6, "_1.rms") == 0)
+            ++recordWrites;
+        return PosixStoreFileSystem::renameFile(from, to);
+    }
+    int recordWrites = 0;
+};
+
 class RaceStatesTest : public RaceProgressTest {
 protected:
     tolv::RuntimeConfig config() override
@@ -192,6 +207,7 @@ protected:
         RaceStateHooks::hooks() = {};
         RaceProgressTest::TearDown();
         m_audio.reset();
+        rms::StoreFileSystem::install(nullptr);
         ProductPaths::setSaveFolder("");
         std::error_code ignored;
         std::filesystem::remove_all(m_saveFolder, ignored);
@@ -232,24 +248,12 @@ protected:
         ASSERT_NE(mkdtemp(folder.data()), nullptr);
         m_saveFolder = folder;
         ProductPaths::setSaveFolder(m_saveFolder.string());
+        rms::StoreFileSystem::install(&m_files);
         for (auto [n, text] : { std::pair { tolv::sc::kStoreFilePrefix, u"rms_" }, std::pair { tolv::sc::kStoreFileExtension, u".rms" },
                                 std::pair { tolv::sc::kStoreRecordSeparator, u"_" }, std::pair { tolv::sc::kSaveStoreName, u"Career" } })
             StaticClass::pool()->set(n, tolv::newString(std::u16string_view(text)));
         Util::initSaveLayout(Util::kCareerEventCount);
         SaveRecord::initSaveTables();
-    }
-    // The version of the save store, which every write of the record moves on.
-    static int32_t storeVersion()
-    {
-        auto* store = javax_microedition_rms_RecordStore::openRecordStore(StaticClass::stringConstant(tolv::sc::kSaveStoreName), true);
-        if (!store) {
-            tolv::clearPendingException();
-            ADD_FAILURE() << "the save store does not open";
-            return -1;
-        }
-        int32_t version = store->getVersion();
-        store->closeRecordStore();
-        return version;
     }
 
     // The texts font 1 left on the back buffer, one per row of its glyph dots, read left to
@@ -396,6 +400,7 @@ protected:
     std::vector<std::string> questions;
     std::unique_ptr<wince::ScopedManualAudio> m_audio;
     std::filesystem::path m_saveFolder;
+    CountingStoreFileSystem m_files;
     int32_t answer = 0;
     int hudPaints = 0;
     int32_t frames = 0;
@@ -811,7 +816,7 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
         p->gearSpeeds->set(0, c.riderStops ? 0 : race_test::riderSpeed(10));
         p->lap = cGame::lapCount + 1;
         p->speed = race_test::riderSpeed(60);
-        int32_t versionBefore = storeVersion();
+        int32_t savesBefore = m_files.recordWrites;
         int32_t stopped = 0;
         int32_t sinceFinish = 0;
         for (int32_t guard = 0; cGame::gameState == StateMachine::kStateRace && guard < 2000; ++guard) {
@@ -834,7 +839,7 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
             EXPECT_EQ(stopped, c.stoppedFrames);
         if (c.finishFrames >= 0)
             EXPECT_EQ(sinceFinish, c.finishFrames);
-        EXPECT_GT(storeVersion(), versionBefore) << "the progress is saved while the results wait";
+        EXPECT_GT(m_files.recordWrites, savesBefore) << "the progress is saved while the results wait";
         if (c.musicOn && c.musicFrames != 0)
             EXPECT_EQ(HalvixPlayer::getCurrentSound(0), kFinishMusic);
         cGame::setState(StateMachine::kStateRace);
