@@ -1,8 +1,8 @@
 #include "game/core/FrameDriver.h"
 
+#include "game/core/HalvixPlayer.h"
 #include "game/core/InputQueue.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/SoundSeam.h"
 
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
@@ -75,7 +75,7 @@ void FrameDriver::runFrame(Graphics* screen)
     cGame::resumed = 0;
     if (resumedThisFrame) {
         if (cGame::gameState < cGame::kStatePauseMenu) {
-            SoundSeam::queueSimpleCommand(0, SoundSeam::kResume);
+            HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Resume);
             if (java_lang_Throwable* failure = tolv::exceptionPending()) {
                 failure->printStackTrace();
                 tolv::clearPendingException();

@@ -2,15 +2,18 @@
 // reset confirmations (11, 38), the title (12) and the front-end screens (13, 15, 16, 17, 27,
 // 35, 42, 59).
 
+#include "game/core/HalvixPlayer.h"
+#include "game/core/SaveRecord.h"
+#include "game/core/SoundSettings.h"
 #include "game/core/StateMachine.h"
 
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
 #include "game/core/seams/FrontEndSeam.h"
 #include "game/core/seams/PromoSeam.h"
-#include "game/core/seams/SaveSeam.h"
-#include "game/core/seams/SoundSeam.h"
-#include "game/core/seams/SpriteSeam.h"
+#include "game/sprites/ASprite.h"
+#include "game/sprites/GameText.h"
+#include "game/sprites/SpriteBlocks.h"
 
 #include "platform/app/MIDletNatives.h"
 #include "platform/lcdui/MIDlet.h"
@@ -28,6 +31,14 @@ Object* spriteSlot(int32_t slot)
     return sprites ? sprites->get(slot) : nullptr;
 }
 
+// Frame `frame` of the sprite at (x, y) on the game's Graphics; nothing (logged) for a slot
+// without a sprite.
+void paintSpriteFrame(Object* sprite, int32_t frame, int32_t x, int32_t y)
+{
+    if (ASprite* s = ASprite::fromSlot(sprite))
+        s->paintFrame(cGame::currentGraphics, frame, x, y, 0, 0, 0);
+}
+
 void fullClip()
 {
     if (javax_microedition_lcdui_Graphics* g = cGame::currentGraphics)
@@ -38,8 +49,8 @@ void fullClip()
 void paintMenuBackground()
 {
     Object* background = spriteSlot(4);
-    SpriteSeam::paintFrame(background, 0, 0, 0, 0);
-    SpriteSeam::paintFrame(background, 1, 0, 0, 0);
+    paintSpriteFrame(background, 0, 0, 0);
+    paintSpriteFrame(background, 1, 0, 0);
 }
 
 // A play of `sound` on the effects channel, once, when that channel is on.
@@ -49,7 +60,7 @@ void playEffect(int32_t sound)
     if (!volumes || volumes->get(1) == 0)
         return;
     int32_t priority = cGame::musicSoundId == sound ? 1 : 2;
-    SoundSeam::queueCommand(1, SoundSeam::kPlay, sound, priority, 100, 1);
+    HalvixPlayer::queueCommand(1, HalvixPlayer::Play, sound, priority, 100, 1);
 }
 
 bool isMissingProperty(String* value)
@@ -66,10 +77,10 @@ void StateMachine::handlePromoEnter()
 {
     if (!PromoSeam::isAvailable())
         return;
-    SoundSeam::stopAll();
+    HalvixPlayer::stopAll();
     cGame::leaveRace();
     cGame::promoMenuVisited = 1;
-    SaveSeam::saveLoad(true, true);
+    SaveRecord::saveLoad(true, true);
     CharArray* title = cGame::loadingTitle;
     String* text = title ? String::create(title) : nullptr;
     PromoSeam::enter(text, 0);
@@ -89,7 +100,7 @@ void StateMachine::handlePromo()
     if (!PromoSeam::update(0))
         return;
     cGame::argbBuffer = IntArray::create(cGame::kScratchPixels);
-    SpriteSeam::shareScratchBuffer(cGame::argbBuffer);
+    SpriteBlocks::shareScratchBuffer(cGame::argbBuffer);
     cGame::loadingHintText = 0;
     cGame::loadingHintIcon = 0;
     setState(kStateFrontEndLoad);
@@ -103,7 +114,7 @@ void StateMachine::handlePromo()
 void StateMachine::handlePromoLink()
 {
     cGame::promoLinkVisited = 1;
-    SaveSeam::saveLoad(true, true);
+    SaveRecord::saveLoad(true, true);
     PromoSeam::markLeaving();
     if (PromoSeam::hasEntry())
         PromoSeam::openPendingLink();
@@ -127,7 +138,7 @@ void StateMachine::handleSoundQuestion()
     bool on = messageAnswer == 1;
     cGame::effectsOn = on ? 1 : 0;
     cGame::musicOn = on ? 1 : 0;
-    SoundSeam::applySoundSettings();
+    SoundSettings::applySoundSettings();
     setState(kStateTitle);
 }
 
@@ -157,8 +168,8 @@ void StateMachine::handleTitle()
     fullClip();
     blackScreen();
     auto paintTitle = [] {
-        SpriteSeam::paintFrame(spriteSlot(2), 0, 0, 480, 0);
-        SpriteSeam::paintFrame(spriteSlot(3), 0, 0, 0, 0);
+        paintSpriteFrame(spriteSlot(2), 0, 0, 480);
+        paintSpriteFrame(spriteSlot(3), 0, 0, 0);
     };
     switch (subState) {
     case 0:
@@ -168,8 +179,8 @@ void StateMachine::handleTitle()
     case 1:
         paintTitle();
         if ((cGame::totalTime & 0x1FF) < 256) {
-            SpriteSeam::selectFontPalette(kMenuFont, 2);
-            SpriteSeam::drawCharsFont(Util::getStringChars(2), kMenuFont, 320, 455, 33);
+            GameText::selectFontPalette(kMenuFont, 2);
+            GameText::drawCharsFont(Util::getStringChars(2), kMenuFont, 320, 455, 33);
         }
         if (cGame::pointerReleasedFlag) {
             titleTimer = 10000;
@@ -262,11 +273,11 @@ void StateMachine::handlePromoTeaser()
         return;
     fullClip();
     paintMenuBackground();
-    SpriteSeam::selectFontPalette(kMenuFont, 2);
-    SpriteSeam::drawTextWrapped(Util::getStringChars(291), kMenuFont, 320, 130, 620, 17);
+    GameText::selectFontPalette(kMenuFont, 2);
+    GameText::drawTextWrapped(Util::getStringChars(291), kMenuFont, 320, 130, 620, 17);
     FrontEndSeam::drawPanel(1, -1, 0);
     if (cGame::isPointerInZone(13) && cGame::pointerReleasedFlag) {
-        SoundSeam::playSound(9, 1, 1);
+        Util::playSound(9, 1, 1);
         setState(kStatePromoEnter);
     }
 }
@@ -279,8 +290,8 @@ void StateMachine::handleResetConfirm()
     paintMenuBackground();
     FrontEndSeam::paintMessageScreen();
     if (messageAnswer == 1) {
-        SaveSeam::resetProgress();
-        SaveSeam::saveLoad(true, true);
+        SaveRecord::resetProgress();
+        SaveRecord::saveLoad(true, true);
         setState(kStateOptions);
     } else if (messageAnswer == -1) {
         setState(kStateOptions);

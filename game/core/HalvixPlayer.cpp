@@ -55,6 +55,12 @@ HalvixPlayer::CommandObserver& observer()
     return o;
 }
 
+HalvixPlayer::CommandObserver& queueObserver()
+{
+    static HalvixPlayer::CommandObserver o;
+    return o;
+}
+
 // Holds the queue's lock for a scope. Waiting for it is a blocking wait of a runtime thread,
 // so it happens in a safe region: the holder may be collecting meanwhile.
 class QueueLock {
@@ -207,6 +213,12 @@ void HalvixPlayer::setCommandObserver(CommandObserver o)
     observer() = std::move(o);
 }
 
+void HalvixPlayer::setQueueObserver(CommandObserver o)
+{
+    QueueLock lock;
+    queueObserver() = std::move(o);
+}
+
 void HalvixPlayer::init(int32_t count)
 {
     QueueLock lock;
@@ -311,6 +323,10 @@ void HalvixPlayer::queueCommand(int32_t channel, int32_t kind, int32_t a, int32_
     commands->set(base + 3, c);
     commands->set(base + 4, d);
     ringCount->set(channel, count + 1);
+    if (queueObserver()) {
+        const int32_t command[kCommandInts] = { kind, a, b, c, d };
+        queueObserver()(channel, command);
+    }
 }
 
 void HalvixPlayer::sendCommand(int32_t channel, int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d)

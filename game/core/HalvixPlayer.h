@@ -125,4 +125,7 @@ public:
     // the five ints), before it runs. Not a Java value; set it only while nothing plays.
     using CommandObserver = std::function<void(int32_t channel, const int32_t* command)>;
     static void setCommandObserver(CommandObserver observer);
+    // The same probe for queueCommand: sees every command as it enters its channel's ring, also
+    // those that a later command cancels or that a paused game never carries out.
+    static void setQueueObserver(CommandObserver observer);
 };

@@ -2,14 +2,13 @@
 // (9, 50), the reloads (40, 41), the race entries and set-up (45, 46, 48), the level load (49)
 // and the way out of the pause menu (51).
 
+#include "game/core/HalvixPlayer.h"
 #include "game/core/StateMachine.h"
 
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
 #include "game/core/seams/FrontEndSeam.h"
-#include "game/core/seams/MathSeam.h"
-#include "game/core/seams/SoundSeam.h"
-#include "game/core/seams/SpriteSeam.h"
+#include "game/sprites/GameText.h"
 
 #include "runtime/Exceptions.h"
 #include "runtime/StaticClass.h"
@@ -44,12 +43,13 @@ int32_t eventRecordAt(int32_t index)
 // The loading texts of the level load: its title and the event's name.
 void paintLevelLoadTexts()
 {
-    SpriteSeam::selectFontPalette(kMenuFont, 3);
-    SpriteSeam::drawFormattedText(Util::getStringChars(22), kMenuFont, 16, 16, 640 - 32, 20);
+    GameText::selectFontPalette(kMenuFont, 3);
+    // The title rises to the right, each character a pixel higher than the one before.
+    GameText::drawSlantedText(Util::getStringChars(22), kMenuFont, 16, 16, 20, -1);
     int32_t event = 6 * cGame::selectedTrack + cGame::selectedEventIndex;
     int32_t type = tableValue(cGame::events, event, 3);
-    SpriteSeam::selectFontPalette(kMenuFont, 2);
-    SpriteSeam::drawCharsFont(Util::getStringChars(kEventNameTexts + type), kMenuFont, 30, 65, 20);
+    GameText::selectFontPalette(kMenuFont, 2);
+    GameText::drawCharsFont(Util::getStringChars(kEventNameTexts + type), kMenuFont, 30, 65, 20);
 }
 
 }
@@ -125,10 +125,10 @@ void StateMachine::handleRaceEntry(int32_t state)
 
 void StateMachine::handleRaceSetup()
 {
-    int32_t music = SoundSeam::getCurrentSound(0);
-    if (music == cGame::menuMusic || !SoundSeam::isSoundPlayingGuarded(0)) {
-        SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
-        SoundSeam::playSound(9, 1, 1);
+    int32_t music = HalvixPlayer::getCurrentSound(0);
+    if (music == cGame::menuMusic || !Util::isSoundPlayingGuarded(0)) {
+        HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
+        Util::playSound(9, 1, 1);
     }
     if (quickRace) {
         cGame::raceChoiceA = 0;
@@ -143,7 +143,7 @@ void StateMachine::handleRaceSetup()
     cGame::currentTrack = tableValue(cGame::routeTableB, cGame::selectedTrack, cGame::selectedEventIndex);
     cGame::opponentStrength = 1300;
     cGame::eventType = 0;
-    int32_t description = MathSeam::randomRange(0, 2);
+    int32_t description = Util::randomRange(0, 2);
     FrontEndSeam::loadDescription(description);
     if (tolv::exceptionPending())
         return;
@@ -179,8 +179,8 @@ void StateMachine::handleLevelLoad()
     }
     FrontEndSeam::paintTextScreen();
     if (cGame::frameCount % 20 < 10) {
-        SpriteSeam::selectFontPalette(kMenuFont, 2);
-        SpriteSeam::drawCharsFont(Util::getStringChars(9), kMenuFont, 475, 460, 40);
+        GameText::selectFontPalette(kMenuFont, 2);
+        GameText::drawCharsFont(Util::getStringChars(9), kMenuFont, 475, 460, 40);
     }
     if (!cGame::pointerReleasedFlag)
         return;

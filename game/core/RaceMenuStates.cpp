@@ -2,15 +2,16 @@
 // options (54), the retry question (55), the help page (56) and the objectives pop-up (58). Each
 // paints the race scene and the HUD as they stood behind its box every frame.
 
+#include "game/core/HalvixPlayer.h"
 #include "game/core/RaceStates.h"
 
 #include "game/core/RaceStateHooks.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
 #include "game/core/seams/FrontEndSeam.h"
-#include "game/core/seams/SoundSeam.h"
-#include "game/core/seams/SpriteSeam.h"
 #include "game/race/cEntity.h"
+#include "game/sprites/ASprite.h"
+#include "game/sprites/GameText.h"
 
 #include "runtime/Exceptions.h"
 
@@ -99,9 +100,10 @@ int32_t itemAt(IntArray* items, int32_t i)
 void paintRow(int32_t i, int32_t y, CharArray* text)
 {
     bool lit = i == selection() && highlighted();
-    SpriteSeam::paintFrame(spriteSlot(kRowSprite), lit ? kRowFrameSelected : kRowFrame, 320, y, 0);
-    SpriteSeam::selectFontPalette(kMenuFont, lit ? 1 : 2);
-    SpriteSeam::drawCharsFont(text, kMenuFont, 320, y, 3);
+    if (ASprite* row = ASprite::fromSlot(spriteSlot(kRowSprite)))
+        row->paintFrame(cGame::currentGraphics, lit ? kRowFrameSelected : kRowFrame, 320, y, 0, 0, 0);
+    GameText::selectFontPalette(kMenuFont, lit ? 1 : 2);
+    GameText::drawCharsFont(text, kMenuFont, 320, y, 3);
 }
 
 void askQuestion(int32_t textId)
@@ -160,7 +162,7 @@ void RaceStates::updatePauseMenu()
         // The row acted on is the selection the confirmation box answers for.
         setSelection(hit);
         if (cGame::pointerReleasedFlag) {
-            SoundSeam::playSound(9, 1, 1);
+            Util::playSound(9, 1, 1);
             switch (itemAt(items, hit)) {
             case kActionResume:
                 cGame::setState(StateMachine::kStateLeavePause);
@@ -191,7 +193,7 @@ void RaceStates::updatePauseMenu()
     }
     // The right soft key closes the menu on the press already.
     if (cGame::isPointerInZone(14)) {
-        SoundSeam::playSound(10, 1, 1);
+        Util::playSound(10, 1, 1);
         cGame::setState(StateMachine::kStateLeavePause);
     }
 }
@@ -265,8 +267,8 @@ void RaceStates::updateRaceOptions()
         return;
     fullClip();
     cGame::paintPopupBackdrop(5, -1, 2);
-    SpriteSeam::selectFontPalette(kMenuFont, 3);
-    SpriteSeam::drawCharsFont(Util::getStringChars(kOptionsTitle), kMenuFont, 320, 102, 3);
+    GameText::selectFontPalette(kMenuFont, 3);
+    GameText::drawCharsFont(Util::getStringChars(kOptionsTitle), kMenuFont, 320, 102, 3);
     const bool values[kOptionRows] = { cGame::effectsOn != 0, cGame::musicOn != 0, cGame::optionByteA != 0, cGame::optionByteB != 0 };
     IntArray* labels = cGame::stateListC;
     for (int32_t i = 0; i < kOptionRows; ++i) {
@@ -292,7 +294,7 @@ void RaceStates::updateRaceOptions()
 
 void RaceStates::updateRetry()
 {
-    SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+    HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
     fullClip();
     paintFrozenRace();
     if (tolv::exceptionPending())
@@ -336,7 +338,7 @@ void RaceStates::updateObjectivesPopup()
         cGame::touchPageArrows();
         cGame::paintTextBoxArrows();
         if (cGame::pointerReleasedFlag && cGame::isPointerInZone(14)) {
-            SoundSeam::playSound(10, 1, 1);
+            Util::playSound(10, 1, 1);
             cGame::setState(StateMachine::kStatePauseMenu);
         }
     }

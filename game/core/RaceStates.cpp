@@ -1,15 +1,16 @@
 // The countdown (63), the race (60), the end pause (61, 62) and the fall and respawn (64), with
 // the overlays of the countdown and GO, and the dispatch of every race state.
 
+#include "game/core/HalvixPlayer.h"
 #include "game/core/RaceStates.h"
 
 #include "game/core/RaceStateHooks.h"
+#include "game/core/SaveRecord.h"
+#include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/SaveSeam.h"
-#include "game/core/seams/SoundSeam.h"
-#include "game/core/seams/SpriteSeam.h"
 #include "game/race/Objective.h"
 #include "game/race/cEntity.h"
+#include "game/sprites/GameText.h"
 
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
@@ -196,8 +197,8 @@ void RaceStates::updateCountdown()
         cGame::cameraDistance = cameraDistanceOffset + cGame::lerpLong(phaseCounter, 8, base + 80, base);
         phaseCounter += 1;
         raceStartPhase = phaseCounter <= 8 ? kPhaseThree : kPhaseGo;
-        if (SoundSeam::isSoundPlayingGuarded(0))
-            SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+        if (Util::isSoundPlayingGuarded(0))
+            HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
         break;
     case kPhaseThree:
     case kPhaseTwo:
@@ -226,7 +227,7 @@ void RaceStates::updateCountdown()
     case kPhaseGo:
         cGame::cameraDistance = cameraDistanceOffset + base;
         p->speed = 0;
-        SoundSeam::playSound(12, 1, 1);
+        Util::playSound(12, 1, 1);
         goOverlay = 1;
         phaseTimer = 0;
         cEntity::controlTimer = kStartControlTime;
@@ -256,9 +257,9 @@ void RaceStates::updateCountdown()
 void RaceStates::finishRace()
 {
     raceOver = 1;
-    SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+    HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
     raceOverMusicTime = 1;
-    SoundSeam::playSound(7, 0, 1);
+    Util::playSound(7, 0, 1);
     IntArray* stats = cGame::raceStats;
     if (!cGame::riderStateFlag && stats && stats->count() >= Career::kRaceStatCount) {
         stats->set(1, cGame::trickScore);
@@ -292,7 +293,7 @@ void RaceStates::waitAfterFinish()
     bool overdue = raceOverMusicTime >= kRaceOverTimeout;
     if ((p->height <= 0 && p->speed <= 0) || overdue) {
         int32_t wait = cGame::musicOn ? kRaceOverWaitMusic : kRaceOverWaitSilent;
-        bool waiting = raceOverTime < wait || SoundSeam::isSoundPlayingGuarded(0);
+        bool waiting = raceOverTime < wait || Util::isSoundPlayingGuarded(0);
         if (waiting && !overdue) {
             cGame::paintRaceScene();
             raceOverTime += dt;
@@ -304,7 +305,7 @@ void RaceStates::waitAfterFinish()
     }
     if (tolv::exceptionPending())
         return;
-    SaveSeam::saveLoad(true, true);
+    SaveRecord::saveLoad(true, true);
 }
 
 void RaceStates::updateLapBanner()
@@ -339,7 +340,7 @@ void RaceStates::updateLapBanner()
         lapBannerChars = text->toCharArray();
         lapBannerCharsSource = text;
     }
-    SpriteSeam::drawCharsFont(lapBannerChars, 1, 320, 82, 3);
+    GameText::drawCharsFont(lapBannerChars, 1, 320, 82, 3);
 }
 
 void RaceStates::easeCameraToGear()

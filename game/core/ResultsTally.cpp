@@ -11,14 +11,13 @@
 
 #include "game/core/Career.h"
 
+#include "game/core/HalvixPlayer.h"
 #include "game/core/ResultsHooks.h"
 #include "game/core/SaveRecord.h"
 #include "game/core/StateMachine.h"
 #include "game/core/TouchInput.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/SaveSeam.h"
-#include "game/core/seams/SoundSeam.h"
 
 namespace {
 
@@ -36,13 +35,13 @@ void playTallyEffect()
     if (!volumes || volumes->count() < 2 || volumes->get(1) == 0)
         return;
     int32_t priority = cGame::musicSoundId == kTallySound ? 1 : 2;
-    SoundSeam::queueCommand(1, SoundSeam::kPlay, kTallySound, priority, 100, 1);
+    HalvixPlayer::queueCommand(1, HalvixPlayer::Play, kTallySound, priority, 100, 1);
 }
 
 // The music stops and the effect plays.
 void playTallySound()
 {
-    SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+    HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
     playTallyEffect();
 }
 
@@ -106,7 +105,7 @@ void Career::advanceResultsTally()
         return;
     }
     if (page == 7 && released) {
-        SaveSeam::saveLoad(true, true);
+        SaveRecord::saveLoad(true, true);
         if (highScoreStep == 0 && highScoreRank != -1) {
             if (TouchInput::isPointerInZone(13))
                 highScoreStep = highScoreStep + 1;

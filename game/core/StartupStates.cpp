@@ -1,12 +1,12 @@
 // The handlers of the quit, boot and start-up logo states (0, 1, 2).
 
+#include "game/core/HalvixPlayer.h"
+#include "game/core/SaveRecord.h"
 #include "game/core/StateMachine.h"
 
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/SaveSeam.h"
-#include "game/core/seams/SoundSeam.h"
-#include "game/core/seams/SpriteSeam.h"
+#include "game/sprites/ASprite.h"
 
 #include "runtime/Exceptions.h"
 #include "runtime/StaticClass.h"
@@ -26,6 +26,21 @@ Object* spriteSlot(int32_t slot)
     return sprites ? sprites->get(slot) : nullptr;
 }
 
+// Frame aframe of the logo's animation anim, centred on the screen; nothing (logged) without a
+// logo sprite.
+void paintLogo(Object* logo, int32_t anim, int32_t aframe)
+{
+    if (ASprite* sprite = ASprite::fromSlot(logo))
+        sprite->paintAnimFrame(cGame::currentGraphics, anim, aframe, kLogoX, kLogoY, 0, 0, 0);
+}
+
+// The frames of the logo's opening animation; 0 (logged) without a logo sprite.
+int32_t logoFrameCount(Object* logo)
+{
+    ASprite* sprite = ASprite::fromSlot(logo);
+    return sprite ? sprite->getAFrameCount(0) : 0;
+}
+
 void fullClip()
 {
     if (javax_microedition_lcdui_Graphics* g = cGame::currentGraphics)
@@ -42,21 +57,21 @@ void StateMachine::handleQuit()
     switch (subState) {
     case 0:
         blackScreen();
-        if (SoundSeam::getCurrentSound(0) < 9)
-            SoundSeam::stopAll();
+        if (HalvixPlayer::getCurrentSound(0) < 9)
+            HalvixPlayer::stopAll();
         subState = 1;
         break;
     case 1:
-        SaveSeam::saveLoad(true, true);
+        SaveRecord::saveLoad(true, true);
         subState = 2;
         break;
     case 2:
         stateTicks += frameTick;
-        if (!SoundSeam::isSoundPlayingGuarded(0) || stateTicks > kQuitSilenceTimeout)
+        if (!Util::isSoundPlayingGuarded(0) || stateTicks > kQuitSilenceTimeout)
             subState = 3;
         break;
     default:
-        if (!SaveSeam::isSaveBusy())
+        if (SaveRecord::saveBusy == 0)
             setState(kStateEnd);
         break;
     }
@@ -104,22 +119,22 @@ void StateMachine::handleLogo()
             int32_t opened = splashFrame - kRevealFrom;
             if (javax_microedition_lcdui_Graphics* g = cGame::currentGraphics)
                 g->setClip(kLogoX - opened * 10, 0, opened * 20, 480);
-            SpriteSeam::paintAnimFrame(logo, 1, 0, kLogoX, kLogoY, 0);
+            paintLogo(logo, 1, 0);
             fullClip();
         }
-        SpriteSeam::paintAnimFrame(logo, 0, splashFrame, kLogoX, kLogoY, 0);
+        paintLogo(logo, 0, splashFrame);
         if (splashTimer > 40) {
             splashFrame += 1;
             splashTimer = 0;
         }
-        if (splashFrame >= SpriteSeam::getAFrameCount(logo, 0))
+        if (splashFrame >= logoFrameCount(logo))
             subState = 2;
         splashTimer += frameTick;
         break;
     }
     case 2:
         whiteScreen();
-        SpriteSeam::paintAnimFrame(logo, 1, 0, kLogoX, kLogoY, 0);
+        paintLogo(logo, 1, 0);
         splashTimer += frameTick;
         if (splashTimer > Util::fixedOne) {
             splashTimer = 0;
@@ -130,7 +145,7 @@ void StateMachine::handleLogo()
         splashTimer += frameTick;
         fullClip();
         whiteScreen();
-        SpriteSeam::paintAnimFrame(logo, 1, 0, kLogoX, kLogoY, 0);
+        paintLogo(logo, 1, 0);
         if (loadStep <= 13) {
             startupLoadStep();
             if (tolv::exceptionPending())
@@ -155,7 +170,7 @@ void StateMachine::startupLoadStep()
 {
     switch (loadStep) {
     case 1:
-        SaveSeam::saveLoad(false, true);
+        SaveRecord::saveLoad(false, true);
         break;
     case 2:
         cGame::packOpen(StaticClass::stringConstant(tolv::sc::kStartupPack));
@@ -185,9 +200,12 @@ void StateMachine::startupLoadStep()
             return;
         ObjectArray* fonts = cGame::fonts;
         Object* font = fonts ? fonts->get(2) : nullptr;
-        for (int32_t palette = 0; palette <= 5; ++palette)
-            SpriteSeam::buildModuleImages(font, palette, 0, -1, -1);
-        SpriteSeam::freeSourceData(font);
+        for (int32_t palette = 0; palette <= 5; ++palette) {
+            if (ASprite* sprite = ASprite::fromSlot(font))
+                sprite->buildModuleImages(palette, 0, -1, -1);
+        }
+        if (ASprite* sprite = ASprite::fromSlot(font))
+            sprite->freeSourceData();
         break;
     }
     default:

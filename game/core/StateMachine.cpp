@@ -1,8 +1,8 @@
 #include "game/core/StateMachine.h"
 
+#include "game/core/HalvixPlayer.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/SoundSeam.h"
 
 #include "runtime/Exceptions.h"
 
@@ -141,8 +141,8 @@ void StateMachine::prologue()
     cGame::resumed = 0;
 
     if (raceMayPause() && (cGame::resumedThisFrame || (cGame::isPointerInZone(13) && cGame::pointerReleasedFlag))) {
-        SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
-        SoundSeam::queueSimpleCommand(1, SoundSeam::kStop);
+        HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
+        HalvixPlayer::queueSimpleCommand(1, HalvixPlayer::Stop);
         pauseReturnState = gameState;
         setState(kStatePauseMenu);
         cGame::releaseAllKeys();
@@ -156,7 +156,7 @@ void StateMachine::restartMusic()
 {
     if (musicRestartCountdown >= 0)
         musicRestartCountdown -= 1;
-    bool playing = SoundSeam::isSoundPlayingGuarded(0);
+    bool playing = Util::isSoundPlayingGuarded(0);
     int32_t state = gameState;
     // The countdown of 8 frames, then `start` once it reaches 0.
     auto countDownThen = [&](auto start) {
@@ -166,24 +166,24 @@ void StateMachine::restartMusic()
             start();
     };
     if ((state >= 12 && state <= 17) || state == kStateChoice) {
-        countDownThen([] { SoundSeam::playSound(cGame::menuMusic, 0, 1); });
+        countDownThen([] { Util::playSound(cGame::menuMusic, 0, 1); });
     } else if (state == kStateTrackMap || state == kStateSelection) {
         countDownThen([] {
             IntArray* volumes = Util::channelVolume;
             if (volumes && volumes->get(0) != 0)
-                SoundSeam::queueCommand(0, SoundSeam::kPlay, 1, cGame::musicSoundId == 1 ? 1 : 2, 100, 1);
+                HalvixPlayer::queueCommand(0, HalvixPlayer::Play, 1, cGame::musicSoundId == 1 ? 1 : 2, 100, 1);
         });
     } else if (state == kStateRace && cGame::raceOverMusicTime <= 0) {
-        countDownThen([] { SoundSeam::playSound(cGame::musicSoundId, 0, 1); });
+        countDownThen([] { Util::playSound(cGame::musicSoundId, 0, 1); });
     }
-    if (state >= kStatePauseMenu && state <= 58 && !cGame::raceOver && SoundSeam::isSoundPlayingGuarded(0))
-        SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+    if (state >= kStatePauseMenu && state <= 58 && !cGame::raceOver && Util::isSoundPlayingGuarded(0))
+        HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
 }
 
 void StateMachine::epilogue()
 {
     if (!Career::objectives) {
-        SoundSeam::update();
+        HalvixPlayer::update();
         return;
     }
     // The objectives are judged at the finish once; after it they stay as they were recorded.
@@ -194,7 +194,7 @@ void StateMachine::epilogue()
         cGame::updateObjectives();
         cGame::objectivesFinal = 1;
     }
-    SoundSeam::update();
+    HalvixPlayer::update();
 }
 
 void StateMachine::runHandler(int32_t state)

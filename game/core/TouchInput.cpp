@@ -1,10 +1,10 @@
 #include "game/core/TouchInput.h"
 
+#include "game/core/HalvixPlayer.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
 #include "game/core/seams/PromoSeam.h"
-#include "game/core/seams/SoundSeam.h"
-#include "game/core/seams/SpriteSeam.h"
+#include "game/sprites/ASprite.h"
 
 #include "runtime/Exceptions.h"
 
@@ -22,6 +22,15 @@ constexpr int32_t kGroundFrameAlternate = 34;
 bool withinRadius(int64_t dx, int64_t dy, int32_t radius)
 {
     return dx * dx + dy * dy < static_cast<int64_t>(radius) * radius;
+}
+
+// The marker points of a frame of the control sprite, or null (logged) without that sprite. The
+// answer goes into TouchInput::touchMarkers, which is filled again when it is long enough, so a
+// stylus press in a race makes no new list.
+IntArray* controlMarkers(Object* sprite, int32_t frame)
+{
+    ASprite* s = ASprite::fromSlot(sprite);
+    return s ? ASprite::getFrameMarkers(s, frame, TouchInput::touchMarkers, 0, -1) : nullptr;
 }
 
 }
@@ -208,7 +217,7 @@ int32_t TouchInput::touchGroundControls()
     bool alternate = touchLayout != 0;
     ObjectArray* sprites = cGame::sprites;
     Object* sprite = sprites ? sprites->get(kControlSprite) : nullptr;
-    touchMarkers = SpriteSeam::getFrameMarkers(sprite, alternate ? kGroundFrameAlternate : kGroundFrame);
+    touchMarkers = controlMarkers(sprite, alternate ? kGroundFrameAlternate : kGroundFrame);
     int32_t px = 0;
     int32_t py = 0;
     if (pointerPoint(px, py) && 560 < px && px < 640 && 390 < py && py < 480)
@@ -227,7 +236,7 @@ int32_t TouchInput::touchAirControls()
     touchHighlight = 0;
     ObjectArray* sprites = cGame::sprites;
     Object* sprite = sprites ? sprites->get(kControlSprite) : nullptr;
-    touchMarkers = SpriteSeam::getFrameMarkers(sprite, kAirFrame);
+    touchMarkers = controlMarkers(sprite, kAirFrame);
     if (touchLayout != 0)
         return -1;
     static constexpr Control left[] = {
@@ -244,10 +253,10 @@ int32_t TouchInput::touchAirControls()
 void TouchInput::playPageSound()
 {
     IntArray* volumes = Util::channelVolume;
-    if (!volumes || volumes->get(1) == 0 || SoundSeam::isSoundPlayingGuarded(1))
+    if (!volumes || volumes->get(1) == 0 || Util::isSoundPlayingGuarded(1))
         return;
     int32_t priority = cGame::musicSoundId == 11 ? 1 : 2;
-    SoundSeam::queueCommand(1, SoundSeam::kPlay, 11, priority, 100, 1);
+    HalvixPlayer::queueCommand(1, HalvixPlayer::Play, 11, priority, 100, 1);
 }
 
 void TouchInput::touchPageArrows()

@@ -1,11 +1,11 @@
 #include "game/core/cGame.h"
 
+#include "game/core/HalvixPlayer.h"
 #include "game/core/InputQueue.h"
+#include "game/core/SaveRecord.h"
 #include "game/core/Util.h"
 #include "game/core/seams/PromoSeam.h"
-#include "game/core/seams/SaveSeam.h"
-#include "game/core/seams/SoundSeam.h"
-#include "game/core/seams/SpriteSeam.h"
+#include "game/sprites/SpriteBlocks.h"
 
 #include "platform/app/MIDletNatives.h"
 #include "platform/lcdui/Image.h"
@@ -199,7 +199,7 @@ void cGame::initGameData()
     trackSprites = ObjectArray::create(148);
     fonts = ObjectArray::create(7);
     argbBuffer = IntArray::create(kScratchPixels);
-    SpriteSeam::shareScratchBuffer(argbBuffer);
+    SpriteBlocks::shareScratchBuffer(argbBuffer);
     eventRecord = ByteArray::create(5);
     raceStats = IntArray::create(15);
     ObjectArray* rows = ObjectArray::create(2);
@@ -216,19 +216,19 @@ void cGame::initGameData()
     raceQuad = IntArray::create(4);
     startChoice = -1;
 
-    SoundSeam::initSound(22, 100);
+    Util::initSound(22, 100);
     if (tolv::exceptionPending())
         return;
 
     effectsOn = 0;
     musicOn = 0;
-    SaveSeam::resetProgress();
+    SaveRecord::resetProgress();
     if (!tolv::exceptionPending()) {
         musicSoundId = 0;
         loadStringTable(StaticClass::stringConstant(tolv::sc::kMediaTypeTable));
     }
     if (!tolv::exceptionPending())
-        SoundSeam::setMasterVolume(100);
+        HalvixPlayer::setMasterVolume(100);
     // An Exception of this step is ignored; anything else is passed on.
     tolv::catchPending({ tolv::exc::Exception });
 
@@ -258,7 +258,7 @@ void cGame::pauseFromPauseApp()
     if (isPaused())
         return;
     setPaused(true);
-    SoundSeam::stopAll();
+    HalvixPlayer::stopAll();
 }
 
 void cGame::pauseForInterrupt()
@@ -292,9 +292,9 @@ void cGame::applyHide()
     redrawAll = 1;
     releaseAllKeys();
     // When queuing the pause raises, the effects stop is skipped; either way it is ignored.
-    SoundSeam::queueSimpleCommand(0, SoundSeam::kPause);
+    HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Pause);
     if (!tolv::exceptionPending())
-        SoundSeam::queueSimpleCommand(1, SoundSeam::kStop);
+        HalvixPlayer::queueSimpleCommand(1, HalvixPlayer::Stop);
     ignorePending();
     pointerPressedFlag = 0;
     pointerReleasedFlag = 0;
@@ -309,10 +309,10 @@ void cGame::applyShow(int64_t now)
     previousFrameTime = now;
     messageChoice = messageMode != 1 ? 1 : 0;
     if (gameState < kStatePauseMenu) {
-        SoundSeam::queueSimpleCommand(0, SoundSeam::kResume);
+        HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Resume);
     } else if (gameState >= kStateRace) {
-        if (!raceOver && SoundSeam::isSoundPlayingGuarded(0))
-            SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+        if (!raceOver && Util::isSoundPlayingGuarded(0))
+            HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
     }
     ignorePending();
     pointerPressedFlag = 0;

@@ -3,7 +3,6 @@
 #include "game/core/Career.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/SoundSeam.h"
 #include "game/frontend/TextHooks.h"
 #include "game/sprites/ASprite.h"
 
@@ -57,7 +56,7 @@ int32_t releasedCategoryBox()
 
 void playUnlessBusy(int32_t sound)
 {
-    if (!SoundSeam::isSoundPlayingGuarded(1))
+    if (!Util::isSoundPlayingGuarded(1))
         ScreenFurniture::playCue(sound);
 }
 

@@ -2,9 +2,9 @@
 
 #include "game/core/Career.h"
 #include "game/core/GameTables.h"
+#include "game/core/HalvixPlayer.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/SoundSeam.h"
 #include "game/sprites/CachedFrames.h"
 
 namespace {
@@ -129,15 +129,15 @@ int32_t EventProgress::unlockAnimLength()
 
 void EventProgress::playUnlockJingle()
 {
-    SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+    HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
     IntArray* volumes = Util::channelVolume;
     if (!volumes || volumes->count() < 1 || volumes->get(0) == 0)
         return;
-    SoundSeam::queueCommand(0, SoundSeam::kPlay, kUnlockJingle, 1, 100, 1);
+    HalvixPlayer::queueCommand(0, HalvixPlayer::Play, kUnlockJingle, 1, 100, 1);
 }
 
 void EventProgress::playClick()
 {
-    if (!SoundSeam::isSoundPlayingGuarded(1))
+    if (!Util::isSoundPlayingGuarded(1))
         playCue(kCueArrow);
 }

@@ -2,11 +2,10 @@
 
 #include "game/core/Career.h"
 #include "game/core/GameTables.h"
+#include "game/core/HalvixPlayer.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/MathSeam.h"
 #include "game/core/seams/PromoSeam.h"
-#include "game/core/seams/SoundSeam.h"
 #include "game/data/SceneSelection.h"
 #include "game/frontend/TextHooks.h"
 #include "game/sprites/ASprite.h"
@@ -158,12 +157,12 @@ void MainMenu::runAction()
     case kActionQuickRace:
         Career::careerMode = 0;
         pickQuickRaceConditions();
-        SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+        HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
         cGame::setState(cGame::kStateTrackMap);
         break;
     case kActionCareer:
         Career::careerMode = 1;
-        SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+        HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
         cGame::setState(cGame::kStateTrackMap);
         break;
     case -1:
@@ -183,18 +182,18 @@ void MainMenu::pickQuickRaceConditions()
             flags->set(i, 0);
         return;
     }
-    int32_t r = MathSeam::randomRange(0, 100);
+    int32_t r = Util::randomRange(0, 100);
     int32_t variant = 0;
     if (r >= 75) {
         variant = 3;
-        if (MathSeam::randomRange(0, 2) == 1)
+        if (Util::randomRange(0, 2) == 1)
             variant = 2;
-    } else if (MathSeam::randomRange(0, 2) == 1) {
+    } else if (Util::randomRange(0, 2) == 1) {
         variant = 1;
     }
     SceneSelection::lightingVariant = variant;
     for (int32_t i = 0; i < 4; ++i) {
-        int32_t flag = MathSeam::randomRange(0, 2);
+        int32_t flag = Util::randomRange(0, 2);
         if (flags && i < flags->count())
             flags->set(i, flag);
     }

@@ -5,7 +5,6 @@
 #include "game/core/TableBuilders.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/SoundSeam.h"
 #include "game/frontend/IconRows.h"
 #include "game/frontend/TextHooks.h"
 #include "game/race/Objective.h"
@@ -171,7 +170,7 @@ void ObjectivePages::paintObjectivePage()
             if (t < 70)
                 t = 70;
         } else if (t == 55) {
-            SoundSeam::playSound(kStampSound, 0, 1);
+            Util::playSound(kStampSound, 0, 1);
         }
     }
     // The medal stamps, one column every 5 frames from frame 55.
@@ -268,7 +267,7 @@ void ObjectivePages::paintObjectiveStampPage()
         const int32_t d = t - start;
         if (d > 0 && tolv::jrem(d, 8) == 0 && Career::pageAnimCounterB > 0) {
             if (d == 8)
-                SoundSeam::playSound(kStampSound, 0, 1);
+                Util::playSound(kStampSound, 0, 1);
             Career::pageAnimCounterB = Career::pageAnimCounterB - 1;
             Career::tallyTotal = Career::tallyTotal + 1;
         }

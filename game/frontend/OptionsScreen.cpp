@@ -1,10 +1,11 @@
 #include "game/frontend/OptionsScreen.h"
 
 #include "game/core/GameTables.h"
+#include "game/core/HalvixPlayer.h"
 #include "game/core/SaveRecord.h"
+#include "game/core/SoundSettings.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/SoundSeam.h"
 #include "game/frontend/TextHooks.h"
 #include "game/sprites/ASprite.h"
 
@@ -80,7 +81,7 @@ void OptionsScreen::updateOptions()
     if (cGame::stateChanged || cGame::stateEntered) {
         checkSaveChanged();
         if (cGame::musicOn == 0)
-            SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+            HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
         cGame::stateCounter = 0;
     }
     int32_t hit = cGame::hitTestGrid(132, 112, 225, 40, 32, 50, optionRowCount(), 0, 0);
@@ -120,19 +121,19 @@ void OptionsScreen::applyOption(int32_t option, bool fromPause)
     switch (option) {
     case 0:
         cGame::effectsOn = cGame::effectsOn ? 0 : 1;
-        SoundSeam::applySoundSettings();
+        SoundSettings::applySoundSettings();
         if (cGame::effectsOn)
             playCue(kCueChoose);
         break;
     case 1:
         cGame::musicOn = cGame::musicOn ? 0 : 1;
-        SoundSeam::applySoundSettings();
+        SoundSettings::applySoundSettings();
         if (!cGame::musicOn) {
-            SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+            HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
         } else if (cGame::gameState != cGame::kStateOptions) {
             IntArray* volumes = Util::channelVolume;
             if (volumes && volumes->count() > 0 && volumes->get(0) != 0)
-                SoundSeam::queueCommand(0, SoundSeam::kPlay, kCueChoose, cGame::musicSoundId == kCueChoose ? 1 : 2, 100, 1);
+                HalvixPlayer::queueCommand(0, HalvixPlayer::Play, kCueChoose, cGame::musicSoundId == kCueChoose ? 1 : 2, 100, 1);
         }
         break;
     case 2:

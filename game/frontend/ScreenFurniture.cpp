@@ -1,10 +1,10 @@
 #include "game/frontend/ScreenFurniture.h"
 
+#include "game/core/HalvixPlayer.h"
 #include "game/core/PlayerColor.h"
+#include "game/core/SaveRecord.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/SaveSeam.h"
-#include "game/core/seams/SoundSeam.h"
 #include "game/frontend/TextHooks.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
@@ -84,12 +84,12 @@ void ScreenFurniture::playCue(int32_t sound)
     if (!volumes || volumes->count() < 2 || volumes->get(1) == 0)
         return;
     int32_t priority = cGame::musicSoundId == sound ? 1 : 2;
-    SoundSeam::queueCommand(1, SoundSeam::kPlay, sound, priority, 100, 1);
+    HalvixPlayer::queueCommand(1, HalvixPlayer::Play, sound, priority, 100, 1);
 }
 
 void ScreenFurniture::saveGame()
 {
-    SaveSeam::saveLoad(true, true);
+    SaveRecord::saveLoad(true, true);
 }
 
 CharArray* ScreenFurniture::textChars(int32_t id)

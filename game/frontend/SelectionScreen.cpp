@@ -4,7 +4,6 @@
 #include "game/core/GameTables.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/SoundSeam.h"
 #include "game/frontend/TextHooks.h"
 #include "game/race/Objective.h"
 #include "game/sprites/ASprite.h"

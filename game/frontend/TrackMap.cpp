@@ -2,9 +2,9 @@
 
 #include "game/core/Career.h"
 #include "game/core/GameTables.h"
+#include "game/core/HalvixPlayer.h"
+#include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/MathSeam.h"
-#include "game/core/seams/SoundSeam.h"
 #include "game/frontend/TextHooks.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
@@ -101,7 +101,7 @@ int32_t TrackMap::pickQuickRaceSlot(int32_t track)
 {
     // Each of the five slots is tried once: a track none of whose slots 0..4 is open has no
     // quick race (the walk would otherwise never end).
-    int32_t slot = MathSeam::randomRange(0, 4);
+    int32_t slot = Util::randomRange(0, 4);
     for (int32_t tries = 0; tries < kQuickSlots; ++tries) {
         if (slot >= 0 && slot < kQuickSlots && isThresholdReached(slot + track * kEventsPerTrack))
             return slot;
@@ -187,7 +187,7 @@ void TrackMap::takeInput()
         cGame::setState(cGame::kStateMainMenu);
         cGame::redrawAll = 1;
         cGame::subState = kStepEnter;
-        SoundSeam::queueSimpleCommand(0, SoundSeam::kStop);
+        HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
         playCue(kCueBack);
     }
     // The map's state keeps the stylus flags from frame to frame: a release is taken once, or

@@ -1,6 +1,7 @@
 #include "game/sprites/ASprite.h"
 
 #include "runtime/Class.h"
+#include "runtime/Exceptions.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
@@ -34,6 +35,13 @@ namespace {
 
 const tolv::StaticInitializerRegistrar s_initializer(2, 1, &ASprite::staticInit);
 
+}
+
+ASprite* ASprite::fromSlot(Object* object)
+{
+    if (!tolv::nullCheck(object) || !tolv::checkCast(object, kClassId))
+        return nullptr;
+    return static_cast<ASprite*>(object);
 }
 
 void ASprite::listRefs(tolv::RefList& refs)

@@ -102,6 +102,9 @@ public:
 
     // new ASprite(): every field 0, false or null.
     static ASprite* create();
+    // The object as a sprite: the game's sprite and font slots hold sprites or nothing. Null,
+    // logged as a failed null check or cast, for an empty slot or another class's object.
+    static ASprite* fromSlot(Object* object);
 
     // --- Loading (ASpriteLoad.cpp) ---------------------------------------------------------
     // Reads one sprite from data at offset. The two trailing values are not read. A damaged

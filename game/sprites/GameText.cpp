@@ -7,6 +7,7 @@
 
 #include "platform/lcdui/Graphics.h"
 #include "runtime/Class.h"
+#include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
 #include "runtime/Log.h"
 #include "runtime/String.h"
@@ -105,6 +106,22 @@ ASprite* GameText::fontAt(int32_t font)
         return nullptr;
     }
     return static_cast<ASprite*>(sprite);
+}
+
+void GameText::selectFontPalette(int32_t font, int32_t palette)
+{
+    ObjectArray* fonts = cGame::fonts;
+    if (!tolv::nullCheck(fonts))
+        return;
+    Object* entry = fonts->get(font);
+    if (tolv::exceptionPending())
+        return;
+    ASprite* sprite = ASprite::fromSlot(entry);
+    if (!sprite)
+        return;
+    sprite->setPalette(palette);
+    if (!tolv::exceptionPending())
+        selectColours(font, sprite);
 }
 
 void GameText::drawTextFont(String* text, int32_t font, int32_t x, int32_t y, int32_t anchor)

@@ -34,6 +34,10 @@ struct GameText {
 
     // The font at index font of cGame::fonts, or null (logged).
     static ASprite* fontAt(int32_t font);
+    // Selects palette `palette` of the font at index font of cGame::fonts, then the two text
+    // colours of the palette it now has (PlayerColor::select). A missing font table, an index
+    // outside it or a slot without a sprite is logged as the failed check and selects nothing.
+    static void selectFontPalette(int32_t font, int32_t palette);
 
     // One line: ASprite::drawText with restorePalette true.
     static void drawTextFont(String* text, int32_t font, int32_t x, int32_t y, int32_t anchor);

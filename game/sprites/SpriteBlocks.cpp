@@ -11,6 +11,12 @@ tolv::Static<IntArray*> SpriteBlocks::scratchPixels;
 tolv::Static<IntArray*> SpriteBlocks::fillTile;
 tolv::Static<int32_t> SpriteBlocks::fillTileColour;
 
+void SpriteBlocks::shareScratchBuffer(IntArray* buffer)
+{
+    ASprite::decodeBuffer = buffer;
+    scratchPixels = buffer;
+}
+
 void SpriteBlocks::prepareFillBlock(int32_t colour)
 {
     if (colour == fillTileColour && fillTile)

@@ -20,6 +20,10 @@ struct SpriteBlocks {
     static tolv::Static<IntArray*> fillTile;
     static tolv::Static<int32_t> fillTileColour;
 
+    // One block serves as the sprite decoder's buffer (ASprite::decodeBuffer) and as the scratch
+    // pixels of the frame flattening, the scaled drawing and the race's rasterisers.
+    static void shareScratchBuffer(IntArray* buffer);
+
     // Fills the tile with colour unless it holds that colour already (made once).
     static void prepareFillBlock(int32_t colour);
     // Image.getRGB, read compactly and then moved to rows of scan from offset on.

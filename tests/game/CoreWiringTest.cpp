@@ -1,11 +1,9 @@
 // The game with the real sound queue, sound settings and mixer, and the real save record in its
-// store; the loaders are called directly; the screens, promotion and sprites are the session's
-// fakes. Also the machine's epilogue's sound queue update (its objective checks run with the
-// race: RaceStatesTest), and the scene choice of the track loader with the generator the start
-// makes.
+// store; the loaders are called directly; the screens and the promotion are the session's fakes.
+// Also the machine's epilogue's sound queue update (its objective checks run with the race:
+// RaceStatesTest), and the scene choice of the track loader with the generator the start makes.
 
 #include "tests/game/GameSessionFixture.h"
-#include "tests/sound/SoundFixture.h"
 
 #include "game/core/Career.h"
 #include "game/core/HalvixPlayer.h"
@@ -49,37 +47,20 @@ protected:
     void installFakes() override
     {
         GameSession::installFakes();
-        // Everything that is built is wired again; the sprites, the maths and the screens keep
-        // their fakes (the session's sprite pack is empty, its random numbers fixed, and it taps
-        // the fake menu's rows).
-        SpriteSeam::Hooks sprites = SpriteSeam::hooks();
-        MathSeam::Hooks maths = MathSeam::hooks();
+        // Everything is wired again but the screens, which keep their fakes (the session taps the
+        // fake menu's rows).
         FrontEndSeam::Hooks screens = FrontEndSeam::hooks();
         wireSeams();
-        SpriteSeam::hooks() = sprites;
-        MathSeam::hooks() = maths;
         FrontEndSeam::hooks() = screens;
-    }
-
-    void TearDown() override
-    {
-        HalvixPlayer::setCommandObserver(nullptr);
-        GameSession::TearDown();
     }
 };
 
 TEST_F(WiredGameSession, SoundAnswerMenuMusicAndExitReachTheQueueTheMixerAndTheStore)
 {
-    wince::ScopedManualAudio audio;
-    std::vector<std::array<int32_t, 3>> executed;
-    HalvixPlayer::setCommandObserver([&executed](int32_t channel, const int32_t* c) { executed.push_back({ channel, c[0], c[1] }); });
-
     // The boot made the queue and read the media types; the front-end music's bytes are the
     // loaders' to read, so the test puts a tone in its slot.
     ASSERT_TRUE(runUntilState(cGame::kStateSoundQuestion)) << m_states->text();
-    int32_t wave = mediaTypeIndex("audio/x-wav");
-    ASSERT_GE(wave, 0);
-    HalvixPlayer::setSoundData(managedCopy(sound_test::waveFile(std::vector<uint8_t>(22050, 200), 1, 8, 22050)), wave, cGame::menuMusic, 0);
+    putTone(cGame::menuMusic, 1000);
 
     bootToMainMenu();
     IntArray* volumes = Util::channelVolume;
@@ -90,10 +71,10 @@ TEST_F(WiredGameSession, SoundAnswerMenuMusicAndExitReachTheQueueTheMixerAndTheS
     ASSERT_TRUE(m_driver->runUntil([] { return HalvixPlayer::isPlaying(0); }, 20)) << "the menu music never played";
     EXPECT_EQ(HalvixPlayer::getCurrentSound(0), cGame::menuMusic);
     bool playedOnMusicChannel = false;
-    for (const auto& e : executed)
-        playedOnMusicChannel |= e[0] == 0 && e[1] == HalvixPlayer::Play && e[2] == cGame::menuMusic;
+    for (const auto& c : m_world.commands)
+        playedOnMusicChannel |= c.channel == 0 && c.kind == HalvixPlayer::Play && c.sound == cGame::menuMusic;
     EXPECT_TRUE(playedOnMusicChannel);
-    std::vector<int16_t> out = audio.renderMs(50);
+    std::vector<int16_t> out = m_audio->renderMs(50);
     bool audible = false;
     for (int16_t sample : out)
         audible |= sample != 0;
@@ -122,10 +103,13 @@ TEST_F(GameSession, TheEpilogueRunsTheSoundQueueEveryFrame)
 {
     bootToMainMenu();
     ASSERT_EQ(static_cast<ObjectArray*>(Career::objectives), nullptr);
-    int updates = m_world.soundUpdates;
+    // The sound queue runs at the end of every frame: a command queued before a frame is carried
+    // out within it. A resume of the idle effects channel changes nothing else.
+    m_world.commands.clear();
     for (int frame = 1; frame <= 8; ++frame) {
+        HalvixPlayer::queueSimpleCommand(1, HalvixPlayer::Resume);
         step();
-        EXPECT_EQ(m_world.soundUpdates, updates + frame);
+        EXPECT_EQ(game_test::countCommands(m_world.commands, 1, HalvixPlayer::Resume), frame);
     }
 }
 

@@ -4,10 +4,13 @@
 #include "tests/game/GameSessionFixture.h"
 
 #include "game/core/FrameProbe.h"
+#include "game/core/SaveRecord.h"
+#include "game/sprites/ASprite.h"
 #include "platform/app/AppProperties.h"
 #include "platform/app/Application.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Throwable.h"
+#include "tools/SpriteWriter.h"
 
 #include <algorithm>
 
@@ -22,16 +25,53 @@ int64_t frameOfEntry(const std::vector<StateTransition>& log, int32_t state)
     return -1;
 }
 
-int countCommands(const std::vector<game_test::FakeWorld::Command>& commands, int32_t channel, int32_t kind)
+using game_test::countCommands;
+
+// A logo of three animation frames (a white square each) and a one-frame still, as the start-up
+// pack's sprite 0 is laid out.
+ASprite* threeFrameLogo()
 {
-    return static_cast<int>(std::count_if(commands.begin(), commands.end(), [&](const auto& c) { return c.channel == channel && c.kind == kind; }));
+    using namespace tools::sprite;
+    Sprite d;
+    Module square;
+    square.kind = ModuleKind::FillRect;
+    square.width = 8;
+    square.height = 8;
+    square.colour = 0xFFFFFFFF;
+    d.modules = { square };
+    d.frames.push_back({ { { 0, 0, 0, 0 } }, {} });
+    d.anims.push_back({ { { 0, 1, 0, 0, 0 }, { 0, 1, 0, 0, 0 }, { 0, 1, 0, 0, 0 } } });
+    d.anims.push_back({ { { 0, 1, 0, 0, 0 } } });
+    ByteArray* data = game_test::managedCopy(writeSprite(d));
+    bool collects = ASprite::gcAfterLoad;
+    ASprite::gcAfterLoad = false;
+    ASprite* logo = ASprite::create();
+    logo->load(data, 0, 0xFFFFFF, 1);
+    ASprite::gcAfterLoad = collects;
+    return logo;
 }
+
 
 }
 
 TEST_F(GameSession, StartUpReachesTheMainMenuThroughTheLogoLoadsAndTheSoundQuestion)
 {
+    // The logo's first frame only clears the screen: a three-frame logo is in sprite slot 0, where
+    // the start-up loads would put the pack's logo (the session's loaders are fakes), before it
+    // paints.
+    ASSERT_TRUE(runUntilState(cGame::kStateLogo)) << m_states->text();
+    ASSERT_NE(static_cast<ObjectArray*>(cGame::sprites), nullptr);
+    cGame::sprites->set(0, threeFrameLogo());
+    // A record in the store before the start-up reads it: its kept setting comes back.
+    SaveRecord::savedSettingA = 5;
+    ASSERT_TRUE(SaveRecord::saveLoad(true, true)) << m_log->text();
+    SaveRecord::savedSettingA = 0;
     ASSERT_TRUE(runUntilState(cGame::kStateSoundQuestion)) << m_states->text();
+    EXPECT_EQ(SaveRecord::savedSettingA, 5) << "the start-up read the store's record";
+    IntArray* volumes = Util::channelVolume;
+    ASSERT_NE(volumes, nullptr);
+    EXPECT_EQ(volumes->get(0), 0) << "silent until the answer";
+    EXPECT_EQ(volumes->get(1), 0);
     // Taps before the question's box listens are not answers.
     tap(kYesX + kAnswerW / 2, kYesY + kAnswerH / 2);
     for (int i = 0; i < 3; ++i)
@@ -41,9 +81,11 @@ TEST_F(GameSession, StartUpReachesTheMainMenuThroughTheLogoLoadsAndTheSoundQuest
         step();
     tap(kYesX + kAnswerW / 2, kYesY + kAnswerH / 2);
     ASSERT_TRUE(runUntilState(cGame::kStateTitle, 10)) << m_states->text();
-    EXPECT_EQ(m_world.settingsApplied, 1);
-    EXPECT_EQ(m_world.musicOnWhenApplied, 1);
-    EXPECT_EQ(m_world.effectsOnWhenApplied, 1);
+    // The yes turned music and effects on, and the settings made both channels audible.
+    EXPECT_EQ(cGame::musicOn, 1);
+    EXPECT_EQ(cGame::effectsOn, 1);
+    EXPECT_EQ(volumes->get(0), 100);
+    EXPECT_EQ(volumes->get(1), 100);
     tap(320, 240);
     ASSERT_TRUE(runUntilState(cGame::kStateMainMenu, 10)) << m_states->text();
 
@@ -63,7 +105,6 @@ TEST_F(GameSession, StartUpReachesTheMainMenuThroughTheLogoLoadsAndTheSoundQuest
     EXPECT_GE(loadFrames, 22);
     EXPECT_LE(loadFrames, 24);
     EXPECT_LE(frameOfEntry(log, 13), 130) << m_states->text();
-    EXPECT_EQ(m_world.reads, 1);
 }
 
 TEST_F(GameSession, MenuScreensGoBackToTheMainMenuOnTheRightSoftKey)
@@ -81,7 +122,7 @@ TEST_F(GameSession, MenuScreensGoBackToTheMainMenuOnTheRightSoftKey)
         tapRightSoftKey();
         ASSERT_TRUE(runUntilState(cGame::kStateMainMenu, 10)) << m_states->text();
         // The information screen plays its back sound itself, with effects on.
-        EXPECT_EQ(countCommands(m_world.commands, 1, SoundSeam::kPlay), c.screen == cGame::kStateCredits ? 1 : 0);
+        EXPECT_EQ(countCommands(m_world.commands, 1, HalvixPlayer::Play), c.screen == cGame::kStateCredits ? 1 : 0);
         step();
     }
     // The information screen read the version from app.jad on its first frame.
@@ -91,21 +132,35 @@ TEST_F(GameSession, MenuScreensGoBackToTheMainMenuOnTheRightSoftKey)
     EXPECT_GT(version->count(), 0);
 }
 
-TEST_F(GameSession, ExitConfirmationYesSavesAndEndsTheProgramAlsoWithAPlayerThatNeverEnds)
+TEST_F(GameSession, ExitConfirmationYesSavesAndEndsTheProgramAlsoWithASoundThatNeverEnds)
 {
-    for (bool silentPlayer : { false, true }) {
-        SCOPED_TRACE(silentPlayer ? "the music never reports its end" : "the music ends");
-        if (silentPlayer) {
+    constexpr int32_t kLongSound = 12;
+    for (bool endless : { false, true }) {
+        SCOPED_TRACE(endless ? "a sound past the music on the music channel that never ends" : "the menu music");
+        if (endless) {
             TearDown();
             SetUp();
         }
+        // The session's sink plays nothing unless the test renders: a sound never ends by itself.
+        ASSERT_TRUE(runUntilState(cGame::kStateSoundQuestion)) << m_states->text();
+        putTone(cGame::menuMusic, 1000);
+        putTone(kLongSound, 1000);
         bootToMainMenu();
-        m_world.musicPlaying = silentPlayer;
+        ASSERT_TRUE(m_driver->runUntil([] { return HalvixPlayer::isPlaying(0); }, 20)) << "the menu music never played";
+        if (endless) {
+            // Sounds from 9 on are not stopped at the exit: the exit waits for their end.
+            HalvixPlayer::requestPlay(0, kLongSound, 1, 100, 0);
+            step();
+            ASSERT_EQ(HalvixPlayer::getCurrentSound(0), kLongSound);
+            ASSERT_TRUE(HalvixPlayer::isPlaying(0));
+        }
         tapMenuItem(8);
         ASSERT_TRUE(runUntilState(cGame::kStateExitConfirm, 10)) << m_states->text();
         for (int i = 0; i < kMessageDeafFrames; ++i)
             step();
-        int savesBefore = m_world.saves;
+        // A kept setting only the exit's save can bring to the store.
+        SaveRecord::savedSettingA = 9;
+        m_world.commands.clear();
         tap(kYesX + kAnswerW / 2, kYesY + kAnswerH / 2);
         ASSERT_TRUE(runUntilState(cGame::kStateQuit, 10)) << m_states->text();
         uint32_t quitAt = m_clock.tickMs();
@@ -116,18 +171,25 @@ TEST_F(GameSession, ExitConfirmationYesSavesAndEndsTheProgramAlsoWithAPlayerThat
         EXPECT_FALSE(ApplicationImpl::instance().isRunning());
         EXPECT_EQ(ApplicationImpl::instance().exitCode(), 0);
         EXPECT_EQ(cGame::gameState, cGame::kStateEnd);
-        EXPECT_EQ(m_world.saves, savesBefore + 1);
-        EXPECT_EQ(m_world.stopAlls, 1);
         EXPECT_EQ(static_cast<ByteArray*>(cGame::keyState), nullptr);
         std::vector<int32_t> path = m_states->path();
         ASSERT_GE(path.size(), 3u);
         EXPECT_EQ(std::vector<int32_t>(path.end() - 3, path.end()), (std::vector<int32_t> { 11, 0, -1 }));
-        if (silentPlayer) {
+        if (endless) {
+            EXPECT_EQ(countCommands(m_world.commands, 0, HalvixPlayer::Stop), 0);
+            EXPECT_TRUE(HalvixPlayer::isPlaying(0));
             EXPECT_GT(quitTook, 3000u);
             EXPECT_LE(quitTook, 3200u);
         } else {
+            // One stop of every channel, carried out at once, silences the music.
+            EXPECT_EQ(countCommands(m_world.commands, 0, HalvixPlayer::Stop), 1);
+            EXPECT_EQ(countCommands(m_world.commands, 1, HalvixPlayer::Stop), 1);
+            EXPECT_FALSE(HalvixPlayer::isPlaying(0));
             EXPECT_LE(quitTook, 200u);
         }
+        SaveRecord::savedSettingA = 0;
+        ASSERT_TRUE(SaveRecord::saveLoad(false, true)) << m_log->text();
+        EXPECT_EQ(SaveRecord::savedSettingA, 9) << "the exit saved";
     }
 }
 
@@ -141,7 +203,9 @@ TEST_F(GameSession, MinimiseAndRestorePauseAndResumeOnce)
     step();
     step();
     ASSERT_TRUE(cGame::isPaused());
-    EXPECT_EQ(m_world.stopAlls, 1);
+    // The pause stopped every channel at once.
+    EXPECT_EQ(countCommands(m_world.commands, 0, HalvixPlayer::Stop), 1);
+    EXPECT_EQ(countCommands(m_world.commands, 1, HalvixPlayer::Stop), 1);
 
     // A paint while paused only counts the frame.
     int64_t counter = cGame::frameCounter;
@@ -168,8 +232,8 @@ TEST_F(GameSession, MinimiseAndRestorePauseAndResumeOnce)
     EXPECT_EQ(cGame::resumedThisFrame, 1);
     EXPECT_EQ(cGame::frameTick, 204);
     EXPECT_EQ(cGame::frameDelta, 0);
-    EXPECT_EQ(countCommands(m_world.commands, 0, SoundSeam::kResume), 1);
-    EXPECT_EQ(m_world.stopAlls, 1);
+    EXPECT_EQ(countCommands(m_world.commands, 0, HalvixPlayer::Resume), 1);
+    EXPECT_EQ(countCommands(m_world.commands, 0, HalvixPlayer::Stop), 1) << "no second stop of the music";
     step();
     EXPECT_EQ(cGame::resumedThisFrame, 0);
     EXPECT_EQ(cGame::frameDelta, 50);
@@ -205,21 +269,28 @@ TEST_F(GameSession, AnExceptionLeftByAHandlerEndsTheGameWithTheLastPictureShown)
     EXPECT_FALSE(ApplicationImpl::instance().isRunning());
 }
 
-TEST_F(GameSession, MusicRestartsEightFramesAfterItStopsInTheMenus)
+TEST_F(GameSession, MusicRestartsEightFramesAfterItEndsInTheMenus)
 {
+    ASSERT_TRUE(runUntilState(cGame::kStateSoundQuestion)) << m_states->text();
+    putTone(cGame::menuMusic, 1000);
     bootToMainMenu();
     // Long enough for the countdown of the start-up's silence to run out.
-    m_world.musicPlaying = true;
+    ASSERT_TRUE(m_driver->runUntil([] { return HalvixPlayer::isPlaying(0); }, 20)) << "the menu music never played";
     for (int i = 0; i < 10; ++i)
         step();
-    m_world.played.clear();
-    m_world.musicPlaying = false;
+    ASSERT_TRUE(HalvixPlayer::isPlaying(0));
+    m_world.commands.clear();
+    // The sink plays the music to its end.
+    m_audio->renderMs(1500);
+    ASSERT_FALSE(HalvixPlayer::isPlaying(0));
     for (int frame = 1; frame <= 8; ++frame) {
         step();
-        EXPECT_TRUE(m_world.played.empty()) << "frame " << frame;
+        EXPECT_EQ(countCommands(m_world.commands, 0, HalvixPlayer::Play), 0) << "frame " << frame;
     }
     step();
-    EXPECT_EQ(m_world.played, (std::vector<int32_t> { cGame::menuMusic }));
+    ASSERT_EQ(countCommands(m_world.commands, 0, HalvixPlayer::Play), 1);
+    EXPECT_EQ(m_world.commands.back().sound, cGame::menuMusic);
+    EXPECT_TRUE(HalvixPlayer::isPlaying(0));
 }
 
 TEST_F(GameSession, LeavingARaceUnloadsAndGoesBackToItsScreenOrTheMainMenu)
@@ -260,9 +331,10 @@ TEST_F(GameSession, LifecycleCallsStartOnceResumeOncePauseOnceAndDestroyLeavesTh
     EXPECT_EQ(static_cast<Object*>(Quorvex::game), canvas);
     EXPECT_EQ(InputQueue::game().size(), 0u) << "not paused: nothing to resume";
 
+    m_world.commands.clear();
     midlet->pauseApp();
     midlet->pauseApp();
-    EXPECT_EQ(m_world.stopAlls, 1);
+    EXPECT_EQ(countCommands(m_world.commands, 0, HalvixPlayer::Stop), 1) << "one stop of the music for both pauses";
     midlet->startApp();
     EXPECT_FALSE(cGame::isPaused());
     EXPECT_EQ(static_cast<Object*>(Quorvex::game), canvas);

@@ -1,24 +1,24 @@
 #pragma once
 // The whole game on the headless host, driven frame by frame on the test thread: a virtual clock
 // that only the frame loop's sleep moves, the demo archive, a fresh save folder, the loop driver
-// and a state log. The loaders read the demo archive's packs. The subsystems the core calls
-// through its seams are replaced by small fakes (FakeWorld) that behave as the core relies on:
-// the loading bar skips the frame's sleep, message boxes answer taps on their yes and no rows,
-// the main menu enters the state of the item tapped, the sound queue records its commands and
-// reports the music channel as the test says.
+// and a state log. The loaders read the demo archive's packs. The game's own sound queue, sound
+// settings, save record, sprites and generator run; the sound plays into a manual sink that only
+// the test renders, so a sound ends when the test says, and the queue's carried-out commands are
+// recorded. The screens the core calls are replaced by small fakes (FakeWorld) that behave as the
+// core relies on: the loading bar skips the frame's sleep, message boxes answer taps on their yes
+// and no rows, the main menu enters the state of the item tapped.
 
 #include "game/core/FrameProbe.h"
+#include "game/core/HalvixPlayer.h"
 #include "game/core/InputQueue.h"
 #include "game/core/LoopDriver.h"
 #include "game/core/Quorvex.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
 #include "game/core/seams/FrontEndSeam.h"
-#include "game/core/seams/MathSeam.h"
 #include "game/core/seams/PromoSeam.h"
-#include "game/core/seams/SaveSeam.h"
-#include "game/core/seams/SoundSeam.h"
-#include "game/core/seams/SpriteSeam.h"
+#include "game/data/StringTable.h"
+#include "tests/sound/SoundFixture.h"
 
 #include "platform/app/ApplicationImpl.h"
 #include "platform/app/InputScript.h"
@@ -29,13 +29,16 @@
 #include "tools/formats/BarReader.h"
 #include "tools/formats/BarWriter.h"
 #include "tools/formats/PackWriter.h"
+#include "wince/AudioOutput.h"
 #include "wince/Backend.h"
 #include "wince/Clock.h"
 #include "wince/HeadlessBackend.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -79,7 +82,28 @@ inline std::vector<uint8_t> sessionArchive()
     return fileBytes(QM_DEMO_ARCHIVE);
 }
 
-// What the fakes saw and what they answer.
+inline ByteArray* managedCopy(const std::vector<uint8_t>& bytes)
+{
+    ByteArray* array = ByteArray::create(static_cast<int32_t>(bytes.size()));
+    if (array)
+        std::memcpy(array->data, bytes.data(), bytes.size());
+    return array;
+}
+
+// The index of `type` in the media-type table the boot read from the archive, or -1.
+inline int32_t mediaTypeIndex(const char* type)
+{
+    ObjectArray* table = StringTable::packStrings;
+    size_t length = std::strlen(type);
+    for (int32_t i = 0; table && i < table->count(); ++i) {
+        auto* entry = static_cast<ByteArray*>(table->get(i));
+        if (entry && static_cast<size_t>(entry->count()) == length && std::memcmp(entry->data, type, length) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// What the sound queue carried out, what the fakes saw and what they answer.
 struct FakeWorld {
     struct Command {
         int32_t channel;
@@ -87,19 +111,13 @@ struct FakeWorld {
         int32_t sound;
     };
     std::vector<Command> commands;
-    int stopAlls = 0;
-    int soundUpdates = 0;
-    bool musicPlaying = false;
-    int32_t currentMusic = -1;
-    std::vector<int32_t> played; // Util::playSound ids
-    int settingsApplied = 0;
-    int8_t musicOnWhenApplied = -1;
-    int8_t effectsOnWhenApplied = -1;
-    int saves = 0;
-    int reads = 0;
-    int logoFrames = 3;
     int32_t messageOpenedFrame = 0;
 };
+
+inline int countCommands(const std::vector<FakeWorld::Command>& commands, int32_t channel, int32_t kind)
+{
+    return static_cast<int>(std::count_if(commands.begin(), commands.end(), [&](const auto& c) { return c.channel == channel && c.kind == kind; }));
+}
 
 }
 
@@ -143,12 +161,18 @@ protected:
         options.movableHeapSize = 8 << 20;
         ASSERT_EQ(startPlatform(options), StartResult::Started) << m_log->text();
         m_started = true;
+        // The host's silent sink is replaced by one that plays only when the test renders.
+        m_audio = std::make_unique<wince::ScopedManualAudio>();
+        game_test::FakeWorld* w = &m_world;
+        HalvixPlayer::setCommandObserver([w](int32_t channel, const int32_t* c) { w->commands.push_back({ channel, c[0], c[1] }); });
     }
 
     void TearDown() override
     {
         if (m_started)
             shutdownPlatform();
+        HalvixPlayer::setCommandObserver(nullptr);
+        m_audio.reset();
         m_driver.reset();
         m_states.reset();
         m_log.reset();
@@ -165,46 +189,6 @@ protected:
     virtual void installFakes()
     {
         game_test::FakeWorld& w = m_world;
-        auto& sound = SoundSeam::hooks();
-        sound.initSound = [](int32_t, int32_t) { Util::channelVolume = IntArray::create(2); };
-        sound.queueCommand = [&w](int32_t ch, int32_t kind, int32_t a, int32_t, int32_t, int32_t) { w.commands.push_back({ ch, kind, a }); };
-        sound.stopAll = [&w] { ++w.stopAlls; };
-        sound.update = [&w] { ++w.soundUpdates; };
-        sound.getCurrentSound = [&w](int32_t ch) { return ch == 0 ? w.currentMusic : -1; };
-        sound.isSoundPlayingGuarded = [&w](int32_t ch) { return ch == 0 && w.musicPlaying; };
-        sound.playSound = [&w](int32_t id, int32_t ch, int32_t) {
-            IntArray* volumes = Util::channelVolume;
-            if (volumes && volumes->get(ch) != 0)
-                w.played.push_back(id);
-        };
-        sound.applySoundSettings = [&w] {
-            ++w.settingsApplied;
-            w.musicOnWhenApplied = cGame::musicOn;
-            w.effectsOnWhenApplied = cGame::effectsOn;
-            if (IntArray* volumes = Util::channelVolume) {
-                volumes->set(0, cGame::musicOn ? 100 : 0);
-                volumes->set(1, cGame::effectsOn ? 100 : 0);
-            }
-        };
-        sound.setMasterVolume = [](int32_t) { };
-
-        auto& save = SaveSeam::hooks();
-        save.saveLoad = [&w](bool write, bool) {
-            (write ? w.saves : w.reads) += 1;
-            return true;
-        };
-        save.resetProgress = [] { };
-        save.isSaveBusy = [] { return false; };
-
-        auto& sprites = SpriteSeam::hooks();
-        sprites.getAFrameCount = [&w](Object*, int32_t) { return w.logoFrames; };
-        sprites.paintAnimFrame = [](Object*, int32_t, int32_t, int32_t, int32_t, int32_t) { };
-        sprites.paintFrame = [](Object*, int32_t, int32_t, int32_t, int32_t) { };
-        sprites.buildModuleImages = [](Object*, int32_t, int32_t, int32_t, int32_t) { };
-        sprites.freeSourceData = [](Object*) { };
-        sprites.selectFontPalette = [](int32_t, int32_t) { };
-        sprites.drawCharsFont = [](CharArray*, int32_t, int32_t, int32_t, int32_t) { };
-        sprites.shareScratchBuffer = [](IntArray*) { };
 
         auto& front = FrontEndSeam::hooks();
         front.clearScreen = [] { fill(0); };
@@ -253,7 +237,6 @@ protected:
         front.paintScreen17 = [] { fill(0x808080); };
 
         PromoSeam::hooks().initialize = [](Object*, Object*, int32_t, int32_t, Object*) { };
-        MathSeam::hooks().randomRange = [](int32_t min, int32_t) { return min; };
     }
 
     static void fill(int32_t colour)
@@ -262,6 +245,16 @@ protected:
             g->setColor(colour);
             g->fillRect(0, 0, 640, 480);
         }
+    }
+
+    // A tone of `ms` milliseconds in sound slot `slot`, as the sound loads would read it (the
+    // session's loaders are fakes). The boot must have made the queue and read the media types.
+    static void putTone(int32_t slot, int32_t ms)
+    {
+        int32_t wave = game_test::mediaTypeIndex("audio/x-wav");
+        ASSERT_GE(wave, 0);
+        std::vector<uint8_t> pcm(static_cast<size_t>(22050 * ms / 1000), 200);
+        HalvixPlayer::setSoundData(game_test::managedCopy(sound_test::waveFile(pcm, 1, 8, 22050)), wave, slot, 0);
     }
 
     bool step() { return m_driver->step(); }
@@ -337,5 +330,6 @@ protected:
     game_test::ScratchFolder m_data;
     game_test::ScratchFolder m_save;
     game_test::FakeWorld m_world;
+    std::unique_ptr<wince::ScopedManualAudio> m_audio;
     bool m_started = false;
 };

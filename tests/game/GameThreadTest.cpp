@@ -38,5 +38,15 @@ TEST_F(GameThreadSession, TheGameThreadRunsFromBootToTheEndOfTheProgram)
     shutdownPlatform();
     m_started = false;
     EXPECT_EQ(m_states->path(), (std::vector<int32_t> { 1, 2, 8, 10, 12, 13, 11, 0, -1 })) << m_states->text();
-    EXPECT_EQ(m_world.saves, 1);
+    // The exit saved the answer to the sound question: the record file in the save folder has
+    // the record's marker and both sound switches on.
+    bool saved = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_save.path())) {
+        if (!entry.is_regular_file())
+            continue;
+        std::vector<uint8_t> bytes = game_test::fileBytes(entry.path().string());
+        if (bytes.size() > 3 && bytes[0] == 0x22)
+            saved |= bytes[2] == 1 && bytes[3] == 1;
+    }
+    EXPECT_TRUE(saved);
 }

@@ -1,9 +1,11 @@
 // Touch input: the landscape point, the flags, the strict hit boxes and zones, the race controls.
 
 #include "game/core/cGame.h"
-#include "game/core/seams/SpriteSeam.h"
+#include "game/sprites/ASprite.h"
 #include "tests/runtime/RuntimeFixture.h"
+#include "tools/SpriteWriter.h"
 
+#include <algorithm>
 #include <vector>
 
 class TouchInputTest : public RuntimeTest {
@@ -117,31 +119,54 @@ TEST_F(TouchInputTest, GridRowsCentresAndPoints)
     EXPECT_EQ(cGame::hitTestPoints(centres, 20, 20, 1, 1), 0);
 }
 
-// Markers of the control frames: pair j at (100 j, 100) for the ground frames, (60 j, 300)
-// for the air frame; pair 0 unused.
+// The control sprite in slot 7: markers of the control frames, pair j at (100 j, 100) in the
+// ground frames 33 and 34 and at (60 j, 300) in the air frame 32; pair 0 unused.
 class RaceControlsTest : public TouchInputTest {
 protected:
     void SetUp() override
     {
         TouchInputTest::SetUp();
         cGame::sprites = ObjectArray::create(37);
-        cGame::sprites->set(7, IntArray::create(1));
-        SpriteSeam::hooks().getFrameMarkers = [](Object* sprite, int32_t frame) -> IntArray* {
-            if (!sprite)
-                return nullptr;
-            int pairs = frame == 32 ? 13 : 5;
-            IntArray* markers = IntArray::create(2 * pairs);
-            for (int j = 0; j < pairs; ++j) {
-                markers->set(2 * j, frame == 32 ? 60 * j : 100 * j);
-                markers->set(2 * j + 1, frame == 32 ? 300 : 100);
-            }
-            return markers;
-        };
+        cGame::sprites->set(7, controlSprite(5, 13));
         cGame::player = cEntity::create(cEntity::kPlayer);
         cGame::gameState = cGame::kStateRace;
         cGame::touchedControl = -1;
     }
     static void setAirborne(bool airborne) { cGame::player->airborne = airborne; }
+
+    // Frames 0..34 of marker points: groundPairs pairs in frames 33 and 34, airPairs in frame 32.
+    static ASprite* controlSprite(int groundPairs, int airPairs)
+    {
+        using namespace tools::sprite;
+        Sprite d;
+        Module marker;
+        marker.kind = ModuleKind::Marker;
+        marker.width = 1;
+        marker.height = 1;
+        d.modules = { marker };
+        for (int32_t f = 0; f < 35; ++f) {
+            Frame frame;
+            if (f == 32) {
+                for (int j = 0; j < airPairs; ++j)
+                    frame.parts.push_back({ 0, 60 * j, 300, 0 });
+            } else if (f >= 33) {
+                for (int j = 0; j < groundPairs; ++j)
+                    frame.parts.push_back({ 0, 100 * j, 100, 0 });
+            } else {
+                frame.parts.push_back({ 0, 0, 0, 0 });
+            }
+            d.frames.push_back(frame);
+        }
+        std::vector<uint8_t> bytes = writeSprite(d);
+        ByteArray* data = ByteArray::create(static_cast<int32_t>(bytes.size()));
+        std::memcpy(data->data, bytes.data(), bytes.size());
+        ASprite::gcAfterLoad = false;
+        ASprite* sprite = ASprite::create();
+        sprite->load(data, 0, 0xFFFFFF, 1);
+        EXPECT_TRUE(sprite->isLoaded());
+        return sprite;
+    }
+
 };
 
 TEST_F(RaceControlsTest, PressSlideAndLiftPressAndReleaseTheControlsKeys)
@@ -194,12 +219,7 @@ TEST_F(RaceControlsTest, AirborneControlsByHalfAndNoneInTheOtherLayout)
 
 TEST_F(RaceControlsTest, AFrameWithTooFewMarkersHasNoControlThere)
 {
-    SpriteSeam::hooks().getFrameMarkers = [](Object*, int32_t) {
-        IntArray* markers = IntArray::create(4); // pairs 0 and 1 only
-        markers->set(2, 100);
-        markers->set(3, 100);
-        return markers;
-    };
+    cGame::sprites->set(7, controlSprite(2, 2)); // pairs 0 and 1 only
     press(400, 100);
     EXPECT_EQ(cGame::touchedControl, -1);
     press(100, 100);

@@ -1,11 +1,7 @@
 #include "game/core/seams/Seam.h"
 
 #include "game/core/seams/FrontEndSeam.h"
-#include "game/core/seams/MathSeam.h"
 #include "game/core/seams/PromoSeam.h"
-#include "game/core/seams/SaveSeam.h"
-#include "game/core/seams/SoundSeam.h"
-#include "game/core/seams/SpriteSeam.h"
 
 #include "runtime/Log.h"
 
@@ -69,19 +65,6 @@ int reportedCount()
 
 }
 
-SoundSeam::Hooks& SoundSeam::hooks()
-{
-    static Hooks h;
-    return h;
-}
-
-SaveSeam::Hooks& SaveSeam::hooks()
-{
-    static Hooks h;
-    return h;
-}
-
-SpriteSeam::Hooks& SpriteSeam::hooks()
 {
     static Hooks h;
     return h;
@@ -99,7 +82,6 @@ PromoSeam::Hooks& PromoSeam::hooks()
     return h;
 }
 
-MathSeam::Hooks& MathSeam::hooks()
 {
     static Hooks h;
     return h;
@@ -107,12 +89,8 @@ MathSeam::Hooks& MathSeam::hooks()
 
 void resetAllSeams()
 {
-    SoundSeam::hooks() = {};
-    SaveSeam::hooks() = {};
-    SpriteSeam::hooks() = {};
     FrontEndSeam::hooks() = {};
     PromoSeam::hooks() = {};
-    MathSeam::hooks() = {};
     wireSeams();
     seam::resetReports();
 }

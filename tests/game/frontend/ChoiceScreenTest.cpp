@@ -145,7 +145,7 @@ TEST_F(ChoiceScreenTest, LockedItemsAreBrowsedNotPreviewedNorTaken)
     frame();
     EXPECT_EQ(cues(), std::vector<int32_t> { 13 });
     EXPECT_EQ(cGame::riderChoices->get(0), 0);
-    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(saves(), 0);
 }
 
 TEST_F(ChoiceScreenTest, TakingANewItemMakesItAvailableAndSaves)
@@ -158,10 +158,10 @@ TEST_F(ChoiceScreenTest, TakingANewItemMakesItAvailableAndSaves)
     EXPECT_EQ(cGame::riderChoices->get(0), 1);
     EXPECT_EQ(cGame::getItemState(0, 1), 1);
     EXPECT_FALSE(cGame::categoryHasState2(0));
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves(), 1);
     EXPECT_EQ(cues(), std::vector<int32_t> { 14 });
     // A busy effects channel swallows the cue.
-    effectsBusy = true;
+    keepEffectsChannelBusy();
     commands.clear();
     frame();
     tap(kUp[0], kUp[1]);
@@ -191,6 +191,6 @@ TEST_F(ChoiceScreenTest, BackKeySavesAndLeaves)
     release(600, 440);
     frame();
     EXPECT_EQ(cGame::gameState, cGame::kStateMainMenu);
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves(), 1);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The track map and the event selection screen on the front-end fixture: the career tables, a
-// save folder of the test's own (the career saves and reloads through the record store), and
+// The track map and the event selection screen on the front-end fixture: the career tables (the
+// career saves and reloads through the fixture's record store), and
 // small sprites in the slots the two screens paint. Frames of sprites 12 and 15 are image modules
 // whose colour tells the frame and the palette they were painted with; sprite 13's frames and
 // sprite 11's banners are squares of their own colour.
@@ -27,17 +27,7 @@ protected:
     void SetUp() override
     {
         FrontEndTest::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "QmEventScreens-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_save = pattern;
-        ProductPaths::setSaveFolder(m_save.string());
-        setConstant(tolv::sc::kStoreFilePrefix, u"rms_");
-        setConstant(tolv::sc::kStoreFileExtension, u".rms");
-        setConstant(tolv::sc::kStoreRecordSeparator, u"_");
-        setConstant(tolv::sc::kSaveStoreName, u"Career");
         setConstant(tolv::sc::kSelectedSlotMessage, u"slot ");
-        Util::initSaveLayout(Util::kCareerEventCount);
-        SaveRecord::initSaveTables();
         Career::initCareerTables();
         Career::resetHighScores();
         GameTables::initObjectiveTables();
@@ -47,12 +37,6 @@ protected:
         Career::completedObjectives = 0;
         Career::careerMode = 1;
         installEventSprites();
-    }
-    void TearDown() override
-    {
-        ProductPaths::setSaveFolder("");
-        FrontEndTest::TearDown();
-        std::filesystem::remove_all(m_save);
     }
 
     static void setConstant(int32_t n, std::u16string_view text) { StaticClass::pool()->set(n, tolv::newString(text)); }
@@ -173,6 +157,4 @@ protected:
                 out.push_back(c);
         return out;
     }
-
-    std::filesystem::path m_save;
 };

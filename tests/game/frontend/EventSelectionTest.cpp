@@ -163,7 +163,7 @@ TEST_F(EventSelectionTest, CareerLeftKeyShowsTheObjectivesFirstThenStartsTheRace
     EXPECT_EQ(cGame::popupPage, 0) << "back from the text page to the event page";
     EXPECT_EQ(cGame::gameState, cGame::kStateSelection);
     tap(45, 440);
-    int32_t before = saves;
+    int32_t before = saves();
     tap(45, 440);
     EXPECT_EQ(cGame::gameState, cGame::kStateRaceSetup);
     EXPECT_EQ(cGame::previousState, cGame::kStateSelection);
@@ -171,7 +171,7 @@ TEST_F(EventSelectionTest, CareerLeftKeyShowsTheObjectivesFirstThenStartsTheRace
     EXPECT_EQ(cGame::selectedTrack, 1);
     EXPECT_EQ(cGame::selectedEventIndex, 1);
     EXPECT_EQ(cGame::currentEvent, 7);
-    EXPECT_EQ(saves, before + 1);
+    EXPECT_EQ(saves(), before + 1);
     EXPECT_EQ(cues(), (std::vector<int32_t> { 9, 10, 9, 9 }));
 }
 
@@ -232,14 +232,14 @@ TEST_F(EventSelectionTest, NewMarkersBlinkUntilTheUnlockAnimationHasRunThenTheEv
     }
     EXPECT_EQ(marked, (std::vector<int32_t> { 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1 }));
     EXPECT_EQ(stateOf(10), 1);
-    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(saves(), 0);
     cGame::screenFrames = kUnlockLength;
     cGame::paintEventCarousel(320, 45);
     EXPECT_EQ(stateOf(10), 0);
     EXPECT_EQ(stateOf(11), 0);
-    EXPECT_EQ(saves, 1) << "saved once for both";
+    EXPECT_EQ(saves(), 1) << "saved once for both";
     cGame::paintEventCarousel(320, 45);
-    EXPECT_EQ(saves, 1) << "nothing changed";
+    EXPECT_EQ(saves(), 1) << "nothing changed";
     EXPECT_TRUE(cGame::isEventOpen(10));
 }
 
@@ -253,8 +253,8 @@ TEST_F(EventSelectionTest, TheLockPlaysTheJingleAtFrameTwoAndOpensTheEventAtTheE
         frame();
     const std::vector<Command> music = musicCommands();
     ASSERT_EQ(music.size(), 2u);
-    EXPECT_EQ(music[0].kind, SoundSeam::kStop);
-    EXPECT_EQ(music[1].kind, SoundSeam::kPlay);
+    EXPECT_EQ(music[0].kind, HalvixPlayer::Stop);
+    EXPECT_EQ(music[1].kind, HalvixPlayer::Play);
     EXPECT_EQ(music[1].sound, 8);
     EXPECT_EQ(pixel(521, 121), screen(squareColour(4))) << "the animation's first frame";
     while (cGame::screenFrames < kUnlockLength)

@@ -12,7 +12,7 @@ TEST_F(FrontEndDemoTest, TitleScreen)
 {
     cGame::paintSpriteFrame(2, 0, 0, 480);
     cGame::paintSpriteFrame(3, 0, 0, 0);
-    cGame::selectFontPalette(1, 2);
+    ScreenFurniture::selectFontPalette(1, 2);
     TextHooks::drawCharsFont(ScreenFurniture::textChars(2), 1, 320, 455, 33);
     expectGolden("front-title");
 }

@@ -2,22 +2,51 @@
 // The front-end screens on a bare runtime: a 640 x 480 back buffer as cGame's Graphics, small
 // shape-only sprites in the slots the screens paint (sprite 5 icons, sprite 7 buttons with the
 // main menu's nine item markers in frame 27, the soft-key sprite), texts "T<id>", the menu and
-// option tables, and recording fakes for the calls the screens make outward: sound commands,
-// saves, the promotion's availability and every text draw.
+// option tables, the real sound queue (every command it is given is recorded as it is queued;
+// a manual sink plays what it carries out), the real save record in a record store of the
+// test's own folder, the game's generator seeded to give the draws a test asks for, and
+// recording fakes for the promotion's availability and every text draw.
 
+#include "game/core/CoreMaths.h"
 #include "game/core/GameTables.h"
+#include "game/core/HalvixPlayer.h"
 #include "game/core/SaveRecord.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/MathSeam.h"
 #include "game/core/seams/PromoSeam.h"
-#include "game/core/seams/SaveSeam.h"
-#include "game/core/seams/SoundSeam.h"
+#include "game/data/StringTable.h"
 #include "game/frontend/TextHooks.h"
 #include "tests/game/SpriteFixture.h"
+#include "tests/sound/SoundFixture.h"
 
+#include "classlib/io/ProductPaths.h"
+#include "classlib/rms/PosixStoreFileSystem.h"
+#include "classlib/rms/RecordStore.h"
+#include "classlib/rms/StoreFileSystem.h"
+#include "classlib/util/Random.h"
+#include "runtime/StringConstants.h"
+#include "wince/AudioOutput.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+// The host's file system, counting the writes of the save store's record (record 1): each ends
+// with the new file renamed over the record's file.
+class CountingStoreFileSystem : public rms::PosixStoreFileSystem {
+public:
+    int renameFile(const std::string& from, const std::string& to) override
+    {
+        if (to.size() >= 6 && to.compare(to.size() - 6, 6, "_1.rms") == 0)
+            ++recordWrites;
+        return PosixStoreFileSystem::renameFile(from, to);
+    }
+    int recordWrites = 0;
+};
 
 class FrontEndTest : public SpriteTest {
 protected:
@@ -43,6 +72,21 @@ protected:
     {
         SpriteTest::SetUp();
         resetAllSeams();
+        std::string folder = (std::filesystem::temp_directory_path() / "QmFrontEnd-XXXXXX").string();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        m_saveFolder = folder;
+        ProductPaths::setSaveFolder(m_saveFolder.string());
+        rms::StoreFileSystem::install(&m_files);
+        setPoolText(tolv::sc::kStoreFilePrefix, u"rms_");
+        setPoolText(tolv::sc::kStoreFileExtension, u".rms");
+        setPoolText(tolv::sc::kStoreRecordSeparator, u"_");
+        setPoolText(tolv::sc::kSaveStoreName, u"Career");
+        Util::initSaveLayout(Util::kCareerEventCount);
+        SaveRecord::initSaveTables();
+        m_audio = std::make_unique<wince::ScopedManualAudio>();
+        Util::initSound(22, 100);
+        HalvixPlayer::setQueueObserver([this](int32_t channel, const int32_t* c) { commands.push_back({ channel, c[0], c[1] }); });
+        CoreMaths::random = java_util_Random::create(1);
         StaticClass::pool()->set(tolv::sc::kCounterSeparator, tolv::newString(std::u16string_view(u"/")));
         StaticClass::pool()->set(tolv::sc::kTimesPrefix, tolv::newString(std::u16string_view(u"x")));
         m_backBuffer = javax_microedition_lcdui_Image::createImage(640, 480);
@@ -67,9 +111,64 @@ protected:
 
     void TearDown() override
     {
+        HalvixPlayer::setQueueObserver(nullptr);
         resetAllSeams();
         TextHooks::hooks() = {};
         SpriteTest::TearDown();
+        m_audio.reset();
+        rms::StoreFileSystem::install(nullptr);
+        ProductPaths::setSaveFolder("");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_saveFolder, ignored);
+    }
+
+    static void setPoolText(int32_t n, std::u16string_view text) { StaticClass::pool()->set(n, tolv::newString(text)); }
+
+    // Writes of the save record into the store since SetUp (a save of unchanged bytes writes
+    // nothing).
+    int32_t saves() const { return m_files.recordWrites; }
+
+    // Seeds the game's generator so that its next draws are `draws`: each a (max, value) of
+    // Util::randomRange(0, max).
+    static void seedDraws(const std::vector<std::pair<int32_t, int32_t>>& draws)
+    {
+        java_util_Random* generator = CoreMaths::random;
+        ASSERT_NE(generator, nullptr);
+        for (int64_t seed = 1; seed < 10'000'000; ++seed) {
+            generator->setSeed(seed);
+            bool found = true;
+            for (const auto& [max, value] : draws) {
+                if (Util::randomRange(0, max) != value) {
+                    found = false;
+                    break;
+                }
+            }
+            if (found) {
+                generator->setSeed(seed);
+                return;
+            }
+        }
+        FAIL() << "no seed gives the draws";
+    }
+
+    // A sound that keeps the effects channel busy: a tone the manual sink never plays to its end,
+    // carried out by the queue at once.
+    void keepEffectsChannelBusy()
+    {
+        constexpr int32_t kLongEffect = 20;
+        ObjectArray* types = ObjectArray::create(ByteArray::kClassId, 1);
+        const char wav[] = "audio/x-wav";
+        ByteArray* type = ByteArray::create(static_cast<int32_t>(sizeof wav - 1));
+        std::memcpy(type->data, wav, sizeof wav - 1);
+        types->set(0, type);
+        StringTable::packStrings = types;
+        std::vector<uint8_t> tone = sound_test::waveFile(std::vector<uint8_t>(22050, 200), 1, 8, 22050);
+        ByteArray* bytes = ByteArray::create(static_cast<int32_t>(tone.size()));
+        std::memcpy(bytes->data, tone.data(), tone.size());
+        HalvixPlayer::setSoundData(bytes, 0, kLongEffect, 0);
+        HalvixPlayer::requestPlay(1, kLongEffect, 1, 100, 0);
+        HalvixPlayer::update();
+        ASSERT_TRUE(HalvixPlayer::isPlaying(1));
     }
 
     // Texts "T<id>" for ids 0..299.
@@ -167,17 +266,8 @@ protected:
 
     void installFakes()
     {
-        auto& sound = SoundSeam::hooks();
-        sound.queueCommand = [this](int32_t ch, int32_t kind, int32_t a, int32_t, int32_t, int32_t) { commands.push_back({ ch, kind, a }); };
-        sound.isSoundPlayingGuarded = [this](int32_t ch) { return ch == 1 && effectsBusy; };
-        sound.applySoundSettings = [this] { ++settingsApplied; };
-        SaveSeam::hooks().saveLoad = [this](bool save, bool) {
-            saves += save ? 1 : 0;
-            return true;
-        };
         PromoSeam::hooks().isAvailable = [this] { return promoAvailable; };
         PromoSeam::hooks().hasEntry = [this] { return promoLink; };
-        MathSeam::hooks().randomRange = [this](int32_t min, int32_t) { return randoms.empty() ? min : next(); };
         auto& text = TextHooks::hooks();
         text.drawTextFont = [this](String* s, int32_t f, int32_t x, int32_t y, int32_t a) { draws.push_back({ "drawTextFont", utf8(s), f, x, y, a }); };
         text.drawCharsFont = [this](CharArray* c, int32_t f, int32_t x, int32_t y, int32_t a) {
@@ -247,7 +337,7 @@ protected:
     {
         std::vector<int32_t> out;
         for (const Command& c : commands)
-            if (c.channel == 1 && c.kind == SoundSeam::kPlay)
+            if (c.channel == 1 && c.kind == HalvixPlayer::Play)
                 out.push_back(c.sound);
         return out;
     }
@@ -257,21 +347,13 @@ protected:
         m_backBuffer->getRGB(rgb, 0, 1, x, y, 1, 1);
         return rgb->get(0);
     }
-    int32_t next()
-    {
-        int32_t v = randoms.front();
-        randoms.erase(randoms.begin());
-        return v;
-    }
-
     javax_microedition_lcdui_Image* m_backBuffer = nullptr;
     std::vector<TextDraw> draws;
     std::vector<Command> commands;
-    std::vector<int32_t> randoms;
     int32_t lastMaxLines = -1;
-    int saves = 0;
-    int settingsApplied = 0;
     bool promoAvailable = false;
     bool promoLink = false;
-    bool effectsBusy = false;
+    std::filesystem::path m_saveFolder;
+    std::unique_ptr<wince::ScopedManualAudio> m_audio;
+    CountingStoreFileSystem m_files;
 };

@@ -142,7 +142,7 @@ TEST_F(FrontEndTest, CreditsAtTheEndOfTheCareerRunOnceAndAreSaved)
     cGame::paintScreen17();
     EXPECT_EQ(SaveRecord::screen17Shown, 1);
     EXPECT_EQ(cGame::screen17Pending, 0);
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves(), 1);
     EXPECT_EQ(cGame::gameState, cGame::kStateMainMenu);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
 

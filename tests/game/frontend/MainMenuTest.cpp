@@ -171,7 +171,10 @@ TEST_F(MainMenuTest, QuickRaceAndCareerStopTheMusicAndOpenTheTrackMap)
     };
     for (const Case& c : table) {
         commands.clear();
-        randoms = c.randoms;
+        std::vector<std::pair<int32_t, int32_t>> draws;
+        for (size_t i = 0; i < c.randoms.size(); ++i)
+            draws.push_back({ i == 0 ? 100 : 2, c.randoms[i] });
+        seedDraws(draws);
         SceneSelection::forceDefaultScene = c.fixed;
         SceneSelection::lightingVariant = -1;
         for (int32_t i = 0; i < 4; ++i)
@@ -189,7 +192,7 @@ TEST_F(MainMenuTest, QuickRaceAndCareerStopTheMusicAndOpenTheTrackMap)
         EXPECT_EQ(Career::careerMode, c.career);
         ASSERT_GE(commands.size(), 2u);
         EXPECT_EQ(commands.back().channel, 0);
-        EXPECT_EQ(commands.back().kind, SoundSeam::kStop);
+        EXPECT_EQ(commands.back().kind, HalvixPlayer::Stop);
         if (c.career)
             continue;
         EXPECT_EQ(SceneSelection::lightingVariant, c.variant);

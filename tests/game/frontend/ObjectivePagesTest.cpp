@@ -11,7 +11,6 @@ protected:
     void SetUp() override
     {
         ResultsTest::SetUp();
-        SoundSeam::hooks().playSound = [this](int32_t id, int32_t channel, int32_t) { played.push_back({ id, channel }); };
         cGame::subState = 6;
         Career::pageFirstObjective = 0;
         Career::pageAnimCounter = 0;
@@ -28,7 +27,15 @@ protected:
         }
     }
 
-    std::vector<std::pair<int32_t, int32_t>> played;
+    // The sounds queued to play on channel 0, where the stamps sound: (sound, channel).
+    std::vector<std::pair<int32_t, int32_t>> played() const
+    {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (const Command& c : commands)
+            if (c.channel == 0 && c.kind == HalvixPlayer::Play)
+                out.push_back({ c.sound, c.channel });
+        return out;
+    }
 };
 
 TEST_F(ObjectivePagesTest, ValueCountsUpAndTargetsLightUp)
@@ -61,7 +68,7 @@ TEST_F(ObjectivePagesTest, ValueCountsUpAndTargetsLightUp)
     EXPECT_EQ(Career::menuValues->get(4), 60);
     EXPECT_EQ(Career::menuValues->get(3), -1);
     EXPECT_EQ(Career::menuValues->get(5), -1);
-    EXPECT_EQ(played, (std::vector<std::pair<int32_t, int32_t>>({ { 6, 0 } })));
+    EXPECT_EQ(played(), (std::vector<std::pair<int32_t, int32_t>>({ { 6, 0 } })));
     // Objective 1 joined the badge at frame 70, once.
     EXPECT_EQ(Career::tallyTotal, 11);
     EXPECT_EQ(static_cast<Objective*>(Career::objectives->get(1))->shown, 0);
@@ -102,7 +109,7 @@ TEST_F(ObjectivePagesTest, PageWithNothingNewSkipsToTheCount)
     EXPECT_EQ(Career::menuValues->get(3), -1);
     EXPECT_EQ(Career::menuValues->get(4), -1);
     EXPECT_EQ(Career::menuValues->get(5), -1);
-    EXPECT_TRUE(played.empty());
+    EXPECT_TRUE(played().empty());
     EXPECT_EQ(Career::tallyTotal, 10);
 }
 
@@ -184,5 +191,5 @@ TEST_F(ObjectivePagesTest, StampRowsBlinkJoltAndAreStampedOneAtATime)
     EXPECT_EQ(totals[95], 11);
     EXPECT_EQ(totals[96], 12);
     EXPECT_EQ(totals[104], 12);
-    EXPECT_EQ(played, (std::vector<std::pair<int32_t, int32_t>>({ { 6, 0 } })));
+    EXPECT_EQ(played(), (std::vector<std::pair<int32_t, int32_t>>({ { 6, 0 } })));
 }

@@ -73,7 +73,7 @@ TEST_F(OptionsTest, ResetRowIsOfferedOnlyWithProgress)
     EXPECT_EQ(drawsOf("T23")[0].x, 250 + 96);
     tapRow(3);
     EXPECT_EQ(cGame::gameState, cGame::kStateResetConfirm);
-    EXPECT_EQ(saves, 0) << "the reset row saves nothing";
+    EXPECT_EQ(saves(), 0) << "the reset row saves nothing";
 }
 
 TEST_F(OptionsTest, TogglesSaveAndCueByTheNewSetting)
@@ -81,13 +81,13 @@ TEST_F(OptionsTest, TogglesSaveAndCueByTheNewSetting)
     frame();
     tapRow(0);
     EXPECT_EQ(cGame::effectsOn, 0);
-    EXPECT_EQ(saves, 1);
-    EXPECT_EQ(settingsApplied, 1);
+    EXPECT_EQ(saves(), 1);
+    EXPECT_EQ(Util::channelVolume->get(1), 0) << "the settings are applied: the effects channel is off";
     EXPECT_TRUE(cues().empty()) << "turning effects off plays nothing";
     EXPECT_EQ(cGame::subState, 1) << "the tapped row bounces";
     tapRow(0);
     EXPECT_EQ(cGame::effectsOn, 1);
-    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(saves(), 2);
     EXPECT_EQ(cues(), std::vector<int32_t> { 9 });
 
     commands.clear();
@@ -95,8 +95,8 @@ TEST_F(OptionsTest, TogglesSaveAndCueByTheNewSetting)
     EXPECT_EQ(cGame::musicOn, 0);
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.back().channel, 0);
-    EXPECT_EQ(commands.back().kind, SoundSeam::kStop);
-    EXPECT_EQ(saves, 3);
+    EXPECT_EQ(commands.back().kind, HalvixPlayer::Stop);
+    EXPECT_EQ(saves(), 3);
 }
 
 TEST_F(OptionsTest, MusicChoiceCyclesThroughRandom)
@@ -119,7 +119,7 @@ TEST_F(OptionsTest, MusicChoiceCyclesThroughRandom)
     tapRow(2);
     EXPECT_EQ(SaveRecord::musicTrack, 0);
     EXPECT_EQ(cGame::musicSoundId, 2);
-    EXPECT_EQ(saves, 5);
+    EXPECT_EQ(saves(), 5);
 }
 
 TEST_F(OptionsTest, PauseMenuRowsMapPastTheMusicChoice)
@@ -135,7 +135,7 @@ TEST_F(OptionsTest, PauseMenuRowsMapPastTheMusicChoice)
     EXPECT_EQ(SaveRecord::musicTrack, 0);
     cGame::applyOption(6, true);
     cGame::applyOption(-1, false);
-    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(saves(), 2);
     // Music turned on outside the options screen plays the cue on the music channel.
     cGame::musicOn = 0;
     commands.clear();
@@ -151,6 +151,6 @@ TEST_F(OptionsTest, BackKeySavesAndReturnsToTheMainMenu)
     release(600, 440);
     frame();
     EXPECT_EQ(cGame::gameState, cGame::kStateMainMenu);
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves(), 1);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
 }

@@ -16,16 +16,8 @@ class ResultsTest : public FrontEndTest {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "QmResults-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_saveFolder = pattern;
-        ProductPaths::setSaveFolder(m_saveFolder.string());
         FrontEndTest::SetUp();
-        // The career's own saves (unlocking choice items) write a record into the test's folder.
-        setConstant(tolv::sc::kStoreFilePrefix, u"rms_");
-        setConstant(tolv::sc::kStoreFileExtension, u".rms");
-        setConstant(tolv::sc::kStoreRecordSeparator, u"_");
-        setConstant(tolv::sc::kSaveStoreName, u"Career");
+        // The career's own saves (unlocking choice items) write a record into the fixture's store.
         Util::saveLength = 1237;
         SaveRecord::saveBuffer = ByteArray::create(1237);
         SaveRecord::defaultSave = ByteArray::create(1267);
@@ -73,8 +65,6 @@ protected:
     {
         ResultsHooks::hooks() = {};
         FrontEndTest::TearDown();
-        ProductPaths::setSaveFolder("");
-        std::filesystem::remove_all(m_saveFolder);
     }
 
     static void setConstant(int32_t n, std::u16string_view text) { StaticClass::pool()->set(n, tolv::newString(text)); }
@@ -149,7 +139,6 @@ protected:
         return found.empty() ? TextDraw { "", text, -1, -1, -1, -1 } : found.back();
     }
 
-    std::filesystem::path m_saveFolder;
     std::vector<int32_t> counters;
     std::vector<int32_t> pages;
     int statsOpened = 0;

@@ -334,7 +334,7 @@ TEST_F(ResultsTest, TallyConfirmsTheNameWithTheSoftKeyOnly)
     release(320, 240);
     cGame::advanceResultsTally();
     EXPECT_EQ(cGame::subState, 8);
-    EXPECT_GE(saves, 3);
+    EXPECT_GE(saves(), 3);
 }
 
 TEST_F(ResultsTest, CompletingTheCareerShowsTheEndMessage)

@@ -147,7 +147,7 @@ TEST_F(TrackMapTest, QuickRacePickTriesEachOfTheFirstFiveSlotsOnce)
     };
     for (const Case& c : cases) {
         reachable(c.reachable);
-        randoms = { c.start };
+        seedDraws({ { 4, c.start } });
         EXPECT_EQ(cGame::pickQuickRaceSlot(0), c.slot) << "from " << c.start;
     }
 }
@@ -159,7 +159,7 @@ TEST_F(TrackMapTest, QuickRaceEntersTheRaceLoadAtOnceWithTheTracksWeather)
     reachable({ 0, 2 });
     Career::objectives = ObjectArray::create(12);
     untilInput();
-    randoms = { 1 };
+    seedDraws({ { 4, 1 } });
     tapTrack(0);
     EXPECT_EQ(cGame::gameState, cGame::kStateRaceSetup);
     EXPECT_EQ(cGame::previousState, cGame::kStateTrackMap);
@@ -175,7 +175,7 @@ TEST_F(TrackMapTest, AQuickRaceOnATrackWithoutAnOpenSlotAmongTheFirstFiveStaysOn
     Career::careerMode = 0;
     reachable({ 5 });
     untilInput();
-    randoms = { 0 };
+    seedDraws({ { 4, 0 } });
     tapTrack(0);
     EXPECT_EQ(cGame::gameState, cGame::kStateTrackMap);
     EXPECT_EQ(cGame::trackChosen, 0);
@@ -230,7 +230,7 @@ TEST_F(TrackMapTest, ATrackWhoseEventsAllBecameNewPlaysTheUnlockOnceAndKeepsTheB
         frame();
     EXPECT_EQ((std::vector<int32_t> { stateOf(12), stateOf(13), stateOf(17) }), (std::vector<int32_t> { 3, 3, 3 }));
     EXPECT_EQ(GameTables::groupStatus->get(2), 2);
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves(), 1);
     const std::vector<Command> music = musicCommands();
     ASSERT_EQ(music.size(), 2u);
     EXPECT_EQ(music[1].sound, 8);
@@ -238,7 +238,7 @@ TEST_F(TrackMapTest, ATrackWhoseEventsAllBecameNewPlaysTheUnlockOnceAndKeepsTheB
     cGame::setState(cGame::kStateTrackMap);
     for (int i = 0; i < kUnlockLength + 5; ++i)
         frame();
-    EXPECT_EQ(saves, 1) << "announced events do not play it again";
+    EXPECT_EQ(saves(), 1) << "announced events do not play it again";
     EXPECT_EQ(GameTables::groupStatus->get(2), 2);
 }
 
@@ -250,7 +250,7 @@ TEST_F(TrackMapTest, TheRightSoftKeyGoesBackToTheMainMenu)
     EXPECT_EQ(cGame::gameState, cGame::kStateMainMenu);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
     ASSERT_FALSE(musicCommands().empty());
-    EXPECT_EQ(musicCommands()[0].kind, SoundSeam::kStop);
+    EXPECT_EQ(musicCommands()[0].kind, HalvixPlayer::Stop);
 }
 
 // The state machine's handlers with the front end wired in: the career and the quick race from

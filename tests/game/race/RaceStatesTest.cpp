@@ -3,26 +3,108 @@
 // camera ease, the pause menu and its questions, a restart, the respawn after a fall, the lap
 // times, the finish and the wait before the results.
 
+#include "game/core/HalvixPlayer.h"
 #include "game/core/InputQueue.h"
 #include "game/core/RaceStateHooks.h"
+#include "game/core/SaveRecord.h"
+#include "game/core/SoundSettings.h"
 #include "game/core/cGame.h"
 #include "game/core/seams/FrontEndSeam.h"
-#include "game/core/seams/SaveSeam.h"
-#include "game/core/seams/SoundSeam.h"
-#include "game/core/seams/SpriteSeam.h"
 #include "game/race/Objective.h"
+#include "game/data/StringTable.h"
 #include "tests/game/race/RaceProgressFixture.h"
+#include "tests/sound/SoundFixture.h"
 
+#include "classlib/io/ProductPaths.h"
+#include "classlib/rms/PosixStoreFileSystem.h"
+#include "classlib/rms/RecordStore.h"
+#include "classlib/rms/StoreFileSystem.h"
 #include "platform/lcdui/Image.h"
+#include "platform/lcdui/PixelFormat.h"
 #include "runtime/Exceptions.h"
+#include "runtime/StringConstants.h"
+#include "tools/SpriteWriter.h"
+#include "wince/AudioOutput.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace {
 
 using race_test::kN;
 constexpr int32_t kTick = 204; // (50 << 12) / 1000
+constexpr int32_t kFinishMusic = 7;
+
+// The menu font (font 1) of the tests: frame k >= 2 draws kGlyphChars[k] as one dot whose colour
+// names the glyph and the palette, frame 1 the fallback glyph, frame 0 the metrics.
+constexpr char16_t kGlyphChars[] = { 0, 0, u'T', u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7', u'8', u'9' };
+constexpr int32_t kGlyphCount = 13;
+constexpr int32_t kFontPalettes = 4;
+
+uint32_t glyphColour(int32_t k, int32_t p) { return 0xFF00FC00u | uint32_t(k * 18) << 16 | uint32_t(p * 64); }
+int32_t onScreen(uint32_t argb) { return static_cast<int32_t>(lcdui::argbFromRgb565(lcdui::toRgb565(argb))); }
+
+ASprite* dotFont()
+{
+    using namespace tools::sprite;
+    Sprite d;
+    Module marker { ModuleKind::Marker, 0, 0, 0, {}, {}, {} };
+    d.modules.push_back(marker);
+    for (int32_t k = 0; k < kGlyphCount; ++k) {
+        Module dot;
+        dot.width = dot.height = 1;
+        dot.pixels = { static_cast<uint8_t>(k) };
+        d.modules.push_back(dot);
+    }
+    d.frames.push_back({ { { 0, 0, 0, 0 }, { 0, 0, 10, 0 }, { 0, 0, 12, 0 } }, {} });
+    for (int32_t k = 1; k < kGlyphCount; ++k)
+        d.frames.push_back({ { { 0, 6, 0, 0 }, { 1 + k, 0, 0, 0 } }, {} });
+    for (int32_t p = 0; p < kFontPalettes; ++p) {
+        std::vector<uint32_t> palette;
+        for (int32_t k = 0; k < kGlyphCount; ++k)
+            palette.push_back(glyphColour(k, p));
+        d.palettes.push_back(palette);
+    }
+    d.encoding = kPacked4;
+    std::vector<uint8_t> bytes = writeSprite(d);
+    ByteArray* data = ByteArray::create(static_cast<int32_t>(bytes.size()));
+    std::memcpy(data->data, bytes.data(), bytes.size());
+    ASprite::gcAfterLoad = false;
+    ASprite* font = ASprite::create();
+    font->load(data, 0, 0xFFFFFF, 1);
+    for (int32_t p = 0; p < kFontPalettes; ++p)
+        font->buildModuleImages(p, 0, -1, -1);
+    // The char map: buckets by char mod 4, the first char of a bucket in the table, the rest in
+    // its extension block.
+    std::vector<int32_t> map { 4 };
+    std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>> buckets;
+    for (int32_t k = 2; k < kGlyphCount; ++k)
+        buckets[kGlyphChars[k] % 4].push_back({ kGlyphChars[k], k });
+    for (int32_t b = 0; b < 4; ++b) {
+        map.push_back(buckets[b].empty() ? -1 : buckets[b][0].first);
+        map.push_back(buckets[b].empty() ? 1 : buckets[b][0].second);
+    }
+    for (int32_t b = 0; b < 4; ++b) {
+        if (buckets[b].size() < 2)
+            continue;
+        map.push_back(b);
+        map.push_back(static_cast<int32_t>(buckets[b].size() - 1));
+        for (size_t i = 1; i < buckets[b].size(); ++i) {
+            map.push_back(buckets[b][i].first);
+            map.push_back(buckets[b][i].second);
+        }
+    }
+    ShortArray* shorts = ShortArray::create(static_cast<int32_t>(map.size()));
+    for (size_t i = 0; i < map.size(); ++i)
+        shorts->set(static_cast<int32_t>(i), static_cast<int16_t>(map[i]));
+    font->setCharMap(shorts);
+    return font;
+}
 
 struct Transition {
     int64_t frame;
@@ -36,6 +118,19 @@ struct Command {
 };
 
 }
+
+// The host's file system, counting the writes of the save store's record (record 1): each ends
+// with the new file renamed over the record's file.
+class CountingStoreFileSystem : public rms::PosixStoreFileSystem {
+public:
+    int renameFile(const std::string& from, const std::string& to) override
+    {
+        if (to.size() >= 6 && to.compare(to.size() - 6, 6, "_1.rms") == 0)
+            ++recordWrites;
+        return PosixStoreFileSystem::renameFile(from, to);
+    }
+    int recordWrites = 0;
+};
 
 class RaceStatesTest : public RaceProgressTest {
 protected:
@@ -91,6 +186,11 @@ protected:
         CachedFrames::textureSizes = ObjectArray::create(348);
         TrackTables::fogStart = TrackTables::kNoFog;
 
+        installSound();
+        installSaveStore();
+        ASprite::useLargeDecodeBuffer();
+        cGame::fonts = ObjectArray::create(7);
+        cGame::fonts->set(1, dotFont());
         installFakes();
         InputQueue::game().clear();
         StateMachine::setTransitionObserver([this](int64_t frame, int32_t from, int32_t to, int32_t) {
@@ -101,22 +201,85 @@ protected:
     void TearDown() override
     {
         StateMachine::setTransitionObserver(nullptr);
+        HalvixPlayer::setQueueObserver(nullptr);
         InputQueue::game().clear();
         resetAllSeams();
         RaceStateHooks::hooks() = {};
         RaceProgressTest::TearDown();
+        m_audio.reset();
+        rms::StoreFileSystem::install(nullptr);
+        ProductPaths::setSaveFolder("");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_saveFolder, ignored);
     }
 
-    // Sound commands and plays are recorded, the music channel plays while `musicPlaying`, the
-    // save is counted, the message box answers with `answer`, texts drawn are recorded.
+    // The real sound queue with the settings applied (music and effects on), playing into a
+    // manual sink that only the test renders; every command is recorded as it is queued. The
+    // finish music (sound 7) is a tone that lasts until the test plays it to its end.
+    void installSound()
+    {
+        m_audio = std::make_unique<wince::ScopedManualAudio>();
+        ObjectArray* types = ObjectArray::create(ByteArray::kClassId, 1);
+        const char wav[] = "audio/x-wav";
+        types->set(0, bytes(std::vector<uint8_t>(wav, wav + sizeof wav - 1)));
+        StringTable::packStrings = types;
+        Util::initSound(22, 100);
+        HalvixPlayer::setSoundData(bytes(sound_test::waveFile(std::vector<uint8_t>(22050, 200), 1, 8, 22050)), 0, kFinishMusic, 0);
+        SoundSettings::applySoundSettings();
+        HalvixPlayer::setQueueObserver([this](int32_t channel, const int32_t* c) {
+            commands.push_back({ channel, c[0] });
+            if (c[0] == HalvixPlayer::Play)
+                played.push_back({ channel, c[1] });
+        });
+    }
+    static ByteArray* bytes(const std::vector<uint8_t>& v)
+    {
+        ByteArray* array = ByteArray::create(static_cast<int32_t>(v.size()));
+        std::memcpy(array->data, v.data(), v.size());
+        return array;
+    }
+    // The finish music plays to its end.
+    void endMusic() { m_audio->renderMs(1500); }
+
+    // The save record in a record store of the test's own folder.
+    void installSaveStore()
+    {
+        std::string folder = (std::filesystem::temp_directory_path() / "QmRaceStates-XXXXXX").string();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        m_saveFolder = folder;
+        ProductPaths::setSaveFolder(m_saveFolder.string());
+        rms::StoreFileSystem::install(&m_files);
+        for (auto [n, text] : { std::pair { tolv::sc::kStoreFilePrefix, u"rms_" }, std::pair { tolv::sc::kStoreFileExtension, u".rms" },
+                                std::pair { tolv::sc::kStoreRecordSeparator, u"_" }, std::pair { tolv::sc::kSaveStoreName, u"Career" } })
+            StaticClass::pool()->set(n, tolv::newString(std::u16string_view(text)));
+        Util::initSaveLayout(Util::kCareerEventCount);
+        SaveRecord::initSaveTables();
+    }
+
+    // The texts font 1 left on the back buffer, one per row of its glyph dots, read left to
+    // right, with the row's y.
+    std::vector<std::pair<int32_t, std::string>> textRows()
+    {
+        std::map<int32_t, int32_t> glyphOf;
+        for (int32_t k = 1; k < kGlyphCount; ++k)
+            for (int32_t p = 0; p < kFontPalettes; ++p)
+                glyphOf[onScreen(glyphColour(k, p))] = k;
+        IntArray* rgb = IntArray::create(640 * 480);
+        backBuffer->getRGB(rgb, 0, 640, 0, 0, 640, 480);
+        std::map<int32_t, std::string> rows;
+        for (int32_t y = 0; y < 480; ++y) {
+            for (int32_t x = 0; x < 640; ++x) {
+                auto found = glyphOf.find(rgb->get(y * 640 + x));
+                if (found != glyphOf.end())
+                    rows[y] += found->second >= 2 ? static_cast<char>(kGlyphChars[found->second]) : '?';
+            }
+        }
+        return { rows.begin(), rows.end() };
+    }
+
+    // The message box answers with `answer`.
     void installFakes()
     {
-        auto& sound = SoundSeam::hooks();
-        sound.queueCommand = [this](int32_t ch, int32_t kind, int32_t, int32_t, int32_t, int32_t) { commands.push_back({ ch, kind }); };
-        sound.playSound = [this](int32_t id, int32_t ch, int32_t) { played.push_back({ ch, id }); };
-        sound.isSoundPlayingGuarded = [this](int32_t ch) { return ch == 0 && musicPlaying; };
-        sound.update = [] { };
-        SaveSeam::hooks().saveLoad = [this](bool, bool) { ++saves; return true; };
         auto& front = FrontEndSeam::hooks();
         front.openMessageBox = [this](CharArray* text, int32_t, int32_t) {
             questions.push_back(plain(text));
@@ -126,9 +289,6 @@ protected:
         front.paintMessageScreen = [this] { cGame::messageAnswer = answer; };
         front.handleMenuTouch = [] { };
         front.paintDescription = [] { };
-        SpriteSeam::hooks().drawCharsFont = [this](CharArray* text, int32_t, int32_t, int32_t y, int32_t) {
-            texts.push_back({ frames, plain(text) + "@" + std::to_string(y) });
-        };
         RaceStateHooks::hooks().paintHud = [this] { ++hudPaints; };
     }
 
@@ -238,10 +398,10 @@ protected:
     std::vector<Command> commands;
     std::vector<std::pair<int32_t, int32_t>> played;
     std::vector<std::string> questions;
-    std::vector<std::pair<int32_t, std::string>> texts;
-    bool musicPlaying = false;
+    std::unique_ptr<wince::ScopedManualAudio> m_audio;
+    std::filesystem::path m_saveFolder;
+    CountingStoreFileSystem m_files;
     int32_t answer = 0;
-    int saves = 0;
     int hudPaints = 0;
     int32_t frames = 0;
 };
@@ -340,22 +500,24 @@ TEST_F(RaceStatesTest, APauseTapOpensThePauseMenuInTheSameFrameAndTheRightSoftKe
     auto atRelease = position();
     ASSERT_NE(atRelease, beforePress) << "the race ran in the frame of the press";
     commands.clear();
-    texts.clear();
     transitions.clear();
     frame();
     ASSERT_EQ(cGame::gameState, StateMachine::kStatePauseMenu);
     ASSERT_EQ(transitions.size(), 1u);
     EXPECT_EQ(transitions[0].from, StateMachine::kStateRace);
     EXPECT_EQ(cGame::pauseReturnState, StateMachine::kStateRace);
-    EXPECT_EQ(countCommands(0, SoundSeam::kStop), 1);
-    EXPECT_EQ(countCommands(1, SoundSeam::kStop), 1);
+    EXPECT_EQ(countCommands(0, HalvixPlayer::Stop), 1);
+    EXPECT_EQ(countCommands(1, HalvixPlayer::Stop), 1);
     // The menu was painted in that frame: the six items of the quick race, 55 pixels apart.
-    int32_t thisFrame = frames - 1;
     std::vector<std::string> drawn;
-    for (const auto& [f, text] : texts)
-        if (f == thisFrame)
-            drawn.push_back(text.substr(0, text.find('@')));
+    std::vector<int32_t> rowsY;
+    for (const auto& [y, text] : textRows()) {
+        drawn.push_back(text);
+        rowsY.push_back(y);
+    }
     EXPECT_EQ(drawn, (std::vector<std::string> { "T3", "T6", "T5", "T4", "T7", "T8" }));
+    for (size_t i = 1; i < rowsY.size(); ++i)
+        EXPECT_EQ(rowsY[i] - rowsY[i - 1], 55);
 
     // The race is frozen behind the menu, from the frame of the release on.
     EXPECT_EQ(position(), atRelease);
@@ -624,7 +786,7 @@ TEST_F(RaceStatesTest, AFinishInTheAirWaitsForTheLanding)
     EXPECT_GT(airFrames, 3);
     ASSERT_TRUE(cGame::raceOver);
     EXPECT_TRUE(playedSound(0, 7)) << "the finish music";
-    EXPECT_GE(countCommands(0, SoundSeam::kStop), 1);
+    EXPECT_GE(countCommands(0, HalvixPlayer::Stop), 1);
 }
 
 TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
@@ -648,18 +810,24 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cGame::musicOn = c.musicOn ? 1 : 0;
-        musicPlaying = false;
+        SoundSettings::applySoundSettings();
+        HalvixPlayer::requestStop(0);
+        HalvixPlayer::update();
+        // A setting only a save brings to the store.
+        SaveRecord::savedSettingA = SaveRecord::savedSettingA + 1;
         startRace();
         cEntity* p = cGame::player;
         p->gearSpeeds->set(0, c.riderStops ? 0 : race_test::riderSpeed(10));
         p->lap = RaceProgressStatics::lapCount + 1;
         p->speed = race_test::riderSpeed(60);
-        int32_t savesBefore = saves;
+        int32_t savesBefore = m_files.recordWrites;
         int32_t stopped = 0;
         int32_t sinceFinish = 0;
         for (int32_t guard = 0; cGame::gameState == StateMachine::kStateRace && guard < 2000; ++guard) {
             if (p->speed <= 0 && p->height <= 0) {
-                musicPlaying = c.musicFrames < 0 || stopped < c.musicFrames;
+                // The finish music plays on for musicFrames frames of the stopped rider.
+                if (stopped == c.musicFrames)
+                    endMusic();
                 ++stopped;
             } else {
                 EXPECT_EQ(stopped, 0) << "the rider coasts to a stop and stays";
@@ -675,9 +843,10 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
             EXPECT_EQ(stopped, c.stoppedFrames);
         if (c.finishFrames >= 0)
             EXPECT_EQ(sinceFinish, c.finishFrames);
-        EXPECT_GT(saves, savesBefore) << "the progress is saved while the results wait";
+        EXPECT_GT(m_files.recordWrites, savesBefore) << "the progress is saved while the results wait";
+        if (c.musicOn && c.musicFrames != 0)
+            EXPECT_EQ(HalvixPlayer::getCurrentSound(0), kFinishMusic);
         cGame::setState(StateMachine::kStateRace);
-        musicPlaying = false;
     }
 }
 

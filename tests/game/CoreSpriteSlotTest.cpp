@@ -1,6 +1,7 @@
-// The sprite seam as the core's states use it: the painters on cGame::currentGraphics, the frame
-// queries, a font's palette with its text colours, the shared scratch block, and the logged
-// fallbacks for an empty slot or an object that is not a sprite.
+// The sprites of the game's slots as the core's states use them: a slot's object taken as a
+// sprite and painted on cGame::currentGraphics, its frame queries, a font's palette with its text
+// colours, the shared scratch block, and the logged fallbacks for an empty slot or an object that
+// is not a sprite.
 
 #include "game/sprites/SpriteBlocks.h"
 #include "tests/game/SpriteFixture.h"
@@ -8,8 +9,7 @@
 #include "game/core/FrameDriver.h"
 #include "game/core/LifecycleStatics.h"
 #include "game/core/PlayerColor.h"
-#include "game/core/seams/Seam.h"
-#include "game/core/seams/SpriteSeam.h"
+#include "game/sprites/GameText.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
 
@@ -36,12 +36,11 @@ Sprite markedBox()
 
 }
 
-class SpriteSeamTest : public SpriteTest {
+class SpriteSlotTest : public SpriteTest {
 protected:
     void SetUp() override
     {
         SpriteTest::SetUp();
-        resetAllSeams();
         m_sprite = load(markedBox());
         ASSERT_TRUE(m_sprite && m_sprite->isLoaded());
         javax_microedition_lcdui_Image* image = javax_microedition_lcdui_Image::createImage(20, 20);
@@ -69,45 +68,46 @@ protected:
     std::unique_ptr<tolv::LogCapture> m_log;
 };
 
-TEST_F(SpriteSeamTest, PaintersAndQueriesReachTheSprite)
+TEST_F(SpriteSlotTest, ASlotsSpriteIsPaintedAndQueriedAndTheScratchBlockIsShared)
 {
     int32_t background = pixel(0, 0);
-    SpriteSeam::paintFrame(m_sprite, 0, 3, 4, 0);
+    ASprite* sprite = ASprite::fromSlot(m_sprite);
+    ASSERT_EQ(sprite, m_sprite);
+    sprite->paintFrame(FrameDriver::currentGraphics, 0, 3, 4, 0, 0, 0);
     EXPECT_EQ(pixel(3, 4), screen(kBoxColour));
     EXPECT_EQ(pixel(4, 5), screen(kBoxColour));
     EXPECT_EQ(pixel(5, 4), background);
-    SpriteSeam::paintAnimFrame(m_sprite, 0, 0, 10, 12, 0);
+    sprite->paintAnimFrame(FrameDriver::currentGraphics, 0, 0, 10, 12, 0, 0, 0);
     EXPECT_EQ(pixel(11, 13), screen(kBoxColour));
-    EXPECT_EQ(SpriteSeam::getAFrameCount(m_sprite, 0), 1);
-    EXPECT_EQ(ints(SpriteSeam::getFrameMarkers(m_sprite, 0)), (std::vector<int32_t> { 1, 2, 7, 8 }));
+    EXPECT_EQ(sprite->getAFrameCount(0), 1);
+    EXPECT_EQ(ints(ASprite::getFrameMarkers(sprite, 0, nullptr, 0, -1)), (std::vector<int32_t> { 1, 2, 7, 8 }));
 
     IntArray* scratch = IntArray::create(65025);
-    SpriteSeam::shareScratchBuffer(scratch);
+    SpriteBlocks::shareScratchBuffer(scratch);
     EXPECT_EQ(static_cast<IntArray*>(ASprite::decodeBuffer), scratch);
     EXPECT_EQ(static_cast<IntArray*>(SpriteBlocks::scratchPixels), scratch) << "the race's texture and spans use the same block";
 
-    EXPECT_EQ(seam::reportedCount(), 0) << m_log->text();
-    EXPECT_FALSE(m_log->contains("NullPointer"));
+    EXPECT_FALSE(m_log->contains("NullPointer")) << m_log->text();
+    EXPECT_FALSE(m_log->contains("check cast")) << m_log->text();
 }
 
-TEST_F(SpriteSeamTest, AFontPaletteSelectsItsTextColours)
+TEST_F(SpriteSlotTest, AFontPaletteSelectsItsTextColours)
 {
-    SpriteSeam::selectFontPalette(kFontSlot, 1);
+    GameText::selectFontPalette(kFontSlot, 1);
     EXPECT_EQ(m_sprite->getCurrentPalette(), 1);
     // Font 2's colours come from the second pair of tables, at the font's palette.
     EXPECT_EQ(PlayerColor::primary, PlayerColor::primaryB->get(1));
     EXPECT_EQ(PlayerColor::secondary, PlayerColor::secondaryB->get(1));
     // A palette the font lacks keeps the one it has, and its colours.
-    SpriteSeam::selectFontPalette(kFontSlot, 5);
+    GameText::selectFontPalette(kFontSlot, 5);
     EXPECT_EQ(m_sprite->getCurrentPalette(), 1);
     EXPECT_EQ(PlayerColor::primary, PlayerColor::primaryB->get(1));
-    SpriteSeam::selectFontPalette(kFontSlot, 0);
+    GameText::selectFontPalette(kFontSlot, 0);
     EXPECT_EQ(PlayerColor::primary, PlayerColor::primaryB->get(0));
 }
 
-TEST_F(SpriteSeamTest, AnEmptySlotOrAnotherObjectIsLoggedAndSkipped)
+TEST_F(SpriteSlotTest, AnEmptySlotOrAnotherObjectIsLoggedAndSkipped)
 {
-    int32_t background = pixel(0, 0);
     Object* notASprite = IntArray::create(4);
     keptSprites->set(keptCount++, notASprite);
     struct Case {
@@ -122,23 +122,21 @@ TEST_F(SpriteSeamTest, AnEmptySlotOrAnotherObjectIsLoggedAndSkipped)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_log->clear();
-        SpriteSeam::paintFrame(c.object, 0, 0, 0, 0);
-        SpriteSeam::paintAnimFrame(c.object, 0, 0, 0, 0, 0);
-        EXPECT_EQ(SpriteSeam::getAFrameCount(c.object, 0), 0);
-        EXPECT_EQ(SpriteSeam::getFrameMarkers(c.object, 0), nullptr);
-        SpriteSeam::buildModuleImages(c.object, 0, 0, -1, -1);
-        SpriteSeam::freeSourceData(c.object);
+        EXPECT_EQ(ASprite::fromSlot(c.object), nullptr);
         EXPECT_TRUE(m_log->contains(c.logged)) << m_log->text();
         EXPECT_EQ(tolv::exceptionPending(), nullptr);
-        EXPECT_EQ(pixel(0, 0), background);
     }
-    // A font slot that is empty, and a font table that is missing.
+    // A font slot that is empty, another object in a font slot, and a font table that is missing.
     m_log->clear();
-    SpriteSeam::selectFontPalette(kFontSlot + 1, 0);
+    GameText::selectFontPalette(kFontSlot + 1, 0);
     EXPECT_TRUE(m_log->contains("NullPointer"));
+    LifecycleStatics::fonts->set(kFontSlot + 1, notASprite);
+    m_log->clear();
+    GameText::selectFontPalette(kFontSlot + 1, 0);
+    EXPECT_TRUE(m_log->contains("check cast"));
     LifecycleStatics::fonts = nullptr;
     m_log->clear();
-    SpriteSeam::selectFontPalette(kFontSlot, 1);
+    GameText::selectFontPalette(kFontSlot, 1);
     EXPECT_TRUE(m_log->contains("NullPointer"));
     EXPECT_EQ(m_sprite->getCurrentPalette(), 0);
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
