@@ -68,7 +68,7 @@ protected:
             static_cast<ObjectArray*>(cGame::events)->set(e, intArray({ e / 6, e % 6, 0, 2 }));
         cGame::selectedTrack = 0;
         cGame::selectedEventIndex = 0;
-        cGame::opponentStrength = 1300;
+        RaceSetup::opponentStrength = 1300;
         cGame::menuAttract = 0;
         cGame::lapCount = 1;
         cGame::careerMode = 0;
