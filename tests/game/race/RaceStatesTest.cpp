@@ -4,13 +4,13 @@
 // times, the finish and the wait before the results.
 
 #include "game/core/InputQueue.h"
-#include "game/core/RaceStateHooks.h"
 #include "game/core/cGame.h"
 #include "game/core/seams/FrontEndSeam.h"
 #include "game/core/seams/RaceSeam.h"
 #include "game/core/seams/SaveSeam.h"
 #include "game/core/seams/SoundSeam.h"
 #include "game/core/seams/SpriteSeam.h"
+#include "game/render/SceneLayerStatics.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
 #include "platform/lcdui/Image.h"
@@ -23,6 +23,9 @@ namespace {
 
 using race_test::kN;
 constexpr int32_t kTick = 204; // (50 << 12) / 1000
+// The HUD's idle pulse counts this start delay down by the frame's step in every HUD paint of
+// the countdown and the race.
+constexpr int32_t kPulseDelay = 1 << 30;
 
 struct Transition {
     int64_t frame;
@@ -90,6 +93,8 @@ protected:
         CachedFrames::textureTiles = ObjectArray::create(348);
         CachedFrames::textureSizes = ObjectArray::create(348);
         TrackTables::fogStart = TrackTables::kNoFog;
+        SceneLayerStatics::hudPulsePhase = -1;
+        SceneLayerStatics::hudPulseDelay = kPulseDelay;
 
         installFakes();
         InputQueue::game().clear();
@@ -103,7 +108,6 @@ protected:
         StateMachine::setTransitionObserver(nullptr);
         InputQueue::game().clear();
         resetAllSeams();
-        RaceStateHooks::hooks() = {};
         RaceProgressTest::TearDown();
     }
 
@@ -129,7 +133,6 @@ protected:
         SpriteSeam::hooks().drawCharsFont = [this](CharArray* text, int32_t, int32_t, int32_t y, int32_t) {
             texts.push_back({ frames, plain(text) + "@" + std::to_string(y) });
         };
-        RaceStateHooks::hooks().paintHud = [this] { ++hudPaints; };
     }
 
     static void allocateRowTables()
@@ -223,6 +226,9 @@ protected:
         ASSERT_EQ(cGame::gameState, StateMachine::kStateRace);
     }
 
+    // The HUD paints of the countdown and race frames so far, read from the idle pulse's delay.
+    static int32_t hudPaints() { return (kPulseDelay - SceneLayerStatics::hudPulseDelay) / kTick; }
+
     int32_t countCommands(int32_t channel, int32_t kind) const
     {
         return static_cast<int32_t>(std::count_if(commands.begin(), commands.end(), [&](const Command& c) { return c.channel == channel && c.kind == kind; }));
@@ -242,7 +248,6 @@ protected:
     bool musicPlaying = false;
     int32_t answer = 0;
     int saves = 0;
-    int hudPaints = 0;
     int32_t frames = 0;
 };
 
@@ -279,7 +284,7 @@ TEST_F(RaceStatesTest, TheCountdownRunsItsPhasesForOneStepEachThenGoesThroughGoT
         ++goFrames;
     }
     EXPECT_EQ(goFrames, 41);
-    EXPECT_GT(hudPaints, 60);
+    EXPECT_EQ(hudPaints(), static_cast<int32_t>(phases.size()) + goFrames) << "one HUD paint in every frame";
 }
 
 TEST_F(RaceStatesTest, CountdownCameraEaseAndOverlayTimingTables)
