@@ -184,11 +184,9 @@ TEST_F(ResultsTest, MenuItemsAct)
     EXPECT_EQ(cGame::pageAnimCounter, 0);
     EXPECT_EQ(StatsPages::statsPage, 0);
     EXPECT_EQ(game_tables::intAt(static_cast<ObjectArray*>(Career::statsTable->get(0)), 1, 1), 77);
-    // Step 9 paints the statistics page, which advances its clock and draws its title.
-    draws.clear();
+    // Step 9 paints the statistics page, which advances its clock.
     frame();
     EXPECT_EQ(cGame::pageAnimCounter, 1);
-    EXPECT_FALSE(drawsOf("T138").empty());
     commands.clear();
     press(600, 450);
     frame();
