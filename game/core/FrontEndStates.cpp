@@ -150,7 +150,7 @@ void StateMachine::handleExitConfirm()
     }
     fullClip();
     paintMenuBackground();
-    IntArray* titles = cGame::menuTitleTexts;
+    IntArray* titles = menuTitleTexts;
     int32_t y = FrontEndSeam::paintTextLine(123, titles ? titles->count() : 0, -1, 3);
     FrontEndSeam::paintMessageBox(80, y - 55);
     if (messageAnswer == 1) {

@@ -9,6 +9,7 @@
 #include "game/core/cGame.h"
 #include "game/core/seams/FrontEndSeam.h"
 #include "game/sprites/GameText.h"
+#include "game/race/RaceSetup.h"
 
 #include "runtime/Exceptions.h"
 #include "runtime/StaticClass.h"
@@ -116,7 +117,7 @@ void StateMachine::handleRaceEntry(int32_t state)
         quickRace = 0;
     } else {
         quickRace = 1;
-        cGame::quickRaceTrack = 0;
+        quickRaceTrack = 0;
         if (ByteArray* record = cGame::eventRecord)
             record->set(1, 0);
     }
@@ -131,18 +132,18 @@ void StateMachine::handleRaceSetup()
         Util::playSound(9, 1, 1);
     }
     if (quickRace) {
-        cGame::raceChoiceA = 0;
-        cGame::raceChoiceB = 0;
+        raceChoiceA = 0;
+        raceChoiceB = 0;
     } else {
-        cGame::raceChoiceA = eventRecordAt(1);
-        cGame::raceChoiceB = eventRecordAt(2);
+        raceChoiceA = eventRecordAt(1);
+        raceChoiceB = eventRecordAt(2);
     }
-    cGame::raceChoiceC = eventRecordAt(1);
+    raceChoiceC = eventRecordAt(1);
     if (ByteArray* record = cGame::eventRecord)
         record->set(4, static_cast<int8_t>((record->get(4) + 1) % 7));
-    cGame::currentTrack = tableValue(cGame::routeTableB, cGame::selectedTrack, cGame::selectedEventIndex);
-    cGame::opponentStrength = 1300;
-    cGame::eventType = 0;
+    currentTrack = tableValue(cGame::routeTableB, cGame::selectedTrack, cGame::selectedEventIndex);
+    RaceSetup::opponentStrength = 1300;
+    RaceSetup::eventType = 0;
     int32_t description = Util::randomRange(0, 2);
     FrontEndSeam::loadDescription(description);
     if (tolv::exceptionPending())
@@ -164,7 +165,7 @@ void StateMachine::handleLevelLoad()
         cGame::loadSubStep = 0;
         loadStep = 0;
         loadProgress = 0;
-        cGame::raceLoadWord = 0;
+        raceLoadWord = 0;
         subState = 1;
         return;
     }
@@ -206,8 +207,8 @@ void StateMachine::handleRaceUnloadEnd()
     cGame::resetRaceState();
     if (tolv::exceptionPending())
         return;
-    cGame::raceChoiceA = 0;
-    cGame::raceChoiceB = 0;
+    raceChoiceA = 0;
+    raceChoiceB = 0;
     int32_t back = returnState;
     if (back == kStateSelection || back == kStateTrackMap || back == kStateCredits)
         setState(kStateFrontEndLoad);

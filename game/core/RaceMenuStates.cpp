@@ -5,13 +5,14 @@
 #include "game/core/HalvixPlayer.h"
 #include "game/core/RaceStates.h"
 
-#include "game/core/RaceStateHooks.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
 #include "game/core/seams/FrontEndSeam.h"
 #include "game/race/cEntity.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/GameText.h"
+#include "game/frontend/ResultsScreen.h"
+#include "game/render/RaceHud.h"
 
 #include "runtime/Exceptions.h"
 
@@ -130,7 +131,7 @@ void RaceStates::paintFrozenRace()
     cGame::paintRaceScene();
     if (tolv::exceptionPending())
         return;
-    RaceStateHooks::paintHud();
+    RaceHud::paintHud();
 }
 
 void RaceStates::paintMenuRows(IntArray* items, int32_t y)
@@ -216,7 +217,7 @@ void RaceStates::updateConfirmation()
     if (answer == -1) {
         if (fromResults) {
             cGame::setState(StateMachine::kStateResults);
-            RaceStateHooks::resumeResultsMenu();
+            ResultsScreen::resumeResultsMenu();
         } else {
             cGame::setState(StateMachine::kStatePauseMenu);
         }
@@ -225,7 +226,7 @@ void RaceStates::updateConfirmation()
     if (answer != 1)
         return;
     if (fromResults) {
-        switch (RaceStateHooks::resultsMenuItem()) {
+        switch (ResultsScreen::resultsConfirm.get()) {
         case kActionRestart:
             if (cEntity* p = cGame::player)
                 p->facingLeft = false;
@@ -334,7 +335,7 @@ void RaceStates::updateObjectivesPopup()
     fullClip();
     int32_t y = cGame::paintPopupBackdrop(8, -1, 2);
     if (cGame::objectives) {
-        RaceStateHooks::paintIconNumber(320, y + 15);
+        ResultsScreen::paintIconNumber(320, y + 15);
         cGame::touchPageArrows();
         cGame::paintTextBoxArrows();
         if (cGame::pointerReleasedFlag && cGame::isPointerInZone(14)) {

@@ -4,13 +4,16 @@
 #include "game/core/HalvixPlayer.h"
 #include "game/core/RaceStates.h"
 
-#include "game/core/RaceStateHooks.h"
 #include "game/core/SaveRecord.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
 #include "game/race/Objective.h"
 #include "game/race/cEntity.h"
 #include "game/sprites/GameText.h"
+#include "game/render/Particles.h"
+#include "game/render/RaceHud.h"
+#include "game/render/RaceOverlays.h"
+#include "game/render/SkyTerrain.h"
 
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
@@ -242,14 +245,14 @@ void RaceStates::updateCountdown()
         break;
     }
 
-    RaceStateHooks::updateHorizon(dt);
+    SkyTerrain::updateHorizon(dt);
     cGame::paintRaceScene();
     if (tolv::exceptionPending())
         return;
     cGame::setClipInCamera(0, 0, 640, 480);
     if (overlay >= 0)
         drawOverlay(overlay, phaseTimer);
-    RaceStateHooks::paintHud();
+    RaceHud::paintHud();
 }
 
 // ---- Race (60) -----------------------------------------------------------------------------------------
@@ -426,7 +429,7 @@ void RaceStates::updateRace()
     if (tolv::exceptionPending())
         return;
     cGame::updateRaceClock(dt);
-    RaceStateHooks::randomizeParticles();
+    Particles::randomizeParticles();
 
     // 7. The camera pitch follows the slope of the camera's segment.
     IntArray* slopes = cGame::segmentSlope;
@@ -449,8 +452,8 @@ void RaceStates::updateRace()
     }
 
     // 10, 11. The HUD and the lap banner with the lap times.
-    RaceStateHooks::paintHud();
-    RaceStateHooks::prepareRaceOverlay();
+    RaceHud::paintHud();
+    RaceOverlays::prepareRaceOverlay();
     if (tolv::exceptionPending())
         return;
     updateLapBanner();
@@ -464,9 +467,9 @@ void RaceStates::updateRace()
     // 15. Touch controls.
     cGame::redrawAll = 0;
     if (p->airborne)
-        RaceStateHooks::paintTouchAirControls();
+        RaceOverlays::paintTouchAirControls();
     else
-        RaceStateHooks::paintTouchGroundControls();
+        RaceOverlays::paintTouchGroundControls();
 }
 
 // ---- End pause (61) --------------------------------------------------------------------------------
@@ -478,7 +481,7 @@ void RaceStates::updateEndPause()
     cGame::paintRaceScene();
     if (tolv::exceptionPending())
         return;
-    RaceStateHooks::paintHud();
+    RaceHud::paintHud();
     raceEndDelay -= cGame::frameTick;
     if (raceEndDelay > 0)
         return;

@@ -10,8 +10,7 @@
 // race state. The finish sets raceOver within 60; once the rider has stopped and the finish
 // music is over, 40 reloads the front end and returns to 42 (the results).
 //
-// Times are fixed-point seconds (4096 = 1 s) unless a name ends in Ms. Painters built apart
-// (the HUD and its overlays, the results screen) are reached through RaceStateHooks.
+// Times are fixed-point seconds (4096 = 1 s) unless a name ends in Ms.
 //
 // cGame inherits these statics and functions.
 

@@ -12,7 +12,7 @@
 #include "game/core/Career.h"
 
 #include "game/core/HalvixPlayer.h"
-#include "game/core/ResultsHooks.h"
+#include "game/core/RaceStates.h"
 #include "game/core/SaveRecord.h"
 #include "game/core/StateMachine.h"
 #include "game/core/TouchInput.h"
@@ -75,7 +75,7 @@ void Career::advanceResultsTally()
     if (released && page >= 0 && page <= 3) {
         int32_t last = page == 0 ? 2 : (page == 1 ? 5 : pageFirstObjective + 2);
         tallyTotal = tallyBase + countNewObjectives(0, last);
-        ResultsHooks::setResultsPage(page + 1);
+        RaceStates::setResultsPage(page + 1);
         playTallySound();
         if (page + 1 == 3)
             clearNewFlags();
@@ -83,7 +83,7 @@ void Career::advanceResultsTally()
     }
 
     if (page == 4 && released) {
-        ResultsHooks::setResultsPage(5);
+        RaceStates::setResultsPage(5);
         unlockItems(event, true);
         playTallyEffect();
         pageAnimCounter = 0;
@@ -91,7 +91,7 @@ void Career::advanceResultsTally()
     }
     if (page == 4 && countUnlocksBetween(tallyBase, completedObjectives) < 1) {
         unlockItems(event, true);
-        ResultsHooks::setResultsPage(5);
+        RaceStates::setResultsPage(5);
         page = 5;
     }
     if (page == 5) {
@@ -100,7 +100,7 @@ void Career::advanceResultsTally()
         return;
     }
     if (page == 6 && released) {
-        ResultsHooks::setResultsPage(7);
+        RaceStates::setResultsPage(7);
         pageAnimCounter = 0;
         return;
     }

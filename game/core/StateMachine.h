@@ -78,6 +78,18 @@ struct StateMachine {
     static inline tolv::Static<int32_t> splashFrame;
     static inline tolv::Static<int32_t> titleTimer;
     static inline tolv::Static<int8_t> quickRace;
+    // Words the race entry, set-up, level load and unload states write and nothing reads: the
+    // quick race's track, the track of the set-up (route table B at the selected track and
+    // event), the event record's choices and a word the level load clears.
+    static inline tolv::Static<int32_t> quickRaceTrack;
+    static inline tolv::Static<int32_t> currentTrack;
+    static inline tolv::Static<int32_t> raceChoiceA;
+    static inline tolv::Static<int32_t> raceChoiceB;
+    static inline tolv::Static<int32_t> raceChoiceC;
+    static inline tolv::Static<int32_t> raceLoadWord;
+    // The title lines whose count places the exit question's text line. Nothing fills this
+    // table, so the count is 0.
+    static inline tolv::Static<IntArray*> menuTitleTexts;
     // The open message box's answer: 1 yes, -1 no, 0 not yet (set by the message-box painters).
     static inline tolv::Static<int32_t> messageAnswer;
 

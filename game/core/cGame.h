@@ -18,7 +18,6 @@
 // A loop driver (LoopDriver.h) can take the loop over: start() then makes no thread and the
 // driver runs the passes on its own thread.
 
-#include "game/core/BorrowedStatics.h"
 #include "game/core/Career.h"
 #include "game/core/CoreMaths.h"
 #include "game/core/FrameDriver.h"
@@ -74,8 +73,7 @@ class cGame final : public javax_microedition_lcdui_Canvas,
                     public RaceSimulation,
                     public RaceProgress,
                     public RenderShare,
-                    public FrontEndScreens,
-                    public BorrowedStatics {
+                    public FrontEndScreens {
 public:
     static constexpr int32_t kClassId = 121;
     static constexpr int32_t kFrameMs = 50;

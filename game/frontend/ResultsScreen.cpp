@@ -3,9 +3,10 @@
 #include "game/core/Career.h"
 #include "game/core/CareerObjective.h"
 #include "game/core/GameTables.h"
-#include "game/core/ResultsHooks.h"
+#include "game/core/RaceStates.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
+#include "game/frontend/StatsPages.h"
 #include "game/frontend/TextHooks.h"
 #include "game/sprites/ASprite.h"
 
@@ -104,7 +105,7 @@ void ResultsScreen::updateResultsScreen(int32_t frameTicks)
         playCue(kCueChoose);
         cGame::subState = 6;
         if (Career::careerMode) {
-            ResultsHooks::setObjectiveCounter(0);
+            RaceStates::setObjectiveCounter(0);
             Career::resultsPage = kPageObjectives;
         } else {
             placeScore();
@@ -132,6 +133,12 @@ void ResultsScreen::updateResultsScreen(int32_t frameTicks)
     default:
         break;
     }
+}
+
+void ResultsScreen::resumeResultsMenu()
+{
+    cGame::subState = resultsConfirm == 8 ? 8 : 5;
+    Career::resultsPage = kPageRewards;
 }
 
 int32_t ResultsScreen::menuItem(int32_t row)
@@ -171,7 +178,7 @@ void ResultsScreen::actOnMenuItem(int32_t item)
         Career::fillRaceStatsTable();
         Career::resultsPage = kPageStatistics;
         Career::pageAnimCounter = 0;
-        ResultsHooks::openStatsPage();
+        StatsPages::openStatsPage();
         break;
     default:
         break;
@@ -209,7 +216,7 @@ void ResultsScreen::paintResultsScreen()
         paintResultsMenu();
         break;
     case 9:
-        ResultsHooks::paintStatsPage();
+        StatsPages::paintStatsPage();
         paintSoftKeys(-1, 2, false);
         break;
     default:

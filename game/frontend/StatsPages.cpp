@@ -55,6 +55,12 @@ int32_t lineHeight(int32_t font)
 
 }
 
+void StatsPages::openStatsPage()
+{
+    statsPage = 0;
+    Career::pageAnimCounter = 0;
+}
+
 void StatsPages::paintStatsPage()
 {
     int32_t t = Career::pageAnimCounter;

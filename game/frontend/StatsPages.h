@@ -31,6 +31,8 @@ struct StatsPages : ScreenFurniture {
     // The page shown, 0 when the pages open.
     static inline tolv::Static<int32_t> statsPage;
 
+    // The first page with its clock at 0, as the results menu opens the pages.
+    static void openStatsPage();
     // The whole page, its arrows and their taps; advances the page clock.
     static void paintStatsPage();
     static void paintStatsHeading();

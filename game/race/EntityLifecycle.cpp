@@ -7,7 +7,6 @@
 #include "game/core/Career.h"
 #include "game/race/cEntity.h"
 
-#include "game/core/BorrowedStatics.h"
 #include "game/core/LifecycleStatics.h"
 #include "game/data/TrackTables.h"
 #include "game/race/RaceProgressStatics.h"

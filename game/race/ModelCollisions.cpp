@@ -6,7 +6,6 @@
 #include "game/core/cGame.h"
 #include "game/race/cEntity.h"
 
-#include "game/core/BorrowedStatics.h"
 #include "game/core/FrameDriver.h"
 #include "game/core/HalvixPlayer.h"
 #include "game/core/KeyInput.h"

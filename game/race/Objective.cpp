@@ -1,7 +1,6 @@
 #include "game/race/Objective.h"
 #include "game/core/RaceStates.h"
 
-#include "game/core/BorrowedStatics.h"
 #include "game/core/Career.h"
 #include "game/core/FrameDriver.h"
 #include "game/core/GameTables.h"

@@ -1,6 +1,5 @@
 #include "game/race/ObjectiveSetup.h"
 
-#include "game/core/BorrowedStatics.h"
 #include "game/core/Career.h"
 #include "game/core/GameTables.h"
 #include "game/core/SaveRecord.h"

@@ -7,6 +7,7 @@
 #include "game/core/GameTables.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
+#include "game/race/RaceSetup.h"
 #include "game/race/cEntity.h"
 #include "runtime/JavaMath.h"
 
@@ -283,7 +284,7 @@ void cEntity::updateAi(int32_t dt)
     }
 
     int32_t d = segmentsFromPlayer(this, p) * 256 - p->prevSubPosition + subPosition;
-    aiAction = cGame::eventType == 1 ? 0 : distanceState(d);
+    aiAction = RaceSetup::eventType == 1 ? 0 : distanceState(d);
 
     if (cGame::raceTimeMs > 5000) {
         if (aiAction == 9 || racePosition >= 4 || inState)

@@ -7,7 +7,6 @@
 #include "game/core/RaceStates.h"
 #include "game/race/cEntity.h"
 
-#include "game/core/BorrowedStatics.h"
 #include "game/core/KeyInput.h"
 #include "game/core/StateMachine.h"
 #include "game/core/Util.h"

@@ -62,7 +62,7 @@ void placeOpponents(cEntity* player)
 {
     cGame::activeOpponents = 0;
     int32_t w = 2 * (player->param(cEntity::kParamHalfWidth) + 6);
-    int32_t strength = cGame::opponentStrength;
+    int32_t strength = RaceSetup::opponentStrength;
     int32_t p1 = player->gearSpeeds ? player->gearSpeeds->get(1) : 0;
     int32_t count = RaceProgressStatics::opponentCount;
     for (int32_t i = 0; i < count; ++i) {

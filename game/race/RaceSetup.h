@@ -23,6 +23,12 @@ struct RaceSetup {
     static inline tolv::Static<IntArray*> rowProfileC;
     static inline tolv::Static<int32_t> rowProfileCountA;
     static inline tolv::Static<int32_t> rowProfileCountB;
+    // The opponents' strength, which sets their balance and base speeds on the grid; the race
+    // set-up state sets 1300.
+    static inline tolv::Static<int32_t> opponentStrength;
+    // 1: every opponent takes AI action 0 instead of its distance state; the race set-up state
+    // sets 0.
+    static inline tolv::Static<int32_t> eventType;
 
     static void initRace();
     static void allocRowArrays();

@@ -1,6 +1,5 @@
 #include "game/race/TrickScoring.h"
 
-#include "game/core/BorrowedStatics.h"
 #include "game/core/Career.h"
 #include "game/core/CoreMaths.h"
 #include "game/core/GameTables.h"

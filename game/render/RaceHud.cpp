@@ -1,7 +1,6 @@
 #include "game/core/cGame.h"
 #include "game/render/RaceHud.h"
 
-#include "game/core/BorrowedStatics.h"
 #include "game/core/Career.h"
 #include "game/core/FrameDriver.h"
 #include "game/core/GameTables.h"

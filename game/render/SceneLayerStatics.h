@@ -8,7 +8,7 @@
 // GameTables::terrainColours (variants 1..3), the panorama's palette SceneSelection::skyVariant,
 // the weather mode SceneSelection::weatherOn, the flake and streak colours GameTables::
 // weatherColours and weatherGreys, the balance warning LoadStatics::anim26, the total score
-// Career::trickScore and the race time BorrowedStatics::raceTimeMs.
+// Career::trickScore and the race time RaceStates::raceTimeMs.
 
 #include "game/sprites/ASprite.h"
 #include "game/sprites/ASpriteInstance.h"

@@ -7,7 +7,6 @@
 #include "game/core/seams/Seam.h"
 
 #include "game/core/Career.h"
-#include "game/core/RaceStatesWiring.h"
 #include "game/frontend/FrontEndScreens.h"
 #include "game/frontend/TextBoxes.h"
 #include "game/frontend/TextHooks.h"
@@ -65,7 +64,6 @@ void wireSeams()
     wireText();
     FrontEndScreens::wireFrontEndSeam();
     wirePromoSeam();
-    wireRaceStates();
     wireObjectiveTexts();
 }
 

@@ -1,12 +1,12 @@
 #pragma once
-// The results screen and its pages on the front-end fixture: the career tables, the results
-// hooks recorded (page set-up, statistics), objectives built from the race's Objective class, and
-// sprites 8 and 15 (category and event icons) of their own colours.
+// The results screen and its pages on the front-end fixture: the career tables, objectives built
+// from the race's Objective class, and sprites 8 and 15 (category and event icons) of their own
+// colours. The pages are set up by the race states' page set-up and the statistics are the
+// statistics pages, as in the game.
 
 #include "tests/game/frontend/FrontEndFixture.h"
 
 #include "game/core/Career.h"
-#include "game/core/ResultsHooks.h"
 #include "game/race/Objective.h"
 #include "classlib/io/ProductPaths.h"
 
@@ -45,25 +45,11 @@ protected:
         setConstant(tolv::sc::kSubPackSeparator, u".");
         setConstant(tolv::sc::kListSeparator, u",");
         setConstant(tolv::sc::kMinusSign, u"-");
-        auto& hooks = ResultsHooks::hooks();
-        hooks.setObjectiveCounter = [this](int32_t o) { counters.push_back(o); };
-        hooks.setResultsPage = [this](int32_t page) {
-            pages.push_back(page);
-            // As the race states' page set-up: the first objective of the page.
-            const int32_t firsts[] = { 0, 3, 6, 9 };
-            if (page >= 0 && page < 4)
-                Career::pageFirstObjective = firsts[page];
-            cGame::resultsPage = page;
-            cGame::pageAnimCounter = 0;
-        };
-        hooks.openStatsPage = [this] { ++statsOpened; };
-        hooks.paintStatsPage = [this] { ++statsPainted; };
         installIconSprites();
     }
 
     void TearDown() override
     {
-        ResultsHooks::hooks() = {};
         FrontEndTest::TearDown();
     }
 
@@ -139,8 +125,4 @@ protected:
         return found.empty() ? TextDraw { "", text, -1, -1, -1, -1 } : found.back();
     }
 
-    std::vector<int32_t> counters;
-    std::vector<int32_t> pages;
-    int statsOpened = 0;
-    int statsPainted = 0;
 };

@@ -4,7 +4,9 @@
 
 #include "tests/game/frontend/ResultsFixture.h"
 
+#include "game/core/RaceStates.h"
 #include "game/core/TableBuilders.h"
+#include "game/frontend/StatsPages.h"
 
 namespace {
 
@@ -92,13 +94,20 @@ TEST_F(ResultsTest, BreakdownRowsCountUpAndJiggle)
 
 TEST_F(ResultsTest, TapOnTheBreakdownOpensTheFirstPage)
 {
-    // Career: the objective counter of objectives 0..2, page 0.
+    // Career: the objective counter of objectives 0..2, page 0; objective 0 counts the trick
+    // score.
     Career::careerMode = 1;
+    makeObjectives(3, {}, {}, {});
+    Career::trickScore = 4321;
+    RaceStates::objectiveValue = 0;
+    Career::pageFirstObjective = 9;
+    cGame::pageAnimCounter = 44;
     cGame::subState = 5;
     release(320, 240);
     frame();
     EXPECT_EQ(cGame::subState, 6);
-    EXPECT_EQ(counters, std::vector<int32_t>({ 0 }));
+    EXPECT_EQ(Career::pageFirstObjective, 0);
+    EXPECT_EQ(RaceStates::objectiveValue, 4321);
     EXPECT_EQ(cGame::resultsPage, 0);
     EXPECT_EQ(cues(), std::vector<int32_t>({ 9 }));
 
@@ -117,10 +126,10 @@ TEST_F(ResultsTest, TapOnTheBreakdownOpensTheFirstPage)
     EXPECT_EQ(cGame::resultsPage, 7);
     EXPECT_EQ(Career::highScoreRank, 2);
     EXPECT_EQ(game_tables::intAt(Career::highScores, 8, 2), 3500);
+    // Placed once: the page set-up of page 7 would place it a second time and push 3000 down.
     EXPECT_EQ(game_tables::intAt(Career::highScores, 8, 3), 3000);
     EXPECT_EQ(cGame::nameCursor, 0);
     EXPECT_EQ(Career::highScoreStep, 0);
-    EXPECT_TRUE(pages.empty()) << "the page setter would place the score a second time";
 
     // No place: the table is unchanged.
     Career::raceScore = 10;
@@ -168,14 +177,16 @@ TEST_F(ResultsTest, MenuItemsAct)
     cGame::subState = 8;
     Career::raceStats->set(13, 77);
     cGame::pageAnimCounter = 9;
+    StatsPages::statsPage = 2;
     tap(kRowX, rowY(2));
     EXPECT_EQ(cGame::subState, 9);
     EXPECT_EQ(cGame::resultsPage, 8);
     EXPECT_EQ(cGame::pageAnimCounter, 0);
-    EXPECT_EQ(statsOpened, 1);
+    EXPECT_EQ(StatsPages::statsPage, 0);
     EXPECT_EQ(game_tables::intAt(static_cast<ObjectArray*>(Career::statsTable->get(0)), 1, 1), 77);
+    // Step 9 paints the statistics page, which advances its clock.
     frame();
-    EXPECT_GE(statsPainted, 1);
+    EXPECT_EQ(cGame::pageAnimCounter, 1);
     commands.clear();
     press(600, 450);
     frame();

@@ -8,7 +8,6 @@
 //   RaceTest::step(dt)   one player step with the current key snapshot (keys set with hold())
 
 #include "game/core/Career.h"
-#include "game/core/BorrowedStatics.h"
 #include "game/core/CoreMaths.h"
 #include "game/core/GameTables.h"
 #include "game/core/KeyInput.h"

@@ -34,7 +34,7 @@ protected:
             static_cast<ObjectArray*>(cGame::events)->set(e, intArray({ e / 6, e % 6, 0, e == 5 ? 4 : 2 }));
         cGame::selectedTrack = 0;
         cGame::selectedEventIndex = 5;
-        cGame::opponentStrength = 1300;
+        RaceSetup::opponentStrength = 1300;
         MainMenu::menuAttract = 0;
     }
 
@@ -148,13 +148,13 @@ TEST_F(RaceSetupTest, DistanceStates)
 TEST_F(RaceSetupTest, EventTypeOneForcesStateZero)
 {
     cGame::initRace();
-    cGame::eventType = 1;
+    RaceSetup::eventType = 1;
     cEntity* o = opponent(2);
     o->reset(1, cGame::player->segment - 5, 0, 0);
     o->active = true;
     o->updateAi(race_test::kFrame);
     EXPECT_EQ(o->aiAction, 0);
-    cGame::eventType = 0;
+    RaceSetup::eventType = 0;
 }
 
 TEST_F(RaceSetupTest, FarAheadRacingOpponentLeavesThePack)

@@ -5,13 +5,13 @@
 
 #include "game/core/HalvixPlayer.h"
 #include "game/core/InputQueue.h"
-#include "game/core/RaceStateHooks.h"
 #include "game/core/SaveRecord.h"
 #include "game/core/SoundSettings.h"
 #include "game/core/cGame.h"
 #include "game/core/seams/FrontEndSeam.h"
 #include "game/race/Objective.h"
 #include "game/data/StringTable.h"
+#include "game/render/SceneLayerStatics.h"
 #include "tests/game/race/RaceProgressFixture.h"
 #include "tests/sound/SoundFixture.h"
 
@@ -106,6 +106,10 @@ ASprite* dotFont()
     return font;
 }
 
+// The HUD's idle pulse counts this start delay down by the frame's step in every HUD paint of
+// the countdown and the race.
+constexpr int32_t kPulseDelay = 1 << 30;
+
 struct Transition {
     int64_t frame;
     int32_t from;
@@ -163,7 +167,7 @@ protected:
             static_cast<ObjectArray*>(cGame::events)->set(e, intArray({ e / 6, e % 6, 0, 2 }));
         cGame::selectedTrack = 0;
         cGame::selectedEventIndex = 0;
-        cGame::opponentStrength = 1300;
+        RaceSetup::opponentStrength = 1300;
         MainMenu::menuAttract = 0;
         RaceProgressStatics::lapCount = 1;
         cGame::careerMode = 0;
@@ -185,6 +189,8 @@ protected:
         CachedFrames::textureTiles = ObjectArray::create(348);
         CachedFrames::textureSizes = ObjectArray::create(348);
         TrackTables::fogStart = TrackTables::kNoFog;
+        SceneLayerStatics::hudPulsePhase = -1;
+        SceneLayerStatics::hudPulseDelay = kPulseDelay;
 
         installSound();
         installSaveStore();
@@ -204,7 +210,6 @@ protected:
         HalvixPlayer::setQueueObserver(nullptr);
         InputQueue::game().clear();
         resetAllSeams();
-        RaceStateHooks::hooks() = {};
         RaceProgressTest::TearDown();
         m_audio.reset();
         rms::StoreFileSystem::install(nullptr);
@@ -289,7 +294,6 @@ protected:
         front.paintMessageScreen = [this] { cGame::messageAnswer = answer; };
         front.handleMenuTouch = [] { };
         front.paintDescription = [] { };
-        RaceStateHooks::hooks().paintHud = [this] { ++hudPaints; };
     }
 
     static void allocateRowTables()
@@ -383,6 +387,9 @@ protected:
         ASSERT_EQ(cGame::gameState, StateMachine::kStateRace);
     }
 
+    // The HUD paints of the countdown and race frames so far, read from the idle pulse's delay.
+    static int32_t hudPaints() { return (kPulseDelay - SceneLayerStatics::hudPulseDelay) / kTick; }
+
     int32_t countCommands(int32_t channel, int32_t kind) const
     {
         return static_cast<int32_t>(std::count_if(commands.begin(), commands.end(), [&](const Command& c) { return c.channel == channel && c.kind == kind; }));
@@ -402,7 +409,6 @@ protected:
     std::filesystem::path m_saveFolder;
     CountingStoreFileSystem m_files;
     int32_t answer = 0;
-    int hudPaints = 0;
     int32_t frames = 0;
 };
 
@@ -439,7 +445,7 @@ TEST_F(RaceStatesTest, TheCountdownRunsItsPhasesForOneStepEachThenGoesThroughGoT
         ++goFrames;
     }
     EXPECT_EQ(goFrames, 41);
-    EXPECT_GT(hudPaints, 60);
+    EXPECT_EQ(hudPaints(), static_cast<int32_t>(phases.size()) + goFrames) << "one HUD paint in every frame";
 }
 
 TEST_F(RaceStatesTest, CountdownCameraEaseAndOverlayTimingTables)

@@ -40,7 +40,7 @@ protected:
             static_cast<ObjectArray*>(cGame::events)->set(e, intArray({ e / 6, e % 6, 0, e == 5 ? 4 : 2 }));
         cGame::selectedTrack = 0;
         cGame::selectedEventIndex = 0;
-        cGame::opponentStrength = 1300;
+        RaceSetup::opponentStrength = 1300;
         MainMenu::menuAttract = 0;
         cGame::raceOver = 0;
         cGame::raceTimeMs = 0;
