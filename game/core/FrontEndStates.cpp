@@ -6,12 +6,11 @@
 
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/FrontEndSeam.h"
 #include "game/core/seams/LoaderSeam.h"
-#include "game/core/seams/PromoSeam.h"
 #include "game/core/seams/SaveSeam.h"
 #include "game/core/seams/SoundSeam.h"
 #include "game/core/seams/SpriteSeam.h"
+#include "game/frontend/promo/Bazaro.h"
 
 #include "platform/app/MIDletNatives.h"
 #include "platform/lcdui/MIDlet.h"
@@ -65,7 +64,7 @@ bool isMissingProperty(String* value)
 
 void StateMachine::handlePromoEnter()
 {
-    if (!PromoSeam::isAvailable())
+    if (!Bazaro::isAvailable())
         return;
     SoundSeam::stopAll();
     LoaderSeam::leaveRace();
@@ -73,7 +72,7 @@ void StateMachine::handlePromoEnter()
     SaveSeam::saveLoad(true, true);
     CharArray* title = cGame::loadingTitle;
     String* text = title ? String::create(title) : nullptr;
-    PromoSeam::enter(text, 0);
+    cGame::enterPromotion(text, 0);
     if (tolv::exceptionPending())
         return;
     // Set directly: the previous state and the per-state flags stay as they were.
@@ -84,10 +83,10 @@ void StateMachine::handlePromoEnter()
 
 void StateMachine::handlePromo()
 {
-    if (!PromoSeam::isAvailable())
+    if (!Bazaro::isAvailable())
         return;
-    PromoSeam::paint();
-    if (!PromoSeam::update(0))
+    Bazaro::paint(cGame::currentGraphics);
+    if (!Bazaro::update(0))
         return;
     cGame::argbBuffer = IntArray::create(cGame::kScratchPixels);
     SpriteSeam::shareScratchBuffer(cGame::argbBuffer);
@@ -105,11 +104,11 @@ void StateMachine::handlePromoLink()
 {
     cGame::promoLinkVisited = 1;
     SaveSeam::saveLoad(true, true);
-    PromoSeam::markLeaving();
-    if (PromoSeam::hasEntry())
-        PromoSeam::openPendingLink();
-    PromoSeam::update(0);
-    PromoSeam::paint();
+    Bazaro::enterDirectMode(cGame::stateEntered);
+    if (Bazaro::hasEntry())
+        Bazaro::offerDirectLink();
+    Bazaro::update(0);
+    Bazaro::paint(cGame::currentGraphics);
 }
 
 void StateMachine::handleSoundQuestion()
@@ -121,8 +120,8 @@ void StateMachine::handleSoundQuestion()
     fullClip();
     blackScreen();
     if (cGame::stateEntered)
-        FrontEndSeam::openMessageBox(Util::getStringChars(79), 0, -1);
-    FrontEndSeam::paintMessageScreen();
+        cGame::openMessageBox(Util::getStringChars(79), 0, -1);
+    cGame::paintMessageScreen();
     if (messageAnswer == 0)
         return;
     bool on = messageAnswer == 1;
@@ -135,14 +134,14 @@ void StateMachine::handleSoundQuestion()
 void StateMachine::handleExitConfirm()
 {
     if (cGame::stateEntered || cGame::resumedThisFrame) {
-        FrontEndSeam::openMessageBox(Util::getStringChars(80), 0, -1);
+        cGame::openMessageBox(Util::getStringChars(80), 0, -1);
         redrawAll = 1;
     }
     fullClip();
     paintMenuBackground();
     IntArray* titles = cGame::menuTitleTexts;
-    int32_t y = FrontEndSeam::paintTextLine(123, titles ? titles->count() : 0, -1, 3);
-    FrontEndSeam::paintMessageBox(80, y - 55);
+    int32_t y = cGame::paintTextLine(123, titles ? titles->count() : 0, -1, 3);
+    cGame::paintMessageBox(80, y - 55);
     if (messageAnswer == 1) {
         setState(kStateQuit);
         itemTouched = 0;
@@ -190,44 +189,44 @@ void StateMachine::handleScreen(int32_t state)
 {
     switch (state) {
     case kStateMainMenu: {
-        bool chosen = FrontEndSeam::mainMenuInput();
-        FrontEndSeam::runMainMenu(chosen);
+        bool chosen = cGame::mainMenuInput();
+        cGame::runMainMenu(chosen);
         break;
     }
     case kStateOptions:
-        FrontEndSeam::updateOptions();
-        FrontEndSeam::paintOptions();
+        cGame::updateOptions();
+        cGame::paintOptions();
         cGame::clearPointers();
         break;
     case kStateHelp:
-        FrontEndSeam::handleMenuTouch();
-        FrontEndSeam::paintDescription();
+        cGame::handleMenuTouch();
+        cGame::paintDescription();
         cGame::clearPointers();
         break;
     case kStateCredits:
         updateScreen17();
-        FrontEndSeam::paintScreen17();
+        cGame::paintScreen17();
         cGame::clearPointers();
         break;
     case kStateChoice:
-        FrontEndSeam::updateChoiceScreen();
+        cGame::updateChoiceScreen();
         cGame::clearPointers();
         if (gameState == kStateChoice)
-            FrontEndSeam::paintChoiceScreen();
+            cGame::paintChoiceScreen();
         break;
     case kStateTrackMap:
-        FrontEndSeam::updateTrackMap();
+        cGame::updateTrackMap();
         if (gameState == kStateTrackMap)
-            FrontEndSeam::paintTrackMap();
+            cGame::paintTrackMap();
         break;
     case kStateResults:
-        FrontEndSeam::paintMenu();
-        FrontEndSeam::updateMenuRoot(frameTick);
+        cGame::paintResultsScreen();
+        cGame::updateResultsScreen(frameTick);
         cGame::clearPointers();
         break;
     case kStateSelection:
-        FrontEndSeam::paintSelectScreen();
-        FrontEndSeam::updateSelectionScreen();
+        cGame::paintSelectScreen();
+        cGame::updateSelectionScreen();
         cGame::clearPointers();
         break;
     default:
@@ -259,13 +258,13 @@ void StateMachine::updateScreen17()
 
 void StateMachine::handlePromoTeaser()
 {
-    if (!PromoSeam::isAvailable())
+    if (!Bazaro::isAvailable())
         return;
     fullClip();
     paintMenuBackground();
     SpriteSeam::selectFontPalette(kMenuFont, 2);
     SpriteSeam::drawTextWrapped(Util::getStringChars(291), kMenuFont, 320, 130, 620, 17);
-    FrontEndSeam::drawPanel(1, -1, 0);
+    cGame::paintSoftKeys(1, -1, false);
     if (cGame::isPointerInZone(13) && cGame::pointerReleasedFlag) {
         SoundSeam::playSound(9, 1, 1);
         setState(kStatePromoEnter);
@@ -275,10 +274,10 @@ void StateMachine::handlePromoTeaser()
 void StateMachine::handleResetConfirm()
 {
     if (cGame::stateEntered || cGame::resumedThisFrame)
-        FrontEndSeam::openMessageBox(Util::getStringChars(81), 0, -1);
+        cGame::openMessageBox(Util::getStringChars(81), 0, -1);
     fullClip();
     paintMenuBackground();
-    FrontEndSeam::paintMessageScreen();
+    cGame::paintMessageScreen();
     if (messageAnswer == 1) {
         SaveSeam::resetProgress();
         SaveSeam::saveLoad(true, true);

@@ -6,7 +6,6 @@
 
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/FrontEndSeam.h"
 #include "game/core/seams/LoaderSeam.h"
 #include "game/core/seams/MathSeam.h"
 #include "game/core/seams/RaceSeam.h"
@@ -60,7 +59,7 @@ void StateMachine::handleFrontEndLoad()
 {
     if (subState == 0) {
         nextLoadingHint();
-        FrontEndSeam::clearScreen();
+        cGame::clearScreen();
         loadStep = 0;
         cGame::loadSubStep = 0;
         subState = 2;
@@ -75,8 +74,8 @@ void StateMachine::handleFrontEndLoad()
         redrawAll = 0;
     }
     loadProgressMax = 22;
-    FrontEndSeam::clearScreen();
-    FrontEndSeam::paintLoadingBar(0, kLoadingBarY, loadStep, loadProgressMax);
+    cGame::clearScreen();
+    cGame::paintLoadingBar(0, kLoadingBarY, loadStep, loadProgressMax);
     bool done = LoaderSeam::loadFrontEndStep();
     if (tolv::exceptionPending() || !done)
         return;
@@ -88,7 +87,7 @@ void StateMachine::handleRaceUnload()
 {
     loadStep = 0;
     if (returnState != kStateLevelLoad)
-        FrontEndSeam::clearScreen();
+        cGame::clearScreen();
     if (subState == 0) {
         subState = 1;
         return;
@@ -103,7 +102,7 @@ void StateMachine::handleReload(int32_t state)
 {
     loadProgressMax = state == kStateSpriteReload ? 11 : 16;
     blackScreen();
-    FrontEndSeam::paintLoadingBar(0, kLoadingBarY, loadStep, loadProgressMax);
+    cGame::paintLoadingBar(0, kLoadingBarY, loadStep, loadProgressMax);
     bool done = state == kStateSpriteReload ? LoaderSeam::reloadSpritesStep() : LoaderSeam::reloadPlayerSpritesStep();
     if (tolv::exceptionPending() || !done)
         return;
@@ -146,7 +145,7 @@ void StateMachine::handleRaceSetup()
     cGame::opponentStrength = 1300;
     cGame::eventType = 0;
     int32_t description = MathSeam::randomRange(0, 2);
-    FrontEndSeam::loadDescription(description);
+    cGame::loadDescription(description);
     if (tolv::exceptionPending())
         return;
     cGame::loadSubStep = 0;
@@ -162,7 +161,7 @@ void StateMachine::handleLevelLoad()
         if (tolv::exceptionPending())
             return;
         nextLoadingHint();
-        FrontEndSeam::clearScreen();
+        cGame::clearScreen();
         cGame::loadSubStep = 0;
         loadStep = 0;
         loadProgress = 0;
@@ -170,16 +169,16 @@ void StateMachine::handleLevelLoad()
         subState = 1;
         return;
     }
-    FrontEndSeam::clearScreen();
+    cGame::clearScreen();
     bool done = LoaderSeam::loadLevelStep();
     if (tolv::exceptionPending())
         return;
     paintLevelLoadTexts();
     if (!done) {
-        FrontEndSeam::paintLoadingBar(0, kLoadingBarY, loadProgress, kLevelProgressMax);
+        cGame::paintLoadingBar(0, kLoadingBarY, loadProgress, kLevelProgressMax);
         return;
     }
-    FrontEndSeam::paintTextScreen();
+    cGame::paintTextScreen();
     if (cGame::frameCount % 20 < 10) {
         SpriteSeam::selectFontPalette(kMenuFont, 2);
         SpriteSeam::drawCharsFont(Util::getStringChars(9), kMenuFont, 475, 460, 40);
@@ -200,7 +199,7 @@ void StateMachine::handleLevelLoad()
 // case goes to the main menu like the others.
 void StateMachine::handleRaceUnloadEnd()
 {
-    FrontEndSeam::clearScreen();
+    cGame::clearScreen();
     if (subState != 0) {
         subState += 1;
         return;

@@ -1,9 +1,7 @@
 #include "game/core/seams/Seam.h"
 
-#include "game/core/seams/FrontEndSeam.h"
 #include "game/core/seams/LoaderSeam.h"
 #include "game/core/seams/MathSeam.h"
-#include "game/core/seams/PromoSeam.h"
 #include "game/core/seams/RaceSeam.h"
 #include "game/core/seams/SaveSeam.h"
 #include "game/core/seams/SoundSeam.h"
@@ -95,18 +93,6 @@ SpriteSeam::Hooks& SpriteSeam::hooks()
     return h;
 }
 
-FrontEndSeam::Hooks& FrontEndSeam::hooks()
-{
-    static Hooks h;
-    return h;
-}
-
-PromoSeam::Hooks& PromoSeam::hooks()
-{
-    static Hooks h;
-    return h;
-}
-
 MathSeam::Hooks& MathSeam::hooks()
 {
     static Hooks h;
@@ -125,8 +111,6 @@ void resetAllSeams()
     SaveSeam::hooks() = {};
     LoaderSeam::hooks() = {};
     SpriteSeam::hooks() = {};
-    FrontEndSeam::hooks() = {};
-    PromoSeam::hooks() = {};
     RaceSeam::hooks() = {};
     MathSeam::hooks() = {};
     wireSeams();

@@ -5,21 +5,15 @@
 //   - maths: the game's generator;
 //   - sprites: the painters, queries and palettes of ASprite, and the text colours.
 //   - loaders: sprite, font, text and sound loading and the load-step machines;
-//   - text: the front end's text drawing through the game's text helpers (GameText);
-//   - front end: the screens; promotion: the promotion screen;
-//   - race: the core's race calls and the objective texts of the event pages.
+//   - text: the core's loading title and text drawing through the game's text helpers (GameText);
+//   - race: the core's race calls.
 
 #include "game/core/seams/Seam.h"
 
 #include "game/core/Career.h"
 #include "game/core/RaceStatesWiring.h"
 #include "game/data/LoaderWiring.h"
-#include "game/frontend/FrontEndScreens.h"
-#include "game/frontend/TextBoxes.h"
-#include "game/frontend/TextHooks.h"
-#include "game/frontend/promo/PromoScreen.h"
 #include "game/sprites/SpriteBlocks.h"
-#include "game/race/Objective.h"
 #include "game/race/RaceProgressLinks.h"
 #include "game/render/RenderWiring.h"
 #include "game/sprites/GameText.h"
@@ -143,17 +137,6 @@ namespace {
 
 void wireText()
 {
-    TextHooks::Hooks& h = TextHooks::hooks();
-    h.drawTextFont = GameText::drawTextFont;
-    h.drawCharsFont = GameText::drawCharsFont;
-    h.drawWrappedText = GameText::drawWrappedText;
-    h.wrapForFont = GameText::wrapForFont;
-    h.countLines = GameText::countLines;
-    h.drawTextWrapped = GameText::drawTextWrapped;
-    h.wrapTextLines = GameText::wrapTextLines;
-    h.drawSlantedText = GameText::drawSlantedText;
-    h.drawIconList = GameText::drawIconList;
-
     // The core's loading title is the screens' slanted title: the same call at (16, 16), each
     // character a pixel higher than the one before; the width it passes is not needed.
     SpriteSeam::Hooks& sprites = SpriteSeam::hooks();
@@ -161,31 +144,6 @@ void wireText()
     sprites.drawTextWrapped = GameText::drawTextWrapped;
     sprites.drawFormattedText = [](CharArray* text, int32_t font, int32_t x, int32_t y, int32_t, int32_t anchor) {
         GameText::drawSlantedText(text, font, x, y, anchor, -1);
-    };
-}
-
-// Objective i of the event being played, or null when there is none.
-Objective* eventObjective(int32_t i)
-{
-    ObjectArray* list = Career::objectives;
-    if (!list || i < 0 || i >= list->count())
-        return nullptr;
-    Object* o = list->get(i);
-    if (!o || !tolv::checkCast(o, Objective::kClassId))
-        return nullptr;
-    return static_cast<Objective*>(o);
-}
-
-void wireObjectiveTexts()
-{
-    ObjectiveTexts::Hooks& h = ObjectiveTexts::hooks();
-    h.nameText = [](int32_t i) -> CharArray* {
-        Objective* o = eventObjective(i);
-        return o ? o->title : nullptr;
-    };
-    h.goalText = [](int32_t i) -> CharArray* {
-        Objective* o = eventObjective(i);
-        return o ? o->shortText : nullptr;
     };
 }
 
@@ -199,11 +157,8 @@ void wireSeams()
     wireSprites();
     wireText();
     wireLoaderSeam();
-    FrontEndScreens::wireFrontEndSeam();
-    wirePromoSeam();
     RaceProgressLinks::wireCoreSeam();
     wireRaceStates();
-    wireObjectiveTexts();
     RenderWiring::wireRaceScene();
 }
 
