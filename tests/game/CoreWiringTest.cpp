@@ -1,7 +1,7 @@
 // The game with the built subsystems behind its seams: the real sound queue, sound settings and
 // mixer, and the real save record in its store. The subsystems that are not built yet (loaders,
-// screens, race, promotion) and the sprites stay the session's fakes. Also the machine's
-// epilogue, whose race and results calls the session's race fake records.
+// race) and the sprites stay the session's fakes. Also the machine's epilogue, whose race and
+// results calls the session's race fake records.
 
 #include "tests/game/GameSessionFixture.h"
 #include "tests/sound/SoundFixture.h"
@@ -44,16 +44,13 @@ protected:
     void installFakes() override
     {
         GameSession::installFakes();
-        // Everything that is built is wired again; the sprites, the maths and the screens keep
-        // their fakes (the session's sprite pack is empty, its random numbers fixed, and it taps
-        // the fake menu's rows).
+        // Everything that is built is wired again; the sprites and the maths keep their fakes
+        // (the session's sprite pack is empty, its random numbers fixed).
         SpriteSeam::Hooks sprites = SpriteSeam::hooks();
         MathSeam::Hooks maths = MathSeam::hooks();
-        FrontEndSeam::Hooks screens = FrontEndSeam::hooks();
         wireSeams();
         SpriteSeam::hooks() = sprites;
         MathSeam::hooks() = maths;
-        FrontEndSeam::hooks() = screens;
     }
 
     void TearDown() override
@@ -94,7 +91,10 @@ TEST_F(WiredGameSession, SoundAnswerMenuMusicAndExitReachTheQueueTheMixerAndTheS
         audible |= sample != 0;
     EXPECT_TRUE(audible) << "the mixer renders the music";
 
-    // Exit with yes: the music is stopped, the record is written, the program ends with 0.
+    // Exit with yes: the music is stopped, the record is written, the program ends with 0. The
+    // menu's items need their layout sprite, which the archive's empty sprite pack lacks.
+    game_test::installMenuSprites();
+    step();
     tapMenuItem(8);
     ASSERT_TRUE(runUntilState(cGame::kStateExitConfirm, 10)) << m_states->text();
     for (int i = 0; i < kMessageDeafFrames; ++i)

@@ -80,8 +80,8 @@ TEST_F(GameSession, MenuScreensGoBackToTheMainMenuOnTheRightSoftKey)
         m_world.commands.clear();
         tapRightSoftKey();
         ASSERT_TRUE(runUntilState(cGame::kStateMainMenu, 10)) << m_states->text();
-        // The information screen plays its back sound itself, with effects on.
-        EXPECT_EQ(countCommands(m_world.commands, 1, SoundSeam::kPlay), c.screen == cGame::kStateCredits ? 1 : 0);
+        // Each screen plays its back sound, with effects on.
+        EXPECT_EQ(countCommands(m_world.commands, 1, SoundSeam::kPlay), 1);
         step();
     }
     // The information screen read the version from app.jad on its first frame.
@@ -121,7 +121,8 @@ TEST_F(GameSession, ExitConfirmationYesSavesAndEndsTheProgramAlsoWithAPlayerThat
         EXPECT_EQ(static_cast<ByteArray*>(cGame::keyState), nullptr);
         std::vector<int32_t> path = m_states->path();
         ASSERT_GE(path.size(), 3u);
-        EXPECT_EQ(std::vector<int32_t>(path.end() - 3, path.end()), (std::vector<int32_t> { 11, 0, -1 }));
+        // The menu enters the confirmation without a transition of its own.
+        EXPECT_EQ(std::vector<int32_t>(path.end() - 3, path.end()), (std::vector<int32_t> { 13, 0, -1 }));
         if (silentPlayer) {
             EXPECT_GT(quitTook, 3000u);
             EXPECT_LE(quitTook, 3200u);
@@ -180,7 +181,7 @@ TEST_F(GameSession, TheLoopSleepsTheRestOfEachFiftyMillisecondsAtLeastOne)
     bootToMainMenu();
     for (uint32_t work : { 0u, 20u, 70u }) {
         SCOPED_TRACE(work);
-        FrontEndSeam::hooks().runMainMenu = [this, work](bool) { m_clock.advance(work); };
+        m_clock.workInNextFrame(work);
         uint32_t before = m_clock.tickMs();
         step();
         EXPECT_EQ(m_clock.tickMs() - before, work > 49 ? work + 1 : 50);
@@ -191,10 +192,17 @@ TEST_F(GameSession, AnExceptionLeftByAHandlerEndsTheGameWithTheLastPictureShown)
 {
     bootToMainMenu();
     uint64_t lastPicture = frame_probe::hashScreen();
-    FrontEndSeam::hooks().runMainMenu = [](bool) {
-        fill(0xFF0000);
-        tolv::raiseNew(tolv::exc::IOException);
-    };
+    // A menu background of one red frame: the menu paints it, then raises
+    // ArrayIndexOutOfBoundsException for the frame it paints over its items.
+    tools::sprite::Sprite red;
+    tools::sprite::Module fill;
+    fill.kind = tools::sprite::ModuleKind::FillRect;
+    fill.width = 640;
+    fill.height = 480;
+    fill.colour = 0xFFFF0000;
+    red.modules = { fill };
+    red.frames = { { { { 0, 0, 0, 0 } }, {} } };
+    cGame::sprites->set(4, game_test::menuSprite(red));
     step();
     EXPECT_EQ(cGame::gameState, cGame::kStateEnd);
     EXPECT_EQ(frame_probe::hashScreen(), lastPicture);
@@ -303,7 +311,8 @@ TEST_F(GameSession, TheScreenShowsTheMenuTurnedOntoThePortraitDisplay)
 {
     bootToMainMenu();
     step();
-    // The fake menu fills the picture in one colour: every screen pixel is that colour.
+    // The menu's background fills the picture in one colour and the session's item sprite paints
+    // nothing: every screen pixel is that colour.
     uint16_t menu = ((0x20 >> 3) << 11) | ((0x20 >> 2) << 5) | (0x60 >> 3);
     std::vector<uint16_t> expected(480 * 640, menu);
     expectScreenHash(frame_probe::fnv1a64(expected.data(), expected.size()), "menu");

@@ -2,11 +2,12 @@
 // The whole game on the headless host, driven frame by frame on the test thread: a virtual clock
 // that only the frame loop's sleep moves, the demo archive's constants, descriptor, start-up and
 // text packs plus empty sprite and font packs, a fresh save folder, the loop driver and a state
-// log. The subsystems the core calls through its seams are replaced by small fakes (FakeWorld)
-// that behave as the core relies on: the loading bar skips the frame's sleep, a load step machine
-// counts its steps, message boxes answer taps on their yes and no rows, the main menu enters the
-// state of the item tapped, the sound queue records its commands and reports the music channel
-// as the test says.
+// log. The front-end screens are the game's own; the session's sprite pack is empty, so the
+// front-end load's last step puts in two small menu sprites: a one-colour background (sprite 4)
+// and the layout of the main menu's items (frame 27 of sprite 7). The other subsystems the core
+// calls through its seams are replaced by small fakes (FakeWorld) that behave as the core relies
+// on: a load step machine counts its steps, the sound queue records its commands and reports the
+// music channel as the test says.
 
 #include "game/core/FrameProbe.h"
 #include "game/core/InputQueue.h"
@@ -14,14 +15,13 @@
 #include "game/core/Quorvex.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/FrontEndSeam.h"
 #include "game/core/seams/LoaderSeam.h"
 #include "game/core/seams/MathSeam.h"
-#include "game/core/seams/PromoSeam.h"
 #include "game/core/seams/RaceSeam.h"
 #include "game/core/seams/SaveSeam.h"
 #include "game/core/seams/SoundSeam.h"
 #include "game/core/seams/SpriteSeam.h"
+#include "game/sprites/ASprite.h"
 
 #include "platform/app/ApplicationImpl.h"
 #include "platform/app/InputScript.h"
@@ -32,12 +32,14 @@
 #include "tools/BarReader.h"
 #include "tools/BarWriter.h"
 #include "tools/PackWriter.h"
+#include "tools/SpriteWriter.h"
 #include "wince/Backend.h"
 #include "wince/Clock.h"
 #include "wince/HeadlessBackend.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -95,19 +97,33 @@ private:
     std::string m_path;
 };
 
-// The demo archive, with a sprite pack and a font pack of empty entries added where it has none
-// (the loaders that would read them are fakes here).
+// An archive name as the pool spells it ("/name"), without its leading '/'.
+inline std::string entryName(const std::vector<std::string>& texts, int32_t constant)
+{
+    if (constant >= static_cast<int32_t>(texts.size()))
+        return {};
+    std::string name = texts[static_cast<size_t>(constant)];
+    if (!name.empty() && name[0] == '/')
+        name.erase(0, 1);
+    return name;
+}
+
+// The demo archive without its promotion file (so the main menu shows no promotion items), with
+// a sprite pack and a font pack of empty entries added where it has none (the loaders that would
+// read them are fakes here).
 inline std::vector<uint8_t> sessionArchive()
 {
     std::vector<uint8_t> demo = fileBytes(QM_DEMO_ARCHIVE);
     tools::ArchiveIndex index = tools::readArchiveIndex(demo);
     tools::ArchiveWriter archive;
+    std::vector<std::string> texts = poolTexts(tools::readArchiveEntry(demo, "constants.bin"));
+    std::string promotion = entryName(texts, tolv::sc::kPromotionFile);
+    std::u16string promotionName(promotion.begin(), promotion.end());
     for (const tools::ArchiveRecord& record : index.records) {
         auto data = tools::entryData(demo, record);
-        if (data)
+        if (data && std::u16string_view(record.name) != promotionName)
             archive.add(std::u16string_view(record.name), std::vector<uint8_t>(data->begin(), data->end()));
     }
-    std::vector<std::string> texts = poolTexts(tools::readArchiveEntry(demo, "constants.bin"));
     for (int32_t constant : { tolv::sc::kSpritePack, tolv::sc::kFontPack }) {
         if (constant >= static_cast<int32_t>(texts.size()))
             continue;
@@ -123,6 +139,91 @@ inline std::vector<uint8_t> sessionArchive()
     }
     return archive.finish();
 }
+
+// The main menu's items in the session: their layout markers (frame 27 of sprite 7) at
+// (kMenuItemX, kMenuItemY + p * kMenuItemStep) for shown position p, left of the message boxes'
+// answer rows; the menu's background (sprite 4, frame 0) all kMenuColour, its other frames empty.
+inline constexpr int32_t kMenuItemX = 100, kMenuItemY = 40, kMenuItemStep = 50;
+inline constexpr uint32_t kMenuColour = 0xFF202060;
+
+inline ASprite* menuSprite(const tools::sprite::Sprite& description)
+{
+    std::vector<uint8_t> bytes = tools::sprite::writeSprite(description);
+    ByteArray* data = ByteArray::create(static_cast<int32_t>(bytes.size()));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        data->set(static_cast<int32_t>(i), static_cast<int8_t>(bytes[i]));
+    ASprite* sprite = ASprite::create();
+    sprite->load(data, 0, 0xFFFFFF, 1);
+    return sprite;
+}
+
+// Sprites 4 and 7 of the main menu into cGame::sprites.
+inline void installMenuSprites()
+{
+    using namespace tools::sprite;
+    ObjectArray* sprites = cGame::sprites;
+    if (!sprites)
+        return;
+    Sprite background;
+    Module fill;
+    fill.kind = ModuleKind::FillRect;
+    fill.width = 640;
+    fill.height = 480;
+    fill.colour = kMenuColour;
+    background.modules = { fill };
+    background.frames = { { { { 0, 0, 0, 0 } }, {} } };
+    // The frames the menus paint over and around it (up to 10 for the help pages), empty.
+    background.frames.resize(16);
+    sprites->set(4, menuSprite(background));
+    Sprite layout;
+    Module marker;
+    marker.kind = ModuleKind::Marker;
+    marker.width = 1;
+    marker.height = 1;
+    layout.modules = { marker };
+    for (int32_t f = 0; f < 35; ++f) {
+        Frame frame;
+        for (int32_t p = 0; f == 27 && p < 9; ++p)
+            frame.parts.push_back({ 0, kMenuItemX, kMenuItemY + p * kMenuItemStep, 0 });
+        layout.frames.push_back(frame);
+    }
+    sprites->set(7, menuSprite(layout));
+}
+
+// The session's virtual clock. workInNextFrame(ms) makes the next frame take ms: the clock moves
+// on by ms at its first reading after that frame's start was taken (cGame::frameStartTime).
+class SessionClock : public wince::Clock {
+public:
+    SessionClock(uint32_t startTick, int64_t startWall, bool autoAdvance) : m_clock(startTick, startWall, autoAdvance) { }
+    void workInNextFrame(uint32_t ms)
+    {
+        m_work = ms;
+        m_startBefore = cGame::frameStartTime;
+        m_armed = true;
+    }
+    uint32_t tickMs() override
+    {
+        if (m_armed && cGame::frameStartTime != m_startBefore) {
+            m_armed = false;
+            m_clock.advance(m_work);
+        }
+        return m_clock.tickMs();
+    }
+    int64_t wallMs() override { return m_clock.wallMs(); }
+    void sleepMs(uint32_t ms) override { m_clock.sleepMs(ms); }
+    bool waitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t ms, const std::function<bool()>& ready) override
+    {
+        return m_clock.waitFor(lock, cv, ms, ready);
+    }
+    void advance(uint32_t ms) { m_clock.advance(ms); }
+    void setAutoAdvance(bool on) { m_clock.setAutoAdvance(on); }
+
+private:
+    wince::VirtualClock m_clock;
+    std::atomic<bool> m_armed { false };
+    uint32_t m_work = 0;
+    int64_t m_startBefore = 0;
+};
 
 // What the fakes saw and what they answer.
 struct FakeWorld {
@@ -144,18 +245,16 @@ struct FakeWorld {
     int reads = 0;
     int logoFrames = 3;
     std::vector<int32_t> raceStatesRun;
-    int32_t messageOpenedFrame = 0;
 };
 
 }
 
 class GameSession : public ::testing::Test {
 protected:
-    // Landscape boxes of the fake message box's answers and of the fake main menu's rows.
-    static constexpr int kYesX = 224, kYesY = 245, kAnswerW = 188, kAnswerH = 50;
-    static constexpr int kNoX = 224, kNoY = 305;
-    static constexpr int kMenuX = 200, kMenuY = 20, kMenuW = 240, kMenuH = 40, kMenuStep = 50;
-    // Frames a freshly opened message box ignores the stylus.
+    // The landscape box both forms of the message box take as yes: the full-screen question's
+    // first row (245 .. 295) and the exit confirmation's (270 .. 310) share it.
+    static constexpr int kYesX = 224, kYesY = 270, kAnswerW = 188, kAnswerH = 25;
+    // Frames a freshly opened full-screen question ignores the stylus.
     static constexpr int kMessageDeafFrames = 7;
 
     void SetUp() override
@@ -247,10 +346,14 @@ protected:
         loaders.freeSpriteSlot = [](int32_t) { };
         loaders.loadStartup = [](int32_t, int32_t, int32_t) { };
         loaders.loadFont = [](int32_t, int32_t) { };
-        loaders.loadTextTable = [] { };
+        // The screens draw the archive's texts.
+        loaders.loadTextTable = [] { cGame::loadTextTable(); };
         loaders.loadFrontEndStep = [] {
             cGame::loadStep += 1;
-            return cGame::loadStep >= 22;
+            if (cGame::loadStep < 22)
+                return false;
+            game_test::installMenuSprites();
+            return true;
         };
 
         auto& sprites = SpriteSeam::hooks();
@@ -263,52 +366,6 @@ protected:
         sprites.drawCharsFont = [](CharArray*, int32_t, int32_t, int32_t, int32_t) { };
         sprites.shareScratchBuffer = [](IntArray*) { };
 
-        auto& front = FrontEndSeam::hooks();
-        front.clearScreen = [] { fill(0); };
-        front.paintLoadingBar = [](int32_t, int32_t, int32_t value, int32_t max) {
-            cGame::skipFrameSleep = 1;
-            fill(0x003300 + (max ? value * 255 / max : 0));
-        };
-        front.openMessageBox = [&w](CharArray*, int32_t, int32_t) {
-            cGame::messageAnswer = 0;
-            w.messageOpenedFrame = cGame::frameCount;
-        };
-        auto answerByTouch = [&w] {
-            if (cGame::frameCount - w.messageOpenedFrame < kMessageDeafFrames || !cGame::pointerReleasedFlag)
-                return;
-            if (cGame::isPointerInRect(kYesX, kYesY, kAnswerW, kAnswerH))
-                cGame::messageAnswer = 1;
-            else if (cGame::isPointerInRect(kNoX, kNoY, kAnswerW, kAnswerH))
-                cGame::messageAnswer = -1;
-        };
-        front.paintMessageScreen = answerByTouch;
-        front.paintMessageBox = [answerByTouch](int32_t, int32_t) { answerByTouch(); };
-        front.paintTextLine = [](int32_t y, int32_t, int32_t, int32_t) { return y + 55; };
-        front.mainMenuInput = [] { return cGame::pointerReleasedFlag != 0; };
-        front.runMainMenu = [](bool chosen) {
-            fill(0x202060);
-            if (!chosen)
-                return;
-            static constexpr int32_t items[] = { 46, 35, 27, 3, 5, 15, 17, 16, 0 };
-            int32_t row = cGame::hitTestRows(kMenuX, kMenuY, kMenuW, kMenuH, 0, kMenuStep, 9);
-            cGame::clearPointers();
-            if (row < 0)
-                return;
-            if (items[row] == 0)
-                cGame::setState(cGame::kStateExitConfirm);
-            else
-                cGame::setState(items[row]);
-        };
-        auto backOnRightSoftKey = [] {
-            if (cGame::isPointerInZone(14) && cGame::pointerReleasedFlag)
-                cGame::setState(cGame::kStateMainMenu);
-        };
-        front.updateOptions = backOnRightSoftKey;
-        front.paintOptions = [] { fill(0x404040); };
-        front.handleMenuTouch = backOnRightSoftKey;
-        front.paintDescription = [] { fill(0x606060); };
-        front.paintScreen17 = [] { fill(0x808080); };
-
         auto& race = RaceSeam::hooks();
         race.runRaceState = [&w](int32_t state) { w.raceStatesRun.push_back(state); };
         race.playerExists = [] { return false; };
@@ -318,7 +375,6 @@ protected:
         race.setTrickRecording = [](bool) { };
         race.recordComboKey = [](int32_t) { };
 
-        PromoSeam::hooks().initialize = [](Object*, Object*, int32_t, int32_t, Object*) { };
         MathSeam::hooks().randomRange = [](int32_t min, int32_t) { return min; };
     }
 
@@ -360,7 +416,15 @@ protected:
         script("0 down " + at + "\n100 up " + at + "\n");
     }
     void tapRightSoftKey() { tap(600, 440); }
-    void tapMenuItem(int row) { tap(kMenuX + kMenuW / 2, kMenuY + row * kMenuStep + kMenuH / 2); }
+    // A tap on main menu item `item` (0..8) at its shown position: items that are hidden (the
+    // promotion's, while it is not available) take none.
+    void tapMenuItem(int item)
+    {
+        int position = 0;
+        for (int i = 0; i < item; ++i)
+            position += cGame::isMenuItemEnabled(i) ? 1 : 0;
+        tap(game_test::kMenuItemX, game_test::kMenuItemY + position * game_test::kMenuItemStep);
+    }
 
     uint32_t elapsedMs() { return m_clock.tickMs() - m_startTick; }
 
@@ -392,7 +456,7 @@ protected:
     }
 
     // Virtual time that only sleeps move (auto-advance), starting at a fixed tick.
-    wince::VirtualClock m_clock { 1'000'000, 1'700'000'000'000, true };
+    game_test::SessionClock m_clock { 1'000'000, 1'700'000'000'000, true };
     // The tick at the host's creation: script times count from it.
     uint32_t m_startTick = 0;
     std::unique_ptr<wince::ScopedClock> m_scopedClock;

@@ -9,23 +9,20 @@ class GameThreadSession : public GameSession {
 protected:
     bool useLoopDriver() const override { return false; }
 
-    void installFakes() override
-    {
-        GameSession::installFakes();
-        // Every question is answered yes at once, and the menu asks to leave.
-        FrontEndSeam::hooks().paintMessageScreen = [] { cGame::messageAnswer = 1; };
-        FrontEndSeam::hooks().paintMessageBox = [](int32_t, int32_t) { cGame::messageAnswer = 1; };
-        FrontEndSeam::hooks().runMainMenu = [](bool) { cGame::setState(cGame::kStateExitConfirm); };
-    }
 };
 
 TEST_F(GameThreadSession, TheGameThreadRunsFromBootToTheEndOfTheProgram)
 {
     ApplicationImpl& impl = ApplicationImpl::instance();
+    // Taps at two places by turns, each harmless where it does not answer: the yes answer (the
+    // sound question, the exit confirmation) and the main menu's exit item, left of the answers;
+    // either leaves the title.
+    const int exitPosition = 6; // items 3 and 4 (the promotion's) are hidden
     for (int pass = 0; pass < 20'000 && impl.isRunning(); ++pass) {
-        // The title waits for a tap; taps elsewhere are ignored.
-        if (pass % 40 == 0)
-            tap(320, 240);
+        if (pass % 80 == 0)
+            tap(kYesX + kAnswerW / 2, kYesY + kAnswerH / 2);
+        else if (pass % 80 == 40)
+            tap(game_test::kMenuItemX, game_test::kMenuItemY + exitPosition * game_test::kMenuItemStep);
         impl.idle(5);
     }
     EXPECT_FALSE(impl.isRunning());
@@ -33,6 +30,7 @@ TEST_F(GameThreadSession, TheGameThreadRunsFromBootToTheEndOfTheProgram)
     // The shutdown joins the game thread; only then is its state log complete.
     shutdownPlatform();
     m_started = false;
-    EXPECT_EQ(m_states->path(), (std::vector<int32_t> { 1, 2, 8, 10, 12, 13, 11, 0, -1 })) << m_states->text();
+    // The main menu enters the exit confirmation (11) directly, without a transition.
+    EXPECT_EQ(m_states->path(), (std::vector<int32_t> { 1, 2, 8, 10, 12, 13, 0, -1 })) << m_states->text();
     EXPECT_EQ(m_world.saves, 1);
 }

@@ -5,9 +5,7 @@
 
 #include "tests/game/frontend/EventScreensFixture.h"
 
-#include "game/core/seams/FrontEndSeam.h"
 #include "game/core/seams/LoaderSeam.h"
-#include "game/frontend/FrontEndScreens.h"
 
 namespace {
 
@@ -254,11 +252,10 @@ TEST_F(TrackMapTest, TheRightSoftKeyGoesBackToTheMainMenu)
     EXPECT_EQ(musicCommands()[0].kind, SoundSeam::kStop);
 }
 
-// The state machine's handlers with the front end wired in: the career and the quick race from
+// The state machine's handlers with the front-end screens: the career and the quick race from
 // the main menu's items to the race set-up, and on to the level load.
 TEST_F(TrackMapTest, MainMenuItemsLeadThroughTheMapToTheRaceSetUpWithTheEventChosen)
 {
-    FrontEndScreens::wireFrontEndSeam();
     LoaderSeam::hooks().unloadRace = [] {};
     cGame::eventRecord = ByteArray::create(5);
     std::vector<int32_t> states;

@@ -6,7 +6,6 @@
 #include "game/core/InputQueue.h"
 #include "game/core/RaceStateHooks.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/FrontEndSeam.h"
 #include "game/core/seams/RaceSeam.h"
 #include "game/core/seams/SaveSeam.h"
 #include "game/core/seams/SoundSeam.h"
@@ -108,7 +107,7 @@ protected:
     }
 
     // Sound commands and plays are recorded, the music channel plays while `musicPlaying`, the
-    // save is counted, the message box answers with `answer`, texts drawn are recorded.
+    // save is counted, texts drawn are recorded.
     void installFakes()
     {
         auto& sound = SoundSeam::hooks();
@@ -117,15 +116,6 @@ protected:
         sound.isSoundPlayingGuarded = [this](int32_t ch) { return ch == 0 && musicPlaying; };
         sound.update = [] { };
         SaveSeam::hooks().saveLoad = [this](bool, bool) { ++saves; return true; };
-        auto& front = FrontEndSeam::hooks();
-        front.openMessageBox = [this](CharArray* text, int32_t, int32_t) {
-            questions.push_back(plain(text));
-            cGame::messageAnswer = 0;
-        };
-        front.paintMessageBox = [this](int32_t, int32_t) { cGame::messageAnswer = answer; };
-        front.paintMessageScreen = [this] { cGame::messageAnswer = answer; };
-        front.handleMenuTouch = [] { };
-        front.paintDescription = [] { };
         SpriteSeam::hooks().drawCharsFont = [this](CharArray* text, int32_t, int32_t, int32_t y, int32_t) {
             texts.push_back({ frames, plain(text) + "@" + std::to_string(y) });
         };
@@ -199,6 +189,16 @@ protected:
         frame();
         frame();
     }
+    // The question box's yes (1) or no (-1) row tapped.
+    void answerQuestion(int32_t answer) { tapFrames(320, answer == 1 ? kYesRowY : kNoRowY); }
+    static constexpr int32_t kYesRowY = 250;
+    static constexpr int32_t kNoRowY = 315;
+    // The text of the question box opened last (empty when none was opened).
+    static std::string question()
+    {
+        CharArray* text = cGame::messageText;
+        return text ? plain(text) : std::string();
+    }
 
     // The race from the level load's "ready" screen: set up as the load leaves it, then the
     // countdown, the phases at the start of each of its frames recorded.
@@ -237,10 +237,8 @@ protected:
     std::vector<Transition> transitions;
     std::vector<Command> commands;
     std::vector<std::pair<int32_t, int32_t>> played;
-    std::vector<std::string> questions;
     std::vector<std::pair<int32_t, std::string>> texts;
     bool musicPlaying = false;
-    int32_t answer = 0;
     int saves = 0;
     int hudPaints = 0;
     int32_t frames = 0;
@@ -389,15 +387,12 @@ TEST_F(RaceStatesTest, PauseMenuRowsLeadToTheirStatesAndQuestions)
         SCOPED_TRACE(c.row);
         cGame::setState(StateMachine::kStatePauseMenu);
         frame();
-        questions.clear();
+        cGame::messageText = nullptr;
         played.clear();
         tapFrames(300, 88 + 55 * c.row + 20);
         EXPECT_EQ(cGame::gameState, c.state);
         EXPECT_TRUE(playedSound(1, 9));
-        if (c.question)
-            EXPECT_EQ(questions, (std::vector<std::string> { c.question }));
-        else
-            EXPECT_TRUE(questions.empty());
+        EXPECT_EQ(question(), c.question ? c.question : "");
     }
 }
 
@@ -419,13 +414,11 @@ TEST_F(RaceStatesTest, ConfirmationAnswersRestartLeaveQuitOrGoBack)
         SCOPED_TRACE(testing::Message() << "row " << c.row << " answer " << c.answer);
         cGame::setState(StateMachine::kStatePauseMenu);
         frame();
-        answer = 0;
         tapFrames(300, 88 + 55 * c.row + 20);
         ASSERT_EQ(cGame::gameState, RaceStates::kStateConfirm);
         frame();
         EXPECT_EQ(cGame::gameState, RaceStates::kStateConfirm) << "no answer yet";
-        answer = c.answer;
-        frame();
+        answerQuestion(c.answer);
         EXPECT_EQ(cGame::gameState, c.state);
         cGame::setState(StateMachine::kStateRace);
         frame();
@@ -441,8 +434,7 @@ TEST_F(RaceStatesTest, RestartFromThePauseMenuRunsTheCountdownAgainFromPhaseZero
     ASSERT_GT(cGame::raceTimeMs, 0);
     tapFrames(30, 30);
     tapFrames(300, 88 + 55 + 20);
-    answer = 1;
-    frame();
+    answerQuestion(1);
     ASSERT_EQ(cGame::gameState, StateMachine::kStateCountdown);
     EXPECT_EQ(cGame::raceStartPhase, 0);
     EXPECT_EQ(cGame::raceTimeMs, 0);
@@ -698,8 +690,6 @@ TEST_F(RaceStatesTest, ObjectivesAreCheckedDuringTheRaceAndFrozenAfterTheFinish)
         frame();
     EXPECT_EQ(checks, checksAtFinish) << "nothing judges the objectives after the finish";
     // The results, entered after the finish, do not judge them again.
-    FrontEndSeam::hooks().paintMenu = [] { };
-    FrontEndSeam::hooks().updateMenuRoot = [](int32_t) { };
     cGame::setState(StateMachine::kStateResults);
     frame();
     EXPECT_EQ(updates, 0);
