@@ -84,8 +84,9 @@ TEST_F(GameSession, MenuScreensGoBackToTheMainMenuOnTheRightSoftKey)
         EXPECT_EQ(countCommands(m_world.commands, 1, SoundSeam::kPlay), 1);
         step();
     }
-    // The information screen read the version from app.jad on its first frame.
-    EXPECT_EQ(cGame::screen17Value, 392);
+    // The information screen read the version from app.jad on its first frame and started its
+    // credits at 392, which scrolled up 2 pixels in each of the four frames it was shown.
+    EXPECT_EQ(cGame::screen17Value, 392 - 4 * 2);
     CharArray* version = cGame::screen17Text;
     ASSERT_NE(version, nullptr);
     EXPECT_GT(version->count(), 0);
