@@ -9,11 +9,10 @@
 
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/FrontEndSeam.h"
-#include "game/core/seams/PromoSeam.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/GameText.h"
 #include "game/sprites/SpriteBlocks.h"
+#include "game/frontend/promo/Bazaro.h"
 
 #include "platform/app/MIDletNatives.h"
 #include "platform/lcdui/MIDlet.h"
@@ -75,7 +74,7 @@ bool isMissingProperty(String* value)
 
 void StateMachine::handlePromoEnter()
 {
-    if (!PromoSeam::isAvailable())
+    if (!Bazaro::isAvailable())
         return;
     HalvixPlayer::stopAll();
     cGame::leaveRace();
@@ -83,7 +82,7 @@ void StateMachine::handlePromoEnter()
     SaveRecord::saveLoad(true, true);
     CharArray* title = cGame::loadingTitle;
     String* text = title ? String::create(title) : nullptr;
-    PromoSeam::enter(text, 0);
+    cGame::enterPromotion(text, 0);
     if (tolv::exceptionPending())
         return;
     // Set directly: the previous state and the per-state flags stay as they were.
@@ -94,10 +93,10 @@ void StateMachine::handlePromoEnter()
 
 void StateMachine::handlePromo()
 {
-    if (!PromoSeam::isAvailable())
+    if (!Bazaro::isAvailable())
         return;
-    PromoSeam::paint();
-    if (!PromoSeam::update(0))
+    Bazaro::paint(cGame::currentGraphics);
+    if (!Bazaro::update(0))
         return;
     cGame::argbBuffer = IntArray::create(cGame::kScratchPixels);
     SpriteBlocks::shareScratchBuffer(cGame::argbBuffer);
@@ -115,11 +114,11 @@ void StateMachine::handlePromoLink()
 {
     cGame::promoLinkVisited = 1;
     SaveRecord::saveLoad(true, true);
-    PromoSeam::markLeaving();
-    if (PromoSeam::hasEntry())
-        PromoSeam::openPendingLink();
-    PromoSeam::update(0);
-    PromoSeam::paint();
+    Bazaro::enterDirectMode(cGame::stateEntered);
+    if (Bazaro::hasEntry())
+        Bazaro::offerDirectLink();
+    Bazaro::update(0);
+    Bazaro::paint(cGame::currentGraphics);
 }
 
 void StateMachine::handleSoundQuestion()
@@ -131,8 +130,8 @@ void StateMachine::handleSoundQuestion()
     fullClip();
     blackScreen();
     if (cGame::stateEntered)
-        FrontEndSeam::openMessageBox(Util::getStringChars(79), 0, -1);
-    FrontEndSeam::paintMessageScreen();
+        cGame::openMessageBox(Util::getStringChars(79), 0, -1);
+    cGame::paintMessageScreen();
     if (messageAnswer == 0)
         return;
     bool on = messageAnswer == 1;
@@ -145,14 +144,14 @@ void StateMachine::handleSoundQuestion()
 void StateMachine::handleExitConfirm()
 {
     if (cGame::stateEntered || cGame::resumedThisFrame) {
-        FrontEndSeam::openMessageBox(Util::getStringChars(80), 0, -1);
+        cGame::openMessageBox(Util::getStringChars(80), 0, -1);
         redrawAll = 1;
     }
     fullClip();
     paintMenuBackground();
     IntArray* titles = menuTitleTexts;
-    int32_t y = FrontEndSeam::paintTextLine(123, titles ? titles->count() : 0, -1, 3);
-    FrontEndSeam::paintMessageBox(80, y - 55);
+    int32_t y = cGame::paintTextLine(123, titles ? titles->count() : 0, -1, 3);
+    cGame::paintMessageBox(80, y - 55);
     if (messageAnswer == 1) {
         setState(kStateQuit);
         itemTouched = 0;
@@ -200,44 +199,44 @@ void StateMachine::handleScreen(int32_t state)
 {
     switch (state) {
     case kStateMainMenu: {
-        bool chosen = FrontEndSeam::mainMenuInput();
-        FrontEndSeam::runMainMenu(chosen);
+        bool chosen = cGame::mainMenuInput();
+        cGame::runMainMenu(chosen);
         break;
     }
     case kStateOptions:
-        FrontEndSeam::updateOptions();
-        FrontEndSeam::paintOptions();
+        cGame::updateOptions();
+        cGame::paintOptions();
         cGame::clearPointers();
         break;
     case kStateHelp:
-        FrontEndSeam::handleMenuTouch();
-        FrontEndSeam::paintDescription();
+        cGame::handleMenuTouch();
+        cGame::paintDescription();
         cGame::clearPointers();
         break;
     case kStateCredits:
         updateScreen17();
-        FrontEndSeam::paintScreen17();
+        cGame::paintScreen17();
         cGame::clearPointers();
         break;
     case kStateChoice:
-        FrontEndSeam::updateChoiceScreen();
+        cGame::updateChoiceScreen();
         cGame::clearPointers();
         if (gameState == kStateChoice)
-            FrontEndSeam::paintChoiceScreen();
+            cGame::paintChoiceScreen();
         break;
     case kStateTrackMap:
-        FrontEndSeam::updateTrackMap();
+        cGame::updateTrackMap();
         if (gameState == kStateTrackMap)
-            FrontEndSeam::paintTrackMap();
+            cGame::paintTrackMap();
         break;
     case kStateResults:
-        FrontEndSeam::paintMenu();
-        FrontEndSeam::updateMenuRoot(frameTick);
+        cGame::paintResultsScreen();
+        cGame::updateResultsScreen(frameTick);
         cGame::clearPointers();
         break;
     case kStateSelection:
-        FrontEndSeam::paintSelectScreen();
-        FrontEndSeam::updateSelectionScreen();
+        cGame::paintSelectScreen();
+        cGame::updateSelectionScreen();
         cGame::clearPointers();
         break;
     default:
@@ -269,13 +268,13 @@ void StateMachine::updateScreen17()
 
 void StateMachine::handlePromoTeaser()
 {
-    if (!PromoSeam::isAvailable())
+    if (!Bazaro::isAvailable())
         return;
     fullClip();
     paintMenuBackground();
     GameText::selectFontPalette(kMenuFont, 2);
     GameText::drawTextWrapped(Util::getStringChars(291), kMenuFont, 320, 130, 620, 17);
-    FrontEndSeam::drawPanel(1, -1, 0);
+    cGame::paintSoftKeys(1, -1, false);
     if (cGame::isPointerInZone(13) && cGame::pointerReleasedFlag) {
         Util::playSound(9, 1, 1);
         setState(kStatePromoEnter);
@@ -285,10 +284,10 @@ void StateMachine::handlePromoTeaser()
 void StateMachine::handleResetConfirm()
 {
     if (cGame::stateEntered || cGame::resumedThisFrame)
-        FrontEndSeam::openMessageBox(Util::getStringChars(81), 0, -1);
+        cGame::openMessageBox(Util::getStringChars(81), 0, -1);
     fullClip();
     paintMenuBackground();
-    FrontEndSeam::paintMessageScreen();
+    cGame::paintMessageScreen();
     if (messageAnswer == 1) {
         SaveRecord::resetProgress();
         SaveRecord::saveLoad(true, true);

@@ -7,7 +7,6 @@
 
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/FrontEndSeam.h"
 #include "game/sprites/GameText.h"
 #include "game/race/RaceSetup.h"
 
@@ -59,7 +58,7 @@ void StateMachine::handleFrontEndLoad()
 {
     if (subState == 0) {
         nextLoadingHint();
-        FrontEndSeam::clearScreen();
+        cGame::clearScreen();
         loadStep = 0;
         cGame::loadSubStep = 0;
         subState = 2;
@@ -74,8 +73,8 @@ void StateMachine::handleFrontEndLoad()
         redrawAll = 0;
     }
     loadProgressMax = 22;
-    FrontEndSeam::clearScreen();
-    FrontEndSeam::paintLoadingBar(0, kLoadingBarY, loadStep, loadProgressMax);
+    cGame::clearScreen();
+    cGame::paintLoadingBar(0, kLoadingBarY, loadStep, loadProgressMax);
     bool done = cGame::loadFrontEndStep();
     if (tolv::exceptionPending() || !done)
         return;
@@ -87,7 +86,7 @@ void StateMachine::handleRaceUnload()
 {
     loadStep = 0;
     if (returnState != kStateLevelLoad)
-        FrontEndSeam::clearScreen();
+        cGame::clearScreen();
     if (subState == 0) {
         subState = 1;
         return;
@@ -102,7 +101,7 @@ void StateMachine::handleReload(int32_t state)
 {
     loadProgressMax = state == kStateSpriteReload ? 11 : 16;
     blackScreen();
-    FrontEndSeam::paintLoadingBar(0, kLoadingBarY, loadStep, loadProgressMax);
+    cGame::paintLoadingBar(0, kLoadingBarY, loadStep, loadProgressMax);
     bool done = state == kStateSpriteReload ? cGame::reloadSpritesStep() : cGame::reloadPlayerSpritesStep();
     if (tolv::exceptionPending() || !done)
         return;
@@ -145,7 +144,7 @@ void StateMachine::handleRaceSetup()
     RaceSetup::opponentStrength = 1300;
     RaceSetup::eventType = 0;
     int32_t description = Util::randomRange(0, 2);
-    FrontEndSeam::loadDescription(description);
+    cGame::loadDescription(description);
     if (tolv::exceptionPending())
         return;
     cGame::loadSubStep = 0;
@@ -161,7 +160,7 @@ void StateMachine::handleLevelLoad()
         if (tolv::exceptionPending())
             return;
         nextLoadingHint();
-        FrontEndSeam::clearScreen();
+        cGame::clearScreen();
         cGame::loadSubStep = 0;
         loadStep = 0;
         loadProgress = 0;
@@ -169,16 +168,16 @@ void StateMachine::handleLevelLoad()
         subState = 1;
         return;
     }
-    FrontEndSeam::clearScreen();
+    cGame::clearScreen();
     bool done = cGame::loadLevelStep();
     if (tolv::exceptionPending())
         return;
     paintLevelLoadTexts();
     if (!done) {
-        FrontEndSeam::paintLoadingBar(0, kLoadingBarY, loadProgress, kLevelProgressMax);
+        cGame::paintLoadingBar(0, kLoadingBarY, loadProgress, kLevelProgressMax);
         return;
     }
-    FrontEndSeam::paintTextScreen();
+    cGame::paintTextScreen();
     if (cGame::frameCount % 20 < 10) {
         GameText::selectFontPalette(kMenuFont, 2);
         GameText::drawCharsFont(Util::getStringChars(9), kMenuFont, 475, 460, 40);
@@ -199,7 +198,7 @@ void StateMachine::handleLevelLoad()
 // case goes to the main menu like the others.
 void StateMachine::handleRaceUnloadEnd()
 {
-    FrontEndSeam::clearScreen();
+    cGame::clearScreen();
     if (subState != 0) {
         subState += 1;
         return;

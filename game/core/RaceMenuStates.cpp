@@ -7,7 +7,6 @@
 
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/FrontEndSeam.h"
 #include "game/race/cEntity.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/GameText.h"
@@ -109,7 +108,7 @@ void paintRow(int32_t i, int32_t y, CharArray* text)
 
 void askQuestion(int32_t textId)
 {
-    FrontEndSeam::openMessageBox(Util::getStringChars(textId), 0, -1);
+    cGame::openMessageBox(Util::getStringChars(textId), 0, -1);
     cGame::setState(RaceStates::kStateConfirm);
 }
 
@@ -209,7 +208,7 @@ void RaceStates::updateConfirmation()
         cGame::redrawAll = 0;
     }
     blackScreen();
-    FrontEndSeam::paintMessageBox(38, cGame::paintPopupBackdrop(5, -1, -1));
+    cGame::paintMessageBox(38, cGame::paintPopupBackdrop(5, -1, -1));
     if (tolv::exceptionPending())
         return;
     bool fromResults = cGame::previousState == StateMachine::kStateResults;
@@ -300,7 +299,7 @@ void RaceStates::updateRetry()
     paintFrozenRace();
     if (tolv::exceptionPending())
         return;
-    FrontEndSeam::paintMessageScreen();
+    cGame::paintMessageScreen();
     if (cGame::messageAnswer == 1)
         restartRace();
     else if (cGame::messageAnswer == -1)
@@ -315,12 +314,12 @@ void RaceStates::updateRaceHelp()
     paintFrozenRace();
     if (tolv::exceptionPending())
         return;
-    FrontEndSeam::handleMenuTouch();
+    cGame::handleMenuTouch();
     // Below the HUD's top bar.
     int32_t bar = cGame::letterboxTop;
     if (bar != 0)
         cGame::setCameraTranslation(0, -bar);
-    FrontEndSeam::paintDescription();
+    cGame::paintDescription();
     cGame::setCameraTranslation(0, 0);
     cGame::clearPointers();
 }

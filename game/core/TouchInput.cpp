@@ -3,8 +3,8 @@
 #include "game/core/HalvixPlayer.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/PromoSeam.h"
 #include "game/sprites/ASprite.h"
+#include "game/frontend/promo/Bazaro.h"
 
 #include "runtime/Exceptions.h"
 
@@ -50,9 +50,9 @@ void TouchInput::onPointerPressed(int32_t x, int32_t y)
         if (touchedControl != -1)
             cGame::onKeyPressed(touchedControl);
     } else if (cGame::gameState == cGame::kStatePromo) {
-        int32_t action = PromoSeam::actionAtPoint(lx, ly);
+        int32_t action = Bazaro::actionAtPoint(lx, ly);
         if (action != 0)
-            PromoSeam::touchPressed(action);
+            Bazaro::touchPressed(action);
     }
 }
 
@@ -71,10 +71,10 @@ void TouchInput::onPointerDragged(int32_t x, int32_t y)
         if (now != -1 && now != old)
             cGame::onKeyPressed(now);
     } else if (cGame::gameState == cGame::kStatePromo) {
-        PromoSeam::touchDragged();
-        int32_t action = PromoSeam::actionAtPoint(pointerX, pointerY);
+        Bazaro::touchDragged();
+        int32_t action = Bazaro::actionAtPoint(pointerX, pointerY);
         if (action != 0)
-            PromoSeam::touchPressed(action);
+            Bazaro::touchPressed(action);
     }
 }
 
@@ -90,7 +90,7 @@ void TouchInput::onPointerReleased(int32_t x, int32_t y)
         if (touchedControl != -1)
             cGame::onKeyReleased(touchedControl);
     } else if (cGame::gameState == cGame::kStatePromo) {
-        PromoSeam::touchReleased(PromoSeam::actionAtPoint(lx, ly));
+        Bazaro::touchReleased(Bazaro::actionAtPoint(lx, ly));
     }
     pointerDownX = 0;
     pointerDownY = 0;

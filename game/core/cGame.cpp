@@ -4,8 +4,8 @@
 #include "game/core/InputQueue.h"
 #include "game/core/SaveRecord.h"
 #include "game/core/Util.h"
-#include "game/core/seams/PromoSeam.h"
 #include "game/sprites/SpriteBlocks.h"
+#include "game/frontend/promo/Bazaro.h"
 
 #include "platform/app/MIDletNatives.h"
 #include "platform/lcdui/Image.h"
@@ -232,7 +232,7 @@ void cGame::initGameData()
     // An Exception of this step is ignored; anything else is passed on.
     tolv::catchPending({ tolv::exc::Exception });
 
-    PromoSeam::initialize(MIDlet::current, display, 640, 480, nullptr);
+    Bazaro::initialize(MIDlet::current, display, 640, 480, nullptr);
 }
 
 void cGame::postEvent(InputEvent::Kind kind, int32_t a, int32_t b, int64_t time)

@@ -3,7 +3,7 @@
 #include "game/core/Career.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/frontend/TextHooks.h"
+#include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 
 namespace {
@@ -219,7 +219,7 @@ void ChoiceScreen::paintChoiceScreen()
         paintSpriteAnim(kArrowSprite, 2, 610, 46);
 
     selectFontPalette(kMenuFont, 2);
-    TextHooks::drawSlantedText(textChars(kFirstCategoryText + category), kMenuFont, 105, 121, 20, -1);
+    GameText::drawSlantedText(textChars(kFirstCategoryText + category), kMenuFont, 105, 121, 20, -1);
 
     if (ASprite* picture = spriteAt(kItemSprite)) {
         picture->setPalette(state);
@@ -239,7 +239,7 @@ void ChoiceScreen::paintChoiceScreen()
     }
 
     selectFontPalette(kTextFont, 2);
-    TextHooks::drawCharsFont(counterText(item + 1, count), kTextFont, 423, 286, 3);
+    GameText::drawCharsFont(counterText(item + 1, count), kTextFont, 423, 286, 3);
     if (item > 0)
         paintSpriteAnim(kIconSprite, 12, 421, 165);
     if (item < count - 1)

@@ -3,8 +3,8 @@
 #include "game/core/SaveRecord.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/PromoSeam.h"
-#include "game/frontend/TextHooks.h"
+#include "game/frontend/promo/Bazaro.h"
+#include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 
 namespace {
@@ -51,9 +51,9 @@ void CreditsScreen::paintScreen17()
         y += h * n;
         if (y > -100) {
             selectFontPalette(kMenuFont, 3);
-            TextHooks::drawWrappedText(text, kMenuFont, 320, y, 17);
+            GameText::drawWrappedText(text, kMenuFont, 320, y, 17);
         }
-        n = TextHooks::countLines(text ? text->toCharArray() : nullptr);
+        n = GameText::countLines(text ? text->toCharArray() : nullptr);
     }
     g->setClip(0, 0, 640, 480);
     screen17Value -= cGame::pointerPressedFlag ? 4 : 2;
@@ -64,7 +64,7 @@ void CreditsScreen::paintScreen17()
         SaveRecord::screen17Shown = 1;
         cGame::screen17Pending = 0;
         saveGame();
-        if (PromoSeam::isAvailable()) {
+        if (Bazaro::isAvailable()) {
             cGame::setState(cGame::kStatePromoTeaser);
         } else {
             cGame::setState(cGame::kStateMainMenu);

@@ -30,6 +30,4 @@ struct FrontEndScreens : MainMenu,
                          StatsPages,
                          ObjectivePages,
                          RewardPages {
-    // Sets the core's front-end seam to these screens.
-    static void wireFrontEndSeam();
 };

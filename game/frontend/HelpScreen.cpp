@@ -2,7 +2,7 @@
 
 #include "game/core/PlayerColor.h"
 #include "game/core/cGame.h"
-#include "game/frontend/TextHooks.h"
+#include "game/sprites/GameText.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ void HelpScreen::paintDescription()
         paintTitle(50);
         paintSpriteFrame(kBackgroundSprite, 9, 0, 30);
         selectFontPalette(kMenuFont, 4);
-        TextHooks::drawCharsFont(counterText(page + 1, kPageCount), kMenuFont, 320, 456, 3);
+        GameText::drawCharsFont(counterText(page + 1, kPageCount), kMenuFont, 320, 456, 3);
         paintSoftKeys(-1, 2, false);
         if (page > 0)
             paintSpriteAnim(kArrowSprite, 0, 71, 83);
@@ -105,19 +105,19 @@ void HelpScreen::paintDescription()
         cGame::drawIconTextBox(p.body, p.y, p.width);
         selectFontPalette(kMenuFont, 3);
         PlayerColor::select(kMenuFont, 3);
-        TextHooks::drawSlantedText(textChars(p.heading), kMenuFont, 320, 80, 3, -1);
+        GameText::drawSlantedText(textChars(p.heading), kMenuFont, 320, 80, 3, -1);
         return;
     }
     paintPopupBackdrop(9, -1, 2);
     selectFontPalette(kMenuFont, 3);
-    TextHooks::drawCharsFont(textChars(49), kMenuFont, 320, 75, 3);
+    GameText::drawCharsFont(textChars(49), kMenuFont, 320, 75, 3);
     selectFontPalette(kMenuFont, 4);
-    TextHooks::drawCharsFont(counterText(page + 1, kPageCount), kTextFont, 320, 456, 3);
+    GameText::drawCharsFont(counterText(page + 1, kPageCount), kTextFont, 320, 456, 3);
     if (page > 0)
         paintSpriteAnim(kIconSprite, 11, 30, 110);
     if (page < kPageCount - 1)
         paintSpriteAnim(kIconSprite, 13, 600, 110);
     cGame::drawIconTextBox(p.body, 190, p.width);
     selectFontPalette(kTextFont, 5);
-    TextHooks::drawCharsFont(textChars(p.heading), kTextFont, 320, 100, 3);
+    GameText::drawCharsFont(textChars(p.heading), kTextFont, 320, 100, 3);
 }

@@ -4,7 +4,7 @@
 #include "game/core/GameTables.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/frontend/TextHooks.h"
+#include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
 
@@ -73,12 +73,12 @@ void LoadingScreen::paintLoadingBar(int32_t x, int32_t y, int32_t done, int32_t 
     }
 
     selectFontPalette(kTextFont, 0);
-    TextHooks::drawCharsFont(loadingTitle, kTextFont, 499, 451, 20);
+    GameText::drawCharsFont(loadingTitle, kTextFont, 499, 451, 20);
     selectFontPalette(kTextFont, 4);
     String* label = StaticClass::stringConstant(tolv::sc::kEmptyText);
     String* number = String::valueOf(percent);
     String* text = label && number ? label->concat(number) : number;
-    TextHooks::drawTextFont(text, kTextFont, 494, 451, 24);
+    GameText::drawTextFont(text, kTextFont, 494, 451, 24);
     cGame::skipFrameSleep = 1;
 }
 
@@ -86,9 +86,9 @@ void LoadingScreen::paintLoadingTip()
 {
     selectFontPalette(kMenuFont, 1);
     if (String* title = tipTitle)
-        TextHooks::drawWrappedText(title, kMenuFont, 320, 110, 17);
+        GameText::drawWrappedText(title, kMenuFont, 320, 110, 17);
     selectFontPalette(kTextFont, 0);
-    TextHooks::drawIconList(descriptionLines, kTextFont, 237, 169, 2);
+    GameText::drawIconList(descriptionLines, kTextFont, 237, 169, 2);
 }
 
 void LoadingScreen::nextLoadingTip()
@@ -110,7 +110,7 @@ void LoadingScreen::paintTextScreen()
 {
     if (Career::careerMode == 0) {
         selectFontPalette(kMenuFont, 1);
-        TextHooks::drawWrappedText(Util::getString(60), kMenuFont, 320, 110, 17);
+        GameText::drawWrappedText(Util::getString(60), kMenuFont, 320, 110, 17);
         cGame::drawIconTextBox(61, 160, 600);
     } else {
         cGame::paintEventGoals(150, 532);

@@ -5,9 +5,9 @@
 #include "game/core/HalvixPlayer.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/core/seams/PromoSeam.h"
 #include "game/data/SceneSelection.h"
-#include "game/frontend/TextHooks.h"
+#include "game/frontend/promo/Bazaro.h"
+#include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 
 #include "runtime/JavaMath.h"
@@ -58,9 +58,9 @@ bool MainMenu::isMenuItemEnabled(int32_t index)
 {
     int32_t label = itemLabel(index);
     if (label == kPromoLabel)
-        return PromoSeam::isAvailable();
+        return Bazaro::isAvailable();
     if (label == kPromoLinkLabel)
-        return PromoSeam::hasEntry();
+        return Bazaro::hasEntry();
     return true;
 }
 
@@ -236,7 +236,7 @@ void MainMenu::paintMainMenuItems()
                 x += slideBack(t);
         }
         buttons->paintFrame(g, selected ? 3 : 2, x - 3, y, 0, 0, 0);
-        TextHooks::drawCharsFont(textChars(label), kMenuFont, x, y, 3);
+        GameText::drawCharsFont(textChars(label), kMenuFont, x, y, 3);
         if (step == 1 && label == kPromoLabel && cGame::promoMenuVisited == 0)
             paintSpriteAnim(kIconSprite, 16, x - 85, y);
         if (label == kCareerLabel && Career::completedObjectives >= 1) {
@@ -250,7 +250,7 @@ void MainMenu::paintMainMenuItems()
             paintSpriteFrame(kIconSprite, 0, bx, y);
             String* prefix = StaticClass::stringConstant(tolv::sc::kTimesPrefix);
             String* count = String::valueOf(static_cast<int32_t>(Career::completedObjectives));
-            TextHooks::drawTextFont(prefix && count ? prefix->concat(count) : count, kSmallFont, bx + 4, y - 1, 6);
+            GameText::drawTextFont(prefix && count ? prefix->concat(count) : count, kSmallFont, bx + 4, y - 1, 6);
         }
     }
 }

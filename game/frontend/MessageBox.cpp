@@ -1,7 +1,7 @@
 #include "game/frontend/MessageBox.h"
 
 #include "game/core/cGame.h"
-#include "game/frontend/TextHooks.h"
+#include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 
 void MessageBox::openMessageBox(CharArray* text, int32_t type, int32_t defaultButton)
@@ -26,7 +26,7 @@ void MessageBox::paintButton(int32_t i, int32_t x, int32_t y)
     bool race = cGame::gameState >= kFirstRaceState;
     int32_t label = i == 0 ? (race ? 42 : 77) : (race ? 40 : 76);
     selectFontPalette(kMenuFont, highlighted ? 1 : 2);
-    TextHooks::drawCharsFont(textChars(label), kMenuFont, x, y, 3);
+    GameText::drawCharsFont(textChars(label), kMenuFont, x, y, 3);
 }
 
 void MessageBox::takeTouch(int32_t rowsTop, int32_t rowHeight, int32_t rowStep, bool withCue)
@@ -49,11 +49,11 @@ void MessageBox::takeTouch(int32_t rowsTop, int32_t rowHeight, int32_t rowStep, 
 void MessageBox::paintMessageBox(int32_t, int32_t y)
 {
     messageFrames = 8;
-    CharArray* lines = TextHooks::wrapForFont(messageText, kMenuFont, 590);
+    CharArray* lines = GameText::wrapForFont(messageText, kMenuFont, 590);
     selectFontPalette(kMenuFont, 2);
     if (cGame::messageAnswer != 0)
         return;
-    TextHooks::wrapTextLines(lines, kMenuFont, 320, y + 55, 3, 590, 3);
+    GameText::wrapTextLines(lines, kMenuFont, 320, y + 55, 3, 590, 3);
     if (messageType == 0) {
         for (int32_t i = 0; i < 2; ++i)
             paintButton(i, 320, y + 165 + 68 * i);
@@ -65,12 +65,12 @@ void MessageBox::paintMessageBox(int32_t, int32_t y)
 void MessageBox::paintMessageScreen()
 {
     messageFrames += 1;
-    CharArray* lines = TextHooks::wrapForFont(messageText, kMenuFont, 450);
+    CharArray* lines = GameText::wrapForFont(messageText, kMenuFont, 450);
     selectFontPalette(kMenuFont, 2);
     if (cGame::messageAnswer != 0 || messageFrames < 8)
         return;
     String* text = lines ? String::create(lines) : nullptr;
-    TextHooks::drawWrappedText(text, kMenuFont, 320, messageType == 0 ? 180 : 240, 3);
+    GameText::drawWrappedText(text, kMenuFont, 320, messageType == 0 ? 180 : 240, 3);
     if (messageType == 0) {
         paintButton(0, 320, 270);
         paintButton(1, 320, 345);

@@ -6,7 +6,7 @@
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
 #include "game/frontend/IconRows.h"
-#include "game/frontend/TextHooks.h"
+#include "game/sprites/GameText.h"
 #include "game/race/Objective.h"
 #include "game/sprites/ASprite.h"
 
@@ -82,7 +82,7 @@ void ObjectivePages::paintObjectivePage()
     paintPageTitle(133, t);
     shift(shaking, -5, -5);
     selectFontPalette(kMenuFont, 2);
-    TextHooks::drawCharsFont(first ? first->title : nullptr, kMenuFont, dx + 315, 120, 17);
+    GameText::drawCharsFont(first ? first->title : nullptr, kMenuFont, dx + 315, 120, 17);
     shift(shaking, 5, 5);
     if (t < 5) {
         paintSoftKey();
@@ -103,11 +103,11 @@ void ObjectivePages::paintObjectivePage()
             number = number->concat(suffix);
     }
     selectFontPalette(kMenuFont, v < 0 ? 5 : 4);
-    TextHooks::drawTextFont(number, kMenuFont, 400, 150, 24);
+    GameText::drawTextFont(number, kMenuFont, 400, 150, 24);
     if (!lower) {
         String* unit = kind == kKindDistance ? Util::getString(unitText(3))
                                              : withConstant(tolv::sc::kGroupSpace, Util::getString(unitText(0)));
-        TextHooks::drawTextFont(unit, kMenuFont, 400, 150, 20);
+        GameText::drawTextFont(unit, kMenuFont, 400, 150, 20);
     }
 
     int32_t widest = 0;
@@ -130,7 +130,7 @@ void ObjectivePages::paintObjectivePage()
             break;
         if (lower) {
             selectFontPalette(kTextFont, 0);
-            TextHooks::drawCharsFont(objective ? objective->shortText : nullptr, kTextFont, 320, y, 3);
+            GameText::drawCharsFont(objective ? objective->shortText : nullptr, kTextFont, 320, y, 3);
         } else {
             cGame::drawGaugeNumber(previous, target, v, 400, y, s + 2);
         }
@@ -236,7 +236,7 @@ void ObjectivePages::paintObjectiveStampPage()
         }
         selectFontPalette(kTextFont, 0);
         const int32_t lines =
-            TextHooks::drawTextWrapped(static_cast<String*>(text)->toCharArray(), kTextFont, ox - dx + 26, oy + y, 480, 20);
+            GameText::drawTextWrapped(static_cast<String*>(text)->toCharArray(), kTextFont, ox - dx + 26, oy + y, 480, 20);
         if (!animating && t >= 2 * r + 5) {
             if (row->get(0) == 2 && row->get(1) == 1)
                 paintIconAnimOnce(kIconSprite, 8, 100, 592, y + 7);
@@ -257,7 +257,7 @@ void ObjectivePages::paintObjectiveStampPage()
             Objective* objective = pageObjective(0);
             CharArray* summary = objective ? objective->getText(137, Career::completedObjectives - Career::tallyBase) : nullptr;
             selectFontPalette(kMenuFont, 1);
-            TextHooks::drawWrappedText(charsToString(summary), kMenuFont, 480, 345, 40);
+            GameText::drawWrappedText(charsToString(summary), kMenuFont, 480, 345, 40);
             paintIcon(kIconSprite, 0, 495, 338);
         }
     }

@@ -6,7 +6,7 @@
 #include "game/core/SoundSettings.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/frontend/TextHooks.h"
+#include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 
 #include "runtime/JavaMath.h"
@@ -188,7 +188,7 @@ void OptionsScreen::paintOptions()
         bool selected = cGame::itemTouched && i == cGame::stateCounter;
         selectFontPalette(kMenuFont, selected ? 1 : 2);
         paintSpriteFrame(kButtonSprite, selected ? 3 : 2, x - 3, y);
-        TextHooks::drawCharsFont(text, kMenuFont, x, y, 3);
+        GameText::drawCharsFont(text, kMenuFont, x, y, 3);
     }
     paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
     paintSoftKeys(-1, 2, false);

@@ -7,7 +7,7 @@
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
 #include "game/frontend/StatsPages.h"
-#include "game/frontend/TextHooks.h"
+#include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 
 #include "runtime/Class.h"
@@ -52,7 +52,7 @@ void jiggle(int32_t k, int32_t& ox, int32_t& oy)
 void drawNumber(String* text, int32_t font, int32_t palette, int32_t x, int32_t y, int32_t anchor)
 {
     ScreenFurniture::selectFontPalette(font, palette);
-    TextHooks::drawTextFont(text, font, x, y, anchor);
+    GameText::drawTextFont(text, font, x, y, anchor);
 }
 
 }
@@ -209,7 +209,7 @@ void ResultsScreen::paintResultsScreen()
         break;
     case 7:
         selectFontPalette(kMenuFont, 2);
-        TextHooks::drawTextWrapped(textChars(180), kMenuFont, 320, 130, 620, 17);
+        GameText::drawTextWrapped(textChars(180), kMenuFont, 320, 130, 620, 17);
         paintSoftKey();
         break;
     case 8:
@@ -232,7 +232,7 @@ void ResultsScreen::paintResultsMenu()
         bool lit = i == selected;
         paintIcon(kButtonSprite, lit ? 3 : 2, 320, y);
         selectFontPalette(kMenuFont, lit ? 1 : 2);
-        TextHooks::drawCharsFont(textChars(menuItem(i)), kMenuFont, 320, y, 3);
+        GameText::drawCharsFont(textChars(menuItem(i)), kMenuFont, 320, y, 3);
     }
 }
 
@@ -276,7 +276,7 @@ void ResultsScreen::paintScoreBreakdown()
             continue;
         const int32_t dx = slideOffset(200, s, s + 15, t);
         selectFontPalette(kMenuFont, 2);
-        const int32_t lines = TextHooks::drawTextWrapped(textChars(row->get(0)), kMenuFont, 53 - dx, y, 427, 36);
+        const int32_t lines = GameText::drawTextWrapped(textChars(row->get(0)), kMenuFont, 53 - dx, y, 427, 36);
         const int32_t divisor = row->get(2);
         if (t > s + 15) {
             const int32_t k = t - s - 15;
@@ -290,22 +290,22 @@ void ResultsScreen::paintScoreBreakdown()
         }
         if (divisor != 0) {
             String* per = withConstant(tolv::sc::kEmptyText, withConstant(tolv::sc::kDivisorPrefix, cGame::formatNumber(divisor)));
-            TextHooks::drawTextFont(per, kTextFont, 550, y + 18, 40);
+            GameText::drawTextFont(per, kTextFont, 550, y + 18, 40);
         }
         selectFontPalette(kTextFont, 3);
-        TextHooks::drawCharsFont(textChars(tableValue(GameTables::pageTextIds, row->get(3), -1)), kTextFont, 570, y, 36);
+        GameText::drawCharsFont(textChars(tableValue(GameTables::pageTextIds, row->get(3), -1)), kTextFont, 570, y, 36);
         y += rowStep * lines + 15;
     }
     if (t >= 50) {
         selectFontPalette(kMenuFont, 3);
-        TextHooks::drawCharsFont(textChars(74), kMenuFont, 320, 300, 33);
+        GameText::drawCharsFont(textChars(74), kMenuFont, 320, 300, 33);
         const int32_t v = tolv::jdiv((std::min(t, 80) - 50) * Career::raceScore, 30);
         int32_t ox = 0;
         int32_t oy = 0;
         if (t >= 80 && t <= 82)
             jiggle(t - 80, ox, oy);
         drawNumber(cGame::formatNumber(v), kMenuFont, v < 0 ? 5 : 4, 400 + ox, 320 + 2 * oy, 40);
-        TextHooks::drawCharsFont(textChars(tableValue(GameTables::pageTextIds, 0, -1)), kTextFont, 420, 320, 36);
+        GameText::drawCharsFont(textChars(tableValue(GameTables::pageTextIds, 0, -1)), kTextFont, 420, 320, 36);
     }
     paintSoftKey();
     Career::pageAnimCounter = t + 1;
@@ -317,7 +317,7 @@ void ResultsScreen::paintTotalBadge(int32_t x, int32_t y)
     const int32_t j = totalShown == total ? 0 : 6;
     paintIcon(kIconSprite, 0, x - j, y);
     selectFontPalette(kMenuFont, 5);
-    TextHooks::drawTextFont(withConstant(tolv::sc::kEmptyText, String::valueOf(total)), kMenuFont, x + 50, y - j, 3);
+    GameText::drawTextFont(withConstant(tolv::sc::kEmptyText, String::valueOf(total)), kMenuFont, x + 50, y - j, 3);
     totalShown = total;
 }
 
@@ -336,7 +336,7 @@ void ResultsScreen::paintIconNumber(int32_t x, int32_t y)
     String* text = withConstant(tolv::sc::kEmptyText, String::valueOf(points));
     String* suffix = StaticClass::stringConstant(tolv::sc::kPointsSuffix);
     selectFontPalette(kMenuFont, 3);
-    TextHooks::drawTextFont(text && suffix ? text->concat(suffix) : text, kMenuFont, x + 5, y, 3);
+    GameText::drawTextFont(text && suffix ? text->concat(suffix) : text, kMenuFont, x + 5, y, 3);
 }
 
 void ResultsScreen::paintIcon(int32_t slot, int32_t frame, int32_t x, int32_t y)

@@ -4,7 +4,7 @@
 #include "game/core/TableBuilders.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/frontend/TextHooks.h"
+#include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 
 #include "runtime/Class.h"
@@ -37,9 +37,9 @@ bool unlockedByRace(int32_t e)
 void paintHeadTexts(int32_t dx, int32_t upper, int32_t lower)
 {
     ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 2);
-    TextHooks::drawTextWrapped(ScreenFurniture::textChars(upper), ScreenFurniture::kMenuFont, 320 + dx, 120, 420, 17);
+    GameText::drawTextWrapped(ScreenFurniture::textChars(upper), ScreenFurniture::kMenuFont, 320 + dx, 120, 420, 17);
     ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 4);
-    TextHooks::drawTextWrapped(ScreenFurniture::textChars(lower), ScreenFurniture::kMenuFont, 613 - dx, 345, 420, 24);
+    GameText::drawTextWrapped(ScreenFurniture::textChars(lower), ScreenFurniture::kMenuFont, 613 - dx, 345, 420, 24);
 }
 
 // The event's row of a per-event table, or null.
@@ -137,7 +137,7 @@ void RewardPages::paintUnlockPage()
             if (icons)
                 icons->setPalette(0);
             selectFontPalette(kMenuFont, 1);
-            TextHooks::drawCharsFont(textChars(117 + tolv::jdiv(e, 6)), kMenuFont, cx - 11, 219, 20);
+            GameText::drawCharsFont(textChars(117 + tolv::jdiv(e, 6)), kMenuFont, cx - 11, 219, 20);
             String* name = Util::getString(121 + kind);
             const int32_t index = sameKindIndex(e);
             if (index != -1 && name) {
@@ -147,10 +147,10 @@ void RewardPages::paintUnlockPage()
                 name = name->concat(String::valueOf(index + 1));
             }
             selectFontPalette(kMenuFont, 3);
-            TextHooks::drawTextWrapped(name ? name->toCharArray() : nullptr, kMenuFont, cx - 11, 242, 373, 20);
+            GameText::drawTextWrapped(name ? name->toCharArray() : nullptr, kMenuFont, cx - 11, 242, 373, 20);
             paintIcon(kIconSprite, 0, cx, 205);
             selectFontPalette(kTextFont, 0);
-            TextHooks::drawTextFont(withConstant(tolv::sc::kEmptyText, String::valueOf(threshold(e))), kTextFont, cx + 18, 199, 20);
+            GameText::drawTextFont(withConstant(tolv::sc::kEmptyText, String::valueOf(threshold(e))), kTextFont, cx + 18, 199, 20);
             cx -= 640;
         }
     }
@@ -191,13 +191,13 @@ void RewardPages::paintHighScorePage()
     paintPageTitle(placed ? 171 : 170, t);
 
     selectFontPalette(kMenuFont, 3);
-    TextHooks::drawCharsFont(textChars(172), kMenuFont, 320 + dx, 90, 17);
+    GameText::drawCharsFont(textChars(172), kMenuFont, 320 + dx, 90, 17);
     selectFontPalette(kMenuFont, 1);
-    TextHooks::drawTextFont(cGame::formatNumber(Career::raceScore), kMenuFont, 320 + dx, 106, 17);
+    GameText::drawTextFont(cGame::formatNumber(Career::raceScore), kMenuFont, 320 + dx, 106, 17);
 
     selectFontPalette(kTextFont, 2);
     const int32_t w = textWidth(Util::getString(170), kTextFont);
-    TextHooks::drawCharsFont(textChars(170), kTextFont, 400 + dx, 135, 24);
+    GameText::drawCharsFont(textChars(170), kTextFont, 400 + dx, 135, 24);
     if (javax_microedition_lcdui_Graphics* g = screenGraphics()) {
         g->setColor(0xEFEF00);
         g->drawLine(395 + dx - w, 150, 404 + dx, 150);
@@ -213,14 +213,14 @@ void RewardPages::paintHighScorePage()
         const int32_t dxi = slideOffset(200, 2 * i, 2 * i + 6, t);
         const bool ours = placed && i == rank;
         selectFontPalette(kMenuFont, ours ? 2 : 1);
-        TextHooks::drawTextFont(cGame::formatNumber(scores->get(i)), kMenuFont, 400 + dxi, y, 24);
+        GameText::drawTextFont(cGame::formatNumber(scores->get(i)), kMenuFont, 400 + dxi, y, 24);
         selectFontPalette(kTextFont, ours ? 2 : 3);
-        TextHooks::drawTextFont(nameText(nameSlot(event, i)), kTextFont, 260 - dxi, y, 24);
+        GameText::drawTextFont(nameText(nameSlot(event, i)), kTextFont, 260 - dxi, y, 24);
         y += step;
     }
 
     selectFontPalette(kMenuFont, placed ? 1 : 3);
-    TextHooks::drawTextWrapped(textChars(placed ? 173 : 175), kMenuFont, 328 - dx, confirmed || !placed ? 288 : 258, 373, 17);
+    GameText::drawTextWrapped(textChars(placed ? 173 : 175), kMenuFont, 328 - dx, confirmed || !placed ? 288 : 258, 373, 17);
     if (t < 5 || !placed || confirmed) {
         paintSoftKey();
         Career::pageAnimCounter = t + 1;
@@ -241,7 +241,7 @@ void RewardPages::paintNameEntry(int32_t t)
 {
     javax_microedition_lcdui_Graphics* g = screenGraphics();
     selectFontPalette(kTextFont, 3);
-    TextHooks::drawCharsFont(textChars(176), kTextFont, 323, 313, 17);
+    GameText::drawCharsFont(textChars(176), kTextFont, 323, 313, 17);
     if (g) {
         g->setColor(0x00EFEF);
         g->fillRect(270, 392, 106, 34);
@@ -256,7 +256,7 @@ void RewardPages::paintNameEntry(int32_t t)
         }
         String* letter = letters && i < letters->count() ? String::valueOf(static_cast<char16_t>(letters->get(i) & 0xFF)) : nullptr;
         selectFontPalette(kMenuFont, 1);
-        TextHooks::drawTextFont(letter, kMenuFont, x + 11, 400, 17);
+        GameText::drawTextFont(letter, kMenuFont, x + 11, 400, 17);
         if (editing)
             paintIconAnim(kIconSprite, 15, t, x, 398);
     }

@@ -5,7 +5,7 @@
 #include "game/core/SaveRecord.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/frontend/TextHooks.h"
+#include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
 
@@ -152,7 +152,7 @@ void ScreenFurniture::paintSoftKeys(int32_t leftKind, int32_t rightKind, bool al
 void ScreenFurniture::paintSoftKey()
 {
     selectFontPalette(kMenuFont, 3);
-    TextHooks::drawTextWrapped(textChars(9), kMenuFont, 636, 462, 400, 24);
+    GameText::drawTextWrapped(textChars(9), kMenuFont, 636, 462, 400, 24);
 }
 
 int32_t ScreenFurniture::paintPopupBackdrop(int32_t lines, int32_t leftKind, int32_t rightKind)
@@ -199,7 +199,7 @@ int32_t ScreenFurniture::paintTextLine(int32_t y, int32_t, int32_t textId, int32
     if (textId > 0) {
         ASprite* font = screenFont(kMenuFont);
         PlayerColor::select(kMenuFont, font ? font->getCurrentPalette() : palette);
-        TextHooks::drawCharsFont(textChars(textId), kMenuFont, 217, y - 55, 0);
+        GameText::drawCharsFont(textChars(textId), kMenuFont, 217, y - 55, 0);
     }
     return y + 55;
 }
@@ -232,5 +232,5 @@ void ScreenFurniture::paintTitle(int32_t textId)
 {
     selectFontPalette(kMenuFont, 3);
     PlayerColor::select(kMenuFont, 3);
-    TextHooks::drawSlantedText(textChars(textId), kMenuFont, 16, 16, 20, -1);
+    GameText::drawSlantedText(textChars(textId), kMenuFont, 16, 16, 20, -1);
 }

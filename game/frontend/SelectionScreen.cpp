@@ -4,7 +4,7 @@
 #include "game/core/GameTables.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/frontend/TextHooks.h"
+#include "game/sprites/GameText.h"
 #include "game/race/Objective.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
@@ -176,7 +176,7 @@ void SelectionScreen::paintSelectScreen()
     g->translate(0, shift);
     paintSpriteFrame(kBackgroundSprite, 3, 0, 26);
     selectFontPalette(kMenuFont, 2);
-    TextHooks::drawCharsFont(textChars(kEventNames + eventKind(currentEvent)), kMenuFont, 70, 124, 20);
+    GameText::drawCharsFont(textChars(kEventNames + eventKind(currentEvent)), kMenuFont, 70, 124, 20);
     int32_t slot = cGame::selectedEventIndex;
     if (slot > 0)
         paintSpriteAnim(kArrowSprite, 0, 30, 88);
@@ -264,7 +264,7 @@ void SelectionScreen::paintTrackBanner()
         paintSpriteFrame(kBannerSprite, GameTables::layoutValueB, 0, 2);
     int32_t names = cGame::gameState == cGame::kStateLevelLoad ? kRaceTrackNames : kTrackNames;
     selectFontPalette(kMenuFont, 2);
-    TextHooks::drawCharsFont(textChars(names + track), kMenuFont, 105, 390, 20);
+    GameText::drawCharsFont(textChars(names + track), kMenuFont, 105, 390, 20);
 }
 
 void SelectionScreen::paintObjectiveCount(int32_t x, int32_t y)
@@ -283,7 +283,7 @@ void SelectionScreen::paintObjectiveCount(int32_t x, int32_t y)
         g->fillRect(x - w, y - tolv::jdiv(h, 2), w + 2, h + 2);
     }
     selectFontPalette(kMenuFont, 5);
-    TextHooks::drawTextFont(text, kMenuFont, x + 2, y, 10);
+    GameText::drawTextFont(text, kMenuFont, x + 2, y, 10);
     paintSpriteFrame(kIconSprite, kObjectiveIcon, x - w - 14, y);
 }
 
@@ -297,18 +297,18 @@ void SelectionScreen::paintEventInfo()
         font->measureText(String::create(heading), nullptr);
         w = ASprite::textWidth;
     }
-    TextHooks::drawCharsFont(heading, kMenuFont, 320, 165, 17);
+    GameText::drawCharsFont(heading, kMenuFont, 320, 165, 17);
     drawHLine(tolv::jdiv(640 - (w + 10), 2), 186, w + 10);
 
     selectFontPalette(kMenuFont, 3);
-    TextHooks::drawCharsFont(textChars(kLockedLineA), kMenuFont, 320, 202, 17);
-    TextHooks::drawCharsFont(textChars(kLockedLineB), kMenuFont, 320, 300, 17);
+    GameText::drawCharsFont(textChars(kLockedLineA), kMenuFont, 320, 202, 17);
+    GameText::drawCharsFont(textChars(kLockedLineB), kMenuFont, 320, 300, 17);
 
     int32_t threshold = 0;
     if (IntArray* thresholds = Career::unlockThresholds; thresholds && currentEvent >= 0 && currentEvent < thresholds->count())
         threshold = thresholds->get(currentEvent);
     selectFontPalette(kMenuFont, 2);
-    TextHooks::drawTextFont(String::valueOf(threshold), kMenuFont, 320, 259, 24);
+    GameText::drawTextFont(String::valueOf(threshold), kMenuFont, 320, 259, 24);
     paintSpriteFrame(kIconSprite, kThresholdIcon, 387, 259);
 
     if (!groupHasNewEvent(cGame::selectedTrack)) {
@@ -330,7 +330,7 @@ void SelectionScreen::paintEventInfo()
     if (!isEventOpen(currentEvent) && missing > 0) {
         if (Objective* objective = firstObjective()) {
             selectFontPalette(kMenuFont, 4);
-            TextHooks::drawTextWrapped(objective->getText(kMissingTemplate, missing), kMenuFont, 320, 330, 480, 17);
+            GameText::drawTextWrapped(objective->getText(kMissingTemplate, missing), kMenuFont, 320, 330, 480, 17);
         }
     }
 }

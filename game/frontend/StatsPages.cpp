@@ -3,7 +3,7 @@
 #include "game/core/Career.h"
 #include "game/core/GameTables.h"
 #include "game/core/cGame.h"
-#include "game/frontend/TextHooks.h"
+#include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 
 #include "runtime/JavaMath.h"
@@ -113,7 +113,7 @@ void StatsPages::paintStatsRows()
             break;
         int32_t dx = slideOffset(200, k - 6, k, t);
         selectFontPalette(kTextFont, 0);
-        int32_t lines = TextHooks::drawTextWrapped(textChars(rowValue(rows, r, 0)), kTextFont, 53 - dx, y, 140, 20);
+        int32_t lines = GameText::drawTextWrapped(textChars(rowValue(rows, r, 0)), kTextFont, 53 - dx, y, 140, 20);
         if (t > k) {
             int32_t d = t - k;
             int32_t value = rowValue(rows, r, 1);
@@ -128,10 +128,10 @@ void StatsPages::paintStatsRows()
                 oy = tableAt(GameTables::pageOffsets, 2 * d + 1);
             }
             selectFontPalette(kMenuFont, 4);
-            TextHooks::drawTextFont(text, kMenuFont, 550 + ox, y + oy, 24);
+            GameText::drawTextFont(text, kMenuFont, 550 + ox, y + oy, 24);
             if (unit != -1) {
                 selectFontPalette(kTextFont, 3);
-                TextHooks::drawCharsFont(textChars(tableAt(GameTables::pageTextIds, unit)), kTextFont, 570, y + 1, 20);
+                GameText::drawCharsFont(textChars(tableAt(GameTables::pageTextIds, unit)), kTextFont, 570, y + 1, 20);
             }
         }
         y += lineHeight(kMenuFont) * lines + 4;
@@ -141,7 +141,7 @@ void StatsPages::paintStatsRows()
 void StatsPages::paintStatsHeading()
 {
     ObjectArray* rows = pageRows(statsPage);
-    CharArray* title = TextHooks::wrapForFont(textChars(rowValue(rows, 0, 0)), kMenuFont, 100);
+    CharArray* title = GameText::wrapForFont(textChars(rowValue(rows, 0, 0)), kMenuFont, 100);
     String* text = title ? String::create(title) : nullptr;
     int32_t w = 0;
     if (ASprite* font = screenFont(kMenuFont); font && text) {
@@ -150,13 +150,13 @@ void StatsPages::paintStatsHeading()
     }
     selectFontPalette(kMenuFont, 4);
     if (statsPage != 0) {
-        TextHooks::drawWrappedText(text, kMenuFont, 320, 120, 3);
+        GameText::drawWrappedText(text, kMenuFont, 320, 120, 3);
         return;
     }
     int32_t x = tolv::jdiv(640 - w, 2) + 15;
     paintSpriteFrame(kBackgroundSprite, rowValue(rows, 0, 1), x - 54, 105);
     selectFontPalette(kMenuFont, 4);
-    TextHooks::drawWrappedText(text, kMenuFont, x, 120, 6);
+    GameText::drawWrappedText(text, kMenuFont, x, 120, 6);
 }
 
 int32_t StatsPages::statsBarHeight(int32_t value, int32_t max)
@@ -210,5 +210,5 @@ void StatsPages::paintStatsBar(int32_t colour, int32_t x, int32_t bottom, int32_
     g->fillTriangle(x + width, top, x + width, top + 6, x + width + 6, top + 6);
     g->fillRect(x + width, top + 6, 7, height - 6);
     selectFontPalette(kTextFont, 0);
-    TextHooks::drawTextFont(cGame::formatNumber(value), kTextFont, x + width - 1, top + 1, 24);
+    GameText::drawTextFont(cGame::formatNumber(value), kTextFont, x + width - 1, top + 1, 24);
 }

@@ -4,9 +4,11 @@
 #include "game/core/CareerObjective.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/frontend/TextHooks.h"
+#include "game/race/Objective.h"
 #include "game/sprites/ASprite.h"
+#include "game/sprites/GameText.h"
 
+#include "runtime/Exceptions.h"
 #include "runtime/Interfaces.h"
 
 namespace {
@@ -47,12 +49,30 @@ CareerObjective* objectiveAt(int32_t i)
     return object ? tolv::asInterface<CareerObjective>(object) : nullptr;
 }
 
+// Objective i of the event being played, or null when there is none.
+Objective* eventObjective(int32_t i)
+{
+    ObjectArray* list = Career::objectives;
+    if (!list || i < 0 || i >= list->count())
+        return nullptr;
+    Object* o = list->get(i);
+    if (!o || !tolv::checkCast(o, Objective::kClassId))
+        return nullptr;
+    return static_cast<Objective*>(o);
 }
 
-ObjectiveTexts::Hooks& ObjectiveTexts::hooks()
+}
+
+CharArray* TextBoxes::objectiveName(int32_t i)
 {
-    static Hooks instance;
-    return instance;
+    Objective* o = eventObjective(i);
+    return o ? o->title : nullptr;
+}
+
+CharArray* TextBoxes::objectiveGoal(int32_t i)
+{
+    Objective* o = eventObjective(i);
+    return o ? o->shortText : nullptr;
 }
 
 int32_t TextBoxes::iconWidth()
@@ -96,7 +116,7 @@ void TextBoxes::drawIconTextBox(int32_t textId, int32_t y, int32_t width)
     if (s && s->length() > 0) {
         if (help && icons)
             s = wrapWith(kTextFont, s, 600);
-        TextHooks::drawTextFont(s, kTextFont, 20, y - h / 2, 20);
+        GameText::drawTextFont(s, kTextFont, 20, y - h / 2, 20);
     }
 }
 
@@ -108,7 +128,7 @@ void TextBoxes::drawIconLine(String* line, int32_t font, int32_t x, int32_t y, i
     int32_t at = line->indexOf(kIconMark, 0);
     if (withIcons && at >= 0)
         n = cGame::drawIconSequence(line->substring(0, at), x + iconWidth() / 4, y);
-    TextHooks::drawTextFont(line->substring(at + 1), font, x + iconWidth() * n, y, 2);
+    GameText::drawTextFont(line->substring(at + 1), font, x + iconWidth() * n, y, 2);
 }
 
 void TextBoxes::paintTextBoxArrows()
@@ -134,7 +154,7 @@ int32_t TextBoxes::paintPageHead(int32_t title, int32_t y, int32_t width)
         font->measureText(text, nullptr);
         tw = ASprite::textWidth;
     }
-    TextHooks::drawTextFont(text, kMenuFont, 320, y - 3, 17);
+    GameText::drawTextFont(text, kMenuFont, 320, y - 3, 17);
     if (javax_microedition_lcdui_Graphics* g = screenGraphics()) {
         int32_t x = (640 - (tw + 10)) / 2;
         g->setColor(kUnderlineColour);
@@ -167,7 +187,7 @@ void TextBoxes::paintEventGoals(int32_t y, int32_t width)
     for (int32_t e = 0; e < 2; ++e) {
         int32_t first = 3 * e;
         selectFontPalette(kMenuFont, 2);
-        int32_t n = TextHooks::drawTextWrapped(ObjectiveTexts::nameText(first), kMenuFont, left, rowY, 180, 20);
+        int32_t n = GameText::drawTextWrapped(objectiveName(first), kMenuFont, left, rowY, 180, 20);
         // The stars count the achieved objectives from the last one down to the first open one,
         // which is the goal shown.
         int32_t stars = 3;
@@ -193,7 +213,7 @@ void TextBoxes::paintEventGoals(int32_t y, int32_t width)
             paintSpriteFrame(kMarksSprite, 10, left + 36, rowY2 + 3);
         }
         selectFontPalette(kTextFont, 0);
-        TextHooks::drawTextWrapped(ObjectiveTexts::goalText(shown), kTextFont, textX, rowY2 + 2, textW, 20);
+        GameText::drawTextWrapped(objectiveGoal(shown), kTextFont, textX, rowY2 + 2, textW, 20);
         rowY = rowY2 + 60;
     }
 }
@@ -219,8 +239,8 @@ void TextBoxes::paintObjectiveRows(int32_t y, int32_t width, bool later)
         CareerObjective* objective = objectiveAt(i);
         // Bonus objectives have no description of their own: their row shows their short text.
         String* description = objective ? objective->description() : nullptr;
-        CharArray* text = description ? description->toCharArray() : ObjectiveTexts::goalText(i);
-        int32_t n = text ? TextHooks::drawTextWrapped(text, kTextFont, textX, rowY, textW, 20) : 1;
+        CharArray* text = description ? description->toCharArray() : objectiveGoal(i);
+        int32_t n = text ? GameText::drawTextWrapped(text, kTextFont, textX, rowY, textW, 20) : 1;
         paintSpriteFrame(kMarksSprite, achieved ? 0 : 2, right - 21, rowY + 5);
         rowY += n * (spacing + 8) + 15;
     }
@@ -233,8 +253,8 @@ void TextBoxes::paintObjectiveRows(int32_t y, int32_t width, bool later)
 void TextBoxes::loadDescription(int32_t id)
 {
     if (cGame::gameState == kRaceHelpState) {
-        descriptionLines = TextHooks::wrapForFont(textChars(id + 46), kMenuFont, 529);
+        descriptionLines = GameText::wrapForFont(textChars(id + 46), kMenuFont, 529);
         return;
     }
-    descriptionLines = TextHooks::wrapForFont(textChars(id + 44), kMenuFont, inHelp() ? 529 : 620);
+    descriptionLines = GameText::wrapForFont(textChars(id + 44), kMenuFont, inHelp() ? 529 : 620);
 }

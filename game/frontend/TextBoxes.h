@@ -8,36 +8,16 @@
 // of sprite 7 (W x H) and stand W + 10 apart; a line of the box is H + 10 high.
 //
 // The objective pages read the objectives of the event being played (Career::objectives): their
-// achieved flag and description through CareerObjective, their name and goal texts through
-// ObjectiveTexts below.
+// achieved flag and description through CareerObjective, their name and goal texts from the
+// race's Objective (objectiveName, objectiveGoal).
 //
 // cGame inherits these functions.
 
-#include "game/core/seams/Seam.h"
 #include "game/frontend/ScreenFurniture.h"
 
 #include <cstdint>
 
 class String;
-
-// The name and goal texts of objective i of the event being played; they belong to the race's
-// objectives. Unset, they give null (nothing drawn) and log "objectives: ... is not available
-// yet" once.
-struct ObjectiveTexts {
-    struct Hooks {
-        std::function<CharArray*(int32_t)> nameText;
-        std::function<CharArray*(int32_t)> goalText;
-    };
-    static Hooks& hooks();
-    static CharArray* nameText(int32_t i)
-    {
-        return seam::call(hooks().nameText, "objectives", "Objective name text", static_cast<CharArray*>(nullptr), i);
-    }
-    static CharArray* goalText(int32_t i)
-    {
-        return seam::call(hooks().goalText, "objectives", "Objective goal text", static_cast<CharArray*>(nullptr), i);
-    }
-};
 
 struct TextBoxes : ScreenFurniture {
     // The icon text `textId` at x 20 from y down, wrapped at width.
@@ -57,6 +37,11 @@ struct TextBoxes : ScreenFurniture {
     // Width and height of an icon (frame 25 of sprite 7); 0 while that sprite is not loaded.
     static int32_t iconWidth();
     static int32_t iconHeight();
+
+    // The title and short text of objective i of the event being played; null when there is no
+    // such objective (nothing is drawn).
+    static CharArray* objectiveName(int32_t i);
+    static CharArray* objectiveGoal(int32_t i);
 
 private:
     // Title text t underlined at the top of an objective page; returns the box's left edge.

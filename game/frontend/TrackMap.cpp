@@ -5,7 +5,7 @@
 #include "game/core/HalvixPlayer.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-#include "game/frontend/TextHooks.h"
+#include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
 
@@ -245,9 +245,9 @@ void TrackMap::paintTrackMap()
     paintTrackBanner();
     if (careerMode())
         paintObjectiveCount(560, 30);
-    CharArray* description = TextHooks::wrapForFont(textChars(kDescriptionText + cGame::selectedTrack), kTextFont, 420);
+    CharArray* description = GameText::wrapForFont(textChars(kDescriptionText + cGame::selectedTrack), kTextFont, 420);
     selectFontPalette(kTextFont, 5);
-    TextHooks::drawWrappedText(description ? String::create(description) : nullptr, kTextFont, 110, 468, 6);
+    GameText::drawWrappedText(description ? String::create(description) : nullptr, kTextFont, 110, 468, 6);
     paintSoftKeys(-1, 2, false);
 }
 

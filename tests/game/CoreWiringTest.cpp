@@ -1,7 +1,14 @@
+<<<<<<< HEAD
 // The game with the real sound queue, sound settings and mixer, and the real save record in its
 // store; the loaders are called directly; the screens and the promotion are the session's fakes.
 // Also the machine's epilogue's sound queue update (its objective checks run with the race:
 // RaceStatesTest), and the scene choice of the track loader with the generator the start makes.
+=======
+// The game with the built subsystems behind its seams: the real sound queue, sound settings and
+// mixer, and the real save record in its store. The subsystems that are not built yet (loaders,
+// race) and the sprites stay the session's fakes. Also the machine's epilogue, whose race and
+// results calls the session's race fake records.
+>>>>>>> wire-frontend
 
 #include "tests/game/GameSessionFixture.h"
 
@@ -47,11 +54,21 @@ protected:
     void installFakes() override
     {
         GameSession::installFakes();
+<<<<<<< HEAD
         // Everything is wired again but the screens, which keep their fakes (the session taps the
         // fake menu's rows).
         FrontEndSeam::Hooks screens = FrontEndSeam::hooks();
         wireSeams();
         FrontEndSeam::hooks() = screens;
+=======
+        // Everything that is built is wired again; the sprites and the maths keep their fakes
+        // (the session's sprite pack is empty, its random numbers fixed).
+        SpriteSeam::Hooks sprites = SpriteSeam::hooks();
+        MathSeam::Hooks maths = MathSeam::hooks();
+        wireSeams();
+        SpriteSeam::hooks() = sprites;
+        MathSeam::hooks() = maths;
+>>>>>>> wire-frontend
     }
 };
 
@@ -80,7 +97,10 @@ TEST_F(WiredGameSession, SoundAnswerMenuMusicAndExitReachTheQueueTheMixerAndTheS
         audible |= sample != 0;
     EXPECT_TRUE(audible) << "the mixer renders the music";
 
-    // Exit with yes: the music is stopped, the record is written, the program ends with 0.
+    // Exit with yes: the music is stopped, the record is written, the program ends with 0. The
+    // menu's items need their layout sprite, which the archive's empty sprite pack lacks.
+    game_test::installMenuSprites();
+    step();
     tapMenuItem(8);
     ASSERT_TRUE(runUntilState(cGame::kStateExitConfirm, 10)) << m_states->text();
     for (int i = 0; i < kMessageDeafFrames; ++i)

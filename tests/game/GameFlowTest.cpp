@@ -121,12 +121,18 @@ TEST_F(GameSession, MenuScreensGoBackToTheMainMenuOnTheRightSoftKey)
         m_world.commands.clear();
         tapRightSoftKey();
         ASSERT_TRUE(runUntilState(cGame::kStateMainMenu, 10)) << m_states->text();
+<<<<<<< HEAD
         // The information screen plays its back sound itself, with effects on.
         EXPECT_EQ(countCommands(m_world.commands, 1, HalvixPlayer::Play), c.screen == cGame::kStateCredits ? 1 : 0);
+=======
+        // Each screen plays its back sound, with effects on.
+        EXPECT_EQ(countCommands(m_world.commands, 1, SoundSeam::kPlay), 1);
+>>>>>>> wire-frontend
         step();
     }
-    // The information screen read the version from app.jad on its first frame.
-    EXPECT_EQ(cGame::screen17Value, 392);
+    // The information screen read the version from app.jad on its first frame and started its
+    // credits at 392, which scrolled up 2 pixels in each of the four frames it was shown.
+    EXPECT_EQ(cGame::screen17Value, 392 - 4 * 2);
     CharArray* version = cGame::screen17Text;
     ASSERT_NE(version, nullptr);
     EXPECT_GT(version->count(), 0);
@@ -174,10 +180,16 @@ TEST_F(GameSession, ExitConfirmationYesSavesAndEndsTheProgramAlsoWithASoundThatN
         EXPECT_EQ(static_cast<ByteArray*>(cGame::keyState), nullptr);
         std::vector<int32_t> path = m_states->path();
         ASSERT_GE(path.size(), 3u);
+<<<<<<< HEAD
         EXPECT_EQ(std::vector<int32_t>(path.end() - 3, path.end()), (std::vector<int32_t> { 11, 0, -1 }));
         if (endless) {
             EXPECT_EQ(countCommands(m_world.commands, 0, HalvixPlayer::Stop), 0);
             EXPECT_TRUE(HalvixPlayer::isPlaying(0));
+=======
+        // The menu enters the confirmation without a transition of its own.
+        EXPECT_EQ(std::vector<int32_t>(path.end() - 3, path.end()), (std::vector<int32_t> { 13, 0, -1 }));
+        if (silentPlayer) {
+>>>>>>> wire-frontend
             EXPECT_GT(quitTook, 3000u);
             EXPECT_LE(quitTook, 3200u);
         } else {
@@ -244,7 +256,7 @@ TEST_F(GameSession, TheLoopSleepsTheRestOfEachFiftyMillisecondsAtLeastOne)
     bootToMainMenu();
     for (uint32_t work : { 0u, 20u, 70u }) {
         SCOPED_TRACE(work);
-        FrontEndSeam::hooks().runMainMenu = [this, work](bool) { m_clock.advance(work); };
+        m_clock.workInNextFrame(work);
         uint32_t before = m_clock.tickMs();
         step();
         EXPECT_EQ(m_clock.tickMs() - before, work > 49 ? work + 1 : 50);
@@ -255,10 +267,17 @@ TEST_F(GameSession, AnExceptionLeftByAHandlerEndsTheGameWithTheLastPictureShown)
 {
     bootToMainMenu();
     uint64_t lastPicture = frame_probe::hashScreen();
-    FrontEndSeam::hooks().runMainMenu = [](bool) {
-        fill(0xFF0000);
-        tolv::raiseNew(tolv::exc::IOException);
-    };
+    // A menu background of one red frame: the menu paints it, then raises
+    // ArrayIndexOutOfBoundsException for the frame it paints over its items.
+    tools::sprite::Sprite red;
+    tools::sprite::Module fill;
+    fill.kind = tools::sprite::ModuleKind::FillRect;
+    fill.width = 640;
+    fill.height = 480;
+    fill.colour = 0xFFFF0000;
+    red.modules = { fill };
+    red.frames = { { { { 0, 0, 0, 0 } }, {} } };
+    cGame::sprites->set(4, game_test::menuSprite(red));
     step();
     EXPECT_EQ(cGame::gameState, cGame::kStateEnd);
     EXPECT_EQ(frame_probe::hashScreen(), lastPicture);
@@ -355,7 +374,8 @@ TEST_F(GameSession, TheScreenShowsTheMenuTurnedOntoThePortraitDisplay)
 {
     bootToMainMenu();
     step();
-    // The fake menu fills the picture in one colour: every screen pixel is that colour.
+    // The menu's background fills the picture in one colour and the session's item sprite paints
+    // nothing: every screen pixel is that colour.
     uint16_t menu = ((0x20 >> 3) << 11) | ((0x20 >> 2) << 5) | (0x60 >> 3);
     std::vector<uint16_t> expected(480 * 640, menu);
     expectScreenHash(frame_probe::fnv1a64(expected.data(), expected.size()), "menu");

@@ -1,5 +1,6 @@
 #pragma once
 // The whole game on the headless host, driven frame by frame on the test thread: a virtual clock
+<<<<<<< HEAD
 // that only the frame loop's sleep moves, the demo archive, a fresh save folder, the loop driver
 // and a state log. The loaders read the demo archive's packs. The game's own sound queue, sound
 // settings, save record, sprites and generator run; the sound plays into a manual sink that only
@@ -7,6 +8,16 @@
 // recorded. The screens the core calls are replaced by small fakes (FakeWorld) that behave as the
 // core relies on: the loading bar skips the frame's sleep, message boxes answer taps on their yes
 // and no rows, the main menu enters the state of the item tapped.
+=======
+// that only the frame loop's sleep moves, the demo archive's constants, descriptor, start-up and
+// text packs plus empty sprite and font packs, a fresh save folder, the loop driver and a state
+// log. The front-end screens are the game's own; the session's sprite pack is empty, so the
+// front-end load's last step puts in two small menu sprites: a one-colour background (sprite 4)
+// and the layout of the main menu's items (frame 27 of sprite 7). The other subsystems the core
+// calls through its seams are replaced by small fakes (FakeWorld) that behave as the core relies
+// on: a load step machine counts its steps, the sound queue records its commands and reports the
+// music channel as the test says.
+>>>>>>> wire-frontend
 
 #include "game/core/FrameProbe.h"
 #include "game/core/HalvixPlayer.h"
@@ -15,10 +26,20 @@
 #include "game/core/Quorvex.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
+<<<<<<< HEAD
 #include "game/core/seams/FrontEndSeam.h"
 #include "game/core/seams/PromoSeam.h"
 #include "game/data/StringTable.h"
 #include "tests/sound/SoundFixture.h"
+=======
+#include "game/core/seams/LoaderSeam.h"
+#include "game/core/seams/MathSeam.h"
+#include "game/core/seams/RaceSeam.h"
+#include "game/core/seams/SaveSeam.h"
+#include "game/core/seams/SoundSeam.h"
+#include "game/core/seams/SpriteSeam.h"
+#include "game/sprites/ASprite.h"
+>>>>>>> wire-frontend
 
 #include "platform/app/ApplicationImpl.h"
 #include "platform/app/InputScript.h"
@@ -26,17 +47,28 @@
 #include "runtime/Log.h"
 #include "runtime/StringConstants.h"
 #include "runtime/Thread.h"
+<<<<<<< HEAD
 #include "tools/formats/BarReader.h"
 #include "tools/formats/BarWriter.h"
 #include "tools/formats/PackWriter.h"
 #include "wince/AudioOutput.h"
+=======
+#include "tools/BarReader.h"
+#include "tools/BarWriter.h"
+#include "tools/PackWriter.h"
+#include "tools/SpriteWriter.h"
+>>>>>>> wire-frontend
 #include "wince/Backend.h"
 #include "wince/Clock.h"
 #include "wince/HeadlessBackend.h"
 
 #include <gtest/gtest.h>
 
+<<<<<<< HEAD
 #include <algorithm>
+=======
+#include <atomic>
+>>>>>>> wire-frontend
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -76,6 +108,7 @@ private:
     std::string m_path;
 };
 
+<<<<<<< HEAD
 // The archive the session plays: the demo archive the build makes.
 inline std::vector<uint8_t> sessionArchive()
 {
@@ -104,6 +137,137 @@ inline int32_t mediaTypeIndex(const char* type)
 }
 
 // What the sound queue carried out, what the fakes saw and what they answer.
+=======
+// An archive name as the pool spells it ("/name"), without its leading '/'.
+inline std::string entryName(const std::vector<std::string>& texts, int32_t constant)
+{
+    if (constant >= static_cast<int32_t>(texts.size()))
+        return {};
+    std::string name = texts[static_cast<size_t>(constant)];
+    if (!name.empty() && name[0] == '/')
+        name.erase(0, 1);
+    return name;
+}
+
+// The demo archive without its promotion file (so the main menu shows no promotion items), with
+// a sprite pack and a font pack of empty entries added where it has none (the loaders that would
+// read them are fakes here).
+inline std::vector<uint8_t> sessionArchive()
+{
+    std::vector<uint8_t> demo = fileBytes(QM_DEMO_ARCHIVE);
+    tools::ArchiveIndex index = tools::readArchiveIndex(demo);
+    tools::ArchiveWriter archive;
+    std::vector<std::string> texts = poolTexts(tools::readArchiveEntry(demo, "constants.bin"));
+    std::string promotion = entryName(texts, tolv::sc::kPromotionFile);
+    std::u16string promotionName(promotion.begin(), promotion.end());
+    for (const tools::ArchiveRecord& record : index.records) {
+        auto data = tools::entryData(demo, record);
+        if (data && std::u16string_view(record.name) != promotionName)
+            archive.add(std::u16string_view(record.name), std::vector<uint8_t>(data->begin(), data->end()));
+    }
+    for (int32_t constant : { tolv::sc::kSpritePack, tolv::sc::kFontPack }) {
+        if (constant >= static_cast<int32_t>(texts.size()))
+            continue;
+        std::string name = texts[static_cast<size_t>(constant)];
+        if (!name.empty() && name[0] == '/')
+            name.erase(0, 1);
+        if (archive.contains(name))
+            continue;
+        tools::PackWriter pack;
+        for (int i = 0; i < 40; ++i)
+            pack.addEmpty();
+        archive.add(std::string_view(name), pack.finish().base);
+    }
+    return archive.finish();
+}
+
+// The main menu's items in the session: their layout markers (frame 27 of sprite 7) at
+// (kMenuItemX, kMenuItemY + p * kMenuItemStep) for shown position p, left of the message boxes'
+// answer rows; the menu's background (sprite 4, frame 0) all kMenuColour, its other frames empty.
+inline constexpr int32_t kMenuItemX = 100, kMenuItemY = 40, kMenuItemStep = 50;
+inline constexpr uint32_t kMenuColour = 0xFF202060;
+
+inline ASprite* menuSprite(const tools::sprite::Sprite& description)
+{
+    std::vector<uint8_t> bytes = tools::sprite::writeSprite(description);
+    ByteArray* data = ByteArray::create(static_cast<int32_t>(bytes.size()));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        data->set(static_cast<int32_t>(i), static_cast<int8_t>(bytes[i]));
+    ASprite* sprite = ASprite::create();
+    sprite->load(data, 0, 0xFFFFFF, 1);
+    return sprite;
+}
+
+// Sprites 4 and 7 of the main menu into cGame::sprites.
+inline void installMenuSprites()
+{
+    using namespace tools::sprite;
+    ObjectArray* sprites = cGame::sprites;
+    if (!sprites)
+        return;
+    Sprite background;
+    Module fill;
+    fill.kind = ModuleKind::FillRect;
+    fill.width = 640;
+    fill.height = 480;
+    fill.colour = kMenuColour;
+    background.modules = { fill };
+    background.frames = { { { { 0, 0, 0, 0 } }, {} } };
+    // The frames the menus paint over and around it (up to 10 for the help pages), empty.
+    background.frames.resize(16);
+    sprites->set(4, menuSprite(background));
+    Sprite layout;
+    Module marker;
+    marker.kind = ModuleKind::Marker;
+    marker.width = 1;
+    marker.height = 1;
+    layout.modules = { marker };
+    for (int32_t f = 0; f < 35; ++f) {
+        Frame frame;
+        for (int32_t p = 0; f == 27 && p < 9; ++p)
+            frame.parts.push_back({ 0, kMenuItemX, kMenuItemY + p * kMenuItemStep, 0 });
+        layout.frames.push_back(frame);
+    }
+    sprites->set(7, menuSprite(layout));
+}
+
+// The session's virtual clock. workInNextFrame(ms) makes the next frame take ms: the clock moves
+// on by ms at its first reading after that frame's start was taken (cGame::frameStartTime).
+class SessionClock : public wince::Clock {
+public:
+    SessionClock(uint32_t startTick, int64_t startWall, bool autoAdvance) : m_clock(startTick, startWall, autoAdvance) { }
+    void workInNextFrame(uint32_t ms)
+    {
+        m_work = ms;
+        m_startBefore = cGame::frameStartTime;
+        m_armed = true;
+    }
+    uint32_t tickMs() override
+    {
+        if (m_armed && cGame::frameStartTime != m_startBefore) {
+            m_armed = false;
+            m_clock.advance(m_work);
+        }
+        return m_clock.tickMs();
+    }
+    int64_t wallMs() override { return m_clock.wallMs(); }
+    void sleepMs(uint32_t ms) override { m_clock.sleepMs(ms); }
+    bool waitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t ms, const std::function<bool()>& ready) override
+    {
+        return m_clock.waitFor(lock, cv, ms, ready);
+    }
+    void advance(uint32_t ms) { m_clock.advance(ms); }
+    void setAutoAdvance(bool on) { m_clock.setAutoAdvance(on); }
+
+private:
+    wince::VirtualClock m_clock;
+    std::atomic<bool> m_armed { false };
+    uint32_t m_work = 0;
+    int64_t m_startBefore = 0;
+};
+
+// What the fakes saw and what they answer.
+>>>>>>> wire-frontend
 struct FakeWorld {
     struct Command {
         int32_t channel;
@@ -111,7 +275,22 @@ struct FakeWorld {
         int32_t sound;
     };
     std::vector<Command> commands;
+<<<<<<< HEAD
     int32_t messageOpenedFrame = 0;
+=======
+    int stopAlls = 0;
+    int soundUpdates = 0;
+    bool musicPlaying = false;
+    int32_t currentMusic = -1;
+    std::vector<int32_t> played; // Util::playSound ids
+    int settingsApplied = 0;
+    int8_t musicOnWhenApplied = -1;
+    int8_t effectsOnWhenApplied = -1;
+    int saves = 0;
+    int reads = 0;
+    int logoFrames = 3;
+    std::vector<int32_t> raceStatesRun;
+>>>>>>> wire-frontend
 };
 
 inline int countCommands(const std::vector<FakeWorld::Command>& commands, int32_t channel, int32_t kind)
@@ -123,11 +302,10 @@ inline int countCommands(const std::vector<FakeWorld::Command>& commands, int32_
 
 class GameSession : public ::testing::Test {
 protected:
-    // Landscape boxes of the fake message box's answers and of the fake main menu's rows.
-    static constexpr int kYesX = 224, kYesY = 245, kAnswerW = 188, kAnswerH = 50;
-    static constexpr int kNoX = 224, kNoY = 305;
-    static constexpr int kMenuX = 200, kMenuY = 20, kMenuW = 240, kMenuH = 40, kMenuStep = 50;
-    // Frames a freshly opened message box ignores the stylus.
+    // The landscape box both forms of the message box take as yes: the full-screen question's
+    // first row (245 .. 295) and the exit confirmation's (270 .. 310) share it.
+    static constexpr int kYesX = 224, kYesY = 270, kAnswerW = 188, kAnswerH = 25;
+    // Frames a freshly opened full-screen question ignores the stylus.
     static constexpr int kMessageDeafFrames = 7;
 
     void SetUp() override
@@ -189,6 +367,7 @@ protected:
     virtual void installFakes()
     {
         game_test::FakeWorld& w = m_world;
+<<<<<<< HEAD
 
         auto& front = FrontEndSeam::hooks();
         front.clearScreen = [] { fill(0); };
@@ -237,6 +416,74 @@ protected:
         front.paintScreen17 = [] { fill(0x808080); };
 
         PromoSeam::hooks().initialize = [](Object*, Object*, int32_t, int32_t, Object*) { };
+=======
+        auto& sound = SoundSeam::hooks();
+        sound.initSound = [](int32_t, int32_t) { Util::channelVolume = IntArray::create(2); };
+        sound.queueCommand = [&w](int32_t ch, int32_t kind, int32_t a, int32_t, int32_t, int32_t) { w.commands.push_back({ ch, kind, a }); };
+        sound.stopAll = [&w] { ++w.stopAlls; };
+        sound.update = [&w] { ++w.soundUpdates; };
+        sound.getCurrentSound = [&w](int32_t ch) { return ch == 0 ? w.currentMusic : -1; };
+        sound.isSoundPlayingGuarded = [&w](int32_t ch) { return ch == 0 && w.musicPlaying; };
+        sound.playSound = [&w](int32_t id, int32_t ch, int32_t) {
+            IntArray* volumes = Util::channelVolume;
+            if (volumes && volumes->get(ch) != 0)
+                w.played.push_back(id);
+        };
+        sound.applySoundSettings = [&w] {
+            ++w.settingsApplied;
+            w.musicOnWhenApplied = cGame::musicOn;
+            w.effectsOnWhenApplied = cGame::effectsOn;
+            if (IntArray* volumes = Util::channelVolume) {
+                volumes->set(0, cGame::musicOn ? 100 : 0);
+                volumes->set(1, cGame::effectsOn ? 100 : 0);
+            }
+        };
+        sound.setMasterVolume = [](int32_t) { };
+
+        auto& save = SaveSeam::hooks();
+        save.saveLoad = [&w](bool write, bool) {
+            (write ? w.saves : w.reads) += 1;
+            return true;
+        };
+        save.resetProgress = [] { };
+        save.isSaveBusy = [] { return false; };
+
+        auto& loaders = LoaderSeam::hooks();
+        loaders.loadSpriteSlot = [](int32_t, bool) { };
+        loaders.freeSpriteSlot = [](int32_t) { };
+        loaders.loadStartup = [](int32_t, int32_t, int32_t) { };
+        loaders.loadFont = [](int32_t, int32_t) { };
+        // The screens draw the archive's texts.
+        loaders.loadTextTable = [] { cGame::loadTextTable(); };
+        loaders.loadFrontEndStep = [] {
+            cGame::loadStep += 1;
+            if (cGame::loadStep < 22)
+                return false;
+            game_test::installMenuSprites();
+            return true;
+        };
+
+        auto& sprites = SpriteSeam::hooks();
+        sprites.getAFrameCount = [&w](Object*, int32_t) { return w.logoFrames; };
+        sprites.paintAnimFrame = [](Object*, int32_t, int32_t, int32_t, int32_t, int32_t) { };
+        sprites.paintFrame = [](Object*, int32_t, int32_t, int32_t, int32_t) { };
+        sprites.buildModuleImages = [](Object*, int32_t, int32_t, int32_t, int32_t) { };
+        sprites.freeSourceData = [](Object*) { };
+        sprites.selectFontPalette = [](int32_t, int32_t) { };
+        sprites.drawCharsFont = [](CharArray*, int32_t, int32_t, int32_t, int32_t) { };
+        sprites.shareScratchBuffer = [](IntArray*) { };
+
+        auto& race = RaceSeam::hooks();
+        race.runRaceState = [&w](int32_t state) { w.raceStatesRun.push_back(state); };
+        race.playerExists = [] { return false; };
+        race.objectivesExist = [] { return false; };
+        race.gravityUp = [] { return 20; };
+        race.gravityDown = [] { return 10; };
+        race.setTrickRecording = [](bool) { };
+        race.recordComboKey = [](int32_t) { };
+
+        MathSeam::hooks().randomRange = [](int32_t min, int32_t) { return min; };
+>>>>>>> wire-frontend
     }
 
     static void fill(int32_t colour)
@@ -287,7 +534,15 @@ protected:
         script("0 down " + at + "\n100 up " + at + "\n");
     }
     void tapRightSoftKey() { tap(600, 440); }
-    void tapMenuItem(int row) { tap(kMenuX + kMenuW / 2, kMenuY + row * kMenuStep + kMenuH / 2); }
+    // A tap on main menu item `item` (0..8) at its shown position: items that are hidden (the
+    // promotion's, while it is not available) take none.
+    void tapMenuItem(int item)
+    {
+        int position = 0;
+        for (int i = 0; i < item; ++i)
+            position += cGame::isMenuItemEnabled(i) ? 1 : 0;
+        tap(game_test::kMenuItemX, game_test::kMenuItemY + position * game_test::kMenuItemStep);
+    }
 
     uint32_t elapsedMs() { return m_clock.tickMs() - m_startTick; }
 
@@ -319,7 +574,7 @@ protected:
     }
 
     // Virtual time that only sleeps move (auto-advance), starting at a fixed tick.
-    wince::VirtualClock m_clock { 1'000'000, 1'700'000'000'000, true };
+    game_test::SessionClock m_clock { 1'000'000, 1'700'000'000'000, true };
     // The tick at the host's creation: script times count from it.
     uint32_t m_startTick = 0;
     std::unique_ptr<wince::ScopedClock> m_scopedClock;

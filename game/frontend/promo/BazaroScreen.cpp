@@ -252,6 +252,21 @@ void Bazaro::openDirect()
     }
 }
 
+void Bazaro::enterDirectMode(bool visitStarted)
+{
+    if (visitStarted || !directMode)
+        screenState = kPage;
+    directMode = true;
+}
+
+void Bazaro::offerDirectLink()
+{
+    if (directLinkReady && screenState != kLeave) {
+        screenState = kDirect;
+        pendingLink = directLink;
+    }
+}
+
 void Bazaro::rotate()
 {
     setLayout(screenHeight, screenWidth);

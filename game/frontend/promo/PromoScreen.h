@@ -1,7 +1,6 @@
 #pragma once
 // The game's side of the promotion screen: the operations cGame runs to open it (cGame
-// inherits this struct, so they read cGame::enterPromotion and so on), and the wiring of the
-// promotion seam (game/core/seams/PromoSeam.h) to the screen.
+// inherits this struct, so they read cGame::enterPromotion and so on).
 
 #include <cstdint>
 
@@ -13,6 +12,3 @@ struct PromoScreen {
     // and the first available entry selected.
     static void enterPromotion(String* title, int32_t contextIndex);
 };
-
-// Sets every hook of PromoSeam to the promotion screen.
-void wirePromoSeam();

@@ -115,9 +115,9 @@ TEST_F(ChoiceScreenTest, ChangeTakesTwoFrames)
     cGame::updateChoiceScreen();
     EXPECT_EQ(cGame::currentChoice, 1);
     EXPECT_EQ(cGame::choiceRepaintPending, 1);
-    draws.clear();
+    blankScreen();
     cGame::paintChoiceScreen();
-    EXPECT_TRUE(draws.empty()) << "the frame of the change paints nothing";
+    EXPECT_TRUE(texts().empty()) << "the frame of the change paints nothing";
     cGame::clearPointers();
     release(kDown[0], kDown[1]);
     cGame::updateChoiceScreen();
@@ -138,7 +138,7 @@ TEST_F(ChoiceScreenTest, LockedItemsAreBrowsedNotPreviewedNorTaken)
     tap(kDown[0], kDown[1]);
     EXPECT_EQ(cGame::currentChoice, 2) << "not past the last item";
     commands.clear();
-    draws.clear();
+    blankScreen();
     cGame::paintChoiceScreen();
     EXPECT_EQ(pixel(1, 479), screen(0xFF000000)) << "no take button for a locked item";
     release(45, 440);

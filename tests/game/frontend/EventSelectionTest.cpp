@@ -271,13 +271,14 @@ TEST_F(EventSelectionTest, UnlockConditionsShowTheThresholdAndWhatIsMissing)
     cGame::setupEventObjectives(11);
     cGame::selectedEventIndex = 5;
     cGame::currentEvent = 11;
-    draws.clear();
+    blankScreen();
     cGame::paintEventInfo();
     ASSERT_FALSE(drawsOf("9").empty());
-    EXPECT_EQ(drawsOf("9")[0].x, 320);
+    EXPECT_EQ(drawsOf("9")[0].right(), 320) << "right-anchored";
     EXPECT_EQ(drawsOf("9")[0].y, 259);
     EXPECT_FALSE(drawsOf("T43").empty()) << "the sentence of text 43 with the missing count";
     const std::vector<TextDraw> heading = drawsOf("T39");
     ASSERT_EQ(heading.size(), 1u);
-    EXPECT_EQ(heading[0].anchor, 17);
+    EXPECT_EQ(heading[0].centreX(), 320) << "centred";
+    EXPECT_EQ(heading[0].y, 165);
 }

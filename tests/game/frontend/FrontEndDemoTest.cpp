@@ -1,7 +1,7 @@
 // The front-end screens drawn with the demo archive's sprites, fonts and front-end texts, each
 // compared with a committed picture (look at them when they change: QM_UPDATE_GOLDEN=1 rewrites
 // them): the title, the main menu, options, help, credits, a loading screen and the sound
-// question. The game's text helpers are stood in for by a small drawer on the sprite fonts.
+// question.
 
 #include "tests/game/frontend/FrontEndDemoFixture.h"
 
@@ -12,8 +12,13 @@ TEST_F(FrontEndDemoTest, TitleScreen)
 {
     cGame::paintSpriteFrame(2, 0, 0, 480);
     cGame::paintSpriteFrame(3, 0, 0, 0);
+<<<<<<< HEAD
     ScreenFurniture::selectFontPalette(1, 2);
     TextHooks::drawCharsFont(ScreenFurniture::textChars(2), 1, 320, 455, 33);
+=======
+    cGame::selectFontPalette(1, 2);
+    GameText::drawCharsFont(ScreenFurniture::textChars(2), 1, 320, 455, 33);
+>>>>>>> wire-frontend
     expectGolden("front-title");
 }
 

@@ -1,11 +1,26 @@
 #pragma once
 // The front-end screens on a bare runtime: a 640 x 480 back buffer as cGame's Graphics, small
 // shape-only sprites in the slots the screens paint (sprite 5 icons, sprite 7 buttons with the
+<<<<<<< HEAD
 // main menu's nine item markers in frame 27, the soft-key sprite), texts "T<id>", the menu and
 // option tables, the real sound queue (every command it is given is recorded as it is queued;
 // a manual sink plays what it carries out), the real save record in a record store of the
 // test's own folder, the game's generator seeded to give the draws a test asks for, and
 // recording fakes for the promotion's availability and every text draw.
+=======
+// main menu's nine item markers in frame 27, the soft-key sprite), fonts 0..2 whose glyphs can be
+// read back from the picture, texts "T<id>", the menu and option tables, the promotion screen's
+// availability as the test sets it, and recording fakes for sound commands and saves.
+//
+// Reading texts: every glyph of a fixture font is one pixel whose colour names the font and the
+// character, and it advances 2 pixels (a space too, unpainted); the fonts have no height (as
+// the screens lay out without fonts), so every line of a text lands on the row it is drawn at.
+// A run of glyphs 2 pixels apart, each on the row of the one before or a pixel above or below
+// it (a slanted text), is one text on the picture; a gap of 4 is a space inside it, and texts drawn side by side read as
+// one. A text of n characters drawn at (x, y) has its first glyph at x when left-anchored,
+// x - n when centred (anchor HCENTER) and x - 2n when right-anchored, on row y. Only what lies
+// on the 640 x 480 picture can be read.
+>>>>>>> wire-frontend
 
 #include "game/core/CoreMaths.h"
 #include "game/core/GameTables.h"
@@ -13,6 +28,7 @@
 #include "game/core/SaveRecord.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
+<<<<<<< HEAD
 #include "game/core/seams/PromoSeam.h"
 #include "game/data/StringTable.h"
 #include "game/frontend/TextHooks.h"
@@ -31,6 +47,24 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+=======
+#include "game/core/seams/LoaderSeam.h"
+#include "game/core/seams/MathSeam.h"
+#include "game/core/seams/SaveSeam.h"
+#include "game/core/seams/SoundSeam.h"
+#include "game/frontend/promo/Bazaro.h"
+#include "platform/app/AppProperties.h"
+#include "classlib/io/ProductPaths.h"
+#include "classlib/io/ResourceInputStream.h"
+#include "tests/game/SpriteFixture.h"
+#include "tools/BarWriter.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+>>>>>>> wire-frontend
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,14 +84,21 @@ public:
 
 class FrontEndTest : public SpriteTest {
 protected:
+    // A text read from the picture: its characters, font, first glyph (x, y) and its slope
+    // (0 for a row, else -1 or 1: the first step up or down between its glyphs). Its anchor points: centreX() where it was drawn
+    // centred, right() where it was drawn right-anchored.
     struct TextDraw {
-        std::string call;
         std::string text;
         int32_t font;
         int32_t x;
         int32_t y;
-        int32_t anchor;
+        int32_t slope = 0;
+        int32_t width() const { return kGlyphAdvance * static_cast<int32_t>(text.size()); }
+        int32_t centreX() const { return x + (width() >> 1); }
+        int32_t right() const { return x + width(); }
     };
+    static constexpr int32_t kGlyphAdvance = 2;
+    static constexpr int32_t kFontCount = 3;
     struct Command {
         int32_t channel;
         int32_t kind;
@@ -104,7 +145,9 @@ protected:
         Util::channelVolume->set(1, 100);
         installTexts();
         installSprites();
+        installFonts();
         installFakes();
+        setPromotion(false, false);
         cGame::gameState = cGame::kStateMainMenu;
         cGame::subState = 0;
     }
@@ -113,7 +156,13 @@ protected:
     {
         HalvixPlayer::setQueueObserver(nullptr);
         resetAllSeams();
-        TextHooks::hooks() = {};
+        if (!m_promoFolder.empty()) {
+            AppProperties::clear();
+            ProductPaths::setDataFolder("");
+            javax_microedition_io_ResourceInputStream::archiveFile = nullptr;
+            std::error_code ignored;
+            std::filesystem::remove_all(m_promoFolder, ignored);
+        }
         SpriteTest::TearDown();
         m_audio.reset();
         rms::StoreFileSystem::install(nullptr);
@@ -257,6 +306,77 @@ protected:
         cGame::softKeySprite = softKeys;
     }
 
+    // The colour of character c in font f: red names the font, green the low six bits of the
+    // character, blue its seventh bit (each survives the screen's 565 pixels).
+    static uint32_t glyphColour(int32_t f, int32_t c)
+    {
+        return 0xFF000000u | uint32_t(0xC0 + 8 * f) << 16 | uint32_t((c & 0x3F) << 2) << 8 | uint32_t(0x80 | (c >> 6) << 3);
+    }
+
+    // Fonts 0..2: frame 0 the metrics (top 0, height 0, line spacing 0), frame c the glyph of
+    // character c (1 the fallback) for c < 128, each one pixel of its colour, advance 2.
+    void installFonts()
+    {
+        using namespace tools::sprite;
+        std::vector<int16_t> map { 128 };
+        for (int32_t c = 0; c < 128; ++c) {
+            map.push_back(static_cast<int16_t>(c));
+            map.push_back(static_cast<int16_t>(c == 0 ? 1 : c));
+        }
+        for (int32_t f = 0; f < kFontCount; ++f) {
+            Sprite d;
+            d.modules.push_back(marker());
+            for (int32_t c = 0; c < 128; ++c)
+                d.modules.push_back(fill(1, 1, glyphColour(f, c)));
+            d.frames.push_back({ { { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } }, {} });
+            for (int32_t c = 1; c < 128; ++c)
+                d.frames.push_back({ { { 0, kGlyphAdvance, 0, 0 }, { 1 + c, 0, 0, 0 } }, {} });
+            for (int32_t p = 0; p < 8; ++p)
+                d.palettes.push_back({ 0xFF000000u });
+            ASprite* font = load(d);
+            ShortArray* shorts = ShortArray::create(static_cast<int32_t>(map.size()));
+            for (size_t i = 0; i < map.size(); ++i)
+                shorts->set(static_cast<int32_t>(i), map[i]);
+            font->setCharMap(shorts);
+            cGame::fonts->set(f, font);
+            for (int32_t c = 0; c < 128; ++c)
+                m_glyphs[screen(glyphColour(f, c))] = { f, c };
+        }
+    }
+
+    // The promotion screen as the main menu and the credits see it: available when it loaded
+    // and has an entry; its direct link offered when its contexts name the direct context and
+    // app.jad holds a safe direct link.
+    void setPromotion(bool available, bool link)
+    {
+        Bazaro::loaded = available;
+        Bazaro::entryAvailable = BoolArray::create(1);
+        Bazaro::entryAvailable->set(0, available ? 1 : 0);
+        Bazaro::directLinkReady = false;
+        Bazaro::contextNames = nullptr;
+        if (!link)
+            return;
+        StaticClass::pool()->set(tolv::sc::kPromoDirectContext, tolv::newString(std::u16string_view(u"direct")));
+        StaticClass::pool()->set(tolv::sc::kPromoDirectMarker, tolv::newString(std::u16string_view(u"#d")));
+        StaticClass::pool()->set(tolv::sc::kPromoDirectUrlKey, tolv::newString(std::u16string_view(u"Promo-Direct-URL")));
+        Bazaro::contextNames = ObjectArray::create(1);
+        Bazaro::contextNames->set(0, tolv::newString(std::u16string_view(u"direct")));
+        if (m_promoFolder.empty()) {
+            std::string pattern = (std::filesystem::temp_directory_path() / "QmFrontEndPromo-XXXXXX").string();
+            ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+            m_promoFolder = pattern;
+            ProductPaths::setDataFolder(m_promoFolder.string());
+            tools::ArchiveWriter archive;
+            archive.addText("app.jad", "MIDlet-Name: T\nPromo-Direct-URL: https://www.example.org/direct\n");
+            std::vector<uint8_t> bytes = archive.finish();
+            std::ofstream(m_promoFolder / ProductPaths::kArchiveName, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            javax_microedition_io_ResourceInputStream::archiveFile = nullptr;
+            AppProperties::clear();
+            AppProperties::load();
+        }
+    }
+
     static void slot(int32_t n, ASprite* sprite) { cGame::sprites->set(n, sprite); }
     void keep(Object* object)
     {
@@ -266,6 +386,7 @@ protected:
 
     void installFakes()
     {
+<<<<<<< HEAD
         PromoSeam::hooks().isAvailable = [this] { return promoAvailable; };
         PromoSeam::hooks().hasEntry = [this] { return promoLink; };
         auto& text = TextHooks::hooks();
@@ -297,6 +418,19 @@ protected:
         };
         text.drawIconList = [this](CharArray* c, int32_t f, int32_t x, int32_t y, int32_t a) {
             draws.push_back({ "drawIconList", utf8(c), f, x, y, a });
+=======
+        auto& sound = SoundSeam::hooks();
+        sound.queueCommand = [this](int32_t ch, int32_t kind, int32_t a, int32_t, int32_t, int32_t) { commands.push_back({ ch, kind, a }); };
+        sound.isSoundPlayingGuarded = [this](int32_t ch) { return ch == 1 && effectsBusy; };
+        sound.applySoundSettings = [this] { ++settingsApplied; };
+        SaveSeam::hooks().saveLoad = [this](bool save, bool) {
+            saves += save ? 1 : 0;
+            return true;
+        };
+        MathSeam::hooks().randomRange = [this](int32_t min, int32_t) { return randoms.empty() ? min : next(); };
+        LoaderSeam::hooks().applyColourChoice = [this](int32_t sprite, int32_t part, int32_t choice, int32_t) {
+            previews.push_back({ sprite, part, choice });
+>>>>>>> wire-frontend
         };
     }
 
@@ -324,11 +458,78 @@ protected:
     static void release(int32_t x, int32_t y) { cGame::onPointerReleased(480 - y, x); }
     static void noPointer() { cGame::clearPointers(); }
 
-    // The drawn texts equal to `text`.
-    std::vector<TextDraw> drawsOf(const std::string& text) const
+    // The picture black again, so that texts() reads only what is painted after.
+    void blankScreen()
+    {
+        cGame::currentGraphics->setClip(0, 0, 640, 480);
+        cGame::currentGraphics->setColor(0);
+        cGame::currentGraphics->fillRect(0, 0, 640, 480);
+    }
+
+    // Every text on the picture, ordered by its first glyph (top to bottom, left to right).
+    std::vector<TextDraw> texts()
+    {
+        struct Glyph {
+            int32_t x, y, font, c;
+        };
+        std::vector<int32_t> px = pixelsOf(m_backBuffer);
+        std::map<std::pair<int32_t, int32_t>, Glyph> at;
+        for (int32_t i = 0; i < 640 * 480; ++i) {
+            auto found = m_glyphs.find(px[static_cast<size_t>(i)]);
+            if (found != m_glyphs.end())
+                at[{ i % 640, i / 640 }] = { i % 640, i / 640, found->second.first, found->second.second };
+        }
+        // A glyph that follows another (2 or 4 pixels to its left, on its row or slope) does not
+        // start a text.
+        auto follows = [&](const Glyph& g) {
+            for (int32_t slope : { 0, -1, 1 }) {
+                for (int32_t k : { 1, 2 }) {
+                    auto p = at.find({ g.x - kGlyphAdvance * k, g.y - slope * k });
+                    if (p != at.end() && p->second.font == g.font)
+                        return true;
+                }
+            }
+            return false;
+        };
+        std::vector<TextDraw> out;
+        for (const auto& [where, first] : at) {
+            if (follows(first))
+                continue;
+            TextDraw d { std::string(1, static_cast<char>(first.c)), first.font, first.x, first.y, 0 };
+            Glyph g = first;
+            for (;;) {
+                bool found = false;
+                for (int32_t slope : { 0, -1, 1 }) {
+                    for (int32_t k : { 1, 2 }) {
+                        auto p = at.find({ g.x + kGlyphAdvance * k, g.y + slope * k });
+                        if (p == at.end() || p->second.font != g.font)
+                            continue;
+                        if (k == 2)
+                            d.text += ' ';
+                        d.text += static_cast<char>(p->second.c);
+                        if (d.slope == 0)
+                            d.slope = slope;
+                        g = p->second;
+                        found = true;
+                        break;
+                    }
+                    if (found)
+                        break;
+                }
+                if (!found)
+                    break;
+            }
+            out.push_back(d);
+        }
+        std::sort(out.begin(), out.end(), [](const TextDraw& a, const TextDraw& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+        return out;
+    }
+
+    // The texts on the picture equal to `text`.
+    std::vector<TextDraw> drawsOf(const std::string& text)
     {
         std::vector<TextDraw> found;
-        for (const TextDraw& d : draws)
+        for (const TextDraw& d : texts())
             if (d.text == text)
                 found.push_back(d);
         return found;
@@ -348,12 +549,22 @@ protected:
         return rgb->get(0);
     }
     javax_microedition_lcdui_Image* m_backBuffer = nullptr;
-    std::vector<TextDraw> draws;
+    // Screen pixel value -> (font, character) of the fixture fonts' glyphs.
+    std::map<int32_t, std::pair<int32_t, int32_t>> m_glyphs;
+    std::filesystem::path m_promoFolder;
     std::vector<Command> commands;
+<<<<<<< HEAD
     int32_t lastMaxLines = -1;
     bool promoAvailable = false;
     bool promoLink = false;
     std::filesystem::path m_saveFolder;
     std::unique_ptr<wince::ScopedManualAudio> m_audio;
     CountingStoreFileSystem m_files;
+=======
+    std::vector<std::vector<int32_t>> previews;
+    std::vector<int32_t> randoms;
+    int saves = 0;
+    int settingsApplied = 0;
+    bool effectsBusy = false;
+>>>>>>> wire-frontend
 };

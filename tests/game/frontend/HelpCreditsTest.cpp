@@ -35,7 +35,7 @@ TEST_F(HelpTest, PagesTurnWithTheArrowBoxesAndShowTheirCounter)
     EXPECT_EQ(cGame::helpPageCount, 12);
     EXPECT_EQ(cGame::helpFirstText, 7);
     ASSERT_EQ(drawsOf("1/12").size(), 1u);
-    EXPECT_EQ(drawsOf("1/12")[0].x, 320);
+    EXPECT_EQ(drawsOf("1/12")[0].centreX(), 320);
     EXPECT_EQ(drawsOf("T51").size(), 1u);
     // The previous box does nothing on page 0.
     release(71, 83);
@@ -51,7 +51,7 @@ TEST_F(HelpTest, PagesTurnWithTheArrowBoxesAndShowTheirCounter)
     frame();
     EXPECT_EQ(cGame::stateCounter, 11) << "no page after the last";
     EXPECT_EQ(cues().size(), 11u);
-    draws.clear();
+    blankScreen();
     frame();
     EXPECT_EQ(drawsOf("12/12").size(), 1u);
     EXPECT_EQ(drawsOf("T74").size(), 1u);
@@ -88,7 +88,6 @@ TEST_F(HelpTest, IconTextBoxPlacesIconsAndText)
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].x, 20 + 30 * 2);
     EXPECT_EQ(first[0].y, 200);
-    EXPECT_EQ(first[0].anchor, 2);
     auto second = drawsOf("One icon");
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].x, 20 + 30);
@@ -97,13 +96,12 @@ TEST_F(HelpTest, IconTextBoxPlacesIconsAndText)
     ASSERT_EQ(plain.size(), 1u);
     EXPECT_EQ(plain[0].x, 20);
     EXPECT_EQ(plain[0].y, 260 - 10);
-    EXPECT_EQ(plain[0].anchor, 20);
     // The two icons of the first line: grey squares at 20 + 30 / 4 and 40 further.
     EXPECT_EQ(pixel(28, 201), screen(0xFF808080));
     EXPECT_EQ(pixel(68, 201), screen(0xFF808080));
 
     // A text without icons is one draw at (20, y - H / 2).
-    draws.clear();
+    blankScreen();
     cGame::drawIconTextBox(53, 170, 580);
     ASSERT_EQ(drawsOf("T53").size(), 1u);
     EXPECT_EQ(drawsOf("T53")[0].y, 160);
@@ -111,19 +109,26 @@ TEST_F(HelpTest, IconTextBoxPlacesIconsAndText)
 
 TEST_F(FrontEndTest, CreditsScrollFasterWhileHeldAndRestart)
 {
+    // The fonts have no height: every line stands at the scroll position, the last one drawn
+    // over the others, and only the window between y 110 and 392 shows them.
+    auto lineAt = [this](int32_t y) {
+        for (const TextDraw& d : texts())
+            if (d.font == ScreenFurniture::kMenuFont && d.y == y && d.centreX() == 320 && d.text.rfind("T1", 0) == 0)
+                return true;
+        return false;
+    };
     cGame::setState(cGame::kStateCredits);
-    cGame::screen17Value = 392;
+    cGame::screen17Value = 300;
     cGame::paintScreen17();
-    EXPECT_EQ(cGame::screen17Value, 390);
-    auto first = drawsOf("T113");
-    ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0].y, 392);
+    EXPECT_EQ(cGame::screen17Value, 298);
+    EXPECT_TRUE(lineAt(300));
     press(300, 300);
+    blankScreen();
     cGame::paintScreen17();
-    EXPECT_EQ(cGame::screen17Value, 386);
+    EXPECT_EQ(cGame::screen17Value, 294);
+    EXPECT_TRUE(lineAt(298));
     noPointer();
-    // No font loaded: every line stands at the scroll position; once it is above the top the
-    // credits start again.
+    // Once the lines are above the top the credits start again.
     cGame::screen17Value = -1;
     cGame::paintScreen17();
     EXPECT_EQ(cGame::screen17Value, 392);
@@ -146,7 +151,7 @@ TEST_F(FrontEndTest, CreditsAtTheEndOfTheCareerRunOnceAndAreSaved)
     EXPECT_EQ(cGame::gameState, cGame::kStateMainMenu);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
 
-    promoAvailable = true;
+    setPromotion(true, false);
     cGame::setState(cGame::kStateCredits);
     cGame::screen17Pending = 1;
     SaveRecord::screen17Shown = 0;

@@ -38,14 +38,14 @@ TEST_F(LoadingScreenTest, BarFillsByPercentAndShowsIt)
     for (const Case& c : table) {
         cGame::currentGraphics->setColor(0);
         cGame::currentGraphics->fillRect(0, 0, 640, 480);
-        draws.clear();
+        blankScreen();
         cGame::skipFrameSleep = 0;
         cGame::paintLoadingBar(0, 452, c.done, c.total);
         EXPECT_EQ(fillEnd(452), c.end) << c.done << "/" << c.total;
         auto percent = drawsOf(c.percent);
         ASSERT_EQ(percent.size(), 1u) << c.percent;
-        EXPECT_EQ(percent[0].x, 494);
-        EXPECT_EQ(percent[0].anchor, 24);
+        EXPECT_EQ(percent[0].right(), 494) << "right-anchored";
+        EXPECT_EQ(percent[0].font, ScreenFurniture::kTextFont);
         EXPECT_EQ(cGame::skipFrameSleep, 1);
     }
     // The outline with open corners.
@@ -69,7 +69,7 @@ TEST_F(LoadingScreenTest, TipAdvancesAtHalfALevelLoadAndCycles)
     EXPECT_EQ(cGame::loadingTipIndex, 1);
     EXPECT_EQ(utf8(cGame::tipTitle), "T62");
     // From then on the race hint replaces the tip.
-    draws.clear();
+    blankScreen();
     cGame::paintLoadingBar(0, 452, 200, 348);
     EXPECT_EQ(drawsOf("T60").size(), 1u);
     EXPECT_EQ(drawsOf("T62").size(), 0u);
@@ -89,15 +89,15 @@ TEST_F(LoadingScreenTest, TipTitleAndIconListAboveTheBar)
     cGame::tipTitle = nullptr;
     cGame::descriptionLines = ScreenFurniture::textChars(44);
     cGame::paintLoadingBar(0, 452, 1, 22);
-    for (const TextDraw& d : draws)
-        EXPECT_NE(d.call, "drawWrappedText") << "no title before the first tip";
+    for (const TextDraw& d : texts())
+        EXPECT_NE(d.font, ScreenFurniture::kMenuFont) << "no title before the first tip";
     auto list = drawsOf("T44");
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].call, "drawIconList");
+    EXPECT_EQ(list[0].font, ScreenFurniture::kTextFont);
     EXPECT_EQ(list[0].x, 237);
     EXPECT_EQ(list[0].y, 169);
     // The sound question's load and the reload states show no tip.
-    draws.clear();
+    blankScreen();
     cGame::returnState = cGame::kStateSoundQuestion;
     cGame::paintLoadingBar(0, 452, 1, 22);
     EXPECT_TRUE(drawsOf("T44").empty());

@@ -48,8 +48,7 @@ TEST_F(MainMenuTest, TapsMapToItemsWithAndWithoutThePromotionItems)
         { false, true, 3, 4 },  { false, true, 4, 5 },                           // only item 3 hidden
     };
     for (const Case& c : table) {
-        promoAvailable = c.promo;
-        promoLink = c.link;
+        setPromotion(c.promo, c.link);
         tapPosition(c.position);
         EXPECT_EQ(cGame::menuChosen, c.item) << "promo " << c.promo << " link " << c.link << " position " << c.position;
     }
@@ -57,8 +56,7 @@ TEST_F(MainMenuTest, TapsMapToItemsWithAndWithoutThePromotionItems)
 
 TEST_F(MainMenuTest, HiddenItemsTakeNoPositionAndPromotionLabelsUsePalette5)
 {
-    promoAvailable = false;
-    promoLink = false;
+    setPromotion(false, false);
     cGame::setState(cGame::kStateMainMenu);
     frame();
     // Labels 4, 5, 6, 9, 11, 10, 12 on the first seven markers; 7 and 8 are not drawn.
@@ -66,9 +64,8 @@ TEST_F(MainMenuTest, HiddenItemsTakeNoPositionAndPromotionLabelsUsePalette5)
     for (int32_t p = 0; p < 7; ++p) {
         auto found = drawsOf("T" + std::to_string(labels[p]));
         ASSERT_EQ(found.size(), 1u) << labels[p];
-        EXPECT_EQ(found[0].x, kItemX);
+        EXPECT_EQ(found[0].centreX(), kItemX);
         EXPECT_EQ(found[0].y, itemY(p));
-        EXPECT_EQ(found[0].anchor, 3);
     }
     EXPECT_TRUE(drawsOf("T7").empty());
     EXPECT_TRUE(drawsOf("T8").empty());
@@ -80,8 +77,7 @@ TEST_F(MainMenuTest, HiddenItemsTakeNoPositionAndPromotionLabelsUsePalette5)
 TEST_F(MainMenuTest, TapRunsTheChosenScreenAfterOneIntermediateFrame)
 {
     // Options is item 5: with both promotion items shown, position 5.
-    promoAvailable = true;
-    promoLink = true;
+    setPromotion(true, true);
     cGame::setState(cGame::kStateMainMenu);
     frame();
     press(kItemX, itemY(5));
@@ -136,8 +132,7 @@ TEST_F(MainMenuTest, DragLiftedOutsideAllBoxesChoosesNothing)
 
 TEST_F(MainMenuTest, ExitGoesToTheConfirmationWithoutSetState)
 {
-    promoAvailable = true;
-    promoLink = true;
+    setPromotion(true, true);
     cGame::gameState = cGame::kStateTitle;
     cGame::setState(cGame::kStateMainMenu);
     frame();
@@ -179,8 +174,7 @@ TEST_F(MainMenuTest, QuickRaceAndCareerStopTheMusicAndOpenTheTrackMap)
         SceneSelection::lightingVariant = -1;
         for (int32_t i = 0; i < 4; ++i)
             GameTables::screenLayout->set(i, 7);
-        promoAvailable = true;
-        promoLink = true;
+        setPromotion(true, true);
         cGame::setState(cGame::kStateMainMenu);
         frame();
         release(kItemX, itemY(c.position));
@@ -208,11 +202,10 @@ TEST_F(MainMenuTest, CareerBadgeShowsTheCompletedCount)
     frame();
     EXPECT_TRUE(drawsOf("x0").empty());
     Career::completedObjectives = 12;
-    draws.clear();
+    blankScreen();
     frame();
     auto badge = drawsOf("x12");
     ASSERT_EQ(badge.size(), 1u);
     EXPECT_EQ(badge[0].font, 0);
-    EXPECT_EQ(badge[0].anchor, 6);
     EXPECT_EQ(badge[0].y, itemY(1) - 1);
 }

@@ -98,10 +98,8 @@ TEST_F(MessageBoxTest, BoxedFormShowsThreeLinesAndButtonsThatFollowItsTop)
     cGame::paintMessageBox(80, 100);
     auto text = drawsOf("T80");
     ASSERT_EQ(text.size(), 1u);
-    EXPECT_EQ(text[0].call, "wrapTextLines");
-    EXPECT_EQ(lastMaxLines, 3);
     EXPECT_EQ(text[0].y, 155);
-    EXPECT_EQ(text[0].x, 320);
+    EXPECT_EQ(text[0].centreX(), 320);
     auto yes = drawsOf("T77");
     auto no = drawsOf("T76");
     ASSERT_EQ(yes.size(), 1u);
@@ -110,7 +108,7 @@ TEST_F(MessageBoxTest, BoxedFormShowsThreeLinesAndButtonsThatFollowItsTop)
     EXPECT_EQ(no[0].y, 333);
     EXPECT_EQ(pixel(320, 265), screen(kButtonColour));
     // In a race state the buttons read texts 42 and 40.
-    draws.clear();
+    blankScreen();
     cGame::gameState = 60;
     cGame::paintMessageBox(80, 100);
     EXPECT_EQ(drawsOf("T42").size(), 1u);
@@ -122,6 +120,15 @@ TEST_F(MessageBoxTest, BoxedFormShowsThreeLinesAndButtonsThatFollowItsTop)
     cGame::paintMessageBox(80, 100);
     EXPECT_EQ(pixel(320, 333), screen(kButtonHighlight));
     EXPECT_EQ(pixel(320, 265), screen(kButtonColour));
+
+    // At most three lines of a longer text. The fixture's fonts put every line on the row of the
+    // first, each over the one before, so the last line drawn is the one that shows.
+    setText(80, u"A1\nA2\nA3\nA4");
+    open(0, 1);
+    blankScreen();
+    cGame::paintMessageBox(80, 100);
+    EXPECT_EQ(drawsOf("A3").size(), 1u);
+    EXPECT_TRUE(drawsOf("A4").empty());
 }
 
 TEST_F(MessageBoxTest, ExitConfirmationRowsStartAt270WhereverTheBoxIs)
@@ -149,7 +156,7 @@ TEST_F(MessageBoxTest, FullScreenShowsNothingForSevenFramesAndIgnoresTouchesMean
     cGame::paintMessageScreen();
     auto text = drawsOf("T80");
     ASSERT_EQ(text.size(), 1u);
-    EXPECT_EQ(text[0].call, "drawWrappedText");
+    EXPECT_EQ(text[0].centreX(), 320);
     EXPECT_EQ(text[0].y, 180);
     EXPECT_EQ(drawsOf("T77")[0].y, 270);
     EXPECT_EQ(drawsOf("T76")[0].y, 345);

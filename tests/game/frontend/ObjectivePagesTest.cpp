@@ -22,7 +22,7 @@ protected:
     void paintObjectivePageTo(int32_t t)
     {
         while (Career::pageAnimCounter <= t) {
-            draws.clear();
+            blankScreen();
             cGame::paintObjectivePage();
         }
     }
@@ -54,11 +54,12 @@ TEST_F(ObjectivePagesTest, ValueCountsUpAndTargetsLightUp)
             EXPECT_TRUE(drawsOf("0").empty());
             continue;
         }
-        TextDraw d = lastDrawOf(c.value);
-        EXPECT_EQ(d.x, 400) << c.t;
+        // The value right-anchored at (400, 150) and its unit (" T161") left-anchored there
+        // read as one text.
+        const std::string value = c.value;
+        TextDraw d = lastDrawOf(value + " T161");
+        EXPECT_EQ(d.x + kGlyphAdvance * static_cast<int32_t>(value.size()), 400) << c.t;
         EXPECT_EQ(d.y, 150) << c.t;
-        EXPECT_EQ(d.anchor, 24);
-        EXPECT_EQ(lastDrawOf(" T161").x, 400) << "the unit after the value";
     }
     // Checks start when the value passes the target; one achieved before is checked at once.
     EXPECT_EQ(Career::menuValues->get(2), 5);
@@ -129,7 +130,7 @@ TEST_F(ObjectivePagesTest, LowerIsBetterKindsShowTheirValueAtOnce)
         cGame::objectiveValue = c.value;
         Career::pageAnimCounter = 0;
         paintObjectivePageTo(5);
-        EXPECT_EQ(lastDrawOf(c.text).x, 400) << c.text;
+        EXPECT_EQ(lastDrawOf(c.text).right(), 400) << c.text;
         EXPECT_EQ(Career::pageAnimCounter, 46) << "the count finishes at once";
     }
 }
@@ -158,11 +159,14 @@ TEST_F(ObjectivePagesTest, StampRowsBlinkJoltAndAreStampedOneAtATime)
     size_t next = 0;
     std::vector<int32_t> totals;
     for (int32_t t = 0; t <= 104; ++t) {
-        draws.clear();
+        blankScreen();
         cGame::paintObjectiveStampPage();
         if (next < std::size(cases) && cases[next].t == t) {
-            EXPECT_EQ(lastDrawOf("Delta").x, cases[next].x) << t;
-            EXPECT_EQ(lastDrawOf("Delta").y, cases[next].y) << t;
+            // Blinked out, the text is right of the picture.
+            EXPECT_EQ(lastDrawOf("Delta").x, onPicture(cases[next].x)) << t;
+            if (cases[next].x < 640) {
+                EXPECT_EQ(lastDrawOf("Delta").y, cases[next].y) << t;
+            }
             ++next;
         }
         if (t == 48) {
@@ -176,7 +180,7 @@ TEST_F(ObjectivePagesTest, StampRowsBlinkJoltAndAreStampedOneAtATime)
         totals.push_back(Career::tallyTotal);
         // The summary blinks once both stamps are counted.
         if (t == 97) {
-            EXPECT_EQ(lastDrawOf("T137").x, 480);
+            EXPECT_EQ(lastDrawOf("T137").right(), 480);
         }
         if (t == 103) {
             EXPECT_TRUE(drawsOf("T137").empty());

@@ -41,8 +41,8 @@ protected:
     int32_t rowsDrawn()
     {
         int32_t n = 0;
-        for (const TextDraw& d : draws)
-            n += d.call == "drawCharsFont" && d.text.rfind("T19", 0) != 0 && d.text.rfind("T2", 0) == 0 ? 1 : 0;
+        for (const TextDraw& d : texts())
+            n += d.slope == 0 && d.text.rfind("T19", 0) != 0 && d.text.rfind("T2", 0) == 0 ? 1 : 0;
         return n;
     }
 };
@@ -56,7 +56,7 @@ TEST_F(OptionsTest, ResetRowIsOfferedOnlyWithProgress)
     EXPECT_EQ(cGame::optionRowCount(), 3);
     EXPECT_TRUE(drawsOf("T23").empty());
     ASSERT_EQ(drawsOf("T19T28").size(), 1u);
-    EXPECT_EQ(drawsOf("T19T28")[0].x, 250);
+    EXPECT_EQ(drawsOf("T19T28")[0].centreX(), 250);
     EXPECT_EQ(drawsOf("T20T28")[0].y, 180);
     EXPECT_EQ(drawsOf("T29T30").size(), 1u);
     // A tap on the fourth row's place does nothing while it is not shown.
@@ -66,11 +66,11 @@ TEST_F(OptionsTest, ResetRowIsOfferedOnlyWithProgress)
     // A changed sound byte already counts as progress.
     SaveRecord::saveBuffer->set(3, 1);
     cGame::setState(cGame::kStateOptions);
-    draws.clear();
+    blankScreen();
     frame();
     EXPECT_EQ(cGame::optionRowCount(), 4);
     ASSERT_EQ(drawsOf("T23").size(), 1u);
-    EXPECT_EQ(drawsOf("T23")[0].x, 250 + 96);
+    EXPECT_EQ(drawsOf("T23")[0].centreX(), 250 + 96);
     tapRow(3);
     EXPECT_EQ(cGame::gameState, cGame::kStateResetConfirm);
     EXPECT_EQ(saves(), 0) << "the reset row saves nothing";
@@ -113,7 +113,7 @@ TEST_F(OptionsTest, MusicChoiceCyclesThroughRandom)
     EXPECT_EQ(SaveRecord::musicTrack, 4);
     EXPECT_GE(SoundSettings::musicSoundId, 2) << "random music";
     EXPECT_LE(SoundSettings::musicSoundId, 5);
-    draws.clear();
+    blankScreen();
     frame();
     EXPECT_EQ(drawsOf("T29T34").size(), 1u);
     tapRow(2);

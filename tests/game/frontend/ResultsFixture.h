@@ -118,11 +118,14 @@ protected:
         frame();
     }
 
-    // The last draw of `text`, or a draw at (-1, -1).
-    TextDraw lastDrawOf(const std::string& text) const
+    // The last text equal to `text` on the picture (the lowest, then the rightmost), or an
+    // empty text at (-1, -1) when there is none.
+    TextDraw lastDrawOf(const std::string& text)
     {
         std::vector<TextDraw> found = drawsOf(text);
-        return found.empty() ? TextDraw { "", text, -1, -1, -1, -1 } : found.back();
+        return found.empty() ? TextDraw { "", -1, -1, -1 } : found.back();
     }
+    // x when it lies on the picture, else -1 (what lastDrawOf reads for a text off the picture).
+    static int32_t onPicture(int32_t x) { return x >= 0 && x < 640 ? x : -1; }
 
 };

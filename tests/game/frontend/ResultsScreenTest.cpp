@@ -75,16 +75,17 @@ TEST_F(ResultsTest, BreakdownRowsCountUpAndJiggle)
         { 200, "900", 400, 320 },
     };
     for (const Case& c : cases) {
-        draws.clear();
+        blankScreen();
         cGame::pageAnimCounter = c.t;
         cGame::paintScoreBreakdown();
+        // Values, divisors and the total are right-anchored at x.
         TextDraw d = lastDrawOf(c.text);
-        EXPECT_EQ(d.x, c.x) << "t " << c.t << " " << c.text;
+        EXPECT_EQ(d.right(), c.x) << "t " << c.t << " " << c.text;
         EXPECT_EQ(d.y, c.y) << "t " << c.t << " " << c.text;
         EXPECT_EQ(cGame::pageAnimCounter, c.t + 1);
     }
     // Units follow each row, the total's unit is the score unit.
-    draws.clear();
+    blankScreen();
     cGame::pageAnimCounter = 60;
     cGame::paintScoreBreakdown();
     EXPECT_EQ(lastDrawOf("T162").x, 570);
@@ -239,11 +240,11 @@ TEST_F(ResultsTest, BadgeJumpsOnlyInTheFrameOfAChange)
     // The number moves up, the icon left (below).
     const Case cases[] = { { 0, 557, 390 }, { 1, 557, 384 }, { 1, 557, 390 }, { 3, 557, 384 }, { 3, 557, 390 } };
     for (const Case& c : cases) {
-        draws.clear();
+        blankScreen();
         Career::tallyTotal = c.total;
         cGame::paintTotalBadge(507, 390);
         TextDraw d = lastDrawOf(std::to_string(c.total));
-        EXPECT_EQ(d.x, c.x) << c.total;
+        EXPECT_EQ(d.centreX(), c.x) << c.total;
         EXPECT_EQ(d.y, c.y) << c.total;
     }
     // The icon jumps with the number: frame 0 of sprite 5 (10 x 10) at x - 6; not without a change.
@@ -263,7 +264,7 @@ TEST_F(ResultsTest, AchievedPointsSumTheAchievedObjectives)
 {
     makeObjectives(3, {}, { 0, 4, 9 }, { 4 });
     cGame::paintIconNumber(320, 100);
-    EXPECT_EQ(lastDrawOf("3 pts").x, 325);
+    EXPECT_EQ(lastDrawOf("3 pts").centreX(), 325);
 }
 
 TEST_F(ResultsTest, TallyTurnsTheCareerPages)

@@ -9,7 +9,7 @@ class RewardPagesTest : public ResultsTest {
 protected:
     void paintAt(void (*paint)(), int32_t t)
     {
-        draws.clear();
+        blankScreen();
         Career::pageAnimCounter = t;
         paint();
     }
@@ -50,14 +50,18 @@ TEST_F(RewardPagesTest, UnlockCardsSlideInOneAfterTheOther)
     };
     for (const Case& c : cases) {
         paintAt(cGame::paintUnlockPage, c.t);
-        EXPECT_EQ(lastDrawOf("T117").x, c.first == -1000 ? -1 : c.first) << c.t;
-        EXPECT_EQ(lastDrawOf("T119").x, c.second == -1000 ? -1 : c.second) << c.t;
+        // A card outside the picture cannot be read from it.
+        EXPECT_EQ(lastDrawOf("T117").x, onPicture(c.first)) << c.t;
+        EXPECT_EQ(lastDrawOf("T119").x, onPicture(c.second)) << c.t;
         EXPECT_EQ(Career::pageAnimCounter, c.t + 1);
+        if (c.t == 10) {
+            // Event 5's kind (4) is alone on track 0: no number after its name.
+            EXPECT_EQ(drawsOf("T125").size(), 1u);
+            EXPECT_EQ(lastDrawOf("3").x, 213 + 11 + 18);
+        }
     }
-    // Event 5's kind (4) is alone on track 0; event 12's kind (1) is the first of two on track 2.
-    EXPECT_EQ(drawsOf("T125").size(), 1u);
+    // Event 12's kind (1) is the first of two on track 2.
     EXPECT_EQ(drawsOf("T122 #1").size(), 1u);
-    EXPECT_EQ(lastDrawOf("3").x, 848 + 11 + 18);
     EXPECT_EQ(lastDrawOf("7").x, 208 + 11 + 18);
 }
 
@@ -86,7 +90,7 @@ TEST_F(RewardPagesTest, RewardIconsAreCentredInARow)
         EXPECT_EQ(pixel(x + 11, 216), screen(kNewMarkerColour)) << x;
     }
     EXPECT_EQ(pixel(257 - 44, 206), screen(0xFF000000));
-    EXPECT_EQ(lastDrawOf("T168").x, 325);
+    EXPECT_EQ(lastDrawOf("T168").centreX(), 325);
 }
 
 TEST_F(RewardPagesTest, NameEntryCyclesLettersAndWritesThemToTheTable)
@@ -130,7 +134,7 @@ TEST_F(RewardPagesTest, NameEntryCyclesLettersAndWritesThemToTheTable)
         EXPECT_EQ(nameAt(0, 0), c.name) << "written to the table at the race's place";
     }
     EXPECT_EQ(nameAt(0, 1), "BBB");
-    EXPECT_EQ(lastDrawOf("T176").x, 323);
+    EXPECT_EQ(lastDrawOf("T176").centreX(), 323);
     EXPECT_EQ(lastDrawOf("T173").y, 258);
 }
 
@@ -143,9 +147,9 @@ TEST_F(RewardPagesTest, HighScoreTableWithoutAPlace)
     EXPECT_EQ(lastDrawOf("T175").y, 288);
     EXPECT_TRUE(drawsOf("T176").empty()) << "no name entry";
     EXPECT_TRUE(drawsOf("T171").empty());
-    EXPECT_EQ(lastDrawOf("250").x, 325);
-    EXPECT_EQ(lastDrawOf("5,000").x, 405);
-    EXPECT_EQ(lastDrawOf("AAA").x, 255);
+    EXPECT_EQ(lastDrawOf("250").centreX(), 325);
+    EXPECT_EQ(lastDrawOf("5,000").right(), 405);
+    EXPECT_EQ(lastDrawOf("AAA").right(), 255);
     // A release does nothing to the letters.
     release(325, 358);
     paintAt(cGame::paintHighScorePage, 31);

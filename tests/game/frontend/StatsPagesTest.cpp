@@ -31,12 +31,7 @@ protected:
         auto* rows = static_cast<ObjectArray*>(Career::statsTable->get(page));
         static_cast<IntArray*>(rows->get(row))->set(1, value);
     }
-    void clear()
-    {
-        cGame::currentGraphics->setColor(0);
-        cGame::currentGraphics->fillRect(0, 0, 640, 480);
-        draws.clear();
-    }
+    void clear() { blankScreen(); }
     // The height of the bar whose left edge is x: its colour counted up from the chart's bottom.
     int32_t barHeight(int32_t x)
     {
@@ -88,9 +83,8 @@ TEST_F(StatsPagesTest, ChartBarsStandAtTheirPlacesWithMinimumAndMaximumColours)
     EXPECT_EQ(pixel(487, 301), screen(0xFF000000));
     // Each bar shows its value at its top right.
     ASSERT_EQ(drawsOf("15").size(), 1u);
-    EXPECT_EQ(drawsOf("15")[0].x, kBarLeft[2] + 59);
+    EXPECT_EQ(drawsOf("15")[0].right(), kBarLeft[2] + 59);
     EXPECT_EQ(drawsOf("15")[0].y, 300 - 75 + 1);
-    EXPECT_EQ(drawsOf("15")[0].anchor, 24);
 }
 
 TEST_F(StatsPagesTest, RowsSlideInThenCountUpOverTenFramesAndJiggleForThree)
@@ -118,18 +112,23 @@ TEST_F(StatsPagesTest, RowsSlideInThenCountUpOverTenFramesAndJiggleForThree)
         Career::pageAnimCounter = c.t;
         clear();
         cGame::paintStatsPage();
+        // A label still left of the picture cannot be read from it.
         const std::vector<TextDraw> label = drawsOf("T140");
-        ASSERT_EQ(label.size(), c.label ? 1u : 0u) << "t " << c.t;
-        if (c.label) {
+        ASSERT_EQ(label.size(), c.label && c.labelX >= 0 ? 1u : 0u) << "t " << c.t;
+        if (c.label && c.labelX >= 0) {
             EXPECT_EQ(label[0].x, c.labelX) << "t " << c.t;
             EXPECT_EQ(label[0].y, 180);
         }
         if (!c.value.empty()) {
-            const std::vector<TextDraw> value = drawsOf(c.value);
+            // The next row's value, shaken up onto this row from frame 11, runs into it on the
+            // picture: the value is the end of the text there.
+            std::vector<TextDraw> value;
+            for (const TextDraw& d : texts())
+                if (d.text.size() >= c.value.size() && d.text.compare(d.text.size() - c.value.size(), c.value.size(), c.value) == 0)
+                    value.push_back({ c.value, d.font, d.right() - kGlyphAdvance * static_cast<int32_t>(c.value.size()), d.y, d.slope });
             ASSERT_EQ(value.size(), 1u) << "t " << c.t;
-            EXPECT_EQ(value[0].x, c.valueX) << "t " << c.t;
+            EXPECT_EQ(value[0].right(), c.valueX) << "t " << c.t;
             EXPECT_EQ(value[0].y, c.valueY) << "t " << c.t;
-            EXPECT_EQ(value[0].anchor, 24);
         }
         EXPECT_EQ(Career::pageAnimCounter, c.t + 1) << "the page clock advances";
     }

@@ -5,8 +5,12 @@
 
 #include "tests/game/frontend/EventScreensFixture.h"
 
+<<<<<<< HEAD
 #include "game/core/seams/FrontEndSeam.h"
 #include "game/frontend/FrontEndScreens.h"
+=======
+#include "game/core/seams/LoaderSeam.h"
+>>>>>>> wire-frontend
 
 namespace {
 
@@ -253,11 +257,15 @@ TEST_F(TrackMapTest, TheRightSoftKeyGoesBackToTheMainMenu)
     EXPECT_EQ(musicCommands()[0].kind, HalvixPlayer::Stop);
 }
 
-// The state machine's handlers with the front end wired in: the career and the quick race from
+// The state machine's handlers with the front-end screens: the career and the quick race from
 // the main menu's items to the race set-up, and on to the level load.
 TEST_F(TrackMapTest, MainMenuItemsLeadThroughTheMapToTheRaceSetUpWithTheEventChosen)
 {
+<<<<<<< HEAD
     FrontEndScreens::wireFrontEndSeam();
+=======
+    LoaderSeam::hooks().unloadRace = [] {};
+>>>>>>> wire-frontend
     cGame::eventRecord = ByteArray::create(5);
     std::vector<int32_t> states;
     StateMachine::setTransitionObserver([&states](int64_t, int32_t, int32_t to, int32_t) { states.push_back(to); });

@@ -3,8 +3,6 @@
 #include "PromoFixture.h"
 
 #include "game/core/FrameDriver.h"
-#include "game/core/seams/PromoSeam.h"
-#include "game/frontend/promo/PromoScreen.h"
 
 #include "platform/lcdui/Graphics.h"
 #include "tools/formats/SpriteReader.h"
@@ -328,8 +326,8 @@ TEST_F(PromoTest, FeaturedTextIsFormattedOrDropped)
     }
 }
 
-// The game's promotion-link state, through the seam: one question per visit, however many
-// frames the state runs.
+// The game's promotion-link state, one frame as the state machine runs it: one question per
+// visit, however many frames the state runs.
 TEST_F(PromoTest, DirectLinkIsOfferedOncePerVisit)
 {
     wince::HeadlessBackend backend;
@@ -343,14 +341,12 @@ TEST_F(PromoTest, DirectLinkIsOfferedOncePerVisit)
     source.contextImages.push_back(promo_test::solidPng(8, 8, 0xFF0000AA));
     m_file = tools::writePromoFile(source);
     install(&m_file, std::string(promo_test::kFixtureJad) + "Promo-Direct-URL: https://www.example.org/direct\n");
-    wirePromoSeam();
     auto frame = [](bool entered) {
-        FrameDriver::stateEntered = entered ? 1 : 0;
-        PromoSeam::markLeaving();
-        if (PromoSeam::hasEntry())
-            PromoSeam::openPendingLink();
-        PromoSeam::update(0);
-        PromoSeam::paint();
+        Bazaro::enterDirectMode(entered);
+        if (Bazaro::hasEntry())
+            Bazaro::offerDirectLink();
+        Bazaro::update(0);
+        Bazaro::paint(FrameDriver::currentGraphics);
     };
     backend.scriptAnswer(wince::IDNO);
     frame(true);
@@ -358,12 +354,11 @@ TEST_F(PromoTest, DirectLinkIsOfferedOncePerVisit)
     frame(false);
     EXPECT_EQ(backend.questions().size(), 1u);
     EXPECT_TRUE(launcher.opened().empty());
-    EXPECT_TRUE(PromoSeam::update(0)) << "the screen reports it is done";
+    EXPECT_TRUE(Bazaro::update(0)) << "the screen reports it is done";
 
     backend.scriptAnswer(wince::IDYES);
     frame(true);
     EXPECT_EQ(launcher.opened(), std::vector<std::string> { "https://www.example.org/direct" });
-    resetAllSeams();
 }
 
 TEST_F(PromoTest, WideGlyphRecordsReadSixteenBitPositions)

@@ -8,10 +8,17 @@
 #include "game/core/SaveRecord.h"
 #include "game/core/SoundSettings.h"
 #include "game/core/cGame.h"
+<<<<<<< HEAD
 #include "game/core/seams/FrontEndSeam.h"
 #include "game/race/Objective.h"
 #include "game/data/StringTable.h"
 #include "game/render/SceneLayerStatics.h"
+=======
+#include "game/core/seams/RaceSeam.h"
+#include "game/core/seams/SaveSeam.h"
+#include "game/core/seams/SoundSeam.h"
+#include "game/core/seams/SpriteSeam.h"
+>>>>>>> wire-frontend
 #include "tests/game/race/RaceProgressFixture.h"
 #include "tests/sound/SoundFixture.h"
 
@@ -218,6 +225,7 @@ protected:
         std::filesystem::remove_all(m_saveFolder, ignored);
     }
 
+<<<<<<< HEAD
     // The real sound queue with the settings applied (music and effects on), playing into a
     // manual sink that only the test renders; every command is recorded as it is queued. The
     // finish music (sound 7) is a tone that lasts until the test plays it to its end.
@@ -294,6 +302,22 @@ protected:
         front.paintMessageScreen = [this] { cGame::messageAnswer = answer; };
         front.handleMenuTouch = [] { };
         front.paintDescription = [] { };
+=======
+    // Sound commands and plays are recorded, the music channel plays while `musicPlaying`, the
+    // save is counted, texts drawn are recorded.
+    void installFakes()
+    {
+        auto& sound = SoundSeam::hooks();
+        sound.queueCommand = [this](int32_t ch, int32_t kind, int32_t, int32_t, int32_t, int32_t) { commands.push_back({ ch, kind }); };
+        sound.playSound = [this](int32_t id, int32_t ch, int32_t) { played.push_back({ ch, id }); };
+        sound.isSoundPlayingGuarded = [this](int32_t ch) { return ch == 0 && musicPlaying; };
+        sound.update = [] { };
+        SaveSeam::hooks().saveLoad = [this](bool, bool) { ++saves; return true; };
+        SpriteSeam::hooks().drawCharsFont = [this](CharArray* text, int32_t, int32_t, int32_t y, int32_t) {
+            texts.push_back({ frames, plain(text) + "@" + std::to_string(y) });
+        };
+        RaceStateHooks::hooks().paintHud = [this] { ++hudPaints; };
+>>>>>>> wire-frontend
     }
 
     static void allocateRowTables()
@@ -363,6 +387,16 @@ protected:
         frame();
         frame();
     }
+    // The question box's yes (1) or no (-1) row tapped.
+    void answerQuestion(int32_t answer) { tapFrames(320, answer == 1 ? kYesRowY : kNoRowY); }
+    static constexpr int32_t kYesRowY = 250;
+    static constexpr int32_t kNoRowY = 315;
+    // The text of the question box opened last (empty when none was opened).
+    static std::string question()
+    {
+        CharArray* text = cGame::messageText;
+        return text ? plain(text) : std::string();
+    }
 
     // The race from the level load's "ready" screen: set up as the load leaves it, then the
     // countdown, the phases at the start of each of its frames recorded.
@@ -404,11 +438,18 @@ protected:
     std::vector<Transition> transitions;
     std::vector<Command> commands;
     std::vector<std::pair<int32_t, int32_t>> played;
+<<<<<<< HEAD
     std::vector<std::string> questions;
     std::unique_ptr<wince::ScopedManualAudio> m_audio;
     std::filesystem::path m_saveFolder;
     CountingStoreFileSystem m_files;
     int32_t answer = 0;
+=======
+    std::vector<std::pair<int32_t, std::string>> texts;
+    bool musicPlaying = false;
+    int saves = 0;
+    int hudPaints = 0;
+>>>>>>> wire-frontend
     int32_t frames = 0;
 };
 
@@ -561,15 +602,12 @@ TEST_F(RaceStatesTest, PauseMenuRowsLeadToTheirStatesAndQuestions)
         SCOPED_TRACE(c.row);
         cGame::setState(StateMachine::kStatePauseMenu);
         frame();
-        questions.clear();
+        cGame::messageText = nullptr;
         played.clear();
         tapFrames(300, 88 + 55 * c.row + 20);
         EXPECT_EQ(cGame::gameState, c.state);
         EXPECT_TRUE(playedSound(1, 9));
-        if (c.question)
-            EXPECT_EQ(questions, (std::vector<std::string> { c.question }));
-        else
-            EXPECT_TRUE(questions.empty());
+        EXPECT_EQ(question(), c.question ? c.question : "");
     }
 }
 
@@ -591,13 +629,11 @@ TEST_F(RaceStatesTest, ConfirmationAnswersRestartLeaveQuitOrGoBack)
         SCOPED_TRACE(testing::Message() << "row " << c.row << " answer " << c.answer);
         cGame::setState(StateMachine::kStatePauseMenu);
         frame();
-        answer = 0;
         tapFrames(300, 88 + 55 * c.row + 20);
         ASSERT_EQ(cGame::gameState, RaceStates::kStateConfirm);
         frame();
         EXPECT_EQ(cGame::gameState, RaceStates::kStateConfirm) << "no answer yet";
-        answer = c.answer;
-        frame();
+        answerQuestion(c.answer);
         EXPECT_EQ(cGame::gameState, c.state);
         cGame::setState(StateMachine::kStateRace);
         frame();
@@ -613,8 +649,7 @@ TEST_F(RaceStatesTest, RestartFromThePauseMenuRunsTheCountdownAgainFromPhaseZero
     ASSERT_GT(cGame::raceTimeMs, 0);
     tapFrames(30, 30);
     tapFrames(300, 88 + 55 + 20);
-    answer = 1;
-    frame();
+    answerQuestion(1);
     ASSERT_EQ(cGame::gameState, StateMachine::kStateCountdown);
     EXPECT_EQ(cGame::raceStartPhase, 0);
     EXPECT_EQ(cGame::raceTimeMs, 0);
@@ -899,9 +934,12 @@ TEST_F(RaceStatesTest, ObjectivesAreCheckedInTheRaceStatesUntilTheFinishAndJudge
         EXPECT_EQ(during->achieved, 0) << "nothing judges the objectives after the finish";
     }
     // The results, entered after the finish, do not judge them again.
+<<<<<<< HEAD
     FrontEndSeam::hooks().paintMenu = [] { };
     FrontEndSeam::hooks().updateMenuRoot = [](int32_t) { };
     atEnd->achieved = 0;
+=======
+>>>>>>> wire-frontend
     cGame::setState(StateMachine::kStateResults);
     frame();
     EXPECT_EQ(atEnd->achieved, 0);
