@@ -1,78 +1,20 @@
-<<<<<<< HEAD
-// The game with the real sound queue, sound settings and mixer, and the real save record in its
-// store; the loaders are called directly; the screens and the promotion are the session's fakes.
-// Also the machine's epilogue's sound queue update (its objective checks run with the race:
-// RaceStatesTest), and the scene choice of the track loader with the generator the start makes.
-=======
-// The game with the built subsystems behind its seams: the real sound queue, sound settings and
-// mixer, and the real save record in its store. The subsystems that are not built yet (loaders,
-// race) and the sprites stay the session's fakes. Also the machine's epilogue, whose race and
-// results calls the session's race fake records.
->>>>>>> wire-frontend
+// The game as it runs: the real sound queue, sound settings and mixer, the real save record in
+// its store, the loaders, the screens and the promotion screen. Also the machine's epilogue's
+// sound queue update (its objective checks run with the race: RaceStatesTest), and the scene
+// choice of the track loader with the generator the start makes.
 
 #include "tests/game/GameSessionFixture.h"
 
 #include "game/core/Career.h"
 #include "game/core/HalvixPlayer.h"
 #include "game/core/SaveRecord.h"
-#include "game/data/StringTable.h"
 #include "game/data/TrackTables.h"
 #include "classlib/util/Random.h"
 #include "wince/AudioOutput.h"
 
-#include <array>
-#include <cstring>
 #include <set>
 
-namespace {
-
-ByteArray* managedCopy(const std::vector<uint8_t>& bytes)
-{
-    ByteArray* array = ByteArray::create(static_cast<int32_t>(bytes.size()));
-    if (array)
-        std::memcpy(array->data, bytes.data(), bytes.size());
-    return array;
-}
-
-// The index of `type` in the media-type table the boot read from the archive, or -1.
-int32_t mediaTypeIndex(const char* type)
-{
-    ObjectArray* table = StringTable::packStrings;
-    size_t length = std::strlen(type);
-    for (int32_t i = 0; table && i < table->count(); ++i) {
-        auto* entry = static_cast<ByteArray*>(table->get(i));
-        if (entry && static_cast<size_t>(entry->count()) == length && std::memcmp(entry->data, type, length) == 0)
-            return i;
-    }
-    return -1;
-}
-
-}
-
-class WiredGameSession : public GameSession {
-protected:
-    void installFakes() override
-    {
-        GameSession::installFakes();
-<<<<<<< HEAD
-        // Everything is wired again but the screens, which keep their fakes (the session taps the
-        // fake menu's rows).
-        FrontEndSeam::Hooks screens = FrontEndSeam::hooks();
-        wireSeams();
-        FrontEndSeam::hooks() = screens;
-=======
-        // Everything that is built is wired again; the sprites and the maths keep their fakes
-        // (the session's sprite pack is empty, its random numbers fixed).
-        SpriteSeam::Hooks sprites = SpriteSeam::hooks();
-        MathSeam::Hooks maths = MathSeam::hooks();
-        wireSeams();
-        SpriteSeam::hooks() = sprites;
-        MathSeam::hooks() = maths;
->>>>>>> wire-frontend
-    }
-};
-
-TEST_F(WiredGameSession, SoundAnswerMenuMusicAndExitReachTheQueueTheMixerAndTheStore)
+TEST_F(GameSession, SoundAnswerMenuMusicAndExitReachTheQueueTheMixerAndTheStore)
 {
     // The boot made the queue and read the media types; the front-end music's bytes are the
     // loaders' to read, so the test puts a tone in its slot.
@@ -88,7 +30,7 @@ TEST_F(WiredGameSession, SoundAnswerMenuMusicAndExitReachTheQueueTheMixerAndTheS
     ASSERT_TRUE(m_driver->runUntil([] { return HalvixPlayer::isPlaying(0); }, 20)) << "the menu music never played";
     EXPECT_EQ(HalvixPlayer::getCurrentSound(0), cGame::menuMusic);
     bool playedOnMusicChannel = false;
-    for (const auto& c : m_world.commands)
+    for (const auto& c : m_sounds.commands)
         playedOnMusicChannel |= c.channel == 0 && c.kind == HalvixPlayer::Play && c.sound == cGame::menuMusic;
     EXPECT_TRUE(playedOnMusicChannel);
     std::vector<int16_t> out = m_audio->renderMs(50);
@@ -125,11 +67,11 @@ TEST_F(GameSession, TheEpilogueRunsTheSoundQueueEveryFrame)
     ASSERT_EQ(static_cast<ObjectArray*>(Career::objectives), nullptr);
     // The sound queue runs at the end of every frame: a command queued before a frame is carried
     // out within it. A resume of the idle effects channel changes nothing else.
-    m_world.commands.clear();
+    m_sounds.commands.clear();
     for (int frame = 1; frame <= 8; ++frame) {
         HalvixPlayer::queueSimpleCommand(1, HalvixPlayer::Resume);
         step();
-        EXPECT_EQ(game_test::countCommands(m_world.commands, 1, HalvixPlayer::Resume), frame);
+        EXPECT_EQ(game_test::countCommands(m_sounds.commands, 1, HalvixPlayer::Resume), frame);
     }
 }
 

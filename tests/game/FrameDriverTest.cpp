@@ -1,7 +1,6 @@
 // The frame: the quarter-turn blit, the frame step, the idle timer, the state-entry flag.
 
 #include "game/core/cGame.h"
-#include "game/core/seams/Seam.h"
 #include "tests/runtime/RuntimeFixture.h"
 
 #include "platform/lcdui/Graphics.h"
@@ -22,7 +21,6 @@ protected:
     void SetUp() override
     {
         RuntimeTest::SetUp();
-        resetAllSeams();
         cGame::backBufferImage = Image::createImage(640, 480);
         cGame::backBufferGraphics = cGame::backBufferImage->getGraphics();
         m_screen = Image::createImage(480, 640);
@@ -36,7 +34,6 @@ protected:
     }
     void TearDown() override
     {
-        resetAllSeams();
         RuntimeTest::TearDown();
     }
 

@@ -8,9 +8,10 @@
 #include "game/sprites/ASprite.h"
 #include "platform/app/AppProperties.h"
 #include "platform/app/Application.h"
+#include "platform/lcdui/Image.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Throwable.h"
-#include "tools/SpriteWriter.h"
+#include "tools/formats/SpriteWriter.h"
 
 #include <algorithm>
 
@@ -51,14 +52,12 @@ ASprite* threeFrameLogo()
     return logo;
 }
 
-
 }
 
 TEST_F(GameSession, StartUpReachesTheMainMenuThroughTheLogoLoadsAndTheSoundQuestion)
 {
-    // The logo's first frame only clears the screen: a three-frame logo is in sprite slot 0, where
-    // the start-up loads would put the pack's logo (the session's loaders are fakes), before it
-    // paints.
+    // The logo's first frame only clears the screen: a three-frame logo takes the place of the
+    // pack's logo in sprite slot 0 before it paints.
     ASSERT_TRUE(runUntilState(cGame::kStateLogo)) << m_states->text();
     ASSERT_NE(static_cast<ObjectArray*>(cGame::sprites), nullptr);
     cGame::sprites->set(0, threeFrameLogo());
@@ -118,16 +117,11 @@ TEST_F(GameSession, MenuScreensGoBackToTheMainMenuOnTheRightSoftKey)
         SCOPED_TRACE(c.screen);
         tapMenuItem(c.row);
         ASSERT_TRUE(runUntilState(c.screen, 10)) << m_states->text();
-        m_world.commands.clear();
+        m_sounds.commands.clear();
         tapRightSoftKey();
         ASSERT_TRUE(runUntilState(cGame::kStateMainMenu, 10)) << m_states->text();
-<<<<<<< HEAD
-        // The information screen plays its back sound itself, with effects on.
-        EXPECT_EQ(countCommands(m_world.commands, 1, HalvixPlayer::Play), c.screen == cGame::kStateCredits ? 1 : 0);
-=======
         // Each screen plays its back sound, with effects on.
-        EXPECT_EQ(countCommands(m_world.commands, 1, SoundSeam::kPlay), 1);
->>>>>>> wire-frontend
+        EXPECT_EQ(countCommands(m_sounds.commands, 1, HalvixPlayer::Play), 1);
         step();
     }
     // The information screen read the version from app.jad on its first frame and started its
@@ -166,7 +160,7 @@ TEST_F(GameSession, ExitConfirmationYesSavesAndEndsTheProgramAlsoWithASoundThatN
             step();
         // A kept setting only the exit's save can bring to the store.
         SaveRecord::savedSettingA = 9;
-        m_world.commands.clear();
+        m_sounds.commands.clear();
         tap(kYesX + kAnswerW / 2, kYesY + kAnswerH / 2);
         ASSERT_TRUE(runUntilState(cGame::kStateQuit, 10)) << m_states->text();
         uint32_t quitAt = m_clock.tickMs();
@@ -180,22 +174,17 @@ TEST_F(GameSession, ExitConfirmationYesSavesAndEndsTheProgramAlsoWithASoundThatN
         EXPECT_EQ(static_cast<ByteArray*>(cGame::keyState), nullptr);
         std::vector<int32_t> path = m_states->path();
         ASSERT_GE(path.size(), 3u);
-<<<<<<< HEAD
-        EXPECT_EQ(std::vector<int32_t>(path.end() - 3, path.end()), (std::vector<int32_t> { 11, 0, -1 }));
-        if (endless) {
-            EXPECT_EQ(countCommands(m_world.commands, 0, HalvixPlayer::Stop), 0);
-            EXPECT_TRUE(HalvixPlayer::isPlaying(0));
-=======
         // The menu enters the confirmation without a transition of its own.
         EXPECT_EQ(std::vector<int32_t>(path.end() - 3, path.end()), (std::vector<int32_t> { 13, 0, -1 }));
-        if (silentPlayer) {
->>>>>>> wire-frontend
+        if (endless) {
+            EXPECT_EQ(countCommands(m_sounds.commands, 0, HalvixPlayer::Stop), 0);
+            EXPECT_TRUE(HalvixPlayer::isPlaying(0));
             EXPECT_GT(quitTook, 3000u);
             EXPECT_LE(quitTook, 3200u);
         } else {
             // One stop of every channel, carried out at once, silences the music.
-            EXPECT_EQ(countCommands(m_world.commands, 0, HalvixPlayer::Stop), 1);
-            EXPECT_EQ(countCommands(m_world.commands, 1, HalvixPlayer::Stop), 1);
+            EXPECT_EQ(countCommands(m_sounds.commands, 0, HalvixPlayer::Stop), 1);
+            EXPECT_EQ(countCommands(m_sounds.commands, 1, HalvixPlayer::Stop), 1);
             EXPECT_FALSE(HalvixPlayer::isPlaying(0));
             EXPECT_LE(quitTook, 200u);
         }
@@ -208,7 +197,7 @@ TEST_F(GameSession, ExitConfirmationYesSavesAndEndsTheProgramAlsoWithASoundThatN
 TEST_F(GameSession, MinimiseAndRestorePauseAndResumeOnce)
 {
     bootToMainMenu();
-    m_world.commands.clear();
+    m_sounds.commands.clear();
     // A minimised window is a device put to sleep: its power notification is read at the next
     // pass of the main thread.
     script("0 minimize\n");
@@ -216,8 +205,8 @@ TEST_F(GameSession, MinimiseAndRestorePauseAndResumeOnce)
     step();
     ASSERT_TRUE(cGame::isPaused());
     // The pause stopped every channel at once.
-    EXPECT_EQ(countCommands(m_world.commands, 0, HalvixPlayer::Stop), 1);
-    EXPECT_EQ(countCommands(m_world.commands, 1, HalvixPlayer::Stop), 1);
+    EXPECT_EQ(countCommands(m_sounds.commands, 0, HalvixPlayer::Stop), 1);
+    EXPECT_EQ(countCommands(m_sounds.commands, 1, HalvixPlayer::Stop), 1);
 
     // A paint while paused only counts the frame.
     int64_t counter = cGame::frameCounter;
@@ -244,8 +233,8 @@ TEST_F(GameSession, MinimiseAndRestorePauseAndResumeOnce)
     EXPECT_EQ(cGame::resumedThisFrame, 1);
     EXPECT_EQ(cGame::frameTick, 204);
     EXPECT_EQ(cGame::frameDelta, 0);
-    EXPECT_EQ(countCommands(m_world.commands, 0, HalvixPlayer::Resume), 1);
-    EXPECT_EQ(countCommands(m_world.commands, 0, HalvixPlayer::Stop), 1) << "no second stop of the music";
+    EXPECT_EQ(countCommands(m_sounds.commands, 0, HalvixPlayer::Resume), 1);
+    EXPECT_EQ(countCommands(m_sounds.commands, 0, HalvixPlayer::Stop), 1) << "no second stop of the music";
     step();
     EXPECT_EQ(cGame::resumedThisFrame, 0);
     EXPECT_EQ(cGame::frameDelta, 50);
@@ -277,7 +266,7 @@ TEST_F(GameSession, AnExceptionLeftByAHandlerEndsTheGameWithTheLastPictureShown)
     fill.colour = 0xFFFF0000;
     red.modules = { fill };
     red.frames = { { { { 0, 0, 0, 0 } }, {} } };
-    cGame::sprites->set(4, game_test::menuSprite(red));
+    cGame::sprites->set(4, game_test::spriteOf(red));
     step();
     EXPECT_EQ(cGame::gameState, cGame::kStateEnd);
     EXPECT_EQ(frame_probe::hashScreen(), lastPicture);
@@ -298,17 +287,17 @@ TEST_F(GameSession, MusicRestartsEightFramesAfterItEndsInTheMenus)
     for (int i = 0; i < 10; ++i)
         step();
     ASSERT_TRUE(HalvixPlayer::isPlaying(0));
-    m_world.commands.clear();
+    m_sounds.commands.clear();
     // The sink plays the music to its end.
     m_audio->renderMs(1500);
     ASSERT_FALSE(HalvixPlayer::isPlaying(0));
     for (int frame = 1; frame <= 8; ++frame) {
         step();
-        EXPECT_EQ(countCommands(m_world.commands, 0, HalvixPlayer::Play), 0) << "frame " << frame;
+        EXPECT_EQ(countCommands(m_sounds.commands, 0, HalvixPlayer::Play), 0) << "frame " << frame;
     }
     step();
-    ASSERT_EQ(countCommands(m_world.commands, 0, HalvixPlayer::Play), 1);
-    EXPECT_EQ(m_world.commands.back().sound, cGame::menuMusic);
+    ASSERT_EQ(countCommands(m_sounds.commands, 0, HalvixPlayer::Play), 1);
+    EXPECT_EQ(m_sounds.commands.back().sound, cGame::menuMusic);
     EXPECT_TRUE(HalvixPlayer::isPlaying(0));
 }
 
@@ -350,10 +339,10 @@ TEST_F(GameSession, LifecycleCallsStartOnceResumeOncePauseOnceAndDestroyLeavesTh
     EXPECT_EQ(static_cast<Object*>(Quorvex::game), canvas);
     EXPECT_EQ(InputQueue::game().size(), 0u) << "not paused: nothing to resume";
 
-    m_world.commands.clear();
+    m_sounds.commands.clear();
     midlet->pauseApp();
     midlet->pauseApp();
-    EXPECT_EQ(countCommands(m_world.commands, 0, HalvixPlayer::Stop), 1) << "one stop of the music for both pauses";
+    EXPECT_EQ(countCommands(m_sounds.commands, 0, HalvixPlayer::Stop), 1) << "one stop of the music for both pauses";
     midlet->startApp();
     EXPECT_FALSE(cGame::isPaused());
     EXPECT_EQ(static_cast<Object*>(Quorvex::game), canvas);
@@ -374,12 +363,21 @@ TEST_F(GameSession, TheScreenShowsTheMenuTurnedOntoThePortraitDisplay)
 {
     bootToMainMenu();
     step();
-    // The menu's background fills the picture in one colour and the session's item sprite paints
-    // nothing: every screen pixel is that colour.
-    uint16_t menu = ((0x20 >> 3) << 11) | ((0x20 >> 2) << 5) | (0x60 >> 3);
-    std::vector<uint16_t> expected(480 * 640, menu);
+    // The 640 x 480 picture the menu painted, a quarter turn onto the 480 x 640 display: screen
+    // pixel (x, y) shows picture pixel (y, 479 - x).
+    javax_microedition_lcdui_Image* picture = cGame::backBufferImage;
+    ASSERT_NE(picture, nullptr);
+    lcdui::PixelSurface painted = picture->surface();
+    ASSERT_TRUE(painted.isValid());
+    ASSERT_EQ(painted.width, 640);
+    ASSERT_EQ(painted.height, 480);
+    std::vector<uint16_t> expected(480 * 640);
+    for (int32_t y = 0; y < 640; ++y)
+        for (int32_t x = 0; x < 480; ++x)
+            expected[static_cast<size_t>(y) * 480 + static_cast<size_t>(x)] = *painted.at(y, 479 - x);
+    EXPECT_NE(std::count(expected.begin(), expected.end(), expected[0]), static_cast<std::ptrdiff_t>(expected.size()))
+        << "a picture of one colour shows no turn";
     expectScreenHash(frame_probe::fnv1a64(expected.data(), expected.size()), "menu");
-    EXPECT_NE(frame_probe::hashBackBuffer(), 0u);
 }
 
 TEST_F(GameSession, TheInformationScreenShowsTheVersionOrItsFallbackAndHoldsWhilePending)

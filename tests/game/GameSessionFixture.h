@@ -1,23 +1,11 @@
 #pragma once
 // The whole game on the headless host, driven frame by frame on the test thread: a virtual clock
-<<<<<<< HEAD
 // that only the frame loop's sleep moves, the demo archive, a fresh save folder, the loop driver
-// and a state log. The loaders read the demo archive's packs. The game's own sound queue, sound
-// settings, save record, sprites and generator run; the sound plays into a manual sink that only
-// the test renders, so a sound ends when the test says, and the queue's carried-out commands are
-// recorded. The screens the core calls are replaced by small fakes (FakeWorld) that behave as the
-// core relies on: the loading bar skips the frame's sleep, message boxes answer taps on their yes
-// and no rows, the main menu enters the state of the item tapped.
-=======
-// that only the frame loop's sleep moves, the demo archive's constants, descriptor, start-up and
-// text packs plus empty sprite and font packs, a fresh save folder, the loop driver and a state
-// log. The front-end screens are the game's own; the session's sprite pack is empty, so the
-// front-end load's last step puts in two small menu sprites: a one-colour background (sprite 4)
-// and the layout of the main menu's items (frame 27 of sprite 7). The other subsystems the core
-// calls through its seams are replaced by small fakes (FakeWorld) that behave as the core relies
-// on: a load step machine counts its steps, the sound queue records its commands and reports the
-// music channel as the test says.
->>>>>>> wire-frontend
+// and a state log. The game runs as it is: the loaders read the demo archive's packs (its
+// sprites, fonts and texts), the front-end screens, message boxes and promotion screen are the
+// game's own, and so are the sound queue, sound settings, save record and generator. The sound
+// plays into a manual sink that only the test renders, so a sound ends when the test says, and
+// the queue's carried-out commands are recorded.
 
 #include "game/core/FrameProbe.h"
 #include "game/core/HalvixPlayer.h"
@@ -26,20 +14,9 @@
 #include "game/core/Quorvex.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-<<<<<<< HEAD
-#include "game/core/seams/FrontEndSeam.h"
-#include "game/core/seams/PromoSeam.h"
 #include "game/data/StringTable.h"
-#include "tests/sound/SoundFixture.h"
-=======
-#include "game/core/seams/LoaderSeam.h"
-#include "game/core/seams/MathSeam.h"
-#include "game/core/seams/RaceSeam.h"
-#include "game/core/seams/SaveSeam.h"
-#include "game/core/seams/SoundSeam.h"
-#include "game/core/seams/SpriteSeam.h"
 #include "game/sprites/ASprite.h"
->>>>>>> wire-frontend
+#include "tests/sound/SoundFixture.h"
 
 #include "platform/app/ApplicationImpl.h"
 #include "platform/app/InputScript.h"
@@ -47,28 +24,22 @@
 #include "runtime/Log.h"
 #include "runtime/StringConstants.h"
 #include "runtime/Thread.h"
-<<<<<<< HEAD
 #include "tools/formats/BarReader.h"
 #include "tools/formats/BarWriter.h"
+#include "tools/formats/ConstantPool.h"
+#include "tools/formats/PackContents.h"
 #include "tools/formats/PackWriter.h"
+#include "tools/formats/SpriteReader.h"
+#include "tools/formats/SpriteWriter.h"
 #include "wince/AudioOutput.h"
-=======
-#include "tools/BarReader.h"
-#include "tools/BarWriter.h"
-#include "tools/PackWriter.h"
-#include "tools/SpriteWriter.h"
->>>>>>> wire-frontend
 #include "wince/Backend.h"
 #include "wince/Clock.h"
 #include "wince/HeadlessBackend.h"
 
 #include <gtest/gtest.h>
 
-<<<<<<< HEAD
 #include <algorithm>
-=======
 #include <atomic>
->>>>>>> wire-frontend
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -108,11 +79,58 @@ private:
     std::string m_path;
 };
 
-<<<<<<< HEAD
 // The archive the session plays: the demo archive the build makes.
 inline std::vector<uint8_t> sessionArchive()
 {
     return fileBytes(QM_DEMO_ARCHIVE);
+}
+
+// The demo archive without its promotion file, so that the main menu shows no promotion items.
+inline std::vector<uint8_t> archiveWithoutPromotion()
+{
+    std::vector<uint8_t> demo = fileBytes(QM_DEMO_ARCHIVE);
+    std::vector<std::u16string> pool = tools::readConstants(tools::readArchiveEntry(demo, "/constants.bin"));
+    std::u16string promotion = pool.at(static_cast<size_t>(tolv::sc::kPromotionFile));
+    if (!promotion.empty() && promotion[0] == u'/')
+        promotion.erase(0, 1);
+    tools::ArchiveWriter archive;
+    for (const tools::ArchiveRecord& record : tools::readArchiveIndex(demo).records) {
+        auto data = tools::entryData(demo, record);
+        if (data && std::u16string_view(record.name) != promotion)
+            archive.add(std::u16string_view(record.name), std::vector<uint8_t>(data->begin(), data->end()));
+    }
+    return archive.finish();
+}
+
+// Where the main menu puts its items in `archive`: the marker points of frame 27 of the button
+// sprite (sprite 7 of the sprite pack), one per shown item in order, read with the tools' readers
+// (so a thread besides the game's can use them too).
+inline std::vector<std::pair<int32_t, int32_t>> menuItemPoints(const std::vector<uint8_t>& archive)
+{
+    constexpr int32_t kButtonSprite = 7, kLayoutFrame = 27;
+    constexpr uint8_t kNotAMarkerPoint = 0x10;
+    std::vector<std::u16string> pool = tools::readConstants(tools::readArchiveEntry(archive, "/constants.bin"));
+    tools::ArchiveIndex index = tools::readArchiveIndex(archive);
+    const std::u16string& name = pool.at(static_cast<size_t>(tolv::sc::kSpritePack));
+    const tools::ArchiveRecord* base = index.find(std::u16string_view(name));
+    if (!base)
+        return {};
+    std::vector<std::span<const uint8_t>> files { *tools::entryData(archive, *base) };
+    for (int32_t i = 1; i < tools::packFileCount(files[0]); ++i) {
+        std::u16string subName = tools::subPackName(name, pool.at(static_cast<size_t>(tolv::sc::kSubPackSeparator)), i);
+        const tools::ArchiveRecord* sub = index.find(std::u16string_view(subName));
+        if (!sub)
+            return {};
+        files.push_back(*tools::entryData(archive, *sub));
+    }
+    tools::PackContents pack = tools::readPack(files);
+    tools::sprite::Sprite buttons = tools::sprite::readSprite(pack.entries.at(kButtonSprite).payload);
+    std::vector<std::pair<int32_t, int32_t>> points;
+    for (const tools::sprite::FrameModule& part : buttons.frames.at(kLayoutFrame).parts) {
+        if (!(part.flags & kNotAMarkerPoint) && buttons.modules.at(static_cast<size_t>(part.module)).kind == tools::sprite::ModuleKind::Marker)
+            points.push_back({ part.x, part.y });
+    }
+    return points;
 }
 
 inline ByteArray* managedCopy(const std::vector<uint8_t>& bytes)
@@ -136,99 +154,12 @@ inline int32_t mediaTypeIndex(const char* type)
     return -1;
 }
 
-// What the sound queue carried out, what the fakes saw and what they answer.
-=======
-// An archive name as the pool spells it ("/name"), without its leading '/'.
-inline std::string entryName(const std::vector<std::string>& texts, int32_t constant)
+// A sprite the game loads from `description`.
+inline ASprite* spriteOf(const tools::sprite::Sprite& description)
 {
-    if (constant >= static_cast<int32_t>(texts.size()))
-        return {};
-    std::string name = texts[static_cast<size_t>(constant)];
-    if (!name.empty() && name[0] == '/')
-        name.erase(0, 1);
-    return name;
-}
-
-// The demo archive without its promotion file (so the main menu shows no promotion items), with
-// a sprite pack and a font pack of empty entries added where it has none (the loaders that would
-// read them are fakes here).
-inline std::vector<uint8_t> sessionArchive()
-{
-    std::vector<uint8_t> demo = fileBytes(QM_DEMO_ARCHIVE);
-    tools::ArchiveIndex index = tools::readArchiveIndex(demo);
-    tools::ArchiveWriter archive;
-    std::vector<std::string> texts = poolTexts(tools::readArchiveEntry(demo, "constants.bin"));
-    std::string promotion = entryName(texts, tolv::sc::kPromotionFile);
-    std::u16string promotionName(promotion.begin(), promotion.end());
-    for (const tools::ArchiveRecord& record : index.records) {
-        auto data = tools::entryData(demo, record);
-        if (data && std::u16string_view(record.name) != promotionName)
-            archive.add(std::u16string_view(record.name), std::vector<uint8_t>(data->begin(), data->end()));
-    }
-    for (int32_t constant : { tolv::sc::kSpritePack, tolv::sc::kFontPack }) {
-        if (constant >= static_cast<int32_t>(texts.size()))
-            continue;
-        std::string name = texts[static_cast<size_t>(constant)];
-        if (!name.empty() && name[0] == '/')
-            name.erase(0, 1);
-        if (archive.contains(name))
-            continue;
-        tools::PackWriter pack;
-        for (int i = 0; i < 40; ++i)
-            pack.addEmpty();
-        archive.add(std::string_view(name), pack.finish().base);
-    }
-    return archive.finish();
-}
-
-// The main menu's items in the session: their layout markers (frame 27 of sprite 7) at
-// (kMenuItemX, kMenuItemY + p * kMenuItemStep) for shown position p, left of the message boxes'
-// answer rows; the menu's background (sprite 4, frame 0) all kMenuColour, its other frames empty.
-inline constexpr int32_t kMenuItemX = 100, kMenuItemY = 40, kMenuItemStep = 50;
-inline constexpr uint32_t kMenuColour = 0xFF202060;
-
-inline ASprite* menuSprite(const tools::sprite::Sprite& description)
-{
-    std::vector<uint8_t> bytes = tools::sprite::writeSprite(description);
-    ByteArray* data = ByteArray::create(static_cast<int32_t>(bytes.size()));
-    for (size_t i = 0; i < bytes.size(); ++i)
-        data->set(static_cast<int32_t>(i), static_cast<int8_t>(bytes[i]));
     ASprite* sprite = ASprite::create();
-    sprite->load(data, 0, 0xFFFFFF, 1);
+    sprite->load(managedCopy(tools::sprite::writeSprite(description)), 0, 0xFFFFFF, 1);
     return sprite;
-}
-
-// Sprites 4 and 7 of the main menu into cGame::sprites.
-inline void installMenuSprites()
-{
-    using namespace tools::sprite;
-    ObjectArray* sprites = cGame::sprites;
-    if (!sprites)
-        return;
-    Sprite background;
-    Module fill;
-    fill.kind = ModuleKind::FillRect;
-    fill.width = 640;
-    fill.height = 480;
-    fill.colour = kMenuColour;
-    background.modules = { fill };
-    background.frames = { { { { 0, 0, 0, 0 } }, {} } };
-    // The frames the menus paint over and around it (up to 10 for the help pages), empty.
-    background.frames.resize(16);
-    sprites->set(4, menuSprite(background));
-    Sprite layout;
-    Module marker;
-    marker.kind = ModuleKind::Marker;
-    marker.width = 1;
-    marker.height = 1;
-    layout.modules = { marker };
-    for (int32_t f = 0; f < 35; ++f) {
-        Frame frame;
-        for (int32_t p = 0; f == 27 && p < 9; ++p)
-            frame.parts.push_back({ 0, kMenuItemX, kMenuItemY + p * kMenuItemStep, 0 });
-        layout.frames.push_back(frame);
-    }
-    sprites->set(7, menuSprite(layout));
 }
 
 // The session's virtual clock. workInNextFrame(ms) makes the next frame take ms: the clock moves
@@ -266,34 +197,17 @@ private:
     int64_t m_startBefore = 0;
 };
 
-// What the fakes saw and what they answer.
->>>>>>> wire-frontend
-struct FakeWorld {
+// What the sound queue carried out.
+struct SoundLog {
     struct Command {
         int32_t channel;
         int32_t kind;
         int32_t sound;
     };
     std::vector<Command> commands;
-<<<<<<< HEAD
-    int32_t messageOpenedFrame = 0;
-=======
-    int stopAlls = 0;
-    int soundUpdates = 0;
-    bool musicPlaying = false;
-    int32_t currentMusic = -1;
-    std::vector<int32_t> played; // Util::playSound ids
-    int settingsApplied = 0;
-    int8_t musicOnWhenApplied = -1;
-    int8_t effectsOnWhenApplied = -1;
-    int saves = 0;
-    int reads = 0;
-    int logoFrames = 3;
-    std::vector<int32_t> raceStatesRun;
->>>>>>> wire-frontend
 };
 
-inline int countCommands(const std::vector<FakeWorld::Command>& commands, int32_t channel, int32_t kind)
+inline int countCommands(const std::vector<SoundLog::Command>& commands, int32_t channel, int32_t kind)
 {
     return static_cast<int>(std::count_if(commands.begin(), commands.end(), [&](const auto& c) { return c.channel == channel && c.kind == kind; }));
 }
@@ -313,12 +227,10 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(QM_DEMO_ARCHIVE)) << "the demo archive is built by the demo_archive target";
         ASSERT_FALSE(m_data.path().empty());
         ASSERT_FALSE(m_save.path().empty());
-        resetAllSeams();
         InputQueue::game().clear();
-        m_world = {};
-        installFakes();
+        m_sounds = {};
         {
-            std::vector<uint8_t> bytes = game_test::sessionArchive();
+            std::vector<uint8_t> bytes = archive();
             std::ofstream out(m_data.path() + "/data.bar", std::ios::binary);
             out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         }
@@ -341,7 +253,7 @@ protected:
         m_started = true;
         // The host's silent sink is replaced by one that plays only when the test renders.
         m_audio = std::make_unique<wince::ScopedManualAudio>();
-        game_test::FakeWorld* w = &m_world;
+        game_test::SoundLog* w = &m_sounds;
         HalvixPlayer::setCommandObserver([w](int32_t channel, const int32_t* c) { w->commands.push_back({ channel, c[0], c[1] }); });
     }
 
@@ -356,146 +268,17 @@ protected:
         m_log.reset();
         m_backend.reset();
         m_scopedClock.reset();
-        resetAllSeams();
         InputQueue::game().clear();
     }
 
     // Without the driver the game runs on its own thread, as in the program.
     virtual bool useLoopDriver() const { return true; }
 
-    // The fakes every session starts with; a test changes single hooks after SetUp.
-    virtual void installFakes()
-    {
-        game_test::FakeWorld& w = m_world;
-<<<<<<< HEAD
+    // The archive in the session's data folder.
+    virtual std::vector<uint8_t> archive() const { return game_test::sessionArchive(); }
 
-        auto& front = FrontEndSeam::hooks();
-        front.clearScreen = [] { fill(0); };
-        front.paintLoadingBar = [](int32_t, int32_t, int32_t value, int32_t max) {
-            cGame::skipFrameSleep = 1;
-            fill(0x003300 + (max ? value * 255 / max : 0));
-        };
-        front.openMessageBox = [&w](CharArray*, int32_t, int32_t) {
-            cGame::messageAnswer = 0;
-            w.messageOpenedFrame = cGame::frameCount;
-        };
-        auto answerByTouch = [&w] {
-            if (cGame::frameCount - w.messageOpenedFrame < kMessageDeafFrames || !cGame::pointerReleasedFlag)
-                return;
-            if (cGame::isPointerInRect(kYesX, kYesY, kAnswerW, kAnswerH))
-                cGame::messageAnswer = 1;
-            else if (cGame::isPointerInRect(kNoX, kNoY, kAnswerW, kAnswerH))
-                cGame::messageAnswer = -1;
-        };
-        front.paintMessageScreen = answerByTouch;
-        front.paintMessageBox = [answerByTouch](int32_t, int32_t) { answerByTouch(); };
-        front.paintTextLine = [](int32_t y, int32_t, int32_t, int32_t) { return y + 55; };
-        front.mainMenuInput = [] { return cGame::pointerReleasedFlag != 0; };
-        front.runMainMenu = [](bool chosen) {
-            fill(0x202060);
-            if (!chosen)
-                return;
-            static constexpr int32_t items[] = { 46, 35, 27, 3, 5, 15, 17, 16, 0 };
-            int32_t row = cGame::hitTestRows(kMenuX, kMenuY, kMenuW, kMenuH, 0, kMenuStep, 9);
-            cGame::clearPointers();
-            if (row < 0)
-                return;
-            if (items[row] == 0)
-                cGame::setState(cGame::kStateExitConfirm);
-            else
-                cGame::setState(items[row]);
-        };
-        auto backOnRightSoftKey = [] {
-            if (cGame::isPointerInZone(14) && cGame::pointerReleasedFlag)
-                cGame::setState(cGame::kStateMainMenu);
-        };
-        front.updateOptions = backOnRightSoftKey;
-        front.paintOptions = [] { fill(0x404040); };
-        front.handleMenuTouch = backOnRightSoftKey;
-        front.paintDescription = [] { fill(0x606060); };
-        front.paintScreen17 = [] { fill(0x808080); };
-
-        PromoSeam::hooks().initialize = [](Object*, Object*, int32_t, int32_t, Object*) { };
-=======
-        auto& sound = SoundSeam::hooks();
-        sound.initSound = [](int32_t, int32_t) { Util::channelVolume = IntArray::create(2); };
-        sound.queueCommand = [&w](int32_t ch, int32_t kind, int32_t a, int32_t, int32_t, int32_t) { w.commands.push_back({ ch, kind, a }); };
-        sound.stopAll = [&w] { ++w.stopAlls; };
-        sound.update = [&w] { ++w.soundUpdates; };
-        sound.getCurrentSound = [&w](int32_t ch) { return ch == 0 ? w.currentMusic : -1; };
-        sound.isSoundPlayingGuarded = [&w](int32_t ch) { return ch == 0 && w.musicPlaying; };
-        sound.playSound = [&w](int32_t id, int32_t ch, int32_t) {
-            IntArray* volumes = Util::channelVolume;
-            if (volumes && volumes->get(ch) != 0)
-                w.played.push_back(id);
-        };
-        sound.applySoundSettings = [&w] {
-            ++w.settingsApplied;
-            w.musicOnWhenApplied = cGame::musicOn;
-            w.effectsOnWhenApplied = cGame::effectsOn;
-            if (IntArray* volumes = Util::channelVolume) {
-                volumes->set(0, cGame::musicOn ? 100 : 0);
-                volumes->set(1, cGame::effectsOn ? 100 : 0);
-            }
-        };
-        sound.setMasterVolume = [](int32_t) { };
-
-        auto& save = SaveSeam::hooks();
-        save.saveLoad = [&w](bool write, bool) {
-            (write ? w.saves : w.reads) += 1;
-            return true;
-        };
-        save.resetProgress = [] { };
-        save.isSaveBusy = [] { return false; };
-
-        auto& loaders = LoaderSeam::hooks();
-        loaders.loadSpriteSlot = [](int32_t, bool) { };
-        loaders.freeSpriteSlot = [](int32_t) { };
-        loaders.loadStartup = [](int32_t, int32_t, int32_t) { };
-        loaders.loadFont = [](int32_t, int32_t) { };
-        // The screens draw the archive's texts.
-        loaders.loadTextTable = [] { cGame::loadTextTable(); };
-        loaders.loadFrontEndStep = [] {
-            cGame::loadStep += 1;
-            if (cGame::loadStep < 22)
-                return false;
-            game_test::installMenuSprites();
-            return true;
-        };
-
-        auto& sprites = SpriteSeam::hooks();
-        sprites.getAFrameCount = [&w](Object*, int32_t) { return w.logoFrames; };
-        sprites.paintAnimFrame = [](Object*, int32_t, int32_t, int32_t, int32_t, int32_t) { };
-        sprites.paintFrame = [](Object*, int32_t, int32_t, int32_t, int32_t) { };
-        sprites.buildModuleImages = [](Object*, int32_t, int32_t, int32_t, int32_t) { };
-        sprites.freeSourceData = [](Object*) { };
-        sprites.selectFontPalette = [](int32_t, int32_t) { };
-        sprites.drawCharsFont = [](CharArray*, int32_t, int32_t, int32_t, int32_t) { };
-        sprites.shareScratchBuffer = [](IntArray*) { };
-
-        auto& race = RaceSeam::hooks();
-        race.runRaceState = [&w](int32_t state) { w.raceStatesRun.push_back(state); };
-        race.playerExists = [] { return false; };
-        race.objectivesExist = [] { return false; };
-        race.gravityUp = [] { return 20; };
-        race.gravityDown = [] { return 10; };
-        race.setTrickRecording = [](bool) { };
-        race.recordComboKey = [](int32_t) { };
-
-        MathSeam::hooks().randomRange = [](int32_t min, int32_t) { return min; };
->>>>>>> wire-frontend
-    }
-
-    static void fill(int32_t colour)
-    {
-        if (javax_microedition_lcdui_Graphics* g = cGame::currentGraphics) {
-            g->setColor(colour);
-            g->fillRect(0, 0, 640, 480);
-        }
-    }
-
-    // A tone of `ms` milliseconds in sound slot `slot`, as the sound loads would read it (the
-    // session's loaders are fakes). The boot must have made the queue and read the media types.
+    // A tone of `ms` milliseconds in sound slot `slot`, in place of what the sound loads read. The
+    // boot must have made the queue and read the media types.
     static void putTone(int32_t slot, int32_t ms)
     {
         int32_t wave = game_test::mediaTypeIndex("audio/x-wav");
@@ -534,14 +317,16 @@ protected:
         script("0 down " + at + "\n100 up " + at + "\n");
     }
     void tapRightSoftKey() { tap(600, 440); }
-    // A tap on main menu item `item` (0..8) at its shown position: items that are hidden (the
-    // promotion's, while it is not available) take none.
+    // A tap on main menu item `item` (0..8) at the archive's marker of its shown position: items
+    // that are hidden (the promotion's, while it is not available) take none.
     void tapMenuItem(int item)
     {
         int position = 0;
         for (int i = 0; i < item; ++i)
             position += cGame::isMenuItemEnabled(i) ? 1 : 0;
-        tap(game_test::kMenuItemX, game_test::kMenuItemY + position * game_test::kMenuItemStep);
+        std::vector<std::pair<int32_t, int32_t>> points = game_test::menuItemPoints(archive());
+        ASSERT_LT(static_cast<size_t>(position), points.size()) << "the archive's menu layout has no marker for item " << item;
+        tap(points[static_cast<size_t>(position)].first, points[static_cast<size_t>(position)].second);
     }
 
     uint32_t elapsedMs() { return m_clock.tickMs() - m_startTick; }
@@ -584,7 +369,7 @@ protected:
     std::unique_ptr<GameLoopDriver> m_driver;
     game_test::ScratchFolder m_data;
     game_test::ScratchFolder m_save;
-    game_test::FakeWorld m_world;
+    game_test::SoundLog m_sounds;
     std::unique_ptr<wince::ScopedManualAudio> m_audio;
     bool m_started = false;
 };

@@ -10,30 +10,28 @@
 class GameThreadSession : public GameSession {
 protected:
     bool useLoopDriver() const override { return false; }
-
+    // Without the promotion the main menu's items are known before the game runs: items 3 and 4
+    // (the promotion's) are hidden, so the exit item (8) has the seventh marker.
+    std::vector<uint8_t> archive() const override { return game_test::archiveWithoutPromotion(); }
 };
 
 TEST_F(GameThreadSession, TheGameThreadRunsFromBootToTheEndOfTheProgram)
 {
     ApplicationImpl& impl = ApplicationImpl::instance();
-<<<<<<< HEAD
-    // The passes take no virtual time of their own; the game thread's loads take real time.
+    constexpr size_t kExitPosition = 6;
+    std::vector<std::pair<int32_t, int32_t>> items = game_test::menuItemPoints(archive());
+    ASSERT_GT(items.size(), kExitPosition);
+    const auto [exitX, exitY] = items[kExitPosition];
+    // Taps at two places by turns, each harmless where it does not answer: the yes answer (the
+    // sound question, the exit confirmation) and the main menu's exit item, right of the answers;
+    // either leaves the title. The passes take no virtual time of their own; the game thread's
+    // loads take real time.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (int pass = 0; impl.isRunning() && std::chrono::steady_clock::now() < deadline; ++pass) {
-        // The title waits for a tap; taps elsewhere are ignored.
-        if (pass % 40 == 0)
-            tap(320, 240);
-=======
-    // Taps at two places by turns, each harmless where it does not answer: the yes answer (the
-    // sound question, the exit confirmation) and the main menu's exit item, left of the answers;
-    // either leaves the title.
-    const int exitPosition = 6; // items 3 and 4 (the promotion's) are hidden
-    for (int pass = 0; pass < 20'000 && impl.isRunning(); ++pass) {
         if (pass % 80 == 0)
             tap(kYesX + kAnswerW / 2, kYesY + kAnswerH / 2);
         else if (pass % 80 == 40)
-            tap(game_test::kMenuItemX, game_test::kMenuItemY + exitPosition * game_test::kMenuItemStep);
->>>>>>> wire-frontend
+            tap(exitX, exitY);
         impl.idle(5);
     }
     EXPECT_FALSE(impl.isRunning());
@@ -41,8 +39,8 @@ TEST_F(GameThreadSession, TheGameThreadRunsFromBootToTheEndOfTheProgram)
     // The shutdown joins the game thread; only then is its state log complete.
     shutdownPlatform();
     m_started = false;
-<<<<<<< HEAD
-    EXPECT_EQ(m_states->path(), (std::vector<int32_t> { 1, 2, 8, 10, 12, 13, 11, 0, -1 })) << m_states->text();
+    // The main menu enters the exit confirmation (11) directly, without a transition.
+    EXPECT_EQ(m_states->path(), (std::vector<int32_t> { 1, 2, 8, 10, 12, 13, 0, -1 })) << m_states->text();
     // The exit saved the answer to the sound question: the record file in the save folder has
     // the record's marker and both sound switches on.
     bool saved = false;
@@ -54,9 +52,4 @@ TEST_F(GameThreadSession, TheGameThreadRunsFromBootToTheEndOfTheProgram)
             saved |= bytes[2] == 1 && bytes[3] == 1;
     }
     EXPECT_TRUE(saved);
-=======
-    // The main menu enters the exit confirmation (11) directly, without a transition.
-    EXPECT_EQ(m_states->path(), (std::vector<int32_t> { 1, 2, 8, 10, 12, 13, 0, -1 })) << m_states->text();
-    EXPECT_EQ(m_world.saves, 1);
->>>>>>> wire-frontend
 }

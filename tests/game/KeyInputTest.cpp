@@ -1,7 +1,6 @@
 // Game keys: the code table, hold counters, the release rules, the soft keys' auto-release.
 
 #include "game/core/cGame.h"
-#include "game/core/seams/Seam.h"
 #include "classlib/lang/Integer.h"
 #include "tests/runtime/RuntimeFixture.h"
 
@@ -13,15 +12,9 @@ protected:
     void SetUp() override
     {
         RuntimeTest::SetUp();
-        resetAllSeams();
         cGame::keyState = ByteArray::create(cGame::kKeyArrayLength);
         cGame::keySnapshot = ByteArray::create(cGame::kKeyArrayLength);
         cGame::lastKeyCode = cGame::kNoKeyCode;
-    }
-    void TearDown() override
-    {
-        resetAllSeams();
-        RuntimeTest::TearDown();
     }
 
     // The end of a frame; returns the snapshot the next frame reads.

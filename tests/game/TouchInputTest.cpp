@@ -13,15 +13,9 @@ protected:
     void SetUp() override
     {
         RuntimeTest::SetUp();
-        resetAllSeams();
         cGame::keyState = ByteArray::create(cGame::kKeyArrayLength);
         cGame::keySnapshot = ByteArray::create(cGame::kKeyArrayLength);
         cGame::gameState = cGame::kStateMainMenu;
-    }
-    void TearDown() override
-    {
-        resetAllSeams();
-        RuntimeTest::TearDown();
     }
 
     // The stylus at a landscape point, through the portrait screen the platform reports.

@@ -12,13 +12,8 @@ TEST_F(FrontEndDemoTest, TitleScreen)
 {
     cGame::paintSpriteFrame(2, 0, 0, 480);
     cGame::paintSpriteFrame(3, 0, 0, 0);
-<<<<<<< HEAD
     ScreenFurniture::selectFontPalette(1, 2);
-    TextHooks::drawCharsFont(ScreenFurniture::textChars(2), 1, 320, 455, 33);
-=======
-    cGame::selectFontPalette(1, 2);
     GameText::drawCharsFont(ScreenFurniture::textChars(2), 1, 320, 455, 33);
->>>>>>> wire-frontend
     expectGolden("front-title");
 }
 

@@ -1,16 +1,12 @@
 #pragma once
 // The front-end screens on a bare runtime: a 640 x 480 back buffer as cGame's Graphics, small
 // shape-only sprites in the slots the screens paint (sprite 5 icons, sprite 7 buttons with the
-<<<<<<< HEAD
-// main menu's nine item markers in frame 27, the soft-key sprite), texts "T<id>", the menu and
-// option tables, the real sound queue (every command it is given is recorded as it is queued;
-// a manual sink plays what it carries out), the real save record in a record store of the
-// test's own folder, the game's generator seeded to give the draws a test asks for, and
-// recording fakes for the promotion's availability and every text draw.
-=======
 // main menu's nine item markers in frame 27, the soft-key sprite), fonts 0..2 whose glyphs can be
 // read back from the picture, texts "T<id>", the menu and option tables, the promotion screen's
-// availability as the test sets it, and recording fakes for sound commands and saves.
+// availability as the test sets it, the real sound queue (every command it is given is recorded
+// as it is queued; a manual sink plays what it carries out), the real save record in a record
+// store of the test's own folder, and the game's generator seeded to give the draws a test asks
+// for.
 //
 // Reading texts: every glyph of a fixture font is one pixel whose colour names the font and the
 // character, and it advances 2 pixels (a space too, unpainted); the fonts have no height (as
@@ -20,7 +16,6 @@
 // one. A text of n characters drawn at (x, y) has its first glyph at x when left-anchored,
 // x - n when centred (anchor HCENTER) and x - 2n when right-anchored, on row y. Only what lies
 // on the 640 x 480 picture can be read.
->>>>>>> wire-frontend
 
 #include "game/core/CoreMaths.h"
 #include "game/core/GameTables.h"
@@ -28,43 +23,29 @@
 #include "game/core/SaveRecord.h"
 #include "game/core/Util.h"
 #include "game/core/cGame.h"
-<<<<<<< HEAD
-#include "game/core/seams/PromoSeam.h"
 #include "game/data/StringTable.h"
-#include "game/frontend/TextHooks.h"
+#include "game/frontend/promo/Bazaro.h"
 #include "tests/game/SpriteFixture.h"
 #include "tests/sound/SoundFixture.h"
 
 #include "classlib/io/ProductPaths.h"
+#include "classlib/io/ResourceInputStream.h"
 #include "classlib/rms/PosixStoreFileSystem.h"
 #include "classlib/rms/RecordStore.h"
 #include "classlib/rms/StoreFileSystem.h"
 #include "classlib/util/Random.h"
-#include "runtime/StringConstants.h"
-#include "wince/AudioOutput.h"
-
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <memory>
-=======
-#include "game/core/seams/LoaderSeam.h"
-#include "game/core/seams/MathSeam.h"
-#include "game/core/seams/SaveSeam.h"
-#include "game/core/seams/SoundSeam.h"
-#include "game/frontend/promo/Bazaro.h"
 #include "platform/app/AppProperties.h"
-#include "classlib/io/ProductPaths.h"
-#include "classlib/io/ResourceInputStream.h"
-#include "tests/game/SpriteFixture.h"
-#include "tools/BarWriter.h"
+#include "runtime/StringConstants.h"
+#include "tools/formats/BarWriter.h"
+#include "wince/AudioOutput.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
->>>>>>> wire-frontend
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,7 +93,6 @@ protected:
     void SetUp() override
     {
         SpriteTest::SetUp();
-        resetAllSeams();
         std::string folder = (std::filesystem::temp_directory_path() / "QmFrontEnd-XXXXXX").string();
         ASSERT_NE(mkdtemp(folder.data()), nullptr);
         m_saveFolder = folder;
@@ -146,7 +126,6 @@ protected:
         installTexts();
         installSprites();
         installFonts();
-        installFakes();
         setPromotion(false, false);
         cGame::gameState = cGame::kStateMainMenu;
         cGame::subState = 0;
@@ -155,7 +134,6 @@ protected:
     void TearDown() override
     {
         HalvixPlayer::setQueueObserver(nullptr);
-        resetAllSeams();
         if (!m_promoFolder.empty()) {
             AppProperties::clear();
             ProductPaths::setDataFolder("");
@@ -384,56 +362,6 @@ protected:
             keptSprites->set(keptCount++, object);
     }
 
-    void installFakes()
-    {
-<<<<<<< HEAD
-        PromoSeam::hooks().isAvailable = [this] { return promoAvailable; };
-        PromoSeam::hooks().hasEntry = [this] { return promoLink; };
-        auto& text = TextHooks::hooks();
-        text.drawTextFont = [this](String* s, int32_t f, int32_t x, int32_t y, int32_t a) { draws.push_back({ "drawTextFont", utf8(s), f, x, y, a }); };
-        text.drawCharsFont = [this](CharArray* c, int32_t f, int32_t x, int32_t y, int32_t a) {
-            draws.push_back({ "drawCharsFont", utf8(c), f, x, y, a });
-        };
-        text.drawWrappedText = [this](String* s, int32_t f, int32_t x, int32_t y, int32_t a) {
-            draws.push_back({ "drawWrappedText", utf8(s), f, x, y, a });
-        };
-        text.wrapForFont = [](CharArray* c, int32_t, int32_t) { return c; };
-        text.countLines = [](CharArray* c) {
-            int32_t n = 1;
-            for (int32_t i = 0; c && i < c->count(); ++i)
-                n += c->get(i) == u'\n' || c->get(i) == u'^' ? 1 : 0;
-            return n;
-        };
-        text.drawTextWrapped = [this](CharArray* c, int32_t f, int32_t x, int32_t y, int32_t, int32_t a) {
-            draws.push_back({ "drawTextWrapped", utf8(c), f, x, y, a });
-            return 1;
-        };
-        text.wrapTextLines = [this](CharArray* c, int32_t f, int32_t x, int32_t y, int32_t maxLines, int32_t, int32_t a) {
-            draws.push_back({ "wrapTextLines", utf8(c), f, x, y, a });
-            lastMaxLines = maxLines;
-            return static_cast<CharArray*>(nullptr);
-        };
-        text.drawSlantedText = [this](CharArray* c, int32_t f, int32_t x, int32_t y, int32_t a, int32_t) {
-            draws.push_back({ "drawSlantedText", utf8(c), f, x, y, a });
-        };
-        text.drawIconList = [this](CharArray* c, int32_t f, int32_t x, int32_t y, int32_t a) {
-            draws.push_back({ "drawIconList", utf8(c), f, x, y, a });
-=======
-        auto& sound = SoundSeam::hooks();
-        sound.queueCommand = [this](int32_t ch, int32_t kind, int32_t a, int32_t, int32_t, int32_t) { commands.push_back({ ch, kind, a }); };
-        sound.isSoundPlayingGuarded = [this](int32_t ch) { return ch == 1 && effectsBusy; };
-        sound.applySoundSettings = [this] { ++settingsApplied; };
-        SaveSeam::hooks().saveLoad = [this](bool save, bool) {
-            saves += save ? 1 : 0;
-            return true;
-        };
-        MathSeam::hooks().randomRange = [this](int32_t min, int32_t) { return randoms.empty() ? min : next(); };
-        LoaderSeam::hooks().applyColourChoice = [this](int32_t sprite, int32_t part, int32_t choice, int32_t) {
-            previews.push_back({ sprite, part, choice });
->>>>>>> wire-frontend
-        };
-    }
-
     static std::string utf8(String* s)
     {
         if (!s)
@@ -553,18 +481,7 @@ protected:
     std::map<int32_t, std::pair<int32_t, int32_t>> m_glyphs;
     std::filesystem::path m_promoFolder;
     std::vector<Command> commands;
-<<<<<<< HEAD
-    int32_t lastMaxLines = -1;
-    bool promoAvailable = false;
-    bool promoLink = false;
     std::filesystem::path m_saveFolder;
     std::unique_ptr<wince::ScopedManualAudio> m_audio;
     CountingStoreFileSystem m_files;
-=======
-    std::vector<std::vector<int32_t>> previews;
-    std::vector<int32_t> randoms;
-    int saves = 0;
-    int settingsApplied = 0;
-    bool effectsBusy = false;
->>>>>>> wire-frontend
 };

@@ -5,13 +5,6 @@
 
 #include "tests/game/frontend/EventScreensFixture.h"
 
-<<<<<<< HEAD
-#include "game/core/seams/FrontEndSeam.h"
-#include "game/frontend/FrontEndScreens.h"
-=======
-#include "game/core/seams/LoaderSeam.h"
->>>>>>> wire-frontend
-
 namespace {
 
 class TrackMapTest : public EventScreensTest {
@@ -261,11 +254,6 @@ TEST_F(TrackMapTest, TheRightSoftKeyGoesBackToTheMainMenu)
 // the main menu's items to the race set-up, and on to the level load.
 TEST_F(TrackMapTest, MainMenuItemsLeadThroughTheMapToTheRaceSetUpWithTheEventChosen)
 {
-<<<<<<< HEAD
-    FrontEndScreens::wireFrontEndSeam();
-=======
-    LoaderSeam::hooks().unloadRace = [] {};
->>>>>>> wire-frontend
     cGame::eventRecord = ByteArray::create(5);
     std::vector<int32_t> states;
     StateMachine::setTransitionObserver([&states](int64_t, int32_t, int32_t to, int32_t) { states.push_back(to); });

@@ -12,7 +12,6 @@
 // own symbol table.
 
 #include "bench/RaceSession.h"
-#include "game/core/seams/Seam.h"
 
 #include <gtest/gtest.h>
 
@@ -175,8 +174,6 @@ void attributeNew()
 TEST(RaceFrameAllocationTest, ThousandRaceFramesAfterTheCountdownAllocateNothing)
 {
     ASSERT_TRUE(s_code.load()) << "no symbol table in /proc/self/exe";
-    // Tests run before this one in the same process may have left the links unwired.
-    resetAllSeams();
     RaceSession session(tolv::RuntimeConfig {}.objectsHeapSize, tolv::RuntimeConfig {}.movableHeapSize, bench_race::kRaceFrameScript);
     ASSERT_TRUE(session.runToRace()) << "states " << session.statePath();
     ASSERT_TRUE(cGame::opponentsEnabled) << "the race against five opponents";

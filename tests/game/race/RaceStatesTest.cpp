@@ -8,17 +8,9 @@
 #include "game/core/SaveRecord.h"
 #include "game/core/SoundSettings.h"
 #include "game/core/cGame.h"
-<<<<<<< HEAD
-#include "game/core/seams/FrontEndSeam.h"
 #include "game/race/Objective.h"
 #include "game/data/StringTable.h"
 #include "game/render/SceneLayerStatics.h"
-=======
-#include "game/core/seams/RaceSeam.h"
-#include "game/core/seams/SaveSeam.h"
-#include "game/core/seams/SoundSeam.h"
-#include "game/core/seams/SpriteSeam.h"
->>>>>>> wire-frontend
 #include "tests/game/race/RaceProgressFixture.h"
 #include "tests/sound/SoundFixture.h"
 
@@ -204,7 +196,6 @@ protected:
         ASprite::useLargeDecodeBuffer();
         cGame::fonts = ObjectArray::create(7);
         cGame::fonts->set(1, dotFont());
-        installFakes();
         InputQueue::game().clear();
         StateMachine::setTransitionObserver([this](int64_t frame, int32_t from, int32_t to, int32_t) {
             transitions.push_back({ frame, from, to });
@@ -216,7 +207,6 @@ protected:
         StateMachine::setTransitionObserver(nullptr);
         HalvixPlayer::setQueueObserver(nullptr);
         InputQueue::game().clear();
-        resetAllSeams();
         RaceProgressTest::TearDown();
         m_audio.reset();
         rms::StoreFileSystem::install(nullptr);
@@ -225,7 +215,6 @@ protected:
         std::filesystem::remove_all(m_saveFolder, ignored);
     }
 
-<<<<<<< HEAD
     // The real sound queue with the settings applied (music and effects on), playing into a
     // manual sink that only the test renders; every command is recorded as it is queued. The
     // finish music (sound 7) is a tone that lasts until the test plays it to its end.
@@ -288,36 +277,6 @@ protected:
             }
         }
         return { rows.begin(), rows.end() };
-    }
-
-    // The message box answers with `answer`.
-    void installFakes()
-    {
-        auto& front = FrontEndSeam::hooks();
-        front.openMessageBox = [this](CharArray* text, int32_t, int32_t) {
-            questions.push_back(plain(text));
-            cGame::messageAnswer = 0;
-        };
-        front.paintMessageBox = [this](int32_t, int32_t) { cGame::messageAnswer = answer; };
-        front.paintMessageScreen = [this] { cGame::messageAnswer = answer; };
-        front.handleMenuTouch = [] { };
-        front.paintDescription = [] { };
-=======
-    // Sound commands and plays are recorded, the music channel plays while `musicPlaying`, the
-    // save is counted, texts drawn are recorded.
-    void installFakes()
-    {
-        auto& sound = SoundSeam::hooks();
-        sound.queueCommand = [this](int32_t ch, int32_t kind, int32_t, int32_t, int32_t, int32_t) { commands.push_back({ ch, kind }); };
-        sound.playSound = [this](int32_t id, int32_t ch, int32_t) { played.push_back({ ch, id }); };
-        sound.isSoundPlayingGuarded = [this](int32_t ch) { return ch == 0 && musicPlaying; };
-        sound.update = [] { };
-        SaveSeam::hooks().saveLoad = [this](bool, bool) { ++saves; return true; };
-        SpriteSeam::hooks().drawCharsFont = [this](CharArray* text, int32_t, int32_t, int32_t y, int32_t) {
-            texts.push_back({ frames, plain(text) + "@" + std::to_string(y) });
-        };
-        RaceStateHooks::hooks().paintHud = [this] { ++hudPaints; };
->>>>>>> wire-frontend
     }
 
     static void allocateRowTables()
@@ -438,18 +397,9 @@ protected:
     std::vector<Transition> transitions;
     std::vector<Command> commands;
     std::vector<std::pair<int32_t, int32_t>> played;
-<<<<<<< HEAD
-    std::vector<std::string> questions;
     std::unique_ptr<wince::ScopedManualAudio> m_audio;
     std::filesystem::path m_saveFolder;
     CountingStoreFileSystem m_files;
-    int32_t answer = 0;
-=======
-    std::vector<std::pair<int32_t, std::string>> texts;
-    bool musicPlaying = false;
-    int saves = 0;
-    int hudPaints = 0;
->>>>>>> wire-frontend
     int32_t frames = 0;
 };
 
@@ -934,12 +884,7 @@ TEST_F(RaceStatesTest, ObjectivesAreCheckedInTheRaceStatesUntilTheFinishAndJudge
         EXPECT_EQ(during->achieved, 0) << "nothing judges the objectives after the finish";
     }
     // The results, entered after the finish, do not judge them again.
-<<<<<<< HEAD
-    FrontEndSeam::hooks().paintMenu = [] { };
-    FrontEndSeam::hooks().updateMenuRoot = [](int32_t) { };
     atEnd->achieved = 0;
-=======
->>>>>>> wire-frontend
     cGame::setState(StateMachine::kStateResults);
     frame();
     EXPECT_EQ(atEnd->achieved, 0);
