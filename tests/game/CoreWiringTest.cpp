@@ -39,10 +39,7 @@ TEST_F(GameSession, SoundAnswerMenuMusicAndExitReachTheQueueTheMixerAndTheStore)
         audible |= sample != 0;
     EXPECT_TRUE(audible) << "the mixer renders the music";
 
-    // Exit with yes: the music is stopped, the record is written, the program ends with 0. The
-    // menu's items need their layout sprite, which the archive's empty sprite pack lacks.
-    game_test::installMenuSprites();
-    step();
+    // Exit with yes: the music is stopped, the record is written, the program ends with 0.
     tapMenuItem(8);
     ASSERT_TRUE(runUntilState(cGame::kStateExitConfirm, 10)) << m_states->text();
     for (int i = 0; i < kMessageDeafFrames; ++i)
