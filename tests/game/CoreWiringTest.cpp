@@ -16,11 +16,7 @@
 
 TEST_F(GameSession, SoundAnswerMenuMusicAndExitReachTheQueueTheMixerAndTheStore)
 {
-    // The boot made the queue and read the media types; the front-end music's bytes are the
-    // loaders' to read, so the test puts a tone in its slot.
-    ASSERT_TRUE(runUntilState(cGame::kStateSoundQuestion)) << m_states->text();
-    putTone(cGame::menuMusic, 1000);
-
+    // The front-end load read the archive's menu theme.
     bootToMainMenu();
     IntArray* volumes = Util::channelVolume;
     ASSERT_NE(volumes, nullptr);

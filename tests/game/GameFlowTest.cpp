@@ -143,7 +143,6 @@ TEST_F(GameSession, ExitConfirmationYesSavesAndEndsTheProgramAlsoWithASoundThatN
         }
         // The session's sink plays nothing unless the test renders: a sound never ends by itself.
         ASSERT_TRUE(runUntilState(cGame::kStateSoundQuestion)) << m_states->text();
-        putTone(cGame::menuMusic, 1000);
         putTone(kLongSound, 1000);
         bootToMainMenu();
         ASSERT_TRUE(m_driver->runUntil([] { return HalvixPlayer::isPlaying(0); }, 20)) << "the menu music never played";
@@ -279,8 +278,6 @@ TEST_F(GameSession, AnExceptionLeftByAHandlerEndsTheGameWithTheLastPictureShown)
 
 TEST_F(GameSession, MusicRestartsEightFramesAfterItEndsInTheMenus)
 {
-    ASSERT_TRUE(runUntilState(cGame::kStateSoundQuestion)) << m_states->text();
-    putTone(cGame::menuMusic, 1000);
     bootToMainMenu();
     // Long enough for the countdown of the start-up's silence to run out.
     ASSERT_TRUE(m_driver->runUntil([] { return HalvixPlayer::isPlaying(0); }, 20)) << "the menu music never played";
@@ -288,8 +285,9 @@ TEST_F(GameSession, MusicRestartsEightFramesAfterItEndsInTheMenus)
         step();
     ASSERT_TRUE(HalvixPlayer::isPlaying(0));
     m_sounds.commands.clear();
-    // The sink plays the music to its end.
-    m_audio->renderMs(1500);
+    // The sink plays the archive's menu theme to its end.
+    for (int ms = 0; ms < 60'000 && HalvixPlayer::isPlaying(0); ms += 100)
+        m_audio->renderMs(100);
     ASSERT_FALSE(HalvixPlayer::isPlaying(0));
     for (int frame = 1; frame <= 8; ++frame) {
         step();
