@@ -221,6 +221,10 @@ protected:
     void installSound()
     {
         m_audio = std::make_unique<wince::ScopedManualAudio>();
+        // The media-type names are read in the string table's encoding, as the archive's pool
+        // names it; without it no name matches and the player made is a silent one that never
+        // ends.
+        StaticClass::pool()->set(tolv::sc::kTextEncoding, tolv::newString(std::u16string_view(u"UTF-8")));
         ObjectArray* types = ObjectArray::create(ByteArray::kClassId, 1);
         const char wav[] = "audio/x-wav";
         types->set(0, bytes(std::vector<uint8_t>(wav, wav + sizeof wav - 1)));
