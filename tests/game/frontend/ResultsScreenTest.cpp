@@ -323,30 +323,34 @@ TEST_F(ResultsTest, TallySkipsEmptyUnlockAndRewardPages)
 
 TEST_F(ResultsTest, TallyConfirmsTheNameWithTheSoftKeyOnly)
 {
+    // A save writes the record only when its bytes changed: a kept setting changed before each
+    // tap makes every save a write.
+    auto tapAndTally = [](int32_t x, int32_t y) {
+        SaveRecord::savedSettingA = SaveRecord::savedSettingA + 1;
+        release(x, y);
+        cGame::advanceResultsTally();
+    };
     for (int32_t rank : { 0, 3 }) {
         cGame::subState = 6;
         cGame::resultsPage = 7;
         Career::highScoreRank = rank;
         Career::highScoreStep = 0;
+        int32_t savesBefore = saves();
         // A tap on the letter arrows is not a confirmation.
-        release(325, 358);
-        cGame::advanceResultsTally();
+        tapAndTally(325, 358);
         EXPECT_EQ(Career::highScoreStep, 0) << rank;
-        release(40, 450);
-        cGame::advanceResultsTally();
+        tapAndTally(40, 450);
         EXPECT_EQ(Career::highScoreStep, 1) << rank;
         EXPECT_EQ(cGame::subState, 6);
-        release(320, 240);
-        cGame::advanceResultsTally();
+        tapAndTally(320, 240);
         EXPECT_EQ(cGame::subState, 8) << rank;
+        EXPECT_EQ(saves(), savesBefore + 3) << "every tap on the name page saves; rank " << rank;
     }
     // Not placed: the first tap ends the pages.
     cGame::subState = 6;
     Career::highScoreRank = -1;
-    release(320, 240);
-    cGame::advanceResultsTally();
+    tapAndTally(320, 240);
     EXPECT_EQ(cGame::subState, 8);
-    EXPECT_GE(saves(), 3);
 }
 
 TEST_F(ResultsTest, CompletingTheCareerShowsTheEndMessage)
