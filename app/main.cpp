@@ -1,6 +1,7 @@
 // The program's entry: reads the command line and starts the platform.
 
 #include "app/ScriptedRun.h"
+#include "game/core/Quorvex.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/ProcessStart.h"
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    Quorvex::registerMidlet();
     LaunchOptions options;
     std::string message;
     std::vector<FrameCapture> captures;

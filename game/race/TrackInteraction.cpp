@@ -99,10 +99,10 @@ bool interactElement(cEntity* r, int32_t s, int32_t e, int32_t extent, int32_t l
             return false;
         IntArray* hitEffects = TrackTables::objectKindHitEffect;
         if (hitEffects && at(hitEffects, objectKind * 2) > 0) {
-            cGame::hitEffectSprite = at(hitEffects, objectKind * 2);
-            cGame::hitEffectAnim = at(hitEffects, objectKind * 2 + 1);
+            cEntity::hitEffectSprite = at(hitEffects, objectKind * 2);
+            cEntity::hitEffectAnim = at(hitEffects, objectKind * 2 + 1);
             cEntity::hitEffectTime = Entity::time400ms;
-            cGame::hitEffectOffsetX = tolv::jdiv((x - r->lateral) * cGame::focalLength, Game::scaleNumerator);
+            cEntity::hitEffectOffsetX = tolv::jdiv((x - r->lateral) * cGame::focalLength, Game::scaleNumerator);
             SoundSettings::startScreenShake(Game::fallShakeTime, 0, 1, 2);
             return false;
         }

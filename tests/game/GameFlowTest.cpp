@@ -10,7 +10,7 @@
 #include "platform/app/Application.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Throwable.h"
-#include "tools/SpriteWriter.h"
+#include "tools/formats/SpriteWriter.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "game/core/cGame.h"
 #include "game/sprites/ASprite.h"
 #include "tests/runtime/RuntimeFixture.h"
-#include "tools/SpriteWriter.h"
+#include "tools/formats/SpriteWriter.h"
 
 #include <algorithm>
 #include <vector>

@@ -65,11 +65,6 @@ int reportedCount()
 
 }
 
-{
-    static Hooks h;
-    return h;
-}
-
 FrontEndSeam::Hooks& FrontEndSeam::hooks()
 {
     static Hooks h;
@@ -77,11 +72,6 @@ FrontEndSeam::Hooks& FrontEndSeam::hooks()
 }
 
 PromoSeam::Hooks& PromoSeam::hooks()
-{
-    static Hooks h;
-    return h;
-}
-
 {
     static Hooks h;
     return h;

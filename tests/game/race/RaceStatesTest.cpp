@@ -23,7 +23,7 @@
 #include "platform/lcdui/PixelFormat.h"
 #include "runtime/Exceptions.h"
 #include "runtime/StringConstants.h"
-#include "tools/SpriteWriter.h"
+#include "tools/formats/SpriteWriter.h"
 #include "wince/AudioOutput.h"
 
 #include <algorithm>

@@ -72,7 +72,7 @@ protected:
 
     void TearDown() override
     {
-        skySprite = nullptr;
+        SceneLayerStatics::skySprite = nullptr;
         RenderTest::TearDown();
         ProductPaths::setDataFolder("");
         std::error_code ignored;
