@@ -1,7 +1,6 @@
 // The program's entry: reads the command line and starts the platform.
 
 #include "app/ScriptedRun.h"
-#include "game/core/Quorvex.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/ProcessStart.h"
 
@@ -9,7 +8,6 @@
 
 int main(int argc, char** argv)
 {
-    Quorvex::registerMidlet();
     LaunchOptions options;
     std::string message;
     std::vector<FrameCapture> captures;

@@ -21,7 +21,6 @@
 #include "game/core/LoopDriver.h"
 #include "game/core/StateMachine.h"
 #include "game/core/TouchInput.h"
-#include "game/core/Quorvex.h"
 #include "game/core/cGame.h"
 #include "game/frontend/EventProgress.h"
 #include "platform/app/ProcessStart.h"
@@ -170,7 +169,6 @@ public:
         options.inputScript = (m_folder / "race.script").string();
         options.objectsHeapSize = objectsHeap;
         options.movableHeapSize = movableHeap;
-        Quorvex::registerMidlet();
         m_started = startPlatform(options) == StartResult::Started;
     }
 

@@ -8,11 +8,10 @@
 #include "runtime/ObjectManager.h"
 
 TOLV_REGISTER_CLASS(Quorvex, Quorvex::kClassId);
+// app.jad names this class (MIDlet-1); the platform creates the MIDlet by that name.
+QM_REGISTER_MIDLET(u"Quorvex", &Quorvex::create);
 
 tolv::Static<Object*> Quorvex::game;
-
-// app.jad names this class (MIDlet-1); the platform creates the MIDlet by that name.
-void Quorvex::registerMidlet() { MIDletRegistry::add(u"Quorvex", &Quorvex::create); }
 
 javax_microedition_midlet_MIDlet* Quorvex::create()
 {

@@ -16,9 +16,6 @@ public:
 
     // new Quorvex(): the MIDlet constructor records it as the current MIDlet.
     static javax_microedition_midlet_MIDlet* create();
-    // Adds the MIDlet to the platform's table under the class name app.jad gives it, so that
-    // starting the platform creates it. Whoever starts the platform with the game calls this first.
-    static void registerMidlet();
 
     // The first call builds the canvas and starts it; every call resumes a paused game.
     void startApp() override;
