@@ -465,94 +465,19 @@ void cEntity::physicsStep(int32_t dt)
     if (!active)
         return;
     if (!fallen) {
-        if (!knocked) {
-            if (stateTimer > 0) {
-                stateTimer -= dt;
-                if (stateTimer < 1) {
-                    inState = false;
-                    if (!isPlayer())
-                        lean = 0;
-                }
-            }
-        } else if (knockMode == 1) {
-            knocked = false;
-            turnAngle = 0;
-        } else {
-            int32_t step = mulFixed(cEntity::turnRateStart, dt);
-            if (knockDir >= 1 && fromFixed(turnAngle) <= 19) {
-                turnAngle += step;
-                if (turnAngle > toFixed(20))
-                    turnAngle = toFixed(20);
-            } else if (knockDir < 0 && fromFixed(turnAngle) > -20) {
-                turnAngle -= step;
-                if (turnAngle < -toFixed(20))
-                    turnAngle = -toFixed(20);
-            } else {
-                knocked = false;
-            }
-        }
+        recoverFromKnock(dt);
         return;
     }
 
     stateTimer = stateTimer > dt ? stateTimer - dt : 0;
-    const int32_t n = TrackTables::trackSegmentCount;
     if (isPlayer()) {
-        if (cEntity::slideCheckPending) {
-            cEntity::slideCheckPending = false;
-            bool hazard = false;
-            for (int32_t i = 0; i < 30 && n > 0 && !hazard; ++i) {
-                int32_t mode = segmentTableValue(TrackTables::segmentFlags, (segment + i) % n) & kZoneMask;
-                hazard = mode == 0x1000 || mode == 0x3000;
-            }
-            cEntity::slideOn = !hazard;
-        }
-        if (!cEntity::slideOn || cEntity::slideSpeed < 0) {
-            cEntity::slideSpeed = speed;
-            cEntity::slideSegment = segment;
-            cEntity::slideSubPosition = subPosition;
-            cEntity::slideLap = lap;
-        }
-        if (cEntity::slideOn) {
-            if (!(RaceProgressStatics::lapCount < cEntity::slideLap)) {
-                int32_t k = clampInt(dt * 6 / 5, 0, 4096);
-                cEntity::slideSpeed = cEntity::slideSpeed - tolv::jshr(cEntity::slideSpeed * k, 12);
-            }
-            cEntity::slideSubPosition += tolv::jshr(cEntity::slideSpeed * dt, 12) / 80;
-            while (cEntity::slideSubPosition >= 256) {
-                cEntity::slideSubPosition -= 256;
-                cEntity::slideSegment += 1;
-                if (cEntity::slideSegment >= n) {
-                    cEntity::slideSegment = 0;
-                    cEntity::slideLap += 1;
-                }
-            }
-        }
-        int32_t k = clampInt(tolv::jshr(dt * 3, 1), 0, 4096);
-        if (!hardFall) {
-            speed = speed - tolv::jshr(speed * k, 12);
-        } else {
-            bool held = stateTimer > Game::cameraEaseTime && stateTimer < 2 * Game::cameraEaseTime;
-            speed = held ? Game::hardFallSpeed.get() : 0;
-        }
-        lateralVelocity -= tolv::jshr(lateralVelocity * k, 12);
-        driftVelocity -= tolv::jshr(driftVelocity * k, 12);
-        if (speed < race_units::kmh(10) && absInt(lateralVelocity) < 50 && height < 1 && stateTimer == 0) {
-            RaceStates::respawnTimer = Game::recoverValue.get();
-            if (!cEntity::gapFallPending)
-                height = 0;
-            cEntity::slideSpeed = -1;
-            StateMachine::setStateWithReturn(kRestartState, kRaceState);
-            TouchInput::pointerReleasedFlag = 0;
-            if (cEntity::gapFallPending) {
-                RaceStates::restartFromGap = true;
-                // Five segments past the last safe one, kept on the loop.
-                segment = n > 0 ? ((SceneLayerStatics::lastSafeSegment + 5) % n + n) % n : 0;
-                cEntity::gapFallPending = false;
-            }
-        }
+        const int32_t n = TrackTables::trackSegmentCount;
+        moveSlidePosition(dt, n);
+        slowDownFallenPlayer(dt, n);
         return;
     }
 
+    // A fallen opponent or object slows to a stop, then gets up.
     if (speed < 1) {
         speed = 0;
         lateralVelocity = 0;
@@ -573,5 +498,103 @@ void cEntity::physicsStep(int32_t dt)
         inState = false;
         fallen = false;
         finishAnim = false;
+    }
+}
+
+void cEntity::recoverFromKnock(int32_t dt)
+{
+    // A rider on its feet: the state ends when its timer runs out; a knock turns the rider up to
+    // 20 degrees toward its side, then ends.
+    if (!knocked) {
+        if (stateTimer > 0) {
+            stateTimer -= dt;
+            if (stateTimer < 1) {
+                inState = false;
+                if (!isPlayer())
+                    lean = 0;
+            }
+        }
+    } else if (knockMode == 1) {
+        knocked = false;
+        turnAngle = 0;
+    } else {
+        int32_t step = mulFixed(cEntity::turnRateStart, dt);
+        if (knockDir >= 1 && fromFixed(turnAngle) <= 19) {
+            turnAngle += step;
+            if (turnAngle > toFixed(20))
+                turnAngle = toFixed(20);
+        } else if (knockDir < 0 && fromFixed(turnAngle) > -20) {
+            turnAngle -= step;
+            if (turnAngle < -toFixed(20))
+                turnAngle = -toFixed(20);
+        } else {
+            knocked = false;
+        }
+    }
+}
+
+void cEntity::moveSlidePosition(int32_t dt, int32_t n)
+{
+    // The slide position goes on down the track from where the player fell, slowing, unless a
+    // hazard zone lies within the next 30 segments; while it is off it follows the player.
+    if (cEntity::slideCheckPending) {
+        cEntity::slideCheckPending = false;
+        bool hazard = false;
+        for (int32_t i = 0; i < 30 && n > 0 && !hazard; ++i) {
+            int32_t mode = segmentTableValue(TrackTables::segmentFlags, (segment + i) % n) & kZoneMask;
+            hazard = mode == 0x1000 || mode == 0x3000;
+        }
+        cEntity::slideOn = !hazard;
+    }
+    if (!cEntity::slideOn || cEntity::slideSpeed < 0) {
+        cEntity::slideSpeed = speed;
+        cEntity::slideSegment = segment;
+        cEntity::slideSubPosition = subPosition;
+        cEntity::slideLap = lap;
+    }
+    if (cEntity::slideOn) {
+        if (!(RaceProgressStatics::lapCount < cEntity::slideLap)) {
+            int32_t k = clampInt(dt * 6 / 5, 0, 4096);
+            cEntity::slideSpeed = cEntity::slideSpeed - tolv::jshr(cEntity::slideSpeed * k, 12);
+        }
+        cEntity::slideSubPosition += tolv::jshr(cEntity::slideSpeed * dt, 12) / 80;
+        while (cEntity::slideSubPosition >= 256) {
+            cEntity::slideSubPosition -= 256;
+            cEntity::slideSegment += 1;
+            if (cEntity::slideSegment >= n) {
+                cEntity::slideSegment = 0;
+                cEntity::slideLap += 1;
+            }
+        }
+    }
+}
+
+void cEntity::slowDownFallenPlayer(int32_t dt, int32_t n)
+{
+    // The fallen player slows down (a hard fall holds a set speed for a while); once nearly
+    // still on the ground the race restarts, after a gap fall five segments past the last safe
+    // one.
+    int32_t k = clampInt(tolv::jshr(dt * 3, 1), 0, 4096);
+    if (!hardFall) {
+        speed = speed - tolv::jshr(speed * k, 12);
+    } else {
+        bool held = stateTimer > Game::cameraEaseTime && stateTimer < 2 * Game::cameraEaseTime;
+        speed = held ? Game::hardFallSpeed.get() : 0;
+    }
+    lateralVelocity -= tolv::jshr(lateralVelocity * k, 12);
+    driftVelocity -= tolv::jshr(driftVelocity * k, 12);
+    if (speed < race_units::kmh(10) && absInt(lateralVelocity) < 50 && height < 1 && stateTimer == 0) {
+        RaceStates::respawnTimer = Game::recoverValue.get();
+        if (!cEntity::gapFallPending)
+            height = 0;
+        cEntity::slideSpeed = -1;
+        StateMachine::setStateWithReturn(kRestartState, kRaceState);
+        TouchInput::pointerReleasedFlag = 0;
+        if (cEntity::gapFallPending) {
+            RaceStates::restartFromGap = true;
+            // Five segments past the last safe one, kept on the loop.
+            segment = n > 0 ? ((SceneLayerStatics::lastSafeSegment + 5) % n + n) % n : 0;
+            cEntity::gapFallPending = false;
+        }
     }
 }

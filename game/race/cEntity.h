@@ -112,6 +112,12 @@ private:
     void finishMotionStep(int32_t dt);
 public:
     void physicsStep(int32_t dt);
+private:
+    // The steps of physicsStep.
+    void recoverFromKnock(int32_t dt);
+    void moveSlidePosition(int32_t dt, int32_t n);
+    void slowDownFallenPlayer(int32_t dt, int32_t n);
+public:
 
     // ---- Ramps, rails and the balance (ElementSweep.cpp, RailBalance.cpp) --------------------------
     void sweepElements(int32_t dt);
