@@ -93,8 +93,44 @@ bool LoadStepMachines::loadFrontEndStep()
     return false;
 }
 
+namespace {
+
+// The front-end steps that load one sprite slot, and whether its module images are built.
+struct SpriteSlotStep {
+    int32_t step;
+    int32_t slot;
+    bool build;
+};
+constexpr SpriteSlotStep kSpriteSlotSteps[] = {
+    { 5, 7, true }, { 6, 18, false }, { 7, 8, true }, { 8, 9, true },
+    { 10, 11, true }, { 11, 12, false }, { 13, 15, true },
+};
+
+// The front-end steps that load one font sprite from the open font pack into its font slot.
+struct FontStep {
+    int32_t step;
+    int32_t spriteId;
+    int32_t fontSlot;
+    int32_t lastPalette;
+};
+constexpr FontStep kFontSteps[] = { { 16, 2, 2, 5 }, { 17, 3, 1, 5 } };
+
+}
+
 void LoadStepMachines::frontEndStep(int32_t step)
 {
+    for (const SpriteSlotStep& s : kSpriteSlotSteps) {
+        if (s.step == step) {
+            cGame::loadSpriteSlot(s.slot, s.build);
+            return;
+        }
+    }
+    for (const FontStep& f : kFontSteps) {
+        if (f.step == step) {
+            loadFontOnce(f.spriteId, f.fontSlot, f.lastPalette);
+            return;
+        }
+    }
     switch (step) {
     case 1:
         cGame::loadTextPackEntry(1);
@@ -124,36 +160,15 @@ void LoadStepMachines::frontEndStep(int32_t step)
         if (!slotFilled(5))
             cGame::loadSpriteSlot(5, true);
         break;
-    case 5:
-        cGame::loadSpriteSlot(7, true);
-        break;
-    case 6:
-        cGame::loadSpriteSlot(18, false);
-        break;
-    case 7:
-        cGame::loadSpriteSlot(8, true);
-        break;
-    case 8:
-        cGame::loadSpriteSlot(9, true);
-        break;
     case 9:
         emptySlot(10);
         cGame::loadSpriteSlot(10, true);
-        break;
-    case 10:
-        cGame::loadSpriteSlot(11, true);
-        break;
-    case 11:
-        cGame::loadSpriteSlot(12, false);
         break;
     case 12:
         cGame::loadSpriteSlot(13, false);
         if (tolv::exceptionPending())
             return;
         cGame::loadSpriteSlotAlpha(14, true);
-        break;
-    case 13:
-        cGame::loadSpriteSlot(15, true);
         break;
     case 14:
         if (!static_cast<ASprite*>(cGame::softKeySprite)) {
@@ -176,12 +191,6 @@ void LoadStepMachines::frontEndStep(int32_t step)
         if (tolv::exceptionPending())
             return;
         loadFontOnce(1, 0, 0);
-        break;
-    case 16:
-        loadFontOnce(2, 2, 5);
-        break;
-    case 17:
-        loadFontOnce(3, 1, 5);
         break;
     case 19: {
         openPack(tolv::sc::kSoundPack);

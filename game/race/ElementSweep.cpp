@@ -53,8 +53,41 @@ void addStat(int32_t index, int32_t amount)
         stats->set(index, stats->get(index) + amount);
 }
 
+// Local index of element e within segment s, or -1.
+int32_t localIndexOf(int32_t e, int32_t s)
+{
+    ShortArray* first = TrackTables::segmentFirstElement;
+    if (!first)
+        return -1;
+    int32_t start = first->get(s);
+    return e >= start && e < first->get(s + 1) ? e - start : -1;
+}
+
+// The k-th element of segment s is a rail.
+bool railAtLocalIndex(int32_t s, int32_t k)
+{
+    ShortArray* first = TrackTables::segmentFirstElement;
+    if (!first || k < 0)
+        return false;
+    int32_t e = first->get(s) + k;
+    if (e >= first->get(s + 1))
+        return false;
+    return (shortAt(TrackTables::elementType, e) & kKindMask) == kRailKind;
+}
+
+void resetBalanceValues()
+{
+    RaceStatics::balancePush = 0;
+    RaceStatics::balanceLean = 0;
+    RaceStatics::balanceVelocity = 0;
+    RaceStatics::balanceDelay = 0;
+    RaceStatics::balanceAngle = 512;
+}
+
+}
+
 // What the rider code needs of one element: its kind, bounds, base and rise.
-struct ElementShape {
+struct cEntity::ElementShape {
     int32_t index = -1;
     int32_t kind = 0;
     int32_t left = 0;
@@ -69,7 +102,7 @@ struct ElementShape {
     bool isLedge() const { return kind == kLedgeKind; }
 };
 
-ElementShape shapeOf(int32_t e)
+cEntity::ElementShape cEntity::shapeOf(int32_t e)
 {
     ElementShape s;
     s.index = e;
@@ -104,38 +137,16 @@ ElementShape shapeOf(int32_t e)
     return s;
 }
 
-// Local index of element e within segment s, or -1.
-int32_t localIndexOf(int32_t e, int32_t s)
-{
-    ShortArray* first = TrackTables::segmentFirstElement;
-    if (!first)
-        return -1;
-    int32_t start = first->get(s);
-    return e >= start && e < first->get(s + 1) ? e - start : -1;
-}
-
-// The k-th element of segment s is a rail.
-bool railAtLocalIndex(int32_t s, int32_t k)
-{
-    ShortArray* first = TrackTables::segmentFirstElement;
-    if (!first || k < 0)
-        return false;
-    int32_t e = first->get(s) + k;
-    if (e >= first->get(s + 1))
-        return false;
-    return (shortAt(TrackTables::elementType, e) & kKindMask) == kRailKind;
-}
-
-void resetBalanceValues()
-{
-    RaceStatics::balancePush = 0;
-    RaceStatics::balanceLean = 0;
-    RaceStatics::balanceVelocity = 0;
-    RaceStatics::balanceDelay = 0;
-    RaceStatics::balanceAngle = 512;
-}
-
-}
+// What the sweep keeps between its steps: the element found in the segment being scanned and
+// whether the rider overlaps it, the surface top under the rider, the last element found and
+// whether a grind started in this sweep.
+struct cEntity::SweepScan {
+    ElementShape found;
+    bool foundOverlaps = false;
+    int32_t top = 0;
+    int32_t lastElement = -1;
+    bool grindStarted = false;
+};
 
 int32_t RampProfile::rampProfileHeight(int32_t e)
 {
@@ -161,69 +172,128 @@ void cEntity::endBalance()
 
 void cEntity::sweepElements(int32_t dt)
 {
-    const bool player = isPlayer();
     const int32_t n = TrackTables::trackSegmentCount;
     ShortArray* first = TrackTables::segmentFirstElement;
     if (n <= 0 || !first)
         return;
 
-    ElementShape found;
-    bool foundOverlaps = false;
-    int32_t top = 0;
-    int32_t lastElement = -1;
-    bool grindStarted = false;
+    // Every segment crossed in the motion step, from the previous one to the current one.
+    SweepScan scan;
     int32_t s = prevSegment;
     for (int32_t guard = 0; guard <= n; ++guard) {
-        // 2. Scan the segment's elements.
-        found = ElementShape();
-        foundOverlaps = false;
-        int32_t end = first->get(s + 1);
-        for (int32_t e = first->get(s); e < end; ++e) {
-            ElementShape shape = shapeOf(e);
-            bool lifting = shape.isRamp() || shape.isRail() || shape.isLedge();
-            if (!lifting && !onObject)
-                continue;
-            if (player)
-                RaceStatics::onRampElement = shape.isRamp();
-            if (cEntity::overRamp && !shape.isRamp()) {
-                addStat(0, 1);
-                cEntity::overRamp = false;
-            }
-            if (!lifting)
-                continue;
-            int32_t hw = halfWidth() + (shape.isRail() ? kRailReach : 0);
-            bool overlaps = lateral - hw < shape.right && shape.left <= lateral + hw;
-            if (shape.isRamp() && overlaps) {
-                if (player && !inState)
-                    cEntity::overRamp = true;
-            } else if (!(shape.isRail() && overlaps) && !shape.isLedge()) {
-                continue;
-            }
-            found = shape;
-            foundOverlaps = overlaps;
-            lastElement = e;
+        scanSegmentElements(scan, s);
+        mountRailFromAbove(scan);
+        rideOntoSurface(scan);
+        startRailBalance(scan, s, n);
+        if (s == segment)
             break;
-        }
-        if (found.index >= 0)
-            top = found.base + (s == segment ? tolv::jdiv(found.rise * subPosition, 256) : found.rise);
+        s = s + 1 >= n ? 0 : s + 1;
+    }
 
-        // 3. Over a rail.
-        overRail = found.isRail() && foundOverlaps;
-        if (!overRail && railLanding) {
-            railLeft = true;
-            railLanding = false;
-        }
+    // Once, with what the last segment's scan found.
+    int32_t hw = halfWidth();
+    fallOffBalance(scan, hw);
+    settleSurfaceHeight(scan);
+    if (!overRail && grinding)
+        leaveRail();
+    scoreGrindTime(dt, scan, hw);
 
-        // 4. Getting onto a rail from above.
-        if (overRail && !grinding) {
-            if (!fallen && height < prevHeight && height - top + surfaceHeight < 31) {
-                if (player && !railLanding) {
-                    if (railLeft) {
-                        addStat(6, 1);
-                        addStat(5, 1);
-                        addStat(8, 500);
-                        Util::debugPrintln(StaticClass::stringConstant(tolv::sc::kRailToRailLine));
-                    }
+    // The launch at the end of a ramp, a rail or a surface.
+    const ElementShape& found = scan.found;
+    bool onSomething = (found.isRamp() && scan.foundOverlaps) || (found.isRail() && scan.foundOverlaps) || found.isLedge();
+    if (!onSomething && surfaceHeight > 0)
+        launchFromSurface(scan.lastElement);
+}
+
+void cEntity::scanSegmentElements(SweepScan& scan, int32_t s)
+{
+    // The first element of segment s the rider stands on: a ramp or a rail it overlaps, or any
+    // ledge. Passing a non-ramp element after a ramp counts the ramp ridden.
+    const bool player = isPlayer();
+    ShortArray* first = TrackTables::segmentFirstElement;
+    scan.found = ElementShape();
+    scan.foundOverlaps = false;
+    int32_t end = first->get(s + 1);
+    for (int32_t e = first->get(s); e < end; ++e) {
+        ElementShape shape = shapeOf(e);
+        bool lifting = shape.isRamp() || shape.isRail() || shape.isLedge();
+        if (!lifting && !onObject)
+            continue;
+        if (player)
+            RaceStatics::onRampElement = shape.isRamp();
+        if (cEntity::overRamp && !shape.isRamp()) {
+            addStat(0, 1);
+            cEntity::overRamp = false;
+        }
+        if (!lifting)
+            continue;
+        int32_t hw = halfWidth() + (shape.isRail() ? kRailReach : 0);
+        bool overlaps = lateral - hw < shape.right && shape.left <= lateral + hw;
+        if (shape.isRamp() && overlaps) {
+            if (player && !inState)
+                cEntity::overRamp = true;
+        } else if (!(shape.isRail() && overlaps) && !shape.isLedge()) {
+            continue;
+        }
+        scan.found = shape;
+        scan.foundOverlaps = overlaps;
+        scan.lastElement = e;
+        break;
+    }
+    // The top rises along the element through the rider's own segment.
+    if (scan.found.index >= 0)
+        scan.top = scan.found.base + (s == segment ? tolv::jdiv(scan.found.rise * subPosition, 256) : scan.found.rise);
+}
+
+void cEntity::mountRailFromAbove(SweepScan& scan)
+{
+    const ElementShape& found = scan.found;
+    overRail = found.isRail() && scan.foundOverlaps;
+    if (!overRail && railLanding) {
+        railLeft = true;
+        railLanding = false;
+    }
+
+    // Coming down onto the rail starts a grind (rail to rail scores a bonus); a fallen rider is
+    // put beside it.
+    if (overRail && !grinding) {
+        if (!fallen && height < prevHeight && height - scan.top + surfaceHeight < 31) {
+            if (isPlayer() && !railLanding) {
+                if (railLeft) {
+                    addStat(6, 1);
+                    addStat(5, 1);
+                    addStat(8, 500);
+                    Util::debugPrintln(StaticClass::stringConstant(tolv::sc::kRailToRailLine));
+                }
+                TrickScoring::awardTrick(78, 0);
+                railStart();
+            }
+            verticalSpeed = 0;
+            slideVelocity = 0;
+            grinding = true;
+            railAnimBase = 0;
+            trickTime = 0;
+            scoreLanding();
+            scan.grindStarted = true;
+            turnAngle = 0;
+        } else if (fallen) {
+            lateral = lateral < (found.left + found.right) / 2 ? found.left - 70 : found.right + 70;
+            turnAngle = 0;
+        }
+    }
+}
+
+void cEntity::rideOntoSurface(SweepScan& scan)
+{
+    // Riding onto an element on the ground: a rail at ground level starts a grind, a ramp puts
+    // the rider on its surface unless it is already above a raised element.
+    const bool player = isPlayer();
+    const ElementShape& found = scan.found;
+    if (found.index >= 0 && !grinding && !onSurface && scan.foundOverlaps) {
+        bool skip = false;
+        if (found.base == 0 && height <= scan.top) {
+            if ((boostTimer < 1 || !player) && found.isRail() && !fallen) {
+                if (player) {
                     TrickScoring::awardTrick(78, 0);
                     railStart();
                 }
@@ -232,67 +302,46 @@ void cEntity::sweepElements(int32_t dt)
                 grinding = true;
                 railAnimBase = 0;
                 trickTime = 0;
+                turnAngle = 0;
                 scoreLanding();
-                grindStarted = true;
-                turnAngle = 0;
-            } else if (fallen) {
-                lateral = lateral < (found.left + found.right) / 2 ? found.left - 70 : found.right + 70;
-                turnAngle = 0;
+                scan.grindStarted = true;
             }
+        } else if (found.base != 0 && height - scan.top < 1) {
+            skip = true;
         }
-
-        // 5. Riding onto a surface.
-        if (found.index >= 0 && !grinding && !onSurface && foundOverlaps) {
-            bool skip = false;
-            if (found.base == 0 && height <= top) {
-                if ((boostTimer < 1 || !player) && found.isRail() && !fallen) {
-                    if (player) {
-                        TrickScoring::awardTrick(78, 0);
-                        railStart();
-                    }
-                    verticalSpeed = 0;
-                    slideVelocity = 0;
-                    grinding = true;
-                    railAnimBase = 0;
-                    trickTime = 0;
-                    turnAngle = 0;
-                    scoreLanding();
-                    grindStarted = true;
-                }
-            } else if (found.base != 0 && height - top < 1) {
-                skip = true;
-            }
-            if (!skip && found.isRamp()) {
-                if (player)
-                    RaceStatics::rampsEntered += 1;
-                onSurface = true;
-            }
+        if (!skip && found.isRamp()) {
+            if (player)
+                RaceStatics::rampsEntered += 1;
+            onSurface = true;
         }
-
-        // 6. A grind on a rail that goes on into the next segment starts the balance.
-        if (grindStarted && player && found.isRail() && !RaceStatics::balanceActive) {
-            int32_t next = s + 1 >= n ? 0 : s + 1;
-            if (railAtLocalIndex(next, localIndexOf(found.index, s))) {
-                RaceStatics::balanceActive = true;
-                resetBalanceValues();
-                trickInput = false;
-                KeyInput::releaseOtherKeys(-1);
-                gear = 1;
-                cEntity::gearTwoSet = false;
-                speed = clampInt(speed, Game::speed45, Game::speed75);
-                Util::playSound(found.subKind == 0 ? kRailSoundPlain : kRailSoundOther, 1, 1);
-            }
-        }
-
-        // 12. On to the next crossed segment.
-        if (s == segment)
-            break;
-        s = s + 1 >= n ? 0 : s + 1;
     }
+}
 
-    // 7 to 11 run once, on the final scan.
-    int32_t hw = halfWidth();
-    if (player && RaceStatics::balanceActive) {
+void cEntity::startRailBalance(const SweepScan& scan, int32_t s, int32_t n)
+{
+    // A grind on a rail that goes on into the next segment starts the balance.
+    const ElementShape& found = scan.found;
+    if (scan.grindStarted && isPlayer() && found.isRail() && !RaceStatics::balanceActive) {
+        int32_t next = s + 1 >= n ? 0 : s + 1;
+        if (railAtLocalIndex(next, localIndexOf(found.index, s))) {
+            RaceStatics::balanceActive = true;
+            resetBalanceValues();
+            trickInput = false;
+            KeyInput::releaseOtherKeys(-1);
+            gear = 1;
+            cEntity::gearTwoSet = false;
+            speed = clampInt(speed, Game::speed45, Game::speed75);
+            Util::playSound(found.subKind == 0 ? kRailSoundPlain : kRailSoundOther, 1, 1);
+        }
+    }
+}
+
+void cEntity::fallOffBalance(const SweepScan& scan, int32_t hw)
+{
+    // A balance angle past 65 degrees either way throws the player off the rail or the object
+    // to that side.
+    const ElementShape& found = scan.found;
+    if (isPlayer() && RaceStatics::balanceActive) {
         int32_t deg = tolv::jshr(RaceStatics::balanceAngle * 360, 11);
         if (deg > 155 || deg < 25) {
             int32_t left = found.index >= 0 ? found.left : lateral;
@@ -314,14 +363,20 @@ void cEntity::sweepElements(int32_t dt)
             resetBalanceValues();
         }
     }
+}
 
-    // 8. Surface height.
+void cEntity::settleSurfaceHeight(const SweepScan& scan)
+{
+    // The surface height under the rider: the top of a ramp or ledge it is on (a styled one
+    // starts the camera's ease and a clock phase once), or half way to a ground rail's top.
+    const bool player = isPlayer();
+    const ElementShape& found = scan.found;
     bool grindingHere = grinding && overRail;
-    if ((!player || !inState) && foundOverlaps) {
+    if ((!player || !inState) && scan.foundOverlaps) {
         if (!grindingHere) {
             if (onSurface || found.isLedge()) {
-                if (height < top)
-                    surfaceHeight = top - height;
+                if (height < scan.top)
+                    surfaceHeight = scan.top - height;
                 if (player && found.style != 0 && !cEntity::surfaceCameraSet) {
                     cEntity::surfaceCameraSet = true;
                     cEntity::cameraDistanceTarget = cGame::cameraDistance.get();
@@ -337,24 +392,32 @@ void cEntity::sweepElements(int32_t dt)
             height = 0;
         }
     }
+}
 
-    // 9. Leaving the rail.
-    if (!overRail && grinding) {
-        railLeft = true;
-        railLanding = false;
-        addRailDistance();
-        grinding = false;
-        if (player)
-            endBalance();
-        stopEffect();
-        leftRailFlag = true;
-        height = height + surfaceHeight - 30;
-        if (height < 0)
-            height = 0;
-        TrickScoring::clearComboKeys();
-    }
+void cEntity::leaveRail()
+{
+    // Off the end or the side of the rail: the grind ends, and the surface height less 30 is
+    // added to the rider's height.
+    railLeft = true;
+    railLanding = false;
+    addRailDistance();
+    grinding = false;
+    if (isPlayer())
+        endBalance();
+    stopEffect();
+    leftRailFlag = true;
+    height = height + surfaceHeight - 30;
+    if (height < 0)
+        height = 0;
+    TrickScoring::clearComboKeys();
+}
 
-    // 10, 11. The grind and the ride on an object: time and score.
+void cEntity::scoreGrindTime(int32_t dt, const SweepScan& scan, int32_t hw)
+{
+    // The grind and the ride on an object score by their time; the grinding rider is held on
+    // the rail's middle, and a player too slow to go on drops off to the left.
+    const bool player = isPlayer();
+    const ElementShape& found = scan.found;
     if (grinding || onObject) {
         if (trickTime == 0)
             TrickScoring::comboPoints += TrickScoring::trickBasePoints;
@@ -379,11 +442,6 @@ void cEntity::sweepElements(int32_t dt)
             resetBalanceValues();
         }
     }
-
-    // The launch at the end of a ramp, a rail or a surface.
-    bool onSomething = (found.isRamp() && foundOverlaps) || (found.isRail() && foundOverlaps) || found.isLedge();
-    if (!onSomething && surfaceHeight > 0)
-        launchFromSurface(lastElement);
 }
 
 void cEntity::launchFromSurface(int32_t lastElement)

@@ -254,25 +254,12 @@ void cEntity::updateAi(int32_t dt)
     if (!tolv::nullCheck(p))
         return;
     int32_t n = cGame::segmentCount;
+    // Each opponent looks at the others every fourth frame, on a frame of its own.
     bool thinking = ((cGame::raceFrame + aiPhase) & 3) == 0;
     stepEffect(dt);
     int32_t halfWidth = cGame::halfWidthAt(segment);
     int32_t limit = tolv::jdiv(2 * halfWidth, 3);
-
-    if (aiJumpTimer > 0)
-        aiJumpTimer -= dt;
-    if (aiStateTimer > 0) {
-        aiStateTimer -= dt;
-        if (aiStateTimer < 0)
-            aiStateTimer = 0;
-    }
-    if (lateral > halfWidth)
-        lateral = halfWidth;
-    if (lateral < -halfWidth)
-        lateral = -halfWidth;
-    fallen = false;
-    aiTimerA += dt;
-    aiTimerB += dt;
+    tickAiTimers(dt, halfWidth);
 
     if ((inState || StateMachine::gameState == kEscortState)
         && RaceProgressStatics::opponentsAhead < RaceProgressStatics::opponentCount) {
@@ -283,170 +270,22 @@ void cEntity::updateAi(int32_t dt)
         return;
     }
 
-    int32_t d = segmentsFromPlayer(this, p) * 256 - p->prevSubPosition + subPosition;
-    aiAction = RaceSetup::eventType == 1 ? 0 : distanceState(d);
-
-    if (cGame::raceTimeMs > 5000) {
-        if (aiAction == 9 || racePosition >= 4 || inState)
-            aiSide = 1;
-        else if (aiAction == 2 || racePosition >= 1)
-            aiSide = 2;
-    }
-
-    int32_t branch = forkBranch(segment);
-    if (branch != 0 && branch != p->forkBranch(p->segment))
-        aiAction = 0;
-
+    int32_t d = classifyByPlayerDistance(p);
     int32_t base = aiBaseSpeed;
+    // Slower the further ahead of the player, faster the further behind.
     int32_t target = tolv::jdiv((100 - (d >> 8) / 2) * base, 100);
-
     if (aiActionLocked) {
         if (!inState && aiStateTimer == 0) {
-            switch (aiAction) {
-            case 2:
-                aiActionLocked = false;
-                cGame::activeOpponents -= 1;
-                target = base;
-                break;
-            case 3:
-            case 5:
-                if (aiSide == 1)
-                    aiTargetLateral = p->lateral;
-                else if (aiSide == 2)
-                    aiTargetLateral = dodgePlayer();
-                cEntity::gearTwoSet = true;
-                gear = 2;
-                break;
-            case 4:
-                if (aiSide == 1) {
-                    target = base;
-                    aiTargetLateral = p->lateral;
-                    cEntity::gearTwoSet = true;
-                    gear = 2;
-                } else if (aiSide == 2) {
-                    aiTargetLateral = dodgePlayer();
-                }
-                break;
-            case 7:
-                if (aiSide == 2) {
-                    aiTargetLateral = dodgePlayer();
-                    target = base;
-                } else if (aiSide != 1) {
-                    target = base;
-                } else {
-                    if (aiJumpTimer <= 0) {
-                        if (iabs(lean) <= 2 && nudgeTimer == 0 && iabs(lateral - p->lateral) - 2 * halfExtent(p) < 110)
-                            aiJumpTimer = ms(1200);
-                        target = base;
-                        aiTargetLateral = p->lateral;
-                        if (p->gear != 0 && !cEntity::gearTwoSet)
-                            speed = target;
-                    } else {
-                        aiTargetLateral = dodgePlayer();
-                    }
-                }
-                break;
-            case 9:
-                aiActionLocked = false;
-                cGame::activeOpponents -= 1;
-                if (aiSide == 1 || aiSide == 2)
-                    aiTargetLateral = dodgePlayer();
-                cEntity::gearTwoSet = true;
-                gear = 2;
-                break;
-            default:
-                break;
-            }
-            if (d > 0 && RaceProgressStatics::opponentsAhead > 1) {
-                if (aiTimerB > ms(10000))
-                    target = percent(target, 60);
-                else if (aiTimerB > ms(4000))
-                    target = percent(target, 90);
-            } else if (d < 0 && RaceProgressStatics::opponentsAhead < RaceProgressStatics::opponentCount - 1) {
-                if (aiTimerA > ms(10000))
-                    target = percent(target, 150);
-                else if (aiTimerA > ms(4000))
-                    target = percent(target, 120);
-            }
+            target = packRacerTarget(p, base, target);
+            target = paceByRaceTime(d, target);
         }
     } else {
-        switch (aiAction) {
-        case 0:
-            target = percent(base, 140);
-            advance(512);
-            break;
-        case 2:
-            target = percent(target, 80);
-            break;
-        case 3:
-        case 8:
-            if (cGame::activeOpponents < cGame::maxActiveOpponents) {
-                aiActionLocked = true;
-                cGame::activeOpponents += 1;
-                aiTimerA = 0;
-                aiTimerB = 0;
-                target = percent(base, aiAction == 3 ? 110 : 90);
-            }
-            break;
-        case 5:
-            target = percent(base, 50);
-            advance(-512);
-            break;
-        case 9:
-            target = percent(target, 150);
-            break;
-        default:
-            break;
-        }
+        target = freeRunnerTarget(base, target);
     }
-
-    if (thinking && aiAction != 7) {
-        for (int32_t i = 0; i < RaceProgressStatics::opponentCount; ++i) {
-            cEntity* q = opponentAt(i);
-            if (!q || q == this || !q->active || q->fallen)
-                continue;
-            int32_t window = cGame::activeOpponents < 4 ? 1000 : 2000;
-            int32_t e = previousTrackDistance(this, q);
-            if (!(racePosition == 0 && aiTimerB > ms(10000))) {
-                if (e > 0 && e < window)
-                    target = percent(target, 140);
-                else if (e < 0 && e > -window)
-                    target = percent(target, 50);
-            }
-            int32_t f = trackDistance(this, q);
-            if (cGame::raceFrame >= 21 && d >= 1 && f >= -199 && f <= 199 && height < 50 && aiJumpTimer <= 0
-                && nudgeTimer == 0 && q->nudgeTimer == 0 && iabs(lean) < 3
-                && iabs(lateral - q->lateral) - 2 * halfExtent(p) < 110)
-                aiJumpTimer = ms(500);
-        }
-    }
-
-    int32_t floor = base >> 2;
-    targetSpeed = target > floor ? target : floor;
-    if (p->gear == 0 && !p->fallen)
-        targetSpeed = base;
-    if (p->lap == RaceProgressStatics::lapCount && p->segment > n - 150 && targetSpeed > base)
-        targetSpeed = base;
-    if (cGame::raceIdleTime > ms(20000))
-        targetSpeed = base;
-    if (lap > RaceProgressStatics::lapCount) {
-        targetSpeed = 0;
-        gear = 0;
-    }
-
-    if (lateral < -limit)
-        turnDir = 1;
-    else if (aiTargetLateral - lateral > 200 && turnAngle < 46080 && p->lateral < limit)
-        turnDir = 1;
-    else if (lateral > limit)
-        turnDir = 2;
-    else if (lateral - aiTargetLateral > 200 && turnAngle > -46080 && p->lateral > -limit)
-        turnDir = 2;
-    else
-        turnDir = 0;
-
-    if (Util::randomRange(0, 10) == 0)
-        aiTargetLateral = Util::randomRange(0, limit) - limit / 2;
+    if (thinking && aiAction != 7)
+        target = spaceFromOpponents(p, d, target);
+    settleAiTargetSpeed(p, target, base, n);
+    chooseAiTurn(p, limit);
 
     int32_t steer = steerToward(aiTargetLateral);
     updatePhysics(dt, steer);
@@ -455,6 +294,7 @@ void cEntity::updateAi(int32_t dt)
     stepOpponentTrick(this, dt);
 
     if (stateTimer <= 0) {
+        // The lean follows the bend.
         int32_t curve = cGame::curveAt(segment);
         if (curve == 0)
             lean = 0;
@@ -469,4 +309,220 @@ void cEntity::updateAi(int32_t dt)
     // unrecorded. The record keeps one entry per opponent.
     if (lap > RaceProgressStatics::lapCount)
         recordFinish(this);
+}
+
+void cEntity::tickAiTimers(int32_t dt, int32_t halfWidth)
+{
+    if (aiJumpTimer > 0)
+        aiJumpTimer -= dt;
+    if (aiStateTimer > 0) {
+        aiStateTimer -= dt;
+        if (aiStateTimer < 0)
+            aiStateTimer = 0;
+    }
+    if (lateral > halfWidth)
+        lateral = halfWidth;
+    if (lateral < -halfWidth)
+        lateral = -halfWidth;
+    fallen = false;
+    aiTimerA += dt;
+    aiTimerB += dt;
+}
+
+int32_t cEntity::classifyByPlayerDistance(cEntity* p)
+{
+    // The distance ahead of the player's previous place picks the action; after five seconds the
+    // race position picks the side the opponent takes toward the player.
+    int32_t d = segmentsFromPlayer(this, p) * 256 - p->prevSubPosition + subPosition;
+    aiAction = RaceSetup::eventType == 1 ? 0 : distanceState(d);
+
+    if (cGame::raceTimeMs > 5000) {
+        if (aiAction == 9 || racePosition >= 4 || inState)
+            aiSide = 1;
+        else if (aiAction == 2 || racePosition >= 1)
+            aiSide = 2;
+    }
+
+    // On another branch of a fork than the player, the opponent just rides on.
+    int32_t branch = forkBranch(segment);
+    if (branch != 0 && branch != p->forkBranch(p->segment))
+        aiAction = 0;
+    return d;
+}
+
+int32_t cEntity::packRacerTarget(cEntity* p, int32_t base, int32_t target)
+{
+    // An opponent racing in the pack near the player: it leaves the pack when too far off, or
+    // goes for the player's line (side 1) or away from it (side 2), boosting to keep up.
+    switch (aiAction) {
+    case 2:
+        aiActionLocked = false;
+        cGame::activeOpponents -= 1;
+        target = base;
+        break;
+    case 3:
+    case 5:
+        if (aiSide == 1)
+            aiTargetLateral = p->lateral;
+        else if (aiSide == 2)
+            aiTargetLateral = dodgePlayer();
+        cEntity::gearTwoSet = true;
+        gear = 2;
+        break;
+    case 4:
+        if (aiSide == 1) {
+            target = base;
+            aiTargetLateral = p->lateral;
+            cEntity::gearTwoSet = true;
+            gear = 2;
+        } else if (aiSide == 2) {
+            aiTargetLateral = dodgePlayer();
+        }
+        break;
+    case 7:
+        if (aiSide == 2) {
+            aiTargetLateral = dodgePlayer();
+            target = base;
+        } else if (aiSide != 1) {
+            target = base;
+        } else {
+            if (aiJumpTimer <= 0) {
+                if (iabs(lean) <= 2 && nudgeTimer == 0 && iabs(lateral - p->lateral) - 2 * halfExtent(p) < 110)
+                    aiJumpTimer = ms(1200);
+                target = base;
+                aiTargetLateral = p->lateral;
+                if (p->gear != 0 && !cEntity::gearTwoSet)
+                    speed = target;
+            } else {
+                aiTargetLateral = dodgePlayer();
+            }
+        }
+        break;
+    case 9:
+        aiActionLocked = false;
+        cGame::activeOpponents -= 1;
+        if (aiSide == 1 || aiSide == 2)
+            aiTargetLateral = dodgePlayer();
+        cEntity::gearTwoSet = true;
+        gear = 2;
+        break;
+    default:
+        break;
+    }
+    return target;
+}
+
+int32_t cEntity::paceByRaceTime(int32_t d, int32_t target)
+{
+    // The longer a pack racer has been in the pack, the more it gives way to the player when
+    // ahead, or catches up when behind, unless it is the last one on that side.
+    if (d > 0 && RaceProgressStatics::opponentsAhead > 1) {
+        if (aiTimerB > ms(10000))
+            target = percent(target, 60);
+        else if (aiTimerB > ms(4000))
+            target = percent(target, 90);
+    } else if (d < 0 && RaceProgressStatics::opponentsAhead < RaceProgressStatics::opponentCount - 1) {
+        if (aiTimerA > ms(10000))
+            target = percent(target, 150);
+        else if (aiTimerA > ms(4000))
+            target = percent(target, 120);
+    }
+    return target;
+}
+
+int32_t cEntity::freeRunnerTarget(int32_t base, int32_t target)
+{
+    // An opponent outside the pack is moved ahead or behind in jumps, or joins the pack while
+    // there is room in it.
+    switch (aiAction) {
+    case 0:
+        target = percent(base, 140);
+        advance(512);
+        break;
+    case 2:
+        target = percent(target, 80);
+        break;
+    case 3:
+    case 8:
+        if (cGame::activeOpponents < cGame::maxActiveOpponents) {
+            aiActionLocked = true;
+            cGame::activeOpponents += 1;
+            aiTimerA = 0;
+            aiTimerB = 0;
+            target = percent(base, aiAction == 3 ? 110 : 90);
+        }
+        break;
+    case 5:
+        target = percent(base, 50);
+        advance(-512);
+        break;
+    case 9:
+        target = percent(target, 150);
+        break;
+    default:
+        break;
+    }
+    return target;
+}
+
+int32_t cEntity::spaceFromOpponents(cEntity* p, int32_t d, int32_t target)
+{
+    // Opponents close behind another speed up and those close ahead slow down, so they spread
+    // out; one level with another and clear of the player jumps.
+    for (int32_t i = 0; i < RaceProgressStatics::opponentCount; ++i) {
+        cEntity* q = opponentAt(i);
+        if (!q || q == this || !q->active || q->fallen)
+            continue;
+        int32_t window = cGame::activeOpponents < 4 ? 1000 : 2000;
+        int32_t e = previousTrackDistance(this, q);
+        if (!(racePosition == 0 && aiTimerB > ms(10000))) {
+            if (e > 0 && e < window)
+                target = percent(target, 140);
+            else if (e < 0 && e > -window)
+                target = percent(target, 50);
+        }
+        int32_t f = trackDistance(this, q);
+        if (cGame::raceFrame >= 21 && d >= 1 && f >= -199 && f <= 199 && height < 50 && aiJumpTimer <= 0
+            && nudgeTimer == 0 && q->nudgeTimer == 0 && iabs(lean) < 3
+            && iabs(lateral - q->lateral) - 2 * halfExtent(p) < 110)
+            aiJumpTimer = ms(500);
+    }
+    return target;
+}
+
+void cEntity::settleAiTargetSpeed(cEntity* p, int32_t target, int32_t base, int32_t n)
+{
+    // At least a quarter of the base speed; the base speed while the player brakes, on the
+    // player's last 150 segments and after twenty idle seconds; nothing past the lap count.
+    int32_t floor = base >> 2;
+    targetSpeed = target > floor ? target : floor;
+    if (p->gear == 0 && !p->fallen)
+        targetSpeed = base;
+    if (p->lap == RaceProgressStatics::lapCount && p->segment > n - 150 && targetSpeed > base)
+        targetSpeed = base;
+    if (cGame::raceIdleTime > ms(20000))
+        targetSpeed = base;
+    if (lap > RaceProgressStatics::lapCount) {
+        targetSpeed = 0;
+        gear = 0;
+    }
+}
+
+void cEntity::chooseAiTurn(cEntity* p, int32_t limit)
+{
+    // Back from the outer third of the track, else toward the lateral target; now and then a new
+    // random target.
+    if (lateral < -limit)
+        turnDir = 1;
+    else if (aiTargetLateral - lateral > 200 && turnAngle < 46080 && p->lateral < limit)
+        turnDir = 1;
+    else if (lateral > limit)
+        turnDir = 2;
+    else if (lateral - aiTargetLateral > 200 && turnAngle > -46080 && p->lateral > -limit)
+        turnDir = 2;
+    else
+        turnDir = 0;
+
+    if (Util::randomRange(0, 10) == 0)
+        aiTargetLateral = Util::randomRange(0, limit) - limit / 2;
 }

@@ -94,10 +94,47 @@ public:
 
     // ---- Motion (RiderMotion.cpp) ---------------------------------------------------------------
     void updatePhysics(int32_t dt, int32_t steerTarget);
+private:
+    // The steps of updatePhysics, in their order.
+    void easeCameraAfterLanding();
+    void limitBankAtWalls();
+    void approachTargetSpeed(int32_t dt);
+    void releaseSteering(int32_t dt);
+    void steerToTarget(int32_t dt, int32_t steerTarget);
+    void turnOnGround(int32_t dt);
+    // The speed the motion uses: the player's speed less the excess over the soft cap.
+    int32_t effectiveSpeed();
+    void pushAroundBend(int32_t dt, int32_t v);
+    void bankPlayer(int32_t dt);
+    void moveAlongTrack(int32_t dt, int32_t v);
+    void fallOrLand(int32_t dt);
+    void touchDown();
+    void finishMotionStep(int32_t dt);
+public:
     void physicsStep(int32_t dt);
+private:
+    // The steps of physicsStep.
+    void recoverFromKnock(int32_t dt);
+    void moveSlidePosition(int32_t dt, int32_t n);
+    void slowDownFallenPlayer(int32_t dt, int32_t n);
+public:
 
     // ---- Ramps, rails and the balance (ElementSweep.cpp, RailBalance.cpp) --------------------------
     void sweepElements(int32_t dt);
+private:
+    // The steps of sweepElements and what they share (ElementSweep.cpp).
+    struct ElementShape;
+    struct SweepScan;
+    static ElementShape shapeOf(int32_t e);
+    void scanSegmentElements(SweepScan& scan, int32_t s);
+    void mountRailFromAbove(SweepScan& scan);
+    void rideOntoSurface(SweepScan& scan);
+    void startRailBalance(const SweepScan& scan, int32_t s, int32_t n);
+    void fallOffBalance(const SweepScan& scan, int32_t hw);
+    void settleSurfaceHeight(const SweepScan& scan);
+    void leaveRail();
+    void scoreGrindTime(int32_t dt, const SweepScan& scan, int32_t hw);
+public:
     void launchFromSurface(int32_t lastElement);
     void railBalanceStep(int32_t dt);
     void jumpOffRail(bool keyFiveReleased, bool keySevenHeld);
@@ -113,6 +150,17 @@ public:
 
     // ---- Player step (PlayerControl.cpp, AirTricks.cpp) ------------------------------------------
     void updatePlayer(int32_t dt);
+private:
+    // The steps of updatePlayer.
+    void beginPlayerStep(int32_t dt);
+    // The keys on the ground; returns the steering target.
+    int32_t groundControl(int32_t dt, int32_t jumpKey, bool up);
+    int32_t steerFromKeys();
+    void brakeOnCameraSegment();
+    void jumpFromGround();
+    void chooseTargetSpeed(int32_t dt);
+    void leanAndRailSpeed(int32_t dt, int32_t steer);
+public:
     // The air control of the player step; returns the steering target.
     int32_t airControl(int32_t dt);
     void throwSpray(int32_t dt);
@@ -120,6 +168,25 @@ public:
     // ---- Model collisions and the board (ModelCollisions.cpp) ------------------------------------
     bool collideTrackElements(int32_t model, int32_t segment, int32_t element, bool flip, bool spareFlag,
         int32_t extentRight, int32_t extentLeft, int32_t leftEdge, int32_t rightEdge);
+private:
+    // The steps of collideTrackElements and what they share. Each step says how the walk over
+    // the model's records goes on: with the next record, by testing the shape just read, or by
+    // ending with the rider blocked (true) or clear (false).
+    enum class RecordStep { Next, TestShape, Blocked, Clear };
+    struct CollisionShape;
+    struct ModelWalk;
+    RecordStep readCollisionRecord(ModelWalk& walk, ShortArray* r);
+    RecordStep readCollisionType(ModelWalk& walk, ShortArray* r);
+    RecordStep readPolygon(ModelWalk& walk, ShortArray* r, int32_t recordKind);
+    RecordStep testShape(ModelWalk& walk);
+    RecordStep standOnPlatform(ModelWalk& walk);
+    RecordStep applyHit(ModelWalk& walk);
+    RecordStep hitWall(ModelWalk& walk);
+    void knockBackOrThrow();
+    RecordStep hitHardObstacle(ModelWalk& walk);
+    void setFallSlide(const ModelWalk& walk, bool leftSide);
+    void getOntoObject(const ModelWalk& walk);
+public:
     // The board frame paintEffectSprite draws.
     int32_t boardFrame();
     void paintEffectSprite();
@@ -140,6 +207,18 @@ public:
     static void updateRankPair(cEntity* a, cEntity* b);
     bool projectToScreen(int32_t row);
     void updateAi(int32_t dt);
+private:
+    // The steps of updateAi (the opponent control file).
+    void tickAiTimers(int32_t dt, int32_t halfWidth);
+    // Sets the action from the distance to the player; returns that distance.
+    int32_t classifyByPlayerDistance(cEntity* p);
+    int32_t packRacerTarget(cEntity* p, int32_t base, int32_t target);
+    int32_t paceByRaceTime(int32_t d, int32_t target);
+    int32_t freeRunnerTarget(int32_t base, int32_t target);
+    int32_t spaceFromOpponents(cEntity* p, int32_t d, int32_t target);
+    void settleAiTargetSpeed(cEntity* p, int32_t target, int32_t base, int32_t n);
+    void chooseAiTurn(cEntity* p, int32_t limit);
+public:
     void trackInteract();
     void knockSideways(int32_t side, int32_t mode);
     void loseBalance(int32_t points);

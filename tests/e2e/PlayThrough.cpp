@@ -87,6 +87,8 @@ std::vector<std::string> PlayThrough::faultLines() const
         "an exception left game state",
         "a throwable ended the frame loop",
         "an exception of the input handling was dropped",
+        // A part of the game calling another that is missing.
+        "is not available yet",
     };
     std::vector<std::string> found;
     std::istringstream lines(log);
