@@ -122,7 +122,8 @@ public:
     void* castInterface(int32_t interfaceId) override;
 
     // A probe for tests and diagnostics: sees every command update() carries out (channel and
-    // the five ints), before it runs. Not a Java value; set it only while nothing plays.
+    // the five ints), before it runs. Not a Java value; set it only while nothing plays. Only
+    // tests set it; the game never does.
     using CommandObserver = std::function<void(int32_t channel, const int32_t* command)>;
     static void setCommandObserver(CommandObserver observer);
     // The same probe for queueCommand: sees every command as it enters its channel's ring, also

@@ -106,7 +106,8 @@ struct StateMachine {
     static void applyCurrentColourChoice();
     static int32_t separatorConstant(int32_t language);
 
-    // Probes: called with (frame, old state, new state, return state) at every setState.
+    // Probes: called with (frame, old state, new state, return state) at every setState. Only the
+    // host's loop driver (the scripted run's state log) and tests set it; the game never does.
     using TransitionObserver = std::function<void(int64_t, int32_t, int32_t, int32_t)>;
     static void setTransitionObserver(TransitionObserver observer);
 

@@ -218,7 +218,8 @@ namespace {
 
 // One step of a reload machine: its action, then the next step unless the action finished the
 // machine or left an exception pending (the step is then kept).
-bool runReloadStep(bool (*action)(int32_t))
+template<typename Action>
+bool runReloadStep(Action action)
 {
     const int32_t step = cGame::loadStep;
     if (action(step))

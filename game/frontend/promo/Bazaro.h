@@ -6,7 +6,7 @@
 // Entries, indexed 0 .. entryCount - 1: one game entry per name of the file's entry-name list
 // (n = gameCount), then the featured entry (n), list entry A (n + 1), list entry B (n + 2), the
 // catalogue entry (n + 3) and, when option flag 0 is set, the extra entry (n + 4). An entry is
-// shown only when it got a link that passed both the link check and the link rules (BazaroLinks.h).
+// shown only when it got a link that passed both the link check and the link rules (LinkRules.h).
 //
 // Screen states: 0 loading (one resource step per frame), 1 page, 4 leave, 6 select, 7 direct
 // link. Actions: 21 up, 32 down, 23 left, 24 right, 25 select, 27 select by touching the box,

@@ -3,7 +3,7 @@
 
 #include "game/frontend/promo/Bazaro.h"
 
-#include "game/frontend/promo/BazaroLinks.h"
+#include "game/frontend/promo/LinkRules.h"
 #include "game/frontend/promo/BazaroText.h"
 #include "game/frontend/promo/PromoFile.h"
 

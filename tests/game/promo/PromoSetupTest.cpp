@@ -3,7 +3,7 @@
 
 #include "PromoFixture.h"
 
-#include "game/frontend/promo/BazaroLinks.h"
+#include "game/frontend/promo/LinkRules.h"
 #include "game/frontend/promo/PromoFile.h"
 
 #include "platform/lcdui/Graphics.h"

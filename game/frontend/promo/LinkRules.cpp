@@ -1,4 +1,4 @@
-#include "game/frontend/promo/BazaroLinks.h"
+#include "game/frontend/promo/LinkRules.h"
 
 namespace promo {
 
