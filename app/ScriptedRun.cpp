@@ -73,7 +73,7 @@ int runScripted(const LaunchOptions& options, const std::vector<FrameCapture>& c
     std::vector<bool> written(captures.size(), false);
     while (driver.step()) {
         for (size_t i = 0; i < captures.size(); ++i) {
-            if (written[i] || cGame::frameCounter < captures[i].frame)
+            if (written[i] || FrameDriver::frameCounter < captures[i].frame)
                 continue;
             uint64_t newest = ~uint64_t { 0 };
             wince::backend().screen().copyIfNewer(newest, screen);

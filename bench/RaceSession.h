@@ -151,9 +151,9 @@ public:
             // opponents; the race set-up is given the track's opponents event instead.
             if (to == StateMachine::kStateRaceSetup) {
                 if (track >= 0)
-                    cGame::selectedTrack = track;
-                cGame::selectedEventIndex = kOpponentsEvent;
-                EventProgress::currentEvent = 6 * cGame::selectedTrack + kOpponentsEvent;
+                    SceneSelection::selectedTrack = track;
+                SceneSelection::selectedEventIndex = kOpponentsEvent;
+                EventProgress::currentEvent = 6 * SceneSelection::selectedTrack + kOpponentsEvent;
             }
             if (to == kCountdownState && opponents >= 0)
                 RaceProgressStatics::opponentCount = opponents;
@@ -237,11 +237,11 @@ public:
     // Steps until the game enters `state`.
     bool runToState(int32_t state, int64_t limit = 3000)
     {
-        return m_started && m_driver->runUntil([state] { return cGame::gameState == state; }, limit);
+        return m_started && m_driver->runUntil([state] { return StateMachine::gameState == state; }, limit);
     }
 
     // The race is under way: riding, or down after a fall.
-    static bool racing() { return cGame::gameState == kRaceState || cGame::gameState == kFallState; }
+    static bool racing() { return StateMachine::gameState == kRaceState || StateMachine::gameState == kFallState; }
 
     const std::string& statePath() const { return m_path; }
     uint64_t logLines() const { return m_logLines; }

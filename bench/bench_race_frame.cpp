@@ -51,11 +51,11 @@ constexpr const char* kBootScript = "6600 down 320 270\n6650 up 320 270\n"
 
 bool hasFiveOpponents()
 {
-    ObjectArray* opponents = cGame::opponents;
+    ObjectArray* opponents = RaceStatics::opponents;
     int32_t riders = 0;
     for (int32_t i = 0; opponents && i < opponents->count(); ++i)
         riders += opponents->get(i) != nullptr;
-    return cGame::opponentsEnabled && riders == 5;
+    return RaceProgressStatics::opponentsEnabled && riders == 5;
 }
 
 // Runs the benchmark's iterations as race frames of `session` (already under way) and sets the
@@ -162,7 +162,7 @@ void BM_RaceFrameScaling(benchmark::State& state)
         state.SkipWithError(("no race: " + session.statePath()).c_str());
         return;
     }
-    state.counters["opponents"] = cGame::opponentsEnabled ? double(RaceProgressStatics::opponentCount) : 0;
+    state.counters["opponents"] = RaceProgressStatics::opponentsEnabled ? double(RaceProgressStatics::opponentCount) : 0;
     measureRaceFrames(state, session);
 }
 BENCHMARK(BM_RaceFrameScaling)
@@ -196,14 +196,14 @@ void BM_LevelLoad(benchmark::State& state)
         }
         double ms = 0;
         int64_t frames = 0;
-        while (cGame::gameState == kLevelLoadState && cGame::loadStep != LevelLoad::kLastStep && frames < 1000) {
+        while (StateMachine::gameState == kLevelLoadState && StateMachine::loadStep != LevelLoad::kLastStep && frames < 1000) {
             const double t0 = bench_race::threadCpuMs();
             session->step();
             ms += bench_race::threadCpuMs() - t0;
             ++frames;
         }
         state.PauseTiming();
-        if (cGame::loadStep != LevelLoad::kLastStep)
+        if (StateMachine::loadStep != LevelLoad::kLastStep)
             state.SkipWithError(("the level load did not finish: " + session->statePath()).c_str());
         state.counters["load_ms"] = ms;
         state.counters["frames"] = double(frames);
@@ -249,13 +249,13 @@ void BM_RaceHeapPeaks(benchmark::State& state)
         const HeapCounts first = HeapCounts::now();
         size_t mostObjects = first.objectsUsed, mostMovable = first.movableUsed;
         int64_t frames = 0;
-        while (cGame::gameState != kResultsState && frames < 4000 && session.step()) {
+        while (StateMachine::gameState != kResultsState && frames < 4000 && session.step()) {
             const HeapCounts c = HeapCounts::now();
             mostObjects = std::max(mostObjects, c.objectsUsed);
             mostMovable = std::max(mostMovable, c.movableUsed);
             ++frames;
         }
-        if (cGame::gameState != kResultsState)
+        if (StateMachine::gameState != kResultsState)
             state.SkipWithError(("no results: " + session.statePath()).c_str());
         if (session.nullPointers())
             state.SkipWithError(("NullPointer in the log: " + session.lastLog()).c_str());
@@ -267,7 +267,7 @@ void BM_RaceHeapPeaks(benchmark::State& state)
         state.counters["heapFailures"] = double(session.heapFailures());
         state.counters["gc"] = HeapCounts::now().collections - first.collections;
         state.counters["frames"] = double(frames);
-        state.counters["opponents"] = cGame::opponentsEnabled ? 5 : 0;
+        state.counters["opponents"] = RaceProgressStatics::opponentsEnabled ? 5 : 0;
     }
 }
 const int64_t kObjectsKiB = int64_t(tolv::RuntimeConfig {}.objectsHeapSize >> 10);

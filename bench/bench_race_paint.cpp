@@ -33,7 +33,7 @@ using bench_race::RaceSession;
 
 javax_microedition_lcdui_Graphics* backBuffer()
 {
-    javax_microedition_lcdui_Graphics* g = cGame::backBufferGraphics;
+    javax_microedition_lcdui_Graphics* g = GameTables::backBufferGraphics;
     g->translate(-g->getTranslateX(), -g->getTranslateY());
     g->setClip(0, 0, 640, 480);
     return g;

@@ -28,22 +28,22 @@ void BM_RaceUpdate(benchmark::State& state)
         state.SkipWithError(("no race: " + session.statePath()).c_str());
         return;
     }
-    ObjectArray* opponents = cGame::opponents;
+    ObjectArray* opponents = RaceStatics::opponents;
     int32_t riders = 0;
     for (int32_t i = 0; opponents && i < opponents->count(); ++i)
         riders += opponents->get(i) != nullptr;
-    if (!cGame::opponentsEnabled || riders != 5) {
+    if (!RaceProgressStatics::opponentsEnabled || riders != 5) {
         state.SkipWithError("the race has not 5 opponents");
         return;
     }
-    const int32_t dt = cGame::frameTick;
+    const int32_t dt = StateMachine::frameTick;
     const HeapCounts before = HeapCounts::now();
     const uint64_t newsBefore = test_support::newCallsOfThisThread();
     const uint64_t logBefore = session.logLines();
     for (auto _ : state) {
-        cGame::animateSceneryRecords();
-        cGame::raceUpdate(dt);
-        cGame::updateRaceClock(dt);
+        TrackModel::animateSceneryRecords();
+        RaceUpdate::raceUpdate(dt);
+        RaceUpdate::updateRaceClock(dt);
     }
     const uint64_t news = test_support::newCallsOfThisThread() - newsBefore;
     const HeapCounts after = HeapCounts::now();
@@ -56,7 +56,7 @@ void BM_RaceUpdate(benchmark::State& state)
     state.counters["collections"] = after.collections - before.collections;
     state.counters["logLines"] = double(session.logLines() - logBefore);
     state.counters["dt"] = dt;
-    state.SetLabel("player + 5 opponents, lap " + std::to_string(cGame::player->lap));
+    state.SetLabel("player + 5 opponents, lap " + std::to_string(RaceStatics::player->lap));
 }
 // 1,000 updates are 50 s of racing: the demo race lasts about a minute.
 BENCHMARK(BM_RaceUpdate)->Iterations(1000)->Unit(benchmark::kMicrosecond);

@@ -29,8 +29,6 @@
 
 namespace {
 
-using R = RenderStatics;
-using T = TrackTables;
 
 IntArray* intArray(const std::vector<int32_t>& v)
 {
@@ -78,18 +76,18 @@ public:
         }
         buildTrack(fork);
         buildTexture();
-        R::focalLength = 160;
-        R::cameraPitch = -50;
-        R::cameraDistance = 420;
-        R::horizonY = 300;
-        R::speedPullBack = 0;
-        T::rampColours = intArray({ 0x4870B0 });
-        T::speedLineColours = intArray({ 0xFFFFFF });
+        RenderStatics::focalLength = 160;
+        RenderStatics::cameraPitch = -50;
+        RenderStatics::cameraDistance = 420;
+        RenderStatics::horizonY = 300;
+        RenderStatics::speedPullBack = 0;
+        TrackTables::rampColours = intArray({ 0x4870B0 });
+        TrackTables::speedLineColours = intArray({ 0xFFFFFF });
         SceneLayerStatics::speedLines = intArray({ 100, 10, 400, 20, 700, 0, 1300, 40, 1700, 30 });
-        T::blockTexture = shortArray({ 1, 0 });
-        T::blockTopColour = intArray({ 0, 0x9098A8 });
-        T::blockWallColour = intArray({ 0x604020, 0x505868 });
-        T::fogStart = T::kNoFog;
+        TrackTables::blockTexture = shortArray({ 1, 0 });
+        TrackTables::blockTopColour = intArray({ 0, 0x9098A8 });
+        TrackTables::blockWallColour = intArray({ 0x604020, 0x505868 });
+        TrackTables::fogStart = TrackTables::kNoFog;
         buildRiderLooks();
         buildRiders(fork ? 36 : 10);
     }
@@ -105,18 +103,18 @@ public:
 private:
     static void allocateRows()
     {
-        for (auto* t : { &R::rowSegment, &R::rowStepX, &R::rowStepZ, &R::rowStepY, &R::rowHeading, &R::rowClipLimit, &R::rowDrop, &R::rowDropScreen,
-                         &R::rowDropScreenNext, &R::rowLeftSide, &R::rowRightSide })
+        for (auto* t : { &RenderStatics::rowSegment, &RenderStatics::rowStepX, &RenderStatics::rowStepZ, &RenderStatics::rowStepY, &RenderStatics::rowHeading, &RenderStatics::rowClipLimit, &RenderStatics::rowDrop, &RenderStatics::rowDropScreen,
+                         &RenderStatics::rowDropScreenNext, &RenderStatics::rowLeftSide, &RenderStatics::rowRightSide })
             *t = IntArray::create(30);
-        for (auto* t : { &R::rowX, &R::rowZ, &R::rowY, &R::rowScale, &R::rowClipLeft, &R::rowClipWidth, &R::rowScreenX, &R::rowScreenY,
-                         &R::rowScreenWidth })
+        for (auto* t : { &RenderStatics::rowX, &RenderStatics::rowZ, &RenderStatics::rowY, &RenderStatics::rowScale, &RenderStatics::rowClipLeft, &RenderStatics::rowClipWidth, &RenderStatics::rowScreenX, &RenderStatics::rowScreenY,
+                         &RenderStatics::rowScreenWidth })
             *t = IntArray::create(31);
-        R::rowQuarterScale = IntArray::create(124);
-        R::rowEntityCount = ShortArray::create(30);
+        RenderStatics::rowQuarterScale = IntArray::create(124);
+        RenderStatics::rowEntityCount = ShortArray::create(30);
         ObjectArray* lists = ObjectArray::create(30);
         for (int32_t r = 0; r < 30; ++r)
             lists->set(r, ObjectArray::create(10));
-        R::rowEntities = lists;
+        RenderStatics::rowEntities = lists;
     }
 
     static void buildTrack(bool fork)
@@ -140,24 +138,24 @@ private:
                 add(0xA000, 0, -200, 200, 10, 30);
         }
         first.push_back(static_cast<int32_t>(type.size()));
-        T::trackSegmentCount = n;
-        T::segmentCurve = intArray(curve);
-        T::segmentSlope = intArray(slope);
-        T::segmentHalfWidth = shortArray(half);
-        T::segmentFlags = intArray(flags);
-        T::segmentFirstElement = shortArray(first);
-        T::elementType = shortArray(type);
-        T::elementValue = shortArray(value);
-        T::elementLeft = shortArray(left);
-        T::elementRight = shortArray(right);
-        T::elementParamA = shortArray(pa);
-        T::elementParamB = shortArray(pb);
-        T::elementWord = intArray(word);
-        T::trackForks = fork ? intArray({ 40, 40, 41, 61 }) : nullptr;
-        T::trackJoins = fork ? intArray({ 60, 80, 81, 0 }) : nullptr;
+        TrackTables::trackSegmentCount = n;
+        TrackTables::segmentCurve = intArray(curve);
+        TrackTables::segmentSlope = intArray(slope);
+        TrackTables::segmentHalfWidth = shortArray(half);
+        TrackTables::segmentFlags = intArray(flags);
+        TrackTables::segmentFirstElement = shortArray(first);
+        TrackTables::elementType = shortArray(type);
+        TrackTables::elementValue = shortArray(value);
+        TrackTables::elementLeft = shortArray(left);
+        TrackTables::elementRight = shortArray(right);
+        TrackTables::elementParamA = shortArray(pa);
+        TrackTables::elementParamB = shortArray(pb);
+        TrackTables::elementWord = intArray(word);
+        TrackTables::trackForks = fork ? intArray({ 40, 40, 41, 61 }) : nullptr;
+        TrackTables::trackJoins = fork ? intArray({ 60, 80, 81, 0 }) : nullptr;
         ObjectArray* profiles = ObjectArray::create(1);
         profiles->set(0, intArray({ 0, 0 }));
-        T::surfaceOffsets = profiles;
+        TrackTables::surfaceOffsets = profiles;
     }
 
     static void buildTexture()
@@ -171,11 +169,11 @@ private:
         }
         ObjectArray* sources = ObjectArray::create(1);
         sources->set(0, pair);
-        R::trackTextureSources = sources;
-        R::trackTextureImage = javax_microedition_lcdui_Image::createImage(1004, 252);
-        R::trackTextureWidths = IntArray::create(252);
-        T::trackSceneParams = intArray({ 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0, 0 });
-        T::trackBandCount = 1;
+        RenderStatics::trackTextureSources = sources;
+        RenderStatics::trackTextureImage = javax_microedition_lcdui_Image::createImage(1004, 252);
+        RenderStatics::trackTextureWidths = IntArray::create(252);
+        TrackTables::trackSceneParams = intArray({ 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0, 0 });
+        TrackTables::trackBandCount = 1;
         TrackTexture::prerenderTrackTexture(0);
         TrackTexture::prerenderTrackTexture(1);
     }
@@ -231,14 +229,14 @@ private:
         cEntity* player = rider(cEntity::kPlayer, segment, 144, -60, 0);
         player->anim = 0;
         player->speed = (130 * 10 << 12) / 36;
-        cGame::player = player;
+        RaceStatics::player = player;
         ObjectArray* opponents = ObjectArray::create(5);
         const int32_t place[5][3] = { { 1, 200, -300 }, { 2, 60, 250 }, { 3, 180, -100 }, { 5, 30, 380 }, { 8, 100, -420 } };
         for (int32_t i = 0; i < 5; ++i)
             opponents->set(i, rider(cEntity::kOpponent, segment + place[i][0], place[i][1], place[i][2], i));
-        cGame::opponents = opponents;
+        RaceStatics::opponents = opponents;
         RaceProgressStatics::opponentCount = 5;
-        cGame::opponentsEnabled = 1;
+        RaceProgressStatics::opponentsEnabled = 1;
     }
 
     tolv::Runtime* m_runtime = nullptr;

@@ -4,7 +4,7 @@
 // that unlocks events, the rider choice items that finished events unlock, the five-place high
 // score table of every event, and the values of the results pages. cGame inherits Career.
 //
-// Every change that the player should keep is saved through SaveRecord (cGame::saveLoad).
+// Every change that the player should keep is saved through SaveRecord (SaveRecord::saveLoad).
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
@@ -46,7 +46,7 @@ struct Career {
     // savedObjectiveResults.
     static inline tolv::Static<ObjectArray*> objectiveRecords;
     // Objective[12] of the event being played (CareerObjective.h). Also called eventObjectives
-    // by the race; the int[144][6] table of that name here is cGame::eventObjectives.
+    // by the race; the int[144][6] table of that name here is GameTables::eventObjectives.
     static inline tolv::Static<ObjectArray*> objectives;
     // boolean[12]: achieved in the race just run. Also called objectiveFlags.
     static inline tolv::Static<BoolArray*> objectiveNewFlags;

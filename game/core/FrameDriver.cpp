@@ -31,19 +31,19 @@ void FrameDriver::takeQueuedInput()
     for (const InputEvent& e : events) {
         switch (e.kind) {
         case InputEvent::Kind::KeyPressed:
-            cGame::onKeyPressed(e.a);
+            KeyInput::onKeyPressed(e.a);
             break;
         case InputEvent::Kind::KeyReleased:
-            cGame::onKeyReleased(e.a);
+            KeyInput::onKeyReleased(e.a);
             break;
         case InputEvent::Kind::PointerPressed:
-            cGame::onPointerPressed(e.a, e.b);
+            TouchInput::onPointerPressed(e.a, e.b);
             break;
         case InputEvent::Kind::PointerDragged:
-            cGame::onPointerDragged(e.a, e.b);
+            TouchInput::onPointerDragged(e.a, e.b);
             break;
         case InputEvent::Kind::PointerReleased:
-            cGame::onPointerReleased(e.a, e.b);
+            TouchInput::onPointerReleased(e.a, e.b);
             break;
         case InputEvent::Kind::Resume:
             cGame::applyResume(e.time);
@@ -67,14 +67,14 @@ void FrameDriver::takeQueuedInput()
 void FrameDriver::runFrame(Graphics* screen)
 {
     frameCounter += 1;
-    if (!cGame::running || cGame::isPaused())
+    if (!LifecycleStatics::running || LifecycleStatics::isPaused())
         return;
     takeQueuedInput();
 
-    resumedThisFrame = cGame::resumed;
-    cGame::resumed = 0;
+    resumedThisFrame = LifecycleStatics::resumed;
+    LifecycleStatics::resumed = 0;
     if (resumedThisFrame) {
-        if (cGame::gameState < cGame::kStatePauseMenu) {
+        if (StateMachine::gameState < StateMachine::kStatePauseMenu) {
             HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Resume);
             if (java_lang_Throwable* failure = tolv::exceptionPending()) {
                 failure->printStackTrace();
@@ -85,15 +85,15 @@ void FrameDriver::runFrame(Graphics* screen)
     }
 
     int64_t now = java_lang_System::currentTimeMillis();
-    cGame::frameTime = now;
+    LifecycleStatics::frameTime = now;
     frameDelta = static_cast<int32_t>(now - previousFrameTime);
     previousFrameTime = now;
     totalTime += frameDelta;
     frameCount += 1;
 
     bool released = false;
-    for (int32_t k = 1; k <= cGame::kRightSoftKey; ++k)
-        released = released || cGame::snapshotOf(k) < 0;
+    for (int32_t k = 1; k <= KeyInput::kRightSoftKey; ++k)
+        released = released || KeyInput::snapshotOf(k) < 0;
     if (released)
         idleTime = 0;
     else
@@ -101,22 +101,22 @@ void FrameDriver::runFrame(Graphics* screen)
     if (idleTime > 2000)
         idleTime = 0;
 
-    currentGraphics = cGame::backBufferGraphics;
-    cGame::runStateMachine();
+    currentGraphics = GameTables::backBufferGraphics;
+    StateMachine::runStateMachine();
 
     // Whatever a handler leaves pending ends the game: the last good picture stays on screen.
     if (java_lang_Throwable* failure = tolv::exceptionPending()) {
         tolv::log("FrameDriver: an exception left game state %d (step %d, load step %d); the game ends",
-                  static_cast<int32_t>(cGame::gameState), static_cast<int32_t>(cGame::subState), static_cast<int32_t>(cGame::loadStep));
+                  static_cast<int32_t>(StateMachine::gameState), static_cast<int32_t>(StateMachine::subState), static_cast<int32_t>(StateMachine::loadStep));
         failure->printStackTrace();
         tolv::clearPendingException();
-        cGame::setState(cGame::kStateEnd);
+        StateMachine::setState(StateMachine::kStateEnd);
     } else {
         blitBackBuffer(screen);
     }
 
-    frameWorkTime = java_lang_System::currentTimeMillis() - cGame::frameTime;
-    cGame::updateKeyHold();
+    frameWorkTime = java_lang_System::currentTimeMillis() - LifecycleStatics::frameTime;
+    KeyInput::updateKeyHold();
     stateEntered = stateChanged;
     stateChanged = 0;
 }
@@ -125,7 +125,7 @@ void FrameDriver::blitBackBuffer(Graphics* screen)
 {
     if (!tolv::nullCheck(screen))
         return;
-    javax_microedition_lcdui_Image* back = cGame::backBufferImage;
+    javax_microedition_lcdui_Image* back = GameTables::backBufferImage;
     for (int32_t y = 0; y <= 400; y += kTile) {
         for (int32_t x = 0; x <= 560; x += kTile)
             screen->drawRegion(back, x, y, kTile, kTile, kTransRot90, 400 - y, x, 0);

@@ -46,7 +46,7 @@ uint64_t fnv1a64(const uint16_t* pixels, size_t count, uint64_t hash)
 
 uint64_t hashBackBuffer()
 {
-    return hashImage(cGame::backBufferImage);
+    return hashImage(GameTables::backBufferImage);
 }
 
 uint64_t hashScreen()

@@ -26,7 +26,7 @@ constexpr int32_t kMenuFont = 1;
 
 Object* spriteSlot(int32_t slot)
 {
-    ObjectArray* sprites = cGame::sprites;
+    ObjectArray* sprites = LifecycleStatics::sprites;
     return sprites ? sprites->get(slot) : nullptr;
 }
 
@@ -35,12 +35,12 @@ Object* spriteSlot(int32_t slot)
 void paintSpriteFrame(Object* sprite, int32_t frame, int32_t x, int32_t y)
 {
     if (ASprite* s = ASprite::fromSlot(sprite))
-        s->paintFrame(cGame::currentGraphics, frame, x, y, 0, 0, 0);
+        s->paintFrame(FrameDriver::currentGraphics, frame, x, y, 0, 0, 0);
 }
 
 void fullClip()
 {
-    if (javax_microedition_lcdui_Graphics* g = cGame::currentGraphics)
+    if (javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics)
         g->setClip(0, 0, 640, 480);
 }
 
@@ -58,7 +58,7 @@ void playEffect(int32_t sound)
     IntArray* volumes = Util::channelVolume;
     if (!volumes || volumes->get(1) == 0)
         return;
-    int32_t priority = cGame::musicSoundId == sound ? 1 : 2;
+    int32_t priority = SoundSettings::musicSoundId == sound ? 1 : 2;
     HalvixPlayer::queueCommand(1, HalvixPlayer::Play, sound, priority, 100, 1);
 }
 
@@ -77,12 +77,12 @@ void StateMachine::handlePromoEnter()
     if (!Bazaro::isAvailable())
         return;
     HalvixPlayer::stopAll();
-    cGame::leaveRace();
-    cGame::promoMenuVisited = 1;
+    RaceUnload::leaveRace();
+    SaveRecord::promoMenuVisited = 1;
     SaveRecord::saveLoad(true, true);
-    CharArray* title = cGame::loadingTitle;
+    CharArray* title = FrontEndStatics::loadingTitle;
     String* text = title ? String::create(title) : nullptr;
-    cGame::enterPromotion(text, 0);
+    PromoScreen::enterPromotion(text, 0);
     if (tolv::exceptionPending())
         return;
     // Set directly: the previous state and the per-state flags stay as they were.
@@ -95,63 +95,63 @@ void StateMachine::handlePromo()
 {
     if (!Bazaro::isAvailable())
         return;
-    Bazaro::paint(cGame::currentGraphics);
+    Bazaro::paint(FrameDriver::currentGraphics);
     if (!Bazaro::update(0))
         return;
-    cGame::argbBuffer = IntArray::create(cGame::kScratchPixels);
-    SpriteBlocks::shareScratchBuffer(cGame::argbBuffer);
-    cGame::loadingHintText = 0;
-    cGame::loadingHintIcon = 0;
+    LifecycleStatics::argbBuffer = IntArray::create(cGame::kScratchPixels);
+    SpriteBlocks::shareScratchBuffer(LifecycleStatics::argbBuffer);
+    FrontEndStatics::loadingHintText = 0;
+    FrontEndStatics::loadingHintIcon = 0;
     setState(kStateFrontEndLoad);
     returnState = kStateMainMenu;
-    cGame::pointerReleasedFlag = 0;
+    TouchInput::pointerReleasedFlag = 0;
     loadStep = 0;
-    cGame::loadSubStep = 0;
+    LoadStatics::loadSubStep = 0;
     subState = 2;
 }
 
 void StateMachine::handlePromoLink()
 {
-    cGame::promoLinkVisited = 1;
+    SaveRecord::promoLinkVisited = 1;
     SaveRecord::saveLoad(true, true);
-    Bazaro::enterDirectMode(cGame::stateEntered);
+    Bazaro::enterDirectMode(FrameDriver::stateEntered);
     if (Bazaro::hasEntry())
         Bazaro::offerDirectLink();
     Bazaro::update(0);
-    Bazaro::paint(cGame::currentGraphics);
+    Bazaro::paint(FrameDriver::currentGraphics);
 }
 
 void StateMachine::handleSoundQuestion()
 {
-    if (cGame::resumedThisFrame) {
+    if (FrameDriver::resumedThisFrame) {
         blackScreen();
-        cGame::messageChoice = 1;
+        FrontEndStatics::messageChoice = 1;
     }
     fullClip();
     blackScreen();
-    if (cGame::stateEntered)
-        cGame::openMessageBox(Util::getStringChars(79), 0, -1);
-    cGame::paintMessageScreen();
+    if (FrameDriver::stateEntered)
+        MessageBox::openMessageBox(Util::getStringChars(79), 0, -1);
+    MessageBox::paintMessageScreen();
     if (messageAnswer == 0)
         return;
     bool on = messageAnswer == 1;
-    cGame::effectsOn = on ? 1 : 0;
-    cGame::musicOn = on ? 1 : 0;
+    SaveRecord::effectsOn = on ? 1 : 0;
+    SaveRecord::musicOn = on ? 1 : 0;
     SoundSettings::applySoundSettings();
     setState(kStateTitle);
 }
 
 void StateMachine::handleExitConfirm()
 {
-    if (cGame::stateEntered || cGame::resumedThisFrame) {
-        cGame::openMessageBox(Util::getStringChars(80), 0, -1);
+    if (FrameDriver::stateEntered || FrameDriver::resumedThisFrame) {
+        MessageBox::openMessageBox(Util::getStringChars(80), 0, -1);
         redrawAll = 1;
     }
     fullClip();
     paintMenuBackground();
     IntArray* titles = menuTitleTexts;
-    int32_t y = cGame::paintTextLine(123, titles ? titles->count() : 0, -1, 3);
-    cGame::paintMessageBox(80, y - 55);
+    int32_t y = ScreenFurniture::paintTextLine(123, titles ? titles->count() : 0, -1, 3);
+    MessageBox::paintMessageBox(80, y - 55);
     if (messageAnswer == 1) {
         setState(kStateQuit);
         itemTouched = 0;
@@ -177,11 +177,11 @@ void StateMachine::handleTitle()
         break;
     case 1:
         paintTitle();
-        if ((cGame::totalTime & 0x1FF) < 256) {
+        if ((FrameDriver::totalTime & 0x1FF) < 256) {
             GameText::selectFontPalette(kMenuFont, 2);
             GameText::drawCharsFont(Util::getStringChars(2), kMenuFont, 320, 455, 33);
         }
-        if (cGame::pointerReleasedFlag) {
+        if (TouchInput::pointerReleasedFlag) {
             titleTimer = 10000;
             subState = 2;
         }
@@ -190,7 +190,7 @@ void StateMachine::handleTitle()
         if (titleTimer >= 1)
             paintTitle();
         setState(kStateMainMenu);
-        cGame::freeSpriteSlot(2);
+        SpriteLoading::freeSpriteSlot(2);
         break;
     }
 }
@@ -199,45 +199,45 @@ void StateMachine::handleScreen(int32_t state)
 {
     switch (state) {
     case kStateMainMenu: {
-        bool chosen = cGame::mainMenuInput();
-        cGame::runMainMenu(chosen);
+        bool chosen = MainMenu::mainMenuInput();
+        MainMenu::runMainMenu(chosen);
         break;
     }
     case kStateOptions:
-        cGame::updateOptions();
-        cGame::paintOptions();
-        cGame::clearPointers();
+        OptionsScreen::updateOptions();
+        OptionsScreen::paintOptions();
+        TouchInput::clearPointers();
         break;
     case kStateHelp:
-        cGame::handleMenuTouch();
-        cGame::paintDescription();
-        cGame::clearPointers();
+        HelpScreen::handleMenuTouch();
+        HelpScreen::paintDescription();
+        TouchInput::clearPointers();
         break;
     case kStateCredits:
         updateScreen17();
-        cGame::paintScreen17();
-        cGame::clearPointers();
+        CreditsScreen::paintScreen17();
+        TouchInput::clearPointers();
         break;
     case kStateChoice:
-        cGame::updateChoiceScreen();
-        cGame::clearPointers();
+        ChoiceScreen::updateChoiceScreen();
+        TouchInput::clearPointers();
         if (gameState == kStateChoice)
-            cGame::paintChoiceScreen();
+            ChoiceScreen::paintChoiceScreen();
         break;
     case kStateTrackMap:
-        cGame::updateTrackMap();
+        TrackMap::updateTrackMap();
         if (gameState == kStateTrackMap)
-            cGame::paintTrackMap();
+            TrackMap::paintTrackMap();
         break;
     case kStateResults:
-        cGame::paintResultsScreen();
-        cGame::updateResultsScreen(frameTick);
-        cGame::clearPointers();
+        ResultsScreen::paintResultsScreen();
+        ResultsScreen::updateResultsScreen(frameTick);
+        TouchInput::clearPointers();
         break;
     case kStateSelection:
-        cGame::paintSelectScreen();
-        cGame::updateSelectionScreen();
-        cGame::clearPointers();
+        SelectionScreen::paintSelectScreen();
+        SelectionScreen::updateSelectionScreen();
+        TouchInput::clearPointers();
         break;
     default:
         break;
@@ -249,17 +249,17 @@ void StateMachine::handleScreen(int32_t state)
 // getAppProperty gives for any missing key; that counts as missing, so the fallback shows.
 void StateMachine::updateScreen17()
 {
-    if (cGame::stateEntered) {
-        cGame::screen17Value = 392;
+    if (FrameDriver::stateEntered) {
+        FrontEndStatics::screen17Value = 392;
         String* key = StaticClass::stringConstant(tolv::sc::kVersionKey);
         String* version = key ? MIDletNatives::getAppProperty(javax_microedition_midlet_MIDlet::current, key) : nullptr;
         if (isMissingProperty(version))
             version = StaticClass::stringConstant(tolv::sc::kVersionFallback);
-        cGame::screen17Text = version ? version->toCharArray() : nullptr;
+        FrontEndStatics::screen17Text = version ? version->toCharArray() : nullptr;
     }
-    if (cGame::screen17Pending)
+    if (SaveRecord::screen17Pending)
         return;
-    if (cGame::isPointerInZone(14) && cGame::pointerReleasedFlag) {
+    if (TouchInput::isPointerInZone(14) && TouchInput::pointerReleasedFlag) {
         setState(kStateMainMenu);
         subState = 0;
         playEffect(10);
@@ -274,8 +274,8 @@ void StateMachine::handlePromoTeaser()
     paintMenuBackground();
     GameText::selectFontPalette(kMenuFont, 2);
     GameText::drawTextWrapped(Util::getStringChars(291), kMenuFont, 320, 130, 620, 17);
-    cGame::paintSoftKeys(1, -1, false);
-    if (cGame::isPointerInZone(13) && cGame::pointerReleasedFlag) {
+    ScreenFurniture::paintSoftKeys(1, -1, false);
+    if (TouchInput::isPointerInZone(13) && TouchInput::pointerReleasedFlag) {
         Util::playSound(9, 1, 1);
         setState(kStatePromoEnter);
     }
@@ -283,11 +283,11 @@ void StateMachine::handlePromoTeaser()
 
 void StateMachine::handleResetConfirm()
 {
-    if (cGame::stateEntered || cGame::resumedThisFrame)
-        cGame::openMessageBox(Util::getStringChars(81), 0, -1);
+    if (FrameDriver::stateEntered || FrameDriver::resumedThisFrame)
+        MessageBox::openMessageBox(Util::getStringChars(81), 0, -1);
     fullClip();
     paintMenuBackground();
-    cGame::paintMessageScreen();
+    MessageBox::paintMessageScreen();
     if (messageAnswer == 1) {
         SaveRecord::resetProgress();
         SaveRecord::saveLoad(true, true);

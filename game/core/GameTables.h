@@ -1,7 +1,7 @@
 #pragma once
 // The share of cGame's statics that its static initialiser builds from fixed numbers: the text,
 // scenery, menu, trick and objective tables, the start values of the scalars and the back
-// buffer. cGame inherits GameTables, so code writes cGame::trackSkyColours and so on. The tables
+// buffer. cGame inherits GameTables, so code writes GameTables::trackSkyColours and so on. The tables
 // of the career and of the save record are declared with them (Career.h, SaveRecord.h) and built
 // by the same start-up step.
 //
@@ -83,7 +83,7 @@ struct GameTables {
     // Objective definitions of the career.
     static inline tolv::Static<ObjectArray*> objectiveKinds;   // int[36][5]
     static inline tolv::Static<ObjectArray*> eventGoals;       // int[48][7]; also called tieredObjectiveRows
-    // int[144][6]; the race's Objective[12] of the current event is cGame::objectives. Also
+    // int[144][6]; the race's Objective[12] of the current event is Career::objectives. Also
     // called bonusObjectiveRows.
     static inline tolv::Static<ObjectArray*> eventObjectives;
     static inline tolv::Static<ObjectArray*> objectiveGroups;  // also called objectiveItemLists

@@ -62,7 +62,7 @@ void KeyInput::onKeyPressed(int32_t keyCode)
     }
     lastKeyCode = keyCode;
     int32_t k = mapKeyCode(keyCode);
-    cGame::comboRecording = cGame::playerInAirOrOnSurface() ? 1 : 0;
+    TrickScoring::comboRecording = RaceStatics::playerInAirOrOnSurface() ? 1 : 0;
     ByteArray* live = keyState;
     if (!tolv::nullCheck(live))
         return;
@@ -144,10 +144,10 @@ void KeyInput::updateKeyHold()
             if (value == 1) {
                 newKey = k;
                 lastPressedKey = k;
-                lastKeyPressTime = cGame::frameTime;
+                lastKeyPressTime = LifecycleStatics::frameTime;
             }
             live->set(k, static_cast<int8_t>(value + 1));
-            cGame::recordComboKey(k);
+            TrickScoring::recordComboKey(k);
             if (k >= kLeftSoftKey)
                 live->set(k, static_cast<int8_t>(-live->get(k)));
         }

@@ -36,7 +36,7 @@ int32_t tableValue(ObjectArray* table, int32_t row, int32_t column)
 
 int32_t eventRecordAt(int32_t index)
 {
-    ByteArray* record = cGame::eventRecord;
+    ByteArray* record = LifecycleStatics::eventRecord;
     return tolv::nullCheck(record) ? record->get(index) : 0;
 }
 
@@ -46,8 +46,8 @@ void paintLevelLoadTexts()
     GameText::selectFontPalette(kMenuFont, 3);
     // The title rises to the right, each character a pixel higher than the one before.
     GameText::drawSlantedText(Util::getStringChars(22), kMenuFont, 16, 16, 20, -1);
-    int32_t event = 6 * cGame::selectedTrack + cGame::selectedEventIndex;
-    int32_t type = tableValue(cGame::events, event, 3);
+    int32_t event = 6 * SceneSelection::selectedTrack + SceneSelection::selectedEventIndex;
+    int32_t type = tableValue(Career::events, event, 3);
     GameText::selectFontPalette(kMenuFont, 2);
     GameText::drawCharsFont(Util::getStringChars(kEventNameTexts + type), kMenuFont, 30, 65, 20);
 }
@@ -58,27 +58,27 @@ void StateMachine::handleFrontEndLoad()
 {
     if (subState == 0) {
         nextLoadingHint();
-        cGame::clearScreen();
+        ScreenFurniture::clearScreen();
         loadStep = 0;
-        cGame::loadSubStep = 0;
+        LoadStatics::loadSubStep = 0;
         subState = 2;
         return;
     }
     if (redrawAll) {
         // A redraw restarts the load, except the one a resume asks for.
-        if (!cGame::resumedThisFrame) {
+        if (!FrameDriver::resumedThisFrame) {
             loadStep = 0;
-            cGame::loadSubStep = 0;
+            LoadStatics::loadSubStep = 0;
         }
         redrawAll = 0;
     }
     loadProgressMax = 22;
-    cGame::clearScreen();
-    cGame::paintLoadingBar(0, kLoadingBarY, loadStep, loadProgressMax);
-    bool done = cGame::loadFrontEndStep();
+    ScreenFurniture::clearScreen();
+    LoadingScreen::paintLoadingBar(0, kLoadingBarY, loadStep, loadProgressMax);
+    bool done = LoadStepMachines::loadFrontEndStep();
     if (tolv::exceptionPending() || !done)
         return;
-    cGame::releaseAllKeys();
+    KeyInput::releaseAllKeys();
     returnToSavedState();
 }
 
@@ -86,12 +86,12 @@ void StateMachine::handleRaceUnload()
 {
     loadStep = 0;
     if (returnState != kStateLevelLoad)
-        cGame::clearScreen();
+        ScreenFurniture::clearScreen();
     if (subState == 0) {
         subState = 1;
         return;
     }
-    cGame::unloadRace();
+    RaceUnload::unloadRace();
     if (tolv::exceptionPending())
         return;
     returnToSavedState();
@@ -101,11 +101,11 @@ void StateMachine::handleReload(int32_t state)
 {
     loadProgressMax = state == kStateSpriteReload ? 11 : 16;
     blackScreen();
-    cGame::paintLoadingBar(0, kLoadingBarY, loadStep, loadProgressMax);
-    bool done = state == kStateSpriteReload ? cGame::reloadSpritesStep() : cGame::reloadPlayerSpritesStep();
+    LoadingScreen::paintLoadingBar(0, kLoadingBarY, loadStep, loadProgressMax);
+    bool done = state == kStateSpriteReload ? LoadStepMachines::reloadSpritesStep() : LoadStepMachines::reloadPlayerSpritesStep();
     if (tolv::exceptionPending() || !done)
         return;
-    cGame::releaseAllKeys();
+    KeyInput::releaseAllKeys();
     returnToSavedState();
 }
 
@@ -117,7 +117,7 @@ void StateMachine::handleRaceEntry(int32_t state)
     } else {
         quickRace = 1;
         quickRaceTrack = 0;
-        if (ByteArray* record = cGame::eventRecord)
+        if (ByteArray* record = LifecycleStatics::eventRecord)
             record->set(1, 0);
     }
     setState(kStateRaceSetup);
@@ -126,7 +126,7 @@ void StateMachine::handleRaceEntry(int32_t state)
 void StateMachine::handleRaceSetup()
 {
     int32_t music = HalvixPlayer::getCurrentSound(0);
-    if (music == cGame::menuMusic || !Util::isSoundPlayingGuarded(0)) {
+    if (music == SoundSettings::menuMusic || !Util::isSoundPlayingGuarded(0)) {
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
         Util::playSound(9, 1, 1);
     }
@@ -138,16 +138,16 @@ void StateMachine::handleRaceSetup()
         raceChoiceB = eventRecordAt(2);
     }
     raceChoiceC = eventRecordAt(1);
-    if (ByteArray* record = cGame::eventRecord)
+    if (ByteArray* record = LifecycleStatics::eventRecord)
         record->set(4, static_cast<int8_t>((record->get(4) + 1) % 7));
-    currentTrack = tableValue(cGame::routeTableB, cGame::selectedTrack, cGame::selectedEventIndex);
+    currentTrack = tableValue(GameTables::routeTableB, SceneSelection::selectedTrack, SceneSelection::selectedEventIndex);
     RaceSetup::opponentStrength = 1300;
     RaceSetup::eventType = 0;
     int32_t description = Util::randomRange(0, 2);
-    cGame::loadDescription(description);
+    TextBoxes::loadDescription(description);
     if (tolv::exceptionPending())
         return;
-    cGame::loadSubStep = 0;
+    LoadStatics::loadSubStep = 0;
     setStateWithReturn(kStateRaceUnload, kStateLevelLoad);
 }
 
@@ -156,36 +156,36 @@ void StateMachine::handleLevelLoad()
     redrawAll = 0;
     loadProgressMax = 50;
     if (subState == 0) {
-        cGame::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
+        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
         if (tolv::exceptionPending())
             return;
         nextLoadingHint();
-        cGame::clearScreen();
-        cGame::loadSubStep = 0;
+        ScreenFurniture::clearScreen();
+        LoadStatics::loadSubStep = 0;
         loadStep = 0;
         loadProgress = 0;
         raceLoadWord = 0;
         subState = 1;
         return;
     }
-    cGame::clearScreen();
-    bool done = cGame::loadLevelStep();
+    ScreenFurniture::clearScreen();
+    bool done = LevelLoad::loadLevelStep();
     if (tolv::exceptionPending())
         return;
     paintLevelLoadTexts();
     if (!done) {
-        cGame::paintLoadingBar(0, kLoadingBarY, loadProgress, kLevelProgressMax);
+        LoadingScreen::paintLoadingBar(0, kLoadingBarY, loadProgress, kLevelProgressMax);
         return;
     }
-    cGame::paintTextScreen();
-    if (cGame::frameCount % 20 < 10) {
+    LoadingScreen::paintTextScreen();
+    if (FrameDriver::frameCount % 20 < 10) {
         GameText::selectFontPalette(kMenuFont, 2);
         GameText::drawCharsFont(Util::getStringChars(9), kMenuFont, 475, 460, 40);
     }
-    if (!cGame::pointerReleasedFlag)
+    if (!TouchInput::pointerReleasedFlag)
         return;
-    cGame::clearPlayerFacing();
-    if (ObjectArray* sprites = cGame::sprites) {
+    RaceStatics::clearPlayerFacing();
+    if (ObjectArray* sprites = LifecycleStatics::sprites) {
         sprites->set(15, nullptr);
         sprites->set(4, nullptr);
         sprites->set(10, nullptr);
@@ -198,12 +198,12 @@ void StateMachine::handleLevelLoad()
 // case goes to the main menu like the others.
 void StateMachine::handleRaceUnloadEnd()
 {
-    cGame::clearScreen();
+    ScreenFurniture::clearScreen();
     if (subState != 0) {
         subState += 1;
         return;
     }
-    cGame::resetRaceState();
+    RaceUnload::resetRaceState();
     if (tolv::exceptionPending())
         return;
     raceChoiceA = 0;
@@ -218,5 +218,5 @@ void StateMachine::handleRaceUnloadEnd()
 void StateMachine::handleLeavePause()
 {
     setState(pauseReturnState);
-    cGame::releaseAllKeys();
+    KeyInput::releaseAllKeys();
 }

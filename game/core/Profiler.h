@@ -3,7 +3,7 @@
 // drawing brackets each call with it; the flag starts off and nothing sets it, so in the game
 // both calls do nothing.
 //
-// cGame inherits these statics and functions (cGame::profileBegin, ...).
+// cGame inherits these statics and functions (Profiler::profileBegin, ...).
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"

@@ -43,5 +43,5 @@ void Quorvex::pauseApp()
 void Quorvex::destroyApp(bool)
 {
     if (game)
-        cGame::threadState = -1;
+        LifecycleStatics::threadState = -1;
 }

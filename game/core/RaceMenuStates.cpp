@@ -34,43 +34,43 @@ constexpr int32_t kQuitQuestion = 38;
 
 Object* spriteSlot(int32_t slot)
 {
-    ObjectArray* sprites = cGame::sprites;
+    ObjectArray* sprites = LifecycleStatics::sprites;
     return sprites && slot >= 0 && slot < sprites->count() ? sprites->get(slot) : nullptr;
 }
 
-void fullClip() { cGame::setClipInCamera(0, 0, 640, 480); }
+void fullClip() { RaceCamera::setClipInCamera(0, 0, 640, 480); }
 
 void blackScreen()
 {
-    javax_microedition_lcdui_Graphics* g = cGame::currentGraphics;
+    javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
     if (!g)
         return;
     fullClip();
     g->setColor(0);
-    g->fillRect(-cGame::cameraOffsetX, -cGame::cameraOffsetY, 640, 480);
+    g->fillRect(-RenderStatics::cameraOffsetX, -RenderStatics::cameraOffsetY, 640, 480);
 }
 
 int32_t selection()
 {
-    IntArray* s = cGame::menuSelections;
+    IntArray* s = LifecycleStatics::menuSelections;
     return s && s->count() > 0 ? s->get(0) : 0;
 }
 
 void setSelection(int32_t row)
 {
-    if (IntArray* s = cGame::menuSelections; s && s->count() > 0)
+    if (IntArray* s = LifecycleStatics::menuSelections; s && s->count() > 0)
         s->set(0, row);
 }
 
 bool highlighted()
 {
-    BoolArray* h = cGame::menuHighlight;
+    BoolArray* h = LifecycleStatics::menuHighlight;
     return h && h->count() > 0 && h->get(0);
 }
 
 void setHighlight(bool on)
 {
-    if (BoolArray* h = cGame::menuHighlight; h && h->count() > 0)
+    if (BoolArray* h = LifecycleStatics::menuHighlight; h && h->count() > 0)
         h->set(0, on ? 1 : 0);
 }
 
@@ -79,15 +79,15 @@ void enterMenu()
 {
     setSelection(0);
     setHighlight(true);
-    cGame::redrawAll = 0;
+    StateMachine::redrawAll = 0;
 }
 
-bool enteredOrResumed() { return cGame::stateEntered || cGame::resumedThisFrame; }
+bool enteredOrResumed() { return FrameDriver::stateEntered || FrameDriver::resumedThisFrame; }
 
 // The pause menu's items: the career list or the other one.
 IntArray* pauseItems()
 {
-    IntArray* items = cGame::careerMode ? cGame::stateListA : cGame::stateListB;
+    IntArray* items = Career::careerMode ? GameTables::stateListA : GameTables::stateListB;
     return items;
 }
 
@@ -101,33 +101,33 @@ void paintRow(int32_t i, int32_t y, CharArray* text)
 {
     bool lit = i == selection() && highlighted();
     if (ASprite* row = ASprite::fromSlot(spriteSlot(kRowSprite)))
-        row->paintFrame(cGame::currentGraphics, lit ? kRowFrameSelected : kRowFrame, 320, y, 0, 0, 0);
+        row->paintFrame(FrameDriver::currentGraphics, lit ? kRowFrameSelected : kRowFrame, 320, y, 0, 0, 0);
     GameText::selectFontPalette(kMenuFont, lit ? 1 : 2);
     GameText::drawCharsFont(text, kMenuFont, 320, y, 3);
 }
 
 void askQuestion(int32_t textId)
 {
-    cGame::openMessageBox(Util::getStringChars(textId), 0, -1);
-    cGame::setState(RaceStates::kStateConfirm);
+    MessageBox::openMessageBox(Util::getStringChars(textId), 0, -1);
+    StateMachine::setState(RaceStates::kStateConfirm);
 }
 
 void restartRace()
 {
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     if (p)
         p->facingLeft = false;
-    cGame::initRace();
+    RaceSetup::initRace();
     if (tolv::exceptionPending())
         return;
-    cGame::setState(StateMachine::kStateCountdown);
+    StateMachine::setState(StateMachine::kStateCountdown);
 }
 
 }
 
 void RaceStates::paintFrozenRace()
 {
-    cGame::paintRaceScene();
+    RaceScene::paintRaceScene();
     if (tolv::exceptionPending())
         return;
     RaceHud::paintHud();
@@ -151,27 +151,27 @@ void RaceStates::updatePauseMenu()
     if (tolv::exceptionPending())
         return;
     fullClip();
-    int32_t y = cGame::paintPopupBackdrop(count, -1, 2) + 52;
+    int32_t y = ScreenFurniture::paintPopupBackdrop(count, -1, 2) + 52;
     paintMenuRows(items, y);
 
     setHighlight(false);
-    int32_t hit = cGame::hitTestGrid(206, cGame::careerMode ? 88 - 27 : 88, 225, 40, 0, kRowStep, count, 0, 4);
+    int32_t hit = TouchInput::hitTestGrid(206, Career::careerMode ? 88 - 27 : 88, 225, 40, 0, kRowStep, count, 0, 4);
     if (hit != -1) {
-        cGame::itemTouched = 1;
+        StateMachine::itemTouched = 1;
         setHighlight(true);
         // The row acted on is the selection the confirmation box answers for.
         setSelection(hit);
-        if (cGame::pointerReleasedFlag) {
+        if (TouchInput::pointerReleasedFlag) {
             Util::playSound(9, 1, 1);
             switch (itemAt(items, hit)) {
             case kActionResume:
-                cGame::setState(StateMachine::kStateLeavePause);
+                StateMachine::setState(StateMachine::kStateLeavePause);
                 break;
             case kActionHelp:
-                cGame::setState(kStateRaceHelp);
+                StateMachine::setState(kStateRaceHelp);
                 break;
             case kActionOptions:
-                cGame::setState(kStateRaceOptions);
+                StateMachine::setState(kStateRaceOptions);
                 break;
             case kActionRestart:
                 askQuestion(kRestartQuestion);
@@ -183,8 +183,8 @@ void RaceStates::updatePauseMenu()
                 askQuestion(kQuitQuestion);
                 break;
             case kActionObjectives:
-                cGame::popupPage = 0;
-                cGame::setState(kStateObjectivesPopup);
+                FrontEndStatics::popupPage = 0;
+                StateMachine::setState(kStateObjectivesPopup);
                 break;
             default:
                 break;
@@ -192,9 +192,9 @@ void RaceStates::updatePauseMenu()
         }
     }
     // The right soft key closes the menu on the press already.
-    if (cGame::isPointerInZone(14)) {
+    if (TouchInput::isPointerInZone(14)) {
         Util::playSound(10, 1, 1);
-        cGame::setState(StateMachine::kStateLeavePause);
+        StateMachine::setState(StateMachine::kStateLeavePause);
     }
 }
 
@@ -203,37 +203,37 @@ void RaceStates::updatePauseMenu()
 void RaceStates::updateConfirmation()
 {
     if (enteredOrResumed()) {
-        cGame::messageChoice = 1;
+        FrontEndStatics::messageChoice = 1;
         setHighlight(true);
-        cGame::redrawAll = 0;
+        StateMachine::redrawAll = 0;
     }
     blackScreen();
-    cGame::paintMessageBox(38, cGame::paintPopupBackdrop(5, -1, -1));
+    MessageBox::paintMessageBox(38, ScreenFurniture::paintPopupBackdrop(5, -1, -1));
     if (tolv::exceptionPending())
         return;
-    bool fromResults = cGame::previousState == StateMachine::kStateResults;
-    int32_t answer = cGame::messageAnswer;
+    bool fromResults = StateMachine::previousState == StateMachine::kStateResults;
+    int32_t answer = StateMachine::messageAnswer;
     if (answer == -1) {
         if (fromResults) {
-            cGame::setState(StateMachine::kStateResults);
+            StateMachine::setState(StateMachine::kStateResults);
             ResultsScreen::resumeResultsMenu();
         } else {
-            cGame::setState(StateMachine::kStatePauseMenu);
+            StateMachine::setState(StateMachine::kStatePauseMenu);
         }
         return;
     }
     if (answer != 1)
         return;
     if (fromResults) {
-        switch (ResultsScreen::resultsConfirm.get()) {
+        switch (ResultsStatics::resultsConfirm.get()) {
         case kActionRestart:
-            if (cEntity* p = cGame::player)
+            if (cEntity* p = RaceStatics::player)
                 p->facingLeft = false;
-            cGame::loadStep = 0;
-            cGame::setStateWithReturn(StateMachine::kStatePlayerReload, StateMachine::kStateCountdown);
+            StateMachine::loadStep = 0;
+            StateMachine::setStateWithReturn(StateMachine::kStatePlayerReload, StateMachine::kStateCountdown);
             break;
         case kActionLeave:
-            cGame::setState(StateMachine::kStateRaceUnloadEnd);
+            StateMachine::setState(StateMachine::kStateRaceUnloadEnd);
             break;
         default:
             break;
@@ -246,10 +246,10 @@ void RaceStates::updateConfirmation()
         restartRace();
         break;
     case kActionLeave:
-        cGame::setState(StateMachine::kStateRaceUnloadEnd);
+        StateMachine::setState(StateMachine::kStateRaceUnloadEnd);
         break;
     case kActionQuit:
-        cGame::setState(StateMachine::kStateQuit);
+        StateMachine::setState(StateMachine::kStateQuit);
         break;
     default:
         break;
@@ -260,34 +260,34 @@ void RaceStates::updateConfirmation()
 
 void RaceStates::updateRaceOptions()
 {
-    if (cGame::stateEntered)
+    if (FrameDriver::stateEntered)
         enterMenu();
     paintFrozenRace();
     if (tolv::exceptionPending())
         return;
     fullClip();
-    cGame::paintPopupBackdrop(5, -1, 2);
+    ScreenFurniture::paintPopupBackdrop(5, -1, 2);
     GameText::selectFontPalette(kMenuFont, 3);
     GameText::drawCharsFont(Util::getStringChars(kOptionsTitle), kMenuFont, 320, 102, 3);
-    const bool values[kOptionRows] = { cGame::effectsOn != 0, cGame::musicOn != 0, cGame::optionByteA != 0, cGame::optionByteB != 0 };
-    IntArray* labels = cGame::stateListC;
+    const bool values[kOptionRows] = { SaveRecord::effectsOn != 0, SaveRecord::musicOn != 0, GameTables::optionByteA != 0, GameTables::optionByteB != 0 };
+    IntArray* labels = GameTables::stateListC;
     for (int32_t i = 0; i < kOptionRows; ++i) {
         CharArray* label = Util::getStringChars(itemAt(labels, i));
         CharArray* value = Util::getStringChars(values[i] ? kOnText : kOffText);
         paintRow(i, 142 + kRowStep * i, concatChars(label, value));
     }
     setHighlight(false);
-    int32_t hit = cGame::hitTestGrid(206, 122, 225, 40, 0, kRowStep, kOptionRows, 0, 0);
+    int32_t hit = TouchInput::hitTestGrid(206, 122, 225, 40, 0, kRowStep, kOptionRows, 0, 0);
     if (hit != -1) {
         setHighlight(true);
-        if (cGame::pointerReleasedFlag)
-            cGame::applyOption(hit, true);
+        if (TouchInput::pointerReleasedFlag)
+            OptionsScreen::applyOption(hit, true);
         else
             setSelection(hit);
     }
-    if (cGame::pointerReleasedFlag && cGame::isPointerInZone(14))
-        cGame::setState(StateMachine::kStatePauseMenu);
-    cGame::clearPointers();
+    if (TouchInput::pointerReleasedFlag && TouchInput::isPointerInZone(14))
+        StateMachine::setState(StateMachine::kStatePauseMenu);
+    TouchInput::clearPointers();
 }
 
 // ---- Retry question (55) ------------------------------------------------------------------------------
@@ -299,29 +299,29 @@ void RaceStates::updateRetry()
     paintFrozenRace();
     if (tolv::exceptionPending())
         return;
-    cGame::paintMessageScreen();
-    if (cGame::messageAnswer == 1)
+    MessageBox::paintMessageScreen();
+    if (StateMachine::messageAnswer == 1)
         restartRace();
-    else if (cGame::messageAnswer == -1)
-        cGame::setState(StateMachine::kStateRaceUnloadEnd);
+    else if (StateMachine::messageAnswer == -1)
+        StateMachine::setState(StateMachine::kStateRaceUnloadEnd);
 }
 
 // ---- Help page (56) ---------------------------------------------------------------------------------
 
 void RaceStates::updateRaceHelp()
 {
-    cGame::redrawAll = 0;
+    StateMachine::redrawAll = 0;
     paintFrozenRace();
     if (tolv::exceptionPending())
         return;
-    cGame::handleMenuTouch();
+    HelpScreen::handleMenuTouch();
     // Below the HUD's top bar.
-    int32_t bar = cGame::letterboxTop;
+    int32_t bar = RenderStatics::letterboxTop;
     if (bar != 0)
-        cGame::setCameraTranslation(0, -bar);
-    cGame::paintDescription();
-    cGame::setCameraTranslation(0, 0);
-    cGame::clearPointers();
+        RaceCamera::setCameraTranslation(0, -bar);
+    HelpScreen::paintDescription();
+    RaceCamera::setCameraTranslation(0, 0);
+    TouchInput::clearPointers();
 }
 
 // ---- Objectives pop-up (58) ---------------------------------------------------------------------------
@@ -332,15 +332,15 @@ void RaceStates::updateObjectivesPopup()
     if (tolv::exceptionPending())
         return;
     fullClip();
-    int32_t y = cGame::paintPopupBackdrop(8, -1, 2);
-    if (cGame::objectives) {
+    int32_t y = ScreenFurniture::paintPopupBackdrop(8, -1, 2);
+    if (Career::objectives) {
         ResultsScreen::paintIconNumber(320, y + 15);
-        cGame::touchPageArrows();
-        cGame::paintTextBoxArrows();
-        if (cGame::pointerReleasedFlag && cGame::isPointerInZone(14)) {
+        TouchInput::touchPageArrows();
+        TextBoxes::paintTextBoxArrows();
+        if (TouchInput::pointerReleasedFlag && TouchInput::isPointerInZone(14)) {
             Util::playSound(10, 1, 1);
-            cGame::setState(StateMachine::kStatePauseMenu);
+            StateMachine::setState(StateMachine::kStatePauseMenu);
         }
     }
-    cGame::clearPointers();
+    TouchInput::clearPointers();
 }

@@ -51,19 +51,19 @@ int32_t clampInt(int32_t v, int32_t lo, int32_t hi)
 
 void blackScreen()
 {
-    javax_microedition_lcdui_Graphics* g = cGame::currentGraphics;
+    javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
     if (!g)
         return;
-    cGame::setClipInCamera(0, 0, 640, 480);
+    RaceCamera::setClipInCamera(0, 0, 640, 480);
     g->setColor(0);
-    g->fillRect(-cGame::cameraOffsetX, -cGame::cameraOffsetY, 640, 480);
+    g->fillRect(-RenderStatics::cameraOffsetX, -RenderStatics::cameraOffsetY, 640, 480);
 }
 
 // Any game key 1..14 released since the last frame.
 bool keyReleasedThisFrame()
 {
     for (int32_t k = 1; k <= 14; ++k) {
-        if (cGame::snapshotOf(k) < 0)
+        if (KeyInput::snapshotOf(k) < 0)
             return true;
     }
     return false;
@@ -99,7 +99,7 @@ void RaceStates::runRaceState(int32_t state)
         updateEndPause();
         break;
     case kStateBackToRace:
-        cGame::setState(StateMachine::kStateRace);
+        StateMachine::setState(StateMachine::kStateRace);
         break;
     case StateMachine::kStateCountdown:
         updateCountdown();
@@ -133,13 +133,13 @@ int32_t RaceStates::overlayScale(int32_t t)
 
 void RaceStates::drawOverlay(int32_t slot, int32_t t)
 {
-    javax_microedition_lcdui_Graphics* g = cGame::currentGraphics;
-    cGame::setCachedFrameAlpha(slot, overlayAlpha(t));
+    javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
+    CachedFrames::setCachedFrameAlpha(slot, overlayAlpha(t));
     int32_t scale = overlayScale(t);
-    cGame::CachedFrames::drawScaledFrame(g, slot, scale, scale, 321, 241, 0);
+    GameDrawing::CachedFrames::drawScaledFrame(g, slot, scale, scale, 321, 241, 0);
     if (t > Game::overlayEchoDelay) {
         int32_t echo = overlayScale(t - Game::overlayEchoDelay);
-        cGame::CachedFrames::drawScaledFrame(g, slot, echo, echo, 320, 240, 0);
+        GameDrawing::CachedFrames::drawScaledFrame(g, slot, echo, echo, 320, 240, 0);
     }
 }
 
@@ -152,21 +152,21 @@ void RaceStates::easeCountdownCamera(int32_t k, int32_t t)
     if (f > kOne)
         f = kOne;
     int32_t e = ((kOne - f) * (kOne - f)) >> 12;
-    cGame::cameraPitch = cGame::cameraSlopeOffset + ((-28 * e) >> 12);
+    RenderStatics::cameraPitch = GameTables::cameraSlopeOffset + ((-28 * e) >> 12);
     int32_t approach = tolv::jdiv(((kOne - e) * 1100 >> 12) * 9, 100);
-    cGame::cameraDistance = cGame::cameraDistance - approach - cameraDistanceOffset;
-    if (cGame::cameraDistance < Game::cameraDistanceBase)
-        cGame::cameraDistance = Game::cameraDistanceBase + cameraDistanceOffset;
+    RenderStatics::cameraDistance = RenderStatics::cameraDistance - approach - cameraDistanceOffset;
+    if (RenderStatics::cameraDistance < Game::cameraDistanceBase)
+        RenderStatics::cameraDistance = Game::cameraDistanceBase + cameraDistanceOffset;
 }
 
 void RaceStates::updateCountdown()
 {
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     if (!tolv::nullCheck(p))
         return;
-    int32_t dt = cGame::frameTick;
+    int32_t dt = StateMachine::frameTick;
     // The rider is steered to the centre line until GO.
-    cGame::autoPilot = true;
+    RaceStatics::autoPilot = true;
     if (p->height != 0) {
         p->airborne = true;
         startAirborne = 1;
@@ -174,7 +174,7 @@ void RaceStates::updateCountdown()
     p->chooseAnim(dt);
     if (tolv::exceptionPending())
         return;
-    cGame::animateSceneryRecords();
+    TrackModel::animateSceneryRecords();
     if (raceStartPhase >= 3)
         phaseTimer += dt;
 
@@ -191,13 +191,13 @@ void RaceStates::updateCountdown()
         lapBannerLap = 0;
         lapBannerTime = 0;
         phaseCounter = 0;
-        cGame::cameraDistance = cameraDistanceOffset + cGame::lerpLong(phaseCounter, 8, base + 80, base);
+        RenderStatics::cameraDistance = cameraDistanceOffset + RidingModes::lerpLong(phaseCounter, 8, base + 80, base);
         p->setAnim(80);
         phaseCounter += 1;
         raceStartPhase = kPhaseApproach;
         break;
     case kPhaseApproach:
-        cGame::cameraDistance = cameraDistanceOffset + cGame::lerpLong(phaseCounter, 8, base + 80, base);
+        RenderStatics::cameraDistance = cameraDistanceOffset + RidingModes::lerpLong(phaseCounter, 8, base + 80, base);
         phaseCounter += 1;
         raceStartPhase = phaseCounter <= 8 ? kPhaseThree : kPhaseGo;
         if (Util::isSoundPlayingGuarded(0))
@@ -221,14 +221,14 @@ void RaceStates::updateCountdown()
             phaseTimer = 0;
             raceStartPhase += 1;
             if (raceStartPhase == kPhaseGo) {
-                cGame::cameraPitch = 0;
+                RenderStatics::cameraPitch = 0;
                 overlay = -1;
                 break;
             }
         }
         break;
     case kPhaseGo:
-        cGame::cameraDistance = cameraDistanceOffset + base;
+        RenderStatics::cameraDistance = cameraDistanceOffset + base;
         p->speed = 0;
         Util::playSound(12, 1, 1);
         goOverlay = 1;
@@ -237,19 +237,19 @@ void RaceStates::updateCountdown()
         p->gear = 1;
         p->airborne = false;
         p->trickInput = false;
-        cGame::autoPilot = false;
+        RaceStatics::autoPilot = false;
         startAirborne = 0;
-        cGame::setState(StateMachine::kStateRace);
+        StateMachine::setState(StateMachine::kStateRace);
         break;
     default:
         break;
     }
 
     SkyTerrain::updateHorizon(dt);
-    cGame::paintRaceScene();
+    RaceScene::paintRaceScene();
     if (tolv::exceptionPending())
         return;
-    cGame::setClipInCamera(0, 0, 640, 480);
+    RaceCamera::setClipInCamera(0, 0, 640, 480);
     if (overlay >= 0)
         drawOverlay(overlay, phaseTimer);
     RaceHud::paintHud();
@@ -263,31 +263,31 @@ void RaceStates::finishRace()
     HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
     raceOverMusicTime = 1;
     Util::playSound(7, 0, 1);
-    IntArray* stats = cGame::raceStats;
-    if (!cGame::riderStateFlag && stats && stats->count() >= Career::kRaceStatCount) {
-        stats->set(1, cGame::trickScore);
-        stats->set(3, tolv::jdiv(cGame::scoreValueSum * 18, 256));
+    IntArray* stats = Career::raceStats;
+    if (!LoadStatics::riderStateFlag && stats && stats->count() >= Career::kRaceStatCount) {
+        stats->set(1, Career::trickScore);
+        stats->set(3, tolv::jdiv(Career::scoreValueSum * 18, 256));
         int32_t runs = stats->get(10);
         stats->set(11, tolv::jdiv(stats->get(1), runs == 0 ? 1 : runs));
         stats->set(9, tolv::jdiv(stats->get(9) * 18, 256));
     }
     // The objectives are judged once, here; nothing after the finish changes them.
-    cGame::updateObjectives();
+    ObjectiveSetup::updateObjectives();
     objectivesFinal = 1;
     if (tolv::exceptionPending())
         return;
-    cGame::unlockEvents();
-    cGame::recordEventResult();
+    Career::unlockEvents();
+    Career::recordEventResult();
     raceOverTime = 0;
 }
 
 void RaceStates::waitAfterFinish()
 {
-    cEntity* p = cGame::player;
-    int32_t dt = cGame::frameTick;
+    cEntity* p = RaceStatics::player;
+    int32_t dt = StateMachine::frameTick;
     raceOverMusicTime += dt;
     // The rider coasts to a stop on the centre line.
-    cGame::autoPilot = true;
+    RaceStatics::autoPilot = true;
     p->gear = 0;
     p->targetSpeed = 0;
     p->trickInput = false;
@@ -295,15 +295,15 @@ void RaceStates::waitAfterFinish()
     // the results only until the time-out after the finish.
     bool overdue = raceOverMusicTime >= kRaceOverTimeout;
     if ((p->height <= 0 && p->speed <= 0) || overdue) {
-        int32_t wait = cGame::musicOn ? kRaceOverWaitMusic : kRaceOverWaitSilent;
+        int32_t wait = SaveRecord::musicOn ? kRaceOverWaitMusic : kRaceOverWaitSilent;
         bool waiting = raceOverTime < wait || Util::isSoundPlayingGuarded(0);
         if (waiting && !overdue) {
-            cGame::paintRaceScene();
+            RaceScene::paintRaceScene();
             raceOverTime += dt;
         } else {
-            cGame::paintRaceScene();
-            cGame::loadStep = 0;
-            cGame::setStateWithReturn(StateMachine::kStateSpriteReload, StateMachine::kStateResults);
+            RaceScene::paintRaceScene();
+            StateMachine::loadStep = 0;
+            StateMachine::setStateWithReturn(StateMachine::kStateSpriteReload, StateMachine::kStateResults);
         }
     }
     if (tolv::exceptionPending())
@@ -313,7 +313,7 @@ void RaceStates::waitAfterFinish()
 
 void RaceStates::updateLapBanner()
 {
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     int32_t lap = p->lap;
     if (p->prevLap >= 1 && lap > lapBannerLap && lap != p->prevLap) {
         lapBannerTime = kLapBannerMs;
@@ -327,13 +327,13 @@ void RaceStates::updateLapBanner()
             times->set(slot, lapTimeMs);
         lapTimeMs = 0;
     }
-    if (cGame::racePhase != 0) {
+    if (RaceTiming::racePhase != 0) {
         lapBannerTime = 0;
         return;
     }
     if (lapBannerTime < 1 || raceOver)
         return;
-    lapBannerTime -= (cGame::frameTick * 1000) >> 12;
+    lapBannerTime -= (StateMachine::frameTick * 1000) >> 12;
     if (tolv::jrem(lapBannerTime, 1000) >= kLapBannerOnMs)
         return;
     String* text = lapBannerText;
@@ -350,52 +350,52 @@ void RaceStates::easeCameraToGear()
 {
     if (RaceStatics::focalEaseTime < 1)
         return;
-    int32_t dt = cGame::frameTick;
+    int32_t dt = StateMachine::frameTick;
     RaceStatics::focalEaseTime = RaceStatics::focalEaseTime - dt < 0 ? 0 : RaceStatics::focalEaseTime - dt;
     int32_t r = RaceStatics::focalEaseTime;
     int32_t e = Game::cameraEaseTime;
     if (e == 0)
         return;
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     int32_t gear = p->gear;
-    if (cGame::ridingModeSwitched) {
+    if (RaceStatics::ridingModeSwitched) {
         if (r > 2 * e)
-            cGame::cameraDistance += 40;
+            RenderStatics::cameraDistance += 40;
         if (r < e) {
-            cGame::cameraDistance -= 40;
-            if (cGame::cameraDistance < Game::cameraDistanceBase)
-                cGame::cameraDistance = Game::cameraDistanceBase;
+            RenderStatics::cameraDistance -= 40;
+            if (RenderStatics::cameraDistance < Game::cameraDistanceBase)
+                RenderStatics::cameraDistance = Game::cameraDistanceBase;
         }
     } else {
-        int32_t target = intAt(cGame::cameraDistanceByGear, gear);
-        cGame::cameraDistance = cameraDistanceOffset + target + tolv::jdiv((cGame::cameraDistance - target) * r, e);
+        int32_t target = intAt(TrackTables::cameraDistanceByGear, gear);
+        RenderStatics::cameraDistance = cameraDistanceOffset + target + tolv::jdiv((RenderStatics::cameraDistance - target) * r, e);
     }
-    int32_t focal = intAt(cGame::focalByGear, gear);
-    cGame::focalLength = focal + tolv::jdiv((cGame::focalLength - focal) * r, e);
-    int32_t lift = intAt(cGame::cameraLiftByGear, gear);
-    cGame::gearEffect = lift + tolv::jdiv((cGame::gearEffect - lift) * r, e);
+    int32_t focal = intAt(TrackTables::focalByGear, gear);
+    RenderStatics::focalLength = focal + tolv::jdiv((RenderStatics::focalLength - focal) * r, e);
+    int32_t lift = intAt(TrackTables::cameraLiftByGear, gear);
+    RenderStatics::gearEffect = lift + tolv::jdiv((RenderStatics::gearEffect - lift) * r, e);
 }
 
 void RaceStates::applyNudges()
 {
-    cEntity* p = cGame::player;
-    int32_t step = cGame::fallSlideStep;
-    if (cGame::fallSlideRight > 0) {
+    cEntity* p = RaceStatics::player;
+    int32_t step = RaceStatics::fallSlideStep;
+    if (RaceStatics::fallSlideRight > 0) {
         p->lateral += step;
-        cGame::fallSlideRight -= step;
+        RaceStatics::fallSlideRight -= step;
     }
-    if (cGame::fallSlideLeft > 0) {
+    if (RaceStatics::fallSlideLeft > 0) {
         p->lateral -= step;
-        cGame::fallSlideLeft -= step;
+        RaceStatics::fallSlideLeft -= step;
     }
 }
 
 void RaceStates::updateRace()
 {
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     if (!tolv::nullCheck(p))
         return;
-    int32_t dt = cGame::frameTick;
+    int32_t dt = StateMachine::frameTick;
 
     // 1. Idle time.
     raceIdleTime = keyReleasedThisFrame() ? 0 : raceIdleTime + dt;
@@ -411,41 +411,41 @@ void RaceStates::updateRace()
         return;
 
     // 4, 5. Timers.
-    cGame::tickSlowMotion();
+    RaceTiming::tickSlowMotion();
     if (!raceOver) {
         int32_t ms = (dt * 1000) >> 12;
         raceTimeMs += ms;
         lapTimeMs += ms;
     }
-    if (cGame::objectZoom > 0) {
-        cGame::objectZoom -= (dt * 200) >> 12;
-        if (cGame::objectZoom < 0)
-            cGame::objectZoom = 0;
+    if (TrackTables::objectZoom > 0) {
+        TrackTables::objectZoom -= (dt * 200) >> 12;
+        if (TrackTables::objectZoom < 0)
+            TrackTables::objectZoom = 0;
     }
 
     // 6. The simulation step.
-    cGame::animateSceneryRecords();
-    cGame::raceUpdate(dt);
+    TrackModel::animateSceneryRecords();
+    RaceUpdate::raceUpdate(dt);
     if (tolv::exceptionPending())
         return;
-    cGame::updateRaceClock(dt);
+    RaceUpdate::updateRaceClock(dt);
     Particles::randomizeParticles();
 
     // 7. The camera pitch follows the slope of the camera's segment.
-    IntArray* slopes = cGame::segmentSlope;
-    int32_t segment = cGame::cameraSegment;
+    IntArray* slopes = TrackTables::segmentSlope;
+    int32_t segment = RenderStatics::cameraSegment;
     if (slopes && segment >= 0 && segment < slopes->count()) {
         int32_t slope = slopes->get(segment);
-        cGame::cameraPitch += (((slope - cGame::cameraPitch) * kSlopeFollow) >> 12) + cGame::cameraSlopeOffset;
+        RenderStatics::cameraPitch += (((slope - RenderStatics::cameraPitch) * kSlopeFollow) >> 12) + GameTables::cameraSlopeOffset;
     }
 
     // 8, 9. The scene and the GO overlay.
-    cGame::paintRaceScene();
+    RaceScene::paintRaceScene();
     if (tolv::exceptionPending())
         return;
     if (goOverlay) {
         phaseTimer += dt;
-        cGame::setClipInCamera(0, 0, 640, 480);
+        RaceCamera::setClipInCamera(0, 0, 640, 480);
         drawOverlay(kSlotGo, phaseTimer);
         if (phaseTimer > 2 * Game::countdownStepTime)
             goOverlay = 0;
@@ -465,7 +465,7 @@ void RaceStates::updateRace()
         p->lateral = clampInt(p->lateral, p->trackLeftEdge(), p->trackRightEdge());
 
     // 15. Touch controls.
-    cGame::redrawAll = 0;
+    StateMachine::redrawAll = 0;
     if (p->airborne)
         RaceOverlays::paintTouchAirControls();
     else
@@ -476,21 +476,21 @@ void RaceStates::updateRace()
 
 void RaceStates::updateEndPause()
 {
-    cGame::shakeTime = 0;
-    cGame::setCameraTranslation(0, 0);
-    cGame::paintRaceScene();
+    SoundSettings::shakeTime = 0;
+    RaceCamera::setCameraTranslation(0, 0);
+    RaceScene::paintRaceScene();
     if (tolv::exceptionPending())
         return;
     RaceHud::paintHud();
-    raceEndDelay -= cGame::frameTick;
+    raceEndDelay -= StateMachine::frameTick;
     if (raceEndDelay > 0)
         return;
-    if (ByteArray* snapshot = cGame::keySnapshot; snapshot && snapshot->count() > 5)
+    if (ByteArray* snapshot = KeyInput::keySnapshot; snapshot && snapshot->count() > 5)
         snapshot->set(5, 0);
-    cGame::autoPilot = false;
+    RaceStatics::autoPilot = false;
     respawnTimer = Game::respawnDelay;
-    cGame::setStateWithReturn(kStateRespawn, StateMachine::kStateRace);
-    IntArray* counters = cGame::eventCounters;
+    StateMachine::setStateWithReturn(kStateRespawn, StateMachine::kStateRace);
+    IntArray* counters = LifecycleStatics::eventCounters;
     if (counters && counters->count() > 15)
         counters->set(15, counters->get(15) + 1);
 }
@@ -499,12 +499,12 @@ void RaceStates::updateEndPause()
 
 void RaceStates::placeAfterFall(bool)
 {
-    cEntity* p = cGame::player;
-    int32_t n = cGame::segmentCount;
+    cEntity* p = RaceStatics::player;
+    int32_t n = TrackModel::segmentCount;
     if (n < 1)
         return;
-    if ((intAt(cGame::segmentFlags, p->segment) & kZoneKindMask) == kSafeZoneKind)
-        p->segment = tolv::jrem(tolv::jrem(cGame::lastSafeSegment + 1, n) + n, n);
+    if ((intAt(TrackTables::segmentFlags, p->segment) & kZoneKindMask) == kSafeZoneKind)
+        p->segment = tolv::jrem(tolv::jrem(SceneLayerStatics::lastSafeSegment + 1, n) + n, n);
     int32_t x = p->lateral;
     int32_t w = p->halfWidth();
     int32_t segment = p->segment;
@@ -515,13 +515,13 @@ void RaceStates::placeAfterFall(bool)
     // Out of the elements of the new segment the rider would stand in.
     segment = p->segment;
     if (segment >= 0 && segment < n) {
-        int32_t first = shortAt(cGame::segmentFirstElement, segment);
-        int32_t end = shortAt(cGame::segmentFirstElement, segment + 1);
+        int32_t first = shortAt(TrackTables::segmentFirstElement, segment);
+        int32_t end = shortAt(TrackTables::segmentFirstElement, segment + 1);
         for (int32_t i = first; i < end; ++i) {
-            int32_t kind = shortAt(cGame::elementType, i) & kElementKindMask;
+            int32_t kind = shortAt(TrackTables::elementType, i) & kElementKindMask;
             bool overlaps = false;
             if (kind == kRailKind)
-                overlaps = x - w - kElementMargin < shortAt(cGame::elementRight, i) && x + w + kElementMargin >= shortAt(cGame::elementLeft, i);
+                overlaps = x - w - kElementMargin < shortAt(TrackTables::elementRight, i) && x + w + kElementMargin >= shortAt(TrackTables::elementLeft, i);
             else if (kind == kModelKind)
                 overlaps = x - w < p->objectRight && x + w >= p->objectLeft;
             if (overlaps)
@@ -533,7 +533,7 @@ void RaceStates::placeAfterFall(bool)
     if (p->segment != 0) {
         for (int32_t d = -1; d < 30; ++d) {
             int32_t s = tolv::jrem(tolv::jrem(p->segment + d, n) + n, n);
-            if (intAt(cGame::segmentSlope, s) == kSteepSlope) {
+            if (intAt(TrackTables::segmentSlope, s) == kSteepSlope) {
                 p->advance((d - 30) << 8);
                 break;
             }
@@ -543,7 +543,7 @@ void RaceStates::placeAfterFall(bool)
 
 void RaceStates::clearRiderForStart()
 {
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     p->speed = 0;
     p->verticalSpeed = 0;
     p->slideVelocity = 0;
@@ -553,20 +553,20 @@ void RaceStates::clearRiderForStart()
     p->finishAnim = false;
     p->stopEffect();
     p->prevLateral = p->lateral;
-    cGame::releaseAllKeys();
-    cGame::setState(cGame::returnState);
-    cGame::pointerReleasedFlag = 0;
+    KeyInput::releaseAllKeys();
+    StateMachine::setState(StateMachine::returnState);
+    TouchInput::pointerReleasedFlag = 0;
     respawning = false;
 }
 
 void RaceStates::updateRespawn()
 {
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     if (!tolv::nullCheck(p))
         return;
     if (respawning) {
         blackScreen();
-        respawnTimer -= cGame::frameTick;
+        respawnTimer -= StateMachine::frameTick;
         if (respawnTimer >= 0)
             return;
         placeAfterFall(true);
@@ -582,20 +582,20 @@ void RaceStates::updateRespawn()
 
 void RaceStates::setObjectiveCounter(int32_t objective)
 {
-    cGame::pageAnimCounter = 0;
-    cGame::pageFirstObjective = objective;
-    ObjectArray* list = cGame::objectives;
+    Career::pageAnimCounter = 0;
+    Career::pageFirstObjective = objective;
+    ObjectArray* list = Career::objectives;
     Object* o = list && objective >= 0 && objective < list->count() ? list->get(objective) : nullptr;
     if (o && o->classId == Objective::kClassId) {
         switch (static_cast<Objective*>(o)->kind) {
         case 3:
-            objectiveValue = cGame::trickScore;
+            objectiveValue = Career::trickScore;
             break;
         case 26:
-            objectiveValue = cGame::raceScore;
+            objectiveValue = Career::raceScore;
             break;
         case 14:
-            objectiveValue = cGame::grabPointsTotal;
+            objectiveValue = TrickScoring::grabPointsTotal;
             break;
         case 1:
             objectiveValue = RaceProgressStatics::opponentsAhead;
@@ -604,13 +604,13 @@ void RaceStates::setObjectiveCounter(int32_t objective)
             objectiveValue = static_cast<int32_t>(raceTimeMs.get());
             break;
         case 28:
-            objectiveValue = intAt(cGame::raceStats, 4);
+            objectiveValue = intAt(Career::raceStats, 4);
             break;
         default:
             break;
         }
     }
-    cGame::resetMenuValues();
+    Career::resetMenuValues();
 }
 
 void RaceStates::setResultsPage(int32_t page)
@@ -623,26 +623,26 @@ void RaceStates::setResultsPage(int32_t page)
         setObjectiveCounter(3);
         break;
     case 2:
-        cGame::prepareObjectivePage(6);
+        Career::prepareObjectivePage(6);
         break;
     case 3:
-        cGame::prepareObjectivePage(9);
-        cGame::pageAnimCounter = 0;
+        Career::prepareObjectivePage(9);
+        Career::pageAnimCounter = 0;
         break;
     default:
-        cGame::pageAnimCounter = 0;
-        cGame::pageAnimCounterB = 0;
+        Career::pageAnimCounter = 0;
+        Career::pageAnimCounterB = 0;
         if (page == 7) {
-            int32_t event = cGame::currentEventIndex();
-            cGame::highScoreRank = cGame::findHighScoreRank(event, cGame::raceScore);
-            if (cGame::highScoreRank != -1) {
-                cGame::insertHighScore(event, cGame::raceScore, cGame::lastName);
-                cGame::highScoreStep = 0;
+            int32_t event = ObjectiveSetup::currentEventIndex();
+            Career::highScoreRank = Career::findHighScoreRank(event, Career::raceScore);
+            if (Career::highScoreRank != -1) {
+                Career::insertHighScore(event, Career::raceScore, Career::lastName);
+                Career::highScoreStep = 0;
             }
         }
         break;
     }
-    cGame::resultsPage = page;
+    Career::resultsPage = page;
 }
 
 CharArray* RaceStates::concatChars(CharArray* a, CharArray* b)

@@ -106,7 +106,7 @@ struct RaceStates {
 
     // ---- Fall and respawn -----------------------------------------------------------------------
     // A fall is being handled in state 64: the rider fell into a gap and restarts past the last
-    // safe segment (the rider physics raises it; cGame::respawning is the same flag).
+    // safe segment (the rider physics raises it; RaceStates::respawning is the same flag).
     static inline tolv::Static<bool> restartFromGap;
     static inline tolv::Static<bool>& respawning = restartFromGap;
     // Time left of the respawn's black screen.

@@ -26,7 +26,7 @@ constexpr int32_t kObjectiveCount = 12;
 
 int32_t currentEvent()
 {
-    return 6 * cGame::selectedTrack + cGame::selectedEventIndex;
+    return 6 * SceneSelection::selectedTrack + SceneSelection::selectedEventIndex;
 }
 
 void playTallyEffect()
@@ -34,7 +34,7 @@ void playTallyEffect()
     IntArray* volumes = Util::channelVolume;
     if (!volumes || volumes->count() < 2 || volumes->get(1) == 0)
         return;
-    int32_t priority = cGame::musicSoundId == kTallySound ? 1 : 2;
+    int32_t priority = SoundSettings::musicSoundId == kTallySound ? 1 : 2;
     HalvixPlayer::queueCommand(1, HalvixPlayer::Play, kTallySound, priority, 100, 1);
 }
 
@@ -56,7 +56,7 @@ void endSequence(bool withEffect)
 {
     Career::resultsPanelStep = 0;
     bool credits = !SaveRecord::screen17Shown && Career::isCareerCompletedNow();
-    cGame::subState = cGame::subState + (credits ? 1 : 2);
+    StateMachine::subState = StateMachine::subState + (credits ? 1 : 2);
     Career::resultsPanelStep = 5;
     Career::resultsPanelTimer = 0;
     if (withEffect)
@@ -68,7 +68,7 @@ void endSequence(bool withEffect)
 void Career::advanceResultsTally()
 {
     // One tap turns one page.
-    bool released = cGame::pointerReleasedFlag != 0;
+    bool released = TouchInput::pointerReleasedFlag != 0;
     const int32_t event = currentEvent();
     int32_t page = resultsPage;
 

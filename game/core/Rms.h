@@ -1,5 +1,5 @@
 #pragma once
-// Rms: opens, reads and closes record stores for the front end; its handle is cGame::rmsStore.
+// Rms: opens, reads and closes record stores for the front end; its handle is RmsStatics::rmsStore.
 // Every store failure is answered with null; close never fails.
 
 #include "classlib/io/InputStream.h"
@@ -14,14 +14,14 @@ class Rms {
 public:
     static constexpr int32_t kClassId = 132;
 
-    // cGame::rmsStore := the store, created when missing. An exception leaves the handle as it
+    // RmsStatics::rmsStore := the store, created when missing. An exception leaves the handle as it
     // was and stays pending.
     static void open(String* name);
     static void close();
     // Record 1 of the store, or null (no record, or any store failure).
     static ByteArray* read(String* name);
     static ByteArray* loadRecord(String* name);
-    // A stream over read(name), or null; the array is kept in cGame::rmsData.
+    // A stream over read(name), or null; the array is kept in RmsStatics::rmsData.
     static java_io_InputStream* openRecordStream(String* name);
     // Opens the store of string constant 76 without creating it, else with creation, and closes
     // it; failures are ignored.

@@ -22,7 +22,7 @@ constexpr int32_t kRevealFrom = 13;
 
 Object* spriteSlot(int32_t slot)
 {
-    ObjectArray* sprites = cGame::sprites;
+    ObjectArray* sprites = LifecycleStatics::sprites;
     return sprites ? sprites->get(slot) : nullptr;
 }
 
@@ -31,7 +31,7 @@ Object* spriteSlot(int32_t slot)
 void paintLogo(Object* logo, int32_t anim, int32_t aframe)
 {
     if (ASprite* sprite = ASprite::fromSlot(logo))
-        sprite->paintAnimFrame(cGame::currentGraphics, anim, aframe, kLogoX, kLogoY, 0, 0, 0);
+        sprite->paintAnimFrame(FrameDriver::currentGraphics, anim, aframe, kLogoX, kLogoY, 0, 0, 0);
 }
 
 // The frames of the logo's opening animation; 0 (logged) without a logo sprite.
@@ -43,7 +43,7 @@ int32_t logoFrameCount(Object* logo)
 
 void fullClip()
 {
-    if (javax_microedition_lcdui_Graphics* g = cGame::currentGraphics)
+    if (javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics)
         g->setClip(0, 0, 640, 480);
 }
 
@@ -87,16 +87,16 @@ void StateMachine::handleBoot()
     cGame::initGameData();
     if (tolv::exceptionPending())
         return;
-    cGame::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
+    PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
     if (tolv::exceptionPending())
         return;
-    cGame::loadSpriteSlot(0, true);
+    SpriteLoading::loadSpriteSlot(0, true);
     if (tolv::exceptionPending())
         return;
-    cGame::loadSpriteSlot(1, true);
+    SpriteLoading::loadSpriteSlot(1, true);
     if (tolv::exceptionPending())
         return;
-    cGame::packClose();
+    PackReader::packClose();
     setState(kStateLogo);
     subState = 1;
 }
@@ -104,7 +104,7 @@ void StateMachine::handleBoot()
 void StateMachine::handleLogo()
 {
     Object* logo = spriteSlot(kLogoSprite);
-    if (cGame::resumedThisFrame)
+    if (FrameDriver::resumedThisFrame)
         whiteScreen();
     switch (subState) {
     case 0:
@@ -117,7 +117,7 @@ void StateMachine::handleLogo()
         whiteScreen();
         if (splashFrame >= kRevealFrom) {
             int32_t opened = splashFrame - kRevealFrom;
-            if (javax_microedition_lcdui_Graphics* g = cGame::currentGraphics)
+            if (javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics)
                 g->setClip(kLogoX - opened * 10, 0, opened * 20, 480);
             paintLogo(logo, 1, 0);
             fullClip();
@@ -152,14 +152,14 @@ void StateMachine::handleLogo()
                 return;
             loadStep += 1;
         } else if (splashTimer > Util::time2s) {
-            if (cGame::startChoice == -1 || cGame::startChoice > 0)
-                cGame::startChoice = 0;
-            cGame::loadingTitle = Util::getStringChars(4 + cGame::startChoice);
-            cGame::loadTextTable();
+            if (SaveRecord::startChoice == -1 || SaveRecord::startChoice > 0)
+                SaveRecord::startChoice = 0;
+            FrontEndStatics::loadingTitle = Util::getStringChars(4 + SaveRecord::startChoice);
+            StartupLoads::loadTextTable();
             if (tolv::exceptionPending())
                 return;
             setStateWithReturn(kStateFrontEndLoad, kStateSoundQuestion);
-            cGame::freeSpriteSlot(kLogoSprite);
+            SpriteLoading::freeSpriteSlot(kLogoSprite);
         }
         break;
     }
@@ -173,32 +173,32 @@ void StateMachine::startupLoadStep()
         SaveRecord::saveLoad(false, true);
         break;
     case 2:
-        cGame::packOpen(StaticClass::stringConstant(tolv::sc::kStartupPack));
+        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kStartupPack));
         break;
     case 3:
-        cGame::loadStartup(0, -1, -1);
+        StartupLoads::loadStartup(0, -1, -1);
         break;
     case 4:
     case 10:
     case 12:
-        cGame::packClose();
+        PackReader::packClose();
         break;
     case 5:
-        cGame::packOpen(StaticClass::stringConstant(tolv::sc::kTextPack));
+        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kTextPack));
         break;
     case 6:
-        cGame::loadTextPackEntry(0);
+        TextPack::loadTextPackEntry(0);
         if (!tolv::exceptionPending())
-            cGame::packClose();
+            PackReader::packClose();
         break;
     case 8:
-        cGame::packOpen(StaticClass::stringConstant(tolv::sc::kFontPack));
+        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kFontPack));
         break;
     case 9: {
-        cGame::loadFont(2, 2);
+        SpriteLoading::loadFont(2, 2);
         if (tolv::exceptionPending())
             return;
-        ObjectArray* fonts = cGame::fonts;
+        ObjectArray* fonts = LifecycleStatics::fonts;
         Object* font = fonts ? fonts->get(2) : nullptr;
         for (int32_t palette = 0; palette <= 5; ++palette) {
             if (ASprite* sprite = ASprite::fromSlot(font))

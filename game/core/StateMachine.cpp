@@ -19,36 +19,36 @@ StateMachine::TransitionObserver& observer()
 void notifyTransition(int32_t oldState, int32_t newState)
 {
     if (auto& o = observer())
-        o(cGame::frameCounter, oldState, newState, cGame::returnState);
+        o(FrameDriver::frameCounter, oldState, newState, StateMachine::returnState);
 }
 
 // setState's work without the probe, so setStateWithReturn reports its return state.
 void changeState(int32_t newState)
 {
-    int32_t old = cGame::gameState;
-    cGame::gameState = newState;
-    cGame::previousState = old;
-    cGame::subState = 0;
-    cGame::raceStartPhase = 0;
-    cGame::stateCounter = 0;
-    cGame::listScroll = 0;
+    int32_t old = StateMachine::gameState;
+    StateMachine::gameState = newState;
+    StateMachine::previousState = old;
+    StateMachine::subState = 0;
+    RaceStates::raceStartPhase = 0;
+    StateMachine::stateCounter = 0;
+    StateMachine::listScroll = 0;
     if (newState != StateMachine::kStateMainMenu) {
         if (old < StateMachine::kStatePauseMenu && newState >= StateMachine::kStatePauseMenu)
-            cGame::raceScreenEntryFrame = cGame::frameCount;
+            StateMachine::raceScreenEntryFrame = FrameDriver::frameCount;
         if (newState == StateMachine::kStateChoice) {
-            cGame::choiceCategory = 0;
-            IntArray* choices = cGame::riderChoices;
+            FrontEndStatics::choiceCategory = 0;
+            IntArray* choices = Career::riderChoices;
             for (int32_t i = 0; choices && i < choices->count(); ++i)
-                cGame::applyColourChoice(18, i, choices->get(i), 0);
-            cGame::currentChoice = choices ? choices->get(0) : 0;
+                SpriteLoading::applyColourChoice(18, i, choices->get(i), 0);
+            FrontEndStatics::currentChoice = choices ? choices->get(0) : 0;
         }
     }
-    cGame::itemTouched = 0;
-    cGame::pointerReleasedFlag = 0;
-    cGame::pointerPressedFlag = 0;
-    cGame::redrawAll = 1;
-    cGame::stateChanged = 1;
-    cGame::stateTicks = 0;
+    StateMachine::itemTouched = 0;
+    TouchInput::pointerReleasedFlag = 0;
+    TouchInput::pointerPressedFlag = 0;
+    StateMachine::redrawAll = 1;
+    FrameDriver::stateChanged = 1;
+    StateMachine::stateTicks = 0;
 }
 
 }
@@ -74,7 +74,7 @@ void StateMachine::setStateWithReturn(int32_t newState, int32_t returnTo)
 {
     int32_t old = gameState;
     changeState(newState);
-    cGame::pointerReleasedFlag = 0;
+    TouchInput::pointerReleasedFlag = 0;
     returnState = returnTo;
     notifyTransition(old, newState);
 }
@@ -82,32 +82,32 @@ void StateMachine::setStateWithReturn(int32_t newState, int32_t returnTo)
 void StateMachine::returnToSavedState()
 {
     setState(returnState);
-    cGame::pointerReleasedFlag = 0;
+    TouchInput::pointerReleasedFlag = 0;
 }
 
 void StateMachine::returnToPreviousState()
 {
     setState(previousState);
-    cGame::pointerReleasedFlag = 0;
+    TouchInput::pointerReleasedFlag = 0;
 }
 
 void StateMachine::nextLoadingHint()
 {
     if (returnState == kStateSoundQuestion)
         return;
-    int32_t i = cGame::loadingHintIndex;
-    ObjectArray* hints = cGame::loadingHintIds;
+    int32_t i = FrontEndStatics::loadingHintIndex;
+    ObjectArray* hints = GameTables::loadingHintIds;
     IntArray* hint = hints ? static_cast<IntArray*>(hints->get(i)) : nullptr;
     if (hint) {
-        cGame::loadingHintText = hint->get(0);
-        cGame::loadingHintIcon = hint->get(1);
+        FrontEndStatics::loadingHintText = hint->get(0);
+        FrontEndStatics::loadingHintIcon = hint->get(1);
     }
-    cGame::loadingHintIndex = (i + 1) % 7;
+    FrontEndStatics::loadingHintIndex = (i + 1) % 7;
 }
 
 void StateMachine::applyCurrentColourChoice()
 {
-    cGame::applyColourChoice(18, cGame::choiceCategory, cGame::currentChoice, 0);
+    SpriteLoading::applyColourChoice(18, FrontEndStatics::choiceCategory, FrontEndStatics::currentChoice, 0);
 }
 
 int32_t StateMachine::separatorConstant(int32_t language)
@@ -117,7 +117,7 @@ int32_t StateMachine::separatorConstant(int32_t language)
 
 bool StateMachine::raceMayPause()
 {
-    return gameState >= kStateRace && gameState != kStateNoRacePause && !cGame::raceOver;
+    return gameState >= kStateRace && gameState != kStateNoRacePause && !RaceStates::raceOver;
 }
 
 void StateMachine::runStateMachine()
@@ -134,21 +134,21 @@ void StateMachine::runStateMachine()
 
 void StateMachine::prologue()
 {
-    if (cGame::resumedThisFrame)
+    if (FrameDriver::resumedThisFrame)
         frameTick = Util::fixedOne / 20;
     else
-        frameTick = (cGame::frameDelta << 12) / 1000;
-    cGame::resumed = 0;
+        frameTick = (FrameDriver::frameDelta << 12) / 1000;
+    LifecycleStatics::resumed = 0;
 
-    if (raceMayPause() && (cGame::resumedThisFrame || (cGame::isPointerInZone(13) && cGame::pointerReleasedFlag))) {
+    if (raceMayPause() && (FrameDriver::resumedThisFrame || (TouchInput::isPointerInZone(13) && TouchInput::pointerReleasedFlag))) {
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
         HalvixPlayer::queueSimpleCommand(1, HalvixPlayer::Stop);
         pauseReturnState = gameState;
         setState(kStatePauseMenu);
-        cGame::releaseAllKeys();
+        KeyInput::releaseAllKeys();
     }
 
-    if (cGame::musicOn)
+    if (SaveRecord::musicOn)
         restartMusic();
 }
 
@@ -166,17 +166,17 @@ void StateMachine::restartMusic()
             start();
     };
     if ((state >= 12 && state <= 17) || state == kStateChoice) {
-        countDownThen([] { Util::playSound(cGame::menuMusic, 0, 1); });
+        countDownThen([] { Util::playSound(SoundSettings::menuMusic, 0, 1); });
     } else if (state == kStateTrackMap || state == kStateSelection) {
         countDownThen([] {
             IntArray* volumes = Util::channelVolume;
             if (volumes && volumes->get(0) != 0)
-                HalvixPlayer::queueCommand(0, HalvixPlayer::Play, 1, cGame::musicSoundId == 1 ? 1 : 2, 100, 1);
+                HalvixPlayer::queueCommand(0, HalvixPlayer::Play, 1, SoundSettings::musicSoundId == 1 ? 1 : 2, 100, 1);
         });
-    } else if (state == kStateRace && cGame::raceOverMusicTime <= 0) {
-        countDownThen([] { Util::playSound(cGame::musicSoundId, 0, 1); });
+    } else if (state == kStateRace && RaceStates::raceOverMusicTime <= 0) {
+        countDownThen([] { Util::playSound(SoundSettings::musicSoundId, 0, 1); });
     }
-    if (state >= kStatePauseMenu && state <= 58 && !cGame::raceOver && Util::isSoundPlayingGuarded(0))
+    if (state >= kStatePauseMenu && state <= 58 && !RaceStates::raceOver && Util::isSoundPlayingGuarded(0))
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
 }
 
@@ -188,11 +188,11 @@ void StateMachine::epilogue()
     }
     // The objectives are judged at the finish once; after it they stay as they were recorded.
     if (gameState >= kStateRace && gameState <= 64) {
-        if (!cGame::raceOver)
-            cGame::checkRaceObjectives();
-    } else if (gameState == kStateResults && cGame::stateChanged && !cGame::objectivesFinal) {
-        cGame::updateObjectives();
-        cGame::objectivesFinal = 1;
+        if (!RaceStates::raceOver)
+            ObjectiveSetup::checkRaceObjectives();
+    } else if (gameState == kStateResults && FrameDriver::stateChanged && !RaceStates::objectivesFinal) {
+        ObjectiveSetup::updateObjectives();
+        RaceStates::objectivesFinal = 1;
     }
     HalvixPlayer::update();
 }
@@ -280,7 +280,7 @@ void StateMachine::runHandler(int32_t state)
     case 62:
     case 63:
     case 64:
-        cGame::runRaceState(state);
+        RaceStates::runRaceState(state);
         break;
     default:
         // No handler: the picture stays.
@@ -290,7 +290,7 @@ void StateMachine::runHandler(int32_t state)
 
 void StateMachine::blackScreen()
 {
-    javax_microedition_lcdui_Graphics* g = cGame::currentGraphics;
+    javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
     if (!tolv::nullCheck(g))
         return;
     g->setColor(0);
@@ -299,7 +299,7 @@ void StateMachine::blackScreen()
 
 void StateMachine::whiteScreen()
 {
-    javax_microedition_lcdui_Graphics* g = cGame::currentGraphics;
+    javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
     if (!tolv::nullCheck(g))
         return;
     g->setColor(0xFFFFFF);

@@ -45,11 +45,11 @@ void TouchInput::onPointerPressed(int32_t x, int32_t y)
     pointerDownY = ly;
     pointerReleasedFlag = 0;
     pointerPressedFlag = 1;
-    if (cGame::gameState == cGame::kStateRace) {
+    if (StateMachine::gameState == StateMachine::kStateRace) {
         touchedControl = controlUnderPointer();
         if (touchedControl != -1)
-            cGame::onKeyPressed(touchedControl);
-    } else if (cGame::gameState == cGame::kStatePromo) {
+            KeyInput::onKeyPressed(touchedControl);
+    } else if (StateMachine::gameState == StateMachine::kStatePromo) {
         int32_t action = Bazaro::actionAtPoint(lx, ly);
         if (action != 0)
             Bazaro::touchPressed(action);
@@ -62,15 +62,15 @@ void TouchInput::onPointerDragged(int32_t x, int32_t y)
     pointerReleasedFlag = 0;
     pointerX = landscapeX(x, y);
     pointerY = landscapeY(x, y);
-    if (cGame::gameState == cGame::kStateRace) {
+    if (StateMachine::gameState == StateMachine::kStateRace) {
         int32_t old = touchedControl;
         int32_t now = controlUnderPointer();
         touchedControl = now;
         if (old != -1 && old != now)
-            cGame::onKeyReleased(old);
+            KeyInput::onKeyReleased(old);
         if (now != -1 && now != old)
-            cGame::onKeyPressed(now);
-    } else if (cGame::gameState == cGame::kStatePromo) {
+            KeyInput::onKeyPressed(now);
+    } else if (StateMachine::gameState == StateMachine::kStatePromo) {
         Bazaro::touchDragged();
         int32_t action = Bazaro::actionAtPoint(pointerX, pointerY);
         if (action != 0)
@@ -86,10 +86,10 @@ void TouchInput::onPointerReleased(int32_t x, int32_t y)
     pointerReleasedY = ly;
     pointerReleasedFlag = 1;
     pointerPressedFlag = 0;
-    if (cGame::gameState == cGame::kStateRace) {
+    if (StateMachine::gameState == StateMachine::kStateRace) {
         if (touchedControl != -1)
-            cGame::onKeyReleased(touchedControl);
-    } else if (cGame::gameState == cGame::kStatePromo) {
+            KeyInput::onKeyReleased(touchedControl);
+    } else if (StateMachine::gameState == StateMachine::kStatePromo) {
         Bazaro::touchReleased(Bazaro::actionAtPoint(lx, ly));
     }
     pointerDownX = 0;
@@ -180,14 +180,14 @@ bool TouchInput::isPointerInZone(int32_t zone)
 {
     if (zone == 14)
         return isPointerInRect(550, 400, 90, 80);
-    if (cGame::gameState >= cGame::kStateRace && cGame::gameState != cGame::kStateNoRacePause)
+    if (StateMachine::gameState >= StateMachine::kStateRace && StateMachine::gameState != StateMachine::kStateNoRacePause)
         return isPointerInRect(0, 0, 70, 70);
     return isPointerInRect(0, 400, 90, 80);
 }
 
 int32_t TouchInput::controlUnderPointer()
 {
-    return cGame::playerAirborne() ? touchAirControls() : touchGroundControls();
+    return RaceStatics::playerAirborne() ? touchAirControls() : touchGroundControls();
 }
 
 int32_t TouchInput::firstControlHit(const Control* controls, int32_t count, int32_t radius)
@@ -215,7 +215,7 @@ int32_t TouchInput::firstControlHit(const Control* controls, int32_t count, int3
 int32_t TouchInput::touchGroundControls()
 {
     bool alternate = touchLayout != 0;
-    ObjectArray* sprites = cGame::sprites;
+    ObjectArray* sprites = LifecycleStatics::sprites;
     Object* sprite = sprites ? sprites->get(kControlSprite) : nullptr;
     touchMarkers = controlMarkers(sprite, alternate ? kGroundFrameAlternate : kGroundFrame);
     int32_t px = 0;
@@ -234,7 +234,7 @@ int32_t TouchInput::touchGroundControls()
 int32_t TouchInput::touchAirControls()
 {
     touchHighlight = 0;
-    ObjectArray* sprites = cGame::sprites;
+    ObjectArray* sprites = LifecycleStatics::sprites;
     Object* sprite = sprites ? sprites->get(kControlSprite) : nullptr;
     touchMarkers = controlMarkers(sprite, kAirFrame);
     if (touchLayout != 0)
@@ -255,7 +255,7 @@ void TouchInput::playPageSound()
     IntArray* volumes = Util::channelVolume;
     if (!volumes || volumes->get(1) == 0 || Util::isSoundPlayingGuarded(1))
         return;
-    int32_t priority = cGame::musicSoundId == 11 ? 1 : 2;
+    int32_t priority = SoundSettings::musicSoundId == 11 ? 1 : 2;
     HalvixPlayer::queueCommand(1, HalvixPlayer::Play, 11, priority, 100, 1);
 }
 
@@ -265,24 +265,24 @@ void TouchInput::touchPageArrows()
         return;
     int32_t px = pointerReleasedX;
     int32_t py = pointerReleasedY;
-    bool inObjectivePopup = cGame::gameState == 58;
-    int32_t page = cGame::popupPage;
+    bool inObjectivePopup = StateMachine::gameState == 58;
+    int32_t page = FrontEndStatics::popupPage;
     if (page != 0) {
         if (274 < px && px < 370 && 166 <= py && py < 207) {
             playPageSound();
             page = page - 1 < 0 ? 0 : page - 1;
             if (!inObjectivePopup)
                 page = 1;
-            cGame::popupPage = page;
+            FrontEndStatics::popupPage = page;
         } else if (274 < px && px < 370 && 322 < py && py < 364) {
             playPageSound();
             page = page + 1 > 2 ? 2 : page + 1;
             if (!inObjectivePopup)
                 page = 2;
-            cGame::popupPage = page;
+            FrontEndStatics::popupPage = page;
         }
     } else if (inObjectivePopup && isPointInRect(px, py, 274, 322, 96, 42)) {
         playPageSound();
-        cGame::popupPage = 1;
+        FrontEndStatics::popupPage = 1;
     }
 }

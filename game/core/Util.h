@@ -95,7 +95,7 @@ public:
     // The angle of (x, y) in 256ths of a turn, by formula.
     static int32_t atan2Angle256(int32_t x, int32_t y);
     static int32_t atanCore(int32_t base0, int32_t base1, int32_t t);
-    // cGame::randomRange on cGame's generator.
+    // CoreMaths::randomRange on cGame's generator.
     static int32_t randomRange(int32_t min, int32_t max);
 
     // A signed 32-bit big-endian value at a[off..off+3]. A range outside a raises
@@ -103,7 +103,7 @@ public:
     static int32_t getIntBE(ByteArray* a, int32_t off);
     static void putIntBE(ByteArray* a, int32_t off, int32_t v);
 
-    // Byte readers over the open pack, each byte through cGame::packReadByte. Each returns 0
+    // Byte readers over the open pack, each byte through PackReader::packReadByte. Each returns 0
     // when an exception is pending after a read (it stays pending for the caller).
     static int32_t readPackByte();
     static int32_t readPackU8();

@@ -1,7 +1,7 @@
 #pragma once
 // The share of cGame's statics and static functions that the game-data subsystem declares: cGame
-// inherits GameData, so game code writes cGame::packOpen, cGame::getString, cGame::readArray,
-// cGame::lzmaDecode and so on.
+// inherits GameData, so game code writes PackReader::packOpen, TextPack::getString, SerialisedArrays::readArray,
+// LzmaDecoder::lzmaDecode and so on.
 
 #include "game/data/LevelLoad.h"
 #include "game/data/LoadStatics.h"

@@ -50,7 +50,7 @@ constexpr int32_t kRaceEffects[] = { 12, 15, 16 };
 constexpr int32_t kRaceFont = 6;
 constexpr int32_t kMenuFont = 1;
 
-void openPack(int32_t constant) { cGame::packOpen(StaticClass::stringConstant(constant)); }
+void openPack(int32_t constant) { PackReader::packOpen(StaticClass::stringConstant(constant)); }
 
 bool failed() { return tolv::exceptionPending() != nullptr; }
 
@@ -75,39 +75,39 @@ void makeRowTables()
 {
     const int32_t even = 2 * kRows + 2;
     const int32_t odd = 2 * kRows + 3;
-    cGame::rowSegment = newInts(even);
-    cGame::rowX = newInts(odd);
-    cGame::rowZ = newInts(odd);
-    cGame::rowY = newInts(odd);
-    cGame::rowStepX = newInts(even);
-    cGame::rowStepZ = newInts(even);
-    cGame::rowStepY = newInts(even);
-    cGame::rowHeading = newInts(even);
-    cGame::rowScale = newInts(odd);
-    cGame::rowQuarterScale = newInts(8 * kRows + 12);
-    cGame::rowClipLimit = newInts(even);
-    cGame::rowClipLeft = newInts(odd);
-    cGame::rowClipWidth = newInts(odd);
-    cGame::rowEntityCount = ShortArray::create(even);
-    cGame::rowEntities = newDrawLists(even);
-    cGame::rowDrawCount2 = ShortArray::create(even);
-    cGame::rowDrawList2 = newDrawLists(even);
-    cGame::rowScreenX = newInts(odd);
-    cGame::rowScreenY = newInts(odd);
-    cGame::rowScreenWidth = newInts(odd);
-    cGame::rowDrop = newInts(even);
-    cGame::rowDropScreen = newInts(even);
-    cGame::rowDropScreenNext = newInts(even);
-    cGame::rowLeftSide = newInts(even);
-    cGame::rowRightSide = newInts(even);
+    RenderStatics::rowSegment = newInts(even);
+    RenderStatics::rowX = newInts(odd);
+    RenderStatics::rowZ = newInts(odd);
+    RenderStatics::rowY = newInts(odd);
+    RenderStatics::rowStepX = newInts(even);
+    RenderStatics::rowStepZ = newInts(even);
+    RenderStatics::rowStepY = newInts(even);
+    RenderStatics::rowHeading = newInts(even);
+    RenderStatics::rowScale = newInts(odd);
+    RenderStatics::rowQuarterScale = newInts(8 * kRows + 12);
+    RenderStatics::rowClipLimit = newInts(even);
+    RenderStatics::rowClipLeft = newInts(odd);
+    RenderStatics::rowClipWidth = newInts(odd);
+    RenderStatics::rowEntityCount = ShortArray::create(even);
+    RenderStatics::rowEntities = newDrawLists(even);
+    LoadStatics::rowDrawCount2 = ShortArray::create(even);
+    LoadStatics::rowDrawList2 = newDrawLists(even);
+    RenderStatics::rowScreenX = newInts(odd);
+    RenderStatics::rowScreenY = newInts(odd);
+    RenderStatics::rowScreenWidth = newInts(odd);
+    RenderStatics::rowDrop = newInts(even);
+    RenderStatics::rowDropScreen = newInts(even);
+    RenderStatics::rowDropScreenNext = newInts(even);
+    RenderStatics::rowLeftSide = newInts(even);
+    RenderStatics::rowRightSide = newInts(even);
 }
 
 void chooseRaceMusic()
 {
-    IntArray* list = cGame::musicList;
+    IntArray* list = GameTables::musicList;
     const int32_t choices = list ? list->count() : 0;
-    if (cGame::musicTrack < choices - 1)
-        cGame::musicSoundId = cGame::musicTrack + 2;
+    if (SaveRecord::musicTrack < choices - 1)
+        SoundSettings::musicSoundId = SaveRecord::musicTrack + 2;
     else
         Util::pickRandomMusic();
 }
@@ -120,11 +120,11 @@ void loadRaceSounds()
     chooseRaceMusic();
     if (failed())
         return;
-    cGame::loadSound(cGame::musicSoundId);
+    StartupLoads::loadSound(SoundSettings::musicSoundId);
     if (failed())
         return;
     for (int32_t id : kRaceSounds) {
-        cGame::loadSound(id);
+        StartupLoads::loadSound(id);
         if (failed())
             return;
     }
@@ -132,14 +132,14 @@ void loadRaceSounds()
     // the race makes none.
     for (int32_t id : kRaceEffects)
         HalvixPlayer::keepPlayer(id);
-    cGame::firstRaceSound = LoadStatics::kFirstRaceSound;
-    for (int32_t id = cGame::firstRaceSound; id <= cGame::firstRaceSound + 4; ++id) {
-        cGame::loadSound(id);
+    LoadStatics::firstRaceSound = LoadStatics::kFirstRaceSound;
+    for (int32_t id = LoadStatics::firstRaceSound; id <= LoadStatics::firstRaceSound + 4; ++id) {
+        StartupLoads::loadSound(id);
         if (failed())
             return;
         HalvixPlayer::keepPlayer(id);
     }
-    cGame::packClose();
+    PackReader::packClose();
 }
 
 // The touch controls' marker list, as long as the longest of their layout frames (32 in the
@@ -160,7 +160,7 @@ void sizeTouchMarkers()
 
 void makeTextureTables()
 {
-    const int32_t pairs = std::max<int32_t>(cGame::trackLayerPairCount, 0);
+    const int32_t pairs = std::max<int32_t>(TrackTables::trackLayerPairCount, 0);
     ObjectArray* sources = tolv::newMultiArray("[[[I", { pairs, kTextureLayers, kTextureW * kTextureH });
     if (failed())
         return;
@@ -170,9 +170,9 @@ void makeTextureTables()
     IntArray* widths = newInts(RenderStatics::kTrackTextureHeight);
     if (failed())
         return;
-    cGame::trackTextureSources = sources;
-    cGame::trackTextureImage = image;
-    cGame::trackTextureWidths = widths;
+    RenderStatics::trackTextureSources = sources;
+    RenderStatics::trackTextureImage = image;
+    RenderStatics::trackTextureWidths = widths;
 }
 
 // Paints frame 0 of a texture sprite (in the sky variant's palette) into the scratch image and
@@ -185,12 +185,12 @@ void captureTexture(ASprite* sprite, int32_t id, Image* scratch, IntArray* targe
         javax_microedition_lcdui_Graphics* g = scratch->getGraphics();
         if (failed() || !tolv::nullCheck(g))
             return;
-        sprite->setPalette(cGame::skyVariant);
+        sprite->setPalette(SceneSelection::skyVariant);
         sprite->paintFrame(g, 0, 0, 0, 0, 0, 0);
         if (failed())
             return;
     } else {
-        tolv::log("cGame::loadLevelStep(): texture sprite %d has no frame 0; its texture stays blank", id);
+        tolv::log("LevelLoad::loadLevelStep(): texture sprite %d has no frame 0; its texture stays blank", id);
     }
     scratch->getRGB(target, 0, kTextureW, 0, 0, kTextureW, kTextureH);
     if (failed())
@@ -206,12 +206,12 @@ void captureTexture(ASprite* sprite, int32_t id, Image* scratch, IntArray* targe
 
 ASprite* loadInSkyVariant(int32_t id)
 {
-    return cGame::loadSprite(id, tolv::jshl(1, cGame::skyVariant), SpriteLoading::kAlphaNone, 0, 0, -1, true, true, false);
+    return SpriteLoading::loadSprite(id, tolv::jshl(1, SceneSelection::skyVariant), SpriteLoading::kAlphaNone, 0, 0, -1, true, true, false);
 }
 
 IntArray* textureTarget(int32_t pair, int32_t layer)
 {
-    ObjectArray* sources = cGame::trackTextureSources;
+    ObjectArray* sources = RenderStatics::trackTextureSources;
     if (!tolv::nullCheck(sources))
         return nullptr;
     auto* layers = static_cast<ObjectArray*>(sources->get(pair));
@@ -225,7 +225,7 @@ IntArray* textureTarget(int32_t pair, int32_t layer)
 // the read fail; what the frame does not cover stays white.
 void captureLayerPair(int32_t pair)
 {
-    IntArray* params = cGame::trackSceneParams;
+    IntArray* params = TrackTables::trackSceneParams;
     if (!tolv::nullCheck(params))
         return;
     const int32_t idA = params->get(2 * pair + 2);
@@ -243,11 +243,11 @@ void captureLayerPair(int32_t pair)
     const int32_t w = a && a->getFrameCount() > 0 ? a->getFrameWidth(0) : 0;
     const int32_t h = a && a->getFrameCount() > 0 ? a->getFrameHeight(0) : 0;
     if (w < kTextureW || h < kTextureH)
-        tolv::log("cGame::loadLevelStep(): frame 0 of texture sprite %d is %d x %d, less than %d x %d", idA, w, h, kTextureW, kTextureH);
+        tolv::log("LevelLoad::loadLevelStep(): frame 0 of texture sprite %d is %d x %d, less than %d x %d", idA, w, h, kTextureW, kTextureH);
     Image* scratch = Image::createImage(std::max(w, kTextureW), std::max(h, kTextureH));
     if (failed())
         return;
-    cGame::textureScratch = scratch;
+    LoadStatics::textureScratch = scratch;
     captureTexture(a, idA, scratch, textureTarget(pair, 0));
     if (failed())
         return;
@@ -259,7 +259,7 @@ void captureLayerPair(int32_t pair)
 void flattenInto(int32_t cacheSlot, ASprite* sprite, const char* what, int32_t id, int32_t frame, int32_t palette)
 {
     if (!sprite || frame >= sprite->getFrameCount()) {
-        tolv::log("cGame::loadLevelStep(): %s %d has no frame %d; cached frame %d is not made", what, id, frame, cacheSlot);
+        tolv::log("LevelLoad::loadLevelStep(): %s %d has no frame %d; cached frame %d is not made", what, id, frame, cacheSlot);
         return;
     }
     SpriteLoading::flattenFrameWith(cacheSlot, sprite, frame, palette);
@@ -272,7 +272,7 @@ void flattenSpriteFrame(int32_t cacheSlot, int32_t slot, int32_t frame, int32_t 
 
 void flattenTrackSprite(int32_t cacheSlot, int32_t id)
 {
-    flattenInto(cacheSlot, SpriteLoading::trackSpriteAt(id), "track-object sprite", id, 0, cGame::lightingVariant);
+    flattenInto(cacheSlot, SpriteLoading::trackSpriteAt(id), "track-object sprite", id, 0, SceneSelection::lightingVariant);
 }
 
 // Builds palette 0 of a loaded sprite and drops its source data; a slot left empty is logged.
@@ -280,7 +280,7 @@ void buildSlot(int32_t slot)
 {
     ASprite* sprite = SpriteLoading::spriteAt(slot);
     if (!sprite) {
-        tolv::log("cGame::loadLevelStep(): sprite slot %d is empty; nothing to build", slot);
+        tolv::log("LevelLoad::loadLevelStep(): sprite slot %d is empty; nothing to build", slot);
         return;
     }
     SpriteLoading::buildAndFree(sprite, 0);
@@ -289,12 +289,12 @@ void buildSlot(int32_t slot)
 void flagRaceSprites()
 {
     for (int32_t slot : kRaceSprites) {
-        cGame::markSlotLoaded(slot);
+        SpriteLoading::markSlotLoaded(slot);
         if (failed())
             return;
     }
-    cGame::markTrackSpriteUsed(LevelLoad::kAlwaysUsedObject);
-    cGame::loadSpriteSlotAlpha(22, true);
+    SpriteLoading::markTrackSpriteUsed(LevelLoad::kAlwaysUsedObject);
+    SpriteLoading::loadSpriteSlotAlpha(22, true);
 }
 
 cEntity* newEntity(int32_t kind) { return cEntity::create(static_cast<int8_t>(kind)); }
@@ -304,15 +304,15 @@ void makeRiders()
     cEntity* player = newEntity(cEntity::kPlayer);
     if (failed() || !player)
         return;
-    cGame::player = player;
+    RaceStatics::player = player;
     loadRiderParams(0, player);
     if (failed())
         return;
-    cGame::playerSpriteSlot = LoadStatics::kPlayerSpriteSlot;
-    cGame::markSlotLoaded(cGame::playerSpriteSlot);
+    LoadStatics::playerSpriteSlot = LoadStatics::kPlayerSpriteSlot;
+    SpriteLoading::markSlotLoaded(LoadStatics::playerSpriteSlot);
     if (failed())
         return;
-    cGame::markSlotLoaded(RiderParams::shadowSpriteSlot);
+    SpriteLoading::markSlotLoaded(RiderParams::shadowSpriteSlot);
     if (failed())
         return;
     ObjectArray* objects = ObjectArray::create(RaceStatics::kTrackObjectSlots);
@@ -322,7 +322,7 @@ void makeRiders()
             return;
         objects->set(i, object);
     }
-    cGame::trackObjects = objects;
+    RaceStatics::trackObjects = objects;
     ObjectArray* opponents = ObjectArray::create(RaceStatics::kOpponentSlots);
     for (int32_t i = 0; opponents && i < opponents->count(); ++i) {
         cEntity* opponent = newEntity(cEntity::kOpponent);
@@ -338,7 +338,7 @@ void makeRiders()
         }
         opponents->set(i, opponent);
     }
-    cGame::opponents = opponents;
+    RaceStatics::opponents = opponents;
 }
 
 void loadRaceFonts()
@@ -346,25 +346,25 @@ void loadRaceFonts()
     openPack(tolv::sc::kFontPack);
     if (failed())
         return;
-    ObjectArray* fonts = cGame::fonts;
+    ObjectArray* fonts = LifecycleStatics::fonts;
     if (!tolv::nullCheck(fonts))
         return;
     fonts->set(0, nullptr);
     if (!SpriteLoading::fontAt(kMenuFont)) {
-        cGame::loadFont(3, kMenuFont);
+        SpriteLoading::loadFont(3, kMenuFont);
         if (failed())
             return;
         SpriteLoading::buildFont(kMenuFont, 0, 5);
         if (failed())
             return;
     }
-    cGame::loadFont(5, kRaceFont);
+    SpriteLoading::loadFont(5, kRaceFont);
     if (failed())
         return;
     SpriteLoading::buildFont(kRaceFont, 0, 0);
     if (failed())
         return;
-    cGame::packClose();
+    PackReader::packClose();
 }
 
 void loadSky()
@@ -372,37 +372,37 @@ void loadSky()
     openPack(tolv::sc::kSpritePack);
     if (failed())
         return;
-    IntArray* ids = cGame::skySpriteIds;
+    IntArray* ids = GameTables::skySpriteIds;
     if (!tolv::nullCheck(ids))
         return;
-    const int32_t id = ids->get(cGame::selectedTrack);
+    const int32_t id = ids->get(SceneSelection::selectedTrack);
     if (failed())
         return;
     ASprite* sky = loadInSkyVariant(id);
     if (failed())
         return;
-    cGame::skySprite = sky;
+    SceneLayerStatics::skySprite = sky;
     const bool hasModule = sky && sky->getModuleCount() > kSkyModule;
     const bool hasFrame = sky && sky->getFrameCount() > 0;
     if (!hasModule || !hasFrame)
-        tolv::log("cGame::loadLevelStep(): sky sprite %d lacks module %d or frame 0; its sizes are 0", id, kSkyModule);
+        tolv::log("LevelLoad::loadLevelStep(): sky sprite %d lacks module %d or frame 0; its sizes are 0", id, kSkyModule);
     // The sky band's height: the race places the far band and the painter the panorama by it.
-    cGame::farBandTop = hasModule ? sky->getModuleHeight(kSkyModule) & 0xFFFF : 0;
-    cGame::skyWidth = hasFrame ? sky->getFrameWidth(0) : 0;
-    cGame::allocRowArrays();
+    RaceTiming::farBandTop = hasModule ? sky->getModuleHeight(kSkyModule) & 0xFFFF : 0;
+    SceneLayerStatics::skyWidth = hasFrame ? sky->getFrameWidth(0) : 0;
+    RaceSetup::allocRowArrays();
     if (failed())
         return;
-    cGame::initSprayArrays();
+    Particles::initSprayArrays();
     if (failed())
         return;
-    cGame::allocParticles();
+    Particles::allocParticles();
 }
 
 // Loads the next flagged slot from `from` on; the slot it loaded, or -1 when none is left.
 int32_t loadNextNeededSlot(int32_t from)
 {
-    BoolArray* needed = cGame::spriteNeeded;
-    IntArray* alpha = cGame::spriteAlpha;
+    BoolArray* needed = SpriteLoading::spriteNeeded;
+    IntArray* alpha = SpriteLoading::spriteAlpha;
     if (!tolv::nullCheck(needed) || !tolv::nullCheck(alpha))
         return -1;
     int32_t s = std::max(from, 0);
@@ -410,7 +410,7 @@ int32_t loadNextNeededSlot(int32_t from)
         ++s;
     if (s >= SpriteLoading::kSpriteSlots)
         return -1;
-    ASprite* sprite = cGame::loadSpriteSlot(s, false);
+    ASprite* sprite = SpriteLoading::loadSpriteSlot(s, false);
     if (failed())
         return -1;
     const int32_t alphaByte = alpha->get(s);
@@ -420,8 +420,8 @@ int32_t loadNextNeededSlot(int32_t from)
         if (failed())
             return -1;
     }
-    if (s == cGame::playerSpriteSlot)
-        SpriteLoading::applyRiderChoices(cGame::riderChoices, s, kRiderPalette);
+    if (s == LoadStatics::playerSpriteSlot)
+        SpriteLoading::applyRiderChoices(Career::riderChoices, s, kRiderPalette);
     return s;
 }
 
@@ -430,7 +430,7 @@ void prepareShadow()
     ASprite* shadow = SpriteLoading::spriteAt(RiderParams::shadowSpriteSlot);
     cEntity::shadowSprite = shadow;
     if (!shadow) {
-        tolv::log("cGame::loadLevelStep(): no shadow sprite in slot %d", static_cast<int32_t>(RiderParams::shadowSpriteSlot));
+        tolv::log("LevelLoad::loadLevelStep(): no shadow sprite in slot %d", static_cast<int32_t>(RiderParams::shadowSpriteSlot));
         return;
     }
     SpriteLoading::recolourVisible(shadow, 0, kShadowColour, true);
@@ -453,21 +453,21 @@ void makeRaceInstances()
     for (int32_t i = 0; active && i < kObjectives; ++i)
         active->set(i, 1);
     Career::objectiveActive = active;
-    if (!static_cast<ObjectArray*>(cGame::objectiveRecords)) {
-        ObjectArray* events = cGame::events;
+    if (!static_cast<ObjectArray*>(Career::objectiveRecords)) {
+        ObjectArray* events = Career::events;
         ObjectArray* records = tolv::newMultiArray("[[Z", { events ? events->count() : 0, kObjectives });
         if (failed())
             return;
-        cGame::objectiveRecords = records;
+        Career::objectiveRecords = records;
     }
-    cGame::anim25 = instanceOver(25);
+    LoadStatics::anim25 = instanceOver(25);
     if (failed())
         return;
-    cEntity::riderSprite = SpriteLoading::spriteAt(cGame::playerSpriteSlot);
-    cGame::anim21 = instanceOver(21);
+    cEntity::riderSprite = SpriteLoading::spriteAt(LoadStatics::playerSpriteSlot);
+    LoadStatics::anim21 = instanceOver(21);
     if (failed())
         return;
-    cGame::anim26 = instanceOver(26);
+    LoadStatics::anim26 = instanceOver(26);
 }
 
 // The choice of part shifted by `shift`, modulo 6; -1 (the part left alone) for a part the
@@ -484,14 +484,14 @@ int32_t shiftedChoice(IntArray* choices, int32_t part, int32_t shift)
 // frames 13, 1 and 41 flattened into cached frames 3k, 3k + 1 and 3k + 2.
 void makeOpponentVariants()
 {
-    const int32_t slot = cGame::playerSpriteSlot;
+    const int32_t slot = LoadStatics::playerSpriteSlot;
     ASprite* rider = SpriteLoading::spriteAt(slot);
     if (!rider) {
-        tolv::log("cGame::loadLevelStep(): no rider sprite in slot %d; no opponent variants", slot);
+        tolv::log("LevelLoad::loadLevelStep(): no rider sprite in slot %d; no opponent variants", slot);
         return;
     }
     rider->setPalette(0);
-    IntArray* choices = cGame::riderChoices;
+    IntArray* choices = Career::riderChoices;
     for (int32_t k = 0; k < 3; ++k) {
         int32_t c[7];
         for (int32_t j = 0; j < 7; ++j)
@@ -524,7 +524,7 @@ void prepareCountdownSprite()
 {
     ASprite* sprite = SpriteLoading::spriteAt(19);
     if (!sprite) {
-        tolv::log("cGame::loadLevelStep(): sprite slot 19 is empty; nothing to build");
+        tolv::log("LevelLoad::loadLevelStep(): sprite slot 19 is empty; nothing to build");
         return;
     }
     if (IntArray* colours = sprite->getPalette(0)) {
@@ -538,14 +538,14 @@ void prepareCountdownSprite()
     SpriteLoading::buildAndFree(sprite, 0);
     if (failed())
         return;
-    cGame::prepareTrackObjectSprites(true);
+    SpriteLoading::prepareTrackObjectSprites(true);
 }
 
 // The first track-object id at or after `from` below `limit` that the route uses; every unused
 // id passed over counts in `skipped`.
 int32_t nextUsedObject(int32_t from, int32_t limit, int32_t& skipped)
 {
-    BoolArray* used = cGame::trackSpriteUsed;
+    BoolArray* used = SpriteLoading::trackSpriteUsed;
     int32_t s = std::max(from, 0);
     while (s < limit && !(used && used->get(s))) {
         ++skipped;
@@ -557,28 +557,28 @@ int32_t nextUsedObject(int32_t from, int32_t limit, int32_t& skipped)
 void releaseTrackObjectSprites()
 {
     flattenInto(kAlwaysUsedCacheSlot, SpriteLoading::trackSpriteAt(LevelLoad::kAlwaysUsedObject), "track-object sprite",
-                LevelLoad::kAlwaysUsedObject, 0, cGame::lightingVariant);
+                LevelLoad::kAlwaysUsedObject, 0, SceneSelection::lightingVariant);
     if (failed())
         return;
-    cGame::clearSpriteSlot(LevelLoad::kAlwaysUsedObject);
+    SpriteLoading::clearSpriteSlot(LevelLoad::kAlwaysUsedObject);
     for (int32_t id = 0; id < SpriteLoading::kTrackSpriteSlots; ++id)
-        cGame::clearSpriteSlot(id);
-    cGame::trackSpriteUsed = nullptr;
+        SpriteLoading::clearSpriteSlot(id);
+    SpriteLoading::trackSpriteUsed = nullptr;
 }
 
 }
 
 bool LevelLoad::loadLevelStep()
 {
-    const int32_t step = cGame::loadStep;
+    const int32_t step = StateMachine::loadStep;
     int32_t skipped = 0;
     const Outcome outcome = levelStep(step, skipped);
     if (outcome == Outcome::Finished)
         return true;
     if (failed())
         return false;
-    cGame::loadProgress = cGame::loadProgress + 1 + skipped;
-    cGame::loadStep = outcome == Outcome::Repeat ? step : step + 1;
+    StateMachine::loadProgress = StateMachine::loadProgress + 1 + skipped;
+    StateMachine::loadStep = outcome == Outcome::Repeat ? step : step + 1;
     return false;
 }
 
@@ -589,19 +589,19 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
         openPack(tolv::sc::kTextPack);
         if (failed())
             break;
-        cGame::loadTextPackEntry(2);
+        TextPack::loadTextPackEntry(2);
         if (failed())
             break;
-        cGame::packClose();
+        PackReader::packClose();
         SaveRecord::saveLoad(true, true);
         break;
     case 1:
-        cGame::spriteNeeded = BoolArray::create(SpriteLoading::kSpriteSlots);
-        cGame::spriteAlpha = IntArray::create(SpriteLoading::kSpriteSlots);
-        cGame::trackSpriteUsed = BoolArray::create(SpriteLoading::kTrackSpriteSlots);
+        SpriteLoading::spriteNeeded = BoolArray::create(SpriteLoading::kSpriteSlots);
+        SpriteLoading::spriteAlpha = IntArray::create(SpriteLoading::kSpriteSlots);
+        SpriteLoading::trackSpriteUsed = BoolArray::create(SpriteLoading::kTrackSpriteSlots);
         if (failed())
             break;
-        cGame::loadTrack(cGame::selectedTrack, cGame::selectedEventIndex);
+        TrackEntryLoader::loadTrack(SceneSelection::selectedTrack, SceneSelection::selectedEventIndex);
         break;
     case 2:
         makeRowTables();
@@ -612,41 +612,41 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
     case 4:
         makeTextureTables();
         if (!failed())
-            cGame::loadSubStep = 0;
+            LoadStatics::loadSubStep = 0;
         break;
     case 5: {
         openPack(tolv::sc::kSpritePack);
         if (failed())
             break;
-        const int32_t pair = cGame::loadSubStep;
-        if (pair < cGame::trackLayerPairCount) {
+        const int32_t pair = LoadStatics::loadSubStep;
+        if (pair < TrackTables::trackLayerPairCount) {
             captureLayerPair(pair);
             if (failed())
                 break;
         }
-        if (pair + 1 < cGame::trackLayerPairCount) {
-            cGame::loadSubStep = pair + 1;
+        if (pair + 1 < TrackTables::trackLayerPairCount) {
+            LoadStatics::loadSubStep = pair + 1;
             return Outcome::Repeat;
         }
-        cGame::loadSubStep = 0;
+        LoadStatics::loadSubStep = 0;
         break;
     }
     case 6: {
-        const int32_t texture = cGame::loadSubStep;
-        cGame::prerenderTrackTexture(texture);
+        const int32_t texture = LoadStatics::loadSubStep;
+        TrackTexture::prerenderTrackTexture(texture);
         if (failed())
             break;
         if (texture + 1 < kTextureLayers) {
-            cGame::loadSubStep = texture + 1;
+            LoadStatics::loadSubStep = texture + 1;
             return Outcome::Repeat;
         }
-        cGame::loadSubStep = 0;
-        cGame::textureScratch = nullptr;
+        LoadStatics::loadSubStep = 0;
+        LoadStatics::textureScratch = nullptr;
         break;
     }
     case 7:
-        cGame::packClose();
-        cGame::prepareTrackObjectSprites(false);
+        PackReader::packClose();
+        SpriteLoading::prepareTrackObjectSprites(false);
         break;
     case 8:
         flagRaceSprites();
@@ -655,27 +655,27 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
         makeRiders();
         break;
     case 10:
-        cGame::loadSubStep = 0;
+        LoadStatics::loadSubStep = 0;
         loadRaceFonts();
         break;
     case 11:
         loadSky();
         break;
     case 12:
-        cGame::loadSubStep = 0;
+        LoadStatics::loadSubStep = 0;
         break;
     case 13: {
-        const int32_t loaded = loadNextNeededSlot(cGame::loadSubStep);
+        const int32_t loaded = loadNextNeededSlot(LoadStatics::loadSubStep);
         if (failed())
             break;
         if (loaded >= 0) {
-            cGame::loadSubStep = loaded + 1;
+            LoadStatics::loadSubStep = loaded + 1;
             return Outcome::Repeat;
         }
-        cGame::loadSubStep = 0;
-        cGame::packClose();
-        cGame::spriteNeeded = nullptr;
-        cGame::spriteAlpha = nullptr;
+        LoadStatics::loadSubStep = 0;
+        PackReader::packClose();
+        SpriteLoading::spriteNeeded = nullptr;
+        SpriteLoading::spriteAlpha = nullptr;
         break;
     }
     case 14:
@@ -690,7 +690,7 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
     case 16:
         makeRaceInstances();
         if (!failed())
-            cGame::loadSubStep = 0;
+            LoadStatics::loadSubStep = 0;
         break;
     case 18:
         makeOpponentVariants();
@@ -702,12 +702,12 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
         prepareCountdownSprite();
         break;
     case 22:
-        cGame::initRace();
+        RaceSetup::initRace();
         if (!failed())
-            cGame::loadSubStep = 0;
+            LoadStatics::loadSubStep = 0;
         break;
     case 23:
-        cGame::loadSubStep = 0;
+        LoadStatics::loadSubStep = 0;
         openPack(tolv::sc::kTrackObjectPack);
         break;
     case 24:
@@ -716,19 +716,19 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
     case 27:
     case 28: {
         const int32_t limit = SpriteLoading::kTrackSpriteSlots * (step - 23) / 5;
-        const int32_t id = nextUsedObject(cGame::loadSubStep, limit, skipped);
+        const int32_t id = nextUsedObject(LoadStatics::loadSubStep, limit, skipped);
         if (id < limit) {
-            cGame::loadTrackSprite(id, false);
+            SpriteLoading::loadTrackSprite(id, false);
             if (failed())
                 break;
-            cGame::loadSubStep = id + 1;
+            LoadStatics::loadSubStep = id + 1;
             return Outcome::Repeat;
         }
-        cGame::loadSubStep = id;
+        LoadStatics::loadSubStep = id;
         if (step == 28) {
-            cGame::loadSubStep = 0;
-            cGame::packClose();
-            if (BoolArray* used = cGame::trackSpriteUsed)
+            LoadStatics::loadSubStep = 0;
+            PackReader::packClose();
+            if (BoolArray* used = SpriteLoading::trackSpriteUsed)
                 used->set(kAlwaysUsedObject, 0);
         }
         break;
@@ -744,22 +744,22 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
     case 37:
     case 38: {
         const int32_t limit = SpriteLoading::kTrackSpriteSlots * (step - 28) / 10;
-        const int32_t id = nextUsedObject(cGame::loadSubStep, limit, skipped);
+        const int32_t id = nextUsedObject(LoadStatics::loadSubStep, limit, skipped);
         if (id < limit) {
             flattenTrackSprite(kTrackObjectCacheBase + id, id);
             if (failed())
                 break;
-            cGame::loadSubStep = id + 1;
+            LoadStatics::loadSubStep = id + 1;
             return Outcome::Repeat;
         }
-        cGame::loadSubStep = step == 38 ? 0 : id;
+        LoadStatics::loadSubStep = step == 38 ? 0 : id;
         break;
     }
     case 39:
         releaseTrackObjectSprites();
         break;
     case 40:
-        cGame::packClose();
+        PackReader::packClose();
         sizeTouchMarkers();
         break;
     case kLastStep:

@@ -9,7 +9,7 @@
 // track-object sprites the route uses, loaded (23-28) and flattened into cached frames (29-38);
 // the always-used object 82 (39); done at 41.
 //
-// Each call performs step cGame::loadStep:
+// Each call performs step StateMachine::loadStep:
 //   - a completed step adds 1 to loadStep and 1 to loadProgress and returns false;
 //   - a repeated step (one texture pair, one sprite slot, one track-object id per call) keeps
 //     loadStep and still adds 1 to loadProgress;
@@ -27,7 +27,7 @@
 // sprite 19. An empty track-object entry is refused by the sprite loader (logged) and leaves its
 // cached frame empty.
 //
-// cGame inherits these (cGame::loadLevelStep).
+// cGame inherits these (LevelLoad::loadLevelStep).
 
 #include <cstdint>
 

@@ -24,7 +24,7 @@ constexpr int32_t kShadowColour = 0x66000000;
 // The palette the rider painter selects.
 constexpr int32_t kRiderPalette = 1;
 
-void openPack(int32_t constant) { cGame::packOpen(StaticClass::stringConstant(constant)); }
+void openPack(int32_t constant) { PackReader::packOpen(StaticClass::stringConstant(constant)); }
 
 bool slotFilled(int32_t slot) { return SpriteLoading::spriteAt(slot) != nullptr; }
 
@@ -32,7 +32,7 @@ void loadFontOnce(int32_t spriteId, int32_t fontSlot, int32_t lastPalette)
 {
     if (SpriteLoading::fontAt(fontSlot))
         return;
-    cGame::loadFont(spriteId, fontSlot);
+    SpriteLoading::loadFont(spriteId, fontSlot);
     if (tolv::exceptionPending())
         return;
     SpriteLoading::buildFont(fontSlot, 0, lastPalette);
@@ -45,7 +45,7 @@ void gc() { java_lang_System::gc(); }
 // Loads slot without images, builds the images of one palette, drops the source data.
 void loadBuilt(int32_t slot, int32_t palette)
 {
-    ASprite* sprite = cGame::loadSpriteSlot(slot, false);
+    ASprite* sprite = SpriteLoading::loadSpriteSlot(slot, false);
     if (tolv::exceptionPending())
         return;
     SpriteLoading::buildAndFree(sprite, palette);
@@ -54,7 +54,7 @@ void loadBuilt(int32_t slot, int32_t palette)
 int32_t skySpriteId()
 {
     IntArray* ids = GameTables::skySpriteIds;
-    const int32_t track = cGame::selectedTrack;
+    const int32_t track = SceneSelection::selectedTrack;
     if (!tolv::nullCheck(ids))
         return -1;
     return ids->get(track);
@@ -80,16 +80,16 @@ void dropInstance(tolv::Static<ASpriteInstance*>& instance, int32_t slot)
 
 bool LoadStepMachines::loadFrontEndStep()
 {
-    const int32_t step = cGame::loadStep;
+    const int32_t step = StateMachine::loadStep;
     if (step == kFrontEndSteps) {
-        cGame::riderStateFlag = 0;
+        LoadStatics::riderStateFlag = 0;
         Career::unlockEvents();
         return true;
     }
     frontEndStep(step);
     if (tolv::exceptionPending())
         return false;
-    cGame::loadStep = step + 1;
+    StateMachine::loadStep = step + 1;
     return false;
 }
 
@@ -121,7 +121,7 @@ void LoadStepMachines::frontEndStep(int32_t step)
 {
     for (const SpriteSlotStep& s : kSpriteSlotSteps) {
         if (s.step == step) {
-            cGame::loadSpriteSlot(s.slot, s.build);
+            SpriteLoading::loadSpriteSlot(s.slot, s.build);
             return;
         }
     }
@@ -133,7 +133,7 @@ void LoadStepMachines::frontEndStep(int32_t step)
     }
     switch (step) {
     case 1:
-        cGame::loadTextPackEntry(1);
+        TextPack::loadTextPackEntry(1);
         break;
     case 2:
         SaveRecord::saveLoad(true, true);
@@ -144,35 +144,35 @@ void LoadStepMachines::frontEndStep(int32_t step)
             return;
         const int32_t previous = StateMachine::previousState;
         if (previous != StateMachine::kStateRaceUnloadEnd && previous != StateMachine::kStatePromo) {
-            cGame::loadSpriteSlot(2, true);
+            SpriteLoading::loadSpriteSlot(2, true);
             if (tolv::exceptionPending())
                 return;
         }
-        cGame::loadSpriteSlot(3, true);
+        SpriteLoading::loadSpriteSlot(3, true);
         break;
     }
     case 4:
         if (!slotFilled(4)) {
-            cGame::loadSpriteSlot(4, true);
+            SpriteLoading::loadSpriteSlot(4, true);
             if (tolv::exceptionPending())
                 return;
         }
         if (!slotFilled(5))
-            cGame::loadSpriteSlot(5, true);
+            SpriteLoading::loadSpriteSlot(5, true);
         break;
     case 9:
         emptySlot(10);
-        cGame::loadSpriteSlot(10, true);
+        SpriteLoading::loadSpriteSlot(10, true);
         break;
     case 12:
-        cGame::loadSpriteSlot(13, false);
+        SpriteLoading::loadSpriteSlot(13, false);
         if (tolv::exceptionPending())
             return;
-        cGame::loadSpriteSlotAlpha(14, true);
+        SpriteLoading::loadSpriteSlotAlpha(14, true);
         break;
     case 14:
-        if (!static_cast<ASprite*>(cGame::softKeySprite)) {
-            ASprite* keys = cGame::loadSpriteSlot(16, false);
+        if (!static_cast<ASprite*>(FrontEndStatics::softKeySprite)) {
+            ASprite* keys = SpriteLoading::loadSpriteSlot(16, false);
             if (tolv::exceptionPending())
                 return;
             if (keys) {
@@ -180,7 +180,7 @@ void LoadStepMachines::frontEndStep(int32_t step)
                 if (tolv::exceptionPending())
                     return;
             }
-            cGame::softKeySprite = keys;
+            FrontEndStatics::softKeySprite = keys;
             if (keys)
                 keys->freeSourceData();
             emptySlot(16);
@@ -196,18 +196,18 @@ void LoadStepMachines::frontEndStep(int32_t step)
         openPack(tolv::sc::kSoundPack);
         if (tolv::exceptionPending())
             return;
-        const int32_t sounds[] = { cGame::menuMusic, 1, 8, 9, 10, 11, 13, 14 };
+        const int32_t sounds[] = { SoundSettings::menuMusic, 1, 8, 9, 10, 11, 13, 14 };
         for (int32_t id : sounds) {
-            cGame::loadSound(id);
+            StartupLoads::loadSound(id);
             if (tolv::exceptionPending())
                 return;
         }
-        cGame::packClose();
+        PackReader::packClose();
         break;
     }
     case 20:
         if (StateMachine::returnState != kMenuRootState)
-            Util::prepareSound(cGame::menuMusic, 0);
+            Util::prepareSound(SoundSettings::menuMusic, 0);
         break;
     default:
         break;
@@ -221,12 +221,12 @@ namespace {
 template<typename Action>
 bool runReloadStep(Action action)
 {
-    const int32_t step = cGame::loadStep;
+    const int32_t step = StateMachine::loadStep;
     if (action(step))
         return true;
     if (tolv::exceptionPending())
         return false;
-    cGame::loadStep = step + 1;
+    StateMachine::loadStep = step + 1;
     return false;
 }
 
@@ -242,19 +242,19 @@ bool LoadStepMachines::reloadSpritesAction(int32_t step)
         HalvixPlayer::queueCommand(1, 4, -1, -1, -1, -1);
         break;
     case 1: {
-        emptySlot(cGame::playerSpriteSlot);
+        emptySlot(LoadStatics::playerSpriteSlot);
         cEntity::riderSprite = nullptr;
         emptySlot(RiderParams::shadowSpriteSlot);
         cEntity::shadowSprite = nullptr;
         emptySlot(22);
-        dropInstance(cGame::anim25, 25);
-        dropInstance(cGame::anim21, 21);
-        dropInstance(cGame::anim26, 26);
+        dropInstance(LoadStatics::anim25, 25);
+        dropInstance(LoadStatics::anim21, 21);
+        dropInstance(LoadStatics::anim26, 26);
         const int32_t sky = skySpriteId();
         if (tolv::exceptionPending())
             return false;
         emptySlot(sky);
-        cGame::skySprite = nullptr;
+        SceneLayerStatics::skySprite = nullptr;
         break;
     }
     case 2:
@@ -276,7 +276,7 @@ bool LoadStepMachines::reloadSpritesAction(int32_t step)
             loadBuilt(15, 0);
         break;
     case 8:
-        cGame::packClose();
+        PackReader::packClose();
         gc();
         break;
     case kReloadSpritesLast:
@@ -291,7 +291,7 @@ bool LoadStepMachines::reloadPlayerSpritesStep() { return runReloadStep(reloadPl
 
 bool LoadStepMachines::reloadPlayerAction(int32_t step)
 {
-    const int32_t player = cGame::playerSpriteSlot;
+    const int32_t player = LoadStatics::playerSpriteSlot;
     const int32_t shadow = RiderParams::shadowSpriteSlot;
     switch (step) {
     case 0:
@@ -312,7 +312,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
         if (tolv::exceptionPending())
             return false;
         if (!slotFilled(player))
-            cGame::loadSpriteSlot(player, false);
+            SpriteLoading::loadSpriteSlot(player, false);
         break;
     case 5:
         // The rider is painted with palette 1, which the level load colours: the reload colours
@@ -325,7 +325,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
         break;
     case 6:
         if (!slotFilled(shadow))
-            cGame::loadSpriteSlot(shadow, false);
+            SpriteLoading::loadSpriteSlot(shadow, false);
         break;
     case 7:
         if (ASprite* s = SpriteLoading::spriteAt(shadow)) {
@@ -339,45 +339,45 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
         break;
     case 8:
         if (!slotFilled(25)) {
-            cGame::loadSpriteSlot(25, true);
+            SpriteLoading::loadSpriteSlot(25, true);
             if (tolv::exceptionPending())
                 return false;
-            cGame::anim25 = instanceOver(25);
+            LoadStatics::anim25 = instanceOver(25);
         }
         break;
     case 10:
         if (!slotFilled(21)) {
-            cGame::loadSpriteSlot(21, true);
+            SpriteLoading::loadSpriteSlot(21, true);
             if (tolv::exceptionPending())
                 return false;
-            cGame::anim21 = instanceOver(21);
-            cGame::loadSpriteSlotAlpha(22, true);
+            LoadStatics::anim21 = instanceOver(21);
+            SpriteLoading::loadSpriteSlotAlpha(22, true);
         }
         break;
     case 11:
         if (!slotFilled(26)) {
-            cGame::loadSpriteSlot(26, true);
+            SpriteLoading::loadSpriteSlot(26, true);
             if (tolv::exceptionPending())
                 return false;
-            cGame::anim26 = instanceOver(26);
+            LoadStatics::anim26 = instanceOver(26);
         }
         break;
     case 12: {
         const int32_t sky = skySpriteId();
         if (tolv::exceptionPending())
             return false;
-        ASprite* s = cGame::loadSprite(sky, tolv::jshl(1, SceneSelection::skyVariant), SpriteLoading::kAlphaNone, 0, 0, -1, true, true, false);
+        ASprite* s = SpriteLoading::loadSprite(sky, tolv::jshl(1, SceneSelection::skyVariant), SpriteLoading::kAlphaNone, 0, 0, -1, true, true, false);
         if (tolv::exceptionPending())
             return false;
-        cGame::skySprite = s;
+        SceneLayerStatics::skySprite = s;
         break;
     }
     case 13:
-        cGame::packClose();
+        PackReader::packClose();
         gc();
         break;
     case 14:
-        cGame::initRace();
+        RaceSetup::initRace();
         break;
     case kReloadPlayerLast:
         return true;

@@ -1,7 +1,7 @@
 #pragma once
 // The load-step machines of the front end (game state 8) and of the two reloads around the
 // in-race menu (game states 40 and 41). Each call does one small piece of work on
-// cGame::loadStep, so the loading bar keeps moving:
+// StateMachine::loadStep, so the loading bar keeps moving:
 //   - a normal step adds 1 to loadStep and returns false;
 //   - a step whose pack or sprite operation leaves an exception pending returns false at once
 //     with loadStep unchanged and the exception still pending (the state machine decides);
@@ -10,7 +10,7 @@
 // Steps that load a slot an earlier load may have left filled test the slot first, so running a
 // machine again from step 0 loads nothing twice.
 //
-// cGame inherits these (cGame::loadFrontEndStep, ...).
+// cGame inherits these (LoadStepMachines::loadFrontEndStep, ...).
 
 #include <cstdint>
 

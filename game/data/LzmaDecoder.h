@@ -11,7 +11,7 @@
 // stops the decode with a log line. Input that ends early reads as 0xFF bytes with `lzmaError`
 // set, as the range coder expects.
 //
-// cGame inherits these statics and functions (cGame::lzmaDecode, ...).
+// cGame inherits these statics and functions (LzmaDecoder::lzmaDecode, ...).
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"

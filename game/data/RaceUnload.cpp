@@ -35,7 +35,7 @@ void RaceUnload::unloadRace()
     HalvixPlayer::queueCommand(0, kFreeCommand, -1, -1, -1, -1);
     if (tolv::exceptionPending())
         return;
-    Util::freeSound(cGame::menuMusic);
+    Util::freeSound(SoundSettings::menuMusic);
     if (tolv::exceptionPending())
         return;
     if (HalvixPlayer::enabled) {
@@ -49,19 +49,19 @@ void RaceUnload::unloadRace()
         if (tolv::exceptionPending())
             return;
     }
-    cGame::screen17Text = nullptr;
+    FrontEndStatics::screen17Text = nullptr;
 }
 
 void RaceUnload::leaveRace()
 {
     unloadRace();
     if (tolv::exceptionPending()) {
-        tolv::log("cGame::leaveRace(): the race unload stopped early");
+        tolv::log("RaceUnload::leaveRace(): the race unload stopped early");
         tolv::clearPendingException();
     }
     ASprite::decodeBuffer = nullptr;
     SpriteBlocks::scratchPixels = nullptr;
-    cGame::argbBuffer = nullptr;
+    LifecycleStatics::argbBuffer = nullptr;
     java_lang_System::gc();
     java_lang_Thread::yield();
 }
@@ -93,62 +93,62 @@ void emptyTable(ObjectArray* table)
 
 void dropRowTables()
 {
-    cGame::rowSegment = nullptr;
-    cGame::rowX = nullptr;
-    cGame::rowZ = nullptr;
-    cGame::rowY = nullptr;
-    cGame::rowStepX = nullptr;
-    cGame::rowStepZ = nullptr;
-    cGame::rowStepY = nullptr;
-    cGame::rowHeading = nullptr;
-    cGame::rowScale = nullptr;
-    cGame::rowQuarterScale = nullptr;
-    cGame::rowClipLimit = nullptr;
-    cGame::rowClipLeft = nullptr;
-    cGame::rowClipWidth = nullptr;
-    cGame::rowEntityCount = nullptr;
-    emptyGrid(cGame::rowEntities);
-    cGame::rowEntities = nullptr;
-    cGame::rowDrawCount2 = nullptr;
-    emptyGrid(cGame::rowDrawList2);
-    cGame::rowDrawList2 = nullptr;
-    cGame::rowScreenX = nullptr;
-    cGame::rowScreenY = nullptr;
-    cGame::rowScreenWidth = nullptr;
-    cGame::rowDrop = nullptr;
-    cGame::rowDropScreen = nullptr;
-    cGame::rowDropScreenNext = nullptr;
-    cGame::rowLeftSide = nullptr;
-    cGame::rowRightSide = nullptr;
+    RenderStatics::rowSegment = nullptr;
+    RenderStatics::rowX = nullptr;
+    RenderStatics::rowZ = nullptr;
+    RenderStatics::rowY = nullptr;
+    RenderStatics::rowStepX = nullptr;
+    RenderStatics::rowStepZ = nullptr;
+    RenderStatics::rowStepY = nullptr;
+    RenderStatics::rowHeading = nullptr;
+    RenderStatics::rowScale = nullptr;
+    RenderStatics::rowQuarterScale = nullptr;
+    RenderStatics::rowClipLimit = nullptr;
+    RenderStatics::rowClipLeft = nullptr;
+    RenderStatics::rowClipWidth = nullptr;
+    RenderStatics::rowEntityCount = nullptr;
+    emptyGrid(RenderStatics::rowEntities);
+    RenderStatics::rowEntities = nullptr;
+    LoadStatics::rowDrawCount2 = nullptr;
+    emptyGrid(LoadStatics::rowDrawList2);
+    LoadStatics::rowDrawList2 = nullptr;
+    RenderStatics::rowScreenX = nullptr;
+    RenderStatics::rowScreenY = nullptr;
+    RenderStatics::rowScreenWidth = nullptr;
+    RenderStatics::rowDrop = nullptr;
+    RenderStatics::rowDropScreen = nullptr;
+    RenderStatics::rowDropScreenNext = nullptr;
+    RenderStatics::rowLeftSide = nullptr;
+    RenderStatics::rowRightSide = nullptr;
 }
 
 void dropRouteTables()
 {
-    cGame::skySprite = nullptr;
-    cGame::segmentCurve = nullptr;
-    cGame::segmentSlope = nullptr;
-    cGame::segmentHalfWidth = nullptr;
-    cGame::segmentMarked = nullptr;
-    cGame::segmentValuePairs = nullptr;
-    cGame::segmentFlags = nullptr;
-    cGame::elementType = nullptr;
-    cGame::elementValue = nullptr;
-    cGame::elementLeft = nullptr;
-    cGame::elementRight = nullptr;
-    cGame::elementParamA = nullptr;
-    cGame::elementParamB = nullptr;
-    cGame::trackForks = nullptr;
-    cGame::trackJoins = nullptr;
+    SceneLayerStatics::skySprite = nullptr;
+    TrackTables::segmentCurve = nullptr;
+    TrackTables::segmentSlope = nullptr;
+    TrackTables::segmentHalfWidth = nullptr;
+    TrackTables::segmentMarked = nullptr;
+    TrackTables::segmentValuePairs = nullptr;
+    TrackTables::segmentFlags = nullptr;
+    TrackTables::elementType = nullptr;
+    TrackTables::elementValue = nullptr;
+    TrackTables::elementLeft = nullptr;
+    TrackTables::elementRight = nullptr;
+    TrackTables::elementParamA = nullptr;
+    TrackTables::elementParamB = nullptr;
+    TrackTables::trackForks = nullptr;
+    TrackTables::trackJoins = nullptr;
 }
 
 void dropTrackTexture()
 {
-    cGame::trackTextureImage = nullptr;
-    cGame::trackTextureWidths = nullptr;
-    cGame::elementTemplateSizes = nullptr;
-    cGame::elementTemplateFlagged = nullptr;
-    emptyGrid(cGame::elementTemplates);
-    cGame::elementTemplates = nullptr;
+    RenderStatics::trackTextureImage = nullptr;
+    RenderStatics::trackTextureWidths = nullptr;
+    TrackTables::elementTemplateSizes = nullptr;
+    TrackTables::elementTemplateFlagged = nullptr;
+    emptyGrid(TrackTables::elementTemplates);
+    TrackTables::elementTemplates = nullptr;
 }
 
 void releaseEntity(Object* object)
@@ -161,21 +161,21 @@ void releaseEntity(Object* object)
 // opponents that raced and every track object.
 void dropEntities()
 {
-    releaseEntity(static_cast<cEntity*>(cGame::player));
-    cGame::player = nullptr;
-    ObjectArray* opponents = cGame::opponents;
+    releaseEntity(static_cast<cEntity*>(RaceStatics::player));
+    RaceStatics::player = nullptr;
+    ObjectArray* opponents = RaceStatics::opponents;
     const int32_t raced = opponents ? std::min<int32_t>(RaceProgressStatics::opponentCount, opponents->count()) : 0;
     for (int32_t i = 0; i < raced; ++i) {
         releaseEntity(opponents->get(i));
         opponents->set(i, nullptr);
     }
-    ObjectArray* objects = cGame::trackObjects;
+    ObjectArray* objects = RaceStatics::trackObjects;
     for (int32_t i = 0; objects && i < objects->count(); ++i) {
         releaseEntity(objects->get(i));
         objects->set(i, nullptr);
     }
-    cGame::opponents = nullptr;
-    cGame::trackObjects = nullptr;
+    RaceStatics::opponents = nullptr;
+    RaceStatics::trackObjects = nullptr;
 }
 
 }
@@ -184,21 +184,21 @@ void RaceUnload::resetRaceState()
 {
     if (ASprite* font = SpriteLoading::fontAt(kRaceFont))
         font->unload();
-    if (ObjectArray* fonts = cGame::fonts)
+    if (ObjectArray* fonts = LifecycleStatics::fonts)
         fonts->set(kRaceFont, nullptr);
-    cGame::objectives = nullptr;
-    cGame::trackSceneParams = nullptr;
-    cGame::rowProfileA = nullptr;
-    cGame::rowProfileB = nullptr;
-    cGame::rowProfileC = nullptr;
-    cGame::freeWeatherArrays();
-    cGame::freeSprayArrays();
+    Career::objectives = nullptr;
+    TrackTables::trackSceneParams = nullptr;
+    RaceSetup::rowProfileA = nullptr;
+    RaceSetup::rowProfileB = nullptr;
+    RaceSetup::rowProfileC = nullptr;
+    Particles::freeWeatherArrays();
+    Particles::freeSprayArrays();
     BuildDef::dropHistory();
 
     HalvixPlayer::queueCommand(0, kStopCommand, -1, -1, -1, -1);
     if (tolv::exceptionPending())
         return;
-    Util::freeSound(cGame::musicSoundId);
+    Util::freeSound(SoundSettings::musicSoundId);
     if (tolv::exceptionPending())
         return;
     if (HalvixPlayer::enabled) {
@@ -207,7 +207,7 @@ void RaceUnload::resetRaceState()
             return;
         java_lang_System::gc();
     }
-    const int32_t sounds[] = { 7, 12, 15, 16, cGame::firstRaceSound, 18, 19, 20, 21 };
+    const int32_t sounds[] = { 7, 12, 15, 16, LoadStatics::firstRaceSound, 18, 19, 20, 21 };
     for (int32_t id : sounds) {
         Util::freeSound(id);
         if (tolv::exceptionPending())
@@ -217,24 +217,24 @@ void RaceUnload::resetRaceState()
     dropRowTables();
     dropRouteTables();
     dropTrackTexture();
-    cGame::hudBanner = nullptr;
-    cGame::cameraDistanceByGear = nullptr;
-    cGame::focalByGear = nullptr;
-    cGame::cameraLiftByGear = nullptr;
+    SceneLayerStatics::hudBanner = nullptr;
+    TrackTables::cameraDistanceByGear = nullptr;
+    TrackTables::focalByGear = nullptr;
+    TrackTables::cameraLiftByGear = nullptr;
     cEntity::riderSprite = nullptr;
     cEntity::shadowSprite = nullptr;
     for (int32_t s = 0; s < SpriteLoading::kSpriteSlots; ++s)
         if (!keptForTheFrontEnd(s))
             SpriteLoading::freeSpriteSlot(s);
-    cGame::anim25 = nullptr;
-    cGame::anim21 = nullptr;
-    cGame::anim26 = nullptr;
+    LoadStatics::anim25 = nullptr;
+    LoadStatics::anim21 = nullptr;
+    LoadStatics::anim26 = nullptr;
     dropEntities();
-    emptyTable(cGame::textureSizes);
-    cGame::textureSizes = nullptr;
-    emptyTable(cGame::textureTiles);
-    cGame::textureTiles = nullptr;
-    cGame::freeTextPack();
+    emptyTable(CachedFrames::textureSizes);
+    CachedFrames::textureSizes = nullptr;
+    emptyTable(CachedFrames::textureTiles);
+    CachedFrames::textureTiles = nullptr;
+    TextPack::freeTextPack();
     if (!tolv::exceptionPending())
-        cGame::surfaceColours = nullptr;
+        TrackTables::surfaceColours = nullptr;
 }

@@ -16,7 +16,7 @@
 // the text pack; and, unless an exception is pending, the surface colours. The fonts 0 to 2,
 // the kept slots and the soft-key sprite survive both stages.
 //
-// cGame inherits these (cGame::unloadRace, cGame::resetRaceState, cGame::leaveRace).
+// cGame inherits these (RaceUnload::unloadRace, RaceUnload::resetRaceState, RaceUnload::leaveRace).
 
 #include <cstdint>
 

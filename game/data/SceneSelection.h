@@ -3,10 +3,10 @@
 // the track loader settles from them.
 //
 // The front end writes the choice (selectedTrack, selectedEventIndex, the career's careerMode
-// (Career::careerMode), the variant of a quick race, forceDefaultScene); cGame::loadTrack reads it
+// (Career::careerMode), the variant of a quick race, forceDefaultScene); TrackEntryLoader::loadTrack reads it
 // and settles the rest:
 //   - forceDefaultScene set: variant 0, no weather, and the flag is cleared (used once);
-//   - else a career race: weather by cGame::randomRange(0, 2), the variant from the route
+//   - else a career race: weather by CoreMaths::randomRange(0, 2), the variant from the route
 //     lighting table [track][selectedEventIndex];
 //   - else a quick race: the variant and the weather keep their values;
 //   - then skyVariant := the variant and skyColour := the sky table [track][variant].

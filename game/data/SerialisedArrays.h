@@ -11,7 +11,7 @@
 // StreamReaders::bytesLeft). A failure at any level fails the whole array: the bytes behind a broken
 // element cannot be told apart from the next element's.
 //
-// cGame inherits this (cGame::readArray).
+// cGame inherits this (SerialisedArrays::readArray).
 
 #include <cstdint>
 

@@ -35,12 +35,12 @@ ASprite* SpriteLoading::loadSprite(int32_t id, int32_t paletteMask, int32_t alph
     ASprite* sprite = ASprite::create();
     if (!sprite)
         return nullptr;
-    ByteArray* data = cGame::packReadEntry(id);
+    ByteArray* data = PackReader::packReadEntry(id);
     if (tolv::exceptionPending() || !data)
         return nullptr;
     if (data->count() == 0) {
-        String* pack = cGame::packName;
-        tolv::log("cGame::loadSprite(): entry %d of %s is empty; the sprite is refused", id,
+        String* pack = PackReader::packName;
+        tolv::log("SpriteLoading::loadSprite(): entry %d of %s is empty; the sprite is refused", id,
                   pack ? pack->toUtf8().c_str() : "the pack");
     } else {
         sprite->load(data, 0, 0x00FFFFFF, 1);
@@ -78,7 +78,7 @@ ASprite* SpriteLoading::loadSpriteSlot(int32_t id, bool build)
     ASprite* sprite = loadSprite(id, kAllPalettes, kAlphaNone, 0, 0, -1, build, true, false);
     if (tolv::exceptionPending())
         return nullptr;
-    storeIn(cGame::sprites, id, sprite);
+    storeIn(LifecycleStatics::sprites, id, sprite);
     return sprite;
 }
 
@@ -87,7 +87,7 @@ ASprite* SpriteLoading::loadSpriteSlotAlpha(int32_t id, bool build)
     ASprite* sprite = loadSprite(id, kAllPalettes, kAlphaFromLastPalette, 0, 0, -1, build, true, false);
     if (tolv::exceptionPending())
         return nullptr;
-    storeIn(cGame::sprites, id, sprite);
+    storeIn(LifecycleStatics::sprites, id, sprite);
     return sprite;
 }
 
@@ -96,7 +96,7 @@ ASprite* SpriteLoading::loadTrackSprite(int32_t id, bool build)
     ASprite* sprite = loadSprite(id, kAllPalettes, kAlphaNone, 0, 0, -1, build, true, false);
     if (tolv::exceptionPending())
         return nullptr;
-    storeIn(cGame::trackSprites, id, sprite);
+    storeIn(LifecycleStatics::trackSprites, id, sprite);
     return sprite;
 }
 
@@ -115,16 +115,16 @@ void SpriteLoading::loadFont(int32_t spriteId, int32_t fontSlot)
     ASprite* font = loadSprite(spriteId, kAllPalettes, kAlphaNone, 0, 0, -1, false, false, false);
     if (tolv::exceptionPending())
         return;
-    storeIn(cGame::fonts, fontSlot, font);
+    storeIn(LifecycleStatics::fonts, fontSlot, font);
     if (tolv::exceptionPending())
         return;
-    Object* map = cGame::packReadArrayEntry(0);
+    Object* map = PackReader::packReadArrayEntry(0);
     if (tolv::exceptionPending())
         return;
     // A map that is not a short[] is no map: the font draws every character as its fallback glyph.
     ShortArray* shorts = map && map->classId == ShortArray::kClassId ? static_cast<ShortArray*>(map) : nullptr;
     if (!shorts)
-        tolv::log("cGame::loadFont(): entry 0 of the font pack is not a character map");
+        tolv::log("SpriteLoading::loadFont(): entry 0 of the font pack is not a character map");
     if (font)
         font->setCharMap(shorts);
 }
@@ -156,7 +156,7 @@ void SpriteLoading::markSlotLoaded(int32_t slot)
 
 void SpriteLoading::freeSpriteSlot(int32_t slot)
 {
-    ObjectArray* sprites = cGame::sprites;
+    ObjectArray* sprites = LifecycleStatics::sprites;
     if (sprites && slot >= 0 && slot < sprites->count())
         sprites->set(slot, nullptr);
 }
@@ -168,7 +168,7 @@ void SpriteLoading::markTrackSpriteUsed(int32_t id)
         used->set(id, 1);
 }
 
-void SpriteLoading::clearSpriteSlot(int32_t slot) { storeIn(cGame::trackSprites, slot, nullptr); }
+void SpriteLoading::clearSpriteSlot(int32_t slot) { storeIn(LifecycleStatics::trackSprites, slot, nullptr); }
 
 void SpriteLoading::applyColourChoice(int32_t spriteSlot, int32_t part, int32_t choice, int32_t palette)
 {
@@ -237,9 +237,9 @@ void SpriteLoading::flattenFramePalette0(int32_t cacheSlot, int32_t spriteIndex,
 
 void SpriteLoading::prepareTrackObjectSprites(bool) { }
 
-ASprite* SpriteLoading::spriteAt(int32_t slot) { return elementOf<ASprite>(cGame::sprites, slot); }
-ASprite* SpriteLoading::fontAt(int32_t slot) { return elementOf<ASprite>(cGame::fonts, slot); }
-ASprite* SpriteLoading::trackSpriteAt(int32_t slot) { return elementOf<ASprite>(cGame::trackSprites, slot); }
+ASprite* SpriteLoading::spriteAt(int32_t slot) { return elementOf<ASprite>(LifecycleStatics::sprites, slot); }
+ASprite* SpriteLoading::fontAt(int32_t slot) { return elementOf<ASprite>(LifecycleStatics::fonts, slot); }
+ASprite* SpriteLoading::trackSpriteAt(int32_t slot) { return elementOf<ASprite>(LifecycleStatics::trackSprites, slot); }
 
 void SpriteLoading::recolourVisible(ASprite* sprite, int32_t palette, int32_t value, bool replace)
 {

@@ -18,8 +18,8 @@
 // Colour choices come from the save record: a part, choice or palette index outside the tables,
 // or a colour index past the palette's end, is skipped instead of read or written.
 //
-// cGame inherits these (cGame::loadSprite, cGame::spriteNeeded, ...). The tables themselves
-// (cGame::sprites, cGame::trackSprites, cGame::fonts) are made by the game-data set-up.
+// cGame inherits these (SpriteLoading::loadSprite, SpriteLoading::spriteNeeded, ...). The tables themselves
+// (LifecycleStatics::sprites, LifecycleStatics::trackSprites, LifecycleStatics::fonts) are made by the game-data set-up.
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"

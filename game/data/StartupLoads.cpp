@@ -20,12 +20,12 @@ namespace {
 // IOException pending otherwise.
 IntArray* readTable(int32_t entry, int32_t minLength, const char* what)
 {
-    Object* array = cGame::packReadArrayEntry(entry);
+    Object* array = PackReader::packReadArrayEntry(entry);
     if (tolv::exceptionPending())
         return nullptr;
     IntArray* table = array && array->classId == IntArray::kClassId ? static_cast<IntArray*>(array) : nullptr;
     if (!table || table->count() < minLength) {
-        tolv::log("cGame::loadStartup(): entry %d of the start-up pack is no %s table of at least %d values", entry, what, minLength);
+        tolv::log("StartupLoads::loadStartup(): entry %d of the start-up pack is no %s table of at least %d values", entry, what, minLength);
         tolv::raiseNew(tolv::exc::IOException);
         return nullptr;
     }
@@ -36,7 +36,7 @@ IntArray* readTable(int32_t entry, int32_t minLength, const char* what)
 
 void StartupLoads::loadStartup(int32_t, int32_t, int32_t)
 {
-    cGame::packOpen(StaticClass::stringConstant(tolv::sc::kStartupPack));
+    PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kStartupPack));
     if (tolv::exceptionPending())
         return;
     IntArray* cos = readTable(kCosEntry, kMinCosLength, "cosine");
@@ -47,7 +47,7 @@ void StartupLoads::loadStartup(int32_t, int32_t, int32_t)
     if (tolv::exceptionPending())
         return;
     CoreMaths::sqrtTable = sqrt;
-    cGame::packClose();
+    PackReader::packClose();
     if (tolv::exceptionPending())
         return;
     Util::random = java_util_Random::create(java_lang_System::currentTimeMillis());
@@ -56,7 +56,7 @@ void StartupLoads::loadStartup(int32_t, int32_t, int32_t)
 
 void StartupLoads::loadMathTables(String* packName, int32_t cosEntry, int32_t sqrtEntry)
 {
-    cGame::packOpen(packName);
+    PackReader::packOpen(packName);
     if (tolv::exceptionPending())
         return;
     IntArray* cos = nullptr;
@@ -73,34 +73,34 @@ void StartupLoads::loadMathTables(String* packName, int32_t cosEntry, int32_t sq
             return;
     }
     CoreMaths::sqrtTable = sqrt;
-    cGame::packClose();
+    PackReader::packClose();
 }
 
 void StartupLoads::loadSound(int32_t soundId)
 {
     if (!HalvixPlayer::enabled || soundId < 0)
         return;
-    cGame::packOpen(StaticClass::stringConstant(tolv::sc::kSoundPack));
+    PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kSoundPack));
     if (tolv::exceptionPending())
         return;
-    ByteArray* bytes = cGame::packReadEntry(soundId);
+    ByteArray* bytes = PackReader::packReadEntry(soundId);
     if (tolv::exceptionPending())
         return;
-    HalvixPlayer::setSoundData(bytes, cGame::packEntryFormat, soundId, 0);
+    HalvixPlayer::setSoundData(bytes, PackReader::packEntryFormat, soundId, 0);
 }
 
 void StartupLoads::loadTextTable()
 {
-    cGame::packOpen(StaticClass::stringConstant(tolv::sc::kTextPack));
+    PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kTextPack));
     if (tolv::exceptionPending())
         return;
     // One handler around the rest: any exception is printed and dropped.
     [] {
-        cGame::freeTextPack();
-        cGame::loadTextPackEntry(1);
+        TextPack::freeTextPack();
+        TextPack::loadTextPackEntry(1);
         if (tolv::exceptionPending())
             return;
-        cGame::packClose();
+        PackReader::packClose();
         if (tolv::exceptionPending())
             return;
         ObjectArray* ids = GameTables::loadingHintIds;
@@ -113,14 +113,14 @@ void StartupLoads::loadTextTable()
             if (!tolv::nullCheck(idRow) || !tolv::nullCheck(textRow))
                 return;
             for (int32_t k = 0; k < idRow->count() && k < textRow->count(); ++k) {
-                String* text = cGame::getString(idRow->get(k));
+                String* text = TextPack::getString(idRow->get(k));
                 textRow->set(k, text);
             }
         }
-        cGame::packClose();
+        PackReader::packClose();
     }();
     if (tolv::exceptionPending()) {
-        tolv::log("cGame::loadTextTable(): the loading hints are incomplete");
+        tolv::log("StartupLoads::loadTextTable(): the loading hints are incomplete");
         tolv::printStackTrace();
         tolv::clearPendingException();
     }

@@ -7,7 +7,7 @@
 // fixed-point maths indexes is refused with IOException and a log line, so the boot stops
 // visibly instead of computing with a wrong table.
 //
-// cGame inherits these (cGame::loadStartup, cGame::loadSound, ...).
+// cGame inherits these (StartupLoads::loadStartup, StartupLoads::loadSound, ...).
 
 #include <cstdint>
 

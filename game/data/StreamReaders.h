@@ -1,10 +1,10 @@
 #pragma once
 // Little-endian byte readers over any InputStream, used by the serialised arrays and the text
 // pack. Every byte they take is counted in `streamBytesRead`; a loader that reads the open pack's
-// stream with them resets the count before and adds it to `cGame::packPos` afterwards, so the
+// stream with them resets the count before and adds it to `PackReader::packPos` afterwards, so the
 // pack reader's position stays true.
 //
-// cGame inherits these statics and functions (cGame::readByte, cGame::streamBytesRead, ...).
+// cGame inherits these statics and functions (StreamReaders::readByte, StreamReaders::streamBytesRead, ...).
 
 #include "runtime/Statics.h"
 

@@ -8,7 +8,7 @@
 // do not match the entry) is refused with a log line: the table stays empty and every text
 // reads as null, which callers expect of an absent text. An id outside the table reads as null.
 //
-// cGame inherits these statics and functions (cGame::getString, cGame::textCount, ...).
+// cGame inherits these statics and functions (TextPack::getString, TextPack::textCount, ...).
 
 #include "classlib/io/InputStream.h"
 #include "runtime/Arrays.h"

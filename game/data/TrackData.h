@@ -1,7 +1,7 @@
 #pragma once
 // The share of cGame's statics and static functions that the track loader declares: cGame
-// inherits TrackData, so game code writes cGame::loadTrack, cGame::segmentCurve,
-// cGame::lightingVariant and so on.
+// inherits TrackData, so game code writes TrackEntryLoader::loadTrack, TrackTables::segmentCurve,
+// SceneSelection::lightingVariant and so on.
 
 #include "game/data/SceneSelection.h"
 #include "game/data/TrackEntryLoader.h"

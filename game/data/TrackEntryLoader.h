@@ -1,5 +1,5 @@
 #pragma once
-// cGame::loadTrack: reads one entry of the track pack (string constant 296; the track index is
+// TrackEntryLoader::loadTrack: reads one entry of the track pack (string constant 296; the track index is
 // the entry number) strictly in sequence into the track tables (TrackTables.h), choosing one of
 // its routes (the event index within the track).
 //

@@ -1,6 +1,6 @@
 #pragma once
 // The track tables: every static through which the race simulation and the race renderer see
-// the track of the current race. `cGame::loadTrack` (TrackEntryLoader.h) fills them from one
+// the track of the current race. `TrackEntryLoader::loadTrack` (TrackEntryLoader.h) fills them from one
 // entry of the track pack; the race unload drops them again (clearTrackTables).
 //
 // These are the canonical names. Race and renderer code was also written against other names for
@@ -19,7 +19,7 @@
 // start, drift grip) are declared at the end with the defaults they hold, so readers find an
 // empty table rather than a stale one.
 //
-// cGame inherits TrackTables (through TrackData.h), so code writes cGame::segmentCurve.
+// cGame inherits TrackTables (through TrackData.h), so code writes TrackTables::segmentCurve.
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"

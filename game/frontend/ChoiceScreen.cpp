@@ -31,24 +31,24 @@ bool pointerInBox(int32_t left, int32_t right, int32_t top, int32_t bottom)
 {
     int32_t px = 0;
     int32_t py = 0;
-    if (!cGame::pointerPoint(px, py))
+    if (!TouchInput::pointerPoint(px, py))
         return false;
     return left < px && px < right && top <= py && py < bottom;
 }
 
 bool releasedInBox(int32_t left, int32_t right, int32_t top, int32_t bottom)
 {
-    return pointerInBox(left, right, top, bottom) && cGame::pointerReleasedFlag;
+    return pointerInBox(left, right, top, bottom) && TouchInput::pointerReleasedFlag;
 }
 
 // The category box (60 x 60 at Util::touchPoints) the stylus was lifted in, or -1.
 int32_t releasedCategoryBox()
 {
     IntArray* boxes = Util::touchPoints;
-    if (!boxes || !cGame::pointerReleasedFlag)
+    if (!boxes || !TouchInput::pointerReleasedFlag)
         return -1;
     for (int32_t i = 0; 2 * i + 1 < boxes->count() && i < ChoiceScreen::kCategories; ++i) {
-        if (cGame::isPointerInRect(boxes->get(2 * i), boxes->get(2 * i + 1), 60, 60))
+        if (TouchInput::isPointerInRect(boxes->get(2 * i), boxes->get(2 * i + 1), 60, 60))
             return i;
     }
     return -1;
@@ -62,7 +62,7 @@ void playUnlessBusy(int32_t sound)
 
 void preview(int32_t category, int32_t item)
 {
-    cGame::applyColourChoice(ChoiceScreen::kRiderPreviewSprite, category, item, 0);
+    SpriteLoading::applyColourChoice(ChoiceScreen::kRiderPreviewSprite, category, item, 0);
 }
 
 }
@@ -108,7 +108,7 @@ bool ChoiceScreen::categoryHasState2(int32_t category)
 
 int32_t ChoiceScreen::takenChoice(int32_t category)
 {
-    IntArray* taken = cGame::riderChoices;
+    IntArray* taken = Career::riderChoices;
     if (!taken || category < 0 || category >= taken->count())
         return 0;
     return taken->get(category);
@@ -161,19 +161,19 @@ int32_t ChoiceScreen::updateChoiceScreen()
         }
     }
 
-    if (cGame::isPointerInZone(14) && cGame::pointerReleasedFlag) {
+    if (TouchInput::isPointerInZone(14) && TouchInput::pointerReleasedFlag) {
         playCue(kCueBack);
         saveGame();
-        cGame::setState(cGame::kStateMainMenu);
-        cGame::subState = 0;
+        StateMachine::setState(StateMachine::kStateMainMenu);
+        StateMachine::subState = 0;
         return 0;
     }
-    if (cGame::isPointerInZone(13) && cGame::pointerReleasedFlag) {
+    if (TouchInput::isPointerInZone(13) && TouchInput::pointerReleasedFlag) {
         choiceRepaintPending = 1;
         int32_t state = getItemState(choiceCategory, currentChoice);
         if (state >= Career::kChoiceAvailable) {
             playUnlessBusy(kCueTaken);
-            if (IntArray* taken = cGame::riderChoices; taken && choiceCategory < taken->count())
+            if (IntArray* taken = Career::riderChoices; taken && choiceCategory < taken->count())
                 taken->set(choiceCategory, currentChoice);
             if (state == Career::kChoiceNew)
                 setItemState(choiceCategory, currentChoice, Career::kChoiceAvailable);
@@ -229,7 +229,7 @@ void ChoiceScreen::paintChoiceScreen()
         paintSpriteAnim(kRiderPreviewSprite, 0, 416, 231);
         if (item == takenChoice(category))
             paintSpriteFrame(kIconSprite, 22, 495, 179);
-        if (state == Career::kChoiceNew && cGame::frameCount % 20 < 10) {
+        if (state == Career::kChoiceNew && FrameDriver::frameCount % 20 < 10) {
             if (ASprite* markers = spriteAt(kMarkerSprite))
                 markers->setPalette(0);
             paintSpriteFrame(kMarkerSprite, 24, 549, 186);

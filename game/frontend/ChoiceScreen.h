@@ -8,7 +8,7 @@
 // stays), and the next frame ignores input and paints the new picture.
 //
 // Items: Career::choiceItems[category] holds (state, value) pairs, state 0 locked, 1 available,
-// 2 available and new; cGame::riderChoices[category] is the item taken.
+// 2 available and new; Career::riderChoices[category] is the item taken.
 //
 // cGame inherits these functions.
 

@@ -16,7 +16,7 @@ String* creditsLine(int32_t id)
     String* text = Util::getString(id);
     if (id != CreditsScreen::kVersionText)
         return text;
-    CharArray* version = cGame::screen17Text;
+    CharArray* version = FrontEndStatics::screen17Text;
     if (!version)
         return text;
     String* suffix = String::create(version);
@@ -36,7 +36,7 @@ void CreditsScreen::paintScreen17()
     paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
     paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
     paintTitle(11);
-    if (!cGame::screen17Pending)
+    if (!SaveRecord::screen17Pending)
         paintSoftKeys(-1, 2, false);
     g->setClip(0, 110, 640, 282);
 
@@ -56,18 +56,18 @@ void CreditsScreen::paintScreen17()
         n = GameText::countLines(text ? text->toCharArray() : nullptr);
     }
     g->setClip(0, 0, 640, 480);
-    screen17Value -= cGame::pointerPressedFlag ? 4 : 2;
+    screen17Value -= TouchInput::pointerPressedFlag ? 4 : 2;
 
     if (y >= 0)
         return;
-    if (cGame::screen17Pending && !SaveRecord::screen17Shown) {
+    if (SaveRecord::screen17Pending && !SaveRecord::screen17Shown) {
         SaveRecord::screen17Shown = 1;
-        cGame::screen17Pending = 0;
+        SaveRecord::screen17Pending = 0;
         saveGame();
         if (Bazaro::isAvailable()) {
-            cGame::setState(cGame::kStatePromoTeaser);
+            StateMachine::setState(StateMachine::kStatePromoTeaser);
         } else {
-            cGame::setState(cGame::kStateMainMenu);
+            StateMachine::setState(StateMachine::kStateMainMenu);
             playCue(kCueBack);
         }
         return;

@@ -1,7 +1,7 @@
 #pragma once
 // The front-end screens' share of cGame: every screen's statics and static functions, one
-// struct per screen. cGame inherits FrontEndScreens, so game code writes cGame::runMainMenu,
-// cGame::paintLoadingBar, cGame::messageText and so on.
+// struct per screen. cGame inherits FrontEndScreens, so game code writes MainMenu::runMainMenu,
+// LoadingScreen::paintLoadingBar, FrontEndStatics::messageText and so on.
 
 #include "game/frontend/ChoiceScreen.h"
 #include "game/frontend/CreditsScreen.h"

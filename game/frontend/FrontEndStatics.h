@@ -1,19 +1,19 @@
 #pragma once
 // The statics of the front-end screens (main menu, options, choice screen, help, credits, loading
 // screens, message and text boxes). cGame inherits FrontEndStatics through the screens' structs,
-// so game code writes cGame::messageText and so on.
+// so game code writes FrontEndStatics::messageText and so on.
 //
 // Several values the screens share are kept by the game-state machine and the touch input under
 // their own names; the screens use those:
-//   step of the current state          cGame::subState (setState clears it)
-//   frame counter of the step          cGame::stateTicks (setState clears it; screens count it)
-//   selected row of the screen's list  cGame::stateCounter (setState clears it)
-//   a row is under the stylus          cGame::itemTouched
-//   first frame of the state           cGame::stateEntered
-//   stylus down / lifted this frame    cGame::pointerPressedFlag, cGame::pointerReleasedFlag
-//   pressed / released point           cGame::pointerDownX/Y, cGame::pointerReleasedX/Y
-//   message box answer (1, -1, 0)      cGame::messageAnswer
-//   current music                      cGame::musicSoundId
+//   step of the current state          StateMachine::subState (setState clears it)
+//   frame counter of the step          StateMachine::stateTicks (setState clears it; screens count it)
+//   selected row of the screen's list  StateMachine::stateCounter (setState clears it)
+//   a row is under the stylus          StateMachine::itemTouched
+//   first frame of the state           FrameDriver::stateEntered
+//   stylus down / lifted this frame    TouchInput::pointerPressedFlag, TouchInput::pointerReleasedFlag
+//   pressed / released point           TouchInput::pointerDownX/Y, TouchInput::pointerReleasedX/Y
+//   message box answer (1, -1, 0)      StateMachine::messageAnswer
+//   current music                      SoundSettings::musicSoundId
 //
 // Statics below that the rest of the game already knows by another name keep that name; the
 // screens' own name is given beside it.

@@ -25,7 +25,7 @@ constexpr HelpScreen::Page kRacePages[HelpScreen::kPageCount] = {
 
 bool inRaceHelp()
 {
-    return cGame::gameState == HelpScreen::kRaceHelpState;
+    return StateMachine::gameState == HelpScreen::kRaceHelpState;
 }
 
 }
@@ -42,52 +42,52 @@ void HelpScreen::handleMenuTouch()
     bool race = inRaceHelp();
     helpPageCount = kPageCount;
     helpFirstText = race ? 0 : 7;
-    if (cGame::stateEntered) {
-        cGame::stateTicks = 0;
-        cGame::stateCounter = 0;
+    if (FrameDriver::stateEntered) {
+        StateMachine::stateTicks = 0;
+        StateMachine::stateCounter = 0;
     }
-    if (cGame::isPointerInZone(14) && cGame::pointerReleasedFlag) {
+    if (TouchInput::isPointerInZone(14) && TouchInput::pointerReleasedFlag) {
         if (race) {
-            cGame::setState(cGame::previousState);
-            cGame::pointerReleasedFlag = 0;
+            StateMachine::setState(StateMachine::previousState);
+            TouchInput::pointerReleasedFlag = 0;
         } else {
-            cGame::setState(cGame::kStateMainMenu);
-            cGame::subState = 0;
+            StateMachine::setState(StateMachine::kStateMainMenu);
+            StateMachine::subState = 0;
         }
         playCue(kCueBack);
         return;
     }
-    int32_t page = cGame::stateCounter;
+    int32_t page = StateMachine::stateCounter;
     // Boxes of 90 x 90 centred on the arrows.
     int32_t prevX = race ? 30 : 71;
     int32_t prevY = race ? 110 : 83;
     int32_t nextX = race ? 600 : 565;
     int32_t nextY = race ? 110 : 53;
-    if (cGame::isPointerInRect(prevX - 45, prevY - 45, 90, 90) && cGame::pointerReleasedFlag) {
+    if (TouchInput::isPointerInRect(prevX - 45, prevY - 45, 90, 90) && TouchInput::pointerReleasedFlag) {
         if (page > 0) {
-            cGame::stateCounter = page - 1;
-            cGame::stateTicks = 0;
+            StateMachine::stateCounter = page - 1;
+            StateMachine::stateTicks = 0;
             playCue(kCueArrow);
         }
-        cGame::stateTicks += 1;
+        StateMachine::stateTicks += 1;
         return;
     }
-    if (cGame::isPointerInRect(nextX - 45, nextY - 45, 90, 90) && cGame::pointerReleasedFlag && page < kPageCount - 1) {
-        cGame::stateCounter = page + 1;
-        cGame::stateTicks = 0;
+    if (TouchInput::isPointerInRect(nextX - 45, nextY - 45, 90, 90) && TouchInput::pointerReleasedFlag && page < kPageCount - 1) {
+        StateMachine::stateCounter = page + 1;
+        StateMachine::stateTicks = 0;
         playCue(kCueArrow);
     }
-    cGame::stateTicks += 1;
+    StateMachine::stateTicks += 1;
 }
 
 void HelpScreen::paintDescription()
 {
-    if (cGame::stateChanged)
+    if (FrameDriver::stateChanged)
         return;
     javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!g)
         return;
-    int32_t page = cGame::stateCounter;
+    int32_t page = StateMachine::stateCounter;
     Page p = helpPage(page);
     if (!inRaceHelp()) {
         g->setClip(0, 0, 640, 480);
@@ -102,7 +102,7 @@ void HelpScreen::paintDescription()
             paintSpriteAnim(kArrowSprite, 0, 71, 83);
         if (page < kPageCount - 1)
             paintSpriteAnim(kArrowSprite, 2, 565, 53);
-        cGame::drawIconTextBox(p.body, p.y, p.width);
+        TextBoxes::drawIconTextBox(p.body, p.y, p.width);
         selectFontPalette(kMenuFont, 3);
         PlayerColor::select(kMenuFont, 3);
         GameText::drawSlantedText(textChars(p.heading), kMenuFont, 320, 80, 3, -1);
@@ -117,7 +117,7 @@ void HelpScreen::paintDescription()
         paintSpriteAnim(kIconSprite, 11, 30, 110);
     if (page < kPageCount - 1)
         paintSpriteAnim(kIconSprite, 13, 600, 110);
-    cGame::drawIconTextBox(p.body, 190, p.width);
+    TextBoxes::drawIconTextBox(p.body, 190, p.width);
     selectFontPalette(kTextFont, 5);
     GameText::drawCharsFont(textChars(p.heading), kTextFont, 320, 100, 3);
 }

@@ -19,7 +19,7 @@ void paintIcon(int32_t frame, int32_t x, int32_t y)
     if (!icons)
         return;
     if (frame < 0 || frame >= icons->getFrameCount()) {
-        tolv::log("cGame::drawIconSequence(): no icon frame %d\n", frame);
+        tolv::log("IconRows::drawIconSequence(): no icon frame %d\n", frame);
         return;
     }
     ScreenFurniture::paintSpriteFrame(kIconSprite, frame, x, y);

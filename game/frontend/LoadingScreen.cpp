@@ -57,9 +57,9 @@ void LoadingScreen::paintLoadingBar(int32_t x, int32_t y, int32_t done, int32_t 
     }
     g->setClip(-g->getTranslateX(), -g->getTranslateY(), 640, 480);
 
-    int32_t state = cGame::gameState;
-    if (cGame::returnState != cGame::kStateSoundQuestion && state != cGame::kStateSpriteReload && state != cGame::kStatePlayerReload) {
-        if (state != cGame::kStateLevelLoad) {
+    int32_t state = StateMachine::gameState;
+    if (StateMachine::returnState != StateMachine::kStateSoundQuestion && state != StateMachine::kStateSpriteReload && state != StateMachine::kStatePlayerReload) {
+        if (state != StateMachine::kStateLevelLoad) {
             paintLoadingTip();
         } else if (!tipShown) {
             paintLoadingTip();
@@ -79,7 +79,7 @@ void LoadingScreen::paintLoadingBar(int32_t x, int32_t y, int32_t done, int32_t 
     String* number = String::valueOf(percent);
     String* text = label && number ? label->concat(number) : number;
     GameText::drawTextFont(text, kTextFont, 494, 451, 24);
-    cGame::skipFrameSleep = 1;
+    LifecycleStatics::skipFrameSleep = 1;
 }
 
 void LoadingScreen::paintLoadingTip()
@@ -111,9 +111,9 @@ void LoadingScreen::paintTextScreen()
     if (Career::careerMode == 0) {
         selectFontPalette(kMenuFont, 1);
         GameText::drawWrappedText(Util::getString(60), kMenuFont, 320, 110, 17);
-        cGame::drawIconTextBox(61, 160, 600);
+        TextBoxes::drawIconTextBox(61, 160, 600);
     } else {
-        cGame::paintEventGoals(150, 532);
+        TextBoxes::paintEventGoals(150, 532);
     }
 }
 
@@ -123,8 +123,8 @@ void LoadingScreen::paintLoadingAnim()
     javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!sprite || !g)
         return;
-    int64_t time = cGame::frameCount;
-    if (cGame::gameState >= cGame::kStatePauseMenu && cGame::previousState < cGame::kStateRace)
-        time = cGame::raceScreenEntryFrame;
+    int64_t time = FrameDriver::frameCount;
+    if (StateMachine::gameState >= StateMachine::kStatePauseMenu && StateMachine::previousState < StateMachine::kStateRace)
+        time = StateMachine::raceScreenEntryFrame;
     CachedFrames::paintAnim(g, sprite, 0, time, 320, 240);
 }

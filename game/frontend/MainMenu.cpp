@@ -66,7 +66,7 @@ bool MainMenu::isMenuItemEnabled(int32_t index)
 
 bool MainMenu::mainMenuInput()
 {
-    if (cGame::subState != 1)
+    if (StateMachine::subState != 1)
         return false;
     bool shown3 = isMenuItemEnabled(3);
     bool shown4 = isMenuItemEnabled(4);
@@ -75,17 +75,17 @@ bool MainMenu::mainMenuInput()
     IntArray* points = mainMenuPoints;
     if (!points)
         return false;
-    int32_t item = cGame::hitTestPoints(points, kItemHalfWidth, kItemHalfHeight, skip, at);
+    int32_t item = TouchInput::hitTestPoints(points, kItemHalfWidth, kItemHalfHeight, skip, at);
     if (item < 0 || item >= kItemCount)
         return false;
-    cGame::itemTouched = 1;
-    if (!cGame::pointerReleasedFlag) {
-        cGame::stateCounter = item;
+    StateMachine::itemTouched = 1;
+    if (!TouchInput::pointerReleasedFlag) {
+        StateMachine::stateCounter = item;
         return false;
     }
     // The item released on is the one chosen: a press and release within one frame leave no
     // earlier selection to act on.
-    cGame::stateCounter = item;
+    StateMachine::stateCounter = item;
     menuChosen = item;
     int32_t action = itemAction(item);
     if (action == -1)
@@ -93,13 +93,13 @@ bool MainMenu::mainMenuInput()
     if (action == kActionExit) {
         playCue(kCueChoose);
         // Set directly: the previous state and the step stay as they are.
-        cGame::gameState = cGame::kStateExitConfirm;
-        cGame::itemTouched = 0;
-        cGame::stateChanged = 1;
+        StateMachine::gameState = StateMachine::kStateExitConfirm;
+        StateMachine::itemTouched = 0;
+        FrameDriver::stateChanged = 1;
         return false;
     }
     if (action == kActionQuickRace)
-        cGame::selectedTrack = 0;
+        SceneSelection::selectedTrack = 0;
     playCue(kCueChoose);
     return true;
 }
@@ -107,7 +107,7 @@ bool MainMenu::mainMenuInput()
 void MainMenu::runMainMenu(bool chosen)
 {
     javax_microedition_lcdui_Graphics* g = screenGraphics();
-    int32_t step = cGame::subState;
+    int32_t step = StateMachine::subState;
     if (g && (step == 0 || step == 1)) {
         g->setColor(0);
         g->setClip(0, 0, 640, 480);
@@ -120,8 +120,8 @@ void MainMenu::runMainMenu(bool chosen)
         paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
         paintSpriteFrame(kOverlaySprite, 0, 0, 0);
         paintMainMenuItems();
-        cGame::subState = 1;
-        cGame::stateTicks = 1;
+        StateMachine::subState = 1;
+        StateMachine::stateTicks = 1;
         return;
     case 1:
         paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
@@ -137,38 +137,38 @@ void MainMenu::runMainMenu(bool chosen)
     }
     if (!chosen) {
         if (step >= 3) {
-            cGame::stateTicks += 1;
+            StateMachine::stateTicks += 1;
             return;
         }
         int32_t d = tableValue(GameTables::mainMenuItemStates, step, -1);
-        if (d == -1 || cGame::stateTicks < d) {
-            cGame::stateTicks += 1;
+        if (d == -1 || StateMachine::stateTicks < d) {
+            StateMachine::stateTicks += 1;
             return;
         }
     }
-    cGame::subState = step + 1;
-    cGame::stateTicks = 1;
+    StateMachine::subState = step + 1;
+    StateMachine::stateTicks = 1;
 }
 
 void MainMenu::runAction()
 {
-    int32_t action = itemAction(cGame::stateCounter);
+    int32_t action = itemAction(StateMachine::stateCounter);
     switch (action) {
     case kActionQuickRace:
         Career::careerMode = 0;
         pickQuickRaceConditions();
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
-        cGame::setState(cGame::kStateTrackMap);
+        StateMachine::setState(StateMachine::kStateTrackMap);
         break;
     case kActionCareer:
         Career::careerMode = 1;
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
-        cGame::setState(cGame::kStateTrackMap);
+        StateMachine::setState(StateMachine::kStateTrackMap);
         break;
     case -1:
         break;
     default:
-        cGame::setState(action);
+        StateMachine::setState(action);
         break;
     }
 }
@@ -208,8 +208,8 @@ void MainMenu::paintMainMenuItems()
     mainMenuPoints = ASprite::getFrameMarkers(buttons, kLayoutFrame, nullptr, 0, -1);
     IntArray* points = mainMenuPoints;
     ASprite* font = screenFont(kMenuFont);
-    int32_t step = cGame::subState;
-    int32_t t = cGame::stateTicks;
+    int32_t step = StateMachine::subState;
+    int32_t t = StateMachine::stateTicks;
     int32_t skipped = 0;
     for (int32_t i = 0; i < kItemCount; ++i) {
         if (!isMenuItemEnabled(i)) {
@@ -221,7 +221,7 @@ void MainMenu::paintMainMenuItems()
         if (!points || 2 * p + 1 >= points->count())
             break;
         int32_t label = itemLabel(i);
-        bool selected = cGame::itemTouched && i == cGame::stateCounter;
+        bool selected = StateMachine::itemTouched && i == StateMachine::stateCounter;
         int32_t palette = selected ? 1 : 2;
         if (label == kPromoLabel || label == kPromoLinkLabel)
             palette = 5;
@@ -229,15 +229,15 @@ void MainMenu::paintMainMenuItems()
             font->setPalette(palette);
         int32_t x = points->get(2 * p);
         int32_t y = points->get(2 * p + 1);
-        if (step != 0 && cGame::itemTouched) {
-            if (i == cGame::stateCounter)
+        if (step != 0 && StateMachine::itemTouched) {
+            if (i == StateMachine::stateCounter)
                 x += rowBounce(t);
             else if (i == menuChosen && t <= 7)
                 x += slideBack(t);
         }
         buttons->paintFrame(g, selected ? 3 : 2, x - 3, y, 0, 0, 0);
         GameText::drawCharsFont(textChars(label), kMenuFont, x, y, 3);
-        if (step == 1 && label == kPromoLabel && cGame::promoMenuVisited == 0)
+        if (step == 1 && label == kPromoLabel && SaveRecord::promoMenuVisited == 0)
             paintSpriteAnim(kIconSprite, 16, x - 85, y);
         if (label == kCareerLabel && Career::completedObjectives >= 1) {
             ASprite* icons = spriteAt(kIconSprite);

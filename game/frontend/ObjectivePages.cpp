@@ -45,7 +45,7 @@ int32_t unitText(int32_t i)
 // Shifts the drawing origin by (dx, dy) while `on`.
 void shift(bool on, int32_t dx, int32_t dy)
 {
-    javax_microedition_lcdui_Graphics* g = cGame::currentGraphics;
+    javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
     if (on && g)
         g->translate(dx, dy);
 }
@@ -94,9 +94,9 @@ void ObjectivePages::paintObjectivePage()
         paintIcon(kIconSprite, Career::isObjectiveAchievedBefore(o + 2 - s) ? 30 : 31, 252 + 67 * s, 330);
 
     // The value reached, counted up from frame 5 to frame 45.
-    const int32_t value = cGame::objectiveValue;
+    const int32_t value = RaceStates::objectiveValue;
     const int32_t v = lower ? value + 1 : tolv::jdiv((std::min(t, 45) - 5) * value, 40);
-    String* number = kind == kKindTime ? cGame::formatTime(v) : cGame::formatNumber(v);
+    String* number = kind == kKindTime ? NumberFormat::formatTime(v) : NumberFormat::formatNumber(v);
     if (kind == kKindPlace && number) {
         String* suffix = Util::getString(107 + std::min(value, 3));
         if (suffix)
@@ -132,7 +132,7 @@ void ObjectivePages::paintObjectivePage()
             selectFontPalette(kTextFont, 0);
             GameText::drawCharsFont(objective ? objective->shortText : nullptr, kTextFont, 320, y, 3);
         } else {
-            cGame::drawGaugeNumber(previous, target, v, 400, y, s + 2);
+            GameText::drawGaugeNumber(previous, target, v, 400, y, s + 2);
         }
         shift(shaking, -5, -5);
         const bool reached = (lower ? v <= target : v >= target) || before;
@@ -195,7 +195,7 @@ void ObjectivePages::paintObjectiveStampPage()
     ObjectArray* texts = Career::pageTexts;
     ObjectArray* rows = Career::pageRows;
     const int32_t rowStep = lineHeight(kTextFont);
-    javax_microedition_lcdui_Graphics* g = cGame::currentGraphics;
+    javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
     bool handled = false;
     int32_t y = 105;
     for (int32_t r = 0; r < kStampRows; ++r) {
@@ -241,7 +241,7 @@ void ObjectivePages::paintObjectiveStampPage()
             if (row->get(0) == 2 && row->get(1) == 1)
                 paintIconAnimOnce(kIconSprite, 8, 100, 592, y + 7);
             else
-                cGame::paintStampRow(row->get(1), row->get(0), 613, y, t - (2 * r + 5));
+                IconRows::paintStampRow(row->get(1), row->get(0), 613, y, t - (2 * r + 5));
         }
         y += rowStep * lines + 15;
         if (g) {

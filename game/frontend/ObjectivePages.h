@@ -1,6 +1,6 @@
 #pragma once
 // The objective pages of the career's results (page types 0 to 3), painters driven by the page
-// frame counter t (cGame::pageAnimCounter), which each page advances at the end of its paint.
+// frame counter t (Career::pageAnimCounter), which each page advances at the end of its paint.
 //
 // Types 0 and 1 show three objectives measured by one value (objectives 0..2 or 3..5): the value
 // counts up over frames 5..45 (at once for the lower-is-better kinds 1, place, and 2, time),
@@ -14,7 +14,7 @@
 // frames, waits, jolts in frames 28..30 and is stamped in frame 30, one row at a time; the stamps
 // are added to the badge one every 8 frames.
 //
-// Animation start frames are kept in cGame::menuValues (first value set wins until reset).
+// Animation start frames are kept in Career::menuValues (first value set wins until reset).
 //
 // cGame inherits these functions.
 
@@ -30,6 +30,6 @@ struct ObjectivePages : ResultsScreen {
 
     // Objective i of the race, or null.
     static Objective* pageObjective(int32_t i);
-    // The start frame in slot `slot` of cGame::menuValues (-1 not started).
+    // The start frame in slot `slot` of Career::menuValues (-1 not started).
     static int32_t stampStart(int32_t slot);
 };

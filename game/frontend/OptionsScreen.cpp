@@ -73,35 +73,35 @@ void OptionsScreen::checkSaveChanged()
 
 void OptionsScreen::updateOptions()
 {
-    if (cGame::subState != 0) {
-        cGame::subState = cGame::subState + 1;
-        if (cGame::subState > 5)
-            cGame::subState = 0;
+    if (StateMachine::subState != 0) {
+        StateMachine::subState = StateMachine::subState + 1;
+        if (StateMachine::subState > 5)
+            StateMachine::subState = 0;
     }
-    if (cGame::stateChanged || cGame::stateEntered) {
+    if (FrameDriver::stateChanged || FrameDriver::stateEntered) {
         checkSaveChanged();
-        if (cGame::musicOn == 0)
+        if (SaveRecord::musicOn == 0)
             HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
-        cGame::stateCounter = 0;
+        StateMachine::stateCounter = 0;
     }
-    int32_t hit = cGame::hitTestGrid(132, 112, 225, 40, 32, 50, optionRowCount(), 0, 0);
+    int32_t hit = TouchInput::hitTestGrid(132, 112, 225, 40, 32, 50, optionRowCount(), 0, 0);
     if (hit >= 0) {
-        cGame::itemTouched = 1;
-        if (BoolArray* levels = cGame::menuHighlight; levels && levels->count() > 0)
+        StateMachine::itemTouched = 1;
+        if (BoolArray* levels = LifecycleStatics::menuHighlight; levels && levels->count() > 0)
             levels->set(0, true);
-        if (cGame::pointerReleasedFlag) {
+        if (TouchInput::pointerReleasedFlag) {
             // The row released on is the one taken (a press in the same frame was never seen).
-            cGame::stateCounter = hit;
-            cGame::subState = 1;
-            applyOption(cGame::stateCounter, false);
+            StateMachine::stateCounter = hit;
+            StateMachine::subState = 1;
+            applyOption(StateMachine::stateCounter, false);
         } else {
-            cGame::stateCounter = hit;
+            StateMachine::stateCounter = hit;
         }
     }
-    if (cGame::isPointerInZone(14) && cGame::pointerReleasedFlag) {
+    if (TouchInput::isPointerInZone(14) && TouchInput::pointerReleasedFlag) {
         saveGame();
-        cGame::setState(cGame::kStateMainMenu);
-        cGame::subState = 0;
+        StateMachine::setState(StateMachine::kStateMainMenu);
+        StateMachine::subState = 0;
         playCue(kCueBack);
     }
 }
@@ -120,20 +120,20 @@ void OptionsScreen::applyOption(int32_t option, bool fromPause)
         return;
     switch (option) {
     case 0:
-        cGame::effectsOn = cGame::effectsOn ? 0 : 1;
+        SaveRecord::effectsOn = SaveRecord::effectsOn ? 0 : 1;
         SoundSettings::applySoundSettings();
-        if (cGame::effectsOn)
+        if (SaveRecord::effectsOn)
             playCue(kCueChoose);
         break;
     case 1:
-        cGame::musicOn = cGame::musicOn ? 0 : 1;
+        SaveRecord::musicOn = SaveRecord::musicOn ? 0 : 1;
         SoundSettings::applySoundSettings();
-        if (!cGame::musicOn) {
+        if (!SaveRecord::musicOn) {
             HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
-        } else if (cGame::gameState != cGame::kStateOptions) {
+        } else if (StateMachine::gameState != StateMachine::kStateOptions) {
             IntArray* volumes = Util::channelVolume;
             if (volumes && volumes->count() > 0 && volumes->get(0) != 0)
-                HalvixPlayer::queueCommand(0, HalvixPlayer::Play, kCueChoose, cGame::musicSoundId == kCueChoose ? 1 : 2, 100, 1);
+                HalvixPlayer::queueCommand(0, HalvixPlayer::Play, kCueChoose, SoundSettings::musicSoundId == kCueChoose ? 1 : 2, 100, 1);
         }
         break;
     case 2:
@@ -141,24 +141,24 @@ void OptionsScreen::applyOption(int32_t option, bool fromPause)
         if (SaveRecord::musicTrack == kMusicChoices - 1)
             Util::pickRandomMusic();
         else
-            cGame::musicSoundId = SaveRecord::musicTrack + 2;
-        if (cGame::effectsOn)
+            SoundSettings::musicSoundId = SaveRecord::musicTrack + 2;
+        if (SaveRecord::effectsOn)
             playCue(kCueChoose);
         break;
     case 3:
-        if (cGame::effectsOn)
+        if (SaveRecord::effectsOn)
             playCue(kCueChoose);
         GameTables::optionByteA = GameTables::optionByteA ? 0 : 1;
         break;
     case 4:
-        if (cGame::effectsOn)
+        if (SaveRecord::effectsOn)
             playCue(kCueChoose);
         GameTables::optionByteB = GameTables::optionByteB ? 0 : 1;
         break;
     default:
-        if (cGame::effectsOn)
+        if (SaveRecord::effectsOn)
             playCue(kCueChoose);
-        cGame::setState(cGame::kStateResetConfirm);
+        StateMachine::setState(StateMachine::kStateResetConfirm);
         return;
     }
     saveGame();
@@ -176,16 +176,16 @@ void OptionsScreen::paintOptions()
     for (int32_t i = 0; i < rows; ++i) {
         int32_t y = 130 + 50 * i;
         int32_t x = 250 + 32 * i;
-        if (i == cGame::stateCounter && cGame::subState != 0)
-            x += rowBounce(cGame::stateTicks);
+        if (i == StateMachine::stateCounter && StateMachine::subState != 0)
+            x += rowBounce(StateMachine::stateTicks);
         CharArray* text = textChars(tableValue(GameTables::optionTexts, i));
         if (i == 0)
-            text = joinChars(text, textChars(cGame::effectsOn ? kOnText : kOffText));
+            text = joinChars(text, textChars(SaveRecord::effectsOn ? kOnText : kOffText));
         else if (i == 1)
-            text = joinChars(text, textChars(cGame::musicOn ? kOnText : kOffText));
+            text = joinChars(text, textChars(SaveRecord::musicOn ? kOnText : kOffText));
         else if (i == 2)
             text = joinChars(text, textChars(tableValue(GameTables::musicList, SaveRecord::musicTrack)));
-        bool selected = cGame::itemTouched && i == cGame::stateCounter;
+        bool selected = StateMachine::itemTouched && i == StateMachine::stateCounter;
         selectFontPalette(kMenuFont, selected ? 1 : 2);
         paintSpriteFrame(kButtonSprite, selected ? 3 : 2, x - 3, y);
         GameText::drawCharsFont(text, kMenuFont, x, y, 3);

@@ -42,7 +42,7 @@ IntArray* scoreRow(int32_t r)
     return row && tolv::instanceOf(row, IntArray::kClassId) ? static_cast<IntArray*>(row) : nullptr;
 }
 
-// The jiggle offset pair k (k = 0..2) of cGame::pageOffsets.
+// The jiggle offset pair k (k = 0..2) of GameTables::pageOffsets.
 void jiggle(int32_t k, int32_t& ox, int32_t& oy)
 {
     ox = tableValue(GameTables::pageOffsets, 2 * k, 0);
@@ -59,7 +59,7 @@ void drawNumber(String* text, int32_t font, int32_t palette, int32_t x, int32_t 
 
 int32_t ResultsScreen::resultsEvent()
 {
-    return cGame::selectedEventIndex + 6 * cGame::selectedTrack;
+    return SceneSelection::selectedEventIndex + 6 * SceneSelection::selectedTrack;
 }
 
 void ResultsScreen::placeScore()
@@ -76,34 +76,34 @@ void ResultsScreen::placeScore()
 
 void ResultsScreen::updateResultsScreen(int32_t frameTicks)
 {
-    resultsStepSaved = cGame::subState;
-    switch (cGame::subState) {
+    resultsStepSaved = StateMachine::subState;
+    switch (StateMachine::subState) {
     case 0:
         resultsTimer = kFirstPause;
-        cGame::subState = 1;
+        StateMachine::subState = 1;
         break;
     case 1:
     case 3:
         resultsTimer = resultsTimer - frameTicks;
         if (resultsTimer <= 0)
-            cGame::subState = cGame::subState + 1;
+            StateMachine::subState = StateMachine::subState + 1;
         break;
     case 2:
         resultsTimer = kSecondPause;
-        cGame::subState = 3;
+        StateMachine::subState = 3;
         break;
     case 4:
-        cGame::subState = 5;
+        StateMachine::subState = 5;
         // The breakdown counts up from its first frame on every results screen, not only on the
         // first one after the program started.
         Career::pageAnimCounter = 0;
         Career::computeScoreBreakdown();
         break;
     case 5:
-        if (!cGame::pointerReleasedFlag)
+        if (!TouchInput::pointerReleasedFlag)
             break;
         playCue(kCueChoose);
-        cGame::subState = 6;
+        StateMachine::subState = 6;
         if (Career::careerMode) {
             RaceStates::setObjectiveCounter(0);
             Career::resultsPage = kPageObjectives;
@@ -116,18 +116,18 @@ void ResultsScreen::updateResultsScreen(int32_t frameTicks)
         Career::advanceResultsTally();
         break;
     case 7:
-        if (cGame::pointerReleasedFlag) {
-            cGame::screen17Pending = 1;
-            cGame::setStateWithReturn(cGame::kStateRaceUnloadEnd, cGame::kStateCredits);
+        if (TouchInput::pointerReleasedFlag) {
+            SaveRecord::screen17Pending = 1;
+            StateMachine::setStateWithReturn(StateMachine::kStateRaceUnloadEnd, StateMachine::kStateCredits);
         }
         break;
     case 8:
         updateResultsMenu();
         break;
     case 9:
-        if (cGame::isPointerInZone(13) || cGame::isPointerInZone(14)) {
+        if (TouchInput::isPointerInZone(13) || TouchInput::isPointerInZone(14)) {
             playCue(kCueBack);
-            cGame::subState = 8;
+            StateMachine::subState = 8;
         }
         break;
     default:
@@ -137,7 +137,7 @@ void ResultsScreen::updateResultsScreen(int32_t frameTicks)
 
 void ResultsScreen::resumeResultsMenu()
 {
-    cGame::subState = resultsConfirm == 8 ? 8 : 5;
+    StateMachine::subState = resultsConfirm == 8 ? 8 : 5;
     Career::resultsPage = kPageRewards;
 }
 
@@ -149,14 +149,14 @@ int32_t ResultsScreen::menuItem(int32_t row)
 
 void ResultsScreen::updateResultsMenu()
 {
-    int32_t row = cGame::hitTestRows(220, 115, 192, 40, 0, 68, kMenuRows);
+    int32_t row = TouchInput::hitTestRows(220, 115, 192, 40, 0, 68, kMenuRows);
     if (row < 0)
         return;
-    if (IntArray* selection = cGame::menuSelections)
+    if (IntArray* selection = LifecycleStatics::menuSelections)
         selection->set(0, row);
     // The row released on acts: a press and release within one frame leave no earlier
     // selection to act on.
-    if (cGame::pointerReleasedFlag)
+    if (TouchInput::pointerReleasedFlag)
         actOnMenuItem(menuItem(row));
 }
 
@@ -166,15 +166,15 @@ void ResultsScreen::actOnMenuItem(int32_t item)
     case kItemRestart:
     case kItemLeave:
         resultsConfirm = item;
-        cGame::openMessageBox(textChars(item == kItemRestart ? 37 : 36), 0, -1);
-        cGame::setState(kConfirmState);
+        MessageBox::openMessageBox(textChars(item == kItemRestart ? 37 : 36), 0, -1);
+        StateMachine::setState(kConfirmState);
         break;
     case kItemContinueQuick:
     case kItemContinueCareer:
-        cGame::setStateWithReturn(cGame::kStateRaceUnloadEnd, cGame::kStateTrackMap);
+        StateMachine::setStateWithReturn(StateMachine::kStateRaceUnloadEnd, StateMachine::kStateTrackMap);
         break;
     case kItemStatistics:
-        cGame::subState = 9;
+        StateMachine::subState = 9;
         Career::fillRaceStatsTable();
         Career::resultsPage = kPageStatistics;
         Career::pageAnimCounter = 0;
@@ -196,9 +196,9 @@ void ResultsScreen::paintResultsScreen()
     paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
     paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
     g->translate(-g->getTranslateX(), -g->getTranslateY());
-    switch (cGame::subState) {
+    switch (StateMachine::subState) {
     case 1:
-        if (IntArray* selection = cGame::menuSelections)
+        if (IntArray* selection = LifecycleStatics::menuSelections)
             selection->set(0, 0);
         break;
     case 5:
@@ -226,7 +226,7 @@ void ResultsScreen::paintResultsScreen()
 
 void ResultsScreen::paintResultsMenu()
 {
-    int32_t selected = tableValue(cGame::menuSelections, 0, -1);
+    int32_t selected = tableValue(LifecycleStatics::menuSelections, 0, -1);
     for (int32_t i = 0; i < kMenuRows; ++i) {
         int32_t y = 135 + 68 * i;
         bool lit = i == selected;
@@ -241,20 +241,20 @@ void ResultsScreen::paintResultsPage()
     switch (Career::resultsPage) {
     case kPageObjectives:
     case kPageObjectivesLater:
-        cGame::paintObjectivePage();
+        ObjectivePages::paintObjectivePage();
         break;
     case kPageStamps:
     case kPageStampsLast:
-        cGame::paintObjectiveStampPage();
+        ObjectivePages::paintObjectiveStampPage();
         break;
     case kPageUnlocks:
-        cGame::paintUnlockPage();
+        RewardPages::paintUnlockPage();
         break;
     case kPageRewards:
-        cGame::paintRewardPage();
+        RewardPages::paintRewardPage();
         break;
     case kPageHighScores:
-        cGame::paintHighScorePage();
+        RewardPages::paintHighScorePage();
         break;
     default:
         break;
@@ -281,7 +281,7 @@ void ResultsScreen::paintScoreBreakdown()
         if (t > s + 15) {
             const int32_t k = t - s - 15;
             const int32_t v = tolv::jdiv(std::min(k, 10) * row->get(1), 10);
-            String* text = divisor != 0 ? cGame::formatDecimal(v, divisor) : cGame::formatNumber(v);
+            String* text = divisor != 0 ? NumberFormat::formatDecimal(v, divisor) : NumberFormat::formatNumber(v);
             int32_t ox = 0;
             int32_t oy = 0;
             if (k < 3)
@@ -289,7 +289,7 @@ void ResultsScreen::paintScoreBreakdown()
             drawNumber(text, kMenuFont, v < 0 ? 5 : 1, 550 + ox, y + oy, 40);
         }
         if (divisor != 0) {
-            String* per = withConstant(tolv::sc::kEmptyText, withConstant(tolv::sc::kDivisorPrefix, cGame::formatNumber(divisor)));
+            String* per = withConstant(tolv::sc::kEmptyText, withConstant(tolv::sc::kDivisorPrefix, NumberFormat::formatNumber(divisor)));
             GameText::drawTextFont(per, kTextFont, 550, y + 18, 40);
         }
         selectFontPalette(kTextFont, 3);
@@ -304,7 +304,7 @@ void ResultsScreen::paintScoreBreakdown()
         int32_t oy = 0;
         if (t >= 80 && t <= 82)
             jiggle(t - 80, ox, oy);
-        drawNumber(cGame::formatNumber(v), kMenuFont, v < 0 ? 5 : 4, 400 + ox, 320 + 2 * oy, 40);
+        drawNumber(NumberFormat::formatNumber(v), kMenuFont, v < 0 ? 5 : 4, 400 + ox, 320 + 2 * oy, 40);
         GameText::drawCharsFont(textChars(tableValue(GameTables::pageTextIds, 0, -1)), kTextFont, 420, 320, 36);
     }
     paintSoftKey();
@@ -360,7 +360,7 @@ void ResultsScreen::paintIconAnimOnce(int32_t slot, int32_t anim, int32_t time, 
         tolv::log("results: sprite %d has no animation %d\n", slot, anim);
         return;
     }
-    cGame::paintAnimOnce(slot, anim, time, x, y);
+    GameDrawing::paintAnimOnce(slot, anim, time, x, y);
 }
 
 void ResultsScreen::paintIconAnim(int32_t slot, int32_t anim, int32_t time, int32_t x, int32_t y)
@@ -372,7 +372,7 @@ void ResultsScreen::paintIconAnim(int32_t slot, int32_t anim, int32_t time, int3
         tolv::log("results: sprite %d has no animation %d\n", slot, anim);
         return;
     }
-    cGame::paintAnim(slot, anim, time, x, y);
+    GameDrawing::paintAnim(slot, anim, time, x, y);
 }
 
 int32_t ResultsScreen::lineHeight(int32_t font)
@@ -400,5 +400,5 @@ String* ResultsScreen::withConstant(int32_t constant, String* s)
 
 void ResultsScreen::paintPageTitle(int32_t textId, int32_t t)
 {
-    cGame::drawSlantedTitle(textId, kMenuFont, 21, 16, 20, -1, slideOffset(200, 0, 4, t));
+    GameText::drawSlantedTitle(textId, kMenuFont, 21, 16, 20, -1, slideOffset(200, 0, 4, t));
 }

@@ -53,7 +53,7 @@ struct ResultsScreen : ScreenFurniture, ResultsStatics {
     // A "no" in the confirmation box over the results (state 53 goes back to 42): step 8 again
     // when the waiting item is 8, else step 5 (the score breakdown); the page becomes 5.
     static void resumeResultsMenu();
-    // The page of step 6 by cGame::resultsPage.
+    // The page of step 6 by Career::resultsPage.
     static void paintResultsPage();
     static void paintScoreBreakdown();
     // The completed-objective badge at (x, y); it jumps 6 pixels up and left in the one frame in

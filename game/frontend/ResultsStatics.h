@@ -1,25 +1,25 @@
 #pragma once
 // The statics of the results screen (game state 42) and its pages. The screen shares many values
 // with the career tables and the state machine, which keep them under their own names:
-//   results step 0..9                       cGame::subState (stateStep)
-//   selected row of the results menu         cGame::menuSelections[0] (levelSelection)
-//   menus of a quick race and of the career  cGame::menuRootA, menuRootB (resultsMenuQuick/Career)
-//   score rows {text, value, divisor, unit}  cGame::scoreRows (breakdownRows)
-//   unit texts, jiggle offsets               cGame::pageTextIds, pageOffsets (unitTexts, jiggleOffsets)
-//   frame counter of the page                cGame::pageAnimCounter (pageFrames)
-//   first objective of an objective page     cGame::pageFirstObjective (objectiveBase)
-//   start frames of the page's animations    cGame::menuValues (stampTimes; -1 not started)
-//   rows of the stamp pages                  cGame::pageTexts, pageRows (stampTexts, stampStates)
-//   stamps not yet added to the badge        cGame::pageAnimCounterB (pendingStamps)
-//   the badge total                          cGame::tallyTotal (totalCount)
-//   completed objectives before the race     cGame::tallyBase (completedBefore)
-//   the race's objectives and new flags      cGame::objectives, objectiveNewFlags
+//   results step 0..9                       StateMachine::subState (stateStep)
+//   selected row of the results menu         LifecycleStatics::menuSelections[0] (levelSelection)
+//   menus of a quick race and of the career  GameTables::menuRootA, menuRootB (resultsMenuQuick/Career)
+//   score rows {text, value, divisor, unit}  Career::scoreRows (breakdownRows)
+//   unit texts, jiggle offsets               GameTables::pageTextIds, pageOffsets (unitTexts, jiggleOffsets)
+//   frame counter of the page                Career::pageAnimCounter (pageFrames)
+//   first objective of an objective page     Career::pageFirstObjective (objectiveBase)
+//   start frames of the page's animations    Career::menuValues (stampTimes; -1 not started)
+//   rows of the stamp pages                  Career::pageTexts, pageRows (stampTexts, stampStates)
+//   stamps not yet added to the badge        Career::pageAnimCounterB (pendingStamps)
+//   the badge total                          Career::tallyTotal (totalCount)
+//   completed objectives before the race     Career::tallyBase (completedBefore)
+//   the race's objectives and new flags      Career::objectives, objectiveNewFlags
 //                                            (eventObjectives, objectiveFlags)
-//   new choice categories and their count    cGame::newItemFlags, newItemCategories (newCategories)
-//   the name being entered                   cGame::lastName (nameLetters)
-//   the name has been confirmed              cGame::highScoreStep (nameConfirmed)
-//   the event within its track               cGame::selectedEventIndex (selectedEventSlot)
-//   credits opened from the career           cGame::screen17Pending (creditsFromCareer)
+//   new choice categories and their count    Career::newItemFlags, newItemCategories (newCategories)
+//   the name being entered                   Career::lastName (nameLetters)
+//   the name has been confirmed              Career::highScoreStep (nameConfirmed)
+//   the event within its track               SceneSelection::selectedEventIndex (selectedEventSlot)
+//   credits opened from the career           SaveRecord::screen17Pending (creditsFromCareer)
 
 #include "runtime/Statics.h"
 

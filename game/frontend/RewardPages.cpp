@@ -193,7 +193,7 @@ void RewardPages::paintHighScorePage()
     selectFontPalette(kMenuFont, 3);
     GameText::drawCharsFont(textChars(172), kMenuFont, 320 + dx, 90, 17);
     selectFontPalette(kMenuFont, 1);
-    GameText::drawTextFont(cGame::formatNumber(Career::raceScore), kMenuFont, 320 + dx, 106, 17);
+    GameText::drawTextFont(NumberFormat::formatNumber(Career::raceScore), kMenuFont, 320 + dx, 106, 17);
 
     selectFontPalette(kTextFont, 2);
     const int32_t w = textWidth(Util::getString(170), kTextFont);
@@ -213,7 +213,7 @@ void RewardPages::paintHighScorePage()
         const int32_t dxi = slideOffset(200, 2 * i, 2 * i + 6, t);
         const bool ours = placed && i == rank;
         selectFontPalette(kMenuFont, ours ? 2 : 1);
-        GameText::drawTextFont(cGame::formatNumber(scores->get(i)), kMenuFont, 400 + dxi, y, 24);
+        GameText::drawTextFont(NumberFormat::formatNumber(scores->get(i)), kMenuFont, 400 + dxi, y, 24);
         selectFontPalette(kTextFont, ours ? 2 : 3);
         GameText::drawTextFont(nameText(nameSlot(event, i)), kTextFont, 260 - dxi, y, 24);
         y += step;
@@ -270,20 +270,20 @@ void RewardPages::paintNameEntry(int32_t t)
 
 void RewardPages::takeNameTouch()
 {
-    if (!cGame::pointerReleasedFlag)
+    if (!TouchInput::pointerReleasedFlag)
         return;
     ByteArray* letters = Career::lastName;
     const int32_t cursor = nameCursor;
-    if (cGame::isPointerInRect(376, 375, 68, 68)) {
+    if (TouchInput::isPointerInRect(376, 375, 68, 68)) {
         if (cursor < 2)
             nameCursor = cursor + 1;
-    } else if (cGame::isPointerInRect(202, 375, 68, 68)) {
+    } else if (TouchInput::isPointerInRect(202, 375, 68, 68)) {
         if (cursor > 0)
             nameCursor = cursor - 1;
     } else if (letters && cursor >= 0 && cursor < letters->count()) {
-        if (cGame::isPointerInRect(291, 324, 68, 68))
+        if (TouchInput::isPointerInRect(291, 324, 68, 68))
             letters->set(cursor, cycleLetter(letters->get(cursor), false));
-        else if (cGame::isPointerInRect(291, 426, 68, 68))
+        else if (TouchInput::isPointerInRect(291, 426, 68, 68))
             letters->set(cursor, cycleLetter(letters->get(cursor), true));
     }
 }

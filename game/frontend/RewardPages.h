@@ -7,7 +7,7 @@
 // letter: up turns it into 'Z', down into 'A', and the letters then cycle A..Z both ways. The
 // letters are written into the table at the race's place every frame.
 //
-// All three are painters driven by the page frame counter (cGame::pageAnimCounter).
+// All three are painters driven by the page frame counter (Career::pageAnimCounter).
 //
 // cGame inherits these functions.
 

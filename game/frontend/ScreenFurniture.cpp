@@ -37,7 +37,7 @@ String* concatOrSelf(String* a, String* b)
 
 ASprite* ScreenFurniture::spriteAt(int32_t slot)
 {
-    ObjectArray* sprites = cGame::sprites;
+    ObjectArray* sprites = LifecycleStatics::sprites;
     if (!sprites || slot < 0 || slot >= sprites->count())
         return nullptr;
     return asSprite(sprites->get(slot));
@@ -45,7 +45,7 @@ ASprite* ScreenFurniture::spriteAt(int32_t slot)
 
 ASprite* ScreenFurniture::screenFont(int32_t font)
 {
-    ObjectArray* fonts = cGame::fonts;
+    ObjectArray* fonts = LifecycleStatics::fonts;
     if (!fonts || font < 0 || font >= fonts->count())
         return nullptr;
     return asSprite(fonts->get(font));
@@ -53,7 +53,7 @@ ASprite* ScreenFurniture::screenFont(int32_t font)
 
 javax_microedition_lcdui_Graphics* ScreenFurniture::screenGraphics()
 {
-    return cGame::currentGraphics;
+    return FrameDriver::currentGraphics;
 }
 
 void ScreenFurniture::paintSpriteFrame(int32_t slot, int32_t frame, int32_t x, int32_t y)
@@ -69,7 +69,7 @@ void ScreenFurniture::paintSpriteAnim(int32_t slot, int32_t anim, int32_t x, int
     ASprite* sprite = spriteAt(slot);
     javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (sprite && g)
-        CachedFrames::paintAnim(g, sprite, anim, cGame::frameCount, x, y);
+        CachedFrames::paintAnim(g, sprite, anim, FrameDriver::frameCount, x, y);
 }
 
 void ScreenFurniture::selectFontPalette(int32_t font, int32_t palette)
@@ -83,7 +83,7 @@ void ScreenFurniture::playCue(int32_t sound)
     IntArray* volumes = Util::channelVolume;
     if (!volumes || volumes->count() < 2 || volumes->get(1) == 0)
         return;
-    int32_t priority = cGame::musicSoundId == sound ? 1 : 2;
+    int32_t priority = SoundSettings::musicSoundId == sound ? 1 : 2;
     HalvixPlayer::queueCommand(1, HalvixPlayer::Play, sound, priority, 100, 1);
 }
 
@@ -138,12 +138,12 @@ void ScreenFurniture::paintSoftKeys(int32_t leftKind, int32_t rightKind, bool al
     int32_t frame = 0;
     int32_t module = 0;
     if (layout(leftKind, frame, module)) {
-        if (cGame::isPointerInZone(13))
+        if (TouchInput::isPointerInZone(13))
             frame += 6;
         keys->paintFrame(g, frame, 0, 480 - height(module), 0, 0, 0);
     }
     if (layout(rightKind, frame, module)) {
-        if (cGame::isPointerInZone(14))
+        if (TouchInput::isPointerInZone(14))
             frame += 6;
         keys->paintFrame(g, frame, 640 - width(module), 480 - height(module), 0, 0, 0);
     }
@@ -174,8 +174,8 @@ void ScreenFurniture::clearScreen()
     g->setClip(-g->getTranslateX(), -g->getTranslateY(), 640, 480);
     g->setColor(0);
     CachedFrames::fillRectClipped(g, 0, 0, 640, 480);
-    if (cGame::gameState != cGame::kStateFrontEndLoad && cGame::gameState != cGame::kStateRaceUnloadEnd)
-        cGame::paintLoadingBackground(0, 452);
+    if (StateMachine::gameState != StateMachine::kStateFrontEndLoad && StateMachine::gameState != StateMachine::kStateRaceUnloadEnd)
+        LoadingScreen::paintLoadingBackground(0, 452);
 }
 
 int32_t ScreenFurniture::slideOffset(int32_t dist, int32_t start, int32_t end, int32_t t)
@@ -225,7 +225,7 @@ int32_t ScreenFurniture::rowBounce(int32_t t)
 
 void ScreenFurniture::paintIconText(int32_t textId, int32_t y, int32_t width)
 {
-    cGame::drawIconTextBox(textId, y, width);
+    TextBoxes::drawIconTextBox(textId, y, width);
 }
 
 void ScreenFurniture::paintTitle(int32_t textId)

@@ -22,18 +22,18 @@ class javax_microedition_lcdui_Graphics;
 struct ScreenFurniture : FrontEndStatics {
     // Sound cues.
     enum : int32_t { kCueChoose = 9, kCueBack = 10, kCueArrow = 11, kCueLocked = 13, kCueTaken = 14 };
-    // Fonts of cGame::fonts.
+    // Fonts of LifecycleStatics::fonts.
     enum : int32_t { kSmallFont = 0, kMenuFont = 1, kTextFont = 2 };
 
-    // The sprite of slot `slot` of cGame::sprites, or null when it is not loaded.
+    // The sprite of slot `slot` of LifecycleStatics::sprites, or null when it is not loaded.
     static ASprite* spriteAt(int32_t slot);
-    // The font of slot `font` of cGame::fonts, or null.
+    // The font of slot `font` of LifecycleStatics::fonts, or null.
     static ASprite* screenFont(int32_t font);
     // The Graphics of the back buffer every screen draws on (cGame::graphics).
     static javax_microedition_lcdui_Graphics* screenGraphics();
     // Frame `frame` of sprite slot `slot` at (x, y), nothing when the slot is empty.
     static void paintSpriteFrame(int32_t slot, int32_t frame, int32_t x, int32_t y);
-    // Animation `anim` of sprite slot `slot` looped on cGame::frameCount.
+    // Animation `anim` of sprite slot `slot` looped on FrameDriver::frameCount.
     static void paintSpriteAnim(int32_t slot, int32_t anim, int32_t x, int32_t y);
     // Palette `palette` of font `font`.
     static void selectFontPalette(int32_t font, int32_t palette);

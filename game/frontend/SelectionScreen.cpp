@@ -41,10 +41,10 @@ constexpr int32_t kLastSlot = 5;
 
 bool releasedInside(int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    return cGame::pointerReleasedFlag && cGame::isPointerInRect(x, y, w, h);
+    return TouchInput::pointerReleasedFlag && TouchInput::isPointerInRect(x, y, w, h);
 }
 
-bool softKeyReleased(int32_t zone) { return cGame::pointerReleasedFlag && cGame::isPointerInZone(zone); }
+bool softKeyReleased(int32_t zone) { return TouchInput::pointerReleasedFlag && TouchInput::isPointerInZone(zone); }
 
 bool careerMode() { return Career::careerMode != 0; }
 
@@ -72,13 +72,13 @@ int32_t SelectionScreen::hitTestTouchBoxes()
     IntArray* boxes = Util::touchPoints;
     int32_t px = 0;
     int32_t py = 0;
-    if (!boxes || !cGame::pointerPoint(px, py))
+    if (!boxes || !TouchInput::pointerPoint(px, py))
         return -1;
     for (int32_t i = 0; 2 * i + 1 < boxes->count(); ++i) {
         int32_t x = boxes->get(2 * i);
         int32_t y = boxes->get(2 * i + 1);
         if (x < px && px < x + 60 && y < py && py < y + 60)
-            return cGame::pointerReleasedFlag ? i : -1;
+            return TouchInput::pointerReleasedFlag ? i : -1;
     }
     return -1;
 }
@@ -93,14 +93,14 @@ void SelectionScreen::drawHLine(int32_t x, int32_t y, int32_t w)
 
 void SelectionScreen::selectSlot(int32_t slot)
 {
-    cGame::selectedEventIndex = slot;
+    SceneSelection::selectedEventIndex = slot;
 }
 
 void SelectionScreen::updateSelectionScreen()
 {
     screenFrames += 1;
     int32_t dy = careerMode() ? 0 : kQuickRaceShift;
-    int32_t before = cGame::selectedEventIndex;
+    int32_t before = SceneSelection::selectedEventIndex;
     int32_t slot = before;
 
     if (releasedInside(0, 56 + dy, 90, 65)) {
@@ -120,11 +120,11 @@ void SelectionScreen::updateSelectionScreen()
         debugLine(prefix && number ? prefix->concat(number) : number);
     }
     selectSlot(slot);
-    currentEvent = slot + cGame::selectedTrack * kEventsPerTrack;
+    currentEvent = slot + SceneSelection::selectedTrack * kEventsPerTrack;
 
     if (slot != before) {
         if (careerMode())
-            cGame::setupEventObjectives(currentEvent);
+            ObjectiveSetup::setupEventObjectives(currentEvent);
         else
             Career::objectives = nullptr;
         popupPage = 0;
@@ -133,12 +133,12 @@ void SelectionScreen::updateSelectionScreen()
     if (softKeyReleased(14)) {
         playCue(kCueBack);
         if (popupPage == 0) {
-            cGame::returnToPreviousState();
+            StateMachine::returnToPreviousState();
             return;
         }
         popupPage = 0;
     }
-    cGame::touchPageArrows();
+    TouchInput::touchPageArrows();
 
     if (softKeyReleased(13) && isEventOpen(currentEvent)) {
         playCue(kCueChoose);
@@ -156,7 +156,7 @@ void SelectionScreen::startEvent()
     saveGame();
     if (!careerMode())
         Career::objectives = nullptr;
-    cGame::setState(cGame::kStateRaceSetup);
+    StateMachine::setState(StateMachine::kStateRaceSetup);
 }
 
 void SelectionScreen::paintSelectScreen()
@@ -177,7 +177,7 @@ void SelectionScreen::paintSelectScreen()
     paintSpriteFrame(kBackgroundSprite, 3, 0, 26);
     selectFontPalette(kMenuFont, 2);
     GameText::drawCharsFont(textChars(kEventNames + eventKind(currentEvent)), kMenuFont, 70, 124, 20);
-    int32_t slot = cGame::selectedEventIndex;
+    int32_t slot = SceneSelection::selectedEventIndex;
     if (slot > 0)
         paintSpriteAnim(kArrowSprite, 0, 30, 88);
     if (slot < kLastSlot)
@@ -186,8 +186,8 @@ void SelectionScreen::paintSelectScreen()
     g->translate(0, -shift);
 
     if (careerMode()) {
-        if (!groupHasNewEvent(cGame::selectedTrack) && isEventOpen(currentEvent))
-            cGame::paintTextBoxArrows();
+        if (!groupHasNewEvent(SceneSelection::selectedTrack) && isEventOpen(currentEvent))
+            TextBoxes::paintTextBoxArrows();
         else
             paintEventInfo();
     }
@@ -219,7 +219,7 @@ void SelectionScreen::paintEventCarousel(int32_t x, int32_t y)
     javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!icons || !g)
         return;
-    int32_t first = cGame::selectedTrack * kEventsPerTrack;
+    int32_t first = SceneSelection::selectedTrack * kEventsPerTrack;
     for (int32_t k = 0; k < kEventsPerTrack; ++k) {
         int32_t event = first + k;
         int32_t frame = eventKind(event) * 2;
@@ -258,11 +258,11 @@ void SelectionScreen::paintEventCarousel(int32_t x, int32_t y)
 
 void SelectionScreen::paintTrackBanner()
 {
-    int32_t track = cGame::selectedTrack;
+    int32_t track = SceneSelection::selectedTrack;
     paintSpriteFrame(kBannerSprite, track, 0, 2);
     if (!careerMode())
         paintSpriteFrame(kBannerSprite, GameTables::layoutValueB, 0, 2);
-    int32_t names = cGame::gameState == cGame::kStateLevelLoad ? kRaceTrackNames : kTrackNames;
+    int32_t names = StateMachine::gameState == StateMachine::kStateLevelLoad ? kRaceTrackNames : kTrackNames;
     selectFontPalette(kMenuFont, 2);
     GameText::drawCharsFont(textChars(names + track), kMenuFont, 105, 390, 20);
 }
@@ -311,7 +311,7 @@ void SelectionScreen::paintEventInfo()
     GameText::drawTextFont(String::valueOf(threshold), kMenuFont, 320, 259, 24);
     paintSpriteFrame(kIconSprite, kThresholdIcon, 387, 259);
 
-    if (!groupHasNewEvent(cGame::selectedTrack)) {
+    if (!groupHasNewEvent(SceneSelection::selectedTrack)) {
         paintSpriteFrame(kArrowSprite, kLockFrame, 520, 120);
     } else {
         if (ASprite* locks = spriteAt(kArrowSprite); locks && screenGraphics())

@@ -66,14 +66,14 @@ void StatsPages::paintStatsPage()
     int32_t t = Career::pageAnimCounter;
     paintSpriteFrame(kBackgroundSprite, 10, 0, 0);
     paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
-    cGame::drawSlantedTitle(kTitleText, kMenuFont, 21, 16, 20, -1, slideOffset(200, 0, 4, t));
+    GameText::drawSlantedTitle(kTitleText, kMenuFont, 21, 16, 20, -1, slideOffset(200, 0, 4, t));
     paintStatsHeading();
 
     int32_t page = statsPage;
     if (page > 0)
-        cGame::paintAnim(kIconSprite, kLeftArrowAnim, t, 30, 123);
+        GameDrawing::paintAnim(kIconSprite, kLeftArrowAnim, t, 30, 123);
     if (page < kPageCount - 1)
-        cGame::paintAnim(kIconSprite, kRightArrowAnim, t, 610, 123);
+        GameDrawing::paintAnim(kIconSprite, kRightArrowAnim, t, 610, 123);
     turnPage();
 
     if (statsPage == 0)
@@ -85,10 +85,10 @@ void StatsPages::paintStatsPage()
 
 void StatsPages::turnPage()
 {
-    if (!cGame::pointerReleasedFlag)
+    if (!TouchInput::pointerReleasedFlag)
         return;
-    int32_t x = cGame::pointerReleasedX;
-    int32_t y = cGame::pointerReleasedY;
+    int32_t x = TouchInput::pointerReleasedX;
+    int32_t y = TouchInput::pointerReleasedY;
     if (y < 94 || y >= 153)
         return;
     int32_t page = statsPage;
@@ -120,7 +120,7 @@ void StatsPages::paintStatsRows()
             int32_t unit = rowValue(rows, r, 2);
             int32_t divisor = rowValue(rows, r, 3);
             int32_t shown = tolv::jdiv(std::min(d, 10) * value, 10);
-            String* text = divisor != 0 ? cGame::formatDecimal(shown, divisor) : cGame::formatNumber(shown);
+            String* text = divisor != 0 ? NumberFormat::formatDecimal(shown, divisor) : NumberFormat::formatNumber(shown);
             int32_t ox = 0;
             int32_t oy = 0;
             if (d < 3) {
@@ -210,5 +210,5 @@ void StatsPages::paintStatsBar(int32_t colour, int32_t x, int32_t bottom, int32_
     g->fillTriangle(x + width, top, x + width, top + 6, x + width + 6, top + 6);
     g->fillRect(x + width, top + 6, 7, height - 6);
     selectFontPalette(kTextFont, 0);
-    GameText::drawTextFont(cGame::formatNumber(value), kTextFont, x + width - 1, top + 1, 24);
+    GameText::drawTextFont(NumberFormat::formatNumber(value), kTextFont, x + width - 1, top + 1, 24);
 }

@@ -24,7 +24,7 @@ constexpr int32_t kUnderlineColour = 0xF80098;
 
 bool inHelp()
 {
-    return cGame::gameState == kHelpState;
+    return StateMachine::gameState == kHelpState;
 }
 
 bool contains(String* s, char16_t c)
@@ -127,14 +127,14 @@ void TextBoxes::drawIconLine(String* line, int32_t font, int32_t x, int32_t y, i
     int32_t n = 0;
     int32_t at = line->indexOf(kIconMark, 0);
     if (withIcons && at >= 0)
-        n = cGame::drawIconSequence(line->substring(0, at), x + iconWidth() / 4, y);
+        n = IconRows::drawIconSequence(line->substring(0, at), x + iconWidth() / 4, y);
     GameText::drawTextFont(line->substring(at + 1), font, x + iconWidth() * n, y, 2);
 }
 
 void TextBoxes::paintTextBoxArrows()
 {
     int32_t p = popupPage;
-    int32_t s = cGame::gameState;
+    int32_t s = StateMachine::gameState;
     if (p == 0)
         paintEventGoals(150, 532);
     else
@@ -252,7 +252,7 @@ void TextBoxes::paintObjectiveRows(int32_t y, int32_t width, bool later)
 
 void TextBoxes::loadDescription(int32_t id)
 {
-    if (cGame::gameState == kRaceHelpState) {
+    if (StateMachine::gameState == kRaceHelpState) {
         descriptionLines = GameText::wrapForFont(textChars(id + 46), kMenuFont, 529);
         return;
     }

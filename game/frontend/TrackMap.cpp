@@ -70,11 +70,11 @@ void TrackMap::chooseScreenLayout()
     int32_t a = 5;
     int32_t b = 5;
     if (!careerMode()) {
-        if (tableAt(GameTables::screenLayout, cGame::selectedTrack) == 1) {
+        if (tableAt(GameTables::screenLayout, SceneSelection::selectedTrack) == 1) {
             a = 9;
             b = 4;
         } else {
-            switch (static_cast<int32_t>(cGame::lightingVariant)) {
+            switch (static_cast<int32_t>(SceneSelection::lightingVariant)) {
             case 0:
             case 1:
                 a = 7;
@@ -115,42 +115,42 @@ void TrackMap::updateTrackMap()
     if (screenFrames < unlockAnimLength())
         screenFrames += 1;
     IntArray* points = mainMenuPoints;
-    int32_t t = cGame::selectedTrack;
-    switch (static_cast<int32_t>(cGame::subState)) {
+    int32_t t = SceneSelection::selectedTrack;
+    switch (static_cast<int32_t>(StateMachine::subState)) {
     case kStepEnter:
         readMarkers();
         for (int32_t track = 0; track < kTrackCount; ++track)
             updateGroupStatus(track);
         screenFrames = 0;
         mapMoving = 0;
-        cGame::stateTicks = 0;
-        cGame::selectedTrack = 0;
-        cGame::subState = kStepIntro;
+        StateMachine::stateTicks = 0;
+        SceneSelection::selectedTrack = 0;
+        StateMachine::subState = kStepIntro;
         if (mapIntroKey != mapIntroSeen)
-            cGame::redrawAll = 1;
+            StateMachine::redrawAll = 1;
         chooseScreenLayout();
         break;
     case kStepIntro:
-        cGame::stateTicks += 1;
+        StateMachine::stateTicks += 1;
         if (mapIntroKey == mapIntroSeen)
-            cGame::stateTicks += kIntroFrames;
-        if (cGame::stateTicks > kIntroFrames - 1) {
-            cGame::stateTicks = 0;
-            cGame::subState = kStepMoving;
+            StateMachine::stateTicks += kIntroFrames;
+        if (StateMachine::stateTicks > kIntroFrames - 1) {
+            StateMachine::stateTicks = 0;
+            StateMachine::subState = kStepMoving;
             mapTargetX = pointAt(points, 2 * t) - 320;
             mapTargetY = pointAt(points, 2 * t + 1) - 240;
             mapIntroSeen = mapIntroKey;
         }
         break;
     case kStepMoving:
-        cGame::stateTicks += 1;
+        StateMachine::stateTicks += 1;
         if (mapScrollX == mapTargetX && mapScrollY == mapTargetY)
-            cGame::stateTicks = kMoveFrames;
-        if (cGame::stateTicks >= kMoveFrames) {
+            StateMachine::stateTicks = kMoveFrames;
+        if (StateMachine::stateTicks >= kMoveFrames) {
             mapScrollX = mapTargetX;
             mapScrollY = mapTargetY;
-            cGame::subState = kStepWaiting;
-            cGame::redrawAll = 1;
+            StateMachine::subState = kStepWaiting;
+            StateMachine::redrawAll = 1;
         }
         break;
     case kStepInput:
@@ -165,34 +165,34 @@ void TrackMap::updateTrackMap()
 void TrackMap::takeInput()
 {
     IntArray* points = mainMenuPoints;
-    int32_t h = cGame::hitTestCentres(points, kHitHalf, kHitHalf, kHitHalf);
+    int32_t h = TouchInput::hitTestCentres(points, kHitHalf, kHitHalf, kHitHalf);
     if (h >= kTrackCount)
         h = -1;
     if (h >= 0)
         playClick();
-    if (h >= 0 && h == cGame::selectedTrack) {
+    if (h >= 0 && h == SceneSelection::selectedTrack) {
         if (trackStatus(h) != kTrackLocked && enterTrack(h))
             return;
     } else if (h >= 0) {
-        cGame::subState = kStepMoving;
-        cGame::redrawAll = 1;
-        cGame::selectedTrack = h;
-        cGame::stateTicks = 0;
+        StateMachine::subState = kStepMoving;
+        StateMachine::redrawAll = 1;
+        SceneSelection::selectedTrack = h;
+        StateMachine::stateTicks = 0;
         chooseScreenLayout();
         mapTargetX = pointAt(points, 2 * h) - 480;
         mapTargetY = pointAt(points, 2 * h + 1) - 192;
         mapMoving = 1;
     }
-    if (cGame::pointerReleasedFlag && cGame::isPointerInZone(14)) {
-        cGame::setState(cGame::kStateMainMenu);
-        cGame::redrawAll = 1;
-        cGame::subState = kStepEnter;
+    if (TouchInput::pointerReleasedFlag && TouchInput::isPointerInZone(14)) {
+        StateMachine::setState(StateMachine::kStateMainMenu);
+        StateMachine::redrawAll = 1;
+        StateMachine::subState = kStepEnter;
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
         playCue(kCueBack);
     }
     // The map's state keeps the stylus flags from frame to frame: a release is taken once, or
     // the tap that selected a track would enter it as soon as the map had moved.
-    cGame::pointerReleasedFlag = 0;
+    TouchInput::pointerReleasedFlag = 0;
 }
 
 bool TrackMap::enterTrack(int32_t track)
@@ -206,20 +206,20 @@ bool TrackMap::enterTrack(int32_t track)
     trackChosen = 1;
     chosenTrack = track;
     if (!careerMode())
-        cGame::weatherOn = tableAt(GameTables::screenLayout, track);
+        SceneSelection::weatherOn = tableAt(GameTables::screenLayout, track);
     screenFrames = 0;
     if (!careerMode()) {
         Career::objectives = nullptr;
-        cGame::selectedEventIndex = slot;
+        SceneSelection::selectedEventIndex = slot;
         currentEvent = slot + track * kEventsPerTrack;
-        cGame::setState(cGame::kStateRaceSetup);
+        StateMachine::setState(StateMachine::kStateRaceSetup);
     } else {
-        cGame::setState(cGame::kStateSelection);
+        StateMachine::setState(StateMachine::kStateSelection);
         popupPage = 0;
         Career::unlockEvents();
-        cGame::selectedEventIndex = 0;
+        SceneSelection::selectedEventIndex = 0;
         currentEvent = track * kEventsPerTrack;
-        cGame::setupEventObjectives(currentEvent);
+        ObjectiveSetup::setupEventObjectives(currentEvent);
     }
     mapMoving = 0;
     playCue(kCueChoose);
@@ -245,7 +245,7 @@ void TrackMap::paintTrackMap()
     paintTrackBanner();
     if (careerMode())
         paintObjectiveCount(560, 30);
-    CharArray* description = GameText::wrapForFont(textChars(kDescriptionText + cGame::selectedTrack), kTextFont, 420);
+    CharArray* description = GameText::wrapForFont(textChars(kDescriptionText + SceneSelection::selectedTrack), kTextFont, 420);
     selectFontPalette(kTextFont, 5);
     GameText::drawWrappedText(description ? String::create(description) : nullptr, kTextFont, 110, 468, 6);
     paintSoftKeys(-1, 2, false);
@@ -263,7 +263,7 @@ void TrackMap::paintTrack(int32_t t, IntArray* points, IntArray* badges)
     int32_t mode = status == kTrackLocked ? kModeLocked : kModeNormal;
     int32_t anim = t;
     int32_t shadowOffset = 2;
-    if (t == cGame::selectedTrack) {
+    if (t == SceneSelection::selectedTrack) {
         if (status > kTrackLocked)
             mode = kModeSelected;
         anim = t + 4;
@@ -277,7 +277,7 @@ void TrackMap::paintTrack(int32_t t, IntArray* points, IntArray* badges)
     int32_t frames = markers->getAFrameCount(anim);
     markers->setPalette(mode);
     if (frames > 0)
-        markers->paintAnimFrame(g, anim, tolv::jrem(tolv::jdiv(static_cast<int32_t>(cGame::frameCount), 3), frames), px, py, 0, 0, 0);
+        markers->paintAnimFrame(g, anim, tolv::jrem(tolv::jdiv(static_cast<int32_t>(FrameDriver::frameCount), 3), frames), px, py, 0, 0, 0);
     markers->setPalette(0);
     int32_t cx = px + tolv::jdiv(markers->getFrameWidth(t), 2);
     int32_t cy = py + tolv::jdiv(markers->getFrameHeight(t), 2);
@@ -285,18 +285,18 @@ void TrackMap::paintTrack(int32_t t, IntArray* points, IntArray* badges)
     if (mode == kModeSelected) {
         int32_t a = GameTables::layoutValueA;
         if (careerMode())
-            cGame::paintAnim(kHighlightSprite, kCareerHighlight, cGame::frameCount, cx, cy);
+            GameDrawing::paintAnim(kHighlightSprite, kCareerHighlight, FrameDriver::frameCount, cx, cy);
         else if (a == 0)
-            cGame::paintAnim(kGlowSprite, 0, cGame::frameCount, cx, cy);
+            GameDrawing::paintAnim(kGlowSprite, 0, FrameDriver::frameCount, cx, cy);
         else
-            cGame::paintAnim(kHighlightSprite, a, cGame::frameCount, cx, cy);
+            GameDrawing::paintAnim(kHighlightSprite, a, FrameDriver::frameCount, cx, cy);
     } else if (mode == kModeLocked) {
         paintSpriteFrame(kHighlightSprite, kPadlockFrame, cx, cy);
     }
     if (status == kTrackAllNew) {
         if (screenFrames == 2)
             playUnlockJingle();
-        cGame::paintAnim(kHighlightSprite, kUnlockAnim, screenFrames, cx, cy);
+        GameDrawing::paintAnim(kHighlightSprite, kUnlockAnim, screenFrames, cx, cy);
         if (screenFrames >= unlockAnimLength()) {
             replaceEventStateInGroup(t, Career::kEventNew, kEventAnnounced);
             if (IntArray* statuses = GameTables::groupStatus; statuses && t < statuses->count())
@@ -305,5 +305,5 @@ void TrackMap::paintTrack(int32_t t, IntArray* points, IntArray* badges)
         }
     }
     if ((status == kTrackAllNew || status == kTrackMixed) && hasPoint(badges, t))
-        cGame::paintAnim(kHighlightSprite, kBadgeAnim, cGame::frameCount, badges->get(2 * t), badges->get(2 * t + 1));
+        GameDrawing::paintAnim(kHighlightSprite, kBadgeAnim, FrameDriver::frameCount, badges->get(2 * t), badges->get(2 * t + 1));
 }

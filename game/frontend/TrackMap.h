@@ -8,11 +8,11 @@
 // The quick race also varies the banner overlay and the highlight with the track's weather flag
 // and the lighting variant.
 //
-// Steps (cGame::subState): 0 enter, 4 intro, 2 moving, 1 and 3 waiting for a tap. The step's
-// frame counter is cGame::stateTicks. The intro waits 26 frames the first time; afterwards the
+// Steps (StateMachine::subState): 0 enter, 4 intro, 2 moving, 1 and 3 waiting for a tap. The step's
+// frame counter is StateMachine::stateTicks. The intro waits 26 frames the first time; afterwards the
 // map takes taps from its second frame on.
 //
-// Tables of other owners: the marker points are read into cGame::mainMenuPoints (the main menu
+// Tables of other owners: the marker points are read into FrontEndStatics::mainMenuPoints (the main menu
 // reads its own into the same array), the per-track statuses are GameTables::groupStatus, the
 // quick race's look is GameTables::layoutValueA and layoutValueB (mapLayoutA, mapLayoutB) and the
 // tracks' weather flags GameTables::screenLayout (trackFlags).

@@ -379,7 +379,7 @@ void cEntity::settleSurfaceHeight(const SweepScan& scan)
                     surfaceHeight = scan.top - height;
                 if (player && found.style != 0 && !cEntity::surfaceCameraSet) {
                     cEntity::surfaceCameraSet = true;
-                    cEntity::cameraDistanceTarget = cGame::cameraDistance.get();
+                    cEntity::cameraDistanceTarget = RenderStatics::cameraDistance.get();
                     cEntity::cameraEaseOnLanding = true;
                     RaceTiming::startClockPhase();
                 }
@@ -492,7 +492,7 @@ void cEntity::launchFromSurface(int32_t lastElement)
         surfaceHeight = 0;
     }
     if (player)
-        cGame::cameraLift += surfaceHeight;
+        RenderStatics::cameraLift += surfaceHeight;
     surfaceHeight = 0;
     if (onSurface) {
         onSurface = false;

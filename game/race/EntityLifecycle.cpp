@@ -120,8 +120,8 @@ void cEntity::reset(int32_t lapValue, int32_t segmentValue, int32_t subValue, in
     jumpPeak = 0;
     gapFall = false;
     if (isPlayer()) {
-        cGame::curveLeanTarget = 0;
-        cGame::curveLean = 0;
+        RenderStatics::curveLeanTarget = 0;
+        RenderStatics::curveLean = 0;
         Entity::bankAngle = 0;
         Entity::bankSpeed = 0;
         Entity::bankAngleUnits = 0;

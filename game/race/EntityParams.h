@@ -3,7 +3,7 @@
 // through the field names of its record format: flagParam, scaleParam, rateParam, modeSpeeds,
 // speedSteps, extents and sideParam. RiderParamsView maps those onto the race entity's fields
 // (paramFlag, paramScaled, coastDecel, gearSpeeds, speedTable, params, paramByte), so the level
-// load fills cGame::player with loadRiderParams(0, player). The loader's reset places the entity
+// load fills RaceStatics::player with loadRiderParams(0, player). The loader's reset places the entity
 // with reset(0, 0, 0, 0).
 
 #include "game/core/RiderParams.h"

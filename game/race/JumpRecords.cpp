@@ -14,8 +14,8 @@ constexpr int32_t kFallPenalty = -1000;
 
 void clearTrickTiming()
 {
-    cGame::trickAnimEnd = -1;
-    cGame::trickAnimSeen = 0;
+    TrickScoring::trickAnimEnd = -1;
+    TrickScoring::trickAnimSeen = 0;
 }
 
 }
@@ -26,9 +26,9 @@ void cEntity::railStart()
         return;
     railLanding = false;
     railLeft = false;
-    cGame::railStartPosition = (segment << 8) + subPosition;
-    cGame::railStartMarker = -1;
-    cGame::railDistance = 0;
+    RaceStatics::railStartPosition = (segment << 8) + subPosition;
+    RaceStatics::railStartMarker = -1;
+    RaceStatics::railDistance = 0;
 }
 
 void cEntity::scoreLanding()
@@ -38,26 +38,26 @@ void cEntity::scoreLanding()
     railLanding = false;
     railLeft = false;
     if (fallen) {
-        cGame::landingScore += kFallPenalty;
-        cGame::lastLandingBonus = kFallPenalty;
+        TrickScoring::landingScore += kFallPenalty;
+        TrickScoring::lastLandingBonus = kFallPenalty;
         clearTrickTiming();
         return;
     }
-    if (cGame::effectsOn) {
-        int32_t priority = cGame::musicSoundId == kLandingSound ? 1 : 2;
+    if (SaveRecord::effectsOn) {
+        int32_t priority = SoundSettings::musicSoundId == kLandingSound ? 1 : 2;
         HalvixPlayer::queueCommand(kEffectsChannel, 3, kLandingSound, priority, 100, 1);
     }
-    int32_t landing = cGame::takeOffMarker != -1 ? cGame::takeOffMarker.get() : (segment << 8) + subPosition;
-    int32_t length = landing - cGame::takeOffPosition;
+    int32_t landing = RaceStatics::takeOffMarker != -1 ? RaceStatics::takeOffMarker.get() : (segment << 8) + subPosition;
+    int32_t length = landing - RaceStatics::takeOffPosition;
     if (length > 0) {
         Career::scoreValueSum += length;
-        Career::scoreTimeSum += cGame::raceTimeMs - cGame::takeOffTime;
+        Career::scoreTimeSum += RaceStates::raceTimeMs - RaceStatics::takeOffTime;
         Career::scoreCount += 1;
     }
-    if (cGame::trickAnimSeen) {
-        int32_t bonus = cGame::landingBonusFor(cGame::frameCount - cGame::trickAnimEnd);
-        cGame::landingScore += bonus;
-        cGame::lastLandingBonus = bonus;
+    if (TrickScoring::trickAnimSeen) {
+        int32_t bonus = TrickScoring::landingBonusFor(FrameDriver::frameCount - TrickScoring::trickAnimEnd);
+        TrickScoring::landingScore += bonus;
+        TrickScoring::lastLandingBonus = bonus;
         clearTrickTiming();
     }
 }

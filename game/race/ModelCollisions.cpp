@@ -319,7 +319,7 @@ cEntity::RecordStep cEntity::standOnPlatform(ModelWalk& walk)
             objectFlags[kPlatformContinues] = true;
             objectFlags[kOnPlatform] = true;
             if (isPlayer())
-                cGame::cameraLift = y;
+                RenderStatics::cameraLift = y;
             return RecordStep::Blocked;
         }
     }
@@ -524,8 +524,8 @@ void cEntity::getOntoObject(const ModelWalk& walk)
     const CollisionShape& shape = walk.shape;
     if (onObject)
         return;
-    if (cGame::effectsOn)
-        HalvixPlayer::queueCommand(1, 3, kObjectSound, cGame::musicSoundId == kObjectSound ? 1 : 2, 100, 1);
+    if (SaveRecord::effectsOn)
+        HalvixPlayer::queueCommand(1, 3, kObjectSound, SoundSettings::musicSoundId == kObjectSound ? 1 : 2, 100, 1);
     onObject = true;
     if (player) {
         TrickScoring::awardTrick(78, 0);

@@ -33,9 +33,9 @@ int32_t directionChanges(cEntity* p) { return p ? p->directionChanges : 0; }
 bool jumpedOver(cEntity* p) { return p && p->animFlags[cEntity::kJumpedOverRider]; }
 bool fallen(cEntity* p) { return p && p->fallen; }
 bool cameraEaseOnLanding() { return cEntity::cameraEaseOnLanding; }
-int32_t rampsEntered() { return cGame::rampsEntered; }
-int32_t fallCount() { return cGame::fallCount; }
-bool cameraEnteredNewSegment() { return cGame::cameraSegment != cGame::previousCameraSegment; }
+int32_t rampsEntered() { return RaceStatics::rampsEntered; }
+int32_t fallCount() { return RaceStatics::fallCount; }
+bool cameraEnteredNewSegment() { return RenderStatics::cameraSegment != RenderStatics::previousCameraSegment; }
 }
 
 IntArray* comboEntry(int32_t i)
@@ -72,7 +72,7 @@ int32_t paramCount(IntArray* params) { return params ? params->count() : 0; }
 
 int32_t statAt(int32_t i)
 {
-    IntArray* stats = cGame::raceStats;
+    IntArray* stats = Career::raceStats;
     return stats ? stats->get(i) : 0;
 }
 
@@ -489,7 +489,7 @@ bool Objective::update(cEntity* player)
     case 20:
         if (ObjectivePlayerLink::facingLeft(player) && ObjectivePlayerLink::cameraEnteredNewSegment()) {
             target += 1;
-            achieved = compare(op, target, tolv::jdiv(cGame::segmentCount, 2)) ? 1 : 0;
+            achieved = compare(op, target, tolv::jdiv(TrackModel::segmentCount, 2)) ? 1 : 0;
         }
         break;
     case 21:

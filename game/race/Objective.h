@@ -1,7 +1,7 @@
 #pragma once
 // One objective of an event: a challenge such as a finishing place, a time, a trick score, a
 // sequence of tricks, air time or a fork branch. Twelve are built from the objective tables when
-// an event is set up (cGame::createObjectives), updated every race frame while not achieved,
+// an event is set up (ObjectiveSetup::createObjectives), updated every race frame while not achieved,
 // judged once more at the end of the race (check), and their results saved per event.
 //
 // Kinds (progress rules in Objective.cpp): 1 finishing place, 2 race time, 3 trick score or

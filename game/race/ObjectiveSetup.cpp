@@ -92,7 +92,7 @@ String* ObjectiveSetup::trickNameList(IntArray* params)
     return list;
 }
 
-int32_t ObjectiveSetup::currentEventIndex() { return 6 * cGame::selectedTrack + cGame::selectedEventIndex; }
+int32_t ObjectiveSetup::currentEventIndex() { return 6 * SceneSelection::selectedTrack + SceneSelection::selectedEventIndex; }
 
 void ObjectiveSetup::createObjectives(int32_t event)
 {
@@ -155,7 +155,7 @@ void ObjectiveSetup::checkRaceObjectives()
 {
     ObjectArray* list = Career::objectives;
     BoolArray* flags = Career::objectiveNewFlags;
-    cEntity* player = cGame::player;
+    cEntity* player = RaceStatics::player;
     for (int32_t i = 0; list && i < Objective::kCount && i < list->count(); ++i) {
         Object* object = list->get(i);
         if (!object || object->classId != Objective::kClassId)
@@ -176,7 +176,7 @@ void ObjectiveSetup::updateObjectives()
     if (!list)
         return;
     Career::computeScoreBreakdown();
-    cEntity* player = cGame::player;
+    cEntity* player = RaceStatics::player;
     BoolArray* saved = savedResultsOf(currentEventIndex());
     BoolArray* flags = Career::objectiveNewFlags;
     for (int32_t i = 0; i < Objective::kCount && i < list->count(); ++i) {
@@ -194,7 +194,7 @@ void ObjectiveSetup::updateObjectives()
     }
     if (IntArray* record = TrickScoring::raceEventRecord) {
         record->set(0, Career::trickScore);
-        record->set(4, cGame::rampsEntered);
+        record->set(4, RaceStatics::rampsEntered);
         record->set(7, RaceProgressStatics::opponentsAhead + 1);
     }
 }

@@ -45,7 +45,7 @@ int32_t trickRecordCount()
 // The segments from the player's previous position to this one on the loop.
 int32_t segmentsFromPlayer(cEntity* o, cEntity* p)
 {
-    int32_t n = cGame::segmentCount;
+    int32_t n = TrackModel::segmentCount;
     // Laps rise on the lap line, short of the loop's end: the loop's wraps measure the distance.
     int32_t s = (cEntity::wrapsDone(o->lap, o->segment) - cEntity::wrapsDone(p->prevLap, p->prevSegment)) * n - p->prevSegment + o->segment;
     while (n > 0 && s > (n >> 1))
@@ -57,7 +57,7 @@ int32_t halfExtent(cEntity* e) { return e->halfWidth(); }
 
 int32_t distanceState(int32_t d)
 {
-    constexpr int32_t v = cGame::kVisibleDistance;
+    constexpr int32_t v = RaceProgressStatics::kVisibleDistance;
     if (d > v + 500)
         return 2;
     if (d > v)
@@ -169,7 +169,7 @@ void stepOpponentTrick(cEntity* o, int32_t dt)
         if (o->height > 200) {
             o->trickPending = true;
             int32_t count = trickRecordCount();
-            int64_t counter = cGame::frameCounter;
+            int64_t counter = FrameDriver::frameCounter;
             o->trickId = o->height > 400 && count > 0 ? static_cast<int32_t>(tolv::jlrem(counter, count)) : static_cast<int32_t>(tolv::jlrem(counter, 2)) + 7;
             o->trickTime = 0;
             if (trickAnimAt(o->trickId, 0) != -1) {
@@ -219,25 +219,25 @@ void stepOpponentTrick(cEntity* o, int32_t dt)
 // Records the opponent's finish once it is past the lap count.
 void recordFinish(cEntity* o)
 {
-    IntArray* order = cGame::finishOrder;
-    Long64Array* times = cGame::finishTimes;
+    IntArray* order = RaceProgressStatics::finishOrder;
+    Long64Array* times = RaceProgressStatics::finishTimes;
     if (!tolv::nullCheck(order) || !tolv::nullCheck(times))
         return;
     // Each opponent finishes once, and the tables hold one entry per opponent.
-    int32_t count = cGame::finishCount;
+    int32_t count = RaceProgressStatics::finishCount;
     for (int32_t i = 0; i < count && i < order->count(); ++i)
         if (order->get(i) == o->aiPhase)
             return;
     if (count >= order->count() || count >= times->count())
         return;
     order->set(count, o->aiPhase);
-    times->set(count, cGame::raceTimeMs);
-    cGame::finishCount = count + 1;
+    times->set(count, RaceStates::raceTimeMs);
+    RaceProgressStatics::finishCount = count + 1;
 }
 
 cEntity* opponentAt(int32_t i)
 {
-    ObjectArray* list = cGame::opponents;
+    ObjectArray* list = RaceStatics::opponents;
     if (!list || i < 0 || i >= list->count())
         return nullptr;
     Object* o = list->get(i);
@@ -250,14 +250,14 @@ void cEntity::updateAi(int32_t dt)
 {
     if (!active)
         return;
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     if (!tolv::nullCheck(p))
         return;
-    int32_t n = cGame::segmentCount;
+    int32_t n = TrackModel::segmentCount;
     // Each opponent looks at the others every fourth frame, on a frame of its own.
-    bool thinking = ((cGame::raceFrame + aiPhase) & 3) == 0;
+    bool thinking = ((RaceTiming::raceFrame + aiPhase) & 3) == 0;
     stepEffect(dt);
-    int32_t halfWidth = cGame::halfWidthAt(segment);
+    int32_t halfWidth = TrackModel::halfWidthAt(segment);
     int32_t limit = tolv::jdiv(2 * halfWidth, 3);
     tickAiTimers(dt, halfWidth);
 
@@ -295,7 +295,7 @@ void cEntity::updateAi(int32_t dt)
 
     if (stateTimer <= 0) {
         // The lean follows the bend.
-        int32_t curve = cGame::curveAt(segment);
+        int32_t curve = TrackModel::curveAt(segment);
         if (curve == 0)
             lean = 0;
         else if (curve <= -5)
@@ -336,7 +336,7 @@ int32_t cEntity::classifyByPlayerDistance(cEntity* p)
     int32_t d = segmentsFromPlayer(this, p) * 256 - p->prevSubPosition + subPosition;
     aiAction = RaceSetup::eventType == 1 ? 0 : distanceState(d);
 
-    if (cGame::raceTimeMs > 5000) {
+    if (RaceStates::raceTimeMs > 5000) {
         if (aiAction == 9 || racePosition >= 4 || inState)
             aiSide = 1;
         else if (aiAction == 2 || racePosition >= 1)
@@ -357,7 +357,7 @@ int32_t cEntity::packRacerTarget(cEntity* p, int32_t base, int32_t target)
     switch (aiAction) {
     case 2:
         aiActionLocked = false;
-        cGame::activeOpponents -= 1;
+        RaceProgressStatics::activeOpponents -= 1;
         target = base;
         break;
     case 3:
@@ -400,7 +400,7 @@ int32_t cEntity::packRacerTarget(cEntity* p, int32_t base, int32_t target)
         break;
     case 9:
         aiActionLocked = false;
-        cGame::activeOpponents -= 1;
+        RaceProgressStatics::activeOpponents -= 1;
         if (aiSide == 1 || aiSide == 2)
             aiTargetLateral = dodgePlayer();
         cEntity::gearTwoSet = true;
@@ -444,9 +444,9 @@ int32_t cEntity::freeRunnerTarget(int32_t base, int32_t target)
         break;
     case 3:
     case 8:
-        if (cGame::activeOpponents < cGame::maxActiveOpponents) {
+        if (RaceProgressStatics::activeOpponents < RaceProgressStatics::maxActiveOpponents) {
             aiActionLocked = true;
-            cGame::activeOpponents += 1;
+            RaceProgressStatics::activeOpponents += 1;
             aiTimerA = 0;
             aiTimerB = 0;
             target = percent(base, aiAction == 3 ? 110 : 90);
@@ -473,7 +473,7 @@ int32_t cEntity::spaceFromOpponents(cEntity* p, int32_t d, int32_t target)
         cEntity* q = opponentAt(i);
         if (!q || q == this || !q->active || q->fallen)
             continue;
-        int32_t window = cGame::activeOpponents < 4 ? 1000 : 2000;
+        int32_t window = RaceProgressStatics::activeOpponents < 4 ? 1000 : 2000;
         int32_t e = previousTrackDistance(this, q);
         if (!(racePosition == 0 && aiTimerB > ms(10000))) {
             if (e > 0 && e < window)
@@ -482,7 +482,7 @@ int32_t cEntity::spaceFromOpponents(cEntity* p, int32_t d, int32_t target)
                 target = percent(target, 50);
         }
         int32_t f = trackDistance(this, q);
-        if (cGame::raceFrame >= 21 && d >= 1 && f >= -199 && f <= 199 && height < 50 && aiJumpTimer <= 0
+        if (RaceTiming::raceFrame >= 21 && d >= 1 && f >= -199 && f <= 199 && height < 50 && aiJumpTimer <= 0
             && nudgeTimer == 0 && q->nudgeTimer == 0 && iabs(lean) < 3
             && iabs(lateral - q->lateral) - 2 * halfExtent(p) < 110)
             aiJumpTimer = ms(500);
@@ -500,7 +500,7 @@ void cEntity::settleAiTargetSpeed(cEntity* p, int32_t target, int32_t base, int3
         targetSpeed = base;
     if (p->lap == RaceProgressStatics::lapCount && p->segment > n - 150 && targetSpeed > base)
         targetSpeed = base;
-    if (cGame::raceIdleTime > ms(20000))
+    if (RaceStates::raceIdleTime > ms(20000))
         targetSpeed = base;
     if (lap > RaceProgressStatics::lapCount) {
         targetSpeed = 0;

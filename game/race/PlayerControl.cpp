@@ -34,10 +34,10 @@ bool held(int32_t k) { return keyOf(k) > 0; }
 // Element 3 (the kind) of the chosen event's row; 0 when the table does not have it.
 int32_t currentEventKind()
 {
-    ObjectArray* events = cGame::events;
+    ObjectArray* events = Career::events;
     if (!events)
         return 0;
-    auto* row = static_cast<IntArray*>(events->get(cGame::selectedEventIndex));
+    auto* row = static_cast<IntArray*>(events->get(SceneSelection::selectedEventIndex));
     return row ? row->get(3) : 0;
 }
 
@@ -53,8 +53,8 @@ void cEntity::updatePlayer(int32_t dt)
     int32_t jumpKey = keyOf(5);
     if (jumpKey >= 0)
         keyValue = jumpKey;
-    RaceStatics::savedFocalLength = cGame::focalLength.get();
-    RaceStatics::savedCameraDistance = cGame::cameraDistance.get();
+    RaceStatics::savedFocalLength = RenderStatics::focalLength.get();
+    RaceStatics::savedCameraDistance = RenderStatics::cameraDistance.get();
     bool up = held(1);
 
     // Control: the autopilot, the keys on the ground, or the air control.
@@ -135,8 +135,8 @@ int32_t cEntity::groundControl(int32_t dt, int32_t jumpKey, bool up)
 {
     trickPending = false;
     trickPhase = -1;
-    cGame::trickAxis1 = 0;
-    cGame::trickAxis2 = 0;
+    TrickScoring::trickAxis1 = 0;
+    TrickScoring::trickAxis2 = 0;
     int32_t steer = steerFromKeys();
     if (held(2) && !jumpCharging) {
         brakeOnCameraSegment();
@@ -209,7 +209,7 @@ void cEntity::brakeOnCameraSegment()
     bool& f2 = animFlags[kFullLeanLeft];
     bool& f3 = animFlags[kFullLeanRight];
     int32_t tag = TrackModel::findSegmentTag(segment);
-    int32_t cameraTag = TrackModel::findSegmentTag(cGame::cameraSegment);
+    int32_t cameraTag = TrackModel::findSegmentTag(RenderStatics::cameraSegment);
     if (tag == cameraTag && gear != 0) {
         if (!f2 && !f3) {
             cEntity::startSoundHold = Entity::time800ms.get();

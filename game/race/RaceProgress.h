@@ -1,7 +1,7 @@
 #pragma once
 // The share of cGame that the race's track model, track positions, opponents, set-up, race step,
 // scoring and objectives declare. cGame inherits RaceProgress, so race code writes
-// cGame::segmentCount, cGame::initRace, cGame::awardTrick and so on.
+// TrackModel::segmentCount, RaceSetup::initRace, TrickScoring::awardTrick and so on.
 
 #include "game/race/ObjectiveSetup.h"
 #include "game/race/RaceProgressStatics.h"

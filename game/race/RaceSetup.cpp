@@ -47,26 +47,26 @@ void placeCamera(cEntity* player)
         sub += 256;
         segment -= 1;
         if (segment < 0)
-            segment = cGame::segmentCount - 1;
+            segment = TrackModel::segmentCount - 1;
     }
-    cGame::cameraSegment = segment;
-    cGame::cameraSubPosition = sub;
+    RenderStatics::cameraSegment = segment;
+    RenderStatics::cameraSubPosition = sub;
     RenderStatics::cameraLateral = player->lateral;
-    cGame::cameraHeading = 0;
-    cGame::cameraLateralShift = 0;
-    cGame::backgroundScroll = 0;
-    cGame::cameraLift = 0;
+    RenderStatics::cameraHeading = 0;
+    RenderStatics::cameraLateralShift = 0;
+    TrackModel::backgroundScroll = 0;
+    RenderStatics::cameraLift = 0;
 }
 
 void placeOpponents(cEntity* player)
 {
-    cGame::activeOpponents = 0;
+    RaceProgressStatics::activeOpponents = 0;
     int32_t w = 2 * (player->param(cEntity::kParamHalfWidth) + 6);
     int32_t strength = RaceSetup::opponentStrength;
     int32_t p1 = player->gearSpeeds ? player->gearSpeeds->get(1) : 0;
     int32_t count = RaceProgressStatics::opponentCount;
     for (int32_t i = 0; i < count; ++i) {
-        cEntity* o = entityAt(cGame::opponents, i);
+        cEntity* o = entityAt(RaceStatics::opponents, i);
         if (!tolv::nullCheck(o))
             continue;
         o->reset(0, player->segment + 1, 0, 0);
@@ -92,7 +92,7 @@ void placeOpponents(cEntity* player)
     }
     for (int32_t i = 0; i < count; ++i)
         for (int32_t j = i + 1; j < count; ++j)
-            cEntity::updateRankPair(entityAt(cGame::opponents, i), entityAt(cGame::opponents, j));
+            cEntity::updateRankPair(entityAt(RaceStatics::opponents, i), entityAt(RaceStatics::opponents, j));
 }
 
 void resetObjectives()
@@ -126,7 +126,7 @@ void resetObjectives()
 
 int32_t RaceSetup::currentEventKind()
 {
-    ObjectArray* events = cGame::events;
+    ObjectArray* events = Career::events;
     Object* row = events ? events->get(ObjectiveSetup::currentEventIndex()) : nullptr;
     if (!row || row->classId != IntArray::kClassId)
         return 0;
@@ -152,32 +152,32 @@ void RaceSetup::clearRowProfiles()
 
 void RaceSetup::initRace()
 {
-    cEntity* player = cGame::player;
+    cEntity* player = RaceStatics::player;
     if (!tolv::nullCheck(player))
         return;
-    int32_t n = cGame::segmentCount;
+    int32_t n = TrackModel::segmentCount;
 
-    cGame::trackTopY = 480;
-    cGame::farBandY = 0;
-    cGame::markZoneEnds();
+    RenderStatics::trackTopY = 480;
+    RaceTiming::farBandY = 0;
+    TrackModel::markZoneEnds();
 
-    zero(cGame::raceStats);
-    cGame::raceTimeMs = 0;
-    cGame::lapTimeMs = 0;
-    cGame::raceFrame = 0;
-    cGame::raceIdleTime = 0;
-    cGame::raceClock = 0;
-    cGame::racePhase = 0;
-    cGame::lapTimes = Long64Array::create(3);
+    zero(Career::raceStats);
+    RaceStates::raceTimeMs = 0;
+    RaceStates::lapTimeMs = 0;
+    RaceTiming::raceFrame = 0;
+    RaceStates::raceIdleTime = 0;
+    RaceTiming::raceClock = 0;
+    RaceTiming::racePhase = 0;
+    RaceStates::lapTimes = Long64Array::create(3);
     RaceStatics::viewOffset = -6;
-    cGame::viewOffsetRest = -6;
-    cGame::raceOver = 0;
+    RaceStatics::viewOffsetRest = -6;
+    RaceStates::raceOver = 0;
     cEntity::controlTimer = 0;
-    cGame::focalLength = Game::focalStart;
-    cGame::cameraDistance = Game::cameraDistanceBase + 1100;
+    RenderStatics::focalLength = Game::focalStart;
+    RenderStatics::cameraDistance = Game::cameraDistanceBase + 1100;
 
     for (int32_t i = 0; i < RaceProgressStatics::kOpponentSlots; ++i) {
-        cEntity* object = entityAt(cGame::trackObjects, i);
+        cEntity* object = entityAt(RaceStatics::trackObjects, i);
         if (object) {
             object->active = false;
             object->followTimer = -1;
@@ -200,46 +200,46 @@ void RaceSetup::initRace()
     placeCamera(player);
 
     RaceProgressStatics::opponentCount = RaceProgressStatics::kOpponentSlots;
-    cGame::maxActiveOpponents = RaceProgressStatics::kOpponentSlots;
+    RaceProgressStatics::maxActiveOpponents = RaceProgressStatics::kOpponentSlots;
     RaceProgressStatics::opponentsAhead = RaceProgressStatics::kOpponentSlots;
     RaceProgressStatics::lapCount = 1;
-    cGame::opponentsEnabled = currentEventKind() == kOpponentEvent ? 1 : 0;
-    cGame::horizonY = 340;
-    if (!cGame::finishOrder)
-        cGame::finishOrder = IntArray::create(RaceProgressStatics::kOpponentSlots);
-    if (!cGame::finishTimes)
-        cGame::finishTimes = Long64Array::create(RaceProgressStatics::kOpponentSlots);
+    RaceProgressStatics::opponentsEnabled = currentEventKind() == kOpponentEvent ? 1 : 0;
+    RenderStatics::horizonY = 340;
+    if (!RaceProgressStatics::finishOrder)
+        RaceProgressStatics::finishOrder = IntArray::create(RaceProgressStatics::kOpponentSlots);
+    if (!RaceProgressStatics::finishTimes)
+        RaceProgressStatics::finishTimes = Long64Array::create(RaceProgressStatics::kOpponentSlots);
     for (int32_t i = 0; i < RaceProgressStatics::kOpponentSlots; ++i) {
-        cGame::finishOrder->set(i, i);
-        cGame::finishTimes->set(i, -1);
+        RaceProgressStatics::finishOrder->set(i, i);
+        RaceProgressStatics::finishTimes->set(i, -1);
     }
-    cGame::finishCount = 0;
+    RaceProgressStatics::finishCount = 0;
 
-    if (cGame::opponentsEnabled && !MainMenu::menuAttract)
+    if (RaceProgressStatics::opponentsEnabled && !MainMenu::menuAttract)
         placeOpponents(player);
     if (!MainMenu::menuAttract) {
         for (int32_t i = 0; i < RaceProgressStatics::kOpponentSlots; ++i)
-            if (cEntity* o = entityAt(cGame::opponents, i))
+            if (cEntity* o = entityAt(RaceStatics::opponents, i))
                 o->stopEffect();
     }
 
-    cGame::resetRaceTimers();
+    RaceTiming::resetRaceTimers();
     RaceHud::resetRaceHud();
-    cGame::raceFrame = 0;
+    RaceTiming::raceFrame = 0;
     cEntity::hitEffectTime = 0;
     cEntity::gearTwoSet = false;
     clearRowProfiles();
-    cGame::resetSceneryRecords();
-    cGame::resetTrickState();
+    TrackModel::resetSceneryRecords();
+    TrickScoring::resetTrickState();
     Career::scoreCount = 0;
     Career::scoreValueSum = 0;
     Career::scoreTimeSum = 0;
-    cGame::takeOffMarker = -1;
+    RaceStatics::takeOffMarker = -1;
     Career::trickScore = 0;
-    cGame::displayedScore = 0;
-    cGame::trickPoints = 0;
-    cGame::grabPointsTotal = 0;
-    cGame::landingScore = 0;
-    cGame::lastLandingBonus = 0;
+    TrickScoring::displayedScore = 0;
+    TrickScoring::trickPoints = 0;
+    TrickScoring::grabPointsTotal = 0;
+    TrickScoring::landingScore = 0;
+    TrickScoring::lastLandingBonus = 0;
     resetObjectives();
 }

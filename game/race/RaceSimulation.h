@@ -1,6 +1,6 @@
 #pragma once
 // The race simulation's share of cGame: its statics and static operations. cGame inherits
-// RaceSimulation, so race code writes cGame::player, cGame::ridingMode, cGame::modeBaseSpeed.
+// RaceSimulation, so race code writes RaceStatics::player, RaceStatics::ridingMode, RidingModes::modeBaseSpeed.
 
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceStatics.h"

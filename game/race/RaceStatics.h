@@ -3,7 +3,7 @@
 // the scoring reads, the riding mode, gravity, the rail balance, the player control's flags and
 // timers, the spray flags and the fall slide that the game-state machine plays out.
 //
-// cGame inherits RaceStatics (through RaceSimulation.h), so code writes cGame::ridingMode.
+// cGame inherits RaceStatics (through RaceSimulation.h), so code writes RaceStatics::ridingMode.
 
 #include "game/race/cEntity.h"
 #include "runtime/Arrays.h"

@@ -24,7 +24,7 @@ void followCameraLift(cEntity* p, int32_t dt)
     int32_t target = p->platformHeight + p->height - 1500;
     if (target < -250)
         target = -250;
-    int32_t lift = cGame::cameraLift;
+    int32_t lift = RenderStatics::cameraLift;
     lift = static_cast<int32_t>(lift + ((static_cast<int64_t>(target - lift) * k) >> 12));
     if (lift < p->platformHeight)
         lift = p->platformHeight;
@@ -33,24 +33,24 @@ void followCameraLift(cEntity* p, int32_t dt)
         lift = s;
     if (lift < s - 250)
         lift = s - 250;
-    cGame::cameraLift = lift;
+    RenderStatics::cameraLift = lift;
 
-    if (!cGame::liftLatched && cGame::cameraLift != 0) {
-        cGame::pullBackActive = 1;
-        cGame::pullBackDistance = 1;
-        cGame::liftLatched = 1;
-    } else if (cGame::liftLatched && cGame::cameraLift == 0 && !cEntity::cameraEasing && !cEntity::surfaceCameraSet) {
-        cGame::liftLatched = 0;
+    if (!RaceTiming::liftLatched && RenderStatics::cameraLift != 0) {
+        RenderStatics::pullBackActive = 1;
+        RenderStatics::pullBackDistance = 1;
+        RaceTiming::liftLatched = 1;
+    } else if (RaceTiming::liftLatched && RenderStatics::cameraLift == 0 && !cEntity::cameraEasing && !cEntity::surfaceCameraSet) {
+        RaceTiming::liftLatched = 0;
     }
-    if (!p->fallen && cGame::cameraLift < p->platformHeight) {
-        int32_t raised = cGame::cameraLift + 50;
-        cGame::cameraLift = raised < p->platformHeight ? raised : p->platformHeight;
+    if (!p->fallen && RenderStatics::cameraLift < p->platformHeight) {
+        int32_t raised = RenderStatics::cameraLift + 50;
+        RenderStatics::cameraLift = raised < p->platformHeight ? raised : p->platformHeight;
     }
 }
 
 void followCameraTilt(cEntity* p)
 {
-    int32_t tilt = cGame::cameraTilt;
+    int32_t tilt = RenderStatics::cameraTilt;
     if (p->verticalSpeed < 0 && p->height > 0) {
         if (p->height > p->jumpPeak / 2)
             tilt = tilt - 2 < -80 ? -80 : tilt - 2;
@@ -59,26 +59,26 @@ void followCameraTilt(cEntity* p)
     } else if (tilt < 0) {
         tilt = tilt + 2 > 0 ? 0 : tilt + 2;
     }
-    cGame::cameraTilt = tilt;
+    RenderStatics::cameraTilt = tilt;
 }
 
 }
 
 void RaceUpdate::raceUpdate(int32_t dt)
 {
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     if (!tolv::nullCheck(p))
         return;
-    cGame::raceFrame += 1;
-    cGame::updateGauge(dt);
+    RaceTiming::raceFrame += 1;
+    RaceTiming::updateGauge(dt);
 
     p->updatePlayer(dt);
     p->physicsStep(dt);
-    bool opponentsRun = cGame::opponentsEnabled && !MainMenu::menuAttract;
+    bool opponentsRun = RaceProgressStatics::opponentsEnabled && !MainMenu::menuAttract;
     int32_t count = RaceProgressStatics::opponentCount;
     if (opponentsRun) {
         for (int32_t i = 0; i < count; ++i) {
-            cEntity* o = entityAt(cGame::opponents, i);
+            cEntity* o = entityAt(RaceStatics::opponents, i);
             if (!o)
                 continue;
             o->updateAi(dt);
@@ -86,13 +86,13 @@ void RaceUpdate::raceUpdate(int32_t dt)
         }
     }
     for (int32_t i = 0; i < RaceProgressStatics::kOpponentSlots; ++i)
-        if (cEntity* object = entityAt(cGame::trackObjects, i))
+        if (cEntity* object = entityAt(RaceStatics::trackObjects, i))
             object->followPlayer(dt);
     p->trackInteract();
     p->edgeZonePush();
     if (!p->fallen && opponentsRun) {
         for (int32_t i = 0; i < count; ++i) {
-            cEntity* o = entityAt(cGame::opponents, i);
+            cEntity* o = entityAt(RaceStatics::opponents, i);
             if (o && o->active && o->aiActionLocked) {
                 o->trackInteract();
                 o->edgeZonePush();
@@ -100,35 +100,35 @@ void RaceUpdate::raceUpdate(int32_t dt)
         }
         for (int32_t i = 0; i < count; ++i)
             for (int32_t j = i + 1; j < count; ++j)
-                cEntity::updateRankPair(entityAt(cGame::opponents, i), entityAt(cGame::opponents, j));
+                cEntity::updateRankPair(entityAt(RaceStatics::opponents, i), entityAt(RaceStatics::opponents, j));
     }
 
-    cGame::horizonY = cGame::cameraTilt + 340;
-    cGame::previousCameraSegment = cGame::cameraSegment;
-    RenderStatics::previousCameraSubPosition = cGame::cameraSubPosition;
-    RenderStatics::previousCameraHeading = cGame::cameraHeading;
-    cGame::cameraLateralShift = 0;
+    RenderStatics::horizonY = RenderStatics::cameraTilt + 340;
+    RenderStatics::previousCameraSegment = RenderStatics::cameraSegment;
+    RenderStatics::previousCameraSubPosition = RenderStatics::cameraSubPosition;
+    RenderStatics::previousCameraHeading = RenderStatics::cameraHeading;
+    RenderStatics::cameraLateralShift = 0;
     followCameraLift(p, dt);
     followCameraTilt(p);
     RaceOverlays::updateScreenShake(StateMachine::frameTick);
     if (tolv::exceptionPending())
         return;
-    cGame::updatePulseScale();
-    cGame::tickTrickTimers(dt);
-    cGame::updateBackdrop(dt);
+    RaceTiming::updatePulseScale();
+    TrickScoring::tickTrickTimers(dt);
+    RaceUpdate::updateBackdrop(dt);
 }
 
 void RaceUpdate::updateBackdrop(int32_t dt)
 {
     (void)dt;
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     if (!p)
         return;
-    cGame::updateBackdropFor(p->segment, p->lap, cGame::cameraPitch, cGame::trackTopY);
+    RaceTiming::updateBackdropFor(p->segment, p->lap, RenderStatics::cameraPitch, RenderStatics::trackTopY);
 }
 
 void RaceUpdate::updateRaceClock(int32_t dt)
 {
-    cEntity* p = cGame::player;
-    cGame::stepRaceClock(dt, p && p->fallen);
+    cEntity* p = RaceStatics::player;
+    RaceTiming::stepRaceClock(dt, p && p->fallen);
 }

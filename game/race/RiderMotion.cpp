@@ -90,10 +90,10 @@ void cEntity::easeCameraAfterLanding()
     if (isPlayer() && cEntity::cameraEasing) {
         if (RaceStatics::viewOffset != cEntity::viewOffsetTarget)
             RaceStatics::viewOffset = RidingModes::lerpClamped(cEntity::cameraEaseStep, cEntity::cameraEaseSteps, cEntity::viewOffsetStart, cEntity::viewOffsetTarget);
-        if (cGame::cameraDistance != cEntity::cameraDistanceTarget)
-            cGame::cameraDistance = RidingModes::lerpClamped(cEntity::cameraEaseStep, cEntity::cameraEaseSteps, cEntity::cameraDistanceStart, cEntity::cameraDistanceTarget);
+        if (RenderStatics::cameraDistance != cEntity::cameraDistanceTarget)
+            RenderStatics::cameraDistance = RidingModes::lerpClamped(cEntity::cameraEaseStep, cEntity::cameraEaseSteps, cEntity::cameraDistanceStart, cEntity::cameraDistanceTarget);
         cEntity::cameraEaseStep += 1;
-        if (RaceStatics::viewOffset == cEntity::viewOffsetTarget && cGame::cameraDistance == cEntity::cameraDistanceTarget) {
+        if (RaceStatics::viewOffset == cEntity::viewOffsetTarget && RenderStatics::cameraDistance == cEntity::cameraDistanceTarget) {
             cEntity::cameraEaseStep = 0;
             cEntity::cameraEasing = false;
         }
@@ -408,7 +408,7 @@ void cEntity::touchDown()
             cEntity::cameraEaseOnLanding = false;
         }
         cEntity::viewOffsetStart = RaceStatics::viewOffset.get();
-        cEntity::cameraDistanceStart = cGame::cameraDistance.get();
+        cEntity::cameraDistanceStart = RenderStatics::cameraDistance.get();
     }
     rampJumpHeld = false;
     RaceStatics::sprayArc = false;

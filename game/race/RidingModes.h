@@ -1,10 +1,10 @@
 #pragma once
 // The player's riding modes: mode 0 is ordinary riding, mode 1 the fast stance entered by
 // tucking above a switching speed and left by braking below a lower one. The mode picks the
-// member of every Vantor pair. Everything here reads the player (cGame::player) and the slope of
+// member of every Vantor pair. Everything here reads the player (RaceStatics::player) and the slope of
 // his segment; nothing concerns opponents.
 //
-// cGame inherits RidingModes (through RaceSimulation.h), so code writes cGame::modeBaseSpeed.
+// cGame inherits RidingModes (through RaceSimulation.h), so code writes RidingModes::modeBaseSpeed.
 
 #include <cstdint>
 

@@ -39,10 +39,10 @@ bool cEntity::spanAhead(int32_t rows)
     if (onSurface || rows < 1)
         return false;
     int32_t reach = param(kParamHalfWidth) + 42;
-    for (int32_t k = 0; k < rows && segment + k < cGame::segmentCount; ++k) {
+    for (int32_t k = 0; k < rows && segment + k < TrackModel::segmentCount; ++k) {
         int32_t s = segment + k;
-        for (int32_t e = cGame::firstElementOf(s); e < cGame::endElementOf(s); ++e) {
-            if ((at(TrackTables::elementType, e) & 0xF000) != cGame::kElementRamp)
+        for (int32_t e = TrackModel::firstElementOf(s); e < TrackModel::endElementOf(s); ++e) {
+            if ((at(TrackTables::elementType, e) & 0xF000) != TrackModel::kElementRamp)
                 continue;
             if (lateral - reach < at(TrackTables::elementRight, e) && lateral + reach >= at(TrackTables::elementLeft, e))
                 return true;
@@ -55,7 +55,7 @@ namespace {
 
 cEntity* firstInactiveTrackObject()
 {
-    ObjectArray* objects = cGame::trackObjects;
+    ObjectArray* objects = RaceStatics::trackObjects;
     for (int32_t i = 0; objects && i < objects->count(); ++i) {
         Object* o = objects->get(i);
         if (o && o->classId == cEntity::kClassId && !static_cast<cEntity*>(o)->active)
@@ -70,22 +70,22 @@ bool interactElement(cEntity* r, int32_t s, int32_t e, int32_t extent, int32_t l
     int32_t type = at(TrackTables::elementType, e);
     int32_t t = type & 0xF000;
     int32_t id = type & 0x7FF;
-    int32_t n = cGame::segmentCount;
+    int32_t n = TrackModel::segmentCount;
 
-    if (r->height < 11 && cGame::zoneModeAt(s) == cGame::kZoneHazardFall) {
+    if (r->height < 11 && TrackModel::zoneModeAt(s) == TrackModel::kZoneHazardFall) {
         r->setState(11, -1);
         return true;
     }
     if (r->onObject) {
         // While riding an object only that object's element is tested, until it continued here.
-        if (t == cGame::kElementModel && id == r->objectSegment && !r->objectFlags[0])
+        if (t == TrackModel::kElementModel && id == r->objectSegment && !r->objectFlags[0])
             r->collideTrackElements(id, s, e, (type & 0x800) != 0, false, extent, extent, left, right);
         return false;
     }
     switch (t) {
-    case cGame::kElementModel:
+    case TrackModel::kElementModel:
         return r->collideTrackElements(id, s, e, (type & 0x800) != 0, false, extent, extent, left, right);
-    case cGame::kElementPlacement: {
+    case TrackModel::kElementPlacement: {
         // Tracks without placement tables have no placed objects.
         if (!TrackTables::placementX || !TrackTables::placementKind || !TrackTables::objectKindWidth)
             return false;
@@ -102,7 +102,7 @@ bool interactElement(cEntity* r, int32_t s, int32_t e, int32_t extent, int32_t l
             cEntity::hitEffectSprite = at(hitEffects, objectKind * 2);
             cEntity::hitEffectAnim = at(hitEffects, objectKind * 2 + 1);
             cEntity::hitEffectTime = Entity::time400ms;
-            cEntity::hitEffectOffsetX = tolv::jdiv((x - r->lateral) * cGame::focalLength, Game::scaleNumerator);
+            cEntity::hitEffectOffsetX = tolv::jdiv((x - r->lateral) * RenderStatics::focalLength, Game::scaleNumerator);
             SoundSettings::startScreenShake(Game::fallShakeTime, 0, 1, 2);
             return false;
         }
@@ -142,10 +142,10 @@ bool interactElement(cEntity* r, int32_t s, int32_t e, int32_t extent, int32_t l
             return false;
         }
     }
-    case cGame::kElementPickup: {
+    case TrackModel::kElementPickup: {
         if (r->kind != 0 || !TrackTables::placementKind || !TrackTables::objectKindParams)
             return false;
-        if (r->lap >= cGame::lapCount && r->segment >= n - 28)
+        if (r->lap >= RaceProgressStatics::lapCount && r->segment >= n - 28)
             return false;
         cEntity* object = firstInactiveTrackObject();
         if (!object)
@@ -155,9 +155,9 @@ bool interactElement(cEntity* r, int32_t s, int32_t e, int32_t extent, int32_t l
             object->followTimer = at(static_cast<IntArray*>(params), 1);
         return false;
     }
-    case cGame::kElementRamp:
-    case cGame::kElementRail: {
-        bool rail = t == cGame::kElementRail;
+    case TrackModel::kElementRamp:
+    case TrackModel::kElementRail: {
+        bool rail = t == TrackModel::kElementRail;
         int32_t word = at(TrackTables::elementValue, e);
         int32_t base;
         int32_t rise;
@@ -166,7 +166,7 @@ bool interactElement(cEntity* r, int32_t s, int32_t e, int32_t extent, int32_t l
             rise = (word & 255) * 4;
         } else {
             base = word * 4;
-            rise = cGame::rampProfileHeight(e);
+            rise = RampProfile::rampProfileHeight(e);
         }
         int32_t top = s == r->segment ? base + tolv::jdiv(r->subPosition * rise, 256) : base + rise;
         int32_t boundLeft = at(TrackTables::elementLeft, e);
@@ -181,11 +181,11 @@ bool interactElement(cEntity* r, int32_t s, int32_t e, int32_t extent, int32_t l
         if (!r->onSurface && !r->grinding && r->surfaceHeight + r->height < top && sweepStart <= boundRight && sweepEnd > boundLeft) {
             if (rail && r->height >= 10)
                 return true;
-            if (rail && r->kind == 0 && cGame::optionFlag4 && top < 180) {
+            if (rail && r->kind == 0 && OptionsScreen::optionFlag4 && top < 180) {
                 r->recordTakeOff();
                 r->height += top;
                 r->airborne = true;
-                cGame::airControlHidden = true;
+                SceneLayerStatics::airControlHidden = true;
                 return true;
             }
             int32_t side;
@@ -215,8 +215,8 @@ void leaveEndedSurfaces(cEntity* r)
         r->onObject = false;
         r->objectSegment = -1;
         if (r->kind == 0) {
-            cGame::balanceActive = false;
-            cGame::viewOffset = cEntity::viewOffsetTarget.get();
+            RaceStatics::balanceActive = false;
+            RaceStatics::viewOffset = cEntity::viewOffsetTarget.get();
         }
         r->airborne = true;
         r->height += 100;
@@ -236,7 +236,7 @@ void cEntity::trackInteract()
 {
     if (fallen || visibleRow < 0 || visibleRow > kVisibleRows - 1)
         return;
-    int32_t n = cGame::segmentCount;
+    int32_t n = TrackModel::segmentCount;
     int32_t extent = halfWidth();
     int32_t left = lateral - extent;
     int32_t right = lateral + extent;
@@ -249,7 +249,7 @@ void cEntity::trackInteract()
             s = 0;
         objectFlags[0] = false;
         objectFlags[2] = false;
-        for (int32_t e = cGame::firstElementOf(s); e < cGame::endElementOf(s); ++e) {
+        for (int32_t e = TrackModel::firstElementOf(s); e < TrackModel::endElementOf(s); ++e) {
             if (interactElement(this, s, e, extent, left, right))
                 return;
         }
@@ -262,8 +262,8 @@ void cEntity::trackInteract()
         return;
 
     if (kind == 0) {
-        int32_t margin = cGame::trackMargin;
-        int32_t halfWidth = cGame::halfWidthAt(segment);
+        int32_t margin = TrackModel::trackMargin;
+        int32_t halfWidth = TrackModel::halfWidthAt(segment);
         int32_t leftBorder = -halfWidth - 2 * margin;
         int32_t rightBorder = halfWidth + 2 * margin;
         int32_t side = 0;

@@ -286,7 +286,7 @@ void TrackModel::resetSceneryRecords()
 
 void TrackModel::animateSceneryRecords()
 {
-    if (cGame::cameraSegment == 0)
+    if (RenderStatics::cameraSegment == 0)
         resetSceneryRecords();
     int32_t dt = StateMachine::frameTick;
     recordClock += dt;

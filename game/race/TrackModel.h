@@ -5,7 +5,7 @@
 //
 // The tables themselves belong to the track loader (game/data/TrackTables.h), which also keeps
 // their defaults for the tables no loader fills. The names below are references to those
-// statics, so cGame::segmentCount and cGame::trackSegmentCount are one value.
+// statics, so TrackModel::segmentCount and TrackTables::trackSegmentCount are one value.
 //
 // Scenery records are kept per element template (the loader's elementTemplates, indexed by the
 // template id); "every record of every segment" walks every template slot.

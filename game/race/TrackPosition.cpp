@@ -25,23 +25,23 @@ void cEntity::dropUnderEye(int32_t depth)
 
 void cEntity::advance(int32_t distance)
 {
-    int32_t n = cGame::segmentCount;
+    int32_t n = TrackModel::segmentCount;
     if (kind == 0) {
         // A track without a scroll divisor does not scroll the background.
-        int32_t divisor = cGame::backgroundScrollDivisor;
+        int32_t divisor = TrackModel::backgroundScrollDivisor;
         if (divisor != 0)
-            cGame::backgroundScroll += tolv::jdiv(cGame::curveAt(segment) * distance, divisor);
+            TrackModel::backgroundScroll += tolv::jdiv(TrackModel::curveAt(segment) * distance, divisor);
     }
     subPosition += distance;
     while (subPosition >= 256) {
         int32_t target = -1;
-        int32_t f = cGame::findForkEntry(segment);
+        int32_t f = TrackModel::findForkEntry(segment);
         if (f >= 0) {
-            target = lateral <= 0 ? cGame::forkField2(f) : cGame::forkField3(f);
+            target = lateral <= 0 ? TrackModel::forkField2(f) : TrackModel::forkField3(f);
         } else {
-            int32_t j = cGame::findJoinEntry(segment);
+            int32_t j = TrackModel::findJoinEntry(segment);
             if (j >= 0)
-                target = cGame::joinField2(j);
+                target = TrackModel::joinField2(j);
         }
         if (target >= 0) {
             segment = target;
@@ -80,8 +80,8 @@ void cEntity::advance(int32_t distance)
 // The branch of a fork the segment lies on: -1 left, +1 right, 0 none.
 int32_t cEntity::forkBranch(int32_t segment)
 {
-    IntArray* forks = cGame::forkTable;
-    IntArray* joins = cGame::joinTable;
+    IntArray* forks = TrackModel::forkTable;
+    IntArray* joins = TrackModel::joinTable;
     if (!forks || !joins)
         return 0;
     int32_t n = forks->count() < joins->count() ? forks->count() : joins->count();
@@ -96,7 +96,7 @@ int32_t cEntity::forkBranch(int32_t segment)
 
 int32_t cEntity::wrapsDone(int32_t lap, int32_t segment)
 {
-    return lap >= 2 && segment >= cGame::segmentCount - kLapLineBeforeEnd ? lap - 1 : lap;
+    return lap >= 2 && segment >= TrackModel::segmentCount - kLapLineBeforeEnd ? lap - 1 : lap;
 }
 
 int32_t cEntity::trackDistance(cEntity* a, cEntity* b)
@@ -120,8 +120,8 @@ int32_t finishPlace(cEntity* e)
 {
     if (e->kind != cEntity::kOpponent)
         return -1;
-    IntArray* order = cGame::finishOrder;
-    for (int32_t k = 0; order && k < cGame::finishCount && k < order->count(); ++k)
+    IntArray* order = RaceProgressStatics::finishOrder;
+    for (int32_t k = 0; order && k < RaceProgressStatics::finishCount && k < order->count(); ++k)
         if (order->get(k) == e->aiPhase)
             return k;
     return -1;
@@ -153,17 +153,16 @@ void cEntity::updateRankPair(cEntity* a, cEntity* b)
 
 bool cEntity::projectToScreen(int32_t row)
 {
-    using R = cGame;
-    int32_t depth = at(R::rowZ, row) + ((subPosition * at(R::rowStepZ, row)) >> 12);
+    int32_t depth = at(RenderStatics::rowZ, row) + ((subPosition * at(RenderStatics::rowStepZ, row)) >> 12);
     if (depth <= 0)
         return false;
-    int32_t focal = R::focalLength;
-    int32_t horizon = R::horizonY;
-    int32_t x = at(R::rowX, row) + ((subPosition * at(R::rowStepX, row)) >> 12) + lateral;
+    int32_t focal = RenderStatics::focalLength;
+    int32_t horizon = RenderStatics::horizonY;
+    int32_t x = at(RenderStatics::rowX, row) + ((subPosition * at(RenderStatics::rowStepX, row)) >> 12) + lateral;
     screenX = tolv::jdiv(focal * x, depth) + 320;
-    int32_t vertical = at(R::rowDrop, row);
-    int32_t v = vertical + ((subPosition * at(R::rowStepY, row)) >> 12) + surfaceHeight + platformHeight;
-    int32_t ground = v + at(R::rowY, row);
+    int32_t vertical = at(RenderStatics::rowDrop, row);
+    int32_t v = vertical + ((subPosition * at(RenderStatics::rowStepY, row)) >> 12) + surfaceHeight + platformHeight;
+    int32_t ground = v + at(RenderStatics::rowY, row);
     groundY = horizon - tolv::jdiv(focal * ground, depth);
     int32_t body = kind == 0 ? height - vertical : height;
     screenY = horizon - tolv::jdiv(focal * (ground + body), depth);

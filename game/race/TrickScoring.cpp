@@ -58,7 +58,7 @@ IntArray* comboEntry(int32_t i) { return intRow(GameTables::trickHistory, i); }
 // animation is one of the air animations 10, 11, 12.
 bool playerTrickChained()
 {
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     if (!p || !p->trickPending)
         return false;
     return p->trickPhase == -1 || p->trickPhase == 2 || p->chosenAnim == 10 || p->chosenAnim == 11 || p->chosenAnim == 12;
@@ -287,7 +287,7 @@ void TrickScoring::awardTrick(int32_t trickId, int32_t points)
         addAt(GameTables::trickHistoryValues, trickIndex, gained);
         TrickScoring::comboPoints += gained;
         grabPointsTotal += grabPoints;
-        addAt(cGame::raceStats, 2, specialPoints);
+        addAt(Career::raceStats, 2, specialPoints);
     }
     IntArray* entry = comboEntry(trickIndex);
     int32_t repeats = intAt(entry, 0) == trickId ? intAt(entry, 1) + 1 : 1;
@@ -315,9 +315,9 @@ void TrickScoring::updateTricks()
 {
     if (!trickInProgress)
         return;
-    int64_t boost = static_cast<int64_t>(cGame::boostMeter) + static_cast<int64_t>(TrickScoring::comboPoints) * 4096 / 500;
+    int64_t boost = static_cast<int64_t>(RaceStatics::boostMeter) + static_cast<int64_t>(TrickScoring::comboPoints) * 4096 / 500;
     int32_t boostCap = Game::fixed10;
-    cGame::boostMeter = boost > boostCap ? boostCap : static_cast<int32_t>(boost);
+    RaceStatics::boostMeter = boost > boostCap ? boostCap : static_cast<int32_t>(boost);
 
     int32_t current = intAt(comboEntry(trickIndex), 0);
     if (current == kGrabTrick)
@@ -325,7 +325,7 @@ void TrickScoring::updateTricks()
     if (isSpecial(current))
         specialPoints = TrickScoring::trickBasePoints;
     grabPointsTotal += grabPoints;
-    addAt(cGame::raceStats, 2, specialPoints);
+    addAt(Career::raceStats, 2, specialPoints);
 
     int32_t total = TrickScoring::trickBasePoints + TrickScoring::comboPoints;
     displayedScore = Career::trickScore;
@@ -335,7 +335,7 @@ void TrickScoring::updateTricks()
     trickInProgress = 0;
     grabPoints = 0;
 
-    IntArray* stats = cGame::raceStats;
+    IntArray* stats = Career::raceStats;
     IntArray* record = raceEventRecord;
     for (int32_t i = 0; i <= trickIndex; ++i) {
         IntArray* entry = comboEntry(i);
@@ -408,7 +408,7 @@ void TrickScoring::tickTrickTimers(int32_t dt)
 void TrickScoring::resetTrickState()
 {
     if (trickInProgress) {
-        addAt(cGame::raceStats, 12, 1);
+        addAt(Career::raceStats, 12, 1);
         trickInProgress = 0;
     }
     TrickScoring::trickBasePoints = 0;

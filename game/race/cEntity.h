@@ -1,7 +1,7 @@
 #pragma once
 // cEntity: everything that moves in a race. One class serves the player's rider (kind 0, held in
-// cGame::player), the five opponents (kind 1, cGame::opponents) and the five track objects that
-// can be knocked loose and carried above the player (kind 4, cGame::trackObjects). The entities
+// RaceStatics::player), the five opponents (kind 1, RaceStatics::opponents) and the five track objects that
+// can be knocked loose and carried above the player (kind 4, RaceStatics::trackObjects). The entities
 // are made once per level, reused by every race of the level and freed by the collector; all
 // race code runs on the game thread.
 //

@@ -12,29 +12,27 @@ using render::jdiv;
 using render::jrem;
 using render::jshl;
 
-using R = RenderStatics;
-using T = TrackTables;
 using render::at;
 using render::segmentStep;
 using render::sinFixed;
 
 namespace {
 
-int32_t slopeStep(int32_t segment, int32_t pitch) { return segmentStep(sinFixed(at(T::segmentSlope.get(), segment) - pitch)); }
+int32_t slopeStep(int32_t segment, int32_t pitch) { return segmentStep(sinFixed(at(TrackTables::segmentSlope.get(), segment) - pitch)); }
 
 // One step back from the start of segment s to the start of the segment before it along the
 // chosen branch: the exact inverse of the projection's step out of that segment (its heading
 // and its slope).
 void stepBack(int32_t& s, int32_t& heading, int32_t& x, int32_t& z, int32_t& y, int32_t pitch, bool left)
 {
-    const int32_t n = T::trackSegmentCount;
-    heading -= at(T::segmentCurve.get(), s);
-    const int32_t e = cGame::findForkEntryByBranch(s);
-    const int32_t j = e >= 0 ? -1 : cGame::findJoinEntryByTarget(s);
+    const int32_t n = TrackTables::trackSegmentCount;
+    heading -= at(TrackTables::segmentCurve.get(), s);
+    const int32_t e = TrackModel::findForkEntryByBranch(s);
+    const int32_t j = e >= 0 ? -1 : TrackModel::findJoinEntryByTarget(s);
     if (e >= 0)
-        s = at(T::trackForks.get(), e + (left ? 0 : 1));
+        s = at(TrackTables::trackForks.get(), e + (left ? 0 : 1));
     else if (j >= 0)
-        s = at(T::trackJoins.get(), j + (left ? 0 : 1));
+        s = at(TrackTables::trackJoins.get(), j + (left ? 0 : 1));
     else
         s = s - 1 < 0 ? n - 1 : s - 1;
     x += segmentStep(sinFixed(heading));
@@ -44,18 +42,18 @@ void stepBack(int32_t& s, int32_t& heading, int32_t& x, int32_t& z, int32_t& y, 
 
 void storeTraced(int32_t s, int32_t heading, int32_t x, int32_t z, int32_t y)
 {
-    R::tracedSegment = s;
-    R::tracedHeading = heading;
-    R::tracedX = x;
-    R::tracedZ = z;
-    R::tracedY = y;
+    RenderStatics::tracedSegment = s;
+    RenderStatics::tracedHeading = heading;
+    RenderStatics::tracedX = x;
+    RenderStatics::tracedZ = z;
+    RenderStatics::tracedY = y;
 }
 
 }
 
 void ForkProjection::traceTrackPath(int32_t x, int32_t z, int32_t y, int32_t heading, int32_t from, int32_t to, int32_t cameraPitch, bool left)
 {
-    const int32_t n = T::trackSegmentCount;
+    const int32_t n = TrackTables::trackSegmentCount;
     int32_t s = from;
     int32_t steps = 0;
     if (to < from) {
@@ -77,15 +75,15 @@ void ForkProjection::traceTrackPath(int32_t x, int32_t z, int32_t y, int32_t hea
             x -= segmentStep(sinFixed(heading));
             z += 256;
             y += slopeStep(s, cameraPitch);
-            const int32_t e = cGame::findForkEntry(s);
-            const int32_t j = e >= 0 ? -1 : cGame::findJoinEntry(s);
+            const int32_t e = TrackModel::findForkEntry(s);
+            const int32_t j = e >= 0 ? -1 : TrackModel::findJoinEntry(s);
             if (e >= 0)
-                s = at(T::trackForks.get(), e + (left ? 2 : 3));
+                s = at(TrackTables::trackForks.get(), e + (left ? 2 : 3));
             else if (j >= 0)
-                s = at(T::trackJoins.get(), j + 2); // both branches lead to the join segment
+                s = at(TrackTables::trackJoins.get(), j + 2); // both branches lead to the join segment
             else
                 s = s + 1 >= n ? 0 : s + 1;
-            heading += at(T::segmentCurve.get(), s);
+            heading += at(TrackTables::segmentCurve.get(), s);
         }
     }
     storeTraced(s, heading, x, z, y);
@@ -93,24 +91,24 @@ void ForkProjection::traceTrackPath(int32_t x, int32_t z, int32_t y, int32_t hea
 
 void ForkProjection::startMainPassOnBranch(int32_t& segment, int32_t& heading, int32_t& x, int32_t& z, int32_t& y)
 {
-    const int32_t e = cGame::findForkEntryByBranch(segment);
+    const int32_t e = TrackModel::findForkEntryByBranch(segment);
     if (e < 0)
         return;
-    IntArray* forks = T::trackForks;
-    R::secondPassPending = 1;
-    R::tracedOnLeft = segment == at(forks, e + 2) ? 1 : 0;
+    IntArray* forks = TrackTables::trackForks;
+    RenderStatics::secondPassPending = 1;
+    RenderStatics::tracedOnLeft = segment == at(forks, e + 2) ? 1 : 0;
     // Back to the fork segment's start; the pass that starts there takes its own branch at the
     // fork.
-    traceTrackPath(x, z, y, heading, segment, at(forks, e), R::cameraPitch, R::tracedOnLeft);
-    if (!R::tracedOnLeft) {
+    traceTrackPath(x, z, y, heading, segment, at(forks, e), RenderStatics::cameraPitch, RenderStatics::tracedOnLeft);
+    if (!RenderStatics::tracedOnLeft) {
         // The eye is on the right branch: the main pass starts at the fork and shows the left
         // branch; the second pass starts at the eye and shows the eye's own branch.
-        const int32_t s = R::tracedSegment, h = R::tracedHeading, tx = R::tracedX, tz = R::tracedZ, ty = R::tracedY;
-        R::tracedSegment = segment;
-        R::tracedHeading = heading;
-        R::tracedX = x;
-        R::tracedZ = z;
-        R::tracedY = y;
+        const int32_t s = RenderStatics::tracedSegment, h = RenderStatics::tracedHeading, tx = RenderStatics::tracedX, tz = RenderStatics::tracedZ, ty = RenderStatics::tracedY;
+        RenderStatics::tracedSegment = segment;
+        RenderStatics::tracedHeading = heading;
+        RenderStatics::tracedX = x;
+        RenderStatics::tracedZ = z;
+        RenderStatics::tracedY = y;
         segment = s;
         heading = h;
         x = tx;
@@ -121,49 +119,49 @@ void ForkProjection::startMainPassOnBranch(int32_t& segment, int32_t& heading, i
 
 void ForkProjection::recordForkAhead(int32_t segment, int32_t heading, int32_t x, int32_t z, int32_t y)
 {
-    R::secondPassPending = 1;
-    R::tracedSegment = segment;
-    R::tracedHeading = heading;
-    R::tracedX = x;
-    R::tracedZ = z;
-    R::tracedY = y;
+    RenderStatics::secondPassPending = 1;
+    RenderStatics::tracedSegment = segment;
+    RenderStatics::tracedHeading = heading;
+    RenderStatics::tracedX = x;
+    RenderStatics::tracedZ = z;
+    RenderStatics::tracedY = y;
 }
 
 void ForkProjection::recordJoinAhead(int32_t row, int32_t lastSegment, int32_t segment, int32_t heading, int32_t x, int32_t z, int32_t y)
 {
-    const int32_t j = cGame::findJoinEntry(lastSegment);
+    const int32_t j = TrackModel::findJoinEntry(lastSegment);
     if (j < 0)
         return;
-    IntArray* joins = T::trackJoins;
-    R::secondPassPending = 1;
-    R::tracedOnLeft = lastSegment == at(joins, j) ? 1 : 0;
-    R::joinRow = row;
+    IntArray* joins = TrackTables::trackJoins;
+    RenderStatics::secondPassPending = 1;
+    RenderStatics::tracedOnLeft = lastSegment == at(joins, j) ? 1 : 0;
+    RenderStatics::joinRow = row;
     const int32_t joinSegment = at(joins, j + 2);
-    traceTrackPath(x, z, y, heading, segment, joinSegment, R::cameraPitch, R::tracedOnLeft);
+    traceTrackPath(x, z, y, heading, segment, joinSegment, RenderStatics::cameraPitch, RenderStatics::tracedOnLeft);
     // The second pass starts `row` segments before the other branch's last segment, walking
     // back along that branch (through the fork when it is shorter), so that its row row + 15
     // shows the other branch's last segment.
-    int32_t s = R::tracedSegment, h = R::tracedHeading, tx = R::tracedX, tz = R::tracedZ, ty = R::tracedY;
+    int32_t s = RenderStatics::tracedSegment, h = RenderStatics::tracedHeading, tx = RenderStatics::tracedX, tz = RenderStatics::tracedZ, ty = RenderStatics::tracedY;
     for (int32_t k = 0; k <= row; ++k)
-        stepBack(s, h, tx, tz, ty, R::cameraPitch, !R::tracedOnLeft);
+        stepBack(s, h, tx, tz, ty, RenderStatics::cameraPitch, !RenderStatics::tracedOnLeft);
     storeTraced(s, h, tx, tz, ty);
 }
 
 void ForkProjection::repairJoin()
 {
-    const int32_t j = R::joinRow;
-    if (j < 0 || j + 1 >= R::kVisibleRows)
+    const int32_t j = RenderStatics::joinRow;
+    if (j < 0 || j + 1 >= RenderStatics::kVisibleRows)
         return;
     const int32_t joinPoint = j + 1;
-    const int32_t last = j + R::kSecondPassFirstRow;
-    R::rowScreenX->set(last + 1, R::rowScreenX->get(joinPoint));
-    R::rowScreenY->set(last + 1, R::rowScreenY->get(joinPoint));
-    R::rowScreenWidth->set(last + 1, R::rowScreenWidth->get(joinPoint));
-    int32_t x = R::rowX->get(joinPoint), z = R::rowZ->get(joinPoint), y = R::rowY->get(joinPoint);
-    for (int32_t r = last; r >= R::kSecondPassFirstRow; --r) {
-        const int32_t s = R::rowSegment->get(r);
-        const int32_t w = at(T::segmentHalfWidth.get(), s);
-        const int32_t dx = -sinFixed(R::rowHeading->get(r));
+    const int32_t last = j + RenderStatics::kSecondPassFirstRow;
+    RenderStatics::rowScreenX->set(last + 1, RenderStatics::rowScreenX->get(joinPoint));
+    RenderStatics::rowScreenY->set(last + 1, RenderStatics::rowScreenY->get(joinPoint));
+    RenderStatics::rowScreenWidth->set(last + 1, RenderStatics::rowScreenWidth->get(joinPoint));
+    int32_t x = RenderStatics::rowX->get(joinPoint), z = RenderStatics::rowZ->get(joinPoint), y = RenderStatics::rowY->get(joinPoint);
+    for (int32_t r = last; r >= RenderStatics::kSecondPassFirstRow; --r) {
+        const int32_t s = RenderStatics::rowSegment->get(r);
+        const int32_t w = at(TrackTables::segmentHalfWidth.get(), s);
+        const int32_t dx = -sinFixed(RenderStatics::rowHeading->get(r));
         const int32_t dy = sinFixed(SegmentProjection::segmentPitch(s));
         const int32_t px = x, pz = z, py = y;
         x -= segmentStep(dx);
@@ -172,11 +170,11 @@ void ForkProjection::repairJoin()
         SegmentProjection::projectSegmentEdge(s, r, 0, 0, SegmentProjection::segmentLift(s), x - w, z, y, px - w, pz, py);
         if (tolv::exceptionPending())
             return;
-        R::rowX->set(r, x);
-        R::rowZ->set(r, z);
-        R::rowY->set(r, y);
-        R::rowStepX->set(r, dx);
-        R::rowStepZ->set(r, 4096);
-        R::rowStepY->set(r, dy);
+        RenderStatics::rowX->set(r, x);
+        RenderStatics::rowZ->set(r, z);
+        RenderStatics::rowY->set(r, y);
+        RenderStatics::rowStepX->set(r, dx);
+        RenderStatics::rowStepZ->set(r, 4096);
+        RenderStatics::rowStepY->set(r, dy);
     }
 }

@@ -19,7 +19,7 @@
 // - The join repair walks the other branch's own segments back from its last one, each with its
 //   own half-width, slope and lift.
 //
-// cGame inherits ForkProjection, so game code writes cGame::traceTrackPath.
+// cGame inherits ForkProjection, so game code writes ForkProjection::traceTrackPath.
 
 #include <cstdint>
 

@@ -21,7 +21,7 @@ struct HudText {
     void appendConstant(int32_t constant);
     // Plain decimal digits, with a minus sign for a negative value.
     void appendDecimal(int64_t value);
-    // Digits in groups of three as cGame::formatNumber writes them.
+    // Digits in groups of three as NumberFormat::formatNumber writes them.
     void appendGrouped(int64_t value);
     // The reused char[] of this length holding the units (null when the buffers are missing).
     CharArray* chars() const;

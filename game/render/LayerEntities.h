@@ -25,7 +25,7 @@ inline ASprite* spriteIn(ObjectArray* table, int32_t slot)
     return o && tolv::instanceOf(o, ASprite::kClassId) ? static_cast<ASprite*>(o) : nullptr;
 }
 
-// Sprite slot of cGame::sprites, and font slot of cGame::fonts.
+// Sprite slot of LifecycleStatics::sprites, and font slot of LifecycleStatics::fonts.
 inline ASprite* spriteAt(int32_t slot) { return spriteIn(LifecycleStatics::sprites, slot); }
 inline ASprite* fontAt(int32_t slot) { return spriteIn(LifecycleStatics::fonts, slot); }
 

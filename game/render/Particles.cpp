@@ -20,8 +20,6 @@
 using render::at;
 using render::jdiv;
 using render::jrem;
-using L = SceneLayerStatics;
-using R = RenderStatics;
 
 namespace {
 
@@ -55,7 +53,7 @@ int32_t particleSize(int32_t r)
 
 bool weatherReady()
 {
-    return L::weatherColour && L::weatherDriftX && L::weatherFall && L::weatherX && L::weatherY;
+    return SceneLayerStatics::weatherColour && SceneLayerStatics::weatherDriftX && SceneLayerStatics::weatherFall && SceneLayerStatics::weatherX && SceneLayerStatics::weatherY;
 }
 
 }
@@ -69,21 +67,21 @@ int32_t Particles::effectRandomRange(int32_t min, int32_t max)
     return static_cast<int32_t>(min + (r < 0 ? -r : r) % span);
 }
 
-int32_t Particles::weatherSlot(int32_t r, int32_t j) { return jrem((L::weatherRowBase + r) * 10, 135) + j; }
+int32_t Particles::weatherSlot(int32_t r, int32_t j) { return jrem((SceneLayerStatics::weatherRowBase + r) * 10, 135) + j; }
 
-int32_t Particles::weatherRowCount() { return std::min(kRowParticles, jdiv(L::weatherDensity * kRowParticles, 4)); }
+int32_t Particles::weatherRowCount() { return std::min(kRowParticles, jdiv(SceneLayerStatics::weatherDensity * kRowParticles, 4)); }
 
 void Particles::allocParticles()
 {
     if (!effectsRandom)
         effectsRandom = java_util_Random::create();
-    L::weatherColour = ByteArray::create(kWeatherSlots);
-    L::weatherDriftX = ByteArray::create(kWeatherSlots);
-    L::weatherFall = ByteArray::create(kWeatherSlots);
-    L::weatherX = IntArray::create(kWeatherSlots);
-    L::weatherY = IntArray::create(kWeatherSlots);
-    if (!L::speedLines)
-        L::speedLines = IntArray::create(2 * kSpeedLines);
+    SceneLayerStatics::weatherColour = ByteArray::create(kWeatherSlots);
+    SceneLayerStatics::weatherDriftX = ByteArray::create(kWeatherSlots);
+    SceneLayerStatics::weatherFall = ByteArray::create(kWeatherSlots);
+    SceneLayerStatics::weatherX = IntArray::create(kWeatherSlots);
+    SceneLayerStatics::weatherY = IntArray::create(kWeatherSlots);
+    if (!SceneLayerStatics::speedLines)
+        SceneLayerStatics::speedLines = IntArray::create(2 * kSpeedLines);
     initWeather();
 }
 
@@ -91,39 +89,39 @@ void Particles::initWeather()
 {
     if (weatherMode() == kModeNone)
         return;
-    L::weatherSegment = R::cameraSegment.get();
-    L::weatherLastSegment = R::cameraSegment.get();
-    L::weatherRowBase = 0;
-    L::weatherDensity = 2;
+    SceneLayerStatics::weatherSegment = RenderStatics::cameraSegment.get();
+    SceneLayerStatics::weatherLastSegment = RenderStatics::cameraSegment.get();
+    SceneLayerStatics::weatherRowBase = 0;
+    SceneLayerStatics::weatherDensity = 2;
     for (int32_t r = 0; r < kWeatherRows; ++r)
         respawnWeatherRow(r);
 }
 
 void Particles::spawnWeatherParticle(int32_t slot)
 {
-    if (!weatherReady() || slot < 0 || slot >= L::weatherX->count())
+    if (!weatherReady() || slot < 0 || slot >= SceneLayerStatics::weatherX->count())
         return;
     const int32_t mode = weatherMode();
     if (mode == kModeFlakes) {
-        L::weatherX->set(slot, effectRandomRange(-400, 400));
-        L::weatherY->set(slot, effectRandomRange(200, 1000));
+        SceneLayerStatics::weatherX->set(slot, effectRandomRange(-400, 400));
+        SceneLayerStatics::weatherY->set(slot, effectRandomRange(200, 1000));
         int32_t drift = effectRandomRange(1, 3);
         if (effectRandomRange(0, 2) != 1)
             drift = -drift;
-        L::weatherDriftX->set(slot, static_cast<int8_t>(drift));
-        L::weatherFall->set(slot, static_cast<int8_t>(-1));
+        SceneLayerStatics::weatherDriftX->set(slot, static_cast<int8_t>(drift));
+        SceneLayerStatics::weatherFall->set(slot, static_cast<int8_t>(-1));
         ObjectArray* rows = GameTables::weatherColours;
         auto* row0 = rows && rows->count() > 0 ? static_cast<IntArray*>(rows->get(0)) : nullptr;
         const int32_t n = row0 ? row0->count() : 0;
-        L::weatherColour->set(slot, static_cast<int8_t>(effectRandomRange(0, n - 1)));
+        SceneLayerStatics::weatherColour->set(slot, static_cast<int8_t>(effectRandomRange(0, n - 1)));
     } else if (mode == kModeStreaks) {
-        L::weatherX->set(slot, effectRandomRange(-800, 800));
-        L::weatherY->set(slot, effectRandomRange(700, 1400));
-        L::weatherDriftX->set(slot, static_cast<int8_t>(effectRandomRange(-3, -1)));
-        L::weatherFall->set(slot, static_cast<int8_t>(effectRandomRange(20, 25)));
+        SceneLayerStatics::weatherX->set(slot, effectRandomRange(-800, 800));
+        SceneLayerStatics::weatherY->set(slot, effectRandomRange(700, 1400));
+        SceneLayerStatics::weatherDriftX->set(slot, static_cast<int8_t>(effectRandomRange(-3, -1)));
+        SceneLayerStatics::weatherFall->set(slot, static_cast<int8_t>(effectRandomRange(20, 25)));
         IntArray* colours = GameTables::weatherGreys;
         const int32_t n = colours ? colours->count() : 0;
-        L::weatherColour->set(slot, static_cast<int8_t>(effectRandomRange(0, n - 1)));
+        SceneLayerStatics::weatherColour->set(slot, static_cast<int8_t>(effectRandomRange(0, n - 1)));
     }
 }
 
@@ -137,49 +135,49 @@ void Particles::respawnWeatherRow(int32_t r)
 void Particles::paintWeather(bool animate)
 {
     const int32_t mode = weatherMode();
-    if (mode == kModeNone || L::weatherDensity == 0 || !weatherReady() || !R::rowScale)
+    if (mode == kModeNone || SceneLayerStatics::weatherDensity == 0 || !weatherReady() || !RenderStatics::rowScale)
         return;
     cEntity* player = render::playerEntity();
     if (player && at(TrackTables::segmentMarked.get(), player->segment) != 0)
         return;
     javax_microedition_lcdui_Graphics* g = render::graphics();
     RaceOverlays::resetClip();
-    L::weatherSegment = R::cameraSegment.get();
-    if (L::weatherSegment != L::weatherLastSegment) {
-        L::weatherRowBase = jrem(L::weatherRowBase + 1, kWeatherRows);
-        L::weatherLastSegment = L::weatherSegment.get();
+    SceneLayerStatics::weatherSegment = RenderStatics::cameraSegment.get();
+    if (SceneLayerStatics::weatherSegment != SceneLayerStatics::weatherLastSegment) {
+        SceneLayerStatics::weatherRowBase = jrem(SceneLayerStatics::weatherRowBase + 1, kWeatherRows);
+        SceneLayerStatics::weatherLastSegment = SceneLayerStatics::weatherSegment.get();
         respawnWeatherRow(kWeatherRows - 1);
     }
     const int32_t n = weatherRowCount();
     const int32_t kmh = render::playerKmh();
-    IntArray* wx = L::weatherX;
-    IntArray* wy = L::weatherY;
+    IntArray* wx = SceneLayerStatics::weatherX;
+    IntArray* wy = SceneLayerStatics::weatherY;
     for (int32_t r = 0; r < kWeatherRows; ++r) {
         const int32_t s = particleSize(r);
         RaceOverlays::resetClip();
-        const int32_t rowY = R::rowY->get(r), scale = R::rowScale->get(r), rowScreenX = R::rowScreenX->get(r);
+        const int32_t rowY = RenderStatics::rowY->get(r), scale = RenderStatics::rowScale->get(r), rowScreenX = RenderStatics::rowScreenX->get(r);
         for (int32_t j = 0; j < kRowParticles; ++j) {
             const int32_t i = weatherSlot(r, j);
-            int32_t sx = R::kCentreX + ((wx->get(i) * scale + rowScreenX) >> 12);
-            if (wy->get(i) < 0 || sx < 0 || sx > R::kScreenWidth) {
+            int32_t sx = RenderStatics::kCentreX + ((wx->get(i) * scale + rowScreenX) >> 12);
+            if (wy->get(i) < 0 || sx < 0 || sx > RenderStatics::kScreenWidth) {
                 if (j >= n)
                     continue;
                 spawnWeatherParticle(i);
-                sx = R::kCentreX + ((wx->get(i) * scale + rowScreenX) >> 12);
+                sx = RenderStatics::kCentreX + ((wx->get(i) * scale + rowScreenX) >> 12);
             }
-            const int32_t sy = R::horizonY - (((wy->get(i) + R::cameraLift + rowY) * scale) >> 12);
+            const int32_t sy = RenderStatics::horizonY - (((wy->get(i) + RenderStatics::cameraLift + rowY) * scale) >> 12);
             if (animate) {
                 const int32_t step = StateMachine::frameTick >> 3;
-                int32_t dy = (L::weatherFall->get(i) * step) >> 12;
+                int32_t dy = (SceneLayerStatics::weatherFall->get(i) * step) >> 12;
                 if (kmh > kFastKmh)
                     dy *= 10;
                 if (!(mode == kModeStreaks && kmh >= kStreakStillKmh))
-                    wx->set(i, wx->get(i) + ((L::weatherDriftX->get(i) * step) >> 12));
+                    wx->set(i, wx->get(i) + ((SceneLayerStatics::weatherDriftX->get(i) * step) >> 12));
                 wy->set(i, wy->get(i) + dy);
             }
-            if (sx == R::kCentreX || sy == R::horizonY || sx < 0 || sx > R::kScreenWidth || sy < 0 || sy > R::kScreenHeight)
+            if (sx == RenderStatics::kCentreX || sy == RenderStatics::horizonY || sx < 0 || sx > RenderStatics::kScreenWidth || sy < 0 || sy > RenderStatics::kScreenHeight)
                 continue;
-            const int32_t colour = L::weatherColour->get(i);
+            const int32_t colour = SceneLayerStatics::weatherColour->get(i);
             if (mode == kModeFlakes) {
                 ObjectArray* rows = GameTables::weatherColours;
                 const int32_t variant = SceneSelection::lightingVariant;
@@ -196,11 +194,11 @@ void Particles::paintWeather(bool animate)
 
 void Particles::freeWeatherArrays()
 {
-    L::weatherColour = nullptr;
-    L::weatherDriftX = nullptr;
-    L::weatherFall = nullptr;
-    L::weatherX = nullptr;
-    L::weatherY = nullptr;
+    SceneLayerStatics::weatherColour = nullptr;
+    SceneLayerStatics::weatherDriftX = nullptr;
+    SceneLayerStatics::weatherFall = nullptr;
+    SceneLayerStatics::weatherX = nullptr;
+    SceneLayerStatics::weatherY = nullptr;
 }
 
 void Particles::initSprayArrays()
@@ -211,41 +209,41 @@ void Particles::initSprayArrays()
     RaceStatics::sprayJump = 0;
     if (!effectsRandom)
         effectsRandom = java_util_Random::create();
-    L::sprayActive = BoolArray::create(1);
-    L::sprayX = ShortArray::create(1);
-    L::sprayY = ShortArray::create(1);
-    L::sprayAge = ByteArray::create(1);
-    L::sprayLife = ByteArray::create(1);
-    L::sprayA = ByteArray::create(1);
-    L::sprayB = ByteArray::create(1);
-    L::spraySpeed = IntArray::create(1);
+    SceneLayerStatics::sprayActive = BoolArray::create(1);
+    SceneLayerStatics::sprayX = ShortArray::create(1);
+    SceneLayerStatics::sprayY = ShortArray::create(1);
+    SceneLayerStatics::sprayAge = ByteArray::create(1);
+    SceneLayerStatics::sprayLife = ByteArray::create(1);
+    SceneLayerStatics::sprayA = ByteArray::create(1);
+    SceneLayerStatics::sprayB = ByteArray::create(1);
+    SceneLayerStatics::spraySpeed = IntArray::create(1);
     clearSpray();
 }
 
 void Particles::freeSprayArrays()
 {
-    L::sprayActive = nullptr;
-    L::sprayX = nullptr;
-    L::sprayY = nullptr;
-    L::sprayAge = nullptr;
-    L::sprayLife = nullptr;
-    L::sprayA = nullptr;
-    L::sprayB = nullptr;
-    L::spraySpeed = nullptr;
+    SceneLayerStatics::sprayActive = nullptr;
+    SceneLayerStatics::sprayX = nullptr;
+    SceneLayerStatics::sprayY = nullptr;
+    SceneLayerStatics::sprayAge = nullptr;
+    SceneLayerStatics::sprayLife = nullptr;
+    SceneLayerStatics::sprayA = nullptr;
+    SceneLayerStatics::sprayB = nullptr;
+    SceneLayerStatics::spraySpeed = nullptr;
 }
 
 void Particles::clearSpray()
 {
-    if (L::sprayActive)
-        L::sprayActive->set(0, 0);
+    if (SceneLayerStatics::sprayActive)
+        SceneLayerStatics::sprayActive->set(0, 0);
 }
 
 int32_t Particles::spawnSpray(int32_t x, int32_t y, int32_t a, int32_t b, bool big)
 {
     const int32_t slot = findFreeSpraySlot();
-    if (!L::sprayActive || !L::sprayX || !L::sprayY || !L::sprayAge || !L::sprayLife || !L::sprayA || !L::sprayB || !L::spraySpeed)
+    if (!SceneLayerStatics::sprayActive || !SceneLayerStatics::sprayX || !SceneLayerStatics::sprayY || !SceneLayerStatics::sprayAge || !SceneLayerStatics::sprayLife || !SceneLayerStatics::sprayA || !SceneLayerStatics::sprayB || !SceneLayerStatics::spraySpeed)
         return slot;
-    L::sprayActive->set(slot, 1);
+    SceneLayerStatics::sprayActive->set(slot, 1);
     int32_t life;
     if (big) {
         life = effectRandomRange(4, 11);
@@ -254,25 +252,25 @@ int32_t Particles::spawnSpray(int32_t x, int32_t y, int32_t a, int32_t b, bool b
     } else {
         life = effectRandomRange(4, 7);
     }
-    L::sprayLife->set(slot, static_cast<int8_t>(life));
-    L::sprayAge->set(slot, 0);
-    L::sprayX->set(slot, static_cast<int16_t>(x));
-    L::sprayY->set(slot, static_cast<int16_t>(y + 12));
-    L::spraySpeed->set(slot, effectRandomRange(jdiv(kOne * 21, 100), jdiv(kOne * 111, 100)));
-    L::sprayA->set(slot, static_cast<int8_t>(a));
-    L::sprayB->set(slot, static_cast<int8_t>(b));
+    SceneLayerStatics::sprayLife->set(slot, static_cast<int8_t>(life));
+    SceneLayerStatics::sprayAge->set(slot, 0);
+    SceneLayerStatics::sprayX->set(slot, static_cast<int16_t>(x));
+    SceneLayerStatics::sprayY->set(slot, static_cast<int16_t>(y + 12));
+    SceneLayerStatics::spraySpeed->set(slot, effectRandomRange(jdiv(kOne * 21, 100), jdiv(kOne * 111, 100)));
+    SceneLayerStatics::sprayA->set(slot, static_cast<int8_t>(a));
+    SceneLayerStatics::sprayB->set(slot, static_cast<int8_t>(b));
     return slot;
 }
 
 void Particles::paintSpray()
 {
     RaceOverlays::resetClip();
-    if (L::sprayActive && L::sprayActive->count() > 0 && L::sprayActive->get(0)) {
+    if (SceneLayerStatics::sprayActive && SceneLayerStatics::sprayActive->count() > 0 && SceneLayerStatics::sprayActive->get(0)) {
         javax_microedition_lcdui_Graphics* g = render::graphics();
-        RenderDraw::setColor(g, blendColour(TrackTables::trackTintColour, kSprayColour, L::spraySpeed->get(0)));
-        const int32_t s = jdiv(L::sprayLife->get(0) - L::sprayAge->get(0), 2);
+        RenderDraw::setColor(g, blendColour(TrackTables::trackTintColour, kSprayColour, SceneLayerStatics::spraySpeed->get(0)));
+        const int32_t s = jdiv(SceneLayerStatics::sprayLife->get(0) - SceneLayerStatics::sprayAge->get(0), 2);
         if (s > 0)
-            RenderDraw::fillRect(g, L::sprayX->get(0), L::sprayY->get(0), s, s);
+            RenderDraw::fillRect(g, SceneLayerStatics::sprayX->get(0), SceneLayerStatics::sprayY->get(0), s, s);
     }
     if (StateMachine::gameState >= StateMachine::kStateRace) {
         if (!(RaceStates::raceTimerActive && jrem(FrameDriver::frameCount, 3) == 2))
@@ -282,27 +280,27 @@ void Particles::paintSpray()
 
 void Particles::updateSpray()
 {
-    if (!L::sprayActive || L::sprayActive->count() < 1 || !L::sprayActive->get(0))
+    if (!SceneLayerStatics::sprayActive || SceneLayerStatics::sprayActive->count() < 1 || !SceneLayerStatics::sprayActive->get(0))
         return;
-    const int32_t a = L::sprayA->get(0), b = L::sprayB->get(0);
-    const int32_t age = L::sprayAge->get(0), life = L::sprayLife->get(0);
+    const int32_t a = SceneLayerStatics::sprayA->get(0), b = SceneLayerStatics::sprayB->get(0);
+    const int32_t age = SceneLayerStatics::sprayAge->get(0), life = SceneLayerStatics::sprayLife->get(0);
     const int32_t third = jdiv(a < 0 ? -a : a, 3);
     const int32_t jitter = third == 0 ? 0 : effectRandomRange(-third, third);
-    L::sprayX->set(0, static_cast<int16_t>(L::sprayX->get(0) + a + jitter));
+    SceneLayerStatics::sprayX->set(0, static_cast<int16_t>(SceneLayerStatics::sprayX->get(0) + a + jitter));
     int32_t dy;
     if (!RaceStatics::sprayArc)
         dy = b + std::min(std::max(age * 6, 0), 40);
     else
         dy = jdiv(b * (life - age), 2) + age * (RaceStatics::sprayLong ? 0 : 2);
-    L::sprayY->set(0, static_cast<int16_t>(L::sprayY->get(0) + dy));
-    L::sprayAge->set(0, static_cast<int8_t>(age + 1));
+    SceneLayerStatics::sprayY->set(0, static_cast<int16_t>(SceneLayerStatics::sprayY->get(0) + dy));
+    SceneLayerStatics::sprayAge->set(0, static_cast<int8_t>(age + 1));
     if (age + 1 >= life)
-        L::sprayActive->set(0, 0);
+        SceneLayerStatics::sprayActive->set(0, 0);
 }
 
 void Particles::randomizeParticles()
 {
-    IntArray* lines = L::speedLines;
+    IntArray* lines = SceneLayerStatics::speedLines;
     if (!lines || lines->count() < 2 * kSpeedLines)
         return;
     const int32_t turn = CoreMaths::anglePeriod;

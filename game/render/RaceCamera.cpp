@@ -18,14 +18,12 @@ using render::jshl;
 
 using render::at;
 using render::sinFixed;
-using R = RenderStatics;
-using T = TrackTables;
 
 namespace {
 
 int32_t wrapSegment(int32_t s)
 {
-    const int32_t n = T::trackSegmentCount;
+    const int32_t n = TrackTables::trackSegmentCount;
     if (n < 1)
         return 0;
     if (s >= n)
@@ -39,20 +37,20 @@ int32_t wrapSegment(int32_t s)
 
 int32_t RaceCamera::nextSegmentForRider(int32_t s, int32_t forkBranch)
 {
-    const int32_t e = cGame::findForkEntry(s);
+    const int32_t e = TrackModel::findForkEntry(s);
     if (e >= 0)
-        return wrapSegment(at(T::trackForks.get(), e + (forkBranch == 1 ? 3 : 2)));
-    const int32_t j = cGame::findJoinEntry(s);
+        return wrapSegment(at(TrackTables::trackForks.get(), e + (forkBranch == 1 ? 3 : 2)));
+    const int32_t j = TrackModel::findJoinEntry(s);
     if (j >= 0)
-        return wrapSegment(at(T::trackJoins.get(), j + 2));
+        return wrapSegment(at(TrackTables::trackJoins.get(), j + 2));
     return wrapSegment(s + 1);
 }
 
 int32_t RaceCamera::previousSegmentForEye(int32_t s)
 {
-    const int32_t e = cGame::findForkEntryByBranch(s);
+    const int32_t e = TrackModel::findForkEntryByBranch(s);
     if (e >= 0)
-        return wrapSegment(at(T::trackForks.get(), e));
+        return wrapSegment(at(TrackTables::trackForks.get(), e));
     return wrapSegment(s - 1);
 }
 
@@ -64,69 +62,69 @@ void RaceCamera::updateCamera()
     cEntity* p = render::playerEntity();
     if (!p)
         return;
-    const int32_t n = T::trackSegmentCount;
+    const int32_t n = TrackTables::trackSegmentCount;
     if (n < 1)
         return;
-    IntArray* curve = T::segmentCurve;
+    IntArray* curve = TrackTables::segmentCurve;
 
-    R::cameraSegment = p->segment;
-    R::cameraSubPosition = p->subPosition - R::kScaleNumerator;
+    RenderStatics::cameraSegment = p->segment;
+    RenderStatics::cameraSubPosition = p->subPosition - RenderStatics::kScaleNumerator;
     if (p->segment != p->prevSegment)
-        R::curveLeanTarget = 3 * at(curve, jrem(R::cameraSegment + R::curveLookAhead, n));
-    while (R::cameraSubPosition < 0) {
-        R::cameraSubPosition += 256;
-        R::cameraSegment = previousSegmentForEye(R::cameraSegment);
+        RenderStatics::curveLeanTarget = 3 * at(curve, jrem(RenderStatics::cameraSegment + RenderStatics::curveLookAhead, n));
+    while (RenderStatics::cameraSubPosition < 0) {
+        RenderStatics::cameraSubPosition += 256;
+        RenderStatics::cameraSegment = previousSegmentForEye(RenderStatics::cameraSegment);
     }
 
     // A temporary pull-back along the track, which grows while its speed is positive.
-    if (R::pullBackActive) {
-        R::cameraSubPosition -= R::pullBackDistance;
-        const int32_t oldSpeed = R::pullBackSpeed;
+    if (RenderStatics::pullBackActive) {
+        RenderStatics::cameraSubPosition -= RenderStatics::pullBackDistance;
+        const int32_t oldSpeed = RenderStatics::pullBackSpeed;
         const int32_t ticks = StateMachine::frameTick;
-        R::pullBackSpeed += ((jshl(R::pullBackAccel, 12) * ticks) >> 12) >> 12;
-        R::pullBackDistance += ((jshl(oldSpeed, 12) * ticks) >> 12) >> 12;
-        if (R::cameraSubPosition < 0) {
-            R::cameraSubPosition += 256;
-            R::cameraSegment = R::cameraSegment - 1 < 0 ? n - 1 : R::cameraSegment - 1;
+        RenderStatics::pullBackSpeed += ((jshl(RenderStatics::pullBackAccel, 12) * ticks) >> 12) >> 12;
+        RenderStatics::pullBackDistance += ((jshl(oldSpeed, 12) * ticks) >> 12) >> 12;
+        if (RenderStatics::cameraSubPosition < 0) {
+            RenderStatics::cameraSubPosition += 256;
+            RenderStatics::cameraSegment = RenderStatics::cameraSegment - 1 < 0 ? n - 1 : RenderStatics::cameraSegment - 1;
         }
-        if (R::pullBackDistance < 1)
-            R::pullBackActive = 0;
+        if (RenderStatics::pullBackDistance < 1)
+            RenderStatics::pullBackActive = 0;
     } else {
-        R::pullBackSpeed = R::pullBackStartSpeed;
+        RenderStatics::pullBackSpeed = RenderStatics::pullBackStartSpeed;
     }
-    if (R::speedPullBack) {
-        R::cameraSubPosition -= RidingModes::modeSpeedRatio(p->speed);
-        if (R::cameraSubPosition < 0) {
-            R::cameraSubPosition += 256;
-            R::cameraSegment = R::cameraSegment - 1 < 0 ? n - 1 : R::cameraSegment - 1;
+    if (RenderStatics::speedPullBack) {
+        RenderStatics::cameraSubPosition -= RidingModes::modeSpeedRatio(p->speed);
+        if (RenderStatics::cameraSubPosition < 0) {
+            RenderStatics::cameraSubPosition += 256;
+            RenderStatics::cameraSegment = RenderStatics::cameraSegment - 1 < 0 ? n - 1 : RenderStatics::cameraSegment - 1;
         }
     }
 
-    R::cameraX = p->lateral - Entity::bankDegrees;
-    R::cameraHeading = -((at(curve, R::cameraSegment) * R::cameraSubPosition) >> 8);
+    RenderStatics::cameraX = p->lateral - Entity::bankDegrees;
+    RenderStatics::cameraHeading = -((at(curve, RenderStatics::cameraSegment) * RenderStatics::cameraSubPosition) >> 8);
 
     // The view follows the rider's bank angle through a delay line.
-    if (IntArray* history = R::steerHistory) {
-        const int32_t delay = R::steerDelay;
+    if (IntArray* history = RenderStatics::steerHistory) {
+        const int32_t delay = RenderStatics::steerDelay;
         for (int32_t i = 0; i < delay; ++i)
             history->set(i, history->get(i + 1));
         history->set(delay, Entity::bankAngleUnits);
-        R::cameraHeading += history->get(0);
+        RenderStatics::cameraHeading += history->get(0);
     }
 
     // Lean into the curve ahead.
     int32_t k = StateMachine::frameTick * 3 / 2;
     k = render::clampInt(k, 0, 4096);
-    R::curveLean += ((R::curveLeanTarget - R::curveLean) * k) >> 12;
-    if (R::curveLeanTarget == 0 && R::curveLean < 10 && R::curveLean > -10)
-        R::curveLean = 0;
-    R::cameraHeading -= R::curveLean;
+    RenderStatics::curveLean += ((RenderStatics::curveLeanTarget - RenderStatics::curveLean) * k) >> 12;
+    if (RenderStatics::curveLeanTarget == 0 && RenderStatics::curveLean < 10 && RenderStatics::curveLean > -10)
+        RenderStatics::curveLean = 0;
+    RenderStatics::cameraHeading -= RenderStatics::curveLean;
 
     // Lateral drift between the eye and the rider: walk the segments in between. A walk that
     // does not reach the rider's segment within one lap (inconsistent fork or join tables)
     // stops there.
-    int32_t h = R::cameraHeading;
-    int32_t s = R::cameraSegment;
+    int32_t h = RenderStatics::cameraHeading;
+    int32_t s = RenderStatics::cameraSegment;
     int32_t steps = 0;
     const int32_t branch = p->forkBranch(p->segment);
     while (s != p->segment) {
@@ -134,38 +132,38 @@ void RaceCamera::updateCamera()
             tolv::log("Camera walk did not reach the rider's segment");
             break;
         }
-        R::cameraX += (jshl(-sinFixed(h), 8) + 2048) >> 12;
+        RenderStatics::cameraX += (jshl(-sinFixed(h), 8) + 2048) >> 12;
         s = nextSegmentForRider(s, branch);
         h += at(curve, s);
     }
-    R::cameraX += static_cast<int32_t>((-static_cast<int64_t>(sinFixed(h)) * p->subPosition + 2048) >> 12);
-    R::cameraX += R::cameraLateralShift;
+    RenderStatics::cameraX += static_cast<int32_t>((-static_cast<int64_t>(sinFixed(h)) * p->subPosition + 2048) >> 12);
+    RenderStatics::cameraX += RenderStatics::cameraLateralShift;
 
     // A drop tag on the eye's new segment lowers everything after it.
-    if (R::cameraSegment != R::previousCameraSegment) {
-        const int32_t tag = cGame::findSegmentTag(R::cameraSegment);
+    if (RenderStatics::cameraSegment != RenderStatics::previousCameraSegment) {
+        const int32_t tag = TrackModel::findSegmentTag(RenderStatics::cameraSegment);
         if (tag < 0) {
             p->dropUnderEye(tag);
-            R::cameraLift -= tag;
+            RenderStatics::cameraLift -= tag;
         }
     }
 }
 
 void RaceCamera::setCameraTranslation(int32_t x, int32_t y)
 {
-    RenderDraw::translate(render::graphics(), x - R::cameraOffsetX, y - R::cameraOffsetY);
-    R::cameraOffsetX = x;
-    R::cameraOffsetY = y;
+    RenderDraw::translate(render::graphics(), x - RenderStatics::cameraOffsetX, y - RenderStatics::cameraOffsetY);
+    RenderStatics::cameraOffsetX = x;
+    RenderStatics::cameraOffsetY = y;
 }
 
 void RaceCamera::setClipInCamera(int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    RenderDraw::setClip(render::graphics(), x - R::cameraOffsetX, y - R::cameraOffsetY, w, h);
+    RenderDraw::setClip(render::graphics(), x - RenderStatics::cameraOffsetX, y - RenderStatics::cameraOffsetY, w, h);
 }
 
 void RaceCamera::clipRectUnshaken(int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    RenderDraw::clipRect(render::graphics(), x - R::cameraOffsetX, y - R::cameraOffsetY, w, h);
+    RenderDraw::clipRect(render::graphics(), x - RenderStatics::cameraOffsetX, y - RenderStatics::cameraOffsetY, w, h);
 }
 
 int32_t RaceCamera::mixColour(int32_t rgb0, int32_t rgb1, int32_t a)

@@ -2,7 +2,7 @@
 // The race camera: its placement once per frame behind the player, the translation and clip
 // helpers that keep absolute rectangles in untranslated screen coordinates while the back buffer
 // is shaken or letterboxed, and the colour helpers of the race painters. cGame inherits
-// RaceCamera, so game code writes cGame::updateCamera.
+// RaceCamera, so game code writes RaceCamera::updateCamera.
 
 #include <cstdint>
 

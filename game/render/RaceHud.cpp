@@ -34,8 +34,6 @@
 using render::at;
 using render::jdiv;
 using render::jrem;
-using L = SceneLayerStatics;
-using R = RenderStatics;
 using Graphics = javax_microedition_lcdui_Graphics;
 
 namespace {
@@ -180,14 +178,14 @@ void RaceHud::paintHud()
     selectPalette(1, 3);
     RaceOverlays::removeTranslation();
     Graphics* g = gfx();
-    if (L::letterboxBar != 0)
-        RaceCamera::setCameraTranslation(0, -R::letterboxTop);
-    if (R::letterboxTop != 0) {
+    if (SceneLayerStatics::letterboxBar != 0)
+        RaceCamera::setCameraTranslation(0, -RenderStatics::letterboxTop);
+    if (RenderStatics::letterboxTop != 0) {
         RaceOverlays::removeTranslation();
-        RenderDraw::setClip(g, 0, 0, R::kScreenWidth, R::kScreenHeight);
+        RenderDraw::setClip(g, 0, 0, RenderStatics::kScreenWidth, RenderStatics::kScreenHeight);
         RenderDraw::setColor(g, 0);
-        RenderDraw::fillRect(g, 0, 0, R::kScreenWidth, L::letterboxBar);
-        RenderDraw::fillRect(g, 0, R::kScreenHeight - R::letterboxTop, R::kScreenWidth, R::letterboxTop);
+        RenderDraw::fillRect(g, 0, 0, RenderStatics::kScreenWidth, SceneLayerStatics::letterboxBar);
+        RenderDraw::fillRect(g, 0, RenderStatics::kScreenHeight - RenderStatics::letterboxTop, RenderStatics::kScreenWidth, RenderStatics::letterboxTop);
     }
     RaceOverlays::resetClip();
     paintTrickScore();
@@ -199,7 +197,7 @@ void RaceHud::paintHud()
         if (!player->fallen)
             ++player->directionChanges;
     }
-    if (R::secondPassPending && player && player->segment < at(TrackModel::forkTable.get(), TrackModel::lastForkEntry)) {
+    if (RenderStatics::secondPassPending && player && player->segment < at(TrackModel::forkTable.get(), TrackModel::lastForkEntry)) {
         const bool frozen = StateMachine::gameState >= 52 && StateMachine::previousState < StateMachine::kStateRace;
         const int32_t clock = frozen ? RaceStates::pausedFrameCount.get() : FrameDriver::frameCount.get();
         CachedFrames::paintAnim(g, render::spriteAt(kForkHintSprite), 0, clock, 320, 240);
@@ -213,7 +211,7 @@ void RaceHud::paintHud()
     paintMedalGauge();
     RaceOverlays::resetClip();
     const int32_t state = StateMachine::gameState;
-    if (state >= StateMachine::kStateRace && state <= 64 && !cGame::raceOver && FrontEndStatics::softKeySprite)
+    if (state >= StateMachine::kStateRace && state <= 64 && !RaceStates::raceOver && FrontEndStatics::softKeySprite)
         paintSpriteFrame(RaceOverlays::kControlsSprite, 1, 0, 45);
     if (!(player && player->airborne && !RaceStatics::balanceActive))
         paintSpriteFrame(RaceOverlays::kControlsSprite, 0, 595, 435);
@@ -352,8 +350,8 @@ void RaceHud::paintTrickScore()
 
 void RaceHud::paintHudBanner()
 {
-    ASpriteInstance* banner = L::hudBanner;
-    if (!banner || !banner->sprite || cGame::raceOver)
+    ASpriteInstance* banner = SceneLayerStatics::hudBanner;
+    if (!banner || !banner->sprite || RaceStates::raceOver)
         return;
     if (!inMenuStates())
         banner->update(StateMachine::frameTick);
@@ -362,20 +360,20 @@ void RaceHud::paintHudBanner()
     Graphics* g = gfx();
     if (tolv::nullCheck(g))
         banner->paint(g);
-    CharArray* text = L::hudBannerText;
-    ASprite* font = render::fontAt(L::hudBannerFont);
+    CharArray* text = SceneLayerStatics::hudBannerText;
+    ASprite* font = render::fontAt(SceneLayerStatics::hudBannerFont);
     if (!text || !font)
         return;
     const int32_t saved = font->getCurrentPalette();
     font->setPalette(1);
-    GameText::drawTextWrapped(text, L::hudBannerFont, L::hudBannerX, L::hudBannerY, 320, kAnchorTopCentre);
+    GameText::drawTextWrapped(text, SceneLayerStatics::hudBannerFont, SceneLayerStatics::hudBannerX, SceneLayerStatics::hudBannerY, 320, kAnchorTopCentre);
     font->setPalette(saved);
 }
 
 void RaceHud::paintRaceTime()
 {
     HudText text;
-    text.length = formatRaceTime(cGame::raceTimeMs, text.units);
+    text.length = formatRaceTime(RaceStates::raceTimeMs, text.units);
     selectPalette(1, 3);
     drawText(text, 1, 13, 61, kAnchorLeft);
 }
@@ -388,7 +386,7 @@ void RaceHud::paintRacePosition()
     text.appendConstant(tolv::sc::kCounterSeparator);
     text.appendDecimal(static_cast<int64_t>(RaceProgressStatics::opponentCount) + 1);
     drawText(text, 1, 26, 89, kAnchorLeft);
-    if (RaceProgressStatics::opponentsAhead > 2 && StateMachine::gameState == StateMachine::kStateRace && !cGame::raceOver) {
+    if (RaceProgressStatics::opponentsAhead > 2 && StateMachine::gameState == StateMachine::kStateRace && !RaceStates::raceOver) {
         ASprite* sprite = render::spriteAt(RaceOverlays::kControlsSprite);
         Graphics* g = gfx();
         const int32_t n = sprite ? sprite->getAFrameCount(1) : 0;
@@ -400,7 +398,7 @@ void RaceHud::paintRacePosition()
 
 void RaceHud::paintResultBanner()
 {
-    if (!cGame::raceOver)
+    if (!RaceStates::raceOver)
         return;
     int32_t anim = 0;
     ObjectArray* objectives = Career::objectives;
@@ -426,60 +424,60 @@ void RaceHud::paintResultBanner()
     }
     ASprite* sprite = render::spriteAt(kResultSprite);
     const int32_t duration = sprite ? CachedFrames::animDuration(sprite, anim) : 0;
-    if (L::resultBannerTime > duration - 1)
-        L::resultBannerTime = std::max(duration - 1, 0);
-    CachedFrames::paintAnim(gfx(), sprite, anim, L::resultBannerTime, 320, 240);
+    if (SceneLayerStatics::resultBannerTime > duration - 1)
+        SceneLayerStatics::resultBannerTime = std::max(duration - 1, 0);
+    CachedFrames::paintAnim(gfx(), sprite, anim, SceneLayerStatics::resultBannerTime, 320, 240);
     const int32_t state = StateMachine::gameState;
     if (state < 52 || state >= StateMachine::kStateRace)
-        L::resultBannerTime = L::resultBannerTime + 1;
+        SceneLayerStatics::resultBannerTime = SceneLayerStatics::resultBannerTime + 1;
 }
 
 void RaceHud::setHudBanner(ASpriteInstance* instance)
 {
-    L::hudBanner = instance;
-    L::hudBannerText = nullptr;
-    L::hudBannerX = -1;
-    L::hudBannerY = -1;
-    L::hudBannerFont = -1;
-    L::hudBannerExtra = -1;
+    SceneLayerStatics::hudBanner = instance;
+    SceneLayerStatics::hudBannerText = nullptr;
+    SceneLayerStatics::hudBannerX = -1;
+    SceneLayerStatics::hudBannerY = -1;
+    SceneLayerStatics::hudBannerFont = -1;
+    SceneLayerStatics::hudBannerExtra = -1;
 }
 
 void RaceHud::setHudBannerText(CharArray* text, int32_t x, int32_t y, int32_t font, ASpriteInstance* instance, int32_t extra)
 {
-    L::hudBanner = instance;
-    L::hudBannerText = text;
-    L::hudBannerX = x;
-    L::hudBannerY = y;
-    L::hudBannerFont = font;
-    L::hudBannerExtra = extra;
+    SceneLayerStatics::hudBanner = instance;
+    SceneLayerStatics::hudBannerText = text;
+    SceneLayerStatics::hudBannerX = x;
+    SceneLayerStatics::hudBannerY = y;
+    SceneLayerStatics::hudBannerFont = font;
+    SceneLayerStatics::hudBannerExtra = extra;
 }
 
 void RaceHud::updateHudPulse()
 {
-    const int32_t phase = L::hudPulsePhase;
+    const int32_t phase = SceneLayerStatics::hudPulsePhase;
     const int32_t dt = StateMachine::frameTick;
     if (phase < 0) {
-        if (L::hudPulseDelay >= 1)
-            L::hudPulseDelay -= dt;
+        if (SceneLayerStatics::hudPulseDelay >= 1)
+            SceneLayerStatics::hudPulseDelay -= dt;
         return;
     }
-    const int32_t duration = at(L::hudPulseDurations.get(), phase);
-    const int32_t time = L::hudPulseTime;
+    const int32_t duration = at(SceneLayerStatics::hudPulseDurations.get(), phase);
+    const int32_t time = SceneLayerStatics::hudPulseTime;
     // A phase of no duration shows its end value.
     if (phase == 0)
-        L::hudPulseValue = duration > 0 ? kOne / 2 + jdiv((2 * kOne - kOne / 2) * time, duration) : 2 * kOne;
+        SceneLayerStatics::hudPulseValue = duration > 0 ? kOne / 2 + jdiv((2 * kOne - kOne / 2) * time, duration) : 2 * kOne;
     else if (phase == 1)
-        L::hudPulseValue = kOne;
+        SceneLayerStatics::hudPulseValue = kOne;
     else
-        L::hudPulseValue = duration > 0 ? kOne - jdiv(kOne * time, duration) : 0;
-    L::hudPulseTime = time + dt;
-    if (L::hudPulseTime >= duration) {
-        L::hudPulseTime = 0;
-        L::hudPulsePhase = phase >= 2 ? -1 : phase + 1;
+        SceneLayerStatics::hudPulseValue = duration > 0 ? kOne - jdiv(kOne * time, duration) : 0;
+    SceneLayerStatics::hudPulseTime = time + dt;
+    if (SceneLayerStatics::hudPulseTime >= duration) {
+        SceneLayerStatics::hudPulseTime = 0;
+        SceneLayerStatics::hudPulsePhase = phase >= 2 ? -1 : phase + 1;
     }
 }
 
-void RaceHud::stopHudPulse() { L::hudPulsePhase = -1; }
+void RaceHud::stopHudPulse() { SceneLayerStatics::hudPulsePhase = -1; }
 
 void RaceHud::showScorePopup(int32_t x, int32_t y, int32_t anim)
 {
@@ -489,7 +487,7 @@ void RaceHud::showScorePopup(int32_t x, int32_t y, int32_t anim)
     popup->x = x;
     popup->y = y;
     popup->setAnim(anim);
-    ASpriteInstance* banner = L::hudBanner;
+    ASpriteInstance* banner = SceneLayerStatics::hudBanner;
     if (!banner || banner->finished)
         setHudBanner(popup);
 }
@@ -498,6 +496,6 @@ void RaceHud::resetRaceHud()
 {
     cEntity::hitEffectTime = 0;
     RaceOverlays::removeTranslation();
-    L::resultBannerTime = 0;
-    L::skyScroll = R::kCentreX - jdiv(L::skyWidth, 2);
+    SceneLayerStatics::resultBannerTime = 0;
+    SceneLayerStatics::skyScroll = RenderStatics::kCentreX - jdiv(SceneLayerStatics::skyWidth, 2);
 }

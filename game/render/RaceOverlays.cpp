@@ -16,8 +16,6 @@
 #include "game/render/SceneLayerStatics.h"
 
 using render::jdiv;
-using R = RenderStatics;
-using S = SoundSettings;
 
 namespace {
 
@@ -39,7 +37,7 @@ void paintFrameAt(ASprite* sprite, int32_t frame, int32_t x, int32_t y)
         sprite->paintFrame(g, frame, x, y, 0, 0, 0);
 }
 
-// The marker points of a layout frame of the controls sprite, kept in cGame::touchMarkers (the
+// The marker points of a layout frame of the controls sprite, kept in TouchInput::touchMarkers (the
 // list is reused when it is long enough, so a race frame does not allocate).
 IntArray* layoutMarkers(ASprite* sprite, int32_t frame)
 {
@@ -75,38 +73,38 @@ void paintLayout(int32_t layoutFrame, int32_t controlFrame)
 
 void RaceOverlays::removeTranslation()
 {
-    if (R::cameraOffsetX == 0 && R::cameraOffsetY == 0)
+    if (RenderStatics::cameraOffsetX == 0 && RenderStatics::cameraOffsetY == 0)
         return;
-    RenderDraw::translate(render::graphics(), -R::cameraOffsetX, -R::cameraOffsetY);
-    R::cameraOffsetX = 0;
-    R::cameraOffsetY = 0;
+    RenderDraw::translate(render::graphics(), -RenderStatics::cameraOffsetX, -RenderStatics::cameraOffsetY);
+    RenderStatics::cameraOffsetX = 0;
+    RenderStatics::cameraOffsetY = 0;
 }
 
-void RaceOverlays::resetClip() { RenderDraw::setClip(render::graphics(), -R::cameraOffsetX, -R::cameraOffsetY, R::kScreenWidth, R::kScreenHeight); }
+void RaceOverlays::resetClip() { RenderDraw::setClip(render::graphics(), -RenderStatics::cameraOffsetX, -RenderStatics::cameraOffsetY, RenderStatics::kScreenWidth, RenderStatics::kScreenHeight); }
 
 void RaceOverlays::updateScreenShake(int32_t dt)
 {
-    if (S::shakeTime <= 0)
+    if (SoundSettings::shakeTime <= 0)
         return;
-    if (S::shakeDuration <= 0) {
+    if (SoundSettings::shakeDuration <= 0) {
         stopScreenShake();
         return;
     }
-    const int32_t k = jdiv((S::shakeStrength * S::shakeTime) << 12, S::shakeDuration);
-    const int32_t x = ((S::shakeAmpX * k) >> 12) * S::shakeSign;
-    const int32_t y = ((S::shakeAmpY * k) >> 12) * S::shakeSign;
-    RenderDraw::translate(render::graphics(), x - R::cameraOffsetX, y - R::cameraOffsetY);
-    R::cameraOffsetX = x;
-    R::cameraOffsetY = y;
-    S::shakeTime -= dt;
-    S::shakeSign = -S::shakeSign;
-    if (S::shakeTime < 1)
+    const int32_t k = jdiv((SoundSettings::shakeStrength * SoundSettings::shakeTime) << 12, SoundSettings::shakeDuration);
+    const int32_t x = ((SoundSettings::shakeAmpX * k) >> 12) * SoundSettings::shakeSign;
+    const int32_t y = ((SoundSettings::shakeAmpY * k) >> 12) * SoundSettings::shakeSign;
+    RenderDraw::translate(render::graphics(), x - RenderStatics::cameraOffsetX, y - RenderStatics::cameraOffsetY);
+    RenderStatics::cameraOffsetX = x;
+    RenderStatics::cameraOffsetY = y;
+    SoundSettings::shakeTime -= dt;
+    SoundSettings::shakeSign = -SoundSettings::shakeSign;
+    if (SoundSettings::shakeTime < 1)
         removeTranslation();
 }
 
 void RaceOverlays::stopScreenShake()
 {
-    S::shakeTime = 0;
+    SoundSettings::shakeTime = 0;
     removeTranslation();
 }
 

@@ -25,7 +25,6 @@ using render::jdiv;
 using render::jrem;
 using render::jshl;
 
-using R = RenderStatics;
 using render::at;
 
 namespace {
@@ -35,13 +34,13 @@ constexpr int32_t kSpeedLineThreshold = 110;
 void enterEntities(bool mainPass)
 {
     if (!RaceStatics::hideTrackObjects) {
-        if (ObjectArray* objects = cGame::trackObjects) {
+        if (ObjectArray* objects = RaceStatics::trackObjects) {
             for (int32_t i = 0; i < objects->count(); ++i)
                 RaceScene::addEntityToRows(objects->get(i), mainPass);
         }
     }
-    if (cGame::opponentsEnabled && !MainMenu::menuAttract) {
-        if (ObjectArray* opponents = cGame::opponents) {
+    if (RaceProgressStatics::opponentsEnabled && !MainMenu::menuAttract) {
+        if (ObjectArray* opponents = RaceStatics::opponents) {
             const int32_t count = std::min<int32_t>(RaceProgressStatics::opponentCount, opponents->count());
             for (int32_t i = 0; i < count; ++i) {
                 cEntity* opponent = render::asEntity(opponents->get(i));
@@ -50,7 +49,7 @@ void enterEntities(bool mainPass)
             }
         }
     }
-    RaceScene::addEntityToRows(cGame::player, mainPass);
+    RaceScene::addEntityToRows(RaceStatics::player, mainPass);
 }
 
 void paintSpeedLines()
@@ -62,16 +61,16 @@ void paintSpeedLines()
     if (RaceStatics::hideTrackObjects || kmh <= kSpeedLineThreshold || !lines)
         return;
     javax_microedition_lcdui_Graphics* g = render::graphics();
-    RaceCamera::setClipInCamera(0, 0, R::kScreenWidth, R::kScreenHeight);
+    RaceCamera::setClipInCamera(0, 0, RenderStatics::kScreenWidth, RenderStatics::kScreenHeight);
     RaceCamera::clipRectUnshaken(1, 1, 638, 478);
-    const int32_t centreY = 250 + R::gearEffect;
+    const int32_t centreY = 250 + RenderStatics::gearEffect;
     for (int32_t i = 0; i < 5; ++i) {
         const int32_t angle = at(lines, 2 * i), offset = at(lines, 2 * i + 1);
-        const int32_t n = (60 - R::gearEffect) + offset;
+        const int32_t n = (60 - RenderStatics::gearEffect) + offset;
         const int32_t s = render::sinFixed(angle), c = CoreMaths::cosFixed(angle);
         RenderDraw::setColor(g, at(TrackTables::speedLineColours.get(), SceneSelection::lightingVariant));
         const int32_t inner = 16 * jdiv(n, 10);
-        RenderDraw::drawLine(g, R::kCentreX + ((s * 320) >> 12), centreY + ((c * 320) >> 12), R::kCentreX + R::trackDriftX + ((s * inner) >> 12),
+        RenderDraw::drawLine(g, RenderStatics::kCentreX + ((s * 320) >> 12), centreY + ((c * 320) >> 12), RenderStatics::kCentreX + RenderStatics::trackDriftX + ((s * inner) >> 12),
                              centreY + ((c * inner) >> 12));
     }
 }
@@ -88,69 +87,69 @@ void RaceScene::paintRace()
 
 void RaceScene::paintRaceScene()
 {
-    if (R::letterboxTop != 0)
-        RaceCamera::setCameraTranslation(0, -R::letterboxTop);
+    if (RenderStatics::letterboxTop != 0)
+        RaceCamera::setCameraTranslation(0, -RenderStatics::letterboxTop);
     // A new frame may have a new horizon: no projection of an earlier frame is reused.
-    R::projectionCacheValid = 0;
-    R::joinRow = -1;
+    RenderStatics::projectionCacheValid = 0;
+    RenderStatics::joinRow = -1;
     RaceCamera::updateCamera();
-    SegmentProjection::projectSegments(true, R::cameraSegment, R::cameraHeading, -R::cameraX, -R::cameraSubPosition, -R::cameraDistance);
+    SegmentProjection::projectSegments(true, RenderStatics::cameraSegment, RenderStatics::cameraHeading, -RenderStatics::cameraX, -RenderStatics::cameraSubPosition, -RenderStatics::cameraDistance);
     if (tolv::exceptionPending())
         return;
-    if (R::secondPassPending) {
-        SegmentProjection::projectSegments(false, R::tracedSegment, R::tracedHeading, R::tracedX, R::tracedZ, R::tracedY);
+    if (RenderStatics::secondPassPending) {
+        SegmentProjection::projectSegments(false, RenderStatics::tracedSegment, RenderStatics::tracedHeading, RenderStatics::tracedX, RenderStatics::tracedZ, RenderStatics::tracedY);
         if (tolv::exceptionPending())
             return;
-        if (R::joinRow >= 0)
+        if (RenderStatics::joinRow >= 0)
             ForkProjection::repairJoin();
         if (tolv::exceptionPending())
             return;
     }
     SkyTerrain::paintSkyBand();
-    if (R::terrainEnabled) {
-        RaceCamera::setClipInCamera(0, 0, R::kScreenWidth, R::kScreenHeight);
+    if (RenderStatics::terrainEnabled) {
+        RaceCamera::setClipInCamera(0, 0, RenderStatics::kScreenWidth, RenderStatics::kScreenHeight);
         SkyTerrain::drawTerrain(true);
         TrackTexture::paintTrackRows(true);
-        if (R::secondPassPending)
+        if (RenderStatics::secondPassPending)
             TrackTexture::paintTrackRows(false);
     }
     enterEntities(true);
-    if (R::secondPassPending)
+    if (RenderStatics::secondPassPending)
         enterEntities(false);
-    RowPainter::paintSegments(R::secondPassPending);
+    RowPainter::paintSegments(RenderStatics::secondPassPending);
     if (tolv::exceptionPending())
         return;
     Particles::paintSpray();
     paintSpeedLines();
     Particles::paintWeather(StateMachine::gameState >= 60);
-    if (cGame::balanceActive)
+    if (RaceStatics::balanceActive)
         RaceOverlays::paintBalanceGauge();
 }
 
 void RaceScene::addEntityToRows(Object* entity, bool mainPass)
 {
-    if (!entity || !R::rowSegment || !R::rowEntities)
+    if (!entity || !RenderStatics::rowSegment || !RenderStatics::rowEntities)
         return;
     cEntity* rider = render::asEntity(entity);
     if (!rider || !rider->active)
         return;
-    const int32_t first = mainPass ? 0 : R::kSecondPassFirstRow;
+    const int32_t first = mainPass ? 0 : RenderStatics::kSecondPassFirstRow;
     int32_t row = -1;
-    for (int32_t r = first; r < first + R::kVisibleRows; ++r) {
-        if (R::rowSegment->get(r) == rider->segment) {
+    for (int32_t r = first; r < first + RenderStatics::kVisibleRows; ++r) {
+        if (RenderStatics::rowSegment->get(r) == rider->segment) {
             row = r;
             break;
         }
     }
     if (row < 0)
         return;
-    if (row == first + R::kVisibleRows - 1 && rider->subPosition >= R::cameraSubPosition)
+    if (row == first + RenderStatics::kVisibleRows - 1 && rider->subPosition >= RenderStatics::cameraSubPosition)
         return;
     if (!rider->projectToScreen(row))
         return;
-    auto* list = static_cast<ObjectArray*>(R::rowEntities->get(row));
-    const int32_t count = R::rowEntityCount->get(row);
-    if (!list || count >= list->count() || count >= R::kRowListLength)
+    auto* list = static_cast<ObjectArray*>(RenderStatics::rowEntities->get(row));
+    const int32_t count = RenderStatics::rowEntityCount->get(row);
+    if (!list || count >= list->count() || count >= RenderStatics::kRowListLength)
         return;
     int32_t k = count;
     for (int32_t i = 0; i < count; ++i) {
@@ -163,5 +162,5 @@ void RaceScene::addEntityToRows(Object* entity, bool mainPass)
     for (int32_t i = count; i > k; --i)
         list->set(i, list->get(i - 1));
     list->set(k, entity);
-    R::rowEntityCount->set(row, static_cast<int16_t>(count + 1));
+    RenderStatics::rowEntityCount->set(row, static_cast<int16_t>(count + 1));
 }

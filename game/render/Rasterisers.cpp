@@ -12,7 +12,6 @@ using render::jdiv;
 using render::jrem;
 using render::jshl;
 
-using R = RenderStatics;
 using render::clampLong;
 using render::rounded;
 
@@ -26,11 +25,11 @@ void pointAtNearPlane(const int32_t* v, int32_t p, int32_t q, int32_t* out)
 {
     const int32_t zp = v[3 * p + 1], zq = v[3 * q + 1];
     const int32_t dz = zq - zp;
-    const int32_t depth = R::kNearPlane - zp;
+    const int32_t depth = RenderStatics::kNearPlane - zp;
     const int32_t xp = v[3 * p], xq = v[3 * q];
     const int32_t yp = v[3 * p + 2], yq = v[3 * q + 2];
     out[0] = xp + ((jdiv(jshl(xq - xp, 12), dz) * depth) >> 12);
-    out[1] = R::kNearPlane;
+    out[1] = RenderStatics::kNearPlane;
     out[2] = yp + ((jdiv(jshl(yq - yp, 12), dz) * depth) >> 12);
 }
 
@@ -58,7 +57,7 @@ void splitOneBehind(int32_t* v, int32_t spare, int32_t behind, int32_t o1, int32
     int32_t p1[3], p2[3];
     pointAtNearPlane(v, behind, o1, p1);
     pointAtNearPlane(v, behind, o2, p2);
-    IntArray* split = R::splitTriangle;
+    IntArray* split = RenderStatics::splitTriangle;
     if (split && split->count() >= 10) {
         int32_t* s = split->elements();
         s[0] = p1[0], s[1] = p1[1], s[2] = p1[2];
@@ -94,8 +93,8 @@ bool Rasterisers::textureTile(int32_t texture, IntArray*& tile, int32_t& width, 
 void Rasterisers::fillTriangle(int32_t x0, int32_t z0, int32_t y0, int32_t x1, int32_t z1, int32_t y1, int32_t x2, int32_t z2, int32_t y2,
                                int32_t colour, bool clip)
 {
-    IntArray* t = R::triangleVertices;
-    IntArray* c = R::triangleColour;
+    IntArray* t = RenderStatics::triangleVertices;
+    IntArray* c = RenderStatics::triangleColour;
     if (!tolv::nullCheck(t) || !tolv::nullCheck(c))
         return;
     const int32_t values[9] = { x0, z0, y0, x1, z1, y1, x2, z2, y2 };
@@ -115,11 +114,11 @@ void Rasterisers::clipProjectTriangle(IntArray* triangle, bool clip)
     const int32_t spare = triangle->get(9);
     if (clip) {
         const int32_t z0 = v[1], z1 = v[4], z2 = v[7];
-        if (z0 > R::kRowSpan && z1 > R::kRowSpan && z2 > R::kRowSpan)
+        if (z0 > RenderStatics::kRowSpan && z1 > RenderStatics::kRowSpan && z2 > RenderStatics::kRowSpan)
             return;
         if (z0 < 41 && z1 < 41 && z2 < 41)
             return;
-        const bool b0 = z0 < R::kNearPlane, b1 = z1 < R::kNearPlane, b2 = z2 < R::kNearPlane;
+        const bool b0 = z0 < RenderStatics::kNearPlane, b1 = z1 < RenderStatics::kNearPlane, b2 = z2 < RenderStatics::kNearPlane;
         if (b0 && b1)
             pullTwoToward(v, 0, 1, 2);
         else if (b1 && b2)
@@ -136,29 +135,29 @@ void Rasterisers::clipProjectTriangle(IntArray* triangle, bool clip)
             return;
     }
 
-    IntArray* previous = R::previousTriangle;
-    const bool reuse = R::projectionCacheValid && previous && previous->count() >= 10;
-    const int32_t f = R::focalLength;
+    IntArray* previous = RenderStatics::previousTriangle;
+    const bool reuse = RenderStatics::projectionCacheValid && previous && previous->count() >= 10;
+    const int32_t f = RenderStatics::focalLength;
     for (int32_t i = 0; i < 3; ++i) {
         const int32_t x = v[3 * i], z = v[3 * i + 1], y = v[3 * i + 2];
         const bool sameZ = reuse && previous->get(3 * i + 1) == z;
         if (!(sameZ && previous->get(3 * i) == x))
-            R::projectedVertices[i] = jdiv(f * x, z) + R::kCentreX;
+            RenderStatics::projectedVertices[i] = jdiv(f * x, z) + RenderStatics::kCentreX;
         if (!(sameZ && previous->get(3 * i + 2) == y))
-            R::projectedVertices[3 + i] = R::horizonY - jdiv(f * y, z);
+            RenderStatics::projectedVertices[3 + i] = RenderStatics::horizonY - jdiv(f * y, z);
     }
-    RenderDraw::setColor(render::graphics(), render::at(R::triangleColour.get(), 9));
-    fillTriangleClipped(R::projectedVertices[0], R::projectedVertices[3], R::projectedVertices[1], R::projectedVertices[4],
-                        R::projectedVertices[2], R::projectedVertices[5]);
+    RenderDraw::setColor(render::graphics(), render::at(RenderStatics::triangleColour.get(), 9));
+    fillTriangleClipped(RenderStatics::projectedVertices[0], RenderStatics::projectedVertices[3], RenderStatics::projectedVertices[1], RenderStatics::projectedVertices[4],
+                        RenderStatics::projectedVertices[2], RenderStatics::projectedVertices[5]);
     copyInts(triangle, previous, 0, 0, 10);
-    R::projectionCacheValid = 1;
+    RenderStatics::projectionCacheValid = 1;
 }
 
 void Rasterisers::fillTriangleClipped(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    if (x0 > R::kScreenWidth && x1 > R::kScreenWidth && x2 > R::kScreenWidth)
+    if (x0 > RenderStatics::kScreenWidth && x1 > RenderStatics::kScreenWidth && x2 > RenderStatics::kScreenWidth)
         return;
-    if (y0 > R::kScreenHeight && y1 > R::kScreenHeight && y2 > R::kScreenHeight)
+    if (y0 > RenderStatics::kScreenHeight && y1 > RenderStatics::kScreenHeight && y2 > RenderStatics::kScreenHeight)
         return;
     if (y0 < 0 && y1 < 0 && y2 < 0)
         return;
@@ -166,7 +165,7 @@ void Rasterisers::fillTriangleClipped(int32_t x0, int32_t y0, int32_t x1, int32_
         return;
     javax_microedition_lcdui_Graphics* g = render::graphics();
     RenderDraw::fillTriangle(g, x0, y0, x1, y1, x2, y2);
-    if (R::debugOutlines && g) {
+    if (RenderStatics::debugOutlines && g) {
         const int32_t saved = g->getColor();
         RenderDraw::setColor(g, 0xFFC0);
         CachedFrames::drawTriangleOutline(g, x0, y0, x1, y1, x2, y2);
@@ -198,9 +197,9 @@ void Rasterisers::rasterizeQuad(int32_t texture, int32_t x0, int32_t y0, int32_t
     int32_t tw = 0, th = 0;
     if (!textureTile(texture, tile, tw, th))
         return;
-    const int32_t cx0 = render::clampInt(x0, 0, R::kScreenWidth), cx1 = render::clampInt(x1, 0, R::kScreenWidth);
-    const int32_t cy0 = static_cast<int32_t>(clampLong(yMin, 0, R::kScreenHeight));
-    const int32_t cy1 = static_cast<int32_t>(clampLong(yMax, 0, R::kScreenHeight));
+    const int32_t cx0 = render::clampInt(x0, 0, RenderStatics::kScreenWidth), cx1 = render::clampInt(x1, 0, RenderStatics::kScreenWidth);
+    const int32_t cy0 = static_cast<int32_t>(clampLong(yMin, 0, RenderStatics::kScreenHeight));
+    const int32_t cy1 = static_cast<int32_t>(clampLong(yMax, 0, RenderStatics::kScreenHeight));
     const int32_t cw = cx1 - cx0, ch = cy1 - cy0;
     IntArray* scratch = SpriteBlocks::scratchPixels;
     if (cw <= 0 || ch <= 0 || cw * ch > kScratchSize || !scratch || scratch->count() < cw * ch)
@@ -264,9 +263,9 @@ void Rasterisers::rasterizeTrapezoid(int32_t texture, int32_t vStart, int32_t vE
     int32_t tw = 0, th = 0;
     if (!textureTile(texture, tile, tw, th))
         return;
-    const int32_t cx0 = static_cast<int32_t>(clampLong(xMin, 0, R::kScreenWidth));
-    const int32_t cx1 = static_cast<int32_t>(clampLong(xMax, 0, R::kScreenWidth));
-    const int32_t cy0 = render::clampInt(y1, 0, R::kScreenHeight), cy1 = render::clampInt(y0, 0, R::kScreenHeight);
+    const int32_t cx0 = static_cast<int32_t>(clampLong(xMin, 0, RenderStatics::kScreenWidth));
+    const int32_t cx1 = static_cast<int32_t>(clampLong(xMax, 0, RenderStatics::kScreenWidth));
+    const int32_t cy0 = render::clampInt(y1, 0, RenderStatics::kScreenHeight), cy1 = render::clampInt(y0, 0, RenderStatics::kScreenHeight);
     const int32_t cw = cx1 - cx0, ch = cy1 - cy0;
     IntArray* scratch = SpriteBlocks::scratchPixels;
     if (cw <= 0 || ch <= 0 || cw * ch > kScratchSize || !scratch || scratch->count() < cw * ch)

@@ -8,7 +8,7 @@
 // so that a wall projected just in front of the eye (coordinates of tens of thousands) cannot
 // overflow; for every quad whose arithmetic fits 32 bits the result is the same.
 //
-// cGame inherits Rasterisers, so game code writes cGame::fillTriangle and so on.
+// cGame inherits Rasterisers, so game code writes Rasterisers::fillTriangle and so on.
 
 #include "runtime/Arrays.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The race renderer's share of cGame: its statics and its operations. cGame inherits RenderShare,
-// so game code writes cGame::updateCamera, cGame::rowScale, cGame::paintRaceScene and so on.
+// so game code writes RaceCamera::updateCamera, RenderStatics::rowScale, RaceScene::paintRaceScene and so on.
 
 #include "game/render/EntityPainting.h"
 #include "game/render/ForkProjection.h"

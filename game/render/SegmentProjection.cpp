@@ -15,8 +15,6 @@ using render::jdiv;
 using render::jrem;
 using render::jshl;
 
-using R = RenderStatics;
-using T = TrackTables;
 using render::at;
 using render::segmentStep;
 using render::sinFixed;
@@ -26,10 +24,10 @@ namespace {
 // Side profile of a segment's surface: element side (0 left, 1 right) of surfaceSideProfiles.
 int32_t sideProfile(int32_t segment, int32_t side)
 {
-    ObjectArray* profiles = T::surfaceOffsets;
+    ObjectArray* profiles = TrackTables::surfaceOffsets;
     if (!profiles)
         return 0;
-    const int32_t surface = at(T::segmentFlags.get(), segment) & 0xFF;
+    const int32_t surface = at(TrackTables::segmentFlags.get(), segment) & 0xFF;
     if (surface >= profiles->count())
         return 0;
     return at(static_cast<IntArray*>(profiles->get(surface)), side);
@@ -37,7 +35,7 @@ int32_t sideProfile(int32_t segment, int32_t side)
 
 int32_t wrap(int32_t s)
 {
-    const int32_t n = T::trackSegmentCount;
+    const int32_t n = TrackTables::trackSegmentCount;
     return s >= n ? 0 : s;
 }
 
@@ -45,12 +43,12 @@ int32_t wrap(int32_t s)
 // the second; at the last segment of a branch the join segment.
 int32_t successor(int32_t s, bool mainPass)
 {
-    const int32_t e = cGame::findForkEntry(s);
+    const int32_t e = TrackModel::findForkEntry(s);
     if (e >= 0)
-        return wrap(at(T::trackForks.get(), e + (mainPass ? 2 : 3)));
-    const int32_t j = cGame::findJoinEntry(s);
+        return wrap(at(TrackTables::trackForks.get(), e + (mainPass ? 2 : 3)));
+    const int32_t j = TrackModel::findJoinEntry(s);
     if (j >= 0)
-        return wrap(at(T::trackJoins.get(), j + 2));
+        return wrap(at(TrackTables::trackJoins.get(), j + 2));
     return wrap(s + 1);
 }
 
@@ -58,12 +56,12 @@ int32_t successor(int32_t s, bool mainPass)
 // branch `branch`, so that the eye height stays relative to the player.
 int32_t heightToPlayer(int32_t startSegment, int32_t segment, int32_t subPosition, int32_t branch)
 {
-    const int32_t n = T::trackSegmentCount;
+    const int32_t n = TrackTables::trackSegmentCount;
     int32_t resetSegment = -1;
-    if (R::secondPassPending && R::tracedSegment != R::cameraSegment)
-        resetSegment = startSegment == R::cameraSegment ? int32_t(R::tracedSegment) : int32_t(R::cameraSegment);
+    if (RenderStatics::secondPassPending && RenderStatics::tracedSegment != RenderStatics::cameraSegment)
+        resetSegment = startSegment == RenderStatics::cameraSegment ? int32_t(RenderStatics::tracedSegment) : int32_t(RenderStatics::cameraSegment);
     int32_t h = 0;
-    int32_t s = R::cameraSegment;
+    int32_t s = RenderStatics::cameraSegment;
     int32_t pitchSegment = startSegment;
     int32_t steps = 0;
     while (s != segment) {
@@ -84,31 +82,31 @@ int32_t heightToPlayer(int32_t startSegment, int32_t segment, int32_t subPositio
 
 }
 
-int32_t SegmentProjection::segmentPitch(int32_t segment) { return at(T::segmentSlope.get(), segment) - R::cameraPitch; }
+int32_t SegmentProjection::segmentPitch(int32_t segment) { return at(TrackTables::segmentSlope.get(), segment) - RenderStatics::cameraPitch; }
 
 int32_t SegmentProjection::segmentLift(int32_t segment)
 {
-    const int32_t n = T::trackSegmentCount;
-    ShortArray* starts = T::segmentFirstElement;
+    const int32_t n = TrackTables::trackSegmentCount;
+    ShortArray* starts = TrackTables::segmentFirstElement;
     if (segment < 0 || segment >= n || !starts)
         return 0;
     const int32_t end = at(starts, segment + 1);
     for (int32_t e = at(starts, segment); e < end; ++e) {
-        if (((at(T::elementType.get(), e) & 0xFFFF) >> 12) == 12)
-            return ((at(T::elementValue.get(), e) & 0xFFFF) >> 6) & 0x3FC;
+        if (((at(TrackTables::elementType.get(), e) & 0xFFFF) >> 12) == 12)
+            return ((at(TrackTables::elementValue.get(), e) & 0xFFFF) >> 6) & 0x3FC;
     }
     return 0;
 }
 
 void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t heading, int32_t x, int32_t z, int32_t y)
 {
-    const int32_t n = T::trackSegmentCount;
-    if (n < 1 || !T::segmentCurve || !T::segmentHalfWidth || !R::rowSegment)
+    const int32_t n = TrackTables::trackSegmentCount;
+    if (n < 1 || !TrackTables::segmentCurve || !TrackTables::segmentHalfWidth || !RenderStatics::rowSegment)
         return;
-    const int32_t first = mainPass ? 0 : R::kSecondPassFirstRow;
+    const int32_t first = mainPass ? 0 : RenderStatics::kSecondPassFirstRow;
     if (mainPass) {
-        R::secondPassPending = 0;
-        if (cGame::findForkEntryByBranch(segment) >= 0)
+        RenderStatics::secondPassPending = 0;
+        if (TrackModel::findForkEntryByBranch(segment) >= 0)
             ForkProjection::startMainPassOnBranch(segment, heading, x, z, y);
     }
     // The pass's start as given (before the height correction): the start a second pass repeats.
@@ -117,16 +115,16 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
     // Without a player the eye stands as over a player at the start of segment 0.
     cEntity* p = render::playerEntity();
     const int32_t h = p ? heightToPlayer(segment, p->segment, p->subPosition, p->forkBranch(p->segment)) : heightToPlayer(segment, 0, 0, 0);
-    const int32_t v = !p ? 0 : p->gapFall ? -R::cameraLift : p->surfaceHeight;
-    y -= h + v + R::cameraLift;
+    const int32_t v = !p ? 0 : p->gapFall ? -RenderStatics::cameraLift : p->surfaceHeight;
+    y -= h + v + RenderStatics::cameraLift;
 
     // Side drops at the start segment: the climb since the eye entered the drop stretch.
     for (int32_t side = 0; side < 2; ++side) {
-        tolv::Static<int32_t>& climb = side == 0 ? R::leftSideClimb : R::rightSideClimb;
+        tolv::Static<int32_t>& climb = side == 0 ? RenderStatics::leftSideClimb : RenderStatics::rightSideClimb;
         if (sideProfile(segment, side) < 0) {
-            if (segment != R::previousCameraSegment && StateMachine::gameState > 59) {
+            if (segment != RenderStatics::previousCameraSegment && StateMachine::gameState > 59) {
                 const int32_t before = segment - 1 < 0 ? n - 1 : segment - 1;
-                climb += segmentStep(sinFixed(at(T::segmentSlope.get(), before)));
+                climb += segmentStep(sinFixed(at(TrackTables::segmentSlope.get(), before)));
             }
         } else {
             climb = 0;
@@ -138,8 +136,8 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
     int32_t s = segment;
     int32_t a = heading;
     int32_t x1 = x, z1 = z, y1 = y;
-    for (int32_t r = first; r < first + R::kVisibleRows; ++r) {
-        const int32_t w = at(T::segmentHalfWidth.get(), s);
+    for (int32_t r = first; r < first + RenderStatics::kVisibleRows; ++r) {
+        const int32_t w = at(TrackTables::segmentHalfWidth.get(), s);
         const int32_t lift = segmentLift(s);
         for (int32_t side = 0; side < 2; ++side) {
             const int32_t profile = sideProfile(s, side);
@@ -149,26 +147,26 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
                     dropBaseSet[side] = true;
                     dropBase[side] = y;
                 }
-                int32_t climb = side == 0 ? R::leftSideClimb : R::rightSideClimb;
+                int32_t climb = side == 0 ? RenderStatics::leftSideClimb : RenderStatics::rightSideClimb;
                 if (climb < 0)
                     climb = 0;
                 value = dropBase[side] - climb + 10 * profile;
             } else if (profile > 0) {
                 value = 25 * profile;
             }
-            (side == 0 ? R::rowLeftSide : R::rowRightSide)->set(r, value);
+            (side == 0 ? RenderStatics::rowLeftSide : RenderStatics::rowRightSide)->set(r, value);
         }
-        R::rowEntityCount->set(r, 0);
-        R::rowHeading->set(r, a);
+        RenderStatics::rowEntityCount->set(r, 0);
+        RenderStatics::rowHeading->set(r, a);
 
         const int32_t dx = -sinFixed(a), dz = 4096, dy = sinFixed(segmentPitch(s));
-        R::rowSegment->set(r, s);
-        R::rowX->set(r, x);
-        R::rowZ->set(r, z);
-        R::rowY->set(r, y);
-        R::rowStepX->set(r, dx);
-        R::rowStepZ->set(r, dz);
-        R::rowStepY->set(r, dy);
+        RenderStatics::rowSegment->set(r, s);
+        RenderStatics::rowX->set(r, x);
+        RenderStatics::rowZ->set(r, z);
+        RenderStatics::rowY->set(r, y);
+        RenderStatics::rowStepX->set(r, dx);
+        RenderStatics::rowStepZ->set(r, dz);
+        RenderStatics::rowStepY->set(r, dy);
         x1 = x + segmentStep(dx);
         z1 = z + 256;
         y1 = y + segmentStep(dy);
@@ -177,100 +175,100 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
             return;
 
         int32_t next;
-        if (cGame::findForkEntry(s) >= 0) {
+        if (TrackModel::findForkEntry(s) >= 0) {
             if (mainPass)
                 ForkProjection::recordForkAhead(argSegment, argHeading, argX, argZ, argY);
             next = successor(s, mainPass);
-        } else if (cGame::findJoinEntry(s) >= 0) {
-            if (mainPass && r + 1 < R::kVisibleRows)
+        } else if (TrackModel::findJoinEntry(s) >= 0) {
+            if (mainPass && r + 1 < RenderStatics::kVisibleRows)
                 ForkProjection::recordJoinAhead(r, s, argSegment, argHeading, argX, argZ, argY);
             next = successor(s, mainPass);
         } else {
             next = wrap(s + 1);
         }
         s = next;
-        a += at(T::segmentCurve.get(), s);
+        a += at(TrackTables::segmentCurve.get(), s);
         x = x1;
         z = z1;
         y = y1;
     }
 
     // The far end of the pass's last segment.
-    const int32_t r = first + R::kVisibleRows;
-    const int32_t lastSegment = R::rowSegment->get(r - 1);
-    R::rowScreenWidth->set(r, 0);
-    R::rowScale->set(r, 0);
+    const int32_t r = first + RenderStatics::kVisibleRows;
+    const int32_t lastSegment = RenderStatics::rowSegment->get(r - 1);
+    RenderStatics::rowScreenWidth->set(r, 0);
+    RenderStatics::rowScale->set(r, 0);
     if (z1 > 39) {
-        const int32_t f = R::focalLength;
+        const int32_t f = RenderStatics::focalLength;
         const int32_t scale = jdiv(jshl(f, 12), z1);
-        R::rowX->set(r, x1);
-        R::rowZ->set(r, z1);
-        R::rowY->set(r, y1);
-        int32_t sx = R::kCentreX + ((scale * (x1 - at(T::segmentHalfWidth.get(), lastSegment))) >> 12);
-        const int32_t wNext = at(T::segmentHalfWidth.get(), s);
+        RenderStatics::rowX->set(r, x1);
+        RenderStatics::rowZ->set(r, z1);
+        RenderStatics::rowY->set(r, y1);
+        int32_t sx = RenderStatics::kCentreX + ((scale * (x1 - at(TrackTables::segmentHalfWidth.get(), lastSegment))) >> 12);
+        const int32_t wNext = at(TrackTables::segmentHalfWidth.get(), s);
         int32_t width = (scale * wNext * 2) >> 12;
-        if (width < R::kMinRowWidth) {
-            sx += (width - R::kMinRowWidth) >> 1;
-            width = R::kMinRowWidth;
-        } else if (width > R::kMaxRowWidth) {
+        if (width < RenderStatics::kMinRowWidth) {
+            sx += (width - RenderStatics::kMinRowWidth) >> 1;
+            width = RenderStatics::kMinRowWidth;
+        } else if (width > RenderStatics::kMaxRowWidth) {
             // Far ends this wide come only from unusual data; they are limited like near edges.
-            sx += jdiv((R::cameraX + wNext) * (width - R::kMaxRowWidth), 2 * wNext);
-            width = R::kMaxRowWidth;
+            sx += jdiv((RenderStatics::cameraX + wNext) * (width - RenderStatics::kMaxRowWidth), 2 * wNext);
+            width = RenderStatics::kMaxRowWidth;
         }
-        R::rowScreenX->set(r, sx);
-        R::rowScreenWidth->set(r, width);
-        R::rowScreenY->set(r, (R::horizonY - ((scale * y1) >> 12) + 1) & ~1);
-        R::rowScale->set(r, scale);
-        R::rowDropScreenNext->set(r - 1, (R::rowDrop->get(r - 1) * scale) >> 12);
-        R::rowQuarterScale->set(4 * r, scale);
+        RenderStatics::rowScreenX->set(r, sx);
+        RenderStatics::rowScreenWidth->set(r, width);
+        RenderStatics::rowScreenY->set(r, (RenderStatics::horizonY - ((scale * y1) >> 12) + 1) & ~1);
+        RenderStatics::rowScale->set(r, scale);
+        RenderStatics::rowDropScreenNext->set(r - 1, (RenderStatics::rowDrop->get(r - 1) * scale) >> 12);
+        RenderStatics::rowQuarterScale->set(4 * r, scale);
     }
 }
 
 void SegmentProjection::projectSegmentEdge(int32_t segment, int32_t row, int32_t, int32_t, int32_t lift, int32_t x0, int32_t z0, int32_t y0,
                                            int32_t x1, int32_t z1, int32_t y1)
 {
-    const int32_t w = at(T::segmentHalfWidth.get(), segment);
-    const bool firstRow = row == 0 || row == R::kSecondPassFirstRow;
-    R::rowScreenWidth->set(row, 0);
-    R::rowScale->set(row, 0);
-    if (z1 < R::kNearPlane) {
+    const int32_t w = at(TrackTables::segmentHalfWidth.get(), segment);
+    const bool firstRow = row == 0 || row == RenderStatics::kSecondPassFirstRow;
+    RenderStatics::rowScreenWidth->set(row, 0);
+    RenderStatics::rowScale->set(row, 0);
+    if (z1 < RenderStatics::kNearPlane) {
         // Not visible. The running drop still carries on, so a later row never adds to a stale
         // value left by an earlier frame.
-        R::rowDrop->set(row, firstRow ? 0 : R::rowDrop->get(row - 1) + cGame::findSegmentTag(segment));
-        R::rowDropScreen->set(row, 0);
+        RenderStatics::rowDrop->set(row, firstRow ? 0 : RenderStatics::rowDrop->get(row - 1) + TrackModel::findSegmentTag(segment));
+        RenderStatics::rowDropScreen->set(row, 0);
         return;
     }
     const int32_t z0Unclipped = z0;
-    if (z0 < R::kNearPlane) {
-        x0 += jdiv((x1 - x0) * (R::kNearPlane - z0), z1 - z0);
-        y0 += jdiv((y1 - y0) * (R::kNearPlane - z0), z1 - z0);
-        z0 = R::kNearPlane;
+    if (z0 < RenderStatics::kNearPlane) {
+        x0 += jdiv((x1 - x0) * (RenderStatics::kNearPlane - z0), z1 - z0);
+        y0 += jdiv((y1 - y0) * (RenderStatics::kNearPlane - z0), z1 - z0);
+        z0 = RenderStatics::kNearPlane;
     }
-    const int32_t f = R::focalLength;
+    const int32_t f = RenderStatics::focalLength;
     const int32_t scale = jdiv(jshl(f, 12), z0);
     int32_t width = (scale * 2 * w) >> 12;
-    int32_t sx = ((scale * x0) >> 12) + R::kCentreX;
-    if (width < R::kMinRowWidth) {
-        sx += (width - R::kMinRowWidth) >> 1;
-        width = R::kMinRowWidth;
-    } else if (width > R::kMaxRowWidth) {
+    int32_t sx = ((scale * x0) >> 12) + RenderStatics::kCentreX;
+    if (width < RenderStatics::kMinRowWidth) {
+        sx += (width - RenderStatics::kMinRowWidth) >> 1;
+        width = RenderStatics::kMinRowWidth;
+    } else if (width > RenderStatics::kMaxRowWidth) {
         // Keeps the point of the track under the eye in place.
-        sx += jdiv((R::cameraX + w) * (width - R::kMaxRowWidth), 2 * w);
-        width = R::kMaxRowWidth;
+        sx += jdiv((RenderStatics::cameraX + w) * (width - RenderStatics::kMaxRowWidth), 2 * w);
+        width = RenderStatics::kMaxRowWidth;
     }
-    R::rowScreenX->set(row, sx);
-    R::rowScreenY->set(row, (R::horizonY - (((y0 + lift) * scale) >> 12) + 1) & ~1);
-    R::rowScreenWidth->set(row, width);
+    RenderStatics::rowScreenX->set(row, sx);
+    RenderStatics::rowScreenY->set(row, (RenderStatics::horizonY - (((y0 + lift) * scale) >> 12) + 1) & ~1);
+    RenderStatics::rowScreenWidth->set(row, width);
     if (firstRow) {
-        R::rowDrop->set(row, 0);
-        R::rowDropScreen->set(row, 0);
+        RenderStatics::rowDrop->set(row, 0);
+        RenderStatics::rowDropScreen->set(row, 0);
     } else {
-        R::rowDropScreenNext->set(row - 1, (R::rowDrop->get(row - 1) * scale) >> 12);
-        R::rowDrop->set(row, R::rowDrop->get(row - 1) + cGame::findSegmentTag(segment));
-        R::rowDropScreen->set(row, (R::rowDrop->get(row) * scale) >> 12);
+        RenderStatics::rowDropScreenNext->set(row - 1, (RenderStatics::rowDrop->get(row - 1) * scale) >> 12);
+        RenderStatics::rowDrop->set(row, RenderStatics::rowDrop->get(row - 1) + TrackModel::findSegmentTag(segment));
+        RenderStatics::rowDropScreen->set(row, (RenderStatics::rowDrop->get(row) * scale) >> 12);
     }
-    R::rowScale->set(row, scale);
-    R::rowQuarterScale->set(4 * row, scale);
+    RenderStatics::rowScale->set(row, scale);
+    RenderStatics::rowQuarterScale->set(4 * row, scale);
     for (int32_t k = 1; k <= 3; ++k)
-        R::rowQuarterScale->set(4 * row + k, jdiv(jshl(f, 12), std::max(z0Unclipped + 64 * k, R::kNearPlane)));
+        RenderStatics::rowQuarterScale->set(4 * row + k, jdiv(jshl(f, 12), std::max(z0Unclipped + 64 * k, RenderStatics::kNearPlane)));
 }

@@ -19,9 +19,6 @@
 using render::at;
 using render::jdiv;
 using render::jrem;
-using L = SceneLayerStatics;
-using R = RenderStatics;
-using T = TrackTables;
 using Graphics = javax_microedition_lcdui_Graphics;
 
 namespace {
@@ -51,7 +48,7 @@ void colour(int32_t rgb) { RenderDraw::setColor(render::graphics(), rgb); }
 // Entry k of the int[2] side colours of surface s.
 int32_t surfaceColour(int32_t s, int32_t k)
 {
-    ObjectArray* table = T::surfaceColours;
+    ObjectArray* table = TrackTables::surfaceColours;
     if (!table || s < 0 || s >= table->count())
         return 0;
     return at(static_cast<IntArray*>(table->get(s)), k);
@@ -64,22 +61,22 @@ struct Row {
 Row nearRow(int32_t i)
 {
     Row r;
-    r.x = R::rowScreenX->get(i);
-    r.w = R::rowScreenWidth->get(i);
-    r.y = R::rowScreenY->get(i) - R::rowDropScreen->get(i);
-    r.scale = R::rowScale->get(i);
-    r.height = R::rowY->get(i);
-    r.rx = R::rowX->get(i);
-    r.margin = (T::trackBorderWidth * r.scale) >> 12;
-    r.left = R::rowLeftSide->get(i);
-    r.right = R::rowRightSide->get(i);
+    r.x = RenderStatics::rowScreenX->get(i);
+    r.w = RenderStatics::rowScreenWidth->get(i);
+    r.y = RenderStatics::rowScreenY->get(i) - RenderStatics::rowDropScreen->get(i);
+    r.scale = RenderStatics::rowScale->get(i);
+    r.height = RenderStatics::rowY->get(i);
+    r.rx = RenderStatics::rowX->get(i);
+    r.margin = (TrackTables::trackBorderWidth * r.scale) >> 12;
+    r.left = RenderStatics::rowLeftSide->get(i);
+    r.right = RenderStatics::rowRightSide->get(i);
     return r;
 }
 
 Row farRow(int32_t i, int32_t j)
 {
     Row r = nearRow(j);
-    r.y = R::rowScreenY->get(j) - R::rowDropScreenNext->get(i);
+    r.y = RenderStatics::rowScreenY->get(j) - RenderStatics::rowDropScreenNext->get(i);
     return r;
 }
 
@@ -87,14 +84,14 @@ Row farRow(int32_t i, int32_t j)
 // branch or when every row of the second branch lies right of the main one.
 int32_t branchBoundary()
 {
-    if (!R::secondPassPending)
+    if (!RenderStatics::secondPassPending)
         return 0;
-    int32_t k = R::kVisibleRows;
-    while (k >= 0 && R::rowScreenX->get(R::kVisibleRows + k + 1) > R::rowScreenX->get(k) + R::rowScreenWidth->get(k))
+    int32_t k = RenderStatics::kVisibleRows;
+    while (k >= 0 && RenderStatics::rowScreenX->get(RenderStatics::kVisibleRows + k + 1) > RenderStatics::rowScreenX->get(k) + RenderStatics::rowScreenWidth->get(k))
         --k;
     if (k < 0)
         return 0;
-    return R::rowScreenX->get(k) + R::rowScreenWidth->get(k);
+    return RenderStatics::rowScreenX->get(k) + RenderStatics::rowScreenWidth->get(k);
 }
 
 struct SideColours {
@@ -103,9 +100,9 @@ struct SideColours {
 
 void paintLeft(const Row& f, const Row& n, int32_t i, int32_t k, bool zone, const SideColours& c)
 {
-    const int32_t horizon = R::horizonY;
-    const int32_t e = -R::cameraOffsetX;
-    const int32_t px = R::kCentreX + (((f.rx - kProfileHalfSpan) * f.scale) >> 12);
+    const int32_t horizon = RenderStatics::horizonY;
+    const int32_t e = -RenderStatics::cameraOffsetX;
+    const int32_t px = RenderStatics::kCentreX + (((f.rx - kProfileHalfSpan) * f.scale) >> 12);
     const int32_t py = horizon - (((f.left + f.height) * f.scale) >> 12);
     const int32_t shade = i * 0x10000;
     if (n.left == 0) {
@@ -123,7 +120,7 @@ void paintLeft(const Row& f, const Row& n, int32_t i, int32_t k, bool zone, cons
         if (f.left < 0) {
             colour(c.fogged - shade);
             if (zone) {
-                fillRectClipped(e, a, R::kCentreX, b - a);
+                fillRectClipped(e, a, RenderStatics::kCentreX, b - a);
             } else {
                 fillRectClipped(e, a, f.x, b - a);
                 colour(c.dark - shade);
@@ -135,7 +132,7 @@ void paintLeft(const Row& f, const Row& n, int32_t i, int32_t k, bool zone, cons
             triangle(px, py, f.x - f.margin, f.y, n.x - n.margin, b);
             triangle(e, b, px, py, n.x - n.margin, b);
             if (zone) {
-                fillRectClipped(e, f.y, R::kCentreX, b - f.y);
+                fillRectClipped(e, f.y, RenderStatics::kCentreX, b - f.y);
             } else {
                 colour(c.dark - shade);
                 triangle(f.x - f.margin, f.y, n.x - n.margin, n.y, n.x - 2 * n.margin, b);
@@ -143,7 +140,7 @@ void paintLeft(const Row& f, const Row& n, int32_t i, int32_t k, bool zone, cons
         }
     } else {
         colour(SkyTerrain::lightenForRow(c.fogged, i));
-        const int32_t qx = R::kCentreX + (((n.rx - kProfileHalfSpan) * n.scale) >> 12) + k;
+        const int32_t qx = RenderStatics::kCentreX + (((n.rx - kProfileHalfSpan) * n.scale) >> 12) + k;
         const int32_t qy = horizon - (((n.left + n.height) * n.scale) >> 12) + k;
         triangle(px, py, f.x - f.margin, f.y, n.x - n.margin + k, n.y + k);
         triangle(qx, qy, px, py, n.x - n.margin + k, n.y + k);
@@ -152,12 +149,12 @@ void paintLeft(const Row& f, const Row& n, int32_t i, int32_t k, bool zone, cons
 
 void paintRight(const Row& f, const Row& n, int32_t i, int32_t k, bool zone, const SideColours& c)
 {
-    const int32_t horizon = R::horizonY;
-    const int32_t edge = R::kScreenWidth - R::cameraOffsetX;
+    const int32_t horizon = RenderStatics::horizonY;
+    const int32_t edge = RenderStatics::kScreenWidth - RenderStatics::cameraOffsetX;
     const int32_t fx = f.x + f.w, nx = n.x + n.w;
-    const int32_t px = R::kCentreX + (((f.rx + kProfileHalfSpan) * f.scale) >> 12);
+    const int32_t px = RenderStatics::kCentreX + (((f.rx + kProfileHalfSpan) * f.scale) >> 12);
     const int32_t py = horizon - (((f.right + f.height) * f.scale) >> 12);
-    const int32_t zoneWidth = R::kCentreX - R::cameraOffsetX;
+    const int32_t zoneWidth = RenderStatics::kCentreX - RenderStatics::cameraOffsetX;
     if (n.right == 0) {
         if (f.right < 1) {
             colour(c.fogged);
@@ -173,7 +170,7 @@ void paintRight(const Row& f, const Row& n, int32_t i, int32_t k, bool zone, con
         if (f.right < 0) {
             colour(c.fogged);
             if (zone) {
-                fillRectClipped(R::kCentreX, a, zoneWidth, b - a);
+                fillRectClipped(RenderStatics::kCentreX, a, zoneWidth, b - a);
             } else {
                 fillRectClipped(fx, a, edge - f.w - f.x, b - a);
                 colour(c.dark);
@@ -185,7 +182,7 @@ void paintRight(const Row& f, const Row& n, int32_t i, int32_t k, bool zone, con
             triangle(fx + f.margin, f.y, px, py, edge, b);
             triangle(nx + n.margin, b, fx + f.margin, f.y, edge, b);
             if (zone) {
-                fillRectClipped(R::kCentreX, f.y, zoneWidth, b - f.y);
+                fillRectClipped(RenderStatics::kCentreX, f.y, zoneWidth, b - f.y);
             } else {
                 colour(c.dark);
                 triangle(fx + f.margin, f.y, nx + n.margin, n.y, nx + 2 * n.margin, b);
@@ -193,7 +190,7 @@ void paintRight(const Row& f, const Row& n, int32_t i, int32_t k, bool zone, con
         }
     } else {
         colour(SkyTerrain::lightenForRow(c.fogged, i));
-        const int32_t qx = R::kCentreX + (((n.rx + kProfileHalfSpan) * n.scale) >> 12) + k;
+        const int32_t qx = RenderStatics::kCentreX + (((n.rx + kProfileHalfSpan) * n.scale) >> 12) + k;
         const int32_t qy = horizon - (((n.right + n.height) * n.scale) >> 12) + k;
         triangle(fx + f.margin, f.y, px, py, qx, qy);
         triangle(nx + n.margin - k, n.y + k, fx + f.margin, f.y, qx, qy);
@@ -214,62 +211,62 @@ int32_t SkyTerrain::lightenForRow(int32_t rgb, int32_t i)
 
 void SkyTerrain::initSkyBand()
 {
-    ASprite* sky = L::skySprite;
-    L::skyWidth = sky ? sky->getFrameWidth(0) : 0;
-    L::skyScroll = R::kCentreX - jdiv(L::skyWidth, 2);
+    ASprite* sky = SceneLayerStatics::skySprite;
+    SceneLayerStatics::skyWidth = sky ? sky->getFrameWidth(0) : 0;
+    SceneLayerStatics::skyScroll = RenderStatics::kCentreX - jdiv(SceneLayerStatics::skyWidth, 2);
 }
 
 void SkyTerrain::updateHorizon(int32_t dt) { RaceUpdate::updateBackdrop(dt); }
 
 void SkyTerrain::paintSkyBand()
 {
-    if (!L::skyEnabled || !R::rowClipWidth || R::rowClipWidth->get(R::kVisibleRows) <= 0)
+    if (!SceneLayerStatics::skyEnabled || !RenderStatics::rowClipWidth || RenderStatics::rowClipWidth->get(RenderStatics::kVisibleRows) <= 0)
         return;
     Graphics* g = render::graphics();
     const int32_t farBandY = RaceTiming::farBandY, farBandTop = RaceTiming::farBandTop;
-    RenderDraw::setClip(g, 0, 0, R::kScreenWidth, R::trackTopY);
+    RenderDraw::setClip(g, 0, 0, RenderStatics::kScreenWidth, RenderStatics::trackTopY);
     if (farBandY > -80) {
-        RenderDraw::setColor(g, T::skyColour);
-        RenderDraw::fillRect(g, -R::cameraOffsetX, 0, R::kScreenWidth, farBandY + 80);
+        RenderDraw::setColor(g, TrackTables::skyColour);
+        RenderDraw::fillRect(g, -RenderStatics::cameraOffsetX, 0, RenderStatics::kScreenWidth, farBandY + 80);
     }
-    const int32_t width = L::skyWidth;
-    ASprite* sky = L::skySprite;
+    const int32_t width = SceneLayerStatics::skyWidth;
+    ASprite* sky = SceneLayerStatics::skySprite;
     // A missing or empty panorama has no width to wrap by: only the colours are drawn.
     if (width > 0 && sky && farBandTop > 0) {
-        int32_t x = jrem(L::skyScroll - R::cameraOffsetX, width);
+        int32_t x = jrem(SceneLayerStatics::skyScroll - RenderStatics::cameraOffsetX, width);
         if (x < 0)
             x += width;
         sky->setPalette(SceneSelection::skyVariant);
         if (x > 0 && tolv::nullCheck(g))
             sky->paintFrame(g, 0, x - width, farBandY + 10, 0, 0, 0);
-        if (x < R::kScreenWidth && tolv::nullCheck(g))
+        if (x < RenderStatics::kScreenWidth && tolv::nullCheck(g))
             sky->paintFrame(g, 0, x, farBandY + 10, 0, 0, 0);
     }
-    RenderDraw::setClip(g, 0, 0, R::kScreenWidth, R::kScreenHeight);
-    RenderDraw::setColor(g, T::skyColour2);
-    RenderDraw::fillRect(g, 0, farBandY + farBandTop + 10, R::kScreenWidth, R::kScreenHeight - farBandTop - farBandY);
+    RenderDraw::setClip(g, 0, 0, RenderStatics::kScreenWidth, RenderStatics::kScreenHeight);
+    RenderDraw::setColor(g, TrackTables::skyColour2);
+    RenderDraw::fillRect(g, 0, farBandY + farBandTop + 10, RenderStatics::kScreenWidth, RenderStatics::kScreenHeight - farBandTop - farBandY);
     RenderDraw::setColor(g, kWhite);
 }
 
 void SkyTerrain::drawTerrain(bool mainPass)
 {
-    if (!R::rowScreenX || !R::rowSegment)
+    if (!RenderStatics::rowScreenX || !RenderStatics::rowSegment)
         return;
     Graphics* g = render::graphics();
-    RenderDraw::setClip(g, 0, 0, R::kScreenWidth, R::kScreenHeight);
+    RenderDraw::setClip(g, 0, 0, RenderStatics::kScreenWidth, RenderStatics::kScreenHeight);
     const int32_t boundary = branchBoundary();
     const int32_t variant = SceneSelection::lightingVariant;
-    for (int32_t i = R::kVisibleRows - 3; i >= 0; --i) {
+    for (int32_t i = RenderStatics::kVisibleRows - 3; i >= 0; --i) {
         const int32_t j = i + 1;
         const Row n = nearRow(i);
         const Row f = farRow(i, j);
         const int32_t k = i < 10 ? 15 : 8;
-        const int32_t segment = R::rowSegment->get(i);
-        const int32_t flags = at(T::segmentFlags.get(), segment);
-        const int32_t s = flags & 0xFF, sf = at(T::segmentFlags.get(), R::rowSegment->get(j)) & 0xFF;
+        const int32_t segment = RenderStatics::rowSegment->get(i);
+        const int32_t flags = at(TrackTables::segmentFlags.get(), segment);
+        const int32_t s = flags & 0xFF, sf = at(TrackTables::segmentFlags.get(), RenderStatics::rowSegment->get(j)) & 0xFF;
         const bool zone = (flags & 0x7000) == kZoneMode;
         if (zone && (flags & kZoneRunEnd) != 0)
-            L::lastSafeSegment = segment;
+            SceneLayerStatics::lastSafeSegment = segment;
 
         int32_t cL, cR, fL, fR;
         if (variant == 0) {
@@ -292,17 +289,17 @@ void SkyTerrain::drawTerrain(bool mainPass)
         if (mainPass && boundary > 0) {
             const int32_t fork = at(TrackModel::forkTable.get(), 0), join = at(TrackModel::joinTable.get(), 2);
             if (fork < segment && segment < join)
-                RenderDraw::setClip(g, -R::cameraOffsetX, -R::cameraOffsetY, boundary, R::kScreenHeight);
+                RenderDraw::setClip(g, -RenderStatics::cameraOffsetX, -RenderStatics::cameraOffsetY, boundary, RenderStatics::kScreenHeight);
         }
         if (f.w != 0 && n.w != 0) {
             paintLeft(f, n, i, k, zone, left);
             paintRight(f, n, i, k, zone, right);
-            if (zone && segment == L::lastSafeSegment) {
+            if (zone && segment == SceneLayerStatics::lastSafeSegment) {
                 const int32_t half = (4000 * f.scale) >> 12;
-                const int32_t top = R::horizonY - ((f.height * f.scale) >> 12);
-                const int32_t bottom = R::horizonY - (((f.height - 1000) * f.scale) >> 12);
-                Rasterisers::rasterizeQuad(kZoneBannerTile, R::kCentreX - half, top, R::kCentreX + half, top, R::kCentreX + half, bottom,
-                                           R::kCentreX - half, bottom, 0);
+                const int32_t top = RenderStatics::horizonY - ((f.height * f.scale) >> 12);
+                const int32_t bottom = RenderStatics::horizonY - (((f.height - 1000) * f.scale) >> 12);
+                Rasterisers::rasterizeQuad(kZoneBannerTile, RenderStatics::kCentreX - half, top, RenderStatics::kCentreX + half, top, RenderStatics::kCentreX + half, bottom,
+                                           RenderStatics::kCentreX - half, bottom, 0);
             }
         }
         if (n.y != 0 && !zone && f.w != 0 && n.w != 0) {

@@ -13,8 +13,6 @@ using render::jdiv;
 using render::jrem;
 using render::jshl;
 
-using R = RenderStatics;
-using T = TrackTables;
 using render::at;
 
 namespace {
@@ -32,10 +30,10 @@ int32_t rise(int32_t degrees) { return (render::sinFixed(jdiv(degrees * 2048, 36
 
 void SlopeStrips::paintSlopeStrip(int32_t e, int32_t r, int32_t left, int32_t right, int32_t texture, int32_t colour, bool curved)
 {
-    if (r < 0 || r + 1 >= 28 || R::rowZ->get(r + 1) < 41 || R::rowScale->get(r) == 0 || R::rowScale->get(r + 1) == 0)
+    if (r < 0 || r + 1 >= 28 || RenderStatics::rowZ->get(r + 1) < 41 || RenderStatics::rowScale->get(r) == 0 || RenderStatics::rowScale->get(r + 1) == 0)
         return;
     javax_microedition_lcdui_Graphics* g = render::graphics();
-    const int32_t value = at(T::elementValue.get(), e);
+    const int32_t value = at(TrackTables::elementValue.get(), e);
     int32_t base, top;
     if (curved) {
         base = value * 4;
@@ -44,54 +42,54 @@ void SlopeStrips::paintSlopeStrip(int32_t e, int32_t r, int32_t left, int32_t ri
         base = (value >> 8) * 4;
         top = base + static_cast<int8_t>(value & 0xFF) * 4;
     }
-    const int32_t nearScale = R::rowScale->get(r), farScale = R::rowScale->get(r + 1);
-    const int32_t rowX0 = R::rowX->get(r), rowX1 = R::rowX->get(r + 1);
-    const int32_t rowY0 = R::rowY->get(r), rowY1 = R::rowY->get(r + 1);
-    const int32_t drop = R::rowDrop->get(r);
+    const int32_t nearScale = RenderStatics::rowScale->get(r), farScale = RenderStatics::rowScale->get(r + 1);
+    const int32_t rowX0 = RenderStatics::rowX->get(r), rowX1 = RenderStatics::rowX->get(r + 1);
+    const int32_t rowY0 = RenderStatics::rowY->get(r), rowY1 = RenderStatics::rowY->get(r + 1);
+    const int32_t drop = RenderStatics::rowDrop->get(r);
 
     Line lines[5];
     if (curved) {
         const int32_t dx = (rowX1 - rowX0) >> 2, dy = (rowY1 - rowY0) >> 2;
-        const int32_t a0 = at(T::elementParamA.get(), e), a1 = at(T::elementParamB.get(), e);
+        const int32_t a0 = at(TrackTables::elementParamA.get(), e), a1 = at(TrackTables::elementParamB.get(), e);
         int32_t h[4];
         h[0] = base;
         h[1] = base + rise(a0);
         h[2] = h[1] + rise(a0 + jdiv(a1 - a0, 3));
         h[3] = h[2] + rise(a0 + jdiv(2 * (a1 - a0), 3));
         top = h[3] + rise(a1);
-        lines[0] = { ((rowX0 + left) * nearScale >> 12) + R::kCentreX, ((rowX0 + right) * nearScale >> 12) + R::kCentreX,
-                     R::horizonY - ((rowY0 + base) * nearScale >> 12) - R::rowDropScreen->get(r) + 1 };
+        lines[0] = { ((rowX0 + left) * nearScale >> 12) + RenderStatics::kCentreX, ((rowX0 + right) * nearScale >> 12) + RenderStatics::kCentreX,
+                     RenderStatics::horizonY - ((rowY0 + base) * nearScale >> 12) - RenderStatics::rowDropScreen->get(r) + 1 };
         for (int32_t k = 1; k <= 3; ++k) {
-            const int32_t q = R::rowQuarterScale->get(4 * r + k);
-            lines[k] = { (((rowX0 + k * dx + left) * q + 2048) >> 12) + R::kCentreX, (((rowX0 + k * dx + right) * q + 2048) >> 12) + R::kCentreX,
-                         R::horizonY - (((drop + h[k] + rowY0 + k * dy) * q + 2048) >> 12) - 1 };
+            const int32_t q = RenderStatics::rowQuarterScale->get(4 * r + k);
+            lines[k] = { (((rowX0 + k * dx + left) * q + 2048) >> 12) + RenderStatics::kCentreX, (((rowX0 + k * dx + right) * q + 2048) >> 12) + RenderStatics::kCentreX,
+                         RenderStatics::horizonY - (((drop + h[k] + rowY0 + k * dy) * q + 2048) >> 12) - 1 };
         }
-        lines[4] = { ((rowX1 + left) * farScale >> 12) + R::kCentreX, ((rowX1 + right) * farScale >> 12) + R::kCentreX,
-                     R::horizonY - (((drop + rowY1 + top) * farScale + 2048) >> 12) - 1 };
+        lines[4] = { ((rowX1 + left) * farScale >> 12) + RenderStatics::kCentreX, ((rowX1 + right) * farScale >> 12) + RenderStatics::kCentreX,
+                     RenderStatics::horizonY - (((drop + rowY1 + top) * farScale + 2048) >> 12) - 1 };
     }
 
     // The box: near corners cut at the near plane, far corners at the next row.
-    int32_t xl = rowX0 + left, xr = rowX0 + right, ground = rowY0 + drop, zn = R::rowZ->get(r);
-    const int32_t xlf = rowX1 + left, xrf = rowX1 + right, zf = R::rowZ->get(r + 1);
-    if (zn < R::kNearPlane) {
-        const int32_t cut = R::kNearPlane - zn, span = zf - zn;
+    int32_t xl = rowX0 + left, xr = rowX0 + right, ground = rowY0 + drop, zn = RenderStatics::rowZ->get(r);
+    const int32_t xlf = rowX1 + left, xrf = rowX1 + right, zf = RenderStatics::rowZ->get(r + 1);
+    if (zn < RenderStatics::kNearPlane) {
+        const int32_t cut = RenderStatics::kNearPlane - zn, span = zf - zn;
         xl += jdiv((xlf - xl) * cut, span);
         xr += jdiv((xrf - xr) * cut, span);
         base += jdiv((top - base) * cut, span);
         ground += jdiv((rowY1 + drop - ground) * cut, span);
-        zn = R::kNearPlane;
+        zn = RenderStatics::kNearPlane;
     }
-    const int32_t f = R::focalLength;
-    const int32_t nlx = jdiv(f * xl, zn) + R::kCentreX, nrx = jdiv(f * xr, zn) + R::kCentreX;
-    const int32_t flx = jdiv(f * xlf, zf) + R::kCentreX, frx = jdiv(f * xrf, zf) + R::kCentreX;
-    const int32_t yg = R::horizonY - jdiv(f * ground, zn);
-    const int32_t yt = R::horizonY - jdiv(f * (ground + base), zn);
-    const int32_t yf = R::horizonY - jdiv(f * (rowY1 + drop + top), zf);
-    const int32_t yb = R::rowScreenY->get(r + 1) - R::rowDropScreenNext->get(r);
+    const int32_t f = RenderStatics::focalLength;
+    const int32_t nlx = jdiv(f * xl, zn) + RenderStatics::kCentreX, nrx = jdiv(f * xr, zn) + RenderStatics::kCentreX;
+    const int32_t flx = jdiv(f * xlf, zf) + RenderStatics::kCentreX, frx = jdiv(f * xrf, zf) + RenderStatics::kCentreX;
+    const int32_t yg = RenderStatics::horizonY - jdiv(f * ground, zn);
+    const int32_t yt = RenderStatics::horizonY - jdiv(f * (ground + base), zn);
+    const int32_t yf = RenderStatics::horizonY - jdiv(f * (rowY1 + drop + top), zf);
+    const int32_t yb = RenderStatics::rowScreenY->get(r + 1) - RenderStatics::rowDropScreenNext->get(r);
     const int32_t wn = curved ? jdiv(f * base, 3 * zn) : 0;
     const int32_t wf = curved ? jdiv(f * top, 3 * zf) : 0;
-    const bool walls = (at(T::elementWord.get(), e) & 0xFF) == 0;
-    const int32_t wallColour = texture == -1 ? at(T::blockWallColour.get(), colour) : colour;
+    const bool walls = (at(TrackTables::elementWord.get(), e) & 0xFF) == 0;
+    const int32_t wallColour = texture == -1 ? at(TrackTables::blockWallColour.get(), colour) : colour;
 
     if (curved && walls && yf < yb) {
         RenderDraw::setColor(g, wallColour);
@@ -118,13 +116,13 @@ void SlopeStrips::paintSlopeStrip(int32_t e, int32_t r, int32_t left, int32_t ri
         for (int32_t k = 0; k < 4; ++k) {
             const Line& n = lines[k];
             const Line& fl = lines[k + 1];
-            Rasterisers::rasterizeTrapezoid(R::kModelTileBase + texture, 3072 - 1024 * k, 1024, n.left, n.y, fl.left, fl.y, fl.right, fl.y, n.right, n.y,
+            Rasterisers::rasterizeTrapezoid(RenderStatics::kModelTileBase + texture, 3072 - 1024 * k, 1024, n.left, n.y, fl.left, fl.y, fl.right, fl.y, n.right, n.y,
                                             0);
         }
     } else if (texture >= 0) {
-        Rasterisers::rasterizeTrapezoidFull(R::kModelTileBase + texture, nlx, yt, flx, yf, frx, yf, nrx, yt, 0);
+        Rasterisers::rasterizeTrapezoidFull(RenderStatics::kModelTileBase + texture, nlx, yt, flx, yf, frx, yf, nrx, yt, 0);
     } else {
-        RenderDraw::setColor(g, at(T::blockTopColour.get(), colour));
+        RenderDraw::setColor(g, at(TrackTables::blockTopColour.get(), colour));
         Rasterisers::fillTriangleClipped(nlx, yt, flx, yf, frx, yf);
         Rasterisers::fillTriangleClipped(nrx, yt, nlx, yt, frx, yf);
     }

@@ -12,8 +12,6 @@ using render::jdiv;
 using render::jrem;
 using render::jshl;
 
-using R = RenderStatics;
-using T = TrackTables;
 using render::at;
 
 namespace {
@@ -33,12 +31,12 @@ Point place(int32_t rr, int32_t q, int32_t lateral, int32_t height, int32_t extr
     p.row = rr;
     if (rr < 0 || rr >= kMaxRow)
         return p;
-    const int32_t x0 = R::rowX->get(rr), x1 = R::rowX->get(rr + 1);
-    const int32_t y0 = R::rowY->get(rr), y1 = R::rowY->get(rr + 1);
+    const int32_t x0 = RenderStatics::rowX->get(rr), x1 = RenderStatics::rowX->get(rr + 1);
+    const int32_t y0 = RenderStatics::rowY->get(rr), y1 = RenderStatics::rowY->get(rr + 1);
     p.x = x0 - ((x0 - x1) >> 2) * q + lateral;
-    p.z = R::rowZ->get(rr) + 64 * q;
-    p.y = height - ((y0 - y1) >> 2) * q + y0 + R::rowDrop->get(rr) + extraHeight;
-    p.scale = R::rowQuarterScale->get(4 * rr + q);
+    p.z = RenderStatics::rowZ->get(rr) + 64 * q;
+    p.y = height - ((y0 - y1) >> 2) * q + y0 + RenderStatics::rowDrop->get(rr) + extraHeight;
+    p.scale = RenderStatics::rowQuarterScale->get(4 * rr + q);
     p.usable = p.scale != 0;
     return p;
 }
@@ -53,25 +51,25 @@ void cutAtNearPlane(Point& a, const Point& b)
     const int32_t span = b.z - a.z;
     if (span == 0)
         return;
-    a.x += jdiv((b.x - a.x) * (R::kNearPlane - a.z), span);
-    a.y += jdiv((b.y - a.y) * (R::kNearPlane - a.z), span);
-    a.z = R::kNearPlane;
+    a.x += jdiv((b.x - a.x) * (RenderStatics::kNearPlane - a.z), span);
+    a.y += jdiv((b.y - a.y) * (RenderStatics::kNearPlane - a.z), span);
+    a.z = RenderStatics::kNearPlane;
 }
 
 }
 
 void TrackModels::drawTrackSegment(int32_t model, int32_t row, int32_t element, bool flip, int32_t fog, bool zoneMode)
 {
-    ObjectArray* templates = T::elementTemplates;
+    ObjectArray* templates = TrackTables::elementTemplates;
     if (!templates || model < 0 || model >= templates->count())
         return;
     auto* records = static_cast<ObjectArray*>(templates->get(model));
     if (!records)
         return;
-    const int32_t count = std::min<int32_t>(at(T::elementTemplateSizes.get(), model), records->count());
+    const int32_t count = std::min<int32_t>(at(TrackTables::elementTemplateSizes.get(), model), records->count());
     javax_microedition_lcdui_Graphics* g = render::graphics();
     int32_t colour = 0, paletteIndex = 0, extraHeight = 0, texture = 0, mirror = 0;
-    int32_t offset = zoneMode ? int32_t(R::zoneEdgeNear) : at(T::elementValue.get(), element);
+    int32_t offset = zoneMode ? int32_t(RenderStatics::zoneEdgeNear) : at(TrackTables::elementValue.get(), element);
     const int32_t sign = flip ? -1 : 1;
     for (int32_t i = 0; i < count; ++i) {
         auto* rec = static_cast<ShortArray*>(records->get(i));
@@ -88,7 +86,7 @@ void TrackModels::drawTrackSegment(int32_t model, int32_t row, int32_t element, 
             if (paletteIndex >= 0 && 3 + 3 * paletteIndex < n) {
                 colour = (field(rec, 1 + 3 * paletteIndex) << 16) + (field(rec, 2 + 3 * paletteIndex) << 8) + field(rec, 3 + 3 * paletteIndex);
                 if (fog != 0)
-                    colour = RaceCamera::mixColour(T::trackTintColour2, colour, fog);
+                    colour = RaceCamera::mixColour(TrackTables::trackTintColour2, colour, fog);
             }
             break;
         case 6:
@@ -143,8 +141,8 @@ void TrackModels::drawTrackSegment(int32_t model, int32_t row, int32_t element, 
             if (!ok)
                 break;
             RenderDraw::setColor(g, colour);
-            RenderDraw::drawLine(g, ((p[0].x * p[0].scale) >> 12) + R::kCentreX, R::horizonY - ((p[0].y * p[0].scale) >> 12),
-                                 ((p[1].x * p[1].scale) >> 12) + R::kCentreX, R::horizonY - ((p[1].y * p[1].scale) >> 12));
+            RenderDraw::drawLine(g, ((p[0].x * p[0].scale) >> 12) + RenderStatics::kCentreX, RenderStatics::horizonY - ((p[0].y * p[0].scale) >> 12),
+                                 ((p[1].x * p[1].scale) >> 12) + RenderStatics::kCentreX, RenderStatics::horizonY - ((p[1].y * p[1].scale) >> 12));
             break;
         }
         case 14:
@@ -159,7 +157,7 @@ void TrackModels::drawTrackSegment(int32_t model, int32_t row, int32_t element, 
             }
             if (zoneMode) {
                 // The model follows the change of the track's half-width over the zone period.
-                const int32_t d = R::zoneEdgeFar - offset;
+                const int32_t d = RenderStatics::zoneEdgeFar - offset;
                 if (offset < 1) {
                     lateral[1] += d;
                     lateral[2] += d;
@@ -183,32 +181,32 @@ void TrackModels::drawTrackSegment(int32_t model, int32_t row, int32_t element, 
             }
             if (!ok)
                 break;
-            const bool nearPairFront = p[0].z >= R::kNearPlane && p[3].z >= R::kNearPlane;
-            const bool farPairFront = p[1].z >= R::kNearPlane && p[2].z >= R::kNearPlane;
+            const bool nearPairFront = p[0].z >= RenderStatics::kNearPlane && p[3].z >= RenderStatics::kNearPlane;
+            const bool farPairFront = p[1].z >= RenderStatics::kNearPlane && p[2].z >= RenderStatics::kNearPlane;
             if (!nearPairFront && !farPairFront)
                 break;
-            int32_t tile = R::kModelTileBase + texture;
+            int32_t tile = RenderStatics::kModelTileBase + texture;
             if (wall && texture >= 250 && texture <= 252)
                 tile = 276 - texture;
             const int32_t mirrored = (flip ? 1 : 0) ^ (mirror == 1 ? 1 : 0);
             int32_t sx[4], sy[4];
             if (wall) {
-                if (p[0].z < R::kNearPlane) {
+                if (p[0].z < RenderStatics::kNearPlane) {
                     cutAtNearPlane(p[0], p[1]);
                     cutAtNearPlane(p[3], p[2]);
-                } else if (p[1].z < R::kNearPlane) {
+                } else if (p[1].z < RenderStatics::kNearPlane) {
                     cutAtNearPlane(p[1], p[0]);
                     cutAtNearPlane(p[2], p[3]);
                 }
-                const int32_t f = R::focalLength;
+                const int32_t f = RenderStatics::focalLength;
                 for (int32_t k = 0; k < 4; ++k) {
-                    sx[k] = R::kCentreX + jdiv(f * p[k].x, p[k].z);
-                    sy[k] = R::horizonY - jdiv(f * p[k].y, p[k].z);
+                    sx[k] = RenderStatics::kCentreX + jdiv(f * p[k].x, p[k].z);
+                    sy[k] = RenderStatics::horizonY - jdiv(f * p[k].y, p[k].z);
                 }
             } else {
                 for (int32_t k = 0; k < 4; ++k) {
-                    sx[k] = ((p[k].x * p[k].scale) >> 12) + R::kCentreX;
-                    sy[k] = R::horizonY - ((p[k].y * p[k].scale) >> 12);
+                    sx[k] = ((p[k].x * p[k].scale) >> 12) + RenderStatics::kCentreX;
+                    sy[k] = RenderStatics::horizonY - ((p[k].y * p[k].scale) >> 12);
                 }
             }
             if (model == kStretchedModel && offset > 0) {

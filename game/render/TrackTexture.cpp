@@ -15,8 +15,6 @@ using render::jdiv;
 using render::jrem;
 using render::jshl;
 
-using R = RenderStatics;
-using T = TrackTables;
 using render::at;
 
 namespace {
@@ -38,19 +36,19 @@ int32_t blendChannels(int32_t c0, int32_t c1, int32_t f)
 
 void TrackTexture::prerenderTrackTexture(int32_t index)
 {
-    ObjectArray* sources = R::trackTextureSources;
+    ObjectArray* sources = RenderStatics::trackTextureSources;
     if (!tolv::nullCheck(sources))
         return;
     auto* pair = static_cast<ObjectArray*>(sources->get(0));
     if (!tolv::nullCheck(pair))
         return;
-    buildScaledStrips(static_cast<IntArray*>(pair->get(index)), R::kMinRowWidth, R::kMaxRowWidth, at(T::trackSceneParams.get(), 8), index);
+    buildScaledStrips(static_cast<IntArray*>(pair->get(index)), RenderStatics::kMinRowWidth, RenderStatics::kMaxRowWidth, at(TrackTables::trackSceneParams.get(), 8), index);
 }
 
 void TrackTexture::buildScaledStrips(IntArray* source, int32_t fromWidth, int32_t toWidth, int32_t divisor, int32_t index)
 {
-    javax_microedition_lcdui_Image* image = R::trackTextureImage;
-    IntArray* widths = R::trackTextureWidths;
+    javax_microedition_lcdui_Image* image = RenderStatics::trackTextureImage;
+    IntArray* widths = RenderStatics::trackTextureWidths;
     IntArray* scratch = SpriteBlocks::scratchPixels;
     if (!tolv::nullCheck(image) || !tolv::nullCheck(widths) || !tolv::nullCheck(scratch) || !tolv::nullCheck(source))
         return;
@@ -58,7 +56,7 @@ void TrackTexture::buildScaledStrips(IntArray* source, int32_t fromWidth, int32_
         tolv::log("Track texture depth divisor is 0: texture %d not pre-scaled", index);
         return;
     }
-    if (source->count() < R::kTextureSourceWidth * R::kTextureSourceRows) {
+    if (source->count() < RenderStatics::kTextureSourceWidth * RenderStatics::kTextureSourceRows) {
         tolv::log("Track texture %d is too small", index);
         return;
     }
@@ -67,16 +65,16 @@ void TrackTexture::buildScaledStrips(IntArray* source, int32_t fromWidth, int32_
         return;
     for (int32_t k = 0;; ++k) {
         const int32_t w = fromWidth + 16 * k;
-        if (w > toWidth || k >= R::kWidthClasses)
+        if (w > toWidth || k >= RenderStatics::kWidthClasses)
             break;
-        const int32_t row = jrem(jdiv(jdiv(256000, w) * 21, divisor), R::kTextureSourceRows);
-        scaleTextureRow(source, scratch, w, row < 0 ? row + R::kTextureSourceRows : row, 2, 0, 0);
+        const int32_t row = jrem(jdiv(jdiv(256000, w) * 21, divisor), RenderStatics::kTextureSourceRows);
+        scaleTextureRow(source, scratch, w, row < 0 ? row + RenderStatics::kTextureSourceRows : row, 2, 0, 0);
         const int32_t tx = g->getTranslateX(), ty = g->getTranslateY();
         g->translate(-tx, -ty);
         if (index == 0)
             g->drawRGB(scratch, 0, w, 0, 2 * k, w / 2, 2, false);
         else
-            g->drawRGB(scratch, 0, w, R::kTrackTextureWidth - w / 2, 250 - 2 * k, w / 2, 2, false);
+            g->drawRGB(scratch, 0, w, RenderStatics::kTrackTextureWidth - w / 2, 250 - 2 * k, w / 2, 2, false);
         g->translate(tx, ty);
         widths->set(k, w);
     }
@@ -86,17 +84,17 @@ void TrackTexture::scaleTextureRow(IntArray* source, IntArray* target, int32_t w
 {
     if (!tolv::nullCheck(source) || !tolv::nullCheck(target) || width < 1)
         return;
-    const int32_t step = jdiv(R::kTextureSourceWidth * 512, width);
+    const int32_t step = jdiv(RenderStatics::kTextureSourceWidth * 512, width);
     for (int32_t line = 0; line < rows; ++line) {
         int32_t s = row + line;
-        if (s > R::kTextureSourceRows - 1)
-            s = jrem(s, R::kTextureSourceRows);
-        int32_t u = s * R::kTextureSourceWidth * 256;
+        if (s > RenderStatics::kTextureSourceRows - 1)
+            s = jrem(s, RenderStatics::kTextureSourceRows);
+        int32_t u = s * RenderStatics::kTextureSourceWidth * 256;
         const int32_t base = line * width;
         for (int32_t i = 0; i < width / 2; ++i) {
             const int32_t p = u >> 8, f = u & 255;
             int32_t pixel = source->get(p);
-            if (jrem(p + 1, R::kTextureSourceWidth) != 0 && f > 0)
+            if (jrem(p + 1, RenderStatics::kTextureSourceWidth) != 0 && f > 0)
                 pixel = blendChannels(pixel, source->get(p + 1), f);
             if (tintAlpha >= 256)
                 pixel = tint;
@@ -113,72 +111,72 @@ void TrackTexture::scaleTextureRow(IntArray* source, IntArray* target, int32_t w
 
 void TrackTexture::paintTrackRows(bool mainPass)
 {
-    javax_microedition_lcdui_Image* image = R::trackTextureImage;
-    IntArray* widths = R::trackTextureWidths;
-    if (!R::rowSegment || !R::rowClipLimit)
+    javax_microedition_lcdui_Image* image = RenderStatics::trackTextureImage;
+    IntArray* widths = RenderStatics::trackTextureWidths;
+    if (!RenderStatics::rowSegment || !RenderStatics::rowClipLimit)
         return;
-    const int32_t first = mainPass ? 0 : R::kSecondPassFirstRow;
-    R::trackTopY = R::kScreenHeight;
-    int32_t limit = R::kScreenHeight;
-    const int32_t clipLeft = -R::cameraOffsetX;
-    for (int32_t r = first; r < first + R::kVisibleRows; ++r) {
-        const int32_t segment = R::rowSegment->get(r);
-        if (!mainPass && segment == R::rowSegment->get(r - first)) {
+    const int32_t first = mainPass ? 0 : RenderStatics::kSecondPassFirstRow;
+    RenderStatics::trackTopY = RenderStatics::kScreenHeight;
+    int32_t limit = RenderStatics::kScreenHeight;
+    const int32_t clipLeft = -RenderStatics::cameraOffsetX;
+    for (int32_t r = first; r < first + RenderStatics::kVisibleRows; ++r) {
+        const int32_t segment = RenderStatics::rowSegment->get(r);
+        if (!mainPass && segment == RenderStatics::rowSegment->get(r - first)) {
             // The main pass painted this segment already.
-            limit = R::rowScreenY->get(r + 1) - R::rowDropScreenNext->get(r);
-            R::trackTopY = limit;
+            limit = RenderStatics::rowScreenY->get(r + 1) - RenderStatics::rowDropScreenNext->get(r);
+            RenderStatics::trackTopY = limit;
             continue;
         }
-        RaceCamera::setClipInCamera(0, 0, R::kScreenWidth, R::kScreenHeight);
+        RaceCamera::setClipInCamera(0, 0, RenderStatics::kScreenWidth, RenderStatics::kScreenHeight);
         // Every row gets a clip, so a row the projection left empty never keeps an earlier
         // frame's.
-        R::rowClipLimit->set(r, limit);
-        R::rowClipLeft->set(r, clipLeft);
-        R::rowClipWidth->set(r, R::kScreenWidth);
-        const int32_t wn = R::rowScreenWidth->get(r), wf = R::rowScreenWidth->get(r + 1);
+        RenderStatics::rowClipLimit->set(r, limit);
+        RenderStatics::rowClipLeft->set(r, clipLeft);
+        RenderStatics::rowClipWidth->set(r, RenderStatics::kScreenWidth);
+        const int32_t wn = RenderStatics::rowScreenWidth->get(r), wf = RenderStatics::rowScreenWidth->get(r + 1);
         if (wn == 0 || wf == 0)
             continue;
-        const int32_t xn = R::rowScreenX->get(r), yn = R::rowScreenY->get(r) - R::rowDropScreen->get(r);
-        const int32_t xf = R::rowScreenX->get(r + 1), yf = R::rowScreenY->get(r + 1) - R::rowDropScreenNext->get(r);
-        if (yn < 0 || yf > R::kScreenHeight)
+        const int32_t xn = RenderStatics::rowScreenX->get(r), yn = RenderStatics::rowScreenY->get(r) - RenderStatics::rowDropScreen->get(r);
+        const int32_t xf = RenderStatics::rowScreenX->get(r + 1), yf = RenderStatics::rowScreenY->get(r + 1) - RenderStatics::rowDropScreenNext->get(r);
+        if (yn < 0 || yf > RenderStatics::kScreenHeight)
             continue;
         if (yn < yf) {
             // Seen from below, as at a crest: nothing to paint, but the row still covers yn.
             if (yn < limit) {
                 limit = yn + 1;
-                R::rowClipLimit->set(r, limit);
+                RenderStatics::rowClipLimit->set(r, limit);
             }
             continue;
         }
         int32_t y0;
-        if (yn < R::trackTopY)
-            y0 = yn >= R::kScreenHeight ? R::kScreenHeight - 2 : yn;
+        if (yn < RenderStatics::trackTopY)
+            y0 = yn >= RenderStatics::kScreenHeight ? RenderStatics::kScreenHeight - 2 : yn;
         else
-            y0 = R::trackTopY - 2;
+            y0 = RenderStatics::trackTopY - 2;
         if (yf > y0)
             continue;
         const int32_t dx = jdiv(jshl(xf - xn, 16), yf - yn - 1);
         const int32_t dw = jdiv(jshl(wf - wn, 16), yf - yn - 1);
         int32_t X = (y0 - yn) * dx + jshl(xn, 16);
         int32_t W = (y0 - yn) * dw + jshl(wn, 16);
-        if (T::trackBandCount == 0) {
-            R::trackTopY = yf;
+        if (TrackTables::trackBandCount == 0) {
+            RenderStatics::trackTopY = yf;
             limit = yf;
             continue;
         }
-        const int32_t halfWidth = at(T::segmentHalfWidth.get(), segment);
-        const bool untextured = (at(T::segmentFlags.get(), segment) & 0x7000) == 0x4000;
+        const int32_t halfWidth = at(TrackTables::segmentHalfWidth.get(), segment);
+        const bool untextured = (at(TrackTables::segmentFlags.get(), segment) & 0x7000) == 0x4000;
         const int32_t textureIndex = (kTexturePattern >> (segment & 7)) & 1;
-        const int32_t clipRight = R::rowClipLeft->get(r) + R::rowClipWidth->get(r);
+        const int32_t clipRight = RenderStatics::rowClipLeft->get(r) + RenderStatics::rowClipWidth->get(r);
         int32_t lastLine = y0;
         for (int32_t y = y0; y >= yf; y -= 2) {
             lastLine = y;
             const int32_t lineWidth = W >> 16;
             // The last lines of a row can step just outside the classes: they take the nearest.
-            const int32_t k = render::clampInt((lineWidth - 4) >> 4, 0, R::kWidthClasses - 1);
+            const int32_t k = render::clampInt((lineWidth - 4) >> 4, 0, RenderStatics::kWidthClasses - 1);
             const int32_t tw = at(widths, k);
             const int32_t e = tw - lineWidth;
-            const int32_t centring = halfWidth != 0 ? jdiv(R::cameraX * e, 2 * halfWidth) : 0;
+            const int32_t centring = halfWidth != 0 ? jdiv(RenderStatics::cameraX * e, 2 * halfWidth) : 0;
             int32_t x = (X >> 16) - centring - (e >> 1);
             int32_t width = tw;
             int32_t s0 = 0;
@@ -193,24 +191,24 @@ void TrackTexture::paintTrackRows(bool mainPass)
                 const int32_t h = tw >> 1;
                 const int32_t lw = h - s0;
                 const int32_t rw = std::min(width - lw, h);
-                const int32_t band = 2 * k, mirroredBand = 2 * (R::kWidthClasses - 1 - k);
+                const int32_t band = 2 * k, mirroredBand = 2 * (RenderStatics::kWidthClasses - 1 - k);
                 if (textureIndex == 0) {
                     drawImageRegionClipped(image, s0, band, lw, 2, 0, x, y, kAnchorTopLeft);
                     drawImageRegionClipped(image, h - rw, band, rw, 2, kTransformMirror, x + lw, y, kAnchorTopLeft);
                 } else {
-                    drawImageRegionClipped(image, R::kTrackTextureWidth - h + s0, mirroredBand, lw, 2, 0, x, y, kAnchorTopLeft);
-                    drawImageRegionClipped(image, R::kTrackTextureWidth - rw, mirroredBand, rw, 2, kTransformMirror, x + lw, y, kAnchorTopLeft);
+                    drawImageRegionClipped(image, RenderStatics::kTrackTextureWidth - h + s0, mirroredBand, lw, 2, 0, x, y, kAnchorTopLeft);
+                    drawImageRegionClipped(image, RenderStatics::kTrackTextureWidth - rw, mirroredBand, rw, 2, kTransformMirror, x + lw, y, kAnchorTopLeft);
                 }
             }
             X -= 2 * dx;
             W -= 2 * dw;
         }
-        R::trackTopY = lastLine;
+        RenderStatics::trackTopY = lastLine;
         limit = lastLine;
     }
-    R::rowClipLeft->set(R::kVisibleRows, clipLeft);
-    R::rowClipWidth->set(R::kVisibleRows, R::kScreenWidth);
-    RaceCamera::setClipInCamera(0, 0, R::kScreenWidth, R::kScreenHeight);
+    RenderStatics::rowClipLeft->set(RenderStatics::kVisibleRows, clipLeft);
+    RenderStatics::rowClipWidth->set(RenderStatics::kVisibleRows, RenderStatics::kScreenWidth);
+    RaceCamera::setClipInCamera(0, 0, RenderStatics::kScreenWidth, RenderStatics::kScreenHeight);
 }
 
 void TrackTexture::drawImageRegionClipped(javax_microedition_lcdui_Image* image, int32_t xSrc, int32_t ySrc, int32_t w, int32_t h,
@@ -220,15 +218,15 @@ void TrackTexture::drawImageRegionClipped(javax_microedition_lcdui_Image* image,
         w += xSrc;
         xSrc = 0;
     }
-    if (xSrc + w > R::kTrackTextureWidth)
-        w = R::kTrackTextureWidth - xSrc;
+    if (xSrc + w > RenderStatics::kTrackTextureWidth)
+        w = RenderStatics::kTrackTextureWidth - xSrc;
     if (ySrc < 0) {
         h += ySrc;
         ySrc = 0;
     }
-    if (ySrc + h > R::kTrackTextureHeight)
-        h = R::kTrackTextureHeight - ySrc;
-    if (w <= 0 || h <= 0 || x >= R::kScreenWidth || y >= R::kScreenHeight)
+    if (ySrc + h > RenderStatics::kTrackTextureHeight)
+        h = RenderStatics::kTrackTextureHeight - ySrc;
+    if (w <= 0 || h <= 0 || x >= RenderStatics::kScreenWidth || y >= RenderStatics::kScreenHeight)
         return;
     RenderDraw::drawRegion(render::graphics(), image, xSrc, ySrc, w, h, transform, x, y, anchor);
 }

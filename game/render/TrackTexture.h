@@ -7,7 +7,7 @@
 // half); a running screen limit lets each row paint only above what nearer rows covered, and is
 // kept as that row's clip for the objects painted later.
 //
-// cGame inherits TrackTexture, so game code writes cGame::paintTrackRows.
+// cGame inherits TrackTexture, so game code writes TrackTexture::paintTrackRows.
 
 #include "runtime/Arrays.h"
 

@@ -30,7 +30,7 @@ void CachedFrames::flattenSpriteFrame(int32_t slot, ASprite* sprite, int32_t fra
     textureSizes->set(slot, nullptr);
     const int32_t count = sprite->getFrameFModuleCount(frame);
     if (tolv::exceptionPending() || count < 1) {
-        tolv::log("cGame::flattenFrame(): frame %d has no frame modules; slot %d stays empty\n", frame, slot);
+        tolv::log("GameDrawing::flattenFrame(): frame %d has no frame modules; slot %d stays empty\n", frame, slot);
         return;
     }
     IntArray* rect = IntArray::create(4);
@@ -40,7 +40,7 @@ void CachedFrames::flattenSpriteFrame(int32_t slot, ASprite* sprite, int32_t fra
     const int32_t left = rect->get(0), top = rect->get(1);
     const int32_t w = rect->get(2) - left, h = rect->get(3) - top;
     if (w < 1 || h < 1 || w > 255 || h > 255 || left < -128 || left > 127 || top < -128 || top > 127) {
-        tolv::log("cGame::flattenFrame(): frame %d (%d x %d at %d, %d) does not fit a cached frame\n", frame, w, h, left, top);
+        tolv::log("GameDrawing::flattenFrame(): frame %d (%d x %d at %d, %d) does not fit a cached frame\n", frame, w, h, left, top);
         return;
     }
     IntArray* out = IntArray::create(w * h);

@@ -1,7 +1,7 @@
 #pragma once
 // The share of cGame's statics and static functions for cached frames, a few 2D helpers and timed
-// animations. cGame inherits CachedFrames, so game code writes cGame::textureTiles,
-// cGame::drawScaledFrame and so on.
+// animations. cGame inherits CachedFrames, so game code writes CachedFrames::textureTiles,
+// GameDrawing::drawScaledFrame and so on.
 //
 // A cached frame is one sprite frame flattened into an ARGB block (textureTiles[slot], 0 =
 // transparent) with a descriptor byte[4] {width, height, offsetX, offsetY} (textureSizes[slot]):
@@ -9,7 +9,7 @@
 // rasterisers read the same tables as textures.
 //
 // The functions take the sprite (or the Graphics) the game's thin wrappers pick from its tables
-// (cGame::sprites, the back buffer's Graphics).
+// (LifecycleStatics::sprites, the back buffer's Graphics).
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"

@@ -20,7 +20,7 @@ using Image = javax_microedition_lcdui_Image;
 
 constexpr int32_t kMagenta = 0xFF00FF;
 
-Graphics* gameGraphics() { return cGame::currentGraphics; }
+Graphics* gameGraphics() { return FrameDriver::currentGraphics; }
 
 // One step of an antialiased line: two pixels across the line at (x, y) (and the next row, or
 // the next column when `across` is horizontal), sharing alpha by the 16-bit fraction.
@@ -43,7 +43,7 @@ void alphaPair(Graphics* g, int32_t x, int32_t y, int32_t frac, int32_t rgb, int
 
 ASprite* GameDrawing::spriteIn(int32_t slot, bool fromSecondTable)
 {
-    ObjectArray* table = fromSecondTable ? cGame::trackSprites.get() : cGame::sprites.get();
+    ObjectArray* table = fromSecondTable ? LifecycleStatics::trackSprites.get() : LifecycleStatics::sprites.get();
     Object* sprite = table && slot >= 0 && slot < table->count() ? table->get(slot) : nullptr;
     return sprite && tolv::instanceOf(sprite, ASprite::kClassId) ? static_cast<ASprite*>(sprite) : nullptr;
 }

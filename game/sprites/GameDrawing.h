@@ -1,7 +1,7 @@
 #pragma once
 // The cGame-level forms of the cached frames, the 2D helpers and the timed animations: they pick
-// the sprite from the game's tables (cGame::sprites, or cGame::trackSprites for the second
-// table) and draw on the game's current Graphics (cGame::currentGraphics). The forms that take a
+// the sprite from the game's tables (LifecycleStatics::sprites, or LifecycleStatics::trackSprites for the second
+// table) and draw on the game's current Graphics (FrameDriver::currentGraphics). The forms that take a
 // sprite or a Graphics stay available under the same names (CachedFrames, SpriteBlocks).
 //
 // A few helpers are offered for callers the game does not have (clipped and antialiased drawing,
@@ -32,7 +32,7 @@ struct GameDrawing : CachedFrames, SpriteBlocks {
     static constexpr bool pixelEffects = false;
     static constexpr bool screenGrab = false;
 
-    // The sprite in slot of cGame::sprites (or of cGame::trackSprites), or null.
+    // The sprite in slot of LifecycleStatics::sprites (or of LifecycleStatics::trackSprites), or null.
     static ASprite* spriteIn(int32_t slot, bool fromSecondTable);
 
     // Cached frames of the game's sprites, drawn on the game's Graphics.

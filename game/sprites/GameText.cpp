@@ -99,7 +99,7 @@ void selectColours(int32_t font, ASprite* sprite) { PlayerColor::select(font, sp
 
 ASprite* GameText::fontAt(int32_t font)
 {
-    ObjectArray* fonts = cGame::fonts;
+    ObjectArray* fonts = LifecycleStatics::fonts;
     Object* sprite = fonts && font >= 0 && font < fonts->count() ? fonts->get(font) : nullptr;
     if (!sprite || !tolv::instanceOf(sprite, ASprite::kClassId)) {
         tolv::log("cGame: no font %d is loaded; the text is not drawn", font);
@@ -110,7 +110,7 @@ ASprite* GameText::fontAt(int32_t font)
 
 void GameText::selectFontPalette(int32_t font, int32_t palette)
 {
-    ObjectArray* fonts = cGame::fonts;
+    ObjectArray* fonts = LifecycleStatics::fonts;
     if (!tolv::nullCheck(fonts))
         return;
     Object* entry = fonts->get(font);
@@ -127,7 +127,7 @@ void GameText::selectFontPalette(int32_t font, int32_t palette)
 void GameText::drawTextFont(String* text, int32_t font, int32_t x, int32_t y, int32_t anchor)
 {
     ASprite* sprite = fontAt(font);
-    Graphics* g = cGame::currentGraphics;
+    Graphics* g = FrameDriver::currentGraphics;
     if (!sprite || !tolv::nullCheck(g))
         return;
     selectColours(font, sprite);
@@ -146,7 +146,7 @@ void GameText::drawWrappedText(String* text, int32_t font, int32_t x, int32_t y,
     if (!tolv::nullCheck(text))
         return;
     ASprite* sprite = fontAt(font);
-    Graphics* g = cGame::currentGraphics;
+    Graphics* g = FrameDriver::currentGraphics;
     if (!sprite || !tolv::nullCheck(g))
         return;
     String* page = text->replace(u'^', u'\n');
@@ -220,7 +220,7 @@ void GameText::drawSlantedText(CharArray* text, int32_t font, int32_t x, int32_t
     if (!tolv::nullCheck(text))
         return;
     ASprite* sprite = fontAt(font);
-    Graphics* g = cGame::currentGraphics;
+    Graphics* g = FrameDriver::currentGraphics;
     if (!sprite || !tolv::nullCheck(g))
         return;
     selectColours(font, sprite);
@@ -298,11 +298,11 @@ void GameText::drawSlantedTitle(int32_t textId, int32_t font, int32_t x, int32_t
 void GameText::drawGaugeNumber(int32_t min, int32_t value, int32_t current, int32_t x, int32_t y, int32_t palette)
 {
     ASprite* sprite = fontAt(kGaugeFont);
-    Graphics* g = cGame::currentGraphics;
+    Graphics* g = FrameDriver::currentGraphics;
     if (!sprite || !tolv::nullCheck(g))
         return;
     current = std::min(current, value);
-    String* number = cGame::formatNumber(value);
+    String* number = NumberFormat::formatNumber(value);
     if (!number)
         return;
     sprite->measureText(number, nullptr);
@@ -326,14 +326,14 @@ void GameText::drawIconList(CharArray* text, int32_t font, int32_t x, int32_t y,
     if (!text)
         return;
     ASprite* sprite = fontAt(font);
-    Graphics* g = cGame::currentGraphics;
+    Graphics* g = FrameDriver::currentGraphics;
     if (!sprite || !tolv::nullCheck(g))
         return;
     std::u16string list;
     for (char16_t c : unitsOf(text))
         if (c != u'\n')
             list.push_back(c);
-    ObjectArray* sprites = cGame::sprites;
+    ObjectArray* sprites = LifecycleStatics::sprites;
     Object* icons = sprites && kIconSprite < sprites->count() ? sprites->get(kIconSprite) : nullptr;
     ASprite* iconSprite = icons && tolv::instanceOf(icons, ASprite::kClassId) ? static_cast<ASprite*>(icons) : nullptr;
 

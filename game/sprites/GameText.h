@@ -1,9 +1,9 @@
 #pragma once
 // The share of cGame's static functions that draw text: the screens name a font by its index in
-// cGame::fonts and draw on the game's current Graphics (cGame::currentGraphics). Before a font
+// LifecycleStatics::fonts and draw on the game's current Graphics (FrameDriver::currentGraphics). Before a font
 // draws, PlayerColor::select(font index, the font's current palette) sets the text colours that
 // belong to it. cGame inherits GameText (through SpriteStatics), so game code writes
-// cGame::drawTextFont and so on.
+// GameText::drawTextFont and so on.
 //
 // Line separators: a line feed and '^' both end a line in the page operations; the line wrapping
 // of the fonts only knows the line feed, so it measures a '^' as a glyph.
@@ -32,9 +32,9 @@ struct GameText {
     // The palette a slanted title is drawn in.
     static constexpr int32_t kTitlePalette = 3;
 
-    // The font at index font of cGame::fonts, or null (logged).
+    // The font at index font of LifecycleStatics::fonts, or null (logged).
     static ASprite* fontAt(int32_t font);
-    // Selects palette `palette` of the font at index font of cGame::fonts, then the two text
+    // Selects palette `palette` of the font at index font of LifecycleStatics::fonts, then the two text
     // colours of the palette it now has (PlayerColor::select). A missing font table, an index
     // outside it or a slot without a sprite is logged as the failed check and selects nothing.
     static void selectFontPalette(int32_t font, int32_t palette);

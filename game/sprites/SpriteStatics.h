@@ -1,8 +1,8 @@
 #pragma once
 // Everything the sprites-and-text subsystem adds to cGame: the scratch block and fill tile, the
 // cached frames, the 2D helpers and timed animations, the text helpers and the number formats.
-// cGame inherits SpriteStatics, so game code writes cGame::drawTextFont, cGame::formatNumber,
-// cGame::scratchPixels and so on.
+// cGame inherits SpriteStatics, so game code writes GameText::drawTextFont, NumberFormat::formatNumber,
+// SpriteBlocks::scratchPixels and so on.
 
 #include "game/sprites/GameDrawing.h"
 #include "game/sprites/GameText.h"

@@ -1,5 +1,5 @@
 // The sprites of the game's slots as the core's states use them: a slot's object taken as a
-// sprite and painted on cGame::currentGraphics, its frame queries, a font's palette with its text
+// sprite and painted on FrameDriver::currentGraphics, its frame queries, a font's palette with its text
 // colours, the shared scratch block, and the logged fallbacks for an empty slot or an object that
 // is not a sprite.
 

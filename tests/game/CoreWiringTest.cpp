@@ -24,10 +24,10 @@ TEST_F(GameSession, SoundAnswerMenuMusicAndExitReachTheQueueTheMixerAndTheStore)
     EXPECT_EQ(volumes->get(1), 100);
 
     ASSERT_TRUE(m_driver->runUntil([] { return HalvixPlayer::isPlaying(0); }, 20)) << "the menu music never played";
-    EXPECT_EQ(HalvixPlayer::getCurrentSound(0), cGame::menuMusic);
+    EXPECT_EQ(HalvixPlayer::getCurrentSound(0), SoundSettings::menuMusic);
     bool playedOnMusicChannel = false;
     for (const auto& c : m_sounds.commands)
-        playedOnMusicChannel |= c.channel == 0 && c.kind == HalvixPlayer::Play && c.sound == cGame::menuMusic;
+        playedOnMusicChannel |= c.channel == 0 && c.kind == HalvixPlayer::Play && c.sound == SoundSettings::menuMusic;
     EXPECT_TRUE(playedOnMusicChannel);
     std::vector<int16_t> out = m_audio->renderMs(50);
     bool audible = false;
@@ -37,7 +37,7 @@ TEST_F(GameSession, SoundAnswerMenuMusicAndExitReachTheQueueTheMixerAndTheStore)
 
     // Exit with yes: the music is stopped, the record is written, the program ends with 0.
     tapMenuItem(8);
-    ASSERT_TRUE(runUntilState(cGame::kStateExitConfirm, 10)) << m_states->text();
+    ASSERT_TRUE(runUntilState(StateMachine::kStateExitConfirm, 10)) << m_states->text();
     for (int i = 0; i < kMessageDeafFrames; ++i)
         step();
     tap(kYesX + kAnswerW / 2, kYesY + kAnswerH / 2);
@@ -71,29 +71,29 @@ TEST_F(GameSession, TheEpilogueRunsTheSoundQueueEveryFrame)
 TEST_F(GameSession, TheCanvasStartMakesTheGeneratorTheTrackLoaderDrawsTheWeatherFrom)
 {
     step();
-    java_util_Random* generator = cGame::random;
+    java_util_Random* generator = CoreMaths::random;
     ASSERT_NE(generator, nullptr);
     // A career race on track 1, event 2: the variant and the sky come from the game's tables,
     // the weather is the generator's next randomRange(0, 2).
-    cGame::forceDefaultScene = 0;
+    SceneSelection::forceDefaultScene = 0;
     Career::careerMode = 1;
-    cGame::selectedEventIndex = 2;
-    ObjectArray* variants = cGame::routeLightingVariants;
-    ObjectArray* skies = cGame::trackSkyColours;
+    SceneSelection::selectedEventIndex = 2;
+    ObjectArray* variants = GameTables::routeLightingVariants;
+    ObjectArray* skies = GameTables::trackSkyColours;
     ASSERT_NE(variants, nullptr);
     ASSERT_NE(skies, nullptr);
     const int32_t variant = static_cast<IntArray*>(variants->get(1))->get(2);
     std::set<int32_t> weathers;
     for (int i = 0; i < 20; ++i) {
         const int64_t before = generator->seed;
-        const int32_t weather = cGame::randomRange(0, 2);
+        const int32_t weather = CoreMaths::randomRange(0, 2);
         const int64_t after = generator->seed;
         generator->seed = before;
-        cGame::selectScene(1);
+        SceneSelection::selectScene(1);
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
-        EXPECT_EQ(cGame::weatherOn, weather);
+        EXPECT_EQ(SceneSelection::weatherOn, weather);
         EXPECT_EQ(generator->seed, after) << "one draw";
-        EXPECT_EQ(cGame::lightingVariant, variant);
+        EXPECT_EQ(SceneSelection::lightingVariant, variant);
         EXPECT_EQ(TrackTables::skyColour, static_cast<IntArray*>(skies->get(1))->get(variant));
         weathers.insert(weather);
     }

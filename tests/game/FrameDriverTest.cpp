@@ -21,16 +21,16 @@ protected:
     void SetUp() override
     {
         RuntimeTest::SetUp();
-        cGame::backBufferImage = Image::createImage(640, 480);
-        cGame::backBufferGraphics = cGame::backBufferImage->getGraphics();
+        GameTables::backBufferImage = Image::createImage(640, 480);
+        GameTables::backBufferGraphics = GameTables::backBufferImage->getGraphics();
         m_screen = Image::createImage(480, 640);
         m_screenGraphics = Graphics::create(m_screen);
-        cGame::keyState = ByteArray::create(cGame::kKeyArrayLength);
-        cGame::keySnapshot = ByteArray::create(cGame::kKeyArrayLength);
-        cGame::running = 1;
+        KeyInput::keyState = ByteArray::create(KeyInput::kKeyArrayLength);
+        KeyInput::keySnapshot = ByteArray::create(KeyInput::kKeyArrayLength);
+        LifecycleStatics::running = 1;
         // A state without a handler: only the machine's prologue and epilogue run.
-        cGame::gameState = 7;
-        cGame::previousFrameTime = m_clock.tickMs();
+        StateMachine::gameState = 7;
+        FrameDriver::previousFrameTime = m_clock.tickMs();
     }
     void TearDown() override
     {
@@ -41,7 +41,7 @@ protected:
     void frameAfter(uint32_t ms)
     {
         m_clock.advance(ms);
-        cGame::runFrame(m_screenGraphics);
+        FrameDriver::runFrame(m_screenGraphics);
     }
 
     Image* m_screen = nullptr;
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(FrameDriverTest, TheBlitTurnsTheLandscapePictureAQuarterClockwise)
 {
-    Graphics* g = cGame::backBufferGraphics;
+    Graphics* g = GameTables::backBufferGraphics;
     // Every 80 x 80 tile in its own colour, and one marked pixel.
     for (int ty = 0; ty < 6; ++ty) {
         for (int tx = 0; tx < 8; ++tx) {
@@ -60,9 +60,9 @@ TEST_F(FrameDriverTest, TheBlitTurnsTheLandscapePictureAQuarterClockwise)
     }
     g->setColor(0xFFFFFF);
     g->fillRect(5, 7, 1, 1);
-    cGame::blitBackBuffer(m_screenGraphics);
+    FrameDriver::blitBackBuffer(m_screenGraphics);
 
-    Image* back = cGame::backBufferImage;
+    Image* back = GameTables::backBufferImage;
     EXPECT_EQ(pixel(m_screen, 479 - 7, 5), 0xFFFF);
     // The landscape's top-left tile lands at the screen's top-right corner, its bottom-left
     // tile at the top-left corner.
@@ -92,10 +92,10 @@ TEST_F(FrameDriverTest, TheFrameStepFollowsTheElapsedTimeExceptAfterAResume)
         { 1, false, 4 },
     };
     for (const Case& c : table) {
-        cGame::resumed = c.resumed ? 1 : 0;
+        LifecycleStatics::resumed = c.resumed ? 1 : 0;
         frameAfter(c.elapsed);
-        EXPECT_EQ(cGame::frameTick, c.tick) << c.elapsed << (c.resumed ? " resumed" : "");
-        EXPECT_EQ(cGame::frameDelta, c.resumed ? 0 : static_cast<int32_t>(c.elapsed));
+        EXPECT_EQ(StateMachine::frameTick, c.tick) << c.elapsed << (c.resumed ? " resumed" : "");
+        EXPECT_EQ(FrameDriver::frameDelta, c.resumed ? 0 : static_cast<int32_t>(c.elapsed));
     }
 }
 
@@ -103,52 +103,52 @@ TEST_F(FrameDriverTest, TheIdleTimerRestartsOnAReleaseAndWrapsPastTwoSeconds)
 {
     for (int i = 0; i < 40; ++i)
         frameAfter(50);
-    EXPECT_EQ(cGame::idleTime, 2000);
+    EXPECT_EQ(FrameDriver::idleTime, 2000);
     frameAfter(50);
-    EXPECT_EQ(cGame::idleTime, 0);
+    EXPECT_EQ(FrameDriver::idleTime, 0);
     frameAfter(50);
-    EXPECT_EQ(cGame::idleTime, 50);
+    EXPECT_EQ(FrameDriver::idleTime, 50);
     // A released game key restarts it in the frame that reads the release from the snapshot;
     // key 0 does not.
-    cGame::onKeyPressed('#');
+    KeyInput::onKeyPressed('#');
     frameAfter(50);
-    cGame::onKeyReleased('#');
+    KeyInput::onKeyReleased('#');
     frameAfter(50);
-    EXPECT_EQ(cGame::idleTime, 150);
+    EXPECT_EQ(FrameDriver::idleTime, 150);
     frameAfter(50);
-    EXPECT_EQ(cGame::idleTime, 0);
-    cGame::onKeyPressed('a');
+    EXPECT_EQ(FrameDriver::idleTime, 0);
+    KeyInput::onKeyPressed('a');
     frameAfter(50);
-    cGame::onKeyReleased('a');
+    KeyInput::onKeyReleased('a');
     frameAfter(50);
     frameAfter(50);
-    EXPECT_EQ(cGame::idleTime, 150);
+    EXPECT_EQ(FrameDriver::idleTime, 150);
 }
 
 TEST_F(FrameDriverTest, AStateSetDuringAFrameIsEnteredInTheNextOne)
 {
-    cGame::gameState = cGame::kStateLeavePause;
-    cGame::pauseReturnState = 7;
+    StateMachine::gameState = StateMachine::kStateLeavePause;
+    StateMachine::pauseReturnState = 7;
     frameAfter(50);
-    EXPECT_EQ(cGame::gameState, 7);
-    EXPECT_EQ(cGame::previousState, cGame::kStateLeavePause);
-    EXPECT_EQ(cGame::stateEntered, 1);
-    EXPECT_EQ(cGame::stateChanged, 0);
+    EXPECT_EQ(StateMachine::gameState, 7);
+    EXPECT_EQ(StateMachine::previousState, StateMachine::kStateLeavePause);
+    EXPECT_EQ(FrameDriver::stateEntered, 1);
+    EXPECT_EQ(FrameDriver::stateChanged, 0);
     frameAfter(50);
-    EXPECT_EQ(cGame::stateEntered, 0);
+    EXPECT_EQ(FrameDriver::stateEntered, 0);
 }
 
 TEST_F(FrameDriverTest, APausedOrNotYetRunningFrameOnlyCountsItself)
 {
     for (bool paused : { false, true }) {
-        cGame::running = paused ? 1 : 0;
-        cGame::setPaused(paused);
-        int64_t counter = cGame::frameCounter;
-        int32_t frames = cGame::frameCount;
+        LifecycleStatics::running = paused ? 1 : 0;
+        LifecycleStatics::setPaused(paused);
+        int64_t counter = FrameDriver::frameCounter;
+        int32_t frames = FrameDriver::frameCount;
         frameAfter(50);
-        EXPECT_EQ(cGame::frameCounter, counter + 1);
-        EXPECT_EQ(cGame::frameCount, frames);
+        EXPECT_EQ(FrameDriver::frameCounter, counter + 1);
+        EXPECT_EQ(FrameDriver::frameCount, frames);
         EXPECT_EQ(pixel(m_screen, 0, 0), 0);
     }
-    cGame::setPaused(false);
+    LifecycleStatics::setPaused(false);
 }

@@ -36,27 +36,27 @@ protected:
         sprite = load(smallSprite());
         ASSERT_TRUE(sprite->isLoaded());
         sprite->buildModuleImages(0, 0, -1, -1);
-        cGame::sprites = ObjectArray::create(37);
-        cGame::trackSprites = ObjectArray::create(148);
-        cGame::sprites->set(3, sprite);
-        cGame::trackSprites->set(5, sprite);
-        cGame::textureTiles = ObjectArray::create(8);
-        cGame::textureSizes = ObjectArray::create(8);
+        LifecycleStatics::sprites = ObjectArray::create(37);
+        LifecycleStatics::trackSprites = ObjectArray::create(148);
+        LifecycleStatics::sprites->set(3, sprite);
+        LifecycleStatics::trackSprites->set(5, sprite);
+        CachedFrames::textureTiles = ObjectArray::create(8);
+        CachedFrames::textureSizes = ObjectArray::create(8);
     }
     void TearDown() override
     {
-        cGame::sprites = nullptr;
-        cGame::trackSprites = nullptr;
-        cGame::textureTiles = nullptr;
-        cGame::textureSizes = nullptr;
-        cGame::currentGraphics = nullptr;
+        LifecycleStatics::sprites = nullptr;
+        LifecycleStatics::trackSprites = nullptr;
+        CachedFrames::textureTiles = nullptr;
+        CachedFrames::textureSizes = nullptr;
+        FrameDriver::currentGraphics = nullptr;
         SpriteTest::TearDown();
     }
 
     std::vector<int32_t> picture(const std::function<void(javax_microedition_lcdui_Graphics*)>& draw, int32_t w = 32, int32_t h = 16)
     {
         javax_microedition_lcdui_Image* target = javax_microedition_lcdui_Image::createImage(w, h);
-        cGame::currentGraphics = target->getGraphics();
+        FrameDriver::currentGraphics = target->getGraphics();
         draw(target->getGraphics());
         return pixelsOf(target);
     }
@@ -68,28 +68,28 @@ protected:
 
 TEST_F(GameDrawingTest, SlotFormsDrawFromTheGameTables)
 {
-    cGame::flattenFrame(1, 3, 0, nullptr, false);
-    cGame::flattenFrame(2, 5, 0, nullptr, true);
-    cGame::flattenFrame(3, 4, 0, nullptr, false); // an empty sprite slot
-    ASSERT_NE(cGame::textureTiles->get(1), nullptr);
-    ASSERT_NE(cGame::textureTiles->get(2), nullptr);
-    EXPECT_EQ(cGame::textureTiles->get(3), nullptr);
-    EXPECT_EQ(ints(static_cast<IntArray*>(cGame::textureTiles->get(1))), ints(static_cast<IntArray*>(cGame::textureTiles->get(2))));
+    GameDrawing::flattenFrame(1, 3, 0, nullptr, false);
+    GameDrawing::flattenFrame(2, 5, 0, nullptr, true);
+    GameDrawing::flattenFrame(3, 4, 0, nullptr, false); // an empty sprite slot
+    ASSERT_NE(CachedFrames::textureTiles->get(1), nullptr);
+    ASSERT_NE(CachedFrames::textureTiles->get(2), nullptr);
+    EXPECT_EQ(CachedFrames::textureTiles->get(3), nullptr);
+    EXPECT_EQ(ints(static_cast<IntArray*>(CachedFrames::textureTiles->get(1))), ints(static_cast<IntArray*>(CachedFrames::textureTiles->get(2))));
 
     const auto painted = picture([&](auto* g) { sprite->paintFrame(g, 0, 10, 10, 0, 0, 0); });
-    EXPECT_EQ(picture([&](auto*) { cGame::drawScaledFrame(2, 4096, 4096, 10, 10, 0); }), painted);
+    EXPECT_EQ(picture([&](auto*) { GameDrawing::drawScaledFrame(2, 4096, 4096, 10, 10, 0); }), painted);
 
     // Looping: time 3 is frame 0 again; once: any time past the end stays on the last frame.
     const auto frame0 = picture([&](auto* g) { sprite->paintAnimFrame(g, 0, 0, 10, 10, 0, 0, 0); });
     const auto frame1 = picture([&](auto* g) { sprite->paintAnimFrame(g, 0, 1, 10, 10, 0, 0, 0); });
     ASSERT_NE(frame0, frame1);
-    EXPECT_EQ(cGame::animDuration(3, 0), 3);
-    EXPECT_EQ(cGame::animFrameAt(3, 0, 2), 1);
-    EXPECT_EQ(picture([&](auto*) { cGame::paintAnim(3, 0, 3, 10, 10); }), frame0);
-    EXPECT_EQ(picture([&](auto*) { cGame::paintAnim(3, 0, 1, 10, 10); }), frame1);
-    EXPECT_EQ(picture([&](auto*) { cGame::paintAnimOnce(3, 0, 100, 10, 10); }), frame1);
+    EXPECT_EQ(GameDrawing::animDuration(3, 0), 3);
+    EXPECT_EQ(GameDrawing::animFrameAt(3, 0, 2), 1);
+    EXPECT_EQ(picture([&](auto*) { GameDrawing::paintAnim(3, 0, 3, 10, 10); }), frame0);
+    EXPECT_EQ(picture([&](auto*) { GameDrawing::paintAnim(3, 0, 1, 10, 10); }), frame1);
+    EXPECT_EQ(picture([&](auto*) { GameDrawing::paintAnimOnce(3, 0, 100, 10, 10); }), frame1);
     const auto blank = picture([](auto*) { });
-    EXPECT_EQ(picture([&](auto*) { cGame::paintAnim(9, 0, 1, 10, 10); }), blank) << "no sprite in the slot";
+    EXPECT_EQ(picture([&](auto*) { GameDrawing::paintAnim(9, 0, 1, 10, 10); }), blank) << "no sprite in the slot";
 }
 
 TEST_F(GameDrawingTest, OfferedHelpers)
@@ -99,17 +99,17 @@ TEST_F(GameDrawingTest, OfferedHelpers)
     IntArray* block = IntArray::fill({ int32_t(0xFFFF0000), int32_t(0xFFFF00FF), int32_t(0xFF00FF00), int32_t(0xFF0000FF) });
     IntArray* buffer = IntArray::create(6); // two rows of the 3 x 3 result at a time
     // 2 x 2 at 100 percent is 3 x 3 by nearest sample; alpha -1 keeps every pixel.
-    auto copied = picture([&](auto* g) { cGame::drawScaledRGB(g, block, buffer, 0, 0, 2, 2, 100, -1, true, false); }, 4, 4);
+    auto copied = picture([&](auto* g) { GameDrawing::drawScaledRGB(g, block, buffer, 0, 0, 2, 2, 100, -1, true, false); }, 4, 4);
     EXPECT_EQ(std::vector<int32_t>(copied.begin(), copied.begin() + 12),
               (std::vector<int32_t> { red, red, magenta, black, red, red, magenta, black, green, green, blue, black }));
     // A given alpha with the magenta key: the magenta pixels go.
-    auto keyed = picture([&](auto* g) { cGame::drawScaledRGB(g, block, buffer, 0, 0, 2, 2, 100, 255, true, false); }, 4, 4);
+    auto keyed = picture([&](auto* g) { GameDrawing::drawScaledRGB(g, block, buffer, 0, 0, 2, 2, 100, 255, true, false); }, 4, 4);
     EXPECT_EQ(keyed[2], black);
     EXPECT_EQ(keyed[0], red);
 
     // The magenta key on an image.
     javax_microedition_lcdui_Image* source = javax_microedition_lcdui_Image::createRGBImage(block, 2, 2, false);
-    javax_microedition_lcdui_Image* keyedImage = cGame::makeMagentaTransparent(source);
+    javax_microedition_lcdui_Image* keyedImage = GameDrawing::makeMagentaTransparent(source);
     ASSERT_NE(keyedImage, nullptr);
     IntArray* rgb = IntArray::create(4);
     keyedImage->getRGB(rgb, 0, 2, 0, 0, 2, 2);
@@ -118,7 +118,7 @@ TEST_F(GameDrawingTest, OfferedHelpers)
 
     // An antialiased horizontal line on a whole row: its pixels are drawn, the row below holds
     // the share of a zero fraction (nothing).
-    auto line = picture([&](auto* g) { cGame::drawAlphaLine(g, 4, 5, 1, 5, 0xFF0000, 255, 255); }, 8, 8);
+    auto line = picture([&](auto* g) { GameDrawing::drawAlphaLine(g, 4, 5, 1, 5, 0xFF0000, 255, 255); }, 8, 8);
     for (int32_t x = 0; x < 8; ++x) {
         SCOPED_TRACE(x);
         EXPECT_EQ(line[5 * 8 + x] != black, x >= 1 && x <= 4);

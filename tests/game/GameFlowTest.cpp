@@ -58,14 +58,14 @@ TEST_F(GameSession, StartUpReachesTheMainMenuThroughTheLogoLoadsAndTheSoundQuest
 {
     // The logo's first frame only clears the screen: a three-frame logo takes the place of the
     // pack's logo in sprite slot 0 before it paints.
-    ASSERT_TRUE(runUntilState(cGame::kStateLogo)) << m_states->text();
-    ASSERT_NE(static_cast<ObjectArray*>(cGame::sprites), nullptr);
-    cGame::sprites->set(0, threeFrameLogo());
+    ASSERT_TRUE(runUntilState(StateMachine::kStateLogo)) << m_states->text();
+    ASSERT_NE(static_cast<ObjectArray*>(LifecycleStatics::sprites), nullptr);
+    LifecycleStatics::sprites->set(0, threeFrameLogo());
     // A record in the store before the start-up reads it: its kept setting comes back.
     SaveRecord::savedSettingA = 5;
     ASSERT_TRUE(SaveRecord::saveLoad(true, true)) << m_log->text();
     SaveRecord::savedSettingA = 0;
-    ASSERT_TRUE(runUntilState(cGame::kStateSoundQuestion)) << m_states->text();
+    ASSERT_TRUE(runUntilState(StateMachine::kStateSoundQuestion)) << m_states->text();
     EXPECT_EQ(SaveRecord::savedSettingA, 5) << "the start-up read the store's record";
     IntArray* volumes = Util::channelVolume;
     ASSERT_NE(volumes, nullptr);
@@ -75,18 +75,18 @@ TEST_F(GameSession, StartUpReachesTheMainMenuThroughTheLogoLoadsAndTheSoundQuest
     tap(kYesX + kAnswerW / 2, kYesY + kAnswerH / 2);
     for (int i = 0; i < 3; ++i)
         step();
-    EXPECT_EQ(cGame::gameState, cGame::kStateSoundQuestion);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateSoundQuestion);
     for (int i = 0; i < kMessageDeafFrames; ++i)
         step();
     tap(kYesX + kAnswerW / 2, kYesY + kAnswerH / 2);
-    ASSERT_TRUE(runUntilState(cGame::kStateTitle, 10)) << m_states->text();
+    ASSERT_TRUE(runUntilState(StateMachine::kStateTitle, 10)) << m_states->text();
     // The yes turned music and effects on, and the settings made both channels audible.
-    EXPECT_EQ(cGame::musicOn, 1);
-    EXPECT_EQ(cGame::effectsOn, 1);
+    EXPECT_EQ(SaveRecord::musicOn, 1);
+    EXPECT_EQ(SaveRecord::effectsOn, 1);
     EXPECT_EQ(volumes->get(0), 100);
     EXPECT_EQ(volumes->get(1), 100);
     tap(320, 240);
-    ASSERT_TRUE(runUntilState(cGame::kStateMainMenu, 10)) << m_states->text();
+    ASSERT_TRUE(runUntilState(StateMachine::kStateMainMenu, 10)) << m_states->text();
 
     const std::vector<StateTransition>& log = m_states->transitions();
     EXPECT_EQ(m_states->path(), (std::vector<int32_t> { 1, 2, 8, 10, 12, 13 })) << m_states->text();
@@ -113,21 +113,21 @@ TEST_F(GameSession, MenuScreensGoBackToTheMainMenuOnTheRightSoftKey)
         int row;
         int32_t screen;
     };
-    for (const Case& c : { Case { 5, cGame::kStateOptions }, Case { 7, cGame::kStateHelp }, Case { 6, cGame::kStateCredits } }) {
+    for (const Case& c : { Case { 5, StateMachine::kStateOptions }, Case { 7, StateMachine::kStateHelp }, Case { 6, StateMachine::kStateCredits } }) {
         SCOPED_TRACE(c.screen);
         tapMenuItem(c.row);
         ASSERT_TRUE(runUntilState(c.screen, 10)) << m_states->text();
         m_sounds.commands.clear();
         tapRightSoftKey();
-        ASSERT_TRUE(runUntilState(cGame::kStateMainMenu, 10)) << m_states->text();
+        ASSERT_TRUE(runUntilState(StateMachine::kStateMainMenu, 10)) << m_states->text();
         // Each screen plays its back sound, with effects on.
         EXPECT_EQ(countCommands(m_sounds.commands, 1, HalvixPlayer::Play), 1);
         step();
     }
     // The information screen read the version from app.jad on its first frame and started its
     // credits at 392, which scrolled up 2 pixels in each of the four frames it was shown.
-    EXPECT_EQ(cGame::screen17Value, 392 - 4 * 2);
-    CharArray* version = cGame::screen17Text;
+    EXPECT_EQ(FrontEndStatics::screen17Value, 392 - 4 * 2);
+    CharArray* version = FrontEndStatics::screen17Text;
     ASSERT_NE(version, nullptr);
     EXPECT_GT(version->count(), 0);
 }
@@ -142,7 +142,7 @@ TEST_F(GameSession, ExitConfirmationYesSavesAndEndsTheProgramAlsoWithASoundThatN
             SetUp();
         }
         // The session's sink plays nothing unless the test renders: a sound never ends by itself.
-        ASSERT_TRUE(runUntilState(cGame::kStateSoundQuestion)) << m_states->text();
+        ASSERT_TRUE(runUntilState(StateMachine::kStateSoundQuestion)) << m_states->text();
         putTone(kLongSound, 1000);
         bootToMainMenu();
         ASSERT_TRUE(m_driver->runUntil([] { return HalvixPlayer::isPlaying(0); }, 20)) << "the menu music never played";
@@ -154,14 +154,14 @@ TEST_F(GameSession, ExitConfirmationYesSavesAndEndsTheProgramAlsoWithASoundThatN
             ASSERT_TRUE(HalvixPlayer::isPlaying(0));
         }
         tapMenuItem(8);
-        ASSERT_TRUE(runUntilState(cGame::kStateExitConfirm, 10)) << m_states->text();
+        ASSERT_TRUE(runUntilState(StateMachine::kStateExitConfirm, 10)) << m_states->text();
         for (int i = 0; i < kMessageDeafFrames; ++i)
             step();
         // A kept setting only the exit's save can bring to the store.
         SaveRecord::savedSettingA = 9;
         m_sounds.commands.clear();
         tap(kYesX + kAnswerW / 2, kYesY + kAnswerH / 2);
-        ASSERT_TRUE(runUntilState(cGame::kStateQuit, 10)) << m_states->text();
+        ASSERT_TRUE(runUntilState(StateMachine::kStateQuit, 10)) << m_states->text();
         uint32_t quitAt = m_clock.tickMs();
         m_driver->run(200);
         uint32_t quitTook = m_clock.tickMs() - quitAt;
@@ -169,8 +169,8 @@ TEST_F(GameSession, ExitConfirmationYesSavesAndEndsTheProgramAlsoWithASoundThatN
         EXPECT_TRUE(m_driver->loopEnded());
         EXPECT_FALSE(ApplicationImpl::instance().isRunning());
         EXPECT_EQ(ApplicationImpl::instance().exitCode(), 0);
-        EXPECT_EQ(cGame::gameState, cGame::kStateEnd);
-        EXPECT_EQ(static_cast<ByteArray*>(cGame::keyState), nullptr);
+        EXPECT_EQ(StateMachine::gameState, StateMachine::kStateEnd);
+        EXPECT_EQ(static_cast<ByteArray*>(KeyInput::keyState), nullptr);
         std::vector<int32_t> path = m_states->path();
         ASSERT_GE(path.size(), 3u);
         // The menu enters the confirmation without a transition of its own.
@@ -202,41 +202,41 @@ TEST_F(GameSession, MinimiseAndRestorePauseAndResumeOnce)
     script("0 minimize\n");
     step();
     step();
-    ASSERT_TRUE(cGame::isPaused());
+    ASSERT_TRUE(LifecycleStatics::isPaused());
     // The pause stopped every channel at once.
     EXPECT_EQ(countCommands(m_sounds.commands, 0, HalvixPlayer::Stop), 1);
     EXPECT_EQ(countCommands(m_sounds.commands, 1, HalvixPlayer::Stop), 1);
 
     // A paint while paused only counts the frame.
-    int64_t counter = cGame::frameCounter;
-    int32_t frames = cGame::frameCount;
+    int64_t counter = FrameDriver::frameCounter;
+    int32_t frames = FrameDriver::frameCount;
     uint64_t picture = frame_probe::hashBackBuffer();
     Application::instance()->paint();
-    EXPECT_EQ(cGame::frameCounter, counter + 1);
-    EXPECT_EQ(cGame::frameCount, frames);
+    EXPECT_EQ(FrameDriver::frameCounter, counter + 1);
+    EXPECT_EQ(FrameDriver::frameCount, frames);
     EXPECT_EQ(frame_probe::hashBackBuffer(), picture);
     // The paused loop sleeps between its polls.
     uint32_t before = m_clock.tickMs();
     step();
     EXPECT_EQ(m_clock.tickMs() - before, static_cast<uint32_t>(cGame::kPausedPollMs));
-    EXPECT_EQ(cGame::frameCount, frames);
+    EXPECT_EQ(FrameDriver::frameCount, frames);
 
     m_clock.advance(10'000);
     script("0 restore\n");
     step();
-    EXPECT_TRUE(cGame::isPaused());
+    EXPECT_TRUE(LifecycleStatics::isPaused());
     step();
-    EXPECT_FALSE(cGame::isPaused());
-    EXPECT_EQ(cGame::frameCount, frames + 1);
+    EXPECT_FALSE(LifecycleStatics::isPaused());
+    EXPECT_EQ(FrameDriver::frameCount, frames + 1);
     // The resumed frame takes the fixed step and does not count the pause as elapsed time.
-    EXPECT_EQ(cGame::resumedThisFrame, 1);
-    EXPECT_EQ(cGame::frameTick, 204);
-    EXPECT_EQ(cGame::frameDelta, 0);
+    EXPECT_EQ(FrameDriver::resumedThisFrame, 1);
+    EXPECT_EQ(StateMachine::frameTick, 204);
+    EXPECT_EQ(FrameDriver::frameDelta, 0);
     EXPECT_EQ(countCommands(m_sounds.commands, 0, HalvixPlayer::Resume), 1);
     EXPECT_EQ(countCommands(m_sounds.commands, 0, HalvixPlayer::Stop), 1) << "no second stop of the music";
     step();
-    EXPECT_EQ(cGame::resumedThisFrame, 0);
-    EXPECT_EQ(cGame::frameDelta, 50);
+    EXPECT_EQ(FrameDriver::resumedThisFrame, 0);
+    EXPECT_EQ(FrameDriver::frameDelta, 50);
 }
 
 TEST_F(GameSession, TheLoopSleepsTheRestOfEachFiftyMillisecondsAtLeastOne)
@@ -265,9 +265,9 @@ TEST_F(GameSession, AnExceptionLeftByAHandlerEndsTheGameWithTheLastPictureShown)
     fill.colour = 0xFFFF0000;
     red.modules = { fill };
     red.frames = { { { { 0, 0, 0, 0 } }, {} } };
-    cGame::sprites->set(4, game_test::spriteOf(red));
+    LifecycleStatics::sprites->set(4, game_test::spriteOf(red));
     step();
-    EXPECT_EQ(cGame::gameState, cGame::kStateEnd);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateEnd);
     EXPECT_EQ(frame_probe::hashScreen(), lastPicture);
     EXPECT_TRUE(m_log->contains("the game ends"));
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
@@ -295,7 +295,7 @@ TEST_F(GameSession, MusicRestartsEightFramesAfterItEndsInTheMenus)
     }
     step();
     ASSERT_EQ(countCommands(m_sounds.commands, 0, HalvixPlayer::Play), 1);
-    EXPECT_EQ(m_sounds.commands.back().sound, cGame::menuMusic);
+    EXPECT_EQ(m_sounds.commands.back().sound, SoundSettings::menuMusic);
     EXPECT_TRUE(HalvixPlayer::isPlaying(0));
 }
 
@@ -308,21 +308,21 @@ TEST_F(GameSession, LeavingARaceUnloadsAndGoesBackToItsScreenOrTheMainMenu)
         int32_t expectedReturn;
     };
     const Case cases[] = {
-        { cGame::kStateSelection, true, cGame::kStateSelection },
-        { cGame::kStateTrackMap, true, cGame::kStateTrackMap },
-        { cGame::kStateCredits, false, cGame::kStateCredits },
-        { cGame::kStateResults, false, cGame::kStateMainMenu },
+        { StateMachine::kStateSelection, true, StateMachine::kStateSelection },
+        { StateMachine::kStateTrackMap, true, StateMachine::kStateTrackMap },
+        { StateMachine::kStateCredits, false, StateMachine::kStateCredits },
+        { StateMachine::kStateResults, false, StateMachine::kStateMainMenu },
         // A finished event race left from its results: the main menu, not a black screen.
-        { cGame::kStateResults, true, cGame::kStateMainMenu },
+        { StateMachine::kStateResults, true, StateMachine::kStateMainMenu },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.returnTo);
-        cGame::setStateWithReturn(cGame::kStateRaceUnloadEnd, c.returnTo);
-        cGame::raceOver = c.raceOver ? 1 : 0;
+        StateMachine::setStateWithReturn(StateMachine::kStateRaceUnloadEnd, c.returnTo);
+        RaceStates::raceOver = c.raceOver ? 1 : 0;
         step();
-        EXPECT_EQ(cGame::gameState, cGame::kStateFrontEndLoad);
-        EXPECT_EQ(cGame::returnState, c.expectedReturn);
-        cGame::setState(cGame::kStateMainMenu);
+        EXPECT_EQ(StateMachine::gameState, StateMachine::kStateFrontEndLoad);
+        EXPECT_EQ(StateMachine::returnState, c.expectedReturn);
+        StateMachine::setState(StateMachine::kStateMainMenu);
         step();
     }
 }
@@ -342,19 +342,19 @@ TEST_F(GameSession, LifecycleCallsStartOnceResumeOncePauseOnceAndDestroyLeavesTh
     midlet->pauseApp();
     EXPECT_EQ(countCommands(m_sounds.commands, 0, HalvixPlayer::Stop), 1) << "one stop of the music for both pauses";
     midlet->startApp();
-    EXPECT_FALSE(cGame::isPaused());
+    EXPECT_FALSE(LifecycleStatics::isPaused());
     EXPECT_EQ(static_cast<Object*>(Quorvex::game), canvas);
-    EXPECT_EQ(cGame::threadState, 0);
+    EXPECT_EQ(LifecycleStatics::threadState, 0);
     step();
-    EXPECT_EQ(cGame::resumedThisFrame, 1);
+    EXPECT_EQ(FrameDriver::resumedThisFrame, 1);
 
     midlet->destroyApp(true);
-    EXPECT_EQ(cGame::threadState, -1);
-    int32_t frames = cGame::frameCount;
+    EXPECT_EQ(LifecycleStatics::threadState, -1);
+    int32_t frames = FrameDriver::frameCount;
     step();
     step();
-    EXPECT_EQ(cGame::frameCount, frames + 2);
-    EXPECT_EQ(cGame::gameState, cGame::kStateMainMenu);
+    EXPECT_EQ(FrameDriver::frameCount, frames + 2);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateMainMenu);
 }
 
 TEST_F(GameSession, TheScreenShowsTheMenuTurnedOntoThePortraitDisplay)
@@ -363,7 +363,7 @@ TEST_F(GameSession, TheScreenShowsTheMenuTurnedOntoThePortraitDisplay)
     step();
     // The 640 x 480 picture the menu painted, a quarter turn onto the 480 x 640 display: screen
     // pixel (x, y) shows picture pixel (y, 479 - x).
-    javax_microedition_lcdui_Image* picture = cGame::backBufferImage;
+    javax_microedition_lcdui_Image* picture = GameTables::backBufferImage;
     ASSERT_NE(picture, nullptr);
     lcdui::PixelSurface painted = picture->surface();
     ASSERT_TRUE(painted.isValid());
@@ -382,31 +382,31 @@ TEST_F(GameSession, TheInformationScreenShowsTheVersionOrItsFallbackAndHoldsWhil
 {
     bootToMainMenu();
     auto versionShown = [] {
-        CharArray* text = cGame::screen17Text;
+        CharArray* text = FrontEndStatics::screen17Text;
         std::u16string out;
         for (int32_t i = 0; text && i < text->count(); ++i)
             out += text->get(i);
         return out;
     };
     tapMenuItem(6);
-    ASSERT_TRUE(runUntilState(cGame::kStateCredits, 10));
+    ASSERT_TRUE(runUntilState(StateMachine::kStateCredits, 10));
     step();
     EXPECT_EQ(versionShown(), u"1.0.0");
 
     // A missing property reads as getAppProperty's sentinel text: the fallback shows instead.
-    cGame::setState(cGame::kStateMainMenu);
+    StateMachine::setState(StateMachine::kStateMainMenu);
     step();
     AppProperties::clear();
-    cGame::screen17Pending = 1;
-    cGame::setState(cGame::kStateCredits);
+    SaveRecord::screen17Pending = 1;
+    StateMachine::setState(StateMachine::kStateCredits);
     step();
     step();
     EXPECT_EQ(versionShown(), u"1.0");
     tapRightSoftKey();
     for (int i = 0; i < 4; ++i)
         step();
-    EXPECT_EQ(cGame::gameState, cGame::kStateCredits) << "the right soft key waits while the screen is pending";
-    cGame::screen17Pending = 0;
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateCredits) << "the right soft key waits while the screen is pending";
+    SaveRecord::screen17Pending = 0;
     tapRightSoftKey();
-    EXPECT_TRUE(runUntilState(cGame::kStateMainMenu, 5));
+    EXPECT_TRUE(runUntilState(StateMachine::kStateMainMenu, 5));
 }

@@ -163,19 +163,19 @@ inline ASprite* spriteOf(const tools::sprite::Sprite& description)
 }
 
 // The session's virtual clock. workInNextFrame(ms) makes the next frame take ms: the clock moves
-// on by ms at its first reading after that frame's start was taken (cGame::frameStartTime).
+// on by ms at its first reading after that frame's start was taken (LifecycleStatics::frameStartTime).
 class SessionClock : public wince::Clock {
 public:
     SessionClock(uint32_t startTick, int64_t startWall, bool autoAdvance) : m_clock(startTick, startWall, autoAdvance) { }
     void workInNextFrame(uint32_t ms)
     {
         m_work = ms;
-        m_startBefore = cGame::frameStartTime;
+        m_startBefore = LifecycleStatics::frameStartTime;
         m_armed = true;
     }
     uint32_t tickMs() override
     {
-        if (m_armed && cGame::frameStartTime != m_startBefore) {
+        if (m_armed && LifecycleStatics::frameStartTime != m_startBefore) {
             m_armed = false;
             m_clock.advance(m_work);
         }
@@ -291,7 +291,7 @@ protected:
     // Steps until the game is in `state`; false when it is not within `limit` steps.
     bool runUntilState(int32_t state, int64_t limit = 600)
     {
-        return m_driver->runUntil([state] { return cGame::gameState == state; }, limit);
+        return m_driver->runUntil([state] { return StateMachine::gameState == state; }, limit);
     }
 
     // Host events in the program's --script format, due `afterMs` from now.
@@ -323,7 +323,7 @@ protected:
     {
         int position = 0;
         for (int i = 0; i < item; ++i)
-            position += cGame::isMenuItemEnabled(i) ? 1 : 0;
+            position += MainMenu::isMenuItemEnabled(i) ? 1 : 0;
         std::vector<std::pair<int32_t, int32_t>> points = game_test::menuItemPoints(archive());
         ASSERT_LT(static_cast<size_t>(position), points.size()) << "the archive's menu layout has no marker for item " << item;
         tap(points[static_cast<size_t>(position)].first, points[static_cast<size_t>(position)].second);
@@ -347,13 +347,13 @@ protected:
     // Through the start-up to the main menu, answering the sound question with yes.
     void bootToMainMenu()
     {
-        ASSERT_TRUE(runUntilState(cGame::kStateSoundQuestion)) << m_states->text();
+        ASSERT_TRUE(runUntilState(StateMachine::kStateSoundQuestion)) << m_states->text();
         for (int i = 0; i < kMessageDeafFrames; ++i)
             step();
         tap(kYesX + kAnswerW / 2, kYesY + kAnswerH / 2);
-        ASSERT_TRUE(runUntilState(cGame::kStateTitle, 10)) << m_states->text();
+        ASSERT_TRUE(runUntilState(StateMachine::kStateTitle, 10)) << m_states->text();
         tap(320, 240);
-        ASSERT_TRUE(runUntilState(cGame::kStateMainMenu, 10)) << m_states->text();
+        ASSERT_TRUE(runUntilState(StateMachine::kStateMainMenu, 10)) << m_states->text();
         // The tap that left the title is consumed; let the menu settle.
         step();
     }

@@ -50,13 +50,13 @@ TEST_F(GameTablesTest, ComputedValuesAndTheBackBuffer)
     EXPECT_EQ(image->getHeight(), 480);
     EXPECT_NE(GameTables::backBufferGraphics, nullptr);
     // Start values the initialiser gives to statics that other parts own, as cGame reads them.
-    EXPECT_EQ(cGame::screenWidth, 640);
-    EXPECT_EQ(cGame::screenHeight, 480);
-    EXPECT_EQ(cGame::lastKeyCode, -9999);
-    EXPECT_EQ(cGame::lastReleasedKeyCode, -9999);
-    EXPECT_EQ(cGame::lastPressedKey, -1);
-    EXPECT_EQ(cGame::shakeSign, 1);
-    EXPECT_EQ(cGame::forceDefaultScene, 1);
+    EXPECT_EQ(LifecycleStatics::screenWidth, 640);
+    EXPECT_EQ(LifecycleStatics::screenHeight, 480);
+    EXPECT_EQ(KeyInput::lastKeyCode, -9999);
+    EXPECT_EQ(KeyInput::lastReleasedKeyCode, -9999);
+    EXPECT_EQ(KeyInput::lastPressedKey, -1);
+    EXPECT_EQ(SoundSettings::shakeSign, 1);
+    EXPECT_EQ(SceneSelection::forceDefaultScene, 1);
     // The scalars that start other than 0 (a sample of each type) and a zeroed one.
     EXPECT_EQ(GameTables::saveChanged, 1);
     EXPECT_EQ(GameTables::pathValueB, 122880);

@@ -1,4 +1,4 @@
-// The game's text helpers (cGame::drawTextFont and the rest) on the fixture font: pages split at
+// The game's text helpers (GameText::drawTextFont and the rest) on the fixture font: pages split at
 // '^', wrapped paragraphs drawn a few lines at a time, slanted texts and titles, gauge numbers
 // and icon lists, each checked glyph by glyph.
 
@@ -15,10 +15,10 @@ protected:
     void SetUp() override
     {
         FontTest::SetUp();
-        cGame::fonts = ObjectArray::create(7);
-        cGame::fonts->set(1, font);
-        cGame::fonts->set(2, font);
-        cGame::sprites = ObjectArray::create(37);
+        LifecycleStatics::fonts = ObjectArray::create(7);
+        LifecycleStatics::fonts->set(1, font);
+        LifecycleStatics::fonts->set(2, font);
+        LifecycleStatics::sprites = ObjectArray::create(37);
         StaticClass::pool()->set(26, str(u""));
         StaticClass::pool()->set(71, str(u"\n"));
         StaticClass::pool()->set(292, str(u","));
@@ -27,9 +27,9 @@ protected:
     {
         TextPack::textCache = nullptr;
         TextPack::textCount = 0;
-        cGame::fonts = nullptr;
-        cGame::sprites = nullptr;
-        cGame::currentGraphics = nullptr;
+        LifecycleStatics::fonts = nullptr;
+        LifecycleStatics::sprites = nullptr;
+        FrameDriver::currentGraphics = nullptr;
         FontTest::TearDown();
     }
 
@@ -38,7 +38,7 @@ protected:
     {
         return draws(
             [&](javax_microedition_lcdui_Graphics* g) {
-                cGame::currentGraphics = g;
+                FrameDriver::currentGraphics = g;
                 paint();
             },
             w, h);
@@ -78,61 +78,61 @@ protected:
 TEST_F(GameTextTest, PagesAndParagraphs)
 {
     // Both separators end a line.
-    EXPECT_EQ(cGame::countLines(chars(u"A^B\nC")), 3);
-    EXPECT_EQ(cGame::countLines(chars(u"")), 1);
-    EXPECT_EQ(sorted(gameDraws([&] { cGame::drawWrappedText(str(u"A^B"), 1, 20, 10, 0); })),
+    EXPECT_EQ(GameText::countLines(chars(u"A^B\nC")), 3);
+    EXPECT_EQ(GameText::countLines(chars(u"")), 1);
+    EXPECT_EQ(sorted(gameDraws([&] { GameText::drawWrappedText(str(u"A^B"), 1, 20, 10, 0); })),
               sorted({ { 20, 10, 4, 0 }, { 20, 22, 5, 0 } }));
 
     // "AB " fits 20 pixels, "AB A" does not: five lines of "AB".
     CharArray* paragraph = chars(u"AB AB AB AB AB");
-    EXPECT_EQ(units(cGame::wrapForFont(paragraph, 1, 20)), u"AB \nAB \nAB \nAB \nAB");
+    EXPECT_EQ(units(GameText::wrapForFont(paragraph, 1, 20)), u"AB \nAB \nAB \nAB \nAB");
     int32_t lines = 0;
-    auto all = gameDraws([&] { lines = cGame::drawTextWrapped(paragraph, 1, 20, 0, 20, 0); });
+    auto all = gameDraws([&] { lines = GameText::drawTextWrapped(paragraph, 1, 20, 0, 20, 0); });
     EXPECT_EQ(lines, 5);
     EXPECT_EQ(all.size(), 10u);
 
     // Two of five lines: the rest comes back with its separators.
     CharArray* rest = nullptr;
-    auto two = gameDraws([&] { rest = cGame::wrapTextLines(paragraph, 1, 20, 10, 2, 20, 0); });
+    auto two = gameDraws([&] { rest = GameText::wrapTextLines(paragraph, 1, 20, 10, 2, 20, 0); });
     EXPECT_EQ(units(rest), u"AB \nAB \nAB");
     EXPECT_EQ(sorted(two), sorted({ { 20, 10, 4, 0 }, { 26, 10, 5, 0 }, { 20, 22, 4, 0 }, { 26, 22, 5, 0 } }));
     // Enough lines: everything is drawn and nothing comes back.
-    auto five = gameDraws([&] { rest = cGame::wrapTextLines(paragraph, 1, 20, 0, 5, 20, 0); });
+    auto five = gameDraws([&] { rest = GameText::wrapTextLines(paragraph, 1, 20, 0, 5, 20, 0); });
     EXPECT_EQ(rest, nullptr);
     EXPECT_EQ(five.size(), 10u);
     // No lines: nothing drawn, the whole wrapped text back.
-    auto none = gameDraws([&] { rest = cGame::wrapTextLines(paragraph, 1, 20, 0, 0, 20, 0); });
+    auto none = gameDraws([&] { rest = GameText::wrapTextLines(paragraph, 1, 20, 0, 0, 20, 0); });
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(units(rest), u"AB \nAB \nAB \nAB \nAB");
 
     // A font that is not loaded draws nothing.
-    EXPECT_TRUE(gameDraws([&] { cGame::drawTextFont(str(u"AB"), 5, 20, 10, 0); }).empty());
-    EXPECT_TRUE(gameDraws([&] { cGame::drawTextFont(str(u"AB"), 9, 20, 10, 0); }).empty());
+    EXPECT_TRUE(gameDraws([&] { GameText::drawTextFont(str(u"AB"), 5, 20, 10, 0); }).empty());
+    EXPECT_TRUE(gameDraws([&] { GameText::drawTextFont(str(u"AB"), 9, 20, 10, 0); }).empty());
 }
 
 TEST_F(GameTextTest, SlantedTextsAndTitles)
 {
     // Top left, rising one pixel per character.
-    EXPECT_EQ(sorted(gameDraws([&] { cGame::drawSlantedText(chars(u"AB"), 1, 20, 30, 4 | 16, -1); })),
+    EXPECT_EQ(sorted(gameDraws([&] { GameText::drawSlantedText(chars(u"AB"), 1, 20, 30, 4 | 16, -1); })),
               sorted({ { 20, 30, 4, 0 }, { 26, 29, 5, 0 } }));
     // Right: the text ends at x.
-    EXPECT_EQ(sorted(gameDraws([&] { cGame::drawSlantedText(chars(u"AB"), 1, 40, 30, 8 | 16, 2); })),
+    EXPECT_EQ(sorted(gameDraws([&] { GameText::drawSlantedText(chars(u"AB"), 1, 40, 30, 8 | 16, 2); })),
               sorted({ { 27, 30, 4, 0 }, { 33, 32, 5, 0 } }));
     // Centred (width 21, so x - 10): B, the middle one, starts the right half at the same y as A.
-    EXPECT_EQ(sorted(gameDraws([&] { cGame::drawSlantedText(chars(u"ABC"), 1, 60, 30, 1 | 16, -1); })),
+    EXPECT_EQ(sorted(gameDraws([&] { GameText::drawSlantedText(chars(u"ABC"), 1, 60, 30, 1 | 16, -1); })),
               sorted({ { 50, 30, 4, 0 }, { 56, 30, 5, 0 }, { 63, 29, 6, 0 } }));
 
     // A title is the slanted text in palette 3; a shift moves it back along its slope:
     // dy = 2 x -1 x 10 / 13 = -1.
     setText(u"AB");
-    EXPECT_EQ(sorted(gameDraws([&] { cGame::drawSlantedTitle(0, 1, 20, 30, 4 | 16, -1, 0); })),
+    EXPECT_EQ(sorted(gameDraws([&] { GameText::drawSlantedTitle(0, 1, 20, 30, 4 | 16, -1, 0); })),
               sorted({ { 20, 30, 4, 3 }, { 26, 29, 5, 3 } }));
     EXPECT_EQ(font->getCurrentPalette(), 3) << "the title's palette stays selected";
-    EXPECT_EQ(sorted(gameDraws([&] { cGame::drawSlantedTitle(0, 1, 20, 30, 4 | 16, -1, 10); })),
+    EXPECT_EQ(sorted(gameDraws([&] { GameText::drawSlantedTitle(0, 1, 20, 30, 4 | 16, -1, 10); })),
               sorted({ { 10, 31, 4, 3 }, { 16, 30, 5, 3 } }));
     // An empty title has no width to divide by: nothing drawn, nothing moved.
     setText(u"");
-    EXPECT_TRUE(gameDraws([&] { cGame::drawSlantedTitle(0, 1, 20, 30, 4 | 16, -1, 10); }).empty());
+    EXPECT_TRUE(gameDraws([&] { GameText::drawSlantedTitle(0, 1, 20, 30, 4 | 16, -1, 10); }).empty());
 }
 
 TEST_F(GameTextTest, GaugeNumbersFillFromTheLeft)
@@ -153,7 +153,7 @@ TEST_F(GameTextTest, GaugeNumbersFillFromTheLeft)
         std::vector<Dot> expected;
         for (int32_t k = 0; k < 5; ++k)
             expected.push_back({ 75 + 5 * k, 25, 1, k < c.progressGlyphs ? 2 : 0 });
-        EXPECT_EQ(sorted(gameDraws([&] { cGame::drawGaugeNumber(c.min, c.value, c.current, 100, 30, 2); })), expected);
+        EXPECT_EQ(sorted(gameDraws([&] { GameText::drawGaugeNumber(c.min, c.value, c.current, 100, 30, 2); })), expected);
         EXPECT_EQ(font->getCurrentPalette(), 0);
     }
 }
@@ -161,7 +161,7 @@ TEST_F(GameTextTest, GaugeNumbersFillFromTheLeft)
 TEST_F(GameTextTest, IconListsDrawIconsAndText)
 {
     // The icon sprite is the fixture font itself: frame 4 is the dot of 'A', frame 5 that of 'B'.
-    cGame::sprites->set(7, font);
+    LifecycleStatics::sprites->set(7, font);
     // Line feeds are dropped; a trailing '^' adds no entry.
     CharArray* list = chars(u"4, 5:A\n^C^5,:B^x:C^99:A^");
     const int32_t x = 100, y = 5;
@@ -172,6 +172,6 @@ TEST_F(GameTextTest, IconListsDrawIconsAndText)
         { x, y + 180, 6, 0 },                                     // "x" is no number
         { x, y + 240, 4, 0 },                                     // frame 99 does not exist
     };
-    EXPECT_EQ(sorted(gameDraws([&] { cGame::drawIconList(list, 1, x, y, 16); }, 120, 260)), sorted(expected));
-    EXPECT_TRUE(gameDraws([&] { cGame::drawIconList(nullptr, 1, x, y, 16); }).empty());
+    EXPECT_EQ(sorted(gameDraws([&] { GameText::drawIconList(list, 1, x, y, 16); }, 120, 260)), sorted(expected));
+    EXPECT_TRUE(gameDraws([&] { GameText::drawIconList(nullptr, 1, x, y, 16); }).empty());
 }

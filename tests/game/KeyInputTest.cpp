@@ -12,18 +12,18 @@ protected:
     void SetUp() override
     {
         RuntimeTest::SetUp();
-        cGame::keyState = ByteArray::create(cGame::kKeyArrayLength);
-        cGame::keySnapshot = ByteArray::create(cGame::kKeyArrayLength);
-        cGame::lastKeyCode = cGame::kNoKeyCode;
+        KeyInput::keyState = ByteArray::create(KeyInput::kKeyArrayLength);
+        KeyInput::keySnapshot = ByteArray::create(KeyInput::kKeyArrayLength);
+        KeyInput::lastKeyCode = KeyInput::kNoKeyCode;
     }
 
     // The end of a frame; returns the snapshot the next frame reads.
     std::vector<int> frame()
     {
-        cGame::updateKeyHold();
+        KeyInput::updateKeyHold();
         std::vector<int> snapshot;
-        for (int32_t k = 0; k < cGame::kGameKeys; ++k)
-            snapshot.push_back(cGame::snapshotOf(k));
+        for (int32_t k = 0; k < KeyInput::kGameKeys; ++k)
+            snapshot.push_back(KeyInput::snapshotOf(k));
         return snapshot;
     }
 };
@@ -42,92 +42,92 @@ TEST_F(KeyInputTest, KeyCodesMapToGameKeys)
         { 'a', 0 }, { -999, 0 }, { 8, 0 }, // FIRE is not a game key of its own
     };
     for (const Case& c : table)
-        EXPECT_EQ(cGame::mapKeyCode(c.code), c.key) << c.code;
+        EXPECT_EQ(KeyInput::mapKeyCode(c.code), c.key) << c.code;
 }
 
 TEST_F(KeyInputTest, HoldCountersAndReleaseRules)
 {
     // Pressing '2' while '4' is held releases '4'.
-    cGame::onKeyPressed('4');
+    KeyInput::onKeyPressed('4');
     EXPECT_EQ(frame()[3], 1);
-    cGame::onKeyPressed('2');
+    KeyInput::onKeyPressed('2');
     std::vector<int> s = frame();
     EXPECT_EQ(s[3], -2);
     EXPECT_EQ(s[1], 1);
     EXPECT_EQ(frame()[3], 0);
-    cGame::releaseAllKeys();
+    KeyInput::releaseAllKeys();
 
     // '5' stays held while another key is pressed.
-    cGame::onKeyPressed('5');
+    KeyInput::onKeyPressed('5');
     frame();
-    cGame::onKeyPressed('2');
+    KeyInput::onKeyPressed('2');
     s = frame();
     EXPECT_EQ(s[5], 2);
     EXPECT_EQ(s[1], 1);
-    cGame::releaseAllKeys();
+    KeyInput::releaseAllKeys();
 
     // A key held for 200 frames stops at 126; its release is seen once, negated.
-    cGame::onKeyPressed('8');
+    KeyInput::onKeyPressed('8');
     for (int i = 0; i < 200; ++i)
         s = frame();
     EXPECT_EQ(s[2], 126);
-    cGame::onKeyPressed('8');
+    KeyInput::onKeyPressed('8');
     EXPECT_EQ(frame()[2], 126) << "a second press of a held key changes nothing";
-    cGame::onKeyReleased('8');
+    KeyInput::onKeyReleased('8');
     EXPECT_EQ(frame()[2], -126);
     EXPECT_EQ(frame()[2], 0);
 
     // A press and a release within one frame: a release of a key held one frame.
-    cGame::onKeyPressed('6');
-    cGame::onKeyReleased('6');
+    KeyInput::onKeyPressed('6');
+    KeyInput::onKeyReleased('6');
     EXPECT_EQ(frame()[4], -1);
-    EXPECT_EQ(cGame::lastReleasedKeyCode, '6');
+    EXPECT_EQ(KeyInput::lastReleasedKeyCode, '6');
 }
 
 TEST_F(KeyInputTest, SoftKeysReleaseThemselvesOneFrameAfterThePress)
 {
-    cGame::onKeyPressed(-6);
+    KeyInput::onKeyPressed(-6);
     std::vector<int> seen;
     for (int i = 0; i < 4; ++i)
-        seen.push_back(frame()[cGame::kLeftSoftKey]);
+        seen.push_back(frame()[KeyInput::kLeftSoftKey]);
     EXPECT_EQ(seen, (std::vector<int> { 1, -2, 0, 0 }));
-    cGame::onKeyReleased(-6);
-    EXPECT_EQ(frame()[cGame::kLeftSoftKey], 0);
+    KeyInput::onKeyReleased(-6);
+    EXPECT_EQ(frame()[KeyInput::kLeftSoftKey], 0);
 
     // -11 is ignored when pressed but releases the right soft key.
-    int32_t lastCode = cGame::lastKeyCode;
-    cGame::onKeyPressed(-11);
-    EXPECT_EQ(frame()[cGame::kRightSoftKey], 0);
-    EXPECT_EQ(cGame::lastKeyCode, lastCode);
-    cGame::onKeyPressed(-7);
-    cGame::onKeyReleased(-11);
-    EXPECT_EQ(frame()[cGame::kRightSoftKey], -1);
+    int32_t lastCode = KeyInput::lastKeyCode;
+    KeyInput::onKeyPressed(-11);
+    EXPECT_EQ(frame()[KeyInput::kRightSoftKey], 0);
+    EXPECT_EQ(KeyInput::lastKeyCode, lastCode);
+    KeyInput::onKeyPressed(-7);
+    KeyInput::onKeyReleased(-11);
+    EXPECT_EQ(frame()[KeyInput::kRightSoftKey], -1);
 }
 
 TEST_F(KeyInputTest, OtherCodesDriveKeyZeroAndReleaseAllSeesNoRelease)
 {
-    cGame::onKeyPressed('q');
+    KeyInput::onKeyPressed('q');
     std::vector<int> s = frame();
     EXPECT_EQ(s[0], 1);
-    EXPECT_EQ(cGame::newKey, 0);
-    EXPECT_EQ(cGame::lastPressedKey, 0);
-    cGame::onKeyPressed(-3);
+    EXPECT_EQ(KeyInput::newKey, 0);
+    EXPECT_EQ(KeyInput::lastPressedKey, 0);
+    KeyInput::onKeyPressed(-3);
     EXPECT_EQ(frame()[0], 2) << "an arrow is the same key 0, already held";
 
-    cGame::releaseAllKeys();
+    KeyInput::releaseAllKeys();
     for (int i = 0; i < 2; ++i) {
         s = frame();
         EXPECT_EQ(s[0], 0);
     }
-    EXPECT_EQ(cGame::heldKey, -1);
+    EXPECT_EQ(KeyInput::heldKey, -1);
 }
 
 TEST_F(KeyInputTest, TheKeyTablesAreBuiltAsTheCanvasMapsThem)
 {
-    cGame::initKeyTables();
-    cGame::mapKey(0, '2', 8);
-    java_util_Hashtable* table = cGame::keyTable;
-    java_util_Hashtable* actions = cGame::actionKeyTable;
+    KeyInput::initKeyTables();
+    KeyInput::mapKey(0, '2', 8);
+    java_util_Hashtable* table = KeyInput::keyTable;
+    java_util_Hashtable* actions = KeyInput::actionKeyTable;
     ASSERT_NE(table, nullptr);
     ASSERT_NE(actions, nullptr);
     auto lookup = [](java_util_Hashtable* t, int32_t code) {
@@ -156,22 +156,22 @@ TEST_F(KeyInputTest, TrickKeysAreRecordedOnlyWhileThePlayerIsInTheAirOrOnASurfac
         { "in the air", true, true, false, true },
         { "on a surface", true, false, true, true },
     };
-    GameTables::comboKeys = IntArray::create(cGame::kComboKeyCount);
+    GameTables::comboKeys = IntArray::create(TrickScoring::kComboKeyCount);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        cGame::player = c.player ? cEntity::create(cEntity::kPlayer) : nullptr;
-        if (cEntity* p = cGame::player) {
+        RaceStatics::player = c.player ? cEntity::create(cEntity::kPlayer) : nullptr;
+        if (cEntity* p = RaceStatics::player) {
             p->airborne = c.airborne;
             p->onSurface = c.onSurface;
         }
-        cGame::clearComboKeys();
-        cGame::onKeyPressed('6');
-        EXPECT_EQ(cGame::comboRecording, c.recorded ? 1 : 0);
+        TrickScoring::clearComboKeys();
+        KeyInput::onKeyPressed('6');
+        EXPECT_EQ(TrickScoring::comboRecording, c.recorded ? 1 : 0);
         frame();
-        ASSERT_EQ(cGame::comboCount, c.recorded ? 1 : 0);
+        ASSERT_EQ(TrickScoring::comboCount, c.recorded ? 1 : 0);
         if (c.recorded)
             EXPECT_EQ(GameTables::comboKeys->get(0), 4) << "game key 4";
-        cGame::onKeyReleased('6');
+        KeyInput::onKeyReleased('6');
         frame();
     }
 }

@@ -60,12 +60,12 @@ protected:
         tolv::setLogSink([this](const std::string& line) { m_log.push_back(line); });
         HalvixPlayer::staticInit();
         HalvixPlayer::init(22);
-        cGame::textEncoding = constant(game_test::kTextEncoding);
+        TextPack::textEncoding = constant(game_test::kTextEncoding);
         GameTables::skySpriteIds = IntArray::fill({ 29, 32, 31, 30 });
         GameTables::musicList = IntArray::fill({ 1, 2, 3, 4, 5, 6 });
-        cGame::musicTrack = 0;
-        cGame::selectedTrack = 0;
-        cGame::selectedEventIndex = 0;
+        SaveRecord::musicTrack = 0;
+        SceneSelection::selectedTrack = 0;
+        SceneSelection::selectedEventIndex = 0;
         SceneSelection::forceDefaultScene = 0;
         SceneSelection::lightingVariant = 2;
         Career::careerMode = 0;
@@ -170,10 +170,10 @@ protected:
     // What state 49 does on its first frame: the sprite pack open, the counters at 0.
     static void startLoad()
     {
-        cGame::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
-        cGame::loadStep = 0;
-        cGame::loadSubStep = 0;
-        cGame::loadProgress = 0;
+        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
+        StateMachine::loadStep = 0;
+        LoadStatics::loadSubStep = 0;
+        StateMachine::loadProgress = 0;
     }
 
     // Runs the load until it reports done; the calls each step took. Stops at an exception.
@@ -182,8 +182,8 @@ protected:
         std::map<int32_t, int32_t> calls;
         startLoad();
         for (int32_t n = 0; n < 1000; ++n) {
-            const int32_t step = cGame::loadStep;
-            if (cGame::loadLevelStep())
+            const int32_t step = StateMachine::loadStep;
+            if (LevelLoad::loadLevelStep())
                 return calls;
             if (tolv::exceptionPending())
                 return calls;
@@ -225,9 +225,9 @@ protected:
     // The menu slots a race starts with (the front end loaded them).
     static void loadMenuSlots()
     {
-        cGame::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
+        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
         for (int32_t s : { 1, 4, 5, 7, 10 })
-            cGame::loadSpriteSlot(s, true);
+            SpriteLoading::loadSpriteSlot(s, true);
     }
 
     std::vector<std::string> m_log;
@@ -239,18 +239,18 @@ TEST_F(LevelLoadTest, LoadEndsAt346WithEveryRaceSlotAndCachedFrameInPlace)
 {
     const std::map<int32_t, int32_t> calls = runLoad();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
-    EXPECT_EQ(cGame::loadStep, LevelLoad::kLastStep);
+    EXPECT_EQ(StateMachine::loadStep, LevelLoad::kLastStep);
     // 41 completed steps, one repeat of step 6, eight of step 13, 296 units of object ids.
-    EXPECT_EQ(cGame::loadProgress, 346);
+    EXPECT_EQ(StateMachine::loadProgress, 346);
     EXPECT_EQ(calls.at(5), 1);
     EXPECT_EQ(calls.at(6), 2);
     EXPECT_EQ(calls.at(13), 9) << "slots 17, 19, 20, 21, 25, 26, 27, 28, then done";
     EXPECT_EQ(sumOf(calls, 24, 28), 5 + 4) << "ids 5, 40, 82 and 100 loaded one per call";
     EXPECT_EQ(sumOf(calls, 29, 38), 10 + 3) << "82 is not flattened here";
     // Done stays done.
-    EXPECT_TRUE(cGame::loadLevelStep());
-    EXPECT_EQ(cGame::loadStep, LevelLoad::kLastStep);
-    EXPECT_EQ(cGame::loadProgress, 346);
+    EXPECT_TRUE(LevelLoad::loadLevelStep());
+    EXPECT_EQ(StateMachine::loadStep, LevelLoad::kLastStep);
+    EXPECT_EQ(StateMachine::loadProgress, 346);
 
     for (int32_t s : { 17, 19, 20, 21, 22, 25, 26, 27, 28 })
         EXPECT_NE(slot(s), nullptr) << "slot " << s;
@@ -263,11 +263,11 @@ TEST_F(LevelLoadTest, LoadEndsAt346WithEveryRaceSlotAndCachedFrameInPlace)
     }
     EXPECT_EQ(cEntity::riderSprite.get(), slot(17));
     EXPECT_EQ(cEntity::shadowSprite.get(), slot(28));
-    EXPECT_EQ(cGame::anim25->sprite, slot(25));
-    EXPECT_EQ(cGame::anim21->sprite, slot(21));
-    EXPECT_EQ(cGame::anim26->sprite, slot(26));
-    EXPECT_EQ(cGame::spriteNeeded.get(), nullptr);
-    EXPECT_EQ(cGame::trackSpriteUsed.get(), nullptr);
+    EXPECT_EQ(LoadStatics::anim25->sprite, slot(25));
+    EXPECT_EQ(LoadStatics::anim21->sprite, slot(21));
+    EXPECT_EQ(LoadStatics::anim26->sprite, slot(26));
+    EXPECT_EQ(SpriteLoading::spriteNeeded.get(), nullptr);
+    EXPECT_EQ(SpriteLoading::trackSpriteUsed.get(), nullptr);
     for (int32_t id = 0; id < kObjectEntries; ++id)
         ASSERT_EQ(SpriteLoading::trackSpriteAt(id), nullptr) << "track sprite " << id;
 
@@ -286,21 +286,21 @@ TEST_F(LevelLoadTest, LoadEndsAt346WithEveryRaceSlotAndCachedFrameInPlace)
     EXPECT_NE(SpriteLoading::fontAt(6)->getModuleCache(0, 0), nullptr);
 
     // Sounds: the music of choice 0 (sound 2) and the race sounds.
-    EXPECT_EQ(cGame::musicSoundId, 2);
-    EXPECT_EQ(cGame::firstRaceSound, 17);
+    EXPECT_EQ(SoundSettings::musicSoundId, 2);
+    EXPECT_EQ(LoadStatics::firstRaceSound, 17);
     for (int32_t id : { 2, 6, 7, 12, 15, 16, 17, 18, 19, 20, 21 })
         EXPECT_NE(HalvixPlayer::soundData->get(id), nullptr) << "sound " << id;
 
     // The sky in its variant (2), its sizes from module 2 and frame 0.
-    EXPECT_EQ(cGame::skyVariant, 2);
-    ASSERT_NE(cGame::skySprite.get(), nullptr);
-    EXPECT_NE(cGame::skySprite->getModuleCache(0, 2), nullptr);
-    EXPECT_EQ(cGame::skySprite->getModuleCache(0, 0), nullptr);
-    EXPECT_EQ(cGame::farBandTop, 5);
-    EXPECT_EQ(cGame::skyWidth, cGame::skySprite->getFrameWidth(0));
+    EXPECT_EQ(SceneSelection::skyVariant, 2);
+    ASSERT_NE(SceneLayerStatics::skySprite.get(), nullptr);
+    EXPECT_NE(SceneLayerStatics::skySprite->getModuleCache(0, 2), nullptr);
+    EXPECT_EQ(SceneLayerStatics::skySprite->getModuleCache(0, 0), nullptr);
+    EXPECT_EQ(RaceTiming::farBandTop, 5);
+    EXPECT_EQ(SceneLayerStatics::skyWidth, SceneLayerStatics::skySprite->getFrameWidth(0));
 
     // Texture 33 captured bottom row first in palette 2; texture 34 (4 x 4) on white.
-    auto* layers = static_cast<ObjectArray*>(cGame::trackTextureSources->get(0));
+    auto* layers = static_cast<ObjectArray*>(RenderStatics::trackTextureSources->get(0));
     auto* a = static_cast<IntArray*>(layers->get(0));
     auto* b = static_cast<IntArray*>(layers->get(1));
     ASSERT_EQ(a->count(), 87 * 22);
@@ -313,39 +313,39 @@ TEST_F(LevelLoadTest, LoadEndsAt346WithEveryRaceSlotAndCachedFrameInPlace)
     const uint32_t ownColour = 0xFF000000u | 0x42u << 16 | 1u << 8 | 2u;
     EXPECT_EQ(b->get(21 * 87), static_cast<int32_t>(lcdui::argbFromRgb565(lcdui::toRgb565(ownColour))));
     EXPECT_EQ(b->get(0), a->get(0));
-    EXPECT_EQ(cGame::trackTextureWidths->get(0), 4);
-    EXPECT_EQ(cGame::trackTextureWidths->get(125), 2004);
-    EXPECT_EQ(cGame::textureScratch.get(), nullptr);
+    EXPECT_EQ(RenderStatics::trackTextureWidths->get(0), 4);
+    EXPECT_EQ(RenderStatics::trackTextureWidths->get(125), 2004);
+    EXPECT_EQ(LoadStatics::textureScratch.get(), nullptr);
 
     // The riders: the player with the rider entry, the opponents copies with half its extent 13.
-    ASSERT_NE(cGame::player.get(), nullptr);
-    const int32_t length = cGame::player->param(cEntity::kParamLength);
+    ASSERT_NE(RaceStatics::player.get(), nullptr);
+    const int32_t length = RaceStatics::player->param(cEntity::kParamLength);
     EXPECT_EQ(length, 31 * 10);
-    ASSERT_EQ(cGame::opponents->count(), 5);
+    ASSERT_EQ(RaceStatics::opponents->count(), 5);
     for (int32_t i = 0; i < 5; ++i) {
-        auto* o = static_cast<cEntity*>(cGame::opponents->get(i));
+        auto* o = static_cast<cEntity*>(RaceStatics::opponents->get(i));
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(o->kind, cEntity::kOpponent);
         EXPECT_EQ(o->param(cEntity::kParamLength), length / 2);
-        EXPECT_EQ(static_cast<cEntity*>(cGame::trackObjects->get(i))->kind, cEntity::kTrackObject);
+        EXPECT_EQ(static_cast<cEntity*>(RaceStatics::trackObjects->get(i))->kind, cEntity::kTrackObject);
     }
     EXPECT_EQ(RaceProgressStatics::opponentCount, 5) << "the race is set up";
 
     // The row tables and the objective flags.
-    EXPECT_EQ(cGame::rowSegment->count(), 30);
-    EXPECT_EQ(cGame::rowX->count(), 31);
-    EXPECT_EQ(cGame::rowQuarterScale->count(), 124);
-    EXPECT_EQ(static_cast<ObjectArray*>(cGame::rowDrawList2->get(29))->count(), 10);
-    EXPECT_EQ(cGame::rowLeftSide->count(), 30);
+    EXPECT_EQ(RenderStatics::rowSegment->count(), 30);
+    EXPECT_EQ(RenderStatics::rowX->count(), 31);
+    EXPECT_EQ(RenderStatics::rowQuarterScale->count(), 124);
+    EXPECT_EQ(static_cast<ObjectArray*>(LoadStatics::rowDrawList2->get(29))->count(), 10);
+    EXPECT_EQ(RenderStatics::rowLeftSide->count(), 30);
     // The renderer's weather and spray arrays.
-    EXPECT_NE(cGame::weatherX.get(), nullptr);
-    EXPECT_NE(cGame::weatherColour.get(), nullptr);
-    EXPECT_NE(cGame::sprayActive.get(), nullptr);
-    EXPECT_NE(cGame::spraySpeed.get(), nullptr);
+    EXPECT_NE(SceneLayerStatics::weatherX.get(), nullptr);
+    EXPECT_NE(SceneLayerStatics::weatherColour.get(), nullptr);
+    EXPECT_NE(SceneLayerStatics::sprayActive.get(), nullptr);
+    EXPECT_NE(SceneLayerStatics::spraySpeed.get(), nullptr);
     ASSERT_EQ(Career::objectiveActive->count(), 12);
     EXPECT_EQ(Career::objectiveActive->get(11), 1);
-    ASSERT_NE(cGame::objectiveRecords.get(), nullptr);
-    EXPECT_EQ(cGame::objectiveRecords->count(), 24);
+    ASSERT_NE(Career::objectiveRecords.get(), nullptr);
+    EXPECT_EQ(Career::objectiveRecords->count(), 24);
 }
 
 TEST_F(LevelLoadTest, ObjectIdsAddTheSameProgressWhateverTheRouteUses)
@@ -357,7 +357,7 @@ TEST_F(LevelLoadTest, ObjectIdsAddTheSameProgressWhateverTheRouteUses)
         writeLevelArchive(archive);
         const std::map<int32_t, int32_t> calls = runLoad();
         ASSERT_EQ(tolv::exceptionPending(), nullptr) << used.size() << " ids";
-        EXPECT_EQ(cGame::loadProgress, 346) << used.size() << " ids";
+        EXPECT_EQ(StateMachine::loadProgress, 346) << used.size() << " ids";
         const int32_t withoutAlwaysUsed = static_cast<int32_t>(std::count_if(used.begin(), used.end(), [](uint8_t id) { return id != 82; }));
         EXPECT_EQ(sumOf(calls, 24, 28), 5 + withoutAlwaysUsed + 1) << used.size() << " ids";
         EXPECT_EQ(sumOf(calls, 29, 38), 10 + withoutAlwaysUsed) << used.size() << " ids";
@@ -384,15 +384,15 @@ TEST_F(LevelLoadTest, AFailingStepLeavesEveryCounterAsItWas)
         writeLevelArchive(c.archive);
         runLoad();
         ASSERT_EQ(game_test::takePending(), tolv::exc::IOException) << c.what;
-        ASSERT_EQ(cGame::loadStep, c.failingStep) << c.what;
-        const int32_t progress = cGame::loadProgress;
-        const int32_t subStep = cGame::loadSubStep;
+        ASSERT_EQ(StateMachine::loadStep, c.failingStep) << c.what;
+        const int32_t progress = StateMachine::loadProgress;
+        const int32_t subStep = LoadStatics::loadSubStep;
         for (int32_t attempt = 0; attempt < 2; ++attempt) {
-            EXPECT_FALSE(cGame::loadLevelStep()) << c.what;
+            EXPECT_FALSE(LevelLoad::loadLevelStep()) << c.what;
             EXPECT_EQ(game_test::takePending(), tolv::exc::IOException) << c.what;
-            EXPECT_EQ(cGame::loadStep, c.failingStep) << c.what;
-            EXPECT_EQ(cGame::loadProgress, progress) << c.what;
-            EXPECT_EQ(cGame::loadSubStep, subStep) << c.what;
+            EXPECT_EQ(StateMachine::loadStep, c.failingStep) << c.what;
+            EXPECT_EQ(StateMachine::loadProgress, progress) << c.what;
+            EXPECT_EQ(LoadStatics::loadSubStep, subStep) << c.what;
         }
     }
 }
@@ -404,7 +404,7 @@ TEST_F(LevelLoadTest, ContentThatLacksWhatTheLoadReadsIsLoggedAndTheLoadFinishes
     writeLevelArchive(thin);
     runLoad();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
-    EXPECT_EQ(cGame::loadProgress, 346);
+    EXPECT_EQ(StateMachine::loadProgress, 346);
     // Rider frames 13 and 41 and countdown frame 3 are missing; frame 1 and countdown 0..2 exist.
     for (int32_t c : { 0, 2, 3, 5, 6, 8, 21 })
         EXPECT_FALSE(cached(c)) << "cached frame " << c;
@@ -415,29 +415,29 @@ TEST_F(LevelLoadTest, ContentThatLacksWhatTheLoadReadsIsLoggedAndTheLoadFinishes
     EXPECT_TRUE(logged("entry 28 of /sprite.pk is empty; the sprite is refused"));
     EXPECT_EQ(cEntity::shadowSprite.get(), slot(28));
     EXPECT_TRUE(logged("lacks module 2 or frame 0"));
-    EXPECT_EQ(cGame::farBandTop, 0);
+    EXPECT_EQ(RaceTiming::farBandTop, 0);
 }
 
 TEST_F(LevelLoadTest, RepeatedStepsRunOncePerLayerPairAndPerNeededSlot)
 {
     // Three layer pairs: step 5 captures each pair on its own call.
-    cGame::trackLayerPairCount = 3;
-    cGame::trackSceneParams = IntArray::fill({ 0, 0, 33, 34, 34, 33, 33, 34, 64, 0, 0, 0, 0 });
-    cGame::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
-    cGame::loadStep = 4;
-    cGame::loadProgress = 0;
-    EXPECT_FALSE(cGame::loadLevelStep());
+    TrackTables::trackLayerPairCount = 3;
+    TrackTables::trackSceneParams = IntArray::fill({ 0, 0, 33, 34, 34, 33, 33, 34, 64, 0, 0, 0, 0 });
+    PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
+    StateMachine::loadStep = 4;
+    StateMachine::loadProgress = 0;
+    EXPECT_FALSE(LevelLoad::loadLevelStep());
     for (int32_t call = 0; call < 3; ++call) {
-        EXPECT_EQ(cGame::loadStep, 5);
-        EXPECT_FALSE(cGame::loadLevelStep());
+        EXPECT_EQ(StateMachine::loadStep, 5);
+        EXPECT_FALSE(LevelLoad::loadLevelStep());
     }
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
-    EXPECT_EQ(cGame::loadStep, 6);
-    EXPECT_EQ(cGame::loadProgress, 4);
-    EXPECT_EQ(cGame::loadSubStep, 0);
-    ASSERT_EQ(cGame::trackTextureSources->count(), 3);
+    EXPECT_EQ(StateMachine::loadStep, 6);
+    EXPECT_EQ(StateMachine::loadProgress, 4);
+    EXPECT_EQ(LoadStatics::loadSubStep, 0);
+    ASSERT_EQ(RenderStatics::trackTextureSources->count(), 3);
     auto pixel = [](int32_t pair, int32_t layer) {
-        auto* layers = static_cast<ObjectArray*>(cGame::trackTextureSources->get(pair));
+        auto* layers = static_cast<ObjectArray*>(RenderStatics::trackTextureSources->get(pair));
         return static_cast<IntArray*>(layers->get(layer))->get(0);
     };
     EXPECT_EQ(pixel(1, 1), pixel(0, 0)) << "pair 1's second layer is texture 33";
@@ -450,20 +450,20 @@ TEST_F(LevelLoadTest, RepeatedStepsRunOncePerLayerPairAndPerNeededSlot)
     EXPECT_NE(pixel(1, 0), pixel(0, 0));
 
     // Step 13 with nothing flagged advances on its first call, without loading.
-    cGame::spriteNeeded = BoolArray::create(SpriteLoading::kSpriteSlots);
-    cGame::spriteAlpha = IntArray::create(SpriteLoading::kSpriteSlots);
-    cGame::loadStep = 13;
-    EXPECT_FALSE(cGame::loadLevelStep());
-    EXPECT_EQ(cGame::loadStep, 14);
-    EXPECT_EQ(cGame::loadProgress, 5);
+    SpriteLoading::spriteNeeded = BoolArray::create(SpriteLoading::kSpriteSlots);
+    SpriteLoading::spriteAlpha = IntArray::create(SpriteLoading::kSpriteSlots);
+    StateMachine::loadStep = 13;
+    EXPECT_FALSE(LevelLoad::loadLevelStep());
+    EXPECT_EQ(StateMachine::loadStep, 14);
+    EXPECT_EQ(StateMachine::loadProgress, 5);
     for (int32_t s = 0; s < SpriteLoading::kSpriteSlots; ++s)
         EXPECT_EQ(slot(s), nullptr) << "slot " << s;
 
     // Step numbers past the end only count.
-    cGame::loadStep = 42;
-    EXPECT_FALSE(cGame::loadLevelStep());
-    EXPECT_EQ(cGame::loadStep, 43);
-    EXPECT_EQ(cGame::loadProgress, 6);
+    StateMachine::loadStep = 42;
+    EXPECT_FALSE(LevelLoad::loadLevelStep());
+    EXPECT_EQ(StateMachine::loadStep, 43);
+    EXPECT_EQ(StateMachine::loadProgress, 6);
 }
 
 TEST_F(LevelLoadTest, RiderColoursGoToPalette1AndTheOpponentVariantsToPalette0)
@@ -495,17 +495,17 @@ TEST_F(LevelLoadTest, UnloadsKeepOnlyTheMenuSlotsAndReleaseTheRace)
     runLoad();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     ASprite* menuFont = SpriteLoading::fontAt(1);
-    ObjectArray* records = cGame::objectiveRecords;
+    ObjectArray* records = Career::objectiveRecords;
 
-    cGame::unloadRace();
+    RaceUnload::unloadRace();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     for (int32_t s = 0; s < SpriteLoading::kSpriteSlots; ++s)
         EXPECT_EQ(slot(s) != nullptr, s == 1 || s == 4 || s == 5 || s == 7) << "after the first stage, slot " << s;
 
     loadMenuSlots(); // the front end's slot 10 again
-    cGame::hudBanner = ASpriteInstance::create(); // a popup the race HUD left open
-    ASSERT_NE(cGame::hudBanner.get(), nullptr);
-    cGame::resetRaceState();
+    SceneLayerStatics::hudBanner = ASpriteInstance::create(); // a popup the race HUD left open
+    ASSERT_NE(SceneLayerStatics::hudBanner.get(), nullptr);
+    RaceUnload::resetRaceState();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     for (int32_t s = 0; s < SpriteLoading::kSpriteSlots; ++s)
         EXPECT_EQ(slot(s) != nullptr, s == 1 || s == 4 || s == 7 || s == 10) << "after the second stage, slot " << s;
@@ -513,29 +513,29 @@ TEST_F(LevelLoadTest, UnloadsKeepOnlyTheMenuSlotsAndReleaseTheRace)
     EXPECT_EQ(SpriteLoading::fontAt(1), menuFont);
     for (int32_t id : { 2, 6, 7, 12, 15, 16, 17, 18, 19, 20, 21 })
         EXPECT_EQ(HalvixPlayer::soundData->get(id), nullptr) << "sound " << id;
-    EXPECT_EQ(cGame::player.get(), nullptr);
-    EXPECT_EQ(cGame::opponents.get(), nullptr);
-    EXPECT_EQ(cGame::trackObjects.get(), nullptr);
+    EXPECT_EQ(RaceStatics::player.get(), nullptr);
+    EXPECT_EQ(RaceStatics::opponents.get(), nullptr);
+    EXPECT_EQ(RaceStatics::trackObjects.get(), nullptr);
     EXPECT_EQ(cEntity::riderSprite.get(), nullptr);
     EXPECT_EQ(cEntity::shadowSprite.get(), nullptr);
-    EXPECT_EQ(cGame::anim25.get(), nullptr);
-    EXPECT_EQ(cGame::skySprite.get(), nullptr);
-    EXPECT_EQ(cGame::rowSegment.get(), nullptr);
-    EXPECT_EQ(cGame::rowDrawList2.get(), nullptr);
-    EXPECT_EQ(cGame::rowProfileA.get(), nullptr);
-    EXPECT_EQ(cGame::weatherX.get(), nullptr);
-    EXPECT_EQ(cGame::weatherColour.get(), nullptr);
-    EXPECT_EQ(cGame::sprayActive.get(), nullptr);
-    EXPECT_EQ(cGame::spraySpeed.get(), nullptr);
-    EXPECT_EQ(cGame::hudBanner.get(), nullptr);
-    EXPECT_EQ(cGame::segmentCurve.get(), nullptr);
-    EXPECT_EQ(cGame::trackSceneParams.get(), nullptr);
-    EXPECT_EQ(cGame::trackTextureImage.get(), nullptr);
-    EXPECT_EQ(cGame::textureTiles.get(), nullptr);
-    EXPECT_EQ(cGame::cameraDistanceByGear.get(), nullptr);
-    EXPECT_EQ(cGame::surfaceColours.get(), nullptr);
+    EXPECT_EQ(LoadStatics::anim25.get(), nullptr);
+    EXPECT_EQ(SceneLayerStatics::skySprite.get(), nullptr);
+    EXPECT_EQ(RenderStatics::rowSegment.get(), nullptr);
+    EXPECT_EQ(LoadStatics::rowDrawList2.get(), nullptr);
+    EXPECT_EQ(RaceSetup::rowProfileA.get(), nullptr);
+    EXPECT_EQ(SceneLayerStatics::weatherX.get(), nullptr);
+    EXPECT_EQ(SceneLayerStatics::weatherColour.get(), nullptr);
+    EXPECT_EQ(SceneLayerStatics::sprayActive.get(), nullptr);
+    EXPECT_EQ(SceneLayerStatics::spraySpeed.get(), nullptr);
+    EXPECT_EQ(SceneLayerStatics::hudBanner.get(), nullptr);
+    EXPECT_EQ(TrackTables::segmentCurve.get(), nullptr);
+    EXPECT_EQ(TrackTables::trackSceneParams.get(), nullptr);
+    EXPECT_EQ(RenderStatics::trackTextureImage.get(), nullptr);
+    EXPECT_EQ(CachedFrames::textureTiles.get(), nullptr);
+    EXPECT_EQ(TrackTables::cameraDistanceByGear.get(), nullptr);
+    EXPECT_EQ(TrackTables::surfaceColours.get(), nullptr);
     EXPECT_EQ(BuildDef::historyA.get(), nullptr);
-    EXPECT_EQ(cGame::objectiveRecords.get(), records) << "made once, kept";
+    EXPECT_EQ(Career::objectiveRecords.get(), records) << "made once, kept";
 }
 
 TEST_F(LevelLoadTest, GameStates49And50RunTheLevelLoadAndTheSecondUnload)
@@ -543,27 +543,27 @@ TEST_F(LevelLoadTest, GameStates49And50RunTheLevelLoadAndTheSecondUnload)
     // The handlers as the frame loop runs them, painting into a back buffer.
     javax_microedition_lcdui_Image* screen = javax_microedition_lcdui_Image::createImage(640, 480);
     ASSERT_NE(screen, nullptr);
-    cGame::currentGraphics = screen->getGraphics();
-    cGame::setStateWithReturn(cGame::kStateLevelLoad, cGame::kStateMainMenu);
+    FrameDriver::currentGraphics = screen->getGraphics();
+    StateMachine::setStateWithReturn(StateMachine::kStateLevelLoad, StateMachine::kStateMainMenu);
     int32_t frames = 0;
-    while (cGame::loadStep != LevelLoad::kLastStep && frames < 1000) {
-        cGame::runHandler(cGame::gameState);
-        ASSERT_EQ(tolv::exceptionPending(), nullptr) << "step " << cGame::loadStep;
+    while (StateMachine::loadStep != LevelLoad::kLastStep && frames < 1000) {
+        StateMachine::runHandler(StateMachine::gameState);
+        ASSERT_EQ(tolv::exceptionPending(), nullptr) << "step " << StateMachine::loadStep;
         ++frames;
     }
-    EXPECT_EQ(cGame::gameState, cGame::kStateLevelLoad);
-    EXPECT_EQ(cGame::loadStep, LevelLoad::kLastStep);
-    EXPECT_EQ(cGame::loadProgress, 346);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateLevelLoad);
+    EXPECT_EQ(StateMachine::loadStep, LevelLoad::kLastStep);
+    EXPECT_EQ(StateMachine::loadProgress, 346);
     ASSERT_NE(slot(17), nullptr);
 
-    cGame::setStateWithReturn(cGame::kStateRaceUnloadEnd, cGame::kStateMainMenu);
-    cGame::runHandler(cGame::gameState);
+    StateMachine::setStateWithReturn(StateMachine::kStateRaceUnloadEnd, StateMachine::kStateMainMenu);
+    StateMachine::runHandler(StateMachine::gameState);
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
     EXPECT_EQ(slot(17), nullptr);
-    EXPECT_EQ(cGame::player.get(), nullptr);
-    EXPECT_EQ(cGame::gameState, cGame::kStateFrontEndLoad);
-    EXPECT_EQ(cGame::returnState, cGame::kStateMainMenu);
-    cGame::currentGraphics = nullptr;
+    EXPECT_EQ(RaceStatics::player.get(), nullptr);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateFrontEndLoad);
+    EXPECT_EQ(StateMachine::returnState, StateMachine::kStateMainMenu);
+    FrameDriver::currentGraphics = nullptr;
 }
 
 TEST_F(LevelLoadTest, TwentyLoadAndUnloadCyclesEndWhereTheFirstEnded)
@@ -572,10 +572,10 @@ TEST_F(LevelLoadTest, TwentyLoadAndUnloadCyclesEndWhereTheFirstEnded)
     auto cycle = [this] {
         runLoad();
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
-        ASSERT_EQ(cGame::loadProgress, 346);
-        cGame::unloadRace();
+        ASSERT_EQ(StateMachine::loadProgress, 346);
+        RaceUnload::unloadRace();
         loadMenuSlots();
-        cGame::resetRaceState();
+        RaceUnload::resetRaceState();
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
         HalvixPlayer::ringCount->set(0, 0);
         ObjectManager::instance().gc(GcFlags::Force);
@@ -611,7 +611,7 @@ protected:
         for (int32_t n : { tolv::sc::kTextPack, tolv::sc::kSoundPack, tolv::sc::kRiderPack, tolv::sc::kTrackPack, tolv::sc::kSpritePack,
                            tolv::sc::kFontPack, tolv::sc::kTrackObjectPack, tolv::sc::kSubPackSeparator, game_test::kTextEncoding })
             setConstant(n, pool[static_cast<size_t>(n)]);
-        cGame::textEncoding = constant(game_test::kTextEncoding);
+        TextPack::textEncoding = constant(game_test::kTextEncoding);
         GameTables::initSceneryTables();
         GameTables::initMenuTables();
         Career::initCareerTables();
@@ -628,20 +628,20 @@ TEST_F(LevelLoadDemoTest, LoadRunsAsFarAsTheDemoContentGoes)
 {
     tolv::LogCapture log;
     for (int32_t track = 0; track < 4; ++track) {
-        cGame::selectedTrack = track;
+        SceneSelection::selectedTrack = track;
         runLoad();
         if (tolv::exceptionPending()) {
             EXPECT_EQ(game_test::takePending(), tolv::exc::IOException) << "track " << track;
-            const int32_t step = cGame::loadStep;
+            const int32_t step = StateMachine::loadStep;
             const bool readsArt = step == 5 || step == 8 || step == 11 || step == 13 || (step >= 23 && step <= 28);
             EXPECT_TRUE(readsArt) << "track " << track << " stopped at step " << step << "\n" << log.text();
             EXPECT_TRUE(log.contains("no entry") || log.contains("missing resource")) << log.text();
             continue;
         }
-        EXPECT_EQ(cGame::loadProgress, 346) << "track " << track;
+        EXPECT_EQ(StateMachine::loadProgress, 346) << "track " << track;
         for (int32_t s : { 17, 19, 20, 21, 22, 25, 26, 27, 28 })
             EXPECT_NE(slot(s), nullptr) << "track " << track << " slot " << s;
-        EXPECT_NE(cGame::skySprite.get(), nullptr) << "track " << track;
+        EXPECT_NE(SceneLayerStatics::skySprite.get(), nullptr) << "track " << track;
         EXPECT_TRUE(cached(22)) << "track " << track;
         EXPECT_FALSE(log.contains("refused")) << log.text();
         EXPECT_FALSE(log.contains("NullPointer")) << log.text();

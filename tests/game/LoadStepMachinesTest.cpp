@@ -22,14 +22,14 @@ protected:
         LoaderTest::SetUp();
         HalvixPlayer::staticInit();
         HalvixPlayer::init(22);
-        cGame::textEncoding = constant(game_test::kTextEncoding);
+        TextPack::textEncoding = constant(game_test::kTextEncoding);
         GameTables::skySpriteIds = IntArray::fill({ 29, 32, 31, 30 });
-        cGame::selectedTrack = 0;
+        SceneSelection::selectedTrack = 0;
         SceneSelection::skyVariant = 1;
-        cGame::playerSpriteSlot = 17;
+        LoadStatics::playerSpriteSlot = 17;
         RiderParams::shadowSpriteSlot = 28;
         Career::riderChoices = IntArray::fill({ 1, 2, 3, 4, 5, 0, 1 });
-        cGame::softKeySprite = nullptr;
+        FrontEndStatics::softKeySprite = nullptr;
         StateMachine::previousState = StateMachine::kStateLogo;
         StateMachine::returnState = StateMachine::kStateSoundQuestion;
         writeArchiveWith(35);
@@ -64,7 +64,7 @@ protected:
     template<typename Machine>
     static int32_t runToEnd(Machine machine)
     {
-        cGame::loadStep = 0;
+        StateMachine::loadStep = 0;
         for (int32_t calls = 1; calls <= 100; ++calls) {
             if (machine())
                 return calls;
@@ -81,15 +81,15 @@ protected:
 
 TEST_F(LoadStepMachinesTest, FrontEndLoadFillsTheMenuSlotsFontsAndSoundsIn22Steps)
 {
-    EXPECT_EQ(runToEnd(cGame::loadFrontEndStep), 23);
-    EXPECT_EQ(cGame::loadStep, 22);
+    EXPECT_EQ(runToEnd(LoadStepMachines::loadFrontEndStep), 23);
+    EXPECT_EQ(StateMachine::loadStep, 22);
     for (int32_t s : { 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18 })
         EXPECT_NE(slot(s), nullptr) << "slot " << s;
     for (int32_t s : { 0, 1, 6, 16, 17 })
         EXPECT_EQ(slot(s), nullptr) << "slot " << s;
-    ASSERT_NE(cGame::softKeySprite.get(), nullptr);
-    EXPECT_NE(cGame::softKeySprite->getModuleCache(0, 0), nullptr);
-    EXPECT_EQ(cGame::softKeySprite->palettes, nullptr);
+    ASSERT_NE(FrontEndStatics::softKeySprite.get(), nullptr);
+    EXPECT_NE(FrontEndStatics::softKeySprite->getModuleCache(0, 0), nullptr);
+    EXPECT_EQ(FrontEndStatics::softKeySprite->palettes, nullptr);
     EXPECT_NE(slot(12)->palettes, nullptr) << "loaded without images: the source stays";
     EXPECT_EQ(slot(8)->palettes, nullptr);
     for (int32_t f : { 0, 1, 2 })
@@ -101,30 +101,30 @@ TEST_F(LoadStepMachinesTest, FrontEndLoadFillsTheMenuSlotsFontsAndSoundsIn22Step
         EXPECT_EQ(HalvixPlayer::soundData->get(id), nullptr) << "sound " << id;
     EXPECT_EQ(pendingCommands(0), 1) << "the menu music is prepared";
     // Done stays done.
-    EXPECT_TRUE(cGame::loadFrontEndStep());
-    EXPECT_EQ(cGame::loadStep, 22);
+    EXPECT_TRUE(LoadStepMachines::loadFrontEndStep());
+    EXPECT_EQ(StateMachine::loadStep, 22);
 }
 
 TEST_F(LoadStepMachinesTest, FrontEndLoadAgainKeepsWhatSurvivedAndSkipsSprite2AfterARace)
 {
-    ASSERT_EQ(runToEnd(cGame::loadFrontEndStep), 23);
+    ASSERT_EQ(runToEnd(LoadStepMachines::loadFrontEndStep), 23);
     ASprite* four = slot(4);
     ASprite* five = slot(5);
-    ASprite* keys = cGame::softKeySprite;
+    ASprite* keys = FrontEndStatics::softKeySprite;
     ASprite* font1 = SpriteLoading::fontAt(1);
     ASprite* font2 = SpriteLoading::fontAt(2);
     // A race emptied slot 2 and font 0; the load comes from the race unload's second stage and
     // returns to the results menu.
-    cGame::freeSpriteSlot(2);
-    cGame::fonts->set(0, nullptr);
+    SpriteLoading::freeSpriteSlot(2);
+    LifecycleStatics::fonts->set(0, nullptr);
     StateMachine::previousState = StateMachine::kStateRaceUnloadEnd;
     StateMachine::returnState = StateMachine::kStateResults;
     const int32_t before = pendingCommands(0);
-    ASSERT_EQ(runToEnd(cGame::loadFrontEndStep), 23);
+    ASSERT_EQ(runToEnd(LoadStepMachines::loadFrontEndStep), 23);
     EXPECT_EQ(slot(2), nullptr);
     EXPECT_EQ(slot(4), four);
     EXPECT_EQ(slot(5), five);
-    EXPECT_EQ(cGame::softKeySprite.get(), keys);
+    EXPECT_EQ(FrontEndStatics::softKeySprite.get(), keys);
     EXPECT_EQ(SpriteLoading::fontAt(1), font1);
     EXPECT_EQ(SpriteLoading::fontAt(2), font2);
     EXPECT_NE(SpriteLoading::fontAt(0), nullptr) << "font 0 is loaded again";
@@ -134,15 +134,15 @@ TEST_F(LoadStepMachinesTest, FrontEndLoadAgainKeepsWhatSurvivedAndSkipsSprite2Af
 TEST_F(LoadStepMachinesTest, AFailingStepKeepsItsStepAndItsException)
 {
     writeArchiveWith(3); // sprites 0..2: step 3 loads sprite 2, then fails on sprite 3
-    cGame::loadStep = 0;
+    StateMachine::loadStep = 0;
     for (int32_t i = 0; i < 3; ++i)
-        ASSERT_FALSE(cGame::loadFrontEndStep());
+        ASSERT_FALSE(LoadStepMachines::loadFrontEndStep());
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
-    ASSERT_EQ(cGame::loadStep, 3);
+    ASSERT_EQ(StateMachine::loadStep, 3);
     for (int32_t attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_FALSE(cGame::loadFrontEndStep());
+        EXPECT_FALSE(LoadStepMachines::loadFrontEndStep());
         EXPECT_EQ(game_test::takePending(), tolv::exc::IOException);
-        EXPECT_EQ(cGame::loadStep, 3);
+        EXPECT_EQ(StateMachine::loadStep, 3);
         EXPECT_NE(slot(2), nullptr);
         EXPECT_EQ(slot(3), nullptr);
     }
@@ -150,10 +150,10 @@ TEST_F(LoadStepMachinesTest, AFailingStepKeepsItsStepAndItsException)
 
 TEST_F(LoadStepMachinesTest, StepsOutsideTheRangeOnlyAdvance)
 {
-    for (auto machine : { &cGame::loadFrontEndStep, &cGame::reloadSpritesStep, &cGame::reloadPlayerSpritesStep }) {
-        cGame::loadStep = 40;
+    for (auto machine : { &LoadStepMachines::loadFrontEndStep, &LoadStepMachines::reloadSpritesStep, &LoadStepMachines::reloadPlayerSpritesStep }) {
+        StateMachine::loadStep = 40;
         EXPECT_FALSE(machine());
-        EXPECT_EQ(cGame::loadStep, 41);
+        EXPECT_EQ(StateMachine::loadStep, 41);
         EXPECT_EQ(tolv::exceptionPending(), nullptr);
     }
     for (int32_t s = 0; s < SpriteLoading::kSpriteSlots; ++s)
@@ -163,18 +163,18 @@ TEST_F(LoadStepMachinesTest, StepsOutsideTheRangeOnlyAdvance)
 TEST_F(LoadStepMachinesTest, ReloadsSwapTheRaceSpritesAndBackWithTheRiderColours)
 {
     // What a race leaves: the rider, shadow, 21, 22, 25, 26 and the sky; the menu sprites gone.
-    cGame::packOpen(constant(tolv::sc::kSpritePack));
+    PackReader::packOpen(constant(tolv::sc::kSpritePack));
     for (int32_t s : { 17, 28, 21, 22, 25, 26, 29 })
-        cGame::loadSpriteSlot(s, false);
-    cGame::anim25 = ASpriteInstance::create();
-    cGame::anim25->sprite = slot(25);
+        SpriteLoading::loadSpriteSlot(s, false);
+    LoadStatics::anim25 = ASpriteInstance::create();
+    LoadStatics::anim25->sprite = slot(25);
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
 
-    EXPECT_EQ(runToEnd(cGame::reloadSpritesStep), 11);
-    EXPECT_EQ(cGame::loadStep, 10);
+    EXPECT_EQ(runToEnd(LoadStepMachines::reloadSpritesStep), 11);
+    EXPECT_EQ(StateMachine::loadStep, 10);
     for (int32_t s : { 17, 28, 21, 22, 25, 26, 29 })
         EXPECT_EQ(slot(s), nullptr) << "slot " << s;
-    EXPECT_EQ(cGame::anim25.get(), nullptr);
+    EXPECT_EQ(LoadStatics::anim25.get(), nullptr);
     for (int32_t s : { 4, 8, 15 })
         ASSERT_NE(slot(s), nullptr) << "slot " << s;
     EXPECT_NE(slot(8)->getModuleCache(0, 1), nullptr) << "sprite 8 is built for palette 1";
@@ -184,14 +184,14 @@ TEST_F(LoadStepMachinesTest, ReloadsSwapTheRaceSpritesAndBackWithTheRiderColours
 
     // Running it again loads nothing twice.
     ASprite* four = slot(4);
-    EXPECT_EQ(runToEnd(cGame::reloadSpritesStep), 11);
+    EXPECT_EQ(runToEnd(LoadStepMachines::reloadSpritesStep), 11);
     EXPECT_EQ(slot(4), four);
 
     // The race set-up at its end places the player and sets the opponent count.
-    cGame::player = cEntity::create(cEntity::kPlayer);
+    RaceStatics::player = cEntity::create(cEntity::kPlayer);
     RaceProgressStatics::opponentCount = 0;
-    EXPECT_EQ(runToEnd(cGame::reloadPlayerSpritesStep), 16);
-    EXPECT_EQ(cGame::loadStep, 15);
+    EXPECT_EQ(runToEnd(LoadStepMachines::reloadPlayerSpritesStep), 16);
+    EXPECT_EQ(StateMachine::loadStep, 15);
     EXPECT_EQ(RaceProgressStatics::opponentCount, 5) << "the race is set up";
     for (int32_t s : { 4, 8, 10, 15 })
         EXPECT_EQ(slot(s), nullptr) << "slot " << s;
@@ -208,17 +208,17 @@ TEST_F(LoadStepMachinesTest, ReloadsSwapTheRaceSpritesAndBackWithTheRiderColours
     EXPECT_EQ(cEntity::shadowSprite->palettes, nullptr);
     for (int32_t s : { 21, 22, 25, 26 })
         EXPECT_NE(slot(s), nullptr) << "slot " << s;
-    ASSERT_NE(cGame::anim21.get(), nullptr);
-    EXPECT_EQ(cGame::anim21->sprite, slot(21));
-    EXPECT_EQ(cGame::anim25->sprite, slot(25));
-    EXPECT_EQ(cGame::anim26->sprite, slot(26));
-    ASSERT_NE(cGame::skySprite.get(), nullptr);
-    EXPECT_NE(cGame::skySprite->getModuleCache(0, 1), nullptr) << "the sky is built for its variant";
-    EXPECT_EQ(cGame::skySprite->getModuleCache(0, 0), nullptr);
+    ASSERT_NE(LoadStatics::anim21.get(), nullptr);
+    EXPECT_EQ(LoadStatics::anim21->sprite, slot(21));
+    EXPECT_EQ(LoadStatics::anim25->sprite, slot(25));
+    EXPECT_EQ(LoadStatics::anim26->sprite, slot(26));
+    ASSERT_NE(SceneLayerStatics::skySprite.get(), nullptr);
+    EXPECT_NE(SceneLayerStatics::skySprite->getModuleCache(0, 1), nullptr) << "the sky is built for its variant";
+    EXPECT_EQ(SceneLayerStatics::skySprite->getModuleCache(0, 0), nullptr);
 
     ASprite* shadow = slot(28);
     RaceProgressStatics::opponentCount = 0;
-    EXPECT_EQ(runToEnd(cGame::reloadPlayerSpritesStep), 16);
+    EXPECT_EQ(runToEnd(LoadStepMachines::reloadPlayerSpritesStep), 16);
     EXPECT_EQ(slot(17), rider);
     EXPECT_EQ(slot(28), shadow);
     EXPECT_EQ(RaceProgressStatics::opponentCount, 5) << "the race is set up again";
@@ -226,14 +226,14 @@ TEST_F(LoadStepMachinesTest, ReloadsSwapTheRaceSpritesAndBackWithTheRiderColours
 
 TEST_F(LoadStepMachinesTest, UnloadRaceKeepsTheMenuSlotsAndFreesTheFrontEndSounds)
 {
-    cGame::packOpen(constant(tolv::sc::kSpritePack));
+    PackReader::packOpen(constant(tolv::sc::kSpritePack));
     for (int32_t s = 0; s < 35; ++s)
-        cGame::loadSpriteSlot(s, false);
+        SpriteLoading::loadSpriteSlot(s, false);
     for (int32_t id : { 0, 1, 2, 8, 13, 14 })
-        cGame::loadSound(id);
+        StartupLoads::loadSound(id);
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
-    cGame::screen17Text = CharArray::create(3);
-    cGame::unloadRace();
+    FrontEndStatics::screen17Text = CharArray::create(3);
+    RaceUnload::unloadRace();
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
     for (int32_t s = 0; s < SpriteLoading::kSpriteSlots; ++s) {
         const bool kept = s == 1 || s == 4 || s == 5 || s == 7;
@@ -243,12 +243,12 @@ TEST_F(LoadStepMachinesTest, UnloadRaceKeepsTheMenuSlotsAndFreesTheFrontEndSound
         EXPECT_EQ(HalvixPlayer::soundData->get(id), nullptr) << "sound " << id;
     EXPECT_NE(HalvixPlayer::soundData->get(2), nullptr);
     EXPECT_EQ(pendingCommands(0), 2) << "a stop and a free on the music channel";
-    EXPECT_EQ(cGame::screen17Text.get(), nullptr);
+    EXPECT_EQ(FrontEndStatics::screen17Text.get(), nullptr);
 
-    cGame::argbBuffer = IntArray::create(16);
-    cGame::leaveRace();
+    LifecycleStatics::argbBuffer = IntArray::create(16);
+    RaceUnload::leaveRace();
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
-    EXPECT_EQ(cGame::argbBuffer.get(), nullptr);
+    EXPECT_EQ(LifecycleStatics::argbBuffer.get(), nullptr);
     EXPECT_EQ(ASprite::decodeBuffer.get(), nullptr);
     EXPECT_EQ(SpriteBlocks::scratchPixels.get(), nullptr);
 }

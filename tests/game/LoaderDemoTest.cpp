@@ -37,7 +37,7 @@ protected:
         for (int32_t n : { tolv::sc::kStartupPack, tolv::sc::kTextPack, tolv::sc::kSoundPack, tolv::sc::kSpritePack, tolv::sc::kFontPack,
                            tolv::sc::kSubPackSeparator, game_test::kTextEncoding })
             setConstant(n, pool[static_cast<size_t>(n)]);
-        cGame::textEncoding = constant(game_test::kTextEncoding);
+        TextPack::textEncoding = constant(game_test::kTextEncoding);
         HalvixPlayer::staticInit();
         HalvixPlayer::init(22);
         GameTables::initTextTables();
@@ -52,19 +52,19 @@ TEST_F(LoaderDemoTest, BootLoadsThenTheFrontEndLoadFillsEverySlotTheMenusRead)
 {
     tolv::LogCapture log;
     // Boot state 1: the logo and the loading bar, built and dropped.
-    cGame::packOpen(constant(tolv::sc::kSpritePack));
-    cGame::loadSpriteSlot(0, true);
-    cGame::loadSpriteSlot(1, true);
-    cGame::packClose();
+    PackReader::packOpen(constant(tolv::sc::kSpritePack));
+    SpriteLoading::loadSpriteSlot(0, true);
+    SpriteLoading::loadSpriteSlot(1, true);
+    PackReader::packClose();
     // Boot state 2's steps 2 to 10.
-    cGame::loadStartup(0, -1, -1);
-    cGame::loadTextPackEntry(0);
-    cGame::packOpen(constant(tolv::sc::kFontPack));
-    cGame::loadFont(2, 2);
+    StartupLoads::loadStartup(0, -1, -1);
+    TextPack::loadTextPackEntry(0);
+    PackReader::packOpen(constant(tolv::sc::kFontPack));
+    SpriteLoading::loadFont(2, 2);
     SpriteLoading::buildFont(2, 0, 5);
-    cGame::packClose();
+    PackReader::packClose();
     // Step 14.
-    cGame::loadTextTable();
+    StartupLoads::loadTextTable();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
 
     for (int32_t s : { 0, 1 }) {
@@ -87,20 +87,20 @@ TEST_F(LoaderDemoTest, BootLoadsThenTheFrontEndLoadFillsEverySlotTheMenusRead)
     EXPECT_FALSE(hint->toUtf8().empty());
 
     // The front end.
-    cGame::loadStep = 0;
+    StateMachine::loadStep = 0;
     int32_t calls = 0;
-    while (!cGame::loadFrontEndStep() && calls < 100) {
-        ASSERT_EQ(tolv::exceptionPending(), nullptr) << "step " << cGame::loadStep;
+    while (!LoadStepMachines::loadFrontEndStep() && calls < 100) {
+        ASSERT_EQ(tolv::exceptionPending(), nullptr) << "step " << StateMachine::loadStep;
         ++calls;
     }
-    EXPECT_EQ(cGame::loadStep, 22);
+    EXPECT_EQ(StateMachine::loadStep, 22);
     for (int32_t s : { 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18 }) {
         ASSERT_NE(slot(s), nullptr) << s;
         EXPECT_TRUE(slot(s)->isLoaded()) << s;
         EXPECT_GE(slot(s)->getFrameCount(), 1) << s;
     }
-    ASSERT_NE(cGame::softKeySprite.get(), nullptr);
-    EXPECT_TRUE(builtFor(cGame::softKeySprite, 0));
+    ASSERT_NE(FrontEndStatics::softKeySprite.get(), nullptr);
+    EXPECT_TRUE(builtFor(FrontEndStatics::softKeySprite, 0));
     EXPECT_TRUE(builtFor(slot(8), 1)) << "the highlighted button";
     for (int32_t f : { 0, 1, 2 })
         EXPECT_NE(SpriteLoading::fontAt(f), nullptr) << f;

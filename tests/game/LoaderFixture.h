@@ -37,9 +37,9 @@ protected:
         setConstant(tolv::sc::kTrackObjectPack, u"/object.pk");
         ASprite::gcAfterLoad = false;
         ASprite::useLargeDecodeBuffer();
-        cGame::sprites = ObjectArray::create(SpriteLoading::kSpriteSlots);
-        cGame::trackSprites = ObjectArray::create(SpriteLoading::kTrackSpriteSlots);
-        cGame::fonts = ObjectArray::create(SpriteLoading::kFontSlots);
+        LifecycleStatics::sprites = ObjectArray::create(SpriteLoading::kSpriteSlots);
+        LifecycleStatics::trackSprites = ObjectArray::create(SpriteLoading::kTrackSpriteSlots);
+        LifecycleStatics::fonts = ObjectArray::create(SpriteLoading::kFontSlots);
         Util::initColourTables();
     }
 

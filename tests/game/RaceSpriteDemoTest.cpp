@@ -243,8 +243,8 @@ TEST_F(RaceSpriteDemoTest, RiderPreviewRecoloursEachPartAndKeepsItsBackground)
 {
     ASprite* preview = loadEntries({ 18 })[18];
     ASSERT_NE(preview, nullptr);
-    cGame::sprites = ObjectArray::create(SpriteLoading::kSpriteSlots);
-    cGame::sprites->set(18, preview);
+    LifecycleStatics::sprites = ObjectArray::create(SpriteLoading::kSpriteSlots);
+    LifecycleStatics::sprites->set(18, preview);
     Util::initColourTables();
     auto paint = [&] {
         auto* image = javax_microedition_lcdui_Image::createImage(160, 160);

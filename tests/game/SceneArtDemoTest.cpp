@@ -80,7 +80,7 @@ protected:
         GameTables::initSceneryTables();
         ASprite::gcAfterLoad = false;
         ASprite::useLargeDecodeBuffer();
-        cGame::trackSprites = ObjectArray::create(SpriteLoading::kTrackSpriteSlots);
+        LifecycleStatics::trackSprites = ObjectArray::create(SpriteLoading::kTrackSpriteSlots);
         CachedFrames::textureTiles = ObjectArray::create(348);
         CachedFrames::textureSizes = ObjectArray::create(348);
         m_sheets = std::filesystem::path(QM_DEMO_ARCHIVE).parent_path().parent_path() / "sceneart";
@@ -152,7 +152,7 @@ TEST_F(SceneArtDemoTest, SkiesAndSnowTexturesInEveryLightingVariant)
 {
     constexpr int32_t kHalfW = 500, kHalfH = 70;
     Sheet sheet(1000, 8 * kHalfH + 100, 0xFF000000);
-    cGame::packOpen(constant(tolv::sc::kSpritePack));
+    PackReader::packOpen(constant(tolv::sc::kSpritePack));
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     for (int32_t t = 0; t < kTracks; ++t) {
         ASSERT_EQ(GameTables::skySpriteIds->get(t), kSky[t]);
@@ -205,7 +205,7 @@ TEST_F(SceneArtDemoTest, SkiesAndSnowTexturesInEveryLightingVariant)
                     sheet.put(v * 250 + 30 + x, 8 * kHalfH + 4 + layer * 48 + y, px[static_cast<size_t>((y / 2) * 87 + x / 2)]);
         }
     }
-    cGame::packClose();
+    PackReader::packClose();
     for (int32_t v = 0; v < kVariants; ++v) {
         EXPECT_NE(textures[0][v], textures[1][v]) << "the two layers tell segments apart";
         if (v > 0) {
@@ -242,7 +242,7 @@ TEST_F(SceneArtDemoTest, EveryRaceLoadsGatesTreesAndTheArchAndEachObjectFlattens
     int32_t sheetWidth = 8;
     std::vector<std::pair<int32_t, std::vector<std::vector<uint32_t>>>> tiles; // id -> per variant
     std::vector<std::pair<int32_t, int32_t>> sizes;
-    cGame::packOpen(constant(tolv::sc::kTrackObjectPack));
+    PackReader::packOpen(constant(tolv::sc::kTrackObjectPack));
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     for (int32_t id : all) {
         SCOPED_TRACE("track object " + std::to_string(id));
@@ -276,7 +276,7 @@ TEST_F(SceneArtDemoTest, EveryRaceLoadsGatesTreesAndTheArchAndEachObjectFlattens
         sizes.push_back({ w, h });
         sheetWidth += w + 8;
     }
-    cGame::packClose();
+    PackReader::packClose();
     EXPECT_FALSE(log.contains("does not fit")) << log.text();
     EXPECT_FALSE(log.contains("is empty")) << log.text();
 

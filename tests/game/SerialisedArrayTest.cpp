@@ -1,4 +1,4 @@
-// Serialised arrays read with cGame::readArray: the format's cases byte by byte, a round trip of
+// Serialised arrays read with SerialisedArrays::readArray: the format's cases byte by byte, a round trip of
 // everything the tools' writer makes, and damaged data that must end with null quickly.
 
 #include "classlib/io/ByteArrayInputStream.h"

@@ -17,7 +17,7 @@ protected:
         tools::ArchiveWriter archive;
         addPack(archive, u"sprite.pk", packOf(entries));
         writeArchive(archive);
-        cGame::packOpen(constant(tolv::sc::kSpritePack));
+        PackReader::packOpen(constant(tolv::sc::kSpritePack));
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
     }
 
@@ -57,7 +57,7 @@ TEST_F(SpriteLoadingTest, PaletteLoopTreatsTheMaskedPalettesBelowTheLimit)
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        ASprite* s = cGame::loadSprite(static_cast<int32_t>(i), c.mask, c.alphaMode, 0, 0, -1, true, false, false);
+        ASprite* s = SpriteLoading::loadSprite(static_cast<int32_t>(i), c.mask, c.alphaMode, 0, 0, -1, true, false, false);
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(builtPalettes(s, c.palettes), c.treated);
@@ -75,7 +75,7 @@ TEST_F(SpriteLoadingTest, PaletteLoopTreatsTheMaskedPalettesBelowTheLimit)
 TEST_F(SpriteLoadingTest, AlphaModeOneSetsTheAlphaOfTheTreatedPalettes)
 {
     writeSpritePack({ spriteBytes(2) });
-    ASprite* s = cGame::loadSprite(0, 0x2, SpriteLoading::kAlphaSet, 0x30, 0, -1, false, false, false);
+    ASprite* s = SpriteLoading::loadSprite(0, 0x2, SpriteLoading::kAlphaSet, 0x30, 0, -1, false, false, false);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(tolv::jushr(s->getPalette(0)->get(3), 24), 0xFF);
     EXPECT_NE(tolv::jushr(s->getPalette(1)->get(3), 24), 0xFF);
@@ -85,11 +85,11 @@ TEST_F(SpriteLoadingTest, AlphaModeOneSetsTheAlphaOfTheTreatedPalettes)
 TEST_F(SpriteLoadingTest, BuildAndFreeDropTheSourceEvenWithoutAPalette)
 {
     writeSpritePack({ spriteBytes(2), spriteBytes(2) });
-    ASprite* kept = cGame::loadSprite(0, 0xFFFF, 0, 0, 0, -1, true, false, false);
+    ASprite* kept = SpriteLoading::loadSprite(0, 0xFFFF, 0, 0, 0, -1, true, false, false);
     ASSERT_NE(kept, nullptr);
     EXPECT_NE(kept->palettes, nullptr);
     EXPECT_TRUE(kept->hasModuleData());
-    ASprite* dropped = cGame::loadSprite(1, 0, 0, 0, 0, -1, true, true, false);
+    ASprite* dropped = SpriteLoading::loadSprite(1, 0, 0, 0, 0, -1, true, true, false);
     ASSERT_NE(dropped, nullptr);
     EXPECT_EQ(dropped->palettes, nullptr);
     EXPECT_FALSE(dropped->hasModuleData());
@@ -99,9 +99,9 @@ TEST_F(SpriteLoadingTest, BuildAndFreeDropTheSourceEvenWithoutAPalette)
 TEST_F(SpriteLoadingTest, WrappersFillTheirTables)
 {
     writeSpritePack({ spriteBytes(1), spriteBytes(2), spriteBytes(3) });
-    ASprite* a = cGame::loadSpriteSlot(0, true);
-    ASprite* b = cGame::loadSpriteSlotAlpha(1, true);
-    ASprite* t = cGame::loadTrackSprite(2, false);
+    ASprite* a = SpriteLoading::loadSpriteSlot(0, true);
+    ASprite* b = SpriteLoading::loadSpriteSlotAlpha(1, true);
+    ASprite* t = SpriteLoading::loadTrackSprite(2, false);
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     EXPECT_EQ(slot(0), a);
     EXPECT_EQ(slot(1), b);
@@ -109,9 +109,9 @@ TEST_F(SpriteLoadingTest, WrappersFillTheirTables)
     EXPECT_NE(a->getModuleCache(0, 0), nullptr);
     EXPECT_EQ(a->palettes, nullptr) << "built and dropped";
     EXPECT_NE(t->palettes, nullptr) << "not built: the source stays";
-    cGame::freeSpriteSlot(0);
-    cGame::freeSpriteSlot(37); // outside the table: nothing
-    cGame::clearSpriteSlot(2);
+    SpriteLoading::freeSpriteSlot(0);
+    SpriteLoading::freeSpriteSlot(37); // outside the table: nothing
+    SpriteLoading::clearSpriteSlot(2);
     EXPECT_EQ(slot(0), nullptr);
     EXPECT_EQ(SpriteLoading::trackSpriteAt(2), nullptr);
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
@@ -120,12 +120,12 @@ TEST_F(SpriteLoadingTest, WrappersFillTheirTables)
 TEST_F(SpriteLoadingTest, MissingEntryLeavesTheSlotAndTheExceptionPending)
 {
     writeSpritePack({ spriteBytes(1) });
-    ASprite* before = cGame::loadTrackSprite(0, false);
+    ASprite* before = SpriteLoading::loadTrackSprite(0, false);
     ASSERT_NE(before, nullptr);
-    cGame::loadSpriteSlot(5, true);
+    SpriteLoading::loadSpriteSlot(5, true);
     EXPECT_EQ(game_test::takePending(), tolv::exc::IOException);
     EXPECT_EQ(slot(5), nullptr);
-    cGame::loadTrackSprite(9, false);
+    SpriteLoading::loadTrackSprite(9, false);
     EXPECT_EQ(game_test::takePending(), tolv::exc::IOException);
     EXPECT_EQ(SpriteLoading::trackSpriteAt(0), before);
 }
@@ -137,7 +137,7 @@ TEST_F(SpriteLoadingTest, EmptyOrDamagedEntryGivesAnEmptySpriteAndALogLine)
     writeSpritePack({ {}, damaged });
     tolv::LogCapture log;
     for (int32_t id : { 0, 1 }) {
-        ASprite* s = cGame::loadTrackSprite(id, true);
+        ASprite* s = SpriteLoading::loadTrackSprite(id, true);
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
         ASSERT_NE(s, nullptr);
         EXPECT_FALSE(s->isLoaded());
@@ -155,9 +155,9 @@ TEST_F(SpriteLoadingTest, FontTakesTheSharedCharacterMapOfEntryZero)
     tools::ArchiveWriter archive;
     addPack(archive, u"font.pk", packOf({ map, spriteBytes(6, 3), spriteBytes(1, 3) }));
     writeArchive(archive);
-    cGame::packOpen(constant(tolv::sc::kFontPack));
-    cGame::loadFont(1, 2);
-    cGame::loadFont(2, 0);
+    PackReader::packOpen(constant(tolv::sc::kFontPack));
+    SpriteLoading::loadFont(1, 2);
+    SpriteLoading::loadFont(2, 0);
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     ASprite* font = SpriteLoading::fontAt(2);
     ASSERT_NE(font, nullptr);
@@ -176,12 +176,12 @@ TEST_F(SpriteLoadingTest, SlotBookkeepingStaysInsideItsTables)
     SpriteLoading::spriteAlpha = IntArray::create(37);
     SpriteLoading::trackSpriteUsed = BoolArray::create(148);
     SpriteLoading::spriteAlpha->set(25, 0x80);
-    cGame::markSlotLoaded(25);
+    SpriteLoading::markSlotLoaded(25);
     EXPECT_TRUE(SpriteLoading::spriteNeeded->get(25));
     EXPECT_EQ(SpriteLoading::spriteAlpha->get(25), 0);
     for (int32_t id : { -1, 148 })
-        cGame::markTrackSpriteUsed(id);
-    cGame::markTrackSpriteUsed(147);
+        SpriteLoading::markTrackSpriteUsed(id);
+    SpriteLoading::markTrackSpriteUsed(147);
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
     int32_t used = 0;
     for (int32_t i = 0; i < 148; ++i)
@@ -197,8 +197,8 @@ TEST_F(SpriteLoadingTest, ColourChoicesWriteTheirPartAndSkipWhatDoesNotFit)
                          s.palettes[0].resize(20); // part 5 (24..27) and part 2 past 19 do not fit
                          return s;
                      }()) });
-    ASprite* rider = cGame::loadSpriteSlot(0, false);
-    ASprite* short20 = cGame::loadSpriteSlot(1, false);
+    ASprite* rider = SpriteLoading::loadSpriteSlot(0, false);
+    ASprite* short20 = SpriteLoading::loadSpriteSlot(1, false);
     ASSERT_NE(rider, nullptr);
     ASSERT_NE(short20, nullptr);
     auto snapshot = [](ASprite* s, int32_t p) {
@@ -210,7 +210,7 @@ TEST_F(SpriteLoadingTest, ColourChoicesWriteTheirPartAndSkipWhatDoesNotFit)
     const auto before0 = snapshot(rider, 0), before1 = snapshot(rider, 1);
 
     // Part 3 (palette indexes 6..13), choice 4, into palette 1.
-    cGame::applyColourChoice(0, 3, 4, 1);
+    SpriteLoading::applyColourChoice(0, 3, 4, 1);
     auto after1 = snapshot(rider, 1);
     IntArray* chosen = static_cast<IntArray*>(static_cast<ObjectArray*>(Util::colourOptions->get(3))->get(4));
     for (int32_t i = 0; i < 32; ++i) {
@@ -225,14 +225,14 @@ TEST_F(SpriteLoadingTest, ColourChoicesWriteTheirPartAndSkipWhatDoesNotFit)
     const int32_t bad[][4] = { { 0, 7, 0, 0 }, { 0, -1, 0, 0 }, { 0, 0, 6, 0 }, { 0, 0, -1, 0 }, { 0, 0, 0, 2 }, { 0, 0, 0, -1 },
                                { 37, 0, 0, 0 }, { -1, 0, 0, 0 }, { 5, 0, 0, 0 } };
     for (const auto& b : bad)
-        cGame::applyColourChoice(b[0], b[1], b[2], b[3]);
+        SpriteLoading::applyColourChoice(b[0], b[1], b[2], b[3]);
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
     EXPECT_EQ(snapshot(rider, 0), before0);
     EXPECT_EQ(snapshot(rider, 1), after1);
 
     // A palette too short for part 2 (18..22) takes the colours that fit and no more.
     const auto shortBefore = snapshot(short20, 0);
-    cGame::applyColourChoice(1, 2, 1, 0);
+    SpriteLoading::applyColourChoice(1, 2, 1, 0);
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
     auto shortAfter = snapshot(short20, 0);
     IntArray* part2 = static_cast<IntArray*>(static_cast<ObjectArray*>(Util::colourOptions->get(2))->get(1));
@@ -245,17 +245,17 @@ TEST_F(SpriteLoadingTest, ColourChoicesWriteTheirPartAndSkipWhatDoesNotFit)
 TEST_F(SpriteLoadingTest, RiderColoursGivePartPItsChoiceAndSkipNegativeChoices)
 {
     writeSpritePack({ spriteBytes(2) });
-    ASprite* rider = cGame::loadSpriteSlot(0, false);
+    ASprite* rider = SpriteLoading::loadSpriteSlot(0, false);
     ASSERT_NE(rider, nullptr);
     std::vector<int32_t> before;
     for (int32_t i = 0; i < 32; ++i)
         before.push_back(rider->getPalette(0)->get(i));
-    cGame::applyRiderColours(-1, -1, -1, -1, -1, -1, -1, 0, 0);
+    SpriteLoading::applyRiderColours(-1, -1, -1, -1, -1, -1, -1, 0, 0);
     for (int32_t i = 0; i < 32; ++i)
         EXPECT_EQ(rider->getPalette(0)->get(i), before[size_t(i)]);
 
     // c1, c0, c3, c4, c2, c6, c5: part p gets choice p + 0 (only part 6 left out).
-    cGame::applyRiderColours(1, 0, 3, 4, 2, -1, 5, 0, 0);
+    SpriteLoading::applyRiderColours(1, 0, 3, 4, 2, -1, 5, 0, 0);
     for (int32_t part = 0; part < 7; ++part) {
         const int32_t first = Util::colourFirstIndex->get(part);
         IntArray* colours = static_cast<IntArray*>(static_cast<ObjectArray*>(Util::colourOptions->get(part))->get(part == 6 ? 0 : part));

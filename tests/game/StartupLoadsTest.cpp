@@ -32,7 +32,7 @@ TEST_F(StartupLoadsTest, LoadStartupReadsBothTablesThenSeedsAndBuildsTheArctange
     writeStartupPack(tools::sqrtTable(256));
     Util::random = nullptr;
     CoreMaths::atanTable = nullptr;
-    cGame::loadStartup(0, -1, -1);
+    StartupLoads::loadStartup(0, -1, -1);
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     ASSERT_NE(CoreMaths::cosTable.get(), nullptr);
     EXPECT_EQ(CoreMaths::cosTable->count(), 513);
@@ -41,7 +41,7 @@ TEST_F(StartupLoadsTest, LoadStartupReadsBothTablesThenSeedsAndBuildsTheArctange
     EXPECT_EQ(CoreMaths::sqrtTable->count(), 256);
     EXPECT_NE(Util::random.get(), nullptr);
     EXPECT_NE(CoreMaths::atanTable.get(), nullptr);
-    EXPECT_EQ(cGame::packStream.get(), nullptr) << "the pack is closed";
+    EXPECT_EQ(PackReader::packStream.get(), nullptr) << "the pack is closed";
 }
 
 TEST_F(StartupLoadsTest, AShortTableFailsClosedWithoutGeneratorOrArctangent)
@@ -50,7 +50,7 @@ TEST_F(StartupLoadsTest, AShortTableFailsClosedWithoutGeneratorOrArctangent)
     Util::random = nullptr;
     CoreMaths::atanTable = nullptr;
     tolv::LogCapture log;
-    cGame::loadStartup(0, -1, -1);
+    StartupLoads::loadStartup(0, -1, -1);
     EXPECT_EQ(game_test::takePending(), tolv::exc::IOException);
     EXPECT_EQ(Util::random.get(), nullptr);
     EXPECT_EQ(CoreMaths::atanTable.get(), nullptr);
@@ -62,11 +62,11 @@ TEST_F(StartupLoadsTest, LoadMathTablesWithNegativeEntriesLeavesBothNull)
     writeStartupPack(tools::sqrtTable(256));
     CoreMaths::cosTable = IntArray::create(1);
     CoreMaths::sqrtTable = IntArray::create(1);
-    cGame::loadMathTables(constant(game_test::kStartupPack), -1, -1);
+    StartupLoads::loadMathTables(constant(game_test::kStartupPack), -1, -1);
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
     EXPECT_EQ(CoreMaths::cosTable.get(), nullptr);
     EXPECT_EQ(CoreMaths::sqrtTable.get(), nullptr);
-    cGame::loadMathTables(constant(game_test::kStartupPack), 0, 1);
+    StartupLoads::loadMathTables(constant(game_test::kStartupPack), 0, 1);
     EXPECT_EQ(CoreMaths::cosTable->count(), 513);
     EXPECT_EQ(CoreMaths::sqrtTable->count(), 256);
 }
@@ -84,13 +84,13 @@ TEST_F(StartupLoadsTest, LoadSoundFillsTheSlotsFromTheOpenSoundPack)
     ASSERT_TRUE(HalvixPlayer::enabled);
 
     // A negative id opens nothing.
-    cGame::loadSound(-1);
-    EXPECT_EQ(cGame::packName.get(), nullptr);
+    StartupLoads::loadSound(-1);
+    EXPECT_EQ(PackReader::packName.get(), nullptr);
 
-    cGame::loadSound(0);
-    cGame::loadSound(1);
+    StartupLoads::loadSound(0);
+    StartupLoads::loadSound(1);
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
-    EXPECT_NE(cGame::packStream.get(), nullptr) << "the pack stays open for the next sound";
+    EXPECT_NE(PackReader::packStream.get(), nullptr) << "the pack stays open for the next sound";
     EXPECT_EQ(game_test::bytesOf(static_cast<ByteArray*>(HalvixPlayer::soundData->get(0))), game_test::bytes({ 1, 2, 3 }));
     EXPECT_EQ(game_test::bytesOf(static_cast<ByteArray*>(HalvixPlayer::soundData->get(1))), game_test::bytes({ 4, 5 }));
     EXPECT_EQ(HalvixPlayer::soundTypes->get(0), 7);
@@ -98,10 +98,10 @@ TEST_F(StartupLoadsTest, LoadSoundFillsTheSlotsFromTheOpenSoundPack)
 
     // Sound off: nothing is read, not even a missing entry.
     HalvixPlayer::enabled = false;
-    cGame::loadSound(5);
+    StartupLoads::loadSound(5);
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
     HalvixPlayer::enabled = true;
-    cGame::loadSound(5);
+    StartupLoads::loadSound(5);
     EXPECT_EQ(game_test::takePending(), tolv::exc::IOException);
 }
 
@@ -118,10 +118,10 @@ TEST_F(StartupLoadsTest, LoadTextTableFillsTheHintsFromTextTableOne)
     tools::ArchiveWriter archive;
     addPack(archive, u"text.pk", pack.finish());
     writeArchive(archive);
-    cGame::textEncoding = constant(game_test::kTextEncoding);
+    TextPack::textEncoding = constant(game_test::kTextEncoding);
     GameTables::loadingHintIds = nullptr;
     GameTables::loadingHints = nullptr;
-    cGame::loadTextTable(); // without the tables: caught, logged, no exception left
+    StartupLoads::loadTextTable(); // without the tables: caught, logged, no exception left
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
 
     ObjectArray* ids = ObjectArray::create(7);
@@ -133,7 +133,7 @@ TEST_F(StartupLoadsTest, LoadTextTableFillsTheHintsFromTextTableOne)
     }
     GameTables::loadingHintIds = ids;
     GameTables::loadingHints = hints;
-    cGame::loadTextTable();
+    StartupLoads::loadTextTable();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     auto hint = [&](int32_t r, int32_t k) {
         String* s = static_cast<String*>(static_cast<ObjectArray*>(GameTables::loadingHints->get(r))->get(k));

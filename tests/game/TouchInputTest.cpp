@@ -13,38 +13,38 @@ protected:
     void SetUp() override
     {
         RuntimeTest::SetUp();
-        cGame::keyState = ByteArray::create(cGame::kKeyArrayLength);
-        cGame::keySnapshot = ByteArray::create(cGame::kKeyArrayLength);
-        cGame::gameState = cGame::kStateMainMenu;
+        KeyInput::keyState = ByteArray::create(KeyInput::kKeyArrayLength);
+        KeyInput::keySnapshot = ByteArray::create(KeyInput::kKeyArrayLength);
+        StateMachine::gameState = StateMachine::kStateMainMenu;
     }
 
     // The stylus at a landscape point, through the portrait screen the platform reports.
-    static void press(int lx, int ly) { cGame::onPointerPressed(480 - ly, lx); }
-    static void drag(int lx, int ly) { cGame::onPointerDragged(480 - ly, lx); }
-    static void release(int lx, int ly) { cGame::onPointerReleased(480 - ly, lx); }
-    static int key(int gameKey) { return cGame::keyState->get(gameKey); }
+    static void press(int lx, int ly) { TouchInput::onPointerPressed(480 - ly, lx); }
+    static void drag(int lx, int ly) { TouchInput::onPointerDragged(480 - ly, lx); }
+    static void release(int lx, int ly) { TouchInput::onPointerReleased(480 - ly, lx); }
+    static int key(int gameKey) { return KeyInput::keyState->get(gameKey); }
 };
 
 TEST_F(TouchInputTest, PointsAreStoredLandscapeWithOneFlagAtATime)
 {
-    cGame::onPointerPressed(10, 600);
-    EXPECT_EQ(cGame::pointerX, 600);
-    EXPECT_EQ(cGame::pointerY, 470);
-    EXPECT_EQ(cGame::pointerDownX, 600);
-    EXPECT_EQ(cGame::pointerPressedFlag, 1);
-    EXPECT_EQ(cGame::pointerReleasedFlag, 0);
-    cGame::onPointerDragged(20, 610);
-    EXPECT_EQ(cGame::pointerX, 610);
-    EXPECT_EQ(cGame::pointerDownX, 600) << "a drag keeps the press-start point";
-    cGame::onPointerReleased(20, 610);
-    EXPECT_EQ(cGame::pointerReleasedX, 610);
-    EXPECT_EQ(cGame::pointerReleasedY, 460);
-    EXPECT_EQ(cGame::pointerPressedFlag, 0);
-    EXPECT_EQ(cGame::pointerReleasedFlag, 1);
-    EXPECT_EQ(cGame::pointerDownX, 0);
+    TouchInput::onPointerPressed(10, 600);
+    EXPECT_EQ(TouchInput::pointerX, 600);
+    EXPECT_EQ(TouchInput::pointerY, 470);
+    EXPECT_EQ(TouchInput::pointerDownX, 600);
+    EXPECT_EQ(TouchInput::pointerPressedFlag, 1);
+    EXPECT_EQ(TouchInput::pointerReleasedFlag, 0);
+    TouchInput::onPointerDragged(20, 610);
+    EXPECT_EQ(TouchInput::pointerX, 610);
+    EXPECT_EQ(TouchInput::pointerDownX, 600) << "a drag keeps the press-start point";
+    TouchInput::onPointerReleased(20, 610);
+    EXPECT_EQ(TouchInput::pointerReleasedX, 610);
+    EXPECT_EQ(TouchInput::pointerReleasedY, 460);
+    EXPECT_EQ(TouchInput::pointerPressedFlag, 0);
+    EXPECT_EQ(TouchInput::pointerReleasedFlag, 1);
+    EXPECT_EQ(TouchInput::pointerDownX, 0);
     // A later press clears the release even though no state consumed it.
-    cGame::onPointerPressed(0, 0);
-    EXPECT_EQ(cGame::pointerReleasedFlag, 0);
+    TouchInput::onPointerPressed(0, 0);
+    EXPECT_EQ(TouchInput::pointerReleasedFlag, 0);
 }
 
 TEST_F(TouchInputTest, BoxesAndZonesAreStrictlyInside)
@@ -71,12 +71,12 @@ TEST_F(TouchInputTest, BoxesAndZonesAreStrictlyInside)
         { 64, 14, 600, 440, true },
     };
     for (const Case& c : table) {
-        cGame::gameState = c.state;
+        StateMachine::gameState = c.state;
         release(c.x, c.y);
-        EXPECT_EQ(cGame::isPointerInZone(c.zone), c.inside) << c.state << " zone " << c.zone << " at " << c.x << "," << c.y;
+        EXPECT_EQ(TouchInput::isPointerInZone(c.zone), c.inside) << c.state << " zone " << c.zone << " at " << c.x << "," << c.y;
     }
-    cGame::clearPointers();
-    EXPECT_FALSE(cGame::isPointerInRect(-1000, -1000, 3000, 3000)) << "no pointer, no hit";
+    TouchInput::clearPointers();
+    EXPECT_FALSE(TouchInput::isPointerInRect(-1000, -1000, 3000, 3000)) << "no pointer, no hit";
 }
 
 TEST_F(TouchInputTest, GridRowsCentresAndPoints)
@@ -84,17 +84,17 @@ TEST_F(TouchInputTest, GridRowsCentresAndPoints)
     // Rows of a grid 8 high, 2 of them skipped from the 3rd on.
     auto gridAt = [](int row) {
         release(50, row * 50 + 20);
-        return cGame::hitTestGrid(0, 0, 100, 40, 0, 50, 8, 2, 3);
+        return TouchInput::hitTestGrid(0, 0, 100, 40, 0, 50, 8, 2, 3);
     };
     EXPECT_EQ(gridAt(4), 6);
     EXPECT_EQ(gridAt(2), 2);
     EXPECT_EQ(gridAt(5), 7);
     EXPECT_EQ(gridAt(6), -1) << "past the rows left after the skip";
     release(50, 20);
-    EXPECT_EQ(cGame::hitTestGrid(0, 0, 100, 40, 0, 50, 2, 2, 0), -1);
-    EXPECT_EQ(cGame::hitTestRows(0, 0, 100, 40, 0, 50, 0), -1);
+    EXPECT_EQ(TouchInput::hitTestGrid(0, 0, 100, 40, 0, 50, 2, 2, 0), -1);
+    EXPECT_EQ(TouchInput::hitTestRows(0, 0, 100, 40, 0, 50, 0), -1);
     release(50, 170);
-    EXPECT_EQ(cGame::hitTestRows(0, 0, 100, 40, 0, 50, 4), 3);
+    EXPECT_EQ(TouchInput::hitTestRows(0, 0, 100, 40, 0, 50, 4), 3);
 
     IntArray* centres = IntArray::create(4);
     centres->set(0, 100);
@@ -102,15 +102,15 @@ TEST_F(TouchInputTest, GridRowsCentresAndPoints)
     centres->set(2, 300);
     centres->set(3, 200);
     press(300, 200);
-    EXPECT_EQ(cGame::hitTestCentres(centres, 20, 0, 0), -1) << "never while the stylus is down";
+    EXPECT_EQ(TouchInput::hitTestCentres(centres, 20, 0, 0), -1) << "never while the stylus is down";
     release(300, 200);
-    EXPECT_EQ(cGame::hitTestCentres(centres, 20, 0, 0), 1);
-    EXPECT_EQ(cGame::hitTestCentres(centres, 20, 50, 0), -1) << "the offset moves the boxes";
-    EXPECT_EQ(cGame::hitTestPoints(centres, 20, 20, 0, 0), 1);
-    EXPECT_EQ(cGame::hitTestPoints(centres, 20, 20, 1, 0), -1) << "the skip leaves out the last points";
+    EXPECT_EQ(TouchInput::hitTestCentres(centres, 20, 0, 0), 1);
+    EXPECT_EQ(TouchInput::hitTestCentres(centres, 20, 50, 0), -1) << "the offset moves the boxes";
+    EXPECT_EQ(TouchInput::hitTestPoints(centres, 20, 20, 0, 0), 1);
+    EXPECT_EQ(TouchInput::hitTestPoints(centres, 20, 20, 1, 0), -1) << "the skip leaves out the last points";
     release(100, 100);
-    EXPECT_EQ(cGame::hitTestPoints(centres, 20, 20, 1, 0), 1) << "index 0 at or past `at` reports plus the skip";
-    EXPECT_EQ(cGame::hitTestPoints(centres, 20, 20, 1, 1), 0);
+    EXPECT_EQ(TouchInput::hitTestPoints(centres, 20, 20, 1, 0), 1) << "index 0 at or past `at` reports plus the skip";
+    EXPECT_EQ(TouchInput::hitTestPoints(centres, 20, 20, 1, 1), 0);
 }
 
 // The control sprite in slot 7: markers of the control frames, pair j at (100 j, 100) in the
@@ -120,13 +120,13 @@ protected:
     void SetUp() override
     {
         TouchInputTest::SetUp();
-        cGame::sprites = ObjectArray::create(37);
-        cGame::sprites->set(7, controlSprite(5, 13));
-        cGame::player = cEntity::create(cEntity::kPlayer);
-        cGame::gameState = cGame::kStateRace;
-        cGame::touchedControl = -1;
+        LifecycleStatics::sprites = ObjectArray::create(37);
+        LifecycleStatics::sprites->set(7, controlSprite(5, 13));
+        RaceStatics::player = cEntity::create(cEntity::kPlayer);
+        StateMachine::gameState = StateMachine::kStateRace;
+        TouchInput::touchedControl = -1;
     }
-    static void setAirborne(bool airborne) { cGame::player->airborne = airborne; }
+    static void setAirborne(bool airborne) { RaceStatics::player->airborne = airborne; }
 
     // Frames 0..34 of marker points: groundPairs pairs in frames 33 and 34, airPairs in frame 32.
     static ASprite* controlSprite(int groundPairs, int airPairs)
@@ -166,56 +166,56 @@ protected:
 TEST_F(RaceControlsTest, PressSlideAndLiftPressAndReleaseTheControlsKeys)
 {
     press(100, 100); // pair 1: '8', game key 2
-    EXPECT_EQ(cGame::touchedControl, '8');
+    EXPECT_EQ(TouchInput::touchedControl, '8');
     EXPECT_EQ(key(2), 1);
-    EXPECT_EQ(cGame::touchHighlight, 0x1102);
+    EXPECT_EQ(TouchInput::touchHighlight, 0x1102);
     drag(250, 300); // empty track
-    EXPECT_EQ(cGame::touchedControl, -1);
+    EXPECT_EQ(TouchInput::touchedControl, -1);
     EXPECT_EQ(key(2), -1);
     drag(330, 110); // pair 3: '6', game key 4, within radius 35
-    EXPECT_EQ(cGame::touchedControl, '6');
+    EXPECT_EQ(TouchInput::touchedControl, '6');
     EXPECT_EQ(key(4), 1);
     drag(200, 100); // straight onto pair 2: '2' pressed, '6' released
     EXPECT_EQ(key(4), -1);
     EXPECT_EQ(key(1), 1);
     release(200, 100);
     EXPECT_EQ(key(1), -1);
-    EXPECT_EQ(cGame::touchedControl, '2') << "kept until the next press";
-    EXPECT_EQ(cGame::touchHighlight, 0);
+    EXPECT_EQ(TouchInput::touchedControl, '2') << "kept until the next press";
+    EXPECT_EQ(TouchInput::touchHighlight, 0);
 
     press(600, 440);
-    EXPECT_EQ(cGame::touchedControl, '5') << "the corner box";
+    EXPECT_EQ(TouchInput::touchedControl, '5') << "the corner box";
     press(134, 100);
-    EXPECT_EQ(cGame::touchedControl, '8') << "distance 34 is inside radius 35";
+    EXPECT_EQ(TouchInput::touchedControl, '8') << "distance 34 is inside radius 35";
     press(135, 100);
-    EXPECT_EQ(cGame::touchedControl, -1) << "distance 35 is not below it";
+    EXPECT_EQ(TouchInput::touchedControl, -1) << "distance 35 is not below it";
 }
 
 TEST_F(RaceControlsTest, AirborneControlsByHalfAndNoneInTheOtherLayout)
 {
     setAirborne(true);
     press(300, 300); // left half, pair 5: '1'
-    EXPECT_EQ(cGame::touchedControl, '1');
+    EXPECT_EQ(TouchInput::touchedControl, '1');
     press(480, 300); // right half, pair 8: '9'
-    EXPECT_EQ(cGame::touchedControl, '9');
-    cGame::touchLayout = 1;
+    EXPECT_EQ(TouchInput::touchedControl, '9');
+    TouchInput::touchLayout = 1;
     press(300, 300);
-    EXPECT_EQ(cGame::touchedControl, -1);
+    EXPECT_EQ(TouchInput::touchedControl, -1);
     setAirborne(false);
     press(300, 100); // layout 1 on the ground: pair 3 is '1' within radius 30
-    EXPECT_EQ(cGame::touchedControl, '1');
+    EXPECT_EQ(TouchInput::touchedControl, '1');
     // Without a player the ground controls apply.
     setAirborne(true);
-    cGame::player = nullptr;
+    RaceStatics::player = nullptr;
     press(300, 100);
-    EXPECT_EQ(cGame::touchedControl, '1');
+    EXPECT_EQ(TouchInput::touchedControl, '1');
 }
 
 TEST_F(RaceControlsTest, AFrameWithTooFewMarkersHasNoControlThere)
 {
-    cGame::sprites->set(7, controlSprite(2, 2)); // pairs 0 and 1 only
+    LifecycleStatics::sprites->set(7, controlSprite(2, 2)); // pairs 0 and 1 only
     press(400, 100);
-    EXPECT_EQ(cGame::touchedControl, -1);
+    EXPECT_EQ(TouchInput::touchedControl, -1);
     press(100, 100);
-    EXPECT_EQ(cGame::touchedControl, '8');
+    EXPECT_EQ(TouchInput::touchedControl, '8');
 }

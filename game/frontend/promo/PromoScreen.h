@@ -1,6 +1,6 @@
 #pragma once
 // The game's side of the promotion screen: the operations cGame runs to open it (cGame
-// inherits this struct, so they read cGame::enterPromotion and so on).
+// inherits this struct, so they read PromoScreen::enterPromotion and so on).
 
 #include <cstdint>
 

@@ -25,11 +25,11 @@ protected:
             table->set(static_cast<int32_t>(c), row);
         }
         Career::choiceItems = table;
-        cGame::riderChoices = IntArray::create(7);
-        cGame::riderChoices->set(3, 1);
+        Career::riderChoices = IntArray::create(7);
+        Career::riderChoices->set(3, 1);
         Util::initColourTables();
         installRiderPreview();
-        cGame::setState(cGame::kStateChoice);
+        StateMachine::setState(StateMachine::kStateChoice);
         markPreviewPalette();
     }
 
@@ -76,10 +76,10 @@ protected:
     // the latch).
     void frame()
     {
-        cGame::updateChoiceScreen();
-        cGame::clearPointers();
-        if (cGame::gameState == cGame::kStateChoice)
-            cGame::paintChoiceScreen();
+        ChoiceScreen::updateChoiceScreen();
+        TouchInput::clearPointers();
+        if (StateMachine::gameState == StateMachine::kStateChoice)
+            ChoiceScreen::paintChoiceScreen();
     }
     void tap(int32_t x, int32_t y)
     {
@@ -98,32 +98,32 @@ protected:
 TEST_F(ChoiceScreenTest, CategoryArrowsSkipEmptyCategoriesAndShowTheTakenItem)
 {
     tap(kNextCategory[0], kNextCategory[1]);
-    EXPECT_EQ(cGame::choiceCategory, 3);
-    EXPECT_EQ(cGame::currentChoice, 1) << "the taken item of category 3";
+    EXPECT_EQ(FrontEndStatics::choiceCategory, 3);
+    EXPECT_EQ(FrontEndStatics::currentChoice, 1) << "the taken item of category 3";
     EXPECT_EQ(cues(), std::vector<int32_t> { 11 });
     tap(kPrevCategory[0], kPrevCategory[1]);
-    EXPECT_EQ(cGame::choiceCategory, 0);
-    EXPECT_EQ(cGame::currentChoice, 0);
+    EXPECT_EQ(FrontEndStatics::choiceCategory, 0);
+    EXPECT_EQ(FrontEndStatics::currentChoice, 0);
     // Nothing below category 0: it stays.
     tap(kPrevCategory[0], kPrevCategory[1]);
-    EXPECT_EQ(cGame::choiceCategory, 0);
+    EXPECT_EQ(FrontEndStatics::choiceCategory, 0);
 }
 
 TEST_F(ChoiceScreenTest, ChangeTakesTwoFrames)
 {
     release(kDown[0], kDown[1]);
-    cGame::updateChoiceScreen();
-    EXPECT_EQ(cGame::currentChoice, 1);
-    EXPECT_EQ(cGame::choiceRepaintPending, 1);
+    ChoiceScreen::updateChoiceScreen();
+    EXPECT_EQ(FrontEndStatics::currentChoice, 1);
+    EXPECT_EQ(FrontEndStatics::choiceRepaintPending, 1);
     blankScreen();
-    cGame::paintChoiceScreen();
+    ChoiceScreen::paintChoiceScreen();
     EXPECT_TRUE(texts().empty()) << "the frame of the change paints nothing";
-    cGame::clearPointers();
+    TouchInput::clearPointers();
     release(kDown[0], kDown[1]);
-    cGame::updateChoiceScreen();
-    EXPECT_EQ(cGame::currentChoice, 1) << "the next frame ignores input";
-    EXPECT_EQ(cGame::choiceRepaintPending, 0);
-    cGame::paintChoiceScreen();
+    ChoiceScreen::updateChoiceScreen();
+    EXPECT_EQ(FrontEndStatics::currentChoice, 1) << "the next frame ignores input";
+    EXPECT_EQ(FrontEndStatics::choiceRepaintPending, 0);
+    ChoiceScreen::paintChoiceScreen();
     EXPECT_EQ(drawsOf("2/3").size(), 1u);
 }
 
@@ -131,33 +131,33 @@ TEST_F(ChoiceScreenTest, LockedItemsAreBrowsedNotPreviewedNorTaken)
 {
     tap(kDown[0], kDown[1]);
     tap(kDown[0], kDown[1]);
-    EXPECT_EQ(cGame::currentChoice, 2);
+    EXPECT_EQ(FrontEndStatics::currentChoice, 2);
     // Item 1 (available) was previewed, item 2 (locked) not.
     EXPECT_EQ(previewPalette(), markedWith(0, 1));
     EXPECT_NE(markedWith(0, 1), markedWith(0, 2));
     tap(kDown[0], kDown[1]);
-    EXPECT_EQ(cGame::currentChoice, 2) << "not past the last item";
+    EXPECT_EQ(FrontEndStatics::currentChoice, 2) << "not past the last item";
     commands.clear();
     blankScreen();
-    cGame::paintChoiceScreen();
+    ChoiceScreen::paintChoiceScreen();
     EXPECT_EQ(pixel(1, 479), screen(0xFF000000)) << "no take button for a locked item";
     release(45, 440);
     frame();
     EXPECT_EQ(cues(), std::vector<int32_t> { 13 });
-    EXPECT_EQ(cGame::riderChoices->get(0), 0);
+    EXPECT_EQ(Career::riderChoices->get(0), 0);
     EXPECT_EQ(saves(), 0);
 }
 
 TEST_F(ChoiceScreenTest, TakingANewItemMakesItAvailableAndSaves)
 {
     tap(kDown[0], kDown[1]);
-    EXPECT_TRUE(cGame::categoryHasState2(0));
+    EXPECT_TRUE(ChoiceScreen::categoryHasState2(0));
     commands.clear();
     release(45, 440);
     frame();
-    EXPECT_EQ(cGame::riderChoices->get(0), 1);
-    EXPECT_EQ(cGame::getItemState(0, 1), 1);
-    EXPECT_FALSE(cGame::categoryHasState2(0));
+    EXPECT_EQ(Career::riderChoices->get(0), 1);
+    EXPECT_EQ(ChoiceScreen::getItemState(0, 1), 1);
+    EXPECT_FALSE(ChoiceScreen::categoryHasState2(0));
     EXPECT_EQ(saves(), 1);
     EXPECT_EQ(cues(), std::vector<int32_t> { 14 });
     // A busy effects channel swallows the cue.
@@ -165,7 +165,7 @@ TEST_F(ChoiceScreenTest, TakingANewItemMakesItAvailableAndSaves)
     commands.clear();
     frame();
     tap(kUp[0], kUp[1]);
-    EXPECT_EQ(cGame::currentChoice, 0);
+    EXPECT_EQ(FrontEndStatics::currentChoice, 0);
     EXPECT_TRUE(cues().empty());
 }
 
@@ -177,20 +177,20 @@ TEST_F(ChoiceScreenTest, TappedCategoryShowsItsTakenItem)
     tap(kDown[0], kDown[1]);
     markPreviewPalette();
     tap(468, 62);
-    EXPECT_EQ(cGame::choiceCategory, 5);
-    EXPECT_EQ(cGame::currentChoice, 0);
+    EXPECT_EQ(FrontEndStatics::choiceCategory, 5);
+    EXPECT_EQ(FrontEndStatics::currentChoice, 0);
     EXPECT_EQ(previewPalette(), markedWith(5, 0)) << "category 5's taken item is shown";
     // An empty category can be tapped too.
     tap(227, 83);
-    EXPECT_EQ(cGame::choiceCategory, 1);
-    EXPECT_EQ(cGame::currentChoice, 0);
+    EXPECT_EQ(FrontEndStatics::choiceCategory, 1);
+    EXPECT_EQ(FrontEndStatics::currentChoice, 0);
 }
 
 TEST_F(ChoiceScreenTest, BackKeySavesAndLeaves)
 {
     release(600, 440);
     frame();
-    EXPECT_EQ(cGame::gameState, cGame::kStateMainMenu);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateMainMenu);
     EXPECT_EQ(saves(), 1);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
 }

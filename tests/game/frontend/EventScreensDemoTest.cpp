@@ -21,7 +21,7 @@ protected:
             Career::objectiveRecords->set(e, BoolArray::create(Career::kObjectivesPerEvent));
         Career::careerMode = 1;
         Career::completedObjectives = 21;
-        cGame::frameCount = 0;
+        FrameDriver::frameCount = 0;
     }
     static void setStates(int32_t track, std::initializer_list<int32_t> states)
     {
@@ -36,20 +36,20 @@ protected:
 TEST_F(EventScreensDemoTest, StatisticsChart)
 {
     TextPack::loadTextPackEntry(2);
-    cGame::gameState = cGame::kStateResults;
-    cGame::statsPage = 0;
+    StateMachine::gameState = StateMachine::kStateResults;
+    StatsPages::statsPage = 0;
     Career::pageAnimCounter = 30;
-    cGame::paintStatsPage();
+    StatsPages::paintStatsPage();
     expectGolden("front-stats-chart");
 }
 
 TEST_F(EventScreensDemoTest, StatisticsRows)
 {
     TextPack::loadTextPackEntry(2);
-    cGame::gameState = cGame::kStateResults;
-    cGame::statsPage = 1;
+    StateMachine::gameState = StateMachine::kStateResults;
+    StatsPages::statsPage = 1;
     Career::pageAnimCounter = 40;
-    cGame::paintStatsPage();
+    StatsPages::paintStatsPage();
     expectGolden("front-stats-rows");
 }
 
@@ -61,13 +61,13 @@ TEST_F(EventScreensDemoTest, EventSelection)
         static_cast<BoolArray*>(Career::objectiveRecords->get(0))->set(j, 1);
     Career::objectives = ObjectArray::create(Objective::kClassId, Objective::kCount);
     Career::objectives->set(0, Objective::create(0, 1, 1, 0, 191, false, 0, 0));
-    cGame::gameState = cGame::kStateSelection;
-    cGame::selectedTrack = 0;
-    cGame::selectedEventIndex = 2;
-    cGame::currentEvent = 2;
-    cGame::popupPage = 0;
-    cGame::screenFrames = 5;
-    cGame::paintSelectScreen();
+    StateMachine::gameState = StateMachine::kStateSelection;
+    SceneSelection::selectedTrack = 0;
+    SceneSelection::selectedEventIndex = 2;
+    EventProgress::currentEvent = 2;
+    FrontEndStatics::popupPage = 0;
+    EventProgress::screenFrames = 5;
+    SelectionScreen::paintSelectScreen();
     expectGolden("front-event-selection");
 }
 
@@ -85,9 +85,9 @@ TEST_F(EventScreensDemoTest, ChoiceScreen)
         table->set(static_cast<int32_t>(c), row);
     }
     Career::choiceItems = table;
-    cGame::riderChoices = IntArray::create(7);
-    cGame::setState(cGame::kStateChoice);
-    cGame::paintChoiceScreen();
+    Career::riderChoices = IntArray::create(7);
+    StateMachine::setState(StateMachine::kStateChoice);
+    ChoiceScreen::paintChoiceScreen();
     expectGolden("front-choice");
 }
 
@@ -99,14 +99,14 @@ TEST_F(EventScreensDemoTest, TrackMap)
     setStates(1, { 0, 3, 2, 2, 2, 2 });
     setStates(2, { 2, 2, 2, 2, 2, 2 });
     setStates(3, { 0, 2, 2, 2, 2, 2 });
-    cGame::mapIntroKey = 1;
-    cGame::mapIntroSeen = 1;
-    cGame::setState(cGame::kStateTrackMap);
-    for (int i = 0; i < 8 && cGame::subState != TrackMap::kStepWaiting; ++i)
-        cGame::updateTrackMap();
-    ASSERT_EQ(cGame::subState, TrackMap::kStepWaiting);
-    cGame::screenFrames = 30;
-    cGame::paintTrackMap();
+    TrackMap::mapIntroKey = 1;
+    TrackMap::mapIntroSeen = 1;
+    StateMachine::setState(StateMachine::kStateTrackMap);
+    for (int i = 0; i < 8 && StateMachine::subState != TrackMap::kStepWaiting; ++i)
+        TrackMap::updateTrackMap();
+    ASSERT_EQ(StateMachine::subState, TrackMap::kStepWaiting);
+    EventProgress::screenFrames = 30;
+    TrackMap::paintTrackMap();
     expectGolden("front-track-map");
 }
 
@@ -127,7 +127,7 @@ TEST_F(EventScreensDemoTest, EveryPartOfADrawnIconHitsItsOwnBox)
     };
     IntArray* bounds = IntArray::create(4);
     for (const Row& row : rows) {
-        auto* sprite = static_cast<ASprite*>(cGame::sprites->get(row.sprite));
+        auto* sprite = static_cast<ASprite*>(LifecycleStatics::sprites->get(row.sprite));
         ASSERT_NE(sprite, nullptr) << "sprite " << row.sprite;
         for (int32_t frame : row.frames) {
             for (int32_t i = 0; i < 6; ++i) {
@@ -138,7 +138,7 @@ TEST_F(EventScreensDemoTest, EveryPartOfADrawnIconHitsItsOwnBox)
                     { left + 4, bottom - 4 }, { right - 4, bottom - 4 } };
                 for (const auto& p : points) {
                     release(p[0], p[1]);
-                    EXPECT_EQ(cGame::hitTestTouchBoxes(), i)
+                    EXPECT_EQ(SelectionScreen::hitTestTouchBoxes(), i)
                         << "sprite " << row.sprite << " frame " << frame << " drawn as icon " << i << ", tap at (" << p[0] << ", " << p[1] << ")";
                     noPointer();
                 }
@@ -164,7 +164,7 @@ TEST_F(EventScreensDemoTest, UpAndDownArrowsAreDrawnInsideTheirTouchBoxes)
         { { 19, 20 }, 323, 375, 291, 324, 359, 392, "name entry, letter up" },
         { { 25, 26 }, 323, 443, 291, 426, 359, 494, "name entry, letter down" },
     };
-    auto* icons = static_cast<ASprite*>(cGame::sprites->get(5));
+    auto* icons = static_cast<ASprite*>(LifecycleStatics::sprites->get(5));
     ASSERT_NE(icons, nullptr);
     IntArray* bounds = IntArray::create(4);
     for (const Case& c : cases) {

@@ -24,20 +24,20 @@ protected:
             setThreshold(6 + k, k < 4 ? 0 : 5 + 4 * (k - 4));
         setStates(1, { 0, 0, 0, 0, 2, 2 });
         Career::completedObjectives = 3;
-        cGame::selectedTrack = 1;
-        cGame::selectedEventIndex = 0;
-        cGame::currentEvent = 6;
-        cGame::previousState = cGame::kStateTrackMap;
-        cGame::gameState = cGame::kStateSelection;
-        cGame::popupPage = 0;
-        cGame::screenFrames = 0;
+        SceneSelection::selectedTrack = 1;
+        SceneSelection::selectedEventIndex = 0;
+        EventProgress::currentEvent = 6;
+        StateMachine::previousState = StateMachine::kStateTrackMap;
+        StateMachine::gameState = StateMachine::kStateSelection;
+        FrontEndStatics::popupPage = 0;
+        EventProgress::screenFrames = 0;
     }
     // One frame as the state machine runs state 59.
     void frame()
     {
-        cGame::paintSelectScreen();
-        cGame::updateSelectionScreen();
-        cGame::clearPointers();
+        SelectionScreen::paintSelectScreen();
+        SelectionScreen::updateSelectionScreen();
+        TouchInput::clearPointers();
     }
     void tap(int32_t x, int32_t y)
     {
@@ -73,7 +73,7 @@ TEST_F(EventScreensTest, TrackStatusFollowsTheSixEventStates)
     for (const Case& c : cases) {
         setStates(2, c.states);
         GameTables::groupStatus->set(2, c.before);
-        cGame::updateGroupStatus(2);
+        EventProgress::updateGroupStatus(2);
         EXPECT_EQ(GameTables::groupStatus->get(2), c.status) << c.why;
     }
 }
@@ -95,15 +95,15 @@ TEST_F(EventScreensTest, EventQueriesReadThresholdsAndStates)
     for (const Case& c : cases) {
         setThreshold(7, c.threshold);
         Career::eventStates->set(7, static_cast<int8_t>(c.state));
-        EXPECT_EQ(cGame::isThresholdReached(7), c.reached) << c.threshold << "/" << c.state;
-        EXPECT_EQ(cGame::isEventOpen(7), c.open) << c.threshold << "/" << c.state;
-        EXPECT_EQ(cGame::isEventStateNew(7), c.fresh) << c.threshold << "/" << c.state;
-        EXPECT_EQ(cGame::groupHasNewEvent(1), c.fresh);
+        EXPECT_EQ(EventProgress::isThresholdReached(7), c.reached) << c.threshold << "/" << c.state;
+        EXPECT_EQ(EventProgress::isEventOpen(7), c.open) << c.threshold << "/" << c.state;
+        EXPECT_EQ(EventProgress::isEventStateNew(7), c.fresh) << c.threshold << "/" << c.state;
+        EXPECT_EQ(EventProgress::groupHasNewEvent(1), c.fresh);
     }
-    EXPECT_FALSE(cGame::isThresholdReached(24));
-    EXPECT_FALSE(cGame::isEventOpen(-1));
+    EXPECT_FALSE(EventProgress::isThresholdReached(24));
+    EXPECT_FALSE(EventProgress::isEventOpen(-1));
     setStates(1, { 1, 3, 1, 2, 0, 1 });
-    cGame::replaceEventStateInGroup(1, 1, 3);
+    EventProgress::replaceEventStateInGroup(1, 1, 3);
     EXPECT_EQ((std::vector<int32_t> { stateOf(6), stateOf(7), stateOf(8), stateOf(9), stateOf(10), stateOf(11) }),
               (std::vector<int32_t> { 3, 3, 3, 2, 0, 3 }));
 }
@@ -125,11 +125,11 @@ TEST_F(EventSelectionTest, ArrowsStepTheSlotWithinTheRowAndMoveDownInAQuickRace)
     };
     for (const Case& c : cases) {
         Career::careerMode = c.career ? 1 : 0;
-        cGame::selectedEventIndex = c.slot;
+        SceneSelection::selectedEventIndex = c.slot;
         commands.clear();
         tap(c.x, c.y);
-        EXPECT_EQ(cGame::selectedEventIndex, c.expected) << c.x << "," << c.y << " from " << c.slot;
-        EXPECT_EQ(cGame::currentEvent, 6 + c.expected);
+        EXPECT_EQ(SceneSelection::selectedEventIndex, c.expected) << c.x << "," << c.y << " from " << c.slot;
+        EXPECT_EQ(EventProgress::currentEvent, 6 + c.expected);
         EXPECT_EQ(cues(), c.cues) << c.x << "," << c.y << " from " << c.slot;
     }
 }
@@ -138,52 +138,52 @@ TEST_F(EventSelectionTest, OnlyAReleaseInsideAnIconBoxSelectsIt)
 {
     press(350, 70);
     frame();
-    EXPECT_EQ(cGame::selectedEventIndex, 0) << "a press alone";
+    EXPECT_EQ(SceneSelection::selectedEventIndex, 0) << "a press alone";
     tap(350, 70);
-    EXPECT_EQ(cGame::selectedEventIndex, 3);
-    EXPECT_EQ(cGame::currentEvent, 9);
+    EXPECT_EQ(SceneSelection::selectedEventIndex, 3);
+    EXPECT_EQ(EventProgress::currentEvent, 9);
     tap(258, 70);
-    EXPECT_EQ(cGame::selectedEventIndex, 3) << "on the box's left edge: outside";
+    EXPECT_EQ(SceneSelection::selectedEventIndex, 3) << "on the box's left edge: outside";
     press(200, 80);
     frame();
     tap(100, 300);
-    EXPECT_EQ(cGame::selectedEventIndex, 3) << "moved off the icon before the release";
+    EXPECT_EQ(SceneSelection::selectedEventIndex, 3) << "moved off the icon before the release";
 }
 
 TEST_F(EventSelectionTest, CareerLeftKeyShowsTheObjectivesFirstThenStartsTheRaceLoad)
 {
-    cGame::selectedEventIndex = 1;
-    cGame::currentEvent = 7;
+    SceneSelection::selectedEventIndex = 1;
+    EventProgress::currentEvent = 7;
     Career::eventStates->set(7, 0);
     tap(45, 440);
-    EXPECT_EQ(cGame::gameState, cGame::kStateSelection);
-    EXPECT_EQ(cGame::popupPage, 1);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateSelection);
+    EXPECT_EQ(FrontEndStatics::popupPage, 1);
     EXPECT_EQ(cues(), std::vector<int32_t> { 9 });
     tap(600, 440);
-    EXPECT_EQ(cGame::popupPage, 0) << "back from the text page to the event page";
-    EXPECT_EQ(cGame::gameState, cGame::kStateSelection);
+    EXPECT_EQ(FrontEndStatics::popupPage, 0) << "back from the text page to the event page";
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateSelection);
     tap(45, 440);
     int32_t before = saves();
     tap(45, 440);
-    EXPECT_EQ(cGame::gameState, cGame::kStateRaceSetup);
-    EXPECT_EQ(cGame::previousState, cGame::kStateSelection);
-    EXPECT_EQ(cGame::subState, 0);
-    EXPECT_EQ(cGame::selectedTrack, 1);
-    EXPECT_EQ(cGame::selectedEventIndex, 1);
-    EXPECT_EQ(cGame::currentEvent, 7);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateRaceSetup);
+    EXPECT_EQ(StateMachine::previousState, StateMachine::kStateSelection);
+    EXPECT_EQ(StateMachine::subState, 0);
+    EXPECT_EQ(SceneSelection::selectedTrack, 1);
+    EXPECT_EQ(SceneSelection::selectedEventIndex, 1);
+    EXPECT_EQ(EventProgress::currentEvent, 7);
     EXPECT_EQ(saves(), before + 1);
     EXPECT_EQ(cues(), (std::vector<int32_t> { 9, 10, 9, 9 }));
 }
 
 TEST_F(EventSelectionTest, TheRightKeyOnTheEventPageGoesBackAndALockedEventCannotStart)
 {
-    cGame::selectedEventIndex = 4;
-    cGame::currentEvent = 10;
+    SceneSelection::selectedEventIndex = 4;
+    EventProgress::currentEvent = 10;
     tap(45, 440);
-    EXPECT_EQ(cGame::gameState, cGame::kStateSelection);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateSelection);
     EXPECT_TRUE(cues().empty()) << "the left key does nothing on a locked event";
     tap(600, 440);
-    EXPECT_EQ(cGame::gameState, cGame::kStateTrackMap);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateTrackMap);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
 }
 
@@ -192,7 +192,7 @@ TEST_F(EventSelectionTest, QuickRaceLeftKeyStartsAtOnceWithoutObjectives)
     Career::careerMode = 0;
     Career::objectives = ObjectArray::create(12);
     tap(45, 440);
-    EXPECT_EQ(cGame::gameState, cGame::kStateRaceSetup);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateRaceSetup);
     EXPECT_EQ(static_cast<ObjectArray*>(Career::objectives), nullptr);
 }
 
@@ -203,17 +203,17 @@ TEST_F(EventSelectionTest, CarouselFramesAndPalettesFollowTheEvents)
     setThreshold(11, 0);
     for (int32_t j = 0; j < 12; ++j)
         static_cast<BoolArray*>(Career::objectiveRecords->get(7))->set(j, 1);
-    cGame::screenFrames = 3;
-    cGame::paintEventCarousel(320, 45);
-    auto kindFrame = [](int32_t event) { return cGame::eventKind(event) * 2; };
+    EventProgress::screenFrames = 3;
+    SelectionScreen::paintEventCarousel(320, 45);
+    auto kindFrame = [](int32_t event) { return EventProgress::eventKind(event) * 2; };
     EXPECT_EQ(pixel(iconX(0) + 1, iconY(0) + 1), screen(indexedColour(2, kindFrame(6) + 2))) << "current: frame + 1, palette 2";
     EXPECT_EQ(pixel(iconX(1) + 1, iconY(1) + 1), screen(indexedColour(3, kindFrame(7) + 1))) << "all done: palette 3";
     EXPECT_EQ(pixel(iconX(2) + 1, iconY(2) + 1), screen(indexedColour(0, kindFrame(8) + 1)));
     EXPECT_EQ(pixel(iconX(4) + 1, iconY(4) + 1), screen(indexedColour(0, 20 + 1))) << "locked";
     EXPECT_EQ(pixel(iconX(5) + 1, iconY(5) + 1), screen(indexedColour(0, 20 + 1))) << "new: locked until opened";
-    cGame::selectedEventIndex = 4;
-    cGame::currentEvent = 10;
-    cGame::paintEventCarousel(320, 45);
+    SceneSelection::selectedEventIndex = 4;
+    EventProgress::currentEvent = 10;
+    SelectionScreen::paintEventCarousel(320, 45);
     EXPECT_EQ(pixel(iconX(4) + 1, iconY(4) + 1), screen(indexedColour(2, 21 + 1))) << "locked and current";
 }
 
@@ -224,31 +224,31 @@ TEST_F(EventSelectionTest, NewMarkersBlinkUntilTheUnlockAnimationHasRunThenTheEv
     setThreshold(11, 0);
     std::vector<int32_t> marked;
     for (int32_t t = 0; t < kUnlockLength; ++t) {
-        cGame::screenFrames = t;
-        cGame::currentGraphics->setColor(0);
-        cGame::currentGraphics->fillRect(0, 0, 640, 480);
-        cGame::paintEventCarousel(320, 45);
+        EventProgress::screenFrames = t;
+        FrameDriver::currentGraphics->setColor(0);
+        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+        SelectionScreen::paintEventCarousel(320, 45);
         marked.push_back(pixel(iconX(4) + 1, iconY(4) + 1) == screen(indexedColour(0, 24 + 1)) ? 1 : 0);
     }
     EXPECT_EQ(marked, (std::vector<int32_t> { 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1 }));
     EXPECT_EQ(stateOf(10), 1);
     EXPECT_EQ(saves(), 0);
-    cGame::screenFrames = kUnlockLength;
-    cGame::paintEventCarousel(320, 45);
+    EventProgress::screenFrames = kUnlockLength;
+    SelectionScreen::paintEventCarousel(320, 45);
     EXPECT_EQ(stateOf(10), 0);
     EXPECT_EQ(stateOf(11), 0);
     EXPECT_EQ(saves(), 1) << "saved once for both";
-    cGame::paintEventCarousel(320, 45);
+    SelectionScreen::paintEventCarousel(320, 45);
     EXPECT_EQ(saves(), 1) << "nothing changed";
-    EXPECT_TRUE(cGame::isEventOpen(10));
+    EXPECT_TRUE(EventProgress::isEventOpen(10));
 }
 
 TEST_F(EventSelectionTest, TheLockPlaysTheJingleAtFrameTwoAndOpensTheEventAtTheEnd)
 {
     setStates(1, { 0, 0, 0, 0, 1, 2 });
     setThreshold(10, 0);
-    cGame::selectedEventIndex = 4;
-    cGame::currentEvent = 10;
+    SceneSelection::selectedEventIndex = 4;
+    EventProgress::currentEvent = 10;
     for (int32_t f = 0; f < 4; ++f)
         frame();
     const std::vector<Command> music = musicCommands();
@@ -257,22 +257,22 @@ TEST_F(EventSelectionTest, TheLockPlaysTheJingleAtFrameTwoAndOpensTheEventAtTheE
     EXPECT_EQ(music[1].kind, HalvixPlayer::Play);
     EXPECT_EQ(music[1].sound, 8);
     EXPECT_EQ(pixel(521, 121), screen(squareColour(4))) << "the animation's first frame";
-    while (cGame::screenFrames < kUnlockLength)
+    while (EventProgress::screenFrames < kUnlockLength)
         frame();
     frame();
     EXPECT_EQ(stateOf(10), 0);
-    EXPECT_TRUE(cGame::isEventOpen(10));
+    EXPECT_TRUE(EventProgress::isEventOpen(10));
     EXPECT_NE(pixel(521, 121), screen(squareColour(5))) << "the open event shows its objectives, not the lock";
     EXPECT_EQ(musicCommands().size(), 2u) << "the jingle plays once";
 }
 
 TEST_F(EventSelectionTest, UnlockConditionsShowTheThresholdAndWhatIsMissing)
 {
-    cGame::setupEventObjectives(11);
-    cGame::selectedEventIndex = 5;
-    cGame::currentEvent = 11;
+    ObjectiveSetup::setupEventObjectives(11);
+    SceneSelection::selectedEventIndex = 5;
+    EventProgress::currentEvent = 11;
     blankScreen();
-    cGame::paintEventInfo();
+    SelectionScreen::paintEventInfo();
     ASSERT_FALSE(drawsOf("9").empty());
     EXPECT_EQ(drawsOf("9")[0].right(), 320) << "right-anchored";
     EXPECT_EQ(drawsOf("9")[0].y, 259);

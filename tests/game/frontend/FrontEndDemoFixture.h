@@ -34,8 +34,8 @@ protected:
         PlayerColor::staticInit();
         loadSprites();
         loadFonts();
-        cGame::currentGraphics->setColor(0);
-        cGame::currentGraphics->fillRect(0, 0, 640, 480);
+        FrameDriver::currentGraphics->setColor(0);
+        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
     }
     void TearDown() override
     {
@@ -59,10 +59,10 @@ protected:
                 sprite->buildModuleImages(p, 0, -1, -1);
             sprite->freeSourceData();
             if (slot == 16) {
-                cGame::softKeySprite = sprite;
-                cGame::sprites->set(slot, nullptr);
+                FrontEndStatics::softKeySprite = sprite;
+                LifecycleStatics::sprites->set(slot, nullptr);
             } else {
-                cGame::sprites->set(slot, sprite);
+                LifecycleStatics::sprites->set(slot, sprite);
             }
         }
         PackReader::packClose();
@@ -84,7 +84,7 @@ protected:
             for (int32_t p = 0; p < font->paletteCount; ++p)
                 font->buildModuleImages(p, 0, -1, -1);
             font->freeSourceData();
-            cGame::fonts->set(slot, font);
+            LifecycleStatics::fonts->set(slot, font);
         }
         PackReader::packClose();
     }

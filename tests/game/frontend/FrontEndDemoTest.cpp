@@ -10,8 +10,8 @@
 
 TEST_F(FrontEndDemoTest, TitleScreen)
 {
-    cGame::paintSpriteFrame(2, 0, 0, 480);
-    cGame::paintSpriteFrame(3, 0, 0, 0);
+    ScreenFurniture::paintSpriteFrame(2, 0, 0, 480);
+    ScreenFurniture::paintSpriteFrame(3, 0, 0, 0);
     ScreenFurniture::selectFontPalette(1, 2);
     GameText::drawCharsFont(ScreenFurniture::textChars(2), 1, 320, 455, 33);
     expectGolden("front-title");
@@ -20,10 +20,10 @@ TEST_F(FrontEndDemoTest, TitleScreen)
 TEST_F(FrontEndDemoTest, MainMenu)
 {
     Career::completedObjectives = 7;
-    cGame::setState(cGame::kStateMainMenu);
-    cGame::runMainMenu(cGame::mainMenuInput());
+    StateMachine::setState(StateMachine::kStateMainMenu);
+    MainMenu::runMainMenu(MainMenu::mainMenuInput());
     press(480, 148);
-    cGame::runMainMenu(cGame::mainMenuInput());
+    MainMenu::runMainMenu(MainMenu::mainMenuInput());
     expectGolden("front-main-menu");
 }
 
@@ -33,66 +33,66 @@ TEST_F(FrontEndDemoTest, Options)
     SaveRecord::saveBuffer = ByteArray::create(1237);
     SaveRecord::defaultSave = ByteArray::create(1267);
     SaveRecord::saveBuffer->set(5, 1);
-    cGame::effectsOn = 1;
-    cGame::setState(cGame::kStateOptions);
-    cGame::updateOptions();
-    cGame::paintOptions();
+    SaveRecord::effectsOn = 1;
+    StateMachine::setState(StateMachine::kStateOptions);
+    OptionsScreen::updateOptions();
+    OptionsScreen::paintOptions();
     expectGolden("front-options");
 }
 
 TEST_F(FrontEndDemoTest, Help)
 {
-    cGame::setState(cGame::kStateHelp);
-    cGame::stateChanged = 0;
-    cGame::stateEntered = 1;
-    cGame::handleMenuTouch();
-    cGame::stateEntered = 0;
+    StateMachine::setState(StateMachine::kStateHelp);
+    FrameDriver::stateChanged = 0;
+    FrameDriver::stateEntered = 1;
+    HelpScreen::handleMenuTouch();
+    FrameDriver::stateEntered = 0;
     // Page 7: the controls, in icon lines.
     for (int i = 0; i < 6; ++i) {
         release(565, 53);
-        cGame::handleMenuTouch();
+        HelpScreen::handleMenuTouch();
     }
     noPointer();
-    cGame::paintDescription();
+    HelpScreen::paintDescription();
     expectGolden("front-help");
 }
 
 TEST_F(FrontEndDemoTest, Credits)
 {
-    cGame::setState(cGame::kStateCredits);
-    cGame::screen17Value = 250;
-    cGame::screen17Text = tolv::newString(std::u16string_view(u"1.0"))->toCharArray();
-    cGame::paintScreen17();
+    StateMachine::setState(StateMachine::kStateCredits);
+    FrontEndStatics::screen17Value = 250;
+    FrontEndStatics::screen17Text = tolv::newString(std::u16string_view(u"1.0"))->toCharArray();
+    CreditsScreen::paintScreen17();
     expectGolden("front-credits");
 }
 
 TEST_F(FrontEndDemoTest, Loading)
 {
-    cGame::gameState = cGame::kStateFrontEndLoad;
-    cGame::returnState = cGame::kStateMainMenu;
-    cGame::loadingTitle = tolv::newString(std::u16string_view(u"Loading"))->toCharArray();
+    StateMachine::gameState = StateMachine::kStateFrontEndLoad;
+    StateMachine::returnState = StateMachine::kStateMainMenu;
+    FrontEndStatics::loadingTitle = tolv::newString(std::u16string_view(u"Loading"))->toCharArray();
     // The race set-up wraps the description with the front-end texts; the level load then has
     // the race texts, whose tips it shows.
-    cGame::gameState = 48;
-    cGame::loadDescription(0);
+    StateMachine::gameState = 48;
+    TextBoxes::loadDescription(0);
     TextPack::loadTextPackEntry(2);
-    cGame::nextLoadingTip();
-    cGame::gameState = cGame::kStateLevelLoad;
-    cGame::currentGraphics->setColor(0);
-    cGame::currentGraphics->fillRect(0, 0, 640, 480);
-    cGame::paintLoadingBackground(0, 452);
-    cGame::paintLoadingBar(0, 452, 120, 348);
+    LoadingScreen::nextLoadingTip();
+    StateMachine::gameState = StateMachine::kStateLevelLoad;
+    FrameDriver::currentGraphics->setColor(0);
+    FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+    LoadingScreen::paintLoadingBackground(0, 452);
+    LoadingScreen::paintLoadingBar(0, 452, 120, 348);
     expectGolden("front-loading");
 }
 
 TEST_F(FrontEndDemoTest, SoundQuestion)
 {
-    cGame::gameState = cGame::kStateSoundQuestion;
-    cGame::openMessageBox(ScreenFurniture::textChars(79), 0, -1);
+    StateMachine::gameState = StateMachine::kStateSoundQuestion;
+    MessageBox::openMessageBox(ScreenFurniture::textChars(79), 0, -1);
     for (int i = 0; i < 8; ++i) {
-        cGame::currentGraphics->setColor(0);
-        cGame::currentGraphics->fillRect(0, 0, 640, 480);
-        cGame::paintMessageScreen();
+        FrameDriver::currentGraphics->setColor(0);
+        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+        MessageBox::paintMessageScreen();
     }
     expectGolden("front-sound-question");
 }
@@ -107,18 +107,18 @@ protected:
         Career::initCareerTables();
         Career::resetHighScores();
         Career::resetMenuValues();
-        cGame::menuSelections = IntArray::create(10);
-        cGame::gameState = cGame::kStateResults;
-        cGame::selectedTrack = 0;
-        cGame::selectedEventIndex = 0;
-        cGame::pageShake = 0;
+        LifecycleStatics::menuSelections = IntArray::create(10);
+        StateMachine::gameState = StateMachine::kStateResults;
+        SceneSelection::selectedTrack = 0;
+        SceneSelection::selectedEventIndex = 0;
+        ResultsStatics::pageShake = 0;
     }
     void paintFrames(int32_t from, int32_t to)
     {
         for (int32_t t = from; t <= to; ++t) {
-            cGame::currentGraphics->setColor(0);
-            cGame::currentGraphics->fillRect(0, 0, 640, 480);
-            cGame::paintResultsScreen();
+            FrameDriver::currentGraphics->setColor(0);
+            FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+            ResultsScreen::paintResultsScreen();
         }
     }
 };
@@ -127,7 +127,7 @@ TEST_F(ResultsDemoTest, ScoreBreakdown)
 {
     Career::scoreRows = game_tables::rows({ { 129, 8420, 0, 0 }, { 130, 1275, 10, 1 }, { 131, 4320, 1000, 2 }, { 132, -350, 0, 0 } });
     Career::raceScore = 13675;
-    cGame::subState = 5;
+    StateMachine::subState = 5;
     Career::pageAnimCounter = 90;
     paintFrames(0, 0);
     expectGolden("results-breakdown");
@@ -152,13 +152,13 @@ TEST_F(ResultsDemoTest, ObjectivePage)
         static_cast<Objective*>(list->get(i))->done = 1;
     }
     Career::objectiveNewFlags->set(1, 1);
-    cGame::objectiveValue = 17450;
+    RaceStates::objectiveValue = 17450;
     Career::tallyTotal = 14;
-    cGame::totalShown = 14;
+    ResultsStatics::totalShown = 14;
     Career::pageFirstObjective = 0;
     Career::pageAnimCounter = 0;
-    cGame::subState = 6;
-    cGame::resultsPage = 0;
+    StateMachine::subState = 6;
+    Career::resultsPage = 0;
     paintFrames(0, 80);
     expectGolden("results-objectives");
 }
@@ -167,8 +167,8 @@ TEST_F(ResultsDemoTest, UnlockCard)
 {
     Career::tallyBase = 0;
     Career::completedObjectives = 7;
-    cGame::subState = 6;
-    cGame::resultsPage = 4;
+    StateMachine::subState = 6;
+    Career::resultsPage = 4;
     Career::pageAnimCounter = 0;
     paintFrames(0, 20);
     expectGolden("results-unlock");
@@ -178,10 +178,10 @@ TEST_F(ResultsDemoTest, HighScoreNameEntry)
 {
     Career::raceScore = 3600;
     Career::lastName = ByteArray::fill({ 'S', 'K', '?' });
-    cGame::placeScore();
-    cGame::nameCursor = 2;
-    cGame::subState = 6;
-    cGame::resultsPage = 7;
+    ResultsScreen::placeScore();
+    ResultsStatics::nameCursor = 2;
+    StateMachine::subState = 6;
+    Career::resultsPage = 7;
     paintFrames(0, 20);
     expectGolden("results-highscores");
 }

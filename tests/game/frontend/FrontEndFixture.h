@@ -112,11 +112,11 @@ protected:
         StaticClass::pool()->set(tolv::sc::kTimesPrefix, tolv::newString(std::u16string_view(u"x")));
         m_backBuffer = javax_microedition_lcdui_Image::createImage(640, 480);
         keep(m_backBuffer);
-        cGame::currentGraphics = m_backBuffer->getGraphics();
-        cGame::currentGraphics->setColor(0);
-        cGame::currentGraphics->fillRect(0, 0, 640, 480);
-        cGame::sprites = ObjectArray::create(40);
-        cGame::fonts = ObjectArray::create(8);
+        FrameDriver::currentGraphics = m_backBuffer->getGraphics();
+        FrameDriver::currentGraphics->setColor(0);
+        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+        LifecycleStatics::sprites = ObjectArray::create(40);
+        LifecycleStatics::fonts = ObjectArray::create(8);
         GameTables::initMenuTables();
         GameTables::initTextTables();
         Util::initFixedPoint();
@@ -127,8 +127,8 @@ protected:
         installSprites();
         installFonts();
         setPromotion(false, false);
-        cGame::gameState = cGame::kStateMainMenu;
-        cGame::subState = 0;
+        StateMachine::gameState = StateMachine::kStateMainMenu;
+        StateMachine::subState = 0;
     }
 
     void TearDown() override
@@ -281,7 +281,7 @@ protected:
             keys.frames.push_back(frameOf(f));
         }
         ASprite* softKeys = load(keys);
-        cGame::softKeySprite = softKeys;
+        FrontEndStatics::softKeySprite = softKeys;
     }
 
     // The colour of character c in font f: red names the font, green the low six bits of the
@@ -316,7 +316,7 @@ protected:
             for (size_t i = 0; i < map.size(); ++i)
                 shorts->set(static_cast<int32_t>(i), map[i]);
             font->setCharMap(shorts);
-            cGame::fonts->set(f, font);
+            LifecycleStatics::fonts->set(f, font);
             for (int32_t c = 0; c < 128; ++c)
                 m_glyphs[screen(glyphColour(f, c))] = { f, c };
         }
@@ -355,7 +355,7 @@ protected:
         }
     }
 
-    static void slot(int32_t n, ASprite* sprite) { cGame::sprites->set(n, sprite); }
+    static void slot(int32_t n, ASprite* sprite) { LifecycleStatics::sprites->set(n, sprite); }
     void keep(Object* object)
     {
         if (keptSprites && keptCount < kMaxKeptSprites)
@@ -382,16 +382,16 @@ protected:
     }
 
     // The stylus at a landscape point (as the canvas's handlers store it).
-    static void press(int32_t x, int32_t y) { cGame::onPointerPressed(480 - y, x); }
-    static void release(int32_t x, int32_t y) { cGame::onPointerReleased(480 - y, x); }
-    static void noPointer() { cGame::clearPointers(); }
+    static void press(int32_t x, int32_t y) { TouchInput::onPointerPressed(480 - y, x); }
+    static void release(int32_t x, int32_t y) { TouchInput::onPointerReleased(480 - y, x); }
+    static void noPointer() { TouchInput::clearPointers(); }
 
     // The picture black again, so that texts() reads only what is painted after.
     void blankScreen()
     {
-        cGame::currentGraphics->setClip(0, 0, 640, 480);
-        cGame::currentGraphics->setColor(0);
-        cGame::currentGraphics->fillRect(0, 0, 640, 480);
+        FrameDriver::currentGraphics->setClip(0, 0, 640, 480);
+        FrameDriver::currentGraphics->setColor(0);
+        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
     }
 
     // Every text on the picture, ordered by its first glyph (top to bottom, left to right).

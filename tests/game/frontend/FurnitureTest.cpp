@@ -7,18 +7,18 @@ TEST_F(FrontEndTest, SlideOffsetCountsDownThenRestsFivePixelsBeyond)
 {
     const int32_t expected[] = { 200, 150, 100, 50, 0, 5, 5 };
     for (int32_t t = 0; t < 7; ++t)
-        EXPECT_EQ(cGame::slideOffset(200, 0, 4, t), expected[t]) << t;
-    EXPECT_EQ(cGame::slideProgress(200, 0, 4, 1), 50);
-    EXPECT_EQ(cGame::slideProgress(200, 0, 4, 9), 200);
+        EXPECT_EQ(ScreenFurniture::slideOffset(200, 0, 4, t), expected[t]) << t;
+    EXPECT_EQ(ScreenFurniture::slideProgress(200, 0, 4, 1), 50);
+    EXPECT_EQ(ScreenFurniture::slideProgress(200, 0, 4, 9), 200);
 }
 
 TEST_F(FrontEndTest, PopupBackdropIsOpaqueBlackAndCentresItsLines)
 {
-    cGame::currentGraphics->setColor(0xFFFFFF);
-    cGame::currentGraphics->fillRect(0, 0, 640, 480);
+    FrameDriver::currentGraphics->setColor(0xFFFFFF);
+    FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
     const std::pair<int32_t, int32_t> table[] = { { 5, 83 }, { 8, 1 }, { 9, -27 }, { 0, 220 } };
     for (auto [lines, top] : table)
-        EXPECT_EQ(cGame::paintPopupBackdrop(lines, -1, -1), top) << lines;
+        EXPECT_EQ(ScreenFurniture::paintPopupBackdrop(lines, -1, -1), top) << lines;
     EXPECT_EQ(pixel(320, 240), screen(0xFF000000));
 }
 
@@ -40,10 +40,10 @@ TEST_F(FrontEndTest, SoftKeysSitInTheCornersAndShowThePressedLook)
         { 2, 1, 1, 0, 50, 90, 60 },
     };
     for (const Case& c : table) {
-        cGame::currentGraphics->setColor(0x123456);
-        cGame::currentGraphics->fillRect(0, 0, 640, 480);
+        FrameDriver::currentGraphics->setColor(0x123456);
+        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
         noPointer();
-        cGame::paintSoftKeys(c.left, c.right, false);
+        ScreenFurniture::paintSoftKeys(c.left, c.right, false);
         if (c.leftFrame < 0) {
             EXPECT_EQ(pixel(1, 478), screen(0xFF123456));
         } else {
@@ -59,22 +59,22 @@ TEST_F(FrontEndTest, SoftKeysSitInTheCornersAndShowThePressedLook)
     }
     // Held on the right zone: frame 1 + 6 before the stylus is lifted; the left one stays.
     press(600, 440);
-    cGame::paintSoftKeys(1, 2, false);
+    ScreenFurniture::paintSoftKeys(1, 2, false);
     EXPECT_EQ(pixel(639, 479), screen(softKeyColour(7)));
     EXPECT_EQ(pixel(0, 479), screen(softKeyColour(0)));
     noPointer();
     release(45, 440);
-    cGame::paintSoftKeys(1, 2, false);
+    ScreenFurniture::paintSoftKeys(1, 2, false);
     EXPECT_EQ(pixel(0, 479), screen(softKeyColour(6)));
 }
 
 TEST_F(FrontEndTest, ClearScreenLeavesStates8And50BlackAndShowsTheEmptyBarElsewhere)
 {
     for (int32_t state : { 8, 50, 13 }) {
-        cGame::gameState = state;
-        cGame::currentGraphics->setColor(0xFFFFFF);
-        cGame::currentGraphics->fillRect(0, 0, 640, 480);
-        cGame::clearScreen();
+        StateMachine::gameState = state;
+        FrameDriver::currentGraphics->setColor(0xFFFFFF);
+        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+        ScreenFurniture::clearScreen();
         EXPECT_EQ(pixel(300, 100), screen(0xFF000000)) << state;
         // Without the bar sprite the background shows the grey empty bar at (0, 452).
         EXPECT_EQ(pixel(5, 460), screen(state == 13 ? 0xFF484848 : 0xFF000000)) << state;
@@ -83,25 +83,25 @@ TEST_F(FrontEndTest, ClearScreenLeavesStates8And50BlackAndShowsTheEmptyBarElsewh
 
 TEST_F(FrontEndTest, ScrollArrowNeedsSprite5)
 {
-    cGame::paintScrollArrow(true, 100, 100);
+    ScreenFurniture::paintScrollArrow(true, 100, 100);
     EXPECT_EQ(pixel(101, 101), screen(iconColour(7)));
-    cGame::paintScrollArrow(false, 200, 100);
+    ScreenFurniture::paintScrollArrow(false, 200, 100);
     EXPECT_EQ(pixel(201, 101), screen(iconColour(8)));
-    cGame::sprites->set(5, nullptr);
-    cGame::paintScrollArrow(true, 300, 100);
+    LifecycleStatics::sprites->set(5, nullptr);
+    ScreenFurniture::paintScrollArrow(true, 300, 100);
     EXPECT_EQ(pixel(301, 101), screen(0xFF000000));
 }
 
 TEST_F(FrontEndTest, IconRowsPlaceStampsAndReadIconNumbers)
 {
-    cGame::paintStampRow(3, 1, 613, 100, 0);
+    IconRows::paintStampRow(3, 1, 613, 100, 0);
     EXPECT_EQ(pixel(550, 105), screen(iconColour(0)));
     EXPECT_EQ(pixel(571, 102), screen(iconColour(2)));
     EXPECT_EQ(pixel(592, 99), screen(iconColour(2)));
     EXPECT_EQ(pixel(592, 98), screen(0xFF000000));
-    cGame::currentGraphics->setColor(0);
-    cGame::currentGraphics->fillRect(0, 0, 640, 480);
-    cGame::paintStampRow(3, 1, 613, 100, 2);
+    FrameDriver::currentGraphics->setColor(0);
+    FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+    IconRows::paintStampRow(3, 1, 613, 100, 2);
     EXPECT_EQ(pixel(592, 105), screen(iconColour(2)));
     EXPECT_EQ(pixel(592, 104), screen(0xFF000000));
 
@@ -113,11 +113,11 @@ TEST_F(FrontEndTest, IconRowsPlaceStampsAndReadIconNumbers)
     };
     const Case table[] = { { u"12, 7", 2 }, { u"12", 1 }, { u" 5, 6, 9", 3 }, { u"x, 4", 2 }, { u"99", 1 } };
     for (const Case& c : table)
-        EXPECT_EQ(cGame::drawIconSequence(tolv::newString(std::u16string_view(c.spec)), 10, 300), c.count);
+        EXPECT_EQ(IconRows::drawIconSequence(tolv::newString(std::u16string_view(c.spec)), 10, 300), c.count);
     EXPECT_EQ(tolv::exceptionPending(), nullptr) << "a frame the sprite lacks is skipped";
-    cGame::currentGraphics->setColor(0);
-    cGame::currentGraphics->fillRect(0, 0, 640, 480);
-    cGame::drawIconSequence(tolv::newString(std::u16string_view(u"12, 7")), 10, 300);
+    FrameDriver::currentGraphics->setColor(0);
+    FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+    IconRows::drawIconSequence(tolv::newString(std::u16string_view(u"12, 7")), 10, 300);
     EXPECT_EQ(pixel(11, 301), screen(0xFF808080));
     EXPECT_EQ(pixel(51, 301), screen(0xFF808080));
     EXPECT_EQ(pixel(91, 301), screen(0xFF000000));

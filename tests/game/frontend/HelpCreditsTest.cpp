@@ -12,17 +12,17 @@ protected:
     void SetUp() override
     {
         FrontEndTest::SetUp();
-        cGame::setState(cGame::kStateHelp);
-        cGame::stateEntered = 1;
-        cGame::stateChanged = 0;
+        StateMachine::setState(StateMachine::kStateHelp);
+        FrameDriver::stateEntered = 1;
+        FrameDriver::stateChanged = 0;
     }
     void frame()
     {
-        cGame::handleMenuTouch();
-        cGame::paintDescription();
-        cGame::clearPointers();
-        cGame::stateEntered = cGame::stateChanged;
-        cGame::stateChanged = 0;
+        HelpScreen::handleMenuTouch();
+        HelpScreen::paintDescription();
+        TouchInput::clearPointers();
+        FrameDriver::stateEntered = FrameDriver::stateChanged;
+        FrameDriver::stateChanged = 0;
     }
 };
 
@@ -31,25 +31,25 @@ protected:
 TEST_F(HelpTest, PagesTurnWithTheArrowBoxesAndShowTheirCounter)
 {
     frame();
-    EXPECT_EQ(cGame::stateCounter, 0);
-    EXPECT_EQ(cGame::helpPageCount, 12);
-    EXPECT_EQ(cGame::helpFirstText, 7);
+    EXPECT_EQ(StateMachine::stateCounter, 0);
+    EXPECT_EQ(FrontEndStatics::helpPageCount, 12);
+    EXPECT_EQ(FrontEndStatics::helpFirstText, 7);
     ASSERT_EQ(drawsOf("1/12").size(), 1u);
     EXPECT_EQ(drawsOf("1/12")[0].centreX(), 320);
     EXPECT_EQ(drawsOf("T51").size(), 1u);
     // The previous box does nothing on page 0.
     release(71, 83);
     frame();
-    EXPECT_EQ(cGame::stateCounter, 0);
+    EXPECT_EQ(StateMachine::stateCounter, 0);
     EXPECT_TRUE(cues().empty());
     for (int32_t page = 1; page < 12; ++page) {
         release(565, 53);
         frame();
-        EXPECT_EQ(cGame::stateCounter, page);
+        EXPECT_EQ(StateMachine::stateCounter, page);
     }
     release(565, 53);
     frame();
-    EXPECT_EQ(cGame::stateCounter, 11) << "no page after the last";
+    EXPECT_EQ(StateMachine::stateCounter, 11) << "no page after the last";
     EXPECT_EQ(cues().size(), 11u);
     blankScreen();
     frame();
@@ -57,26 +57,26 @@ TEST_F(HelpTest, PagesTurnWithTheArrowBoxesAndShowTheirCounter)
     EXPECT_EQ(drawsOf("T74").size(), 1u);
     release(71 + 44, 83 + 44);
     frame();
-    EXPECT_EQ(cGame::stateCounter, 10);
+    EXPECT_EQ(StateMachine::stateCounter, 10);
     // Pages 6 to 9 share heading 67.
     for (int32_t page : { 6, 7, 8, 9 })
-        EXPECT_EQ(cGame::helpPage(page).heading, 67);
-    cGame::gameState = 56;
+        EXPECT_EQ(HelpScreen::helpPage(page).heading, 67);
+    StateMachine::gameState = 56;
     for (int32_t page : { 6, 7, 8, 9 })
-        EXPECT_EQ(cGame::helpPage(page).heading, 64);
+        EXPECT_EQ(HelpScreen::helpPage(page).heading, 64);
 }
 
 TEST_F(HelpTest, BackKeyLeavesToTheMenuOrBackToThePausedRace)
 {
     release(600, 440);
     frame();
-    EXPECT_EQ(cGame::gameState, cGame::kStateMainMenu);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateMainMenu);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
-    cGame::gameState = 52;
-    cGame::setState(56);
+    StateMachine::gameState = 52;
+    StateMachine::setState(56);
     release(600, 440);
     frame();
-    EXPECT_EQ(cGame::gameState, 52);
+    EXPECT_EQ(StateMachine::gameState, 52);
 }
 
 TEST_F(HelpTest, IconTextBoxPlacesIconsAndText)
@@ -102,7 +102,7 @@ TEST_F(HelpTest, IconTextBoxPlacesIconsAndText)
 
     // A text without icons is one draw at (20, y - H / 2).
     blankScreen();
-    cGame::drawIconTextBox(53, 170, 580);
+    TextBoxes::drawIconTextBox(53, 170, 580);
     ASSERT_EQ(drawsOf("T53").size(), 1u);
     EXPECT_EQ(drawsOf("T53")[0].y, 160);
 }
@@ -117,57 +117,57 @@ TEST_F(FrontEndTest, CreditsScrollFasterWhileHeldAndRestart)
                 return true;
         return false;
     };
-    cGame::setState(cGame::kStateCredits);
-    cGame::screen17Value = 300;
-    cGame::paintScreen17();
-    EXPECT_EQ(cGame::screen17Value, 298);
+    StateMachine::setState(StateMachine::kStateCredits);
+    FrontEndStatics::screen17Value = 300;
+    CreditsScreen::paintScreen17();
+    EXPECT_EQ(FrontEndStatics::screen17Value, 298);
     EXPECT_TRUE(lineAt(300));
     press(300, 300);
     blankScreen();
-    cGame::paintScreen17();
-    EXPECT_EQ(cGame::screen17Value, 294);
+    CreditsScreen::paintScreen17();
+    EXPECT_EQ(FrontEndStatics::screen17Value, 294);
     EXPECT_TRUE(lineAt(298));
     noPointer();
     // Once the lines are above the top the credits start again.
-    cGame::screen17Value = -1;
-    cGame::paintScreen17();
-    EXPECT_EQ(cGame::screen17Value, 392);
-    EXPECT_EQ(cGame::gameState, cGame::kStateCredits);
+    FrontEndStatics::screen17Value = -1;
+    CreditsScreen::paintScreen17();
+    EXPECT_EQ(FrontEndStatics::screen17Value, 392);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateCredits);
 }
 
 TEST_F(FrontEndTest, CreditsAtTheEndOfTheCareerRunOnceAndAreSaved)
 {
-    cGame::setState(cGame::kStateCredits);
-    cGame::screen17Pending = 1;
+    StateMachine::setState(StateMachine::kStateCredits);
+    SaveRecord::screen17Pending = 1;
     SaveRecord::screen17Shown = 0;
-    cGame::screen17Value = 392;
-    cGame::paintScreen17();
+    FrontEndStatics::screen17Value = 392;
+    CreditsScreen::paintScreen17();
     EXPECT_EQ(pixel(639, 479), screen(0xFF000000)) << "no back button";
-    cGame::screen17Value = -1;
-    cGame::paintScreen17();
+    FrontEndStatics::screen17Value = -1;
+    CreditsScreen::paintScreen17();
     EXPECT_EQ(SaveRecord::screen17Shown, 1);
-    EXPECT_EQ(cGame::screen17Pending, 0);
+    EXPECT_EQ(SaveRecord::screen17Pending, 0);
     EXPECT_EQ(saves(), 1);
-    EXPECT_EQ(cGame::gameState, cGame::kStateMainMenu);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateMainMenu);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
 
     setPromotion(true, false);
-    cGame::setState(cGame::kStateCredits);
-    cGame::screen17Pending = 1;
+    StateMachine::setState(StateMachine::kStateCredits);
+    SaveRecord::screen17Pending = 1;
     SaveRecord::screen17Shown = 0;
-    cGame::screen17Value = -1;
-    cGame::paintScreen17();
-    EXPECT_EQ(cGame::gameState, cGame::kStatePromoTeaser);
+    FrontEndStatics::screen17Value = -1;
+    CreditsScreen::paintScreen17();
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStatePromoTeaser);
 }
 
 TEST_F(FrontEndTest, DescriptionTextDependsOnTheState)
 {
-    cGame::gameState = cGame::kStateRaceSetup;
-    cGame::loadDescription(1);
-    EXPECT_EQ(utf8(cGame::descriptionLines.get()), "T45");
-    cGame::gameState = 56;
-    cGame::loadDescription(1);
-    EXPECT_EQ(utf8(cGame::descriptionLines.get()), "T47");
+    StateMachine::gameState = StateMachine::kStateRaceSetup;
+    TextBoxes::loadDescription(1);
+    EXPECT_EQ(utf8(FrontEndStatics::descriptionLines.get()), "T45");
+    StateMachine::gameState = 56;
+    TextBoxes::loadDescription(1);
+    EXPECT_EQ(utf8(FrontEndStatics::descriptionLines.get()), "T47");
 }
 
 TEST_F(FrontEndTest, ObjectivePagesShowTheirPagingArrows)
@@ -183,16 +183,16 @@ TEST_F(FrontEndTest, ObjectivePagesShowTheirPagingArrows)
         { 1, 42, false, true },  { 2, 42, true, true },  { 3, 58, true, true },
     };
     for (const Case& c : table) {
-        cGame::currentGraphics->setColor(0);
-        cGame::currentGraphics->fillRect(0, 0, 640, 480);
-        cGame::gameState = c.state;
-        cGame::popupPage = c.page;
-        cGame::paintTextBoxArrows();
+        FrameDriver::currentGraphics->setColor(0);
+        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+        StateMachine::gameState = c.state;
+        FrontEndStatics::popupPage = c.page;
+        TextBoxes::paintTextBoxArrows();
         // Animations 12 and 14 of the test sprite show its frame 0.
         EXPECT_EQ(pixel(321, 206) == screen(iconColour(0)), c.up) << c.page << " in " << c.state;
         EXPECT_EQ(pixel(321, 324) == screen(iconColour(0)), c.down) << c.page << " in " << c.state;
         if (c.page > 0) {
-            EXPECT_EQ(cGame::firstObjectiveRow, c.page == 1 ? 6 : 9);
+            EXPECT_EQ(FrontEndStatics::firstObjectiveRow, c.page == 1 ? 6 : 9);
         }
     }
 }

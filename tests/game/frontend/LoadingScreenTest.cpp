@@ -10,8 +10,8 @@ protected:
     void SetUp() override
     {
         FrontEndTest::SetUp();
-        cGame::gameState = cGame::kStateFrontEndLoad;
-        cGame::returnState = cGame::kStateMainMenu;
+        StateMachine::gameState = StateMachine::kStateFrontEndLoad;
+        StateMachine::returnState = StateMachine::kStateMainMenu;
     }
     // The red fill's right edge on row y + 1 (no bar sprite loaded), -1 when nothing is filled.
     int32_t fillEnd(int32_t y)
@@ -36,17 +36,17 @@ TEST_F(LoadingScreenTest, BarFillsByPercentAndShowsIt)
     };
     const Case table[] = { { 22, 22, 409, "100" }, { 11, 22, 204, "50" }, { 1, 3, 134, "33" }, { 0, 22, -1, "0" }, { 3, 0, -1, "0" } };
     for (const Case& c : table) {
-        cGame::currentGraphics->setColor(0);
-        cGame::currentGraphics->fillRect(0, 0, 640, 480);
+        FrameDriver::currentGraphics->setColor(0);
+        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
         blankScreen();
-        cGame::skipFrameSleep = 0;
-        cGame::paintLoadingBar(0, 452, c.done, c.total);
+        LifecycleStatics::skipFrameSleep = 0;
+        LoadingScreen::paintLoadingBar(0, 452, c.done, c.total);
         EXPECT_EQ(fillEnd(452), c.end) << c.done << "/" << c.total;
         auto percent = drawsOf(c.percent);
         ASSERT_EQ(percent.size(), 1u) << c.percent;
         EXPECT_EQ(percent[0].right(), 494) << "right-anchored";
         EXPECT_EQ(percent[0].font, ScreenFurniture::kTextFont);
-        EXPECT_EQ(cGame::skipFrameSleep, 1);
+        EXPECT_EQ(LifecycleStatics::skipFrameSleep, 1);
     }
     // The outline with open corners.
     EXPECT_EQ(pixel(87, 452), screen(0xFF669999));
@@ -56,39 +56,39 @@ TEST_F(LoadingScreenTest, BarFillsByPercentAndShowsIt)
 
 TEST_F(LoadingScreenTest, TipAdvancesAtHalfALevelLoadAndCycles)
 {
-    cGame::gameState = cGame::kStateLevelLoad;
-    cGame::loadingTipIndex = 0;
-    cGame::tipShown = 1;
-    cGame::paintLoadingBar(0, 452, 0, 348);
-    EXPECT_EQ(cGame::tipShown, 0) << "step 0 starts a new load";
-    cGame::paintLoadingBar(0, 452, 173, 348);
-    EXPECT_EQ(cGame::tipShown, 0);
-    EXPECT_EQ(cGame::loadingTipIndex, 0);
-    cGame::paintLoadingBar(0, 452, 174, 348);
-    EXPECT_EQ(cGame::tipShown, 1);
-    EXPECT_EQ(cGame::loadingTipIndex, 1);
-    EXPECT_EQ(utf8(cGame::tipTitle), "T62");
+    StateMachine::gameState = StateMachine::kStateLevelLoad;
+    FrontEndStatics::loadingTipIndex = 0;
+    FrontEndStatics::tipShown = 1;
+    LoadingScreen::paintLoadingBar(0, 452, 0, 348);
+    EXPECT_EQ(FrontEndStatics::tipShown, 0) << "step 0 starts a new load";
+    LoadingScreen::paintLoadingBar(0, 452, 173, 348);
+    EXPECT_EQ(FrontEndStatics::tipShown, 0);
+    EXPECT_EQ(FrontEndStatics::loadingTipIndex, 0);
+    LoadingScreen::paintLoadingBar(0, 452, 174, 348);
+    EXPECT_EQ(FrontEndStatics::tipShown, 1);
+    EXPECT_EQ(FrontEndStatics::loadingTipIndex, 1);
+    EXPECT_EQ(utf8(FrontEndStatics::tipTitle), "T62");
     // From then on the race hint replaces the tip.
     blankScreen();
-    cGame::paintLoadingBar(0, 452, 200, 348);
+    LoadingScreen::paintLoadingBar(0, 452, 200, 348);
     EXPECT_EQ(drawsOf("T60").size(), 1u);
     EXPECT_EQ(drawsOf("T62").size(), 0u);
 
     // Seven tips, then the first again.
     std::vector<std::string> titles;
     for (int i = 0; i < 7; ++i) {
-        cGame::nextLoadingTip();
-        titles.push_back(utf8(cGame::tipTitle));
+        LoadingScreen::nextLoadingTip();
+        titles.push_back(utf8(FrontEndStatics::tipTitle));
     }
     EXPECT_EQ(titles, (std::vector<std::string> { "T64", "T64", "T64", "T64", "T69", "T71", "T62" }));
-    EXPECT_EQ(cGame::loadingTipIndex, 1);
+    EXPECT_EQ(FrontEndStatics::loadingTipIndex, 1);
 }
 
 TEST_F(LoadingScreenTest, TipTitleAndIconListAboveTheBar)
 {
-    cGame::tipTitle = nullptr;
-    cGame::descriptionLines = ScreenFurniture::textChars(44);
-    cGame::paintLoadingBar(0, 452, 1, 22);
+    FrontEndStatics::tipTitle = nullptr;
+    FrontEndStatics::descriptionLines = ScreenFurniture::textChars(44);
+    LoadingScreen::paintLoadingBar(0, 452, 1, 22);
     for (const TextDraw& d : texts())
         EXPECT_NE(d.font, ScreenFurniture::kMenuFont) << "no title before the first tip";
     auto list = drawsOf("T44");
@@ -98,7 +98,7 @@ TEST_F(LoadingScreenTest, TipTitleAndIconListAboveTheBar)
     EXPECT_EQ(list[0].y, 169);
     // The sound question's load and the reload states show no tip.
     blankScreen();
-    cGame::returnState = cGame::kStateSoundQuestion;
-    cGame::paintLoadingBar(0, 452, 1, 22);
+    StateMachine::returnState = StateMachine::kStateSoundQuestion;
+    LoadingScreen::paintLoadingBar(0, 452, 1, 22);
     EXPECT_TRUE(drawsOf("T44").empty());
 }

@@ -13,14 +13,14 @@ protected:
     // Runs frames of state 13 as the state machine does, clearing the pointer after each.
     void frame()
     {
-        bool chosen = cGame::mainMenuInput();
-        cGame::runMainMenu(chosen);
-        cGame::stateChanged = 0;
+        bool chosen = MainMenu::mainMenuInput();
+        MainMenu::runMainMenu(chosen);
+        FrameDriver::stateChanged = 0;
     }
     // Opens the menu (step 0 paints and places the items) and taps visible position p.
     void tapPosition(int32_t p)
     {
-        cGame::setState(cGame::kStateMainMenu);
+        StateMachine::setState(StateMachine::kStateMainMenu);
         frame();
         press(kItemX, itemY(p));
         frame();
@@ -50,14 +50,14 @@ TEST_F(MainMenuTest, TapsMapToItemsWithAndWithoutThePromotionItems)
     for (const Case& c : table) {
         setPromotion(c.promo, c.link);
         tapPosition(c.position);
-        EXPECT_EQ(cGame::menuChosen, c.item) << "promo " << c.promo << " link " << c.link << " position " << c.position;
+        EXPECT_EQ(FrontEndStatics::menuChosen, c.item) << "promo " << c.promo << " link " << c.link << " position " << c.position;
     }
 }
 
 TEST_F(MainMenuTest, HiddenItemsTakeNoPositionAndPromotionLabelsUsePalette5)
 {
     setPromotion(false, false);
-    cGame::setState(cGame::kStateMainMenu);
+    StateMachine::setState(StateMachine::kStateMainMenu);
     frame();
     // Labels 4, 5, 6, 9, 11, 10, 12 on the first seven markers; 7 and 8 are not drawn.
     const int32_t labels[] = { 4, 5, 6, 9, 11, 10, 12 };
@@ -69,7 +69,7 @@ TEST_F(MainMenuTest, HiddenItemsTakeNoPositionAndPromotionLabelsUsePalette5)
     }
     EXPECT_TRUE(drawsOf("T7").empty());
     EXPECT_TRUE(drawsOf("T8").empty());
-    EXPECT_EQ(cGame::subState, 1);
+    EXPECT_EQ(StateMachine::subState, 1);
     // The row buttons stand behind the labels, 3 pixels left of the point.
     EXPECT_EQ(pixel(kItemX - 3 - 89, itemY(0)), screen(kButtonColour));
 }
@@ -78,30 +78,30 @@ TEST_F(MainMenuTest, TapRunsTheChosenScreenAfterOneIntermediateFrame)
 {
     // Options is item 5: with both promotion items shown, position 5.
     setPromotion(true, true);
-    cGame::setState(cGame::kStateMainMenu);
+    StateMachine::setState(StateMachine::kStateMainMenu);
     frame();
     press(kItemX, itemY(5));
     frame();
-    EXPECT_EQ(cGame::stateCounter, 5);
-    EXPECT_EQ(cGame::itemTouched, 1);
-    EXPECT_EQ(cGame::subState, 1) << "a press alone chooses nothing";
+    EXPECT_EQ(StateMachine::stateCounter, 5);
+    EXPECT_EQ(StateMachine::itemTouched, 1);
+    EXPECT_EQ(StateMachine::subState, 1) << "a press alone chooses nothing";
     noPointer();
     release(kItemX, itemY(5));
     frame();
     noPointer();
-    EXPECT_EQ(cGame::subState, 2);
+    EXPECT_EQ(StateMachine::subState, 2);
     EXPECT_EQ(cues(), std::vector<int32_t> { 9 });
     frame();
-    EXPECT_EQ(cGame::subState, 3);
-    EXPECT_EQ(cGame::gameState, cGame::kStateMainMenu);
+    EXPECT_EQ(StateMachine::subState, 3);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateMainMenu);
     frame();
-    EXPECT_EQ(cGame::gameState, cGame::kStateOptions);
-    EXPECT_EQ(cGame::previousState, cGame::kStateMainMenu);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateOptions);
+    EXPECT_EQ(StateMachine::previousState, StateMachine::kStateMainMenu);
 }
 
 TEST_F(MainMenuTest, OneFrameTapChoosesTheItemReleasedOn)
 {
-    cGame::setState(cGame::kStateMainMenu);
+    StateMachine::setState(StateMachine::kStateMainMenu);
     frame();
     // A press on item 1 highlighted it earlier; the tap on item 2 comes as a release alone.
     press(kItemX, itemY(1));
@@ -110,39 +110,39 @@ TEST_F(MainMenuTest, OneFrameTapChoosesTheItemReleasedOn)
     frame();
     release(kItemX, itemY(2));
     frame();
-    EXPECT_EQ(cGame::menuChosen, 2);
-    EXPECT_EQ(cGame::stateCounter, 2);
+    EXPECT_EQ(FrontEndStatics::menuChosen, 2);
+    EXPECT_EQ(StateMachine::stateCounter, 2);
 }
 
 TEST_F(MainMenuTest, DragLiftedOutsideAllBoxesChoosesNothing)
 {
-    cGame::setState(cGame::kStateMainMenu);
+    StateMachine::setState(StateMachine::kStateMainMenu);
     frame();
     press(kItemX, itemY(0));
     frame();
     press(kItemX, itemY(1));
     frame();
-    EXPECT_EQ(cGame::stateCounter, 1);
+    EXPECT_EQ(StateMachine::stateCounter, 1);
     noPointer();
     release(kItemX + 200, itemY(1));
     frame();
-    EXPECT_EQ(cGame::subState, 1);
+    EXPECT_EQ(StateMachine::subState, 1);
     EXPECT_TRUE(cues().empty());
 }
 
 TEST_F(MainMenuTest, ExitGoesToTheConfirmationWithoutSetState)
 {
     setPromotion(true, true);
-    cGame::gameState = cGame::kStateTitle;
-    cGame::setState(cGame::kStateMainMenu);
+    StateMachine::gameState = StateMachine::kStateTitle;
+    StateMachine::setState(StateMachine::kStateMainMenu);
     frame();
     release(kItemX, itemY(8));
-    EXPECT_FALSE(cGame::mainMenuInput());
-    EXPECT_EQ(cGame::gameState, cGame::kStateExitConfirm);
-    EXPECT_EQ(cGame::previousState, cGame::kStateTitle) << "the previous state is not updated";
-    EXPECT_EQ(cGame::subState, 1) << "the step stays";
-    EXPECT_EQ(cGame::stateChanged, 1);
-    EXPECT_EQ(cGame::itemTouched, 0);
+    EXPECT_FALSE(MainMenu::mainMenuInput());
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateExitConfirm);
+    EXPECT_EQ(StateMachine::previousState, StateMachine::kStateTitle) << "the previous state is not updated";
+    EXPECT_EQ(StateMachine::subState, 1) << "the step stays";
+    EXPECT_EQ(FrameDriver::stateChanged, 1);
+    EXPECT_EQ(StateMachine::itemTouched, 0);
     EXPECT_EQ(cues(), std::vector<int32_t> { 9 });
 }
 
@@ -175,14 +175,14 @@ TEST_F(MainMenuTest, QuickRaceAndCareerStopTheMusicAndOpenTheTrackMap)
         for (int32_t i = 0; i < 4; ++i)
             GameTables::screenLayout->set(i, 7);
         setPromotion(true, true);
-        cGame::setState(cGame::kStateMainMenu);
+        StateMachine::setState(StateMachine::kStateMainMenu);
         frame();
         release(kItemX, itemY(c.position));
         frame();
         noPointer();
         frame();
         frame();
-        EXPECT_EQ(cGame::gameState, cGame::kStateTrackMap);
+        EXPECT_EQ(StateMachine::gameState, StateMachine::kStateTrackMap);
         EXPECT_EQ(Career::careerMode, c.career);
         ASSERT_GE(commands.size(), 2u);
         EXPECT_EQ(commands.back().channel, 0);
@@ -198,7 +198,7 @@ TEST_F(MainMenuTest, QuickRaceAndCareerStopTheMusicAndOpenTheTrackMap)
 TEST_F(MainMenuTest, CareerBadgeShowsTheCompletedCount)
 {
     Career::completedObjectives = 0;
-    cGame::setState(cGame::kStateMainMenu);
+    StateMachine::setState(StateMachine::kStateMainMenu);
     frame();
     EXPECT_TRUE(drawsOf("x0").empty());
     Career::completedObjectives = 12;

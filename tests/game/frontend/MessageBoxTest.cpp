@@ -9,8 +9,8 @@ class MessageBoxTest : public FrontEndTest {
 protected:
     void open(int32_t type, int32_t defaultButton)
     {
-        cGame::openMessageBox(ScreenFurniture::textChars(80), type, defaultButton);
-        cGame::itemTouched = 0;
+        MessageBox::openMessageBox(ScreenFurniture::textChars(80), type, defaultButton);
+        StateMachine::itemTouched = 0;
     }
     // First and second rows of the boxed form outside state 11.
     static constexpr int32_t kYesY = 250;
@@ -22,11 +22,11 @@ protected:
 TEST_F(MessageBoxTest, DefaultPreselectsAButton)
 {
     open(0, 1);
-    EXPECT_EQ(cGame::messageChoice, 0);
-    EXPECT_EQ(cGame::messageAnswer, 0);
+    EXPECT_EQ(FrontEndStatics::messageChoice, 0);
+    EXPECT_EQ(StateMachine::messageAnswer, 0);
     for (int32_t other : { -1, 0, 2 }) {
         open(0, other);
-        EXPECT_EQ(cGame::messageChoice, 1) << other;
+        EXPECT_EQ(FrontEndStatics::messageChoice, 1) << other;
     }
 }
 
@@ -34,23 +34,23 @@ TEST_F(MessageBoxTest, PressSelectsAndReleaseAnswers)
 {
     open(0, -1);
     press(320, kYesY);
-    cGame::paintMessageBox(80, 100);
-    EXPECT_EQ(cGame::messageChoice, 0);
-    EXPECT_EQ(cGame::messageAnswer, 0);
-    EXPECT_EQ(cGame::itemTouched, 1);
+    MessageBox::paintMessageBox(80, 100);
+    EXPECT_EQ(FrontEndStatics::messageChoice, 0);
+    EXPECT_EQ(StateMachine::messageAnswer, 0);
+    EXPECT_EQ(StateMachine::itemTouched, 1);
     noPointer();
     release(320, kYesY);
-    cGame::paintMessageBox(80, 100);
-    EXPECT_EQ(cGame::messageAnswer, 1);
+    MessageBox::paintMessageBox(80, 100);
+    EXPECT_EQ(StateMachine::messageAnswer, 1);
     EXPECT_EQ(cues(), std::vector<int32_t> { 9 });
 
     open(0, 1);
     press(320, kNoY);
-    cGame::paintMessageBox(80, 100);
+    MessageBox::paintMessageBox(80, 100);
     noPointer();
     release(320, kNoY);
-    cGame::paintMessageBox(80, 100);
-    EXPECT_EQ(cGame::messageAnswer, -1);
+    MessageBox::paintMessageBox(80, 100);
+    EXPECT_EQ(StateMachine::messageAnswer, -1);
 }
 
 TEST_F(MessageBoxTest, OneFrameTapOnYesAnswersYes)
@@ -59,43 +59,43 @@ TEST_F(MessageBoxTest, OneFrameTapOnYesAnswersYes)
     // seen as a release alone.
     open(0, -1);
     release(320, kYesY);
-    cGame::paintMessageBox(80, 100);
-    EXPECT_EQ(cGame::messageAnswer, 1);
+    MessageBox::paintMessageBox(80, 100);
+    EXPECT_EQ(StateMachine::messageAnswer, 1);
 
     open(0, -1);
     for (int i = 0; i < 8; ++i)
-        cGame::paintMessageScreen();
+        MessageBox::paintMessageScreen();
     release(320, 270);
-    cGame::paintMessageScreen();
-    EXPECT_EQ(cGame::messageAnswer, 1);
+    MessageBox::paintMessageScreen();
+    EXPECT_EQ(StateMachine::messageAnswer, 1);
 }
 
 TEST_F(MessageBoxTest, ReleaseOutsideTheRowsAnswersNothing)
 {
     open(0, 1);
     press(320, kYesY);
-    cGame::paintMessageBox(80, 100);
+    MessageBox::paintMessageBox(80, 100);
     noPointer();
     release(100, kYesY);
-    cGame::paintMessageBox(80, 100);
-    EXPECT_EQ(cGame::messageAnswer, 0);
+    MessageBox::paintMessageBox(80, 100);
+    EXPECT_EQ(StateMachine::messageAnswer, 0);
 }
 
 TEST_F(MessageBoxTest, NoticeHasNoButtonsButATouchAnswersIt)
 {
     open(1, 1);
-    cGame::paintMessageBox(80, 100);
+    MessageBox::paintMessageBox(80, 100);
     EXPECT_TRUE(drawsOf("T77").empty());
     EXPECT_EQ(pixel(320, 265), screen(0xFF000000));
     release(320, kNoY);
-    cGame::paintMessageBox(80, 100);
-    EXPECT_EQ(cGame::messageAnswer, -1);
+    MessageBox::paintMessageBox(80, 100);
+    EXPECT_EQ(StateMachine::messageAnswer, -1);
 }
 
 TEST_F(MessageBoxTest, BoxedFormShowsThreeLinesAndButtonsThatFollowItsTop)
 {
     open(0, 1);
-    cGame::paintMessageBox(80, 100);
+    MessageBox::paintMessageBox(80, 100);
     auto text = drawsOf("T80");
     ASSERT_EQ(text.size(), 1u);
     EXPECT_EQ(text[0].y, 155);
@@ -109,15 +109,15 @@ TEST_F(MessageBoxTest, BoxedFormShowsThreeLinesAndButtonsThatFollowItsTop)
     EXPECT_EQ(pixel(320, 265), screen(kButtonColour));
     // In a race state the buttons read texts 42 and 40.
     blankScreen();
-    cGame::gameState = 60;
-    cGame::paintMessageBox(80, 100);
+    StateMachine::gameState = 60;
+    MessageBox::paintMessageBox(80, 100);
     EXPECT_EQ(drawsOf("T42").size(), 1u);
     EXPECT_EQ(drawsOf("T40").size(), 1u);
     // Held on the second row: that button highlighted, the first one not.
-    cGame::gameState = cGame::kStateMainMenu;
+    StateMachine::gameState = StateMachine::kStateMainMenu;
     press(320, kNoY);
-    cGame::paintMessageBox(80, 100);
-    cGame::paintMessageBox(80, 100);
+    MessageBox::paintMessageBox(80, 100);
+    MessageBox::paintMessageBox(80, 100);
     EXPECT_EQ(pixel(320, 333), screen(kButtonHighlight));
     EXPECT_EQ(pixel(320, 265), screen(kButtonColour));
 
@@ -126,21 +126,21 @@ TEST_F(MessageBoxTest, BoxedFormShowsThreeLinesAndButtonsThatFollowItsTop)
     setText(80, u"A1\nA2\nA3\nA4");
     open(0, 1);
     blankScreen();
-    cGame::paintMessageBox(80, 100);
+    MessageBox::paintMessageBox(80, 100);
     EXPECT_EQ(drawsOf("A3").size(), 1u);
     EXPECT_TRUE(drawsOf("A4").empty());
 }
 
 TEST_F(MessageBoxTest, ExitConfirmationRowsStartAt270WhereverTheBoxIs)
 {
-    cGame::gameState = cGame::kStateExitConfirm;
+    StateMachine::gameState = StateMachine::kStateExitConfirm;
     open(0, 1);
     release(320, 250);
-    cGame::paintMessageBox(80, 0);
-    EXPECT_EQ(cGame::messageAnswer, 0) << "250 is above the rows of state 11";
+    MessageBox::paintMessageBox(80, 0);
+    EXPECT_EQ(StateMachine::messageAnswer, 0) << "250 is above the rows of state 11";
     release(320, 290);
-    cGame::paintMessageBox(80, 0);
-    EXPECT_EQ(cGame::messageAnswer, 1);
+    MessageBox::paintMessageBox(80, 0);
+    EXPECT_EQ(StateMachine::messageAnswer, 1);
 }
 
 TEST_F(MessageBoxTest, FullScreenShowsNothingForSevenFramesAndIgnoresTouchesMeanwhile)
@@ -148,12 +148,12 @@ TEST_F(MessageBoxTest, FullScreenShowsNothingForSevenFramesAndIgnoresTouchesMean
     open(0, 1);
     for (int i = 1; i <= 7; ++i) {
         release(320, 270);
-        cGame::paintMessageScreen();
-        EXPECT_EQ(cGame::messageAnswer, 0) << i;
+        MessageBox::paintMessageScreen();
+        EXPECT_EQ(StateMachine::messageAnswer, 0) << i;
     }
     EXPECT_TRUE(drawsOf("T80").empty());
     noPointer();
-    cGame::paintMessageScreen();
+    MessageBox::paintMessageScreen();
     auto text = drawsOf("T80");
     ASSERT_EQ(text.size(), 1u);
     EXPECT_EQ(text[0].centreX(), 320);
@@ -161,7 +161,7 @@ TEST_F(MessageBoxTest, FullScreenShowsNothingForSevenFramesAndIgnoresTouchesMean
     EXPECT_EQ(drawsOf("T77")[0].y, 270);
     EXPECT_EQ(drawsOf("T76")[0].y, 345);
     release(320, 345);
-    cGame::paintMessageScreen();
-    EXPECT_EQ(cGame::messageAnswer, -1);
+    MessageBox::paintMessageScreen();
+    EXPECT_EQ(StateMachine::messageAnswer, -1);
     EXPECT_TRUE(cues().empty()) << "the full-screen form plays no cue";
 }

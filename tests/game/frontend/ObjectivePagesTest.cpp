@@ -11,11 +11,11 @@ protected:
     void SetUp() override
     {
         ResultsTest::SetUp();
-        cGame::subState = 6;
+        StateMachine::subState = 6;
         Career::pageFirstObjective = 0;
         Career::pageAnimCounter = 0;
         Career::tallyTotal = 10;
-        cGame::totalShown = 10;
+        ResultsStatics::totalShown = 10;
     }
 
     // Paints the objective page until its frame counter reaches `t`.
@@ -23,7 +23,7 @@ protected:
     {
         while (Career::pageAnimCounter <= t) {
             blankScreen();
-            cGame::paintObjectivePage();
+            ObjectivePages::paintObjectivePage();
         }
     }
 
@@ -42,7 +42,7 @@ TEST_F(ObjectivePagesTest, ValueCountsUpAndTargetsLightUp)
 {
     // Targets 600, 400, 200 (hardest first); 2 achieved before, 1 in this race, 0 not at all.
     makeObjectives(3, { 600, 400, 200 }, { 1, 2 }, { 1 });
-    cGame::objectiveValue = 500;
+    RaceStates::objectiveValue = 500;
     struct Case {
         int32_t t;
         const char* value; // drawn at (400, 150)
@@ -78,11 +78,11 @@ TEST_F(ObjectivePagesTest, ValueCountsUpAndTargetsLightUp)
 TEST_F(ObjectivePagesTest, StampJoltsThePageTwoFramesAfterItLands)
 {
     makeObjectives(3, { 600, 400, 200 }, { 0 }, { 0 });
-    cGame::objectiveValue = 700;
+    RaceStates::objectiveValue = 700;
     // Column 2 (objective 0) becomes eligible at frame 65.
     for (int32_t t = 0; t <= 70; ++t) {
-        cGame::paintObjectivePage();
-        EXPECT_EQ(cGame::pageShake, t == 67 ? 1 : 0) << t;
+        ObjectivePages::paintObjectivePage();
+        EXPECT_EQ(ResultsStatics::pageShake, t == 67 ? 1 : 0) << t;
     }
     EXPECT_EQ(Career::menuValues->get(3), 65);
 }
@@ -90,7 +90,7 @@ TEST_F(ObjectivePagesTest, StampJoltsThePageTwoFramesAfterItLands)
 TEST_F(ObjectivePagesTest, MedalSlotsShowObjectivesAchievedBefore)
 {
     makeObjectives(3, { 600, 400, 200 }, { 2 }, {});
-    cGame::objectiveValue = 100;
+    RaceStates::objectiveValue = 100;
     paintObjectivePageTo(50);
     EXPECT_EQ(pixel(253, 331), screen(iconColour(30)));
     EXPECT_EQ(pixel(320, 331), screen(iconColour(31)));
@@ -100,13 +100,13 @@ TEST_F(ObjectivePagesTest, MedalSlotsShowObjectivesAchievedBefore)
 TEST_F(ObjectivePagesTest, PageWithNothingNewSkipsToTheCount)
 {
     makeObjectives(3, { 600, 400, 200 }, { 0, 1, 2 }, {});
-    cGame::objectiveValue = 700;
+    RaceStates::objectiveValue = 700;
     paintObjectivePageTo(54);
     EXPECT_EQ(Career::pageAnimCounter, 55);
-    cGame::paintObjectivePage();
+    ObjectivePages::paintObjectivePage();
     EXPECT_EQ(Career::pageAnimCounter, 71);
     for (int32_t i = 0; i < 20; ++i)
-        cGame::paintObjectivePage();
+        ObjectivePages::paintObjectivePage();
     EXPECT_EQ(Career::menuValues->get(3), -1);
     EXPECT_EQ(Career::menuValues->get(4), -1);
     EXPECT_EQ(Career::menuValues->get(5), -1);
@@ -127,7 +127,7 @@ TEST_F(ObjectivePagesTest, LowerIsBetterKindsShowTheirValueAtOnce)
     setConstant(38, u"0");
     for (const Case& c : cases) {
         makeObjectives(c.kind, { 1, 2, 3 }, {}, {});
-        cGame::objectiveValue = c.value;
+        RaceStates::objectiveValue = c.value;
         Career::pageAnimCounter = 0;
         paintObjectivePageTo(5);
         EXPECT_EQ(lastDrawOf(c.text).right(), 400) << c.text;
@@ -138,7 +138,7 @@ TEST_F(ObjectivePagesTest, LowerIsBetterKindsShowTheirValueAtOnce)
 TEST_F(ObjectivePagesTest, StampRowsBlinkJoltAndAreStampedOneAtATime)
 {
     makeObjectives(3, {}, {}, {});
-    cGame::resultsPage = 3;
+    Career::resultsPage = 3;
     Career::completedObjectives = 12;
     Career::tallyBase = 10;
     ObjectArray* texts = Career::pageTexts;
@@ -160,7 +160,7 @@ TEST_F(ObjectivePagesTest, StampRowsBlinkJoltAndAreStampedOneAtATime)
     std::vector<int32_t> totals;
     for (int32_t t = 0; t <= 104; ++t) {
         blankScreen();
-        cGame::paintObjectiveStampPage();
+        ObjectivePages::paintObjectiveStampPage();
         if (next < std::size(cases) && cases[next].t == t) {
             // Blinked out, the text is right of the picture.
             EXPECT_EQ(lastDrawOf("Delta").x, onPicture(cases[next].x)) << t;

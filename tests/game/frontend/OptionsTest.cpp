@@ -17,18 +17,18 @@ protected:
         SaveRecord::saveBuffer = ByteArray::create(1237);
         SaveRecord::defaultSave = ByteArray::create(1267);
         Util::random = java_util_Random::create(7);
-        cGame::setState(cGame::kStateOptions);
-        cGame::effectsOn = 1;
-        cGame::musicOn = 1;
+        StateMachine::setState(StateMachine::kStateOptions);
+        SaveRecord::effectsOn = 1;
+        SaveRecord::musicOn = 1;
         SaveRecord::musicTrack = 0;
     }
     void frame()
     {
-        cGame::updateOptions();
-        cGame::paintOptions();
-        cGame::clearPointers();
-        cGame::stateEntered = cGame::stateChanged;
-        cGame::stateChanged = 0;
+        OptionsScreen::updateOptions();
+        OptionsScreen::paintOptions();
+        TouchInput::clearPointers();
+        FrameDriver::stateEntered = FrameDriver::stateChanged;
+        FrameDriver::stateChanged = 0;
     }
     // Row i's touch box is (132 + 32 i, 112 + 50 i, 225, 40).
     void tapRow(int32_t i)
@@ -53,7 +53,7 @@ TEST_F(OptionsTest, ResetRowIsOfferedOnlyWithProgress)
 {
     frame();
     EXPECT_EQ(GameTables::saveChanged, 0);
-    EXPECT_EQ(cGame::optionRowCount(), 3);
+    EXPECT_EQ(OptionsScreen::optionRowCount(), 3);
     EXPECT_TRUE(drawsOf("T23").empty());
     ASSERT_EQ(drawsOf("T19T28").size(), 1u);
     EXPECT_EQ(drawsOf("T19T28")[0].centreX(), 250);
@@ -61,18 +61,18 @@ TEST_F(OptionsTest, ResetRowIsOfferedOnlyWithProgress)
     EXPECT_EQ(drawsOf("T29T30").size(), 1u);
     // A tap on the fourth row's place does nothing while it is not shown.
     tapRow(3);
-    EXPECT_EQ(cGame::gameState, cGame::kStateOptions);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateOptions);
 
     // A changed sound byte already counts as progress.
     SaveRecord::saveBuffer->set(3, 1);
-    cGame::setState(cGame::kStateOptions);
+    StateMachine::setState(StateMachine::kStateOptions);
     blankScreen();
     frame();
-    EXPECT_EQ(cGame::optionRowCount(), 4);
+    EXPECT_EQ(OptionsScreen::optionRowCount(), 4);
     ASSERT_EQ(drawsOf("T23").size(), 1u);
     EXPECT_EQ(drawsOf("T23")[0].centreX(), 250 + 96);
     tapRow(3);
-    EXPECT_EQ(cGame::gameState, cGame::kStateResetConfirm);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateResetConfirm);
     EXPECT_EQ(saves(), 0) << "the reset row saves nothing";
 }
 
@@ -80,19 +80,19 @@ TEST_F(OptionsTest, TogglesSaveAndCueByTheNewSetting)
 {
     frame();
     tapRow(0);
-    EXPECT_EQ(cGame::effectsOn, 0);
+    EXPECT_EQ(SaveRecord::effectsOn, 0);
     EXPECT_EQ(saves(), 1);
     EXPECT_EQ(Util::channelVolume->get(1), 0) << "the settings are applied: the effects channel is off";
     EXPECT_TRUE(cues().empty()) << "turning effects off plays nothing";
-    EXPECT_EQ(cGame::subState, 1) << "the tapped row bounces";
+    EXPECT_EQ(StateMachine::subState, 1) << "the tapped row bounces";
     tapRow(0);
-    EXPECT_EQ(cGame::effectsOn, 1);
+    EXPECT_EQ(SaveRecord::effectsOn, 1);
     EXPECT_EQ(saves(), 2);
     EXPECT_EQ(cues(), std::vector<int32_t> { 9 });
 
     commands.clear();
     tapRow(1);
-    EXPECT_EQ(cGame::musicOn, 0);
+    EXPECT_EQ(SaveRecord::musicOn, 0);
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.back().channel, 0);
     EXPECT_EQ(commands.back().kind, HalvixPlayer::Stop);
@@ -105,7 +105,7 @@ TEST_F(OptionsTest, MusicChoiceCyclesThroughRandom)
     const int32_t expectedIds[] = { 3, 4, 5 };
     for (int32_t id : expectedIds) {
         tapRow(2);
-        EXPECT_EQ(cGame::musicSoundId, id);
+        EXPECT_EQ(SoundSettings::musicSoundId, id);
     }
     EXPECT_EQ(SaveRecord::musicTrack, 3);
     SoundSettings::musicSoundId = -1;
@@ -118,13 +118,13 @@ TEST_F(OptionsTest, MusicChoiceCyclesThroughRandom)
     EXPECT_EQ(drawsOf("T29T34").size(), 1u);
     tapRow(2);
     EXPECT_EQ(SaveRecord::musicTrack, 0);
-    EXPECT_EQ(cGame::musicSoundId, 2);
+    EXPECT_EQ(SoundSettings::musicSoundId, 2);
     EXPECT_EQ(saves(), 5);
 }
 
 TEST_F(OptionsTest, PauseMenuRowsMapPastTheMusicChoice)
 {
-    cGame::gameState = 54;
+    StateMachine::gameState = 54;
     GameTables::optionByteA = 1;
     GameTables::optionByteB = 1;
     SaveRecord::musicTrack = 0;
@@ -132,21 +132,21 @@ TEST_F(OptionsTest, PauseMenuRowsMapPastTheMusicChoice)
     // choice makes every save a write.
     auto changeKeptSetting = [] { SaveRecord::savedSettingA = SaveRecord::savedSettingA + 1; };
     changeKeptSetting();
-    cGame::applyOption(2, true);
+    OptionsScreen::applyOption(2, true);
     EXPECT_EQ(GameTables::optionByteA, 0);
     changeKeptSetting();
-    cGame::applyOption(3, true);
+    OptionsScreen::applyOption(3, true);
     EXPECT_EQ(GameTables::optionByteB, 0);
     EXPECT_EQ(SaveRecord::musicTrack, 0);
     changeKeptSetting();
-    cGame::applyOption(6, true);
+    OptionsScreen::applyOption(6, true);
     changeKeptSetting();
-    cGame::applyOption(-1, false);
+    OptionsScreen::applyOption(-1, false);
     EXPECT_EQ(saves(), 2);
     // Music turned on outside the options screen plays the cue on the music channel.
-    cGame::musicOn = 0;
+    SaveRecord::musicOn = 0;
     commands.clear();
-    cGame::applyOption(1, true);
+    OptionsScreen::applyOption(1, true);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].channel, 0);
     EXPECT_EQ(commands[0].sound, 9);
@@ -157,7 +157,7 @@ TEST_F(OptionsTest, BackKeySavesAndReturnsToTheMainMenu)
     frame();
     release(600, 440);
     frame();
-    EXPECT_EQ(cGame::gameState, cGame::kStateMainMenu);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateMainMenu);
     EXPECT_EQ(saves(), 1);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
 }

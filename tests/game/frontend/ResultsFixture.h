@@ -27,16 +27,16 @@ protected:
         Career::objectiveNewFlags = nullptr;
         Career::careerMode = 0;
         Career::resetMenuValues();
-        cGame::menuSelections = IntArray::create(10);
-        cGame::selectedTrack = 0;
-        cGame::selectedEventIndex = 0;
-        cGame::gameState = cGame::kStateResults;
-        cGame::subState = 0;
-        cGame::resultsPage = 0;
-        cGame::pageAnimCounter = 0;
-        cGame::pageShake = 0;
-        cGame::totalShown = 0;
-        cGame::nameCursor = 0;
+        LifecycleStatics::menuSelections = IntArray::create(10);
+        SceneSelection::selectedTrack = 0;
+        SceneSelection::selectedEventIndex = 0;
+        StateMachine::gameState = StateMachine::kStateResults;
+        StateMachine::subState = 0;
+        Career::resultsPage = 0;
+        Career::pageAnimCounter = 0;
+        ResultsStatics::pageShake = 0;
+        ResultsStatics::totalShown = 0;
+        ResultsStatics::nameCursor = 0;
         setConstant(tolv::sc::kEmptyText, u"");
         setConstant(tolv::sc::kDivisorPrefix, u"per ");
         setConstant(tolv::sc::kSameKindSeparator, u" #");
@@ -106,8 +106,8 @@ protected:
     // One frame of the results screen as the state machine runs it.
     void frame(int32_t frameTicks = 205)
     {
-        cGame::paintResultsScreen();
-        cGame::updateResultsScreen(frameTicks);
+        ResultsScreen::paintResultsScreen();
+        ResultsScreen::updateResultsScreen(frameTicks);
         noPointer();
     }
     void tap(int32_t x, int32_t y)

@@ -27,19 +27,19 @@ TEST_F(ResultsTest, PausesTakeTheirTimesAtAFixedFrameRate)
     // Half a second (2048) and one second (4096) of game fixed point; 205 is a 50 ms frame.
     const Case cases[] = { { 205, 10, 31, 32 }, { 2048, 1, 4, 5 }, { 4096, 1, 3, 4 } };
     for (const Case& c : cases) {
-        cGame::subState = 0;
+        StateMachine::subState = 0;
         std::vector<int32_t> reached(6, -1);
-        for (int32_t f = 0; f < 60 && cGame::subState < 5; ++f) {
+        for (int32_t f = 0; f < 60 && StateMachine::subState < 5; ++f) {
             frame(c.frameTicks);
-            if (reached[cGame::subState] == -1)
-                reached[cGame::subState] = f;
+            if (reached[StateMachine::subState] == -1)
+                reached[StateMachine::subState] = f;
         }
         EXPECT_EQ(reached[2], c.step2Frame) << c.frameTicks;
         EXPECT_EQ(reached[4], c.step4Frame) << c.frameTicks;
         EXPECT_EQ(reached[5], c.step5Frame) << c.frameTicks;
     }
     // The breakdown's frame counter starts at 0 whatever the last page left in it.
-    EXPECT_EQ(cGame::pageAnimCounter, 0);
+    EXPECT_EQ(Career::pageAnimCounter, 0);
 }
 
 TEST_F(ResultsTest, BreakdownRowsCountUpAndJiggle)
@@ -76,18 +76,18 @@ TEST_F(ResultsTest, BreakdownRowsCountUpAndJiggle)
     };
     for (const Case& c : cases) {
         blankScreen();
-        cGame::pageAnimCounter = c.t;
-        cGame::paintScoreBreakdown();
+        Career::pageAnimCounter = c.t;
+        ResultsScreen::paintScoreBreakdown();
         // Values, divisors and the total are right-anchored at x.
         TextDraw d = lastDrawOf(c.text);
         EXPECT_EQ(d.right(), c.x) << "t " << c.t << " " << c.text;
         EXPECT_EQ(d.y, c.y) << "t " << c.t << " " << c.text;
-        EXPECT_EQ(cGame::pageAnimCounter, c.t + 1);
+        EXPECT_EQ(Career::pageAnimCounter, c.t + 1);
     }
     // Units follow each row, the total's unit is the score unit.
     blankScreen();
-    cGame::pageAnimCounter = 60;
-    cGame::paintScoreBreakdown();
+    Career::pageAnimCounter = 60;
+    ResultsScreen::paintScoreBreakdown();
     EXPECT_EQ(lastDrawOf("T162").x, 570);
     EXPECT_EQ(lastDrawOf("T162").y, 135);
     EXPECT_EQ(drawsOf("T161").size(), 3u);
@@ -102,39 +102,39 @@ TEST_F(ResultsTest, TapOnTheBreakdownOpensTheFirstPage)
     Career::trickScore = 4321;
     RaceStates::objectiveValue = 0;
     Career::pageFirstObjective = 9;
-    cGame::pageAnimCounter = 44;
-    cGame::subState = 5;
+    Career::pageAnimCounter = 44;
+    StateMachine::subState = 5;
     release(320, 240);
     frame();
-    EXPECT_EQ(cGame::subState, 6);
+    EXPECT_EQ(StateMachine::subState, 6);
     EXPECT_EQ(Career::pageFirstObjective, 0);
     EXPECT_EQ(RaceStates::objectiveValue, 4321);
-    EXPECT_EQ(cGame::resultsPage, 0);
+    EXPECT_EQ(Career::resultsPage, 0);
     EXPECT_EQ(cues(), std::vector<int32_t>({ 9 }));
 
     // Quick race: the score is placed in the event's table (third place here), page 7.
     Career::careerMode = 0;
-    cGame::selectedTrack = 1;
-    cGame::selectedEventIndex = 2;
+    SceneSelection::selectedTrack = 1;
+    SceneSelection::selectedEventIndex = 2;
     Career::raceScore = 3500;
     Career::lastName = ByteArray::fill({ 'Q', 'R', 'S' });
-    cGame::nameCursor = 2;
+    ResultsStatics::nameCursor = 2;
     Career::highScoreStep = 1;
-    cGame::pageAnimCounter = 44;
-    cGame::subState = 5;
+    Career::pageAnimCounter = 44;
+    StateMachine::subState = 5;
     release(320, 240);
     frame();
-    EXPECT_EQ(cGame::resultsPage, 7);
+    EXPECT_EQ(Career::resultsPage, 7);
     EXPECT_EQ(Career::highScoreRank, 2);
     EXPECT_EQ(game_tables::intAt(Career::highScores, 8, 2), 3500);
     // Placed once: the page set-up of page 7 would place it a second time and push 3000 down.
     EXPECT_EQ(game_tables::intAt(Career::highScores, 8, 3), 3000);
-    EXPECT_EQ(cGame::nameCursor, 0);
+    EXPECT_EQ(ResultsStatics::nameCursor, 0);
     EXPECT_EQ(Career::highScoreStep, 0);
 
     // No place: the table is unchanged.
     Career::raceScore = 10;
-    cGame::subState = 5;
+    StateMachine::subState = 5;
     release(320, 240);
     frame();
     EXPECT_EQ(Career::highScoreRank, -1);
@@ -158,76 +158,76 @@ TEST_F(ResultsTest, MenuItemsAct)
     };
     for (const Case& c : cases) {
         Career::careerMode = c.career;
-        cGame::gameState = cGame::kStateResults;
-        cGame::subState = 8;
-        cGame::resultsConfirm = 0;
+        StateMachine::gameState = StateMachine::kStateResults;
+        StateMachine::subState = 8;
+        ResultsStatics::resultsConfirm = 0;
         tap(kRowX, rowY(c.row));
-        EXPECT_EQ(cGame::gameState, c.state) << int(c.career) << " row " << c.row;
+        EXPECT_EQ(StateMachine::gameState, c.state) << int(c.career) << " row " << c.row;
         if (c.state == 50) {
-            EXPECT_EQ(cGame::returnState, c.returnState);
+            EXPECT_EQ(StateMachine::returnState, c.returnState);
         }
-        EXPECT_EQ(cGame::resultsConfirm, c.confirm);
+        EXPECT_EQ(ResultsStatics::resultsConfirm, c.confirm);
         if (c.question[0]) {
-            EXPECT_EQ(utf8(cGame::messageText), c.question);
+            EXPECT_EQ(utf8(FrontEndStatics::messageText), c.question);
         }
     }
 
     // Statistics: step 9 with the table filled and the statistics opened at their first page;
     // either soft key returns to the menu with the back cue.
-    cGame::gameState = cGame::kStateResults;
-    cGame::subState = 8;
+    StateMachine::gameState = StateMachine::kStateResults;
+    StateMachine::subState = 8;
     Career::raceStats->set(13, 77);
-    cGame::pageAnimCounter = 9;
+    Career::pageAnimCounter = 9;
     StatsPages::statsPage = 2;
     tap(kRowX, rowY(2));
-    EXPECT_EQ(cGame::subState, 9);
-    EXPECT_EQ(cGame::resultsPage, 8);
-    EXPECT_EQ(cGame::pageAnimCounter, 0);
+    EXPECT_EQ(StateMachine::subState, 9);
+    EXPECT_EQ(Career::resultsPage, 8);
+    EXPECT_EQ(Career::pageAnimCounter, 0);
     EXPECT_EQ(StatsPages::statsPage, 0);
     EXPECT_EQ(game_tables::intAt(static_cast<ObjectArray*>(Career::statsTable->get(0)), 1, 1), 77);
     // Step 9 paints the statistics page, which advances its clock.
     frame();
-    EXPECT_EQ(cGame::pageAnimCounter, 1);
+    EXPECT_EQ(Career::pageAnimCounter, 1);
     commands.clear();
     press(600, 450);
     frame();
-    EXPECT_EQ(cGame::subState, 8);
+    EXPECT_EQ(StateMachine::subState, 8);
     EXPECT_EQ(cues(), std::vector<int32_t>({ 10 }));
 }
 
 TEST_F(ResultsTest, MenuSelectionFollowsThePressAndTheReleasedRowActs)
 {
-    cGame::subState = 8;
+    StateMachine::subState = 8;
     press(kRowX, rowY(3));
     frame();
-    EXPECT_EQ(cGame::menuSelections->get(0), 3);
-    EXPECT_EQ(cGame::gameState, cGame::kStateResults);
+    EXPECT_EQ(LifecycleStatics::menuSelections->get(0), 3);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateResults);
     // Pressed on leave, released on continue: continue acts.
     release(kRowX, rowY(0));
     frame();
-    EXPECT_EQ(cGame::gameState, 50);
-    EXPECT_EQ(cGame::returnState, 35);
+    EXPECT_EQ(StateMachine::gameState, 50);
+    EXPECT_EQ(StateMachine::returnState, 35);
 
     // A release outside the rows does nothing.
-    cGame::gameState = cGame::kStateResults;
-    cGame::subState = 8;
+    StateMachine::gameState = StateMachine::kStateResults;
+    StateMachine::subState = 8;
     release(100, 100);
     frame();
-    EXPECT_EQ(cGame::gameState, cGame::kStateResults);
-    EXPECT_EQ(cGame::subState, 8);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateResults);
+    EXPECT_EQ(StateMachine::subState, 8);
 }
 
 TEST_F(ResultsTest, EndOfCareerMessageLeavesForTheCredits)
 {
-    cGame::subState = 7;
+    StateMachine::subState = 7;
     frame();
     EXPECT_EQ(drawsOf("T180").size(), 1u);
-    EXPECT_EQ(cGame::gameState, cGame::kStateResults);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateResults);
     release(320, 240);
     frame();
-    EXPECT_EQ(cGame::gameState, 50);
-    EXPECT_EQ(cGame::returnState, 17);
-    EXPECT_EQ(cGame::screen17Pending, 1);
+    EXPECT_EQ(StateMachine::gameState, 50);
+    EXPECT_EQ(StateMachine::returnState, 17);
+    EXPECT_EQ(SaveRecord::screen17Pending, 1);
 }
 
 TEST_F(ResultsTest, BadgeJumpsOnlyInTheFrameOfAChange)
@@ -242,20 +242,20 @@ TEST_F(ResultsTest, BadgeJumpsOnlyInTheFrameOfAChange)
     for (const Case& c : cases) {
         blankScreen();
         Career::tallyTotal = c.total;
-        cGame::paintTotalBadge(507, 390);
+        ResultsScreen::paintTotalBadge(507, 390);
         TextDraw d = lastDrawOf(std::to_string(c.total));
         EXPECT_EQ(d.centreX(), c.x) << c.total;
         EXPECT_EQ(d.y, c.y) << c.total;
     }
     // The icon jumps with the number: frame 0 of sprite 5 (10 x 10) at x - 6; not without a change.
-    cGame::currentGraphics->setColor(0);
-    cGame::currentGraphics->fillRect(0, 0, 640, 480);
+    FrameDriver::currentGraphics->setColor(0);
+    FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
     Career::tallyTotal = 4;
-    cGame::paintTotalBadge(507, 390);
+    ResultsScreen::paintTotalBadge(507, 390);
     EXPECT_EQ(pixel(501, 390), screen(iconColour(0)));
-    cGame::currentGraphics->setColor(0);
-    cGame::currentGraphics->fillRect(0, 0, 640, 480);
-    cGame::paintTotalBadge(507, 390);
+    FrameDriver::currentGraphics->setColor(0);
+    FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+    ResultsScreen::paintTotalBadge(507, 390);
     EXPECT_EQ(pixel(501, 390), screen(0xFF000000));
     EXPECT_EQ(pixel(507, 390), screen(iconColour(0)));
 }
@@ -263,7 +263,7 @@ TEST_F(ResultsTest, BadgeJumpsOnlyInTheFrameOfAChange)
 TEST_F(ResultsTest, AchievedPointsSumTheAchievedObjectives)
 {
     makeObjectives(3, {}, { 0, 4, 9 }, { 4 });
-    cGame::paintIconNumber(320, 100);
+    ResultsScreen::paintIconNumber(320, 100);
     EXPECT_EQ(lastDrawOf("3 pts").centreX(), 325);
 }
 
@@ -274,8 +274,8 @@ TEST_F(ResultsTest, TallyTurnsTheCareerPages)
     Career::tallyBase = 0;
     Career::tallyTotal = 0;
     Career::completedObjectives = 7; // unlocks events 5 (3) and 12 (7)
-    cGame::subState = 6;
-    cGame::resultsPage = 0;
+    StateMachine::subState = 6;
+    Career::resultsPage = 0;
     struct Step {
         int32_t page;  // after the tap
         int32_t total; // badge total after the tap: the new objectives up to the page left
@@ -285,22 +285,22 @@ TEST_F(ResultsTest, TallyTurnsTheCareerPages)
     const Step steps[] = { { 1, 2 }, { 2, 2 }, { 3, 3 }, { 4, -1 }, { 5, -1 } };
     for (const Step& s : steps) {
         release(320, 240);
-        cGame::advanceResultsTally();
+        Career::advanceResultsTally();
         noPointer();
-        EXPECT_EQ(cGame::resultsPage, s.page);
+        EXPECT_EQ(Career::resultsPage, s.page);
         if (s.total >= 0) {
             EXPECT_EQ(Career::tallyTotal, s.total) << s.page;
         }
-        cGame::advanceResultsTally(); // a frame without a tap turns nothing
-        EXPECT_EQ(cGame::resultsPage, s.page);
+        Career::advanceResultsTally(); // a frame without a tap turns nothing
+        EXPECT_EQ(Career::resultsPage, s.page);
     }
     // The new flags were cleared with page 3; the choice item of event 0 is new.
     EXPECT_EQ(Career::countNewObjectives(0, 11), 0);
     EXPECT_EQ(Career::newItemCategories, 1);
-    EXPECT_EQ(cGame::subState, 6);
+    EXPECT_EQ(StateMachine::subState, 6);
     release(320, 240);
-    cGame::advanceResultsTally();
-    EXPECT_EQ(cGame::subState, 8);
+    Career::advanceResultsTally();
+    EXPECT_EQ(StateMachine::subState, 8);
 }
 
 TEST_F(ResultsTest, TallySkipsEmptyUnlockAndRewardPages)
@@ -310,15 +310,15 @@ TEST_F(ResultsTest, TallySkipsEmptyUnlockAndRewardPages)
     Career::tallyBase = 20;
     Career::completedObjectives = 20;
     Career::unlockItems(0, false); // nothing left to unlock for event 0
-    cGame::subState = 6;
-    cGame::resultsPage = 3;
+    StateMachine::subState = 6;
+    Career::resultsPage = 3;
     release(320, 240);
-    cGame::advanceResultsTally();
+    Career::advanceResultsTally();
     noPointer();
-    EXPECT_EQ(cGame::resultsPage, 4);
-    cGame::advanceResultsTally();
-    EXPECT_EQ(cGame::resultsPage, 5);
-    EXPECT_EQ(cGame::subState, 8);
+    EXPECT_EQ(Career::resultsPage, 4);
+    Career::advanceResultsTally();
+    EXPECT_EQ(Career::resultsPage, 5);
+    EXPECT_EQ(StateMachine::subState, 8);
 }
 
 TEST_F(ResultsTest, TallyConfirmsTheNameWithTheSoftKeyOnly)
@@ -328,11 +328,11 @@ TEST_F(ResultsTest, TallyConfirmsTheNameWithTheSoftKeyOnly)
     auto tapAndTally = [](int32_t x, int32_t y) {
         SaveRecord::savedSettingA = SaveRecord::savedSettingA + 1;
         release(x, y);
-        cGame::advanceResultsTally();
+        Career::advanceResultsTally();
     };
     for (int32_t rank : { 0, 3 }) {
-        cGame::subState = 6;
-        cGame::resultsPage = 7;
+        StateMachine::subState = 6;
+        Career::resultsPage = 7;
         Career::highScoreRank = rank;
         Career::highScoreStep = 0;
         int32_t savesBefore = saves();
@@ -341,16 +341,16 @@ TEST_F(ResultsTest, TallyConfirmsTheNameWithTheSoftKeyOnly)
         EXPECT_EQ(Career::highScoreStep, 0) << rank;
         tapAndTally(40, 450);
         EXPECT_EQ(Career::highScoreStep, 1) << rank;
-        EXPECT_EQ(cGame::subState, 6);
+        EXPECT_EQ(StateMachine::subState, 6);
         tapAndTally(320, 240);
-        EXPECT_EQ(cGame::subState, 8) << rank;
+        EXPECT_EQ(StateMachine::subState, 8) << rank;
         EXPECT_EQ(saves(), savesBefore + 3) << "every tap on the name page saves; rank " << rank;
     }
     // Not placed: the first tap ends the pages.
-    cGame::subState = 6;
+    StateMachine::subState = 6;
     Career::highScoreRank = -1;
     tapAndTally(320, 240);
-    EXPECT_EQ(cGame::subState, 8);
+    EXPECT_EQ(StateMachine::subState, 8);
 }
 
 TEST_F(ResultsTest, CompletingTheCareerShowsTheEndMessage)
@@ -358,15 +358,15 @@ TEST_F(ResultsTest, CompletingTheCareerShowsTheEndMessage)
     Career::careerMode = 1;
     makeObjectives(3, {}, { 0 }, { 0 });
     Career::completedObjectives = 288;
-    cGame::screen17Shown = 0;
+    SaveRecord::screen17Shown = 0;
     Career::tallyBase = 288;
-    cGame::subState = 6;
-    cGame::resultsPage = 5;
+    StateMachine::subState = 6;
+    Career::resultsPage = 5;
     Career::newItemCategories = 0;
-    cGame::advanceResultsTally();
-    EXPECT_EQ(cGame::subState, 7);
-    cGame::screen17Shown = 1;
-    cGame::subState = 6;
-    cGame::advanceResultsTally();
-    EXPECT_EQ(cGame::subState, 8);
+    Career::advanceResultsTally();
+    EXPECT_EQ(StateMachine::subState, 7);
+    SaveRecord::screen17Shown = 1;
+    StateMachine::subState = 6;
+    Career::advanceResultsTally();
+    EXPECT_EQ(StateMachine::subState, 8);
 }

@@ -49,7 +49,7 @@ TEST_F(RewardPagesTest, UnlockCardsSlideInOneAfterTheOther)
         { 200, 848, 208 },
     };
     for (const Case& c : cases) {
-        paintAt(cGame::paintUnlockPage, c.t);
+        paintAt(RewardPages::paintUnlockPage, c.t);
         // A card outside the picture cannot be read from it.
         EXPECT_EQ(lastDrawOf("T117").x, onPicture(c.first)) << c.t;
         EXPECT_EQ(lastDrawOf("T119").x, onPicture(c.second)) << c.t;
@@ -71,11 +71,11 @@ TEST_F(RewardPagesTest, SameKindIndexNumbersRepeatedKindsOfATrack)
     const std::pair<int32_t, int32_t> cases[] = { { 0, 0 }, { 1, 1 }, { 2, -1 }, { 5, -1 }, { 12, 0 }, { 13, 1 },
                                                   { 18, 0 }, { 19, 1 }, { 23, -1 }, { -1, -1 }, { 24, -1 } };
     for (auto [event, index] : cases)
-        EXPECT_EQ(cGame::sameKindIndex(event), index) << event;
+        EXPECT_EQ(RewardPages::sameKindIndex(event), index) << event;
     // A kind repeated three times counts 0, 1, 2.
     game_tables::rowOf(Career::events, 4)->set(3, 2);
-    EXPECT_EQ(cGame::sameKindIndex(4), 2);
-    EXPECT_EQ(cGame::sameKindIndex(1), 1);
+    EXPECT_EQ(RewardPages::sameKindIndex(4), 2);
+    EXPECT_EQ(RewardPages::sameKindIndex(1), 1);
 }
 
 TEST_F(RewardPagesTest, RewardIconsAreCentredInARow)
@@ -83,7 +83,7 @@ TEST_F(RewardPagesTest, RewardIconsAreCentredInARow)
     for (int32_t c : { 1, 3, 5 })
         Career::newItemFlags->set(c, 1);
     Career::newItemCategories = 3;
-    paintAt(cGame::paintRewardPage, 10);
+    paintAt(RewardPages::paintRewardPage, 10);
     const std::pair<int32_t, int32_t> icons[] = { { 257, 2 }, { 302, 6 }, { 347, 10 } };
     for (auto [x, frame] : icons) {
         EXPECT_EQ(pixel(x + 1, 206), screen(categoryColour(frame))) << x;
@@ -98,7 +98,7 @@ TEST_F(RewardPagesTest, NameEntryCyclesLettersAndWritesThemToTheTable)
     Career::highScoreRank = 0;
     Career::highScoreStep = 0;
     Career::lastName = ByteArray::fill({ '?', '?', '?' });
-    cGame::nameCursor = 0;
+    ResultsStatics::nameCursor = 0;
     struct Case {
         int32_t x;
         int32_t y;
@@ -127,10 +127,10 @@ TEST_F(RewardPagesTest, NameEntryCyclesLettersAndWritesThemToTheTable)
     int32_t t = 10;
     for (const Case& c : cases) {
         release(c.x, c.y);
-        paintAt(cGame::paintHighScorePage, t++);
+        paintAt(RewardPages::paintHighScorePage, t++);
         noPointer();
         EXPECT_EQ(letters(), c.name);
-        EXPECT_EQ(cGame::nameCursor, c.cursor) << c.name;
+        EXPECT_EQ(ResultsStatics::nameCursor, c.cursor) << c.name;
         EXPECT_EQ(nameAt(0, 0), c.name) << "written to the table at the race's place";
     }
     EXPECT_EQ(nameAt(0, 1), "BBB");
@@ -143,7 +143,7 @@ TEST_F(RewardPagesTest, HighScoreTableWithoutAPlace)
     Career::highScoreRank = -1;
     Career::lastName = ByteArray::fill({ '?', '?', '?' });
     Career::raceScore = 250;
-    paintAt(cGame::paintHighScorePage, 30);
+    paintAt(RewardPages::paintHighScorePage, 30);
     EXPECT_EQ(lastDrawOf("T175").y, 288);
     EXPECT_TRUE(drawsOf("T176").empty()) << "no name entry";
     EXPECT_TRUE(drawsOf("T171").empty());
@@ -152,13 +152,13 @@ TEST_F(RewardPagesTest, HighScoreTableWithoutAPlace)
     EXPECT_EQ(lastDrawOf("AAA").right(), 255);
     // A release does nothing to the letters.
     release(325, 358);
-    paintAt(cGame::paintHighScorePage, 31);
+    paintAt(RewardPages::paintHighScorePage, 31);
     EXPECT_EQ(letters(), "???");
 
     // Placed and confirmed: the message moves down, no entry.
     Career::highScoreRank = 1;
     Career::highScoreStep = 1;
-    paintAt(cGame::paintHighScorePage, 30);
+    paintAt(RewardPages::paintHighScorePage, 30);
     EXPECT_EQ(lastDrawOf("T173").y, 288);
     EXPECT_TRUE(drawsOf("T176").empty());
 }

@@ -16,7 +16,7 @@ protected:
         StaticClass::pool()->set(tolv::sc::kGroupSpace, tolv::newString(std::u16string_view(u" ")));
         StaticClass::pool()->set(tolv::sc::kMinusSign, tolv::newString(std::u16string_view(u"-")));
         Career::initCareerTables();
-        cGame::statsPage = 0;
+        StatsPages::statsPage = 0;
         Career::pageAnimCounter = 0;
     }
     static void chartValues(std::initializer_list<int32_t> values)
@@ -68,7 +68,7 @@ TEST_F(StatsPagesTest, ChartBarsStandAtTheirPlacesWithMinimumAndMaximumColours)
         chartValues(c.values);
         Career::pageAnimCounter = c.t;
         clear();
-        cGame::paintStatsChart();
+        StatsPages::paintStatsChart();
         for (int32_t i = 0; i < 4; ++i) {
             EXPECT_EQ(pixel(kBarLeft[i], 299), screen(c.colours[size_t(i)])) << c.why << ", bar " << i;
             EXPECT_EQ(pixel(kBarLeft[i] - 1, 299), screen(0xFF000000)) << c.why << ", left of bar " << i;
@@ -89,7 +89,7 @@ TEST_F(StatsPagesTest, ChartBarsStandAtTheirPlacesWithMinimumAndMaximumColours)
 
 TEST_F(StatsPagesTest, RowsSlideInThenCountUpOverTenFramesAndJiggleForThree)
 {
-    cGame::statsPage = 1;
+    StatsPages::statsPage = 1;
     rowValue(1, 1, 250);
     rowValue(1, 4, 1234);
     struct Case {
@@ -111,7 +111,7 @@ TEST_F(StatsPagesTest, RowsSlideInThenCountUpOverTenFramesAndJiggleForThree)
     for (const Case& c : cases) {
         Career::pageAnimCounter = c.t;
         clear();
-        cGame::paintStatsPage();
+        StatsPages::paintStatsPage();
         // A label still left of the picture cannot be read from it.
         const std::vector<TextDraw> label = drawsOf("T140");
         ASSERT_EQ(label.size(), c.label && c.labelX >= 0 ? 1u : 0u) << "t " << c.t;
@@ -134,7 +134,7 @@ TEST_F(StatsPagesTest, RowsSlideInThenCountUpOverTenFramesAndJiggleForThree)
     }
     Career::pageAnimCounter = 40;
     clear();
-    cGame::paintStatsPage();
+    StatsPages::paintStatsPage();
     EXPECT_EQ(drawsOf("123.4").size(), 1u) << "divisor 10: a decimal";
     EXPECT_FALSE(drawsOf("T162").empty()) << "the unit of row 4";
     EXPECT_EQ(drawsOf("T161").size(), 2u) << "rows 2 and 3 in points";
@@ -153,12 +153,12 @@ TEST_F(StatsPagesTest, ArrowsTurnThePageWithinItsRangeAndRestartTheSlideIn)
         { 2, 0, 120, 2 },   { 2, 580, 120, 2 }, { 2, 639, 152, 3 }, { 2, 600, 153, 2 }, { 2, 30, 93, 2 },
     };
     for (const Case& c : cases) {
-        cGame::statsPage = c.page;
+        StatsPages::statsPage = c.page;
         Career::pageAnimCounter = 20;
         release(c.x, c.y);
-        cGame::paintStatsPage();
+        StatsPages::paintStatsPage();
         noPointer();
-        EXPECT_EQ(cGame::statsPage, c.expected) << c.x << "," << c.y << " on page " << c.page;
+        EXPECT_EQ(StatsPages::statsPage, c.expected) << c.x << "," << c.y << " on page " << c.page;
         EXPECT_EQ(Career::pageAnimCounter, c.expected != c.page ? 1 : 21) << c.x << "," << c.y;
     }
 }

@@ -15,23 +15,23 @@ protected:
         // Track 0: events 0 and 2 open (status 3); track 1 all locked; track 3: event 18 open.
         setStates(0, { 0, 2, 0, 2, 2, 2 });
         setThreshold(2, 0);
-        cGame::mapIntroKey = 1;
-        cGame::mapIntroSeen = 1;
-        cGame::setState(cGame::kStateTrackMap);
+        TrackMap::mapIntroKey = 1;
+        TrackMap::mapIntroSeen = 1;
+        StateMachine::setState(StateMachine::kStateTrackMap);
         commands.clear();
     }
     // One frame as the state machine runs state 35 (which leaves the stylus flags alone).
     void frame()
     {
-        cGame::updateTrackMap();
-        if (cGame::gameState == cGame::kStateTrackMap)
-            cGame::paintTrackMap();
+        TrackMap::updateTrackMap();
+        if (StateMachine::gameState == StateMachine::kStateTrackMap)
+            TrackMap::paintTrackMap();
     }
     void untilInput()
     {
-        for (int i = 0; i < 60 && cGame::subState != TrackMap::kStepWaiting; ++i)
+        for (int i = 0; i < 60 && StateMachine::subState != TrackMap::kStepWaiting; ++i)
             frame();
-        ASSERT_EQ(cGame::subState, TrackMap::kStepWaiting);
+        ASSERT_EQ(StateMachine::subState, TrackMap::kStepWaiting);
     }
     void tapTrack(int32_t t)
     {
@@ -62,32 +62,32 @@ TEST_F(TrackMapTest, TheIntroWaitsTwentySixFramesOnceAndAMoveTakesFive)
     };
     const Case cases[] = { { 1, 0, false, 26, 5 }, { 1, 1, false, 1, 5 }, { 2, 2, true, 1, 1 } };
     for (const Case& c : cases) {
-        cGame::setState(cGame::kStateTrackMap);
-        cGame::selectedTrack = 2;
-        cGame::mapIntroKey = c.key;
-        cGame::mapIntroSeen = c.seen;
-        cGame::mapScrollX = c.scrollAtTarget ? kTrackPoints[0] - 320 : 0;
-        cGame::mapScrollY = c.scrollAtTarget ? kTrackPoints[1] - 240 : 0;
+        StateMachine::setState(StateMachine::kStateTrackMap);
+        SceneSelection::selectedTrack = 2;
+        TrackMap::mapIntroKey = c.key;
+        TrackMap::mapIntroSeen = c.seen;
+        TrackMap::mapScrollX = c.scrollAtTarget ? kTrackPoints[0] - 320 : 0;
+        TrackMap::mapScrollY = c.scrollAtTarget ? kTrackPoints[1] - 240 : 0;
         frame();
-        EXPECT_EQ(cGame::subState, TrackMap::kStepIntro);
-        EXPECT_EQ(cGame::selectedTrack, 0) << "entering the map selects track 0";
+        EXPECT_EQ(StateMachine::subState, TrackMap::kStepIntro);
+        EXPECT_EQ(SceneSelection::selectedTrack, 0) << "entering the map selects track 0";
         int32_t intro = 0;
-        while (cGame::subState == TrackMap::kStepIntro && intro < 100) {
+        while (StateMachine::subState == TrackMap::kStepIntro && intro < 100) {
             frame();
             ++intro;
         }
         EXPECT_EQ(intro, c.introFrames);
-        EXPECT_EQ(cGame::mapIntroSeen, c.key);
-        EXPECT_EQ(cGame::mapTargetX, kTrackPoints[0] - 320);
-        EXPECT_EQ(cGame::mapTargetY, kTrackPoints[1] - 240);
+        EXPECT_EQ(TrackMap::mapIntroSeen, c.key);
+        EXPECT_EQ(TrackMap::mapTargetX, kTrackPoints[0] - 320);
+        EXPECT_EQ(TrackMap::mapTargetY, kTrackPoints[1] - 240);
         int32_t move = 0;
-        while (cGame::subState == TrackMap::kStepMoving && move < 100) {
+        while (StateMachine::subState == TrackMap::kStepMoving && move < 100) {
             frame();
             ++move;
         }
         EXPECT_EQ(move, c.moveFrames);
-        EXPECT_EQ(cGame::subState, TrackMap::kStepWaiting);
-        EXPECT_EQ(cGame::mapScrollX, cGame::mapTargetX);
+        EXPECT_EQ(StateMachine::subState, TrackMap::kStepWaiting);
+        EXPECT_EQ(TrackMap::mapScrollX, TrackMap::mapTargetX);
     }
 }
 
@@ -95,24 +95,24 @@ TEST_F(TrackMapTest, CareerSecondTouchOnTheSelectedTrackOpensItsEventSelection)
 {
     untilInput();
     tapTrack(3);
-    EXPECT_EQ(cGame::subState, TrackMap::kStepMoving);
-    EXPECT_EQ(cGame::selectedTrack, 3);
-    EXPECT_EQ(cGame::mapTargetX, kTrackPoints[6] - 480);
-    EXPECT_EQ(cGame::mapTargetY, kTrackPoints[7] - 192);
-    EXPECT_EQ(cGame::mapMoving, 1);
+    EXPECT_EQ(StateMachine::subState, TrackMap::kStepMoving);
+    EXPECT_EQ(SceneSelection::selectedTrack, 3);
+    EXPECT_EQ(TrackMap::mapTargetX, kTrackPoints[6] - 480);
+    EXPECT_EQ(TrackMap::mapTargetY, kTrackPoints[7] - 192);
+    EXPECT_EQ(TrackMap::mapMoving, 1);
     for (int i = 0; i < 10; ++i)
         frame();
-    EXPECT_EQ(cGame::gameState, cGame::kStateTrackMap) << "the selecting tap does not enter once the map has moved";
-    EXPECT_EQ(cGame::subState, TrackMap::kStepWaiting);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateTrackMap) << "the selecting tap does not enter once the map has moved";
+    EXPECT_EQ(StateMachine::subState, TrackMap::kStepWaiting);
     tapTrack(3);
-    EXPECT_EQ(cGame::gameState, cGame::kStateSelection);
-    EXPECT_EQ(cGame::selectedTrack, 3);
-    EXPECT_EQ(cGame::selectedEventIndex, 0);
-    EXPECT_EQ(cGame::currentEvent, 18);
-    EXPECT_EQ(cGame::popupPage, 0);
-    EXPECT_EQ(cGame::trackChosen, 1);
-    EXPECT_EQ(cGame::chosenTrack, 3);
-    EXPECT_EQ(cGame::mapMoving, 0);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateSelection);
+    EXPECT_EQ(SceneSelection::selectedTrack, 3);
+    EXPECT_EQ(SceneSelection::selectedEventIndex, 0);
+    EXPECT_EQ(EventProgress::currentEvent, 18);
+    EXPECT_EQ(FrontEndStatics::popupPage, 0);
+    EXPECT_EQ(TrackMap::trackChosen, 1);
+    EXPECT_EQ(TrackMap::chosenTrack, 3);
+    EXPECT_EQ(TrackMap::mapMoving, 0);
     EXPECT_NE(static_cast<ObjectArray*>(Career::objectives), nullptr) << "the first event's objectives are set up";
     EXPECT_EQ(cues(), (std::vector<int32_t> { 11, 11, 9 }));
 }
@@ -123,7 +123,7 @@ TEST_F(TrackMapTest, ALockedTrackShowsThePadlockAndTwoTouchesOnlyClick)
     tapTrack(1);
     untilInput();
     tapTrack(1);
-    EXPECT_EQ(cGame::gameState, cGame::kStateTrackMap);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateTrackMap);
     EXPECT_EQ(cues(), (std::vector<int32_t> { 11, 11 }));
     const int32_t cx = kTrackPoints[2] + kMarkerSize / 2;
     const int32_t cy = kTrackPoints[3] + kMarkerSize / 2;
@@ -145,7 +145,7 @@ TEST_F(TrackMapTest, QuickRacePickTriesEachOfTheFirstFiveSlotsOnce)
     for (const Case& c : cases) {
         reachable(c.reachable);
         seedDraws({ { 4, c.start } });
-        EXPECT_EQ(cGame::pickQuickRaceSlot(0), c.slot) << "from " << c.start;
+        EXPECT_EQ(TrackMap::pickQuickRaceSlot(0), c.slot) << "from " << c.start;
     }
 }
 
@@ -158,11 +158,11 @@ TEST_F(TrackMapTest, QuickRaceEntersTheRaceLoadAtOnceWithTheTracksWeather)
     untilInput();
     seedDraws({ { 4, 1 } });
     tapTrack(0);
-    EXPECT_EQ(cGame::gameState, cGame::kStateRaceSetup);
-    EXPECT_EQ(cGame::previousState, cGame::kStateTrackMap);
-    EXPECT_EQ(cGame::selectedEventIndex, 2);
-    EXPECT_EQ(cGame::currentEvent, 2);
-    EXPECT_EQ(cGame::weatherOn, 1);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateRaceSetup);
+    EXPECT_EQ(StateMachine::previousState, StateMachine::kStateTrackMap);
+    EXPECT_EQ(SceneSelection::selectedEventIndex, 2);
+    EXPECT_EQ(EventProgress::currentEvent, 2);
+    EXPECT_EQ(SceneSelection::weatherOn, 1);
     EXPECT_EQ(static_cast<ObjectArray*>(Career::objectives), nullptr);
     EXPECT_EQ(cues(), (std::vector<int32_t> { 11, 9 }));
 }
@@ -174,8 +174,8 @@ TEST_F(TrackMapTest, AQuickRaceOnATrackWithoutAnOpenSlotAmongTheFirstFiveStaysOn
     untilInput();
     seedDraws({ { 4, 0 } });
     tapTrack(0);
-    EXPECT_EQ(cGame::gameState, cGame::kStateTrackMap);
-    EXPECT_EQ(cGame::trackChosen, 0);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateTrackMap);
+    EXPECT_EQ(TrackMap::trackChosen, 0);
     EXPECT_EQ(cues(), std::vector<int32_t> { 11 });
 }
 
@@ -192,10 +192,10 @@ TEST_F(TrackMapTest, QuickRaceLooksComeFromTheWeatherFlagAndTheLightingVariant)
                            { false, 0, 3, 8, 6 }, { false, 0, 2, 0, 7 }, { false, 0, 7, 5, 5 } };
     for (const Case& c : cases) {
         Career::careerMode = c.career ? 1 : 0;
-        cGame::selectedTrack = 2;
+        SceneSelection::selectedTrack = 2;
         GameTables::screenLayout->set(2, c.flag);
-        cGame::lightingVariant = c.variant;
-        cGame::chooseScreenLayout();
+        SceneSelection::lightingVariant = c.variant;
+        TrackMap::chooseScreenLayout();
         EXPECT_EQ(GameTables::layoutValueA, c.a) << c.career << c.flag << c.variant;
         EXPECT_EQ(GameTables::layoutValueB, c.b) << c.career << c.flag << c.variant;
     }
@@ -204,14 +204,14 @@ TEST_F(TrackMapTest, QuickRaceLooksComeFromTheWeatherFlagAndTheLightingVariant)
 TEST_F(TrackMapTest, QuickRaceHighlightAndBannerOverlayFollowTheLooks)
 {
     Career::careerMode = 0;
-    cGame::lightingVariant = 2;
+    SceneSelection::lightingVariant = 2;
     untilInput();
     const int32_t cx = kTrackPoints[0] + kMarkerSize / 2;
     const int32_t cy = kTrackPoints[1] + kMarkerSize / 2;
     EXPECT_EQ(pixel(cx + 1, cy + 1), screen(squareColour(30))) << "variant 2: the halo of sprite 14";
     EXPECT_EQ(pixel(200 + 12 * 7 + 1, 383), screen(bannerColour(7))) << "banner overlay 7";
     GameTables::screenLayout->set(0, 1);
-    cGame::chooseScreenLayout();
+    TrackMap::chooseScreenLayout();
     frame();
     EXPECT_EQ(pixel(cx + 1, cy + 1), screen(squareColour(10 + 9))) << "weather: animation 9 of sprite 13";
     EXPECT_EQ(pixel(200 + 12 * 4 + 1, 383), screen(bannerColour(4)));
@@ -220,7 +220,7 @@ TEST_F(TrackMapTest, QuickRaceHighlightAndBannerOverlayFollowTheLooks)
 TEST_F(TrackMapTest, ATrackWhoseEventsAllBecameNewPlaysTheUnlockOnceAndKeepsTheBadge)
 {
     setStates(2, { 1, 1, 1, 1, 1, 1 });
-    cGame::setState(cGame::kStateTrackMap);
+    StateMachine::setState(StateMachine::kStateTrackMap);
     frame();
     EXPECT_EQ(GameTables::groupStatus->get(2), 1);
     for (int i = 0; i < kUnlockLength + 5; ++i)
@@ -232,7 +232,7 @@ TEST_F(TrackMapTest, ATrackWhoseEventsAllBecameNewPlaysTheUnlockOnceAndKeepsTheB
     ASSERT_EQ(music.size(), 2u);
     EXPECT_EQ(music[1].sound, 8);
     EXPECT_EQ(pixel(kBadgePoints[4] + 1, kBadgePoints[5] + 1), screen(squareColour(10 + 6))) << "the badge";
-    cGame::setState(cGame::kStateTrackMap);
+    StateMachine::setState(StateMachine::kStateTrackMap);
     for (int i = 0; i < kUnlockLength + 5; ++i)
         frame();
     EXPECT_EQ(saves(), 1) << "announced events do not play it again";
@@ -244,7 +244,7 @@ TEST_F(TrackMapTest, TheRightSoftKeyGoesBackToTheMainMenu)
     untilInput();
     release(600, 440);
     frame();
-    EXPECT_EQ(cGame::gameState, cGame::kStateMainMenu);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateMainMenu);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
     ASSERT_FALSE(musicCommands().empty());
     EXPECT_EQ(musicCommands()[0].kind, HalvixPlayer::Stop);
@@ -254,7 +254,7 @@ TEST_F(TrackMapTest, TheRightSoftKeyGoesBackToTheMainMenu)
 // the main menu's items to the race set-up, and on to the level load.
 TEST_F(TrackMapTest, MainMenuItemsLeadThroughTheMapToTheRaceSetUpWithTheEventChosen)
 {
-    cGame::eventRecord = ByteArray::create(5);
+    LifecycleStatics::eventRecord = ByteArray::create(5);
     std::vector<int32_t> states;
     StateMachine::setTransitionObserver([&states](int64_t, int32_t, int32_t to, int32_t) { states.push_back(to); });
     struct Case {
@@ -274,26 +274,26 @@ TEST_F(TrackMapTest, MainMenuItemsLeadThroughTheMapToTheRaceSetUpWithTheEventCho
         states.clear();
         reachable({ 0 });
         setThreshold(18, 0);
-        cGame::setState(cGame::kStateMainMenu);
+        StateMachine::setState(StateMachine::kStateMainMenu);
         states.clear();
-        cGame::mapIntroSeen = 0;
-        cGame::mapIntroKey = 1;
+        TrackMap::mapIntroSeen = 0;
+        TrackMap::mapIntroKey = 1;
         size_t tap = 0;
         release(kItemX, itemY(c.item));
-        for (int f = 0; f < 400 && cGame::gameState != cGame::kStateLevelLoad; ++f) {
-            int32_t state = cGame::gameState;
-            bool waiting = (state == cGame::kStateTrackMap && cGame::subState == TrackMap::kStepWaiting) || state == cGame::kStateSelection;
-            if (waiting && tap < c.taps.size() && !cGame::pointerReleasedFlag && f % 3 == 0) {
+        for (int f = 0; f < 400 && StateMachine::gameState != StateMachine::kStateLevelLoad; ++f) {
+            int32_t state = StateMachine::gameState;
+            bool waiting = (state == StateMachine::kStateTrackMap && StateMachine::subState == TrackMap::kStepWaiting) || state == StateMachine::kStateSelection;
+            if (waiting && tap < c.taps.size() && !TouchInput::pointerReleasedFlag && f % 3 == 0) {
                 release(c.taps[tap].first, c.taps[tap].second);
                 ++tap;
             }
-            cGame::runHandler(state);
+            StateMachine::runHandler(state);
         }
         EXPECT_EQ(states, c.states) << "item " << c.item;
-        EXPECT_EQ(cGame::selectedTrack, 3);
-        EXPECT_EQ(cGame::currentEvent, c.event);
-        EXPECT_EQ(6 * cGame::selectedTrack + cGame::selectedEventIndex, c.event);
-        EXPECT_EQ(cGame::returnState, cGame::kStateLevelLoad);
+        EXPECT_EQ(SceneSelection::selectedTrack, 3);
+        EXPECT_EQ(EventProgress::currentEvent, c.event);
+        EXPECT_EQ(6 * SceneSelection::selectedTrack + SceneSelection::selectedEventIndex, c.event);
+        EXPECT_EQ(StateMachine::returnState, StateMachine::kStateLevelLoad);
         EXPECT_EQ(SpriteLoading::spriteAt(10), nullptr) << "the race unload freed the map's sprite";
         EXPECT_NE(SpriteLoading::spriteAt(7), nullptr) << "the menus keep their buttons";
     }

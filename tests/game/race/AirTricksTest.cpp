@@ -174,7 +174,7 @@ TEST_F(AirTricksTest, HoldTrickScoresAndSwitches)
     EXPECT_EQ(p->trickTime, kFrame);
     // Held for one frame: 300 points a second, 204 x 300 >> 12.
     constexpr int32_t kHeldPoints = (kFrame * 300) >> 12;
-    EXPECT_EQ(cGame::trickBasePoints, kHeldPoints);
+    EXPECT_EQ(TrickScoring::trickBasePoints, kHeldPoints);
     // A recorded key 10 switches to trick 4, scored as trick 84 for 800 points on top of the
     // held points.
     setCombo({ 10 });

@@ -106,18 +106,18 @@ protected:
     // goals, then every step of the level load.
     void loadEvent(int32_t track, int32_t event)
     {
-        cGame::selectedTrack = track;
-        cGame::selectedEventIndex = event;
+        SceneSelection::selectedTrack = track;
+        SceneSelection::selectedEventIndex = event;
         ObjectiveSetup::setupEventObjectives(ObjectiveSetup::currentEventIndex());
         ASSERT_EQ(tolv::exceptionPending(), nullptr) << m_log.str();
-        cGame::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
-        cGame::loadStep = 0;
-        cGame::loadSubStep = 0;
-        cGame::loadProgress = 0;
+        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
+        StateMachine::loadStep = 0;
+        LoadStatics::loadSubStep = 0;
+        StateMachine::loadProgress = 0;
         for (int32_t n = 0; n < 2000; ++n) {
-            if (cGame::loadLevelStep())
+            if (LevelLoad::loadLevelStep())
                 return;
-            ASSERT_EQ(tolv::exceptionPending(), nullptr) << "load step " << cGame::loadStep << "\n" << m_log.str();
+            ASSERT_EQ(tolv::exceptionPending(), nullptr) << "load step " << StateMachine::loadStep << "\n" << m_log.str();
         }
         FAIL() << "the level load never finished";
     }
@@ -134,14 +134,14 @@ protected:
         return nullptr;
     }
 
-    static cEntity* opponent(int32_t i) { return static_cast<cEntity*>(static_cast<ObjectArray*>(cGame::opponents)->get(i)); }
+    static cEntity* opponent(int32_t i) { return static_cast<cEntity*>(static_cast<ObjectArray*>(RaceStatics::opponents)->get(i)); }
 
     // The key script of one frame, written as the race goes: brake at the start, then steer for
     // the middle of the track, where the kickers lie, and tap a free key now and then so that
     // the idle rule never slows the rider.
     static void steer(RaceHarness& h)
     {
-        cEntity* p = cGame::player;
+        cEntity* p = RaceStatics::player;
         std::vector<std::pair<int32_t, int32_t>>& keys = h.script[h.frameNumber];
         if (h.frameNumber < kBrakeFrames)
             keys.push_back({ kKeyDown, 1 });
@@ -162,21 +162,21 @@ protected:
 TEST_F(DemoRaceTest, OpponentsFinishInRankOrderAndTheThirdKickerMeetsTheGoal)
 {
     // The bowl's event raced against the field: the first event with the opponent race's type.
-    IntArray* eventRow = static_cast<IntArray*>(static_cast<ObjectArray*>(cGame::events)->get(6 * kGlacierBowl + kFirstEvent));
+    IntArray* eventRow = static_cast<IntArray*>(static_cast<ObjectArray*>(Career::events)->get(6 * kGlacierBowl + kFirstEvent));
     ASSERT_NE(eventRow, nullptr);
     eventRow->set(3, kOpponentEventType);
     loadEvent(kGlacierBowl, kFirstEvent);
-    ASSERT_EQ(cGame::loadStep, LevelLoad::kLastStep);
+    ASSERT_EQ(StateMachine::loadStep, LevelLoad::kLastStep);
     Objective* goal = rampsGoal();
     ASSERT_NE(goal, nullptr) << "the first event has a goal of three kickers";
     ASSERT_EQ(goal->target, 3);
 
     RaceHarness h(42);
     h.start();
-    ASSERT_TRUE(cGame::opponentsEnabled);
-    const int32_t n = cGame::segmentCount;
+    ASSERT_TRUE(RaceProgressStatics::opponentsEnabled);
+    const int32_t n = TrackModel::segmentCount;
     const int32_t lapLine = n - 28;
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
 
     std::vector<int32_t> laps(5);
     for (int32_t i = 0; i < 5; ++i)
@@ -189,19 +189,19 @@ TEST_F(DemoRaceTest, OpponentsFinishInRankOrderAndTheThirdKickerMeetsTheGoal)
     int32_t playerLapAtFinish = -1;
     // After the player's finish the frames go on, the player coasting to a stop with no keys,
     // until the field is home.
-    for (int32_t f = 0; f < 6000 && (!cGame::raceOver || cGame::finishCount < 5); ++f) {
-        if (!cGame::raceOver)
+    for (int32_t f = 0; f < 6000 && (!RaceStates::raceOver || RaceProgressStatics::finishCount < 5); ++f) {
+        if (!RaceStates::raceOver)
             steer(h);
-        const bool wasOver = cGame::raceOver;
+        const bool wasOver = RaceStates::raceOver;
         h.frame();
-        if (!wasOver && cGame::raceOver) {
+        if (!wasOver && RaceStates::raceOver) {
             aheadAtFinish = RaceProgressStatics::opponentsAhead;
-            finishedBeforePlayer = cGame::finishCount;
+            finishedBeforePlayer = RaceProgressStatics::finishCount;
             playerLapAtFinish = p->lap;
         }
-        if (cGame::rampsEntered == 3 && rampsBefore == 2)
+        if (RaceStatics::rampsEntered == 3 && rampsBefore == 2)
             thirdRampFrame = h.frameNumber;
-        rampsBefore = cGame::rampsEntered;
+        rampsBefore = RaceStatics::rampsEntered;
         if (goal->achieved && goalFrame < 0)
             goalFrame = h.frameNumber;
         // Laps rise one at a time, at the wrap or on the lap line.
@@ -213,7 +213,7 @@ TEST_F(DemoRaceTest, OpponentsFinishInRankOrderAndTheThirdKickerMeetsTheGoal)
                 // behind it, past the line.)
                 const bool atWrap = o->segment < 8;
                 const bool atLine = o->segment >= lapLine && o->segment < lapLine + 8;
-                if (!cGame::raceOver)
+                if (!RaceStates::raceOver)
                     EXPECT_TRUE(atWrap || atLine) << "opponent " << i << " lap " << o->lap << " at segment " << o->segment;
                 laps[i] = o->lap;
             }
@@ -221,23 +221,23 @@ TEST_F(DemoRaceTest, OpponentsFinishInRankOrderAndTheThirdKickerMeetsTheGoal)
     }
     ASSERT_GE(h.endFrame, 0) << "the player never finished: " << h.trace.back();
     EXPECT_EQ(playerLapAtFinish, RaceProgressStatics::lapCount + 1);
-    EXPECT_EQ(cGame::finishCount, 5) << h.trace.back();
+    EXPECT_EQ(RaceProgressStatics::finishCount, 5) << h.trace.back();
 
     // The kicker goal: met on the frame the third kicker is entered, not before.
-    EXPECT_GE(cGame::rampsEntered, 3);
+    EXPECT_GE(RaceStatics::rampsEntered, 3);
     ASSERT_GT(thirdRampFrame, 0);
     EXPECT_EQ(goalFrame, thirdRampFrame);
 
     // The ranking agrees with the finishing order, and the player's place with the opponents
     // home before it.
-    for (int32_t k = 0; k < cGame::finishCount; ++k) {
-        const int32_t who = cGame::finishOrder->get(k);
+    for (int32_t k = 0; k < RaceProgressStatics::finishCount; ++k) {
+        const int32_t who = RaceProgressStatics::finishOrder->get(k);
         EXPECT_EQ(opponent(who)->racePosition, k) << "opponent " << who;
-        EXPECT_GT(cGame::finishTimes->get(k), 0);
+        EXPECT_GT(RaceProgressStatics::finishTimes->get(k), 0);
         if (k > 0)
-            EXPECT_GE(cGame::finishTimes->get(k), cGame::finishTimes->get(k - 1));
+            EXPECT_GE(RaceProgressStatics::finishTimes->get(k), RaceProgressStatics::finishTimes->get(k - 1));
         for (int32_t j = 0; j < k; ++j)
-            EXPECT_NE(cGame::finishOrder->get(j), who) << "opponent " << who << " recorded twice";
+            EXPECT_NE(RaceProgressStatics::finishOrder->get(j), who) << "opponent " << who << " recorded twice";
     }
     EXPECT_EQ(aheadAtFinish, finishedBeforePlayer);
     std::printf("demo race: third kicker on frame %d, player home on frame %d in place %d, field home by frame %d\n",

@@ -37,7 +37,7 @@ TEST_F(EntityAnimationTest, NewAnimationStartsAtDtAndSetAnimAtTheFrameStep)
     EXPECT_EQ(m_e->animTime, 100);
     EXPECT_EQ(m_e->frameDuration, 2 * kTick);
     EXPECT_EQ(m_e->frameCount, 3);
-    cGame::frameTick = 204;
+    StateMachine::frameTick = 204;
     m_e->setAnim(3);
     EXPECT_EQ(m_e->anim, 3);
     EXPECT_EQ(m_e->frame, 0);
@@ -115,15 +115,15 @@ TEST_F(EntityAnimationTest, TrickAnimationEndIsRecordedForThePlayer)
     // A trick whose start animation is animation 4.
     GameTables::trickAnims->set(0, intArray({ 4, -1, -1, 0, 4 }));
     cEntity* p = makePlayer();
-    cGame::trickAnimSeen = 0;
-    cGame::trickAnimEnd = -1;
-    cGame::frameCount = 500;
+    TrickScoring::trickAnimSeen = 0;
+    TrickScoring::trickAnimEnd = -1;
+    FrameDriver::frameCount = 500;
     p->playAnim(4, false, 0);
-    EXPECT_TRUE(cGame::trickAnimSeen);
+    EXPECT_TRUE(TrickScoring::trickAnimSeen);
     p->playAnim(4, false, 2 * kTick);
     p->playAnim(4, false, 2 * kTick);
     EXPECT_TRUE(p->animDone);
-    EXPECT_EQ(cGame::trickAnimEnd, 500);
+    EXPECT_EQ(TrickScoring::trickAnimEnd, 500);
 }
 
 TEST_F(EntityAnimationTest, EffectTimer)

@@ -127,7 +127,7 @@ TEST_F(ModelCollisionTest, PlatformHeightIsInterpolated)
     EXPECT_EQ(p->platformHeight, 50);
     EXPECT_EQ(p->height, 10);
     EXPECT_TRUE(p->objectFlags[cEntity::kOnPlatform]);
-    EXPECT_EQ(cGame::cameraLift, 50);
+    EXPECT_EQ(RenderStatics::cameraLift, 50);
     // Already on the platform: the height is not lowered again.
     EXPECT_TRUE(collide(p, kPlatform, 3));
     EXPECT_EQ(p->height, 10);
@@ -160,7 +160,7 @@ TEST_F(ModelCollisionTest, RidingOntoAnObjectStartsTheBalance)
     EXPECT_FALSE(p->airborne);
     EXPECT_EQ(p->objectSegment, kRideOn);
     // Riding an object is trick 78, which begins a combination.
-    EXPECT_EQ(cGame::trickInProgress, 1);
+    EXPECT_EQ(TrickScoring::trickInProgress, 1);
     EXPECT_EQ(comboEntry(0), (std::pair<int32_t, int32_t> { 78, 1 }));
     // Riding on: the object goes on under the rider.
     EXPECT_TRUE(collide(p, kRideOn, 5));

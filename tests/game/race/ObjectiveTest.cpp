@@ -16,14 +16,14 @@ protected:
         installTexts();
         TrackTables::trackSegmentCount = 64;
         makePlayer(4, 0, 1);
-        cGame::resetTrickState();
+        TrickScoring::resetTrickState();
         Career::trickScore = 0;
     }
 
     // A finished combination of {id, repeats} entries with the points of each.
     static void combination(const std::vector<std::vector<int32_t>>& entries)
     {
-        cGame::resetTrickState();
+        TrickScoring::resetTrickState();
         for (size_t i = 0; i < entries.size(); ++i) {
             auto* e = static_cast<IntArray*>(static_cast<ObjectArray*>(GameTables::trickHistory)->get(static_cast<int32_t>(i)));
             e->set(0, entries[i][0]);
@@ -35,12 +35,12 @@ protected:
     // A combination running for one frame (the objective sees it) and then ended.
     static bool playCombination(Objective* o, const std::vector<std::vector<int32_t>>& entries, int32_t points = 0)
     {
-        cEntity* p = cGame::player;
+        cEntity* p = RaceStatics::player;
         combination(entries);
-        cGame::trickInProgress = 1;
+        TrickScoring::trickInProgress = 1;
         o->update(p);
-        cGame::trickInProgress = 0;
-        cGame::trickPoints = points;
+        TrickScoring::trickInProgress = 0;
+        TrickScoring::trickPoints = points;
         return o->update(p);
     }
 
@@ -175,26 +175,26 @@ TEST_F(ObjectiveTest, PointKinds)
 
 TEST_F(ObjectiveTest, RaceValueKinds)
 {
-    cEntity* p = cGame::player;
-    cGame::rampsEntered = 2;
+    cEntity* p = RaceStatics::player;
+    RaceStatics::rampsEntered = 2;
     Objective* ramps = target(13, 3, 0, 1);
     EXPECT_FALSE(ramps->update(p));
-    cGame::rampsEntered = 3;
+    RaceStatics::rampsEntered = 3;
     EXPECT_TRUE(ramps->update(p));
     EXPECT_EQ(ramps->done, 1);
 
-    cGame::raceStats->set(5, 4);
+    Career::raceStats->set(5, 4);
     EXPECT_TRUE(target(25, 4, 1, 1)->update(p));
-    cGame::raceStats->set(6, 1);
+    Career::raceStats->set(6, 1);
     EXPECT_FALSE(target(27, 2, 1, 1)->update(p));
-    cGame::raceStats->set(4, 9);
+    Career::raceStats->set(4, 9);
     EXPECT_TRUE(target(28, 9, 0, 1)->update(p));
 
     // Kind 16: air time in seconds.
     Objective* air = target(16, 1, 1, 1);
     p->airborne = true;
     p->speed = 1000;
-    cGame::frameDelta = 50;
+    FrameDriver::frameDelta = 50;
     for (int32_t f = 0; f < 19; ++f)
         EXPECT_FALSE(air->update(p));
     EXPECT_TRUE(air->update(p));
@@ -218,7 +218,7 @@ TEST_F(ObjectiveTest, ForkBranchKind)
     race_test::TrackTablesBuilder b(64);
     b.fork(10, 10, 11, 15, 14, 18, 19, 0);
     b.install();
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     Objective* right = target(18, 1, 1, 1);
     p->segment = 16;
     EXPECT_FALSE(right->update(p)); // on the branch: not yet
@@ -233,7 +233,7 @@ TEST_F(ObjectiveTest, ForkBranchKind)
 
 TEST_F(ObjectiveTest, StayOnTheGroundFailsOnceAirborne)
 {
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     Objective* o = target(22, 5, 2, 0);
     p->airborne = false;
     EXPECT_FALSE(o->update(p));
@@ -247,18 +247,18 @@ TEST_F(ObjectiveTest, StayOnTheGroundFailsOnceAirborne)
 
 TEST_F(ObjectiveTest, EndChecks)
 {
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     RaceProgressStatics::opponentsAhead = 0;
     EXPECT_TRUE(target(1, 0, 0, 2)->check(p));
     RaceProgressStatics::opponentsAhead = 2;
     EXPECT_FALSE(target(1, 1, 2, 2)->check(p));
-    cGame::raceTimeMs = 59000;
+    RaceStates::raceTimeMs = 59000;
     EXPECT_TRUE(target(2, 60000, 2, 2)->check(p));
     Career::trickScore = 5000;
     EXPECT_TRUE(target(3, 4000, 1, 2)->check(p));
-    cGame::fallCount = 0;
+    RaceStatics::fallCount = 0;
     EXPECT_TRUE(target(4, 0, 0, 2)->check(p));
-    cGame::fallCount = 1;
+    RaceStatics::fallCount = 1;
     EXPECT_FALSE(target(4, 0, 0, 2)->check(p));
     Career::raceScore = 100;
     EXPECT_TRUE(target(26, 100, 0, 2)->check(p));
@@ -268,10 +268,10 @@ TEST_F(ObjectiveTest, EndChecks)
 
 TEST_F(ObjectiveTest, AchievedObjectivesAreNotUpdated)
 {
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     Objective* o = target(13, 3, 0, 1);
     o->achieved = 1;
-    cGame::rampsEntered = 0;
+    RaceStatics::rampsEntered = 0;
     EXPECT_TRUE(o->update(p));
     EXPECT_EQ(o->done, 0);
 }
@@ -307,16 +307,16 @@ TEST_F(ObjectiveTest, CreateFromTablesAndStoreResults)
 
     // The end of a race stores every objective's result under the current event and keeps the
     // race's own record.
-    cGame::selectedTrack = 0;
-    cGame::selectedEventIndex = 3;
+    SceneSelection::selectedTrack = 0;
+    SceneSelection::selectedEventIndex = 3;
     Career::objectiveNewFlags = BoolArray::create(12);
     Career::trickScore = 1234;
-    cGame::rampsEntered = 2;
+    RaceStatics::rampsEntered = 2;
     RaceProgressStatics::opponentsAhead = 1;
     ObjectiveSetup::updateObjectives();
-    EXPECT_EQ(cGame::raceEventRecord->get(0), 1234);
-    EXPECT_EQ(cGame::raceEventRecord->get(4), 2);
-    EXPECT_EQ(cGame::raceEventRecord->get(7), 2);
+    EXPECT_EQ(TrickScoring::raceEventRecord->get(0), 1234);
+    EXPECT_EQ(TrickScoring::raceEventRecord->get(4), 2);
+    EXPECT_EQ(TrickScoring::raceEventRecord->get(7), 2);
     EXPECT_EQ(static_cast<BoolArray*>(static_cast<ObjectArray*>(Career::objectiveRecords)->get(3))->get(7), 1);
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
 }

@@ -127,10 +127,10 @@ TEST_F(PlayerControlTest, BrakeOnlyUnderTheCameraSegmentsTag)
     tags->set(2, intArray({ 30, 2 }));
     cEntity* p = makePlayer(10);
     p->speed = kmh(40);
-    cGame::cameraSegment = 30;
+    RenderStatics::cameraSegment = 30;
     frameWith(p, { { 2, 1 } });
     EXPECT_EQ(p->gear, 1);
-    cGame::cameraSegment = 9;
+    RenderStatics::cameraSegment = 9;
     p->slowTimer = 1000;
     frameWith(p, { { 2, 1 } });
     EXPECT_EQ(p->gear, 0);

@@ -4,7 +4,7 @@
 // The rider runs the race's own track position, scoring, animation and spray code.
 //
 //   RaceTest::track()    the builder of the track the next buildTrack() installs
-//   RaceTest::makePlayer()  cGame::player with the demo rider's parameters, reset at (0, seg, sub)
+//   RaceTest::makePlayer()  RaceStatics::player with the demo rider's parameters, reset at (0, seg, sub)
 //   RaceTest::step(dt)   one player step with the current key snapshot (keys set with hold())
 
 #include "game/core/Career.h"

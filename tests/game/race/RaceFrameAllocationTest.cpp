@@ -176,7 +176,7 @@ TEST(RaceFrameAllocationTest, ThousandRaceFramesAfterTheCountdownAllocateNothing
     ASSERT_TRUE(s_code.load()) << "no symbol table in /proc/self/exe";
     RaceSession session(tolv::RuntimeConfig {}.objectsHeapSize, tolv::RuntimeConfig {}.movableHeapSize, bench_race::kRaceFrameScript);
     ASSERT_TRUE(session.runToRace()) << "states " << session.statePath();
-    ASSERT_TRUE(cGame::opponentsEnabled) << "the race against five opponents";
+    ASSERT_TRUE(RaceProgressStatics::opponentsEnabled) << "the race against five opponents";
 
     session.watchRaceActivity();
     const HeapCounts before = HeapCounts::now();

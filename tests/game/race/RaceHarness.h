@@ -36,46 +36,46 @@ public:
 
     void start()
     {
-        cGame::initRace();
-        cEntity* p = cGame::player;
+        RaceSetup::initRace();
+        cEntity* p = RaceStatics::player;
         p->speed = 0;
         p->gear = 1;
-        cGame::frameTick = kFrameTicks;
-        cGame::gameState = 60;
-        cGame::previousState = 60;
+        StateMachine::frameTick = kFrameTicks;
+        StateMachine::gameState = 60;
+        StateMachine::previousState = 60;
     }
 
     // One frame of game state 60, in the state machine's order.
     void frame()
     {
-        cEntity* p = cGame::player;
+        cEntity* p = RaceStatics::player;
         applyScript();
-        cGame::frameCount += 1;
-        cGame::frameCounter += 1;
-        cGame::frameTime += kFrameMs;
-        cGame::frameDelta = kFrameMs;
+        FrameDriver::frameCount += 1;
+        FrameDriver::frameCounter += 1;
+        LifecycleStatics::frameTime += kFrameMs;
+        FrameDriver::frameDelta = kFrameMs;
         // The race idle time restarts with every key released since the last frame.
         bool released = false;
         for (int32_t k = 1; k <= 14; ++k)
             released = released || KeyInput::snapshotOf(k) < 0;
-        cGame::raceIdleTime = released ? 0 : cGame::raceIdleTime + kFrameTicks;
-        if (!cGame::raceOver && p->lap > RaceProgressStatics::lapCount && !p->airborne) {
-            cGame::raceOver = 1;
+        RaceStates::raceIdleTime = released ? 0 : RaceStates::raceIdleTime + kFrameTicks;
+        if (!RaceStates::raceOver && p->lap > RaceProgressStatics::lapCount && !p->airborne) {
+            RaceStates::raceOver = 1;
             endFrame = frameNumber;
         }
-        cGame::raceTimeMs += kRaceMsPerFrame;
-        cGame::animateSceneryRecords();
-        cGame::raceUpdate(kFrameTicks);
-        cGame::updateRaceClock(kFrameTicks);
+        RaceStates::raceTimeMs += kRaceMsPerFrame;
+        TrackModel::animateSceneryRecords();
+        RaceUpdate::raceUpdate(kFrameTicks);
+        RaceUpdate::updateRaceClock(kFrameTicks);
         followCamera(p);
-        cGame::checkRaceObjectives();
+        ObjectiveSetup::checkRaceObjectives();
         record();
         ++frameNumber;
     }
 
     void run(int32_t frames)
     {
-        for (int32_t i = 0; i < frames && !cGame::raceOver; ++i)
+        for (int32_t i = 0; i < frames && !RaceStates::raceOver; ++i)
             frame();
     }
 
@@ -109,10 +109,10 @@ private:
         int32_t sub = p->subPosition - 300;
         while (sub < 0) {
             sub += 256;
-            segment = segment > 0 ? segment - 1 : cGame::segmentCount - 1;
+            segment = segment > 0 ? segment - 1 : TrackModel::segmentCount - 1;
         }
-        cGame::cameraSegment = segment;
-        cGame::cameraSubPosition = sub;
+        RenderStatics::cameraSegment = segment;
+        RenderStatics::cameraSubPosition = sub;
     }
 
     static void entityLine(std::ostringstream& out, cEntity* e)
@@ -128,9 +128,9 @@ private:
     {
         std::ostringstream out;
         out << frameNumber << " score " << Career::trickScore << " combo " << TrickScoring::comboPoints << " ahead "
-            << RaceProgressStatics::opponentsAhead << " finished " << cGame::finishCount;
-        entityLine(out, cGame::player);
-        for (ObjectArray* list : { static_cast<ObjectArray*>(cGame::opponents), static_cast<ObjectArray*>(cGame::trackObjects) })
+            << RaceProgressStatics::opponentsAhead << " finished " << RaceProgressStatics::finishCount;
+        entityLine(out, RaceStatics::player);
+        for (ObjectArray* list : { static_cast<ObjectArray*>(RaceStatics::opponents), static_cast<ObjectArray*>(RaceStatics::trackObjects) })
             for (int32_t i = 0; list && i < list->count(); ++i)
                 entityLine(out, static_cast<cEntity*>(list->get(i)));
         trace.push_back(out.str());

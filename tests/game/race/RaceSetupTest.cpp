@@ -20,31 +20,31 @@ protected:
         RaceProgressTest::SetUp();
         TrackTablesBuilder(kN).divisor(1).install();
         makePlayer(4, 0, 0);
-        cGame::opponents = ObjectArray::create(5);
-        cGame::trackObjects = ObjectArray::create(5);
+        RaceStatics::opponents = ObjectArray::create(5);
+        RaceStatics::trackObjects = ObjectArray::create(5);
         for (int32_t i = 0; i < 5; ++i) {
             cEntity* o = cEntity::create(cEntity::kOpponent);
-            o->copyFrom(cGame::player);
-            static_cast<ObjectArray*>(cGame::opponents)->set(i, o);
-            static_cast<ObjectArray*>(cGame::trackObjects)->set(i, cEntity::create(cEntity::kTrackObject));
+            o->copyFrom(RaceStatics::player);
+            static_cast<ObjectArray*>(RaceStatics::opponents)->set(i, o);
+            static_cast<ObjectArray*>(RaceStatics::trackObjects)->set(i, cEntity::create(cEntity::kTrackObject));
         }
         // Event 5 of track 0 is a race against opponents (kind 4).
-        cGame::events = ObjectArray::create(24);
+        Career::events = ObjectArray::create(24);
         for (int32_t e = 0; e < 24; ++e)
-            static_cast<ObjectArray*>(cGame::events)->set(e, intArray({ e / 6, e % 6, 0, e == 5 ? 4 : 2 }));
-        cGame::selectedTrack = 0;
-        cGame::selectedEventIndex = 5;
+            static_cast<ObjectArray*>(Career::events)->set(e, intArray({ e / 6, e % 6, 0, e == 5 ? 4 : 2 }));
+        SceneSelection::selectedTrack = 0;
+        SceneSelection::selectedEventIndex = 5;
         RaceSetup::opponentStrength = 1300;
         MainMenu::menuAttract = 0;
     }
 
-    cEntity* opponent(int32_t i) { return static_cast<cEntity*>(static_cast<ObjectArray*>(cGame::opponents)->get(i)); }
+    cEntity* opponent(int32_t i) { return static_cast<cEntity*>(static_cast<ObjectArray*>(RaceStatics::opponents)->get(i)); }
 };
 
 TEST_F(RaceSetupTest, PlayerAndCameraBeforeTheStartLine)
 {
-    cGame::initRace();
-    cEntity* p = cGame::player;
+    RaceSetup::initRace();
+    cEntity* p = RaceStatics::player;
     EXPECT_EQ(p->lap, 0);
     EXPECT_EQ(p->segment, kN - 10);
     EXPECT_EQ(p->subPosition, 255);
@@ -53,26 +53,26 @@ TEST_F(RaceSetupTest, PlayerAndCameraBeforeTheStartLine)
     EXPECT_EQ(p->effectAnim, -1);
     EXPECT_EQ(p->anim, 3);
     // 255 - 300 = -45 becomes 211 on the previous segment.
-    EXPECT_EQ(cGame::cameraSegment, kN - 11);
-    EXPECT_EQ(cGame::cameraSubPosition, 211);
-    EXPECT_EQ(cGame::focalLength, 160);
-    EXPECT_EQ(cGame::cameraDistance, 1280);
-    EXPECT_EQ(cGame::horizonY, 340);
+    EXPECT_EQ(RenderStatics::cameraSegment, kN - 11);
+    EXPECT_EQ(RenderStatics::cameraSubPosition, 211);
+    EXPECT_EQ(RenderStatics::focalLength, 160);
+    EXPECT_EQ(RenderStatics::cameraDistance, 1280);
+    EXPECT_EQ(RenderStatics::horizonY, 340);
     EXPECT_EQ(RaceProgressStatics::lapCount, 1);
     EXPECT_EQ(RaceProgressStatics::opponentsAhead, 5);
-    EXPECT_EQ(cGame::finishCount, 0);
+    EXPECT_EQ(RaceProgressStatics::finishCount, 0);
     for (int32_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(cGame::finishOrder->get(i), i);
-        EXPECT_EQ(cGame::finishTimes->get(i), -1);
+        EXPECT_EQ(RaceProgressStatics::finishOrder->get(i), i);
+        EXPECT_EQ(RaceProgressStatics::finishTimes->get(i), -1);
     }
 }
 
 TEST_F(RaceSetupTest, OpponentGridAndBaseSpeedsForSeed42)
 {
     CoreMaths::random = java_util_Random::create(42);
-    cGame::initRace();
-    ASSERT_TRUE(cGame::opponentsEnabled);
-    cEntity* p = cGame::player;
+    RaceSetup::initRace();
+    ASSERT_TRUE(RaceProgressStatics::opponentsEnabled);
+    cEntity* p = RaceStatics::player;
     int32_t w = 2 * (24 + 6);
     const int32_t laterals[5] = { -3 * w, -2 * w, -w, w, 2 * w };
     java_util_Random* expected = java_util_Random::create(42);
@@ -95,36 +95,36 @@ TEST_F(RaceSetupTest, OpponentGridAndBaseSpeedsForSeed42)
         EXPECT_EQ(o->aiBaseSpeed, ((5 - i + 1300 / 15 + bonus + 27) * p1) >> 5) << i;
     }
     // The grid races from the start while the pack count stays 0.
-    EXPECT_EQ(cGame::activeOpponents, 0);
+    EXPECT_EQ(RaceProgressStatics::activeOpponents, 0);
 }
 
 TEST_F(RaceSetupTest, InitRaceTwiceDiffersOnlyInTheRandomBonus)
 {
-    cGame::initRace();
+    RaceSetup::initRace();
     std::vector<int32_t> first;
     for (int32_t i = 0; i < 5; ++i)
         first.push_back(opponent(i)->lateral * 1000 + opponent(i)->racePosition);
-    cGame::player->lap = 3;
-    cGame::raceFrame = 99;
-    cGame::initRace();
+    RaceStatics::player->lap = 3;
+    RaceTiming::raceFrame = 99;
+    RaceSetup::initRace();
     for (int32_t i = 0; i < 5; ++i)
         EXPECT_EQ(opponent(i)->lateral * 1000 + opponent(i)->racePosition, first[i]);
-    EXPECT_EQ(cGame::player->lap, 0);
-    EXPECT_EQ(cGame::raceFrame, 0);
+    EXPECT_EQ(RaceStatics::player->lap, 0);
+    EXPECT_EQ(RaceTiming::raceFrame, 0);
 }
 
 TEST_F(RaceSetupTest, OtherEventsPlaceNoOpponents)
 {
-    cGame::selectedEventIndex = 0;
-    cGame::initRace();
-    EXPECT_FALSE(cGame::opponentsEnabled);
+    SceneSelection::selectedEventIndex = 0;
+    RaceSetup::initRace();
+    EXPECT_FALSE(RaceProgressStatics::opponentsEnabled);
     EXPECT_FALSE(opponent(0)->active);
 }
 
 TEST_F(RaceSetupTest, DistanceStates)
 {
-    cGame::initRace();
-    cEntity* p = cGame::player;
+    RaceSetup::initRace();
+    cEntity* p = RaceStatics::player;
     p->reset(1, 30, 0, 0);
     struct Case {
         int32_t d;
@@ -147,10 +147,10 @@ TEST_F(RaceSetupTest, DistanceStates)
 
 TEST_F(RaceSetupTest, EventTypeOneForcesStateZero)
 {
-    cGame::initRace();
+    RaceSetup::initRace();
     RaceSetup::eventType = 1;
     cEntity* o = opponent(2);
-    o->reset(1, cGame::player->segment - 5, 0, 0);
+    o->reset(1, RaceStatics::player->segment - 5, 0, 0);
     o->active = true;
     o->updateAi(race_test::kFrame);
     EXPECT_EQ(o->aiAction, 0);
@@ -159,24 +159,24 @@ TEST_F(RaceSetupTest, EventTypeOneForcesStateZero)
 
 TEST_F(RaceSetupTest, FarAheadRacingOpponentLeavesThePack)
 {
-    cGame::initRace();
-    cGame::player->reset(1, 10, 0, 0);
+    RaceSetup::initRace();
+    RaceStatics::player->reset(1, 10, 0, 0);
     cEntity* o = opponent(1);
     o->reset(1, 10 + 16, 0, 0);
     o->active = true;
     o->aiActionLocked = true;
-    cGame::activeOpponents = 3;
+    RaceProgressStatics::activeOpponents = 3;
     o->updateAi(race_test::kFrame);
     EXPECT_EQ(o->aiAction, 2);
     EXPECT_FALSE(o->aiActionLocked);
-    EXPECT_EQ(cGame::activeOpponents, 2);
+    EXPECT_EQ(RaceProgressStatics::activeOpponents, 2);
 }
 
 TEST_F(RaceSetupTest, SpeedFloorAndFinishedOpponents)
 {
-    cGame::initRace();
-    cGame::player->reset(1, 10, 0, 0);
-    cGame::player->gear = 1;
+    RaceSetup::initRace();
+    RaceStatics::player->reset(1, 10, 0, 0);
+    RaceStatics::player->gear = 1;
     cEntity* o = opponent(0);
     // Far behind and parked: the target would be far above; ahead in sight it is lower.
     o->reset(1, 10 + 13, 0, 0);
@@ -197,9 +197,9 @@ TEST_F(RaceSetupTest, SpeedFloorAndFinishedOpponents)
 
 TEST_F(RaceSetupTest, EachOpponentFinishesOnce)
 {
-    cGame::initRace();
-    cGame::player->reset(1, 10, 0, 0);
-    cGame::raceTimeMs = 61000;
+    RaceSetup::initRace();
+    RaceStatics::player->reset(1, 10, 0, 0);
+    RaceStates::raceTimeMs = 61000;
     cEntity* o = opponent(4);
     // Just before the lap line on lap 1, fast enough to cross it in this step.
     auto crossTheLine = [&] {
@@ -211,25 +211,25 @@ TEST_F(RaceSetupTest, EachOpponentFinishesOnce)
     };
     crossTheLine();
     ASSERT_EQ(o->lap, 2);
-    EXPECT_EQ(cGame::finishCount, 1);
-    EXPECT_EQ(cGame::finishOrder->get(0), 4);
-    EXPECT_EQ(cGame::finishTimes->get(0), 61000);
+    EXPECT_EQ(RaceProgressStatics::finishCount, 1);
+    EXPECT_EQ(RaceProgressStatics::finishOrder->get(0), 4);
+    EXPECT_EQ(RaceProgressStatics::finishTimes->get(0), 61000);
     // Crossing the line again records nothing new.
     crossTheLine();
     ASSERT_EQ(o->lap, 2);
-    EXPECT_EQ(cGame::finishCount, 1);
-    EXPECT_EQ(cGame::finishOrder->get(1), 1);
+    EXPECT_EQ(RaceProgressStatics::finishCount, 1);
+    EXPECT_EQ(RaceProgressStatics::finishOrder->get(1), 1);
 }
 
 TEST_F(RaceSetupTest, AiSideKeptForTheFirstFiveSeconds)
 {
-    cGame::initRace();
-    cGame::raceTimeMs = 4900;
+    RaceSetup::initRace();
+    RaceStates::raceTimeMs = 4900;
     for (int32_t i = 0; i < 5; ++i) {
         opponent(i)->updateAi(race_test::kFrame);
         EXPECT_EQ(opponent(i)->aiSide, 0);
     }
-    cGame::raceTimeMs = 5001;
+    RaceStates::raceTimeMs = 5001;
     opponent(0)->updateAi(race_test::kFrame); // last place follows the player's line
     EXPECT_EQ(opponent(0)->aiSide, 1);
 }

@@ -153,38 +153,38 @@ protected:
         buildTrack();
         TrackTables::headingDivisor = 1;
         makePlayer(4, 0, 0);
-        cGame::opponents = ObjectArray::create(5);
-        cGame::trackObjects = ObjectArray::create(5);
+        RaceStatics::opponents = ObjectArray::create(5);
+        RaceStatics::trackObjects = ObjectArray::create(5);
         for (int32_t i = 0; i < 5; ++i) {
             cEntity* o = cEntity::create(cEntity::kOpponent);
-            o->copyFrom(cGame::player);
-            static_cast<ObjectArray*>(cGame::opponents)->set(i, o);
-            static_cast<ObjectArray*>(cGame::trackObjects)->set(i, cEntity::create(cEntity::kTrackObject));
+            o->copyFrom(RaceStatics::player);
+            static_cast<ObjectArray*>(RaceStatics::opponents)->set(i, o);
+            static_cast<ObjectArray*>(RaceStatics::trackObjects)->set(i, cEntity::create(cEntity::kTrackObject));
         }
-        cGame::events = ObjectArray::create(24);
+        Career::events = ObjectArray::create(24);
         for (int32_t e = 0; e < 24; ++e)
-            static_cast<ObjectArray*>(cGame::events)->set(e, intArray({ e / 6, e % 6, 0, 2 }));
-        cGame::selectedTrack = 0;
-        cGame::selectedEventIndex = 0;
+            static_cast<ObjectArray*>(Career::events)->set(e, intArray({ e / 6, e % 6, 0, 2 }));
+        SceneSelection::selectedTrack = 0;
+        SceneSelection::selectedEventIndex = 0;
         RaceSetup::opponentStrength = 1300;
         MainMenu::menuAttract = 0;
         RaceProgressStatics::lapCount = 1;
-        cGame::careerMode = 0;
-        cGame::musicOn = 1;
-        cGame::effectsOn = 1;
-        cGame::cameraSlopeOffset = 6;
-        cGame::stateListA = intArray({ 3, 18, 6, 5, 4, 7, 8 });
-        cGame::stateListB = intArray({ 3, 6, 5, 4, 7, 8 });
-        cGame::stateListC = intArray({ 11, 12, 20, 21 });
-        cGame::menuSelections = IntArray::create(10);
-        cGame::menuHighlight = BoolArray::create(10);
-        cGame::eventCounters = IntArray::create(22);
+        Career::careerMode = 0;
+        SaveRecord::musicOn = 1;
+        SaveRecord::effectsOn = 1;
+        GameTables::cameraSlopeOffset = 6;
+        GameTables::stateListA = intArray({ 3, 18, 6, 5, 4, 7, 8 });
+        GameTables::stateListB = intArray({ 3, 6, 5, 4, 7, 8 });
+        GameTables::stateListC = intArray({ 11, 12, 20, 21 });
+        LifecycleStatics::menuSelections = IntArray::create(10);
+        LifecycleStatics::menuHighlight = BoolArray::create(10);
+        LifecycleStatics::eventCounters = IntArray::create(22);
         Career::objectives = nullptr;
-        cGame::running = 1;
+        LifecycleStatics::running = 1;
 
         allocateRowTables();
         backBuffer = javax_microedition_lcdui_Image::createImage(640, 480);
-        cGame::backBufferGraphics = backBuffer->getGraphics();
+        GameTables::backBufferGraphics = backBuffer->getGraphics();
         CachedFrames::textureTiles = ObjectArray::create(348);
         CachedFrames::textureSizes = ObjectArray::create(348);
         TrackTables::fogStart = TrackTables::kNoFog;
@@ -194,8 +194,8 @@ protected:
         installSound();
         installSaveStore();
         ASprite::useLargeDecodeBuffer();
-        cGame::fonts = ObjectArray::create(7);
-        cGame::fonts->set(1, dotFont());
+        LifecycleStatics::fonts = ObjectArray::create(7);
+        LifecycleStatics::fonts->set(1, dotFont());
         InputQueue::game().clear();
         StateMachine::setTransitionObserver([this](int64_t frame, int32_t from, int32_t to, int32_t) {
             transitions.push_back({ frame, from, to });
@@ -304,29 +304,29 @@ protected:
     // One frame as the frame driver runs it, 50 ms after the last.
     void frame()
     {
-        cGame::frameTime = cGame::frameTime + 50;
-        cGame::frameDelta = 50;
-        cGame::frameCount += 1;
-        cGame::frameCounter += 1;
-        cGame::currentGraphics = cGame::backBufferGraphics;
-        cGame::takeQueuedInput();
-        cGame::runStateMachine();
-        ASSERT_EQ(tolv::exceptionPending(), nullptr) << "state " << cGame::gameState;
-        cGame::updateKeyHold();
-        cGame::stateEntered = cGame::stateChanged;
-        cGame::stateChanged = 0;
+        LifecycleStatics::frameTime = LifecycleStatics::frameTime + 50;
+        FrameDriver::frameDelta = 50;
+        FrameDriver::frameCount += 1;
+        FrameDriver::frameCounter += 1;
+        FrameDriver::currentGraphics = GameTables::backBufferGraphics;
+        FrameDriver::takeQueuedInput();
+        StateMachine::runStateMachine();
+        ASSERT_EQ(tolv::exceptionPending(), nullptr) << "state " << StateMachine::gameState;
+        KeyInput::updateKeyHold();
+        FrameDriver::stateEntered = FrameDriver::stateChanged;
+        FrameDriver::stateChanged = 0;
         ++frames;
     }
 
     // Frames until the game is in `state`; false when it is not within `limit` frames.
     bool runUntil(int32_t state, int32_t limit = 400)
     {
-        for (int32_t i = 0; i < limit && cGame::gameState != state; ++i) {
+        for (int32_t i = 0; i < limit && StateMachine::gameState != state; ++i) {
             frame();
             if (HasFatalFailure())
                 return false;
         }
-        return cGame::gameState == state;
+        return StateMachine::gameState == state;
     }
 
     // The stylus as the platform delivers it: portrait points through the input queue, one
@@ -357,7 +357,7 @@ protected:
     // The text of the question box opened last (empty when none was opened).
     static std::string question()
     {
-        CharArray* text = cGame::messageText;
+        CharArray* text = FrontEndStatics::messageText;
         return text ? plain(text) : std::string();
     }
 
@@ -366,11 +366,11 @@ protected:
     std::vector<int32_t> runCountdown()
     {
         std::vector<int32_t> phases;
-        cGame::gameState = StateMachine::kStateLevelLoad;
-        cGame::initRace();
-        cGame::setState(StateMachine::kStateCountdown);
-        while (cGame::gameState == StateMachine::kStateCountdown && phases.size() < 200) {
-            phases.push_back(cGame::raceStartPhase);
+        StateMachine::gameState = StateMachine::kStateLevelLoad;
+        RaceSetup::initRace();
+        StateMachine::setState(StateMachine::kStateCountdown);
+        while (StateMachine::gameState == StateMachine::kStateCountdown && phases.size() < 200) {
+            phases.push_back(RaceStates::raceStartPhase);
             frame();
             if (HasFatalFailure())
                 break;
@@ -381,7 +381,7 @@ protected:
     void startRace()
     {
         runCountdown();
-        ASSERT_EQ(cGame::gameState, StateMachine::kStateRace);
+        ASSERT_EQ(StateMachine::gameState, StateMachine::kStateRace);
     }
 
     // The HUD paints of the countdown and race frames so far, read from the idle pulse's delay.
@@ -410,7 +410,7 @@ protected:
 TEST_F(RaceStatesTest, TheCountdownRunsItsPhasesForOneStepEachThenGoesThroughGoToTheRace)
 {
     std::vector<int32_t> phases = runCountdown();
-    ASSERT_EQ(cGame::gameState, StateMachine::kStateRace);
+    ASSERT_EQ(StateMachine::gameState, StateMachine::kStateRace);
     std::vector<int32_t> order;
     for (int32_t p : phases)
         if (order.empty() || order.back() != p)
@@ -425,17 +425,17 @@ TEST_F(RaceStatesTest, TheCountdownRunsItsPhasesForOneStepEachThenGoesThroughGoT
     // GO: the start sound, gear 1 at a standstill, the camera at its base distance, the GO
     // overlay on, and the start's control time.
     EXPECT_TRUE(playedSound(1, 12));
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     EXPECT_EQ(p->gear, 1);
-    EXPECT_EQ(cGame::cameraDistance, Game::cameraDistanceBase.get());
-    EXPECT_EQ(cGame::cameraPitch, 0);
-    EXPECT_EQ(cGame::goOverlay, 1);
+    EXPECT_EQ(RenderStatics::cameraDistance, Game::cameraDistanceBase.get());
+    EXPECT_EQ(RenderStatics::cameraPitch, 0);
+    EXPECT_EQ(RaceStates::goOverlay, 1);
     EXPECT_EQ(cEntity::controlTimer, 10240);
     EXPECT_EQ(RaceStatics::viewOffset, 0) << "the view offset rises to 0 during the last two steps";
 
     // The GO overlay stays twice a step: it goes in the frame its time passes 8192.
     int32_t goFrames = 0;
-    while (cGame::goOverlay && goFrames < 100) {
+    while (RaceStates::goOverlay && goFrames < 100) {
         frame();
         ++goFrames;
     }
@@ -460,11 +460,11 @@ TEST_F(RaceStatesTest, CountdownCameraEaseAndOverlayTimingTables)
     };
     for (const Ease& c : eases) {
         SCOPED_TRACE(testing::Message() << "k " << c.k << " t " << c.t);
-        cGame::cameraDistance = c.distanceBefore;
-        cGame::cameraDistanceOffset = 0;
+        RenderStatics::cameraDistance = c.distanceBefore;
+        RaceStates::cameraDistanceOffset = 0;
         RaceStates::easeCountdownCamera(c.k, c.t);
-        EXPECT_EQ(cGame::cameraPitch, c.pitch);
-        EXPECT_EQ(cGame::cameraDistance, c.distance);
+        EXPECT_EQ(RenderStatics::cameraPitch, c.pitch);
+        EXPECT_EQ(RenderStatics::cameraDistance, c.distance);
     }
 
     struct Overlay {
@@ -492,21 +492,21 @@ TEST_F(RaceStatesTest, APauseTapOpensThePauseMenuInTheSameFrameAndTheRightSoftKe
         frame();
     // The press does not pause; the release does, and its frame already runs the menu instead
     // of the race.
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     auto position = [p] { return std::pair<int32_t, int32_t> { p->segment, p->subPosition }; };
     auto beforePress = position();
     tap(30, 30);
     frame();
-    ASSERT_EQ(cGame::gameState, StateMachine::kStateRace);
+    ASSERT_EQ(StateMachine::gameState, StateMachine::kStateRace);
     auto atRelease = position();
     ASSERT_NE(atRelease, beforePress) << "the race ran in the frame of the press";
     commands.clear();
     transitions.clear();
     frame();
-    ASSERT_EQ(cGame::gameState, StateMachine::kStatePauseMenu);
+    ASSERT_EQ(StateMachine::gameState, StateMachine::kStatePauseMenu);
     ASSERT_EQ(transitions.size(), 1u);
     EXPECT_EQ(transitions[0].from, StateMachine::kStateRace);
-    EXPECT_EQ(cGame::pauseReturnState, StateMachine::kStateRace);
+    EXPECT_EQ(StateMachine::pauseReturnState, StateMachine::kStateRace);
     EXPECT_EQ(countCommands(0, HalvixPlayer::Stop), 1);
     EXPECT_EQ(countCommands(1, HalvixPlayer::Stop), 1);
     // The menu was painted in that frame: the six items of the quick race, 55 pixels apart.
@@ -529,10 +529,10 @@ TEST_F(RaceStatesTest, APauseTapOpensThePauseMenuInTheSameFrameAndTheRightSoftKe
     // The right soft key: on the press, without a release.
     press(600, 440);
     frame();
-    EXPECT_EQ(cGame::gameState, StateMachine::kStateLeavePause);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateLeavePause);
     EXPECT_TRUE(playedSound(1, 10));
     frame();
-    EXPECT_EQ(cGame::gameState, StateMachine::kStateRace);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateRace);
 }
 
 TEST_F(RaceStatesTest, PauseMenuRowsLeadToTheirStatesAndQuestions)
@@ -554,12 +554,12 @@ TEST_F(RaceStatesTest, PauseMenuRowsLeadToTheirStatesAndQuestions)
     startRace();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        cGame::setState(StateMachine::kStatePauseMenu);
+        StateMachine::setState(StateMachine::kStatePauseMenu);
         frame();
-        cGame::messageText = nullptr;
+        FrontEndStatics::messageText = nullptr;
         played.clear();
         tapFrames(300, 88 + 55 * c.row + 20);
-        EXPECT_EQ(cGame::gameState, c.state);
+        EXPECT_EQ(StateMachine::gameState, c.state);
         EXPECT_TRUE(playedSound(1, 9));
         EXPECT_EQ(question(), c.question ? c.question : "");
     }
@@ -581,15 +581,15 @@ TEST_F(RaceStatesTest, ConfirmationAnswersRestartLeaveQuitOrGoBack)
     startRace();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row << " answer " << c.answer);
-        cGame::setState(StateMachine::kStatePauseMenu);
+        StateMachine::setState(StateMachine::kStatePauseMenu);
         frame();
         tapFrames(300, 88 + 55 * c.row + 20);
-        ASSERT_EQ(cGame::gameState, RaceStates::kStateConfirm);
+        ASSERT_EQ(StateMachine::gameState, RaceStates::kStateConfirm);
         frame();
-        EXPECT_EQ(cGame::gameState, RaceStates::kStateConfirm) << "no answer yet";
+        EXPECT_EQ(StateMachine::gameState, RaceStates::kStateConfirm) << "no answer yet";
         answerQuestion(c.answer);
-        EXPECT_EQ(cGame::gameState, c.state);
-        cGame::setState(StateMachine::kStateRace);
+        EXPECT_EQ(StateMachine::gameState, c.state);
+        StateMachine::setState(StateMachine::kStateRace);
         frame();
     }
 }
@@ -599,18 +599,18 @@ TEST_F(RaceStatesTest, RestartFromThePauseMenuRunsTheCountdownAgainFromPhaseZero
     startRace();
     for (int i = 0; i < 60; ++i)
         frame();
-    cEntity* p = cGame::player;
-    ASSERT_GT(cGame::raceTimeMs, 0);
+    cEntity* p = RaceStatics::player;
+    ASSERT_GT(RaceStates::raceTimeMs, 0);
     tapFrames(30, 30);
     tapFrames(300, 88 + 55 + 20);
     answerQuestion(1);
-    ASSERT_EQ(cGame::gameState, StateMachine::kStateCountdown);
-    EXPECT_EQ(cGame::raceStartPhase, 0);
-    EXPECT_EQ(cGame::raceTimeMs, 0);
+    ASSERT_EQ(StateMachine::gameState, StateMachine::kStateCountdown);
+    EXPECT_EQ(RaceStates::raceStartPhase, 0);
+    EXPECT_EQ(RaceStates::raceTimeMs, 0);
     EXPECT_EQ(p->segment, kN - 10) << "initRace puts the player before the start line again";
     std::vector<int32_t> phases;
-    while (cGame::gameState == StateMachine::kStateCountdown && phases.size() < 200) {
-        phases.push_back(cGame::raceStartPhase);
+    while (StateMachine::gameState == StateMachine::kStateCountdown && phases.size() < 200) {
+        phases.push_back(RaceStates::raceStartPhase);
         frame();
     }
     std::vector<int32_t> order;
@@ -621,7 +621,7 @@ TEST_F(RaceStatesTest, RestartFromThePauseMenuRunsTheCountdownAgainFromPhaseZero
     // The GO overlay of the first race had left the phase time past two steps: the step "3"
     // still lasts a whole step.
     EXPECT_EQ(std::count(phases.begin(), phases.end(), 5), 21);
-    EXPECT_EQ(cGame::gameState, StateMachine::kStateRace);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateRace);
 }
 
 TEST_F(RaceStatesTest, AFallIntoAGapRespawnsOnTheExpectedSegmentAfterTheBlackScreen)
@@ -655,9 +655,9 @@ TEST_F(RaceStatesTest, AFallIntoAGapRespawnsOnTheExpectedSegmentAfterTheBlackScr
         if (c.railAt >= 0)
             track().rail(c.railAt, -100, 100, 0);
         buildTrack();
-        cGame::lastSafeSegment = 20;
+        SceneLayerStatics::lastSafeSegment = 20;
         startRace();
-        cEntity* p = cGame::player;
+        cEntity* p = RaceStatics::player;
         p->lap = 1;
         p->segment = c.segment;
         p->subPosition = 100;
@@ -665,38 +665,38 @@ TEST_F(RaceStatesTest, AFallIntoAGapRespawnsOnTheExpectedSegmentAfterTheBlackScr
         p->fallen = true;
         p->inState = true;
         p->speed = 0;
-        cGame::respawning = true;
-        cGame::respawnTimer = Game::respawnDelay;
-        cGame::setStateWithReturn(RaceStates::kStateRespawn, StateMachine::kStateRace);
+        RaceStates::respawning = true;
+        RaceStates::respawnTimer = Game::respawnDelay;
+        StateMachine::setStateWithReturn(RaceStates::kStateRespawn, StateMachine::kStateRace);
         // 200 ms of black screen: 819 units, 204 a frame.
         int32_t black = 0;
-        while (cGame::gameState == RaceStates::kStateRespawn && black < 20) {
+        while (StateMachine::gameState == RaceStates::kStateRespawn && black < 20) {
             frame();
             ++black;
         }
         EXPECT_EQ(black, 5);
-        ASSERT_EQ(cGame::gameState, StateMachine::kStateRace);
+        ASSERT_EQ(StateMachine::gameState, StateMachine::kStateRace);
         EXPECT_EQ(p->segment, c.expectSegment);
         EXPECT_EQ(p->subPosition, 100);
         EXPECT_EQ(p->lateral, c.expectLateral);
         EXPECT_FALSE(p->fallen);
         EXPECT_FALSE(p->inState);
-        EXPECT_FALSE(cGame::respawning);
+        EXPECT_FALSE(RaceStates::respawning);
     }
 }
 
 TEST_F(RaceStatesTest, AStopAfterAnOrdinaryFallResumesWhereTheRiderLies)
 {
     startRace();
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     p->segment = 30;
     p->fallen = true;
-    cGame::respawning = false;
-    cGame::respawnTimer = Game::respawnDelay;
-    cGame::setStateWithReturn(RaceStates::kStateRespawn, StateMachine::kStateRace);
+    RaceStates::respawning = false;
+    RaceStates::respawnTimer = Game::respawnDelay;
+    StateMachine::setStateWithReturn(RaceStates::kStateRespawn, StateMachine::kStateRace);
     frame();
-    EXPECT_EQ(cGame::gameState, StateMachine::kStateRace);
-    EXPECT_EQ(cGame::respawnTimer, -1);
+    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateRace);
+    EXPECT_EQ(RaceStates::respawnTimer, -1);
     EXPECT_EQ(p->segment, 30);
     EXPECT_FALSE(p->fallen);
 }
@@ -706,7 +706,7 @@ TEST_F(RaceStatesTest, TheFirstLapBecomesTheBestLapAndOnlyAFasterLapReplacesIt)
     startRace();
     // The race set-up makes every race one lap long; this one has three.
     RaceProgressStatics::lapCount = 3;
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     struct Lap {
         int64_t ms;
         int64_t best;
@@ -718,15 +718,15 @@ TEST_F(RaceStatesTest, TheFirstLapBecomesTheBestLapAndOnlyAFasterLapReplacesIt)
         int32_t lap = p->lap;
         // The lap time the banner reads after this frame's 49 ms.
         if (lap >= 1)
-            cGame::lapTimeMs = laps[done].ms - 49;
+            RaceStates::lapTimeMs = laps[done].ms - 49;
         frame();
         ASSERT_FALSE(HasFatalFailure());
         if (p->lap != lap && lap >= 1) {
             SCOPED_TRACE(done);
-            EXPECT_EQ(cGame::lapTimes->get(lap - 1), laps[done].ms);
-            EXPECT_EQ(cGame::bestLapMs, laps[done].best);
-            EXPECT_EQ(cGame::lapTimeMs, 0);
-            EXPECT_EQ(cGame::lapBannerLap, p->lap);
+            EXPECT_EQ(RaceStates::lapTimes->get(lap - 1), laps[done].ms);
+            EXPECT_EQ(RaceStates::bestLapMs, laps[done].best);
+            EXPECT_EQ(RaceStates::lapTimeMs, 0);
+            EXPECT_EQ(RaceStates::lapBannerLap, p->lap);
             ++done;
         }
         if (f % 150 == 100)
@@ -739,47 +739,47 @@ TEST_F(RaceStatesTest, ALapBeyondTheTableKeepsItsTimeOutOfIt)
 {
     startRace();
     RaceProgressStatics::lapCount = 10;
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     // The fourth completed lap has no slot in the long[3]: the race goes on, its time counts
     // for the best lap only.
     p->lap = 4;
     p->segment = kN - 29; // the line of the later laps is at segment kN - 28
     p->subPosition = 250;
     p->speed = race_test::riderSpeed(60);
-    cGame::lapBannerLap = 4;
-    cGame::bestLapMs = 90000;
+    RaceStates::lapBannerLap = 4;
+    RaceStates::bestLapMs = 90000;
     for (int32_t f = 0; f < 5 && p->lap == 4; ++f) {
-        cGame::lapTimeMs = 60000 - 49;
+        RaceStates::lapTimeMs = 60000 - 49;
         frame();
         ASSERT_FALSE(HasFatalFailure());
     }
     ASSERT_EQ(p->lap, 5);
-    EXPECT_EQ(cGame::lapBannerLap, 5);
-    EXPECT_EQ(cGame::bestLapMs, 60000);
+    EXPECT_EQ(RaceStates::lapBannerLap, 5);
+    EXPECT_EQ(RaceStates::bestLapMs, 60000);
     for (int32_t i = 0; i < 3; ++i)
-        EXPECT_EQ(cGame::lapTimes->get(i), 0);
+        EXPECT_EQ(RaceStates::lapTimes->get(i), 0);
 }
 
 TEST_F(RaceStatesTest, AFinishInTheAirWaitsForTheLanding)
 {
     startRace();
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     p->lap = RaceProgressStatics::lapCount + 1;
     p->height = 600;
     p->jumpPeak = 600;
     p->airborne = true;
     int32_t airFrames = 0;
-    for (int32_t f = 0; f < 100 && !cGame::raceOver; ++f) {
+    for (int32_t f = 0; f < 100 && !RaceStates::raceOver; ++f) {
         bool inAir = p->airborne;
         frame();
         ASSERT_FALSE(HasFatalFailure());
         if (inAir) {
             ++airFrames;
-            EXPECT_FALSE(cGame::raceOver) << "frame " << f << " began in the air";
+            EXPECT_FALSE(RaceStates::raceOver) << "frame " << f << " began in the air";
         }
     }
     EXPECT_GT(airFrames, 3);
-    ASSERT_TRUE(cGame::raceOver);
+    ASSERT_TRUE(RaceStates::raceOver);
     EXPECT_TRUE(playedSound(0, 7)) << "the finish music";
     EXPECT_GE(countCommands(0, HalvixPlayer::Stop), 1);
 }
@@ -804,21 +804,21 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        cGame::musicOn = c.musicOn ? 1 : 0;
+        SaveRecord::musicOn = c.musicOn ? 1 : 0;
         SoundSettings::applySoundSettings();
         HalvixPlayer::requestStop(0);
         HalvixPlayer::update();
         // A setting only a save brings to the store.
         SaveRecord::savedSettingA = SaveRecord::savedSettingA + 1;
         startRace();
-        cEntity* p = cGame::player;
+        cEntity* p = RaceStatics::player;
         p->gearSpeeds->set(0, c.riderStops ? 0 : race_test::riderSpeed(10));
         p->lap = RaceProgressStatics::lapCount + 1;
         p->speed = race_test::riderSpeed(60);
         int32_t savesBefore = m_files.recordWrites;
         int32_t stopped = 0;
         int32_t sinceFinish = 0;
-        for (int32_t guard = 0; cGame::gameState == StateMachine::kStateRace && guard < 2000; ++guard) {
+        for (int32_t guard = 0; StateMachine::gameState == StateMachine::kStateRace && guard < 2000; ++guard) {
             if (p->speed <= 0 && p->height <= 0) {
                 // The finish music plays on for musicFrames frames of the stopped rider.
                 if (stopped == c.musicFrames)
@@ -829,11 +829,11 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
             }
             frame();
             ASSERT_FALSE(HasFatalFailure());
-            if (cGame::raceOver)
+            if (RaceStates::raceOver)
                 ++sinceFinish;
         }
-        EXPECT_EQ(cGame::gameState, StateMachine::kStateSpriteReload);
-        EXPECT_EQ(cGame::returnState, StateMachine::kStateResults);
+        EXPECT_EQ(StateMachine::gameState, StateMachine::kStateSpriteReload);
+        EXPECT_EQ(StateMachine::returnState, StateMachine::kStateResults);
         if (c.stoppedFrames >= 0)
             EXPECT_EQ(stopped, c.stoppedFrames);
         if (c.finishFrames >= 0)
@@ -841,7 +841,7 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
         EXPECT_GT(m_files.recordWrites, savesBefore) << "the progress is saved while the results wait";
         if (c.musicOn && c.musicFrames != 0)
             EXPECT_EQ(HalvixPlayer::getCurrentSound(0), kFinishMusic);
-        cGame::setState(StateMachine::kStateRace);
+        StateMachine::setState(StateMachine::kStateRace);
     }
 }
 
@@ -869,38 +869,38 @@ TEST_F(RaceStatesTest, ObjectivesAreCheckedInTheRaceStatesUntilTheFinishAndJudge
     }
     // Every race state from 60 on checks them, in the frame it is handled.
     for (int32_t state : { 61, 62, 63, 64, 60 }) {
-        cGame::setState(state);
+        StateMachine::setState(state);
         during->achieved = 0;
         frame();
         EXPECT_EQ(during->achieved, 1) << "state " << state;
     }
-    cGame::setState(StateMachine::kStateRace);
+    StateMachine::setState(StateMachine::kStateRace);
     frame();
 
     during->achieved = 0;
-    cGame::player->lap = RaceProgressStatics::lapCount + 1;
+    RaceStatics::player->lap = RaceProgressStatics::lapCount + 1;
     frame();
-    ASSERT_TRUE(cGame::raceOver);
+    ASSERT_TRUE(RaceStates::raceOver);
     EXPECT_EQ(atEnd->achieved, 1) << "the finish judges them";
-    EXPECT_EQ(cGame::objectivesFinal, 1);
+    EXPECT_EQ(RaceStates::objectivesFinal, 1);
     for (int i = 0; i < 10; ++i) {
         frame();
         EXPECT_EQ(during->achieved, 0) << "nothing judges the objectives after the finish";
     }
     // The results, entered after the finish, do not judge them again.
     atEnd->achieved = 0;
-    cGame::setState(StateMachine::kStateResults);
+    StateMachine::setState(StateMachine::kStateResults);
     frame();
     EXPECT_EQ(atEnd->achieved, 0);
 
     // A new race evaluates its own objectives again from the countdown on.
     runCountdown();
-    EXPECT_EQ(cGame::objectivesFinal, 0);
+    EXPECT_EQ(RaceStates::objectivesFinal, 0);
     // Results opened before a finish judge them, in the frame that enters them only.
-    cGame::setState(StateMachine::kStateResults);
+    StateMachine::setState(StateMachine::kStateResults);
     frame();
     EXPECT_EQ(atEnd->achieved, 1);
-    EXPECT_EQ(cGame::objectivesFinal, 1);
+    EXPECT_EQ(RaceStates::objectivesFinal, 1);
     atEnd->achieved = 0;
     frame();
     EXPECT_EQ(atEnd->achieved, 0) << "only the frame that entered the results";

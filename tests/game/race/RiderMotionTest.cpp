@@ -117,8 +117,8 @@ TEST_F(RiderMotionTest, LandingInTheFastStanceDropsToModeZero)
     // Taken off at segment 3 with a combination of 100 points running.
     RaceStatics::takeOffPosition = 3 * 256;
     RaceStatics::takeOffMarker = -1;
-    cGame::trickInProgress = 1;
-    cGame::trickBasePoints = 100;
+    TrickScoring::trickInProgress = 1;
+    TrickScoring::trickBasePoints = 100;
     int32_t peak = 0;
     ASSERT_GT(airFramesUntilLanding(p, &peak), 0);
     EXPECT_EQ(RaceStatics::ridingMode, 0);
@@ -126,7 +126,7 @@ TEST_F(RiderMotionTest, LandingInTheFastStanceDropsToModeZero)
     // The landing records the jump's length and ends the combination into the trick score.
     EXPECT_EQ(Career::scoreCount, 1);
     EXPECT_EQ(Career::scoreValueSum, p->segment * 256 + p->subPosition - 3 * 256);
-    EXPECT_EQ(cGame::trickInProgress, 0);
+    EXPECT_EQ(TrickScoring::trickInProgress, 0);
     EXPECT_EQ(Career::trickScore, 100);
 }
 

@@ -22,9 +22,9 @@ TEST_F(RiderStatesTest, PlayerWithoutBalanceAlwaysFalls)
     cEntity* p = makePlayer(5, 30);
     p->balance = 0;
     // A combination of three tricks is running.
-    cGame::trickInProgress = 1;
-    cGame::trickIndex = 2;
-    cGame::comboPoints = 1500;
+    TrickScoring::trickInProgress = 1;
+    TrickScoring::trickIndex = 2;
+    TrickScoring::comboPoints = 1500;
     p->setState(1, -1);
     EXPECT_EQ(p->state, 0);
     EXPECT_TRUE(p->fallen);
@@ -32,9 +32,9 @@ TEST_F(RiderStatesTest, PlayerWithoutBalanceAlwaysFalls)
     EXPECT_EQ(p->stateTimer, Entity::fallTime);
     EXPECT_EQ(RaceStatics::fallCount, 1);
     // The fall loses the combination and counts it.
-    EXPECT_EQ(cGame::trickInProgress, 0);
-    EXPECT_EQ(cGame::trickIndex, 0);
-    EXPECT_EQ(cGame::comboPoints, 0);
+    EXPECT_EQ(TrickScoring::trickInProgress, 0);
+    EXPECT_EQ(TrickScoring::trickIndex, 0);
+    EXPECT_EQ(TrickScoring::comboPoints, 0);
     EXPECT_EQ(static_cast<IntArray*>(Career::raceStats)->get(12), 1);
     EXPECT_TRUE(cEntity::slideCheckPending);
 }

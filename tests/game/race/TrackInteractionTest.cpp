@@ -95,10 +95,10 @@ TEST_F(TrackInteractionTest, PickupOnTheFinalLapNearTheEndDoesNothing)
     ObjectArray* params = ObjectArray::create(4);
     params->set(3, intArray({ 0, 777 }));
     TrackTables::objectKindParams = params;
-    cGame::trackObjects = ObjectArray::create(5);
+    RaceStatics::trackObjects = ObjectArray::create(5);
     for (int32_t i = 0; i < 5; ++i)
-        static_cast<ObjectArray*>(cGame::trackObjects)->set(i, cEntity::create(cEntity::kTrackObject));
-    auto* first = static_cast<cEntity*>(static_cast<ObjectArray*>(cGame::trackObjects)->get(0));
+        static_cast<ObjectArray*>(RaceStatics::trackObjects)->set(i, cEntity::create(cEntity::kTrackObject));
+    auto* first = static_cast<cEntity*>(static_cast<ObjectArray*>(RaceStatics::trackObjects)->get(0));
     first->followTimer = -1;
     RaceProgressStatics::lapCount = 1;
     cEntity* p = rider(cEntity::kPlayer, kN - 5, 0);

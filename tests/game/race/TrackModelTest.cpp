@@ -122,7 +122,7 @@ protected:
     {
         RuntimeTest::SetUp();
         StateMachine::frameTick = 204;
-        cGame::cameraSegment = 5;
+        RenderStatics::cameraSegment = 5;
     }
     ShortArray* record(int32_t model, int32_t r)
     {
@@ -204,7 +204,7 @@ TEST_F(SceneryRecordTest, CameraOnSegmentZeroRestartsTheRecords)
     TrackTablesBuilder b(8);
     b.model(0, { { 6, 100, 60, 0, 100, 1, 0 } });
     b.install();
-    cGame::cameraSegment = 0;
+    RenderStatics::cameraSegment = 0;
     TrackModel::animateSceneryRecords();
     // Reset to the minimum (0, stopped since end mode 0), so it does not move.
     EXPECT_EQ(record(0, 0)->get(2), 0);

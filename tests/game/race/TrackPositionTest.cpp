@@ -181,8 +181,8 @@ TEST_F(TrackPositionTest, RankPairs)
 TEST_F(TrackPositionTest, RankPairsOfFinishedOpponentsFollowTheFinish)
 {
     TrackTablesBuilder(kN).install();
-    cGame::finishOrder = intArray({ 3, 1, 0, 0, 0 });
-    cGame::finishCount = 2;
+    RaceProgressStatics::finishOrder = intArray({ 3, 1, 0, 0, 0 });
+    RaceProgressStatics::finishCount = 2;
     struct Case {
         int32_t phaseA, lapA, segA, posA;
         int32_t phaseB, lapB, segB, posB;
@@ -231,31 +231,31 @@ TEST_F(TrackPositionTest, PlayerAdvanceScrollsTheBackground)
     TrackTablesBuilder b(kN);
     b.curve(5, 30).divisor(4);
     b.install();
-    cGame::backgroundScroll = 0;
+    TrackModel::backgroundScroll = 0;
     cEntity* p = entityAt(cEntity::kPlayer, 1, 5, 0);
     p->advance(100);
-    EXPECT_EQ(cGame::backgroundScroll, 30 * 100 / 4);
+    EXPECT_EQ(TrackModel::backgroundScroll, 30 * 100 / 4);
     cEntity* o = entityAt(cEntity::kOpponent, 1, 5, 0);
     o->advance(100);
-    EXPECT_EQ(cGame::backgroundScroll, 750);
+    EXPECT_EQ(TrackModel::backgroundScroll, 750);
     // A track without a divisor does not scroll (and divides by nothing).
     TrackTables::headingDivisor = 0;
     p->advance(100);
-    EXPECT_EQ(cGame::backgroundScroll, 750);
+    EXPECT_EQ(TrackModel::backgroundScroll, 750);
 }
 
 TEST_F(TrackPositionTest, ProjectToScreen)
 {
     TrackTablesBuilder(kN).install();
-    cGame::rowX = intArray({ 0, -100 });
-    cGame::rowZ = intArray({ -10, 400 });
-    cGame::rowY = intArray({ 0, -50 });
-    cGame::rowStepX = intArray({ 0, 0 });
-    cGame::rowStepZ = intArray({ 4096, 4096 });
-    cGame::rowStepY = intArray({ 0, 0 });
-    cGame::rowDrop = intArray({ 0, 8 });
-    cGame::focalLength = 160;
-    cGame::horizonY = 340;
+    RenderStatics::rowX = intArray({ 0, -100 });
+    RenderStatics::rowZ = intArray({ -10, 400 });
+    RenderStatics::rowY = intArray({ 0, -50 });
+    RenderStatics::rowStepX = intArray({ 0, 0 });
+    RenderStatics::rowStepZ = intArray({ 4096, 4096 });
+    RenderStatics::rowStepY = intArray({ 0, 0 });
+    RenderStatics::rowDrop = intArray({ 0, 8 });
+    RenderStatics::focalLength = 160;
+    RenderStatics::horizonY = 340;
     cEntity* e = entityAt(cEntity::kOpponent, 1, 4, 0);
     e->screenX = 7;
     EXPECT_FALSE(e->projectToScreen(0)); // depth -10 + 0: behind the near plane

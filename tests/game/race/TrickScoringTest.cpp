@@ -15,11 +15,11 @@ protected:
         TrackTables::trackSegmentCount = 64;
         makePlayer(4, 0, 1);
         installTexts();
-        cGame::comboRecording = 1;
-        cGame::clearComboKeys();
-        cGame::resetTrickState();
+        TrickScoring::comboRecording = 1;
+        TrickScoring::clearComboKeys();
+        TrickScoring::resetTrickState();
         Career::trickScore = 0;
-        cGame::grabPointsTotal = 0;
+        TrickScoring::grabPointsTotal = 0;
         for (int32_t i = 0; i < GameTables::trickCountsA->count(); ++i) {
             GameTables::trickCountsA->set(i, 0);
             GameTables::trickCountsB->set(i, 0);
@@ -32,10 +32,10 @@ protected:
             out.push_back(GameTables::comboKeys->get(i));
         return out;
     }
-    static int32_t recordOf(int32_t id) { return cGame::trickRecordOf(id); }
+    static int32_t recordOf(int32_t id) { return TrickScoring::trickRecordOf(id); }
     static std::string line(int32_t i)
     {
-        String* s = static_cast<String*>(static_cast<ObjectArray*>(cGame::trickNames)->get(i));
+        String* s = static_cast<String*>(static_cast<ObjectArray*>(TrickScoring::trickNames)->get(i));
         if (!s)
             return "(null)";
         std::string out;
@@ -47,55 +47,55 @@ protected:
 
 TEST_F(TrickScoringTest, ComboBufferRecordsAndMerges)
 {
-    cGame::lastPressedKey = 3;
-    cGame::frameTime = 10000;
-    cGame::lastKeyPressTime = 9500;
-    cGame::recordComboKey(4);
-    cGame::recordComboKey(3);
-    cGame::recordComboKey(3); // the same key pressed again within 1000 ms: a double press
-    EXPECT_EQ(cGame::comboCount, 2);
+    KeyInput::lastPressedKey = 3;
+    LifecycleStatics::frameTime = 10000;
+    KeyInput::lastKeyPressTime = 9500;
+    TrickScoring::recordComboKey(4);
+    TrickScoring::recordComboKey(3);
+    TrickScoring::recordComboKey(3); // the same key pressed again within 1000 ms: a double press
+    EXPECT_EQ(TrickScoring::comboCount, 2);
     EXPECT_EQ(keys()[1], 3 << 8);
-    cGame::recordComboKey(3); // the merge needs the last entry to be exactly the key
-    EXPECT_EQ(cGame::comboCount, 3);
+    TrickScoring::recordComboKey(3); // the merge needs the last entry to be exactly the key
+    EXPECT_EQ(TrickScoring::comboCount, 3);
     EXPECT_EQ(keys()[2], 3);
-    cGame::lastKeyPressTime = 9000; // 1000 ms ago: no longer a double press
-    cGame::recordComboKey(3);
-    EXPECT_EQ(cGame::comboCount, 4);
+    KeyInput::lastKeyPressTime = 9000; // 1000 ms ago: no longer a double press
+    TrickScoring::recordComboKey(3);
+    EXPECT_EQ(TrickScoring::comboCount, 4);
     // Not recording clears the buffer.
-    cGame::comboRecording = 0;
-    cGame::recordComboKey(5);
-    EXPECT_EQ(cGame::comboCount, 0);
+    TrickScoring::comboRecording = 0;
+    TrickScoring::recordComboKey(5);
+    EXPECT_EQ(TrickScoring::comboCount, 0);
     EXPECT_EQ(TrickScoring::comboTimeout, 3000);
 }
 
 TEST_F(TrickScoringTest, EleventhKeyStartsAFreshBuffer)
 {
-    cGame::lastPressedKey = 0;
+    KeyInput::lastPressedKey = 0;
     for (int32_t k = 1; k <= 10; ++k)
-        cGame::recordComboKey(k);
-    EXPECT_EQ(cGame::comboCount, 10);
-    cGame::recordComboKey(11);
-    EXPECT_EQ(cGame::comboCount, 1);
+        TrickScoring::recordComboKey(k);
+    EXPECT_EQ(TrickScoring::comboCount, 10);
+    TrickScoring::recordComboKey(11);
+    EXPECT_EQ(TrickScoring::comboCount, 1);
     EXPECT_EQ(keys()[0], 11);
     EXPECT_EQ(keys()[1], 0);
 }
 
 TEST_F(TrickScoringTest, MatchComboLooksAtStartsZeroToNineMinusN)
 {
-    cGame::lastPressedKey = 0;
+    KeyInput::lastPressedKey = 0;
     for (int32_t k : { 1, 2, 4, 5 })
-        cGame::recordComboKey(k);
-    EXPECT_FALSE(cGame::matchCombo(intArray({ 5, 4 })));
-    EXPECT_TRUE(cGame::matchCombo(intArray({ 4, 5 })));
+        TrickScoring::recordComboKey(k);
+    EXPECT_FALSE(TrickScoring::matchCombo(intArray({ 5, 4 })));
+    EXPECT_TRUE(TrickScoring::matchCombo(intArray({ 4, 5 })));
     EXPECT_EQ(keys(), std::vector<int32_t>(10, 0)); // a match zeroes every entry
-    EXPECT_EQ(cGame::comboCount, 4);                 // and leaves the count
+    EXPECT_EQ(TrickScoring::comboCount, 4);                 // and leaves the count
     // A pattern in the last n entries of a full buffer is not found.
-    cGame::clearComboKeys();
+    TrickScoring::clearComboKeys();
     for (int32_t k = 1; k <= 10; ++k)
-        cGame::recordComboKey(k);
-    EXPECT_FALSE(cGame::matchCombo(intArray({ 9, 10 })));
-    EXPECT_TRUE(cGame::matchCombo(intArray({ 8, 9 })));
-    EXPECT_FALSE(cGame::matchCombo(intArray({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 })));
+        TrickScoring::recordComboKey(k);
+    EXPECT_FALSE(TrickScoring::matchCombo(intArray({ 9, 10 })));
+    EXPECT_TRUE(TrickScoring::matchCombo(intArray({ 8, 9 })));
+    EXPECT_FALSE(TrickScoring::matchCombo(intArray({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 })));
 }
 
 TEST_F(TrickScoringTest, RepetitionPenalty)
@@ -111,36 +111,36 @@ TEST_F(TrickScoringTest, RepetitionPenalty)
     for (const Case& c : cases) {
         GameTables::trickCountsA->set(k, c.now);
         GameTables::trickCountsB->set(k, c.before);
-        EXPECT_EQ(cGame::applyRepeatPenalty(k, c.points), c.expected) << c.now << "+" << c.before;
+        EXPECT_EQ(TrickScoring::applyRepeatPenalty(k, c.points), c.expected) << c.now << "+" << c.before;
     }
-    EXPECT_EQ(cGame::applyRepeatPenalty(-1, 700), 700); // no record (rails and objects)
+    EXPECT_EQ(TrickScoring::applyRepeatPenalty(-1, 700), 700); // no record (rails and objects)
 }
 
 TEST_F(TrickScoringTest, ThreeTricksScoreTheirSumTimesThree)
 {
     // Distinct tricks with records, each used once.
-    cGame::awardTrick(85, 100);
-    cGame::awardTrick(84, 200);
-    cGame::awardTrick(79, 300);
-    EXPECT_EQ(cGame::trickIndex, 2);
+    TrickScoring::awardTrick(85, 100);
+    TrickScoring::awardTrick(84, 200);
+    TrickScoring::awardTrick(79, 300);
+    EXPECT_EQ(TrickScoring::trickIndex, 2);
     EXPECT_EQ(TrickScoring::comboPoints, 600);
-    cGame::updateTricks();
+    TrickScoring::updateTricks();
     EXPECT_EQ(Career::trickScore, 3 * 600);
-    EXPECT_EQ(cGame::trickPoints, 600);
-    EXPECT_FALSE(cGame::trickInProgress);
+    EXPECT_EQ(TrickScoring::trickPoints, 600);
+    EXPECT_FALSE(TrickScoring::trickInProgress);
     EXPECT_EQ(TrickScoring::lastComboLength, 3);
-    EXPECT_EQ(cGame::displayedScore, 0);
+    EXPECT_EQ(TrickScoring::displayedScore, 0);
     // Spins and flips count into the statistics.
-    EXPECT_EQ(cGame::raceStats->get(4), 3);
-    EXPECT_EQ(cGame::raceStats->get(10), 3);
+    EXPECT_EQ(Career::raceStats->get(4), 3);
+    EXPECT_EQ(Career::raceStats->get(10), 3);
 }
 
 TEST_F(TrickScoringTest, SameTrickTwiceStaysOneEntry)
 {
-    cGame::awardTrick(84, 800);
-    cGame::awardTrick(84, 800);
-    cGame::awardTrick(84, 800);
-    EXPECT_EQ(cGame::trickIndex, 0);
+    TrickScoring::awardTrick(84, 800);
+    TrickScoring::awardTrick(84, 800);
+    TrickScoring::awardTrick(84, 800);
+    EXPECT_EQ(TrickScoring::trickIndex, 0);
     IntArray* entry = static_cast<IntArray*>(static_cast<ObjectArray*>(GameTables::trickHistory)->get(0));
     EXPECT_EQ(entry->get(0), 84);
     EXPECT_EQ(entry->get(1), 3);
@@ -150,8 +150,8 @@ TEST_F(TrickScoringTest, SameTrickTwiceStaysOneEntry)
 
 TEST_F(TrickScoringTest, RepeatedTrickLineShowsTheCount)
 {
-    cGame::awardTrick(79, 100);
-    cGame::awardTrick(79, 100);
+    TrickScoring::awardTrick(79, 100);
+    TrickScoring::awardTrick(79, 100);
     // The name, string constant 303 (the test pool holds "c303" there) and the count.
     EXPECT_EQ(line(0), "T79c3032");
 }
@@ -159,36 +159,36 @@ TEST_F(TrickScoringTest, RepeatedTrickLineShowsTheCount)
 TEST_F(TrickScoringTest, GrabWithoutARecordIsSafe)
 {
     ASSERT_LT(recordOf(78), 0);
-    cGame::awardTrick(78, 0);
-    cGame::awardTrick(78, 0);
-    cGame::scoreTrickWithRepeats(400);
+    TrickScoring::awardTrick(78, 0);
+    TrickScoring::awardTrick(78, 0);
+    TrickScoring::scoreTrickWithRepeats(400);
     EXPECT_EQ(TrickScoring::trickBasePoints, 400);
-    cGame::updateTricks();
-    EXPECT_EQ(cGame::grabPointsTotal, 400);
-    EXPECT_EQ(cGame::raceStats->get(5), 1);
+    TrickScoring::updateTricks();
+    EXPECT_EQ(TrickScoring::grabPointsTotal, 400);
+    EXPECT_EQ(Career::raceStats->get(5), 1);
 }
 
 TEST_F(TrickScoringTest, ThirtyOneEntriesStayInBounds)
 {
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     p->trickPending = true;
     p->trickPhase = 2; // chained: every award opens a new entry
     for (int32_t i = 0; i < 31; ++i)
-        cGame::awardTrick(79 + (i % 2), 10);
-    EXPECT_EQ(cGame::trickIndex, 29);
+        TrickScoring::awardTrick(79 + (i % 2), 10);
+    EXPECT_EQ(TrickScoring::trickIndex, 29);
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
-    cGame::updateTricks();
+    TrickScoring::updateTricks();
     EXPECT_EQ(TrickScoring::lastComboLength, 30);
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
 }
 
 TEST_F(TrickScoringTest, TrickLinesScrollFromTheFifth)
 {
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     p->trickPending = true;
     p->trickPhase = -1;
     for (int32_t id : { 76, 77, 79, 80, 81 })
-        cGame::awardTrick(id, 10);
+        TrickScoring::awardTrick(id, 10);
     EXPECT_EQ(line(0), "T77");
     EXPECT_EQ(line(1), "T79");
     EXPECT_EQ(line(2), "T80");
@@ -197,44 +197,44 @@ TEST_F(TrickScoringTest, TrickLinesScrollFromTheFifth)
 
 TEST_F(TrickScoringTest, ResetCountsADroppedCombination)
 {
-    cGame::awardTrick(85, 100);
-    cGame::resetTrickState();
-    EXPECT_EQ(cGame::raceStats->get(12), 1);
-    EXPECT_FALSE(cGame::trickInProgress);
-    EXPECT_EQ(cGame::trickNamePalette, 1);
-    cGame::resetTrickState();
-    EXPECT_EQ(cGame::raceStats->get(12), 1);
+    TrickScoring::awardTrick(85, 100);
+    TrickScoring::resetTrickState();
+    EXPECT_EQ(Career::raceStats->get(12), 1);
+    EXPECT_FALSE(TrickScoring::trickInProgress);
+    EXPECT_EQ(TrickScoring::trickNamePalette, 1);
+    TrickScoring::resetTrickState();
+    EXPECT_EQ(Career::raceStats->get(12), 1);
 }
 
 TEST_F(TrickScoringTest, LandingRecords)
 {
-    cEntity* p = cGame::player;
-    cGame::takeOffPosition = 4 * 256;
-    cGame::takeOffMarker = -1;
-    cGame::takeOffTime = 1000;
-    cGame::raceTimeMs = 2500;
+    cEntity* p = RaceStatics::player;
+    RaceStatics::takeOffPosition = 4 * 256;
+    RaceStatics::takeOffMarker = -1;
+    RaceStatics::takeOffTime = 1000;
+    RaceStates::raceTimeMs = 2500;
     p->segment = 6;
     p->subPosition = 10;
     Career::scoreCount = 0;
     Career::scoreValueSum = 0;
     Career::scoreTimeSum = 0;
-    cGame::landingScore = 0;
-    cGame::trickAnimSeen = 1;
-    cGame::trickAnimEnd = 100;
-    cGame::frameCount = 110;
+    TrickScoring::landingScore = 0;
+    TrickScoring::trickAnimSeen = 1;
+    TrickScoring::trickAnimEnd = 100;
+    FrameDriver::frameCount = 110;
     p->scoreLanding();
     EXPECT_EQ(Career::scoreCount, 1);
     EXPECT_EQ(Career::scoreValueSum, 2 * 256 + 10);
     EXPECT_EQ(Career::scoreTimeSum, 1500);
-    EXPECT_EQ(cGame::landingScore, 1000);
-    EXPECT_EQ(cGame::trickAnimEnd, -1);
+    EXPECT_EQ(TrickScoring::landingScore, 1000);
+    EXPECT_EQ(TrickScoring::trickAnimEnd, -1);
     // A fall costs 1000 whatever the tricks were.
     p->fallen = true;
-    cGame::trickAnimSeen = 1;
+    TrickScoring::trickAnimSeen = 1;
     p->scoreLanding();
-    EXPECT_EQ(cGame::landingScore, 0);
-    EXPECT_EQ(cGame::lastLandingBonus, -1000);
-    EXPECT_FALSE(cGame::trickAnimSeen);
+    EXPECT_EQ(TrickScoring::landingScore, 0);
+    EXPECT_EQ(TrickScoring::lastLandingBonus, -1000);
+    EXPECT_FALSE(TrickScoring::trickAnimSeen);
 }
 
 TEST_F(TrickScoringTest, LandingBonusTable)
@@ -243,5 +243,5 @@ TEST_F(TrickScoringTest, LandingBonusTable)
         int32_t frames, bonus;
     } cases[] = { { 0, 0 }, { 1, -200 }, { 4, -200 }, { 5, 1000 }, { 14, 1000 }, { 15, 0 }, { 16, 500 }, { 300, 500 } };
     for (const Case& c : cases)
-        EXPECT_EQ(cGame::landingBonusFor(c.frames), c.bonus) << c.frames;
+        EXPECT_EQ(TrickScoring::landingBonusFor(c.frames), c.bonus) << c.frames;
 }

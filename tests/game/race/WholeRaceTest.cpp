@@ -27,25 +27,25 @@ protected:
         buildTrack();
         TrackTables::headingDivisor = 1;
         makePlayer(4, 0, 0);
-        cGame::opponents = ObjectArray::create(5);
-        cGame::trackObjects = ObjectArray::create(5);
+        RaceStatics::opponents = ObjectArray::create(5);
+        RaceStatics::trackObjects = ObjectArray::create(5);
         for (int32_t i = 0; i < 5; ++i) {
             cEntity* o = cEntity::create(cEntity::kOpponent);
-            o->copyFrom(cGame::player);
-            static_cast<ObjectArray*>(cGame::opponents)->set(i, o);
-            static_cast<ObjectArray*>(cGame::trackObjects)->set(i, cEntity::create(cEntity::kTrackObject));
+            o->copyFrom(RaceStatics::player);
+            static_cast<ObjectArray*>(RaceStatics::opponents)->set(i, o);
+            static_cast<ObjectArray*>(RaceStatics::trackObjects)->set(i, cEntity::create(cEntity::kTrackObject));
         }
-        cGame::events = ObjectArray::create(24);
+        Career::events = ObjectArray::create(24);
         for (int32_t e = 0; e < 24; ++e)
-            static_cast<ObjectArray*>(cGame::events)->set(e, intArray({ e / 6, e % 6, 0, e == 5 ? 4 : 2 }));
-        cGame::selectedTrack = 0;
-        cGame::selectedEventIndex = 0;
+            static_cast<ObjectArray*>(Career::events)->set(e, intArray({ e / 6, e % 6, 0, e == 5 ? 4 : 2 }));
+        SceneSelection::selectedTrack = 0;
+        SceneSelection::selectedEventIndex = 0;
         RaceSetup::opponentStrength = 1300;
         MainMenu::menuAttract = 0;
-        cGame::raceOver = 0;
-        cGame::raceTimeMs = 0;
-        cGame::frameCount = 0;
-        cGame::frameCounter = 0;
+        RaceStates::raceOver = 0;
+        RaceStates::raceTimeMs = 0;
+        FrameDriver::frameCount = 0;
+        FrameDriver::frameCounter = 0;
     }
 
     // Taps a key nobody uses every 150 frames, so the idle rule never halves the speed.
@@ -70,13 +70,13 @@ TEST_F(WholeRaceTest, LapsAndTheFinishOnAStraightTrack)
     RaceHarness h(42);
     idleTaps(h, 3000);
     h.start();
-    cEntity* p = cGame::player;
+    cEntity* p = RaceStatics::player;
     int32_t lapOneFrame = -1;
     int32_t lapTwoFrame = -1;
     int32_t previousSegment = p->segment;
     int32_t segmentAtLapTwo = -1;
     int32_t wrapFrame = -1;
-    while (h.frameNumber < 3000 && !cGame::raceOver) {
+    while (h.frameNumber < 3000 && !RaceStates::raceOver) {
         h.frame();
         if (previousSegment == kN - 1 && p->segment == 0 && wrapFrame < 0)
             wrapFrame = h.frameNumber;
@@ -92,7 +92,7 @@ TEST_F(WholeRaceTest, LapsAndTheFinishOnAStraightTrack)
     EXPECT_EQ(lapOneFrame, wrapFrame);
     ASSERT_GT(lapTwoFrame, lapOneFrame) << h.trace.back();
     EXPECT_EQ(segmentAtLapTwo, kN - 28);
-    ASSERT_TRUE(cGame::raceOver);
+    ASSERT_TRUE(RaceStates::raceOver);
     // The race ends on the first grounded frame after the lap count is passed.
     EXPECT_EQ(h.endFrame, lapTwoFrame) << "the player was on the ground when it crossed";
     EXPECT_EQ(p->lap, 2);
@@ -109,32 +109,32 @@ TEST_F(WholeRaceTest, ReplaysGiveTheSameTrace)
 
 TEST_F(WholeRaceTest, OpponentsAllFinishInTheOrderOfTheRanking)
 {
-    cGame::selectedEventIndex = 5;
+    SceneSelection::selectedEventIndex = 5;
     RaceHarness h(42);
     idleTaps(h, 4000);
     h.start();
-    ASSERT_TRUE(cGame::opponentsEnabled);
+    ASSERT_TRUE(RaceProgressStatics::opponentsEnabled);
     h.run(4000);
-    ASSERT_TRUE(cGame::raceOver) << h.trace.back();
+    ASSERT_TRUE(RaceStates::raceOver) << h.trace.back();
     // Let the opponents still racing finish.
-    cGame::raceOver = 0;
-    for (int32_t f = 0; f < 4000 && cGame::finishCount < 5; ++f) {
-        cGame::raceOver = 0;
+    RaceStates::raceOver = 0;
+    for (int32_t f = 0; f < 4000 && RaceProgressStatics::finishCount < 5; ++f) {
+        RaceStates::raceOver = 0;
         h.frame();
     }
-    EXPECT_EQ(cGame::finishCount, 5) << h.trace.back();
+    EXPECT_EQ(RaceProgressStatics::finishCount, 5) << h.trace.back();
     // The ranking kept by the pairwise passes agrees with the finishing order.
     for (int32_t k = 0; k < 5; ++k) {
-        int32_t who = cGame::finishOrder->get(k);
-        auto* o = static_cast<cEntity*>(static_cast<ObjectArray*>(cGame::opponents)->get(who));
+        int32_t who = RaceProgressStatics::finishOrder->get(k);
+        auto* o = static_cast<cEntity*>(static_cast<ObjectArray*>(RaceStatics::opponents)->get(who));
         EXPECT_EQ(o->racePosition, k) << "opponent " << who;
-        EXPECT_GT(cGame::finishTimes->get(k), 0);
+        EXPECT_GT(RaceProgressStatics::finishTimes->get(k), 0);
     }
 }
 
 TEST_F(WholeRaceTest, RaceFramesAllocateNothing)
 {
-    cGame::selectedEventIndex = 5;
+    SceneSelection::selectedEventIndex = 5;
     RaceHarness h(42);
     idleTaps(h, 2000);
     h.start();

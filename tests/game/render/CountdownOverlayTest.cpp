@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-using R = RenderStatics;
 using render_test::TrackBuilder;
 
 namespace {
@@ -46,10 +45,10 @@ protected:
     {
         RenderTest::SetUp();
         installSnowTexture();
-        R::cameraPitch = -50;
-        R::cameraDistance = 420;
-        R::cameraTilt = -40;
-        R::horizonY = 300;
+        RenderStatics::cameraPitch = -50;
+        RenderStatics::cameraDistance = 420;
+        RenderStatics::cameraTilt = -40;
+        RenderStatics::horizonY = 300;
         installPlainScenery();
         setTile(RaceStates::kSlotThree, 30, 44, digitThree());
         // Centred on the point it is drawn at.

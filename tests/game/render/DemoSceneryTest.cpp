@@ -28,9 +28,6 @@
 #include <fstream>
 #include <iterator>
 
-using R = RenderStatics;
-using L = SceneLayerStatics;
-using T = TrackTables;
 
 namespace {
 
@@ -54,25 +51,25 @@ protected:
         }
         GameTables::initSceneryTables();
         ASprite::gcAfterLoad = false;
-        cGame::trackSprites = ObjectArray::create(SpriteLoading::kTrackSpriteSlots);
+        LifecycleStatics::trackSprites = ObjectArray::create(SpriteLoading::kTrackSpriteSlots);
         // The eye as the race holds it once under way (as the scene tests have it).
-        R::cameraPitch = -50;
-        R::cameraDistance = 420;
-        R::cameraTilt = -40;
-        R::horizonY = 300;
-        T::rampColours = intArray({ 0x4870B0, 0x8A5A60, 0x707880, 0x203050 });
-        T::speedLineColours = intArray({ 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF });
-        L::speedLines = intArray({ 100, 10, 400, 20, 700, 0, 1300, 40, 1700, 30 });
+        RenderStatics::cameraPitch = -50;
+        RenderStatics::cameraDistance = 420;
+        RenderStatics::cameraTilt = -40;
+        RenderStatics::horizonY = 300;
+        TrackTables::rampColours = intArray({ 0x4870B0, 0x8A5A60, 0x707880, 0x203050 });
+        TrackTables::speedLineColours = intArray({ 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF });
+        SceneLayerStatics::speedLines = intArray({ 100, 10, 400, 20, 700, 0, 1300, 40, 1700, 30 });
         // The sky band: the variant's sky colour down to 220, the panorama from 150, the ground
         // colour from 280.
-        L::skyEnabled = 1;
+        SceneLayerStatics::skyEnabled = 1;
         RaceTiming::farBandY = 140;
         RaceTiming::farBandTop = 130;
     }
 
     void TearDown() override
     {
-        L::skySprite = nullptr;
+        SceneLayerStatics::skySprite = nullptr;
         RenderTest::TearDown();
         ProductPaths::setDataFolder("");
         std::error_code ignored;
@@ -87,23 +84,23 @@ protected:
         SceneSelection::forceDefaultScene = 0;
         Career::careerMode = 0;
         SceneSelection::lightingVariant = v;
-        SpriteLoading::trackSpriteUsed = BoolArray::create(T::kTrackSpriteCount);
+        SpriteLoading::trackSpriteUsed = BoolArray::create(TrackTables::kTrackSpriteCount);
         TrackEntryLoader::loadTrack(track, route);
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
         ASSERT_EQ(SceneSelection::skyVariant, v);
         SpriteLoading::markTrackSpriteUsed(kGapBanner);
 
-        cGame::packOpen(StaticClass::stringConstant(tolv::sc::kTrackObjectPack));
-        for (int32_t id = 0; id < T::kTrackSpriteCount; ++id) {
+        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kTrackObjectPack));
+        for (int32_t id = 0; id < TrackTables::kTrackSpriteCount; ++id) {
             if (!SpriteLoading::trackSpriteUsed->get(id))
                 continue;
             ASprite* object = SpriteLoading::loadTrackSprite(id, false);
             ASSERT_NE(object, nullptr) << id;
             SpriteLoading::flattenFrameWith(id == kGapBanner ? kGapBannerSlot : kCacheBase + id, object, 0, v);
         }
-        cGame::packClose();
+        PackReader::packClose();
 
-        cGame::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
+        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
         ObjectArray* pair = ObjectArray::create(2);
         for (int32_t layer = 0; layer < 2; ++layer) {
             ASprite* texture = SpriteLoading::loadSprite(33 + layer, 1 << v, 0, 0, 0, -1, true, true, false);
@@ -119,15 +116,15 @@ protected:
                     source->set((21 - y) * 87 + x, rgb->get(y * 87 + x));
             pair->set(layer, source);
         }
-        L::skySprite = SpriteLoading::loadSprite(GameTables::skySpriteIds->get(track), 1 << v, 0, 0, 0, -1, true, true, false);
-        cGame::packClose();
+        SceneLayerStatics::skySprite = SpriteLoading::loadSprite(GameTables::skySpriteIds->get(track), 1 << v, 0, 0, 0, -1, true, true, false);
+        PackReader::packClose();
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
         SkyTerrain::initSkyBand();
         ObjectArray* sources = ObjectArray::create(1);
         sources->set(0, pair);
-        R::trackTextureSources = sources;
-        R::trackTextureImage = javax_microedition_lcdui_Image::createImage(1004, 252);
-        R::trackTextureWidths = IntArray::create(252);
+        RenderStatics::trackTextureSources = sources;
+        RenderStatics::trackTextureImage = javax_microedition_lcdui_Image::createImage(1004, 252);
+        RenderStatics::trackTextureWidths = IntArray::create(252);
         TrackTexture::prerenderTrackTexture(0);
         TrackTexture::prerenderTrackTexture(1);
     }

@@ -3,7 +3,6 @@
 
 #include "tests/game/render/RenderFixture.h"
 
-using R = RenderStatics;
 using render_test::TrackBuilder;
 
 class ForkProjectionTest : public RenderTest {
@@ -27,12 +26,12 @@ protected:
     void projectFrame(int32_t playerSegment, int32_t playerSub)
     {
         makePlayer(playerSegment, playerSub);
-        R::joinRow = -1;
+        RenderStatics::joinRow = -1;
         RaceCamera::updateCamera();
-        SegmentProjection::projectSegments(true, R::cameraSegment, R::cameraHeading, -R::cameraX, -R::cameraSubPosition, -R::cameraDistance);
-        if (R::secondPassPending) {
-            SegmentProjection::projectSegments(false, R::tracedSegment, R::tracedHeading, R::tracedX, R::tracedZ, R::tracedY);
-            if (R::joinRow >= 0)
+        SegmentProjection::projectSegments(true, RenderStatics::cameraSegment, RenderStatics::cameraHeading, -RenderStatics::cameraX, -RenderStatics::cameraSubPosition, -RenderStatics::cameraDistance);
+        if (RenderStatics::secondPassPending) {
+            SegmentProjection::projectSegments(false, RenderStatics::tracedSegment, RenderStatics::tracedHeading, RenderStatics::tracedX, RenderStatics::tracedZ, RenderStatics::tracedY);
+            if (RenderStatics::joinRow >= 0)
                 ForkProjection::repairJoin();
         }
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
@@ -42,7 +41,7 @@ protected:
     {
         std::vector<int32_t> out;
         for (int32_t r = first; r < first + 14; ++r)
-            out.push_back(R::rowSegment->get(r));
+            out.push_back(RenderStatics::rowSegment->get(r));
         return out;
     }
 };
@@ -51,15 +50,15 @@ TEST_F(ForkProjectionTest, ForkAheadSecondPassSharesThePreForkRowsAndTakesTheRig
 {
     forkTrack().install();
     projectFrame(36, 44); // eye at (35, 0)
-    ASSERT_EQ(R::cameraSegment, 35);
-    EXPECT_EQ(R::secondPassPending, 1);
+    ASSERT_EQ(RenderStatics::cameraSegment, 35);
+    EXPECT_EQ(RenderStatics::secondPassPending, 1);
     EXPECT_EQ(segments(0), (std::vector<int32_t> { 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48 }));
     EXPECT_EQ(segments(15), (std::vector<int32_t> { 35, 36, 37, 38, 39, 40, 51, 52, 53, 54, 55, 56, 57, 58 }));
     for (int32_t r = 0; r <= 6; ++r) {
-        EXPECT_EQ(R::rowScreenY->get(r + 15), R::rowScreenY->get(r)) << r;
-        EXPECT_EQ(R::rowScreenX->get(r + 15), R::rowScreenX->get(r)) << r;
+        EXPECT_EQ(RenderStatics::rowScreenY->get(r + 15), RenderStatics::rowScreenY->get(r)) << r;
+        EXPECT_EQ(RenderStatics::rowScreenX->get(r + 15), RenderStatics::rowScreenX->get(r)) << r;
     }
-    EXPECT_NE(R::rowScreenX->get(13 + 15), R::rowScreenX->get(13));
+    EXPECT_NE(RenderStatics::rowScreenX->get(13 + 15), RenderStatics::rowScreenX->get(13));
 }
 
 TEST_F(ForkProjectionTest, EyeOnTheRightBranchMainPassShowsTheLeftBranch)
@@ -67,9 +66,9 @@ TEST_F(ForkProjectionTest, EyeOnTheRightBranchMainPassShowsTheLeftBranch)
     // Branches of 20 segments: no join in sight. The eye on the right branch's first segment, 61.
     forkTrack(20).install();
     projectFrame(62, 44);
-    ASSERT_EQ(R::cameraSegment, 61);
-    EXPECT_EQ(R::secondPassPending, 1);
-    EXPECT_EQ(int(R::tracedOnLeft), 0);
+    ASSERT_EQ(RenderStatics::cameraSegment, 61);
+    EXPECT_EQ(RenderStatics::secondPassPending, 1);
+    EXPECT_EQ(int(RenderStatics::tracedOnLeft), 0);
     // The main pass starts at the fork, one segment behind the eye, and takes the left branch;
     // the second pass repeats the fork segment and takes the eye's branch.
     EXPECT_EQ(segments(0)[0], 40);
@@ -77,52 +76,52 @@ TEST_F(ForkProjectionTest, EyeOnTheRightBranchMainPassShowsTheLeftBranch)
     EXPECT_EQ(segments(15)[0], 40);
     EXPECT_EQ(segments(15)[1], 61);
     // Both branches start where the eye is.
-    EXPECT_EQ(R::rowZ->get(1), 0);
-    EXPECT_EQ(R::rowZ->get(16), 0);
-    EXPECT_EQ(R::rowX->get(1), R::rowX->get(16));
-    EXPECT_EQ(R::rowY->get(1), R::rowY->get(16));
+    EXPECT_EQ(RenderStatics::rowZ->get(1), 0);
+    EXPECT_EQ(RenderStatics::rowZ->get(16), 0);
+    EXPECT_EQ(RenderStatics::rowX->get(1), RenderStatics::rowX->get(16));
+    EXPECT_EQ(RenderStatics::rowY->get(1), RenderStatics::rowY->get(16));
 }
 
 TEST_F(ForkProjectionTest, JoinInRow12IsRepairedAndRow13IsNot)
 {
     forkTrack().install();
     projectFrame(38, 44); // eye (37, 0): segment 50 in row 13
-    EXPECT_EQ(R::rowSegment->get(13), 50);
-    EXPECT_EQ(R::joinRow, -1);
+    EXPECT_EQ(RenderStatics::rowSegment->get(13), 50);
+    EXPECT_EQ(RenderStatics::joinRow, -1);
 
     projectFrame(39, 44); // eye (38, 0): segment 50 in row 12
-    ASSERT_EQ(R::rowSegment->get(12), 50);
-    ASSERT_EQ(R::joinRow, 12);
-    EXPECT_EQ(int(R::tracedOnLeft), 1);
+    ASSERT_EQ(RenderStatics::rowSegment->get(12), 50);
+    ASSERT_EQ(RenderStatics::joinRow, 12);
+    EXPECT_EQ(int(RenderStatics::tracedOnLeft), 1);
     // The right branch, counted back 12 segments from its last one, through the fork.
     EXPECT_EQ(segments(15), (std::vector<int32_t> { 38, 39, 40, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61 }));
     // Both branches end at the join point.
-    EXPECT_EQ(R::rowScreenX->get(28), R::rowScreenX->get(13));
-    EXPECT_EQ(R::rowScreenY->get(28), R::rowScreenY->get(13));
-    EXPECT_EQ(R::rowScreenWidth->get(28), R::rowScreenWidth->get(13));
-    EXPECT_EQ(R::rowZ->get(27), R::rowZ->get(13) - 256);
-    EXPECT_NE(R::rowScale->get(27), 0);
+    EXPECT_EQ(RenderStatics::rowScreenX->get(28), RenderStatics::rowScreenX->get(13));
+    EXPECT_EQ(RenderStatics::rowScreenY->get(28), RenderStatics::rowScreenY->get(13));
+    EXPECT_EQ(RenderStatics::rowScreenWidth->get(28), RenderStatics::rowScreenWidth->get(13));
+    EXPECT_EQ(RenderStatics::rowZ->get(27), RenderStatics::rowZ->get(13) - 256);
+    EXPECT_NE(RenderStatics::rowScale->get(27), 0);
     // The repaired branch is continuous: its near ends climb the screen toward the join.
     for (int32_t r = 20; r < 27; ++r)
-        EXPECT_GE(R::rowScreenY->get(r), R::rowScreenY->get(r + 1)) << r;
+        EXPECT_GE(RenderStatics::rowScreenY->get(r), RenderStatics::rowScreenY->get(r + 1)) << r;
 }
 
 TEST_F(ForkProjectionTest, BackwardWalkIsTheInverseOfTheForwardWalk)
 {
     forkTrack().install();
-    R::cameraPitch = 5;
+    RenderStatics::cameraPitch = 5;
     for (const bool left : { true, false }) {
         SCOPED_TRACE(left);
         const int32_t from = left ? 45 : 55;
-        ForkProjection::traceTrackPath(-120, 900, -300, 77, from, 37, R::cameraPitch, left);
-        EXPECT_EQ(R::tracedSegment, 37);
-        EXPECT_EQ(R::tracedZ, 900 - 256 * (left ? 8 : 8));
-        ForkProjection::traceTrackPath(R::tracedX, R::tracedZ, R::tracedY, R::tracedHeading, 37, from, R::cameraPitch, left);
-        EXPECT_EQ(R::tracedSegment, from);
-        EXPECT_EQ(R::tracedX, -120);
-        EXPECT_EQ(R::tracedZ, 900);
-        EXPECT_EQ(R::tracedY, -300);
-        EXPECT_EQ(R::tracedHeading, 77);
+        ForkProjection::traceTrackPath(-120, 900, -300, 77, from, 37, RenderStatics::cameraPitch, left);
+        EXPECT_EQ(RenderStatics::tracedSegment, 37);
+        EXPECT_EQ(RenderStatics::tracedZ, 900 - 256 * (left ? 8 : 8));
+        ForkProjection::traceTrackPath(RenderStatics::tracedX, RenderStatics::tracedZ, RenderStatics::tracedY, RenderStatics::tracedHeading, 37, from, RenderStatics::cameraPitch, left);
+        EXPECT_EQ(RenderStatics::tracedSegment, from);
+        EXPECT_EQ(RenderStatics::tracedX, -120);
+        EXPECT_EQ(RenderStatics::tracedZ, 900);
+        EXPECT_EQ(RenderStatics::tracedY, -300);
+        EXPECT_EQ(RenderStatics::tracedHeading, 77);
     }
 }
 

@@ -4,7 +4,6 @@
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
 
-using R = RenderStatics;
 using render_test::TrackBuilder;
 
 class RaceCameraTest : public RenderTest { };
@@ -29,8 +28,8 @@ TEST_F(RaceCameraTest, EyeStepsBackOverTheLoopAndOverAForkBranch)
         SCOPED_TRACE(c.name);
         makePlayer(c.segment, c.subPosition);
         RaceCamera::updateCamera();
-        EXPECT_EQ(R::cameraSegment, c.eyeSegment);
-        EXPECT_EQ(R::cameraSubPosition, c.eyeSub);
+        EXPECT_EQ(RenderStatics::cameraSegment, c.eyeSegment);
+        EXPECT_EQ(RenderStatics::cameraSubPosition, c.eyeSub);
     }
 }
 
@@ -38,10 +37,10 @@ TEST_F(RaceCameraTest, NothingMovesInTheMenuStates)
 {
     TrackBuilder(8).install();
     makePlayer(3, 100);
-    R::cameraSegment = 6;
+    RenderStatics::cameraSegment = 6;
     StateMachine::gameState = 55;
     RaceCamera::updateCamera();
-    EXPECT_EQ(R::cameraSegment, 6);
+    EXPECT_EQ(RenderStatics::cameraSegment, 6);
 }
 
 TEST_F(RaceCameraTest, LeanEasesTowardTheCurveAheadAndSnapsToZero)
@@ -53,16 +52,16 @@ TEST_F(RaceCameraTest, LeanEasesTowardTheCurveAheadAndSnapsToZero)
     cEntity* p = makePlayer(3, 0);
     p->prevSegment = 2; // just entered segment 3: the target is 3 x curve[3 + 5]
     RaceCamera::updateCamera();
-    EXPECT_EQ(R::curveLeanTarget, 120);
-    EXPECT_EQ(R::curveLean, 90);
-    R::curveLeanTarget = 0;
-    R::curveLean = 9;
+    EXPECT_EQ(RenderStatics::curveLeanTarget, 120);
+    EXPECT_EQ(RenderStatics::curveLean, 90);
+    RenderStatics::curveLeanTarget = 0;
+    RenderStatics::curveLean = 9;
     p->prevSegment = 3;
     RaceCamera::updateCamera();
-    EXPECT_EQ(R::curveLean, 0);
-    R::curveLean = 40;
+    EXPECT_EQ(RenderStatics::curveLean, 0);
+    RenderStatics::curveLean = 40;
     RaceCamera::updateCamera();
-    EXPECT_EQ(R::curveLean, 10);
+    EXPECT_EQ(RenderStatics::curveLean, 10);
 }
 
 TEST_F(RaceCameraTest, BrokenForkTableDoesNotHangTheLateralWalk)
@@ -74,7 +73,7 @@ TEST_F(RaceCameraTest, BrokenForkTableDoesNotHangTheLateralWalk)
     track.install();
     makePlayer(6, 0);
     RaceCamera::updateCamera();
-    EXPECT_EQ(R::cameraSegment, 4);
+    EXPECT_EQ(RenderStatics::cameraSegment, 4);
     EXPECT_TRUE(logged("Camera walk did not reach the rider's segment"));
 }
 
@@ -85,26 +84,26 @@ TEST_F(RaceCameraTest, DropTagLiftsTheEyeOnce)
     track.install();
     cEntity* p = makePlayer(4, 100); // eye in segment 3
     p->height = 10;
-    R::previousCameraSegment = 2;
+    RenderStatics::previousCameraSegment = 2;
     RaceCamera::updateCamera();
     // The rider is lifted by the drop and airborne; a rider on its board stays where it is.
     EXPECT_EQ(p->height, 70);
     EXPECT_TRUE(p->airborne);
     EXPECT_EQ(p->segment, 4);
     EXPECT_EQ(p->subPosition, 100);
-    EXPECT_EQ(R::cameraLift, 60);
-    R::previousCameraSegment = 3;
+    EXPECT_EQ(RenderStatics::cameraLift, 60);
+    RenderStatics::previousCameraSegment = 3;
     RaceCamera::updateCamera();
     EXPECT_EQ(p->height, 70);
-    EXPECT_EQ(R::cameraLift, 60);
+    EXPECT_EQ(RenderStatics::cameraLift, 60);
     // A fallen rider is also moved on 200 along the track.
     p->fallen = true;
-    R::previousCameraSegment = 2;
+    RenderStatics::previousCameraSegment = 2;
     RaceCamera::updateCamera();
     EXPECT_EQ(p->segment, 5);
     EXPECT_EQ(p->subPosition, 44);
     EXPECT_EQ(p->height, 130);
-    EXPECT_EQ(R::cameraLift, 120);
+    EXPECT_EQ(RenderStatics::cameraLift, 120);
 }
 
 TEST_F(RaceCameraTest, ColourHelpers)

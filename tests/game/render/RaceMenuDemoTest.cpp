@@ -33,7 +33,6 @@
 #include <fstream>
 #include <iterator>
 
-using R = RenderStatics;
 using render_test::TrackBuilder;
 
 namespace {
@@ -69,7 +68,7 @@ protected:
 
     void TearDown() override
     {
-        cGame::player = nullptr;
+        RaceStatics::player = nullptr;
         FrontEndStatics::softKeySprite = nullptr;
         RenderTest::TearDown();
         ProductPaths::setDataFolder("");
@@ -165,11 +164,11 @@ TEST_F(RaceMenuDemoTest, GoldenPauseMenuWithATouchedRow)
         track.slope[s] = -40;
     track.install();
     makePlayer(10, 144);
-    cGame::careerMode = 0;
+    Career::careerMode = 0;
     StateMachine::gameState = StateMachine::kStatePauseMenu;
     StateMachine::previousState = StateMachine::kStateRace;
-    cGame::menuSelections = IntArray::create(4);
-    cGame::menuHighlight = BoolArray::create(4);
+    LifecycleStatics::menuSelections = IntArray::create(4);
+    LifecycleStatics::menuHighlight = BoolArray::create(4);
 
     // The first frame opens the menu on "Resume"; a finger held on the second row ("Restart")
     // moves the selection there without acting on it.
@@ -181,7 +180,7 @@ TEST_F(RaceMenuDemoTest, GoldenPauseMenuWithATouchedRow)
     FrameDriver::stateEntered = 1;
     RaceStates::updatePauseMenu();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
-    EXPECT_EQ(cGame::menuSelections->get(0), 1);
+    EXPECT_EQ(LifecycleStatics::menuSelections->get(0), 1);
     FrameDriver::stateEntered = 0;
     clear();
     RaceStates::updatePauseMenu();
@@ -214,7 +213,7 @@ TEST_F(RaceMenuDemoTest, TouchControlsSitBesideTheRiderWhereTheirTapsAreRead)
         { "air", 0, true, air, 11 },
     };
     cEntity* player = cEntity::create(0);
-    cGame::player = player;
+    RaceStatics::player = player;
     RaceStatics::balanceActive = 0;
     SceneLayerStatics::airControlHidden = false;
     TouchInput::touchHighlight = 0;

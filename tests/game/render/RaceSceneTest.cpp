@@ -12,8 +12,6 @@
 
 #include "runtime/Exceptions.h"
 
-using R = RenderStatics;
-using L = SceneLayerStatics;
 using render_test::Element;
 using render_test::TrackBuilder;
 
@@ -25,10 +23,10 @@ protected:
         installSnowTexture();
         // The eye as the race holds it once under way: pitched with the slope, eased down to a
         // riding height, the horizon tilted up.
-        R::cameraPitch = -50;
-        R::cameraDistance = 420;
-        R::cameraTilt = -40;
-        R::horizonY = 300;
+        RenderStatics::cameraPitch = -50;
+        RenderStatics::cameraDistance = 420;
+        RenderStatics::cameraTilt = -40;
+        RenderStatics::horizonY = 300;
         installPlainScenery();
         // Block styles: 0 textured top (tile 28), 1 flat grey top; ramp tops use tile 27.
         setTile(27, 8, 8, stripes(0xFFE8F0FF, 0xFF7FA8E0));
@@ -76,7 +74,7 @@ protected:
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
     }
 
-    static int32_t hudPaints() { return cGame::player->directionChanges; }
+    static int32_t hudPaints() { return RaceStatics::player->directionChanges; }
 };
 
 TEST_F(RaceSceneTest, GoldenStraightTrack)
@@ -108,7 +106,7 @@ TEST_F(RaceSceneTest, GoldenDrop)
     paint();
     EXPECT_TRUE(golden::matches(backBuffer, "scene-drop"));
     // Every row from the tagged segment on is lowered by the drop.
-    EXPECT_EQ(R::rowDrop->get(6), -200);
+    EXPECT_EQ(RenderStatics::rowDrop->get(6), -200);
 }
 
 TEST_F(RaceSceneTest, GoldenForkInSight)
@@ -123,7 +121,7 @@ TEST_F(RaceSceneTest, GoldenForkInSight)
     track.install();
     placePlayer(36, 144);
     paint();
-    ASSERT_EQ(R::secondPassPending, 1);
+    ASSERT_EQ(RenderStatics::secondPassPending, 1);
     EXPECT_TRUE(golden::matches(backBuffer, "scene-fork"));
 }
 
@@ -147,14 +145,14 @@ TEST_F(RaceSceneTest, GoldenPlayerWithFiveOpponentsBlocksAndARamp)
         o->airborne = placement[i][5] != 0;
         opponents->set(i, o);
     }
-    cGame::opponents = opponents;
+    RaceStatics::opponents = opponents;
     RaceProgressStatics::opponentCount = 5;
-    cGame::opponentsEnabled = 1;
+    RaceProgressStatics::opponentsEnabled = 1;
     paint();
     EXPECT_TRUE(golden::matches(backBuffer, "scene-riders"));
     int32_t listed = 0;
     for (int32_t r = 0; r < 14; ++r)
-        listed += R::rowEntityCount->get(r);
+        listed += RenderStatics::rowEntityCount->get(r);
     EXPECT_EQ(listed, 6);
 }
 
@@ -163,9 +161,9 @@ TEST_F(RaceSceneTest, RowListsAreOrderedFartherFirstAndHoldTen)
     downhill().install();
     makePlayer(10, 144);
     RaceScene::paintRaceScene();
-    const int32_t row = 3, segment = R::rowSegment->get(row);
+    const int32_t row = 3, segment = RenderStatics::rowSegment->get(row);
     for (int32_t r = 0; r < 30; ++r)
-        R::rowEntityCount->set(r, 0);
+        RenderStatics::rowEntityCount->set(r, 0);
     cEntity* near = makeEntity(cEntity::kOpponent, segment, 40);
     cEntity* far = makeEntity(cEntity::kOpponent, segment, 200);
     cEntity* same = makeEntity(cEntity::kOpponent, segment, 200);
@@ -175,14 +173,14 @@ TEST_F(RaceSceneTest, RowListsAreOrderedFartherFirstAndHoldTen)
     RaceScene::addEntityToRows(far, true);
     RaceScene::addEntityToRows(same, true);
     RaceScene::addEntityToRows(inactive, true);
-    auto* list = static_cast<ObjectArray*>(R::rowEntities->get(row));
-    ASSERT_EQ(R::rowEntityCount->get(row), 3);
+    auto* list = static_cast<ObjectArray*>(RenderStatics::rowEntities->get(row));
+    ASSERT_EQ(RenderStatics::rowEntityCount->get(row), 3);
     EXPECT_EQ(list->get(0), static_cast<Object*>(far));
     EXPECT_EQ(list->get(1), static_cast<Object*>(same));
     EXPECT_EQ(list->get(2), static_cast<Object*>(near));
     for (int32_t i = 0; i < 8; ++i)
         RaceScene::addEntityToRows(makeEntity(cEntity::kOpponent, segment, 10 + i), true);
-    EXPECT_EQ(R::rowEntityCount->get(row), 10);
+    EXPECT_EQ(RenderStatics::rowEntityCount->get(row), 10);
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
 }
 
@@ -209,11 +207,11 @@ TEST_F(RaceSceneTest, PendingExceptionEndsTheSceneAndSkipsTheHud)
     // Weather that a painted layer would move on to the eye's segment.
     SceneSelection::weatherOn = 1;
     Particles::allocParticles();
-    L::weatherDensity = 2;
-    L::weatherLastSegment = -1;
+    SceneLayerStatics::weatherDensity = 2;
+    SceneLayerStatics::weatherLastSegment = -1;
     RaceScene::paintRace();
     EXPECT_NE(tolv::exceptionPending(), nullptr);
     tolv::clearPendingException();
-    EXPECT_EQ(L::weatherLastSegment, -1) << "the weather was painted";
+    EXPECT_EQ(SceneLayerStatics::weatherLastSegment, -1) << "the weather was painted";
     EXPECT_EQ(hudPaints(), 0);
 }

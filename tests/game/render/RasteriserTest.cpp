@@ -4,7 +4,6 @@
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
 
-using R = RenderStatics;
 
 namespace {
 
@@ -65,15 +64,15 @@ TEST_F(RasteriserTest, OneVertexBehindSplitsAtDepth40)
     EXPECT_EQ(fills[0].args, (std::vector<int32_t> { -320, 340, -480, 180, 240, 180 }));
     EXPECT_EQ(fills[1].args, (std::vector<int32_t> { -320, 340, 400, 340, 240, 180 }));
     // The unclipped input is kept as the previous record.
-    EXPECT_EQ(R::previousTriangle->get(1), 0);
+    EXPECT_EQ(RenderStatics::previousTriangle->get(1), 0);
 }
 
 TEST_F(RasteriserTest, ProjectionIsNotReusedAcrossAFrame)
 {
     RecordingGraphics rec;
     Rasterisers::fillTriangle(0, 100, 0, 100, 100, 0, 0, 100, 100, 1, true);
-    R::horizonY = 300; // the next frame's horizon
-    R::projectionCacheValid = 0;
+    RenderStatics::horizonY = 300; // the next frame's horizon
+    RenderStatics::projectionCacheValid = 0;
     Rasterisers::fillTriangle(0, 100, 0, 100, 100, 0, 0, 100, 100, 1, true);
     const auto fills = rec.of("fillTriangle");
     ASSERT_EQ(fills.size(), 2u);
@@ -223,8 +222,8 @@ TEST_F(RasteriserTest, HugeCoordinatesStepIn64Bits)
 
 TEST_F(RasteriserTest, BlitLandsUnderTheTranslation)
 {
-    R::cameraOffsetX = 0;
-    R::cameraOffsetY = 0;
+    RenderStatics::cameraOffsetX = 0;
+    RenderStatics::cameraOffsetY = 0;
     RaceCamera::setCameraTranslation(3, -7);
     javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
     EXPECT_EQ(g->getTranslateX(), 3);

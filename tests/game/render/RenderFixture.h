@@ -181,7 +181,7 @@ protected:
     cEntity* makePlayer(int32_t segment, int32_t subPosition, int32_t lateral = 0)
     {
         cEntity* p = makeEntity(cEntity::kPlayer, segment, subPosition, lateral);
-        cGame::player = p;
+        RaceStatics::player = p;
         return p;
     }
 
@@ -210,7 +210,7 @@ protected:
         rider->load(game_test::byteArray(writeSprite(d)), 0, 0xFFFFFF, 1);
         cEntity::riderSprite = rider;
         BuildDef::resetHistory();
-        if (cEntity* p = cGame::player)
+        if (cEntity* p = RaceStatics::player)
             p->anim = 0;
         for (int32_t look = 0; look < 3; ++look) {
             for (int32_t column = 0; column < 3; ++column) {

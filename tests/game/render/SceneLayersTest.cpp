@@ -19,8 +19,6 @@
 #include "runtime/String.h"
 #include "runtime/StringConstants.h"
 
-using R = RenderStatics;
-using L = SceneLayerStatics;
 using namespace tools::sprite;
 
 namespace {
@@ -147,13 +145,13 @@ protected:
     void flatRows(int32_t leftSide = 0, int32_t rightSide = 0)
     {
         for (int32_t r = 0; r <= 14; ++r) {
-            R::rowSegment->set(r, r);
-            R::rowScreenX->set(r, 300 - 10 * (14 - r));
-            R::rowScreenWidth->set(r, 40 + 20 * (14 - r));
-            R::rowScreenY->set(r, 470 - 10 * r);
-            R::rowScale->set(r, 4096 - 200 * r);
-            R::rowLeftSide->set(r, leftSide);
-            R::rowRightSide->set(r, rightSide);
+            RenderStatics::rowSegment->set(r, r);
+            RenderStatics::rowScreenX->set(r, 300 - 10 * (14 - r));
+            RenderStatics::rowScreenWidth->set(r, 40 + 20 * (14 - r));
+            RenderStatics::rowScreenY->set(r, 470 - 10 * r);
+            RenderStatics::rowScale->set(r, 4096 - 200 * r);
+            RenderStatics::rowLeftSide->set(r, leftSide);
+            RenderStatics::rowRightSide->set(r, rightSide);
         }
     }
 
@@ -208,7 +206,7 @@ TEST_F(SceneLayersTest, ZoneRowsHaveNoShouldersAndDropsFillToTheCentre)
     SceneSelection::lightingVariant = 0;
     RecordingGraphics rec;
     SkyTerrain::drawTerrain(true);
-    EXPECT_EQ(L::lastSafeSegment, 5);
+    EXPECT_EQ(SceneLayerStatics::lastSafeSegment, 5);
     // Rows 4 and 5 (zone) fill their drops with rectangles to x = 320 on both sides.
     int32_t toCentre = 0, fromCentre = 0;
     for (const RecordedCall& c : rec.of("fillRect")) {
@@ -226,12 +224,12 @@ TEST_F(SceneLayersTest, SkyCopiesFollowTheScrollAndAMissingPanoramaDrawsColoursO
     Sprite d;
     d.modules = { box(100, 20, 0xFF3060C0), box(10, 20, 0xFFFF0000), box(295, 20, 0xFF3060C0) };
     d.frames.push_back({ { { 0, 0, 0, 0 }, { 1, 100, 0, 0 }, { 2, 110, 0, 0 }, { 2, 405, 0, 0 } }, {} });
-    L::skySprite = loadSprite(d);
+    SceneLayerStatics::skySprite = loadSprite(d);
     SkyTerrain::initSkyBand();
-    EXPECT_EQ(L::skyWidth, 700);
-    EXPECT_EQ(L::skyScroll, 320 - 350);
-    R::rowClipWidth->set(14, 640);
-    R::trackTopY = 400;
+    EXPECT_EQ(SceneLayerStatics::skyWidth, 700);
+    EXPECT_EQ(SceneLayerStatics::skyScroll, 320 - 350);
+    RenderStatics::rowClipWidth->set(14, 640);
+    RenderStatics::trackTopY = 400;
     RaceTiming::farBandTop = 20;
     RaceTiming::farBandY = 50;
     struct Case {
@@ -244,7 +242,7 @@ TEST_F(SceneLayersTest, SkyCopiesFollowTheScrollAndAMissingPanoramaDrawsColoursO
         { 650, { 50 } }, // x = 650: the copy at -50 only
     };
     for (const Case& c : cases) {
-        L::skyScroll = c.scroll;
+        SceneLayerStatics::skyScroll = c.scroll;
         javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
         g->setColor(0);
         g->fillRect(0, 0, 640, 480);
@@ -259,25 +257,25 @@ TEST_F(SceneLayersTest, SkyCopiesFollowTheScrollAndAMissingPanoramaDrawsColoursO
         EXPECT_EQ(marks, c.marks) << "scroll " << c.scroll;
         EXPECT_EQ(uncovered, 0) << "scroll " << c.scroll;
     }
-    L::skySprite = nullptr;
+    SceneLayerStatics::skySprite = nullptr;
     SkyTerrain::initSkyBand();
     RecordingGraphics rec;
     SkyTerrain::paintSkyBand();
-    EXPECT_EQ(L::skyWidth, 0);
+    EXPECT_EQ(SceneLayerStatics::skyWidth, 0);
     EXPECT_EQ(rec.count("fillRect"), 2u) << "the sky and ground colours, no panorama";
 }
 
 TEST_F(SceneLayersTest, WeatherSlotsRowsAndSpawnRanges)
 {
-    L::weatherRowBase = 9;
+    SceneLayerStatics::weatherRowBase = 9;
     EXPECT_EQ(Particles::weatherSlot(3, 0), 120);
-    L::weatherRowBase = 0;
+    SceneLayerStatics::weatherRowBase = 0;
     EXPECT_EQ(Particles::weatherSlot(0, 6), 6);
-    L::weatherRowBase = 5;
+    SceneLayerStatics::weatherRowBase = 5;
     EXPECT_EQ(Particles::weatherSlot(9, 14), 5 + 14); // (14 x 10) mod 135 = 5
     int32_t highest = 0;
     for (int32_t base = 0; base < 10; ++base) {
-        L::weatherRowBase = base;
+        SceneLayerStatics::weatherRowBase = base;
         for (int32_t r = 0; r < 10; ++r)
             highest = std::max(highest, Particles::weatherSlot(r, 14));
     }
@@ -289,43 +287,43 @@ TEST_F(SceneLayersTest, WeatherSlotsRowsAndSpawnRanges)
         GameTables::weatherColours->set(v, intArray({ 0xFFFFFF, 0xE0E0F0, 0xC0C0D0 }));
     Particles::effectsRandom = java_util_Random::create(7);
     Particles::allocParticles();
-    EXPECT_EQ(L::weatherDensity, 2);
+    EXPECT_EQ(SceneLayerStatics::weatherDensity, 2);
     EXPECT_EQ(Particles::weatherRowCount(), 7);
     for (int32_t r = 0; r < 10; ++r) {
         for (int32_t j = 0; j < 7; ++j) {
             const int32_t i = Particles::weatherSlot(r, j);
-            EXPECT_GE(L::weatherX->get(i), -400);
-            EXPECT_LT(L::weatherX->get(i), 400);
-            EXPECT_GE(L::weatherY->get(i), 200);
-            EXPECT_LT(L::weatherY->get(i), 1000);
-            const int32_t drift = L::weatherDriftX->get(i);
+            EXPECT_GE(SceneLayerStatics::weatherX->get(i), -400);
+            EXPECT_LT(SceneLayerStatics::weatherX->get(i), 400);
+            EXPECT_GE(SceneLayerStatics::weatherY->get(i), 200);
+            EXPECT_LT(SceneLayerStatics::weatherY->get(i), 1000);
+            const int32_t drift = SceneLayerStatics::weatherDriftX->get(i);
             EXPECT_TRUE(drift == 1 || drift == 2 || drift == -1 || drift == -2) << drift;
-            EXPECT_EQ(L::weatherFall->get(i), -1);
-            EXPECT_TRUE(L::weatherColour->get(i) == 0 || L::weatherColour->get(i) == 1) << "never the last colour of the row";
+            EXPECT_EQ(SceneLayerStatics::weatherFall->get(i), -1);
+            EXPECT_TRUE(SceneLayerStatics::weatherColour->get(i) == 0 || SceneLayerStatics::weatherColour->get(i) == 1) << "never the last colour of the row";
         }
     }
     // Streaks.
     SceneSelection::weatherOn = 4;
     GameTables::weatherGreys = intArray({ 0x808080, 0x909090 });
     Particles::spawnWeatherParticle(3);
-    EXPECT_GE(L::weatherX->get(3), -800);
-    EXPECT_LT(L::weatherX->get(3), 800);
-    EXPECT_GE(L::weatherY->get(3), 700);
-    EXPECT_LT(L::weatherY->get(3), 1400);
-    EXPECT_TRUE(L::weatherDriftX->get(3) == -3 || L::weatherDriftX->get(3) == -2);
-    EXPECT_GE(L::weatherFall->get(3), 20);
-    EXPECT_LT(L::weatherFall->get(3), 25);
-    EXPECT_EQ(L::weatherColour->get(3), 0);
+    EXPECT_GE(SceneLayerStatics::weatherX->get(3), -800);
+    EXPECT_LT(SceneLayerStatics::weatherX->get(3), 800);
+    EXPECT_GE(SceneLayerStatics::weatherY->get(3), 700);
+    EXPECT_LT(SceneLayerStatics::weatherY->get(3), 1400);
+    EXPECT_TRUE(SceneLayerStatics::weatherDriftX->get(3) == -3 || SceneLayerStatics::weatherDriftX->get(3) == -2);
+    EXPECT_GE(SceneLayerStatics::weatherFall->get(3), 20);
+    EXPECT_LT(SceneLayerStatics::weatherFall->get(3), 25);
+    EXPECT_EQ(SceneLayerStatics::weatherColour->get(3), 0);
 
     // A new camera segment turns the ring by one row.
     SceneSelection::weatherOn = 1;
-    L::weatherRowBase = 0;
-    L::weatherDensity = 2;
-    L::weatherLastSegment = 3;
-    R::cameraSegment = 4;
+    SceneLayerStatics::weatherRowBase = 0;
+    SceneLayerStatics::weatherDensity = 2;
+    SceneLayerStatics::weatherLastSegment = 3;
+    RenderStatics::cameraSegment = 4;
     Particles::paintWeather(false);
-    EXPECT_EQ(L::weatherRowBase, 1);
-    EXPECT_EQ(L::weatherLastSegment, 4);
+    EXPECT_EQ(SceneLayerStatics::weatherRowBase, 1);
+    EXPECT_EQ(SceneLayerStatics::weatherLastSegment, 4);
 }
 
 TEST_F(SceneLayersTest, SprayShrinksAsItAgesAndANewOneReplacesIt)
@@ -336,9 +334,9 @@ TEST_F(SceneLayersTest, SprayShrinksAsItAgesAndANewOneReplacesIt)
     RaceStates::raceTimerActive = 0;
     Particles::spawnSpray(100, 200, 6, -2, false);
     Particles::spawnSpray(300, 250, 3, 1, false);
-    EXPECT_EQ(L::sprayX->get(0), 300) << "the one slot is taken over";
-    EXPECT_EQ(L::sprayY->get(0), 262);
-    L::sprayLife->set(0, 6);
+    EXPECT_EQ(SceneLayerStatics::sprayX->get(0), 300) << "the one slot is taken over";
+    EXPECT_EQ(SceneLayerStatics::sprayY->get(0), 262);
+    SceneLayerStatics::sprayLife->set(0, 6);
     std::vector<int32_t> sizes;
     for (int32_t frame = 0; frame < 8; ++frame) {
         RecordingGraphics rec;
@@ -347,10 +345,10 @@ TEST_F(SceneLayersTest, SprayShrinksAsItAgesAndANewOneReplacesIt)
         sizes.push_back(fills.empty() ? 0 : fills[0].args[2]);
     }
     EXPECT_EQ(sizes, (std::vector<int32_t> { 3, 2, 2, 1, 1, 0, 0, 0 }));
-    EXPECT_FALSE(L::sprayActive->get(0)) << "out after its sixth step";
+    EXPECT_FALSE(SceneLayerStatics::sprayActive->get(0)) << "out after its sixth step";
     const int32_t u = 4096;
-    EXPECT_GE(L::spraySpeed->get(0), u * 21 / 100);
-    EXPECT_LT(L::spraySpeed->get(0), u * 111 / 100);
+    EXPECT_GE(SceneLayerStatics::spraySpeed->get(0), u * 21 / 100);
+    EXPECT_LT(SceneLayerStatics::spraySpeed->get(0), u * 111 / 100);
 }
 
 TEST_F(SceneLayersTest, ColourBlends)
@@ -385,7 +383,7 @@ TEST_F(SceneLayersTest, ShakeOffsetsAlternateAndFadeThenTheTranslationGoes)
     std::vector<int32_t> offsets;
     for (int32_t i = 0; i < 10; ++i) {
         RaceOverlays::updateScreenShake(40);
-        offsets.push_back(R::cameraOffsetX);
+        offsets.push_back(RenderStatics::cameraOffsetX);
     }
     EXPECT_EQ(offsets, (std::vector<int32_t> { 10, -8, 7, -6, 5, -5, 3, -2, 1, 0 }));
     EXPECT_EQ(FrameDriver::currentGraphics->getTranslateX(), 0);
@@ -394,7 +392,7 @@ TEST_F(SceneLayersTest, ShakeOffsetsAlternateAndFadeThenTheTranslationGoes)
     SoundSettings::shakeTime = 100;
     RaceOverlays::updateScreenShake(40);
     EXPECT_EQ(SoundSettings::shakeTime, 0);
-    EXPECT_EQ(R::cameraOffsetX, 0);
+    EXPECT_EQ(RenderStatics::cameraOffsetX, 0);
 }
 
 TEST_F(SceneLayersTest, BalanceNeedleAndWarningAnimations)
@@ -465,19 +463,19 @@ TEST_F(SceneLayersTest, TouchControlsUseTheLayoutMarkersAndSkipMissingPoints)
 
     // The air layout: only while airborne; its second control at points 14/15 unless hidden.
     cEntity* player = cEntity::create(0);
-    cGame::player = player;
+    RaceStatics::player = player;
     player->airborne = true;
-    L::airControlHidden = false;
+    SceneLayerStatics::airControlHidden = false;
     TouchInput::touchHighlight = 0;
     RaceOverlays::paintTouchAirControls();
     EXPECT_EQ(pixel(400, 350), 0xFF0000) << "frame 30 at the first point";
     EXPECT_EQ(pixel(470, 350), 0x0000FF) << "frame 29 at elements 14 and 15";
     FrameDriver::currentGraphics->setColor(0);
     FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
-    L::airControlHidden = true;
+    SceneLayerStatics::airControlHidden = true;
     RaceOverlays::paintTouchAirControls();
     EXPECT_EQ(pixel(470, 350), 0);
-    cGame::player = nullptr;
+    RaceStatics::player = nullptr;
 }
 
 TEST_F(SceneLayersTest, EntityPaintingByKindPoseAndRatio)
@@ -547,7 +545,7 @@ TEST_F(SceneLayersTest, RaceTimeTextAndItsPlace)
         EXPECT_EQ(std::u16string(out, n), c.text) << c.ms;
     }
     installFonts();
-    cGame::raceTimeMs = 61234;
+    RaceStates::raceTimeMs = 61234;
     RaceHud::paintRaceTime();
     EXPECT_EQ(textAt(13, 61), u"1:01.2");
     RaceProgressStatics::opponentsAhead = 2;
@@ -673,8 +671,8 @@ TEST_F(SceneLayersTest, MedalGaugeFillsByThresholdAndGuardsEqualOrZeroThresholds
 TEST_F(SceneLayersTest, LetterboxBarsAndTheMenuIcon)
 {
     StateMachine::gameState = 60;
-    R::letterboxTop = 40;
-    L::letterboxBar = 0;
+    RenderStatics::letterboxTop = 40;
+    SceneLayerStatics::letterboxBar = 0;
     FrameDriver::currentGraphics->setColor(0xFFFFFF);
     FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
     RecordingGraphics rec;
@@ -685,7 +683,7 @@ TEST_F(SceneLayersTest, LetterboxBarsAndTheMenuIcon)
     for (const RecordedCall& c : rec.of("fillRect"))
         emptyTop = emptyTop || (c.args == std::vector<int32_t> { 0, 0, 640, 0 });
     EXPECT_TRUE(emptyTop);
-    R::letterboxTop = 0;
+    RenderStatics::letterboxTop = 0;
 }
 
 TEST_F(SceneLayersTest, ARaceFrameOfHudAndParticlesAllocatesNothing)
@@ -706,8 +704,8 @@ TEST_F(SceneLayersTest, ARaceFrameOfHudAndParticlesAllocatesNothing)
     TrickScoring::trickNameTime = 0;
     TrickScoring::trickInProgress = 1;
     TrickScoring::trickBasePoints = 1200;
-    cGame::opponentsEnabled = 1;
-    cGame::raceTimeMs = 61234;
+    RaceProgressStatics::opponentsEnabled = 1;
+    RaceStates::raceTimeMs = 61234;
     Career::trickScore = 56789;
     // A first frame may make the font's glyph caches; the frames after it allocate nothing.
     Particles::spawnSpray(320, 400, 3, -2, true);
@@ -721,7 +719,7 @@ TEST_F(SceneLayersTest, ARaceFrameOfHudAndParticlesAllocatesNothing)
         Particles::paintWeather(true);
         Particles::paintSpray();
         RaceHud::paintHud();
-        cGame::raceTimeMs = cGame::raceTimeMs + 50;
+        RaceStates::raceTimeMs = RaceStates::raceTimeMs + 50;
     }
     EXPECT_EQ(objects().objectCount(), before);
 }
@@ -736,10 +734,10 @@ TEST_F(SceneLayersTest, GoldenRaceFrameWithWeatherAndHud)
     track.flags[17] = 1;
     track.install();
     installSnowTexture();
-    R::cameraPitch = -50;
-    R::cameraDistance = 420;
-    R::cameraTilt = -40;
-    R::horizonY = 300;
+    RenderStatics::cameraPitch = -50;
+    RenderStatics::cameraDistance = 420;
+    RenderStatics::cameraTilt = -40;
+    RenderStatics::horizonY = 300;
     makePlayer(10, 144);
     giveRidersLooks();
     TrackTables::surfaceColours = ObjectArray::create(2);
@@ -753,7 +751,7 @@ TEST_F(SceneLayersTest, GoldenRaceFrameWithWeatherAndHud)
     Sprite sky;
     sky.modules = { box(160, 40, 0xFF6F7F9F), box(100, 60, 0xFF8090B0), box(160, 50, 0xFFA8B8CC) };
     sky.frames.push_back({ { { 0, 0, 30, 0 }, { 1, 160, 10, 0 }, { 2, 260, 20, 0 }, { 0, 420, 30, 0 }, { 1, 580, 0, 0 } }, {} });
-    L::skySprite = loadSprite(sky);
+    SceneLayerStatics::skySprite = loadSprite(sky);
     SkyTerrain::initSkyBand();
     RaceTiming::farBandTop = 70;
     RaceTiming::farBandY = 150;
@@ -765,10 +763,10 @@ TEST_F(SceneLayersTest, GoldenRaceFrameWithWeatherAndHud)
     Particles::effectsRandom = java_util_Random::create(5);
     Particles::initSprayArrays();
     Particles::spawnSpray(330, 420, 3, -2, true);
-    cGame::opponentsEnabled = 1;
+    RaceProgressStatics::opponentsEnabled = 1;
     RaceProgressStatics::opponentsAhead = 1;
     RaceProgressStatics::opponentCount = 5;
-    cGame::raceTimeMs = 61234;
+    RaceStates::raceTimeMs = 61234;
     Career::trickScore = 4500;
     TrickScoring::trickNames = ObjectArray::create(4);
     TrickScoring::trickNames->set(0, tolv::newString(u"ABC"));

@@ -4,7 +4,6 @@
 #include "game/render/RenderMath.h"
 #include "tests/game/render/RenderFixture.h"
 
-using R = RenderStatics;
 using render_test::Element;
 using render_test::TrackBuilder;
 
@@ -15,9 +14,9 @@ protected:
     {
         makePlayer(5, 144);
         RaceCamera::updateCamera();
-        ASSERT_EQ(R::cameraSegment, 4);
-        ASSERT_EQ(R::cameraSubPosition, 100);
-        SegmentProjection::projectSegments(true, R::cameraSegment, R::cameraHeading, -R::cameraX, -R::cameraSubPosition, -R::cameraDistance);
+        ASSERT_EQ(RenderStatics::cameraSegment, 4);
+        ASSERT_EQ(RenderStatics::cameraSubPosition, 100);
+        SegmentProjection::projectSegments(true, RenderStatics::cameraSegment, RenderStatics::cameraHeading, -RenderStatics::cameraX, -RenderStatics::cameraSubPosition, -RenderStatics::cameraDistance);
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
     }
 };
@@ -27,9 +26,9 @@ TEST_F(SegmentProjectionTest, StraightFlatTrackRows)
     TrackBuilder(40).install();
     project();
     for (int32_t r = 0; r < 14; ++r) {
-        EXPECT_EQ(R::rowSegment->get(r), 4 + r);
-        EXPECT_EQ(R::rowZ->get(r), -100 + 256 * r);
-        EXPECT_EQ(R::rowScreenY->get(r) & 1, 0) << r;
+        EXPECT_EQ(RenderStatics::rowSegment->get(r), 4 + r);
+        EXPECT_EQ(RenderStatics::rowZ->get(r), -100 + 256 * r);
+        EXPECT_EQ(RenderStatics::rowScreenY->get(r) & 1, 0) << r;
     }
     struct Row {
         int32_t row, scale, screenX, screenY, width;
@@ -44,16 +43,16 @@ TEST_F(SegmentProjectionTest, StraightFlatTrackRows)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.row);
-        EXPECT_EQ(R::rowScale->get(r.row), r.scale);
-        EXPECT_EQ(R::rowScreenX->get(r.row), r.screenX);
-        EXPECT_EQ(R::rowScreenY->get(r.row), r.screenY);
-        EXPECT_EQ(R::rowScreenWidth->get(r.row), r.width);
+        EXPECT_EQ(RenderStatics::rowScale->get(r.row), r.scale);
+        EXPECT_EQ(RenderStatics::rowScreenX->get(r.row), r.screenX);
+        EXPECT_EQ(RenderStatics::rowScreenY->get(r.row), r.screenY);
+        EXPECT_EQ(RenderStatics::rowScreenWidth->get(r.row), r.width);
     }
     // Quarter scales at z0 + 64k, at least depth 40, from the uncut depth -100.
-    EXPECT_EQ(R::rowQuarterScale->get(0), 16384);
-    EXPECT_EQ(R::rowQuarterScale->get(1), 16384);
-    EXPECT_EQ(R::rowQuarterScale->get(2), 16384);
-    EXPECT_EQ(R::rowQuarterScale->get(3), 7123);
+    EXPECT_EQ(RenderStatics::rowQuarterScale->get(0), 16384);
+    EXPECT_EQ(RenderStatics::rowQuarterScale->get(1), 16384);
+    EXPECT_EQ(RenderStatics::rowQuarterScale->get(2), 16384);
+    EXPECT_EQ(RenderStatics::rowQuarterScale->get(3), 7123);
 }
 
 TEST_F(SegmentProjectionTest, DistantNarrowRowsAreWidenedAboutTheirCentre)
@@ -62,8 +61,8 @@ TEST_F(SegmentProjectionTest, DistantNarrowRowsAreWidenedAboutTheirCentre)
     track.halfWidth.assign(40, 40);
     track.install();
     project();
-    EXPECT_EQ(R::rowScreenWidth->get(13), 4);
-    EXPECT_EQ(R::rowScreenX->get(13), 317);
+    EXPECT_EQ(RenderStatics::rowScreenWidth->get(13), 4);
+    EXPECT_EQ(RenderStatics::rowScreenX->get(13), 317);
 }
 
 TEST_F(SegmentProjectionTest, RowsBehindTheNearPlaneAreNotVisible)
@@ -72,9 +71,9 @@ TEST_F(SegmentProjectionTest, RowsBehindTheNearPlaneAreNotVisible)
     makePlayer(5, 144);
     // A start 300 behind: row 0 ends at depth -44.
     SegmentProjection::projectSegments(true, 4, 0, 0, -300, -1280);
-    EXPECT_EQ(R::rowScale->get(0), 0);
-    EXPECT_EQ(R::rowScreenWidth->get(0), 0);
-    EXPECT_NE(R::rowScale->get(1), 0);
+    EXPECT_EQ(RenderStatics::rowScale->get(0), 0);
+    EXPECT_EQ(RenderStatics::rowScreenWidth->get(0), 0);
+    EXPECT_NE(RenderStatics::rowScale->get(1), 0);
 }
 
 TEST_F(SegmentProjectionTest, DropsLiftsAndSideProfiles)
@@ -87,16 +86,16 @@ TEST_F(SegmentProjectionTest, DropsLiftsAndSideProfiles)
         track.flags[s] = 1;
     track.install();
     project();
-    EXPECT_EQ(R::rowDrop->get(1), 0);
-    EXPECT_EQ(R::rowDrop->get(2), -100);
-    EXPECT_EQ(R::rowDrop->get(5), -100);
-    EXPECT_EQ(R::rowDropScreen->get(2), -39);
-    EXPECT_EQ(R::rowDropScreenNext->get(2), -24);
+    EXPECT_EQ(RenderStatics::rowDrop->get(1), 0);
+    EXPECT_EQ(RenderStatics::rowDrop->get(2), -100);
+    EXPECT_EQ(RenderStatics::rowDrop->get(5), -100);
+    EXPECT_EQ(RenderStatics::rowDropScreen->get(2), -39);
+    EXPECT_EQ(RenderStatics::rowDropScreenNext->get(2), -24);
     // Segment 5 (row 1) is lifted by 0x19 x 4 = 100.
-    EXPECT_EQ(R::rowScreenY->get(1), 1552);
-    EXPECT_EQ(R::rowLeftSide->get(1), 0);
-    EXPECT_EQ(R::rowLeftSide->get(2), -1280 - 30);
-    EXPECT_EQ(R::rowRightSide->get(2), 50);
+    EXPECT_EQ(RenderStatics::rowScreenY->get(1), 1552);
+    EXPECT_EQ(RenderStatics::rowLeftSide->get(1), 0);
+    EXPECT_EQ(RenderStatics::rowLeftSide->get(2), -1280 - 30);
+    EXPECT_EQ(RenderStatics::rowRightSide->get(2), 50);
 }
 
 TEST_F(SegmentProjectionTest, CurveTurnsTheRows)
@@ -108,7 +107,7 @@ TEST_F(SegmentProjectionTest, CurveTurnsTheRows)
     project();
     // Each row's heading adds the curve of its segment; the centre line drifts one way.
     for (int32_t r = 1; r < 14; ++r)
-        EXPECT_EQ(R::rowHeading->get(r) - R::rowHeading->get(r - 1), 22);
-    EXPECT_LT(R::rowX->get(13), R::rowX->get(1));
-    EXPECT_EQ(R::rowStepX->get(5), -render::sinFixed(R::rowHeading->get(5)));
+        EXPECT_EQ(RenderStatics::rowHeading->get(r) - RenderStatics::rowHeading->get(r - 1), 22);
+    EXPECT_LT(RenderStatics::rowX->get(13), RenderStatics::rowX->get(1));
+    EXPECT_EQ(RenderStatics::rowStepX->get(5), -render::sinFixed(RenderStatics::rowHeading->get(5)));
 }

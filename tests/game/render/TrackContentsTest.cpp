@@ -8,7 +8,6 @@
 
 #include "platform/lcdui/PixelFormat.h"
 
-using R = RenderStatics;
 using render_test::Element;
 using render_test::TrackBuilder;
 
@@ -85,7 +84,7 @@ TEST_F(TrackContentsTest, TexturedTopRampBandsAndInvisibleRows)
     EXPECT_EQ(rec.count("drawRGB"), 1u);
     rec.clear();
     SlopeStrips::paintSlopeStrip(0, 27, -200, 200, 1, 0x604020, false); // the far row would be 28
-    R::rowZ->set(3, 40);
+    RenderStatics::rowZ->set(3, 40);
     SlopeStrips::paintSlopeStrip(0, 2, -200, 200, 1, 0x604020, false); // far end nearer than 41
     EXPECT_TRUE(rec.calls.empty());
 }
@@ -106,7 +105,7 @@ TEST_F(TrackContentsTest, ModelRangeFlipAndFog)
     std::vector<int32_t> plain;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        R::projectionCacheValid = 0;
+        RenderStatics::projectionCacheValid = 0;
         RecordingGraphics rec;
         TrackModels::drawTrackSegment(0, c.row, 0, c.flip, c.fog, false);
         const auto fills = rec.of("fillTriangle");
@@ -167,30 +166,30 @@ TEST_F(TrackContentsTest, RowPainterClipsOthersButNeverThePlayer)
     projectWith({});
     giveRidersLooks();
     for (int32_t r = 0; r < 30; ++r) {
-        R::rowClipLimit->set(r, 350);
-        R::rowClipLeft->set(r, 0);
-        R::rowClipWidth->set(r, 640);
+        RenderStatics::rowClipLimit->set(r, 350);
+        RenderStatics::rowClipLeft->set(r, 0);
+        RenderStatics::rowClipWidth->set(r, 640);
     }
     // Row 2 lists an opponent (a 40 x 100 block, x 280..320, y 320..420) and then the player
     // (24 x 60, x 288..312, y 300..360) in front of it; both reach below the row's clip at 350.
-    cEntity* player = cGame::player;
+    cEntity* player = RaceStatics::player;
     player->screenX = 300;
     player->screenY = 360;
     cEntity* other = makeEntity(cEntity::kOpponent, 6, 50);
     other->screenX = 300;
     other->screenY = 420;
     other->scale = 4096;
-    auto* list = static_cast<ObjectArray*>(R::rowEntities->get(2));
+    auto* list = static_cast<ObjectArray*>(RenderStatics::rowEntities->get(2));
     list->set(0, other);
     list->set(1, player);
-    R::rowEntityCount->set(2, 2);
+    RenderStatics::rowEntityCount->set(2, 2);
     // An entity in row 12 is never painted without a second pass.
     cEntity* far = makeEntity(cEntity::kOpponent, 16, 50);
     far->screenX = 500;
     far->screenY = 300;
     far->scale = 4096;
-    static_cast<ObjectArray*>(R::rowEntities->get(12))->set(0, far);
-    R::rowEntityCount->set(12, 1);
+    static_cast<ObjectArray*>(RenderStatics::rowEntities->get(12))->set(0, far);
+    RenderStatics::rowEntityCount->set(12, 1);
     RowPainter::paintSegments(false);
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     const auto pixel = [&](int32_t x, int32_t y) {

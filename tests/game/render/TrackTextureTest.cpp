@@ -5,7 +5,6 @@
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
 
-using R = RenderStatics;
 using render_test::TrackBuilder;
 
 namespace {
@@ -13,10 +12,10 @@ namespace {
 // Row r's near edge.
 void setRow(int32_t r, int32_t segment, int32_t x, int32_t y, int32_t width)
 {
-    R::rowSegment->set(r, segment);
-    R::rowScreenX->set(r, x);
-    R::rowScreenY->set(r, y);
-    R::rowScreenWidth->set(r, width);
+    RenderStatics::rowSegment->set(r, segment);
+    RenderStatics::rowScreenX->set(r, x);
+    RenderStatics::rowScreenY->set(r, y);
+    RenderStatics::rowScreenWidth->set(r, width);
 }
 
 }
@@ -30,13 +29,13 @@ protected:
         installSnowTexture();
         // All rows invisible unless a test sets them.
         for (int32_t r = 0; r < 31; ++r)
-            R::rowScreenWidth->set(r, 0);
+            RenderStatics::rowScreenWidth->set(r, 0);
     }
 };
 
 TEST_F(TrackTextureTest, WidthClassesAndPackedHalves)
 {
-    IntArray* widths = R::trackTextureWidths;
+    IntArray* widths = RenderStatics::trackTextureWidths;
     EXPECT_EQ(widths->get(0), 4);
     EXPECT_EQ(widths->get(6), 100);
     EXPECT_EQ(widths->get(125), 2004);
@@ -45,10 +44,10 @@ TEST_F(TrackTextureTest, WidthClassesAndPackedHalves)
     // Class 6 of texture 0: rows 12 and 13, 50 pixels from x = 0, equal to the resampled line.
     IntArray* line = IntArray::create(200);
     const int32_t row = ((256000 / 100) * 21 / 64) % 22;
-    TrackTexture::scaleTextureRow(static_cast<IntArray*>(static_cast<ObjectArray*>(R::trackTextureSources->get(0))->get(0)), line, 100, row, 2, 0,
+    TrackTexture::scaleTextureRow(static_cast<IntArray*>(static_cast<ObjectArray*>(RenderStatics::trackTextureSources->get(0))->get(0)), line, 100, row, 2, 0,
                                   0);
     IntArray* stored = IntArray::create(100);
-    R::trackTextureImage->getRGB(stored, 0, 50, 0, 12, 50, 2);
+    RenderStatics::trackTextureImage->getRGB(stored, 0, 50, 0, 12, 50, 2);
     for (int32_t i = 0; i < 50; i += 7) {
         // The line is mirrored about its centre; the image holds it in RGB565.
         EXPECT_EQ(line->get(i), line->get(99 - i));
@@ -58,7 +57,7 @@ TEST_F(TrackTextureTest, WidthClassesAndPackedHalves)
     // Rows 250 and 251 hold texture 0 of class 125 (1002 pixels from x = 0) and texture 1 of
     // class 0 (2 pixels, right-aligned): together the whole 1004.
     IntArray* probe = IntArray::create(1004 * 2);
-    R::trackTextureImage->getRGB(probe, 0, 1004, 0, 250, 1004, 2);
+    RenderStatics::trackTextureImage->getRGB(probe, 0, 1004, 0, 250, 1004, 2);
     for (int32_t i = 0; i < 1004 * 2; ++i)
         ASSERT_NE(probe->get(i) & 0xFFFFFF, 0) << i;
 }
@@ -66,10 +65,10 @@ TEST_F(TrackTextureTest, WidthClassesAndPackedHalves)
 TEST_F(TrackTextureTest, ZeroDepthDivisorIsRefused)
 {
     TrackTables::trackSceneParams->set(8, 0);
-    R::trackTextureWidths = IntArray::create(252);
+    RenderStatics::trackTextureWidths = IntArray::create(252);
     TrackTexture::prerenderTrackTexture(0);
     EXPECT_TRUE(logged("Track texture depth divisor is 0"));
-    EXPECT_EQ(R::trackTextureWidths->get(0), 0);
+    EXPECT_EQ(RenderStatics::trackTextureWidths->get(0), 0);
 }
 
 TEST_F(TrackTextureTest, LineTakesTheClassNotWiderAndIsCentred)
@@ -85,9 +84,9 @@ TEST_F(TrackTextureTest, LineTakesTheClassNotWiderAndIsCentred)
     EXPECT_EQ(regions[0].args, (std::vector<int32_t> { 0, 12, 50, 2, 0, 270, 400, 20 }));
     EXPECT_EQ(regions[1].args, (std::vector<int32_t> { 0, 12, 50, 2, 2, 320, 400, 20 }));
     EXPECT_EQ(regions[2].args[6], 398);
-    EXPECT_EQ(R::trackTopY, 398);
-    EXPECT_EQ(R::rowClipLimit->get(0), 480);
-    EXPECT_EQ(R::rowClipLimit->get(1), 398);
+    EXPECT_EQ(RenderStatics::trackTopY, 398);
+    EXPECT_EQ(RenderStatics::rowClipLimit->get(0), 480);
+    EXPECT_EQ(RenderStatics::rowClipLimit->get(1), 398);
 }
 
 TEST_F(TrackTextureTest, TexturesAlternateBySegmentAndZoneRowsOnlyRaiseTheLimit)
@@ -104,8 +103,8 @@ TEST_F(TrackTextureTest, TexturesAlternateBySegmentAndZoneRowsOnlyRaiseTheLimit)
     ASSERT_EQ(regions.size(), 6u); // 3 lines of row 0; row 1 (zone) draws nothing
     EXPECT_EQ(regions[0].args, (std::vector<int32_t> { 954, 238, 50, 2, 0, 270, 400, 20 }));
     EXPECT_EQ(regions[1].args, (std::vector<int32_t> { 954, 238, 50, 2, 2, 320, 400, 20 }));
-    EXPECT_EQ(R::rowClipLimit->get(2), 392);
-    EXPECT_EQ(R::trackTopY, 392);
+    EXPECT_EQ(RenderStatics::rowClipLimit->get(2), 392);
+    EXPECT_EQ(RenderStatics::trackTopY, 392);
 }
 
 TEST_F(TrackTextureTest, SecondPassSkipsRowsTheMainPassPainted)
@@ -115,11 +114,11 @@ TEST_F(TrackTextureTest, SecondPassSkipsRowsTheMainPassPainted)
     setRow(15, 5, 265, 400, 110);
     setRow(16, 7, 265, 396, 110);
     for (int32_t r = 17; r < 29; ++r)
-        R::rowSegment->set(r, 50 + r);
+        RenderStatics::rowSegment->set(r, 50 + r);
     RecordingGraphics rec;
     TrackTexture::paintTrackRows(false);
     EXPECT_EQ(rec.count("drawRegion"), 0u);
-    EXPECT_EQ(R::trackTopY, 396);
+    EXPECT_EQ(RenderStatics::trackTopY, 396);
 }
 
 TEST_F(TrackTextureTest, WidthsOutsideTheClassesTakeTheNearest)
