@@ -54,10 +54,8 @@ constexpr const char* kRaceScript = "8000 down 320 270\n8050 up 320 270\n"     /
 // frames of the benchmarks run from 36.4 s, 20 frames after the GO, to 86.4 s), each held for
 // 100 ms, in turn on the right steering control, on empty snow, on the left steering control
 // and on the corner box (points of the ground layout; a tap while airborne meets the air
-// controls instead). One tap on the right steering control comes before, at 35.6 s: the first
-// key release of a process logs once that the trick-key reset link of the race is missing
-// (a one-time report of a seam that nothing wires, and C++ allocations), which the race frames
-// measured should not show.
+// controls instead). One tap on the right steering control comes before, at 35.6 s, outside the
+// measured frames, so that whatever a process does once at its first key release is not counted.
 inline std::string raceFrameTaps()
 {
     static constexpr int kPoints[][2] = { { 520, 420 }, { 320, 200 }, { 445, 420 }, { 600, 440 } };
