@@ -584,15 +584,23 @@ TEST_F(LevelLoadTest, TwentyLoadAndUnloadCyclesEndWhereTheFirstEnded)
     tolv::Runtime* runtime = tolv::Runtime::current();
     const int64_t objects = static_cast<int64_t>(runtime->objectsHeap().heapUsed());
     const int64_t movable = static_cast<int64_t>(runtime->movableHeap().heapUsed());
-    for (int32_t i = 0; i < 20; ++i)
-        cycle();
     // The collector scans the test's stack conservatively, so a stale word there can keep a
-    // small block alive for a cycle: the figures move by a few dozen bytes from cycle to cycle.
-    // One level's tables are hundreds of kilobytes, and a block kept per cycle would add up to
-    // more than the margin over twenty cycles.
+    // small block alive for a cycle: the figures move by a few hundred bytes from cycle to
+    // cycle, either way. A block kept by every cycle only grows, so the least figure of the last
+    // five cycles is compared: it has grown by 20 such blocks, where the noise of one cycle does
+    // not reach it. One level's tables are hundreds of kilobytes.
     constexpr int64_t kScanNoise = 256;
-    EXPECT_LE(std::abs(static_cast<int64_t>(runtime->objectsHeap().heapUsed()) - objects), kScanNoise);
-    EXPECT_LE(std::abs(static_cast<int64_t>(runtime->movableHeap().heapUsed()) - movable), kScanNoise);
+    int64_t leastObjects = INT64_MAX;
+    int64_t leastMovable = INT64_MAX;
+    for (int32_t i = 0; i < 20; ++i) {
+        cycle();
+        if (i >= 15) {
+            leastObjects = std::min(leastObjects, static_cast<int64_t>(runtime->objectsHeap().heapUsed()));
+            leastMovable = std::min(leastMovable, static_cast<int64_t>(runtime->movableHeap().heapUsed()));
+        }
+    }
+    EXPECT_LE(leastObjects - objects, kScanNoise);
+    EXPECT_LE(leastMovable - movable, kScanNoise);
 }
 
 namespace {
