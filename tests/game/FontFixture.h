@@ -2,6 +2,7 @@
 // A small fixture font whose every glyph paints one pixel of a colour that names the glyph and
 // the palette, so the picture records every glyph draw (frame, x, y, palette).
 
+#include "tests/game/CharMap.h"
 #include "tests/game/SpriteFixture.h"
 
 #include <algorithm>
@@ -61,29 +62,7 @@ protected:
         ASSERT_TRUE(font->isLoaded());
         for (int32_t p = 0; p < kPalettes; ++p)
             font->buildModuleImages(p, 0, -1, -1);
-        std::vector<int32_t> map { 4 };
-        // Buckets by char mod 4; the extension blocks give the rest.
-        std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>> buckets;
-        for (int32_t k = 2; k < kGlyphs; ++k)
-            buckets[kChars[k] % 4].push_back({ kChars[k], k });
-        for (int32_t b = 0; b < 4; ++b) {
-            map.push_back(buckets[b].empty() ? -1 : buckets[b][0].first);
-            map.push_back(buckets[b].empty() ? 1 : buckets[b][0].second);
-        }
-        for (int32_t b = 0; b < 4; ++b) {
-            if (buckets[b].size() < 2)
-                continue;
-            map.push_back(b);
-            map.push_back(static_cast<int32_t>(buckets[b].size() - 1));
-            for (size_t i = 1; i < buckets[b].size(); ++i) {
-                map.push_back(buckets[b][i].first);
-                map.push_back(buckets[b][i].second);
-            }
-        }
-        ShortArray* shorts = ShortArray::create(static_cast<int32_t>(map.size()));
-        for (size_t i = 0; i < map.size(); ++i)
-            shorts->set(static_cast<int32_t>(i), static_cast<int16_t>(map[i]));
-        font->setCharMap(shorts);
+        font->setCharMap(game_test::bucketCharMap(kChars, 2, kGlyphs));
         for (int32_t k = 0; k < kGlyphs; ++k)
             for (int32_t p = 0; p < kPalettes; ++p)
                 m_dots[screen(colourOf(k, p))] = { k, p };

@@ -11,6 +11,7 @@
 #include "game/race/Objective.h"
 #include "game/data/StringTable.h"
 #include "game/render/SceneLayerStatics.h"
+#include "tests/game/CharMap.h"
 #include "tests/game/race/RaceProgressFixture.h"
 #include "tests/sound/SoundFixture.h"
 
@@ -78,30 +79,7 @@ ASprite* dotFont()
     font->load(data, 0, 0xFFFFFF, 1);
     for (int32_t p = 0; p < kFontPalettes; ++p)
         font->buildModuleImages(p, 0, -1, -1);
-    // The char map: buckets by char mod 4, the first char of a bucket in the table, the rest in
-    // its extension block.
-    std::vector<int32_t> map { 4 };
-    std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>> buckets;
-    for (int32_t k = 2; k < kGlyphCount; ++k)
-        buckets[kGlyphChars[k] % 4].push_back({ kGlyphChars[k], k });
-    for (int32_t b = 0; b < 4; ++b) {
-        map.push_back(buckets[b].empty() ? -1 : buckets[b][0].first);
-        map.push_back(buckets[b].empty() ? 1 : buckets[b][0].second);
-    }
-    for (int32_t b = 0; b < 4; ++b) {
-        if (buckets[b].size() < 2)
-            continue;
-        map.push_back(b);
-        map.push_back(static_cast<int32_t>(buckets[b].size() - 1));
-        for (size_t i = 1; i < buckets[b].size(); ++i) {
-            map.push_back(buckets[b][i].first);
-            map.push_back(buckets[b][i].second);
-        }
-    }
-    ShortArray* shorts = ShortArray::create(static_cast<int32_t>(map.size()));
-    for (size_t i = 0; i < map.size(); ++i)
-        shorts->set(static_cast<int32_t>(i), static_cast<int16_t>(map[i]));
-    font->setCharMap(shorts);
+    font->setCharMap(game_test::bucketCharMap(kGlyphChars, 2, kGlyphCount));
     return font;
 }
 
