@@ -1,8 +1,9 @@
 #include "app/ScriptedRun.h"
 
-#include "game/core/FrameProbe.h"
-#include "game/core/LoopDriver.h"
-#include "game/core/cGame.h"
+#include "game/machine/FrameProbe.h"
+#include "game/machine/LoopDriver.h"
+#include "game/machine/FrameDriver.h"
+#include "game/base/GameState.h"
 
 #include "platform/app/ApplicationImpl.h"
 #include "platform/app/FramePng.h"
@@ -73,7 +74,7 @@ int runScripted(const LaunchOptions& options, const std::vector<FrameCapture>& c
     std::vector<bool> written(captures.size(), false);
     while (driver.step()) {
         for (size_t i = 0; i < captures.size(); ++i) {
-            if (written[i] || FrameDriver::frameCounter < captures[i].frame)
+            if (written[i] || GameState::frameCounter < captures[i].frame)
                 continue;
             uint64_t newest = ~uint64_t { 0 };
             wince::backend().screen().copyIfNewer(newest, screen);

@@ -17,12 +17,14 @@
 // which every program that includes this header links, so the benchmarks can say what a frame
 // takes from the C library besides the managed heaps.
 
-#include "game/core/HalvixPlayer.h"
-#include "game/core/LoopDriver.h"
-#include "game/core/StateMachine.h"
-#include "game/core/TouchInput.h"
-#include "game/core/cGame.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/machine/LoopDriver.h"
+#include "game/machine/StateMachine.h"
+#include "game/base/TouchInput.h"
+#include "game/data/SceneSelection.h"
+#include "game/race/RaceProgressStatics.h"
 #include "game/frontend/EventProgress.h"
+#include "game/base/GameState.h"
 #include "platform/app/ProcessStart.h"
 #include "runtime/Log.h"
 #include "tests/platform/NewCounter.h"
@@ -114,8 +116,8 @@ struct HeapCounts {
 
 class RaceSession {
 public:
-    static constexpr int32_t kRaceState = StateMachine::kStateRace;
-    static constexpr int32_t kCountdownState = StateMachine::kStateCountdown;
+    static constexpr int32_t kRaceState = GameState::kStateRace;
+    static constexpr int32_t kCountdownState = GameState::kStateCountdown;
     static constexpr int32_t kFallState = 64;
     // The slot of a track's race against five opponents.
     static constexpr int32_t kOpponentsEvent = 5;
@@ -143,11 +145,11 @@ public:
                 ++m_heapFailures;
             m_lastLog = line;
         });
-        StateMachine::setTransitionObserver([this, track, opponents](int64_t, int32_t from, int32_t to, int32_t) {
+        GameState::setTransitionObserver([this, track, opponents](int64_t, int32_t from, int32_t to, int32_t) {
             m_path += std::to_string(to) + ' ';
             // A quick race draws one of the track's first five events, none of which has
             // opponents; the race set-up is given the track's opponents event instead.
-            if (to == StateMachine::kStateRaceSetup) {
+            if (to == GameState::kStateRaceSetup) {
                 if (track >= 0)
                     SceneSelection::selectedTrack = track;
                 SceneSelection::selectedEventIndex = kOpponentsEvent;
@@ -176,7 +178,7 @@ public:
         if (m_started)
             shutdownPlatform();
         m_driver.reset();
-        StateMachine::setTransitionObserver(nullptr);
+        GameState::setTransitionObserver(nullptr);
         tolv::setLogSink(nullptr);
         std::error_code ignored;
         if (!m_folder.empty())
@@ -235,11 +237,11 @@ public:
     // Steps until the game enters `state`.
     bool runToState(int32_t state, int64_t limit = 3000)
     {
-        return m_started && m_driver->runUntil([state] { return StateMachine::gameState == state; }, limit);
+        return m_started && m_driver->runUntil([state] { return GameState::gameState == state; }, limit);
     }
 
     // The race is under way: riding, or down after a fall.
-    static bool racing() { return StateMachine::gameState == kRaceState || StateMachine::gameState == kFallState; }
+    static bool racing() { return GameState::gameState == kRaceState || GameState::gameState == kFallState; }
 
     const std::string& statePath() const { return m_path; }
     uint64_t logLines() const { return m_logLines; }

@@ -4,8 +4,8 @@
 
 #include "classlib/io/ProductPaths.h"
 #include "classlib/io/ResourceInputStream.h"
-#include "game/data/PackReader.h"
-#include "game/data/TextPack.h"
+#include "game/base/PackReader.h"
+#include "game/base/TextPack.h"
 #include "runtime/Arrays.h"
 #include "runtime/Runtime.h"
 #include "runtime/StaticClass.h"

@@ -29,7 +29,10 @@
 
 #include "bench/RaceSession.h"
 
-#include "game/data/LevelLoad.h"
+#include "game/machine/LevelLoad.h"
+#include "game/base/GameState.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceStatics.h"
 #include "runtime/Exceptions.h"
 
 #include <benchmark/benchmark.h>
@@ -42,8 +45,8 @@ namespace {
 using bench_race::HeapCounts;
 using bench_race::RaceSession;
 
-constexpr int32_t kLevelLoadState = StateMachine::kStateLevelLoad;
-constexpr int32_t kResultsState = StateMachine::kStateResults;
+constexpr int32_t kLevelLoadState = GameState::kStateLevelLoad;
+constexpr int32_t kResultsState = GameState::kStateResults;
 
 // The sound question and the title answered as soon as they take a tap.
 constexpr const char* kBootScript = "6600 down 320 270\n6650 up 320 270\n"
@@ -196,14 +199,14 @@ void BM_LevelLoad(benchmark::State& state)
         }
         double ms = 0;
         int64_t frames = 0;
-        while (StateMachine::gameState == kLevelLoadState && StateMachine::loadStep != LevelLoad::kLastStep && frames < 1000) {
+        while (GameState::gameState == kLevelLoadState && GameState::loadStep != LevelLoad::kLastStep && frames < 1000) {
             const double t0 = bench_race::threadCpuMs();
             session->step();
             ms += bench_race::threadCpuMs() - t0;
             ++frames;
         }
         state.PauseTiming();
-        if (StateMachine::loadStep != LevelLoad::kLastStep)
+        if (GameState::loadStep != LevelLoad::kLastStep)
             state.SkipWithError(("the level load did not finish: " + session->statePath()).c_str());
         state.counters["load_ms"] = ms;
         state.counters["frames"] = double(frames);
@@ -220,7 +223,7 @@ void BM_BootToMainMenu(benchmark::State& state)
     for (auto _ : state) {
         const double p0 = bench_race::processCpuMs();
         auto session = std::make_unique<RaceSession>(tolv::RuntimeConfig {}.objectsHeapSize, tolv::RuntimeConfig {}.movableHeapSize, kBootScript);
-        const bool ok = session->runToState(StateMachine::kStateMainMenu);
+        const bool ok = session->runToState(GameState::kStateMainMenu);
         processMs += bench_race::processCpuMs() - p0;
         state.PauseTiming();
         path = session->statePath();
@@ -249,13 +252,13 @@ void BM_RaceHeapPeaks(benchmark::State& state)
         const HeapCounts first = HeapCounts::now();
         size_t mostObjects = first.objectsUsed, mostMovable = first.movableUsed;
         int64_t frames = 0;
-        while (StateMachine::gameState != kResultsState && frames < 4000 && session.step()) {
+        while (GameState::gameState != kResultsState && frames < 4000 && session.step()) {
             const HeapCounts c = HeapCounts::now();
             mostObjects = std::max(mostObjects, c.objectsUsed);
             mostMovable = std::max(mostMovable, c.movableUsed);
             ++frames;
         }
-        if (StateMachine::gameState != kResultsState)
+        if (GameState::gameState != kResultsState)
             state.SkipWithError(("no results: " + session.statePath()).c_str());
         if (session.nullPointers())
             state.SkipWithError(("NullPointer in the log: " + session.lastLog()).c_str());

@@ -18,10 +18,11 @@
 
 #include "bench/RaceSession.h"
 
-#include "game/core/FrameDriver.h"
-#include "game/core/GameTables.h"
+#include "game/machine/FrameDriver.h"
+#include "game/base/GameTables.h"
 #include "game/render/RaceScene.h"
 #include "game/render/SkyTerrain.h"
+#include "game/base/GameState.h"
 #include "platform/lcdui/Graphics.h"
 #include "runtime/Exceptions.h"
 
@@ -61,7 +62,7 @@ void paintBench(benchmark::State& state, bool withSkyAndTerrain)
         return;
     }
     const double fillNs = fullFrameFillNs();
-    FrameDriver::currentGraphics = backBuffer();
+    GameState::currentGraphics = backBuffer();
     const double t0 = bench_race::threadCpuMs();
     for (auto _ : state)
         RaceScene::paintRaceScene();

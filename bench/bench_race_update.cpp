@@ -12,6 +12,11 @@
 #include "bench/RaceSession.h"
 
 #include "game/race/cEntity.h"
+#include "game/base/GameState.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/RaceUpdate.h"
+#include "game/race/TrackModel.h"
 #include "runtime/Exceptions.h"
 
 #include <benchmark/benchmark.h>
@@ -36,7 +41,7 @@ void BM_RaceUpdate(benchmark::State& state)
         state.SkipWithError("the race has not 5 opponents");
         return;
     }
-    const int32_t dt = StateMachine::frameTick;
+    const int32_t dt = GameState::frameTick;
     const HeapCounts before = HeapCounts::now();
     const uint64_t newsBefore = test_support::newCallsOfThisThread();
     const uint64_t logBefore = session.logLines();

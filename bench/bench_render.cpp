@@ -5,15 +5,23 @@
 // full-frame fillRect and the 50 ms device frame; and its hot parts alone (the textured rows,
 // a 255 x 255 span quad, the texture pre-scaling).
 
-#include "game/core/BuildDef.h"
-#include "game/core/cGame.h"
-#include "game/core/CoreMaths.h"
-#include "game/core/FrameDriver.h"
+#include "game/base/BuildDef.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceStatics.h"
+#include "game/render/RaceScene.h"
+#include "game/render/Rasterisers.h"
+#include "game/render/RenderStatics.h"
+#include "game/render/SceneLayerStatics.h"
+#include "game/render/SkyTerrain.h"
+#include "game/render/TrackTexture.h"
+#include "game/base/CoreMaths.h"
+#include "game/machine/FrameDriver.h"
 #include "game/data/TrackTables.h"
 #include "game/race/cEntity.h"
 #include "game/render/RenderShare.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
+#include "game/base/GameState.h"
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
 #include "runtime/Arrays.h"
@@ -61,7 +69,7 @@ public:
         ASprite::useLargeDecodeBuffer();
         allocateRows();
         m_image = javax_microedition_lcdui_Image::createImage(640, 480);
-        FrameDriver::currentGraphics = m_image->getGraphics();
+        GameState::currentGraphics = m_image->getGraphics();
         CachedFrames::textureTiles = ObjectArray::create(348);
         CachedFrames::textureSizes = ObjectArray::create(348);
         std::vector<int32_t> tile(64);
@@ -98,7 +106,7 @@ public:
         tolv::setLogSink(nullptr);
     }
 
-    javax_microedition_lcdui_Graphics* graphics() { return FrameDriver::currentGraphics; }
+    javax_microedition_lcdui_Graphics* graphics() { return GameState::currentGraphics; }
 
 private:
     static void allocateRows()

@@ -1,8 +1,8 @@
 #include "game/data/SceneSelection.h"
 
-#include "game/core/Career.h"
-#include "game/core/CoreMaths.h"
-#include "game/core/GameTables.h"
+#include "game/base/Career.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/GameTables.h"
 #include "game/data/TrackTables.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"

@@ -1,7 +1,8 @@
 #include "game/data/SpriteLoading.h"
 
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
+#include "game/base/Util.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/base/PackReader.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
 

@@ -1,10 +1,11 @@
 #include "game/data/StartupLoads.h"
 
-#include "game/core/CoreMaths.h"
-#include "game/core/GameTables.h"
-#include "game/core/HalvixPlayer.h"
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/GameTables.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/Util.h"
+#include "game/base/PackReader.h"
+#include "game/base/TextPack.h"
 
 #include "classlib/util/Random.h"
 #include "runtime/Exceptions.h"

@@ -3,8 +3,8 @@
 // big-endian values of a track entry taken from the open pack, and the refusal of damaged data.
 // Every reader returns 0 when an exception is pending after it, which stays pending.
 
-#include "game/core/Util.h"
-#include "game/data/PackReader.h"
+#include "game/base/Util.h"
+#include "game/base/PackReader.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
 #include "runtime/Throwable.h"

@@ -1,5 +1,4 @@
 #include "game/data/SpriteLoading.h"
-#include "game/sprites/CachedFrames.h"
 #include "game/data/TrackTemplates.h"
 
 #include "game/data/SceneSelection.h"

@@ -1,10 +1,15 @@
 #include "game/frontend/ChoiceScreen.h"
 
-#include "game/core/Career.h"
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
+#include "game/base/Career.h"
+#include "game/base/Util.h"
+#include "game/base/TouchInput.h"
+#include "game/data/SpriteLoading.h"
+#include "game/frontend/ScreenFurniture.h"
+#include "platform/lcdui/Graphics.h"
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
+#include "game/base/GameState.h"
+#include "game/frontend/FrontEndStatics.h"
 
 namespace {
 
@@ -123,6 +128,15 @@ int32_t ChoiceScreen::nextFilledCategory(int32_t from, int32_t step)
     return -1;
 }
 
+void ChoiceScreen::enterChoiceScreen()
+{
+    FrontEndStatics::choiceCategory = 0;
+    IntArray* choices = Career::riderChoices;
+    for (int32_t i = 0; choices && i < choices->count(); ++i)
+        SpriteLoading::applyColourChoice(kRiderPreviewSprite, i, choices->get(i), 0);
+    FrontEndStatics::currentChoice = choices ? choices->get(0) : 0;
+}
+
 int32_t ChoiceScreen::updateChoiceScreen()
 {
     if (choiceRepaintPending) {
@@ -164,8 +178,8 @@ int32_t ChoiceScreen::updateChoiceScreen()
     if (TouchInput::isPointerInZone(14) && TouchInput::pointerReleasedFlag) {
         playCue(kCueBack);
         saveGame();
-        StateMachine::setState(StateMachine::kStateMainMenu);
-        StateMachine::subState = 0;
+        GameState::setState(GameState::kStateMainMenu);
+        GameState::subState = 0;
         return 0;
     }
     if (TouchInput::isPointerInZone(13) && TouchInput::pointerReleasedFlag) {
@@ -229,7 +243,7 @@ void ChoiceScreen::paintChoiceScreen()
         paintSpriteAnim(kRiderPreviewSprite, 0, 416, 231);
         if (item == takenChoice(category))
             paintSpriteFrame(kIconSprite, 22, 495, 179);
-        if (state == Career::kChoiceNew && FrameDriver::frameCount % 20 < 10) {
+        if (state == Career::kChoiceNew && GameState::frameCount % 20 < 10) {
             if (ASprite* markers = spriteAt(kMarkerSprite))
                 markers->setPalette(0);
             paintSpriteFrame(kMarkerSprite, 24, 549, 186);

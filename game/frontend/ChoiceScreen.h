@@ -20,6 +20,9 @@ struct ChoiceScreen : ScreenFurniture {
     static constexpr int32_t kCategories = 6;
     static constexpr int32_t kRiderPreviewSprite = 18;
 
+    // Entering the screen: the first category, the rider preview in the colours of the riding
+    // choices, and the first choice current.
+    static void enterChoiceScreen();
     static int32_t updateChoiceScreen();
     static void paintChoiceScreen();
     static void paintCategoryIcons(int32_t x, int32_t y);

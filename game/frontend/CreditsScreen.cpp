@@ -1,11 +1,14 @@
 #include "game/frontend/CreditsScreen.h"
 
-#include "game/core/SaveRecord.h"
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/Util.h"
+#include "game/base/TouchInput.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "platform/lcdui/Graphics.h"
 #include "game/frontend/promo/Bazaro.h"
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
+#include "game/base/GameState.h"
 
 namespace {
 
@@ -65,9 +68,9 @@ void CreditsScreen::paintScreen17()
         SaveRecord::screen17Pending = 0;
         saveGame();
         if (Bazaro::isAvailable()) {
-            StateMachine::setState(StateMachine::kStatePromoTeaser);
+            GameState::setState(GameState::kStatePromoTeaser);
         } else {
-            StateMachine::setState(StateMachine::kStateMainMenu);
+            GameState::setState(GameState::kStateMainMenu);
             playCue(kCueBack);
         }
         return;

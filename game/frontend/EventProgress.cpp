@@ -1,10 +1,10 @@
 #include "game/frontend/EventProgress.h"
 
-#include "game/core/Career.h"
-#include "game/core/GameTables.h"
-#include "game/core/HalvixPlayer.h"
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
+#include "game/base/Career.h"
+#include "game/base/GameTables.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/Util.h"
+#include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
 
 namespace {

@@ -5,14 +5,14 @@
 //
 // Several values the screens share are kept by the game-state machine and the touch input under
 // their own names; the screens use those:
-//   step of the current state          StateMachine::subState (setState clears it)
-//   frame counter of the step          StateMachine::stateTicks (setState clears it; screens count it)
-//   selected row of the screen's list  StateMachine::stateCounter (setState clears it)
-//   a row is under the stylus          StateMachine::itemTouched
-//   first frame of the state           FrameDriver::stateEntered
+//   step of the current state          GameState::subState (setState clears it)
+//   frame counter of the step          GameState::stateTicks (setState clears it; screens count it)
+//   selected row of the screen's list  GameState::stateCounter (setState clears it)
+//   a row is under the stylus          GameState::itemTouched
+//   first frame of the state           GameState::stateEntered
 //   stylus down / lifted this frame    TouchInput::pointerPressedFlag, TouchInput::pointerReleasedFlag
 //   pressed / released point           TouchInput::pointerDownX/Y, TouchInput::pointerReleasedX/Y
-//   message box answer (1, -1, 0)      StateMachine::messageAnswer
+//   message box answer (1, -1, 0)      GameState::messageAnswer
 //   current music                      SoundSettings::musicSoundId
 //
 // Statics below that the rest of the game already knows by another name keep that name; the

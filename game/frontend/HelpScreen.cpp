@@ -1,8 +1,11 @@
 #include "game/frontend/HelpScreen.h"
 
-#include "game/core/PlayerColor.h"
-#include "game/core/cGame.h"
+#include "game/base/PlayerColor.h"
+#include "game/base/TouchInput.h"
+#include "game/frontend/TextBoxes.h"
+#include "platform/lcdui/Graphics.h"
 #include "game/sprites/GameText.h"
+#include "game/base/GameState.h"
 
 namespace {
 
@@ -25,7 +28,7 @@ constexpr HelpScreen::Page kRacePages[HelpScreen::kPageCount] = {
 
 bool inRaceHelp()
 {
-    return StateMachine::gameState == HelpScreen::kRaceHelpState;
+    return GameState::gameState == HelpScreen::kRaceHelpState;
 }
 
 }
@@ -42,22 +45,22 @@ void HelpScreen::handleMenuTouch()
     bool race = inRaceHelp();
     helpPageCount = kPageCount;
     helpFirstText = race ? 0 : 7;
-    if (FrameDriver::stateEntered) {
-        StateMachine::stateTicks = 0;
-        StateMachine::stateCounter = 0;
+    if (GameState::stateEntered) {
+        GameState::stateTicks = 0;
+        GameState::stateCounter = 0;
     }
     if (TouchInput::isPointerInZone(14) && TouchInput::pointerReleasedFlag) {
         if (race) {
-            StateMachine::setState(StateMachine::previousState);
+            GameState::setState(GameState::previousState);
             TouchInput::pointerReleasedFlag = 0;
         } else {
-            StateMachine::setState(StateMachine::kStateMainMenu);
-            StateMachine::subState = 0;
+            GameState::setState(GameState::kStateMainMenu);
+            GameState::subState = 0;
         }
         playCue(kCueBack);
         return;
     }
-    int32_t page = StateMachine::stateCounter;
+    int32_t page = GameState::stateCounter;
     // Boxes of 90 x 90 centred on the arrows.
     int32_t prevX = race ? 30 : 71;
     int32_t prevY = race ? 110 : 83;
@@ -65,29 +68,29 @@ void HelpScreen::handleMenuTouch()
     int32_t nextY = race ? 110 : 53;
     if (TouchInput::isPointerInRect(prevX - 45, prevY - 45, 90, 90) && TouchInput::pointerReleasedFlag) {
         if (page > 0) {
-            StateMachine::stateCounter = page - 1;
-            StateMachine::stateTicks = 0;
+            GameState::stateCounter = page - 1;
+            GameState::stateTicks = 0;
             playCue(kCueArrow);
         }
-        StateMachine::stateTicks += 1;
+        GameState::stateTicks += 1;
         return;
     }
     if (TouchInput::isPointerInRect(nextX - 45, nextY - 45, 90, 90) && TouchInput::pointerReleasedFlag && page < kPageCount - 1) {
-        StateMachine::stateCounter = page + 1;
-        StateMachine::stateTicks = 0;
+        GameState::stateCounter = page + 1;
+        GameState::stateTicks = 0;
         playCue(kCueArrow);
     }
-    StateMachine::stateTicks += 1;
+    GameState::stateTicks += 1;
 }
 
 void HelpScreen::paintDescription()
 {
-    if (FrameDriver::stateChanged)
+    if (GameState::stateChanged)
         return;
     javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!g)
         return;
-    int32_t page = StateMachine::stateCounter;
+    int32_t page = GameState::stateCounter;
     Page p = helpPage(page);
     if (!inRaceHelp()) {
         g->setClip(0, 0, 640, 480);

@@ -1,6 +1,6 @@
 #include "game/frontend/IconRows.h"
 
-#include "game/core/cGame.h"
+#include "game/frontend/ScreenFurniture.h"
 #include "game/sprites/ASprite.h"
 
 #include "classlib/lang/Integer.h"

@@ -1,12 +1,15 @@
 #include "game/frontend/LoadingScreen.h"
 
-#include "game/core/Career.h"
-#include "game/core/GameTables.h"
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
+#include "game/base/Career.h"
+#include "game/base/GameTables.h"
+#include "game/base/Util.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/frontend/TextBoxes.h"
+#include "platform/lcdui/Graphics.h"
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
+#include "game/base/GameState.h"
 
 #include "runtime/JavaMath.h"
 #include "runtime/StaticClass.h"
@@ -57,9 +60,9 @@ void LoadingScreen::paintLoadingBar(int32_t x, int32_t y, int32_t done, int32_t 
     }
     g->setClip(-g->getTranslateX(), -g->getTranslateY(), 640, 480);
 
-    int32_t state = StateMachine::gameState;
-    if (StateMachine::returnState != StateMachine::kStateSoundQuestion && state != StateMachine::kStateSpriteReload && state != StateMachine::kStatePlayerReload) {
-        if (state != StateMachine::kStateLevelLoad) {
+    int32_t state = GameState::gameState;
+    if (GameState::returnState != GameState::kStateSoundQuestion && state != GameState::kStateSpriteReload && state != GameState::kStatePlayerReload) {
+        if (state != GameState::kStateLevelLoad) {
             paintLoadingTip();
         } else if (!tipShown) {
             paintLoadingTip();
@@ -123,8 +126,8 @@ void LoadingScreen::paintLoadingAnim()
     javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!sprite || !g)
         return;
-    int64_t time = FrameDriver::frameCount;
-    if (StateMachine::gameState >= StateMachine::kStatePauseMenu && StateMachine::previousState < StateMachine::kStateRace)
-        time = StateMachine::raceScreenEntryFrame;
+    int64_t time = GameState::frameCount;
+    if (GameState::gameState >= GameState::kStatePauseMenu && GameState::previousState < GameState::kStateRace)
+        time = GameState::raceScreenEntryFrame;
     CachedFrames::paintAnim(g, sprite, 0, time, 320, 240);
 }

@@ -1,14 +1,17 @@
 #include "game/frontend/MainMenu.h"
 
-#include "game/core/Career.h"
-#include "game/core/GameTables.h"
-#include "game/core/HalvixPlayer.h"
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
+#include "game/base/Career.h"
+#include "game/base/GameTables.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/Util.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/TouchInput.h"
+#include "platform/lcdui/Graphics.h"
 #include "game/data/SceneSelection.h"
 #include "game/frontend/promo/Bazaro.h"
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
+#include "game/base/GameState.h"
 
 #include "runtime/JavaMath.h"
 #include "runtime/StaticClass.h"
@@ -66,7 +69,7 @@ bool MainMenu::isMenuItemEnabled(int32_t index)
 
 bool MainMenu::mainMenuInput()
 {
-    if (StateMachine::subState != 1)
+    if (GameState::subState != 1)
         return false;
     bool shown3 = isMenuItemEnabled(3);
     bool shown4 = isMenuItemEnabled(4);
@@ -78,14 +81,14 @@ bool MainMenu::mainMenuInput()
     int32_t item = TouchInput::hitTestPoints(points, kItemHalfWidth, kItemHalfHeight, skip, at);
     if (item < 0 || item >= kItemCount)
         return false;
-    StateMachine::itemTouched = 1;
+    GameState::itemTouched = 1;
     if (!TouchInput::pointerReleasedFlag) {
-        StateMachine::stateCounter = item;
+        GameState::stateCounter = item;
         return false;
     }
     // The item released on is the one chosen: a press and release within one frame leave no
     // earlier selection to act on.
-    StateMachine::stateCounter = item;
+    GameState::stateCounter = item;
     menuChosen = item;
     int32_t action = itemAction(item);
     if (action == -1)
@@ -93,9 +96,9 @@ bool MainMenu::mainMenuInput()
     if (action == kActionExit) {
         playCue(kCueChoose);
         // Set directly: the previous state and the step stay as they are.
-        StateMachine::gameState = StateMachine::kStateExitConfirm;
-        StateMachine::itemTouched = 0;
-        FrameDriver::stateChanged = 1;
+        GameState::gameState = GameState::kStateExitConfirm;
+        GameState::itemTouched = 0;
+        GameState::stateChanged = 1;
         return false;
     }
     if (action == kActionQuickRace)
@@ -107,7 +110,7 @@ bool MainMenu::mainMenuInput()
 void MainMenu::runMainMenu(bool chosen)
 {
     javax_microedition_lcdui_Graphics* g = screenGraphics();
-    int32_t step = StateMachine::subState;
+    int32_t step = GameState::subState;
     if (g && (step == 0 || step == 1)) {
         g->setColor(0);
         g->setClip(0, 0, 640, 480);
@@ -120,8 +123,8 @@ void MainMenu::runMainMenu(bool chosen)
         paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
         paintSpriteFrame(kOverlaySprite, 0, 0, 0);
         paintMainMenuItems();
-        StateMachine::subState = 1;
-        StateMachine::stateTicks = 1;
+        GameState::subState = 1;
+        GameState::stateTicks = 1;
         return;
     case 1:
         paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
@@ -137,38 +140,38 @@ void MainMenu::runMainMenu(bool chosen)
     }
     if (!chosen) {
         if (step >= 3) {
-            StateMachine::stateTicks += 1;
+            GameState::stateTicks += 1;
             return;
         }
         int32_t d = tableValue(GameTables::mainMenuItemStates, step, -1);
-        if (d == -1 || StateMachine::stateTicks < d) {
-            StateMachine::stateTicks += 1;
+        if (d == -1 || GameState::stateTicks < d) {
+            GameState::stateTicks += 1;
             return;
         }
     }
-    StateMachine::subState = step + 1;
-    StateMachine::stateTicks = 1;
+    GameState::subState = step + 1;
+    GameState::stateTicks = 1;
 }
 
 void MainMenu::runAction()
 {
-    int32_t action = itemAction(StateMachine::stateCounter);
+    int32_t action = itemAction(GameState::stateCounter);
     switch (action) {
     case kActionQuickRace:
         Career::careerMode = 0;
         pickQuickRaceConditions();
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
-        StateMachine::setState(StateMachine::kStateTrackMap);
+        GameState::setState(GameState::kStateTrackMap);
         break;
     case kActionCareer:
         Career::careerMode = 1;
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
-        StateMachine::setState(StateMachine::kStateTrackMap);
+        GameState::setState(GameState::kStateTrackMap);
         break;
     case -1:
         break;
     default:
-        StateMachine::setState(action);
+        GameState::setState(action);
         break;
     }
 }
@@ -208,8 +211,8 @@ void MainMenu::paintMainMenuItems()
     mainMenuPoints = ASprite::getFrameMarkers(buttons, kLayoutFrame, nullptr, 0, -1);
     IntArray* points = mainMenuPoints;
     ASprite* font = screenFont(kMenuFont);
-    int32_t step = StateMachine::subState;
-    int32_t t = StateMachine::stateTicks;
+    int32_t step = GameState::subState;
+    int32_t t = GameState::stateTicks;
     int32_t skipped = 0;
     for (int32_t i = 0; i < kItemCount; ++i) {
         if (!isMenuItemEnabled(i)) {
@@ -221,7 +224,7 @@ void MainMenu::paintMainMenuItems()
         if (!points || 2 * p + 1 >= points->count())
             break;
         int32_t label = itemLabel(i);
-        bool selected = StateMachine::itemTouched && i == StateMachine::stateCounter;
+        bool selected = GameState::itemTouched && i == GameState::stateCounter;
         int32_t palette = selected ? 1 : 2;
         if (label == kPromoLabel || label == kPromoLinkLabel)
             palette = 5;
@@ -229,8 +232,8 @@ void MainMenu::paintMainMenuItems()
             font->setPalette(palette);
         int32_t x = points->get(2 * p);
         int32_t y = points->get(2 * p + 1);
-        if (step != 0 && StateMachine::itemTouched) {
-            if (i == StateMachine::stateCounter)
+        if (step != 0 && GameState::itemTouched) {
+            if (i == GameState::stateCounter)
                 x += rowBounce(t);
             else if (i == menuChosen && t <= 7)
                 x += slideBack(t);

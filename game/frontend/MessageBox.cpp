@@ -1,12 +1,13 @@
 #include "game/frontend/MessageBox.h"
 
-#include "game/core/cGame.h"
+#include "game/base/TouchInput.h"
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
+#include "game/base/GameState.h"
 
 void MessageBox::openMessageBox(CharArray* text, int32_t type, int32_t defaultButton)
 {
-    StateMachine::messageAnswer = 0;
+    GameState::messageAnswer = 0;
     messageFrames = 0;
     messageType = type;
     messageText = text;
@@ -21,9 +22,9 @@ void MessageBox::openMessageBoxById(int32_t textId, int32_t type, int32_t defaul
 
 void MessageBox::paintButton(int32_t i, int32_t x, int32_t y)
 {
-    bool highlighted = StateMachine::itemTouched && messageChoice == i;
+    bool highlighted = GameState::itemTouched && messageChoice == i;
     paintSpriteFrame(kButtonSprite, highlighted ? 3 : 2, x, y);
-    bool race = StateMachine::gameState >= kFirstRaceState;
+    bool race = GameState::gameState >= kFirstRaceState;
     int32_t label = i == 0 ? (race ? 42 : 77) : (race ? 40 : 76);
     selectFontPalette(kMenuFont, highlighted ? 1 : 2);
     GameText::drawCharsFont(textChars(label), kMenuFont, x, y, 3);
@@ -34,13 +35,13 @@ void MessageBox::takeTouch(int32_t rowsTop, int32_t rowHeight, int32_t rowStep, 
     int32_t hit = TouchInput::hitTestRows(224, rowsTop, 188, rowHeight, 0, rowStep, 2);
     if (hit < 0)
         return;
-    StateMachine::itemTouched = 1;
+    GameState::itemTouched = 1;
     if (TouchInput::pointerReleasedFlag) {
         // The row released on is the answer (a press in the same frame was never seen).
         messageChoice = hit;
         if (withCue)
             playCue(kCueChoose);
-        StateMachine::messageAnswer = messageChoice != 0 ? -1 : 1;
+        GameState::messageAnswer = messageChoice != 0 ? -1 : 1;
     } else if (TouchInput::pointerPressedFlag) {
         messageChoice = hit;
     }
@@ -51,14 +52,14 @@ void MessageBox::paintMessageBox(int32_t, int32_t y)
     messageFrames = 8;
     CharArray* lines = GameText::wrapForFont(messageText, kMenuFont, 590);
     selectFontPalette(kMenuFont, 2);
-    if (StateMachine::messageAnswer != 0)
+    if (GameState::messageAnswer != 0)
         return;
     GameText::wrapTextLines(lines, kMenuFont, 320, y + 55, 3, 590, 3);
     if (messageType == 0) {
         for (int32_t i = 0; i < 2; ++i)
             paintButton(i, 320, y + 165 + 68 * i);
     }
-    int32_t top = StateMachine::gameState == StateMachine::kStateExitConfirm ? 270 : 230;
+    int32_t top = GameState::gameState == GameState::kStateExitConfirm ? 270 : 230;
     takeTouch(top, 40, 65, true);
 }
 
@@ -67,7 +68,7 @@ void MessageBox::paintMessageScreen()
     messageFrames += 1;
     CharArray* lines = GameText::wrapForFont(messageText, kMenuFont, 450);
     selectFontPalette(kMenuFont, 2);
-    if (StateMachine::messageAnswer != 0 || messageFrames < 8)
+    if (GameState::messageAnswer != 0 || messageFrames < 8)
         return;
     String* text = lines ? String::create(lines) : nullptr;
     GameText::drawWrappedText(text, kMenuFont, 320, messageType == 0 ? 180 : 240, 3);

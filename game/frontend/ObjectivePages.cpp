@@ -1,14 +1,17 @@
 #include "game/frontend/ObjectivePages.h"
 
-#include "game/core/Career.h"
-#include "game/core/GameTables.h"
-#include "game/core/TableBuilders.h"
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
+#include "game/base/Career.h"
+#include "game/base/GameTables.h"
+#include "game/base/TableBuilders.h"
+#include "game/base/Util.h"
+#include "game/machine/RaceStates.h"
+#include "game/sprites/NumberFormat.h"
+#include "platform/lcdui/Graphics.h"
 #include "game/frontend/IconRows.h"
 #include "game/sprites/GameText.h"
 #include "game/race/Objective.h"
 #include "game/sprites/ASprite.h"
+#include "game/base/GameState.h"
 
 #include "runtime/Class.h"
 #include "runtime/JavaMath.h"
@@ -45,7 +48,7 @@ int32_t unitText(int32_t i)
 // Shifts the drawing origin by (dx, dy) while `on`.
 void shift(bool on, int32_t dx, int32_t dy)
 {
-    javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
+    javax_microedition_lcdui_Graphics* g = GameState::currentGraphics;
     if (on && g)
         g->translate(dx, dy);
 }
@@ -195,7 +198,7 @@ void ObjectivePages::paintObjectiveStampPage()
     ObjectArray* texts = Career::pageTexts;
     ObjectArray* rows = Career::pageRows;
     const int32_t rowStep = lineHeight(kTextFont);
-    javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
+    javax_microedition_lcdui_Graphics* g = GameState::currentGraphics;
     bool handled = false;
     int32_t y = 105;
     for (int32_t r = 0; r < kStampRows; ++r) {

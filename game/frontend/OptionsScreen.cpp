@@ -1,13 +1,16 @@
 #include "game/frontend/OptionsScreen.h"
 
-#include "game/core/GameTables.h"
-#include "game/core/HalvixPlayer.h"
-#include "game/core/SaveRecord.h"
-#include "game/core/SoundSettings.h"
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
+#include "game/base/GameTables.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/SoundSettings.h"
+#include "game/base/Util.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/base/TouchInput.h"
+#include "platform/lcdui/Graphics.h"
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
+#include "game/base/GameState.h"
 
 #include "runtime/JavaMath.h"
 
@@ -73,35 +76,35 @@ void OptionsScreen::checkSaveChanged()
 
 void OptionsScreen::updateOptions()
 {
-    if (StateMachine::subState != 0) {
-        StateMachine::subState = StateMachine::subState + 1;
-        if (StateMachine::subState > 5)
-            StateMachine::subState = 0;
+    if (GameState::subState != 0) {
+        GameState::subState = GameState::subState + 1;
+        if (GameState::subState > 5)
+            GameState::subState = 0;
     }
-    if (FrameDriver::stateChanged || FrameDriver::stateEntered) {
+    if (GameState::stateChanged || GameState::stateEntered) {
         checkSaveChanged();
         if (SaveRecord::musicOn == 0)
             HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
-        StateMachine::stateCounter = 0;
+        GameState::stateCounter = 0;
     }
     int32_t hit = TouchInput::hitTestGrid(132, 112, 225, 40, 32, 50, optionRowCount(), 0, 0);
     if (hit >= 0) {
-        StateMachine::itemTouched = 1;
+        GameState::itemTouched = 1;
         if (BoolArray* levels = LifecycleStatics::menuHighlight; levels && levels->count() > 0)
             levels->set(0, true);
         if (TouchInput::pointerReleasedFlag) {
             // The row released on is the one taken (a press in the same frame was never seen).
-            StateMachine::stateCounter = hit;
-            StateMachine::subState = 1;
-            applyOption(StateMachine::stateCounter, false);
+            GameState::stateCounter = hit;
+            GameState::subState = 1;
+            applyOption(GameState::stateCounter, false);
         } else {
-            StateMachine::stateCounter = hit;
+            GameState::stateCounter = hit;
         }
     }
     if (TouchInput::isPointerInZone(14) && TouchInput::pointerReleasedFlag) {
         saveGame();
-        StateMachine::setState(StateMachine::kStateMainMenu);
-        StateMachine::subState = 0;
+        GameState::setState(GameState::kStateMainMenu);
+        GameState::subState = 0;
         playCue(kCueBack);
     }
 }
@@ -130,7 +133,7 @@ void OptionsScreen::applyOption(int32_t option, bool fromPause)
         SoundSettings::applySoundSettings();
         if (!SaveRecord::musicOn) {
             HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
-        } else if (StateMachine::gameState != StateMachine::kStateOptions) {
+        } else if (GameState::gameState != GameState::kStateOptions) {
             IntArray* volumes = Util::channelVolume;
             if (volumes && volumes->count() > 0 && volumes->get(0) != 0)
                 HalvixPlayer::queueCommand(0, HalvixPlayer::Play, kCueChoose, SoundSettings::musicSoundId == kCueChoose ? 1 : 2, 100, 1);
@@ -158,7 +161,7 @@ void OptionsScreen::applyOption(int32_t option, bool fromPause)
     default:
         if (SaveRecord::effectsOn)
             playCue(kCueChoose);
-        StateMachine::setState(StateMachine::kStateResetConfirm);
+        GameState::setState(GameState::kStateResetConfirm);
         return;
     }
     saveGame();
@@ -176,8 +179,8 @@ void OptionsScreen::paintOptions()
     for (int32_t i = 0; i < rows; ++i) {
         int32_t y = 130 + 50 * i;
         int32_t x = 250 + 32 * i;
-        if (i == StateMachine::stateCounter && StateMachine::subState != 0)
-            x += rowBounce(StateMachine::stateTicks);
+        if (i == GameState::stateCounter && GameState::subState != 0)
+            x += rowBounce(GameState::stateTicks);
         CharArray* text = textChars(tableValue(GameTables::optionTexts, i));
         if (i == 0)
             text = joinChars(text, textChars(SaveRecord::effectsOn ? kOnText : kOffText));
@@ -185,7 +188,7 @@ void OptionsScreen::paintOptions()
             text = joinChars(text, textChars(SaveRecord::musicOn ? kOnText : kOffText));
         else if (i == 2)
             text = joinChars(text, textChars(tableValue(GameTables::musicList, SaveRecord::musicTrack)));
-        bool selected = StateMachine::itemTouched && i == StateMachine::stateCounter;
+        bool selected = GameState::itemTouched && i == GameState::stateCounter;
         selectFontPalette(kMenuFont, selected ? 1 : 2);
         paintSpriteFrame(kButtonSprite, selected ? 3 : 2, x - 3, y);
         GameText::drawCharsFont(text, kMenuFont, x, y, 3);

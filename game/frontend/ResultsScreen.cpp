@@ -1,14 +1,24 @@
 #include "game/frontend/ResultsScreen.h"
 
-#include "game/core/Career.h"
-#include "game/core/CareerObjective.h"
-#include "game/core/GameTables.h"
-#include "game/core/RaceStates.h"
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
+#include "game/base/Career.h"
+#include "game/base/CareerObjective.h"
+#include "game/base/GameTables.h"
+#include "game/machine/RaceStates.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/TouchInput.h"
+#include "game/data/SceneSelection.h"
+#include "game/frontend/MessageBox.h"
+#include "game/frontend/ObjectivePages.h"
+#include "game/frontend/RewardPages.h"
+#include "game/frontend/ScreenFurniture.h"
+#include "game/sprites/GameDrawing.h"
+#include "game/sprites/NumberFormat.h"
+#include "platform/lcdui/Graphics.h"
 #include "game/frontend/StatsPages.h"
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
+#include "game/base/GameState.h"
 
 #include "runtime/Class.h"
 #include "runtime/JavaMath.h"
@@ -76,24 +86,24 @@ void ResultsScreen::placeScore()
 
 void ResultsScreen::updateResultsScreen(int32_t frameTicks)
 {
-    resultsStepSaved = StateMachine::subState;
-    switch (StateMachine::subState) {
+    resultsStepSaved = GameState::subState;
+    switch (GameState::subState) {
     case 0:
         resultsTimer = kFirstPause;
-        StateMachine::subState = 1;
+        GameState::subState = 1;
         break;
     case 1:
     case 3:
         resultsTimer = resultsTimer - frameTicks;
         if (resultsTimer <= 0)
-            StateMachine::subState = StateMachine::subState + 1;
+            GameState::subState = GameState::subState + 1;
         break;
     case 2:
         resultsTimer = kSecondPause;
-        StateMachine::subState = 3;
+        GameState::subState = 3;
         break;
     case 4:
-        StateMachine::subState = 5;
+        GameState::subState = 5;
         // The breakdown counts up from its first frame on every results screen, not only on the
         // first one after the program started.
         Career::pageAnimCounter = 0;
@@ -103,7 +113,7 @@ void ResultsScreen::updateResultsScreen(int32_t frameTicks)
         if (!TouchInput::pointerReleasedFlag)
             break;
         playCue(kCueChoose);
-        StateMachine::subState = 6;
+        GameState::subState = 6;
         if (Career::careerMode) {
             RaceStates::setObjectiveCounter(0);
             Career::resultsPage = kPageObjectives;
@@ -118,7 +128,7 @@ void ResultsScreen::updateResultsScreen(int32_t frameTicks)
     case 7:
         if (TouchInput::pointerReleasedFlag) {
             SaveRecord::screen17Pending = 1;
-            StateMachine::setStateWithReturn(StateMachine::kStateRaceUnloadEnd, StateMachine::kStateCredits);
+            GameState::setStateWithReturn(GameState::kStateRaceUnloadEnd, GameState::kStateCredits);
         }
         break;
     case 8:
@@ -127,7 +137,7 @@ void ResultsScreen::updateResultsScreen(int32_t frameTicks)
     case 9:
         if (TouchInput::isPointerInZone(13) || TouchInput::isPointerInZone(14)) {
             playCue(kCueBack);
-            StateMachine::subState = 8;
+            GameState::subState = 8;
         }
         break;
     default:
@@ -137,7 +147,7 @@ void ResultsScreen::updateResultsScreen(int32_t frameTicks)
 
 void ResultsScreen::resumeResultsMenu()
 {
-    StateMachine::subState = resultsConfirm == 8 ? 8 : 5;
+    GameState::subState = resultsConfirm == 8 ? 8 : 5;
     Career::resultsPage = kPageRewards;
 }
 
@@ -167,14 +177,14 @@ void ResultsScreen::actOnMenuItem(int32_t item)
     case kItemLeave:
         resultsConfirm = item;
         MessageBox::openMessageBox(textChars(item == kItemRestart ? 37 : 36), 0, -1);
-        StateMachine::setState(kConfirmState);
+        GameState::setState(kConfirmState);
         break;
     case kItemContinueQuick:
     case kItemContinueCareer:
-        StateMachine::setStateWithReturn(StateMachine::kStateRaceUnloadEnd, StateMachine::kStateTrackMap);
+        GameState::setStateWithReturn(GameState::kStateRaceUnloadEnd, GameState::kStateTrackMap);
         break;
     case kItemStatistics:
-        StateMachine::subState = 9;
+        GameState::subState = 9;
         Career::fillRaceStatsTable();
         Career::resultsPage = kPageStatistics;
         Career::pageAnimCounter = 0;
@@ -196,7 +206,7 @@ void ResultsScreen::paintResultsScreen()
     paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
     paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
     g->translate(-g->getTranslateX(), -g->getTranslateY());
-    switch (StateMachine::subState) {
+    switch (GameState::subState) {
     case 1:
         if (IntArray* selection = LifecycleStatics::menuSelections)
             selection->set(0, 0);

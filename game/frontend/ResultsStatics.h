@@ -1,7 +1,7 @@
 #pragma once
 // The statics of the results screen (game state 42) and its pages. The screen shares many values
 // with the career tables and the state machine, which keep them under their own names:
-//   results step 0..9                       StateMachine::subState (stateStep)
+//   results step 0..9                       GameState::subState (stateStep)
 //   selected row of the results menu         LifecycleStatics::menuSelections[0] (levelSelection)
 //   menus of a quick race and of the career  GameTables::menuRootA, menuRootB (resultsMenuQuick/Career)
 //   score rows {text, value, divisor, unit}  Career::scoreRows (breakdownRows)

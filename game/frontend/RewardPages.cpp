@@ -1,9 +1,12 @@
 #include "game/frontend/RewardPages.h"
 
-#include "game/core/Career.h"
-#include "game/core/TableBuilders.h"
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
+#include "game/base/Career.h"
+#include "game/base/TableBuilders.h"
+#include "game/base/Util.h"
+#include "game/base/TouchInput.h"
+#include "game/frontend/ScreenFurniture.h"
+#include "game/sprites/NumberFormat.h"
+#include "platform/lcdui/Graphics.h"
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 

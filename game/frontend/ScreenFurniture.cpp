@@ -1,13 +1,20 @@
 #include "game/frontend/ScreenFurniture.h"
 
-#include "game/core/HalvixPlayer.h"
-#include "game/core/PlayerColor.h"
-#include "game/core/SaveRecord.h"
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/PlayerColor.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/Util.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/base/SoundSettings.h"
+#include "game/base/TouchInput.h"
+#include "game/frontend/LoadingScreen.h"
+#include "game/frontend/TextBoxes.h"
+#include "platform/lcdui/Graphics.h"
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
+#include "game/base/GameState.h"
+#include "game/frontend/FrontEndStatics.h"
 
 #include "runtime/JavaMath.h"
 #include "runtime/StaticClass.h"
@@ -53,7 +60,7 @@ ASprite* ScreenFurniture::screenFont(int32_t font)
 
 javax_microedition_lcdui_Graphics* ScreenFurniture::screenGraphics()
 {
-    return FrameDriver::currentGraphics;
+    return GameState::currentGraphics;
 }
 
 void ScreenFurniture::paintSpriteFrame(int32_t slot, int32_t frame, int32_t x, int32_t y)
@@ -69,7 +76,7 @@ void ScreenFurniture::paintSpriteAnim(int32_t slot, int32_t anim, int32_t x, int
     ASprite* sprite = spriteAt(slot);
     javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (sprite && g)
-        CachedFrames::paintAnim(g, sprite, anim, FrameDriver::frameCount, x, y);
+        CachedFrames::paintAnim(g, sprite, anim, GameState::frameCount, x, y);
 }
 
 void ScreenFurniture::selectFontPalette(int32_t font, int32_t palette)
@@ -174,7 +181,7 @@ void ScreenFurniture::clearScreen()
     g->setClip(-g->getTranslateX(), -g->getTranslateY(), 640, 480);
     g->setColor(0);
     CachedFrames::fillRectClipped(g, 0, 0, 640, 480);
-    if (StateMachine::gameState != StateMachine::kStateFrontEndLoad && StateMachine::gameState != StateMachine::kStateRaceUnloadEnd)
+    if (GameState::gameState != GameState::kStateFrontEndLoad && GameState::gameState != GameState::kStateRaceUnloadEnd)
         LoadingScreen::paintLoadingBackground(0, 452);
 }
 
@@ -233,4 +240,41 @@ void ScreenFurniture::paintTitle(int32_t textId)
     selectFontPalette(kMenuFont, 3);
     PlayerColor::select(kMenuFont, 3);
     GameText::drawSlantedText(textChars(textId), kMenuFont, 16, 16, 20, -1);
+}
+
+void ScreenFurniture::playPageSound()
+{
+    IntArray* volumes = Util::channelVolume;
+    if (!volumes || volumes->get(1) == 0 || Util::isSoundPlayingGuarded(1))
+        return;
+    int32_t priority = SoundSettings::musicSoundId == 11 ? 1 : 2;
+    HalvixPlayer::queueCommand(1, HalvixPlayer::Play, 11, priority, 100, 1);
+}
+
+void ScreenFurniture::touchPageArrows()
+{
+    if (!TouchInput::pointerReleasedFlag)
+        return;
+    int32_t px = TouchInput::pointerReleasedX;
+    int32_t py = TouchInput::pointerReleasedY;
+    bool inObjectivePopup = GameState::gameState == 58;
+    int32_t page = FrontEndStatics::popupPage;
+    if (page != 0) {
+        if (274 < px && px < 370 && 166 <= py && py < 207) {
+            playPageSound();
+            page = page - 1 < 0 ? 0 : page - 1;
+            if (!inObjectivePopup)
+                page = 1;
+            FrontEndStatics::popupPage = page;
+        } else if (274 < px && px < 370 && 322 < py && py < 364) {
+            playPageSound();
+            page = page + 1 > 2 ? 2 : page + 1;
+            if (!inObjectivePopup)
+                page = 2;
+            FrontEndStatics::popupPage = page;
+        }
+    } else if (inObjectivePopup && TouchInput::isPointInRect(px, py, 274, 322, 96, 42)) {
+        playPageSound();
+        FrontEndStatics::popupPage = 1;
+    }
 }

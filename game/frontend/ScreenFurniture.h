@@ -13,6 +13,7 @@
 // cGame inherits these statics and functions.
 
 #include "game/frontend/FrontEndStatics.h"
+#include "game/sprites/ASprite.h"
 
 #include <cstdint>
 
@@ -33,7 +34,7 @@ struct ScreenFurniture : FrontEndStatics {
     static javax_microedition_lcdui_Graphics* screenGraphics();
     // Frame `frame` of sprite slot `slot` at (x, y), nothing when the slot is empty.
     static void paintSpriteFrame(int32_t slot, int32_t frame, int32_t x, int32_t y);
-    // Animation `anim` of sprite slot `slot` looped on FrameDriver::frameCount.
+    // Animation `anim` of sprite slot `slot` looped on GameState::frameCount.
     static void paintSpriteAnim(int32_t slot, int32_t anim, int32_t x, int32_t y);
     // Palette `palette` of font `font`.
     static void selectFontPalette(int32_t font, int32_t palette);
@@ -71,4 +72,9 @@ struct ScreenFurniture : FrontEndStatics {
     static void paintTitle(int32_t textId);
     // Forwards to the icon text box (nothing calls it).
     static void paintIconText(int32_t textId, int32_t y, int32_t width);
+
+    // The page arrows of the objective pop-up (state 58) and of the selection screen (state 59):
+    // a released stylus on an arrow turns the page, with the page sound.
+    static void touchPageArrows();
+    static void playPageSound();
 };

@@ -1,13 +1,19 @@
 #include "game/frontend/SelectionScreen.h"
 
-#include "game/core/Career.h"
-#include "game/core/GameTables.h"
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
+#include "game/base/Career.h"
+#include "game/base/GameTables.h"
+#include "game/base/Util.h"
+#include "game/base/TouchInput.h"
+#include "game/data/SceneSelection.h"
+#include "game/frontend/TextBoxes.h"
+#include "game/race/ObjectiveSetup.h"
+#include "platform/lcdui/Graphics.h"
 #include "game/sprites/GameText.h"
 #include "game/race/Objective.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
+#include "game/base/GameState.h"
+#include "game/frontend/ScreenFurniture.h"
 
 #include "runtime/JavaMath.h"
 #include "runtime/StaticClass.h"
@@ -133,12 +139,12 @@ void SelectionScreen::updateSelectionScreen()
     if (softKeyReleased(14)) {
         playCue(kCueBack);
         if (popupPage == 0) {
-            StateMachine::returnToPreviousState();
+            GameState::returnToPreviousState();
             return;
         }
         popupPage = 0;
     }
-    TouchInput::touchPageArrows();
+    ScreenFurniture::touchPageArrows();
 
     if (softKeyReleased(13) && isEventOpen(currentEvent)) {
         playCue(kCueChoose);
@@ -156,7 +162,7 @@ void SelectionScreen::startEvent()
     saveGame();
     if (!careerMode())
         Career::objectives = nullptr;
-    StateMachine::setState(StateMachine::kStateRaceSetup);
+    GameState::setState(GameState::kStateRaceSetup);
 }
 
 void SelectionScreen::paintSelectScreen()
@@ -262,7 +268,7 @@ void SelectionScreen::paintTrackBanner()
     paintSpriteFrame(kBannerSprite, track, 0, 2);
     if (!careerMode())
         paintSpriteFrame(kBannerSprite, GameTables::layoutValueB, 0, 2);
-    int32_t names = StateMachine::gameState == StateMachine::kStateLevelLoad ? kRaceTrackNames : kTrackNames;
+    int32_t names = GameState::gameState == GameState::kStateLevelLoad ? kRaceTrackNames : kTrackNames;
     selectFontPalette(kMenuFont, 2);
     GameText::drawCharsFont(textChars(names + track), kMenuFont, 105, 390, 20);
 }

@@ -1,8 +1,12 @@
 #include "game/frontend/StatsPages.h"
 
-#include "game/core/Career.h"
-#include "game/core/GameTables.h"
-#include "game/core/cGame.h"
+#include "game/base/Career.h"
+#include "game/base/GameTables.h"
+#include "game/base/TouchInput.h"
+#include "game/frontend/ScreenFurniture.h"
+#include "game/sprites/GameDrawing.h"
+#include "game/sprites/NumberFormat.h"
+#include "platform/lcdui/Graphics.h"
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 

@@ -1,12 +1,15 @@
 #include "game/frontend/TextBoxes.h"
 
-#include "game/core/Career.h"
-#include "game/core/CareerObjective.h"
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
+#include "game/base/Career.h"
+#include "game/base/CareerObjective.h"
+#include "game/base/Util.h"
+#include "game/frontend/IconRows.h"
+#include "game/frontend/ScreenFurniture.h"
+#include "platform/lcdui/Graphics.h"
 #include "game/race/Objective.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/GameText.h"
+#include "game/base/GameState.h"
 
 #include "runtime/Exceptions.h"
 #include "runtime/Interfaces.h"
@@ -24,7 +27,7 @@ constexpr int32_t kUnderlineColour = 0xF80098;
 
 bool inHelp()
 {
-    return StateMachine::gameState == kHelpState;
+    return GameState::gameState == kHelpState;
 }
 
 bool contains(String* s, char16_t c)
@@ -134,7 +137,7 @@ void TextBoxes::drawIconLine(String* line, int32_t font, int32_t x, int32_t y, i
 void TextBoxes::paintTextBoxArrows()
 {
     int32_t p = popupPage;
-    int32_t s = StateMachine::gameState;
+    int32_t s = GameState::gameState;
     if (p == 0)
         paintEventGoals(150, 532);
     else
@@ -252,7 +255,7 @@ void TextBoxes::paintObjectiveRows(int32_t y, int32_t width, bool later)
 
 void TextBoxes::loadDescription(int32_t id)
 {
-    if (StateMachine::gameState == kRaceHelpState) {
+    if (GameState::gameState == kRaceHelpState) {
         descriptionLines = GameText::wrapForFont(textChars(id + 46), kMenuFont, 529);
         return;
     }

@@ -1,13 +1,18 @@
 #include "game/frontend/TrackMap.h"
 
-#include "game/core/Career.h"
-#include "game/core/GameTables.h"
-#include "game/core/HalvixPlayer.h"
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
+#include "game/base/Career.h"
+#include "game/base/GameTables.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/Util.h"
+#include "game/base/TouchInput.h"
+#include "game/data/SceneSelection.h"
+#include "game/race/ObjectiveSetup.h"
+#include "game/sprites/GameDrawing.h"
+#include "platform/lcdui/Graphics.h"
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
+#include "game/base/GameState.h"
 
 #include "runtime/JavaMath.h"
 #include "runtime/StaticClass.h"
@@ -116,41 +121,41 @@ void TrackMap::updateTrackMap()
         screenFrames += 1;
     IntArray* points = mainMenuPoints;
     int32_t t = SceneSelection::selectedTrack;
-    switch (static_cast<int32_t>(StateMachine::subState)) {
+    switch (static_cast<int32_t>(GameState::subState)) {
     case kStepEnter:
         readMarkers();
         for (int32_t track = 0; track < kTrackCount; ++track)
             updateGroupStatus(track);
         screenFrames = 0;
         mapMoving = 0;
-        StateMachine::stateTicks = 0;
+        GameState::stateTicks = 0;
         SceneSelection::selectedTrack = 0;
-        StateMachine::subState = kStepIntro;
+        GameState::subState = kStepIntro;
         if (mapIntroKey != mapIntroSeen)
-            StateMachine::redrawAll = 1;
+            GameState::redrawAll = 1;
         chooseScreenLayout();
         break;
     case kStepIntro:
-        StateMachine::stateTicks += 1;
+        GameState::stateTicks += 1;
         if (mapIntroKey == mapIntroSeen)
-            StateMachine::stateTicks += kIntroFrames;
-        if (StateMachine::stateTicks > kIntroFrames - 1) {
-            StateMachine::stateTicks = 0;
-            StateMachine::subState = kStepMoving;
+            GameState::stateTicks += kIntroFrames;
+        if (GameState::stateTicks > kIntroFrames - 1) {
+            GameState::stateTicks = 0;
+            GameState::subState = kStepMoving;
             mapTargetX = pointAt(points, 2 * t) - 320;
             mapTargetY = pointAt(points, 2 * t + 1) - 240;
             mapIntroSeen = mapIntroKey;
         }
         break;
     case kStepMoving:
-        StateMachine::stateTicks += 1;
+        GameState::stateTicks += 1;
         if (mapScrollX == mapTargetX && mapScrollY == mapTargetY)
-            StateMachine::stateTicks = kMoveFrames;
-        if (StateMachine::stateTicks >= kMoveFrames) {
+            GameState::stateTicks = kMoveFrames;
+        if (GameState::stateTicks >= kMoveFrames) {
             mapScrollX = mapTargetX;
             mapScrollY = mapTargetY;
-            StateMachine::subState = kStepWaiting;
-            StateMachine::redrawAll = 1;
+            GameState::subState = kStepWaiting;
+            GameState::redrawAll = 1;
         }
         break;
     case kStepInput:
@@ -174,19 +179,19 @@ void TrackMap::takeInput()
         if (trackStatus(h) != kTrackLocked && enterTrack(h))
             return;
     } else if (h >= 0) {
-        StateMachine::subState = kStepMoving;
-        StateMachine::redrawAll = 1;
+        GameState::subState = kStepMoving;
+        GameState::redrawAll = 1;
         SceneSelection::selectedTrack = h;
-        StateMachine::stateTicks = 0;
+        GameState::stateTicks = 0;
         chooseScreenLayout();
         mapTargetX = pointAt(points, 2 * h) - 480;
         mapTargetY = pointAt(points, 2 * h + 1) - 192;
         mapMoving = 1;
     }
     if (TouchInput::pointerReleasedFlag && TouchInput::isPointerInZone(14)) {
-        StateMachine::setState(StateMachine::kStateMainMenu);
-        StateMachine::redrawAll = 1;
-        StateMachine::subState = kStepEnter;
+        GameState::setState(GameState::kStateMainMenu);
+        GameState::redrawAll = 1;
+        GameState::subState = kStepEnter;
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
         playCue(kCueBack);
     }
@@ -212,9 +217,9 @@ bool TrackMap::enterTrack(int32_t track)
         Career::objectives = nullptr;
         SceneSelection::selectedEventIndex = slot;
         currentEvent = slot + track * kEventsPerTrack;
-        StateMachine::setState(StateMachine::kStateRaceSetup);
+        GameState::setState(GameState::kStateRaceSetup);
     } else {
-        StateMachine::setState(StateMachine::kStateSelection);
+        GameState::setState(GameState::kStateSelection);
         popupPage = 0;
         Career::unlockEvents();
         SceneSelection::selectedEventIndex = 0;
@@ -277,7 +282,7 @@ void TrackMap::paintTrack(int32_t t, IntArray* points, IntArray* badges)
     int32_t frames = markers->getAFrameCount(anim);
     markers->setPalette(mode);
     if (frames > 0)
-        markers->paintAnimFrame(g, anim, tolv::jrem(tolv::jdiv(static_cast<int32_t>(FrameDriver::frameCount), 3), frames), px, py, 0, 0, 0);
+        markers->paintAnimFrame(g, anim, tolv::jrem(tolv::jdiv(static_cast<int32_t>(GameState::frameCount), 3), frames), px, py, 0, 0, 0);
     markers->setPalette(0);
     int32_t cx = px + tolv::jdiv(markers->getFrameWidth(t), 2);
     int32_t cy = py + tolv::jdiv(markers->getFrameHeight(t), 2);
@@ -285,11 +290,11 @@ void TrackMap::paintTrack(int32_t t, IntArray* points, IntArray* badges)
     if (mode == kModeSelected) {
         int32_t a = GameTables::layoutValueA;
         if (careerMode())
-            GameDrawing::paintAnim(kHighlightSprite, kCareerHighlight, FrameDriver::frameCount, cx, cy);
+            GameDrawing::paintAnim(kHighlightSprite, kCareerHighlight, GameState::frameCount, cx, cy);
         else if (a == 0)
-            GameDrawing::paintAnim(kGlowSprite, 0, FrameDriver::frameCount, cx, cy);
+            GameDrawing::paintAnim(kGlowSprite, 0, GameState::frameCount, cx, cy);
         else
-            GameDrawing::paintAnim(kHighlightSprite, a, FrameDriver::frameCount, cx, cy);
+            GameDrawing::paintAnim(kHighlightSprite, a, GameState::frameCount, cx, cy);
     } else if (mode == kModeLocked) {
         paintSpriteFrame(kHighlightSprite, kPadlockFrame, cx, cy);
     }
@@ -305,5 +310,5 @@ void TrackMap::paintTrack(int32_t t, IntArray* points, IntArray* badges)
         }
     }
     if ((status == kTrackAllNew || status == kTrackMixed) && hasPoint(badges, t))
-        GameDrawing::paintAnim(kHighlightSprite, kBadgeAnim, FrameDriver::frameCount, badges->get(2 * t), badges->get(2 * t + 1));
+        GameDrawing::paintAnim(kHighlightSprite, kBadgeAnim, GameState::frameCount, badges->get(2 * t), badges->get(2 * t + 1));
 }

@@ -8,8 +8,8 @@
 // The quick race also varies the banner overlay and the highlight with the track's weather flag
 // and the lighting variant.
 //
-// Steps (StateMachine::subState): 0 enter, 4 intro, 2 moving, 1 and 3 waiting for a tap. The step's
-// frame counter is StateMachine::stateTicks. The intro waits 26 frames the first time; afterwards the
+// Steps (GameState::subState): 0 enter, 4 intro, 2 moving, 1 and 3 waiting for a tap. The step's
+// frame counter is GameState::stateTicks. The intro waits 26 frames the first time; afterwards the
 // map takes taps from its second frame on.
 //
 // Tables of other owners: the marker points are read into FrontEndStatics::mainMenuPoints (the main menu

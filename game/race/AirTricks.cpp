@@ -4,15 +4,15 @@
 
 #include "game/race/cEntity.h"
 
-#include "game/core/CoreMaths.h"
-#include "game/core/GameTables.h"
-#include "game/core/KeyInput.h"
-#include "game/core/StateMachine.h"
-#include "game/core/Util.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/GameTables.h"
+#include "game/base/KeyInput.h"
+#include "game/base/Util.h"
 #include "game/race/RaceMaths.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/TrickScoring.h"
 #include "game/render/Particles.h"
+#include "game/base/GameState.h"
 #include "runtime/Exceptions.h"
 
 using namespace race_maths;
@@ -63,7 +63,7 @@ ObjectArray* switchPatterns()
 int32_t cEntity::airControl(int32_t dt)
 {
     // 1, 2.
-    TrickScoring::comboTimeout -= StateMachine::frameTick;
+    TrickScoring::comboTimeout -= GameState::frameTick;
     if (TrickScoring::comboTimeout <= 0)
         TrickScoring::clearComboKeys();
     trickPending = false;

@@ -3,14 +3,13 @@
 // and its scoring, falling off the balance) and the launch at the end of a ramp or rail; and the
 // ramp's height profile.
 
-#include "game/core/cGame.h"
-#include "game/core/Career.h"
+#include "game/render/RenderStatics.h"
+#include "game/base/Career.h"
 #include "game/race/cEntity.h"
 
-#include "game/core/CoreMaths.h"
-#include "game/core/KeyInput.h"
-#include "game/core/LifecycleStatics.h"
-#include "game/core/Util.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/KeyInput.h"
+#include "game/base/Util.h"
 #include "game/data/TrackTables.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceMaths.h"

@@ -2,12 +2,11 @@
 // (one sprite tick is frameTimeUnit, 0.066 s), records when a trick animation of the player
 // ends (for the landing bonus), and runs the effect overlay's timer.
 
-#include "game/core/FrameDriver.h"
-#include "game/core/GameTables.h"
-#include "game/core/StateMachine.h"
+#include "game/base/GameTables.h"
 #include "game/race/TrickScoring.h"
 #include "game/race/cEntity.h"
 #include "game/sprites/ASprite.h"
+#include "game/base/GameState.h"
 #include "runtime/Exceptions.h"
 #include "runtime/StaticClass.h"
 
@@ -46,7 +45,7 @@ void cEntity::setAnim(int32_t a)
     animDone = false;
     anim = a;
     frame = 0;
-    animTime = StateMachine::frameTick;
+    animTime = GameState::frameTick;
     frameDuration = frameDurationOf();
     frameCount = framesOf(a);
 }
@@ -89,7 +88,7 @@ int32_t cEntity::playAnim(int32_t a, bool loop, int32_t dt)
     if (!loop && frame >= frameCount - 1 && animTime >= frameDuration) {
         animDone = true;
         if (kind == 0 && TrickScoring::trickAnimSeen && isTrickAnim(anim))
-            TrickScoring::trickAnimEnd = FrameDriver::frameCount;
+            TrickScoring::trickAnimEnd = GameState::frameCount;
     }
     return frame;
 }

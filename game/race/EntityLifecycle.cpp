@@ -2,12 +2,12 @@
 // and dodging targets, pass bookkeeping, take-off and rail records, blinking, loop distances,
 // track edges and the track-object carrier.
 
-#include "game/core/cGame.h"
-#include "game/core/RaceStates.h"
-#include "game/core/Career.h"
+#include "game/render/RenderStatics.h"
+#include "game/render/SceneLayerStatics.h"
+#include "game/machine/RaceStates.h"
+#include "game/base/Career.h"
 #include "game/race/cEntity.h"
 
-#include "game/core/LifecycleStatics.h"
 #include "game/data/TrackTables.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceConstants.h"

@@ -6,7 +6,7 @@
 // load fills RaceStatics::player with loadRiderParams(0, player). The loader's reset places the entity
 // with reset(0, 0, 0, 0).
 
-#include "game/core/RiderParams.h"
+#include "game/base/RiderParams.h"
 #include "game/race/cEntity.h"
 
 #include <cstdint>

@@ -1,10 +1,15 @@
 // The player's rail-start and landing records: the jump length and air time of every landed
 // jump, and the landing bonus for how well the last trick animation was timed.
 
-#include "game/core/Career.h"
-#include "game/core/HalvixPlayer.h"
-#include "game/core/cGame.h"
+#include "game/base/Career.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/machine/RaceStates.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/SoundSettings.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/TrickScoring.h"
 #include "game/race/cEntity.h"
+#include "game/base/GameState.h"
 
 namespace {
 
@@ -55,7 +60,7 @@ void cEntity::scoreLanding()
         Career::scoreCount += 1;
     }
     if (TrickScoring::trickAnimSeen) {
-        int32_t bonus = TrickScoring::landingBonusFor(FrameDriver::frameCount - TrickScoring::trickAnimEnd);
+        int32_t bonus = TrickScoring::landingBonusFor(GameState::frameCount - TrickScoring::trickAnimEnd);
         TrickScoring::landingScore += bonus;
         TrickScoring::lastLandingBonus = bonus;
         clearTrickTiming();

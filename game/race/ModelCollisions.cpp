@@ -3,18 +3,21 @@
 // (walls, borders, slow-downs, hard obstacles, bumps, platforms, objects to ride on). Also the
 // board frame drawn under the rider sprite.
 
-#include "game/core/cGame.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/SoundSettings.h"
+#include "game/render/RenderStatics.h"
+#include "game/render/SceneLayerStatics.h"
+#include "game/sprites/ASprite.h"
 #include "game/race/cEntity.h"
 
-#include "game/core/FrameDriver.h"
-#include "game/core/HalvixPlayer.h"
-#include "game/core/KeyInput.h"
-#include "game/core/StateMachine.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/KeyInput.h"
 #include "game/data/TrackTables.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceMaths.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/TrickScoring.h"
+#include "game/base/GameState.h"
 #include "runtime/Exceptions.h"
 
 #include <utility>
@@ -335,7 +338,7 @@ cEntity::RecordStep cEntity::applyHit(ModelWalk& walk)
     switch (walk.t) {
     case 14: {
         // Turns the rider away from the shape's middle.
-        int32_t turn = tolv::jshr(Game::fixed130 * StateMachine::frameTick + 2048, 12);
+        int32_t turn = tolv::jshr(Game::fixed130 * GameState::frameTick + 2048, 12);
         if (lateral >= middle)
             turnAngle += turn;
         else
@@ -583,5 +586,5 @@ void cEntity::paintEffectSprite()
     ASprite* board = cEntity::shadowSprite;
     if (!tolv::nullCheck(board))
         return;
-    board->paintFrame(FrameDriver::currentGraphics, boardFrame(), screenX, groundY, 0, 0, 0);
+    board->paintFrame(GameState::currentGraphics, boardFrame(), screenX, groundY, 0, 0, 0);
 }

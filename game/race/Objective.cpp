@@ -1,15 +1,19 @@
 #include "game/race/Objective.h"
-#include "game/core/RaceStates.h"
+#include "game/machine/RaceStates.h"
 
-#include "game/core/Career.h"
-#include "game/core/FrameDriver.h"
-#include "game/core/GameTables.h"
-#include "game/data/TextPack.h"
-#include "game/core/cGame.h"
+#include "game/base/Career.h"
+#include "game/base/GameTables.h"
+#include "game/base/TextPack.h"
+#include "game/base/CareerObjective.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/TrackModel.h"
+#include "game/render/RenderStatics.h"
 #include "game/race/cEntity.h"
 #include "game/race/ObjectiveSetup.h"
 #include "game/race/TrickScoring.h"
 #include "game/sprites/NumberFormat.h"
+#include "game/base/GameState.h"
 #include "runtime/Class.h"
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
@@ -458,7 +462,7 @@ bool Objective::update(cEntity* player)
         break;
     case 16:
         if (ObjectivePlayerLink::airborne(player) && ObjectivePlayerLink::speed(player) > 0)
-            progress += FrameDriver::frameDelta;
+            progress += GameState::frameDelta;
         achieved = compare(op, tolv::jdiv(progress, 1000), target) ? 1 : 0;
         break;
     case 17:

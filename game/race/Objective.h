@@ -14,7 +14,8 @@
 // The objective answers the career's CareerObjective interface (same id), so the results pages
 // read it without knowing the race.
 
-#include "game/core/CareerObjective.h"
+#include "game/base/CareerObjective.h"
+#include "game/race/cEntity.h"
 #include "runtime/Arrays.h"
 #include "runtime/Object.h"
 

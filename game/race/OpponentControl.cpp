@@ -4,11 +4,17 @@
 // behind in jumps, picks a lateral target, spaces the opponents, performs tricks in the air and
 // records the finishing order.
 
-#include "game/core/GameTables.h"
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
+#include "game/base/GameTables.h"
+#include "game/base/Util.h"
+#include "game/machine/RaceStates.h"
+#include "game/race/RaceConstants.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/RaceTiming.h"
+#include "game/race/TrackModel.h"
 #include "game/race/RaceSetup.h"
 #include "game/race/cEntity.h"
+#include "game/base/GameState.h"
 #include "runtime/JavaMath.h"
 
 namespace {
@@ -169,7 +175,7 @@ void stepOpponentTrick(cEntity* o, int32_t dt)
         if (o->height > 200) {
             o->trickPending = true;
             int32_t count = trickRecordCount();
-            int64_t counter = FrameDriver::frameCounter;
+            int64_t counter = GameState::frameCounter;
             o->trickId = o->height > 400 && count > 0 ? static_cast<int32_t>(tolv::jlrem(counter, count)) : static_cast<int32_t>(tolv::jlrem(counter, 2)) + 7;
             o->trickTime = 0;
             if (trickAnimAt(o->trickId, 0) != -1) {
@@ -261,7 +267,7 @@ void cEntity::updateAi(int32_t dt)
     int32_t limit = tolv::jdiv(2 * halfWidth, 3);
     tickAiTimers(dt, halfWidth);
 
-    if ((inState || StateMachine::gameState == kEscortState)
+    if ((inState || GameState::gameState == kEscortState)
         && RaceProgressStatics::opponentsAhead < RaceProgressStatics::opponentCount) {
         escortPlayer(this, dt, p);
         // Put behind a player that has finished, the opponent can be past the line as well.

@@ -3,13 +3,14 @@
 // the slope; the motion step; the lean from the carving angle, the rail speed rules, the
 // animation choice, the spray and the balance refill.
 
-#include "game/core/cGame.h"
-#include "game/core/RaceStates.h"
+#include "game/base/Career.h"
+#include "game/data/SceneSelection.h"
+#include "game/render/RenderStatics.h"
+#include "game/machine/RaceStates.h"
 #include "game/race/cEntity.h"
 
-#include "game/core/KeyInput.h"
-#include "game/core/StateMachine.h"
-#include "game/core/Util.h"
+#include "game/base/KeyInput.h"
+#include "game/base/Util.h"
 #include "game/data/TrackTables.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceConstants.h"
@@ -18,6 +19,7 @@
 #include "game/race/RidingModes.h"
 #include "game/race/TrackModel.h"
 #include "game/race/TrickScoring.h"
+#include "game/base/GameState.h"
 #include "runtime/Exceptions.h"
 
 using namespace race_maths;
@@ -79,7 +81,7 @@ void cEntity::updatePlayer(int32_t dt)
             cEntity::controlTimer = 0;
     }
     if (boostTimer > 0)
-        boostTimer -= StateMachine::frameTick;
+        boostTimer -= GameState::frameTick;
 
     // The tuck: the up key held on the ground while no jump is charging.
     if (trickInput && onGround && !jumpCharging)

@@ -2,8 +2,8 @@
 // Small fixed-point helpers of the rider code, on top of the game's maths (Util, CoreMaths):
 // 32-bit Java arithmetic (the build wraps on overflow), divisions through the runtime's helper.
 
-#include "game/core/CoreMaths.h"
-#include "game/core/Util.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/Util.h"
 #include "game/race/cEntity.h"
 #include "runtime/JavaMath.h"
 

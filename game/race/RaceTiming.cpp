@@ -1,9 +1,9 @@
 #include "game/race/RaceTiming.h"
 
-#include "game/core/GameTables.h"
-#include "game/core/StateMachine.h"
+#include "game/base/GameTables.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/TrackModel.h"
+#include "game/base/GameState.h"
 #include "runtime/JavaMath.h"
 
 namespace {
@@ -117,7 +117,7 @@ void RaceTiming::updateGauge(int32_t dt)
 
 bool RaceTiming::isRaceJustStarted()
 {
-    return StateMachine::gameState == StateMachine::kStateRace && StateMachine::previousState == StateMachine::kStateCountdown
+    return GameState::gameState == GameState::kStateRace && GameState::previousState == GameState::kStateCountdown
         && !GameTables::raceStartFlag;
 }
 
@@ -140,7 +140,7 @@ void RaceTiming::updateBackdropFor(int32_t playerSegment, int32_t playerLap, int
 void RaceTiming::tickSlowMotion()
 {
     if (slowMotionTime > 0)
-        slowMotionTime -= StateMachine::frameTick;
+        slowMotionTime -= GameState::frameTick;
 }
 
 void RaceTiming::disarmSlowMotion() { slowMotionTime = 0; }

@@ -1,11 +1,18 @@
+#include "game/race/RaceUpdate.h"
+
 // The race step: one frame of a running race in its fixed order (the player's control and state
 // steps, the opponents, the track objects, the track interaction and the ranking), then the
 // camera's lift and tilt that follow the player, and the small timers.
 
-#include "game/core/StateMachine.h"
-#include "game/core/cGame.h"
+#include "game/frontend/MainMenu.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/RaceTiming.h"
+#include "game/race/TrickScoring.h"
+#include "game/render/RenderStatics.h"
 #include "game/race/cEntity.h"
 #include "game/render/RaceOverlays.h"
+#include "game/base/GameState.h"
 #include "runtime/Exceptions.h"
 
 namespace {
@@ -110,7 +117,7 @@ void RaceUpdate::raceUpdate(int32_t dt)
     RenderStatics::cameraLateralShift = 0;
     followCameraLift(p, dt);
     followCameraTilt(p);
-    RaceOverlays::updateScreenShake(StateMachine::frameTick);
+    RaceOverlays::updateScreenShake(GameState::frameTick);
     if (tolv::exceptionPending())
         return;
     RaceTiming::updatePulseScale();

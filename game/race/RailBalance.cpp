@@ -3,8 +3,8 @@
 
 #include "game/race/cEntity.h"
 
-#include "game/core/CoreMaths.h"
-#include "game/core/KeyInput.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/KeyInput.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceMaths.h"
 #include "game/race/RaceStatics.h"

@@ -2,14 +2,14 @@
 // forward motion, jumps and landings) and the state step (state timers, knocks, the fall's
 // slow-down, the slide position and the player's recovery).
 
-#include "game/core/cGame.h"
-#include "game/core/RaceStates.h"
+#include "game/render/RenderStatics.h"
+#include "game/render/SceneLayerStatics.h"
+#include "game/machine/RaceStates.h"
 #include "game/race/cEntity.h"
 
-#include "game/core/KeyInput.h"
-#include "game/core/StateMachine.h"
-#include "game/core/TouchInput.h"
-#include "game/core/Util.h"
+#include "game/base/KeyInput.h"
+#include "game/base/TouchInput.h"
+#include "game/base/Util.h"
 #include "game/data/TrackTables.h"
 #include "game/frontend/OptionsScreen.h"
 #include "game/race/RaceConstants.h"
@@ -19,6 +19,7 @@
 #include "game/race/RidingModes.h"
 #include "game/race/TrackModel.h"
 #include "game/race/TrickScoring.h"
+#include "game/base/GameState.h"
 #include "runtime/Exceptions.h"
 
 using namespace race_maths;
@@ -376,7 +377,7 @@ void cEntity::fallOrLand(int32_t dt)
         if (surfaceHeight < 0)
             surfaceHeight = 0;
         height += unitsOf(mulFixed(verticalSpeed, dt));
-        if (StateMachine::gameState != kCountdownState) {
+        if (GameState::gameState != kCountdownState) {
             int32_t g = height > jumpPeak ? RaceStatics::gravityUp.get() : RaceStatics::gravityDown.get();
             verticalSpeed -= tolv::jshr(g * dt, 12);
         }
@@ -429,7 +430,7 @@ void cEntity::finishMotionStep(int32_t dt)
 {
     // Not on the results screen nor in a reload step: the nudge and slow-down timers, the
     // landing's trick and score, and the sweep over the elements crossed.
-    int32_t state = StateMachine::gameState;
+    int32_t state = GameState::gameState;
     if (state == kResultsState || state == kReloadState)
         return;
     nudgeTimer = towardZero(nudgeTimer, 1);
@@ -588,7 +589,7 @@ void cEntity::slowDownFallenPlayer(int32_t dt, int32_t n)
         if (!cEntity::gapFallPending)
             height = 0;
         cEntity::slideSpeed = -1;
-        StateMachine::setStateWithReturn(kRestartState, kRaceState);
+        GameState::setStateWithReturn(kRestartState, kRaceState);
         TouchInput::pointerReleasedFlag = 0;
         if (cEntity::gapFallPending) {
             RaceStates::restartFromGap = true;

@@ -4,9 +4,9 @@
 
 #include "game/race/cEntity.h"
 
-#include "game/core/GameTables.h"
-#include "game/core/SoundSettings.h"
-#include "game/core/Util.h"
+#include "game/base/GameTables.h"
+#include "game/base/SoundSettings.h"
+#include "game/base/Util.h"
 #include "game/data/TrackTables.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceMaths.h"

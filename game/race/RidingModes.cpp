@@ -2,7 +2,7 @@
 
 #include "game/race/RidingModes.h"
 
-#include "game/core/CoreMaths.h"
+#include "game/base/CoreMaths.h"
 #include "game/data/TrackTables.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceStatics.h"

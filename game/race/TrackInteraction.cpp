@@ -2,8 +2,16 @@
 // the segments it crossed in the step (placements, pickups, ramps, rails and track models) and
 // the player against the borders. Riders never collide with one another.
 
-#include "game/core/SoundSettings.h"
-#include "game/core/cGame.h"
+#include "game/base/SoundSettings.h"
+#include "game/data/TrackTables.h"
+#include "game/frontend/OptionsScreen.h"
+#include "game/race/RaceConstants.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/RampProfile.h"
+#include "game/race/TrackModel.h"
+#include "game/render/RenderStatics.h"
+#include "game/render/SceneLayerStatics.h"
 #include "game/race/cEntity.h"
 #include "runtime/JavaMath.h"
 

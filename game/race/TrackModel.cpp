@@ -1,8 +1,9 @@
-#include "game/core/cGame.h"
+#include "game/data/TrackTables.h"
+#include "game/render/RenderStatics.h"
 #include "game/race/TrackModel.h"
 
-#include "game/core/StateMachine.h"
 #include "game/race/RaceTiming.h"
+#include "game/base/GameState.h"
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
 
@@ -288,7 +289,7 @@ void TrackModel::animateSceneryRecords()
 {
     if (RenderStatics::cameraSegment == 0)
         resetSceneryRecords();
-    int32_t dt = StateMachine::frameTick;
+    int32_t dt = GameState::frameTick;
     recordClock += dt;
     bool frameStep = recordClock >= kRecordFramePeriod;
     ObjectArray* templates = segmentRecords;

@@ -2,7 +2,10 @@
 // the fork branch, the signed distance between two entities, the race positions of a pair, and
 // the projection into a visible row.
 
-#include "game/core/cGame.h"
+#include "game/race/RaceConstants.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/TrackModel.h"
+#include "game/render/RenderStatics.h"
 #include "game/race/cEntity.h"
 #include "runtime/JavaMath.h"
 

@@ -1,12 +1,13 @@
 #include "game/render/EntityPainting.h"
 
-#include "game/core/BuildDef.h"
+#include "game/base/BuildDef.h"
 #include "game/data/LoadStatics.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/cEntity.h"
 #include "game/render/LayerEntities.h"
 #include "game/render/RaceCamera.h"
 #include "game/render/RenderMath.h"
+#include "game/sprites/ASprite.h"
 
 using render::jdiv;
 using render::jrem;

@@ -1,4 +1,5 @@
-#include "game/core/cGame.h"
+#include "game/race/TrackModel.h"
+#include "game/render/LayerEntities.h"
 #include "game/render/ForkProjection.h"
 
 #include "game/data/TrackTables.h"

@@ -3,7 +3,7 @@
 // player, opponent or track-object tables counts as an entity only when it holds a cEntity; a
 // sprite slot that is empty or holds something else reads as no sprite.
 
-#include "game/core/LifecycleStatics.h"
+#include "game/base/LifecycleStatics.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/cEntity.h"
 #include "game/sprites/ASprite.h"

@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
-#include "game/core/CoreMaths.h"
-#include "game/core/FrameDriver.h"
-#include "game/core/GameTables.h"
-#include "game/core/StateMachine.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/GameTables.h"
 #include "game/data/SceneSelection.h"
 #include "game/data/TrackTables.h"
 #include "game/race/RaceStatics.h"
 #include "game/render/LayerEntities.h"
 #include "game/render/RaceOverlays.h"
-#include "game/core/RaceStates.h"
+#include "game/machine/RaceStates.h"
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/SceneLayerStatics.h"
+#include "game/base/GameState.h"
+#include "game/race/cEntity.h"
 
 using render::at;
 using render::jdiv;
@@ -167,7 +167,7 @@ void Particles::paintWeather(bool animate)
             }
             const int32_t sy = RenderStatics::horizonY - (((wy->get(i) + RenderStatics::cameraLift + rowY) * scale) >> 12);
             if (animate) {
-                const int32_t step = StateMachine::frameTick >> 3;
+                const int32_t step = GameState::frameTick >> 3;
                 int32_t dy = (SceneLayerStatics::weatherFall->get(i) * step) >> 12;
                 if (kmh > kFastKmh)
                     dy *= 10;
@@ -272,8 +272,8 @@ void Particles::paintSpray()
         if (s > 0)
             RenderDraw::fillRect(g, SceneLayerStatics::sprayX->get(0), SceneLayerStatics::sprayY->get(0), s, s);
     }
-    if (StateMachine::gameState >= StateMachine::kStateRace) {
-        if (!(RaceStates::raceTimerActive && jrem(FrameDriver::frameCount, 3) == 2))
+    if (GameState::gameState >= GameState::kStateRace) {
+        if (!(RaceStates::raceTimerActive && jrem(GameState::frameCount, 3) == 2))
             updateSpray();
     }
 }

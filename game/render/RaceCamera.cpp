@@ -1,7 +1,7 @@
-#include "game/core/cGame.h"
+#include "game/race/TrackModel.h"
+#include "game/race/cEntity.h"
 #include "game/render/RaceCamera.h"
 
-#include "game/core/StateMachine.h"
 #include "game/data/TrackTables.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RidingModes.h"
@@ -9,6 +9,7 @@
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
+#include "game/base/GameState.h"
 #include "platform/lcdui/Graphics.h"
 #include "runtime/Log.h"
 
@@ -56,7 +57,7 @@ int32_t RaceCamera::previousSegmentForEye(int32_t s)
 
 void RaceCamera::updateCamera()
 {
-    const int32_t state = StateMachine::gameState;
+    const int32_t state = GameState::gameState;
     if (state >= 52 && state <= 59)
         return;
     cEntity* p = render::playerEntity();
@@ -80,7 +81,7 @@ void RaceCamera::updateCamera()
     if (RenderStatics::pullBackActive) {
         RenderStatics::cameraSubPosition -= RenderStatics::pullBackDistance;
         const int32_t oldSpeed = RenderStatics::pullBackSpeed;
-        const int32_t ticks = StateMachine::frameTick;
+        const int32_t ticks = GameState::frameTick;
         RenderStatics::pullBackSpeed += ((jshl(RenderStatics::pullBackAccel, 12) * ticks) >> 12) >> 12;
         RenderStatics::pullBackDistance += ((jshl(oldSpeed, 12) * ticks) >> 12) >> 12;
         if (RenderStatics::cameraSubPosition < 0) {
@@ -113,7 +114,7 @@ void RaceCamera::updateCamera()
     }
 
     // Lean into the curve ahead.
-    int32_t k = StateMachine::frameTick * 3 / 2;
+    int32_t k = GameState::frameTick * 3 / 2;
     k = render::clampInt(k, 0, 4096);
     RenderStatics::curveLean += ((RenderStatics::curveLeanTarget - RenderStatics::curveLean) * k) >> 12;
     if (RenderStatics::curveLeanTarget == 0 && RenderStatics::curveLean < 10 && RenderStatics::curveLean > -10)

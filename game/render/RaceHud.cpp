@@ -1,12 +1,11 @@
-#include "game/core/cGame.h"
+#include "game/race/cEntity.h"
+#include "game/sprites/ASprite.h"
+#include "game/sprites/ASpriteInstance.h"
 #include "game/render/RaceHud.h"
 
-#include "game/core/Career.h"
-#include "game/core/FrameDriver.h"
-#include "game/core/GameTables.h"
-#include "game/core/PlayerColor.h"
-#include "game/core/SoundSettings.h"
-#include "game/core/StateMachine.h"
+#include "game/base/Career.h"
+#include "game/base/GameTables.h"
+#include "game/base/PlayerColor.h"
 #include "game/data/LoadStatics.h"
 #include "game/data/SceneSelection.h"
 #include "game/frontend/FrontEndStatics.h"
@@ -19,13 +18,14 @@
 #include "game/render/LayerEntities.h"
 #include "game/render/RaceCamera.h"
 #include "game/render/RaceOverlays.h"
-#include "game/core/RaceStates.h"
+#include "game/machine/RaceStates.h"
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/SceneLayerStatics.h"
 #include "game/sprites/CachedFrames.h"
 #include "game/sprites/GameText.h"
+#include "game/base/GameState.h"
 #include "platform/lcdui/Graphics.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
@@ -61,7 +61,7 @@ Graphics* gfx() { return render::graphics(); }
 
 bool inMenuStates()
 {
-    const int32_t s = StateMachine::gameState;
+    const int32_t s = GameState::gameState;
     return s >= 52 && s <= 59;
 }
 
@@ -173,7 +173,7 @@ void RaceHud::drawNumber(int32_t x, int32_t y, int32_t value, int32_t anchor, bo
 
 void RaceHud::paintHud()
 {
-    if (StateMachine::gameState >= StateMachine::kStateRace)
+    if (GameState::gameState >= GameState::kStateRace)
         updateHudPulse();
     selectPalette(1, 3);
     RaceOverlays::removeTranslation();
@@ -198,8 +198,8 @@ void RaceHud::paintHud()
             ++player->directionChanges;
     }
     if (RenderStatics::secondPassPending && player && player->segment < at(TrackModel::forkTable.get(), TrackModel::lastForkEntry)) {
-        const bool frozen = StateMachine::gameState >= 52 && StateMachine::previousState < StateMachine::kStateRace;
-        const int32_t clock = frozen ? RaceStates::pausedFrameCount.get() : FrameDriver::frameCount.get();
+        const bool frozen = GameState::gameState >= 52 && GameState::previousState < GameState::kStateRace;
+        const int32_t clock = frozen ? RaceStates::pausedFrameCount.get() : GameState::frameCount.get();
         CachedFrames::paintAnim(g, render::spriteAt(kForkHintSprite), 0, clock, 320, 240);
     }
     if (RaceProgressStatics::opponentsEnabled) {
@@ -210,8 +210,8 @@ void RaceHud::paintHud()
     drawNumber(kScoreX, kScoreY, Career::trickScore, kAnchorRight, false, 1, 2);
     paintMedalGauge();
     RaceOverlays::resetClip();
-    const int32_t state = StateMachine::gameState;
-    if (state >= StateMachine::kStateRace && state <= 64 && !RaceStates::raceOver && FrontEndStatics::softKeySprite)
+    const int32_t state = GameState::gameState;
+    if (state >= GameState::kStateRace && state <= 64 && !RaceStates::raceOver && FrontEndStatics::softKeySprite)
         paintSpriteFrame(RaceOverlays::kControlsSprite, 1, 0, 45);
     if (!(player && player->airborne && !RaceStatics::balanceActive))
         paintSpriteFrame(RaceOverlays::kControlsSprite, 0, 595, 435);
@@ -354,7 +354,7 @@ void RaceHud::paintHudBanner()
     if (!banner || !banner->sprite || RaceStates::raceOver)
         return;
     if (!inMenuStates())
-        banner->update(StateMachine::frameTick);
+        banner->update(GameState::frameTick);
     if (banner->finished)
         return;
     Graphics* g = gfx();
@@ -386,13 +386,13 @@ void RaceHud::paintRacePosition()
     text.appendConstant(tolv::sc::kCounterSeparator);
     text.appendDecimal(static_cast<int64_t>(RaceProgressStatics::opponentCount) + 1);
     drawText(text, 1, 26, 89, kAnchorLeft);
-    if (RaceProgressStatics::opponentsAhead > 2 && StateMachine::gameState == StateMachine::kStateRace && !RaceStates::raceOver) {
+    if (RaceProgressStatics::opponentsAhead > 2 && GameState::gameState == GameState::kStateRace && !RaceStates::raceOver) {
         ASprite* sprite = render::spriteAt(RaceOverlays::kControlsSprite);
         Graphics* g = gfx();
         const int32_t n = sprite ? sprite->getAFrameCount(1) : 0;
         // An empty warning animation has no frame to loop through.
         if (n > 0 && tolv::nullCheck(g))
-            sprite->paintAnimFrame(g, 1, jrem(FrameDriver::frameCount, n), 320, 240, 0, 0, 0);
+            sprite->paintAnimFrame(g, 1, jrem(GameState::frameCount, n), 320, 240, 0, 0, 0);
     }
 }
 
@@ -427,8 +427,8 @@ void RaceHud::paintResultBanner()
     if (SceneLayerStatics::resultBannerTime > duration - 1)
         SceneLayerStatics::resultBannerTime = std::max(duration - 1, 0);
     CachedFrames::paintAnim(gfx(), sprite, anim, SceneLayerStatics::resultBannerTime, 320, 240);
-    const int32_t state = StateMachine::gameState;
-    if (state < 52 || state >= StateMachine::kStateRace)
+    const int32_t state = GameState::gameState;
+    if (state < 52 || state >= GameState::kStateRace)
         SceneLayerStatics::resultBannerTime = SceneLayerStatics::resultBannerTime + 1;
 }
 
@@ -455,7 +455,7 @@ void RaceHud::setHudBannerText(CharArray* text, int32_t x, int32_t y, int32_t fo
 void RaceHud::updateHudPulse()
 {
     const int32_t phase = SceneLayerStatics::hudPulsePhase;
-    const int32_t dt = StateMachine::frameTick;
+    const int32_t dt = GameState::frameTick;
     if (phase < 0) {
         if (SceneLayerStatics::hudPulseDelay >= 1)
             SceneLayerStatics::hudPulseDelay -= dt;

@@ -1,12 +1,11 @@
 #include "game/render/RaceOverlays.h"
 
-#include "game/core/CoreMaths.h"
-#include "game/core/SoundSettings.h"
-#include "game/core/StateMachine.h"
-#include "game/core/TouchInput.h"
-#include "game/core/Util.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/SoundSettings.h"
+#include "game/base/TouchInput.h"
+#include "game/base/Util.h"
 #include "game/data/LoadStatics.h"
-#include "game/core/PlayerColor.h"
+#include "game/base/PlayerColor.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/RaceTiming.h"
 #include "game/render/LayerEntities.h"
@@ -14,6 +13,10 @@
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/SceneLayerStatics.h"
+#include "game/base/GameState.h"
+#include "game/race/cEntity.h"
+#include "game/sprites/ASprite.h"
+#include "game/sprites/ASpriteInstance.h"
 
 using render::jdiv;
 
@@ -170,7 +173,7 @@ void RaceOverlays::paintBalanceGauge()
             warning->loop = true;
             warning->x = kDialX;
             warning->y = kWarningY;
-            warning->update(StateMachine::frameTick);
+            warning->update(GameState::frameTick);
             if (tolv::nullCheck(g))
                 warning->paint(g);
         }

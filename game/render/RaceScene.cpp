@@ -1,7 +1,10 @@
-#include "game/core/cGame.h"
+#include "game/base/CoreMaths.h"
+#include "game/frontend/MainMenu.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/cEntity.h"
+#include "platform/lcdui/Graphics.h"
 #include "game/render/RaceScene.h"
 
-#include "game/core/StateMachine.h"
 #include "game/render/ForkProjection.h"
 #include "game/data/SceneSelection.h"
 #include "game/render/RaceCamera.h"
@@ -19,6 +22,7 @@
 #include "game/render/RowPainter.h"
 #include "game/render/SegmentProjection.h"
 #include "game/render/TrackTexture.h"
+#include "game/base/GameState.h"
 #include "runtime/Exceptions.h"
 
 using render::jdiv;
@@ -121,7 +125,7 @@ void RaceScene::paintRaceScene()
         return;
     Particles::paintSpray();
     paintSpeedLines();
-    Particles::paintWeather(StateMachine::gameState >= 60);
+    Particles::paintWeather(GameState::gameState >= 60);
     if (RaceStatics::balanceActive)
         RaceOverlays::paintBalanceGauge();
 }

@@ -2,8 +2,8 @@
 // Small helpers the race renderer's files share: the fixed-point sine, table reads that fall back
 // to 0 outside a table, and the Graphics the renderer draws on.
 
-#include "game/core/CoreMaths.h"
-#include "game/core/FrameDriver.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/GameState.h"
 #include "runtime/Arrays.h"
 #include "runtime/JavaMath.h"
 
@@ -36,6 +36,6 @@ inline int32_t at(Array* table, int32_t i)
 }
 
 // The back buffer's Graphics, which every race painter draws on.
-inline javax_microedition_lcdui_Graphics* graphics() { return FrameDriver::currentGraphics; }
+inline javax_microedition_lcdui_Graphics* graphics() { return GameState::currentGraphics; }
 
 }

@@ -1,13 +1,14 @@
-#include "game/core/cGame.h"
+#include "game/race/TrackModel.h"
+#include "game/race/cEntity.h"
 #include "game/render/SegmentProjection.h"
 
-#include "game/core/StateMachine.h"
 #include "game/data/TrackTables.h"
 #include "game/render/ForkProjection.h"
 #include "game/render/RaceCamera.h"
 #include "game/render/LayerEntities.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
+#include "game/base/GameState.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
 
@@ -122,7 +123,7 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
     for (int32_t side = 0; side < 2; ++side) {
         tolv::Static<int32_t>& climb = side == 0 ? RenderStatics::leftSideClimb : RenderStatics::rightSideClimb;
         if (sideProfile(segment, side) < 0) {
-            if (segment != RenderStatics::previousCameraSegment && StateMachine::gameState > 59) {
+            if (segment != RenderStatics::previousCameraSegment && GameState::gameState > 59) {
                 const int32_t before = segment - 1 < 0 ? n - 1 : segment - 1;
                 climb += segmentStep(sinFixed(at(TrackTables::segmentSlope.get(), before)));
             }

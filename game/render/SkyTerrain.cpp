@@ -1,19 +1,20 @@
 #include "game/render/SkyTerrain.h"
 
-#include "game/core/GameTables.h"
+#include "game/base/GameTables.h"
 #include "game/data/SceneSelection.h"
 #include "game/data/TrackTables.h"
 #include "game/race/RaceTiming.h"
 #include "game/race/RaceUpdate.h"
 #include "game/race/TrackModel.h"
 #include "game/render/Particles.h"
-#include "game/render/RaceCamera.h"
 #include "game/render/RaceOverlays.h"
 #include "game/render/Rasterisers.h"
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/SceneLayerStatics.h"
+#include "game/render/LayerEntities.h"
+#include "game/sprites/ASprite.h"
 #include "platform/lcdui/Graphics.h"
 
 using render::at;

@@ -1,4 +1,5 @@
-#include "game/core/cGame.h"
+#include "game/race/cEntity.h"
+#include "platform/lcdui/Graphics.h"
 #include "game/render/SlopeStrips.h"
 
 #include "game/data/TrackTables.h"

@@ -3,7 +3,7 @@
 
 #include "game/sprites/ASprite.h"
 
-#include "game/core/Profiler.h"
+#include "game/base/Profiler.h"
 #include "platform/lcdui/Graphics.h"
 #include "runtime/Log.h"
 #include "runtime/StaticClass.h"

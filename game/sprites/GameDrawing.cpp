@@ -1,7 +1,10 @@
 #include "game/sprites/GameDrawing.h"
 
-#include "game/core/cGame.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/sprites/CachedFrames.h"
+#include "game/sprites/SpriteBlocks.h"
 #include "game/sprites/ASprite.h"
+#include "game/base/GameState.h"
 
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
@@ -20,7 +23,7 @@ using Image = javax_microedition_lcdui_Image;
 
 constexpr int32_t kMagenta = 0xFF00FF;
 
-Graphics* gameGraphics() { return FrameDriver::currentGraphics; }
+Graphics* gameGraphics() { return GameState::currentGraphics; }
 
 // One step of an antialiased line: two pixels across the line at (x, y) (and the next row, or
 // the next column when `across` is horizontal), sharing alpha by the 16-bit fraction.

@@ -1,7 +1,7 @@
 #pragma once
 // The cGame-level forms of the cached frames, the 2D helpers and the timed animations: they pick
 // the sprite from the game's tables (LifecycleStatics::sprites, or LifecycleStatics::trackSprites for the second
-// table) and draw on the game's current Graphics (FrameDriver::currentGraphics). The forms that take a
+// table) and draw on the game's current Graphics (GameState::currentGraphics). The forms that take a
 // sprite or a Graphics stay available under the same names (CachedFrames, SpriteBlocks).
 //
 // A few helpers are offered for callers the game does not have (clipped and antialiased drawing,
@@ -9,6 +9,7 @@
 
 #include "game/sprites/CachedFrames.h"
 #include "game/sprites/SpriteBlocks.h"
+#include "game/sprites/ASprite.h"
 
 #include "runtime/Arrays.h"
 

@@ -1,9 +1,11 @@
 #include "game/sprites/GameText.h"
 
-#include "game/core/PlayerColor.h"
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
+#include "game/base/PlayerColor.h"
+#include "game/base/Util.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/sprites/NumberFormat.h"
 #include "game/sprites/ASprite.h"
+#include "game/base/GameState.h"
 
 #include "platform/lcdui/Graphics.h"
 #include "runtime/Class.h"
@@ -127,7 +129,7 @@ void GameText::selectFontPalette(int32_t font, int32_t palette)
 void GameText::drawTextFont(String* text, int32_t font, int32_t x, int32_t y, int32_t anchor)
 {
     ASprite* sprite = fontAt(font);
-    Graphics* g = FrameDriver::currentGraphics;
+    Graphics* g = GameState::currentGraphics;
     if (!sprite || !tolv::nullCheck(g))
         return;
     selectColours(font, sprite);
@@ -146,7 +148,7 @@ void GameText::drawWrappedText(String* text, int32_t font, int32_t x, int32_t y,
     if (!tolv::nullCheck(text))
         return;
     ASprite* sprite = fontAt(font);
-    Graphics* g = FrameDriver::currentGraphics;
+    Graphics* g = GameState::currentGraphics;
     if (!sprite || !tolv::nullCheck(g))
         return;
     String* page = text->replace(u'^', u'\n');
@@ -220,7 +222,7 @@ void GameText::drawSlantedText(CharArray* text, int32_t font, int32_t x, int32_t
     if (!tolv::nullCheck(text))
         return;
     ASprite* sprite = fontAt(font);
-    Graphics* g = FrameDriver::currentGraphics;
+    Graphics* g = GameState::currentGraphics;
     if (!sprite || !tolv::nullCheck(g))
         return;
     selectColours(font, sprite);
@@ -298,7 +300,7 @@ void GameText::drawSlantedTitle(int32_t textId, int32_t font, int32_t x, int32_t
 void GameText::drawGaugeNumber(int32_t min, int32_t value, int32_t current, int32_t x, int32_t y, int32_t palette)
 {
     ASprite* sprite = fontAt(kGaugeFont);
-    Graphics* g = FrameDriver::currentGraphics;
+    Graphics* g = GameState::currentGraphics;
     if (!sprite || !tolv::nullCheck(g))
         return;
     current = std::min(current, value);
@@ -326,7 +328,7 @@ void GameText::drawIconList(CharArray* text, int32_t font, int32_t x, int32_t y,
     if (!text)
         return;
     ASprite* sprite = fontAt(font);
-    Graphics* g = FrameDriver::currentGraphics;
+    Graphics* g = GameState::currentGraphics;
     if (!sprite || !tolv::nullCheck(g))
         return;
     std::u16string list;

@@ -1,6 +1,6 @@
 #pragma once
 // The share of cGame's static functions that draw text: the screens name a font by its index in
-// LifecycleStatics::fonts and draw on the game's current Graphics (FrameDriver::currentGraphics). Before a font
+// LifecycleStatics::fonts and draw on the game's current Graphics (GameState::currentGraphics). Before a font
 // draws, PlayerColor::select(font index, the font's current palette) sets the text colours that
 // belong to it. cGame inherits GameText (through SpriteStatics), so game code writes
 // GameText::drawTextFont and so on.
@@ -13,6 +13,7 @@
 // number or "number, number" shows no icon. A gauge whose bounds are equal (value <= min) is all
 // in the progress palette, and an empty slanted title is not moved vertically.
 
+#include "game/sprites/ASprite.h"
 #include "runtime/Arrays.h"
 
 #include <cstdint>

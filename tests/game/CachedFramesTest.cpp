@@ -3,6 +3,7 @@
 // animations.
 
 #include "game/sprites/CachedFrames.h"
+#include "game/sprites/ASprite.h"
 #include "tests/game/SpriteFixture.h"
 
 #include <functional>

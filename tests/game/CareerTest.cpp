@@ -2,12 +2,13 @@
 // tables and the results values.
 
 #include "classlib/io/ProductPaths.h"
-#include "game/core/Career.h"
-#include "game/core/CareerObjective.h"
-#include "game/core/StateMachine.h"
-#include "game/core/SaveRecord.h"
-#include "game/core/TableBuilders.h"
-#include "game/core/Util.h"
+#include "game/base/Career.h"
+#include "game/base/CareerObjective.h"
+#include "game/machine/StateMachine.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/TableBuilders.h"
+#include "game/base/Util.h"
+#include "game/base/GameState.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/StringConstants.h"
 #include "tests/game/GameDataFixture.h"
@@ -63,9 +64,9 @@ protected:
         setConstant(tolv::sc::kStoreFileExtension, u".rms");
         setConstant(tolv::sc::kStoreRecordSeparator, u"_");
         setConstant(tolv::sc::kSaveStoreName, u"Career");
-        StateMachine::gameState = 1;
+        GameState::gameState = 1;
         SaveRecord::resetProgress();
-        StateMachine::gameState = 13;
+        GameState::gameState = 13;
     }
 
     void TearDown() override

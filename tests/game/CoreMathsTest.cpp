@@ -3,8 +3,8 @@
 // edges (INT_MIN, shifts of 32 or more, zero divisors).
 
 #include "classlib/util/Random.h"
-#include "game/core/CoreMaths.h"
-#include "game/core/Util.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/Util.h"
 #include "tests/runtime/RuntimeFixture.h"
 #include "tools/builder/MathTables.h"
 

@@ -1,15 +1,17 @@
 // The sprites of the game's slots as the core's states use them: a slot's object taken as a
-// sprite and painted on FrameDriver::currentGraphics, its frame queries, a font's palette with its text
+// sprite and painted on GameState::currentGraphics, its frame queries, a font's palette with its text
 // colours, the shared scratch block, and the logged fallbacks for an empty slot or an object that
 // is not a sprite.
 
 #include "game/sprites/SpriteBlocks.h"
 #include "tests/game/SpriteFixture.h"
 
-#include "game/core/FrameDriver.h"
-#include "game/core/LifecycleStatics.h"
-#include "game/core/PlayerColor.h"
+#include "game/machine/FrameDriver.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/base/PlayerColor.h"
 #include "game/sprites/GameText.h"
+#include "game/base/GameState.h"
+#include "game/sprites/ASprite.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
 
@@ -47,7 +49,7 @@ protected:
         ASSERT_NE(image, nullptr);
         keptSprites->set(keptCount++, image);
         m_image = image;
-        FrameDriver::currentGraphics = image->getGraphics();
+        GameState::currentGraphics = image->getGraphics();
         LifecycleStatics::fonts = ObjectArray::create(7);
         LifecycleStatics::fonts->set(kFontSlot, m_sprite);
         m_log = std::make_unique<tolv::LogCapture>();
@@ -56,7 +58,7 @@ protected:
     void TearDown() override
     {
         m_log.reset();
-        FrameDriver::currentGraphics = nullptr;
+        GameState::currentGraphics = nullptr;
         LifecycleStatics::fonts = nullptr;
         SpriteTest::TearDown();
     }
@@ -73,11 +75,11 @@ TEST_F(SpriteSlotTest, ASlotsSpriteIsPaintedAndQueriedAndTheScratchBlockIsShared
     int32_t background = pixel(0, 0);
     ASprite* sprite = ASprite::fromSlot(m_sprite);
     ASSERT_EQ(sprite, m_sprite);
-    sprite->paintFrame(FrameDriver::currentGraphics, 0, 3, 4, 0, 0, 0);
+    sprite->paintFrame(GameState::currentGraphics, 0, 3, 4, 0, 0, 0);
     EXPECT_EQ(pixel(3, 4), screen(kBoxColour));
     EXPECT_EQ(pixel(4, 5), screen(kBoxColour));
     EXPECT_EQ(pixel(5, 4), background);
-    sprite->paintAnimFrame(FrameDriver::currentGraphics, 0, 0, 10, 12, 0, 0, 0);
+    sprite->paintAnimFrame(GameState::currentGraphics, 0, 0, 10, 12, 0, 0, 0);
     EXPECT_EQ(pixel(11, 13), screen(kBoxColour));
     EXPECT_EQ(sprite->getAFrameCount(0), 1);
     EXPECT_EQ(ints(ASprite::getFrameMarkers(sprite, 0, nullptr, 0, -1)), (std::vector<int32_t> { 1, 2, 7, 8 }));

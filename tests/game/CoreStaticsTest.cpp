@@ -1,9 +1,9 @@
 // BuildDef, Util and PlayerColor: what their static initialisers leave after the start-up order,
 // and their small functions.
 
-#include "game/core/BuildDef.h"
-#include "game/core/PlayerColor.h"
-#include "game/core/Util.h"
+#include "game/base/BuildDef.h"
+#include "game/base/PlayerColor.h"
+#include "game/base/Util.h"
 #include "runtime/StringConstants.h"
 #include "tests/game/GameDataFixture.h"
 

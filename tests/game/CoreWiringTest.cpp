@@ -5,10 +5,16 @@
 
 #include "tests/game/GameSessionFixture.h"
 
-#include "game/core/Career.h"
-#include "game/core/HalvixPlayer.h"
-#include "game/core/SaveRecord.h"
+#include "game/base/Career.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/SaveRecord.h"
 #include "game/data/TrackTables.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/GameState.h"
+#include "game/base/GameTables.h"
+#include "game/base/SoundSettings.h"
+#include "game/base/Util.h"
+#include "game/data/SceneSelection.h"
 #include "classlib/util/Random.h"
 #include "wince/AudioOutput.h"
 
@@ -37,7 +43,7 @@ TEST_F(GameSession, SoundAnswerMenuMusicAndExitReachTheQueueTheMixerAndTheStore)
 
     // Exit with yes: the music is stopped, the record is written, the program ends with 0.
     tapMenuItem(8);
-    ASSERT_TRUE(runUntilState(StateMachine::kStateExitConfirm, 10)) << m_states->text();
+    ASSERT_TRUE(runUntilState(GameState::kStateExitConfirm, 10)) << m_states->text();
     for (int i = 0; i < kMessageDeafFrames; ++i)
         step();
     tap(kYesX + kAnswerW / 2, kYesY + kAnswerH / 2);

@@ -6,7 +6,7 @@
 #include "tools/formats/ConstantPool.h"
 
 #include "classlib/io/ProductPaths.h"
-#include "game/data/TextPack.h"
+#include "game/base/TextPack.h"
 #include "runtime/StringConstants.h"
 #include "runtime/Arrays.h"
 #include "runtime/StaticClass.h"

@@ -1,9 +1,9 @@
 // The demo archive the build makes, read the way the game reads it: the start-up tables, the
 // three text tables and the media-type table.
 
-#include "game/data/PackReader.h"
-#include "game/data/StringTable.h"
-#include "game/data/TextPack.h"
+#include "game/base/PackReader.h"
+#include "game/base/StringTable.h"
+#include "game/base/TextPack.h"
 #include "tests/game/GameDataFixture.h"
 #include "tools/formats/BarReader.h"
 #include "tools/formats/ConstantPool.h"

@@ -2,13 +2,13 @@
 // is a sound the queue can start (WAVE, Ogg Vorbis, and MIDI and AMR through the media graph),
 // effects are short, music loops are whole bars long, and nothing is silent.
 
-#include "game/core/HalvixPlayer.h"
+#include "game/base/HalvixPlayer.h"
 #include "sound/MediaInterfaces.h"
 #include "sound/SoundPlayerOGG.h"
-#include "game/core/Util.h"
-#include "game/data/PackReader.h"
-#include "game/data/StringTable.h"
-#include "game/data/TextPack.h"
+#include "game/base/Util.h"
+#include "game/base/PackReader.h"
+#include "game/base/StringTable.h"
+#include "game/base/TextPack.h"
 #include "tests/game/GameDataFixture.h"
 #include "tools/formats/BarReader.h"
 #include "tools/formats/ConstantPool.h"

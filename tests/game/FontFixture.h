@@ -2,6 +2,7 @@
 // A small fixture font whose every glyph paints one pixel of a colour that names the glyph and
 // the palette, so the picture records every glyph draw (frame, x, y, palette).
 
+#include "game/sprites/ASprite.h"
 #include "tests/game/CharMap.h"
 #include "tests/game/SpriteFixture.h"
 

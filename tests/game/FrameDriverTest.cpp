@@ -1,6 +1,12 @@
 // The frame: the quarter-turn blit, the frame step, the idle timer, the state-entry flag.
 
-#include "game/core/cGame.h"
+#include "game/machine/FrameDriver.h"
+#include "game/base/GameTables.h"
+#include "game/base/KeyInput.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/machine/StateMachine.h"
+#include "game/base/GameState.h"
+#include "game/machine/InputEvents.h"
 #include "tests/runtime/RuntimeFixture.h"
 
 #include "platform/lcdui/Graphics.h"
@@ -29,7 +35,7 @@ protected:
         KeyInput::keySnapshot = ByteArray::create(KeyInput::kKeyArrayLength);
         LifecycleStatics::running = 1;
         // A state without a handler: only the machine's prologue and epilogue run.
-        StateMachine::gameState = 7;
+        GameState::gameState = 7;
         FrameDriver::previousFrameTime = m_clock.tickMs();
     }
     void TearDown() override
@@ -94,8 +100,8 @@ TEST_F(FrameDriverTest, TheFrameStepFollowsTheElapsedTimeExceptAfterAResume)
     for (const Case& c : table) {
         LifecycleStatics::resumed = c.resumed ? 1 : 0;
         frameAfter(c.elapsed);
-        EXPECT_EQ(StateMachine::frameTick, c.tick) << c.elapsed << (c.resumed ? " resumed" : "");
-        EXPECT_EQ(FrameDriver::frameDelta, c.resumed ? 0 : static_cast<int32_t>(c.elapsed));
+        EXPECT_EQ(GameState::frameTick, c.tick) << c.elapsed << (c.resumed ? " resumed" : "");
+        EXPECT_EQ(GameState::frameDelta, c.resumed ? 0 : static_cast<int32_t>(c.elapsed));
     }
 }
 
@@ -110,14 +116,14 @@ TEST_F(FrameDriverTest, TheIdleTimerRestartsOnAReleaseAndWrapsPastTwoSeconds)
     EXPECT_EQ(FrameDriver::idleTime, 50);
     // A released game key restarts it in the frame that reads the release from the snapshot;
     // key 0 does not.
-    KeyInput::onKeyPressed('#');
+    InputEvents::onKeyPressed('#');
     frameAfter(50);
     KeyInput::onKeyReleased('#');
     frameAfter(50);
     EXPECT_EQ(FrameDriver::idleTime, 150);
     frameAfter(50);
     EXPECT_EQ(FrameDriver::idleTime, 0);
-    KeyInput::onKeyPressed('a');
+    InputEvents::onKeyPressed('a');
     frameAfter(50);
     KeyInput::onKeyReleased('a');
     frameAfter(50);
@@ -127,15 +133,15 @@ TEST_F(FrameDriverTest, TheIdleTimerRestartsOnAReleaseAndWrapsPastTwoSeconds)
 
 TEST_F(FrameDriverTest, AStateSetDuringAFrameIsEnteredInTheNextOne)
 {
-    StateMachine::gameState = StateMachine::kStateLeavePause;
-    StateMachine::pauseReturnState = 7;
+    GameState::gameState = GameState::kStateLeavePause;
+    GameState::pauseReturnState = 7;
     frameAfter(50);
-    EXPECT_EQ(StateMachine::gameState, 7);
-    EXPECT_EQ(StateMachine::previousState, StateMachine::kStateLeavePause);
-    EXPECT_EQ(FrameDriver::stateEntered, 1);
-    EXPECT_EQ(FrameDriver::stateChanged, 0);
+    EXPECT_EQ(GameState::gameState, 7);
+    EXPECT_EQ(GameState::previousState, GameState::kStateLeavePause);
+    EXPECT_EQ(GameState::stateEntered, 1);
+    EXPECT_EQ(GameState::stateChanged, 0);
     frameAfter(50);
-    EXPECT_EQ(FrameDriver::stateEntered, 0);
+    EXPECT_EQ(GameState::stateEntered, 0);
 }
 
 TEST_F(FrameDriverTest, APausedOrNotYetRunningFrameOnlyCountsItself)
@@ -143,11 +149,11 @@ TEST_F(FrameDriverTest, APausedOrNotYetRunningFrameOnlyCountsItself)
     for (bool paused : { false, true }) {
         LifecycleStatics::running = paused ? 1 : 0;
         LifecycleStatics::setPaused(paused);
-        int64_t counter = FrameDriver::frameCounter;
-        int32_t frames = FrameDriver::frameCount;
+        int64_t counter = GameState::frameCounter;
+        int32_t frames = GameState::frameCount;
         frameAfter(50);
-        EXPECT_EQ(FrameDriver::frameCounter, counter + 1);
-        EXPECT_EQ(FrameDriver::frameCount, frames);
+        EXPECT_EQ(GameState::frameCounter, counter + 1);
+        EXPECT_EQ(GameState::frameCount, frames);
         EXPECT_EQ(pixel(m_screen, 0, 0), 0);
     }
     LifecycleStatics::setPaused(false);

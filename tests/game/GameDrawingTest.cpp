@@ -1,7 +1,13 @@
 // The cGame forms of the cached frames and timed animations (sprites by slot, drawn on the game's
 // Graphics), and the offered helpers: scaled pixel blocks, a magenta key, antialiased lines.
 
-#include "game/core/cGame.h"
+#include "game/machine/FrameDriver.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/sprites/ASprite.h"
+#include "game/sprites/CachedFrames.h"
+#include "game/sprites/GameDrawing.h"
+#include "game/base/GameState.h"
+#include "platform/lcdui/Graphics.h"
 #include "tests/game/SpriteFixture.h"
 
 #include <functional>
@@ -49,14 +55,14 @@ protected:
         LifecycleStatics::trackSprites = nullptr;
         CachedFrames::textureTiles = nullptr;
         CachedFrames::textureSizes = nullptr;
-        FrameDriver::currentGraphics = nullptr;
+        GameState::currentGraphics = nullptr;
         SpriteTest::TearDown();
     }
 
     std::vector<int32_t> picture(const std::function<void(javax_microedition_lcdui_Graphics*)>& draw, int32_t w = 32, int32_t h = 16)
     {
         javax_microedition_lcdui_Image* target = javax_microedition_lcdui_Image::createImage(w, h);
-        FrameDriver::currentGraphics = target->getGraphics();
+        GameState::currentGraphics = target->getGraphics();
         draw(target->getGraphics());
         return pixelsOf(target);
     }

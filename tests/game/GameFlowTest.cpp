@@ -3,9 +3,21 @@
 
 #include "tests/game/GameSessionFixture.h"
 
-#include "game/core/FrameProbe.h"
-#include "game/core/SaveRecord.h"
+#include "game/machine/FrameProbe.h"
+#include "game/base/SaveRecord.h"
 #include "game/sprites/ASprite.h"
+#include "game/base/GameState.h"
+#include "game/base/GameTables.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/KeyInput.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/base/SoundSettings.h"
+#include "game/base/Util.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/machine/InputQueue.h"
+#include "game/machine/Quorvex.h"
+#include "game/machine/RaceStates.h"
+#include "game/machine/cGame.h"
 #include "platform/app/AppProperties.h"
 #include "platform/app/Application.h"
 #include "platform/lcdui/Image.h"
@@ -58,14 +70,14 @@ TEST_F(GameSession, StartUpReachesTheMainMenuThroughTheLogoLoadsAndTheSoundQuest
 {
     // The logo's first frame only clears the screen: a three-frame logo takes the place of the
     // pack's logo in sprite slot 0 before it paints.
-    ASSERT_TRUE(runUntilState(StateMachine::kStateLogo)) << m_states->text();
+    ASSERT_TRUE(runUntilState(GameState::kStateLogo)) << m_states->text();
     ASSERT_NE(static_cast<ObjectArray*>(LifecycleStatics::sprites), nullptr);
     LifecycleStatics::sprites->set(0, threeFrameLogo());
     // A record in the store before the start-up reads it: its kept setting comes back.
     SaveRecord::savedSettingA = 5;
     ASSERT_TRUE(SaveRecord::saveLoad(true, true)) << m_log->text();
     SaveRecord::savedSettingA = 0;
-    ASSERT_TRUE(runUntilState(StateMachine::kStateSoundQuestion)) << m_states->text();
+    ASSERT_TRUE(runUntilState(GameState::kStateSoundQuestion)) << m_states->text();
     EXPECT_EQ(SaveRecord::savedSettingA, 5) << "the start-up read the store's record";
     IntArray* volumes = Util::channelVolume;
     ASSERT_NE(volumes, nullptr);
@@ -75,18 +87,18 @@ TEST_F(GameSession, StartUpReachesTheMainMenuThroughTheLogoLoadsAndTheSoundQuest
     tap(kYesX + kAnswerW / 2, kYesY + kAnswerH / 2);
     for (int i = 0; i < 3; ++i)
         step();
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateSoundQuestion);
+    EXPECT_EQ(GameState::gameState, GameState::kStateSoundQuestion);
     for (int i = 0; i < kMessageDeafFrames; ++i)
         step();
     tap(kYesX + kAnswerW / 2, kYesY + kAnswerH / 2);
-    ASSERT_TRUE(runUntilState(StateMachine::kStateTitle, 10)) << m_states->text();
+    ASSERT_TRUE(runUntilState(GameState::kStateTitle, 10)) << m_states->text();
     // The yes turned music and effects on, and the settings made both channels audible.
     EXPECT_EQ(SaveRecord::musicOn, 1);
     EXPECT_EQ(SaveRecord::effectsOn, 1);
     EXPECT_EQ(volumes->get(0), 100);
     EXPECT_EQ(volumes->get(1), 100);
     tap(320, 240);
-    ASSERT_TRUE(runUntilState(StateMachine::kStateMainMenu, 10)) << m_states->text();
+    ASSERT_TRUE(runUntilState(GameState::kStateMainMenu, 10)) << m_states->text();
 
     const std::vector<StateTransition>& log = m_states->transitions();
     EXPECT_EQ(m_states->path(), (std::vector<int32_t> { 1, 2, 8, 10, 12, 13 })) << m_states->text();
@@ -113,13 +125,13 @@ TEST_F(GameSession, MenuScreensGoBackToTheMainMenuOnTheRightSoftKey)
         int row;
         int32_t screen;
     };
-    for (const Case& c : { Case { 5, StateMachine::kStateOptions }, Case { 7, StateMachine::kStateHelp }, Case { 6, StateMachine::kStateCredits } }) {
+    for (const Case& c : { Case { 5, GameState::kStateOptions }, Case { 7, GameState::kStateHelp }, Case { 6, GameState::kStateCredits } }) {
         SCOPED_TRACE(c.screen);
         tapMenuItem(c.row);
         ASSERT_TRUE(runUntilState(c.screen, 10)) << m_states->text();
         m_sounds.commands.clear();
         tapRightSoftKey();
-        ASSERT_TRUE(runUntilState(StateMachine::kStateMainMenu, 10)) << m_states->text();
+        ASSERT_TRUE(runUntilState(GameState::kStateMainMenu, 10)) << m_states->text();
         // Each screen plays its back sound, with effects on.
         EXPECT_EQ(countCommands(m_sounds.commands, 1, HalvixPlayer::Play), 1);
         step();
@@ -142,7 +154,7 @@ TEST_F(GameSession, ExitConfirmationYesSavesAndEndsTheProgramAlsoWithASoundThatN
             SetUp();
         }
         // The session's sink plays nothing unless the test renders: a sound never ends by itself.
-        ASSERT_TRUE(runUntilState(StateMachine::kStateSoundQuestion)) << m_states->text();
+        ASSERT_TRUE(runUntilState(GameState::kStateSoundQuestion)) << m_states->text();
         putTone(kLongSound, 1000);
         bootToMainMenu();
         ASSERT_TRUE(m_driver->runUntil([] { return HalvixPlayer::isPlaying(0); }, 20)) << "the menu music never played";
@@ -154,14 +166,14 @@ TEST_F(GameSession, ExitConfirmationYesSavesAndEndsTheProgramAlsoWithASoundThatN
             ASSERT_TRUE(HalvixPlayer::isPlaying(0));
         }
         tapMenuItem(8);
-        ASSERT_TRUE(runUntilState(StateMachine::kStateExitConfirm, 10)) << m_states->text();
+        ASSERT_TRUE(runUntilState(GameState::kStateExitConfirm, 10)) << m_states->text();
         for (int i = 0; i < kMessageDeafFrames; ++i)
             step();
         // A kept setting only the exit's save can bring to the store.
         SaveRecord::savedSettingA = 9;
         m_sounds.commands.clear();
         tap(kYesX + kAnswerW / 2, kYesY + kAnswerH / 2);
-        ASSERT_TRUE(runUntilState(StateMachine::kStateQuit, 10)) << m_states->text();
+        ASSERT_TRUE(runUntilState(GameState::kStateQuit, 10)) << m_states->text();
         uint32_t quitAt = m_clock.tickMs();
         m_driver->run(200);
         uint32_t quitTook = m_clock.tickMs() - quitAt;
@@ -169,7 +181,7 @@ TEST_F(GameSession, ExitConfirmationYesSavesAndEndsTheProgramAlsoWithASoundThatN
         EXPECT_TRUE(m_driver->loopEnded());
         EXPECT_FALSE(ApplicationImpl::instance().isRunning());
         EXPECT_EQ(ApplicationImpl::instance().exitCode(), 0);
-        EXPECT_EQ(StateMachine::gameState, StateMachine::kStateEnd);
+        EXPECT_EQ(GameState::gameState, GameState::kStateEnd);
         EXPECT_EQ(static_cast<ByteArray*>(KeyInput::keyState), nullptr);
         std::vector<int32_t> path = m_states->path();
         ASSERT_GE(path.size(), 3u);
@@ -208,18 +220,18 @@ TEST_F(GameSession, MinimiseAndRestorePauseAndResumeOnce)
     EXPECT_EQ(countCommands(m_sounds.commands, 1, HalvixPlayer::Stop), 1);
 
     // A paint while paused only counts the frame.
-    int64_t counter = FrameDriver::frameCounter;
-    int32_t frames = FrameDriver::frameCount;
+    int64_t counter = GameState::frameCounter;
+    int32_t frames = GameState::frameCount;
     uint64_t picture = frame_probe::hashBackBuffer();
     Application::instance()->paint();
-    EXPECT_EQ(FrameDriver::frameCounter, counter + 1);
-    EXPECT_EQ(FrameDriver::frameCount, frames);
+    EXPECT_EQ(GameState::frameCounter, counter + 1);
+    EXPECT_EQ(GameState::frameCount, frames);
     EXPECT_EQ(frame_probe::hashBackBuffer(), picture);
     // The paused loop sleeps between its polls.
     uint32_t before = m_clock.tickMs();
     step();
     EXPECT_EQ(m_clock.tickMs() - before, static_cast<uint32_t>(cGame::kPausedPollMs));
-    EXPECT_EQ(FrameDriver::frameCount, frames);
+    EXPECT_EQ(GameState::frameCount, frames);
 
     m_clock.advance(10'000);
     script("0 restore\n");
@@ -227,16 +239,16 @@ TEST_F(GameSession, MinimiseAndRestorePauseAndResumeOnce)
     EXPECT_TRUE(LifecycleStatics::isPaused());
     step();
     EXPECT_FALSE(LifecycleStatics::isPaused());
-    EXPECT_EQ(FrameDriver::frameCount, frames + 1);
+    EXPECT_EQ(GameState::frameCount, frames + 1);
     // The resumed frame takes the fixed step and does not count the pause as elapsed time.
-    EXPECT_EQ(FrameDriver::resumedThisFrame, 1);
-    EXPECT_EQ(StateMachine::frameTick, 204);
-    EXPECT_EQ(FrameDriver::frameDelta, 0);
+    EXPECT_EQ(GameState::resumedThisFrame, 1);
+    EXPECT_EQ(GameState::frameTick, 204);
+    EXPECT_EQ(GameState::frameDelta, 0);
     EXPECT_EQ(countCommands(m_sounds.commands, 0, HalvixPlayer::Resume), 1);
     EXPECT_EQ(countCommands(m_sounds.commands, 0, HalvixPlayer::Stop), 1) << "no second stop of the music";
     step();
-    EXPECT_EQ(FrameDriver::resumedThisFrame, 0);
-    EXPECT_EQ(FrameDriver::frameDelta, 50);
+    EXPECT_EQ(GameState::resumedThisFrame, 0);
+    EXPECT_EQ(GameState::frameDelta, 50);
 }
 
 TEST_F(GameSession, TheLoopSleepsTheRestOfEachFiftyMillisecondsAtLeastOne)
@@ -267,7 +279,7 @@ TEST_F(GameSession, AnExceptionLeftByAHandlerEndsTheGameWithTheLastPictureShown)
     red.frames = { { { { 0, 0, 0, 0 } }, {} } };
     LifecycleStatics::sprites->set(4, game_test::spriteOf(red));
     step();
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateEnd);
+    EXPECT_EQ(GameState::gameState, GameState::kStateEnd);
     EXPECT_EQ(frame_probe::hashScreen(), lastPicture);
     EXPECT_TRUE(m_log->contains("the game ends"));
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
@@ -308,21 +320,21 @@ TEST_F(GameSession, LeavingARaceUnloadsAndGoesBackToItsScreenOrTheMainMenu)
         int32_t expectedReturn;
     };
     const Case cases[] = {
-        { StateMachine::kStateSelection, true, StateMachine::kStateSelection },
-        { StateMachine::kStateTrackMap, true, StateMachine::kStateTrackMap },
-        { StateMachine::kStateCredits, false, StateMachine::kStateCredits },
-        { StateMachine::kStateResults, false, StateMachine::kStateMainMenu },
+        { GameState::kStateSelection, true, GameState::kStateSelection },
+        { GameState::kStateTrackMap, true, GameState::kStateTrackMap },
+        { GameState::kStateCredits, false, GameState::kStateCredits },
+        { GameState::kStateResults, false, GameState::kStateMainMenu },
         // A finished event race left from its results: the main menu, not a black screen.
-        { StateMachine::kStateResults, true, StateMachine::kStateMainMenu },
+        { GameState::kStateResults, true, GameState::kStateMainMenu },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.returnTo);
-        StateMachine::setStateWithReturn(StateMachine::kStateRaceUnloadEnd, c.returnTo);
+        GameState::setStateWithReturn(GameState::kStateRaceUnloadEnd, c.returnTo);
         RaceStates::raceOver = c.raceOver ? 1 : 0;
         step();
-        EXPECT_EQ(StateMachine::gameState, StateMachine::kStateFrontEndLoad);
-        EXPECT_EQ(StateMachine::returnState, c.expectedReturn);
-        StateMachine::setState(StateMachine::kStateMainMenu);
+        EXPECT_EQ(GameState::gameState, GameState::kStateFrontEndLoad);
+        EXPECT_EQ(GameState::returnState, c.expectedReturn);
+        GameState::setState(GameState::kStateMainMenu);
         step();
     }
 }
@@ -346,15 +358,15 @@ TEST_F(GameSession, LifecycleCallsStartOnceResumeOncePauseOnceAndDestroyLeavesTh
     EXPECT_EQ(static_cast<Object*>(Quorvex::game), canvas);
     EXPECT_EQ(LifecycleStatics::threadState, 0);
     step();
-    EXPECT_EQ(FrameDriver::resumedThisFrame, 1);
+    EXPECT_EQ(GameState::resumedThisFrame, 1);
 
     midlet->destroyApp(true);
     EXPECT_EQ(LifecycleStatics::threadState, -1);
-    int32_t frames = FrameDriver::frameCount;
+    int32_t frames = GameState::frameCount;
     step();
     step();
-    EXPECT_EQ(FrameDriver::frameCount, frames + 2);
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateMainMenu);
+    EXPECT_EQ(GameState::frameCount, frames + 2);
+    EXPECT_EQ(GameState::gameState, GameState::kStateMainMenu);
 }
 
 TEST_F(GameSession, TheScreenShowsTheMenuTurnedOntoThePortraitDisplay)
@@ -389,24 +401,24 @@ TEST_F(GameSession, TheInformationScreenShowsTheVersionOrItsFallbackAndHoldsWhil
         return out;
     };
     tapMenuItem(6);
-    ASSERT_TRUE(runUntilState(StateMachine::kStateCredits, 10));
+    ASSERT_TRUE(runUntilState(GameState::kStateCredits, 10));
     step();
     EXPECT_EQ(versionShown(), u"1.0.0");
 
     // A missing property reads as getAppProperty's sentinel text: the fallback shows instead.
-    StateMachine::setState(StateMachine::kStateMainMenu);
+    GameState::setState(GameState::kStateMainMenu);
     step();
     AppProperties::clear();
     SaveRecord::screen17Pending = 1;
-    StateMachine::setState(StateMachine::kStateCredits);
+    GameState::setState(GameState::kStateCredits);
     step();
     step();
     EXPECT_EQ(versionShown(), u"1.0");
     tapRightSoftKey();
     for (int i = 0; i < 4; ++i)
         step();
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateCredits) << "the right soft key waits while the screen is pending";
+    EXPECT_EQ(GameState::gameState, GameState::kStateCredits) << "the right soft key waits while the screen is pending";
     SaveRecord::screen17Pending = 0;
     tapRightSoftKey();
-    EXPECT_TRUE(runUntilState(StateMachine::kStateMainMenu, 5));
+    EXPECT_TRUE(runUntilState(GameState::kStateMainMenu, 5));
 }

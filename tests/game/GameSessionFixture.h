@@ -7,15 +7,18 @@
 // plays into a manual sink that only the test renders, so a sound ends when the test says, and
 // the queue's carried-out commands are recorded.
 
-#include "game/core/FrameProbe.h"
-#include "game/core/HalvixPlayer.h"
-#include "game/core/InputQueue.h"
-#include "game/core/LoopDriver.h"
-#include "game/core/Quorvex.h"
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
-#include "game/data/StringTable.h"
+#include "game/machine/FrameProbe.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/machine/InputQueue.h"
+#include "game/machine/LoopDriver.h"
+#include "game/machine/Quorvex.h"
+#include "game/base/Util.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/machine/StateMachine.h"
+#include "game/frontend/MainMenu.h"
+#include "game/base/StringTable.h"
 #include "game/sprites/ASprite.h"
+#include "game/base/GameState.h"
 #include "tests/sound/SoundFixture.h"
 
 #include "platform/app/ApplicationImpl.h"
@@ -291,7 +294,7 @@ protected:
     // Steps until the game is in `state`; false when it is not within `limit` steps.
     bool runUntilState(int32_t state, int64_t limit = 600)
     {
-        return m_driver->runUntil([state] { return StateMachine::gameState == state; }, limit);
+        return m_driver->runUntil([state] { return GameState::gameState == state; }, limit);
     }
 
     // Host events in the program's --script format, due `afterMs` from now.
@@ -347,13 +350,13 @@ protected:
     // Through the start-up to the main menu, answering the sound question with yes.
     void bootToMainMenu()
     {
-        ASSERT_TRUE(runUntilState(StateMachine::kStateSoundQuestion)) << m_states->text();
+        ASSERT_TRUE(runUntilState(GameState::kStateSoundQuestion)) << m_states->text();
         for (int i = 0; i < kMessageDeafFrames; ++i)
             step();
         tap(kYesX + kAnswerW / 2, kYesY + kAnswerH / 2);
-        ASSERT_TRUE(runUntilState(StateMachine::kStateTitle, 10)) << m_states->text();
+        ASSERT_TRUE(runUntilState(GameState::kStateTitle, 10)) << m_states->text();
         tap(320, 240);
-        ASSERT_TRUE(runUntilState(StateMachine::kStateMainMenu, 10)) << m_states->text();
+        ASSERT_TRUE(runUntilState(GameState::kStateMainMenu, 10)) << m_states->text();
         // The tap that left the title is consumed; let the menu settle.
         step();
     }

@@ -1,12 +1,15 @@
 // The game's static tables after start-up: what is computed, the shapes the readers rely on,
 // and the rules the career tables follow. No literal table is restated here.
 
-#include "game/core/Career.h"
-#include "game/core/GameTables.h"
-#include "game/core/SaveRecord.h"
-#include "game/core/TableBuilders.h"
-#include "game/core/cGame.h"
-#include "game/data/TextPack.h"
+#include "game/base/Career.h"
+#include "game/base/GameTables.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/TableBuilders.h"
+#include "game/base/KeyInput.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/base/SoundSettings.h"
+#include "game/data/SceneSelection.h"
+#include "game/base/TextPack.h"
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
 #include "runtime/StringConstants.h"

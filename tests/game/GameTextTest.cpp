@@ -2,8 +2,12 @@
 // '^', wrapped paragraphs drawn a few lines at a time, slanted texts and titles, gauge numbers
 // and icon lists, each checked glyph by glyph.
 
-#include "game/core/cGame.h"
-#include "game/data/TextPack.h"
+#include "game/machine/FrameDriver.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/sprites/GameText.h"
+#include "platform/lcdui/Graphics.h"
+#include "game/base/TextPack.h"
+#include "game/base/GameState.h"
 #include "tests/game/FontFixture.h"
 
 using namespace font_test;
@@ -29,7 +33,7 @@ protected:
         TextPack::textCount = 0;
         LifecycleStatics::fonts = nullptr;
         LifecycleStatics::sprites = nullptr;
-        FrameDriver::currentGraphics = nullptr;
+        GameState::currentGraphics = nullptr;
         FontTest::TearDown();
     }
 
@@ -38,7 +42,7 @@ protected:
     {
         return draws(
             [&](javax_microedition_lcdui_Graphics* g) {
-                FrameDriver::currentGraphics = g;
+                GameState::currentGraphics = g;
                 paint();
             },
             w, h);

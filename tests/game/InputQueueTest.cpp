@@ -1,7 +1,7 @@
 // The hand-over of input from the main thread to the game thread: order, one pointer
 // transition per frame, other threads, the bound.
 
-#include "game/core/InputQueue.h"
+#include "game/machine/InputQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,11 @@
 // Game keys: the code table, hold counters, the release rules, the soft keys' auto-release.
 
-#include "game/core/cGame.h"
+#include "game/base/GameTables.h"
+#include "game/base/KeyInput.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/TrickScoring.h"
+#include "game/race/cEntity.h"
+#include "game/machine/InputEvents.h"
 #include "classlib/lang/Integer.h"
 #include "tests/runtime/RuntimeFixture.h"
 
@@ -20,7 +25,7 @@ protected:
     // The end of a frame; returns the snapshot the next frame reads.
     std::vector<int> frame()
     {
-        KeyInput::updateKeyHold();
+        InputEvents::updateKeyHold();
         std::vector<int> snapshot;
         for (int32_t k = 0; k < KeyInput::kGameKeys; ++k)
             snapshot.push_back(KeyInput::snapshotOf(k));
@@ -48,9 +53,9 @@ TEST_F(KeyInputTest, KeyCodesMapToGameKeys)
 TEST_F(KeyInputTest, HoldCountersAndReleaseRules)
 {
     // Pressing '2' while '4' is held releases '4'.
-    KeyInput::onKeyPressed('4');
+    InputEvents::onKeyPressed('4');
     EXPECT_EQ(frame()[3], 1);
-    KeyInput::onKeyPressed('2');
+    InputEvents::onKeyPressed('2');
     std::vector<int> s = frame();
     EXPECT_EQ(s[3], -2);
     EXPECT_EQ(s[1], 1);
@@ -58,27 +63,27 @@ TEST_F(KeyInputTest, HoldCountersAndReleaseRules)
     KeyInput::releaseAllKeys();
 
     // '5' stays held while another key is pressed.
-    KeyInput::onKeyPressed('5');
+    InputEvents::onKeyPressed('5');
     frame();
-    KeyInput::onKeyPressed('2');
+    InputEvents::onKeyPressed('2');
     s = frame();
     EXPECT_EQ(s[5], 2);
     EXPECT_EQ(s[1], 1);
     KeyInput::releaseAllKeys();
 
     // A key held for 200 frames stops at 126; its release is seen once, negated.
-    KeyInput::onKeyPressed('8');
+    InputEvents::onKeyPressed('8');
     for (int i = 0; i < 200; ++i)
         s = frame();
     EXPECT_EQ(s[2], 126);
-    KeyInput::onKeyPressed('8');
+    InputEvents::onKeyPressed('8');
     EXPECT_EQ(frame()[2], 126) << "a second press of a held key changes nothing";
     KeyInput::onKeyReleased('8');
     EXPECT_EQ(frame()[2], -126);
     EXPECT_EQ(frame()[2], 0);
 
     // A press and a release within one frame: a release of a key held one frame.
-    KeyInput::onKeyPressed('6');
+    InputEvents::onKeyPressed('6');
     KeyInput::onKeyReleased('6');
     EXPECT_EQ(frame()[4], -1);
     EXPECT_EQ(KeyInput::lastReleasedKeyCode, '6');
@@ -86,7 +91,7 @@ TEST_F(KeyInputTest, HoldCountersAndReleaseRules)
 
 TEST_F(KeyInputTest, SoftKeysReleaseThemselvesOneFrameAfterThePress)
 {
-    KeyInput::onKeyPressed(-6);
+    InputEvents::onKeyPressed(-6);
     std::vector<int> seen;
     for (int i = 0; i < 4; ++i)
         seen.push_back(frame()[KeyInput::kLeftSoftKey]);
@@ -96,22 +101,22 @@ TEST_F(KeyInputTest, SoftKeysReleaseThemselvesOneFrameAfterThePress)
 
     // -11 is ignored when pressed but releases the right soft key.
     int32_t lastCode = KeyInput::lastKeyCode;
-    KeyInput::onKeyPressed(-11);
+    InputEvents::onKeyPressed(-11);
     EXPECT_EQ(frame()[KeyInput::kRightSoftKey], 0);
     EXPECT_EQ(KeyInput::lastKeyCode, lastCode);
-    KeyInput::onKeyPressed(-7);
+    InputEvents::onKeyPressed(-7);
     KeyInput::onKeyReleased(-11);
     EXPECT_EQ(frame()[KeyInput::kRightSoftKey], -1);
 }
 
 TEST_F(KeyInputTest, OtherCodesDriveKeyZeroAndReleaseAllSeesNoRelease)
 {
-    KeyInput::onKeyPressed('q');
+    InputEvents::onKeyPressed('q');
     std::vector<int> s = frame();
     EXPECT_EQ(s[0], 1);
     EXPECT_EQ(KeyInput::newKey, 0);
     EXPECT_EQ(KeyInput::lastPressedKey, 0);
-    KeyInput::onKeyPressed(-3);
+    InputEvents::onKeyPressed(-3);
     EXPECT_EQ(frame()[0], 2) << "an arrow is the same key 0, already held";
 
     KeyInput::releaseAllKeys();
@@ -165,7 +170,7 @@ TEST_F(KeyInputTest, TrickKeysAreRecordedOnlyWhileThePlayerIsInTheAirOrOnASurfac
             p->onSurface = c.onSurface;
         }
         TrickScoring::clearComboKeys();
-        KeyInput::onKeyPressed('6');
+        InputEvents::onKeyPressed('6');
         EXPECT_EQ(TrickScoring::comboRecording, c.recorded ? 1 : 0);
         frame();
         ASSERT_EQ(TrickScoring::comboCount, c.recorded ? 1 : 0);

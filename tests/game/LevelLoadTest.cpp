@@ -5,17 +5,33 @@
 #include "game/race/cEntity.h"
 #include "tests/game/LoaderFixture.h"
 
-#include "game/core/BuildDef.h"
-#include "game/core/Career.h"
-#include "game/core/GameTables.h"
-#include "game/core/RiderParams.h"
-#include "game/core/SoundSettings.h"
-#include "game/core/StateMachine.h"
-#include "game/data/LevelLoad.h"
+#include "game/base/BuildDef.h"
+#include "game/base/Career.h"
+#include "game/base/GameTables.h"
+#include "game/base/RiderParams.h"
+#include "game/base/SoundSettings.h"
+#include "game/machine/StateMachine.h"
+#include "game/machine/LevelLoad.h"
 #include "game/data/SceneSelection.h"
 #include "game/data/TrackTables.h"
 #include "game/sprites/ASpriteInstance.h"
 #include "game/sprites/CachedFrames.h"
+#include "game/base/GameState.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/PackReader.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/TextPack.h"
+#include "game/base/Util.h"
+#include "game/data/LoadStatics.h"
+#include "game/data/SpriteLoading.h"
+#include "game/machine/RaceUnload.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceSetup.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/RaceTiming.h"
+#include "game/render/RenderStatics.h"
+#include "game/render/SceneLayerStatics.h"
+#include "game/sprites/ASprite.h"
 #include "platform/lcdui/PixelFormat.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/Runtime.h"
@@ -171,9 +187,9 @@ protected:
     static void startLoad()
     {
         PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
-        StateMachine::loadStep = 0;
+        GameState::loadStep = 0;
         LoadStatics::loadSubStep = 0;
-        StateMachine::loadProgress = 0;
+        GameState::loadProgress = 0;
     }
 
     // Runs the load until it reports done; the calls each step took. Stops at an exception.
@@ -182,7 +198,7 @@ protected:
         std::map<int32_t, int32_t> calls;
         startLoad();
         for (int32_t n = 0; n < 1000; ++n) {
-            const int32_t step = StateMachine::loadStep;
+            const int32_t step = GameState::loadStep;
             if (LevelLoad::loadLevelStep())
                 return calls;
             if (tolv::exceptionPending())
@@ -239,9 +255,9 @@ TEST_F(LevelLoadTest, LoadEndsAt346WithEveryRaceSlotAndCachedFrameInPlace)
 {
     const std::map<int32_t, int32_t> calls = runLoad();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
-    EXPECT_EQ(StateMachine::loadStep, LevelLoad::kLastStep);
+    EXPECT_EQ(GameState::loadStep, LevelLoad::kLastStep);
     // 41 completed steps, one repeat of step 6, eight of step 13, 296 units of object ids.
-    EXPECT_EQ(StateMachine::loadProgress, 346);
+    EXPECT_EQ(GameState::loadProgress, 346);
     EXPECT_EQ(calls.at(5), 1);
     EXPECT_EQ(calls.at(6), 2);
     EXPECT_EQ(calls.at(13), 9) << "slots 17, 19, 20, 21, 25, 26, 27, 28, then done";
@@ -249,8 +265,8 @@ TEST_F(LevelLoadTest, LoadEndsAt346WithEveryRaceSlotAndCachedFrameInPlace)
     EXPECT_EQ(sumOf(calls, 29, 38), 10 + 3) << "82 is not flattened here";
     // Done stays done.
     EXPECT_TRUE(LevelLoad::loadLevelStep());
-    EXPECT_EQ(StateMachine::loadStep, LevelLoad::kLastStep);
-    EXPECT_EQ(StateMachine::loadProgress, 346);
+    EXPECT_EQ(GameState::loadStep, LevelLoad::kLastStep);
+    EXPECT_EQ(GameState::loadProgress, 346);
 
     for (int32_t s : { 17, 19, 20, 21, 22, 25, 26, 27, 28 })
         EXPECT_NE(slot(s), nullptr) << "slot " << s;
@@ -357,7 +373,7 @@ TEST_F(LevelLoadTest, ObjectIdsAddTheSameProgressWhateverTheRouteUses)
         writeLevelArchive(archive);
         const std::map<int32_t, int32_t> calls = runLoad();
         ASSERT_EQ(tolv::exceptionPending(), nullptr) << used.size() << " ids";
-        EXPECT_EQ(StateMachine::loadProgress, 346) << used.size() << " ids";
+        EXPECT_EQ(GameState::loadProgress, 346) << used.size() << " ids";
         const int32_t withoutAlwaysUsed = static_cast<int32_t>(std::count_if(used.begin(), used.end(), [](uint8_t id) { return id != 82; }));
         EXPECT_EQ(sumOf(calls, 24, 28), 5 + withoutAlwaysUsed + 1) << used.size() << " ids";
         EXPECT_EQ(sumOf(calls, 29, 38), 10 + withoutAlwaysUsed) << used.size() << " ids";
@@ -384,14 +400,14 @@ TEST_F(LevelLoadTest, AFailingStepLeavesEveryCounterAsItWas)
         writeLevelArchive(c.archive);
         runLoad();
         ASSERT_EQ(game_test::takePending(), tolv::exc::IOException) << c.what;
-        ASSERT_EQ(StateMachine::loadStep, c.failingStep) << c.what;
-        const int32_t progress = StateMachine::loadProgress;
+        ASSERT_EQ(GameState::loadStep, c.failingStep) << c.what;
+        const int32_t progress = GameState::loadProgress;
         const int32_t subStep = LoadStatics::loadSubStep;
         for (int32_t attempt = 0; attempt < 2; ++attempt) {
             EXPECT_FALSE(LevelLoad::loadLevelStep()) << c.what;
             EXPECT_EQ(game_test::takePending(), tolv::exc::IOException) << c.what;
-            EXPECT_EQ(StateMachine::loadStep, c.failingStep) << c.what;
-            EXPECT_EQ(StateMachine::loadProgress, progress) << c.what;
+            EXPECT_EQ(GameState::loadStep, c.failingStep) << c.what;
+            EXPECT_EQ(GameState::loadProgress, progress) << c.what;
             EXPECT_EQ(LoadStatics::loadSubStep, subStep) << c.what;
         }
     }
@@ -404,7 +420,7 @@ TEST_F(LevelLoadTest, ContentThatLacksWhatTheLoadReadsIsLoggedAndTheLoadFinishes
     writeLevelArchive(thin);
     runLoad();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
-    EXPECT_EQ(StateMachine::loadProgress, 346);
+    EXPECT_EQ(GameState::loadProgress, 346);
     // Rider frames 13 and 41 and countdown frame 3 are missing; frame 1 and countdown 0..2 exist.
     for (int32_t c : { 0, 2, 3, 5, 6, 8, 21 })
         EXPECT_FALSE(cached(c)) << "cached frame " << c;
@@ -424,16 +440,16 @@ TEST_F(LevelLoadTest, RepeatedStepsRunOncePerLayerPairAndPerNeededSlot)
     TrackTables::trackLayerPairCount = 3;
     TrackTables::trackSceneParams = IntArray::fill({ 0, 0, 33, 34, 34, 33, 33, 34, 64, 0, 0, 0, 0 });
     PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
-    StateMachine::loadStep = 4;
-    StateMachine::loadProgress = 0;
+    GameState::loadStep = 4;
+    GameState::loadProgress = 0;
     EXPECT_FALSE(LevelLoad::loadLevelStep());
     for (int32_t call = 0; call < 3; ++call) {
-        EXPECT_EQ(StateMachine::loadStep, 5);
+        EXPECT_EQ(GameState::loadStep, 5);
         EXPECT_FALSE(LevelLoad::loadLevelStep());
     }
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
-    EXPECT_EQ(StateMachine::loadStep, 6);
-    EXPECT_EQ(StateMachine::loadProgress, 4);
+    EXPECT_EQ(GameState::loadStep, 6);
+    EXPECT_EQ(GameState::loadProgress, 4);
     EXPECT_EQ(LoadStatics::loadSubStep, 0);
     ASSERT_EQ(RenderStatics::trackTextureSources->count(), 3);
     auto pixel = [](int32_t pair, int32_t layer) {
@@ -452,18 +468,18 @@ TEST_F(LevelLoadTest, RepeatedStepsRunOncePerLayerPairAndPerNeededSlot)
     // Step 13 with nothing flagged advances on its first call, without loading.
     SpriteLoading::spriteNeeded = BoolArray::create(SpriteLoading::kSpriteSlots);
     SpriteLoading::spriteAlpha = IntArray::create(SpriteLoading::kSpriteSlots);
-    StateMachine::loadStep = 13;
+    GameState::loadStep = 13;
     EXPECT_FALSE(LevelLoad::loadLevelStep());
-    EXPECT_EQ(StateMachine::loadStep, 14);
-    EXPECT_EQ(StateMachine::loadProgress, 5);
+    EXPECT_EQ(GameState::loadStep, 14);
+    EXPECT_EQ(GameState::loadProgress, 5);
     for (int32_t s = 0; s < SpriteLoading::kSpriteSlots; ++s)
         EXPECT_EQ(slot(s), nullptr) << "slot " << s;
 
     // Step numbers past the end only count.
-    StateMachine::loadStep = 42;
+    GameState::loadStep = 42;
     EXPECT_FALSE(LevelLoad::loadLevelStep());
-    EXPECT_EQ(StateMachine::loadStep, 43);
-    EXPECT_EQ(StateMachine::loadProgress, 6);
+    EXPECT_EQ(GameState::loadStep, 43);
+    EXPECT_EQ(GameState::loadProgress, 6);
 }
 
 TEST_F(LevelLoadTest, RiderColoursGoToPalette1AndTheOpponentVariantsToPalette0)
@@ -543,27 +559,27 @@ TEST_F(LevelLoadTest, GameStates49And50RunTheLevelLoadAndTheSecondUnload)
     // The handlers as the frame loop runs them, painting into a back buffer.
     javax_microedition_lcdui_Image* screen = javax_microedition_lcdui_Image::createImage(640, 480);
     ASSERT_NE(screen, nullptr);
-    FrameDriver::currentGraphics = screen->getGraphics();
-    StateMachine::setStateWithReturn(StateMachine::kStateLevelLoad, StateMachine::kStateMainMenu);
+    GameState::currentGraphics = screen->getGraphics();
+    GameState::setStateWithReturn(GameState::kStateLevelLoad, GameState::kStateMainMenu);
     int32_t frames = 0;
-    while (StateMachine::loadStep != LevelLoad::kLastStep && frames < 1000) {
-        StateMachine::runHandler(StateMachine::gameState);
-        ASSERT_EQ(tolv::exceptionPending(), nullptr) << "step " << StateMachine::loadStep;
+    while (GameState::loadStep != LevelLoad::kLastStep && frames < 1000) {
+        StateMachine::runHandler(GameState::gameState);
+        ASSERT_EQ(tolv::exceptionPending(), nullptr) << "step " << GameState::loadStep;
         ++frames;
     }
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateLevelLoad);
-    EXPECT_EQ(StateMachine::loadStep, LevelLoad::kLastStep);
-    EXPECT_EQ(StateMachine::loadProgress, 346);
+    EXPECT_EQ(GameState::gameState, GameState::kStateLevelLoad);
+    EXPECT_EQ(GameState::loadStep, LevelLoad::kLastStep);
+    EXPECT_EQ(GameState::loadProgress, 346);
     ASSERT_NE(slot(17), nullptr);
 
-    StateMachine::setStateWithReturn(StateMachine::kStateRaceUnloadEnd, StateMachine::kStateMainMenu);
-    StateMachine::runHandler(StateMachine::gameState);
+    GameState::setStateWithReturn(GameState::kStateRaceUnloadEnd, GameState::kStateMainMenu);
+    StateMachine::runHandler(GameState::gameState);
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
     EXPECT_EQ(slot(17), nullptr);
     EXPECT_EQ(RaceStatics::player.get(), nullptr);
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateFrontEndLoad);
-    EXPECT_EQ(StateMachine::returnState, StateMachine::kStateMainMenu);
-    FrameDriver::currentGraphics = nullptr;
+    EXPECT_EQ(GameState::gameState, GameState::kStateFrontEndLoad);
+    EXPECT_EQ(GameState::returnState, GameState::kStateMainMenu);
+    GameState::currentGraphics = nullptr;
 }
 
 TEST_F(LevelLoadTest, TwentyLoadAndUnloadCyclesEndWhereTheFirstEnded)
@@ -572,7 +588,7 @@ TEST_F(LevelLoadTest, TwentyLoadAndUnloadCyclesEndWhereTheFirstEnded)
     auto cycle = [this] {
         runLoad();
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
-        ASSERT_EQ(StateMachine::loadProgress, 346);
+        ASSERT_EQ(GameState::loadProgress, 346);
         RaceUnload::unloadRace();
         loadMenuSlots();
         RaceUnload::resetRaceState();
@@ -640,13 +656,13 @@ TEST_F(LevelLoadDemoTest, LoadRunsAsFarAsTheDemoContentGoes)
         runLoad();
         if (tolv::exceptionPending()) {
             EXPECT_EQ(game_test::takePending(), tolv::exc::IOException) << "track " << track;
-            const int32_t step = StateMachine::loadStep;
+            const int32_t step = GameState::loadStep;
             const bool readsArt = step == 5 || step == 8 || step == 11 || step == 13 || (step >= 23 && step <= 28);
             EXPECT_TRUE(readsArt) << "track " << track << " stopped at step " << step << "\n" << log.text();
             EXPECT_TRUE(log.contains("no entry") || log.contains("missing resource")) << log.text();
             continue;
         }
-        EXPECT_EQ(StateMachine::loadProgress, 346) << "track " << track;
+        EXPECT_EQ(GameState::loadProgress, 346) << "track " << track;
         for (int32_t s : { 17, 19, 20, 21, 22, 25, 26, 27, 28 })
             EXPECT_NE(slot(s), nullptr) << "track " << track << " slot " << s;
         EXPECT_NE(SceneLayerStatics::skySprite.get(), nullptr) << "track " << track;

@@ -5,12 +5,28 @@
 #include "game/race/cEntity.h"
 #include "tests/game/LoaderFixture.h"
 
-#include "game/core/Career.h"
-#include "game/core/GameTables.h"
-#include "game/core/RiderParams.h"
-#include "game/core/StateMachine.h"
+#include "game/base/Career.h"
+#include "game/base/GameTables.h"
+#include "game/base/RiderParams.h"
+#include "game/machine/StateMachine.h"
 #include "game/data/SceneSelection.h"
 #include "game/sprites/ASpriteInstance.h"
+#include "game/base/GameState.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/base/PackReader.h"
+#include "game/base/TextPack.h"
+#include "game/base/Util.h"
+#include "game/data/LoadStatics.h"
+#include "game/data/SpriteLoading.h"
+#include "game/data/StartupLoads.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/machine/LoadStepMachines.h"
+#include "game/machine/RaceUnload.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceStatics.h"
+#include "game/render/SceneLayerStatics.h"
+#include "game/sprites/ASprite.h"
 #include "tools/formats/TextPack.h"
 
 namespace {
@@ -30,8 +46,8 @@ protected:
         RiderParams::shadowSpriteSlot = 28;
         Career::riderChoices = IntArray::fill({ 1, 2, 3, 4, 5, 0, 1 });
         FrontEndStatics::softKeySprite = nullptr;
-        StateMachine::previousState = StateMachine::kStateLogo;
-        StateMachine::returnState = StateMachine::kStateSoundQuestion;
+        GameState::previousState = GameState::kStateLogo;
+        GameState::returnState = GameState::kStateSoundQuestion;
         writeArchiveWith(35);
     }
 
@@ -64,7 +80,7 @@ protected:
     template<typename Machine>
     static int32_t runToEnd(Machine machine)
     {
-        StateMachine::loadStep = 0;
+        GameState::loadStep = 0;
         for (int32_t calls = 1; calls <= 100; ++calls) {
             if (machine())
                 return calls;
@@ -82,7 +98,7 @@ protected:
 TEST_F(LoadStepMachinesTest, FrontEndLoadFillsTheMenuSlotsFontsAndSoundsIn22Steps)
 {
     EXPECT_EQ(runToEnd(LoadStepMachines::loadFrontEndStep), 23);
-    EXPECT_EQ(StateMachine::loadStep, 22);
+    EXPECT_EQ(GameState::loadStep, 22);
     for (int32_t s : { 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18 })
         EXPECT_NE(slot(s), nullptr) << "slot " << s;
     for (int32_t s : { 0, 1, 6, 16, 17 })
@@ -102,7 +118,7 @@ TEST_F(LoadStepMachinesTest, FrontEndLoadFillsTheMenuSlotsFontsAndSoundsIn22Step
     EXPECT_EQ(pendingCommands(0), 1) << "the menu music is prepared";
     // Done stays done.
     EXPECT_TRUE(LoadStepMachines::loadFrontEndStep());
-    EXPECT_EQ(StateMachine::loadStep, 22);
+    EXPECT_EQ(GameState::loadStep, 22);
 }
 
 TEST_F(LoadStepMachinesTest, FrontEndLoadAgainKeepsWhatSurvivedAndSkipsSprite2AfterARace)
@@ -117,8 +133,8 @@ TEST_F(LoadStepMachinesTest, FrontEndLoadAgainKeepsWhatSurvivedAndSkipsSprite2Af
     // returns to the results menu.
     SpriteLoading::freeSpriteSlot(2);
     LifecycleStatics::fonts->set(0, nullptr);
-    StateMachine::previousState = StateMachine::kStateRaceUnloadEnd;
-    StateMachine::returnState = StateMachine::kStateResults;
+    GameState::previousState = GameState::kStateRaceUnloadEnd;
+    GameState::returnState = GameState::kStateResults;
     const int32_t before = pendingCommands(0);
     ASSERT_EQ(runToEnd(LoadStepMachines::loadFrontEndStep), 23);
     EXPECT_EQ(slot(2), nullptr);
@@ -134,15 +150,15 @@ TEST_F(LoadStepMachinesTest, FrontEndLoadAgainKeepsWhatSurvivedAndSkipsSprite2Af
 TEST_F(LoadStepMachinesTest, AFailingStepKeepsItsStepAndItsException)
 {
     writeArchiveWith(3); // sprites 0..2: step 3 loads sprite 2, then fails on sprite 3
-    StateMachine::loadStep = 0;
+    GameState::loadStep = 0;
     for (int32_t i = 0; i < 3; ++i)
         ASSERT_FALSE(LoadStepMachines::loadFrontEndStep());
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
-    ASSERT_EQ(StateMachine::loadStep, 3);
+    ASSERT_EQ(GameState::loadStep, 3);
     for (int32_t attempt = 0; attempt < 2; ++attempt) {
         EXPECT_FALSE(LoadStepMachines::loadFrontEndStep());
         EXPECT_EQ(game_test::takePending(), tolv::exc::IOException);
-        EXPECT_EQ(StateMachine::loadStep, 3);
+        EXPECT_EQ(GameState::loadStep, 3);
         EXPECT_NE(slot(2), nullptr);
         EXPECT_EQ(slot(3), nullptr);
     }
@@ -151,9 +167,9 @@ TEST_F(LoadStepMachinesTest, AFailingStepKeepsItsStepAndItsException)
 TEST_F(LoadStepMachinesTest, StepsOutsideTheRangeOnlyAdvance)
 {
     for (auto machine : { &LoadStepMachines::loadFrontEndStep, &LoadStepMachines::reloadSpritesStep, &LoadStepMachines::reloadPlayerSpritesStep }) {
-        StateMachine::loadStep = 40;
+        GameState::loadStep = 40;
         EXPECT_FALSE(machine());
-        EXPECT_EQ(StateMachine::loadStep, 41);
+        EXPECT_EQ(GameState::loadStep, 41);
         EXPECT_EQ(tolv::exceptionPending(), nullptr);
     }
     for (int32_t s = 0; s < SpriteLoading::kSpriteSlots; ++s)
@@ -171,7 +187,7 @@ TEST_F(LoadStepMachinesTest, ReloadsSwapTheRaceSpritesAndBackWithTheRiderColours
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
 
     EXPECT_EQ(runToEnd(LoadStepMachines::reloadSpritesStep), 11);
-    EXPECT_EQ(StateMachine::loadStep, 10);
+    EXPECT_EQ(GameState::loadStep, 10);
     for (int32_t s : { 17, 28, 21, 22, 25, 26, 29 })
         EXPECT_EQ(slot(s), nullptr) << "slot " << s;
     EXPECT_EQ(LoadStatics::anim25.get(), nullptr);
@@ -191,7 +207,7 @@ TEST_F(LoadStepMachinesTest, ReloadsSwapTheRaceSpritesAndBackWithTheRiderColours
     RaceStatics::player = cEntity::create(cEntity::kPlayer);
     RaceProgressStatics::opponentCount = 0;
     EXPECT_EQ(runToEnd(LoadStepMachines::reloadPlayerSpritesStep), 16);
-    EXPECT_EQ(StateMachine::loadStep, 15);
+    EXPECT_EQ(GameState::loadStep, 15);
     EXPECT_EQ(RaceProgressStatics::opponentCount, 5) << "the race is set up";
     for (int32_t s : { 4, 8, 10, 15 })
         EXPECT_EQ(slot(s), nullptr) << "slot " << s;

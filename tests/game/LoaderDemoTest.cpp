@@ -4,9 +4,18 @@
 
 #include "tests/game/LoaderFixture.h"
 
-#include "game/core/CoreMaths.h"
-#include "game/core/GameTables.h"
-#include "game/core/StateMachine.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/GameTables.h"
+#include "game/machine/StateMachine.h"
+#include "game/base/GameState.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/PackReader.h"
+#include "game/base/TextPack.h"
+#include "game/data/SpriteLoading.h"
+#include "game/data/StartupLoads.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/machine/LoadStepMachines.h"
+#include "game/sprites/ASprite.h"
 #include "tools/formats/BarReader.h"
 #include "tools/formats/ConstantPool.h"
 
@@ -41,8 +50,8 @@ protected:
         HalvixPlayer::staticInit();
         HalvixPlayer::init(22);
         GameTables::initTextTables();
-        StateMachine::previousState = StateMachine::kStateLogo;
-        StateMachine::returnState = StateMachine::kStateSoundQuestion;
+        GameState::previousState = GameState::kStateLogo;
+        GameState::returnState = GameState::kStateSoundQuestion;
     }
 };
 
@@ -87,13 +96,13 @@ TEST_F(LoaderDemoTest, BootLoadsThenTheFrontEndLoadFillsEverySlotTheMenusRead)
     EXPECT_FALSE(hint->toUtf8().empty());
 
     // The front end.
-    StateMachine::loadStep = 0;
+    GameState::loadStep = 0;
     int32_t calls = 0;
     while (!LoadStepMachines::loadFrontEndStep() && calls < 100) {
-        ASSERT_EQ(tolv::exceptionPending(), nullptr) << "step " << StateMachine::loadStep;
+        ASSERT_EQ(tolv::exceptionPending(), nullptr) << "step " << GameState::loadStep;
         ++calls;
     }
-    EXPECT_EQ(StateMachine::loadStep, 22);
+    EXPECT_EQ(GameState::loadStep, 22);
     for (int32_t s : { 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18 }) {
         ASSERT_NE(slot(s), nullptr) << s;
         EXPECT_TRUE(slot(s)->isLoaded()) << s;

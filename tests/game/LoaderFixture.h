@@ -3,9 +3,10 @@
 // colour tables and the pack-name constants of the loaders, and helpers that write small sprite,
 // font and sound packs into the archive.
 
-#include "game/core/HalvixPlayer.h"
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/Util.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/data/SpriteLoading.h"
 #include "game/sprites/ASprite.h"
 #include "tests/game/GameDataFixture.h"
 #include "tools/formats/SerialisedArray.h"

@@ -1,7 +1,7 @@
 // The LZMA decoder against raw LZMA1 streams made here with xz, and against requests the data
 // cannot satisfy: it must stop with lzmaError, never read or write outside its arrays.
 
-#include "game/data/LzmaDecoder.h"
+#include "game/base/LzmaDecoder.h"
 #include "tests/game/GameDataFixture.h"
 
 #include <algorithm>

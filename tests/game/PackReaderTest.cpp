@@ -3,8 +3,8 @@
 // a log line, never a read outside the data.
 
 #include "classlib/io/ByteArrayInputStream.h"
-#include "game/core/Util.h"
-#include "game/data/PackReader.h"
+#include "game/base/Util.h"
+#include "game/base/PackReader.h"
 #include "tests/game/GameDataFixture.h"
 #include "tools/formats/ByteWriter.h"
 

@@ -4,9 +4,11 @@
 // level load makes of them, and a contact sheet of every frame compared with a committed picture.
 // The sheets of every animation are written next to the built archive (sheets/) to look at.
 
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
-#include "game/data/PackReader.h"
+#include "game/base/Util.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/sprites/ASprite.h"
+#include "platform/lcdui/Graphics.h"
+#include "game/base/PackReader.h"
 #include "game/data/SpriteLoading.h"
 #include "game/sprites/CachedFrames.h"
 #include "tests/game/SpriteFixture.h"

@@ -1,7 +1,7 @@
 // Rider parameters: an entry of the rider pack read into a rider entity, converted to the game's
 // fixed point, with the skipped blocks of other entity kinds and what a short entry leaves.
 
-#include "game/core/RiderParams.h"
+#include "game/base/RiderParams.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/StringConstants.h"
 #include "tests/game/GameDataFixture.h"

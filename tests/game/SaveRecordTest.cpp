@@ -4,12 +4,13 @@
 #include "classlib/io/ProductPaths.h"
 #include "classlib/rms/FailingStoreFileSystem.h"
 #include "classlib/rms/RecordStore.h"
-#include "game/core/Career.h"
-#include "game/core/StateMachine.h"
-#include "game/core/Rms.h"
-#include "game/core/SaveRecord.h"
-#include "game/core/TableBuilders.h"
-#include "game/core/Util.h"
+#include "game/base/Career.h"
+#include "game/machine/StateMachine.h"
+#include "game/base/Rms.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/TableBuilders.h"
+#include "game/base/Util.h"
+#include "game/base/GameState.h"
 #include "runtime/StringConstants.h"
 #include "tests/game/GameDataFixture.h"
 
@@ -135,13 +136,13 @@ protected:
         setConstant(tolv::sc::kSaveStoreName, kStoreName);
         tolv::setLogSink([this](const std::string& line) { m_log.push_back(line); });
         // As the game starts: state 1, choice unresolved, both sound flags off, then a reset.
-        StateMachine::gameState = 1;
+        GameState::gameState = 1;
         SaveRecord::startChoice = -1;
         SaveRecord::effectsOn = 0;
         SaveRecord::musicOn = 0;
         SaveRecord::resetProgress();
-        StateMachine::gameState = 13;
-        StateMachine::previousState = 12;
+        GameState::gameState = 13;
+        GameState::previousState = 12;
     }
 
     void TearDown() override
@@ -341,16 +342,16 @@ TEST_F(SaveRecordTest, SoundBytesCountsAndNamesFollowTheRules)
 {
     // In state 1, and right after state 2, a save keeps the buffer's sound bytes.
     for (auto [state, previous] : { std::pair { 1, 0 }, std::pair { 5, 2 } }) {
-        StateMachine::gameState = state;
-        StateMachine::previousState = previous;
+        GameState::gameState = state;
+        GameState::previousState = previous;
         SaveRecord::effectsOn = 0;
         SaveRecord::musicOn = 1;
         SaveRecord::saveLoad(true, false);
         EXPECT_EQ(SaveRecord::saveBuffer->get(2), 1);
         EXPECT_EQ(SaveRecord::saveBuffer->get(3), 0);
     }
-    StateMachine::gameState = 13;
-    StateMachine::previousState = 12;
+    GameState::gameState = 13;
+    GameState::previousState = 12;
     SaveRecord::saveLoad(true, false);
     EXPECT_EQ(SaveRecord::saveBuffer->get(2), 0);
     EXPECT_EQ(SaveRecord::saveBuffer->get(3), 1);

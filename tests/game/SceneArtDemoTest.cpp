@@ -6,9 +6,10 @@
 // committed pictures (QM_UPDATE_GOLDEN=1 rewrites them; look at them before committing) and are
 // also written to build/sceneart/ on every run.
 
-#include "game/core/GameTables.h"
-#include "game/core/cGame.h"
-#include "game/data/PackReader.h"
+#include "game/base/GameTables.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/data/TrackTables.h"
+#include "game/base/PackReader.h"
 #include "game/data/SpriteLoading.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"

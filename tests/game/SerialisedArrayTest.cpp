@@ -2,9 +2,9 @@
 // everything the tools' writer makes, and damaged data that must end with null quickly.
 
 #include "classlib/io/ByteArrayInputStream.h"
-#include "game/data/PackReader.h"
-#include "game/data/SerialisedArrays.h"
-#include "game/data/StreamReaders.h"
+#include "game/base/PackReader.h"
+#include "game/base/SerialisedArrays.h"
+#include "game/base/StreamReaders.h"
 #include "tests/game/GameDataFixture.h"
 #include "tools/formats/ByteWriter.h"
 #include "tools/formats/SerialisedArray.h"

@@ -4,13 +4,13 @@
 #include "tests/runtime/ThreadTestSupport.h"
 #include "tests/sound/SoundFixture.h"
 
-#include "game/core/HalvixPlayer.h"
+#include "game/base/HalvixPlayer.h"
 #include "sound/MediaInterfaces.h"
-#include "game/core/LifecycleStatics.h"
-#include "game/core/SaveRecord.h"
-#include "game/core/SoundSettings.h"
-#include "game/core/Util.h"
-#include "game/data/StringTable.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/SoundSettings.h"
+#include "game/base/Util.h"
+#include "game/base/StringTable.h"
 #include "runtime/Throwable.h"
 
 #include <cstring>

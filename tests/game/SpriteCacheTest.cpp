@@ -2,6 +2,7 @@
 // transforms; the palette alpha operations; and one table over the block operations nothing in
 // the game calls.
 
+#include "game/sprites/ASprite.h"
 #include "tests/game/SpriteFixture.h"
 
 using namespace tools::sprite;

@@ -2,6 +2,7 @@
 // packed bytes that reach past the module's last pixel, and modules the decoder must not write
 // outside of.
 
+#include "game/sprites/ASprite.h"
 #include "tests/game/SpriteFixture.h"
 #include "tools/formats/ByteWriter.h"
 

@@ -2,7 +2,8 @@
 // the sprite pack, its intro animation and the whole logo at the screen centre) and the fonts of
 // the font pack with their shared character map.
 
-#include "game/data/PackReader.h"
+#include "game/base/PackReader.h"
+#include "game/sprites/ASprite.h"
 #include "tests/game/SpriteFixture.h"
 #include "tools/formats/BarReader.h"
 #include "tools/formats/ConstantPool.h"

@@ -2,6 +2,7 @@
 // the glyph and the palette, so the picture records every glyph draw: the character map, the
 // metrics, the markup, anchors, pages, and the line wrapping.
 
+#include "game/sprites/ASprite.h"
 #include "tests/game/FontFixture.h"
 
 using namespace font_test;

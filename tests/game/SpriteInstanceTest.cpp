@@ -3,6 +3,7 @@
 // without animating.
 
 #include "game/sprites/ASpriteInstance.h"
+#include "game/sprites/ASprite.h"
 #include "tests/game/SpriteFixture.h"
 
 using namespace tools::sprite;

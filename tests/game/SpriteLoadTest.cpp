@@ -2,6 +2,7 @@
 // width flag, palette conversions, and damaged data, which must be refused as a whole with a
 // log line and never read outside the bytes.
 
+#include "game/sprites/ASprite.h"
 #include "tests/game/SpriteFixture.h"
 #include "tools/formats/ByteWriter.h"
 

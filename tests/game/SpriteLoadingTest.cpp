@@ -4,7 +4,10 @@
 
 #include "tests/game/LoaderFixture.h"
 
-#include "game/data/PackReader.h"
+#include "game/base/PackReader.h"
+#include "game/base/Util.h"
+#include "game/data/SpriteLoading.h"
+#include "game/sprites/ASprite.h"
 
 #include <set>
 

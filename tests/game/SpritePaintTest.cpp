@@ -4,6 +4,7 @@
 //
 // QM_UPDATE_GOLDEN=1 rewrites the PNGs in tests/game/golden/ (look at them before committing).
 
+#include "game/sprites/ASprite.h"
 #include "tests/game/SpriteFixture.h"
 #include "tools/formats/SpriteReader.h"
 

@@ -3,8 +3,13 @@
 
 #include "tests/game/LoaderFixture.h"
 
-#include "game/core/CoreMaths.h"
-#include "game/core/GameTables.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/GameTables.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/PackReader.h"
+#include "game/base/TextPack.h"
+#include "game/base/Util.h"
+#include "game/data/StartupLoads.h"
 #include "tools/builder/MathTables.h"
 #include "tools/formats/TextPack.h"
 

@@ -2,10 +2,10 @@
 // refused with a log line, and the media-type table read once.
 
 #include "classlib/io/ByteArrayInputStream.h"
-#include "game/core/Util.h"
-#include "game/data/PackReader.h"
-#include "game/data/StringTable.h"
-#include "game/data/TextPack.h"
+#include "game/base/Util.h"
+#include "game/base/PackReader.h"
+#include "game/base/StringTable.h"
+#include "game/base/TextPack.h"
 #include "tests/game/GameDataFixture.h"
 #include "tools/formats/ByteWriter.h"
 #include "tools/formats/TextPack.h"

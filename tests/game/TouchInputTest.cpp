@@ -1,7 +1,14 @@
 // Touch input: the landscape point, the flags, the strict hit boxes and zones, the race controls.
 
-#include "game/core/cGame.h"
+#include "game/base/KeyInput.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/machine/StateMachine.h"
+#include "game/base/TouchInput.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/cEntity.h"
 #include "game/sprites/ASprite.h"
+#include "game/base/GameState.h"
+#include "game/machine/InputEvents.h"
 #include "tests/runtime/RuntimeFixture.h"
 #include "tools/formats/SpriteWriter.h"
 
@@ -15,35 +22,35 @@ protected:
         RuntimeTest::SetUp();
         KeyInput::keyState = ByteArray::create(KeyInput::kKeyArrayLength);
         KeyInput::keySnapshot = ByteArray::create(KeyInput::kKeyArrayLength);
-        StateMachine::gameState = StateMachine::kStateMainMenu;
+        GameState::gameState = GameState::kStateMainMenu;
     }
 
     // The stylus at a landscape point, through the portrait screen the platform reports.
-    static void press(int lx, int ly) { TouchInput::onPointerPressed(480 - ly, lx); }
-    static void drag(int lx, int ly) { TouchInput::onPointerDragged(480 - ly, lx); }
-    static void release(int lx, int ly) { TouchInput::onPointerReleased(480 - ly, lx); }
+    static void press(int lx, int ly) { InputEvents::onPointerPressed(480 - ly, lx); }
+    static void drag(int lx, int ly) { InputEvents::onPointerDragged(480 - ly, lx); }
+    static void release(int lx, int ly) { InputEvents::onPointerReleased(480 - ly, lx); }
     static int key(int gameKey) { return KeyInput::keyState->get(gameKey); }
 };
 
 TEST_F(TouchInputTest, PointsAreStoredLandscapeWithOneFlagAtATime)
 {
-    TouchInput::onPointerPressed(10, 600);
+    InputEvents::onPointerPressed(10, 600);
     EXPECT_EQ(TouchInput::pointerX, 600);
     EXPECT_EQ(TouchInput::pointerY, 470);
     EXPECT_EQ(TouchInput::pointerDownX, 600);
     EXPECT_EQ(TouchInput::pointerPressedFlag, 1);
     EXPECT_EQ(TouchInput::pointerReleasedFlag, 0);
-    TouchInput::onPointerDragged(20, 610);
+    InputEvents::onPointerDragged(20, 610);
     EXPECT_EQ(TouchInput::pointerX, 610);
     EXPECT_EQ(TouchInput::pointerDownX, 600) << "a drag keeps the press-start point";
-    TouchInput::onPointerReleased(20, 610);
+    InputEvents::onPointerReleased(20, 610);
     EXPECT_EQ(TouchInput::pointerReleasedX, 610);
     EXPECT_EQ(TouchInput::pointerReleasedY, 460);
     EXPECT_EQ(TouchInput::pointerPressedFlag, 0);
     EXPECT_EQ(TouchInput::pointerReleasedFlag, 1);
     EXPECT_EQ(TouchInput::pointerDownX, 0);
     // A later press clears the release even though no state consumed it.
-    TouchInput::onPointerPressed(0, 0);
+    InputEvents::onPointerPressed(0, 0);
     EXPECT_EQ(TouchInput::pointerReleasedFlag, 0);
 }
 
@@ -71,7 +78,7 @@ TEST_F(TouchInputTest, BoxesAndZonesAreStrictlyInside)
         { 64, 14, 600, 440, true },
     };
     for (const Case& c : table) {
-        StateMachine::gameState = c.state;
+        GameState::gameState = c.state;
         release(c.x, c.y);
         EXPECT_EQ(TouchInput::isPointerInZone(c.zone), c.inside) << c.state << " zone " << c.zone << " at " << c.x << "," << c.y;
     }
@@ -123,7 +130,7 @@ protected:
         LifecycleStatics::sprites = ObjectArray::create(37);
         LifecycleStatics::sprites->set(7, controlSprite(5, 13));
         RaceStatics::player = cEntity::create(cEntity::kPlayer);
-        StateMachine::gameState = StateMachine::kStateRace;
+        GameState::gameState = GameState::kStateRace;
         TouchInput::touchedControl = -1;
     }
     static void setAirborne(bool airborne) { RaceStatics::player->airborne = airborne; }

@@ -3,6 +3,7 @@
 
 #include "game/data/SpriteLoading.h"
 #include "game/sprites/CachedFrames.h"
+#include "game/data/TrackTables.h"
 #include "tests/game/TrackFixture.h"
 
 #include <functional>

@@ -3,7 +3,12 @@
 
 #include "game/data/SpriteLoading.h"
 #include "game/sprites/CachedFrames.h"
-#include "game/core/Career.h"
+#include "game/base/Career.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/GameTables.h"
+#include "game/base/PackReader.h"
+#include "game/data/SceneSelection.h"
+#include "game/data/TrackTables.h"
 #include "tests/game/TrackFixture.h"
 
 using game_test::takePending;

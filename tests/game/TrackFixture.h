@@ -4,11 +4,11 @@
 // sky and route lighting tables filled with values of the fixture's own, and the game's
 // generator seeded so that its draws can be foretold.
 
-#include "game/core/CoreMaths.h"
-#include "game/core/GameTables.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/GameTables.h"
 #include "game/data/SpriteLoading.h"
 #include "game/sprites/CachedFrames.h"
-#include "game/data/PackReader.h"
+#include "game/base/PackReader.h"
 #include "game/data/SceneSelection.h"
 #include "game/data/TrackEntryLoader.h"
 #include "game/data/TrackTables.h"

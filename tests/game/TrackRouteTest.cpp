@@ -2,6 +2,7 @@
 // of every kind, the surface rule, value pairs, forks and joins.
 
 #include "game/data/TrackRoutes.h"
+#include "game/data/TrackTables.h"
 #include "tests/game/TrackFixture.h"
 #include "tools/builder/DemoArchive.h"
 

@@ -1,3 +1,4 @@
+#include "game/race/RaceConstants.h"
 #include "RuntimeFixture.h"
 
 #include "runtime/Class.h"

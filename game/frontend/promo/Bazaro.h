@@ -21,6 +21,7 @@
 #include "platform/lcdui/MIDlet.h"
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
+#include "runtime/String.h"
 
 #include <cstdint>
 #include <string>

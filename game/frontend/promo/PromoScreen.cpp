@@ -1,6 +1,6 @@
 #include "game/frontend/promo/PromoScreen.h"
 
-#include "game/core/Rms.h"
+#include "game/base/Rms.h"
 #include "game/frontend/promo/Bazaro.h"
 
 void PromoScreen::enterPromotion(String* text, int32_t context)

@@ -3,8 +3,13 @@
 
 #include "tests/game/frontend/FrontEndFixture.h"
 
-#include "game/core/Career.h"
+#include "game/base/Career.h"
 #include "game/data/SpriteLoading.h"
+#include "game/base/GameState.h"
+#include "game/base/TouchInput.h"
+#include "game/base/Util.h"
+#include "game/frontend/ChoiceScreen.h"
+#include "game/frontend/FrontEndStatics.h"
 
 namespace {
 
@@ -29,7 +34,7 @@ protected:
         Career::riderChoices->set(3, 1);
         Util::initColourTables();
         installRiderPreview();
-        StateMachine::setState(StateMachine::kStateChoice);
+        GameState::setState(GameState::kStateChoice);
         markPreviewPalette();
     }
 
@@ -78,7 +83,7 @@ protected:
     {
         ChoiceScreen::updateChoiceScreen();
         TouchInput::clearPointers();
-        if (StateMachine::gameState == StateMachine::kStateChoice)
+        if (GameState::gameState == GameState::kStateChoice)
             ChoiceScreen::paintChoiceScreen();
     }
     void tap(int32_t x, int32_t y)
@@ -190,7 +195,7 @@ TEST_F(ChoiceScreenTest, BackKeySavesAndLeaves)
 {
     release(600, 440);
     frame();
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateMainMenu);
+    EXPECT_EQ(GameState::gameState, GameState::kStateMainMenu);
     EXPECT_EQ(saves(), 1);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
 }

@@ -5,8 +5,20 @@
 
 #include "tests/game/frontend/FrontEndDemoFixture.h"
 
-#include "game/core/Util.h"
+#include "game/base/Util.h"
 #include "game/race/Objective.h"
+#include "game/base/Career.h"
+#include "game/base/GameState.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/base/TextPack.h"
+#include "game/data/SceneSelection.h"
+#include "game/frontend/ChoiceScreen.h"
+#include "game/frontend/EventProgress.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/frontend/SelectionScreen.h"
+#include "game/frontend/StatsPages.h"
+#include "game/frontend/TrackMap.h"
+#include "game/sprites/ASprite.h"
 
 namespace {
 
@@ -21,7 +33,7 @@ protected:
             Career::objectiveRecords->set(e, BoolArray::create(Career::kObjectivesPerEvent));
         Career::careerMode = 1;
         Career::completedObjectives = 21;
-        FrameDriver::frameCount = 0;
+        GameState::frameCount = 0;
     }
     static void setStates(int32_t track, std::initializer_list<int32_t> states)
     {
@@ -36,7 +48,7 @@ protected:
 TEST_F(EventScreensDemoTest, StatisticsChart)
 {
     TextPack::loadTextPackEntry(2);
-    StateMachine::gameState = StateMachine::kStateResults;
+    GameState::gameState = GameState::kStateResults;
     StatsPages::statsPage = 0;
     Career::pageAnimCounter = 30;
     StatsPages::paintStatsPage();
@@ -46,7 +58,7 @@ TEST_F(EventScreensDemoTest, StatisticsChart)
 TEST_F(EventScreensDemoTest, StatisticsRows)
 {
     TextPack::loadTextPackEntry(2);
-    StateMachine::gameState = StateMachine::kStateResults;
+    GameState::gameState = GameState::kStateResults;
     StatsPages::statsPage = 1;
     Career::pageAnimCounter = 40;
     StatsPages::paintStatsPage();
@@ -61,7 +73,7 @@ TEST_F(EventScreensDemoTest, EventSelection)
         static_cast<BoolArray*>(Career::objectiveRecords->get(0))->set(j, 1);
     Career::objectives = ObjectArray::create(Objective::kClassId, Objective::kCount);
     Career::objectives->set(0, Objective::create(0, 1, 1, 0, 191, false, 0, 0));
-    StateMachine::gameState = StateMachine::kStateSelection;
+    GameState::gameState = GameState::kStateSelection;
     SceneSelection::selectedTrack = 0;
     SceneSelection::selectedEventIndex = 2;
     EventProgress::currentEvent = 2;
@@ -86,7 +98,7 @@ TEST_F(EventScreensDemoTest, ChoiceScreen)
     }
     Career::choiceItems = table;
     Career::riderChoices = IntArray::create(7);
-    StateMachine::setState(StateMachine::kStateChoice);
+    GameState::setState(GameState::kStateChoice);
     ChoiceScreen::paintChoiceScreen();
     expectGolden("front-choice");
 }
@@ -101,10 +113,10 @@ TEST_F(EventScreensDemoTest, TrackMap)
     setStates(3, { 0, 2, 2, 2, 2, 2 });
     TrackMap::mapIntroKey = 1;
     TrackMap::mapIntroSeen = 1;
-    StateMachine::setState(StateMachine::kStateTrackMap);
-    for (int i = 0; i < 8 && StateMachine::subState != TrackMap::kStepWaiting; ++i)
+    GameState::setState(GameState::kStateTrackMap);
+    for (int i = 0; i < 8 && GameState::subState != TrackMap::kStepWaiting; ++i)
         TrackMap::updateTrackMap();
-    ASSERT_EQ(StateMachine::subState, TrackMap::kStepWaiting);
+    ASSERT_EQ(GameState::subState, TrackMap::kStepWaiting);
     EventProgress::screenFrames = 30;
     TrackMap::paintTrackMap();
     expectGolden("front-track-map");

@@ -8,7 +8,8 @@
 #include "tests/game/frontend/FrontEndFixture.h"
 
 #include "classlib/io/ProductPaths.h"
-#include "game/core/Career.h"
+#include "game/base/Career.h"
+#include "game/base/GameTables.h"
 
 #include <cstdlib>
 #include <filesystem>

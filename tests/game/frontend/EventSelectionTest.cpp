@@ -5,7 +5,17 @@
 
 #include "tests/game/frontend/EventScreensFixture.h"
 
-#include "game/core/Util.h"
+#include "game/base/Util.h"
+#include "game/base/Career.h"
+#include "game/base/GameState.h"
+#include "game/base/GameTables.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/TouchInput.h"
+#include "game/data/SceneSelection.h"
+#include "game/frontend/EventProgress.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/frontend/SelectionScreen.h"
+#include "game/race/ObjectiveSetup.h"
 
 namespace {
 
@@ -27,8 +37,8 @@ protected:
         SceneSelection::selectedTrack = 1;
         SceneSelection::selectedEventIndex = 0;
         EventProgress::currentEvent = 6;
-        StateMachine::previousState = StateMachine::kStateTrackMap;
-        StateMachine::gameState = StateMachine::kStateSelection;
+        GameState::previousState = GameState::kStateTrackMap;
+        GameState::gameState = GameState::kStateSelection;
         FrontEndStatics::popupPage = 0;
         EventProgress::screenFrames = 0;
     }
@@ -156,18 +166,18 @@ TEST_F(EventSelectionTest, CareerLeftKeyShowsTheObjectivesFirstThenStartsTheRace
     EventProgress::currentEvent = 7;
     Career::eventStates->set(7, 0);
     tap(45, 440);
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateSelection);
+    EXPECT_EQ(GameState::gameState, GameState::kStateSelection);
     EXPECT_EQ(FrontEndStatics::popupPage, 1);
     EXPECT_EQ(cues(), std::vector<int32_t> { 9 });
     tap(600, 440);
     EXPECT_EQ(FrontEndStatics::popupPage, 0) << "back from the text page to the event page";
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateSelection);
+    EXPECT_EQ(GameState::gameState, GameState::kStateSelection);
     tap(45, 440);
     int32_t before = saves();
     tap(45, 440);
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateRaceSetup);
-    EXPECT_EQ(StateMachine::previousState, StateMachine::kStateSelection);
-    EXPECT_EQ(StateMachine::subState, 0);
+    EXPECT_EQ(GameState::gameState, GameState::kStateRaceSetup);
+    EXPECT_EQ(GameState::previousState, GameState::kStateSelection);
+    EXPECT_EQ(GameState::subState, 0);
     EXPECT_EQ(SceneSelection::selectedTrack, 1);
     EXPECT_EQ(SceneSelection::selectedEventIndex, 1);
     EXPECT_EQ(EventProgress::currentEvent, 7);
@@ -180,10 +190,10 @@ TEST_F(EventSelectionTest, TheRightKeyOnTheEventPageGoesBackAndALockedEventCanno
     SceneSelection::selectedEventIndex = 4;
     EventProgress::currentEvent = 10;
     tap(45, 440);
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateSelection);
+    EXPECT_EQ(GameState::gameState, GameState::kStateSelection);
     EXPECT_TRUE(cues().empty()) << "the left key does nothing on a locked event";
     tap(600, 440);
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateTrackMap);
+    EXPECT_EQ(GameState::gameState, GameState::kStateTrackMap);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
 }
 
@@ -192,7 +202,7 @@ TEST_F(EventSelectionTest, QuickRaceLeftKeyStartsAtOnceWithoutObjectives)
     Career::careerMode = 0;
     Career::objectives = ObjectArray::create(12);
     tap(45, 440);
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateRaceSetup);
+    EXPECT_EQ(GameState::gameState, GameState::kStateRaceSetup);
     EXPECT_EQ(static_cast<ObjectArray*>(Career::objectives), nullptr);
 }
 
@@ -225,8 +235,8 @@ TEST_F(EventSelectionTest, NewMarkersBlinkUntilTheUnlockAnimationHasRunThenTheEv
     std::vector<int32_t> marked;
     for (int32_t t = 0; t < kUnlockLength; ++t) {
         EventProgress::screenFrames = t;
-        FrameDriver::currentGraphics->setColor(0);
-        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+        GameState::currentGraphics->setColor(0);
+        GameState::currentGraphics->fillRect(0, 0, 640, 480);
         SelectionScreen::paintEventCarousel(320, 45);
         marked.push_back(pixel(iconX(4) + 1, iconY(4) + 1) == screen(indexedColour(0, 24 + 1)) ? 1 : 0);
     }

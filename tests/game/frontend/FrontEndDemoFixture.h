@@ -8,9 +8,14 @@
 
 #include "classlib/io/ProductPaths.h"
 #include "classlib/io/ResourceInputStream.h"
-#include "game/core/Career.h"
-#include "game/core/PlayerColor.h"
-#include "game/data/PackReader.h"
+#include "game/base/Career.h"
+#include "game/base/PlayerColor.h"
+#include "game/base/PackReader.h"
+#include "game/base/GameState.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/base/TextPack.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/sprites/ASprite.h"
 #include "tools/formats/BarReader.h"
 #include "tools/formats/ConstantPool.h"
 #include "tools/formats/SpriteReader.h"
@@ -34,8 +39,8 @@ protected:
         PlayerColor::staticInit();
         loadSprites();
         loadFonts();
-        FrameDriver::currentGraphics->setColor(0);
-        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+        GameState::currentGraphics->setColor(0);
+        GameState::currentGraphics->fillRect(0, 0, 640, 480);
     }
     void TearDown() override
     {

@@ -5,8 +5,28 @@
 
 #include "tests/game/frontend/FrontEndDemoFixture.h"
 
-#include "game/core/TableBuilders.h"
+#include "game/base/TableBuilders.h"
 #include "game/race/Objective.h"
+#include "game/base/Career.h"
+#include "game/base/GameState.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/TextPack.h"
+#include "game/base/Util.h"
+#include "game/data/SceneSelection.h"
+#include "game/frontend/CreditsScreen.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/frontend/HelpScreen.h"
+#include "game/frontend/LoadingScreen.h"
+#include "game/frontend/MainMenu.h"
+#include "game/frontend/MessageBox.h"
+#include "game/frontend/OptionsScreen.h"
+#include "game/frontend/ResultsScreen.h"
+#include "game/frontend/ResultsStatics.h"
+#include "game/frontend/ScreenFurniture.h"
+#include "game/frontend/TextBoxes.h"
+#include "game/machine/RaceStates.h"
+#include "game/sprites/GameText.h"
 
 TEST_F(FrontEndDemoTest, TitleScreen)
 {
@@ -20,7 +40,7 @@ TEST_F(FrontEndDemoTest, TitleScreen)
 TEST_F(FrontEndDemoTest, MainMenu)
 {
     Career::completedObjectives = 7;
-    StateMachine::setState(StateMachine::kStateMainMenu);
+    GameState::setState(GameState::kStateMainMenu);
     MainMenu::runMainMenu(MainMenu::mainMenuInput());
     press(480, 148);
     MainMenu::runMainMenu(MainMenu::mainMenuInput());
@@ -34,7 +54,7 @@ TEST_F(FrontEndDemoTest, Options)
     SaveRecord::defaultSave = ByteArray::create(1267);
     SaveRecord::saveBuffer->set(5, 1);
     SaveRecord::effectsOn = 1;
-    StateMachine::setState(StateMachine::kStateOptions);
+    GameState::setState(GameState::kStateOptions);
     OptionsScreen::updateOptions();
     OptionsScreen::paintOptions();
     expectGolden("front-options");
@@ -42,11 +62,11 @@ TEST_F(FrontEndDemoTest, Options)
 
 TEST_F(FrontEndDemoTest, Help)
 {
-    StateMachine::setState(StateMachine::kStateHelp);
-    FrameDriver::stateChanged = 0;
-    FrameDriver::stateEntered = 1;
+    GameState::setState(GameState::kStateHelp);
+    GameState::stateChanged = 0;
+    GameState::stateEntered = 1;
     HelpScreen::handleMenuTouch();
-    FrameDriver::stateEntered = 0;
+    GameState::stateEntered = 0;
     // Page 7: the controls, in icon lines.
     for (int i = 0; i < 6; ++i) {
         release(565, 53);
@@ -59,7 +79,7 @@ TEST_F(FrontEndDemoTest, Help)
 
 TEST_F(FrontEndDemoTest, Credits)
 {
-    StateMachine::setState(StateMachine::kStateCredits);
+    GameState::setState(GameState::kStateCredits);
     FrontEndStatics::screen17Value = 250;
     FrontEndStatics::screen17Text = tolv::newString(std::u16string_view(u"1.0"))->toCharArray();
     CreditsScreen::paintScreen17();
@@ -68,18 +88,18 @@ TEST_F(FrontEndDemoTest, Credits)
 
 TEST_F(FrontEndDemoTest, Loading)
 {
-    StateMachine::gameState = StateMachine::kStateFrontEndLoad;
-    StateMachine::returnState = StateMachine::kStateMainMenu;
+    GameState::gameState = GameState::kStateFrontEndLoad;
+    GameState::returnState = GameState::kStateMainMenu;
     FrontEndStatics::loadingTitle = tolv::newString(std::u16string_view(u"Loading"))->toCharArray();
     // The race set-up wraps the description with the front-end texts; the level load then has
     // the race texts, whose tips it shows.
-    StateMachine::gameState = 48;
+    GameState::gameState = 48;
     TextBoxes::loadDescription(0);
     TextPack::loadTextPackEntry(2);
     LoadingScreen::nextLoadingTip();
-    StateMachine::gameState = StateMachine::kStateLevelLoad;
-    FrameDriver::currentGraphics->setColor(0);
-    FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+    GameState::gameState = GameState::kStateLevelLoad;
+    GameState::currentGraphics->setColor(0);
+    GameState::currentGraphics->fillRect(0, 0, 640, 480);
     LoadingScreen::paintLoadingBackground(0, 452);
     LoadingScreen::paintLoadingBar(0, 452, 120, 348);
     expectGolden("front-loading");
@@ -87,11 +107,11 @@ TEST_F(FrontEndDemoTest, Loading)
 
 TEST_F(FrontEndDemoTest, SoundQuestion)
 {
-    StateMachine::gameState = StateMachine::kStateSoundQuestion;
+    GameState::gameState = GameState::kStateSoundQuestion;
     MessageBox::openMessageBox(ScreenFurniture::textChars(79), 0, -1);
     for (int i = 0; i < 8; ++i) {
-        FrameDriver::currentGraphics->setColor(0);
-        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+        GameState::currentGraphics->setColor(0);
+        GameState::currentGraphics->fillRect(0, 0, 640, 480);
         MessageBox::paintMessageScreen();
     }
     expectGolden("front-sound-question");
@@ -108,7 +128,7 @@ protected:
         Career::resetHighScores();
         Career::resetMenuValues();
         LifecycleStatics::menuSelections = IntArray::create(10);
-        StateMachine::gameState = StateMachine::kStateResults;
+        GameState::gameState = GameState::kStateResults;
         SceneSelection::selectedTrack = 0;
         SceneSelection::selectedEventIndex = 0;
         ResultsStatics::pageShake = 0;
@@ -116,8 +136,8 @@ protected:
     void paintFrames(int32_t from, int32_t to)
     {
         for (int32_t t = from; t <= to; ++t) {
-            FrameDriver::currentGraphics->setColor(0);
-            FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+            GameState::currentGraphics->setColor(0);
+            GameState::currentGraphics->fillRect(0, 0, 640, 480);
             ResultsScreen::paintResultsScreen();
         }
     }
@@ -127,7 +147,7 @@ TEST_F(ResultsDemoTest, ScoreBreakdown)
 {
     Career::scoreRows = game_tables::rows({ { 129, 8420, 0, 0 }, { 130, 1275, 10, 1 }, { 131, 4320, 1000, 2 }, { 132, -350, 0, 0 } });
     Career::raceScore = 13675;
-    StateMachine::subState = 5;
+    GameState::subState = 5;
     Career::pageAnimCounter = 90;
     paintFrames(0, 0);
     expectGolden("results-breakdown");
@@ -157,7 +177,7 @@ TEST_F(ResultsDemoTest, ObjectivePage)
     ResultsStatics::totalShown = 14;
     Career::pageFirstObjective = 0;
     Career::pageAnimCounter = 0;
-    StateMachine::subState = 6;
+    GameState::subState = 6;
     Career::resultsPage = 0;
     paintFrames(0, 80);
     expectGolden("results-objectives");
@@ -167,7 +187,7 @@ TEST_F(ResultsDemoTest, UnlockCard)
 {
     Career::tallyBase = 0;
     Career::completedObjectives = 7;
-    StateMachine::subState = 6;
+    GameState::subState = 6;
     Career::resultsPage = 4;
     Career::pageAnimCounter = 0;
     paintFrames(0, 20);
@@ -180,7 +200,7 @@ TEST_F(ResultsDemoTest, HighScoreNameEntry)
     Career::lastName = ByteArray::fill({ 'S', 'K', '?' });
     ResultsScreen::placeScore();
     ResultsStatics::nameCursor = 2;
-    StateMachine::subState = 6;
+    GameState::subState = 6;
     Career::resultsPage = 7;
     paintFrames(0, 20);
     expectGolden("results-highscores");

@@ -17,14 +17,23 @@
 // x - n when centred (anchor HCENTER) and x - 2n when right-anchored, on row y. Only what lies
 // on the 640 x 480 picture can be read.
 
-#include "game/core/CoreMaths.h"
-#include "game/core/GameTables.h"
-#include "game/core/HalvixPlayer.h"
-#include "game/core/SaveRecord.h"
-#include "game/core/Util.h"
-#include "game/core/cGame.h"
-#include "game/data/StringTable.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/GameTables.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/Util.h"
+#include "game/base/Career.h"
+#include "game/machine/FrameDriver.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/machine/StateMachine.h"
+#include "game/base/TouchInput.h"
+#include "game/base/TextPack.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/sprites/ASprite.h"
+#include "game/base/StringTable.h"
 #include "game/frontend/promo/Bazaro.h"
+#include "game/base/GameState.h"
+#include "game/machine/InputEvents.h"
 #include "tests/game/SpriteFixture.h"
 #include "tests/sound/SoundFixture.h"
 
@@ -112,9 +121,9 @@ protected:
         StaticClass::pool()->set(tolv::sc::kTimesPrefix, tolv::newString(std::u16string_view(u"x")));
         m_backBuffer = javax_microedition_lcdui_Image::createImage(640, 480);
         keep(m_backBuffer);
-        FrameDriver::currentGraphics = m_backBuffer->getGraphics();
-        FrameDriver::currentGraphics->setColor(0);
-        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+        GameState::currentGraphics = m_backBuffer->getGraphics();
+        GameState::currentGraphics->setColor(0);
+        GameState::currentGraphics->fillRect(0, 0, 640, 480);
         LifecycleStatics::sprites = ObjectArray::create(40);
         LifecycleStatics::fonts = ObjectArray::create(8);
         GameTables::initMenuTables();
@@ -127,8 +136,8 @@ protected:
         installSprites();
         installFonts();
         setPromotion(false, false);
-        StateMachine::gameState = StateMachine::kStateMainMenu;
-        StateMachine::subState = 0;
+        GameState::gameState = GameState::kStateMainMenu;
+        GameState::subState = 0;
     }
 
     void TearDown() override
@@ -382,16 +391,16 @@ protected:
     }
 
     // The stylus at a landscape point (as the canvas's handlers store it).
-    static void press(int32_t x, int32_t y) { TouchInput::onPointerPressed(480 - y, x); }
-    static void release(int32_t x, int32_t y) { TouchInput::onPointerReleased(480 - y, x); }
+    static void press(int32_t x, int32_t y) { InputEvents::onPointerPressed(480 - y, x); }
+    static void release(int32_t x, int32_t y) { InputEvents::onPointerReleased(480 - y, x); }
     static void noPointer() { TouchInput::clearPointers(); }
 
     // The picture black again, so that texts() reads only what is painted after.
     void blankScreen()
     {
-        FrameDriver::currentGraphics->setClip(0, 0, 640, 480);
-        FrameDriver::currentGraphics->setColor(0);
-        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+        GameState::currentGraphics->setClip(0, 0, 640, 480);
+        GameState::currentGraphics->setColor(0);
+        GameState::currentGraphics->fillRect(0, 0, 640, 480);
     }
 
     // Every text on the picture, ordered by its first glyph (top to bottom, left to right).

@@ -1,6 +1,10 @@
 // Screen furniture: the slide offsets, the popup backdrop's top, the soft-key buttons and their
 // pressed look, the screen clear, and the scroll arrow.
 
+#include "game/base/GameState.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/frontend/IconRows.h"
+#include "game/frontend/ScreenFurniture.h"
 #include "tests/game/frontend/FrontEndFixture.h"
 
 TEST_F(FrontEndTest, SlideOffsetCountsDownThenRestsFivePixelsBeyond)
@@ -14,8 +18,8 @@ TEST_F(FrontEndTest, SlideOffsetCountsDownThenRestsFivePixelsBeyond)
 
 TEST_F(FrontEndTest, PopupBackdropIsOpaqueBlackAndCentresItsLines)
 {
-    FrameDriver::currentGraphics->setColor(0xFFFFFF);
-    FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+    GameState::currentGraphics->setColor(0xFFFFFF);
+    GameState::currentGraphics->fillRect(0, 0, 640, 480);
     const std::pair<int32_t, int32_t> table[] = { { 5, 83 }, { 8, 1 }, { 9, -27 }, { 0, 220 } };
     for (auto [lines, top] : table)
         EXPECT_EQ(ScreenFurniture::paintPopupBackdrop(lines, -1, -1), top) << lines;
@@ -40,8 +44,8 @@ TEST_F(FrontEndTest, SoftKeysSitInTheCornersAndShowThePressedLook)
         { 2, 1, 1, 0, 50, 90, 60 },
     };
     for (const Case& c : table) {
-        FrameDriver::currentGraphics->setColor(0x123456);
-        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+        GameState::currentGraphics->setColor(0x123456);
+        GameState::currentGraphics->fillRect(0, 0, 640, 480);
         noPointer();
         ScreenFurniture::paintSoftKeys(c.left, c.right, false);
         if (c.leftFrame < 0) {
@@ -71,9 +75,9 @@ TEST_F(FrontEndTest, SoftKeysSitInTheCornersAndShowThePressedLook)
 TEST_F(FrontEndTest, ClearScreenLeavesStates8And50BlackAndShowsTheEmptyBarElsewhere)
 {
     for (int32_t state : { 8, 50, 13 }) {
-        StateMachine::gameState = state;
-        FrameDriver::currentGraphics->setColor(0xFFFFFF);
-        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+        GameState::gameState = state;
+        GameState::currentGraphics->setColor(0xFFFFFF);
+        GameState::currentGraphics->fillRect(0, 0, 640, 480);
         ScreenFurniture::clearScreen();
         EXPECT_EQ(pixel(300, 100), screen(0xFF000000)) << state;
         // Without the bar sprite the background shows the grey empty bar at (0, 452).
@@ -99,8 +103,8 @@ TEST_F(FrontEndTest, IconRowsPlaceStampsAndReadIconNumbers)
     EXPECT_EQ(pixel(571, 102), screen(iconColour(2)));
     EXPECT_EQ(pixel(592, 99), screen(iconColour(2)));
     EXPECT_EQ(pixel(592, 98), screen(0xFF000000));
-    FrameDriver::currentGraphics->setColor(0);
-    FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+    GameState::currentGraphics->setColor(0);
+    GameState::currentGraphics->fillRect(0, 0, 640, 480);
     IconRows::paintStampRow(3, 1, 613, 100, 2);
     EXPECT_EQ(pixel(592, 105), screen(iconColour(2)));
     EXPECT_EQ(pixel(592, 104), screen(0xFF000000));
@@ -115,8 +119,8 @@ TEST_F(FrontEndTest, IconRowsPlaceStampsAndReadIconNumbers)
     for (const Case& c : table)
         EXPECT_EQ(IconRows::drawIconSequence(tolv::newString(std::u16string_view(c.spec)), 10, 300), c.count);
     EXPECT_EQ(tolv::exceptionPending(), nullptr) << "a frame the sprite lacks is skipped";
-    FrameDriver::currentGraphics->setColor(0);
-    FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+    GameState::currentGraphics->setColor(0);
+    GameState::currentGraphics->fillRect(0, 0, 640, 480);
     IconRows::drawIconSequence(tolv::newString(std::u16string_view(u"12, 7")), 10, 300);
     EXPECT_EQ(pixel(11, 301), screen(0xFF808080));
     EXPECT_EQ(pixel(51, 301), screen(0xFF808080));

@@ -3,7 +3,14 @@
 
 #include "tests/game/frontend/FrontEndFixture.h"
 
-#include "game/core/SaveRecord.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/GameState.h"
+#include "game/base/TouchInput.h"
+#include "game/frontend/CreditsScreen.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/frontend/HelpScreen.h"
+#include "game/frontend/ScreenFurniture.h"
+#include "game/frontend/TextBoxes.h"
 
 namespace {
 
@@ -12,17 +19,17 @@ protected:
     void SetUp() override
     {
         FrontEndTest::SetUp();
-        StateMachine::setState(StateMachine::kStateHelp);
-        FrameDriver::stateEntered = 1;
-        FrameDriver::stateChanged = 0;
+        GameState::setState(GameState::kStateHelp);
+        GameState::stateEntered = 1;
+        GameState::stateChanged = 0;
     }
     void frame()
     {
         HelpScreen::handleMenuTouch();
         HelpScreen::paintDescription();
         TouchInput::clearPointers();
-        FrameDriver::stateEntered = FrameDriver::stateChanged;
-        FrameDriver::stateChanged = 0;
+        GameState::stateEntered = GameState::stateChanged;
+        GameState::stateChanged = 0;
     }
 };
 
@@ -31,7 +38,7 @@ protected:
 TEST_F(HelpTest, PagesTurnWithTheArrowBoxesAndShowTheirCounter)
 {
     frame();
-    EXPECT_EQ(StateMachine::stateCounter, 0);
+    EXPECT_EQ(GameState::stateCounter, 0);
     EXPECT_EQ(FrontEndStatics::helpPageCount, 12);
     EXPECT_EQ(FrontEndStatics::helpFirstText, 7);
     ASSERT_EQ(drawsOf("1/12").size(), 1u);
@@ -40,16 +47,16 @@ TEST_F(HelpTest, PagesTurnWithTheArrowBoxesAndShowTheirCounter)
     // The previous box does nothing on page 0.
     release(71, 83);
     frame();
-    EXPECT_EQ(StateMachine::stateCounter, 0);
+    EXPECT_EQ(GameState::stateCounter, 0);
     EXPECT_TRUE(cues().empty());
     for (int32_t page = 1; page < 12; ++page) {
         release(565, 53);
         frame();
-        EXPECT_EQ(StateMachine::stateCounter, page);
+        EXPECT_EQ(GameState::stateCounter, page);
     }
     release(565, 53);
     frame();
-    EXPECT_EQ(StateMachine::stateCounter, 11) << "no page after the last";
+    EXPECT_EQ(GameState::stateCounter, 11) << "no page after the last";
     EXPECT_EQ(cues().size(), 11u);
     blankScreen();
     frame();
@@ -57,11 +64,11 @@ TEST_F(HelpTest, PagesTurnWithTheArrowBoxesAndShowTheirCounter)
     EXPECT_EQ(drawsOf("T74").size(), 1u);
     release(71 + 44, 83 + 44);
     frame();
-    EXPECT_EQ(StateMachine::stateCounter, 10);
+    EXPECT_EQ(GameState::stateCounter, 10);
     // Pages 6 to 9 share heading 67.
     for (int32_t page : { 6, 7, 8, 9 })
         EXPECT_EQ(HelpScreen::helpPage(page).heading, 67);
-    StateMachine::gameState = 56;
+    GameState::gameState = 56;
     for (int32_t page : { 6, 7, 8, 9 })
         EXPECT_EQ(HelpScreen::helpPage(page).heading, 64);
 }
@@ -70,13 +77,13 @@ TEST_F(HelpTest, BackKeyLeavesToTheMenuOrBackToThePausedRace)
 {
     release(600, 440);
     frame();
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateMainMenu);
+    EXPECT_EQ(GameState::gameState, GameState::kStateMainMenu);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
-    StateMachine::gameState = 52;
-    StateMachine::setState(56);
+    GameState::gameState = 52;
+    GameState::setState(56);
     release(600, 440);
     frame();
-    EXPECT_EQ(StateMachine::gameState, 52);
+    EXPECT_EQ(GameState::gameState, 52);
 }
 
 TEST_F(HelpTest, IconTextBoxPlacesIconsAndText)
@@ -117,7 +124,7 @@ TEST_F(FrontEndTest, CreditsScrollFasterWhileHeldAndRestart)
                 return true;
         return false;
     };
-    StateMachine::setState(StateMachine::kStateCredits);
+    GameState::setState(GameState::kStateCredits);
     FrontEndStatics::screen17Value = 300;
     CreditsScreen::paintScreen17();
     EXPECT_EQ(FrontEndStatics::screen17Value, 298);
@@ -132,12 +139,12 @@ TEST_F(FrontEndTest, CreditsScrollFasterWhileHeldAndRestart)
     FrontEndStatics::screen17Value = -1;
     CreditsScreen::paintScreen17();
     EXPECT_EQ(FrontEndStatics::screen17Value, 392);
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateCredits);
+    EXPECT_EQ(GameState::gameState, GameState::kStateCredits);
 }
 
 TEST_F(FrontEndTest, CreditsAtTheEndOfTheCareerRunOnceAndAreSaved)
 {
-    StateMachine::setState(StateMachine::kStateCredits);
+    GameState::setState(GameState::kStateCredits);
     SaveRecord::screen17Pending = 1;
     SaveRecord::screen17Shown = 0;
     FrontEndStatics::screen17Value = 392;
@@ -148,24 +155,24 @@ TEST_F(FrontEndTest, CreditsAtTheEndOfTheCareerRunOnceAndAreSaved)
     EXPECT_EQ(SaveRecord::screen17Shown, 1);
     EXPECT_EQ(SaveRecord::screen17Pending, 0);
     EXPECT_EQ(saves(), 1);
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateMainMenu);
+    EXPECT_EQ(GameState::gameState, GameState::kStateMainMenu);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
 
     setPromotion(true, false);
-    StateMachine::setState(StateMachine::kStateCredits);
+    GameState::setState(GameState::kStateCredits);
     SaveRecord::screen17Pending = 1;
     SaveRecord::screen17Shown = 0;
     FrontEndStatics::screen17Value = -1;
     CreditsScreen::paintScreen17();
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStatePromoTeaser);
+    EXPECT_EQ(GameState::gameState, GameState::kStatePromoTeaser);
 }
 
 TEST_F(FrontEndTest, DescriptionTextDependsOnTheState)
 {
-    StateMachine::gameState = StateMachine::kStateRaceSetup;
+    GameState::gameState = GameState::kStateRaceSetup;
     TextBoxes::loadDescription(1);
     EXPECT_EQ(utf8(FrontEndStatics::descriptionLines.get()), "T45");
-    StateMachine::gameState = 56;
+    GameState::gameState = 56;
     TextBoxes::loadDescription(1);
     EXPECT_EQ(utf8(FrontEndStatics::descriptionLines.get()), "T47");
 }
@@ -183,9 +190,9 @@ TEST_F(FrontEndTest, ObjectivePagesShowTheirPagingArrows)
         { 1, 42, false, true },  { 2, 42, true, true },  { 3, 58, true, true },
     };
     for (const Case& c : table) {
-        FrameDriver::currentGraphics->setColor(0);
-        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
-        StateMachine::gameState = c.state;
+        GameState::currentGraphics->setColor(0);
+        GameState::currentGraphics->fillRect(0, 0, 640, 480);
+        GameState::gameState = c.state;
         FrontEndStatics::popupPage = c.page;
         TextBoxes::paintTextBoxArrows();
         // Animations 12 and 14 of the test sprite show its frame 0.

@@ -1,6 +1,11 @@
 // Loading screens: the bar's fill and percentage, the tip flag, the tip advancing at half a
 // level load and cycling through all tips.
 
+#include "game/base/GameState.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/frontend/LoadingScreen.h"
+#include "game/frontend/ScreenFurniture.h"
 #include "tests/game/frontend/FrontEndFixture.h"
 
 namespace {
@@ -10,8 +15,8 @@ protected:
     void SetUp() override
     {
         FrontEndTest::SetUp();
-        StateMachine::gameState = StateMachine::kStateFrontEndLoad;
-        StateMachine::returnState = StateMachine::kStateMainMenu;
+        GameState::gameState = GameState::kStateFrontEndLoad;
+        GameState::returnState = GameState::kStateMainMenu;
     }
     // The red fill's right edge on row y + 1 (no bar sprite loaded), -1 when nothing is filled.
     int32_t fillEnd(int32_t y)
@@ -36,8 +41,8 @@ TEST_F(LoadingScreenTest, BarFillsByPercentAndShowsIt)
     };
     const Case table[] = { { 22, 22, 409, "100" }, { 11, 22, 204, "50" }, { 1, 3, 134, "33" }, { 0, 22, -1, "0" }, { 3, 0, -1, "0" } };
     for (const Case& c : table) {
-        FrameDriver::currentGraphics->setColor(0);
-        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+        GameState::currentGraphics->setColor(0);
+        GameState::currentGraphics->fillRect(0, 0, 640, 480);
         blankScreen();
         LifecycleStatics::skipFrameSleep = 0;
         LoadingScreen::paintLoadingBar(0, 452, c.done, c.total);
@@ -56,7 +61,7 @@ TEST_F(LoadingScreenTest, BarFillsByPercentAndShowsIt)
 
 TEST_F(LoadingScreenTest, TipAdvancesAtHalfALevelLoadAndCycles)
 {
-    StateMachine::gameState = StateMachine::kStateLevelLoad;
+    GameState::gameState = GameState::kStateLevelLoad;
     FrontEndStatics::loadingTipIndex = 0;
     FrontEndStatics::tipShown = 1;
     LoadingScreen::paintLoadingBar(0, 452, 0, 348);
@@ -98,7 +103,7 @@ TEST_F(LoadingScreenTest, TipTitleAndIconListAboveTheBar)
     EXPECT_EQ(list[0].y, 169);
     // The sound question's load and the reload states show no tip.
     blankScreen();
-    StateMachine::returnState = StateMachine::kStateSoundQuestion;
+    GameState::returnState = GameState::kStateSoundQuestion;
     LoadingScreen::paintLoadingBar(0, 452, 1, 22);
     EXPECT_TRUE(drawsOf("T44").empty());
 }

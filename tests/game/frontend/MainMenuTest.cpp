@@ -3,8 +3,13 @@
 
 #include "tests/game/frontend/FrontEndFixture.h"
 
-#include "game/core/Career.h"
+#include "game/base/Career.h"
 #include "game/data/SceneSelection.h"
+#include "game/base/GameState.h"
+#include "game/base/GameTables.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/frontend/MainMenu.h"
 
 namespace {
 
@@ -15,12 +20,12 @@ protected:
     {
         bool chosen = MainMenu::mainMenuInput();
         MainMenu::runMainMenu(chosen);
-        FrameDriver::stateChanged = 0;
+        GameState::stateChanged = 0;
     }
     // Opens the menu (step 0 paints and places the items) and taps visible position p.
     void tapPosition(int32_t p)
     {
-        StateMachine::setState(StateMachine::kStateMainMenu);
+        GameState::setState(GameState::kStateMainMenu);
         frame();
         press(kItemX, itemY(p));
         frame();
@@ -57,7 +62,7 @@ TEST_F(MainMenuTest, TapsMapToItemsWithAndWithoutThePromotionItems)
 TEST_F(MainMenuTest, HiddenItemsTakeNoPositionAndPromotionLabelsUsePalette5)
 {
     setPromotion(false, false);
-    StateMachine::setState(StateMachine::kStateMainMenu);
+    GameState::setState(GameState::kStateMainMenu);
     frame();
     // Labels 4, 5, 6, 9, 11, 10, 12 on the first seven markers; 7 and 8 are not drawn.
     const int32_t labels[] = { 4, 5, 6, 9, 11, 10, 12 };
@@ -69,7 +74,7 @@ TEST_F(MainMenuTest, HiddenItemsTakeNoPositionAndPromotionLabelsUsePalette5)
     }
     EXPECT_TRUE(drawsOf("T7").empty());
     EXPECT_TRUE(drawsOf("T8").empty());
-    EXPECT_EQ(StateMachine::subState, 1);
+    EXPECT_EQ(GameState::subState, 1);
     // The row buttons stand behind the labels, 3 pixels left of the point.
     EXPECT_EQ(pixel(kItemX - 3 - 89, itemY(0)), screen(kButtonColour));
 }
@@ -78,30 +83,30 @@ TEST_F(MainMenuTest, TapRunsTheChosenScreenAfterOneIntermediateFrame)
 {
     // Options is item 5: with both promotion items shown, position 5.
     setPromotion(true, true);
-    StateMachine::setState(StateMachine::kStateMainMenu);
+    GameState::setState(GameState::kStateMainMenu);
     frame();
     press(kItemX, itemY(5));
     frame();
-    EXPECT_EQ(StateMachine::stateCounter, 5);
-    EXPECT_EQ(StateMachine::itemTouched, 1);
-    EXPECT_EQ(StateMachine::subState, 1) << "a press alone chooses nothing";
+    EXPECT_EQ(GameState::stateCounter, 5);
+    EXPECT_EQ(GameState::itemTouched, 1);
+    EXPECT_EQ(GameState::subState, 1) << "a press alone chooses nothing";
     noPointer();
     release(kItemX, itemY(5));
     frame();
     noPointer();
-    EXPECT_EQ(StateMachine::subState, 2);
+    EXPECT_EQ(GameState::subState, 2);
     EXPECT_EQ(cues(), std::vector<int32_t> { 9 });
     frame();
-    EXPECT_EQ(StateMachine::subState, 3);
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateMainMenu);
+    EXPECT_EQ(GameState::subState, 3);
+    EXPECT_EQ(GameState::gameState, GameState::kStateMainMenu);
     frame();
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateOptions);
-    EXPECT_EQ(StateMachine::previousState, StateMachine::kStateMainMenu);
+    EXPECT_EQ(GameState::gameState, GameState::kStateOptions);
+    EXPECT_EQ(GameState::previousState, GameState::kStateMainMenu);
 }
 
 TEST_F(MainMenuTest, OneFrameTapChoosesTheItemReleasedOn)
 {
-    StateMachine::setState(StateMachine::kStateMainMenu);
+    GameState::setState(GameState::kStateMainMenu);
     frame();
     // A press on item 1 highlighted it earlier; the tap on item 2 comes as a release alone.
     press(kItemX, itemY(1));
@@ -111,38 +116,38 @@ TEST_F(MainMenuTest, OneFrameTapChoosesTheItemReleasedOn)
     release(kItemX, itemY(2));
     frame();
     EXPECT_EQ(FrontEndStatics::menuChosen, 2);
-    EXPECT_EQ(StateMachine::stateCounter, 2);
+    EXPECT_EQ(GameState::stateCounter, 2);
 }
 
 TEST_F(MainMenuTest, DragLiftedOutsideAllBoxesChoosesNothing)
 {
-    StateMachine::setState(StateMachine::kStateMainMenu);
+    GameState::setState(GameState::kStateMainMenu);
     frame();
     press(kItemX, itemY(0));
     frame();
     press(kItemX, itemY(1));
     frame();
-    EXPECT_EQ(StateMachine::stateCounter, 1);
+    EXPECT_EQ(GameState::stateCounter, 1);
     noPointer();
     release(kItemX + 200, itemY(1));
     frame();
-    EXPECT_EQ(StateMachine::subState, 1);
+    EXPECT_EQ(GameState::subState, 1);
     EXPECT_TRUE(cues().empty());
 }
 
 TEST_F(MainMenuTest, ExitGoesToTheConfirmationWithoutSetState)
 {
     setPromotion(true, true);
-    StateMachine::gameState = StateMachine::kStateTitle;
-    StateMachine::setState(StateMachine::kStateMainMenu);
+    GameState::gameState = GameState::kStateTitle;
+    GameState::setState(GameState::kStateMainMenu);
     frame();
     release(kItemX, itemY(8));
     EXPECT_FALSE(MainMenu::mainMenuInput());
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateExitConfirm);
-    EXPECT_EQ(StateMachine::previousState, StateMachine::kStateTitle) << "the previous state is not updated";
-    EXPECT_EQ(StateMachine::subState, 1) << "the step stays";
-    EXPECT_EQ(FrameDriver::stateChanged, 1);
-    EXPECT_EQ(StateMachine::itemTouched, 0);
+    EXPECT_EQ(GameState::gameState, GameState::kStateExitConfirm);
+    EXPECT_EQ(GameState::previousState, GameState::kStateTitle) << "the previous state is not updated";
+    EXPECT_EQ(GameState::subState, 1) << "the step stays";
+    EXPECT_EQ(GameState::stateChanged, 1);
+    EXPECT_EQ(GameState::itemTouched, 0);
     EXPECT_EQ(cues(), std::vector<int32_t> { 9 });
 }
 
@@ -175,14 +180,14 @@ TEST_F(MainMenuTest, QuickRaceAndCareerStopTheMusicAndOpenTheTrackMap)
         for (int32_t i = 0; i < 4; ++i)
             GameTables::screenLayout->set(i, 7);
         setPromotion(true, true);
-        StateMachine::setState(StateMachine::kStateMainMenu);
+        GameState::setState(GameState::kStateMainMenu);
         frame();
         release(kItemX, itemY(c.position));
         frame();
         noPointer();
         frame();
         frame();
-        EXPECT_EQ(StateMachine::gameState, StateMachine::kStateTrackMap);
+        EXPECT_EQ(GameState::gameState, GameState::kStateTrackMap);
         EXPECT_EQ(Career::careerMode, c.career);
         ASSERT_GE(commands.size(), 2u);
         EXPECT_EQ(commands.back().channel, 0);
@@ -198,7 +203,7 @@ TEST_F(MainMenuTest, QuickRaceAndCareerStopTheMusicAndOpenTheTrackMap)
 TEST_F(MainMenuTest, CareerBadgeShowsTheCompletedCount)
 {
     Career::completedObjectives = 0;
-    StateMachine::setState(StateMachine::kStateMainMenu);
+    GameState::setState(GameState::kStateMainMenu);
     frame();
     EXPECT_TRUE(drawsOf("x0").empty());
     Career::completedObjectives = 12;

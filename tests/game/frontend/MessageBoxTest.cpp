@@ -1,6 +1,10 @@
 // Message boxes: the default selection, press and release, the one-frame tap, notices, the boxed
 // form's three lines and its fixed touch rows, and the full screen's seven silent frames.
 
+#include "game/base/GameState.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/frontend/MessageBox.h"
+#include "game/frontend/ScreenFurniture.h"
 #include "tests/game/frontend/FrontEndFixture.h"
 
 namespace {
@@ -10,7 +14,7 @@ protected:
     void open(int32_t type, int32_t defaultButton)
     {
         MessageBox::openMessageBox(ScreenFurniture::textChars(80), type, defaultButton);
-        StateMachine::itemTouched = 0;
+        GameState::itemTouched = 0;
     }
     // First and second rows of the boxed form outside state 11.
     static constexpr int32_t kYesY = 250;
@@ -23,7 +27,7 @@ TEST_F(MessageBoxTest, DefaultPreselectsAButton)
 {
     open(0, 1);
     EXPECT_EQ(FrontEndStatics::messageChoice, 0);
-    EXPECT_EQ(StateMachine::messageAnswer, 0);
+    EXPECT_EQ(GameState::messageAnswer, 0);
     for (int32_t other : { -1, 0, 2 }) {
         open(0, other);
         EXPECT_EQ(FrontEndStatics::messageChoice, 1) << other;
@@ -36,12 +40,12 @@ TEST_F(MessageBoxTest, PressSelectsAndReleaseAnswers)
     press(320, kYesY);
     MessageBox::paintMessageBox(80, 100);
     EXPECT_EQ(FrontEndStatics::messageChoice, 0);
-    EXPECT_EQ(StateMachine::messageAnswer, 0);
-    EXPECT_EQ(StateMachine::itemTouched, 1);
+    EXPECT_EQ(GameState::messageAnswer, 0);
+    EXPECT_EQ(GameState::itemTouched, 1);
     noPointer();
     release(320, kYesY);
     MessageBox::paintMessageBox(80, 100);
-    EXPECT_EQ(StateMachine::messageAnswer, 1);
+    EXPECT_EQ(GameState::messageAnswer, 1);
     EXPECT_EQ(cues(), std::vector<int32_t> { 9 });
 
     open(0, 1);
@@ -50,7 +54,7 @@ TEST_F(MessageBoxTest, PressSelectsAndReleaseAnswers)
     noPointer();
     release(320, kNoY);
     MessageBox::paintMessageBox(80, 100);
-    EXPECT_EQ(StateMachine::messageAnswer, -1);
+    EXPECT_EQ(GameState::messageAnswer, -1);
 }
 
 TEST_F(MessageBoxTest, OneFrameTapOnYesAnswersYes)
@@ -60,14 +64,14 @@ TEST_F(MessageBoxTest, OneFrameTapOnYesAnswersYes)
     open(0, -1);
     release(320, kYesY);
     MessageBox::paintMessageBox(80, 100);
-    EXPECT_EQ(StateMachine::messageAnswer, 1);
+    EXPECT_EQ(GameState::messageAnswer, 1);
 
     open(0, -1);
     for (int i = 0; i < 8; ++i)
         MessageBox::paintMessageScreen();
     release(320, 270);
     MessageBox::paintMessageScreen();
-    EXPECT_EQ(StateMachine::messageAnswer, 1);
+    EXPECT_EQ(GameState::messageAnswer, 1);
 }
 
 TEST_F(MessageBoxTest, ReleaseOutsideTheRowsAnswersNothing)
@@ -78,7 +82,7 @@ TEST_F(MessageBoxTest, ReleaseOutsideTheRowsAnswersNothing)
     noPointer();
     release(100, kYesY);
     MessageBox::paintMessageBox(80, 100);
-    EXPECT_EQ(StateMachine::messageAnswer, 0);
+    EXPECT_EQ(GameState::messageAnswer, 0);
 }
 
 TEST_F(MessageBoxTest, NoticeHasNoButtonsButATouchAnswersIt)
@@ -89,7 +93,7 @@ TEST_F(MessageBoxTest, NoticeHasNoButtonsButATouchAnswersIt)
     EXPECT_EQ(pixel(320, 265), screen(0xFF000000));
     release(320, kNoY);
     MessageBox::paintMessageBox(80, 100);
-    EXPECT_EQ(StateMachine::messageAnswer, -1);
+    EXPECT_EQ(GameState::messageAnswer, -1);
 }
 
 TEST_F(MessageBoxTest, BoxedFormShowsThreeLinesAndButtonsThatFollowItsTop)
@@ -109,12 +113,12 @@ TEST_F(MessageBoxTest, BoxedFormShowsThreeLinesAndButtonsThatFollowItsTop)
     EXPECT_EQ(pixel(320, 265), screen(kButtonColour));
     // In a race state the buttons read texts 42 and 40.
     blankScreen();
-    StateMachine::gameState = 60;
+    GameState::gameState = 60;
     MessageBox::paintMessageBox(80, 100);
     EXPECT_EQ(drawsOf("T42").size(), 1u);
     EXPECT_EQ(drawsOf("T40").size(), 1u);
     // Held on the second row: that button highlighted, the first one not.
-    StateMachine::gameState = StateMachine::kStateMainMenu;
+    GameState::gameState = GameState::kStateMainMenu;
     press(320, kNoY);
     MessageBox::paintMessageBox(80, 100);
     MessageBox::paintMessageBox(80, 100);
@@ -133,14 +137,14 @@ TEST_F(MessageBoxTest, BoxedFormShowsThreeLinesAndButtonsThatFollowItsTop)
 
 TEST_F(MessageBoxTest, ExitConfirmationRowsStartAt270WhereverTheBoxIs)
 {
-    StateMachine::gameState = StateMachine::kStateExitConfirm;
+    GameState::gameState = GameState::kStateExitConfirm;
     open(0, 1);
     release(320, 250);
     MessageBox::paintMessageBox(80, 0);
-    EXPECT_EQ(StateMachine::messageAnswer, 0) << "250 is above the rows of state 11";
+    EXPECT_EQ(GameState::messageAnswer, 0) << "250 is above the rows of state 11";
     release(320, 290);
     MessageBox::paintMessageBox(80, 0);
-    EXPECT_EQ(StateMachine::messageAnswer, 1);
+    EXPECT_EQ(GameState::messageAnswer, 1);
 }
 
 TEST_F(MessageBoxTest, FullScreenShowsNothingForSevenFramesAndIgnoresTouchesMeanwhile)
@@ -149,7 +153,7 @@ TEST_F(MessageBoxTest, FullScreenShowsNothingForSevenFramesAndIgnoresTouchesMean
     for (int i = 1; i <= 7; ++i) {
         release(320, 270);
         MessageBox::paintMessageScreen();
-        EXPECT_EQ(StateMachine::messageAnswer, 0) << i;
+        EXPECT_EQ(GameState::messageAnswer, 0) << i;
     }
     EXPECT_TRUE(drawsOf("T80").empty());
     noPointer();
@@ -162,6 +166,6 @@ TEST_F(MessageBoxTest, FullScreenShowsNothingForSevenFramesAndIgnoresTouchesMean
     EXPECT_EQ(drawsOf("T76")[0].y, 345);
     release(320, 345);
     MessageBox::paintMessageScreen();
-    EXPECT_EQ(StateMachine::messageAnswer, -1);
+    EXPECT_EQ(GameState::messageAnswer, -1);
     EXPECT_TRUE(cues().empty()) << "the full-screen form plays no cue";
 }

@@ -4,14 +4,20 @@
 
 #include "tests/game/frontend/ResultsFixture.h"
 
-#include "game/core/TableBuilders.h"
+#include "game/base/TableBuilders.h"
+#include "game/base/Career.h"
+#include "game/base/GameState.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/frontend/ObjectivePages.h"
+#include "game/frontend/ResultsStatics.h"
+#include "game/machine/RaceStates.h"
 
 class ObjectivePagesTest : public ResultsTest {
 protected:
     void SetUp() override
     {
         ResultsTest::SetUp();
-        StateMachine::subState = 6;
+        GameState::subState = 6;
         Career::pageFirstObjective = 0;
         Career::pageAnimCounter = 0;
         Career::tallyTotal = 10;

@@ -3,7 +3,14 @@
 
 #include "tests/game/frontend/FrontEndFixture.h"
 
-#include "game/core/SoundSettings.h"
+#include "game/base/SoundSettings.h"
+#include "game/base/GameState.h"
+#include "game/base/GameTables.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/TouchInput.h"
+#include "game/base/Util.h"
+#include "game/frontend/OptionsScreen.h"
 #include "classlib/util/Random.h"
 
 namespace {
@@ -17,7 +24,7 @@ protected:
         SaveRecord::saveBuffer = ByteArray::create(1237);
         SaveRecord::defaultSave = ByteArray::create(1267);
         Util::random = java_util_Random::create(7);
-        StateMachine::setState(StateMachine::kStateOptions);
+        GameState::setState(GameState::kStateOptions);
         SaveRecord::effectsOn = 1;
         SaveRecord::musicOn = 1;
         SaveRecord::musicTrack = 0;
@@ -27,8 +34,8 @@ protected:
         OptionsScreen::updateOptions();
         OptionsScreen::paintOptions();
         TouchInput::clearPointers();
-        FrameDriver::stateEntered = FrameDriver::stateChanged;
-        FrameDriver::stateChanged = 0;
+        GameState::stateEntered = GameState::stateChanged;
+        GameState::stateChanged = 0;
     }
     // Row i's touch box is (132 + 32 i, 112 + 50 i, 225, 40).
     void tapRow(int32_t i)
@@ -61,18 +68,18 @@ TEST_F(OptionsTest, ResetRowIsOfferedOnlyWithProgress)
     EXPECT_EQ(drawsOf("T29T30").size(), 1u);
     // A tap on the fourth row's place does nothing while it is not shown.
     tapRow(3);
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateOptions);
+    EXPECT_EQ(GameState::gameState, GameState::kStateOptions);
 
     // A changed sound byte already counts as progress.
     SaveRecord::saveBuffer->set(3, 1);
-    StateMachine::setState(StateMachine::kStateOptions);
+    GameState::setState(GameState::kStateOptions);
     blankScreen();
     frame();
     EXPECT_EQ(OptionsScreen::optionRowCount(), 4);
     ASSERT_EQ(drawsOf("T23").size(), 1u);
     EXPECT_EQ(drawsOf("T23")[0].centreX(), 250 + 96);
     tapRow(3);
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateResetConfirm);
+    EXPECT_EQ(GameState::gameState, GameState::kStateResetConfirm);
     EXPECT_EQ(saves(), 0) << "the reset row saves nothing";
 }
 
@@ -84,7 +91,7 @@ TEST_F(OptionsTest, TogglesSaveAndCueByTheNewSetting)
     EXPECT_EQ(saves(), 1);
     EXPECT_EQ(Util::channelVolume->get(1), 0) << "the settings are applied: the effects channel is off";
     EXPECT_TRUE(cues().empty()) << "turning effects off plays nothing";
-    EXPECT_EQ(StateMachine::subState, 1) << "the tapped row bounces";
+    EXPECT_EQ(GameState::subState, 1) << "the tapped row bounces";
     tapRow(0);
     EXPECT_EQ(SaveRecord::effectsOn, 1);
     EXPECT_EQ(saves(), 2);
@@ -124,7 +131,7 @@ TEST_F(OptionsTest, MusicChoiceCyclesThroughRandom)
 
 TEST_F(OptionsTest, PauseMenuRowsMapPastTheMusicChoice)
 {
-    StateMachine::gameState = 54;
+    GameState::gameState = 54;
     GameTables::optionByteA = 1;
     GameTables::optionByteB = 1;
     SaveRecord::musicTrack = 0;
@@ -157,7 +164,7 @@ TEST_F(OptionsTest, BackKeySavesAndReturnsToTheMainMenu)
     frame();
     release(600, 440);
     frame();
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateMainMenu);
+    EXPECT_EQ(GameState::gameState, GameState::kStateMainMenu);
     EXPECT_EQ(saves(), 1);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
 }

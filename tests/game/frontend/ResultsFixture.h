@@ -6,8 +6,15 @@
 
 #include "tests/game/frontend/FrontEndFixture.h"
 
-#include "game/core/Career.h"
+#include "game/base/Career.h"
 #include "game/race/Objective.h"
+#include "game/base/GameState.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/Util.h"
+#include "game/data/SceneSelection.h"
+#include "game/frontend/ResultsScreen.h"
+#include "game/frontend/ResultsStatics.h"
 #include "classlib/io/ProductPaths.h"
 
 #include <filesystem>
@@ -30,8 +37,8 @@ protected:
         LifecycleStatics::menuSelections = IntArray::create(10);
         SceneSelection::selectedTrack = 0;
         SceneSelection::selectedEventIndex = 0;
-        StateMachine::gameState = StateMachine::kStateResults;
-        StateMachine::subState = 0;
+        GameState::gameState = GameState::kStateResults;
+        GameState::subState = 0;
         Career::resultsPage = 0;
         Career::pageAnimCounter = 0;
         ResultsStatics::pageShake = 0;

@@ -4,9 +4,17 @@
 
 #include "tests/game/frontend/ResultsFixture.h"
 
-#include "game/core/RaceStates.h"
-#include "game/core/TableBuilders.h"
+#include "game/machine/RaceStates.h"
+#include "game/base/TableBuilders.h"
 #include "game/frontend/StatsPages.h"
+#include "game/base/Career.h"
+#include "game/base/GameState.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/base/SaveRecord.h"
+#include "game/data/SceneSelection.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/frontend/ResultsScreen.h"
+#include "game/frontend/ResultsStatics.h"
 
 namespace {
 
@@ -27,12 +35,12 @@ TEST_F(ResultsTest, PausesTakeTheirTimesAtAFixedFrameRate)
     // Half a second (2048) and one second (4096) of game fixed point; 205 is a 50 ms frame.
     const Case cases[] = { { 205, 10, 31, 32 }, { 2048, 1, 4, 5 }, { 4096, 1, 3, 4 } };
     for (const Case& c : cases) {
-        StateMachine::subState = 0;
+        GameState::subState = 0;
         std::vector<int32_t> reached(6, -1);
-        for (int32_t f = 0; f < 60 && StateMachine::subState < 5; ++f) {
+        for (int32_t f = 0; f < 60 && GameState::subState < 5; ++f) {
             frame(c.frameTicks);
-            if (reached[StateMachine::subState] == -1)
-                reached[StateMachine::subState] = f;
+            if (reached[GameState::subState] == -1)
+                reached[GameState::subState] = f;
         }
         EXPECT_EQ(reached[2], c.step2Frame) << c.frameTicks;
         EXPECT_EQ(reached[4], c.step4Frame) << c.frameTicks;
@@ -103,10 +111,10 @@ TEST_F(ResultsTest, TapOnTheBreakdownOpensTheFirstPage)
     RaceStates::objectiveValue = 0;
     Career::pageFirstObjective = 9;
     Career::pageAnimCounter = 44;
-    StateMachine::subState = 5;
+    GameState::subState = 5;
     release(320, 240);
     frame();
-    EXPECT_EQ(StateMachine::subState, 6);
+    EXPECT_EQ(GameState::subState, 6);
     EXPECT_EQ(Career::pageFirstObjective, 0);
     EXPECT_EQ(RaceStates::objectiveValue, 4321);
     EXPECT_EQ(Career::resultsPage, 0);
@@ -121,7 +129,7 @@ TEST_F(ResultsTest, TapOnTheBreakdownOpensTheFirstPage)
     ResultsStatics::nameCursor = 2;
     Career::highScoreStep = 1;
     Career::pageAnimCounter = 44;
-    StateMachine::subState = 5;
+    GameState::subState = 5;
     release(320, 240);
     frame();
     EXPECT_EQ(Career::resultsPage, 7);
@@ -134,7 +142,7 @@ TEST_F(ResultsTest, TapOnTheBreakdownOpensTheFirstPage)
 
     // No place: the table is unchanged.
     Career::raceScore = 10;
-    StateMachine::subState = 5;
+    GameState::subState = 5;
     release(320, 240);
     frame();
     EXPECT_EQ(Career::highScoreRank, -1);
@@ -158,13 +166,13 @@ TEST_F(ResultsTest, MenuItemsAct)
     };
     for (const Case& c : cases) {
         Career::careerMode = c.career;
-        StateMachine::gameState = StateMachine::kStateResults;
-        StateMachine::subState = 8;
+        GameState::gameState = GameState::kStateResults;
+        GameState::subState = 8;
         ResultsStatics::resultsConfirm = 0;
         tap(kRowX, rowY(c.row));
-        EXPECT_EQ(StateMachine::gameState, c.state) << int(c.career) << " row " << c.row;
+        EXPECT_EQ(GameState::gameState, c.state) << int(c.career) << " row " << c.row;
         if (c.state == 50) {
-            EXPECT_EQ(StateMachine::returnState, c.returnState);
+            EXPECT_EQ(GameState::returnState, c.returnState);
         }
         EXPECT_EQ(ResultsStatics::resultsConfirm, c.confirm);
         if (c.question[0]) {
@@ -174,13 +182,13 @@ TEST_F(ResultsTest, MenuItemsAct)
 
     // Statistics: step 9 with the table filled and the statistics opened at their first page;
     // either soft key returns to the menu with the back cue.
-    StateMachine::gameState = StateMachine::kStateResults;
-    StateMachine::subState = 8;
+    GameState::gameState = GameState::kStateResults;
+    GameState::subState = 8;
     Career::raceStats->set(13, 77);
     Career::pageAnimCounter = 9;
     StatsPages::statsPage = 2;
     tap(kRowX, rowY(2));
-    EXPECT_EQ(StateMachine::subState, 9);
+    EXPECT_EQ(GameState::subState, 9);
     EXPECT_EQ(Career::resultsPage, 8);
     EXPECT_EQ(Career::pageAnimCounter, 0);
     EXPECT_EQ(StatsPages::statsPage, 0);
@@ -191,42 +199,42 @@ TEST_F(ResultsTest, MenuItemsAct)
     commands.clear();
     press(600, 450);
     frame();
-    EXPECT_EQ(StateMachine::subState, 8);
+    EXPECT_EQ(GameState::subState, 8);
     EXPECT_EQ(cues(), std::vector<int32_t>({ 10 }));
 }
 
 TEST_F(ResultsTest, MenuSelectionFollowsThePressAndTheReleasedRowActs)
 {
-    StateMachine::subState = 8;
+    GameState::subState = 8;
     press(kRowX, rowY(3));
     frame();
     EXPECT_EQ(LifecycleStatics::menuSelections->get(0), 3);
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateResults);
+    EXPECT_EQ(GameState::gameState, GameState::kStateResults);
     // Pressed on leave, released on continue: continue acts.
     release(kRowX, rowY(0));
     frame();
-    EXPECT_EQ(StateMachine::gameState, 50);
-    EXPECT_EQ(StateMachine::returnState, 35);
+    EXPECT_EQ(GameState::gameState, 50);
+    EXPECT_EQ(GameState::returnState, 35);
 
     // A release outside the rows does nothing.
-    StateMachine::gameState = StateMachine::kStateResults;
-    StateMachine::subState = 8;
+    GameState::gameState = GameState::kStateResults;
+    GameState::subState = 8;
     release(100, 100);
     frame();
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateResults);
-    EXPECT_EQ(StateMachine::subState, 8);
+    EXPECT_EQ(GameState::gameState, GameState::kStateResults);
+    EXPECT_EQ(GameState::subState, 8);
 }
 
 TEST_F(ResultsTest, EndOfCareerMessageLeavesForTheCredits)
 {
-    StateMachine::subState = 7;
+    GameState::subState = 7;
     frame();
     EXPECT_EQ(drawsOf("T180").size(), 1u);
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateResults);
+    EXPECT_EQ(GameState::gameState, GameState::kStateResults);
     release(320, 240);
     frame();
-    EXPECT_EQ(StateMachine::gameState, 50);
-    EXPECT_EQ(StateMachine::returnState, 17);
+    EXPECT_EQ(GameState::gameState, 50);
+    EXPECT_EQ(GameState::returnState, 17);
     EXPECT_EQ(SaveRecord::screen17Pending, 1);
 }
 
@@ -248,13 +256,13 @@ TEST_F(ResultsTest, BadgeJumpsOnlyInTheFrameOfAChange)
         EXPECT_EQ(d.y, c.y) << c.total;
     }
     // The icon jumps with the number: frame 0 of sprite 5 (10 x 10) at x - 6; not without a change.
-    FrameDriver::currentGraphics->setColor(0);
-    FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+    GameState::currentGraphics->setColor(0);
+    GameState::currentGraphics->fillRect(0, 0, 640, 480);
     Career::tallyTotal = 4;
     ResultsScreen::paintTotalBadge(507, 390);
     EXPECT_EQ(pixel(501, 390), screen(iconColour(0)));
-    FrameDriver::currentGraphics->setColor(0);
-    FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+    GameState::currentGraphics->setColor(0);
+    GameState::currentGraphics->fillRect(0, 0, 640, 480);
     ResultsScreen::paintTotalBadge(507, 390);
     EXPECT_EQ(pixel(501, 390), screen(0xFF000000));
     EXPECT_EQ(pixel(507, 390), screen(iconColour(0)));
@@ -274,7 +282,7 @@ TEST_F(ResultsTest, TallyTurnsTheCareerPages)
     Career::tallyBase = 0;
     Career::tallyTotal = 0;
     Career::completedObjectives = 7; // unlocks events 5 (3) and 12 (7)
-    StateMachine::subState = 6;
+    GameState::subState = 6;
     Career::resultsPage = 0;
     struct Step {
         int32_t page;  // after the tap
@@ -297,10 +305,10 @@ TEST_F(ResultsTest, TallyTurnsTheCareerPages)
     // The new flags were cleared with page 3; the choice item of event 0 is new.
     EXPECT_EQ(Career::countNewObjectives(0, 11), 0);
     EXPECT_EQ(Career::newItemCategories, 1);
-    EXPECT_EQ(StateMachine::subState, 6);
+    EXPECT_EQ(GameState::subState, 6);
     release(320, 240);
     Career::advanceResultsTally();
-    EXPECT_EQ(StateMachine::subState, 8);
+    EXPECT_EQ(GameState::subState, 8);
 }
 
 TEST_F(ResultsTest, TallySkipsEmptyUnlockAndRewardPages)
@@ -310,7 +318,7 @@ TEST_F(ResultsTest, TallySkipsEmptyUnlockAndRewardPages)
     Career::tallyBase = 20;
     Career::completedObjectives = 20;
     Career::unlockItems(0, false); // nothing left to unlock for event 0
-    StateMachine::subState = 6;
+    GameState::subState = 6;
     Career::resultsPage = 3;
     release(320, 240);
     Career::advanceResultsTally();
@@ -318,7 +326,7 @@ TEST_F(ResultsTest, TallySkipsEmptyUnlockAndRewardPages)
     EXPECT_EQ(Career::resultsPage, 4);
     Career::advanceResultsTally();
     EXPECT_EQ(Career::resultsPage, 5);
-    EXPECT_EQ(StateMachine::subState, 8);
+    EXPECT_EQ(GameState::subState, 8);
 }
 
 TEST_F(ResultsTest, TallyConfirmsTheNameWithTheSoftKeyOnly)
@@ -331,7 +339,7 @@ TEST_F(ResultsTest, TallyConfirmsTheNameWithTheSoftKeyOnly)
         Career::advanceResultsTally();
     };
     for (int32_t rank : { 0, 3 }) {
-        StateMachine::subState = 6;
+        GameState::subState = 6;
         Career::resultsPage = 7;
         Career::highScoreRank = rank;
         Career::highScoreStep = 0;
@@ -341,16 +349,16 @@ TEST_F(ResultsTest, TallyConfirmsTheNameWithTheSoftKeyOnly)
         EXPECT_EQ(Career::highScoreStep, 0) << rank;
         tapAndTally(40, 450);
         EXPECT_EQ(Career::highScoreStep, 1) << rank;
-        EXPECT_EQ(StateMachine::subState, 6);
+        EXPECT_EQ(GameState::subState, 6);
         tapAndTally(320, 240);
-        EXPECT_EQ(StateMachine::subState, 8) << rank;
+        EXPECT_EQ(GameState::subState, 8) << rank;
         EXPECT_EQ(saves(), savesBefore + 3) << "every tap on the name page saves; rank " << rank;
     }
     // Not placed: the first tap ends the pages.
-    StateMachine::subState = 6;
+    GameState::subState = 6;
     Career::highScoreRank = -1;
     tapAndTally(320, 240);
-    EXPECT_EQ(StateMachine::subState, 8);
+    EXPECT_EQ(GameState::subState, 8);
 }
 
 TEST_F(ResultsTest, CompletingTheCareerShowsTheEndMessage)
@@ -360,13 +368,13 @@ TEST_F(ResultsTest, CompletingTheCareerShowsTheEndMessage)
     Career::completedObjectives = 288;
     SaveRecord::screen17Shown = 0;
     Career::tallyBase = 288;
-    StateMachine::subState = 6;
+    GameState::subState = 6;
     Career::resultsPage = 5;
     Career::newItemCategories = 0;
     Career::advanceResultsTally();
-    EXPECT_EQ(StateMachine::subState, 7);
+    EXPECT_EQ(GameState::subState, 7);
     SaveRecord::screen17Shown = 1;
-    StateMachine::subState = 6;
+    GameState::subState = 6;
     Career::advanceResultsTally();
-    EXPECT_EQ(StateMachine::subState, 8);
+    EXPECT_EQ(GameState::subState, 8);
 }

@@ -3,7 +3,10 @@
 
 #include "tests/game/frontend/ResultsFixture.h"
 
-#include "game/core/TableBuilders.h"
+#include "game/base/TableBuilders.h"
+#include "game/base/Career.h"
+#include "game/frontend/ResultsStatics.h"
+#include "game/frontend/RewardPages.h"
 
 class RewardPagesTest : public ResultsTest {
 protected:

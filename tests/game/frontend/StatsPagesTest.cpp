@@ -3,7 +3,8 @@
 
 #include "tests/game/frontend/FrontEndFixture.h"
 
-#include "game/core/Career.h"
+#include "game/base/Career.h"
+#include "game/frontend/StatsPages.h"
 
 namespace {
 

@@ -3,6 +3,18 @@
 // animation of a track whose events all became new, and the way from the main menu through the
 // map and the event selection to the race set-up.
 
+#include "game/base/Career.h"
+#include "game/base/GameState.h"
+#include "game/base/GameTables.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/base/TouchInput.h"
+#include "game/data/SceneSelection.h"
+#include "game/data/SpriteLoading.h"
+#include "game/frontend/EventProgress.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/frontend/TrackMap.h"
+#include "game/machine/StateMachine.h"
 #include "tests/game/frontend/EventScreensFixture.h"
 
 namespace {
@@ -17,21 +29,21 @@ protected:
         setThreshold(2, 0);
         TrackMap::mapIntroKey = 1;
         TrackMap::mapIntroSeen = 1;
-        StateMachine::setState(StateMachine::kStateTrackMap);
+        GameState::setState(GameState::kStateTrackMap);
         commands.clear();
     }
     // One frame as the state machine runs state 35 (which leaves the stylus flags alone).
     void frame()
     {
         TrackMap::updateTrackMap();
-        if (StateMachine::gameState == StateMachine::kStateTrackMap)
+        if (GameState::gameState == GameState::kStateTrackMap)
             TrackMap::paintTrackMap();
     }
     void untilInput()
     {
-        for (int i = 0; i < 60 && StateMachine::subState != TrackMap::kStepWaiting; ++i)
+        for (int i = 0; i < 60 && GameState::subState != TrackMap::kStepWaiting; ++i)
             frame();
-        ASSERT_EQ(StateMachine::subState, TrackMap::kStepWaiting);
+        ASSERT_EQ(GameState::subState, TrackMap::kStepWaiting);
     }
     void tapTrack(int32_t t)
     {
@@ -62,17 +74,17 @@ TEST_F(TrackMapTest, TheIntroWaitsTwentySixFramesOnceAndAMoveTakesFive)
     };
     const Case cases[] = { { 1, 0, false, 26, 5 }, { 1, 1, false, 1, 5 }, { 2, 2, true, 1, 1 } };
     for (const Case& c : cases) {
-        StateMachine::setState(StateMachine::kStateTrackMap);
+        GameState::setState(GameState::kStateTrackMap);
         SceneSelection::selectedTrack = 2;
         TrackMap::mapIntroKey = c.key;
         TrackMap::mapIntroSeen = c.seen;
         TrackMap::mapScrollX = c.scrollAtTarget ? kTrackPoints[0] - 320 : 0;
         TrackMap::mapScrollY = c.scrollAtTarget ? kTrackPoints[1] - 240 : 0;
         frame();
-        EXPECT_EQ(StateMachine::subState, TrackMap::kStepIntro);
+        EXPECT_EQ(GameState::subState, TrackMap::kStepIntro);
         EXPECT_EQ(SceneSelection::selectedTrack, 0) << "entering the map selects track 0";
         int32_t intro = 0;
-        while (StateMachine::subState == TrackMap::kStepIntro && intro < 100) {
+        while (GameState::subState == TrackMap::kStepIntro && intro < 100) {
             frame();
             ++intro;
         }
@@ -81,12 +93,12 @@ TEST_F(TrackMapTest, TheIntroWaitsTwentySixFramesOnceAndAMoveTakesFive)
         EXPECT_EQ(TrackMap::mapTargetX, kTrackPoints[0] - 320);
         EXPECT_EQ(TrackMap::mapTargetY, kTrackPoints[1] - 240);
         int32_t move = 0;
-        while (StateMachine::subState == TrackMap::kStepMoving && move < 100) {
+        while (GameState::subState == TrackMap::kStepMoving && move < 100) {
             frame();
             ++move;
         }
         EXPECT_EQ(move, c.moveFrames);
-        EXPECT_EQ(StateMachine::subState, TrackMap::kStepWaiting);
+        EXPECT_EQ(GameState::subState, TrackMap::kStepWaiting);
         EXPECT_EQ(TrackMap::mapScrollX, TrackMap::mapTargetX);
     }
 }
@@ -95,17 +107,17 @@ TEST_F(TrackMapTest, CareerSecondTouchOnTheSelectedTrackOpensItsEventSelection)
 {
     untilInput();
     tapTrack(3);
-    EXPECT_EQ(StateMachine::subState, TrackMap::kStepMoving);
+    EXPECT_EQ(GameState::subState, TrackMap::kStepMoving);
     EXPECT_EQ(SceneSelection::selectedTrack, 3);
     EXPECT_EQ(TrackMap::mapTargetX, kTrackPoints[6] - 480);
     EXPECT_EQ(TrackMap::mapTargetY, kTrackPoints[7] - 192);
     EXPECT_EQ(TrackMap::mapMoving, 1);
     for (int i = 0; i < 10; ++i)
         frame();
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateTrackMap) << "the selecting tap does not enter once the map has moved";
-    EXPECT_EQ(StateMachine::subState, TrackMap::kStepWaiting);
+    EXPECT_EQ(GameState::gameState, GameState::kStateTrackMap) << "the selecting tap does not enter once the map has moved";
+    EXPECT_EQ(GameState::subState, TrackMap::kStepWaiting);
     tapTrack(3);
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateSelection);
+    EXPECT_EQ(GameState::gameState, GameState::kStateSelection);
     EXPECT_EQ(SceneSelection::selectedTrack, 3);
     EXPECT_EQ(SceneSelection::selectedEventIndex, 0);
     EXPECT_EQ(EventProgress::currentEvent, 18);
@@ -123,7 +135,7 @@ TEST_F(TrackMapTest, ALockedTrackShowsThePadlockAndTwoTouchesOnlyClick)
     tapTrack(1);
     untilInput();
     tapTrack(1);
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateTrackMap);
+    EXPECT_EQ(GameState::gameState, GameState::kStateTrackMap);
     EXPECT_EQ(cues(), (std::vector<int32_t> { 11, 11 }));
     const int32_t cx = kTrackPoints[2] + kMarkerSize / 2;
     const int32_t cy = kTrackPoints[3] + kMarkerSize / 2;
@@ -158,8 +170,8 @@ TEST_F(TrackMapTest, QuickRaceEntersTheRaceLoadAtOnceWithTheTracksWeather)
     untilInput();
     seedDraws({ { 4, 1 } });
     tapTrack(0);
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateRaceSetup);
-    EXPECT_EQ(StateMachine::previousState, StateMachine::kStateTrackMap);
+    EXPECT_EQ(GameState::gameState, GameState::kStateRaceSetup);
+    EXPECT_EQ(GameState::previousState, GameState::kStateTrackMap);
     EXPECT_EQ(SceneSelection::selectedEventIndex, 2);
     EXPECT_EQ(EventProgress::currentEvent, 2);
     EXPECT_EQ(SceneSelection::weatherOn, 1);
@@ -174,7 +186,7 @@ TEST_F(TrackMapTest, AQuickRaceOnATrackWithoutAnOpenSlotAmongTheFirstFiveStaysOn
     untilInput();
     seedDraws({ { 4, 0 } });
     tapTrack(0);
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateTrackMap);
+    EXPECT_EQ(GameState::gameState, GameState::kStateTrackMap);
     EXPECT_EQ(TrackMap::trackChosen, 0);
     EXPECT_EQ(cues(), std::vector<int32_t> { 11 });
 }
@@ -220,7 +232,7 @@ TEST_F(TrackMapTest, QuickRaceHighlightAndBannerOverlayFollowTheLooks)
 TEST_F(TrackMapTest, ATrackWhoseEventsAllBecameNewPlaysTheUnlockOnceAndKeepsTheBadge)
 {
     setStates(2, { 1, 1, 1, 1, 1, 1 });
-    StateMachine::setState(StateMachine::kStateTrackMap);
+    GameState::setState(GameState::kStateTrackMap);
     frame();
     EXPECT_EQ(GameTables::groupStatus->get(2), 1);
     for (int i = 0; i < kUnlockLength + 5; ++i)
@@ -232,7 +244,7 @@ TEST_F(TrackMapTest, ATrackWhoseEventsAllBecameNewPlaysTheUnlockOnceAndKeepsTheB
     ASSERT_EQ(music.size(), 2u);
     EXPECT_EQ(music[1].sound, 8);
     EXPECT_EQ(pixel(kBadgePoints[4] + 1, kBadgePoints[5] + 1), screen(squareColour(10 + 6))) << "the badge";
-    StateMachine::setState(StateMachine::kStateTrackMap);
+    GameState::setState(GameState::kStateTrackMap);
     for (int i = 0; i < kUnlockLength + 5; ++i)
         frame();
     EXPECT_EQ(saves(), 1) << "announced events do not play it again";
@@ -244,7 +256,7 @@ TEST_F(TrackMapTest, TheRightSoftKeyGoesBackToTheMainMenu)
     untilInput();
     release(600, 440);
     frame();
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateMainMenu);
+    EXPECT_EQ(GameState::gameState, GameState::kStateMainMenu);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
     ASSERT_FALSE(musicCommands().empty());
     EXPECT_EQ(musicCommands()[0].kind, HalvixPlayer::Stop);
@@ -256,7 +268,7 @@ TEST_F(TrackMapTest, MainMenuItemsLeadThroughTheMapToTheRaceSetUpWithTheEventCho
 {
     LifecycleStatics::eventRecord = ByteArray::create(5);
     std::vector<int32_t> states;
-    StateMachine::setTransitionObserver([&states](int64_t, int32_t, int32_t to, int32_t) { states.push_back(to); });
+    GameState::setTransitionObserver([&states](int64_t, int32_t, int32_t to, int32_t) { states.push_back(to); });
     struct Case {
         int32_t item;
         std::vector<std::pair<int32_t, int32_t>> taps;
@@ -274,15 +286,15 @@ TEST_F(TrackMapTest, MainMenuItemsLeadThroughTheMapToTheRaceSetUpWithTheEventCho
         states.clear();
         reachable({ 0 });
         setThreshold(18, 0);
-        StateMachine::setState(StateMachine::kStateMainMenu);
+        GameState::setState(GameState::kStateMainMenu);
         states.clear();
         TrackMap::mapIntroSeen = 0;
         TrackMap::mapIntroKey = 1;
         size_t tap = 0;
         release(kItemX, itemY(c.item));
-        for (int f = 0; f < 400 && StateMachine::gameState != StateMachine::kStateLevelLoad; ++f) {
-            int32_t state = StateMachine::gameState;
-            bool waiting = (state == StateMachine::kStateTrackMap && StateMachine::subState == TrackMap::kStepWaiting) || state == StateMachine::kStateSelection;
+        for (int f = 0; f < 400 && GameState::gameState != GameState::kStateLevelLoad; ++f) {
+            int32_t state = GameState::gameState;
+            bool waiting = (state == GameState::kStateTrackMap && GameState::subState == TrackMap::kStepWaiting) || state == GameState::kStateSelection;
             if (waiting && tap < c.taps.size() && !TouchInput::pointerReleasedFlag && f % 3 == 0) {
                 release(c.taps[tap].first, c.taps[tap].second);
                 ++tap;
@@ -293,9 +305,9 @@ TEST_F(TrackMapTest, MainMenuItemsLeadThroughTheMapToTheRaceSetUpWithTheEventCho
         EXPECT_EQ(SceneSelection::selectedTrack, 3);
         EXPECT_EQ(EventProgress::currentEvent, c.event);
         EXPECT_EQ(6 * SceneSelection::selectedTrack + SceneSelection::selectedEventIndex, c.event);
-        EXPECT_EQ(StateMachine::returnState, StateMachine::kStateLevelLoad);
+        EXPECT_EQ(GameState::returnState, GameState::kStateLevelLoad);
         EXPECT_EQ(SpriteLoading::spriteAt(10), nullptr) << "the race unload freed the map's sprite";
         EXPECT_NE(SpriteLoading::spriteAt(7), nullptr) << "the menus keep their buttons";
     }
-    StateMachine::setTransitionObserver(nullptr);
+    GameState::setTransitionObserver(nullptr);
 }

@@ -2,7 +2,9 @@
 
 #include "PromoFixture.h"
 
-#include "game/core/FrameDriver.h"
+#include "game/machine/FrameDriver.h"
+#include "game/base/GameState.h"
+#include "game/frontend/promo/Bazaro.h"
 
 #include "platform/lcdui/Graphics.h"
 #include "tools/formats/SpriteReader.h"
@@ -346,7 +348,7 @@ TEST_F(PromoTest, DirectLinkIsOfferedOncePerVisit)
         if (Bazaro::hasEntry())
             Bazaro::offerDirectLink();
         Bazaro::update(0);
-        Bazaro::paint(FrameDriver::currentGraphics);
+        Bazaro::paint(GameState::currentGraphics);
     };
     backend.scriptAnswer(wince::IDNO);
     frame(true);

@@ -5,6 +5,8 @@
 
 #include "game/frontend/promo/LinkRules.h"
 #include "game/frontend/promo/PromoFile.h"
+#include "game/frontend/promo/Bazaro.h"
+#include "game/frontend/promo/BazaroText.h"
 
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"

@@ -1,8 +1,10 @@
 // Air tricks from recorded key combinations, their phases, and the spray and balance refill at
 // the end of the player step.
 
-#include "game/core/GameTables.h"
-#include "game/core/cGame.h"
+#include "game/base/GameTables.h"
+#include "game/base/CoreMaths.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/cEntity.h"
 #include "game/race/TrickScoring.h"
 #include "game/render/Particles.h"
 #include "game/render/SceneLayerStatics.h"

@@ -5,11 +5,19 @@
 // the order of the ranking the passes keep; laps rise only at the wrap and at the lap line; and
 // the first event's "three ramps" goal is met on the third kicker.
 
-#include "game/core/Career.h"
-#include "game/core/CoreMaths.h"
-#include "game/core/GameTables.h"
-#include "game/core/cGame.h"
-#include "game/data/LevelLoad.h"
+#include "game/machine/cGame.h"
+#include "game/base/Career.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/GameTables.h"
+#include "game/base/KeyInput.h"
+#include "game/machine/RaceStates.h"
+#include "game/machine/StateMachine.h"
+#include "game/data/LoadStatics.h"
+#include "game/base/PackReader.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/TrackModel.h"
+#include "game/race/cEntity.h"
+#include "game/machine/LevelLoad.h"
 #include "game/data/SceneSelection.h"
 #include "game/data/StartupLoads.h"
 #include "game/data/TrackTables.h"
@@ -17,6 +25,7 @@
 #include "game/race/ObjectiveSetup.h"
 #include "game/race/RaceStatics.h"
 #include "game/sprites/ASprite.h"
+#include "game/base/GameState.h"
 #include "tests/game/race/RaceHarness.h"
 #include "tests/runtime/RuntimeFixture.h"
 
@@ -111,13 +120,13 @@ protected:
         ObjectiveSetup::setupEventObjectives(ObjectiveSetup::currentEventIndex());
         ASSERT_EQ(tolv::exceptionPending(), nullptr) << m_log.str();
         PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
-        StateMachine::loadStep = 0;
+        GameState::loadStep = 0;
         LoadStatics::loadSubStep = 0;
-        StateMachine::loadProgress = 0;
+        GameState::loadProgress = 0;
         for (int32_t n = 0; n < 2000; ++n) {
             if (LevelLoad::loadLevelStep())
                 return;
-            ASSERT_EQ(tolv::exceptionPending(), nullptr) << "load step " << StateMachine::loadStep << "\n" << m_log.str();
+            ASSERT_EQ(tolv::exceptionPending(), nullptr) << "load step " << GameState::loadStep << "\n" << m_log.str();
         }
         FAIL() << "the level load never finished";
     }
@@ -166,7 +175,7 @@ TEST_F(DemoRaceTest, OpponentsFinishInRankOrderAndTheThirdKickerMeetsTheGoal)
     ASSERT_NE(eventRow, nullptr);
     eventRow->set(3, kOpponentEventType);
     loadEvent(kGlacierBowl, kFirstEvent);
-    ASSERT_EQ(StateMachine::loadStep, LevelLoad::kLastStep);
+    ASSERT_EQ(GameState::loadStep, LevelLoad::kLastStep);
     Objective* goal = rampsGoal();
     ASSERT_NE(goal, nullptr) << "the first event has a goal of three kickers";
     ASSERT_EQ(goal->target, 3);

@@ -2,6 +2,11 @@
 // a rail, the balance that fails without keys, a rail run out of speed, and jumping off.
 
 #include "game/race/TrickScoring.h"
+#include "game/base/CoreMaths.h"
+#include "game/race/RaceConstants.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/RampProfile.h"
+#include "game/race/cEntity.h"
 #include "tests/game/race/RaceFixture.h"
 
 using race_test::kFrame;

@@ -1,7 +1,10 @@
 // The entity's animation player, the trick-end hook, the effect timer and the class's start
 // values.
 
-#include "game/core/GameTables.h"
+#include "game/base/GameTables.h"
+#include "game/base/GameState.h"
+#include "game/race/TrickScoring.h"
+#include "game/race/cEntity.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
 class EntityAnimationTest : public RaceProgressTest {
@@ -37,7 +40,7 @@ TEST_F(EntityAnimationTest, NewAnimationStartsAtDtAndSetAnimAtTheFrameStep)
     EXPECT_EQ(m_e->animTime, 100);
     EXPECT_EQ(m_e->frameDuration, 2 * kTick);
     EXPECT_EQ(m_e->frameCount, 3);
-    StateMachine::frameTick = 204;
+    GameState::frameTick = 204;
     m_e->setAnim(3);
     EXPECT_EQ(m_e->anim, 3);
     EXPECT_EQ(m_e->frame, 0);
@@ -117,7 +120,7 @@ TEST_F(EntityAnimationTest, TrickAnimationEndIsRecordedForThePlayer)
     cEntity* p = makePlayer();
     TrickScoring::trickAnimSeen = 0;
     TrickScoring::trickAnimEnd = -1;
-    FrameDriver::frameCount = 500;
+    GameState::frameCount = 500;
     p->playAnim(4, false, 0);
     EXPECT_TRUE(TrickScoring::trickAnimSeen);
     p->playAnim(4, false, 2 * kTick);

@@ -1,8 +1,11 @@
 // The race entity record: construction, reset, the copy an opponent is made with, steering and
 // dodging targets, track edges, pass bookkeeping and the track-object carrier.
 
-#include "game/core/Career.h"
+#include "game/base/Career.h"
 #include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceConstants.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/cEntity.h"
 #include "tests/game/race/RaceFixture.h"
 
 using race_test::kFrame;

@@ -2,6 +2,7 @@
 // entity's own (params, gearSpeeds, speedTable, coastDecel, ...).
 
 #include "game/race/EntityParams.h"
+#include "game/race/cEntity.h"
 #include "tests/game/GameDataFixture.h"
 #include "tools/formats/PackWriter.h"
 #include "tools/builder/RiderParamsSource.h"

@@ -2,7 +2,12 @@
 // at its top, a platform, a contact-start animation, an object to ride on, a bump for an
 // opponent, and the board frame.
 
-#include "game/core/cGame.h"
+#include "game/data/TrackTables.h"
+#include "game/race/RaceConstants.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/TrickScoring.h"
+#include "game/race/cEntity.h"
+#include "game/render/RenderStatics.h"
 #include "tests/game/race/RaceFixture.h"
 
 using race_test::kmh;

@@ -2,10 +2,19 @@
 // of every kind over synthetic combinations, the end check, set-up from the tables and the
 // results kept per event.
 
-#include "game/core/Career.h"
-#include "game/core/GameTables.h"
+#include "game/base/Career.h"
+#include "game/base/GameTables.h"
 #include "game/race/Objective.h"
 #include "game/race/ObjectiveSetup.h"
+#include "game/base/GameState.h"
+#include "game/base/TextPack.h"
+#include "game/data/SceneSelection.h"
+#include "game/data/TrackTables.h"
+#include "game/machine/RaceStates.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/TrickScoring.h"
+#include "game/race/cEntity.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
 class ObjectiveTest : public RaceProgressTest {
@@ -194,7 +203,7 @@ TEST_F(ObjectiveTest, RaceValueKinds)
     Objective* air = target(16, 1, 1, 1);
     p->airborne = true;
     p->speed = 1000;
-    FrameDriver::frameDelta = 50;
+    GameState::frameDelta = 50;
     for (int32_t f = 0; f < 19; ++f)
         EXPECT_FALSE(air->update(p));
     EXPECT_TRUE(air->update(p));

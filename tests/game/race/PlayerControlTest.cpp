@@ -2,8 +2,14 @@
 // steering with both keys, braking refused under another segment tag, the lean from the carving
 // angle, the idle rule and the riding-mode thresholds.
 
-#include "game/core/cGame.h"
-#include "game/core/RaceStates.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/GameTables.h"
+#include "game/data/TrackTables.h"
+#include "game/race/RaceConstants.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/cEntity.h"
+#include "game/render/RenderStatics.h"
+#include "game/machine/RaceStates.h"
 #include "tests/game/race/RaceFixture.h"
 
 #include "game/race/RidingModes.h"

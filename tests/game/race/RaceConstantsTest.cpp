@@ -2,6 +2,8 @@
 // as the static initialisers leave it (km/h x 4096 x 10 / 36, ms x 4096 / 1000, x.0 x 4096,
 // x deg x 4096 / 360, all truncated).
 
+#include "game/race/RaceConstants.h"
+#include "game/race/RaceStatics.h"
 #include "tests/game/race/RaceFixture.h"
 
 #include <vector>

@@ -7,12 +7,12 @@
 //   RaceTest::makePlayer()  RaceStatics::player with the demo rider's parameters, reset at (0, seg, sub)
 //   RaceTest::step(dt)   one player step with the current key snapshot (keys set with hold())
 
-#include "game/core/Career.h"
-#include "game/core/CoreMaths.h"
-#include "game/core/GameTables.h"
-#include "game/core/KeyInput.h"
-#include "game/core/LifecycleStatics.h"
-#include "game/core/StateMachine.h"
+#include "game/base/Career.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/GameTables.h"
+#include "game/base/KeyInput.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/machine/StateMachine.h"
 #include "game/data/TrackTables.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceStatics.h"

@@ -11,6 +11,7 @@
 // They are told apart by the functions on the stack at operator new, looked up in this program's
 // own symbol table.
 
+#include "game/race/RaceProgressStatics.h"
 #include "bench/RaceSession.h"
 
 #include <gtest/gtest.h>

@@ -10,10 +10,23 @@
 //   h.trace                     one line of numbers per entity per frame
 
 #include "classlib/util/Random.h"
-#include "game/core/CoreMaths.h"
-#include "game/core/KeyInput.h"
-#include "game/core/cGame.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/KeyInput.h"
+#include "game/base/Career.h"
+#include "game/machine/FrameDriver.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/machine/RaceStates.h"
+#include "game/machine/StateMachine.h"
+#include "game/race/ObjectiveSetup.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceSetup.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/RaceUpdate.h"
+#include "game/race/TrackModel.h"
+#include "game/race/TrickScoring.h"
+#include "game/render/RenderStatics.h"
 #include "game/race/cEntity.h"
+#include "game/base/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +53,9 @@ public:
         cEntity* p = RaceStatics::player;
         p->speed = 0;
         p->gear = 1;
-        StateMachine::frameTick = kFrameTicks;
-        StateMachine::gameState = 60;
-        StateMachine::previousState = 60;
+        GameState::frameTick = kFrameTicks;
+        GameState::gameState = 60;
+        GameState::previousState = 60;
     }
 
     // One frame of game state 60, in the state machine's order.
@@ -50,10 +63,10 @@ public:
     {
         cEntity* p = RaceStatics::player;
         applyScript();
-        FrameDriver::frameCount += 1;
-        FrameDriver::frameCounter += 1;
+        GameState::frameCount += 1;
+        GameState::frameCounter += 1;
         LifecycleStatics::frameTime += kFrameMs;
-        FrameDriver::frameDelta = kFrameMs;
+        GameState::frameDelta = kFrameMs;
         // The race idle time restarts with every key released since the last frame.
         bool released = false;
         for (int32_t k = 1; k <= 14; ++k)

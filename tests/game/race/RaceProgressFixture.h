@@ -2,12 +2,14 @@
 // The race fixture with helpers for entities placed on the track, a text pack and an
 // animation-only rider sprite.
 
-#include "game/core/cGame.h"
+#include "game/machine/StateMachine.h"
+#include "game/race/cEntity.h"
 #include "game/sprites/ASprite.h"
 #include "tests/game/race/RaceFixture.h"
 #include "tests/game/race/TrackTablesBuilder.h"
 
-#include "game/data/TextPack.h"
+#include "game/base/TextPack.h"
+#include "game/base/GameState.h"
 
 #include <map>
 #include <string>
@@ -23,7 +25,7 @@ protected:
     void SetUp() override
     {
         RaceTest::SetUp();
-        StateMachine::frameTick = race_test::kFrame;
+        GameState::frameTick = race_test::kFrame;
     }
 
     // A text pack of 300 texts: "T<id>" for every id, or the text given.

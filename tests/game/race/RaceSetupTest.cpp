@@ -2,7 +2,18 @@
 // distance states, the pack, the speed floor and the finishing order.
 
 #include "classlib/util/Random.h"
-#include "game/core/Career.h"
+#include "game/base/Career.h"
+#include "game/base/CoreMaths.h"
+#include "game/data/SceneSelection.h"
+#include "game/frontend/MainMenu.h"
+#include "game/machine/RaceStates.h"
+#include "game/race/RaceConstants.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceSetup.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/RaceTiming.h"
+#include "game/race/cEntity.h"
+#include "game/render/RenderStatics.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
 using race_test::TrackTablesBuilder;

@@ -3,14 +3,35 @@
 // camera ease, the pause menu and its questions, a restart, the respawn after a fall, the lap
 // times, the finish and the wait before the results.
 
-#include "game/core/HalvixPlayer.h"
-#include "game/core/InputQueue.h"
-#include "game/core/SaveRecord.h"
-#include "game/core/SoundSettings.h"
-#include "game/core/cGame.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/machine/InputQueue.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/SoundSettings.h"
+#include "game/base/Career.h"
+#include "game/machine/FrameDriver.h"
+#include "game/base/GameTables.h"
+#include "game/base/KeyInput.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/machine/RaceStates.h"
+#include "game/machine/StateMachine.h"
+#include "game/base/Util.h"
+#include "game/data/SceneSelection.h"
+#include "game/data/TrackTables.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/frontend/MainMenu.h"
+#include "game/race/RaceConstants.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceSetup.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/cEntity.h"
+#include "game/render/RenderStatics.h"
+#include "game/sprites/ASprite.h"
+#include "game/sprites/CachedFrames.h"
 #include "game/race/Objective.h"
-#include "game/data/StringTable.h"
+#include "game/base/StringTable.h"
 #include "game/render/SceneLayerStatics.h"
+#include "game/base/GameState.h"
+#include "game/machine/InputEvents.h"
 #include "tests/game/CharMap.h"
 #include "tests/game/race/RaceProgressFixture.h"
 #include "tests/sound/SoundFixture.h"
@@ -175,14 +196,14 @@ protected:
         LifecycleStatics::fonts = ObjectArray::create(7);
         LifecycleStatics::fonts->set(1, dotFont());
         InputQueue::game().clear();
-        StateMachine::setTransitionObserver([this](int64_t frame, int32_t from, int32_t to, int32_t) {
+        GameState::setTransitionObserver([this](int64_t frame, int32_t from, int32_t to, int32_t) {
             transitions.push_back({ frame, from, to });
         });
     }
 
     void TearDown() override
     {
-        StateMachine::setTransitionObserver(nullptr);
+        GameState::setTransitionObserver(nullptr);
         HalvixPlayer::setQueueObserver(nullptr);
         InputQueue::game().clear();
         RaceProgressTest::TearDown();
@@ -283,28 +304,28 @@ protected:
     void frame()
     {
         LifecycleStatics::frameTime = LifecycleStatics::frameTime + 50;
-        FrameDriver::frameDelta = 50;
-        FrameDriver::frameCount += 1;
-        FrameDriver::frameCounter += 1;
-        FrameDriver::currentGraphics = GameTables::backBufferGraphics;
+        GameState::frameDelta = 50;
+        GameState::frameCount += 1;
+        GameState::frameCounter += 1;
+        GameState::currentGraphics = GameTables::backBufferGraphics;
         FrameDriver::takeQueuedInput();
         StateMachine::runStateMachine();
-        ASSERT_EQ(tolv::exceptionPending(), nullptr) << "state " << StateMachine::gameState;
-        KeyInput::updateKeyHold();
-        FrameDriver::stateEntered = FrameDriver::stateChanged;
-        FrameDriver::stateChanged = 0;
+        ASSERT_EQ(tolv::exceptionPending(), nullptr) << "state " << GameState::gameState;
+        InputEvents::updateKeyHold();
+        GameState::stateEntered = GameState::stateChanged;
+        GameState::stateChanged = 0;
         ++frames;
     }
 
     // Frames until the game is in `state`; false when it is not within `limit` frames.
     bool runUntil(int32_t state, int32_t limit = 400)
     {
-        for (int32_t i = 0; i < limit && StateMachine::gameState != state; ++i) {
+        for (int32_t i = 0; i < limit && GameState::gameState != state; ++i) {
             frame();
             if (HasFatalFailure())
                 return false;
         }
-        return StateMachine::gameState == state;
+        return GameState::gameState == state;
     }
 
     // The stylus as the platform delivers it: portrait points through the input queue, one
@@ -344,11 +365,11 @@ protected:
     std::vector<int32_t> runCountdown()
     {
         std::vector<int32_t> phases;
-        StateMachine::gameState = StateMachine::kStateLevelLoad;
+        GameState::gameState = GameState::kStateLevelLoad;
         RaceSetup::initRace();
-        StateMachine::setState(StateMachine::kStateCountdown);
-        while (StateMachine::gameState == StateMachine::kStateCountdown && phases.size() < 200) {
-            phases.push_back(RaceStates::raceStartPhase);
+        GameState::setState(GameState::kStateCountdown);
+        while (GameState::gameState == GameState::kStateCountdown && phases.size() < 200) {
+            phases.push_back(GameState::raceStartPhase);
             frame();
             if (HasFatalFailure())
                 break;
@@ -359,7 +380,7 @@ protected:
     void startRace()
     {
         runCountdown();
-        ASSERT_EQ(StateMachine::gameState, StateMachine::kStateRace);
+        ASSERT_EQ(GameState::gameState, GameState::kStateRace);
     }
 
     // The HUD paints of the countdown and race frames so far, read from the idle pulse's delay.
@@ -388,7 +409,7 @@ protected:
 TEST_F(RaceStatesTest, TheCountdownRunsItsPhasesForOneStepEachThenGoesThroughGoToTheRace)
 {
     std::vector<int32_t> phases = runCountdown();
-    ASSERT_EQ(StateMachine::gameState, StateMachine::kStateRace);
+    ASSERT_EQ(GameState::gameState, GameState::kStateRace);
     std::vector<int32_t> order;
     for (int32_t p : phases)
         if (order.empty() || order.back() != p)
@@ -475,16 +496,16 @@ TEST_F(RaceStatesTest, APauseTapOpensThePauseMenuInTheSameFrameAndTheRightSoftKe
     auto beforePress = position();
     tap(30, 30);
     frame();
-    ASSERT_EQ(StateMachine::gameState, StateMachine::kStateRace);
+    ASSERT_EQ(GameState::gameState, GameState::kStateRace);
     auto atRelease = position();
     ASSERT_NE(atRelease, beforePress) << "the race ran in the frame of the press";
     commands.clear();
     transitions.clear();
     frame();
-    ASSERT_EQ(StateMachine::gameState, StateMachine::kStatePauseMenu);
+    ASSERT_EQ(GameState::gameState, GameState::kStatePauseMenu);
     ASSERT_EQ(transitions.size(), 1u);
-    EXPECT_EQ(transitions[0].from, StateMachine::kStateRace);
-    EXPECT_EQ(StateMachine::pauseReturnState, StateMachine::kStateRace);
+    EXPECT_EQ(transitions[0].from, GameState::kStateRace);
+    EXPECT_EQ(GameState::pauseReturnState, GameState::kStateRace);
     EXPECT_EQ(countCommands(0, HalvixPlayer::Stop), 1);
     EXPECT_EQ(countCommands(1, HalvixPlayer::Stop), 1);
     // The menu was painted in that frame: the six items of the quick race, 55 pixels apart.
@@ -507,10 +528,10 @@ TEST_F(RaceStatesTest, APauseTapOpensThePauseMenuInTheSameFrameAndTheRightSoftKe
     // The right soft key: on the press, without a release.
     press(600, 440);
     frame();
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateLeavePause);
+    EXPECT_EQ(GameState::gameState, GameState::kStateLeavePause);
     EXPECT_TRUE(playedSound(1, 10));
     frame();
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateRace);
+    EXPECT_EQ(GameState::gameState, GameState::kStateRace);
 }
 
 TEST_F(RaceStatesTest, PauseMenuRowsLeadToTheirStatesAndQuestions)
@@ -522,7 +543,7 @@ TEST_F(RaceStatesTest, PauseMenuRowsLeadToTheirStatesAndQuestions)
     };
     // The quick race's items 3, 6, 5, 4, 7, 8; rows 55 pixels apart from y 88.
     const Case cases[] = {
-        { 0, StateMachine::kStateLeavePause, nullptr },
+        { 0, GameState::kStateLeavePause, nullptr },
         { 1, RaceStates::kStateConfirm, "T37" },
         { 2, RaceStates::kStateRaceOptions, nullptr },
         { 3, RaceStates::kStateRaceHelp, nullptr },
@@ -532,12 +553,12 @@ TEST_F(RaceStatesTest, PauseMenuRowsLeadToTheirStatesAndQuestions)
     startRace();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        StateMachine::setState(StateMachine::kStatePauseMenu);
+        GameState::setState(GameState::kStatePauseMenu);
         frame();
         FrontEndStatics::messageText = nullptr;
         played.clear();
         tapFrames(300, 88 + 55 * c.row + 20);
-        EXPECT_EQ(StateMachine::gameState, c.state);
+        EXPECT_EQ(GameState::gameState, c.state);
         EXPECT_TRUE(playedSound(1, 9));
         EXPECT_EQ(question(), c.question ? c.question : "");
     }
@@ -551,23 +572,23 @@ TEST_F(RaceStatesTest, ConfirmationAnswersRestartLeaveQuitOrGoBack)
         int32_t state;
     };
     const Case cases[] = {
-        { 1, 1, StateMachine::kStateCountdown },     // restart
-        { 4, 1, StateMachine::kStateRaceUnloadEnd }, // leave the race
-        { 5, 1, StateMachine::kStateQuit },          // quit the game
-        { 4, -1, StateMachine::kStatePauseMenu },    // no: back to the menu
+        { 1, 1, GameState::kStateCountdown },     // restart
+        { 4, 1, GameState::kStateRaceUnloadEnd }, // leave the race
+        { 5, 1, GameState::kStateQuit },          // quit the game
+        { 4, -1, GameState::kStatePauseMenu },    // no: back to the menu
     };
     startRace();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row << " answer " << c.answer);
-        StateMachine::setState(StateMachine::kStatePauseMenu);
+        GameState::setState(GameState::kStatePauseMenu);
         frame();
         tapFrames(300, 88 + 55 * c.row + 20);
-        ASSERT_EQ(StateMachine::gameState, RaceStates::kStateConfirm);
+        ASSERT_EQ(GameState::gameState, RaceStates::kStateConfirm);
         frame();
-        EXPECT_EQ(StateMachine::gameState, RaceStates::kStateConfirm) << "no answer yet";
+        EXPECT_EQ(GameState::gameState, RaceStates::kStateConfirm) << "no answer yet";
         answerQuestion(c.answer);
-        EXPECT_EQ(StateMachine::gameState, c.state);
-        StateMachine::setState(StateMachine::kStateRace);
+        EXPECT_EQ(GameState::gameState, c.state);
+        GameState::setState(GameState::kStateRace);
         frame();
     }
 }
@@ -582,13 +603,13 @@ TEST_F(RaceStatesTest, RestartFromThePauseMenuRunsTheCountdownAgainFromPhaseZero
     tapFrames(30, 30);
     tapFrames(300, 88 + 55 + 20);
     answerQuestion(1);
-    ASSERT_EQ(StateMachine::gameState, StateMachine::kStateCountdown);
-    EXPECT_EQ(RaceStates::raceStartPhase, 0);
+    ASSERT_EQ(GameState::gameState, GameState::kStateCountdown);
+    EXPECT_EQ(GameState::raceStartPhase, 0);
     EXPECT_EQ(RaceStates::raceTimeMs, 0);
     EXPECT_EQ(p->segment, kN - 10) << "initRace puts the player before the start line again";
     std::vector<int32_t> phases;
-    while (StateMachine::gameState == StateMachine::kStateCountdown && phases.size() < 200) {
-        phases.push_back(RaceStates::raceStartPhase);
+    while (GameState::gameState == GameState::kStateCountdown && phases.size() < 200) {
+        phases.push_back(GameState::raceStartPhase);
         frame();
     }
     std::vector<int32_t> order;
@@ -599,7 +620,7 @@ TEST_F(RaceStatesTest, RestartFromThePauseMenuRunsTheCountdownAgainFromPhaseZero
     // The GO overlay of the first race had left the phase time past two steps: the step "3"
     // still lasts a whole step.
     EXPECT_EQ(std::count(phases.begin(), phases.end(), 5), 21);
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateRace);
+    EXPECT_EQ(GameState::gameState, GameState::kStateRace);
 }
 
 TEST_F(RaceStatesTest, AFallIntoAGapRespawnsOnTheExpectedSegmentAfterTheBlackScreen)
@@ -645,15 +666,15 @@ TEST_F(RaceStatesTest, AFallIntoAGapRespawnsOnTheExpectedSegmentAfterTheBlackScr
         p->speed = 0;
         RaceStates::respawning = true;
         RaceStates::respawnTimer = Game::respawnDelay;
-        StateMachine::setStateWithReturn(RaceStates::kStateRespawn, StateMachine::kStateRace);
+        GameState::setStateWithReturn(RaceStates::kStateRespawn, GameState::kStateRace);
         // 200 ms of black screen: 819 units, 204 a frame.
         int32_t black = 0;
-        while (StateMachine::gameState == RaceStates::kStateRespawn && black < 20) {
+        while (GameState::gameState == RaceStates::kStateRespawn && black < 20) {
             frame();
             ++black;
         }
         EXPECT_EQ(black, 5);
-        ASSERT_EQ(StateMachine::gameState, StateMachine::kStateRace);
+        ASSERT_EQ(GameState::gameState, GameState::kStateRace);
         EXPECT_EQ(p->segment, c.expectSegment);
         EXPECT_EQ(p->subPosition, 100);
         EXPECT_EQ(p->lateral, c.expectLateral);
@@ -671,9 +692,9 @@ TEST_F(RaceStatesTest, AStopAfterAnOrdinaryFallResumesWhereTheRiderLies)
     p->fallen = true;
     RaceStates::respawning = false;
     RaceStates::respawnTimer = Game::respawnDelay;
-    StateMachine::setStateWithReturn(RaceStates::kStateRespawn, StateMachine::kStateRace);
+    GameState::setStateWithReturn(RaceStates::kStateRespawn, GameState::kStateRace);
     frame();
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStateRace);
+    EXPECT_EQ(GameState::gameState, GameState::kStateRace);
     EXPECT_EQ(RaceStates::respawnTimer, -1);
     EXPECT_EQ(p->segment, 30);
     EXPECT_FALSE(p->fallen);
@@ -796,7 +817,7 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
         int32_t savesBefore = m_files.recordWrites;
         int32_t stopped = 0;
         int32_t sinceFinish = 0;
-        for (int32_t guard = 0; StateMachine::gameState == StateMachine::kStateRace && guard < 2000; ++guard) {
+        for (int32_t guard = 0; GameState::gameState == GameState::kStateRace && guard < 2000; ++guard) {
             if (p->speed <= 0 && p->height <= 0) {
                 // The finish music plays on for musicFrames frames of the stopped rider.
                 if (stopped == c.musicFrames)
@@ -810,8 +831,8 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
             if (RaceStates::raceOver)
                 ++sinceFinish;
         }
-        EXPECT_EQ(StateMachine::gameState, StateMachine::kStateSpriteReload);
-        EXPECT_EQ(StateMachine::returnState, StateMachine::kStateResults);
+        EXPECT_EQ(GameState::gameState, GameState::kStateSpriteReload);
+        EXPECT_EQ(GameState::returnState, GameState::kStateResults);
         if (c.stoppedFrames >= 0)
             EXPECT_EQ(stopped, c.stoppedFrames);
         if (c.finishFrames >= 0)
@@ -819,7 +840,7 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
         EXPECT_GT(m_files.recordWrites, savesBefore) << "the progress is saved while the results wait";
         if (c.musicOn && c.musicFrames != 0)
             EXPECT_EQ(HalvixPlayer::getCurrentSound(0), kFinishMusic);
-        StateMachine::setState(StateMachine::kStateRace);
+        GameState::setState(GameState::kStateRace);
     }
 }
 
@@ -847,12 +868,12 @@ TEST_F(RaceStatesTest, ObjectivesAreCheckedInTheRaceStatesUntilTheFinishAndJudge
     }
     // Every race state from 60 on checks them, in the frame it is handled.
     for (int32_t state : { 61, 62, 63, 64, 60 }) {
-        StateMachine::setState(state);
+        GameState::setState(state);
         during->achieved = 0;
         frame();
         EXPECT_EQ(during->achieved, 1) << "state " << state;
     }
-    StateMachine::setState(StateMachine::kStateRace);
+    GameState::setState(GameState::kStateRace);
     frame();
 
     during->achieved = 0;
@@ -867,7 +888,7 @@ TEST_F(RaceStatesTest, ObjectivesAreCheckedInTheRaceStatesUntilTheFinishAndJudge
     }
     // The results, entered after the finish, do not judge them again.
     atEnd->achieved = 0;
-    StateMachine::setState(StateMachine::kStateResults);
+    GameState::setState(GameState::kStateResults);
     frame();
     EXPECT_EQ(atEnd->achieved, 0);
 
@@ -875,7 +896,7 @@ TEST_F(RaceStatesTest, ObjectivesAreCheckedInTheRaceStatesUntilTheFinishAndJudge
     runCountdown();
     EXPECT_EQ(RaceStates::objectivesFinal, 0);
     // Results opened before a finish judge them, in the frame that enters them only.
-    StateMachine::setState(StateMachine::kStateResults);
+    GameState::setState(GameState::kStateResults);
     frame();
     EXPECT_EQ(atEnd->achieved, 1);
     EXPECT_EQ(RaceStates::objectivesFinal, 1);

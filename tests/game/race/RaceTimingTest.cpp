@@ -1,6 +1,7 @@
 // The race's small timers: gauge, popup and pulse scales, the race clock's phases, the fall
 // height, the far band and the camera lift and tilt of the race step.
 
+#include "game/race/RaceTiming.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
 class RaceTimingTest : public RaceProgressTest {

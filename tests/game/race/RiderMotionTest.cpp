@@ -3,10 +3,16 @@
 // recovery after a gap fall.
 
 #include "tests/game/race/RaceFixture.h"
-#include "game/core/RaceStates.h"
-#include "game/core/cGame.h"
+#include "game/machine/RaceStates.h"
+#include "game/base/Career.h"
+#include "game/machine/StateMachine.h"
+#include "game/race/RaceConstants.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/TrickScoring.h"
+#include "game/race/cEntity.h"
 
 #include "game/render/SceneLayerStatics.h"
+#include "game/base/GameState.h"
 
 using race_test::kFrame;
 using race_test::kmh;
@@ -208,8 +214,8 @@ TEST_F(RiderMotionTest, GapFallRecoversInsideTheRoute)
     EXPECT_FALSE(cEntity::gapFallPending);
     EXPECT_EQ(p->segment, 3);
     EXPECT_TRUE(RaceStates::restartFromGap);
-    EXPECT_EQ(StateMachine::gameState, 64);
-    EXPECT_EQ(StateMachine::returnState, 60);
+    EXPECT_EQ(GameState::gameState, 64);
+    EXPECT_EQ(GameState::returnState, 60);
 }
 
 TEST_F(RiderMotionTest, ReleasedSteeringKeepsThePlayersLateralVelocityButNotAnOpponents)

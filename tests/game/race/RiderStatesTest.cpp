@@ -1,7 +1,12 @@
 // Rider states and the animation choice: what each state sets, the balance rule, the edge-zone
 // push, and a table of situations with the animation they choose.
 
-#include "game/core/cGame.h"
+#include "game/base/Career.h"
+#include "game/data/TrackTables.h"
+#include "game/race/RaceConstants.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/TrickScoring.h"
+#include "game/race/cEntity.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
 using race_test::kFrame;

@@ -4,6 +4,9 @@
 // depend on the compiler.
 
 #include "game/frontend/OptionsScreen.h"
+#include "game/base/GameState.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/cEntity.h"
 #include "tests/game/race/RaceFixture.h"
 
 using race_test::kFrame;
@@ -80,9 +83,9 @@ TEST_F(ScriptedRiderTest, RideTraceIsTheSameInEveryBuild)
         applyScript(f);
         p->updatePlayer(kFrame);
         p->physicsStep(kFrame);
-        if (StateMachine::gameState == 64) {
+        if (GameState::gameState == 64) {
             // The restart phase of the state machine lets the rider go on.
-            StateMachine::gameState = 60;
+            GameState::gameState = 60;
         }
         jumped = jumped || p->airborne;
         grinded = grinded || p->grinding;

@@ -1,6 +1,11 @@
 // Track interaction: the player between the borders, hazard zones, placed objects, pickups,
 // ramps and rails met below their surface, and riders passing through one another.
 
+#include "game/data/TrackTables.h"
+#include "game/frontend/OptionsScreen.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/cEntity.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
 using race_test::Element;

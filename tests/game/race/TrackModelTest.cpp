@@ -1,9 +1,11 @@
 // The race's view of the track: fork and join searches, tags, zone markers, the slope scale, the
 // zone-run pass and the scenery records.
 
-#include "game/core/cGame.h"
-#include "game/core/StateMachine.h"
+#include "game/data/TrackTables.h"
+#include "game/render/RenderStatics.h"
+#include "game/machine/StateMachine.h"
 #include "game/race/TrackModel.h"
+#include "game/base/GameState.h"
 #include "tests/game/race/TrackTablesBuilder.h"
 
 using race_test::TrackTablesBuilder;
@@ -121,7 +123,7 @@ protected:
     void SetUp() override
     {
         RuntimeTest::SetUp();
-        StateMachine::frameTick = 204;
+        GameState::frameTick = 204;
         RenderStatics::cameraSegment = 5;
     }
     ShortArray* record(int32_t model, int32_t r)

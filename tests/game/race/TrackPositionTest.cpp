@@ -1,6 +1,11 @@
 // Track positions: the carry per 256, forks and joins, the lap rule, the fork branch, the loop
 // distance, the race positions of a pair and the projection into a visible row.
 
+#include "game/data/TrackTables.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/TrackModel.h"
+#include "game/race/cEntity.h"
+#include "game/render/RenderStatics.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
 using race_test::TrackTablesBuilder;

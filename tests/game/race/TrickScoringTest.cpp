@@ -1,8 +1,16 @@
 // Tricks and scoring: the key-combination buffer, the repetition penalty, combinations and their
 // end, the trick lines, the landing records.
 
-#include "game/core/Career.h"
-#include "game/core/GameTables.h"
+#include "game/base/Career.h"
+#include "game/base/GameTables.h"
+#include "game/base/GameState.h"
+#include "game/base/KeyInput.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/data/TrackTables.h"
+#include "game/machine/RaceStates.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/TrickScoring.h"
+#include "game/race/cEntity.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
 #include <string>
@@ -221,7 +229,7 @@ TEST_F(TrickScoringTest, LandingRecords)
     TrickScoring::landingScore = 0;
     TrickScoring::trickAnimSeen = 1;
     TrickScoring::trickAnimEnd = 100;
-    FrameDriver::frameCount = 110;
+    GameState::frameCount = 110;
     p->scoreLanding();
     EXPECT_EQ(Career::scoreCount, 1);
     EXPECT_EQ(Career::scoreValueSum, 2 * 256 + 10);

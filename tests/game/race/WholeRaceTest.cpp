@@ -1,7 +1,16 @@
 // Whole races on the headless harness: laps and the finish on a straight track, opponents that
 // all finish in the order of the ranking, and replays that give the same trace.
 
-#include "game/core/Career.h"
+#include "game/base/Career.h"
+#include "game/base/GameState.h"
+#include "game/data/SceneSelection.h"
+#include "game/data/TrackTables.h"
+#include "game/frontend/MainMenu.h"
+#include "game/machine/RaceStates.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceSetup.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/cEntity.h"
 
 #include <chrono>
 #include <cstdio>
@@ -44,8 +53,8 @@ protected:
         MainMenu::menuAttract = 0;
         RaceStates::raceOver = 0;
         RaceStates::raceTimeMs = 0;
-        FrameDriver::frameCount = 0;
-        FrameDriver::frameCounter = 0;
+        GameState::frameCount = 0;
+        GameState::frameCounter = 0;
     }
 
     // Taps a key nobody uses every 150 frames, so the idle rule never halves the speed.

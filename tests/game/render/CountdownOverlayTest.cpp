@@ -3,7 +3,10 @@
 //
 // QM_UPDATE_GOLDEN=1 rewrites tests/game/render/golden/*.png (look at them before committing).
 
-#include "game/core/cGame.h"
+#include "game/machine/RaceStates.h"
+#include "game/render/RaceScene.h"
+#include "game/render/RenderStatics.h"
+#include "game/sprites/CachedFrames.h"
 #include "tests/game/render/GoldenFrame.h"
 #include "tests/game/render/RenderFixture.h"
 

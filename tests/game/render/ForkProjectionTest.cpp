@@ -1,6 +1,10 @@
 // Forks and joins on a fixture loop of 96 segments: fork at 40, left branch 41..50, right branch
 // 51..60, join at 61.
 
+#include "game/render/ForkProjection.h"
+#include "game/render/RaceCamera.h"
+#include "game/render/RenderStatics.h"
+#include "game/render/SegmentProjection.h"
 #include "tests/game/render/RenderFixture.h"
 
 using render_test::TrackBuilder;

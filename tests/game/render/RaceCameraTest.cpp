@@ -1,6 +1,10 @@
 // Placing the eye behind the player (wrapping and fork-aware stepping back), the lean into
 // curves, the bounded lateral walk, drops, and the colour and grid helpers.
 
+#include "game/base/GameState.h"
+#include "game/race/cEntity.h"
+#include "game/render/RaceCamera.h"
+#include "game/render/RenderStatics.h"
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
 
@@ -38,7 +42,7 @@ TEST_F(RaceCameraTest, NothingMovesInTheMenuStates)
     TrackBuilder(8).install();
     makePlayer(3, 100);
     RenderStatics::cameraSegment = 6;
-    StateMachine::gameState = 55;
+    GameState::gameState = 55;
     RaceCamera::updateCamera();
     EXPECT_EQ(RenderStatics::cameraSegment, 6);
 }
@@ -48,7 +52,7 @@ TEST_F(RaceCameraTest, LeanEasesTowardTheCurveAheadAndSnapsToZero)
     TrackBuilder track(16);
     track.curve[8] = 40;
     track.install();
-    StateMachine::frameTick = 2048; // k = 3072
+    GameState::frameTick = 2048; // k = 3072
     cEntity* p = makePlayer(3, 0);
     p->prevSegment = 2; // just entered segment 3: the target is 3 x curve[3 + 5]
     RaceCamera::updateCamera();

@@ -6,17 +6,24 @@
 // QM_UPDATE_GOLDEN=1 rewrites tests/game/render/golden/*.png (look at them before committing).
 
 #include "tests/game/DemoArchiveFolder.h"
-#include "game/core/GameTables.h"
-#include "game/core/PlayerColor.h"
-#include "game/core/RaceStates.h"
-#include "game/core/TouchInput.h"
-#include "game/core/cGame.h"
-#include "game/data/PackReader.h"
-#include "game/data/TextPack.h"
+#include "game/base/GameTables.h"
+#include "game/base/PlayerColor.h"
+#include "game/machine/RaceStates.h"
+#include "game/base/TouchInput.h"
+#include "game/base/Career.h"
+#include "game/machine/FrameDriver.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/machine/StateMachine.h"
+#include "game/race/RaceStatics.h"
+#include "game/sprites/ASprite.h"
+#include "game/base/PackReader.h"
+#include "game/base/TextPack.h"
 #include "game/frontend/FrontEndStatics.h"
 #include "game/race/cEntity.h"
 #include "game/render/RaceOverlays.h"
 #include "game/render/SceneLayerStatics.h"
+#include "game/base/GameState.h"
+#include "game/race/TouchControls.h"
 #include "tests/game/render/GoldenFrame.h"
 #include "tests/game/render/RenderFixture.h"
 #include "tools/formats/BarReader.h"
@@ -121,9 +128,9 @@ protected:
 
     void clear()
     {
-        FrameDriver::currentGraphics->setClip(0, 0, 640, 480);
-        FrameDriver::currentGraphics->setColor(0);
-        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+        GameState::currentGraphics->setClip(0, 0, 640, 480);
+        GameState::currentGraphics->setColor(0);
+        GameState::currentGraphics->fillRect(0, 0, 640, 480);
     }
 
     // Painted (non-black) pixels of the back buffer in the rectangle.
@@ -143,7 +150,7 @@ protected:
         TouchInput::pointerX = x;
         TouchInput::pointerY = y;
         TouchInput::pointerPressedFlag = 1;
-        const int32_t key = air ? TouchInput::touchAirControls() : TouchInput::touchGroundControls();
+        const int32_t key = air ? TouchControls::touchAirControls() : TouchControls::touchGroundControls();
         TouchInput::pointerPressedFlag = 0;
         return key;
     }
@@ -165,8 +172,8 @@ TEST_F(RaceMenuDemoTest, GoldenPauseMenuWithATouchedRow)
     track.install();
     makePlayer(10, 144);
     Career::careerMode = 0;
-    StateMachine::gameState = StateMachine::kStatePauseMenu;
-    StateMachine::previousState = StateMachine::kStateRace;
+    GameState::gameState = GameState::kStatePauseMenu;
+    GameState::previousState = GameState::kStateRace;
     LifecycleStatics::menuSelections = IntArray::create(4);
     LifecycleStatics::menuHighlight = BoolArray::create(4);
 
@@ -177,16 +184,16 @@ TEST_F(RaceMenuDemoTest, GoldenPauseMenuWithATouchedRow)
     TouchInput::pointerY = top + 55;
     TouchInput::pointerPressedFlag = 1;
     TouchInput::pointerReleasedFlag = 0;
-    FrameDriver::stateEntered = 1;
+    GameState::stateEntered = 1;
     RaceStates::updatePauseMenu();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     EXPECT_EQ(LifecycleStatics::menuSelections->get(0), 1);
-    FrameDriver::stateEntered = 0;
+    GameState::stateEntered = 0;
     clear();
     RaceStates::updatePauseMenu();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     TouchInput::pointerPressedFlag = 0;
-    EXPECT_EQ(StateMachine::gameState, StateMachine::kStatePauseMenu) << "a held finger does not act";
+    EXPECT_EQ(GameState::gameState, GameState::kStatePauseMenu) << "a held finger does not act";
     EXPECT_TRUE(golden::matches(backBuffer, "pause-menu"));
 }
 
@@ -246,7 +253,7 @@ TEST_F(RaceMenuDemoTest, TouchControlsSitBesideTheRiderWhereTheirTapsAreRead)
     // The HUD's pause icon lies inside the race's pause zone, the top-left 70 x 70.
     clear();
     auto* controls = static_cast<ASprite*>(LifecycleStatics::sprites->get(kControls));
-    controls->paintFrame(FrameDriver::currentGraphics, 1, 0, 45, 0, 0, 0);
+    controls->paintFrame(GameState::currentGraphics, 1, 0, 45, 0, 0, 0);
     const int32_t icon = paintedIn(0, 0, 640, 480);
     EXPECT_GT(icon, 0);
     EXPECT_EQ(paintedIn(1, 1, 70, 70), icon);

@@ -5,7 +5,15 @@
 //
 // QM_UPDATE_GOLDEN=1 rewrites tests/game/render/golden/*.png (look at them before committing).
 
-#include "game/core/cGame.h"
+#include "game/data/SceneSelection.h"
+#include "game/data/TrackTables.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/cEntity.h"
+#include "game/render/Particles.h"
+#include "game/render/RaceScene.h"
+#include "game/render/RenderStatics.h"
+#include "game/render/SceneLayerStatics.h"
 #include "tests/game/render/GoldenFrame.h"
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"

@@ -1,6 +1,10 @@
 // The triangle path (culling, near clip, projection, the screen reject) and the span rasterisers
 // (column and row walks, mirror, flip, bands, clip pre-steps, the scratch limit, 64-bit edges).
 
+#include "game/base/GameState.h"
+#include "game/render/RaceCamera.h"
+#include "game/render/Rasterisers.h"
+#include "game/render/RenderStatics.h"
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
 
@@ -225,7 +229,7 @@ TEST_F(RasteriserTest, BlitLandsUnderTheTranslation)
     RenderStatics::cameraOffsetX = 0;
     RenderStatics::cameraOffsetY = 0;
     RaceCamera::setCameraTranslation(3, -7);
-    javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
+    javax_microedition_lcdui_Graphics* g = GameState::currentGraphics;
     EXPECT_EQ(g->getTranslateX(), 3);
     EXPECT_EQ(g->getTranslateY(), -7);
     RaceCamera::setCameraTranslation(0, 0);

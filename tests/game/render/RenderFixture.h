@@ -5,11 +5,15 @@
 // directly. Race entities are real cEntity riders placed on the track; giveRidersLooks() gives
 // the player's rider sprite and the opponents' cached frames plain coloured blocks.
 
-#include "game/core/BuildDef.h"
-#include "game/core/cGame.h"
-#include "game/core/CoreMaths.h"
-#include "game/core/FrameDriver.h"
-#include "game/core/StateMachine.h"
+#include "game/base/BuildDef.h"
+#include "game/race/RaceStatics.h"
+#include "game/render/RaceScene.h"
+#include "game/render/RenderStatics.h"
+#include "game/render/SceneLayerStatics.h"
+#include "game/render/TrackTexture.h"
+#include "game/base/CoreMaths.h"
+#include "game/machine/FrameDriver.h"
+#include "game/machine/StateMachine.h"
 #include "game/data/TrackTables.h"
 #include "game/race/RaceTiming.h"
 #include "game/race/cEntity.h"
@@ -17,6 +21,7 @@
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
 #include "game/sprites/SpriteBlocks.h"
+#include "game/base/GameState.h"
 #include "tests/game/GameDataFixture.h"
 #include "tests/game/ManagedArrays.h"
 #include "tools/builder/MathTables.h"
@@ -125,7 +130,7 @@ protected:
         ASprite::useLargeDecodeBuffer();
         allocateRowTables();
         backBuffer = javax_microedition_lcdui_Image::createImage(640, 480);
-        FrameDriver::currentGraphics = backBuffer->getGraphics();
+        GameState::currentGraphics = backBuffer->getGraphics();
         CachedFrames::textureTiles = ObjectArray::create(348);
         CachedFrames::textureSizes = ObjectArray::create(348);
         TrackTables::fogStart = TrackTables::kNoFog;
@@ -133,7 +138,7 @@ protected:
         RenderStatics::horizonY = 340;
         RenderStatics::cameraDistance = 1280;
         RenderStatics::speedPullBack = 0;
-        StateMachine::gameState = 60;
+        GameState::gameState = 60;
         entities = ObjectArray::create(16);
         entityCount = 0;
     }

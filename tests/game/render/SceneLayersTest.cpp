@@ -5,8 +5,36 @@
 //
 // QM_UPDATE_GOLDEN=1 rewrites tests/game/render/golden/*.png (look at them before committing).
 
-#include "game/core/cGame.h"
+#include "game/base/Career.h"
+#include "game/machine/FrameDriver.h"
+#include "game/base/GameTables.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/machine/RaceStates.h"
+#include "game/base/SoundSettings.h"
+#include "game/machine/StateMachine.h"
+#include "game/base/TouchInput.h"
+#include "game/data/LoadStatics.h"
+#include "game/data/SceneSelection.h"
+#include "game/data/TrackTables.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/RaceTiming.h"
+#include "game/race/TrickScoring.h"
+#include "game/race/cEntity.h"
+#include "game/render/EntityPainting.h"
+#include "game/render/Particles.h"
+#include "game/render/RaceHud.h"
+#include "game/render/RaceOverlays.h"
+#include "game/render/RaceScene.h"
+#include "game/render/RenderStatics.h"
+#include "game/render/SceneLayerStatics.h"
+#include "game/render/SkyTerrain.h"
+#include "game/sprites/ASprite.h"
+#include "game/sprites/ASpriteInstance.h"
+#include "game/sprites/NumberFormat.h"
+#include "platform/lcdui/Graphics.h"
 #include "game/render/HudText.h"
+#include "game/base/GameState.h"
 #include "tests/game/render/GoldenFrame.h"
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
@@ -60,7 +88,7 @@ protected:
         keptCount = 0;
         LifecycleStatics::sprites = ObjectArray::create(40);
         LifecycleStatics::fonts = ObjectArray::create(8);
-        StateMachine::frameTick = (50 << 12) / 1000;
+        GameState::frameTick = (50 << 12) / 1000;
         const std::pair<int32_t, std::u16string_view> constants[] = {
             { tolv::sc::kEmptyText, u"" },          { tolv::sc::kZeroDigit, u"0" },
             { tolv::sc::kGroupSpace, u" " },        { tolv::sc::kCounterSeparator, u"/" },
@@ -243,7 +271,7 @@ TEST_F(SceneLayersTest, SkyCopiesFollowTheScrollAndAMissingPanoramaDrawsColoursO
     };
     for (const Case& c : cases) {
         SceneLayerStatics::skyScroll = c.scroll;
-        javax_microedition_lcdui_Graphics* g = FrameDriver::currentGraphics;
+        javax_microedition_lcdui_Graphics* g = GameState::currentGraphics;
         g->setColor(0);
         g->fillRect(0, 0, 640, 480);
         SkyTerrain::paintSkyBand();
@@ -330,7 +358,7 @@ TEST_F(SceneLayersTest, SprayShrinksAsItAgesAndANewOneReplacesIt)
 {
     Particles::effectsRandom = java_util_Random::create(3);
     Particles::initSprayArrays();
-    StateMachine::gameState = 60;
+    GameState::gameState = 60;
     RaceStates::raceTimerActive = 0;
     Particles::spawnSpray(100, 200, 6, -2, false);
     Particles::spawnSpray(300, 250, 3, 1, false);
@@ -386,7 +414,7 @@ TEST_F(SceneLayersTest, ShakeOffsetsAlternateAndFadeThenTheTranslationGoes)
         offsets.push_back(RenderStatics::cameraOffsetX);
     }
     EXPECT_EQ(offsets, (std::vector<int32_t> { 10, -8, 7, -6, 5, -5, 3, -2, 1, 0 }));
-    EXPECT_EQ(FrameDriver::currentGraphics->getTranslateX(), 0);
+    EXPECT_EQ(GameState::currentGraphics->getTranslateX(), 0);
     // A shake of no duration ends instead of dividing by zero.
     SoundSettings::shakeDuration = 0;
     SoundSettings::shakeTime = 100;
@@ -445,8 +473,8 @@ TEST_F(SceneLayersTest, TouchControlsUseTheLayoutMarkersAndSkipMissingPoints)
     EXPECT_EQ(pixel(100, 300), 0xFFFF00) << "frame 31 at the first marker";
     EXPECT_EQ(pixel(120, 300), 0x00FF00) << "the highlight frame at marker element 2";
     // A highlight at or beyond the marker count draws nothing.
-    FrameDriver::currentGraphics->setColor(0);
-    FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+    GameState::currentGraphics->setColor(0);
+    GameState::currentGraphics->fillRect(0, 0, 640, 480);
     TouchInput::touchHighlight = (16 << 8) | 10;
     RaceOverlays::paintTouchGroundControls();
     EXPECT_EQ(pixel(100, 300), 0xFFFF00);
@@ -470,8 +498,8 @@ TEST_F(SceneLayersTest, TouchControlsUseTheLayoutMarkersAndSkipMissingPoints)
     RaceOverlays::paintTouchAirControls();
     EXPECT_EQ(pixel(400, 350), 0xFF0000) << "frame 30 at the first point";
     EXPECT_EQ(pixel(470, 350), 0x0000FF) << "frame 29 at elements 14 and 15";
-    FrameDriver::currentGraphics->setColor(0);
-    FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+    GameState::currentGraphics->setColor(0);
+    GameState::currentGraphics->fillRect(0, 0, 640, 480);
     SceneLayerStatics::airControlHidden = true;
     RaceOverlays::paintTouchAirControls();
     EXPECT_EQ(pixel(470, 350), 0);
@@ -524,8 +552,8 @@ TEST_F(SceneLayersTest, EntityPaintingByKindPoseAndRatio)
         bool over;
     } ratios[] = { { 0, 400, 50, false }, { 250, 400, 70, false }, { 399, 400, 80, false }, { 400, 400, 80, true }, { 5, 0, 80, true } };
     for (const Ratio& r : ratios) {
-        FrameDriver::currentGraphics->setColor(0);
-        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+        GameState::currentGraphics->setColor(0);
+        GameState::currentGraphics->fillRect(0, 0, 640, 480);
         EXPECT_EQ(EntityPainting::paintAnimByRatio(s, 0, 50, 100, r.elapsed, r.total), r.over) << r.elapsed << "/" << r.total;
         EXPECT_EQ(pixel(r.paintedX, 100), screen(0x112233)) << r.elapsed << "/" << r.total;
     }
@@ -569,7 +597,7 @@ TEST_F(SceneLayersTest, TrickPointsFlyIntoTheScoreInTenFrames)
     EXPECT_EQ(RaceHud::easeOutQuad(3, 0, 1, 2), 2) << "no steps: at the end at once";
 
     installFonts();
-    StateMachine::gameState = 60;
+    GameState::gameState = 60;
     TrickScoring::trickPoints = 250;
     Career::trickScore = 900;
     TrickScoring::displayedScore = 650;
@@ -586,7 +614,7 @@ TEST_F(SceneLayersTest, TrickPointsFlyIntoTheScoreInTenFrames)
     EXPECT_EQ(TrickScoring::trickFlyTime, 0);
     // In a menu state the fly-in stands still.
     TrickScoring::trickPointsShown = true;
-    StateMachine::gameState = 55;
+    GameState::gameState = 55;
     RaceHud::paintTrickScore();
     EXPECT_EQ(TrickScoring::trickFlyTime, 0);
 }
@@ -605,12 +633,12 @@ TEST_F(SceneLayersTest, TrickNameLayouts)
         { { u"A", u"B", u"C", u"D" }, { { 445 - 7, u"A+B" }, { 465 - 7, u"C+D" } } },
     };
     for (const Case& c : cases) {
-        FrameDriver::currentGraphics->setColor(0);
-        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+        GameState::currentGraphics->setColor(0);
+        GameState::currentGraphics->fillRect(0, 0, 640, 480);
         for (int32_t i = 0; i < 4; ++i)
             TrickScoring::trickNames->set(i, tolv::newString(i < static_cast<int32_t>(c.names.size()) ? c.names[i] : u""));
         TrickScoring::trickNameTime = 0;
-        StateMachine::gameState = 60;
+        GameState::gameState = 60;
         RaceHud::paintTrickScore();
         for (const auto& [y, text] : c.lines) {
             const int32_t width = 6 * static_cast<int32_t>(text.size());
@@ -654,8 +682,8 @@ TEST_F(SceneLayersTest, MedalGaugeFillsByThresholdAndGuardsEqualOrZeroThresholds
         { { 100, 100, 100 }, 40, 16, 0xFF00FF, u"100" },  // equal thresholds
     };
     for (const Case& c : cases) {
-        FrameDriver::currentGraphics->setColor(0);
-        FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+        GameState::currentGraphics->setColor(0);
+        GameState::currentGraphics->fillRect(0, 0, 640, 480);
         GameTables::eventGoals->set(0, intArray({ 3, 0, 0, c.thresholds[0], c.thresholds[1], c.thresholds[2] }));
         TrickScoring::displayedScore = c.score;
         RaceHud::paintMedalGauge();
@@ -670,11 +698,11 @@ TEST_F(SceneLayersTest, MedalGaugeFillsByThresholdAndGuardsEqualOrZeroThresholds
 
 TEST_F(SceneLayersTest, LetterboxBarsAndTheMenuIcon)
 {
-    StateMachine::gameState = 60;
+    GameState::gameState = 60;
     RenderStatics::letterboxTop = 40;
     SceneLayerStatics::letterboxBar = 0;
-    FrameDriver::currentGraphics->setColor(0xFFFFFF);
-    FrameDriver::currentGraphics->fillRect(0, 0, 640, 480);
+    GameState::currentGraphics->setColor(0xFFFFFF);
+    GameState::currentGraphics->fillRect(0, 0, 640, 480);
     RecordingGraphics rec;
     RaceHud::paintHud();
     EXPECT_EQ(pixel(10, 460), 0) << "the bottom bar";
@@ -689,7 +717,7 @@ TEST_F(SceneLayersTest, LetterboxBarsAndTheMenuIcon)
 TEST_F(SceneLayersTest, ARaceFrameOfHudAndParticlesAllocatesNothing)
 {
     installFonts();
-    StateMachine::gameState = 60;
+    GameState::gameState = 60;
     SceneSelection::weatherOn = 1;
     GameTables::weatherColours = ObjectArray::create(4);
     for (int32_t v = 0; v < 4; ++v)
@@ -774,7 +802,7 @@ TEST_F(SceneLayersTest, GoldenRaceFrameWithWeatherAndHud)
     TrickScoring::trickNames->set(2, tolv::newString(u""));
     TrickScoring::trickNames->set(3, tolv::newString(u""));
     TrickScoring::trickNameTime = 0;
-    StateMachine::gameState = 60;
+    GameState::gameState = 60;
 
     // The weather's ring starts at the camera's segment the first scene places.
     RaceScene::paintRaceScene();

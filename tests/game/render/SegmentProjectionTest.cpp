@@ -2,6 +2,10 @@
 // screen rows, the far end), drops, lifts and side profiles; a curved track's headings.
 
 #include "game/render/RenderMath.h"
+#include "game/render/LayerEntities.h"
+#include "game/render/RaceCamera.h"
+#include "game/render/RenderStatics.h"
+#include "game/render/SegmentProjection.h"
 #include "tests/game/render/RenderFixture.h"
 
 using render_test::Element;

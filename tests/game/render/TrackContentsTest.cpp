@@ -2,7 +2,15 @@
 // the brightened front face, the ramp's four bands), track models (record kinds, range, flip,
 // fog, animated records, missing tiles) and the per-row painter's clips.
 
-#include "game/core/cGame.h"
+#include "game/data/TrackTables.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/cEntity.h"
+#include "game/render/RaceCamera.h"
+#include "game/render/RenderStatics.h"
+#include "game/render/RowPainter.h"
+#include "game/render/SegmentProjection.h"
+#include "game/render/SlopeStrips.h"
+#include "game/render/TrackModels.h"
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
 

@@ -2,6 +2,9 @@
 // textured rows (class choice and centring, texture alternation, zone rows, second-pass skips,
 // the running limit and the row clips).
 
+#include "game/data/TrackTables.h"
+#include "game/render/RenderStatics.h"
+#include "game/render/TrackTexture.h"
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
 

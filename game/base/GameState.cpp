@@ -1,0 +1,82 @@
+#include "game/base/GameState.h"
+
+#include "game/base/TouchInput.h"
+
+#include <utility>
+
+namespace {
+
+GameState::TransitionObserver& observer()
+{
+    static GameState::TransitionObserver instance;
+    return instance;
+}
+
+void notifyTransition(int32_t oldState, int32_t newState)
+{
+    if (auto& o = observer())
+        o(GameState::frameCounter, oldState, newState, GameState::returnState);
+}
+
+// setState's work without the probe, so setStateWithReturn reports its return state.
+void changeState(int32_t newState)
+{
+    int32_t old = GameState::gameState;
+    GameState::gameState = newState;
+    GameState::previousState = old;
+    GameState::subState = 0;
+    GameState::raceStartPhase = 0;
+    GameState::stateCounter = 0;
+    GameState::listScroll = 0;
+    if (newState != GameState::kStateMainMenu) {
+        if (old < GameState::kStatePauseMenu && newState >= GameState::kStatePauseMenu)
+            GameState::raceScreenEntryFrame = GameState::frameCount;
+    }
+    GameState::itemTouched = 0;
+    TouchInput::pointerReleasedFlag = 0;
+    TouchInput::pointerPressedFlag = 0;
+    GameState::redrawAll = 1;
+    GameState::stateChanged = 1;
+    GameState::stateTicks = 0;
+}
+
+}
+
+void GameState::setTransitionObserver(TransitionObserver o)
+{
+    observer() = std::move(o);
+}
+
+void GameState::reportTransition(int32_t oldState, int32_t newState)
+{
+    notifyTransition(oldState, newState);
+}
+
+void GameState::setState(int32_t newState)
+{
+    int32_t old = gameState;
+    changeState(newState);
+    notifyTransition(old, newState);
+}
+
+void GameState::setStateWithReturn(int32_t newState, int32_t returnTo)
+{
+    int32_t old = gameState;
+    changeState(newState);
+    TouchInput::pointerReleasedFlag = 0;
+    returnState = returnTo;
+    notifyTransition(old, newState);
+}
+
+void GameState::returnToSavedState()
+{
+    setState(returnState);
+    TouchInput::pointerReleasedFlag = 0;
+}
+
+void GameState::returnToPreviousState()
+{
+    setState(previousState);
+    TouchInput::pointerReleasedFlag = 0;
+}
+

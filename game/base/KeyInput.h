@@ -1,0 +1,68 @@
+#pragma once
+// Key input: MIDP key codes become 15 game keys, each with a hold counter that the game thread
+// advances at the end of every frame and copies into a snapshot that the next frame reads.
+//
+// KeyState, one signed byte per game key: 0 up; n > 0 held, 1 in the frame the press is first
+// seen, then +1 per frame up to 126; negative: released since the last end-of-frame update (the
+// negated hold count), 0 after it. Only one key is held at a time, except that the '5' key
+// stays held while another is pressed. The soft keys count as released one frame after their
+// press.
+//
+// The canvas's keyPressed and keyReleased run on the main thread and only post to the input
+// queue; onKeyPressed and onKeyReleased are their bodies, run by the game thread when the frame
+// takes the events (and directly by the race touch controls, which run there too).
+//
+// cGame inherits these statics and functions.
+
+#include "classlib/util/Hashtable.h"
+#include "runtime/Arrays.h"
+#include "runtime/Statics.h"
+
+#include <cstdint>
+
+struct KeyInput {
+    static constexpr int32_t kGameKeys = 15;
+    static constexpr int32_t kKeyArrayLength = 24;
+    static constexpr int32_t kMaxHold = 126;
+    static constexpr int32_t kNoKeyCode = -9999;
+    // Game keys with a meaning of their own.
+    static constexpr int32_t kKeyFive = 5;
+    static constexpr int32_t kLeftSoftKey = 13;
+    static constexpr int32_t kRightSoftKey = 14;
+
+    static inline tolv::Static<ByteArray*> keyState;
+    static inline tolv::Static<ByteArray*> keySnapshot;
+    static inline tolv::Static<int32_t> lastKeyCode;
+    static inline tolv::Static<int32_t> lastReleasedKeyCode;
+    // Highest game key non-zero / newly pressed at the last update; -1 none.
+    static inline tolv::Static<int32_t> heldKey;
+    static inline tolv::Static<int32_t> newKey;
+    static inline tolv::Static<int32_t> lastPressedKey; // also called lastKey
+    static inline tolv::Static<int64_t> lastKeyPressTime;
+    // Built, never consulted: the game keys come from mapKeyCode alone.
+    static inline tolv::Static<java_util_Hashtable*> keyTable;
+    static inline tolv::Static<java_util_Hashtable*> actionKeyTable;
+    // The input recorder; nothing turns it on, so its arrays are never made.
+    static inline tolv::Static<int8_t> recording;
+    static inline tolv::Static<IntArray*> recordedCodes;
+    static inline tolv::Static<Long64Array*> recordedTimes;
+    static inline tolv::Static<ByteArray*> recordedKinds;
+    static inline tolv::Static<int32_t> recordedCount;
+    static inline tolv::Static<int64_t> recordStartTime;
+
+    static int32_t mapKeyCode(int32_t keyCode);
+    static void onKeyReleased(int32_t keyCode);
+    static void releaseOtherKeys(int32_t keepKey);
+    // Every key up in both arrays, without a release being seen.
+    static void releaseAllKeys();
+    // When both arrays exist, all 24 entries of each := 0.
+    static void clearKeyStates();
+
+    static void createKeyTables();
+    static void mapKey(int32_t which, int32_t keyCode, int32_t gameKey);
+    static void initKeyTables();
+    static void recordKeyEvent(int32_t keyCode, int8_t kind, int64_t time);
+
+    // keySnapshot[key], 0 when the arrays are gone or the key is outside them.
+    static int32_t snapshotOf(int32_t key);
+};

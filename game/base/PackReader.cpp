@@ -1,0 +1,467 @@
+#include "game/base/PackReader.h"
+
+#include "classlib/io/ClassResources.h"
+#include "classlib/io/InputStream.h"
+#include "game/base/SerialisedArrays.h"
+#include "game/base/StreamReaders.h"
+#include "runtime/Arrays.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Log.h"
+#include "runtime/Numbers.h"
+#include "runtime/StaticClass.h"
+#include "runtime/String.h"
+#include "runtime/StringConstants.h"
+#include "runtime/System.h"
+#include "runtime/Throwable.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <string>
+
+namespace {
+
+constexpr int32_t kSkipChunk = 256;
+
+std::string currentPackName()
+{
+    String* name = PackReader::packName;
+    return name ? name->toUtf8() : std::string("(no pack)");
+}
+
+// One log line about the current pack: "pack /name: ...".
+void logPack(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void logPack(const char* format, ...)
+{
+    char message[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    tolv::log("pack %s: %s", currentPackName().c_str(), message);
+}
+
+// The stream's size when it can tell, else -1.
+int32_t streamSize(java_io_InputStream* in)
+{
+    int32_t available = in->available();
+    if (tolv::catchPending({ tolv::exc::Exception }))
+        return -1;
+    return available > 0 ? available : -1;
+}
+
+}
+
+void PackReader::closeQuietly(java_io_InputStream* in)
+{
+    if (!in)
+        return;
+    tolv::ThreadState& state = tolv::threadState();
+    java_lang_Throwable* earlier = state.pending;
+    state.pending = nullptr;
+    in->close();
+    tolv::catchPending({ tolv::exc::Exception });
+    if (earlier)
+        state.pending = earlier;
+}
+
+java_io_InputStream* PackReader::openResource(String* name)
+{
+    java_io_InputStream* in = ClassResources::getResourceAsStream(name);
+    if (tolv::exceptionPending())
+        return nullptr;
+    return in;
+}
+
+void PackReader::resetPack()
+{
+    if (java_io_InputStream* in = packStream)
+        closeQuietly(in);
+    packStream = nullptr;
+    packName = nullptr;
+    packPos = 0;
+    packEntryCount = 0;
+    packSubPackCount = 0;
+    packFirstEntry = nullptr;
+    packSubPack = 0;
+    packOffsets = nullptr;
+    packEntryEnd = -1;
+    packEntryNumber = -1;
+    packFileSize = -1;
+}
+
+void PackReader::packOpen(String* name)
+{
+    if (!tolv::nullCheck(name))
+        return;
+    String* current = packName;
+    if (current && current->compareTo(name) == 0)
+        return;
+    packClose();
+    resetPack();
+
+    java_io_InputStream* in = openResource(name);
+    if (!in) {
+        tolv::log("pack %s: missing resource", name->toUtf8().c_str());
+        tolv::raiseNew(tolv::exc::IOException);
+        return;
+    }
+    packName = name;
+    packStream = in;
+    packFileSize = streamSize(in);
+
+    // The header damage this catches would otherwise index outside F or the offsets.
+    auto damaged = [](const char* what, int32_t value) {
+        logPack("damaged header: %s (%d); the pack is not opened", what, value);
+        tolv::clearPendingException();
+        resetPack();
+        tolv::raiseNew(tolv::exc::IOException);
+    };
+    const int32_t entryCount = packReadU16LE();
+    const int32_t fileCount = static_cast<int16_t>(packReadU16LE());
+    if (tolv::exceptionPending())
+        return damaged("the file ends inside the counts", packPos);
+    if (fileCount < 1)
+        return damaged("file count", fileCount);
+    if (packFileSize >= 0 && 4 + 2 * fileCount > packFileSize)
+        return damaged("more files than the header has room for", fileCount);
+
+    ShortArray* first = ShortArray::create(fileCount);
+    if (!first || !first->data)
+        return damaged("no memory for the first-entry table of files", fileCount);
+    packFirstEntry = first;
+    for (int32_t i = 0; i < fileCount; ++i) {
+        const int32_t f = static_cast<int16_t>(packReadU16LE());
+        if (tolv::exceptionPending())
+            return damaged("the file ends inside the first-entry table at file", i);
+        if (f < 0)
+            return damaged("negative first entry", f);
+        if (i > 0 && f <= first->get(i - 1))
+            return damaged("first entries out of order at file", i);
+        if (f > entryCount || (f == entryCount && entryCount > 0))
+            return damaged("a file starts past the last entry at file", i);
+        first->set(i, static_cast<int16_t>(f));
+    }
+    packEntryCount = entryCount;
+    packSubPackCount = static_cast<int16_t>(fileCount);
+    packSubPack = 0;
+    packReadOffsets();
+}
+
+void PackReader::packClose()
+{
+    if (java_io_InputStream* in = packStream) {
+        closeQuietly(in);
+        packStream = nullptr;
+    }
+    packPos = 0;
+    packEntryEnd = -1;
+    java_lang_System::gc();
+}
+
+void PackReader::packReadOffsets()
+{
+    ShortArray* first = packFirstEntry;
+    const int32_t file = packSubPack;
+    const int32_t fileCount = packSubPackCount;
+    if (!first || file < 0 || file >= fileCount) {
+        logPack("no offsets to read: no file of the pack is current");
+        tolv::raiseNew(tolv::exc::IOException);
+        return;
+    }
+    auto damaged = [file](const char* what, int32_t value) {
+        logPack("damaged offsets of file %d: %s (%d); the pack is closed", file, what, value);
+        tolv::clearPendingException();
+        resetPack();
+        tolv::raiseNew(tolv::exc::IOException);
+    };
+    const int32_t begin = first->get(file);
+    const int32_t end = file == fileCount - 1 ? packEntryCount.get() : first->get(file + 1);
+    const int32_t count = end - begin;
+    const int32_t tableEnd = packPos + 4 * (count + 1);
+    if (packFileSize >= 0 && tableEnd > packFileSize)
+        return damaged("the offset table is longer than the file, entries", count);
+
+    IntArray* offsets = IntArray::create(count + 1);
+    if (!offsets || !offsets->data)
+        return damaged("no memory for the offsets, entries", count);
+    packOffsets = offsets;
+    packEntryEnd = -1;
+    int32_t previous = tableEnd;
+    for (int32_t k = 0; k <= count; ++k) {
+        const int32_t offset = packReadS32LE();
+        if (tolv::exceptionPending())
+            return damaged("the file ends inside the offset table at entry", begin + k);
+        if (offset < previous)
+            return damaged(k == 0 ? "the first entry starts inside the header, offset" : "an entry ends before it starts, offset", offset);
+        if (packFileSize >= 0 && offset > packFileSize)
+            return damaged("an entry ends past the end of the file, offset", offset);
+        offsets->set(k, offset);
+        previous = offset;
+    }
+}
+
+bool PackReader::openSubPackFile(int32_t index)
+{
+    String* pack = packName;
+    String* separator = StaticClass::stringConstant(tolv::sc::kSubPackSeparator);
+    if (!pack || !separator)
+        return false;
+    std::u16string text = pack->toU16String() + separator->toU16String();
+    tolv::appendDecimal(text, index);
+    String* name = tolv::newString(std::u16string_view(text));
+    if (!name)
+        return false;
+    java_io_InputStream* in = openResource(name);
+    if (!in) {
+        logPack("missing sub-pack file %s", name->toUtf8().c_str());
+        resetPack();
+        tolv::raiseNew(tolv::exc::IOException);
+        return false;
+    }
+    packStream = in;
+    packPos = 0;
+    packEntryEnd = -1;
+    packFileSize = streamSize(in);
+    return true;
+}
+
+void PackReader::reopenCurrentFile()
+{
+    const int32_t file = packSubPack;
+    packClose();
+    if (file > 0) {
+        openSubPackFile(file);
+        return;
+    }
+    String* name = packName;
+    java_io_InputStream* in = name ? openResource(name) : nullptr;
+    if (!in) {
+        logPack("cannot reopen the base file");
+        resetPack();
+        tolv::raiseNew(tolv::exc::IOException);
+        return;
+    }
+    packStream = in;
+    packFileSize = streamSize(in);
+}
+
+int32_t PackReader::packSeekEntry(int32_t entry)
+{
+    String* name = packName;
+    ShortArray* first = packFirstEntry;
+    const int32_t fileCount = packSubPackCount;
+    if (!name || !first || fileCount < 1) {
+        tolv::log("pack: seek to entry %d with no pack open", entry);
+        tolv::raiseNew(tolv::exc::IOException);
+        return 0;
+    }
+    if (entry < 0 || entry >= packEntryCount || entry < first->get(0)) {
+        logPack("no entry %d (entries %d..%d)", entry, first->get(0), packEntryCount - 1);
+        tolv::raiseNew(tolv::exc::IOException);
+        return 0;
+    }
+    int32_t file = fileCount - 1;
+    while (file > 0 && first->get(file) > entry)
+        --file;
+
+    if (file != packSubPack || !packStream.get()) {
+        const bool switching = file != packSubPack;
+        packSubPack = file;
+        packClose();
+        if (file == 0) {
+            // The base file is read again from its header.
+            packName = nullptr;
+            packOpen(name);
+        } else if (openSubPackFile(file) && switching) {
+            packReadOffsets();
+        }
+        if (tolv::exceptionPending())
+            return 0;
+    }
+
+    // Reopening the base file read its header again into new tables.
+    first = packFirstEntry;
+    IntArray* offsets = packOffsets;
+    if (!first || !offsets) {
+        logPack("no offsets for entry %d", entry);
+        tolv::raiseNew(tolv::exc::IOException);
+        return 0;
+    }
+    const int32_t local = entry - first->get(file);
+    const int32_t offset = offsets->get(local);
+    const int32_t size = offsets->get(local + 1) - offset;
+    packSeek(offset);
+    if (tolv::exceptionPending())
+        return 0;
+    packEntryNumber = entry;
+    packEntryEnd = offset + size;
+    if (size < 1)
+        return size;
+    const int32_t format = packReadByte();
+    if (tolv::exceptionPending())
+        return 0;
+    packEntryFormat = format & 0xFF;
+    return size - 1;
+}
+
+ByteArray* PackReader::packReadEntry(int32_t entry)
+{
+    const int32_t size = packSeekEntry(entry);
+    if (tolv::exceptionPending())
+        return nullptr;
+    if (packFileSize < 0 && size > kMaxEntryBytes) {
+        logPack("entry %d claims %d bytes in a file of unknown size", entry, size);
+        tolv::raiseNew(tolv::exc::IOException);
+        return nullptr;
+    }
+    ByteArray* buffer = ByteArray::create(size);
+    if (!buffer || (size > 0 && !buffer->data)) {
+        logPack("no memory for entry %d (%d bytes)", entry, size);
+        tolv::raiseNew(tolv::exc::IOException);
+        return nullptr;
+    }
+    packRead(buffer, 0, size);
+    if (tolv::exceptionPending())
+        return nullptr;
+    return buffer;
+}
+
+Object* PackReader::packReadArrayEntry(int32_t entry)
+{
+    packSeekEntry(entry);
+    if (tolv::exceptionPending())
+        return nullptr;
+    StreamReaders::streamBytesRead = 0;
+    java_io_InputStream* in = packStream;
+    Object* array = SerialisedArrays::readArray(in);
+    packPos += StreamReaders::streamBytesRead;
+    return array;
+}
+
+void PackReader::packSeek(int32_t offset)
+{
+    packEntryEnd = -1;
+    if (offset < 0) {
+        logPack("seek to offset %d", offset);
+        tolv::raiseNew(tolv::exc::IOException);
+        return;
+    }
+    if (packStream.get() && offset == packPos)
+        return;
+    if (!packStream.get() || offset < packPos) {
+        reopenCurrentFile();
+        if (tolv::exceptionPending())
+            return;
+    }
+    packSkip(offset - packPos);
+}
+
+void PackReader::packSkip(int32_t n)
+{
+    if (n <= 0)
+        return;
+    if (!packSkipBuffer.get()) {
+        ByteArray* buffer = ByteArray::create(kSkipChunk);
+        if (!buffer || !buffer->data) {
+            tolv::raiseNew(tolv::exc::IOException);
+            return;
+        }
+        packSkipBuffer = buffer;
+    }
+    int32_t left = n;
+    while (left > kSkipChunk) {
+        packRead(packSkipBuffer, 0, kSkipChunk);
+        if (tolv::exceptionPending())
+            return;
+        left -= kSkipChunk;
+    }
+    packRead(packSkipBuffer, 0, left);
+}
+
+int32_t PackReader::packReadByte()
+{
+    java_io_InputStream* in = packStream;
+    if (!in) {
+        logPack("read with no file open");
+        tolv::raiseNew(tolv::exc::IOException);
+        return -1;
+    }
+    if (packEntryEnd >= 0 && packPos >= packEntryEnd) {
+        logPack("read past the end of entry %d (byte %d)", packEntryNumber.get(), packPos.get());
+        tolv::raiseNew(tolv::exc::EOFException);
+        return -1;
+    }
+    const int32_t c = in->read();
+    if (tolv::exceptionPending())
+        return 0;
+    if (c < 0) {
+        logPack("read past the end of file %d (byte %d)", packSubPack.get(), packPos.get());
+        tolv::raiseNew(tolv::exc::EOFException);
+        return -1;
+    }
+    packPos += 1;
+    return c;
+}
+
+int32_t PackReader::packRead(ByteArray* buf, int32_t off, int32_t len)
+{
+    if (!tolv::nullCheck(buf))
+        return 0;
+    if (!buf->checkRange(off, len)) {
+        tolv::raiseNew(tolv::exc::IndexOutOfBoundsException);
+        return 0;
+    }
+    java_io_InputStream* in = packStream;
+    if (!in) {
+        logPack("read with no file open");
+        tolv::raiseNew(tolv::exc::IOException);
+        return 0;
+    }
+    int32_t wanted = len;
+    const bool pastEntry = packEntryEnd >= 0 && len > packEntryEnd - packPos;
+    if (pastEntry)
+        wanted = std::max(packEntryEnd - packPos, 0);
+
+    int32_t stored = 0;
+    while (stored < wanted) {
+        const int32_t k = in->read(buf, off + stored, wanted - stored);
+        if (tolv::exceptionPending())
+            break;
+        if (k <= 0) {
+            tolv::raiseNew(tolv::exc::EOFException);
+            break;
+        }
+        stored += k;
+    }
+    packPos += stored;
+    if (stored < wanted) {
+        logPack("a read of file %d stopped at byte %d, %d bytes short", packSubPack.get(), packPos.get(), wanted - stored);
+    } else if (pastEntry) {
+        logPack("read of %d bytes past the end of entry %d (byte %d)", len, packEntryNumber.get(), packPos.get());
+        tolv::raiseNew(tolv::exc::EOFException);
+    }
+    return stored;
+}
+
+int32_t PackReader::packReadU16LE()
+{
+    const int32_t b0 = packReadByte();
+    if (tolv::exceptionPending())
+        return 0;
+    const int32_t b1 = packReadByte();
+    if (tolv::exceptionPending())
+        return 0;
+    return (b0 & 0xFF) | (b1 & 0xFF) << 8;
+}
+
+int32_t PackReader::packReadS32LE()
+{
+    uint32_t value = 0;
+    for (int32_t shift = 0; shift < 32; shift += 8) {
+        const int32_t b = packReadByte();
+        if (tolv::exceptionPending())
+            return 0;
+        value |= static_cast<uint32_t>(b & 0xFF) << shift;
+    }
+    return static_cast<int32_t>(value);
+}

@@ -1,0 +1,525 @@
+#include "game/base/SaveRecord.h"
+
+#include "classlib/io/ProductPaths.h"
+#include "classlib/rms/AtomicFile.h"
+#include "classlib/rms/RecordEnumeration.h"
+#include "classlib/rms/RecordStore.h"
+#include "classlib/rms/StoreFileSystem.h"
+#include "classlib/rms/StoreLocation.h"
+#include "game/base/Career.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/base/TableBuilders.h"
+#include "game/base/Util.h"
+#include "game/base/GameState.h"
+#include "runtime/Exceptions.h"
+#include "runtime/JavaMath.h"
+#include "runtime/Log.h"
+#include "runtime/StaticClass.h"
+#include "runtime/String.h"
+#include "runtime/StringConstants.h"
+#include "runtime/Throwable.h"
+
+#include <cstring>
+#include <optional>
+
+using RecordStore = javax_microedition_rms_RecordStore;
+using RecordEnumeration = javax_microedition_rms_RecordEnumeration;
+
+namespace {
+
+// The image needs the record layout, which Util computes in the step after the game's own
+// initialiser; it is built right after that.
+const tolv::StaticInitializerRegistrar s_saveTables(4, 2, &SaveRecord::initSaveTables);
+
+constexpr int32_t kEventStatesBytes = 48;
+
+std::u16string textOf(String* text)
+{
+    return text ? text->toU16String() : std::u16string();
+}
+
+ByteArray* copyOf(ByteArray* bytes)
+{
+    if (!bytes)
+        return nullptr;
+    ByteArray* copy = ByteArray::create(bytes->count());
+    if (copy && bytes->count() > 0)
+        std::memcpy(copy->elements(), bytes->elements(), static_cast<size_t>(bytes->count()));
+    return copy;
+}
+
+bool sameBytes(ByteArray* a, ByteArray* b)
+{
+    if (!a || !b || a->count() != b->count())
+        return false;
+    return a->count() == 0 || std::memcmp(a->elements(), b->elements(), static_cast<size_t>(a->count())) == 0;
+}
+
+int8_t flagByte(bool set)
+{
+    return set ? 1 : 0;
+}
+
+ObjectArray* newObjectiveRecords()
+{
+    ObjectArray* records = ObjectArray::create(Career::kEventCount);
+    if (!records)
+        return nullptr;
+    for (int32_t e = 0; e < Career::kEventCount; ++e)
+        records->set(e, BoolArray::create(Career::kObjectivesPerEvent));
+    return records;
+}
+
+ObjectArray* objectiveRecordsOrNew()
+{
+    if (!Career::objectiveRecords)
+        Career::objectiveRecords = newObjectiveRecords();
+    return Career::objectiveRecords;
+}
+
+// Copies a record that cannot be used next to the store's record file, so it can be looked at
+// later; earlier copies keep their names.
+void keepAside(ByteArray* record, int32_t recordId)
+{
+    rms::StoreFileNames names = rms::StoreFileNames::fromTexts(textOf(StaticClass::stringConstant(tolv::sc::kStoreFilePrefix)),
+                                                               textOf(StaticClass::stringConstant(tolv::sc::kStoreFileExtension)),
+                                                               textOf(StaticClass::stringConstant(tolv::sc::kStoreRecordSeparator)));
+    std::optional<rms::StoreLocation> location =
+        rms::StoreLocation::make(ProductPaths::saveFolder(), textOf(StaticClass::stringConstant(tolv::sc::kSaveStoreName)), names);
+    if (!location)
+        return;
+    std::vector<uint8_t> bytes(static_cast<size_t>(record->count()));
+    if (!bytes.empty())
+        std::memcpy(bytes.data(), record->elements(), bytes.size());
+    rms::StoreFileSystem& fs = rms::StoreFileSystem::current();
+    std::string base = location->recordPath(recordId) + rms::StoreLocation::kSetAsideSuffix;
+    for (int n = 1; n < 100; ++n) {
+        std::string target = n == 1 ? base : base + std::to_string(n);
+        rms::StoreFileSystem::FileInfo info;
+        if (fs.statFile(target, info) == 0)
+            continue;
+        rms::AtomicFile::Result result = rms::AtomicFile::replace(fs, location->folder(), target, bytes);
+        if (result.ok())
+            tolv::log("save record: the unusable record is kept as %s", target.c_str());
+        else
+            tolv::log("save record: cannot keep the unusable record as %s (%s)", target.c_str(), std::strerror(result.error));
+        return;
+    }
+}
+
+// Takes a pending RecordStoreException (of any kind): its trace is printed and it is logged.
+bool catchStoreFailure(const char* during)
+{
+    java_lang_Throwable* failure = tolv::catchPending({ tolv::exc::RecordStoreException });
+    if (!failure)
+        return false;
+    String* message = failure->getMessage();
+    tolv::log("save record: the store failed while %s (%s)", during, message ? message->toUtf8().c_str() : "no message");
+    failure->printStackTrace();
+    return true;
+}
+
+struct OpenStore {
+    RecordStore* store = nullptr;
+    RecordEnumeration* records = nullptr;
+
+    // destroy(), then close; a RecordStoreException of the close is logged and ignored.
+    void finish()
+    {
+        java_lang_Throwable* pending = tolv::exceptionPending();
+        tolv::clearPendingException();
+        if (records)
+            records->destroy();
+        if (store) {
+            store->closeRecordStore();
+            catchStoreFailure("closing");
+        }
+        // An exception that was on its way to the caller stays pending.
+        if (pending && !tolv::exceptionPending())
+            tolv::raiseException(pending);
+    }
+};
+
+}
+
+void SaveRecord::initSaveTables()
+{
+    // The default image in the record's own layout, so that a reset record equals it (bytes 2
+    // and 3 aside). Its length stays that of the original image.
+    ByteArray* image = ByteArray::create(kDefaultSaveLength);
+    if (!image)
+        return;
+    image->set(0, kMarker);
+    image->set(2, 1);
+    image->set(6, 4);
+    for (int32_t e = 0; e < Career::kEventCount; ++e)
+        image->set(Util::saveEventStatesOffset + e, e == 0 || e == 18 ? Career::kEventOpen : Career::kEventLocked);
+    for (int32_t c = 0; c < Career::kChoiceCategories; ++c)
+        image->set(Util::saveItemsOffset + Career::kChoicesPerCategory * c, 1);
+    static constexpr int32_t kScores[] = { 5000, 4000, 3000, 2000, 1000 };
+    for (int32_t e = 0; e < Career::kEventCount; ++e) {
+        for (int32_t s = 0; s < Career::kHighScoreSlots; ++s) {
+            int32_t slot = Career::kHighScoreSlots * e + s;
+            Util::putIntBE(image, Util::saveScoresOffset + 4 * slot, kScores[s]);
+            for (int32_t k = 0; k < Career::kNameLength; ++k)
+                image->set(Util::saveNamesOffset + 3 * slot + k, static_cast<int8_t>('A' + s));
+        }
+    }
+    for (int32_t k = 0; k < Career::kNameLength; ++k)
+        image->set(Util::saveLastNameOffset + k, '?');
+    defaultSave = image;
+    saveBuffer = ByteArray::create(0);
+}
+
+std::string SaveRecord::checkRecord(ByteArray* record)
+{
+    if (!record)
+        return "no record";
+    if (record->count() != Util::saveLength)
+        return "it is " + std::to_string(record->count()) + " bytes long, not " + std::to_string(Util::saveLength);
+    auto at = [record](int32_t offset) { return static_cast<int32_t>(record->get(offset)); };
+    auto outside = [](int32_t value, int32_t low, int32_t high) { return value < low || value > high; };
+    if (at(0) != kMarker)
+        return "its marker is wrong";
+    if (outside(at(1), -1, 0))
+        return "the start-up choice is out of range";
+    for (int32_t offset : { 2, 3, 7, 8, 9, 10 }) {
+        if (outside(at(offset), 0, 1))
+            return "a flag at " + std::to_string(offset) + " is neither 0 nor 1";
+    }
+    if (outside(at(6), 0, 4))
+        return "the music track is out of range";
+    for (int32_t i = 0; i < Util::saveObjectivesEnd; ++i) {
+        if (outside(at(11 + i), 0, 1))
+            return "an objective flag is neither 0 nor 1";
+    }
+    // Counts above the maximum are lowered on load, as the game always did; a negative one is
+    // damage.
+    if (Util::getIntBE(record, Util::saveCountOffset) < 0)
+        return "the completed count is negative";
+    for (int32_t e = 0; e < Career::kEventCount; ++e) {
+        if (outside(at(Util::saveEventStatesOffset + e), 0, 3))
+            return "an event state is out of range";
+    }
+    for (int32_t k = 0; k < Career::kRiderChoiceCount; ++k) {
+        if (outside(at(Util::saveChoicesOffset + k), -1, Career::kChoicesPerCategory - 1))
+            return "a rider choice is out of range";
+    }
+    for (int32_t i = 0; i < Career::kChoiceCategories * Career::kChoicesPerCategory; ++i) {
+        if (outside(at(Util::saveItemsOffset + i), 0, 2))
+            return "a choice item state is out of range";
+    }
+    for (int32_t i = 0; i < Career::kEventCount * Career::kHighScoreSlots * Career::kNameLength; ++i) {
+        if (outside(at(Util::saveNamesOffset + i), 0x20, 0x7E))
+            return "a high-score name holds a byte that is not printable";
+    }
+    for (int32_t k = 0; k < Career::kNameLength; ++k) {
+        int32_t b = at(Util::saveLastNameOffset + k);
+        if (b != 0 && outside(b, 0x20, 0x7E))
+            return "the last name holds a byte that is not printable";
+    }
+    return {};
+}
+
+void SaveRecord::buildRecord()
+{
+    ByteArray* buffer = saveBuffer;
+    // The buffer always has the record's length: every record taken into it was checked.
+    if (!buffer || buffer->count() != Util::saveLength) {
+        ByteArray* fresh = ByteArray::create(Util::saveLength);
+        if (!fresh)
+            return;
+        const int32_t kept = buffer ? std::min(buffer->count(), fresh->count()) : 0;
+        if (kept > 0)
+            std::memcpy(fresh->elements(), buffer->elements(), static_cast<size_t>(kept));
+        buffer = fresh;
+        saveBuffer = fresh;
+    }
+    buffer->set(0, kMarker);
+    buffer->set(1, tolv::i2b(startChoice));
+    buffer->set(4, tolv::i2b(savedSettingA));
+    buffer->set(5, tolv::i2b(savedSettingB));
+    // At the start (state 1) and right after the sound question (state 2) the sound bytes keep
+    // what the buffer holds.
+    if (GameState::gameState != 1 && GameState::previousState != 2) {
+        buffer->set(2, flagByte(effectsOn));
+        buffer->set(3, flagByte(musicOn));
+    }
+    buffer->set(6, tolv::i2b(musicTrack));
+    buffer->set(7, flagByte(promoMenuVisited));
+    buffer->set(8, flagByte(promoLinkVisited));
+    buffer->set(9, flagByte(screen17Shown));
+    buffer->set(10, flagByte(vibrationOn));
+    if (Career::completedObjectives > Career::kMaxCompleted)
+        Career::completedObjectives = Career::kMaxCompleted;
+    Util::putIntBE(buffer, Util::saveCountOffset, Career::completedObjectives);
+    if (ByteArray* states = Career::eventStates) {
+        int32_t n = std::min(states->count(), kEventStatesBytes);
+        for (int32_t e = 0; e < n; ++e)
+            buffer->set(Util::saveEventStatesOffset + e, states->get(e));
+    }
+    ObjectArray* records = objectiveRecordsOrNew();
+    for (int32_t e = 0; records && e < Career::kEventCount; ++e) {
+        auto* flags = static_cast<BoolArray*>(records->get(e));
+        for (int32_t j = 0; flags && j < Career::kObjectivesPerEvent; ++j)
+            buffer->set(11 + Career::kObjectivesPerEvent * e + j, flagByte(flags->get(j) != 0));
+    }
+    if (ObjectArray* items = Career::choiceItems) {
+        for (int32_t c = 0; c < items->count(); ++c) {
+            IntArray* row = game_tables::rowOf(items, c);
+            if (!tolv::nullCheck(row))
+                continue;
+            int32_t stride = row->count() / 2;
+            for (int32_t k = 0; k < stride; ++k)
+                buffer->set(Util::saveItemsOffset + stride * c + k, tolv::i2b(row->get(2 * k)));
+        }
+    }
+    writeHighScores(buffer);
+    if (IntArray* choices = Career::riderChoices) {
+        for (int32_t k = 0; k < choices->count(); ++k)
+            buffer->set(Util::saveChoicesOffset + k, tolv::i2b(choices->get(k)));
+    }
+}
+
+void SaveRecord::parseRecord(bool withStore)
+{
+    ByteArray* buffer = saveBuffer;
+    if (!buffer || buffer->count() < Util::saveLength || buffer->get(0) != kMarker)
+        return;
+    startChoice = buffer->get(1);
+    if (withStore) {
+        effectsOn = buffer->get(2) != 0;
+        musicOn = buffer->get(3) != 0;
+    }
+    savedSettingA = buffer->get(4);
+    savedSettingB = buffer->get(5);
+    musicTrack = buffer->get(6);
+    promoMenuVisited = buffer->get(7) != 0;
+    promoLinkVisited = buffer->get(8) != 0;
+    screen17Shown = buffer->get(9) != 0;
+    vibrationOn = buffer->get(10) != 0;
+    int32_t count = Util::getIntBE(buffer, Util::saveCountOffset);
+    Career::completedObjectives = std::min(count, Career::kMaxCompleted);
+    if (ByteArray* states = Career::eventStates) {
+        int32_t n = std::min(states->count(), kEventStatesBytes);
+        for (int32_t e = 0; e < n; ++e)
+            states->set(e, buffer->get(Util::saveEventStatesOffset + e));
+    }
+    ObjectArray* records = objectiveRecordsOrNew();
+    for (int32_t e = 0; records && e < Career::kEventCount; ++e) {
+        auto* flags = static_cast<BoolArray*>(records->get(e));
+        for (int32_t j = 0; flags && j < Career::kObjectivesPerEvent; ++j)
+            flags->set(j, buffer->get(11 + Career::kObjectivesPerEvent * e + j) == 1);
+    }
+    if (ObjectArray* items = Career::choiceItems) {
+        for (int32_t c = 0; c < items->count(); ++c) {
+            IntArray* row = game_tables::rowOf(items, c);
+            if (!tolv::nullCheck(row))
+                continue;
+            int32_t stride = row->count() / 2;
+            for (int32_t k = 0; k < stride; ++k)
+                row->set(2 * k, buffer->get(Util::saveItemsOffset + stride * c + k));
+        }
+    }
+    readHighScores(buffer);
+    if (IntArray* choices = Career::riderChoices) {
+        for (int32_t k = 0; k < choices->count(); ++k)
+            choices->set(k, buffer->get(Util::saveChoicesOffset + k));
+    }
+}
+
+bool SaveRecord::saveLoad(bool save, bool withStore)
+{
+    saveBusy = 1;
+    if (save) {
+        buildRecord();
+        // The store is left alone when it already holds these bytes: a save repeated every
+        // frame costs no file access.
+        ByteArray* buffer = saveBuffer;
+        if (!withStore || !buffer || sameBytes(buffer, storedSave)) {
+            saveBusy = 0;
+            return true;
+        }
+    }
+
+    OpenStore open;
+    if (withStore) {
+        open.store = RecordStore::openRecordStore(StaticClass::stringConstant(tolv::sc::kSaveStoreName), true);
+        if (!tolv::exceptionPending())
+            open.records = open.store->enumerateRecords(nullptr, nullptr, false);
+        bool failed = catchStoreFailure("opening");
+        if (failed || tolv::exceptionPending() || !open.records) {
+            open.finish();
+            saveBusy = 0;
+            return false;
+        }
+    }
+
+    if (save) {
+        ByteArray* buffer = saveBuffer;
+        if (open.records->hasNextElement()) {
+            int32_t id = open.records->nextRecordId();
+            if (!tolv::exceptionPending())
+                open.store->setRecord(id, buffer, 0, buffer->count());
+        } else {
+            open.store->addRecord(buffer, 0, buffer->count());
+        }
+        if (catchStoreFailure("writing the record")) {
+            storedSave = nullptr;
+            open.finish();
+            saveBusy = 0;
+            return false;
+        }
+        if (!tolv::exceptionPending())
+            storedSave = copyOf(buffer);
+    } else {
+        bool useDefaults = false;
+        if (withStore && open.records->hasNextElement()) {
+            int32_t id = open.records->nextRecordId();
+            ByteArray* record = tolv::exceptionPending() ? nullptr : open.store->getRecord(id);
+            if (catchStoreFailure("reading the record")) {
+                open.finish();
+                saveBusy = 0;
+                return false;
+            }
+            if (!tolv::exceptionPending()) {
+                if (!record) {
+                    // Listed, but its file is gone: as an empty store.
+                    tolv::log("save record: record %d is listed but cannot be read; the current values stay", id);
+                    storedSave = nullptr;
+                } else if (std::string why = checkRecord(record); !why.empty()) {
+                    tolv::log("save record: record %d is not used: %s; the defaults are used", id, why.c_str());
+                    keepAside(record, id);
+                    storedSave = nullptr;
+                    useDefaults = true;
+                } else {
+                    saveBuffer = record;
+                    storedSave = copyOf(record);
+                }
+            }
+        }
+        if (useDefaults) {
+            resetProgress();
+            saveBusy = 1;
+        } else if (!tolv::exceptionPending()) {
+            parseRecord(withStore);
+        }
+    }
+    open.finish();
+    saveBusy = 0;
+    return !tolv::exceptionPending();
+}
+
+bool SaveRecord::saveProgress(bool load)
+{
+    return load ? saveLoad(false, true) : saveLoad(true, true);
+}
+
+void SaveRecord::resetProgress()
+{
+    ByteArray* buffer = saveBuffer;
+    if (!buffer || buffer->count() != Util::saveLength) {
+        buffer = ByteArray::create(Util::saveLength);
+        if (!buffer)
+            return;
+        saveBuffer = buffer;
+    }
+    if (ByteArray* image = defaultSave)
+        std::memcpy(buffer->elements(), image->elements(), static_cast<size_t>(std::min(image->count(), buffer->count())));
+    if (ByteArray* record = LifecycleStatics::eventRecord) {
+        for (int32_t i = 0; i < std::min(record->count(), 5); ++i)
+            record->set(i, 0);
+    }
+    musicTrack = 4;
+    Career::completedObjectives = 0;
+    vibrationOn = 0;
+    promoLinkVisited = 0;
+    screen17Pending = 0;
+    screen17Shown = 0;
+    if (ByteArray* states = Career::eventStates) {
+        for (int32_t e = 0; e < states->count(); ++e)
+            states->set(e, Career::kEventLocked);
+        states->set(0, Career::kEventOpen);
+        states->set(18, Career::kEventOpen);
+    }
+    if (ObjectArray* items = Career::choiceItems) {
+        for (int32_t c = 0; c < items->count(); ++c) {
+            IntArray* row = game_tables::rowOf(items, c);
+            if (!tolv::nullCheck(row))
+                continue;
+            for (int32_t k = 0; 2 * k + 1 < row->count(); ++k)
+                row->set(2 * k, row->get(2 * k + 1) == -1 ? Career::kChoiceAvailable : Career::kChoiceLocked);
+        }
+    }
+    if (ObjectArray* records = Career::objectiveRecords) {
+        for (int32_t e = 0; e < records->count(); ++e) {
+            auto* flags = static_cast<BoolArray*>(records->get(e));
+            for (int32_t j = 0; flags && j < flags->count(); ++j)
+                flags->set(j, 0);
+        }
+    }
+    Career::resetHighScores();
+    if (IntArray* stats = Career::raceStats) {
+        for (int32_t i = 0; i < stats->count(); ++i)
+            stats->set(i, 0);
+    }
+    if (IntArray* choices = Career::riderChoices) {
+        for (int32_t k = 0; k < choices->count(); ++k)
+            choices->set(k, 0);
+    }
+    saveLoad(true, false);
+    saveLoad(false, false);
+}
+
+void SaveRecord::writeHighScores(ByteArray* buffer)
+{
+    if (!tolv::nullCheck(buffer))
+        return;
+    ObjectArray* scores = Career::highScores;
+    ObjectArray* names = Career::highScoreNames;
+    for (int32_t e = 0; scores && names && e < scores->count(); ++e) {
+        IntArray* row = game_tables::rowOf(scores, e);
+        auto* nameRow = static_cast<ObjectArray*>(names->get(e));
+        if (!tolv::nullCheck(row) || !tolv::nullCheck(nameRow))
+            continue;
+        for (int32_t s = 0; s < Career::kHighScoreSlots; ++s) {
+            int32_t slot = Career::kHighScoreSlots * e + s;
+            Util::putIntBE(buffer, Util::saveScoresOffset + 4 * slot, row->get(s));
+            auto* name = static_cast<ByteArray*>(nameRow->get(s));
+            for (int32_t k = 0; name && k < Career::kNameLength; ++k)
+                buffer->set(Util::saveNamesOffset + 3 * slot + k, name->get(k));
+        }
+    }
+    ByteArray* last = Career::lastName;
+    for (int32_t k = 0; last && k < Career::kNameLength; ++k)
+        buffer->set(Util::saveLastNameOffset + k, last->get(k));
+}
+
+void SaveRecord::readHighScores(ByteArray* buffer)
+{
+    if (!tolv::nullCheck(buffer))
+        return;
+    ByteArray* last = ByteArray::create(Career::kNameLength);
+    if (!last)
+        return;
+    for (int32_t k = 0; k < Career::kNameLength; ++k) {
+        int8_t b = buffer->get(Util::saveLastNameOffset + k);
+        last->set(k, b == 0 ? static_cast<int8_t>('?') : b);
+    }
+    Career::lastName = last;
+    ObjectArray* scores = Career::highScores;
+    ObjectArray* names = Career::highScoreNames;
+    for (int32_t e = 0; scores && names && e < scores->count(); ++e) {
+        IntArray* row = game_tables::rowOf(scores, e);
+        auto* nameRow = static_cast<ObjectArray*>(names->get(e));
+        if (!tolv::nullCheck(row) || !tolv::nullCheck(nameRow))
+            continue;
+        for (int32_t s = 0; s < Career::kHighScoreSlots; ++s) {
+            int32_t slot = Career::kHighScoreSlots * e + s;
+            row->set(s, Util::getIntBE(buffer, Util::saveScoresOffset + 4 * slot));
+            auto* name = static_cast<ByteArray*>(nameRow->get(s));
+            for (int32_t k = 0; name && k < Career::kNameLength; ++k)
+                name->set(k, buffer->get(Util::saveNamesOffset + 3 * slot + k));
+        }
+    }
+}

@@ -1,0 +1,186 @@
+#include "game/base/TextPack.h"
+
+#include "classlib/io/InputStream.h"
+#include "game/base/PackReader.h"
+#include "game/base/StreamReaders.h"
+#include "runtime/Arrays.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Log.h"
+#include "runtime/StaticClass.h"
+#include "runtime/String.h"
+#include "runtime/StringConstants.h"
+#include "runtime/System.h"
+#include "runtime/Throwable.h"
+
+#include <string>
+
+namespace {
+
+// Refuses a damaged table: a log line, the exception (if any) dropped, the table left empty.
+int32_t refuse(const char* why, int32_t value)
+{
+    tolv::log("text pack: %s (%d); no texts loaded", why, value);
+    tolv::clearPendingException();
+    TextPack::freeTextPack();
+    return 0;
+}
+
+}
+
+int32_t TextPack::loadTextPack(java_io_InputStream* in)
+{
+    if (!tolv::nullCheck(in))
+        return 0;
+    // A table read from the open pack must fill its entry exactly; from another stream it must
+    // fit what the stream still holds.
+    const bool wholeEntry = in == PackReader::packStream.get() && PackReader::packEntryEnd >= 0;
+    const int32_t limit = StreamReaders::bytesLeft(in);
+
+    const int32_t count = StreamReaders::readIntLE(in);
+    if (tolv::exceptionPending())
+        return refuse("the stream failed reading the count, bytes left", limit);
+    if (count < 0 || count > (limit - 4) / 4)
+        return refuse("the text count does not fit the data", count);
+
+    IntArray* offsets = IntArray::create(count + 1);
+    if (!offsets || !offsets->data)
+        return refuse("no memory for the offsets of texts", count);
+    textOffsets = offsets;
+    int32_t previous = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        const int32_t end = StreamReaders::readIntLE(in);
+        if (tolv::exceptionPending())
+            return refuse("the stream failed inside the offsets at text", i - 1);
+        if (end < previous)
+            return refuse("the end offsets are out of order at text", i - 1);
+        offsets->set(i, end);
+        previous = end;
+    }
+    const int32_t textBytes = previous;
+    const int32_t room = limit - 4 * (count + 1);
+    if (textBytes > room || (wholeEntry && textBytes != room))
+        return refuse("the texts' bytes do not match the data, text bytes", textBytes);
+
+    ByteArray* data = ByteArray::create(textBytes);
+    if (!data || (textBytes > 0 && !data->data))
+        return refuse("no memory for the text bytes", textBytes);
+    textData = data;
+    StreamReaders::readFully(in, data, 0, textBytes);
+    if (tolv::exceptionPending())
+        return refuse("the stream ended inside the text bytes, expected", textBytes);
+    textCount = count;
+    return textBytes + 4 * (count + 1);
+}
+
+void TextPack::cacheAllStrings()
+{
+    const int32_t count = textCount;
+    ObjectArray* cache = ObjectArray::create(String::kClassId, count);
+    if (!cache || (count > 0 && !cache->data)) {
+        tolv::log("text pack: no memory to cache %d texts", count);
+        return;
+    }
+    for (int32_t id = 0; id < count; ++id) {
+        String* text = getString(id);
+        if (tolv::exceptionPending())
+            return;
+        cache->set(id, text);
+    }
+    textCache = cache;
+    textOffsets = nullptr;
+    textData = nullptr;
+    java_lang_System::gc();
+}
+
+String* TextPack::getString(int32_t id)
+{
+    if (id < 0 || id >= textCount)
+        return nullptr;
+    if (ObjectArray* cache = textCache)
+        return static_cast<String*>(cache->get(id));
+    IntArray* offsets = textOffsets;
+    ByteArray* data = textData;
+    if (!offsets || !data)
+        return nullptr;
+    const int32_t start = offsets->get(id);
+    const int32_t end = offsets->get(id + 1);
+    if (end == start)
+        return nullptr;
+    return String::create(data, start, end - start, textEncoding);
+}
+
+void TextPack::freeTextPack()
+{
+    if (ObjectArray* cache = textCache) {
+        for (int32_t i = 0; i < cache->count(); ++i)
+            cache->set(i, nullptr);
+    }
+    textData = nullptr;
+    textOffsets = nullptr;
+    textCache = nullptr;
+    textCount = 0;
+}
+
+void TextPack::loadTextPackEntry(int32_t entry)
+{
+    loadTextPackFrom(StaticClass::stringConstant(tolv::sc::kTextPack), entry);
+}
+
+void TextPack::loadTextPackEntry(int32_t entry, int32_t)
+{
+    loadTextPackEntry(entry);
+}
+
+void TextPack::loadTextPackFrom(String* pack, int32_t entry)
+{
+    freeTextPack();
+    PackReader::packOpen(pack);
+    if (tolv::exceptionPending())
+        return;
+    PackReader::packSeekEntry(entry);
+    if (tolv::exceptionPending())
+        return;
+    loadTextPack(PackReader::packStream);
+    if (tolv::exceptionPending())
+        return;
+    PackReader::packClose();
+    cacheAllStrings();
+}
+
+String* TextPack::utf8ToString(ByteArray* b, int32_t off, int32_t len)
+{
+    if (!tolv::nullCheck(b))
+        return nullptr;
+    if (!b->checkRange(off, len)) {
+        tolv::raiseArrayIndexOutOfBounds(off < 0 || off > b->count() ? off : b->count());
+        return nullptr;
+    }
+    std::u16string text;
+    const int32_t end = off + len;
+    int32_t i = off;
+    while (i < end) {
+        const int32_t lead = b->get(i) & 0xFF;
+        if (lead < 0x80) {
+            text.push_back(static_cast<char16_t>(lead));
+            i += 1;
+            continue;
+        }
+        const bool threeBytes = (lead & 0xE0) == 0xE0;
+        const bool twoBytes = !threeBytes && (lead & 0xC0) == 0xC0;
+        const int32_t size = threeBytes ? 3 : twoBytes ? 2 : 0;
+        bool good = size > 0 && i + size <= end;
+        for (int32_t k = 1; good && k < size; ++k)
+            good = (b->get(i + k) & 0xC0) == 0x80;
+        if (!good)
+            return StaticClass::stringConstant(tolv::sc::kEmptyText);
+        if (threeBytes) {
+            const int32_t b1 = b->get(i + 1) & 0x3F;
+            const int32_t b2 = b->get(i + 2) & 0x3F;
+            text.push_back(static_cast<char16_t>((lead & 0x0F) << 12 | b1 << 6 | b2));
+        } else {
+            text.push_back(static_cast<char16_t>((lead & 0x1F) << 6 | (b->get(i + 1) & 0x3F)));
+        }
+        i += size;
+    }
+    return tolv::newString(std::u16string_view(text));
+}

@@ -1,0 +1,130 @@
+#pragma once
+// Util: shared constants and small functions of the game, all static: the save-layout offsets,
+// the fixed-point and timing constants, the touch boxes, the rider colour-choice tables,
+// big-endian integers in byte arrays, the byte readers over the open resource pack, the text
+// forwards and two debug functions.
+//
+// Its static initialiser runs in parts at their places in the start-up order: the save layout
+// (step 4), its own initialiser (step 5), the fixed-point constants and the colour tables
+// (step 7), and three derived constants (step 8).
+
+#include "game/base/SoundRequests.h"
+#include "runtime/Arrays.h"
+#include "runtime/Statics.h"
+#include "runtime/String.h"
+
+#include <cstdint>
+
+class Util : public SoundRequests {
+public:
+    static constexpr int32_t kClassId = 133;
+
+    // Career events (6 per track, 4 tracks): the length of cGame's event table, from which the
+    // save layout is computed.
+    static constexpr int32_t kCareerEventCount = 24;
+
+    // The save record's layout (12 objective flags per event, then fixed-size fields).
+    static tolv::Static<int32_t> saveObjectivesEnd;
+    static tolv::Static<int32_t> saveCountOffset;
+    static tolv::Static<int32_t> saveEventStatesOffset;
+    static tolv::Static<int32_t> saveChoicesOffset;
+    static tolv::Static<int32_t> saveItemsOffset;
+    static tolv::Static<int32_t> saveScoresOffset;
+    static tolv::Static<int32_t> saveNamesOffset;
+    static tolv::Static<int32_t> saveLastNameOffset;
+    static tolv::Static<int32_t> saveLength;
+
+    // Angles (2048 units per turn) and the game fixed point (4096 = 1.0).
+    static tolv::Static<int32_t> angleShift;
+    static tolv::Static<int32_t> anglesPerTurn;
+    static tolv::Static<int32_t> fixedOne;
+    static tolv::Static<int32_t> fixedHalf;
+    static tolv::Static<int32_t> fixedEighth;
+    static tolv::Static<int32_t> threeEighthsTurn;
+    static tolv::Static<int32_t> fixedFourFifths;
+
+    // Durations in fixed-point seconds, (ms << 12) / 1000.
+    static tolv::Static<int32_t> time200ms;
+    static tolv::Static<int32_t> time500ms;
+    static tolv::Static<int32_t> time600ms;
+    static tolv::Static<int32_t> time1s;
+    static tolv::Static<int32_t> time1500ms;
+    // Also the shortest time the start-up logo shows.
+    static tolv::Static<int32_t> time2s;
+    static tolv::Static<int32_t> time4s;
+    static tolv::Static<int32_t> time10s;
+
+    // Six (x, y) corners of 60 x 60 touch boxes.
+    static tolv::Static<IntArray*> touchPoints;
+
+    // Rider colour choices: colourOptions[part][choice] is an int[colourCount[part]] of ARGB
+    // colours for the palette entries from colourFirstIndex[part] on. 7 parts, 6 choices.
+    static constexpr int32_t kColourParts = 7;
+    static constexpr int32_t kColourChoices = 6;
+    static tolv::Static<ObjectArray*> colourOptions;
+    static tolv::Static<IntArray*> colourCount;
+    static tolv::Static<IntArray*> colourFirstIndex;
+
+    // Sound channels: 0 music, 1 effects; the volume table is made by the sound start-up.
+    static tolv::Static<int32_t> soundChannelCount;
+    static tolv::Static<IntArray*> channelVolume;
+
+    // The parts of the static initialiser.
+    static void initSaveLayout(int32_t eventCount);
+    static void staticInit();
+    static void initFixedPoint();
+    static void initColourTables();
+    static void initDerivedConstants();
+
+    // Fixed point and angles (UtilFixedPoint.cpp; the tables are cGame's, see CoreMaths.h).
+    static int32_t toFixed(int32_t x);
+    // The nearest integer, halves rounded up.
+    static int32_t fromFixedRounded(int32_t v);
+    // A value with fracBits fractional bits in the game's 12: shifts of 32 or more give 0 (left)
+    // or the sign (right).
+    static int32_t rescaleFixed(int32_t v, int32_t fracBits);
+    // Zero counts as positive.
+    static bool sameSign(int32_t a, int32_t b);
+    static int32_t mulFixed(int32_t a, int32_t b);
+    static int32_t divFixed(int32_t a, int32_t b);
+    static int32_t sinFixed(int32_t angle);
+    static int32_t cosFixed(int32_t angle);
+    // Angles in degrees.
+    static int32_t cosScaled(int32_t degrees);
+    static int32_t sinScaled(int32_t degrees);
+    // The angle of (x, y) in 256ths of a turn, by formula.
+    static int32_t atan2Angle256(int32_t x, int32_t y);
+    static int32_t atanCore(int32_t base0, int32_t base1, int32_t t);
+    // CoreMaths::randomRange on cGame's generator.
+    static int32_t randomRange(int32_t min, int32_t max);
+
+    // A signed 32-bit big-endian value at a[off..off+3]. A range outside a raises
+    // ArrayIndexOutOfBoundsException and gives 0; nothing is written by putIntBE then.
+    static int32_t getIntBE(ByteArray* a, int32_t off);
+    static void putIntBE(ByteArray* a, int32_t off, int32_t v);
+
+    // Byte readers over the open pack, each byte through PackReader::packReadByte. Each returns 0
+    // when an exception is pending after a read (it stays pending for the caller).
+    static int32_t readPackByte();
+    static int32_t readPackU8();
+    static int32_t readPackU16LE();
+    static int32_t readPackU16BE();
+    static int32_t readPackS32BE();
+    static int32_t readPackU16LEGuarded();
+    static int32_t readPackS16BEGuarded();
+    static void packSkip(int32_t n);
+    static void closePack();
+    static void closePackAgain();
+
+    // The text pack.
+    static String* getString(int32_t id);
+    // The text's characters; null (with the "NullPointer" log line) when it is absent.
+    static CharArray* getStringChars(int32_t id);
+    static void freeTextPack();
+
+    // s, then a line feed, to System.out (whose console stream discards them).
+    static void debugPrintln(String* s);
+    // When failed: debugPrintln(message), then a new Exception is thrown (left pending).
+    static void check(bool failed, String* message);
+    static int32_t identity(int32_t x) { return x; }
+};

@@ -1,0 +1,320 @@
+// The handlers of the promotion states (3, 4, 5, 37), the sound question (10), the exit and
+// reset confirmations (11, 38), the title (12) and the front-end screens (13, 15, 16, 17, 27,
+// 35, 42, 59).
+
+#include "game/machine/cGame.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/SoundSettings.h"
+#include "game/machine/StateMachine.h"
+
+#include "game/base/Util.h"
+#include "game/machine/FrameDriver.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/base/TouchInput.h"
+#include "game/data/LoadStatics.h"
+#include "game/machine/RaceUnload.h"
+#include "game/data/SpriteLoading.h"
+#include "game/frontend/ChoiceScreen.h"
+#include "game/frontend/CreditsScreen.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/frontend/HelpScreen.h"
+#include "game/frontend/MainMenu.h"
+#include "game/frontend/MessageBox.h"
+#include "game/frontend/OptionsScreen.h"
+#include "game/frontend/ResultsScreen.h"
+#include "game/frontend/ScreenFurniture.h"
+#include "game/frontend/SelectionScreen.h"
+#include "game/frontend/TrackMap.h"
+#include "game/frontend/promo/PromoScreen.h"
+#include "platform/lcdui/Graphics.h"
+#include "game/sprites/ASprite.h"
+#include "game/sprites/GameText.h"
+#include "game/sprites/SpriteBlocks.h"
+#include "game/frontend/promo/Bazaro.h"
+#include "game/base/GameState.h"
+
+#include "platform/app/MIDletNatives.h"
+#include "platform/lcdui/MIDlet.h"
+#include "runtime/Exceptions.h"
+#include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
+
+namespace {
+
+constexpr int32_t kMenuFont = 1;
+
+Object* spriteSlot(int32_t slot)
+{
+    ObjectArray* sprites = LifecycleStatics::sprites;
+    return sprites ? sprites->get(slot) : nullptr;
+}
+
+// Frame `frame` of the sprite at (x, y) on the game's Graphics; nothing (logged) for a slot
+// without a sprite.
+void paintSpriteFrame(Object* sprite, int32_t frame, int32_t x, int32_t y)
+{
+    if (ASprite* s = ASprite::fromSlot(sprite))
+        s->paintFrame(GameState::currentGraphics, frame, x, y, 0, 0, 0);
+}
+
+void fullClip()
+{
+    if (javax_microedition_lcdui_Graphics* g = GameState::currentGraphics)
+        g->setClip(0, 0, 640, 480);
+}
+
+// Frames 0 and 1 of sprite 4: the menu background.
+void paintMenuBackground()
+{
+    Object* background = spriteSlot(4);
+    paintSpriteFrame(background, 0, 0, 0);
+    paintSpriteFrame(background, 1, 0, 0);
+}
+
+// A play of `sound` on the effects channel, once, when that channel is on.
+void playEffect(int32_t sound)
+{
+    IntArray* volumes = Util::channelVolume;
+    if (!volumes || volumes->get(1) == 0)
+        return;
+    int32_t priority = SoundSettings::musicSoundId == sound ? 1 : 2;
+    HalvixPlayer::queueCommand(1, HalvixPlayer::Play, sound, priority, 100, 1);
+}
+
+bool isMissingProperty(String* value)
+{
+    if (!value || value->length() == 0)
+        return true;
+    String* sentinel = StaticClass::stringConstant(tolv::sc::kPropertyValueEmpty);
+    return sentinel && value->equals(sentinel);
+}
+
+}
+
+void StateMachine::handlePromoEnter()
+{
+    if (!Bazaro::isAvailable())
+        return;
+    HalvixPlayer::stopAll();
+    RaceUnload::leaveRace();
+    SaveRecord::promoMenuVisited = 1;
+    SaveRecord::saveLoad(true, true);
+    CharArray* title = FrontEndStatics::loadingTitle;
+    String* text = title ? String::create(title) : nullptr;
+    PromoScreen::enterPromotion(text, 0);
+    if (tolv::exceptionPending())
+        return;
+    // Set directly: the previous state and the per-state flags stay as they were.
+    int32_t old = GameState::gameState;
+    GameState::gameState = GameState::kStatePromo;
+    GameState::reportTransition(old, GameState::kStatePromo);
+}
+
+void StateMachine::handlePromo()
+{
+    if (!Bazaro::isAvailable())
+        return;
+    Bazaro::paint(GameState::currentGraphics);
+    if (!Bazaro::update(0))
+        return;
+    LifecycleStatics::argbBuffer = IntArray::create(cGame::kScratchPixels);
+    SpriteBlocks::shareScratchBuffer(LifecycleStatics::argbBuffer);
+    FrontEndStatics::loadingHintText = 0;
+    FrontEndStatics::loadingHintIcon = 0;
+    GameState::setState(GameState::kStateFrontEndLoad);
+    GameState::returnState = GameState::kStateMainMenu;
+    TouchInput::pointerReleasedFlag = 0;
+    GameState::loadStep = 0;
+    LoadStatics::loadSubStep = 0;
+    GameState::subState = 2;
+}
+
+void StateMachine::handlePromoLink()
+{
+    SaveRecord::promoLinkVisited = 1;
+    SaveRecord::saveLoad(true, true);
+    Bazaro::enterDirectMode(GameState::stateEntered);
+    if (Bazaro::hasEntry())
+        Bazaro::offerDirectLink();
+    Bazaro::update(0);
+    Bazaro::paint(GameState::currentGraphics);
+}
+
+void StateMachine::handleSoundQuestion()
+{
+    if (GameState::resumedThisFrame) {
+        blackScreen();
+        FrontEndStatics::messageChoice = 1;
+    }
+    fullClip();
+    blackScreen();
+    if (GameState::stateEntered)
+        MessageBox::openMessageBox(Util::getStringChars(79), 0, -1);
+    MessageBox::paintMessageScreen();
+    if (GameState::messageAnswer == 0)
+        return;
+    bool on = GameState::messageAnswer == 1;
+    SaveRecord::effectsOn = on ? 1 : 0;
+    SaveRecord::musicOn = on ? 1 : 0;
+    SoundSettings::applySoundSettings();
+    GameState::setState(GameState::kStateTitle);
+}
+
+void StateMachine::handleExitConfirm()
+{
+    if (GameState::stateEntered || GameState::resumedThisFrame) {
+        MessageBox::openMessageBox(Util::getStringChars(80), 0, -1);
+        GameState::redrawAll = 1;
+    }
+    fullClip();
+    paintMenuBackground();
+    IntArray* titles = GameState::menuTitleTexts;
+    int32_t y = ScreenFurniture::paintTextLine(123, titles ? titles->count() : 0, -1, 3);
+    MessageBox::paintMessageBox(80, y - 55);
+    if (GameState::messageAnswer == 1) {
+        GameState::setState(GameState::kStateQuit);
+        GameState::itemTouched = 0;
+    } else if (GameState::messageAnswer != 0) {
+        GameState::setState(GameState::kStateMainMenu);
+        GameState::subState = 0;
+        GameState::itemTouched = 0;
+    }
+}
+
+void StateMachine::handleTitle()
+{
+    fullClip();
+    blackScreen();
+    auto paintTitle = [] {
+        paintSpriteFrame(spriteSlot(2), 0, 0, 480);
+        paintSpriteFrame(spriteSlot(3), 0, 0, 0);
+    };
+    switch (GameState::subState) {
+    case 0:
+        paintTitle();
+        GameState::subState = 1;
+        break;
+    case 1:
+        paintTitle();
+        if ((FrameDriver::totalTime & 0x1FF) < 256) {
+            GameText::selectFontPalette(kMenuFont, 2);
+            GameText::drawCharsFont(Util::getStringChars(2), kMenuFont, 320, 455, 33);
+        }
+        if (TouchInput::pointerReleasedFlag) {
+            GameState::titleTimer = 10000;
+            GameState::subState = 2;
+        }
+        break;
+    default:
+        if (GameState::titleTimer >= 1)
+            paintTitle();
+        GameState::setState(GameState::kStateMainMenu);
+        SpriteLoading::freeSpriteSlot(2);
+        break;
+    }
+}
+
+void StateMachine::handleScreen(int32_t state)
+{
+    switch (state) {
+    case GameState::kStateMainMenu: {
+        bool chosen = MainMenu::mainMenuInput();
+        MainMenu::runMainMenu(chosen);
+        break;
+    }
+    case GameState::kStateOptions:
+        OptionsScreen::updateOptions();
+        OptionsScreen::paintOptions();
+        TouchInput::clearPointers();
+        break;
+    case GameState::kStateHelp:
+        HelpScreen::handleMenuTouch();
+        HelpScreen::paintDescription();
+        TouchInput::clearPointers();
+        break;
+    case GameState::kStateCredits:
+        updateScreen17();
+        CreditsScreen::paintScreen17();
+        TouchInput::clearPointers();
+        break;
+    case GameState::kStateChoice:
+        if (GameState::stateEntered)
+            ChoiceScreen::enterChoiceScreen();
+        ChoiceScreen::updateChoiceScreen();
+        TouchInput::clearPointers();
+        if (GameState::gameState == GameState::kStateChoice)
+            ChoiceScreen::paintChoiceScreen();
+        break;
+    case GameState::kStateTrackMap:
+        TrackMap::updateTrackMap();
+        if (GameState::gameState == GameState::kStateTrackMap)
+            TrackMap::paintTrackMap();
+        break;
+    case GameState::kStateResults:
+        ResultsScreen::paintResultsScreen();
+        ResultsScreen::updateResultsScreen(GameState::frameTick);
+        TouchInput::clearPointers();
+        break;
+    case GameState::kStateSelection:
+        SelectionScreen::paintSelectScreen();
+        SelectionScreen::updateSelectionScreen();
+        TouchInput::clearPointers();
+        break;
+    default:
+        break;
+    }
+}
+
+// The information screen's own step: the version text on its first frame, then the right soft
+// key back to the main menu. A missing version property reads as the sentinel text that
+// getAppProperty gives for any missing key; that counts as missing, so the fallback shows.
+void StateMachine::updateScreen17()
+{
+    if (GameState::stateEntered) {
+        FrontEndStatics::screen17Value = 392;
+        String* key = StaticClass::stringConstant(tolv::sc::kVersionKey);
+        String* version = key ? MIDletNatives::getAppProperty(javax_microedition_midlet_MIDlet::current, key) : nullptr;
+        if (isMissingProperty(version))
+            version = StaticClass::stringConstant(tolv::sc::kVersionFallback);
+        FrontEndStatics::screen17Text = version ? version->toCharArray() : nullptr;
+    }
+    if (SaveRecord::screen17Pending)
+        return;
+    if (TouchInput::isPointerInZone(14) && TouchInput::pointerReleasedFlag) {
+        GameState::setState(GameState::kStateMainMenu);
+        GameState::subState = 0;
+        playEffect(10);
+    }
+}
+
+void StateMachine::handlePromoTeaser()
+{
+    if (!Bazaro::isAvailable())
+        return;
+    fullClip();
+    paintMenuBackground();
+    GameText::selectFontPalette(kMenuFont, 2);
+    GameText::drawTextWrapped(Util::getStringChars(291), kMenuFont, 320, 130, 620, 17);
+    ScreenFurniture::paintSoftKeys(1, -1, false);
+    if (TouchInput::isPointerInZone(13) && TouchInput::pointerReleasedFlag) {
+        Util::playSound(9, 1, 1);
+        GameState::setState(GameState::kStatePromoEnter);
+    }
+}
+
+void StateMachine::handleResetConfirm()
+{
+    if (GameState::stateEntered || GameState::resumedThisFrame)
+        MessageBox::openMessageBox(Util::getStringChars(81), 0, -1);
+    fullClip();
+    paintMenuBackground();
+    MessageBox::paintMessageScreen();
+    if (GameState::messageAnswer == 1) {
+        SaveRecord::resetProgress();
+        SaveRecord::saveLoad(true, true);
+        GameState::setState(GameState::kStateOptions);
+    } else if (GameState::messageAnswer == -1) {
+        GameState::setState(GameState::kStateOptions);
+    }
+}

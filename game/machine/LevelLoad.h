@@ -1,0 +1,49 @@
+#pragma once
+// The level load (game state 49): 42 small steps, one per frame, that build everything a race
+// needs while the loading bar fills. Steps, in order: the race texts and a save (0); the track
+// tables (1); the visible-row tables (2); the race sounds (3); the texture sources, their capture
+// from the texture sprites and the pre-scaled track texture (4-7); the sprite flags and the
+// riders (8, 9); the fonts (10); the sky and the particle arrays (11); the flagged sprite slots
+// (12, 13); the shadow, the pop-up sprites and their instances (14-16); the opponents' colour
+// variants and the countdown frames as cached frames (18-20); the race set-up (22); the
+// track-object sprites the route uses, loaded (23-28) and flattened into cached frames (29-38);
+// the always-used object 82 (39); done at 41.
+//
+// Each call performs step GameState::loadStep:
+//   - a completed step adds 1 to loadStep and 1 to loadProgress and returns false;
+//   - a repeated step (one texture pair, one sprite slot, one track-object id per call) keeps
+//     loadStep and still adds 1 to loadProgress;
+//   - in steps 24 to 38 every track-object id the route does not use adds 1 more, so those steps
+//     add 296 units whatever the route uses; slots step 13 skips add nothing;
+//   - a step that leaves an exception pending returns false with loadStep, loadProgress and
+//     loadSubStep as they were, so the state machine sees the exception and a retry starts over;
+//   - step 41 returns true and changes nothing; any other step number only advances.
+// The loading bar shows loadProgress against a fixed 348 (with one texture layer pair and the
+// eight race sprites a load ends at 346).
+//
+// Content it relies on, each checked with a log line instead of read out of range: the texture
+// sprites' frame 0 (a smaller frame than the 87 x 22 block is captured on white), the sky's
+// module 2 and frame 0, the rider's frames 1, 13 and 41 and the countdown frames 0 to 3 of
+// sprite 19. An empty track-object entry is refused by the sprite loader (logged) and leaves its
+// cached frame empty.
+//
+// cGame inherits these (LevelLoad::loadLevelStep).
+
+#include "game/sprites/ASprite.h"
+#include <cstdint>
+
+class ASprite;
+
+struct LevelLoad {
+    static constexpr int32_t kLastStep = 41;
+    // The loading bar's fixed maximum.
+    static constexpr int32_t kProgressMax = 348;
+    // The track-object sprite every level loads and flattens into cached frame 22.
+    static constexpr int32_t kAlwaysUsedObject = 82;
+
+    static bool loadLevelStep();
+
+private:
+    enum class Outcome { Advance, Repeat, Finished };
+    static Outcome levelStep(int32_t step, int32_t& skipped);
+};

@@ -1,0 +1,49 @@
+#include "game/machine/cGame.h"
+#include "game/machine/Quorvex.h"
+
+#include "game/base/LifecycleStatics.h"
+#include "platform/lcdui/MIDlet.h"
+
+#include "platform/app/MIDletRegistry.h"
+#include "platform/lcdui/Display.h"
+#include "runtime/Class.h"
+#include "runtime/ObjectManager.h"
+
+TOLV_REGISTER_CLASS(Quorvex, Quorvex::kClassId);
+// app.jad names this class (MIDlet-1); the platform creates the MIDlet by that name.
+QM_REGISTER_MIDLET(u"Quorvex", &Quorvex::create);
+
+tolv::Static<Object*> Quorvex::game;
+
+javax_microedition_midlet_MIDlet* Quorvex::create()
+{
+    Quorvex* midlet = tolv::allocObject<Quorvex>();
+    if (!midlet)
+        return nullptr;
+    midlet->construct();
+    return midlet;
+}
+
+void Quorvex::startApp()
+{
+    if (!game) {
+        javax_microedition_lcdui_Display* display = javax_microedition_lcdui_Display::getDisplay(this);
+        cGame* canvas = cGame::create(this, display);
+        if (!tolv::nullCheck(canvas))
+            return;
+        game = canvas;
+        canvas->start();
+    }
+    cGame::resumeFromStartApp();
+}
+
+void Quorvex::pauseApp()
+{
+    cGame::pauseFromPauseApp();
+}
+
+void Quorvex::destroyApp(bool)
+{
+    if (game)
+        LifecycleStatics::threadState = -1;
+}

@@ -1,0 +1,685 @@
+// The countdown (63), the race (60), the end pause (61, 62) and the fall and respawn (64), with
+// the overlays of the countdown and GO, and the dispatch of every race state.
+
+#include "game/base/HalvixPlayer.h"
+#include "game/machine/RaceStates.h"
+
+#include "game/base/SaveRecord.h"
+#include "game/base/Util.h"
+#include "game/base/Career.h"
+#include "game/base/GameTables.h"
+#include "game/base/KeyInput.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/base/SoundSettings.h"
+#include "game/machine/StateMachine.h"
+#include "game/base/TouchInput.h"
+#include "game/data/LoadStatics.h"
+#include "game/data/TrackTables.h"
+#include "game/race/ObjectiveSetup.h"
+#include "game/race/RaceConstants.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/RaceTiming.h"
+#include "game/race/RaceUpdate.h"
+#include "game/race/RidingModes.h"
+#include "game/race/TrackModel.h"
+#include "game/race/TrickScoring.h"
+#include "game/render/RaceCamera.h"
+#include "game/render/RaceScene.h"
+#include "game/render/RenderStatics.h"
+#include "game/render/SceneLayerStatics.h"
+#include "game/sprites/CachedFrames.h"
+#include "game/sprites/GameDrawing.h"
+#include "platform/lcdui/Graphics.h"
+#include "game/race/Objective.h"
+#include "game/race/cEntity.h"
+#include "game/sprites/GameText.h"
+#include "game/render/Particles.h"
+#include "game/render/RaceHud.h"
+#include "game/render/RaceOverlays.h"
+#include "game/render/SkyTerrain.h"
+#include "game/base/GameState.h"
+
+#include "runtime/Exceptions.h"
+#include "runtime/JavaMath.h"
+
+namespace {
+
+constexpr int32_t kOne = 4096;
+constexpr int32_t kZoneKindMask = 0x7000;
+constexpr int32_t kSafeZoneKind = 0x4000;
+constexpr int32_t kElementKindMask = 0xF000;
+constexpr int32_t kRailKind = 0xB000;
+constexpr int32_t kModelKind = 0x3000;
+// How far a respawned rider is pushed off an element it would stand in.
+constexpr int32_t kElementPush = 320;
+constexpr int32_t kElementMargin = 80;
+// The lap banner: shown this long (ms), blinking 700 ms on and 300 ms off, at (320, 82).
+constexpr int32_t kLapBannerMs = 4000;
+constexpr int32_t kLapBannerOnMs = 700;
+
+// Element i of a short[] track table, 0 outside it.
+int32_t shortAt(ShortArray* table, int32_t i)
+{
+    return table && i >= 0 && i < table->count() ? table->get(i) : 0;
+}
+
+int32_t intAt(IntArray* table, int32_t i)
+{
+    return table && i >= 0 && i < table->count() ? table->get(i) : 0;
+}
+
+int32_t clampInt(int32_t v, int32_t lo, int32_t hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+void blackScreen()
+{
+    javax_microedition_lcdui_Graphics* g = GameState::currentGraphics;
+    if (!g)
+        return;
+    RaceCamera::setClipInCamera(0, 0, 640, 480);
+    g->setColor(0);
+    g->fillRect(-RenderStatics::cameraOffsetX, -RenderStatics::cameraOffsetY, 640, 480);
+}
+
+// Any game key 1..14 released since the last frame.
+bool keyReleasedThisFrame()
+{
+    for (int32_t k = 1; k <= 14; ++k) {
+        if (KeyInput::snapshotOf(k) < 0)
+            return true;
+    }
+    return false;
+}
+
+}
+
+void RaceStates::runRaceState(int32_t state)
+{
+    switch (state) {
+    case GameState::kStatePauseMenu:
+        updatePauseMenu();
+        break;
+    case kStateConfirm:
+        updateConfirmation();
+        break;
+    case kStateRaceOptions:
+        updateRaceOptions();
+        break;
+    case kStateRetry:
+        updateRetry();
+        break;
+    case kStateRaceHelp:
+        updateRaceHelp();
+        break;
+    case kStateObjectivesPopup:
+        updateObjectivesPopup();
+        break;
+    case GameState::kStateRace:
+        updateRace();
+        break;
+    case kStateEndPause:
+        updateEndPause();
+        break;
+    case kStateBackToRace:
+        GameState::setState(GameState::kStateRace);
+        break;
+    case GameState::kStateCountdown:
+        updateCountdown();
+        break;
+    case kStateRespawn:
+        updateRespawn();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Overlays ------------------------------------------------------------------------------------
+
+int32_t RaceStates::overlayAlpha(int32_t t)
+{
+    int32_t fade = Game::overlayFadeTime;
+    int32_t alpha = t < fade ? tolv::jdiv(t << 8, fade) : 255;
+    return clampInt(alpha, 1, 150);
+}
+
+int32_t RaceStates::overlayScale(int32_t t)
+{
+    int32_t start = Game::overlayScaleStart;
+    int32_t end = Game::overlayScaleEnd;
+    int32_t zoom = Game::overlayZoomTime;
+    if (t < zoom)
+        return start + tolv::jdiv((end - start) * t, zoom);
+    return end;
+}
+
+void RaceStates::drawOverlay(int32_t slot, int32_t t)
+{
+    javax_microedition_lcdui_Graphics* g = GameState::currentGraphics;
+    CachedFrames::setCachedFrameAlpha(slot, overlayAlpha(t));
+    int32_t scale = overlayScale(t);
+    GameDrawing::CachedFrames::drawScaledFrame(g, slot, scale, scale, 321, 241, 0);
+    if (t > Game::overlayEchoDelay) {
+        int32_t echo = overlayScale(t - Game::overlayEchoDelay);
+        GameDrawing::CachedFrames::drawScaledFrame(g, slot, echo, echo, 320, 240, 0);
+    }
+}
+
+// ---- Countdown (63) --------------------------------------------------------------------------------
+
+void RaceStates::easeCountdownCamera(int32_t k, int32_t t)
+{
+    int32_t d = Game::countdownStepTime;
+    int32_t f = tolv::jdiv((t + k * d) << 12, 3 * d);
+    if (f > kOne)
+        f = kOne;
+    int32_t e = ((kOne - f) * (kOne - f)) >> 12;
+    RenderStatics::cameraPitch = GameTables::cameraSlopeOffset + ((-28 * e) >> 12);
+    int32_t approach = tolv::jdiv(((kOne - e) * 1100 >> 12) * 9, 100);
+    RenderStatics::cameraDistance = RenderStatics::cameraDistance - approach - cameraDistanceOffset;
+    if (RenderStatics::cameraDistance < Game::cameraDistanceBase)
+        RenderStatics::cameraDistance = Game::cameraDistanceBase + cameraDistanceOffset;
+}
+
+void RaceStates::updateCountdown()
+{
+    cEntity* p = RaceStatics::player;
+    if (!tolv::nullCheck(p))
+        return;
+    int32_t dt = GameState::frameTick;
+    // The rider is steered to the centre line until GO.
+    RaceStatics::autoPilot = true;
+    if (p->height != 0) {
+        p->airborne = true;
+        startAirborne = 1;
+    }
+    p->chooseAnim(dt);
+    if (tolv::exceptionPending())
+        return;
+    TrackModel::animateSceneryRecords();
+    if (GameState::raceStartPhase >= 3)
+        phaseTimer += dt;
+
+    const int32_t base = Game::cameraDistanceBase;
+    int32_t overlay = -1;
+    switch (GameState::raceStartPhase) {
+    case kPhaseStart:
+        // A new countdown (also after a restart) starts every step from its beginning, and the
+        // objectives of the new race are evaluated again.
+        phaseTimer = 0;
+        objectivesFinal = 0;
+        // The lap table, the best lap and the banner's lap belong to this race.
+        bestLapMs = 0;
+        lapBannerLap = 0;
+        lapBannerTime = 0;
+        phaseCounter = 0;
+        RenderStatics::cameraDistance = cameraDistanceOffset + RidingModes::lerpLong(phaseCounter, 8, base + 80, base);
+        p->setAnim(80);
+        phaseCounter += 1;
+        GameState::raceStartPhase = kPhaseApproach;
+        break;
+    case kPhaseApproach:
+        RenderStatics::cameraDistance = cameraDistanceOffset + RidingModes::lerpLong(phaseCounter, 8, base + 80, base);
+        phaseCounter += 1;
+        GameState::raceStartPhase = phaseCounter <= 8 ? kPhaseThree : kPhaseGo;
+        if (Util::isSoundPlayingGuarded(0))
+            HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
+        break;
+    case kPhaseThree:
+    case kPhaseTwo:
+    case kPhaseOne:
+        // A step that ends hands over to the next one within the same frame.
+        for (;;) {
+            int32_t k = GameState::raceStartPhase - kPhaseThree;
+            easeCountdownCamera(k, phaseTimer);
+            if (k > 0) {
+                RaceStatics::viewOffset += k;
+                if (RaceStatics::viewOffset > 0)
+                    RaceStatics::viewOffset = 0;
+            }
+            overlay = k == 0 ? kSlotThree : (k == 1 ? kSlotTwo : kSlotOne);
+            if (phaseTimer <= Game::countdownStepTime)
+                break;
+            phaseTimer = 0;
+            GameState::raceStartPhase += 1;
+            if (GameState::raceStartPhase == kPhaseGo) {
+                RenderStatics::cameraPitch = 0;
+                overlay = -1;
+                break;
+            }
+        }
+        break;
+    case kPhaseGo:
+        RenderStatics::cameraDistance = cameraDistanceOffset + base;
+        p->speed = 0;
+        Util::playSound(12, 1, 1);
+        goOverlay = 1;
+        phaseTimer = 0;
+        cEntity::controlTimer = kStartControlTime;
+        p->gear = 1;
+        p->airborne = false;
+        p->trickInput = false;
+        RaceStatics::autoPilot = false;
+        startAirborne = 0;
+        GameState::setState(GameState::kStateRace);
+        break;
+    default:
+        break;
+    }
+
+    SkyTerrain::updateHorizon(dt);
+    RaceScene::paintRaceScene();
+    if (tolv::exceptionPending())
+        return;
+    RaceCamera::setClipInCamera(0, 0, 640, 480);
+    if (overlay >= 0)
+        drawOverlay(overlay, phaseTimer);
+    RaceHud::paintHud();
+}
+
+// ---- Race (60) -----------------------------------------------------------------------------------------
+
+void RaceStates::finishRace()
+{
+    raceOver = 1;
+    HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
+    raceOverMusicTime = 1;
+    Util::playSound(7, 0, 1);
+    IntArray* stats = Career::raceStats;
+    if (!LoadStatics::riderStateFlag && stats && stats->count() >= Career::kRaceStatCount) {
+        stats->set(1, Career::trickScore);
+        stats->set(3, tolv::jdiv(Career::scoreValueSum * 18, 256));
+        int32_t runs = stats->get(10);
+        stats->set(11, tolv::jdiv(stats->get(1), runs == 0 ? 1 : runs));
+        stats->set(9, tolv::jdiv(stats->get(9) * 18, 256));
+    }
+    // The objectives are judged once, here; nothing after the finish changes them.
+    ObjectiveSetup::updateObjectives();
+    objectivesFinal = 1;
+    if (tolv::exceptionPending())
+        return;
+    Career::unlockEvents();
+    Career::recordEventResult();
+    raceOverTime = 0;
+}
+
+void RaceStates::waitAfterFinish()
+{
+    cEntity* p = RaceStatics::player;
+    int32_t dt = GameState::frameTick;
+    raceOverMusicTime += dt;
+    // The rider coasts to a stop on the centre line.
+    RaceStatics::autoPilot = true;
+    p->gear = 0;
+    p->targetSpeed = 0;
+    p->trickInput = false;
+    // A finish music that never reports its end, or a rider that never comes to a stop, holds
+    // the results only until the time-out after the finish.
+    bool overdue = raceOverMusicTime >= kRaceOverTimeout;
+    if ((p->height <= 0 && p->speed <= 0) || overdue) {
+        int32_t wait = SaveRecord::musicOn ? kRaceOverWaitMusic : kRaceOverWaitSilent;
+        bool waiting = raceOverTime < wait || Util::isSoundPlayingGuarded(0);
+        if (waiting && !overdue) {
+            RaceScene::paintRaceScene();
+            raceOverTime += dt;
+        } else {
+            RaceScene::paintRaceScene();
+            GameState::loadStep = 0;
+            GameState::setStateWithReturn(GameState::kStateSpriteReload, GameState::kStateResults);
+        }
+    }
+    if (tolv::exceptionPending())
+        return;
+    SaveRecord::saveLoad(true, true);
+}
+
+void RaceStates::updateLapBanner()
+{
+    cEntity* p = RaceStatics::player;
+    int32_t lap = p->lap;
+    if (p->prevLap >= 1 && lap > lapBannerLap && lap != p->prevLap) {
+        lapBannerTime = kLapBannerMs;
+        lapBannerLap = lap;
+        if (bestLapMs == 0 || bestLapMs > lapTimeMs)
+            bestLapMs = lapTimeMs;
+        // A lap beyond the table's laps keeps its time out of the table.
+        Long64Array* times = lapTimes;
+        int32_t slot = p->prevLap - 1;
+        if (times && slot >= 0 && slot < times->count())
+            times->set(slot, lapTimeMs);
+        lapTimeMs = 0;
+    }
+    if (RaceTiming::racePhase != 0) {
+        lapBannerTime = 0;
+        return;
+    }
+    if (lapBannerTime < 1 || raceOver)
+        return;
+    lapBannerTime -= (GameState::frameTick * 1000) >> 12;
+    if (tolv::jrem(lapBannerTime, 1000) >= kLapBannerOnMs)
+        return;
+    String* text = lapBannerText;
+    if (!text)
+        return;
+    if (lapBannerCharsSource.get() != text) {
+        lapBannerChars = text->toCharArray();
+        lapBannerCharsSource = text;
+    }
+    GameText::drawCharsFont(lapBannerChars, 1, 320, 82, 3);
+}
+
+void RaceStates::easeCameraToGear()
+{
+    if (RaceStatics::focalEaseTime < 1)
+        return;
+    int32_t dt = GameState::frameTick;
+    RaceStatics::focalEaseTime = RaceStatics::focalEaseTime - dt < 0 ? 0 : RaceStatics::focalEaseTime - dt;
+    int32_t r = RaceStatics::focalEaseTime;
+    int32_t e = Game::cameraEaseTime;
+    if (e == 0)
+        return;
+    cEntity* p = RaceStatics::player;
+    int32_t gear = p->gear;
+    if (RaceStatics::ridingModeSwitched) {
+        if (r > 2 * e)
+            RenderStatics::cameraDistance += 40;
+        if (r < e) {
+            RenderStatics::cameraDistance -= 40;
+            if (RenderStatics::cameraDistance < Game::cameraDistanceBase)
+                RenderStatics::cameraDistance = Game::cameraDistanceBase;
+        }
+    } else {
+        int32_t target = intAt(TrackTables::cameraDistanceByGear, gear);
+        RenderStatics::cameraDistance = cameraDistanceOffset + target + tolv::jdiv((RenderStatics::cameraDistance - target) * r, e);
+    }
+    int32_t focal = intAt(TrackTables::focalByGear, gear);
+    RenderStatics::focalLength = focal + tolv::jdiv((RenderStatics::focalLength - focal) * r, e);
+    int32_t lift = intAt(TrackTables::cameraLiftByGear, gear);
+    RenderStatics::gearEffect = lift + tolv::jdiv((RenderStatics::gearEffect - lift) * r, e);
+}
+
+void RaceStates::applyNudges()
+{
+    cEntity* p = RaceStatics::player;
+    int32_t step = RaceStatics::fallSlideStep;
+    if (RaceStatics::fallSlideRight > 0) {
+        p->lateral += step;
+        RaceStatics::fallSlideRight -= step;
+    }
+    if (RaceStatics::fallSlideLeft > 0) {
+        p->lateral -= step;
+        RaceStatics::fallSlideLeft -= step;
+    }
+}
+
+void RaceStates::updateRace()
+{
+    cEntity* p = RaceStatics::player;
+    if (!tolv::nullCheck(p))
+        return;
+    int32_t dt = GameState::frameTick;
+
+    // 1. Idle time.
+    raceIdleTime = keyReleasedThisFrame() ? 0 : raceIdleTime + dt;
+
+    // 2, 3. The finish, and the wait for the stopped rider and the finish music.
+    if (!raceOver && p->lap > RaceProgressStatics::lapCount && !p->airborne)
+        finishRace();
+    if (tolv::exceptionPending())
+        return;
+    if (raceOver)
+        waitAfterFinish();
+    if (tolv::exceptionPending())
+        return;
+
+    // 4, 5. Timers.
+    RaceTiming::tickSlowMotion();
+    if (!raceOver) {
+        int32_t ms = (dt * 1000) >> 12;
+        raceTimeMs += ms;
+        lapTimeMs += ms;
+    }
+    if (TrackTables::objectZoom > 0) {
+        TrackTables::objectZoom -= (dt * 200) >> 12;
+        if (TrackTables::objectZoom < 0)
+            TrackTables::objectZoom = 0;
+    }
+
+    // 6. The simulation step.
+    TrackModel::animateSceneryRecords();
+    RaceUpdate::raceUpdate(dt);
+    if (tolv::exceptionPending())
+        return;
+    RaceUpdate::updateRaceClock(dt);
+    Particles::randomizeParticles();
+
+    // 7. The camera pitch follows the slope of the camera's segment.
+    IntArray* slopes = TrackTables::segmentSlope;
+    int32_t segment = RenderStatics::cameraSegment;
+    if (slopes && segment >= 0 && segment < slopes->count()) {
+        int32_t slope = slopes->get(segment);
+        RenderStatics::cameraPitch += (((slope - RenderStatics::cameraPitch) * kSlopeFollow) >> 12) + GameTables::cameraSlopeOffset;
+    }
+
+    // 8, 9. The scene and the GO overlay.
+    RaceScene::paintRaceScene();
+    if (tolv::exceptionPending())
+        return;
+    if (goOverlay) {
+        phaseTimer += dt;
+        RaceCamera::setClipInCamera(0, 0, 640, 480);
+        drawOverlay(kSlotGo, phaseTimer);
+        if (phaseTimer > 2 * Game::countdownStepTime)
+            goOverlay = 0;
+    }
+
+    // 10, 11. The HUD and the lap banner with the lap times.
+    RaceHud::paintHud();
+    RaceOverlays::prepareRaceOverlay();
+    if (tolv::exceptionPending())
+        return;
+    updateLapBanner();
+
+    // 12 - 14. Camera ease after a gear change, the sideways pushes, the track edges.
+    easeCameraToGear();
+    applyNudges();
+    if (p->finishAnim)
+        p->lateral = clampInt(p->lateral, p->trackLeftEdge(), p->trackRightEdge());
+
+    // 15. Touch controls.
+    GameState::redrawAll = 0;
+    if (p->airborne)
+        RaceOverlays::paintTouchAirControls();
+    else
+        RaceOverlays::paintTouchGroundControls();
+}
+
+// ---- End pause (61) --------------------------------------------------------------------------------
+
+void RaceStates::updateEndPause()
+{
+    SoundSettings::shakeTime = 0;
+    RaceCamera::setCameraTranslation(0, 0);
+    RaceScene::paintRaceScene();
+    if (tolv::exceptionPending())
+        return;
+    RaceHud::paintHud();
+    raceEndDelay -= GameState::frameTick;
+    if (raceEndDelay > 0)
+        return;
+    if (ByteArray* snapshot = KeyInput::keySnapshot; snapshot && snapshot->count() > 5)
+        snapshot->set(5, 0);
+    RaceStatics::autoPilot = false;
+    respawnTimer = Game::respawnDelay;
+    GameState::setStateWithReturn(kStateRespawn, GameState::kStateRace);
+    IntArray* counters = LifecycleStatics::eventCounters;
+    if (counters && counters->count() > 15)
+        counters->set(15, counters->get(15) + 1);
+}
+
+// ---- Fall and respawn (64) -------------------------------------------------------------------------
+
+void RaceStates::placeAfterFall(bool)
+{
+    cEntity* p = RaceStatics::player;
+    int32_t n = TrackModel::segmentCount;
+    if (n < 1)
+        return;
+    if ((intAt(TrackTables::segmentFlags, p->segment) & kZoneKindMask) == kSafeZoneKind)
+        p->segment = tolv::jrem(tolv::jrem(SceneLayerStatics::lastSafeSegment + 1, n) + n, n);
+    int32_t x = p->lateral;
+    int32_t w = p->halfWidth();
+    int32_t segment = p->segment;
+    p->reset(p->lap, segment > 3 ? segment - 3 : segment, p->subPosition, 0);
+    if (tolv::exceptionPending())
+        return;
+
+    // Out of the elements of the new segment the rider would stand in.
+    segment = p->segment;
+    if (segment >= 0 && segment < n) {
+        int32_t first = shortAt(TrackTables::segmentFirstElement, segment);
+        int32_t end = shortAt(TrackTables::segmentFirstElement, segment + 1);
+        for (int32_t i = first; i < end; ++i) {
+            int32_t kind = shortAt(TrackTables::elementType, i) & kElementKindMask;
+            bool overlaps = false;
+            if (kind == kRailKind)
+                overlaps = x - w - kElementMargin < shortAt(TrackTables::elementRight, i) && x + w + kElementMargin >= shortAt(TrackTables::elementLeft, i);
+            else if (kind == kModelKind)
+                overlaps = x - w < p->objectRight && x + w >= p->objectLeft;
+            if (overlaps)
+                p->lateral += x > 0 ? kElementPush : -kElementPush;
+        }
+    }
+
+    // Well before a steep segment ahead, so the rider reaches it at speed.
+    if (p->segment != 0) {
+        for (int32_t d = -1; d < 30; ++d) {
+            int32_t s = tolv::jrem(tolv::jrem(p->segment + d, n) + n, n);
+            if (intAt(TrackTables::segmentSlope, s) == kSteepSlope) {
+                p->advance((d - 30) << 8);
+                break;
+            }
+        }
+    }
+}
+
+void RaceStates::clearRiderForStart()
+{
+    cEntity* p = RaceStatics::player;
+    p->speed = 0;
+    p->verticalSpeed = 0;
+    p->slideVelocity = 0;
+    p->fallen = false;
+    p->inState = false;
+    p->gapFall = false;
+    p->finishAnim = false;
+    p->stopEffect();
+    p->prevLateral = p->lateral;
+    KeyInput::releaseAllKeys();
+    GameState::setState(GameState::returnState);
+    TouchInput::pointerReleasedFlag = 0;
+    respawning = false;
+}
+
+void RaceStates::updateRespawn()
+{
+    cEntity* p = RaceStatics::player;
+    if (!tolv::nullCheck(p))
+        return;
+    if (respawning) {
+        blackScreen();
+        respawnTimer -= GameState::frameTick;
+        if (respawnTimer >= 0)
+            return;
+        placeAfterFall(true);
+        if (tolv::exceptionPending())
+            return;
+    } else {
+        respawnTimer = -1;
+    }
+    clearRiderForStart();
+}
+
+// ---- Results pages ---------------------------------------------------------------------------------
+
+void RaceStates::setObjectiveCounter(int32_t objective)
+{
+    Career::pageAnimCounter = 0;
+    Career::pageFirstObjective = objective;
+    ObjectArray* list = Career::objectives;
+    Object* o = list && objective >= 0 && objective < list->count() ? list->get(objective) : nullptr;
+    if (o && o->classId == Objective::kClassId) {
+        switch (static_cast<Objective*>(o)->kind) {
+        case 3:
+            objectiveValue = Career::trickScore;
+            break;
+        case 26:
+            objectiveValue = Career::raceScore;
+            break;
+        case 14:
+            objectiveValue = TrickScoring::grabPointsTotal;
+            break;
+        case 1:
+            objectiveValue = RaceProgressStatics::opponentsAhead;
+            break;
+        case 2:
+            objectiveValue = static_cast<int32_t>(raceTimeMs.get());
+            break;
+        case 28:
+            objectiveValue = intAt(Career::raceStats, 4);
+            break;
+        default:
+            break;
+        }
+    }
+    Career::resetMenuValues();
+}
+
+void RaceStates::setResultsPage(int32_t page)
+{
+    switch (page) {
+    case 0:
+        setObjectiveCounter(0);
+        break;
+    case 1:
+        setObjectiveCounter(3);
+        break;
+    case 2:
+        Career::prepareObjectivePage(6);
+        break;
+    case 3:
+        Career::prepareObjectivePage(9);
+        Career::pageAnimCounter = 0;
+        break;
+    default:
+        Career::pageAnimCounter = 0;
+        Career::pageAnimCounterB = 0;
+        if (page == 7) {
+            int32_t event = ObjectiveSetup::currentEventIndex();
+            Career::highScoreRank = Career::findHighScoreRank(event, Career::raceScore);
+            if (Career::highScoreRank != -1) {
+                Career::insertHighScore(event, Career::raceScore, Career::lastName);
+                Career::highScoreStep = 0;
+            }
+        }
+        break;
+    }
+    Career::resultsPage = page;
+}
+
+CharArray* RaceStates::concatChars(CharArray* a, CharArray* b)
+{
+    int32_t na = a ? a->count() : 0;
+    int32_t nb = b ? b->count() : 0;
+    CharArray* out = CharArray::create(na + nb);
+    if (!out)
+        return nullptr;
+    for (int32_t i = 0; i < na; ++i)
+        out->set(i, a->get(i));
+    for (int32_t i = 0; i < nb; ++i)
+        out->set(na + i, b->get(i));
+    return out;
+}

@@ -1,0 +1,117 @@
+// The results tally: step 6 of the results screen, called once a frame. A tap turns the page:
+// the objective pages 0 to 3 (the badge total follows the new objectives shown so far), the
+// unlocked events (page 4, skipped when the race unlocked none), the unlocked choice items (page
+// 5, ending the sequence at once when there are none) and, after a quick race, the high scores
+// (page 7), where the entered name is confirmed first. The end of the sequence moves the results
+// screen to the end-of-career message (step 7) when this race completed the career and its
+// credits are unseen, else to the results menu (step 8).
+//
+// The entered name is confirmed only by the confirm soft key (zone 13), for every place in the
+// table: a tap elsewhere on the page belongs to the letter arrows.
+
+#include "game/base/Career.h"
+
+#include "game/base/HalvixPlayer.h"
+#include "game/machine/RaceStates.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/TouchInput.h"
+#include "game/base/Util.h"
+#include "game/base/SoundSettings.h"
+#include "game/data/SceneSelection.h"
+#include "game/base/GameState.h"
+
+namespace {
+
+constexpr int32_t kTallySound = 9;
+constexpr int32_t kObjectiveCount = 12;
+
+int32_t currentEvent()
+{
+    return 6 * SceneSelection::selectedTrack + SceneSelection::selectedEventIndex;
+}
+
+void playTallyEffect()
+{
+    IntArray* volumes = Util::channelVolume;
+    if (!volumes || volumes->count() < 2 || volumes->get(1) == 0)
+        return;
+    int32_t priority = SoundSettings::musicSoundId == kTallySound ? 1 : 2;
+    HalvixPlayer::queueCommand(1, HalvixPlayer::Play, kTallySound, priority, 100, 1);
+}
+
+// The music stops and the effect plays.
+void playTallySound()
+{
+    HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
+    playTallyEffect();
+}
+
+void clearNewFlags()
+{
+    BoolArray* flags = Career::objectiveNewFlags;
+    for (int32_t i = 0; flags && i < flags->count() && i < kObjectiveCount; ++i)
+        flags->set(i, 0);
+}
+
+void endSequence(bool withEffect)
+{
+    Career::resultsPanelStep = 0;
+    bool credits = !SaveRecord::screen17Shown && Career::isCareerCompletedNow();
+    GameState::subState = GameState::subState + (credits ? 1 : 2);
+    Career::resultsPanelStep = 5;
+    Career::resultsPanelTimer = 0;
+    if (withEffect)
+        playTallyEffect();
+}
+
+}
+
+void Career::advanceResultsTally()
+{
+    // One tap turns one page.
+    bool released = TouchInput::pointerReleasedFlag != 0;
+    const int32_t event = currentEvent();
+    int32_t page = resultsPage;
+
+    if (released && page >= 0 && page <= 3) {
+        int32_t last = page == 0 ? 2 : (page == 1 ? 5 : pageFirstObjective + 2);
+        tallyTotal = tallyBase + countNewObjectives(0, last);
+        RaceStates::setResultsPage(page + 1);
+        playTallySound();
+        if (page + 1 == 3)
+            clearNewFlags();
+        return;
+    }
+
+    if (page == 4 && released) {
+        RaceStates::setResultsPage(5);
+        unlockItems(event, true);
+        playTallyEffect();
+        pageAnimCounter = 0;
+        return;
+    }
+    if (page == 4 && countUnlocksBetween(tallyBase, completedObjectives) < 1) {
+        unlockItems(event, true);
+        RaceStates::setResultsPage(5);
+        page = 5;
+    }
+    if (page == 5) {
+        if (newItemCategories == 0 || released)
+            endSequence(true);
+        return;
+    }
+    if (page == 6 && released) {
+        RaceStates::setResultsPage(7);
+        pageAnimCounter = 0;
+        return;
+    }
+    if (page == 7 && released) {
+        SaveRecord::saveLoad(true, true);
+        if (highScoreStep == 0 && highScoreRank != -1) {
+            if (TouchInput::isPointerInZone(13))
+                highScoreStep = highScoreStep + 1;
+            return;
+        }
+        endSequence(false);
+    }
+}

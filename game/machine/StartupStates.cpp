@@ -1,0 +1,222 @@
+// The handlers of the quit, boot and start-up logo states (0, 1, 2).
+
+#include "game/machine/cGame.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/SaveRecord.h"
+#include "game/machine/StateMachine.h"
+
+#include "game/base/Util.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/base/PackReader.h"
+#include "game/data/SpriteLoading.h"
+#include "game/data/StartupLoads.h"
+#include "game/base/TextPack.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "platform/lcdui/Graphics.h"
+#include "game/sprites/ASprite.h"
+#include "game/base/GameState.h"
+
+#include "runtime/Exceptions.h"
+#include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
+
+namespace {
+
+constexpr int32_t kLogoSprite = 0;
+constexpr int32_t kLogoX = 320;
+constexpr int32_t kLogoY = 240;
+// Animation frames of the logo from which the widening reveal shows.
+constexpr int32_t kRevealFrom = 13;
+
+Object* spriteSlot(int32_t slot)
+{
+    ObjectArray* sprites = LifecycleStatics::sprites;
+    return sprites ? sprites->get(slot) : nullptr;
+}
+
+// Frame aframe of the logo's animation anim, centred on the screen; nothing (logged) without a
+// logo sprite.
+void paintLogo(Object* logo, int32_t anim, int32_t aframe)
+{
+    if (ASprite* sprite = ASprite::fromSlot(logo))
+        sprite->paintAnimFrame(GameState::currentGraphics, anim, aframe, kLogoX, kLogoY, 0, 0, 0);
+}
+
+// The frames of the logo's opening animation; 0 (logged) without a logo sprite.
+int32_t logoFrameCount(Object* logo)
+{
+    ASprite* sprite = ASprite::fromSlot(logo);
+    return sprite ? sprite->getAFrameCount(0) : 0;
+}
+
+void fullClip()
+{
+    if (javax_microedition_lcdui_Graphics* g = GameState::currentGraphics)
+        g->setClip(0, 0, 640, 480);
+}
+
+}
+
+// Quit: stop the front-end sounds, save, wait for the music channel to fall silent (at most
+// kQuitSilenceTimeout: a player that never reports its end must not keep the game open), wait
+// for the save, end.
+void StateMachine::handleQuit()
+{
+    switch (GameState::subState) {
+    case 0:
+        blackScreen();
+        if (HalvixPlayer::getCurrentSound(0) < 9)
+            HalvixPlayer::stopAll();
+        GameState::subState = 1;
+        break;
+    case 1:
+        SaveRecord::saveLoad(true, true);
+        GameState::subState = 2;
+        break;
+    case 2:
+        GameState::stateTicks += GameState::frameTick;
+        if (!Util::isSoundPlayingGuarded(0) || GameState::stateTicks > kQuitSilenceTimeout)
+            GameState::subState = 3;
+        break;
+    default:
+        if (SaveRecord::saveBusy == 0)
+            GameState::setState(GameState::kStateEnd);
+        break;
+    }
+}
+
+void StateMachine::handleBoot()
+{
+    blackScreen();
+    if (GameState::subState == 0) {
+        GameState::subState = 1;
+        return;
+    }
+    cGame::initGameData();
+    if (tolv::exceptionPending())
+        return;
+    PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
+    if (tolv::exceptionPending())
+        return;
+    SpriteLoading::loadSpriteSlot(0, true);
+    if (tolv::exceptionPending())
+        return;
+    SpriteLoading::loadSpriteSlot(1, true);
+    if (tolv::exceptionPending())
+        return;
+    PackReader::packClose();
+    GameState::setState(GameState::kStateLogo);
+    GameState::subState = 1;
+}
+
+void StateMachine::handleLogo()
+{
+    Object* logo = spriteSlot(kLogoSprite);
+    if (GameState::resumedThisFrame)
+        whiteScreen();
+    switch (GameState::subState) {
+    case 0:
+        whiteScreen();
+        GameState::splashTimer = 0;
+        GameState::splashFrame = 0;
+        GameState::subState = 1;
+        break;
+    case 1: {
+        whiteScreen();
+        if (GameState::splashFrame >= kRevealFrom) {
+            int32_t opened = GameState::splashFrame - kRevealFrom;
+            if (javax_microedition_lcdui_Graphics* g = GameState::currentGraphics)
+                g->setClip(kLogoX - opened * 10, 0, opened * 20, 480);
+            paintLogo(logo, 1, 0);
+            fullClip();
+        }
+        paintLogo(logo, 0, GameState::splashFrame);
+        if (GameState::splashTimer > 40) {
+            GameState::splashFrame += 1;
+            GameState::splashTimer = 0;
+        }
+        if (GameState::splashFrame >= logoFrameCount(logo))
+            GameState::subState = 2;
+        GameState::splashTimer += GameState::frameTick;
+        break;
+    }
+    case 2:
+        whiteScreen();
+        paintLogo(logo, 1, 0);
+        GameState::splashTimer += GameState::frameTick;
+        if (GameState::splashTimer > Util::fixedOne) {
+            GameState::splashTimer = 0;
+            GameState::subState = 3;
+        }
+        break;
+    default:
+        GameState::splashTimer += GameState::frameTick;
+        fullClip();
+        whiteScreen();
+        paintLogo(logo, 1, 0);
+        if (GameState::loadStep <= 13) {
+            startupLoadStep();
+            if (tolv::exceptionPending())
+                return;
+            GameState::loadStep += 1;
+        } else if (GameState::splashTimer > Util::time2s) {
+            if (SaveRecord::startChoice == -1 || SaveRecord::startChoice > 0)
+                SaveRecord::startChoice = 0;
+            FrontEndStatics::loadingTitle = Util::getStringChars(4 + SaveRecord::startChoice);
+            StartupLoads::loadTextTable();
+            if (tolv::exceptionPending())
+                return;
+            GameState::setStateWithReturn(GameState::kStateFrontEndLoad, GameState::kStateSoundQuestion);
+            SpriteLoading::freeSpriteSlot(kLogoSprite);
+        }
+        break;
+    }
+}
+
+// One start-up load per frame, by loadStep.
+void StateMachine::startupLoadStep()
+{
+    switch (GameState::loadStep) {
+    case 1:
+        SaveRecord::saveLoad(false, true);
+        break;
+    case 2:
+        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kStartupPack));
+        break;
+    case 3:
+        StartupLoads::loadStartup(0, -1, -1);
+        break;
+    case 4:
+    case 10:
+    case 12:
+        PackReader::packClose();
+        break;
+    case 5:
+        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kTextPack));
+        break;
+    case 6:
+        TextPack::loadTextPackEntry(0);
+        if (!tolv::exceptionPending())
+            PackReader::packClose();
+        break;
+    case 8:
+        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kFontPack));
+        break;
+    case 9: {
+        SpriteLoading::loadFont(2, 2);
+        if (tolv::exceptionPending())
+            return;
+        ObjectArray* fonts = LifecycleStatics::fonts;
+        Object* font = fonts ? fonts->get(2) : nullptr;
+        for (int32_t palette = 0; palette <= 5; ++palette) {
+            if (ASprite* sprite = ASprite::fromSlot(font))
+                sprite->buildModuleImages(palette, 0, -1, -1);
+        }
+        if (ASprite* sprite = ASprite::fromSlot(font))
+            sprite->freeSourceData();
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,236 @@
+#include "game/machine/StateMachine.h"
+
+#include "game/base/HalvixPlayer.h"
+#include "game/base/Util.h"
+#include "game/base/Career.h"
+#include "game/base/GameTables.h"
+#include "game/base/KeyInput.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/machine/RaceStates.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/SoundSettings.h"
+#include "game/base/TouchInput.h"
+#include "game/data/SpriteLoading.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/race/ObjectiveSetup.h"
+#include "game/base/GameState.h"
+#include "platform/lcdui/Graphics.h"
+
+#include "runtime/Exceptions.h"
+
+#include <utility>
+
+void StateMachine::nextLoadingHint()
+{
+    if (GameState::returnState == GameState::kStateSoundQuestion)
+        return;
+    int32_t i = FrontEndStatics::loadingHintIndex;
+    ObjectArray* hints = GameTables::loadingHintIds;
+    IntArray* hint = hints ? static_cast<IntArray*>(hints->get(i)) : nullptr;
+    if (hint) {
+        FrontEndStatics::loadingHintText = hint->get(0);
+        FrontEndStatics::loadingHintIcon = hint->get(1);
+    }
+    FrontEndStatics::loadingHintIndex = (i + 1) % 7;
+}
+
+void StateMachine::applyCurrentColourChoice()
+{
+    SpriteLoading::applyColourChoice(18, FrontEndStatics::choiceCategory, FrontEndStatics::currentChoice, 0);
+}
+
+int32_t StateMachine::separatorConstant(int32_t language)
+{
+    return language == 0 || language == 9 ? 291 : 292;
+}
+
+bool StateMachine::raceMayPause()
+{
+    return GameState::gameState >= GameState::kStateRace && GameState::gameState != GameState::kStateNoRacePause && !RaceStates::raceOver;
+}
+
+void StateMachine::runStateMachine()
+{
+    prologue();
+    if (tolv::exceptionPending())
+        return;
+    // A pause menu opened by the prologue is handled in this same frame.
+    runHandler(GameState::gameState);
+    if (tolv::exceptionPending())
+        return;
+    epilogue();
+}
+
+void StateMachine::prologue()
+{
+    if (GameState::resumedThisFrame)
+        GameState::frameTick = Util::fixedOne / 20;
+    else
+        GameState::frameTick = (GameState::frameDelta << 12) / 1000;
+    LifecycleStatics::resumed = 0;
+
+    if (raceMayPause() && (GameState::resumedThisFrame || (TouchInput::isPointerInZone(13) && TouchInput::pointerReleasedFlag))) {
+        HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
+        HalvixPlayer::queueSimpleCommand(1, HalvixPlayer::Stop);
+        GameState::pauseReturnState = GameState::gameState;
+        GameState::setState(GameState::kStatePauseMenu);
+        KeyInput::releaseAllKeys();
+    }
+
+    if (SaveRecord::musicOn)
+        restartMusic();
+}
+
+void StateMachine::restartMusic()
+{
+    if (GameState::musicRestartCountdown >= 0)
+        GameState::musicRestartCountdown -= 1;
+    bool playing = Util::isSoundPlayingGuarded(0);
+    int32_t state = GameState::gameState;
+    // The countdown of 8 frames, then `start` once it reaches 0.
+    auto countDownThen = [&](auto start) {
+        if (!playing && GameState::musicRestartCountdown < 0)
+            GameState::musicRestartCountdown = 8;
+        else if (!playing && GameState::musicRestartCountdown == 0)
+            start();
+    };
+    if ((state >= 12 && state <= 17) || state == GameState::kStateChoice) {
+        countDownThen([] { Util::playSound(SoundSettings::menuMusic, 0, 1); });
+    } else if (state == GameState::kStateTrackMap || state == GameState::kStateSelection) {
+        countDownThen([] {
+            IntArray* volumes = Util::channelVolume;
+            if (volumes && volumes->get(0) != 0)
+                HalvixPlayer::queueCommand(0, HalvixPlayer::Play, 1, SoundSettings::musicSoundId == 1 ? 1 : 2, 100, 1);
+        });
+    } else if (state == GameState::kStateRace && RaceStates::raceOverMusicTime <= 0) {
+        countDownThen([] { Util::playSound(SoundSettings::musicSoundId, 0, 1); });
+    }
+    if (state >= GameState::kStatePauseMenu && state <= 58 && !RaceStates::raceOver && Util::isSoundPlayingGuarded(0))
+        HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
+}
+
+void StateMachine::epilogue()
+{
+    if (!Career::objectives) {
+        HalvixPlayer::update();
+        return;
+    }
+    // The objectives are judged at the finish once; after it they stay as they were recorded.
+    if (GameState::gameState >= GameState::kStateRace && GameState::gameState <= 64) {
+        if (!RaceStates::raceOver)
+            ObjectiveSetup::checkRaceObjectives();
+    } else if (GameState::gameState == GameState::kStateResults && GameState::stateChanged && !RaceStates::objectivesFinal) {
+        ObjectiveSetup::updateObjectives();
+        RaceStates::objectivesFinal = 1;
+    }
+    HalvixPlayer::update();
+}
+
+void StateMachine::runHandler(int32_t state)
+{
+    switch (state) {
+    case GameState::kStateQuit:
+        handleQuit();
+        break;
+    case GameState::kStateBoot:
+        handleBoot();
+        break;
+    case GameState::kStateLogo:
+        handleLogo();
+        break;
+    case GameState::kStatePromoEnter:
+        handlePromoEnter();
+        break;
+    case GameState::kStatePromo:
+        handlePromo();
+        break;
+    case GameState::kStatePromoLink:
+        handlePromoLink();
+        break;
+    case GameState::kStateFrontEndLoad:
+        handleFrontEndLoad();
+        break;
+    case GameState::kStateRaceUnload:
+        handleRaceUnload();
+        break;
+    case GameState::kStateSoundQuestion:
+        handleSoundQuestion();
+        break;
+    case GameState::kStateExitConfirm:
+        handleExitConfirm();
+        break;
+    case GameState::kStateTitle:
+        handleTitle();
+        break;
+    case GameState::kStateMainMenu:
+    case GameState::kStateOptions:
+    case GameState::kStateHelp:
+    case GameState::kStateCredits:
+    case GameState::kStateChoice:
+    case GameState::kStateTrackMap:
+    case GameState::kStateResults:
+    case GameState::kStateSelection:
+        handleScreen(state);
+        break;
+    case GameState::kStatePromoTeaser:
+        handlePromoTeaser();
+        break;
+    case GameState::kStateResetConfirm:
+        handleResetConfirm();
+        break;
+    case GameState::kStateSpriteReload:
+    case GameState::kStatePlayerReload:
+        handleReload(state);
+        break;
+    case GameState::kStateEventEntry:
+    case GameState::kStateQuickRaceEntry:
+        handleRaceEntry(state);
+        break;
+    case GameState::kStateRaceSetup:
+        handleRaceSetup();
+        break;
+    case GameState::kStateLevelLoad:
+        handleLevelLoad();
+        break;
+    case GameState::kStateRaceUnloadEnd:
+        handleRaceUnloadEnd();
+        break;
+    case GameState::kStateLeavePause:
+        handleLeavePause();
+        break;
+    case 52:
+    case 53:
+    case 54:
+    case 55:
+    case 56:
+    case 58:
+    case 60:
+    case 61:
+    case 62:
+    case 63:
+    case 64:
+        RaceStates::runRaceState(state);
+        break;
+    default:
+        // No handler: the picture stays.
+        break;
+    }
+}
+
+void StateMachine::blackScreen()
+{
+    javax_microedition_lcdui_Graphics* g = GameState::currentGraphics;
+    if (!tolv::nullCheck(g))
+        return;
+    g->setColor(0);
+    g->fillRect(0, 0, 640, 480);
+}
+
+void StateMachine::whiteScreen()
+{
+    javax_microedition_lcdui_Graphics* g = GameState::currentGraphics;
+    if (!tolv::nullCheck(g))
+        return;
+    g->setColor(0xFFFFFF);
+    g->fillRect(0, 0, 640, 480);
+}

@@ -1,0 +1,389 @@
+#include "game/machine/cGame.h"
+#include "game/race/RaceStatics.h"
+#include "platform/lcdui/Canvas.h"
+#include "platform/lcdui/Display.h"
+#include "platform/lcdui/Graphics.h"
+#include "platform/lcdui/MIDlet.h"
+#include "runtime/Interfaces.h"
+
+#include "game/base/HalvixPlayer.h"
+#include "game/machine/InputQueue.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/Util.h"
+#include "game/sprites/SpriteBlocks.h"
+#include "game/frontend/promo/Bazaro.h"
+#include "game/base/Career.h"
+#include "game/machine/FrameDriver.h"
+#include "game/base/GameTables.h"
+#include "game/base/KeyInput.h"
+#include "game/base/LifecycleStatics.h"
+#include "game/machine/RaceStates.h"
+#include "game/base/SoundSettings.h"
+#include "game/base/TouchInput.h"
+#include "game/base/StringTable.h"
+#include "game/base/TextPack.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/GameState.h"
+
+#include "platform/app/MIDletNatives.h"
+#include "platform/lcdui/Image.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Log.h"
+#include "runtime/ObjectManager.h"
+#include "runtime/StaticClass.h"
+#include "runtime/StringConstants.h"
+#include "runtime/System.h"
+#include "runtime/Thread.h"
+#include "runtime/Throwable.h"
+
+#include <algorithm>
+#include <atomic>
+
+using Display = javax_microedition_lcdui_Display;
+using Graphics = javax_microedition_lcdui_Graphics;
+using Image = javax_microedition_lcdui_Image;
+using MIDlet = javax_microedition_midlet_MIDlet;
+
+TOLV_REGISTER_CLASS(cGame, cGame::kClassId);
+
+namespace {
+
+std::atomic<bool> g_externalLoop { false };
+
+// Clears a pending exception of a lifecycle step whose failures are ignored.
+void ignorePending()
+{
+    if (tolv::exceptionPending())
+        tolv::clearPendingException();
+}
+
+}
+
+cGame* cGame::create(MIDlet* midlet, Display* display)
+{
+    cGame* game = tolv::allocObject<cGame>();
+    if (!game)
+        return nullptr;
+    game->construct(midlet, display);
+    return game;
+}
+
+void cGame::construct(MIDlet* newMidlet, Display* newDisplay)
+{
+    startTimeField = 0;
+    LifecycleStatics::canvas = this;
+    LifecycleStatics::threadState = -1;
+    LifecycleStatics::midlet = newMidlet;
+    LifecycleStatics::display = newDisplay;
+    if (newDisplay)
+        newDisplay->setCurrent(this);
+    KeyInput::lastKeyCode = KeyInput::kNoKeyCode;
+    KeyInput::lastReleasedKeyCode = KeyInput::kNoKeyCode;
+    KeyInput::lastPressedKey = -1;
+    KeyInput::initKeyTables();
+    int64_t now = java_lang_System::currentTimeMillis();
+    LifecycleStatics::startTime = now;
+    startTimeField = now;
+    KeyInput::mapKey(0, '2', 8);
+    KeyInput::mapKey(0, '4', 10);
+    KeyInput::mapKey(0, '6', 12);
+    KeyInput::mapKey(0, '8', 14);
+    KeyInput::mapKey(0, '5', 11);
+    KeyInput::mapKey(0, '1', 7);
+    KeyInput::mapKey(0, '3', 9);
+    KeyInput::mapKey(0, '7', 13);
+    KeyInput::mapKey(0, '9', 15);
+    // The back buffer belongs to the static tables' initialiser; made here while it is absent.
+    if (!GameTables::backBufferImage) {
+        GameTables::backBufferImage = Image::createImage(640, 480);
+        GameTables::backBufferGraphics = GameTables::backBufferImage ? GameTables::backBufferImage->getGraphics() : nullptr;
+    }
+    InputQueue::game().clear();
+    GameState::setState(GameState::kStateBoot);
+    GameState::previousState = -1;
+    GameState::returnState = -1;
+    GameState::pauseReturnState = -1;
+    GameState::subState = 0;
+    GameState::redrawAll = 1;
+}
+
+void* cGame::castInterface(int32_t id)
+{
+    return id == java_lang_Runnable::kInterfaceId ? static_cast<java_lang_Runnable*>(this) : nullptr;
+}
+
+void cGame::setExternalLoop(bool on)
+{
+    g_externalLoop.store(on);
+}
+
+bool cGame::externalLoop()
+{
+    return g_externalLoop.load();
+}
+
+void cGame::start()
+{
+    if (LifecycleStatics::threadState >= 0)
+        return;
+    LifecycleStatics::screenWidth = 640;
+    LifecycleStatics::screenHeight = 480;
+    KeyInput::keySnapshot = ByteArray::create(KeyInput::kKeyArrayLength);
+    KeyInput::keyState = ByteArray::create(KeyInput::kKeyArrayLength);
+    int64_t seed = java_lang_System::currentTimeMillis();
+    if (CoreMaths::random)
+        CoreMaths::random->setSeed(seed);
+    else
+        CoreMaths::random = java_util_Random::create(seed);
+    LifecycleStatics::threadState = 0;
+    if (externalLoop())
+        return;
+    java_lang_Thread* thread = java_lang_Thread::create(this);
+    if (!tolv::nullCheck(thread))
+        return;
+    java_lang_Thread* caller = java_lang_Thread::currentThread();
+    if (caller)
+        thread->setPriority(caller->getPriority());
+    thread->start();
+}
+
+void cGame::run()
+{
+    runBegin();
+    while (runPass()) { }
+    exitSequence();
+}
+
+void cGame::runBegin()
+{
+    LifecycleStatics::gravityA = RaceStatics::gravityUp;
+    LifecycleStatics::gravityB = RaceStatics::gravityDown;
+    LifecycleStatics::running = 1;
+}
+
+bool cGame::runPass()
+{
+    if (GameState::gameState < 0)
+        return false;
+    LifecycleStatics::skipFrameSleep = 0;
+    if (!LifecycleStatics::isPaused()) {
+        int64_t start = java_lang_System::currentTimeMillis();
+        LifecycleStatics::frameStartTime = start;
+        if (LifecycleStatics::canvas) {
+            LifecycleStatics::canvas->repaint();
+            LifecycleStatics::canvas->serviceRepaints();
+        }
+        if (!LifecycleStatics::skipFrameSleep) {
+            int64_t now = java_lang_System::currentTimeMillis();
+            start = std::min(start, now);
+            LifecycleStatics::frameStartTime = start;
+            java_lang_Thread::sleep(std::max<int64_t>(1, start - now + kFrameMs));
+        }
+    } else {
+        // The paused loop polls at a slow pace, and its sleep is the collector's safe point.
+        java_lang_Thread::sleep(kPausedPollMs);
+    }
+    if (java_lang_Throwable* pending = tolv::exceptionPending()) {
+        tolv::log("cGame::run: a throwable ended the frame loop in game state %d", static_cast<int32_t>(GameState::gameState));
+        pending->printStackTrace();
+        tolv::clearPendingException();
+        return false;
+    }
+    return GameState::gameState >= 0;
+}
+
+void cGame::exitSequence()
+{
+    KeyInput::keySnapshot = nullptr;
+    KeyInput::keyState = nullptr;
+    StringTable::packStrings = nullptr;
+    java_lang_System::gc();
+    MIDletNatives::notifyDestroyed(MIDlet::current);
+}
+
+void cGame::initGameData()
+{
+    TextPack::textEncoding = StaticClass::stringConstant(tolv::sc::kTextEncoding);
+    RaceStates::lapTimes = Long64Array::create(3);
+    RaceStates::raceTimeMs = 0;
+    RaceStates::lapTimeMs = 0;
+    RaceStates::bestLapMs = 0;
+    RaceStates::lapBannerTime = 0;
+    RaceStates::lapBannerLap = 0;
+    RaceStates::raceOver = 0;
+    GameState::raceStartPhase = -1;
+
+    LifecycleStatics::sprites = ObjectArray::create(37);
+    LifecycleStatics::trackSprites = ObjectArray::create(148);
+    LifecycleStatics::fonts = ObjectArray::create(7);
+    LifecycleStatics::argbBuffer = IntArray::create(kScratchPixels);
+    SpriteBlocks::shareScratchBuffer(LifecycleStatics::argbBuffer);
+    LifecycleStatics::eventRecord = ByteArray::create(5);
+    Career::raceStats = IntArray::create(15);
+    ObjectArray* rows = ObjectArray::create(2);
+    LifecycleStatics::raceFlagRows = rows;
+    for (int32_t i = 0; i < 2 && rows; ++i)
+        rows->set(i, ByteArray::create(6));
+    LifecycleStatics::eventCounters = IntArray::create(22);
+    LifecycleStatics::raceLongs = Long64Array::create(5);
+    LifecycleStatics::raceInts = IntArray::create(5);
+    LifecycleStatics::menuSelections = IntArray::create(10);
+    LifecycleStatics::menuHighlight = BoolArray::create(10);
+    LifecycleStatics::raceRecord = IntArray::create(10);
+    LifecycleStatics::raceRecordFlag = 1;
+    LifecycleStatics::raceQuad = IntArray::create(4);
+    SaveRecord::startChoice = -1;
+
+    Util::initSound(22, 100);
+    if (tolv::exceptionPending())
+        return;
+
+    SaveRecord::effectsOn = 0;
+    SaveRecord::musicOn = 0;
+    SaveRecord::resetProgress();
+    if (!tolv::exceptionPending()) {
+        SoundSettings::musicSoundId = 0;
+        StringTable::loadStringTable(StaticClass::stringConstant(tolv::sc::kMediaTypeTable));
+    }
+    if (!tolv::exceptionPending())
+        HalvixPlayer::setMasterVolume(100);
+    // An Exception of this step is ignored; anything else is passed on.
+    tolv::catchPending({ tolv::exc::Exception });
+
+    Bazaro::initialize(MIDlet::current, LifecycleStatics::display, 640, 480, nullptr);
+}
+
+void cGame::postEvent(InputEvent::Kind kind, int32_t a, int32_t b, int64_t time)
+{
+    InputEvent event { kind, a, b, time };
+    InputQueue::game().post(event);
+}
+
+void cGame::resumeFromStartApp()
+{
+    if (!LifecycleStatics::isPaused())
+        return;
+    int64_t now = java_lang_System::currentTimeMillis();
+    // The event goes first: a frame that sees the flag clear also finds the resume queued.
+    postEvent(InputEvent::Kind::Resume, 0, 0, now);
+    LifecycleStatics::setPaused(false);
+    if (LifecycleStatics::display)
+        LifecycleStatics::display->setCurrent(LifecycleStatics::canvas);
+}
+
+void cGame::pauseFromPauseApp()
+{
+    if (LifecycleStatics::isPaused())
+        return;
+    LifecycleStatics::setPaused(true);
+    HalvixPlayer::stopAll();
+}
+
+void cGame::pauseForInterrupt()
+{
+    if (LifecycleStatics::isPaused())
+        return;
+    LifecycleStatics::setPaused(true);
+    postEvent(InputEvent::Kind::Hide, 0, 0, 0);
+}
+
+void cGame::resumeAfterInterrupt()
+{
+    if (!LifecycleStatics::isPaused())
+        return;
+    postEvent(InputEvent::Kind::Show, 0, 0, java_lang_System::currentTimeMillis());
+    LifecycleStatics::setPaused(false);
+}
+
+void cGame::applyResume(int64_t now)
+{
+    LifecycleStatics::frameTime = now;
+    LifecycleStatics::startTime = now;
+    if (cGame* game = static_cast<cGame*>(static_cast<javax_microedition_lcdui_Canvas*>(LifecycleStatics::canvas)))
+        game->startTimeField = now;
+    LifecycleStatics::resumed = 1;
+    KeyInput::clearKeyStates();
+}
+
+void cGame::applyHide()
+{
+    GameState::redrawAll = 1;
+    KeyInput::releaseAllKeys();
+    // When queuing the pause raises, the effects stop is skipped; either way it is ignored.
+    HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Pause);
+    if (!tolv::exceptionPending())
+        HalvixPlayer::queueSimpleCommand(1, HalvixPlayer::Stop);
+    ignorePending();
+    TouchInput::pointerPressedFlag = 0;
+    TouchInput::pointerReleasedFlag = 0;
+}
+
+void cGame::applyShow(int64_t now)
+{
+    LifecycleStatics::resumed = 1;
+    GameState::redrawAll = 1;
+    KeyInput::releaseAllKeys();
+    LifecycleStatics::frameStartTime = now;
+    FrameDriver::previousFrameTime = now;
+    FrontEndStatics::messageChoice = FrontEndStatics::messageMode != 1 ? 1 : 0;
+    if (GameState::gameState < GameState::kStatePauseMenu) {
+        HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Resume);
+    } else if (GameState::gameState >= GameState::kStateRace) {
+        if (!RaceStates::raceOver && Util::isSoundPlayingGuarded(0))
+            HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
+    }
+    ignorePending();
+    TouchInput::pointerPressedFlag = 0;
+    TouchInput::pointerReleasedFlag = 0;
+}
+
+void cGame::sizeChanged(int32_t w, int32_t h)
+{
+    LifecycleStatics::screenWidth = w;
+    LifecycleStatics::screenHeight = h;
+}
+
+void cGame::keyPressed(int32_t keyCode)
+{
+    postEvent(InputEvent::Kind::KeyPressed, keyCode, 0, 0);
+}
+
+void cGame::keyRepeated(int32_t)
+{
+}
+
+void cGame::keyReleased(int32_t keyCode)
+{
+    postEvent(InputEvent::Kind::KeyReleased, keyCode, 0, 0);
+}
+
+void cGame::pointerPressed(int32_t x, int32_t y)
+{
+    postEvent(InputEvent::Kind::PointerPressed, x, y, 0);
+}
+
+void cGame::pointerReleased(int32_t x, int32_t y)
+{
+    postEvent(InputEvent::Kind::PointerReleased, x, y, 0);
+}
+
+void cGame::pointerDragged(int32_t x, int32_t y)
+{
+    postEvent(InputEvent::Kind::PointerDragged, x, y, 0);
+}
+
+void cGame::showNotify()
+{
+    resumeAfterInterrupt();
+}
+
+void cGame::hideNotify()
+{
+    pauseForInterrupt();
+}
+
+void cGame::paint(Graphics* g)
+{
+    FrameDriver::runFrame(g);
+}

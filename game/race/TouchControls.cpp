@@ -1,0 +1,98 @@
+#include "game/race/TouchControls.h"
+
+#include "game/base/LifecycleStatics.h"
+#include "game/base/TouchInput.h"
+#include "game/race/RaceStatics.h"
+#include "game/sprites/ASprite.h"
+
+#include "runtime/Exceptions.h"
+
+namespace {
+
+constexpr int32_t kControlSprite = 7;
+constexpr int32_t kAirFrame = 32;
+constexpr int32_t kGroundFrame = 33;
+constexpr int32_t kGroundFrameAlternate = 34;
+
+// A control is hit when the integer square root of the squared distance is below the radius,
+// which for a whole radius is the same as the squared distance being below its square.
+bool withinRadius(int64_t dx, int64_t dy, int32_t radius)
+{
+    return dx * dx + dy * dy < static_cast<int64_t>(radius) * radius;
+}
+
+// The marker points of a frame of the control sprite, or null (logged) without that sprite. The
+// answer goes into TouchInput::touchMarkers, which is filled again when it is long enough, so a
+// stylus press in a race makes no new list.
+IntArray* controlMarkers(Object* sprite, int32_t frame)
+{
+    ASprite* s = ASprite::fromSlot(sprite);
+    return s ? ASprite::getFrameMarkers(s, frame, TouchInput::touchMarkers, 0, -1) : nullptr;
+}
+
+}
+
+int32_t TouchControls::controlUnderPointer()
+{
+    return RaceStatics::playerAirborne() ? touchAirControls() : touchGroundControls();
+}
+
+int32_t TouchControls::firstControlHit(const Control* controls, int32_t count, int32_t radius)
+{
+    IntArray* markers = TouchInput::touchMarkers;
+    if (!markers)
+        return -1;
+    int32_t px = 0;
+    int32_t py = 0;
+    if (!TouchInput::pointerPoint(px, py))
+        return -1;
+    for (int32_t i = 0; i < count; ++i) {
+        const Control& c = controls[i];
+        // A frame with fewer markers than the layout names has no control there.
+        if (2 * c.pair + 1 >= markers->count())
+            continue;
+        if (withinRadius(px - markers->get(2 * c.pair), py - markers->get(2 * c.pair + 1), radius)) {
+            TouchInput::touchHighlight = c.highlight;
+            return c.keyCode;
+        }
+    }
+    return -1;
+}
+
+int32_t TouchControls::touchGroundControls()
+{
+    bool alternate = TouchInput::touchLayout != 0;
+    ObjectArray* sprites = LifecycleStatics::sprites;
+    Object* sprite = sprites ? sprites->get(kControlSprite) : nullptr;
+    TouchInput::touchMarkers = controlMarkers(sprite, alternate ? kGroundFrameAlternate : kGroundFrame);
+    int32_t px = 0;
+    int32_t py = 0;
+    if (TouchInput::pointerPoint(px, py) && 560 < px && px < 640 && 390 < py && py < 480)
+        return '5';
+    static constexpr Control layout0[] = {
+        { 4, '4', 0x1208 }, { 1, '8', 0x1102 }, { 2, '2', 0x1004 }, { 3, '6', 0x1306 },
+    };
+    static constexpr Control layout1[] = {
+        { 3, '1', 0x140A }, { 4, '3', 0x150C }, { 2, '4', 0x1208 }, { 1, '6', 0x1306 },
+    };
+    return alternate ? firstControlHit(layout1, 4, 30) : firstControlHit(layout0, 4, 35);
+}
+
+int32_t TouchControls::touchAirControls()
+{
+    TouchInput::touchHighlight = 0;
+    ObjectArray* sprites = LifecycleStatics::sprites;
+    Object* sprite = sprites ? sprites->get(kControlSprite) : nullptr;
+    TouchInput::touchMarkers = controlMarkers(sprite, kAirFrame);
+    if (TouchInput::touchLayout != 0)
+        return -1;
+    static constexpr Control left[] = {
+        { 5, '1', 0x140A }, { 6, '3', 0x150C }, { 2, '2', 0x1004 }, { 4, '4', 0x1208 }, { 3, '6', 0x1306 }, { 1, '8', 0x1102 },
+    };
+    static constexpr Control right[] = {
+        { 11, '#', 0x1916 }, { 10, '7', 0x1614 }, { 8, '9', 0x1810 }, { 12, '5', 0x1718 }, { 9, '*', 0x1A12 },
+    };
+    if (TouchInput::pointerX < 320)
+        return firstControlHit(left, 6, 30);
+    return firstControlHit(right, 5, 30);
+}
