@@ -18,10 +18,10 @@
 #include "game/machine/FrameDriver.h"
 #include "game/data/TrackTables.h"
 #include "game/race/cEntity.h"
-#include "game/render/RenderShare.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
 #include "game/base/GameState.h"
+#include "game/race/RaceView.h"
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
 #include "runtime/Arrays.h"
@@ -84,10 +84,10 @@ public:
         }
         buildTrack(fork);
         buildTexture();
-        RenderStatics::focalLength = 160;
-        RenderStatics::cameraPitch = -50;
-        RenderStatics::cameraDistance = 420;
-        RenderStatics::horizonY = 300;
+        RaceView::focalLength = 160;
+        RaceView::cameraPitch = -50;
+        RaceView::cameraDistance = 420;
+        RaceView::horizonY = 300;
         RenderStatics::speedPullBack = 0;
         TrackTables::rampColours = intArray({ 0x4870B0 });
         TrackTables::speedLineColours = intArray({ 0xFFFFFF });
@@ -111,10 +111,10 @@ public:
 private:
     static void allocateRows()
     {
-        for (auto* t : { &RenderStatics::rowSegment, &RenderStatics::rowStepX, &RenderStatics::rowStepZ, &RenderStatics::rowStepY, &RenderStatics::rowHeading, &RenderStatics::rowClipLimit, &RenderStatics::rowDrop, &RenderStatics::rowDropScreen,
+        for (auto* t : { &RenderStatics::rowSegment, &RaceView::rowStepX, &RaceView::rowStepZ, &RaceView::rowStepY, &RenderStatics::rowHeading, &RenderStatics::rowClipLimit, &RaceView::rowDrop, &RenderStatics::rowDropScreen,
                          &RenderStatics::rowDropScreenNext, &RenderStatics::rowLeftSide, &RenderStatics::rowRightSide })
             *t = IntArray::create(30);
-        for (auto* t : { &RenderStatics::rowX, &RenderStatics::rowZ, &RenderStatics::rowY, &RenderStatics::rowScale, &RenderStatics::rowClipLeft, &RenderStatics::rowClipWidth, &RenderStatics::rowScreenX, &RenderStatics::rowScreenY,
+        for (auto* t : { &RaceView::rowX, &RaceView::rowZ, &RaceView::rowY, &RenderStatics::rowScale, &RenderStatics::rowClipLeft, &RenderStatics::rowClipWidth, &RenderStatics::rowScreenX, &RenderStatics::rowScreenY,
                          &RenderStatics::rowScreenWidth })
             *t = IntArray::create(31);
         RenderStatics::rowQuarterScale = IntArray::create(124);

@@ -186,3 +186,13 @@ int32_t CoreMaths::randomRange(int32_t min, int32_t max)
     int64_t span = int64_t(max) - min;
     return tolv::l2i(int64_t(min) + magnitude % span);
 }
+
+int32_t CoreMaths::effectRandomRange(int32_t min, int32_t max)
+{
+    if (max <= min)
+        return min;
+    const int64_t span = static_cast<int64_t>(max) - min;
+    java_util_Random* random = effectsRandom;
+    const int64_t r = random ? random->nextInt() : 0;
+    return static_cast<int32_t>(min + (r < 0 ? -r : r) % span);
+}

@@ -38,6 +38,9 @@ struct CoreMaths {
     static inline tolv::Static<IntArray*> atanTable;
     // The simulation's generator, made by the canvas start; stepped by randomRange.
     static inline tolv::Static<java_util_Random*> random;
+    // The effects' own generator (spray, weather, speed lines), made at level load, so that the
+    // effects never step the simulation's generator.
+    static inline tolv::Static<java_util_Random*> effectsRandom;
 
     // The screen-and-angles part of the game's static initialiser.
     static void initMathConstants();
@@ -67,6 +70,8 @@ struct CoreMaths {
     // the span are taken in 64 bits, so no operation traps or overflows: the result lies in
     // [min, max) for min < max and in [min, 2 min - max) for min > max (as far as int reaches).
     static int32_t randomRange(int32_t min, int32_t max);
+    // min + |r| mod (max - min) from the effects generator; min when the range is empty.
+    static int32_t effectRandomRange(int32_t min, int32_t max);
 
     // Builds atanTable when it is missing.
     static bool ensureAtanTable();

@@ -4,7 +4,6 @@
 #include "game/base/LifecycleStatics.h"
 #include "game/base/SoundSettings.h"
 #include "game/base/TableBuilders.h"
-#include "game/data/SceneSelection.h"
 #include "game/base/StreamReaders.h"
 #include "game/base/TextPack.h"
 #include "platform/lcdui/Graphics.h"
@@ -268,7 +267,6 @@ void GameTables::initScalars()
     layoutValueB = 5;
     cameraSlopeOffset = 6;
     physicsValueB = 6;
-    SceneSelection::forceDefaultScene = 1;
     riderModeFlag = 1;
     pathValueA = 122880;
     pathValueB = 122880;

@@ -89,8 +89,8 @@ struct GameTables {
     static inline tolv::Static<ObjectArray*> objectiveGroups;  // also called objectiveItemLists
 
     // Scalars whose start value is not 0. The initialiser also sets the start values of the
-    // screen size (LifecycleStatics), the last key codes (KeyInput), the shake sign
-    // (SoundSettings) and forceDefaultScene (SceneSelection), which their owners declare.
+    // screen size (LifecycleStatics), the last key codes (KeyInput) and the shake sign
+    // (SoundSettings), which their owners declare.
     static inline tolv::Static<int8_t> raceStartFlag;
     static inline tolv::Static<int8_t> raceByteA;
     static inline tolv::Static<int8_t> raceByteB;

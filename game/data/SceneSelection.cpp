@@ -6,8 +6,13 @@
 #include "game/data/TrackTables.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
+#include "runtime/StaticClass.h"
 
 namespace {
+
+// Until the front end chooses otherwise, a race rides the default scene: the start value, given
+// with the game's other scalars.
+const tolv::StaticInitializerRegistrar s_startValue(3, 8, [] { SceneSelection::forceDefaultScene = 1; });
 
 // Both tint colours with the weather on: light grey, no alpha byte.
 constexpr int32_t kWeatherTint = 0x00EBEBEB;

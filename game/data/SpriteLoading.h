@@ -21,6 +21,7 @@
 // cGame inherits these (SpriteLoading::loadSprite, SpriteLoading::spriteNeeded, ...). The tables themselves
 // (LifecycleStatics::sprites, LifecycleStatics::trackSprites, LifecycleStatics::fonts) are made by the game-data set-up.
 
+#include "game/sprites/ASprite.h"
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
 

@@ -7,6 +7,7 @@
 #include "game/data/TrackRoutes.h"
 #include "game/data/TrackTables.h"
 #include "game/data/TrackTemplates.h"
+#include "game/base/PackReader.h"
 #include "runtime/JavaMath.h"
 #include "runtime/StaticClass.h"
 #include "runtime/StringConstants.h"

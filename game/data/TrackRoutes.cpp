@@ -3,6 +3,7 @@
 #include "game/data/TrackReading.h"
 #include "game/data/TrackTables.h"
 #include "game/data/TrackTemplates.h"
+#include "game/base/PackReader.h"
 #include "runtime/JavaMath.h"
 
 using namespace track_reading;

@@ -18,7 +18,6 @@
 // Statics below that the rest of the game already knows by another name keep that name; the
 // screens' own name is given beside it.
 
-#include "game/sprites/ASprite.h"
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
 #include "runtime/String.h"
@@ -27,8 +26,6 @@
 
 
 struct FrontEndStatics {
-    // Soft keys: the button sprite of the front-end load, kept outside the sprite table.
-    static inline tolv::Static<ASprite*> softKeySprite;
 
     // Main menu: the item chosen by the last tap, and the item points of the last paint.
     static inline tolv::Static<int32_t> menuChosen;

@@ -24,9 +24,6 @@ struct MainMenu : ScreenFurniture {
     static constexpr int32_t kActionQuickRace = 46;
     static constexpr int32_t kActionCareer = 35;
 
-    // Attract mode: while set the race runs without opponents. Nothing in the menu sets it, so
-    // it keeps its start value (off).
-    static inline tolv::Static<int8_t> menuAttract;
 
     // Input of step 1: true when an item was chosen this frame.
     static bool mainMenuInput();

@@ -4,7 +4,6 @@
 #include "game/base/GameTables.h"
 #include "game/base/TableBuilders.h"
 #include "game/base/Util.h"
-#include "game/machine/RaceStates.h"
 #include "game/sprites/NumberFormat.h"
 #include "platform/lcdui/Graphics.h"
 #include "game/frontend/IconRows.h"
@@ -12,6 +11,7 @@
 #include "game/race/Objective.h"
 #include "game/sprites/ASprite.h"
 #include "game/base/GameState.h"
+#include "game/frontend/ResultsScreen.h"
 
 #include "runtime/Class.h"
 #include "runtime/JavaMath.h"
@@ -97,7 +97,7 @@ void ObjectivePages::paintObjectivePage()
         paintIcon(kIconSprite, Career::isObjectiveAchievedBefore(o + 2 - s) ? 30 : 31, 252 + 67 * s, 330);
 
     // The value reached, counted up from frame 5 to frame 45.
-    const int32_t value = RaceStates::objectiveValue;
+    const int32_t value = ResultsScreen::objectiveValue;
     const int32_t v = lower ? value + 1 : tolv::jdiv((std::min(t, 45) - 5) * value, 40);
     String* number = kind == kKindTime ? NumberFormat::formatTime(v) : NumberFormat::formatNumber(v);
     if (kind == kKindPlace && number) {

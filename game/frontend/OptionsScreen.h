@@ -14,12 +14,6 @@
 struct OptionsScreen : ScreenFurniture {
     static constexpr int32_t kMusicChoices = 5;
 
-    // Race switches that no row of this screen or of the pause menu changes, so they keep their
-    // start value (off): when set, the player's turn angle returns to 0 when steering stops
-    // (optionFlag3), and the player hops onto the low rails he meets (optionFlag4).
-    static inline tolv::Static<bool> optionFlag3;
-    static inline tolv::Static<int8_t> optionFlag4;
-
     static void updateOptions();
     static void paintOptions();
     // Applies option `option` (a row of the options screen, or of the pause menu with fromPause).

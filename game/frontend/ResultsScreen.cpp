@@ -3,7 +3,6 @@
 #include "game/base/Career.h"
 #include "game/base/CareerObjective.h"
 #include "game/base/GameTables.h"
-#include "game/machine/RaceStates.h"
 #include "game/base/LifecycleStatics.h"
 #include "game/base/SaveRecord.h"
 #include "game/base/TouchInput.h"
@@ -19,6 +18,10 @@
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 #include "game/base/GameState.h"
+#include "game/race/Objective.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceTiming.h"
+#include "game/race/TrickScoring.h"
 
 #include "runtime/Class.h"
 #include "runtime/JavaMath.h"
@@ -29,6 +32,12 @@
 #include <algorithm>
 
 namespace {
+
+// Element i of an int table, 0 outside it.
+int32_t intAt(IntArray* table, int32_t i)
+{
+    return table && i >= 0 && i < table->count() ? table->get(i) : 0;
+}
 
 constexpr int32_t kBackgroundSprite = 4;
 constexpr int32_t kIconSprite = 5;
@@ -115,7 +124,7 @@ void ResultsScreen::updateResultsScreen(int32_t frameTicks)
         playCue(kCueChoose);
         GameState::subState = 6;
         if (Career::careerMode) {
-            RaceStates::setObjectiveCounter(0);
+            ResultsScreen::setObjectiveCounter(0);
             Career::resultsPage = kPageObjectives;
         } else {
             placeScore();
@@ -411,4 +420,37 @@ String* ResultsScreen::withConstant(int32_t constant, String* s)
 void ResultsScreen::paintPageTitle(int32_t textId, int32_t t)
 {
     GameText::drawSlantedTitle(textId, kMenuFont, 21, 16, 20, -1, slideOffset(200, 0, 4, t));
+}
+
+void ResultsScreen::setObjectiveCounter(int32_t objective)
+{
+    Career::pageAnimCounter = 0;
+    Career::pageFirstObjective = objective;
+    ObjectArray* list = Career::objectives;
+    Object* o = list && objective >= 0 && objective < list->count() ? list->get(objective) : nullptr;
+    if (o && o->classId == Objective::kClassId) {
+        switch (static_cast<Objective*>(o)->kind) {
+        case 3:
+            objectiveValue = Career::trickScore;
+            break;
+        case 26:
+            objectiveValue = Career::raceScore;
+            break;
+        case 14:
+            objectiveValue = TrickScoring::grabPointsTotal;
+            break;
+        case 1:
+            objectiveValue = RaceProgressStatics::opponentsAhead;
+            break;
+        case 2:
+            objectiveValue = static_cast<int32_t>(RaceTiming::raceTimeMs.get());
+            break;
+        case 28:
+            objectiveValue = intAt(Career::raceStats, 4);
+            break;
+        default:
+            break;
+        }
+    }
+    Career::resetMenuValues();
 }

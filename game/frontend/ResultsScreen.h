@@ -82,6 +82,12 @@ struct ResultsScreen : ScreenFurniture, ResultsStatics {
     // The title of a page, slid in from the left over frames 0..4.
     static void paintPageTitle(int32_t textId, int32_t t);
 
+    // The value an objective page of the results counts up to (setObjectiveCounter).
+    static inline tolv::Static<int32_t> objectiveValue;
+    // The objective pages from `objective` on: the page counter restarted and the value to count
+    // up to taken from the career's score of the objective's kind.
+    static void setObjectiveCounter(int32_t objective);
+
 private:
     static void updateResultsMenu();
     static void paintResultsMenu();

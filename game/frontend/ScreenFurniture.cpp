@@ -15,6 +15,7 @@
 #include "game/sprites/CachedFrames.h"
 #include "game/base/GameState.h"
 #include "game/frontend/FrontEndStatics.h"
+#include "game/sprites/SoftKeys.h"
 
 #include "runtime/JavaMath.h"
 #include "runtime/StaticClass.h"
@@ -116,7 +117,7 @@ CharArray* ScreenFurniture::counterText(int32_t number, int32_t count)
 
 void ScreenFurniture::paintSoftKeys(int32_t leftKind, int32_t rightKind, bool alternate)
 {
-    ASprite* keys = softKeySprite;
+    ASprite* keys = SoftKeys::sprite;
     javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!keys || !g)
         return;

@@ -31,6 +31,9 @@
 #include "game/sprites/ASprite.h"
 #include "game/sprites/ASpriteInstance.h"
 #include "game/base/GameState.h"
+#include "game/race/RaceView.h"
+#include "game/race/Spray.h"
+#include "game/render/RaceHud.h"
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
 
@@ -92,12 +95,12 @@ void makeRowTables()
     const int32_t even = 2 * kRows + 2;
     const int32_t odd = 2 * kRows + 3;
     RenderStatics::rowSegment = newInts(even);
-    RenderStatics::rowX = newInts(odd);
-    RenderStatics::rowZ = newInts(odd);
-    RenderStatics::rowY = newInts(odd);
-    RenderStatics::rowStepX = newInts(even);
-    RenderStatics::rowStepZ = newInts(even);
-    RenderStatics::rowStepY = newInts(even);
+    RaceView::rowX = newInts(odd);
+    RaceView::rowZ = newInts(odd);
+    RaceView::rowY = newInts(odd);
+    RaceView::rowStepX = newInts(even);
+    RaceView::rowStepZ = newInts(even);
+    RaceView::rowStepY = newInts(even);
     RenderStatics::rowHeading = newInts(even);
     RenderStatics::rowScale = newInts(odd);
     RenderStatics::rowQuarterScale = newInts(8 * kRows + 12);
@@ -111,7 +114,7 @@ void makeRowTables()
     RenderStatics::rowScreenX = newInts(odd);
     RenderStatics::rowScreenY = newInts(odd);
     RenderStatics::rowScreenWidth = newInts(odd);
-    RenderStatics::rowDrop = newInts(even);
+    RaceView::rowDrop = newInts(even);
     RenderStatics::rowDropScreen = newInts(even);
     RenderStatics::rowDropScreenNext = newInts(even);
     RenderStatics::rowLeftSide = newInts(even);
@@ -408,7 +411,7 @@ void loadSky()
     RaceSetup::allocRowArrays();
     if (failed())
         return;
-    Particles::initSprayArrays();
+    Spray::initSprayArrays();
     if (failed())
         return;
     Particles::allocParticles();
@@ -719,6 +722,7 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
         break;
     case 22:
         RaceSetup::initRace();
+        RaceHud::resetRaceHud();
         if (!failed())
             LoadStatics::loadSubStep = 0;
         break;

@@ -14,12 +14,13 @@
 #include "game/data/SpriteLoading.h"
 #include "game/data/StartupLoads.h"
 #include "game/base/TextPack.h"
-#include "game/frontend/FrontEndStatics.h"
 #include "game/race/RaceSetup.h"
 #include "game/render/SceneLayerStatics.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/ASpriteInstance.h"
 #include "game/base/GameState.h"
+#include "game/sprites/SoftKeys.h"
+#include "game/render/RaceHud.h"
 
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
@@ -180,7 +181,7 @@ void LoadStepMachines::frontEndStep(int32_t step)
         SpriteLoading::loadSpriteSlotAlpha(14, true);
         break;
     case 14:
-        if (!static_cast<ASprite*>(FrontEndStatics::softKeySprite)) {
+        if (!static_cast<ASprite*>(SoftKeys::sprite)) {
             ASprite* keys = SpriteLoading::loadSpriteSlot(16, false);
             if (tolv::exceptionPending())
                 return;
@@ -189,7 +190,7 @@ void LoadStepMachines::frontEndStep(int32_t step)
                 if (tolv::exceptionPending())
                     return;
             }
-            FrontEndStatics::softKeySprite = keys;
+            SoftKeys::sprite = keys;
             if (keys)
                 keys->freeSourceData();
             emptySlot(16);
@@ -387,6 +388,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
         break;
     case 14:
         RaceSetup::initRace();
+        RaceHud::resetRaceHud();
         break;
     case kReloadPlayerLast:
         return true;

@@ -137,6 +137,7 @@ void restartRace()
     if (p)
         p->facingLeft = false;
     RaceSetup::initRace();
+    RaceHud::resetRaceHud();
     if (tolv::exceptionPending())
         return;
     GameState::setState(GameState::kStateCountdown);
@@ -259,7 +260,7 @@ void RaceStates::updateConfirmation()
         }
         return;
     }
-    raceOver = 0;
+    RaceStatics::raceOver = 0;
     switch (itemAt(pauseItems(), selection())) {
     case kActionRestart:
         restartRace();

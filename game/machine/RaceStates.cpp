@@ -23,11 +23,9 @@
 #include "game/race/RaceUpdate.h"
 #include "game/race/RidingModes.h"
 #include "game/race/TrackModel.h"
-#include "game/race/TrickScoring.h"
 #include "game/render/RaceCamera.h"
 #include "game/render/RaceScene.h"
 #include "game/render/RenderStatics.h"
-#include "game/render/SceneLayerStatics.h"
 #include "game/sprites/CachedFrames.h"
 #include "game/sprites/GameDrawing.h"
 #include "platform/lcdui/Graphics.h"
@@ -39,6 +37,8 @@
 #include "game/render/RaceOverlays.h"
 #include "game/render/SkyTerrain.h"
 #include "game/base/GameState.h"
+#include "game/frontend/ResultsScreen.h"
+#include "game/race/RaceView.h"
 
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
@@ -177,11 +177,11 @@ void RaceStates::easeCountdownCamera(int32_t k, int32_t t)
     if (f > kOne)
         f = kOne;
     int32_t e = ((kOne - f) * (kOne - f)) >> 12;
-    RenderStatics::cameraPitch = GameTables::cameraSlopeOffset + ((-28 * e) >> 12);
+    RaceView::cameraPitch = GameTables::cameraSlopeOffset + ((-28 * e) >> 12);
     int32_t approach = tolv::jdiv(((kOne - e) * 1100 >> 12) * 9, 100);
-    RenderStatics::cameraDistance = RenderStatics::cameraDistance - approach - cameraDistanceOffset;
-    if (RenderStatics::cameraDistance < Game::cameraDistanceBase)
-        RenderStatics::cameraDistance = Game::cameraDistanceBase + cameraDistanceOffset;
+    RaceView::cameraDistance = RaceView::cameraDistance - approach - cameraDistanceOffset;
+    if (RaceView::cameraDistance < Game::cameraDistanceBase)
+        RaceView::cameraDistance = Game::cameraDistanceBase + cameraDistanceOffset;
 }
 
 void RaceStates::updateCountdown()
@@ -216,13 +216,13 @@ void RaceStates::updateCountdown()
         lapBannerLap = 0;
         lapBannerTime = 0;
         phaseCounter = 0;
-        RenderStatics::cameraDistance = cameraDistanceOffset + RidingModes::lerpLong(phaseCounter, 8, base + 80, base);
+        RaceView::cameraDistance = cameraDistanceOffset + RidingModes::lerpLong(phaseCounter, 8, base + 80, base);
         p->setAnim(80);
         phaseCounter += 1;
         GameState::raceStartPhase = kPhaseApproach;
         break;
     case kPhaseApproach:
-        RenderStatics::cameraDistance = cameraDistanceOffset + RidingModes::lerpLong(phaseCounter, 8, base + 80, base);
+        RaceView::cameraDistance = cameraDistanceOffset + RidingModes::lerpLong(phaseCounter, 8, base + 80, base);
         phaseCounter += 1;
         GameState::raceStartPhase = phaseCounter <= 8 ? kPhaseThree : kPhaseGo;
         if (Util::isSoundPlayingGuarded(0))
@@ -246,14 +246,14 @@ void RaceStates::updateCountdown()
             phaseTimer = 0;
             GameState::raceStartPhase += 1;
             if (GameState::raceStartPhase == kPhaseGo) {
-                RenderStatics::cameraPitch = 0;
+                RaceView::cameraPitch = 0;
                 overlay = -1;
                 break;
             }
         }
         break;
     case kPhaseGo:
-        RenderStatics::cameraDistance = cameraDistanceOffset + base;
+        RaceView::cameraDistance = cameraDistanceOffset + base;
         p->speed = 0;
         Util::playSound(12, 1, 1);
         goOverlay = 1;
@@ -284,7 +284,7 @@ void RaceStates::updateCountdown()
 
 void RaceStates::finishRace()
 {
-    raceOver = 1;
+    RaceStatics::raceOver = 1;
     HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
     raceOverMusicTime = 1;
     Util::playSound(7, 0, 1);
@@ -343,20 +343,20 @@ void RaceStates::updateLapBanner()
     if (p->prevLap >= 1 && lap > lapBannerLap && lap != p->prevLap) {
         lapBannerTime = kLapBannerMs;
         lapBannerLap = lap;
-        if (bestLapMs == 0 || bestLapMs > lapTimeMs)
-            bestLapMs = lapTimeMs;
+        if (bestLapMs == 0 || bestLapMs > RaceTiming::lapTimeMs)
+            bestLapMs = RaceTiming::lapTimeMs;
         // A lap beyond the table's laps keeps its time out of the table.
-        Long64Array* times = lapTimes;
+        Long64Array* times = RaceTiming::lapTimes;
         int32_t slot = p->prevLap - 1;
         if (times && slot >= 0 && slot < times->count())
-            times->set(slot, lapTimeMs);
-        lapTimeMs = 0;
+            times->set(slot, RaceTiming::lapTimeMs);
+        RaceTiming::lapTimeMs = 0;
     }
     if (RaceTiming::racePhase != 0) {
         lapBannerTime = 0;
         return;
     }
-    if (lapBannerTime < 1 || raceOver)
+    if (lapBannerTime < 1 || RaceStatics::raceOver)
         return;
     lapBannerTime -= (GameState::frameTick * 1000) >> 12;
     if (tolv::jrem(lapBannerTime, 1000) >= kLapBannerOnMs)
@@ -385,18 +385,18 @@ void RaceStates::easeCameraToGear()
     int32_t gear = p->gear;
     if (RaceStatics::ridingModeSwitched) {
         if (r > 2 * e)
-            RenderStatics::cameraDistance += 40;
+            RaceView::cameraDistance += 40;
         if (r < e) {
-            RenderStatics::cameraDistance -= 40;
-            if (RenderStatics::cameraDistance < Game::cameraDistanceBase)
-                RenderStatics::cameraDistance = Game::cameraDistanceBase;
+            RaceView::cameraDistance -= 40;
+            if (RaceView::cameraDistance < Game::cameraDistanceBase)
+                RaceView::cameraDistance = Game::cameraDistanceBase;
         }
     } else {
         int32_t target = intAt(TrackTables::cameraDistanceByGear, gear);
-        RenderStatics::cameraDistance = cameraDistanceOffset + target + tolv::jdiv((RenderStatics::cameraDistance - target) * r, e);
+        RaceView::cameraDistance = cameraDistanceOffset + target + tolv::jdiv((RaceView::cameraDistance - target) * r, e);
     }
     int32_t focal = intAt(TrackTables::focalByGear, gear);
-    RenderStatics::focalLength = focal + tolv::jdiv((RenderStatics::focalLength - focal) * r, e);
+    RaceView::focalLength = focal + tolv::jdiv((RaceView::focalLength - focal) * r, e);
     int32_t lift = intAt(TrackTables::cameraLiftByGear, gear);
     RenderStatics::gearEffect = lift + tolv::jdiv((RenderStatics::gearEffect - lift) * r, e);
 }
@@ -423,24 +423,24 @@ void RaceStates::updateRace()
     int32_t dt = GameState::frameTick;
 
     // 1. Idle time.
-    raceIdleTime = keyReleasedThisFrame() ? 0 : raceIdleTime + dt;
+    RaceTiming::raceIdleTime = keyReleasedThisFrame() ? 0 : RaceTiming::raceIdleTime + dt;
 
     // 2, 3. The finish, and the wait for the stopped rider and the finish music.
-    if (!raceOver && p->lap > RaceProgressStatics::lapCount && !p->airborne)
+    if (!RaceStatics::raceOver && p->lap > RaceProgressStatics::lapCount && !p->airborne)
         finishRace();
     if (tolv::exceptionPending())
         return;
-    if (raceOver)
+    if (RaceStatics::raceOver)
         waitAfterFinish();
     if (tolv::exceptionPending())
         return;
 
     // 4, 5. Timers.
     RaceTiming::tickSlowMotion();
-    if (!raceOver) {
+    if (!RaceStatics::raceOver) {
         int32_t ms = (dt * 1000) >> 12;
-        raceTimeMs += ms;
-        lapTimeMs += ms;
+        RaceTiming::raceTimeMs += ms;
+        RaceTiming::lapTimeMs += ms;
     }
     if (TrackTables::objectZoom > 0) {
         TrackTables::objectZoom -= (dt * 200) >> 12;
@@ -453,15 +453,18 @@ void RaceStates::updateRace()
     RaceUpdate::raceUpdate(dt);
     if (tolv::exceptionPending())
         return;
+    RaceOverlays::updateScreenShake(GameState::frameTick);
+    if (tolv::exceptionPending())
+        return;
     RaceUpdate::updateRaceClock(dt);
     Particles::randomizeParticles();
 
     // 7. The camera pitch follows the slope of the camera's segment.
     IntArray* slopes = TrackTables::segmentSlope;
-    int32_t segment = RenderStatics::cameraSegment;
+    int32_t segment = RaceView::cameraSegment;
     if (slopes && segment >= 0 && segment < slopes->count()) {
         int32_t slope = slopes->get(segment);
-        RenderStatics::cameraPitch += (((slope - RenderStatics::cameraPitch) * kSlopeFollow) >> 12) + GameTables::cameraSlopeOffset;
+        RaceView::cameraPitch += (((slope - RaceView::cameraPitch) * kSlopeFollow) >> 12) + GameTables::cameraSlopeOffset;
     }
 
     // 8, 9. The scene and the GO overlay.
@@ -513,7 +516,7 @@ void RaceStates::updateEndPause()
     if (ByteArray* snapshot = KeyInput::keySnapshot; snapshot && snapshot->count() > 5)
         snapshot->set(5, 0);
     RaceStatics::autoPilot = false;
-    respawnTimer = Game::respawnDelay;
+    RaceStatics::respawnTimer = Game::respawnDelay;
     GameState::setStateWithReturn(kStateRespawn, GameState::kStateRace);
     IntArray* counters = LifecycleStatics::eventCounters;
     if (counters && counters->count() > 15)
@@ -529,7 +532,7 @@ void RaceStates::placeAfterFall(bool)
     if (n < 1)
         return;
     if ((intAt(TrackTables::segmentFlags, p->segment) & kZoneKindMask) == kSafeZoneKind)
-        p->segment = tolv::jrem(tolv::jrem(SceneLayerStatics::lastSafeSegment + 1, n) + n, n);
+        p->segment = tolv::jrem(tolv::jrem(RaceStatics::lastSafeSegment + 1, n) + n, n);
     int32_t x = p->lateral;
     int32_t w = p->halfWidth();
     int32_t segment = p->segment;
@@ -581,7 +584,7 @@ void RaceStates::clearRiderForStart()
     KeyInput::releaseAllKeys();
     GameState::setState(GameState::returnState);
     TouchInput::pointerReleasedFlag = 0;
-    respawning = false;
+    RaceStatics::respawning = false;
 }
 
 void RaceStates::updateRespawn()
@@ -589,63 +592,30 @@ void RaceStates::updateRespawn()
     cEntity* p = RaceStatics::player;
     if (!tolv::nullCheck(p))
         return;
-    if (respawning) {
+    if (RaceStatics::respawning) {
         blackScreen();
-        respawnTimer -= GameState::frameTick;
-        if (respawnTimer >= 0)
+        RaceStatics::respawnTimer -= GameState::frameTick;
+        if (RaceStatics::respawnTimer >= 0)
             return;
         placeAfterFall(true);
         if (tolv::exceptionPending())
             return;
     } else {
-        respawnTimer = -1;
+        RaceStatics::respawnTimer = -1;
     }
     clearRiderForStart();
 }
 
 // ---- Results pages ---------------------------------------------------------------------------------
 
-void RaceStates::setObjectiveCounter(int32_t objective)
-{
-    Career::pageAnimCounter = 0;
-    Career::pageFirstObjective = objective;
-    ObjectArray* list = Career::objectives;
-    Object* o = list && objective >= 0 && objective < list->count() ? list->get(objective) : nullptr;
-    if (o && o->classId == Objective::kClassId) {
-        switch (static_cast<Objective*>(o)->kind) {
-        case 3:
-            objectiveValue = Career::trickScore;
-            break;
-        case 26:
-            objectiveValue = Career::raceScore;
-            break;
-        case 14:
-            objectiveValue = TrickScoring::grabPointsTotal;
-            break;
-        case 1:
-            objectiveValue = RaceProgressStatics::opponentsAhead;
-            break;
-        case 2:
-            objectiveValue = static_cast<int32_t>(raceTimeMs.get());
-            break;
-        case 28:
-            objectiveValue = intAt(Career::raceStats, 4);
-            break;
-        default:
-            break;
-        }
-    }
-    Career::resetMenuValues();
-}
-
 void RaceStates::setResultsPage(int32_t page)
 {
     switch (page) {
     case 0:
-        setObjectiveCounter(0);
+        ResultsScreen::setObjectiveCounter(0);
         break;
     case 1:
-        setObjectiveCounter(3);
+        ResultsScreen::setObjectiveCounter(3);
         break;
     case 2:
         Career::prepareObjectivePage(6);

@@ -59,21 +59,13 @@ struct RaceStates {
     // The slope value of the steep segments a respawn backs away from.
     static constexpr int32_t kSteepSlope = 170;
 
-    // ---- Race progress -------------------------------------------------------------------------
-    // The value an objective page of the results counts up to (setObjectiveCounter).
-    static inline tolv::Static<int32_t> objectiveValue;
-    static inline tolv::Static<int8_t> raceOver;
+    // ---- The finish and the laps ----------------------------------------------------------------
     // Fixed-point time the stopped rider has waited after the finish.
     static inline tolv::Static<int32_t> raceOverTime;
     // 1 at the finish, then + frameTick per frame; while above 0 the race music is not restarted.
     static inline tolv::Static<int64_t> raceOverMusicTime;
-    // Fixed-point time since the last key release in the race.
-    static inline tolv::Static<int64_t> raceIdleTime;
-    static inline tolv::Static<int64_t> raceTimeMs;
-    static inline tolv::Static<int64_t> lapTimeMs;
     // Best lap in ms, 0 none; long[3] of the completed laps' times.
     static inline tolv::Static<int64_t> bestLapMs;
-    static inline tolv::Static<Long64Array*> lapTimes;
     // The lap banner: remaining ms, the lap shown, its text.
     static inline tolv::Static<int32_t> lapBannerTime;
     static inline tolv::Static<int32_t> lapBannerLap;
@@ -91,24 +83,12 @@ struct RaceStates {
     static inline tolv::Static<int8_t> goOverlay;
     // Set while the player starts in the air.
     static inline tolv::Static<int8_t> startAirborne;
-    // While set, every third frame of the race leaves the spray where it is. Nothing sets it: 0.
-    static inline tolv::Static<int8_t> raceTimerActive;
-
-    // ---- Menus over the frozen race -------------------------------------------------------------
-    // The frame count a menu opened over the race shows the fork hint at. Nothing sets it: 0.
-    static inline tolv::Static<int32_t> pausedFrameCount;
 
     // ---- Camera -----------------------------------------------------------------------------------
     // Added to the camera distance (the slope offset is GameTables::cameraSlopeOffset).
     static inline tolv::Static<int32_t> cameraDistanceOffset;
 
-    // ---- Fall and respawn -----------------------------------------------------------------------
-    // A fall is being handled in state 64: the rider fell into a gap and restarts past the last
-    // safe segment (the rider physics raises it; RaceStates::respawning is the same flag).
-    static inline tolv::Static<bool> restartFromGap;
-    static inline tolv::Static<bool>& respawning = restartFromGap;
-    // Time left of the respawn's black screen.
-    static inline tolv::Static<int32_t> respawnTimer;
+    // ---- The race's end ---------------------------------------------------------------------------
     // The wait of state 61.
     static inline tolv::Static<int32_t> raceEndDelay;
 
@@ -134,8 +114,6 @@ struct RaceStates {
     static int32_t overlayAlpha(int32_t t);
     static int32_t overlayScale(int32_t t);
 
-    // ---- Results pages --------------------------------------------------------------------------
-    static void setObjectiveCounter(int32_t objective);
     static void setResultsPage(int32_t page);
 
     // A new char[] of a followed by b (a missing part counts as empty).

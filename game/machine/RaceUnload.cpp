@@ -21,6 +21,8 @@
 #include "game/sprites/CachedFrames.h"
 #include "game/base/BuildDef.h"
 #include "game/sprites/ASprite.h"
+#include "game/race/RaceView.h"
+#include "game/race/Spray.h"
 
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
@@ -108,12 +110,12 @@ void emptyTable(ObjectArray* table)
 void dropRowTables()
 {
     RenderStatics::rowSegment = nullptr;
-    RenderStatics::rowX = nullptr;
-    RenderStatics::rowZ = nullptr;
-    RenderStatics::rowY = nullptr;
-    RenderStatics::rowStepX = nullptr;
-    RenderStatics::rowStepZ = nullptr;
-    RenderStatics::rowStepY = nullptr;
+    RaceView::rowX = nullptr;
+    RaceView::rowZ = nullptr;
+    RaceView::rowY = nullptr;
+    RaceView::rowStepX = nullptr;
+    RaceView::rowStepZ = nullptr;
+    RaceView::rowStepY = nullptr;
     RenderStatics::rowHeading = nullptr;
     RenderStatics::rowScale = nullptr;
     RenderStatics::rowQuarterScale = nullptr;
@@ -129,7 +131,7 @@ void dropRowTables()
     RenderStatics::rowScreenX = nullptr;
     RenderStatics::rowScreenY = nullptr;
     RenderStatics::rowScreenWidth = nullptr;
-    RenderStatics::rowDrop = nullptr;
+    RaceView::rowDrop = nullptr;
     RenderStatics::rowDropScreen = nullptr;
     RenderStatics::rowDropScreenNext = nullptr;
     RenderStatics::rowLeftSide = nullptr;
@@ -206,7 +208,7 @@ void RaceUnload::resetRaceState()
     RaceSetup::rowProfileB = nullptr;
     RaceSetup::rowProfileC = nullptr;
     Particles::freeWeatherArrays();
-    Particles::freeSprayArrays();
+    Spray::freeSprayArrays();
     BuildDef::dropHistory();
 
     HalvixPlayer::queueCommand(0, kStopCommand, -1, -1, -1, -1);
@@ -231,7 +233,7 @@ void RaceUnload::resetRaceState()
     dropRowTables();
     dropRouteTables();
     dropTrackTexture();
-    SceneLayerStatics::hudBanner = nullptr;
+    RaceView::hudBanner = nullptr;
     TrackTables::cameraDistanceByGear = nullptr;
     TrackTables::focalByGear = nullptr;
     TrackTables::cameraLiftByGear = nullptr;

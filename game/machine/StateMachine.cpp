@@ -14,6 +14,7 @@
 #include "game/frontend/FrontEndStatics.h"
 #include "game/race/ObjectiveSetup.h"
 #include "game/base/GameState.h"
+#include "game/race/RaceStatics.h"
 #include "platform/lcdui/Graphics.h"
 
 #include "runtime/Exceptions.h"
@@ -46,7 +47,7 @@ int32_t StateMachine::separatorConstant(int32_t language)
 
 bool StateMachine::raceMayPause()
 {
-    return GameState::gameState >= GameState::kStateRace && GameState::gameState != GameState::kStateNoRacePause && !RaceStates::raceOver;
+    return GameState::gameState >= GameState::kStateRace && GameState::gameState != GameState::kStateNoRacePause && !RaceStatics::raceOver;
 }
 
 void StateMachine::runStateMachine()
@@ -105,7 +106,7 @@ void StateMachine::restartMusic()
     } else if (state == GameState::kStateRace && RaceStates::raceOverMusicTime <= 0) {
         countDownThen([] { Util::playSound(SoundSettings::musicSoundId, 0, 1); });
     }
-    if (state >= GameState::kStatePauseMenu && state <= 58 && !RaceStates::raceOver && Util::isSoundPlayingGuarded(0))
+    if (state >= GameState::kStatePauseMenu && state <= 58 && !RaceStatics::raceOver && Util::isSoundPlayingGuarded(0))
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
 }
 
@@ -117,7 +118,7 @@ void StateMachine::epilogue()
     }
     // The objectives are judged at the finish once; after it they stay as they were recorded.
     if (GameState::gameState >= GameState::kStateRace && GameState::gameState <= 64) {
-        if (!RaceStates::raceOver)
+        if (!RaceStatics::raceOver)
             ObjectiveSetup::checkRaceObjectives();
     } else if (GameState::gameState == GameState::kStateResults && GameState::stateChanged && !RaceStates::objectivesFinal) {
         ObjectiveSetup::updateObjectives();

@@ -25,6 +25,7 @@
 #include "game/frontend/FrontEndStatics.h"
 #include "game/base/CoreMaths.h"
 #include "game/base/GameState.h"
+#include "game/race/RaceTiming.h"
 
 #include "platform/app/MIDletNatives.h"
 #include "platform/lcdui/Image.h"
@@ -205,13 +206,13 @@ void cGame::exitSequence()
 void cGame::initGameData()
 {
     TextPack::textEncoding = StaticClass::stringConstant(tolv::sc::kTextEncoding);
-    RaceStates::lapTimes = Long64Array::create(3);
-    RaceStates::raceTimeMs = 0;
-    RaceStates::lapTimeMs = 0;
+    RaceTiming::lapTimes = Long64Array::create(3);
+    RaceTiming::raceTimeMs = 0;
+    RaceTiming::lapTimeMs = 0;
     RaceStates::bestLapMs = 0;
     RaceStates::lapBannerTime = 0;
     RaceStates::lapBannerLap = 0;
-    RaceStates::raceOver = 0;
+    RaceStatics::raceOver = 0;
     GameState::raceStartPhase = -1;
 
     LifecycleStatics::sprites = ObjectArray::create(37);
@@ -330,7 +331,7 @@ void cGame::applyShow(int64_t now)
     if (GameState::gameState < GameState::kStatePauseMenu) {
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Resume);
     } else if (GameState::gameState >= GameState::kStateRace) {
-        if (!RaceStates::raceOver && Util::isSoundPlayingGuarded(0))
+        if (!RaceStatics::raceOver && Util::isSoundPlayingGuarded(0))
             HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
     }
     ignorePending();

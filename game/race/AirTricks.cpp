@@ -11,8 +11,8 @@
 #include "game/race/RaceMaths.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/TrickScoring.h"
-#include "game/render/Particles.h"
 #include "game/base/GameState.h"
+#include "game/race/Spray.h"
 #include "runtime/Exceptions.h"
 
 using namespace race_maths;
@@ -203,7 +203,7 @@ void cEntity::throwSpray(int32_t dt)
                 b = carve ? Util::randomRange(-6, -2) : -5;
             int32_t z = nearParticle ? Util::randomRange(lo, hi) : Util::randomRange(lo, farHi);
             int32_t w = Util::randomRange(-5, -2);
-            Particles::spawnSpray(screenX - 9 * lean - z, screenY + w, a, b, false);
+            Spray::spawnSpray(screenX - 9 * lean - z, screenY + w, a, b, false);
         }
     }
 
@@ -220,7 +220,7 @@ void cEntity::throwSpray(int32_t dt)
                 int32_t b = jumpPeak <= 60 ? Util::randomRange(-2, 2) : Util::randomRange(-4, 6);
                 int32_t dx = Util::randomRange(-6, 6);
                 int32_t dy = Util::randomRange(-14, 10);
-                Particles::spawnSpray(screenX + dx, screenY + dy, a, b, true);
+                Spray::spawnSpray(screenX + dx, screenY + dy, a, b, true);
             }
             RaceStatics::sprayDone = true;
         }
@@ -240,7 +240,7 @@ void cEntity::throwSpray(int32_t dt)
                 int32_t a = tolv::jrem(r1 < 0 ? -r1 : r1, 16) - 8;
                 int32_t b = tolv::jrem(r2 < 0 ? -r2 : r2, 4) - 8;
                 int32_t x = screenX + Util::randomRange(-2, 2);
-                Particles::spawnSpray(x, screenY + 12, a, b, lastJumpPeak > 300);
+                Spray::spawnSpray(x, screenY + 12, a, b, lastJumpPeak > 300);
             }
             RaceStatics::sprayDone = true;
         }

@@ -3,7 +3,6 @@
 // and its scoring, falling off the balance) and the launch at the end of a ramp or rail; and the
 // ramp's height profile.
 
-#include "game/render/RenderStatics.h"
 #include "game/base/Career.h"
 #include "game/race/cEntity.h"
 
@@ -17,6 +16,7 @@
 #include "game/race/RaceTiming.h"
 #include "game/race/RampProfile.h"
 #include "game/race/TrickScoring.h"
+#include "game/race/RaceView.h"
 #include "runtime/Exceptions.h"
 #include "runtime/StaticClass.h"
 #include "runtime/StringConstants.h"
@@ -378,7 +378,7 @@ void cEntity::settleSurfaceHeight(const SweepScan& scan)
                     surfaceHeight = scan.top - height;
                 if (player && found.style != 0 && !cEntity::surfaceCameraSet) {
                     cEntity::surfaceCameraSet = true;
-                    cEntity::cameraDistanceTarget = RenderStatics::cameraDistance.get();
+                    cEntity::cameraDistanceTarget = RaceView::cameraDistance.get();
                     cEntity::cameraEaseOnLanding = true;
                     RaceTiming::startClockPhase();
                 }
@@ -491,7 +491,7 @@ void cEntity::launchFromSurface(int32_t lastElement)
         surfaceHeight = 0;
     }
     if (player)
-        RenderStatics::cameraLift += surfaceHeight;
+        RaceView::cameraLift += surfaceHeight;
     surfaceHeight = 0;
     if (onSurface) {
         onSurface = false;

@@ -2,9 +2,6 @@
 // and dodging targets, pass bookkeeping, take-off and rail records, blinking, loop distances,
 // track edges and the track-object carrier.
 
-#include "game/render/RenderStatics.h"
-#include "game/render/SceneLayerStatics.h"
-#include "game/machine/RaceStates.h"
 #include "game/base/Career.h"
 #include "game/race/cEntity.h"
 
@@ -12,6 +9,8 @@
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceStatics.h"
+#include "game/race/RaceTiming.h"
+#include "game/race/RaceView.h"
 #include "runtime/Class.h"
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
@@ -112,7 +111,7 @@ void cEntity::reset(int32_t lapValue, int32_t segmentValue, int32_t subValue, in
     }
     trickInput = false;
     airborne = false;
-    SceneLayerStatics::airControlHidden = false;
+    RaceView::airControlHidden = false;
     trickPending = false;
     surfaceHeight = 0;
     verticalSpeed = 0;
@@ -120,8 +119,8 @@ void cEntity::reset(int32_t lapValue, int32_t segmentValue, int32_t subValue, in
     jumpPeak = 0;
     gapFall = false;
     if (isPlayer()) {
-        RenderStatics::curveLeanTarget = 0;
-        RenderStatics::curveLean = 0;
+        RaceView::curveLeanTarget = 0;
+        RaceView::curveLean = 0;
         Entity::bankAngle = 0;
         Entity::bankSpeed = 0;
         Entity::bankAngleUnits = 0;
@@ -289,7 +288,7 @@ void cEntity::recordTakeOff()
         return;
     RaceStatics::takeOffPosition = segment * 256 + subPosition;
     RaceStatics::takeOffMarker = -1;
-    RaceStatics::takeOffTime = RaceStates::raceTimeMs;
+    RaceStatics::takeOffTime = RaceTiming::raceTimeMs;
 }
 
 void cEntity::addRailDistance()

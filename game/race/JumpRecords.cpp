@@ -3,13 +3,13 @@
 
 #include "game/base/Career.h"
 #include "game/base/HalvixPlayer.h"
-#include "game/machine/RaceStates.h"
 #include "game/base/SaveRecord.h"
 #include "game/base/SoundSettings.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/TrickScoring.h"
 #include "game/race/cEntity.h"
 #include "game/base/GameState.h"
+#include "game/race/RaceTiming.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ void cEntity::scoreLanding()
     int32_t length = landing - RaceStatics::takeOffPosition;
     if (length > 0) {
         Career::scoreValueSum += length;
-        Career::scoreTimeSum += RaceStates::raceTimeMs - RaceStatics::takeOffTime;
+        Career::scoreTimeSum += RaceTiming::raceTimeMs - RaceStatics::takeOffTime;
         Career::scoreCount += 1;
     }
     if (TrickScoring::trickAnimSeen) {

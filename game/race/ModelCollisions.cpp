@@ -5,8 +5,6 @@
 
 #include "game/base/SaveRecord.h"
 #include "game/base/SoundSettings.h"
-#include "game/render/RenderStatics.h"
-#include "game/render/SceneLayerStatics.h"
 #include "game/sprites/ASprite.h"
 #include "game/race/cEntity.h"
 
@@ -18,6 +16,7 @@
 #include "game/race/RaceStatics.h"
 #include "game/race/TrickScoring.h"
 #include "game/base/GameState.h"
+#include "game/race/RaceView.h"
 #include "runtime/Exceptions.h"
 
 #include <utility>
@@ -322,7 +321,7 @@ cEntity::RecordStep cEntity::standOnPlatform(ModelWalk& walk)
             objectFlags[kPlatformContinues] = true;
             objectFlags[kOnPlatform] = true;
             if (isPlayer())
-                RenderStatics::cameraLift = y;
+                RaceView::cameraLift = y;
             return RecordStep::Blocked;
         }
     }
@@ -556,7 +555,7 @@ void cEntity::getOntoObject(const ModelWalk& walk)
     if (player)
         cEntity::curvePush = 0;
     airborne = false;
-    SceneLayerStatics::airControlHidden = false;
+    RaceView::airControlHidden = false;
     verticalSpeed = 0;
     slideVelocity = 0;
     if (player) {

@@ -1,5 +1,4 @@
 #include "game/race/Objective.h"
-#include "game/machine/RaceStates.h"
 
 #include "game/base/Career.h"
 #include "game/base/GameTables.h"
@@ -8,12 +7,13 @@
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/TrackModel.h"
-#include "game/render/RenderStatics.h"
 #include "game/race/cEntity.h"
 #include "game/race/ObjectiveSetup.h"
 #include "game/race/TrickScoring.h"
 #include "game/sprites/NumberFormat.h"
 #include "game/base/GameState.h"
+#include "game/race/RaceTiming.h"
+#include "game/race/RaceView.h"
 #include "runtime/Class.h"
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
@@ -39,7 +39,7 @@ bool fallen(cEntity* p) { return p && p->fallen; }
 bool cameraEaseOnLanding() { return cEntity::cameraEaseOnLanding; }
 int32_t rampsEntered() { return RaceStatics::rampsEntered; }
 int32_t fallCount() { return RaceStatics::fallCount; }
-bool cameraEnteredNewSegment() { return RenderStatics::cameraSegment != RenderStatics::previousCameraSegment; }
+bool cameraEnteredNewSegment() { return RaceView::cameraSegment != RaceView::previousCameraSegment; }
 }
 
 IntArray* comboEntry(int32_t i)
@@ -539,7 +539,7 @@ bool Objective::check(cEntity* player)
         achieved = compare(op, RaceProgressStatics::opponentsAhead, target) ? 1 : 0;
         break;
     case 2:
-        achieved = compare(op, RaceStates::raceTimeMs, target) ? 1 : 0;
+        achieved = compare(op, RaceTiming::raceTimeMs, target) ? 1 : 0;
         break;
     case 3:
         if (paramCount(params) > 1)

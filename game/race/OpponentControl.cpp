@@ -6,7 +6,6 @@
 
 #include "game/base/GameTables.h"
 #include "game/base/Util.h"
-#include "game/machine/RaceStates.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceStatics.h"
@@ -237,7 +236,7 @@ void recordFinish(cEntity* o)
     if (count >= order->count() || count >= times->count())
         return;
     order->set(count, o->aiPhase);
-    times->set(count, RaceStates::raceTimeMs);
+    times->set(count, RaceTiming::raceTimeMs);
     RaceProgressStatics::finishCount = count + 1;
 }
 
@@ -342,7 +341,7 @@ int32_t cEntity::classifyByPlayerDistance(cEntity* p)
     int32_t d = segmentsFromPlayer(this, p) * 256 - p->prevSubPosition + subPosition;
     aiAction = RaceSetup::eventType == 1 ? 0 : distanceState(d);
 
-    if (RaceStates::raceTimeMs > 5000) {
+    if (RaceTiming::raceTimeMs > 5000) {
         if (aiAction == 9 || racePosition >= 4 || inState)
             aiSide = 1;
         else if (aiAction == 2 || racePosition >= 1)
@@ -506,7 +505,7 @@ void cEntity::settleAiTargetSpeed(cEntity* p, int32_t target, int32_t base, int3
         targetSpeed = base;
     if (p->lap == RaceProgressStatics::lapCount && p->segment > n - 150 && targetSpeed > base)
         targetSpeed = base;
-    if (RaceStates::raceIdleTime > ms(20000))
+    if (RaceTiming::raceIdleTime > ms(20000))
         targetSpeed = base;
     if (lap > RaceProgressStatics::lapCount) {
         targetSpeed = 0;

@@ -5,8 +5,6 @@
 
 #include "game/base/Career.h"
 #include "game/data/SceneSelection.h"
-#include "game/render/RenderStatics.h"
-#include "game/machine/RaceStates.h"
 #include "game/race/cEntity.h"
 
 #include "game/base/KeyInput.h"
@@ -20,6 +18,8 @@
 #include "game/race/TrackModel.h"
 #include "game/race/TrickScoring.h"
 #include "game/base/GameState.h"
+#include "game/race/RaceTiming.h"
+#include "game/race/RaceView.h"
 #include "runtime/Exceptions.h"
 
 using namespace race_maths;
@@ -55,8 +55,8 @@ void cEntity::updatePlayer(int32_t dt)
     int32_t jumpKey = keyOf(5);
     if (jumpKey >= 0)
         keyValue = jumpKey;
-    RaceStatics::savedFocalLength = RenderStatics::focalLength.get();
-    RaceStatics::savedCameraDistance = RenderStatics::cameraDistance.get();
+    RaceStatics::savedFocalLength = RaceView::focalLength.get();
+    RaceStatics::savedCameraDistance = RaceView::cameraDistance.get();
     bool up = held(1);
 
     // Control: the autopilot, the keys on the ground, or the air control.
@@ -96,7 +96,7 @@ void cEntity::updatePlayer(int32_t dt)
     }
 
     // Twenty seconds without a key halve the target.
-    if (RaceStates::raceIdleTime >= static_cast<int64_t>(race_units::ms(20000)))
+    if (RaceTiming::raceIdleTime >= static_cast<int64_t>(race_units::ms(20000)))
         targetSpeed = targetSpeed / 2;
 
     cEntity::lastSteer = steer;
@@ -211,7 +211,7 @@ void cEntity::brakeOnCameraSegment()
     bool& f2 = animFlags[kFullLeanLeft];
     bool& f3 = animFlags[kFullLeanRight];
     int32_t tag = TrackModel::findSegmentTag(segment);
-    int32_t cameraTag = TrackModel::findSegmentTag(RenderStatics::cameraSegment);
+    int32_t cameraTag = TrackModel::findSegmentTag(RaceView::cameraSegment);
     if (tag == cameraTag && gear != 0) {
         if (!f2 && !f3) {
             cEntity::startSoundHold = Entity::time800ms.get();

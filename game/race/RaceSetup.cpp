@@ -3,19 +3,16 @@
 #include "classlib/util/Random.h"
 #include "game/base/Career.h"
 #include "game/base/CoreMaths.h"
-#include "game/machine/RaceStates.h"
-#include "game/frontend/MainMenu.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/RaceTiming.h"
 #include "game/race/TrackModel.h"
 #include "game/race/TrickScoring.h"
-#include "game/render/RenderStatics.h"
 #include "game/race/Objective.h"
 #include "game/race/ObjectiveSetup.h"
 #include "game/race/cEntity.h"
-#include "game/render/RaceHud.h"
+#include "game/race/RaceView.h"
 #include "runtime/JavaMath.h"
 
 namespace {
@@ -57,13 +54,13 @@ void placeCamera(cEntity* player)
         if (segment < 0)
             segment = TrackModel::segmentCount - 1;
     }
-    RenderStatics::cameraSegment = segment;
-    RenderStatics::cameraSubPosition = sub;
-    RenderStatics::cameraLateral = player->lateral;
-    RenderStatics::cameraHeading = 0;
-    RenderStatics::cameraLateralShift = 0;
+    RaceView::cameraSegment = segment;
+    RaceView::cameraSubPosition = sub;
+    RaceView::cameraLateral = player->lateral;
+    RaceView::cameraHeading = 0;
+    RaceView::cameraLateralShift = 0;
     TrackModel::backgroundScroll = 0;
-    RenderStatics::cameraLift = 0;
+    RaceView::cameraLift = 0;
 }
 
 void placeOpponents(cEntity* player)
@@ -165,24 +162,24 @@ void RaceSetup::initRace()
         return;
     int32_t n = TrackModel::segmentCount;
 
-    RenderStatics::trackTopY = 480;
+    RaceView::trackTopY = 480;
     RaceTiming::farBandY = 0;
     TrackModel::markZoneEnds();
 
     zero(Career::raceStats);
-    RaceStates::raceTimeMs = 0;
-    RaceStates::lapTimeMs = 0;
+    RaceTiming::raceTimeMs = 0;
+    RaceTiming::lapTimeMs = 0;
     RaceTiming::raceFrame = 0;
-    RaceStates::raceIdleTime = 0;
+    RaceTiming::raceIdleTime = 0;
     RaceTiming::raceClock = 0;
     RaceTiming::racePhase = 0;
-    RaceStates::lapTimes = Long64Array::create(3);
+    RaceTiming::lapTimes = Long64Array::create(3);
     RaceStatics::viewOffset = -6;
     RaceStatics::viewOffsetRest = -6;
-    RaceStates::raceOver = 0;
+    RaceStatics::raceOver = 0;
     cEntity::controlTimer = 0;
-    RenderStatics::focalLength = Game::focalStart;
-    RenderStatics::cameraDistance = Game::cameraDistanceBase + 1100;
+    RaceView::focalLength = Game::focalStart;
+    RaceView::cameraDistance = Game::cameraDistanceBase + 1100;
 
     for (int32_t i = 0; i < RaceProgressStatics::kOpponentSlots; ++i) {
         cEntity* object = entityAt(RaceStatics::trackObjects, i);
@@ -212,7 +209,7 @@ void RaceSetup::initRace()
     RaceProgressStatics::opponentsAhead = RaceProgressStatics::kOpponentSlots;
     RaceProgressStatics::lapCount = 1;
     RaceProgressStatics::opponentsEnabled = currentEventKind() == kOpponentEvent ? 1 : 0;
-    RenderStatics::horizonY = 340;
+    RaceView::horizonY = 340;
     if (!RaceProgressStatics::finishOrder)
         RaceProgressStatics::finishOrder = IntArray::create(RaceProgressStatics::kOpponentSlots);
     if (!RaceProgressStatics::finishTimes)
@@ -223,16 +220,15 @@ void RaceSetup::initRace()
     }
     RaceProgressStatics::finishCount = 0;
 
-    if (RaceProgressStatics::opponentsEnabled && !MainMenu::menuAttract)
+    if (RaceProgressStatics::opponentsEnabled && !RaceProgressStatics::menuAttract)
         placeOpponents(player);
-    if (!MainMenu::menuAttract) {
+    if (!RaceProgressStatics::menuAttract) {
         for (int32_t i = 0; i < RaceProgressStatics::kOpponentSlots; ++i)
             if (cEntity* o = entityAt(RaceStatics::opponents, i))
                 o->stopEffect();
     }
 
     RaceTiming::resetRaceTimers();
-    RaceHud::resetRaceHud();
     RaceTiming::raceFrame = 0;
     cEntity::hitEffectTime = 0;
     cEntity::gearTwoSet = false;

@@ -1,6 +1,7 @@
 #include "game/race/RaceStatics.h"
 
 #include "game/race/RaceConstants.h"
+#include "game/race/cEntity.h"
 #include "runtime/StaticClass.h"
 
 namespace {

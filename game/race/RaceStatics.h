@@ -99,4 +99,25 @@ struct RaceStatics {
 
     // Start values of the statics above (riding-mode ranges, gravity, balance upright).
     static void initRaceStatics();
+
+    // ---- The end -------------------------------------------------------------------------------
+    // Set when the race-end state takes over after the finish; the HUD and the riders read it.
+    static inline tolv::Static<int8_t> raceOver;
+
+    // ---- Fall and respawn -----------------------------------------------------------------------
+    // A fall is being handled in state 64: the rider fell into a gap and restarts past the last
+    // safe segment (the rider physics raises it; RaceStatics::respawning is the same flag).
+    static inline tolv::Static<bool> restartFromGap;
+    static inline tolv::Static<bool>& respawning = restartFromGap;
+    // Time left of the respawn's black screen.
+    static inline tolv::Static<int32_t> respawnTimer;
+
+    // ---- Switches ------------------------------------------------------------------------------
+    // Race switches that no row of the options screen or of the pause menu changes, so they keep their
+    // start value (off): when set, the player's turn angle returns to 0 when steering stops
+    // (optionFlag3), and the player hops onto the low rails he meets (optionFlag4).
+    static inline tolv::Static<bool> optionFlag3;
+    static inline tolv::Static<int8_t> optionFlag4;
+    // The last segment of the current run of drop-zone segments, recorded by the terrain painter.
+    static inline tolv::Static<int32_t> lastSafeSegment;
 };

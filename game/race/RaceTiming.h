@@ -5,6 +5,7 @@
 //
 // cGame inherits RaceTiming.
 
+#include "runtime/Arrays.h"
 #include "runtime/Statics.h"
 
 #include <cstdint>
@@ -75,4 +76,13 @@ struct RaceTiming {
     static void disarmSlowMotion();
     // The clock, the phases, the popups, the pulse and the gauge back to rest.
     static void resetRaceTimers();
+
+    // ---- Race and lap times -----------------------------------------------------------------------
+    // Fixed-point time since the last key release in the race.
+    static inline tolv::Static<int64_t> raceIdleTime;
+    static inline tolv::Static<int64_t> raceTimeMs;
+    static inline tolv::Static<int64_t> lapTimeMs;
+    static inline tolv::Static<Long64Array*> lapTimes;
+    // While set, every third frame of the race leaves the spray where it is. Nothing sets it: 0.
+    static inline tolv::Static<int8_t> raceTimerActive;
 };

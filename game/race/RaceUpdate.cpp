@@ -4,15 +4,12 @@
 // steps, the opponents, the track objects, the track interaction and the ranking), then the
 // camera's lift and tilt that follow the player, and the small timers.
 
-#include "game/frontend/MainMenu.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/RaceTiming.h"
 #include "game/race/TrickScoring.h"
-#include "game/render/RenderStatics.h"
 #include "game/race/cEntity.h"
-#include "game/render/RaceOverlays.h"
-#include "game/base/GameState.h"
+#include "game/race/RaceView.h"
 #include "runtime/Exceptions.h"
 
 namespace {
@@ -31,7 +28,7 @@ void followCameraLift(cEntity* p, int32_t dt)
     int32_t target = p->platformHeight + p->height - 1500;
     if (target < -250)
         target = -250;
-    int32_t lift = RenderStatics::cameraLift;
+    int32_t lift = RaceView::cameraLift;
     lift = static_cast<int32_t>(lift + ((static_cast<int64_t>(target - lift) * k) >> 12));
     if (lift < p->platformHeight)
         lift = p->platformHeight;
@@ -40,24 +37,24 @@ void followCameraLift(cEntity* p, int32_t dt)
         lift = s;
     if (lift < s - 250)
         lift = s - 250;
-    RenderStatics::cameraLift = lift;
+    RaceView::cameraLift = lift;
 
-    if (!RaceTiming::liftLatched && RenderStatics::cameraLift != 0) {
-        RenderStatics::pullBackActive = 1;
-        RenderStatics::pullBackDistance = 1;
+    if (!RaceTiming::liftLatched && RaceView::cameraLift != 0) {
+        RaceView::pullBackActive = 1;
+        RaceView::pullBackDistance = 1;
         RaceTiming::liftLatched = 1;
-    } else if (RaceTiming::liftLatched && RenderStatics::cameraLift == 0 && !cEntity::cameraEasing && !cEntity::surfaceCameraSet) {
+    } else if (RaceTiming::liftLatched && RaceView::cameraLift == 0 && !cEntity::cameraEasing && !cEntity::surfaceCameraSet) {
         RaceTiming::liftLatched = 0;
     }
-    if (!p->fallen && RenderStatics::cameraLift < p->platformHeight) {
-        int32_t raised = RenderStatics::cameraLift + 50;
-        RenderStatics::cameraLift = raised < p->platformHeight ? raised : p->platformHeight;
+    if (!p->fallen && RaceView::cameraLift < p->platformHeight) {
+        int32_t raised = RaceView::cameraLift + 50;
+        RaceView::cameraLift = raised < p->platformHeight ? raised : p->platformHeight;
     }
 }
 
 void followCameraTilt(cEntity* p)
 {
-    int32_t tilt = RenderStatics::cameraTilt;
+    int32_t tilt = RaceView::cameraTilt;
     if (p->verticalSpeed < 0 && p->height > 0) {
         if (p->height > p->jumpPeak / 2)
             tilt = tilt - 2 < -80 ? -80 : tilt - 2;
@@ -66,7 +63,7 @@ void followCameraTilt(cEntity* p)
     } else if (tilt < 0) {
         tilt = tilt + 2 > 0 ? 0 : tilt + 2;
     }
-    RenderStatics::cameraTilt = tilt;
+    RaceView::cameraTilt = tilt;
 }
 
 }
@@ -81,7 +78,7 @@ void RaceUpdate::raceUpdate(int32_t dt)
 
     p->updatePlayer(dt);
     p->physicsStep(dt);
-    bool opponentsRun = RaceProgressStatics::opponentsEnabled && !MainMenu::menuAttract;
+    bool opponentsRun = RaceProgressStatics::opponentsEnabled && !RaceProgressStatics::menuAttract;
     int32_t count = RaceProgressStatics::opponentCount;
     if (opponentsRun) {
         for (int32_t i = 0; i < count; ++i) {
@@ -110,16 +107,13 @@ void RaceUpdate::raceUpdate(int32_t dt)
                 cEntity::updateRankPair(entityAt(RaceStatics::opponents, i), entityAt(RaceStatics::opponents, j));
     }
 
-    RenderStatics::horizonY = RenderStatics::cameraTilt + 340;
-    RenderStatics::previousCameraSegment = RenderStatics::cameraSegment;
-    RenderStatics::previousCameraSubPosition = RenderStatics::cameraSubPosition;
-    RenderStatics::previousCameraHeading = RenderStatics::cameraHeading;
-    RenderStatics::cameraLateralShift = 0;
+    RaceView::horizonY = RaceView::cameraTilt + 340;
+    RaceView::previousCameraSegment = RaceView::cameraSegment;
+    RaceView::previousCameraSubPosition = RaceView::cameraSubPosition;
+    RaceView::previousCameraHeading = RaceView::cameraHeading;
+    RaceView::cameraLateralShift = 0;
     followCameraLift(p, dt);
     followCameraTilt(p);
-    RaceOverlays::updateScreenShake(GameState::frameTick);
-    if (tolv::exceptionPending())
-        return;
     RaceTiming::updatePulseScale();
     TrickScoring::tickTrickTimers(dt);
     RaceUpdate::updateBackdrop(dt);
@@ -131,7 +125,7 @@ void RaceUpdate::updateBackdrop(int32_t dt)
     cEntity* p = RaceStatics::player;
     if (!p)
         return;
-    RaceTiming::updateBackdropFor(p->segment, p->lap, RenderStatics::cameraPitch, RenderStatics::trackTopY);
+    RaceTiming::updateBackdropFor(p->segment, p->lap, RaceView::cameraPitch, RaceView::trackTopY);
 }
 
 void RaceUpdate::updateRaceClock(int32_t dt)

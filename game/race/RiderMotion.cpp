@@ -2,16 +2,12 @@
 // forward motion, jumps and landings) and the state step (state timers, knocks, the fall's
 // slow-down, the slide position and the player's recovery).
 
-#include "game/render/RenderStatics.h"
-#include "game/render/SceneLayerStatics.h"
-#include "game/machine/RaceStates.h"
 #include "game/race/cEntity.h"
 
 #include "game/base/KeyInput.h"
 #include "game/base/TouchInput.h"
 #include "game/base/Util.h"
 #include "game/data/TrackTables.h"
-#include "game/frontend/OptionsScreen.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceMaths.h"
 #include "game/race/RaceProgressStatics.h"
@@ -20,6 +16,7 @@
 #include "game/race/TrackModel.h"
 #include "game/race/TrickScoring.h"
 #include "game/base/GameState.h"
+#include "game/race/RaceView.h"
 #include "runtime/Exceptions.h"
 
 using namespace race_maths;
@@ -91,10 +88,10 @@ void cEntity::easeCameraAfterLanding()
     if (isPlayer() && cEntity::cameraEasing) {
         if (RaceStatics::viewOffset != cEntity::viewOffsetTarget)
             RaceStatics::viewOffset = RidingModes::lerpClamped(cEntity::cameraEaseStep, cEntity::cameraEaseSteps, cEntity::viewOffsetStart, cEntity::viewOffsetTarget);
-        if (RenderStatics::cameraDistance != cEntity::cameraDistanceTarget)
-            RenderStatics::cameraDistance = RidingModes::lerpClamped(cEntity::cameraEaseStep, cEntity::cameraEaseSteps, cEntity::cameraDistanceStart, cEntity::cameraDistanceTarget);
+        if (RaceView::cameraDistance != cEntity::cameraDistanceTarget)
+            RaceView::cameraDistance = RidingModes::lerpClamped(cEntity::cameraEaseStep, cEntity::cameraEaseSteps, cEntity::cameraDistanceStart, cEntity::cameraDistanceTarget);
         cEntity::cameraEaseStep += 1;
-        if (RaceStatics::viewOffset == cEntity::viewOffsetTarget && RenderStatics::cameraDistance == cEntity::cameraDistanceTarget) {
+        if (RaceStatics::viewOffset == cEntity::viewOffsetTarget && RaceView::cameraDistance == cEntity::cameraDistanceTarget) {
             cEntity::cameraEaseStep = 0;
             cEntity::cameraEasing = false;
         }
@@ -140,7 +137,7 @@ void cEntity::approachTargetSpeed(int32_t dt)
             speed = next;
         } else {
             int32_t d = coastDecel;
-            if (RaceStates::raceOver)
+            if (RaceStatics::raceOver)
                 d *= 4;
             speedDelta = -tolv::jshr(d * dt, 12);
             speed += speedDelta;
@@ -171,7 +168,7 @@ void cEntity::releaseSteering(int32_t dt)
             carving = false;
         }
     }
-    if (!OptionsScreen::optionFlag3) {
+    if (!RaceStatics::optionFlag3) {
         turnRate = cEntity::turnRateStart;
     } else if (!airborne) {
         if (turnAngle != 0 && !knocked) {
@@ -409,7 +406,7 @@ void cEntity::touchDown()
             cEntity::cameraEaseOnLanding = false;
         }
         cEntity::viewOffsetStart = RaceStatics::viewOffset.get();
-        cEntity::cameraDistanceStart = RenderStatics::cameraDistance.get();
+        cEntity::cameraDistanceStart = RaceView::cameraDistance.get();
     }
     rampJumpHeld = false;
     RaceStatics::sprayArc = false;
@@ -445,7 +442,7 @@ void cEntity::finishMotionStep(int32_t dt)
         // A trick whose animation is not near its end at the landing ends in state 0, knocked
         // sideways first on a rail.
         airborne = false;
-        SceneLayerStatics::airControlHidden = false;
+        RaceView::airControlHidden = false;
         if (trickPending) {
             if (!atAnimNearEnd()) {
                 if (grinding)
@@ -585,16 +582,16 @@ void cEntity::slowDownFallenPlayer(int32_t dt, int32_t n)
     lateralVelocity -= tolv::jshr(lateralVelocity * k, 12);
     driftVelocity -= tolv::jshr(driftVelocity * k, 12);
     if (speed < race_units::kmh(10) && absInt(lateralVelocity) < 50 && height < 1 && stateTimer == 0) {
-        RaceStates::respawnTimer = Game::recoverValue.get();
+        RaceStatics::respawnTimer = Game::recoverValue.get();
         if (!cEntity::gapFallPending)
             height = 0;
         cEntity::slideSpeed = -1;
         GameState::setStateWithReturn(kRestartState, kRaceState);
         TouchInput::pointerReleasedFlag = 0;
         if (cEntity::gapFallPending) {
-            RaceStates::restartFromGap = true;
+            RaceStatics::restartFromGap = true;
             // Five segments past the last safe one, kept on the loop.
-            segment = n > 0 ? ((SceneLayerStatics::lastSafeSegment + 5) % n + n) % n : 0;
+            segment = n > 0 ? ((RaceStatics::lastSafeSegment + 5) % n + n) % n : 0;
             cEntity::gapFallPending = false;
         }
     }

@@ -13,7 +13,7 @@
 #include "game/race/RaceStatics.h"
 #include "game/race/TrackModel.h"
 #include "game/race/TrickScoring.h"
-#include "game/render/SceneLayerStatics.h"
+#include "game/race/RaceView.h"
 #include "runtime/Exceptions.h"
 
 using namespace race_maths;
@@ -160,7 +160,7 @@ void cEntity::setState(int32_t s, int32_t arg)
             grinding = false;
             addRailDistance();
             airborne = false;
-            SceneLayerStatics::airControlHidden = false;
+            RaceView::airControlHidden = false;
             stopEffect();
         }
         SoundSettings::vibrateIfEnabled(2000);

@@ -4,15 +4,13 @@
 
 #include "game/base/SoundSettings.h"
 #include "game/data/TrackTables.h"
-#include "game/frontend/OptionsScreen.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/RampProfile.h"
 #include "game/race/TrackModel.h"
-#include "game/render/RenderStatics.h"
-#include "game/render/SceneLayerStatics.h"
 #include "game/race/cEntity.h"
+#include "game/race/RaceView.h"
 #include "runtime/JavaMath.h"
 
 namespace {
@@ -110,7 +108,7 @@ bool interactElement(cEntity* r, int32_t s, int32_t e, int32_t extent, int32_t l
             cEntity::hitEffectSprite = at(hitEffects, objectKind * 2);
             cEntity::hitEffectAnim = at(hitEffects, objectKind * 2 + 1);
             cEntity::hitEffectTime = Entity::time400ms;
-            cEntity::hitEffectOffsetX = tolv::jdiv((x - r->lateral) * RenderStatics::focalLength, Game::scaleNumerator);
+            cEntity::hitEffectOffsetX = tolv::jdiv((x - r->lateral) * RaceView::focalLength, Game::scaleNumerator);
             SoundSettings::startScreenShake(Game::fallShakeTime, 0, 1, 2);
             return false;
         }
@@ -189,11 +187,11 @@ bool interactElement(cEntity* r, int32_t s, int32_t e, int32_t extent, int32_t l
         if (!r->onSurface && !r->grinding && r->surfaceHeight + r->height < top && sweepStart <= boundRight && sweepEnd > boundLeft) {
             if (rail && r->height >= 10)
                 return true;
-            if (rail && r->kind == 0 && OptionsScreen::optionFlag4 && top < 180) {
+            if (rail && r->kind == 0 && RaceStatics::optionFlag4 && top < 180) {
                 r->recordTakeOff();
                 r->height += top;
                 r->airborne = true;
-                SceneLayerStatics::airControlHidden = true;
+                RaceView::airControlHidden = true;
                 return true;
             }
             int32_t side;

@@ -1,9 +1,9 @@
 #include "game/data/TrackTables.h"
-#include "game/render/RenderStatics.h"
 #include "game/race/TrackModel.h"
 
 #include "game/race/RaceTiming.h"
 #include "game/base/GameState.h"
+#include "game/race/RaceView.h"
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
 
@@ -287,7 +287,7 @@ void TrackModel::resetSceneryRecords()
 
 void TrackModel::animateSceneryRecords()
 {
-    if (RenderStatics::cameraSegment == 0)
+    if (RaceView::cameraSegment == 0)
         resetSceneryRecords();
     int32_t dt = GameState::frameTick;
     recordClock += dt;

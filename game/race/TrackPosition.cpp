@@ -5,8 +5,8 @@
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/TrackModel.h"
-#include "game/render/RenderStatics.h"
 #include "game/race/cEntity.h"
+#include "game/race/RaceView.h"
 #include "runtime/JavaMath.h"
 
 namespace {
@@ -156,16 +156,16 @@ void cEntity::updateRankPair(cEntity* a, cEntity* b)
 
 bool cEntity::projectToScreen(int32_t row)
 {
-    int32_t depth = at(RenderStatics::rowZ, row) + ((subPosition * at(RenderStatics::rowStepZ, row)) >> 12);
+    int32_t depth = at(RaceView::rowZ, row) + ((subPosition * at(RaceView::rowStepZ, row)) >> 12);
     if (depth <= 0)
         return false;
-    int32_t focal = RenderStatics::focalLength;
-    int32_t horizon = RenderStatics::horizonY;
-    int32_t x = at(RenderStatics::rowX, row) + ((subPosition * at(RenderStatics::rowStepX, row)) >> 12) + lateral;
+    int32_t focal = RaceView::focalLength;
+    int32_t horizon = RaceView::horizonY;
+    int32_t x = at(RaceView::rowX, row) + ((subPosition * at(RaceView::rowStepX, row)) >> 12) + lateral;
     screenX = tolv::jdiv(focal * x, depth) + 320;
-    int32_t vertical = at(RenderStatics::rowDrop, row);
-    int32_t v = vertical + ((subPosition * at(RenderStatics::rowStepY, row)) >> 12) + surfaceHeight + platformHeight;
-    int32_t ground = v + at(RenderStatics::rowY, row);
+    int32_t vertical = at(RaceView::rowDrop, row);
+    int32_t v = vertical + ((subPosition * at(RaceView::rowStepY, row)) >> 12) + surfaceHeight + platformHeight;
+    int32_t ground = v + at(RaceView::rowY, row);
     groundY = horizon - tolv::jdiv(focal * ground, depth);
     int32_t body = kind == 0 ? height - vertical : height;
     screenY = horizon - tolv::jdiv(focal * (ground + body), depth);

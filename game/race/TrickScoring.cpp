@@ -10,8 +10,8 @@
 #include "game/race/RaceStatics.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/cEntity.h"
-#include "game/render/RaceHud.h"
 #include "game/sprites/NumberFormat.h"
+#include "game/race/RaceView.h"
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
 #include "runtime/StaticClass.h"
@@ -389,7 +389,7 @@ void TrickScoring::updateTricks()
     int32_t x = CoreMaths::randomRange(100, 540);
     int32_t y = CoreMaths::randomRange(110, 240);
     int32_t anim = trickPoints > 0 ? (trickPoints > 1000 ? 1 : 0) : -1;
-    RaceHud::showScorePopup(x, y, anim);
+    RaceView::showScorePopup(x, y, anim);
     trickNameTime = -1;
     trickNamePalette = 0;
 }

@@ -5,6 +5,7 @@
 // time. The per-entity painters are cEntity's own (cEntity::paint and the four below it);
 // cGame inherits EntityPainting for the shared helper.
 
+#include "game/sprites/ASprite.h"
 #include <cstdint>
 
 class ASprite;

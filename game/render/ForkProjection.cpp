@@ -6,6 +6,7 @@
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/SegmentProjection.h"
+#include "game/race/RaceView.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
 
@@ -100,7 +101,7 @@ void ForkProjection::startMainPassOnBranch(int32_t& segment, int32_t& heading, i
     RenderStatics::tracedOnLeft = segment == at(forks, e + 2) ? 1 : 0;
     // Back to the fork segment's start; the pass that starts there takes its own branch at the
     // fork.
-    traceTrackPath(x, z, y, heading, segment, at(forks, e), RenderStatics::cameraPitch, RenderStatics::tracedOnLeft);
+    traceTrackPath(x, z, y, heading, segment, at(forks, e), RaceView::cameraPitch, RenderStatics::tracedOnLeft);
     if (!RenderStatics::tracedOnLeft) {
         // The eye is on the right branch: the main pass starts at the fork and shows the left
         // branch; the second pass starts at the eye and shows the eye's own branch.
@@ -138,13 +139,13 @@ void ForkProjection::recordJoinAhead(int32_t row, int32_t lastSegment, int32_t s
     RenderStatics::tracedOnLeft = lastSegment == at(joins, j) ? 1 : 0;
     RenderStatics::joinRow = row;
     const int32_t joinSegment = at(joins, j + 2);
-    traceTrackPath(x, z, y, heading, segment, joinSegment, RenderStatics::cameraPitch, RenderStatics::tracedOnLeft);
+    traceTrackPath(x, z, y, heading, segment, joinSegment, RaceView::cameraPitch, RenderStatics::tracedOnLeft);
     // The second pass starts `row` segments before the other branch's last segment, walking
     // back along that branch (through the fork when it is shorter), so that its row row + 15
     // shows the other branch's last segment.
     int32_t s = RenderStatics::tracedSegment, h = RenderStatics::tracedHeading, tx = RenderStatics::tracedX, tz = RenderStatics::tracedZ, ty = RenderStatics::tracedY;
     for (int32_t k = 0; k <= row; ++k)
-        stepBack(s, h, tx, tz, ty, RenderStatics::cameraPitch, !RenderStatics::tracedOnLeft);
+        stepBack(s, h, tx, tz, ty, RaceView::cameraPitch, !RenderStatics::tracedOnLeft);
     storeTraced(s, h, tx, tz, ty);
 }
 
@@ -158,7 +159,7 @@ void ForkProjection::repairJoin()
     RenderStatics::rowScreenX->set(last + 1, RenderStatics::rowScreenX->get(joinPoint));
     RenderStatics::rowScreenY->set(last + 1, RenderStatics::rowScreenY->get(joinPoint));
     RenderStatics::rowScreenWidth->set(last + 1, RenderStatics::rowScreenWidth->get(joinPoint));
-    int32_t x = RenderStatics::rowX->get(joinPoint), z = RenderStatics::rowZ->get(joinPoint), y = RenderStatics::rowY->get(joinPoint);
+    int32_t x = RaceView::rowX->get(joinPoint), z = RaceView::rowZ->get(joinPoint), y = RaceView::rowY->get(joinPoint);
     for (int32_t r = last; r >= RenderStatics::kSecondPassFirstRow; --r) {
         const int32_t s = RenderStatics::rowSegment->get(r);
         const int32_t w = at(TrackTables::segmentHalfWidth.get(), s);
@@ -171,11 +172,11 @@ void ForkProjection::repairJoin()
         SegmentProjection::projectSegmentEdge(s, r, 0, 0, SegmentProjection::segmentLift(s), x - w, z, y, px - w, pz, py);
         if (tolv::exceptionPending())
             return;
-        RenderStatics::rowX->set(r, x);
-        RenderStatics::rowZ->set(r, z);
-        RenderStatics::rowY->set(r, y);
-        RenderStatics::rowStepX->set(r, dx);
-        RenderStatics::rowStepZ->set(r, 4096);
-        RenderStatics::rowStepY->set(r, dy);
+        RaceView::rowX->set(r, x);
+        RaceView::rowZ->set(r, z);
+        RaceView::rowY->set(r, y);
+        RaceView::rowStepX->set(r, dx);
+        RaceView::rowStepZ->set(r, 4096);
+        RaceView::rowStepY->set(r, dy);
     }
 }

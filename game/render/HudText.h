@@ -3,6 +3,7 @@
 // handed to the font as one of the reused char[] buffers of SceneLayerStatics::hudTexts (one per
 // length). Number grouping follows the game's number format for the current language.
 
+#include "game/sprites/ASprite.h"
 #include "runtime/Arrays.h"
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 // weather never allocates after level load. The spray is the one puff the player's board throws
 // up. The speed lines' random parameters are rolled here for the scene painter.
 //
-// Random numbers come from the renderer's own effects generator (effectsRandom), made at level
-// load, so the effects never step the simulation's generator. cGame inherits Particles.
+// Random numbers come from the effects generator (CoreMaths::effectsRandom), so the effects never
+// step the simulation's generator. The spray itself is the race's (Spray.h); this draws it.
 
 #include "classlib/util/Random.h"
 #include "runtime/Statics.h"
@@ -23,7 +23,6 @@ struct Particles {
     // The spray's target colour: the blend runs from the track tint toward this pale blue.
     static constexpr int32_t kSprayColour = 0xD8F2F6;
 
-    static inline tolv::Static<java_util_Random*> effectsRandom;
 
     // Weather.
     static void allocParticles();
@@ -37,14 +36,8 @@ struct Particles {
     // Particles per row: density x 15 / 4, at most 15.
     static int32_t weatherRowCount();
 
-    // Spray.
-    static void initSprayArrays();
-    static void freeSprayArrays();
-    static void clearSpray();
-    static int32_t findFreeSpraySlot() { return 0; }
-    static int32_t spawnSpray(int32_t x, int32_t y, int32_t a, int32_t b, bool big);
+    // Spray: drawn, then stepped in a race.
     static void paintSpray();
-    static void updateSpray();
 
     // Speed lines: angle |r| mod the full turn, offset |r| mod 50, for each of the five.
     static void randomizeParticles();
@@ -55,6 +48,4 @@ struct Particles {
     // The same with weights p and 100 - p over 100.
     static int32_t blendColourPercent(int32_t rgb0, int32_t rgb1, int32_t p);
 
-    // min + |r| mod (max - min) from the effects generator; min when the range is empty.
-    static int32_t effectRandomRange(int32_t min, int32_t max);
 };

@@ -10,6 +10,7 @@
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
 #include "game/base/GameState.h"
+#include "game/race/RaceView.h"
 #include "platform/lcdui/Graphics.h"
 #include "runtime/Log.h"
 
@@ -68,41 +69,41 @@ void RaceCamera::updateCamera()
         return;
     IntArray* curve = TrackTables::segmentCurve;
 
-    RenderStatics::cameraSegment = p->segment;
-    RenderStatics::cameraSubPosition = p->subPosition - RenderStatics::kScaleNumerator;
+    RaceView::cameraSegment = p->segment;
+    RaceView::cameraSubPosition = p->subPosition - RenderStatics::kScaleNumerator;
     if (p->segment != p->prevSegment)
-        RenderStatics::curveLeanTarget = 3 * at(curve, jrem(RenderStatics::cameraSegment + RenderStatics::curveLookAhead, n));
-    while (RenderStatics::cameraSubPosition < 0) {
-        RenderStatics::cameraSubPosition += 256;
-        RenderStatics::cameraSegment = previousSegmentForEye(RenderStatics::cameraSegment);
+        RaceView::curveLeanTarget = 3 * at(curve, jrem(RaceView::cameraSegment + RenderStatics::curveLookAhead, n));
+    while (RaceView::cameraSubPosition < 0) {
+        RaceView::cameraSubPosition += 256;
+        RaceView::cameraSegment = previousSegmentForEye(RaceView::cameraSegment);
     }
 
     // A temporary pull-back along the track, which grows while its speed is positive.
-    if (RenderStatics::pullBackActive) {
-        RenderStatics::cameraSubPosition -= RenderStatics::pullBackDistance;
+    if (RaceView::pullBackActive) {
+        RaceView::cameraSubPosition -= RaceView::pullBackDistance;
         const int32_t oldSpeed = RenderStatics::pullBackSpeed;
         const int32_t ticks = GameState::frameTick;
         RenderStatics::pullBackSpeed += ((jshl(RenderStatics::pullBackAccel, 12) * ticks) >> 12) >> 12;
-        RenderStatics::pullBackDistance += ((jshl(oldSpeed, 12) * ticks) >> 12) >> 12;
-        if (RenderStatics::cameraSubPosition < 0) {
-            RenderStatics::cameraSubPosition += 256;
-            RenderStatics::cameraSegment = RenderStatics::cameraSegment - 1 < 0 ? n - 1 : RenderStatics::cameraSegment - 1;
+        RaceView::pullBackDistance += ((jshl(oldSpeed, 12) * ticks) >> 12) >> 12;
+        if (RaceView::cameraSubPosition < 0) {
+            RaceView::cameraSubPosition += 256;
+            RaceView::cameraSegment = RaceView::cameraSegment - 1 < 0 ? n - 1 : RaceView::cameraSegment - 1;
         }
-        if (RenderStatics::pullBackDistance < 1)
-            RenderStatics::pullBackActive = 0;
+        if (RaceView::pullBackDistance < 1)
+            RaceView::pullBackActive = 0;
     } else {
         RenderStatics::pullBackSpeed = RenderStatics::pullBackStartSpeed;
     }
     if (RenderStatics::speedPullBack) {
-        RenderStatics::cameraSubPosition -= RidingModes::modeSpeedRatio(p->speed);
-        if (RenderStatics::cameraSubPosition < 0) {
-            RenderStatics::cameraSubPosition += 256;
-            RenderStatics::cameraSegment = RenderStatics::cameraSegment - 1 < 0 ? n - 1 : RenderStatics::cameraSegment - 1;
+        RaceView::cameraSubPosition -= RidingModes::modeSpeedRatio(p->speed);
+        if (RaceView::cameraSubPosition < 0) {
+            RaceView::cameraSubPosition += 256;
+            RaceView::cameraSegment = RaceView::cameraSegment - 1 < 0 ? n - 1 : RaceView::cameraSegment - 1;
         }
     }
 
     RenderStatics::cameraX = p->lateral - Entity::bankDegrees;
-    RenderStatics::cameraHeading = -((at(curve, RenderStatics::cameraSegment) * RenderStatics::cameraSubPosition) >> 8);
+    RaceView::cameraHeading = -((at(curve, RaceView::cameraSegment) * RaceView::cameraSubPosition) >> 8);
 
     // The view follows the rider's bank angle through a delay line.
     if (IntArray* history = RenderStatics::steerHistory) {
@@ -110,22 +111,22 @@ void RaceCamera::updateCamera()
         for (int32_t i = 0; i < delay; ++i)
             history->set(i, history->get(i + 1));
         history->set(delay, Entity::bankAngleUnits);
-        RenderStatics::cameraHeading += history->get(0);
+        RaceView::cameraHeading += history->get(0);
     }
 
     // Lean into the curve ahead.
     int32_t k = GameState::frameTick * 3 / 2;
     k = render::clampInt(k, 0, 4096);
-    RenderStatics::curveLean += ((RenderStatics::curveLeanTarget - RenderStatics::curveLean) * k) >> 12;
-    if (RenderStatics::curveLeanTarget == 0 && RenderStatics::curveLean < 10 && RenderStatics::curveLean > -10)
-        RenderStatics::curveLean = 0;
-    RenderStatics::cameraHeading -= RenderStatics::curveLean;
+    RaceView::curveLean += ((RaceView::curveLeanTarget - RaceView::curveLean) * k) >> 12;
+    if (RaceView::curveLeanTarget == 0 && RaceView::curveLean < 10 && RaceView::curveLean > -10)
+        RaceView::curveLean = 0;
+    RaceView::cameraHeading -= RaceView::curveLean;
 
     // Lateral drift between the eye and the rider: walk the segments in between. A walk that
     // does not reach the rider's segment within one lap (inconsistent fork or join tables)
     // stops there.
-    int32_t h = RenderStatics::cameraHeading;
-    int32_t s = RenderStatics::cameraSegment;
+    int32_t h = RaceView::cameraHeading;
+    int32_t s = RaceView::cameraSegment;
     int32_t steps = 0;
     const int32_t branch = p->forkBranch(p->segment);
     while (s != p->segment) {
@@ -138,14 +139,14 @@ void RaceCamera::updateCamera()
         h += at(curve, s);
     }
     RenderStatics::cameraX += static_cast<int32_t>((-static_cast<int64_t>(sinFixed(h)) * p->subPosition + 2048) >> 12);
-    RenderStatics::cameraX += RenderStatics::cameraLateralShift;
+    RenderStatics::cameraX += RaceView::cameraLateralShift;
 
     // A drop tag on the eye's new segment lowers everything after it.
-    if (RenderStatics::cameraSegment != RenderStatics::previousCameraSegment) {
-        const int32_t tag = TrackModel::findSegmentTag(RenderStatics::cameraSegment);
+    if (RaceView::cameraSegment != RaceView::previousCameraSegment) {
+        const int32_t tag = TrackModel::findSegmentTag(RaceView::cameraSegment);
         if (tag < 0) {
             p->dropUnderEye(tag);
-            RenderStatics::cameraLift -= tag;
+            RaceView::cameraLift -= tag;
         }
     }
 }

@@ -6,9 +6,7 @@
 #include "game/base/Career.h"
 #include "game/base/GameTables.h"
 #include "game/base/PlayerColor.h"
-#include "game/data/LoadStatics.h"
 #include "game/data/SceneSelection.h"
-#include "game/frontend/FrontEndStatics.h"
 #include "game/race/Objective.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceStatics.h"
@@ -18,7 +16,6 @@
 #include "game/render/LayerEntities.h"
 #include "game/render/RaceCamera.h"
 #include "game/render/RaceOverlays.h"
-#include "game/machine/RaceStates.h"
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
@@ -26,6 +23,9 @@
 #include "game/sprites/CachedFrames.h"
 #include "game/sprites/GameText.h"
 #include "game/base/GameState.h"
+#include "game/race/RaceTiming.h"
+#include "game/sprites/SoftKeys.h"
+#include "game/race/RaceView.h"
 #include "platform/lcdui/Graphics.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
@@ -199,7 +199,7 @@ void RaceHud::paintHud()
     }
     if (RenderStatics::secondPassPending && player && player->segment < at(TrackModel::forkTable.get(), TrackModel::lastForkEntry)) {
         const bool frozen = GameState::gameState >= 52 && GameState::previousState < GameState::kStateRace;
-        const int32_t clock = frozen ? RaceStates::pausedFrameCount.get() : GameState::frameCount.get();
+        const int32_t clock = frozen ? RaceHud::pausedFrameCount.get() : GameState::frameCount.get();
         CachedFrames::paintAnim(g, render::spriteAt(kForkHintSprite), 0, clock, 320, 240);
     }
     if (RaceProgressStatics::opponentsEnabled) {
@@ -211,7 +211,7 @@ void RaceHud::paintHud()
     paintMedalGauge();
     RaceOverlays::resetClip();
     const int32_t state = GameState::gameState;
-    if (state >= GameState::kStateRace && state <= 64 && !RaceStates::raceOver && FrontEndStatics::softKeySprite)
+    if (state >= GameState::kStateRace && state <= 64 && !RaceStatics::raceOver && SoftKeys::sprite)
         paintSpriteFrame(RaceOverlays::kControlsSprite, 1, 0, 45);
     if (!(player && player->airborne && !RaceStatics::balanceActive))
         paintSpriteFrame(RaceOverlays::kControlsSprite, 0, 595, 435);
@@ -350,8 +350,8 @@ void RaceHud::paintTrickScore()
 
 void RaceHud::paintHudBanner()
 {
-    ASpriteInstance* banner = SceneLayerStatics::hudBanner;
-    if (!banner || !banner->sprite || RaceStates::raceOver)
+    ASpriteInstance* banner = RaceView::hudBanner;
+    if (!banner || !banner->sprite || RaceStatics::raceOver)
         return;
     if (!inMenuStates())
         banner->update(GameState::frameTick);
@@ -360,20 +360,20 @@ void RaceHud::paintHudBanner()
     Graphics* g = gfx();
     if (tolv::nullCheck(g))
         banner->paint(g);
-    CharArray* text = SceneLayerStatics::hudBannerText;
-    ASprite* font = render::fontAt(SceneLayerStatics::hudBannerFont);
+    CharArray* text = RaceView::hudBannerText;
+    ASprite* font = render::fontAt(RaceView::hudBannerFont);
     if (!text || !font)
         return;
     const int32_t saved = font->getCurrentPalette();
     font->setPalette(1);
-    GameText::drawTextWrapped(text, SceneLayerStatics::hudBannerFont, SceneLayerStatics::hudBannerX, SceneLayerStatics::hudBannerY, 320, kAnchorTopCentre);
+    GameText::drawTextWrapped(text, RaceView::hudBannerFont, RaceView::hudBannerX, RaceView::hudBannerY, 320, kAnchorTopCentre);
     font->setPalette(saved);
 }
 
 void RaceHud::paintRaceTime()
 {
     HudText text;
-    text.length = formatRaceTime(RaceStates::raceTimeMs, text.units);
+    text.length = formatRaceTime(RaceTiming::raceTimeMs, text.units);
     selectPalette(1, 3);
     drawText(text, 1, 13, 61, kAnchorLeft);
 }
@@ -386,7 +386,7 @@ void RaceHud::paintRacePosition()
     text.appendConstant(tolv::sc::kCounterSeparator);
     text.appendDecimal(static_cast<int64_t>(RaceProgressStatics::opponentCount) + 1);
     drawText(text, 1, 26, 89, kAnchorLeft);
-    if (RaceProgressStatics::opponentsAhead > 2 && GameState::gameState == GameState::kStateRace && !RaceStates::raceOver) {
+    if (RaceProgressStatics::opponentsAhead > 2 && GameState::gameState == GameState::kStateRace && !RaceStatics::raceOver) {
         ASprite* sprite = render::spriteAt(RaceOverlays::kControlsSprite);
         Graphics* g = gfx();
         const int32_t n = sprite ? sprite->getAFrameCount(1) : 0;
@@ -398,7 +398,7 @@ void RaceHud::paintRacePosition()
 
 void RaceHud::paintResultBanner()
 {
-    if (!RaceStates::raceOver)
+    if (!RaceStatics::raceOver)
         return;
     int32_t anim = 0;
     ObjectArray* objectives = Career::objectives;
@@ -432,26 +432,6 @@ void RaceHud::paintResultBanner()
         SceneLayerStatics::resultBannerTime = SceneLayerStatics::resultBannerTime + 1;
 }
 
-void RaceHud::setHudBanner(ASpriteInstance* instance)
-{
-    SceneLayerStatics::hudBanner = instance;
-    SceneLayerStatics::hudBannerText = nullptr;
-    SceneLayerStatics::hudBannerX = -1;
-    SceneLayerStatics::hudBannerY = -1;
-    SceneLayerStatics::hudBannerFont = -1;
-    SceneLayerStatics::hudBannerExtra = -1;
-}
-
-void RaceHud::setHudBannerText(CharArray* text, int32_t x, int32_t y, int32_t font, ASpriteInstance* instance, int32_t extra)
-{
-    SceneLayerStatics::hudBanner = instance;
-    SceneLayerStatics::hudBannerText = text;
-    SceneLayerStatics::hudBannerX = x;
-    SceneLayerStatics::hudBannerY = y;
-    SceneLayerStatics::hudBannerFont = font;
-    SceneLayerStatics::hudBannerExtra = extra;
-}
-
 void RaceHud::updateHudPulse()
 {
     const int32_t phase = SceneLayerStatics::hudPulsePhase;
@@ -478,19 +458,6 @@ void RaceHud::updateHudPulse()
 }
 
 void RaceHud::stopHudPulse() { SceneLayerStatics::hudPulsePhase = -1; }
-
-void RaceHud::showScorePopup(int32_t x, int32_t y, int32_t anim)
-{
-    ASpriteInstance* popup = LoadStatics::anim25;
-    if (anim < 0 || !popup)
-        return;
-    popup->x = x;
-    popup->y = y;
-    popup->setAnim(anim);
-    ASpriteInstance* banner = SceneLayerStatics::hudBanner;
-    if (!banner || banner->finished)
-        setHudBanner(popup);
-}
 
 void RaceHud::resetRaceHud()
 {

@@ -10,6 +10,7 @@
 // changes. Numbers and times are formatted into reused char[] buffers (SceneLayerStatics::
 // hudTexts), so a race frame allocates nothing. cGame inherits RaceHud.
 
+#include "game/sprites/ASpriteInstance.h"
 #include "runtime/Arrays.h"
 
 #include <cstdint>
@@ -26,8 +27,6 @@ struct RaceHud {
     static void paintMedalGauge();
     // A grouped number in a sprite font, in the given palette.
     static void drawNumber(int32_t x, int32_t y, int32_t value, int32_t anchor, bool slanted, int32_t font, int32_t palette);
-    static void setHudBanner(ASpriteInstance* instance);
-    static void setHudBannerText(CharArray* text, int32_t x, int32_t y, int32_t font, ASpriteInstance* instance, int32_t extra);
     static void updateHudPulse();
     static void stopHudPulse();
     // Quadratic ease-out from a (t = 0) to b (t >= d) over d steps.
@@ -35,10 +34,11 @@ struct RaceHud {
     // The race time as the HUD shows it: minutes, separator, two-digit seconds, decimal point,
     // tenths. Returns the length written to out (at most 40 units).
     static int32_t formatRaceTime(int64_t ms, char16_t* out);
-    // The score popup of a finished trick combination: animation anim (0 or 1) of the popup
-    // instance at (x, y), made the banner when no banner is showing; -1 shows nothing.
-    static void showScorePopup(int32_t x, int32_t y, int32_t anim);
     // The HUD's race state at race set-up: the hit effect and the screen translation cleared,
     // the result banner's time restarted and the panorama's scroll put back to its start.
     static void resetRaceHud();
+
+    // ---- Menus over the frozen race -------------------------------------------------------------
+    // The frame count a menu opened over the race shows the fork hint at. Nothing sets it: 0.
+    static inline tolv::Static<int32_t> pausedFrameCount;
 };

@@ -12,11 +12,11 @@
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
-#include "game/render/SceneLayerStatics.h"
 #include "game/base/GameState.h"
 #include "game/race/cEntity.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/ASpriteInstance.h"
+#include "game/race/RaceView.h"
 
 using render::jdiv;
 
@@ -139,7 +139,7 @@ void RaceOverlays::paintTouchAirControls()
     IntArray* markers = layoutMarkers(sprite, kAirFrame);
     if (hasPoint(markers, 0))
         paintFrameAt(sprite, kAirControl, markers->get(0), markers->get(1));
-    if (SceneLayerStatics::airControlHidden)
+    if (RaceView::airControlHidden)
         return;
     if (hasPoint(markers, 14))
         paintFrameAt(sprite, kAirSecondControl, markers->get(14), markers->get(15));

@@ -1,5 +1,4 @@
 #include "game/base/CoreMaths.h"
-#include "game/frontend/MainMenu.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/cEntity.h"
 #include "platform/lcdui/Graphics.h"
@@ -23,6 +22,7 @@
 #include "game/render/SegmentProjection.h"
 #include "game/render/TrackTexture.h"
 #include "game/base/GameState.h"
+#include "game/race/RaceView.h"
 #include "runtime/Exceptions.h"
 
 using render::jdiv;
@@ -43,7 +43,7 @@ void enterEntities(bool mainPass)
                 RaceScene::addEntityToRows(objects->get(i), mainPass);
         }
     }
-    if (RaceProgressStatics::opponentsEnabled && !MainMenu::menuAttract) {
+    if (RaceProgressStatics::opponentsEnabled && !RaceProgressStatics::menuAttract) {
         if (ObjectArray* opponents = RaceStatics::opponents) {
             const int32_t count = std::min<int32_t>(RaceProgressStatics::opponentCount, opponents->count());
             for (int32_t i = 0; i < count; ++i) {
@@ -97,7 +97,7 @@ void RaceScene::paintRaceScene()
     RenderStatics::projectionCacheValid = 0;
     RenderStatics::joinRow = -1;
     RaceCamera::updateCamera();
-    SegmentProjection::projectSegments(true, RenderStatics::cameraSegment, RenderStatics::cameraHeading, -RenderStatics::cameraX, -RenderStatics::cameraSubPosition, -RenderStatics::cameraDistance);
+    SegmentProjection::projectSegments(true, RaceView::cameraSegment, RaceView::cameraHeading, -RenderStatics::cameraX, -RaceView::cameraSubPosition, -RaceView::cameraDistance);
     if (tolv::exceptionPending())
         return;
     if (RenderStatics::secondPassPending) {
@@ -147,7 +147,7 @@ void RaceScene::addEntityToRows(Object* entity, bool mainPass)
     }
     if (row < 0)
         return;
-    if (row == first + RenderStatics::kVisibleRows - 1 && rider->subPosition >= RenderStatics::cameraSubPosition)
+    if (row == first + RenderStatics::kVisibleRows - 1 && rider->subPosition >= RaceView::cameraSubPosition)
         return;
     if (!rider->projectToScreen(row))
         return;

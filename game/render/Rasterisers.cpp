@@ -5,6 +5,8 @@
 #include "game/render/RenderStatics.h"
 #include "game/sprites/CachedFrames.h"
 #include "game/sprites/SpriteBlocks.h"
+#include "game/render/LayerEntities.h"
+#include "game/race/RaceView.h"
 #include "platform/lcdui/Graphics.h"
 #include "runtime/Log.h"
 
@@ -137,14 +139,14 @@ void Rasterisers::clipProjectTriangle(IntArray* triangle, bool clip)
 
     IntArray* previous = RenderStatics::previousTriangle;
     const bool reuse = RenderStatics::projectionCacheValid && previous && previous->count() >= 10;
-    const int32_t f = RenderStatics::focalLength;
+    const int32_t f = RaceView::focalLength;
     for (int32_t i = 0; i < 3; ++i) {
         const int32_t x = v[3 * i], z = v[3 * i + 1], y = v[3 * i + 2];
         const bool sameZ = reuse && previous->get(3 * i + 1) == z;
         if (!(sameZ && previous->get(3 * i) == x))
             RenderStatics::projectedVertices[i] = jdiv(f * x, z) + RenderStatics::kCentreX;
         if (!(sameZ && previous->get(3 * i + 2) == y))
-            RenderStatics::projectedVertices[3 + i] = RenderStatics::horizonY - jdiv(f * y, z);
+            RenderStatics::projectedVertices[3 + i] = RaceView::horizonY - jdiv(f * y, z);
     }
     RenderDraw::setColor(render::graphics(), render::at(RenderStatics::triangleColour.get(), 9));
     fillTriangleClipped(RenderStatics::projectedVertices[0], RenderStatics::projectedVertices[3], RenderStatics::projectedVertices[1], RenderStatics::projectedVertices[4],

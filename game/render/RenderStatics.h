@@ -2,7 +2,7 @@
 // The share of cGame's statics that the race renderer owns: the race camera, the scratch records
 // of the triangle path, the visible-row tables and the second-pass state, the pre-scaled track
 // texture, and the row clips. cGame inherits RenderStatics, so game code writes
-// RenderStatics::cameraSegment, RenderStatics::rowScale and so on.
+// RaceView::cameraSegment, RenderStatics::rowScale and so on.
 //
 // Units: a track segment is 256 deep; a position along the track is a segment and a sub-position
 // 0..255. Angles use 2048 units per turn. Camera space has x to the right, y up and z the depth
@@ -41,39 +41,15 @@ struct RenderStatics {
     static constexpr int32_t kModelTileBase = 27;
     static constexpr int32_t kObjectTileBase = 175;
 
-    // ---- Race camera --------------------------------------------------------------------------
-    static inline tolv::Static<int32_t> cameraSegment;
-    static inline tolv::Static<int32_t> cameraSubPosition;
-    // Heading of the view relative to the track direction at the start of the eye's segment.
-    static inline tolv::Static<int32_t> cameraHeading;
     // The eye's lateral position relative to the centre line at the start of its segment.
     static inline tolv::Static<int32_t> cameraX;
-    static inline tolv::Static<int32_t> cameraPitch;
-    // Height of the eye above the rider's point on the track.
-    static inline tolv::Static<int32_t> cameraDistance;
-    // Smoothed extra eye height following the rider's jumps.
-    static inline tolv::Static<int32_t> cameraLift;
-    static inline tolv::Static<int32_t> cameraLateralShift;
-    static inline tolv::Static<int32_t> focalLength;
     // The per-gear lift of the view, eased toward TrackTables::cameraLiftByGear by the race
     // states; the speed lines are centred and lengthened by it.
     static inline tolv::Static<int32_t> gearEffect;
-    static inline tolv::Static<int32_t> horizonY;
-    static inline tolv::Static<int32_t> cameraTilt;
-    static inline tolv::Static<int32_t> previousCameraSegment;
-    // The camera position and heading of the previous race step, and the player's lateral
-    // position at the race set-up: kept by the race, read by nothing.
-    static inline tolv::Static<int32_t> previousCameraSubPosition;
-    static inline tolv::Static<int32_t> previousCameraHeading;
-    static inline tolv::Static<int32_t> cameraLateral;
     static inline tolv::Static<int32_t> curveLookAhead;
-    static inline tolv::Static<int32_t> curveLeanTarget;
-    static inline tolv::Static<int32_t> curveLean;
     // Delay line of the rider's bank angle (steerDelay + 1 entries used).
     static inline tolv::Static<IntArray*> steerHistory;
     static inline tolv::Static<int32_t> steerDelay;
-    static inline tolv::Static<int8_t> pullBackActive;
-    static inline tolv::Static<int32_t> pullBackDistance;
     static inline tolv::Static<int32_t> pullBackSpeed;
     static inline tolv::Static<int32_t> pullBackStartSpeed;
     static inline tolv::Static<int32_t> pullBackAccel;
@@ -100,20 +76,12 @@ struct RenderStatics {
     // ---- Visible rows -------------------------------------------------------------------------
     // int[2R + 2]
     static inline tolv::Static<IntArray*> rowSegment;
-    static inline tolv::Static<IntArray*> rowStepX;
-    static inline tolv::Static<IntArray*> rowStepZ;
-    static inline tolv::Static<IntArray*> rowStepY;
     static inline tolv::Static<IntArray*> rowHeading;
     static inline tolv::Static<IntArray*> rowClipLimit;
-    static inline tolv::Static<IntArray*> rowDrop;
     static inline tolv::Static<IntArray*> rowDropScreen;
     static inline tolv::Static<IntArray*> rowDropScreenNext;
     static inline tolv::Static<IntArray*> rowLeftSide;
     static inline tolv::Static<IntArray*> rowRightSide;
-    // int[2R + 3]
-    static inline tolv::Static<IntArray*> rowX;
-    static inline tolv::Static<IntArray*> rowZ;
-    static inline tolv::Static<IntArray*> rowY;
     static inline tolv::Static<IntArray*> rowScale;
     static inline tolv::Static<IntArray*> rowClipLeft;
     static inline tolv::Static<IntArray*> rowClipWidth;
@@ -148,8 +116,6 @@ struct RenderStatics {
     static inline tolv::Static<javax_microedition_lcdui_Image*> trackTextureImage;
     // int[252]: 4 + 16k for the classes k = 0..125.
     static inline tolv::Static<IntArray*> trackTextureWidths;
-    // The topmost screen line the track painted so far covers.
-    static inline tolv::Static<int32_t> trackTopY;
 
     // ---- Track contents -----------------------------------------------------------------------
     // Edge offsets of the zone model being drawn (0 outside a zone model).

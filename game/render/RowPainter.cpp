@@ -10,6 +10,8 @@
 #include "game/render/Rasterisers.h"
 #include "game/render/SlopeStrips.h"
 #include "game/render/TrackModels.h"
+#include "game/race/cEntity.h"
+#include "game/race/RaceView.h"
 #include "platform/lcdui/Graphics.h"
 #include "runtime/Exceptions.h"
 
@@ -84,23 +86,23 @@ void paintPlacement(int32_t r, int32_t type)
     const int32_t effect = at(TrackTables::objectKindEffect.get(), kind);
     const int32_t scale = RenderStatics::rowScale->get(r);
     if (effect == 0) {
-        const int32_t z = RenderStatics::rowZ->get(r);
+        const int32_t z = RaceView::rowZ->get(r);
         // Only in front of the near plane: a row starting behind the eye has no upright scale.
         if (z < RenderStatics::kNearPlane)
             return;
         const int32_t sc = (jdiv((TrackTables::objectZoom + RenderStatics::kScaleNumerator) * 4096 * 100, z)) >> 5;
-        RenderDraw::drawScaledFrame(render::graphics(), RenderStatics::kObjectTileBase + kind, sc, sc, (((px + RenderStatics::rowX->get(r)) * scale) >> 12) + RenderStatics::kCentreX,
-                                    RenderStatics::horizonY - (((at(TrackTables::objectKindHeight.get(), kind) + RenderStatics::rowY->get(r)) * scale) >> 12), mirrored ? 1 : 0);
+        RenderDraw::drawScaledFrame(render::graphics(), RenderStatics::kObjectTileBase + kind, sc, sc, (((px + RaceView::rowX->get(r)) * scale) >> 12) + RenderStatics::kCentreX,
+                                    RaceView::horizonY - (((at(TrackTables::objectKindHeight.get(), kind) + RaceView::rowY->get(r)) * scale) >> 12), mirrored ? 1 : 0);
     } else if (effect >= 1 && effect <= 3) {
         if (w == 0 || r + 2 > 13)
             return;
         const int32_t farScale = RenderStatics::rowScale->get(r + 2);
-        const int32_t nearY = RenderStatics::horizonY - ((RenderStatics::rowY->get(r) * scale) >> 12);
-        const int32_t farY = RenderStatics::horizonY - ((RenderStatics::rowY->get(r + 2) * farScale) >> 12);
-        const int32_t nearL = (((RenderStatics::rowX->get(r) + px) * scale) >> 12) + RenderStatics::kCentreX;
-        const int32_t nearR = (((RenderStatics::rowX->get(r) + px + w) * scale) >> 12) + RenderStatics::kCentreX;
-        const int32_t farL = (((RenderStatics::rowX->get(r + 2) + px) * farScale) >> 12) + RenderStatics::kCentreX;
-        const int32_t farR = (((RenderStatics::rowX->get(r + 2) + px + w) * farScale) >> 12) + RenderStatics::kCentreX;
+        const int32_t nearY = RaceView::horizonY - ((RaceView::rowY->get(r) * scale) >> 12);
+        const int32_t farY = RaceView::horizonY - ((RaceView::rowY->get(r + 2) * farScale) >> 12);
+        const int32_t nearL = (((RaceView::rowX->get(r) + px) * scale) >> 12) + RenderStatics::kCentreX;
+        const int32_t nearR = (((RaceView::rowX->get(r) + px + w) * scale) >> 12) + RenderStatics::kCentreX;
+        const int32_t farL = (((RaceView::rowX->get(r + 2) + px) * farScale) >> 12) + RenderStatics::kCentreX;
+        const int32_t farR = (((RaceView::rowX->get(r + 2) + px + w) * farScale) >> 12) + RenderStatics::kCentreX;
         Rasterisers::rasterizeTrapezoidFull(RenderStatics::kObjectTileBase + kind, nearL, nearY, farL, farY, farR, farY, nearR, nearY, mirrored ? 2 : 0);
     }
 }
@@ -151,7 +153,7 @@ void RowPainter::paintSegments(bool secondPass)
 {
     if (!RenderStatics::rowSegment || !RenderStatics::rowClipLimit)
         return;
-    RenderStatics::trackDriftX = jdiv(RenderStatics::rowX->get(3) - RenderStatics::rowX->get(0), 10);
+    RenderStatics::trackDriftX = jdiv(RaceView::rowX->get(3) - RaceView::rowX->get(0), 10);
     const int32_t first = secondPass ? RenderStatics::kSecondPassFirstRow : 0;
     for (int32_t r = first + 11; r >= 0; --r) {
         if (r > RenderStatics::kVisibleRows) {
@@ -160,7 +162,7 @@ void RowPainter::paintSegments(bool secondPass)
         }
         clipToRow(r);
         const int32_t s = RenderStatics::rowSegment->get(r);
-        const int32_t fog = fogAt(RenderStatics::rowZ->get(r));
+        const int32_t fog = fogAt(RaceView::rowZ->get(r));
         if (s < TrackTables::trackSegmentCount)
             paintZoneModels(r, s, fog);
         paintElements(r, s, fog);

@@ -1,17 +1,16 @@
 #pragma once
 // The statics of the race scene's outer layers: the sky panorama, the weather and spray
 // particles, the touch-control and balance overlays and the race HUD. cGame inherits
-// SceneLayerStatics, so game code writes SceneLayerStatics::skyScroll, SceneLayerStatics::weatherX, SceneLayerStatics::hudBanner.
+// SceneLayerStatics, so game code writes SceneLayerStatics::skyScroll, SceneLayerStatics::weatherX, RaceView::hudBanner.
 //
 // Names the layers read under another owner's name: the ground colour is TrackTables::skyColour2,
 // the shoulder width trackBorderWidth, the side colours surfaceColours (variant 0) and
 // GameTables::terrainColours (variants 1..3), the panorama's palette SceneSelection::skyVariant,
 // the weather mode SceneSelection::weatherOn, the flake and streak colours GameTables::
 // weatherColours and weatherGreys, the balance warning LoadStatics::anim26, the total score
-// Career::trickScore and the race time RaceStates::raceTimeMs.
+// Career::trickScore and the race time RaceTiming::raceTimeMs.
 
 #include "game/sprites/ASprite.h"
-#include "game/sprites/ASpriteInstance.h"
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
 
@@ -25,8 +24,6 @@ struct SceneLayerStatics {
     static inline tolv::Static<int32_t> skyWidth;
     // Horizontal scroll of the panorama: 320 - skyWidth / 2 at race start.
     static inline tolv::Static<int32_t> skyScroll;
-    // The last segment of the current run of drop-zone segments, recorded by the terrain painter.
-    static inline tolv::Static<int32_t> lastSafeSegment;
 
     // ---- Weather: 150 slots, a ring of 10 rows of up to 15 particles -------------------------
     static inline tolv::Static<ByteArray*> weatherColour;
@@ -39,36 +36,16 @@ struct SceneLayerStatics {
     static inline tolv::Static<int32_t> weatherRowBase;
     static inline tolv::Static<int32_t> weatherDensity;
 
-    // ---- Spray: one particle, arrays of length 1 ---------------------------------------------
-    static inline tolv::Static<BoolArray*> sprayActive;
-    static inline tolv::Static<ShortArray*> sprayX;
-    static inline tolv::Static<ShortArray*> sprayY;
-    static inline tolv::Static<ByteArray*> sprayAge;
-    static inline tolv::Static<ByteArray*> sprayLife;
-    static inline tolv::Static<ByteArray*> sprayA;
-    static inline tolv::Static<ByteArray*> sprayB;
-    static inline tolv::Static<IntArray*> spraySpeed;
 
     // ---- Speed lines: five {angle, offset} pairs (int[10]) -----------------------------------
     static inline tolv::Static<IntArray*> speedLines;
 
-    // ---- Touch controls ----------------------------------------------------------------------
-    // Set with the rider's airborne flag when a ramp launches the player: the air layout then
-    // draws neither its second control nor the highlight.
-    static inline tolv::Static<bool> airControlHidden;
 
     // ---- HUD ---------------------------------------------------------------------------------
     // Height of the black bar at the top (0 = no bars); letterboxTop is the bottom bar.
     static inline tolv::Static<int32_t> letterboxBar;
     // Frames since the result banner started.
     static inline tolv::Static<int32_t> resultBannerTime;
-    // The banner animation and the text drawn over it (none: null).
-    static inline tolv::Static<ASpriteInstance*> hudBanner;
-    static inline tolv::Static<CharArray*> hudBannerText;
-    static inline tolv::Static<int32_t> hudBannerX;
-    static inline tolv::Static<int32_t> hudBannerY;
-    static inline tolv::Static<int32_t> hudBannerFont;
-    static inline tolv::Static<int32_t> hudBannerExtra;
     // The three-phase pulse: phase -1 idle, 0, 1, 2; its time, start delay and value.
     static inline tolv::Static<int32_t> hudPulsePhase;
     static inline tolv::Static<int32_t> hudPulseTime;

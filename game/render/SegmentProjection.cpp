@@ -9,6 +9,7 @@
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
 #include "game/base/GameState.h"
+#include "game/race/RaceView.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
 
@@ -59,10 +60,10 @@ int32_t heightToPlayer(int32_t startSegment, int32_t segment, int32_t subPositio
 {
     const int32_t n = TrackTables::trackSegmentCount;
     int32_t resetSegment = -1;
-    if (RenderStatics::secondPassPending && RenderStatics::tracedSegment != RenderStatics::cameraSegment)
-        resetSegment = startSegment == RenderStatics::cameraSegment ? int32_t(RenderStatics::tracedSegment) : int32_t(RenderStatics::cameraSegment);
+    if (RenderStatics::secondPassPending && RenderStatics::tracedSegment != RaceView::cameraSegment)
+        resetSegment = startSegment == RaceView::cameraSegment ? int32_t(RenderStatics::tracedSegment) : int32_t(RaceView::cameraSegment);
     int32_t h = 0;
-    int32_t s = RenderStatics::cameraSegment;
+    int32_t s = RaceView::cameraSegment;
     int32_t pitchSegment = startSegment;
     int32_t steps = 0;
     while (s != segment) {
@@ -83,7 +84,7 @@ int32_t heightToPlayer(int32_t startSegment, int32_t segment, int32_t subPositio
 
 }
 
-int32_t SegmentProjection::segmentPitch(int32_t segment) { return at(TrackTables::segmentSlope.get(), segment) - RenderStatics::cameraPitch; }
+int32_t SegmentProjection::segmentPitch(int32_t segment) { return at(TrackTables::segmentSlope.get(), segment) - RaceView::cameraPitch; }
 
 int32_t SegmentProjection::segmentLift(int32_t segment)
 {
@@ -116,14 +117,14 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
     // Without a player the eye stands as over a player at the start of segment 0.
     cEntity* p = render::playerEntity();
     const int32_t h = p ? heightToPlayer(segment, p->segment, p->subPosition, p->forkBranch(p->segment)) : heightToPlayer(segment, 0, 0, 0);
-    const int32_t v = !p ? 0 : p->gapFall ? -RenderStatics::cameraLift : p->surfaceHeight;
-    y -= h + v + RenderStatics::cameraLift;
+    const int32_t v = !p ? 0 : p->gapFall ? -RaceView::cameraLift : p->surfaceHeight;
+    y -= h + v + RaceView::cameraLift;
 
     // Side drops at the start segment: the climb since the eye entered the drop stretch.
     for (int32_t side = 0; side < 2; ++side) {
         tolv::Static<int32_t>& climb = side == 0 ? RenderStatics::leftSideClimb : RenderStatics::rightSideClimb;
         if (sideProfile(segment, side) < 0) {
-            if (segment != RenderStatics::previousCameraSegment && GameState::gameState > 59) {
+            if (segment != RaceView::previousCameraSegment && GameState::gameState > 59) {
                 const int32_t before = segment - 1 < 0 ? n - 1 : segment - 1;
                 climb += segmentStep(sinFixed(at(TrackTables::segmentSlope.get(), before)));
             }
@@ -162,12 +163,12 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
 
         const int32_t dx = -sinFixed(a), dz = 4096, dy = sinFixed(segmentPitch(s));
         RenderStatics::rowSegment->set(r, s);
-        RenderStatics::rowX->set(r, x);
-        RenderStatics::rowZ->set(r, z);
-        RenderStatics::rowY->set(r, y);
-        RenderStatics::rowStepX->set(r, dx);
-        RenderStatics::rowStepZ->set(r, dz);
-        RenderStatics::rowStepY->set(r, dy);
+        RaceView::rowX->set(r, x);
+        RaceView::rowZ->set(r, z);
+        RaceView::rowY->set(r, y);
+        RaceView::rowStepX->set(r, dx);
+        RaceView::rowStepZ->set(r, dz);
+        RaceView::rowStepY->set(r, dy);
         x1 = x + segmentStep(dx);
         z1 = z + 256;
         y1 = y + segmentStep(dy);
@@ -200,11 +201,11 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
     RenderStatics::rowScreenWidth->set(r, 0);
     RenderStatics::rowScale->set(r, 0);
     if (z1 > 39) {
-        const int32_t f = RenderStatics::focalLength;
+        const int32_t f = RaceView::focalLength;
         const int32_t scale = jdiv(jshl(f, 12), z1);
-        RenderStatics::rowX->set(r, x1);
-        RenderStatics::rowZ->set(r, z1);
-        RenderStatics::rowY->set(r, y1);
+        RaceView::rowX->set(r, x1);
+        RaceView::rowZ->set(r, z1);
+        RaceView::rowY->set(r, y1);
         int32_t sx = RenderStatics::kCentreX + ((scale * (x1 - at(TrackTables::segmentHalfWidth.get(), lastSegment))) >> 12);
         const int32_t wNext = at(TrackTables::segmentHalfWidth.get(), s);
         int32_t width = (scale * wNext * 2) >> 12;
@@ -218,9 +219,9 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
         }
         RenderStatics::rowScreenX->set(r, sx);
         RenderStatics::rowScreenWidth->set(r, width);
-        RenderStatics::rowScreenY->set(r, (RenderStatics::horizonY - ((scale * y1) >> 12) + 1) & ~1);
+        RenderStatics::rowScreenY->set(r, (RaceView::horizonY - ((scale * y1) >> 12) + 1) & ~1);
         RenderStatics::rowScale->set(r, scale);
-        RenderStatics::rowDropScreenNext->set(r - 1, (RenderStatics::rowDrop->get(r - 1) * scale) >> 12);
+        RenderStatics::rowDropScreenNext->set(r - 1, (RaceView::rowDrop->get(r - 1) * scale) >> 12);
         RenderStatics::rowQuarterScale->set(4 * r, scale);
     }
 }
@@ -235,7 +236,7 @@ void SegmentProjection::projectSegmentEdge(int32_t segment, int32_t row, int32_t
     if (z1 < RenderStatics::kNearPlane) {
         // Not visible. The running drop still carries on, so a later row never adds to a stale
         // value left by an earlier frame.
-        RenderStatics::rowDrop->set(row, firstRow ? 0 : RenderStatics::rowDrop->get(row - 1) + TrackModel::findSegmentTag(segment));
+        RaceView::rowDrop->set(row, firstRow ? 0 : RaceView::rowDrop->get(row - 1) + TrackModel::findSegmentTag(segment));
         RenderStatics::rowDropScreen->set(row, 0);
         return;
     }
@@ -245,7 +246,7 @@ void SegmentProjection::projectSegmentEdge(int32_t segment, int32_t row, int32_t
         y0 += jdiv((y1 - y0) * (RenderStatics::kNearPlane - z0), z1 - z0);
         z0 = RenderStatics::kNearPlane;
     }
-    const int32_t f = RenderStatics::focalLength;
+    const int32_t f = RaceView::focalLength;
     const int32_t scale = jdiv(jshl(f, 12), z0);
     int32_t width = (scale * 2 * w) >> 12;
     int32_t sx = ((scale * x0) >> 12) + RenderStatics::kCentreX;
@@ -258,15 +259,15 @@ void SegmentProjection::projectSegmentEdge(int32_t segment, int32_t row, int32_t
         width = RenderStatics::kMaxRowWidth;
     }
     RenderStatics::rowScreenX->set(row, sx);
-    RenderStatics::rowScreenY->set(row, (RenderStatics::horizonY - (((y0 + lift) * scale) >> 12) + 1) & ~1);
+    RenderStatics::rowScreenY->set(row, (RaceView::horizonY - (((y0 + lift) * scale) >> 12) + 1) & ~1);
     RenderStatics::rowScreenWidth->set(row, width);
     if (firstRow) {
-        RenderStatics::rowDrop->set(row, 0);
+        RaceView::rowDrop->set(row, 0);
         RenderStatics::rowDropScreen->set(row, 0);
     } else {
-        RenderStatics::rowDropScreenNext->set(row - 1, (RenderStatics::rowDrop->get(row - 1) * scale) >> 12);
-        RenderStatics::rowDrop->set(row, RenderStatics::rowDrop->get(row - 1) + TrackModel::findSegmentTag(segment));
-        RenderStatics::rowDropScreen->set(row, (RenderStatics::rowDrop->get(row) * scale) >> 12);
+        RenderStatics::rowDropScreenNext->set(row - 1, (RaceView::rowDrop->get(row - 1) * scale) >> 12);
+        RaceView::rowDrop->set(row, RaceView::rowDrop->get(row - 1) + TrackModel::findSegmentTag(segment));
+        RenderStatics::rowDropScreen->set(row, (RaceView::rowDrop->get(row) * scale) >> 12);
     }
     RenderStatics::rowScale->set(row, scale);
     RenderStatics::rowQuarterScale->set(4 * row, scale);

@@ -15,6 +15,8 @@
 #include "game/render/SceneLayerStatics.h"
 #include "game/render/LayerEntities.h"
 #include "game/sprites/ASprite.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/RaceView.h"
 #include "platform/lcdui/Graphics.h"
 
 using render::at;
@@ -66,8 +68,8 @@ Row nearRow(int32_t i)
     r.w = RenderStatics::rowScreenWidth->get(i);
     r.y = RenderStatics::rowScreenY->get(i) - RenderStatics::rowDropScreen->get(i);
     r.scale = RenderStatics::rowScale->get(i);
-    r.height = RenderStatics::rowY->get(i);
-    r.rx = RenderStatics::rowX->get(i);
+    r.height = RaceView::rowY->get(i);
+    r.rx = RaceView::rowX->get(i);
     r.margin = (TrackTables::trackBorderWidth * r.scale) >> 12;
     r.left = RenderStatics::rowLeftSide->get(i);
     r.right = RenderStatics::rowRightSide->get(i);
@@ -101,7 +103,7 @@ struct SideColours {
 
 void paintLeft(const Row& f, const Row& n, int32_t i, int32_t k, bool zone, const SideColours& c)
 {
-    const int32_t horizon = RenderStatics::horizonY;
+    const int32_t horizon = RaceView::horizonY;
     const int32_t e = -RenderStatics::cameraOffsetX;
     const int32_t px = RenderStatics::kCentreX + (((f.rx - kProfileHalfSpan) * f.scale) >> 12);
     const int32_t py = horizon - (((f.left + f.height) * f.scale) >> 12);
@@ -150,7 +152,7 @@ void paintLeft(const Row& f, const Row& n, int32_t i, int32_t k, bool zone, cons
 
 void paintRight(const Row& f, const Row& n, int32_t i, int32_t k, bool zone, const SideColours& c)
 {
-    const int32_t horizon = RenderStatics::horizonY;
+    const int32_t horizon = RaceView::horizonY;
     const int32_t edge = RenderStatics::kScreenWidth - RenderStatics::cameraOffsetX;
     const int32_t fx = f.x + f.w, nx = n.x + n.w;
     const int32_t px = RenderStatics::kCentreX + (((f.rx + kProfileHalfSpan) * f.scale) >> 12);
@@ -225,7 +227,7 @@ void SkyTerrain::paintSkyBand()
         return;
     Graphics* g = render::graphics();
     const int32_t farBandY = RaceTiming::farBandY, farBandTop = RaceTiming::farBandTop;
-    RenderDraw::setClip(g, 0, 0, RenderStatics::kScreenWidth, RenderStatics::trackTopY);
+    RenderDraw::setClip(g, 0, 0, RenderStatics::kScreenWidth, RaceView::trackTopY);
     if (farBandY > -80) {
         RenderDraw::setColor(g, TrackTables::skyColour);
         RenderDraw::fillRect(g, -RenderStatics::cameraOffsetX, 0, RenderStatics::kScreenWidth, farBandY + 80);
@@ -267,7 +269,7 @@ void SkyTerrain::drawTerrain(bool mainPass)
         const int32_t s = flags & 0xFF, sf = at(TrackTables::segmentFlags.get(), RenderStatics::rowSegment->get(j)) & 0xFF;
         const bool zone = (flags & 0x7000) == kZoneMode;
         if (zone && (flags & kZoneRunEnd) != 0)
-            SceneLayerStatics::lastSafeSegment = segment;
+            RaceStatics::lastSafeSegment = segment;
 
         int32_t cL, cR, fL, fR;
         if (variant == 0) {
@@ -295,10 +297,10 @@ void SkyTerrain::drawTerrain(bool mainPass)
         if (f.w != 0 && n.w != 0) {
             paintLeft(f, n, i, k, zone, left);
             paintRight(f, n, i, k, zone, right);
-            if (zone && segment == SceneLayerStatics::lastSafeSegment) {
+            if (zone && segment == RaceStatics::lastSafeSegment) {
                 const int32_t half = (4000 * f.scale) >> 12;
-                const int32_t top = RenderStatics::horizonY - ((f.height * f.scale) >> 12);
-                const int32_t bottom = RenderStatics::horizonY - (((f.height - 1000) * f.scale) >> 12);
+                const int32_t top = RaceView::horizonY - ((f.height * f.scale) >> 12);
+                const int32_t bottom = RaceView::horizonY - (((f.height - 1000) * f.scale) >> 12);
                 Rasterisers::rasterizeQuad(kZoneBannerTile, RenderStatics::kCentreX - half, top, RenderStatics::kCentreX + half, top, RenderStatics::kCentreX + half, bottom,
                                            RenderStatics::kCentreX - half, bottom, 0);
             }

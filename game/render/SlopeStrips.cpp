@@ -9,6 +9,7 @@
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/Rasterisers.h"
+#include "game/race/RaceView.h"
 
 using render::jdiv;
 using render::jrem;
@@ -31,7 +32,7 @@ int32_t rise(int32_t degrees) { return (render::sinFixed(jdiv(degrees * 2048, 36
 
 void SlopeStrips::paintSlopeStrip(int32_t e, int32_t r, int32_t left, int32_t right, int32_t texture, int32_t colour, bool curved)
 {
-    if (r < 0 || r + 1 >= 28 || RenderStatics::rowZ->get(r + 1) < 41 || RenderStatics::rowScale->get(r) == 0 || RenderStatics::rowScale->get(r + 1) == 0)
+    if (r < 0 || r + 1 >= 28 || RaceView::rowZ->get(r + 1) < 41 || RenderStatics::rowScale->get(r) == 0 || RenderStatics::rowScale->get(r + 1) == 0)
         return;
     javax_microedition_lcdui_Graphics* g = render::graphics();
     const int32_t value = at(TrackTables::elementValue.get(), e);
@@ -44,9 +45,9 @@ void SlopeStrips::paintSlopeStrip(int32_t e, int32_t r, int32_t left, int32_t ri
         top = base + static_cast<int8_t>(value & 0xFF) * 4;
     }
     const int32_t nearScale = RenderStatics::rowScale->get(r), farScale = RenderStatics::rowScale->get(r + 1);
-    const int32_t rowX0 = RenderStatics::rowX->get(r), rowX1 = RenderStatics::rowX->get(r + 1);
-    const int32_t rowY0 = RenderStatics::rowY->get(r), rowY1 = RenderStatics::rowY->get(r + 1);
-    const int32_t drop = RenderStatics::rowDrop->get(r);
+    const int32_t rowX0 = RaceView::rowX->get(r), rowX1 = RaceView::rowX->get(r + 1);
+    const int32_t rowY0 = RaceView::rowY->get(r), rowY1 = RaceView::rowY->get(r + 1);
+    const int32_t drop = RaceView::rowDrop->get(r);
 
     Line lines[5];
     if (curved) {
@@ -59,19 +60,19 @@ void SlopeStrips::paintSlopeStrip(int32_t e, int32_t r, int32_t left, int32_t ri
         h[3] = h[2] + rise(a0 + jdiv(2 * (a1 - a0), 3));
         top = h[3] + rise(a1);
         lines[0] = { ((rowX0 + left) * nearScale >> 12) + RenderStatics::kCentreX, ((rowX0 + right) * nearScale >> 12) + RenderStatics::kCentreX,
-                     RenderStatics::horizonY - ((rowY0 + base) * nearScale >> 12) - RenderStatics::rowDropScreen->get(r) + 1 };
+                     RaceView::horizonY - ((rowY0 + base) * nearScale >> 12) - RenderStatics::rowDropScreen->get(r) + 1 };
         for (int32_t k = 1; k <= 3; ++k) {
             const int32_t q = RenderStatics::rowQuarterScale->get(4 * r + k);
             lines[k] = { (((rowX0 + k * dx + left) * q + 2048) >> 12) + RenderStatics::kCentreX, (((rowX0 + k * dx + right) * q + 2048) >> 12) + RenderStatics::kCentreX,
-                         RenderStatics::horizonY - (((drop + h[k] + rowY0 + k * dy) * q + 2048) >> 12) - 1 };
+                         RaceView::horizonY - (((drop + h[k] + rowY0 + k * dy) * q + 2048) >> 12) - 1 };
         }
         lines[4] = { ((rowX1 + left) * farScale >> 12) + RenderStatics::kCentreX, ((rowX1 + right) * farScale >> 12) + RenderStatics::kCentreX,
-                     RenderStatics::horizonY - (((drop + rowY1 + top) * farScale + 2048) >> 12) - 1 };
+                     RaceView::horizonY - (((drop + rowY1 + top) * farScale + 2048) >> 12) - 1 };
     }
 
     // The box: near corners cut at the near plane, far corners at the next row.
-    int32_t xl = rowX0 + left, xr = rowX0 + right, ground = rowY0 + drop, zn = RenderStatics::rowZ->get(r);
-    const int32_t xlf = rowX1 + left, xrf = rowX1 + right, zf = RenderStatics::rowZ->get(r + 1);
+    int32_t xl = rowX0 + left, xr = rowX0 + right, ground = rowY0 + drop, zn = RaceView::rowZ->get(r);
+    const int32_t xlf = rowX1 + left, xrf = rowX1 + right, zf = RaceView::rowZ->get(r + 1);
     if (zn < RenderStatics::kNearPlane) {
         const int32_t cut = RenderStatics::kNearPlane - zn, span = zf - zn;
         xl += jdiv((xlf - xl) * cut, span);
@@ -80,12 +81,12 @@ void SlopeStrips::paintSlopeStrip(int32_t e, int32_t r, int32_t left, int32_t ri
         ground += jdiv((rowY1 + drop - ground) * cut, span);
         zn = RenderStatics::kNearPlane;
     }
-    const int32_t f = RenderStatics::focalLength;
+    const int32_t f = RaceView::focalLength;
     const int32_t nlx = jdiv(f * xl, zn) + RenderStatics::kCentreX, nrx = jdiv(f * xr, zn) + RenderStatics::kCentreX;
     const int32_t flx = jdiv(f * xlf, zf) + RenderStatics::kCentreX, frx = jdiv(f * xrf, zf) + RenderStatics::kCentreX;
-    const int32_t yg = RenderStatics::horizonY - jdiv(f * ground, zn);
-    const int32_t yt = RenderStatics::horizonY - jdiv(f * (ground + base), zn);
-    const int32_t yf = RenderStatics::horizonY - jdiv(f * (rowY1 + drop + top), zf);
+    const int32_t yg = RaceView::horizonY - jdiv(f * ground, zn);
+    const int32_t yt = RaceView::horizonY - jdiv(f * (ground + base), zn);
+    const int32_t yf = RaceView::horizonY - jdiv(f * (rowY1 + drop + top), zf);
     const int32_t yb = RenderStatics::rowScreenY->get(r + 1) - RenderStatics::rowDropScreenNext->get(r);
     const int32_t wn = curved ? jdiv(f * base, 3 * zn) : 0;
     const int32_t wf = curved ? jdiv(f * top, 3 * zf) : 0;

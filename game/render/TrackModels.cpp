@@ -6,6 +6,8 @@
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/Rasterisers.h"
+#include "game/render/LayerEntities.h"
+#include "game/race/RaceView.h"
 #include "runtime/Exceptions.h"
 
 using render::jdiv;
@@ -31,11 +33,11 @@ Point place(int32_t rr, int32_t q, int32_t lateral, int32_t height, int32_t extr
     p.row = rr;
     if (rr < 0 || rr >= kMaxRow)
         return p;
-    const int32_t x0 = RenderStatics::rowX->get(rr), x1 = RenderStatics::rowX->get(rr + 1);
-    const int32_t y0 = RenderStatics::rowY->get(rr), y1 = RenderStatics::rowY->get(rr + 1);
+    const int32_t x0 = RaceView::rowX->get(rr), x1 = RaceView::rowX->get(rr + 1);
+    const int32_t y0 = RaceView::rowY->get(rr), y1 = RaceView::rowY->get(rr + 1);
     p.x = x0 - ((x0 - x1) >> 2) * q + lateral;
-    p.z = RenderStatics::rowZ->get(rr) + 64 * q;
-    p.y = height - ((y0 - y1) >> 2) * q + y0 + RenderStatics::rowDrop->get(rr) + extraHeight;
+    p.z = RaceView::rowZ->get(rr) + 64 * q;
+    p.y = height - ((y0 - y1) >> 2) * q + y0 + RaceView::rowDrop->get(rr) + extraHeight;
     p.scale = RenderStatics::rowQuarterScale->get(4 * rr + q);
     p.usable = p.scale != 0;
     return p;
@@ -141,8 +143,8 @@ void TrackModels::drawTrackSegment(int32_t model, int32_t row, int32_t element, 
             if (!ok)
                 break;
             RenderDraw::setColor(g, colour);
-            RenderDraw::drawLine(g, ((p[0].x * p[0].scale) >> 12) + RenderStatics::kCentreX, RenderStatics::horizonY - ((p[0].y * p[0].scale) >> 12),
-                                 ((p[1].x * p[1].scale) >> 12) + RenderStatics::kCentreX, RenderStatics::horizonY - ((p[1].y * p[1].scale) >> 12));
+            RenderDraw::drawLine(g, ((p[0].x * p[0].scale) >> 12) + RenderStatics::kCentreX, RaceView::horizonY - ((p[0].y * p[0].scale) >> 12),
+                                 ((p[1].x * p[1].scale) >> 12) + RenderStatics::kCentreX, RaceView::horizonY - ((p[1].y * p[1].scale) >> 12));
             break;
         }
         case 14:
@@ -198,15 +200,15 @@ void TrackModels::drawTrackSegment(int32_t model, int32_t row, int32_t element, 
                     cutAtNearPlane(p[1], p[0]);
                     cutAtNearPlane(p[2], p[3]);
                 }
-                const int32_t f = RenderStatics::focalLength;
+                const int32_t f = RaceView::focalLength;
                 for (int32_t k = 0; k < 4; ++k) {
                     sx[k] = RenderStatics::kCentreX + jdiv(f * p[k].x, p[k].z);
-                    sy[k] = RenderStatics::horizonY - jdiv(f * p[k].y, p[k].z);
+                    sy[k] = RaceView::horizonY - jdiv(f * p[k].y, p[k].z);
                 }
             } else {
                 for (int32_t k = 0; k < 4; ++k) {
                     sx[k] = ((p[k].x * p[k].scale) >> 12) + RenderStatics::kCentreX;
-                    sy[k] = RenderStatics::horizonY - ((p[k].y * p[k].scale) >> 12);
+                    sy[k] = RaceView::horizonY - ((p[k].y * p[k].scale) >> 12);
                 }
             }
             if (model == kStretchedModel && offset > 0) {

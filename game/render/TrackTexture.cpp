@@ -6,6 +6,8 @@
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
 #include "game/sprites/SpriteBlocks.h"
+#include "game/render/LayerEntities.h"
+#include "game/race/RaceView.h"
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
 #include "runtime/Exceptions.h"
@@ -116,7 +118,7 @@ void TrackTexture::paintTrackRows(bool mainPass)
     if (!RenderStatics::rowSegment || !RenderStatics::rowClipLimit)
         return;
     const int32_t first = mainPass ? 0 : RenderStatics::kSecondPassFirstRow;
-    RenderStatics::trackTopY = RenderStatics::kScreenHeight;
+    RaceView::trackTopY = RenderStatics::kScreenHeight;
     int32_t limit = RenderStatics::kScreenHeight;
     const int32_t clipLeft = -RenderStatics::cameraOffsetX;
     for (int32_t r = first; r < first + RenderStatics::kVisibleRows; ++r) {
@@ -124,7 +126,7 @@ void TrackTexture::paintTrackRows(bool mainPass)
         if (!mainPass && segment == RenderStatics::rowSegment->get(r - first)) {
             // The main pass painted this segment already.
             limit = RenderStatics::rowScreenY->get(r + 1) - RenderStatics::rowDropScreenNext->get(r);
-            RenderStatics::trackTopY = limit;
+            RaceView::trackTopY = limit;
             continue;
         }
         RaceCamera::setClipInCamera(0, 0, RenderStatics::kScreenWidth, RenderStatics::kScreenHeight);
@@ -149,10 +151,10 @@ void TrackTexture::paintTrackRows(bool mainPass)
             continue;
         }
         int32_t y0;
-        if (yn < RenderStatics::trackTopY)
+        if (yn < RaceView::trackTopY)
             y0 = yn >= RenderStatics::kScreenHeight ? RenderStatics::kScreenHeight - 2 : yn;
         else
-            y0 = RenderStatics::trackTopY - 2;
+            y0 = RaceView::trackTopY - 2;
         if (yf > y0)
             continue;
         const int32_t dx = jdiv(jshl(xf - xn, 16), yf - yn - 1);
@@ -160,7 +162,7 @@ void TrackTexture::paintTrackRows(bool mainPass)
         int32_t X = (y0 - yn) * dx + jshl(xn, 16);
         int32_t W = (y0 - yn) * dw + jshl(wn, 16);
         if (TrackTables::trackBandCount == 0) {
-            RenderStatics::trackTopY = yf;
+            RaceView::trackTopY = yf;
             limit = yf;
             continue;
         }
@@ -203,7 +205,7 @@ void TrackTexture::paintTrackRows(bool mainPass)
             X -= 2 * dx;
             W -= 2 * dw;
         }
-        RenderStatics::trackTopY = lastLine;
+        RaceView::trackTopY = lastLine;
         limit = lastLine;
     }
     RenderStatics::rowClipLeft->set(RenderStatics::kVisibleRows, clipLeft);

@@ -14,6 +14,7 @@
 // An animation whose frames together last no time ends after one pass instead of spinning, and
 // an animation index the sprite does not have finishes at once.
 
+#include "game/sprites/ASprite.h"
 #include "runtime/Arrays.h"
 #include "runtime/Object.h"
 #include "runtime/Statics.h"

@@ -2,6 +2,7 @@
 
 #include "game/sprites/ASprite.h"
 #include "game/sprites/SpriteBlocks.h"
+#include "game/sprites/GameDrawing.h"
 
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"

@@ -11,6 +11,7 @@
 // The functions take the sprite (or the Graphics) the game's thin wrappers pick from its tables
 // (LifecycleStatics::sprites, the back buffer's Graphics).
 
+#include "game/sprites/ASprite.h"
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
 

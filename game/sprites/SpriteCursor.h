@@ -4,6 +4,7 @@
 // later read gives 0. The array is re-read on every access, so allocations between reads are
 // safe.
 
+#include "game/sprites/ASprite.h"
 #include "runtime/Arrays.h"
 #include "runtime/Log.h"
 

@@ -18,6 +18,7 @@
 #include "game/machine/Quorvex.h"
 #include "game/machine/RaceStates.h"
 #include "game/machine/cGame.h"
+#include "game/race/RaceStatics.h"
 #include "platform/app/AppProperties.h"
 #include "platform/app/Application.h"
 #include "platform/lcdui/Image.h"
@@ -330,7 +331,7 @@ TEST_F(GameSession, LeavingARaceUnloadsAndGoesBackToItsScreenOrTheMainMenu)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.returnTo);
         GameState::setStateWithReturn(GameState::kStateRaceUnloadEnd, c.returnTo);
-        RaceStates::raceOver = c.raceOver ? 1 : 0;
+        RaceStatics::raceOver = c.raceOver ? 1 : 0;
         step();
         EXPECT_EQ(GameState::gameState, GameState::kStateFrontEndLoad);
         EXPECT_EQ(GameState::returnState, c.expectedReturn);

@@ -32,6 +32,8 @@
 #include "game/render/RenderStatics.h"
 #include "game/render/SceneLayerStatics.h"
 #include "game/sprites/ASprite.h"
+#include "game/race/RaceView.h"
+#include "game/race/Spray.h"
 #include "platform/lcdui/PixelFormat.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/Runtime.h"
@@ -349,15 +351,15 @@ TEST_F(LevelLoadTest, LoadEndsAt346WithEveryRaceSlotAndCachedFrameInPlace)
 
     // The row tables and the objective flags.
     EXPECT_EQ(RenderStatics::rowSegment->count(), 30);
-    EXPECT_EQ(RenderStatics::rowX->count(), 31);
+    EXPECT_EQ(RaceView::rowX->count(), 31);
     EXPECT_EQ(RenderStatics::rowQuarterScale->count(), 124);
     EXPECT_EQ(static_cast<ObjectArray*>(LoadStatics::rowDrawList2->get(29))->count(), 10);
     EXPECT_EQ(RenderStatics::rowLeftSide->count(), 30);
     // The renderer's weather and spray arrays.
     EXPECT_NE(SceneLayerStatics::weatherX.get(), nullptr);
     EXPECT_NE(SceneLayerStatics::weatherColour.get(), nullptr);
-    EXPECT_NE(SceneLayerStatics::sprayActive.get(), nullptr);
-    EXPECT_NE(SceneLayerStatics::spraySpeed.get(), nullptr);
+    EXPECT_NE(Spray::sprayActive.get(), nullptr);
+    EXPECT_NE(Spray::spraySpeed.get(), nullptr);
     ASSERT_EQ(Career::objectiveActive->count(), 12);
     EXPECT_EQ(Career::objectiveActive->get(11), 1);
     ASSERT_NE(Career::objectiveRecords.get(), nullptr);
@@ -519,8 +521,8 @@ TEST_F(LevelLoadTest, UnloadsKeepOnlyTheMenuSlotsAndReleaseTheRace)
         EXPECT_EQ(slot(s) != nullptr, s == 1 || s == 4 || s == 5 || s == 7) << "after the first stage, slot " << s;
 
     loadMenuSlots(); // the front end's slot 10 again
-    SceneLayerStatics::hudBanner = ASpriteInstance::create(); // a popup the race HUD left open
-    ASSERT_NE(SceneLayerStatics::hudBanner.get(), nullptr);
+    RaceView::hudBanner = ASpriteInstance::create(); // a popup the race HUD left open
+    ASSERT_NE(RaceView::hudBanner.get(), nullptr);
     RaceUnload::resetRaceState();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     for (int32_t s = 0; s < SpriteLoading::kSpriteSlots; ++s)
@@ -541,9 +543,9 @@ TEST_F(LevelLoadTest, UnloadsKeepOnlyTheMenuSlotsAndReleaseTheRace)
     EXPECT_EQ(RaceSetup::rowProfileA.get(), nullptr);
     EXPECT_EQ(SceneLayerStatics::weatherX.get(), nullptr);
     EXPECT_EQ(SceneLayerStatics::weatherColour.get(), nullptr);
-    EXPECT_EQ(SceneLayerStatics::sprayActive.get(), nullptr);
-    EXPECT_EQ(SceneLayerStatics::spraySpeed.get(), nullptr);
-    EXPECT_EQ(SceneLayerStatics::hudBanner.get(), nullptr);
+    EXPECT_EQ(Spray::sprayActive.get(), nullptr);
+    EXPECT_EQ(Spray::spraySpeed.get(), nullptr);
+    EXPECT_EQ(RaceView::hudBanner.get(), nullptr);
     EXPECT_EQ(TrackTables::segmentCurve.get(), nullptr);
     EXPECT_EQ(TrackTables::trackSceneParams.get(), nullptr);
     EXPECT_EQ(RenderStatics::trackTextureImage.get(), nullptr);

@@ -27,6 +27,7 @@
 #include "game/race/RaceStatics.h"
 #include "game/render/SceneLayerStatics.h"
 #include "game/sprites/ASprite.h"
+#include "game/sprites/SoftKeys.h"
 #include "tools/formats/TextPack.h"
 
 namespace {
@@ -45,7 +46,7 @@ protected:
         LoadStatics::playerSpriteSlot = 17;
         RiderParams::shadowSpriteSlot = 28;
         Career::riderChoices = IntArray::fill({ 1, 2, 3, 4, 5, 0, 1 });
-        FrontEndStatics::softKeySprite = nullptr;
+        SoftKeys::sprite = nullptr;
         GameState::previousState = GameState::kStateLogo;
         GameState::returnState = GameState::kStateSoundQuestion;
         writeArchiveWith(35);
@@ -103,9 +104,9 @@ TEST_F(LoadStepMachinesTest, FrontEndLoadFillsTheMenuSlotsFontsAndSoundsIn22Step
         EXPECT_NE(slot(s), nullptr) << "slot " << s;
     for (int32_t s : { 0, 1, 6, 16, 17 })
         EXPECT_EQ(slot(s), nullptr) << "slot " << s;
-    ASSERT_NE(FrontEndStatics::softKeySprite.get(), nullptr);
-    EXPECT_NE(FrontEndStatics::softKeySprite->getModuleCache(0, 0), nullptr);
-    EXPECT_EQ(FrontEndStatics::softKeySprite->palettes, nullptr);
+    ASSERT_NE(SoftKeys::sprite.get(), nullptr);
+    EXPECT_NE(SoftKeys::sprite->getModuleCache(0, 0), nullptr);
+    EXPECT_EQ(SoftKeys::sprite->palettes, nullptr);
     EXPECT_NE(slot(12)->palettes, nullptr) << "loaded without images: the source stays";
     EXPECT_EQ(slot(8)->palettes, nullptr);
     for (int32_t f : { 0, 1, 2 })
@@ -126,7 +127,7 @@ TEST_F(LoadStepMachinesTest, FrontEndLoadAgainKeepsWhatSurvivedAndSkipsSprite2Af
     ASSERT_EQ(runToEnd(LoadStepMachines::loadFrontEndStep), 23);
     ASprite* four = slot(4);
     ASprite* five = slot(5);
-    ASprite* keys = FrontEndStatics::softKeySprite;
+    ASprite* keys = SoftKeys::sprite;
     ASprite* font1 = SpriteLoading::fontAt(1);
     ASprite* font2 = SpriteLoading::fontAt(2);
     // A race emptied slot 2 and font 0; the load comes from the race unload's second stage and
@@ -140,7 +141,7 @@ TEST_F(LoadStepMachinesTest, FrontEndLoadAgainKeepsWhatSurvivedAndSkipsSprite2Af
     EXPECT_EQ(slot(2), nullptr);
     EXPECT_EQ(slot(4), four);
     EXPECT_EQ(slot(5), five);
-    EXPECT_EQ(FrontEndStatics::softKeySprite.get(), keys);
+    EXPECT_EQ(SoftKeys::sprite.get(), keys);
     EXPECT_EQ(SpriteLoading::fontAt(1), font1);
     EXPECT_EQ(SpriteLoading::fontAt(2), font2);
     EXPECT_NE(SpriteLoading::fontAt(0), nullptr) << "font 0 is loaded again";

@@ -16,6 +16,7 @@
 #include "game/frontend/FrontEndStatics.h"
 #include "game/machine/LoadStepMachines.h"
 #include "game/sprites/ASprite.h"
+#include "game/sprites/SoftKeys.h"
 #include "tools/formats/BarReader.h"
 #include "tools/formats/ConstantPool.h"
 
@@ -108,8 +109,8 @@ TEST_F(LoaderDemoTest, BootLoadsThenTheFrontEndLoadFillsEverySlotTheMenusRead)
         EXPECT_TRUE(slot(s)->isLoaded()) << s;
         EXPECT_GE(slot(s)->getFrameCount(), 1) << s;
     }
-    ASSERT_NE(FrontEndStatics::softKeySprite.get(), nullptr);
-    EXPECT_TRUE(builtFor(FrontEndStatics::softKeySprite, 0));
+    ASSERT_NE(SoftKeys::sprite.get(), nullptr);
+    EXPECT_TRUE(builtFor(SoftKeys::sprite, 0));
     EXPECT_TRUE(builtFor(slot(8), 1)) << "the highlighted button";
     for (int32_t f : { 0, 1, 2 })
         EXPECT_NE(SpriteLoading::fontAt(f), nullptr) << f;

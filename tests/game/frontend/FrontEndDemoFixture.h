@@ -16,6 +16,7 @@
 #include "game/base/TextPack.h"
 #include "game/frontend/FrontEndStatics.h"
 #include "game/sprites/ASprite.h"
+#include "game/sprites/SoftKeys.h"
 #include "tools/formats/BarReader.h"
 #include "tools/formats/ConstantPool.h"
 #include "tools/formats/SpriteReader.h"
@@ -64,7 +65,7 @@ protected:
                 sprite->buildModuleImages(p, 0, -1, -1);
             sprite->freeSourceData();
             if (slot == 16) {
-                FrontEndStatics::softKeySprite = sprite;
+                SoftKeys::sprite = sprite;
                 LifecycleStatics::sprites->set(slot, nullptr);
             } else {
                 LifecycleStatics::sprites->set(slot, sprite);

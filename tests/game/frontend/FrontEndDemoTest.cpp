@@ -172,7 +172,7 @@ TEST_F(ResultsDemoTest, ObjectivePage)
         static_cast<Objective*>(list->get(i))->done = 1;
     }
     Career::objectiveNewFlags->set(1, 1);
-    RaceStates::objectiveValue = 17450;
+    ResultsScreen::objectiveValue = 17450;
     Career::tallyTotal = 14;
     ResultsStatics::totalShown = 14;
     Career::pageFirstObjective = 0;

@@ -34,6 +34,7 @@
 #include "game/frontend/promo/Bazaro.h"
 #include "game/base/GameState.h"
 #include "game/machine/InputEvents.h"
+#include "game/sprites/SoftKeys.h"
 #include "tests/game/SpriteFixture.h"
 #include "tests/sound/SoundFixture.h"
 
@@ -290,7 +291,7 @@ protected:
             keys.frames.push_back(frameOf(f));
         }
         ASprite* softKeys = load(keys);
-        FrontEndStatics::softKeySprite = softKeys;
+        SoftKeys::sprite = softKeys;
     }
 
     // The colour of character c in font f: red names the font, green the low six bits of the

@@ -11,6 +11,7 @@
 #include "game/frontend/ObjectivePages.h"
 #include "game/frontend/ResultsStatics.h"
 #include "game/machine/RaceStates.h"
+#include "game/frontend/ResultsScreen.h"
 
 class ObjectivePagesTest : public ResultsTest {
 protected:
@@ -48,7 +49,7 @@ TEST_F(ObjectivePagesTest, ValueCountsUpAndTargetsLightUp)
 {
     // Targets 600, 400, 200 (hardest first); 2 achieved before, 1 in this race, 0 not at all.
     makeObjectives(3, { 600, 400, 200 }, { 1, 2 }, { 1 });
-    RaceStates::objectiveValue = 500;
+    ResultsScreen::objectiveValue = 500;
     struct Case {
         int32_t t;
         const char* value; // drawn at (400, 150)
@@ -84,7 +85,7 @@ TEST_F(ObjectivePagesTest, ValueCountsUpAndTargetsLightUp)
 TEST_F(ObjectivePagesTest, StampJoltsThePageTwoFramesAfterItLands)
 {
     makeObjectives(3, { 600, 400, 200 }, { 0 }, { 0 });
-    RaceStates::objectiveValue = 700;
+    ResultsScreen::objectiveValue = 700;
     // Column 2 (objective 0) becomes eligible at frame 65.
     for (int32_t t = 0; t <= 70; ++t) {
         ObjectivePages::paintObjectivePage();
@@ -96,7 +97,7 @@ TEST_F(ObjectivePagesTest, StampJoltsThePageTwoFramesAfterItLands)
 TEST_F(ObjectivePagesTest, MedalSlotsShowObjectivesAchievedBefore)
 {
     makeObjectives(3, { 600, 400, 200 }, { 2 }, {});
-    RaceStates::objectiveValue = 100;
+    ResultsScreen::objectiveValue = 100;
     paintObjectivePageTo(50);
     EXPECT_EQ(pixel(253, 331), screen(iconColour(30)));
     EXPECT_EQ(pixel(320, 331), screen(iconColour(31)));
@@ -106,7 +107,7 @@ TEST_F(ObjectivePagesTest, MedalSlotsShowObjectivesAchievedBefore)
 TEST_F(ObjectivePagesTest, PageWithNothingNewSkipsToTheCount)
 {
     makeObjectives(3, { 600, 400, 200 }, { 0, 1, 2 }, {});
-    RaceStates::objectiveValue = 700;
+    ResultsScreen::objectiveValue = 700;
     paintObjectivePageTo(54);
     EXPECT_EQ(Career::pageAnimCounter, 55);
     ObjectivePages::paintObjectivePage();
@@ -133,7 +134,7 @@ TEST_F(ObjectivePagesTest, LowerIsBetterKindsShowTheirValueAtOnce)
     setConstant(38, u"0");
     for (const Case& c : cases) {
         makeObjectives(c.kind, { 1, 2, 3 }, {}, {});
-        RaceStates::objectiveValue = c.value;
+        ResultsScreen::objectiveValue = c.value;
         Career::pageAnimCounter = 0;
         paintObjectivePageTo(5);
         EXPECT_EQ(lastDrawOf(c.text).right(), 400) << c.text;

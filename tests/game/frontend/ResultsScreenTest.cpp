@@ -108,7 +108,7 @@ TEST_F(ResultsTest, TapOnTheBreakdownOpensTheFirstPage)
     Career::careerMode = 1;
     makeObjectives(3, {}, {}, {});
     Career::trickScore = 4321;
-    RaceStates::objectiveValue = 0;
+    ResultsScreen::objectiveValue = 0;
     Career::pageFirstObjective = 9;
     Career::pageAnimCounter = 44;
     GameState::subState = 5;
@@ -116,7 +116,7 @@ TEST_F(ResultsTest, TapOnTheBreakdownOpensTheFirstPage)
     frame();
     EXPECT_EQ(GameState::subState, 6);
     EXPECT_EQ(Career::pageFirstObjective, 0);
-    EXPECT_EQ(RaceStates::objectiveValue, 4321);
+    EXPECT_EQ(ResultsScreen::objectiveValue, 4321);
     EXPECT_EQ(Career::resultsPage, 0);
     EXPECT_EQ(cues(), std::vector<int32_t>({ 9 }));
 

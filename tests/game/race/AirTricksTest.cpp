@@ -8,6 +8,7 @@
 #include "game/race/TrickScoring.h"
 #include "game/render/Particles.h"
 #include "game/render/SceneLayerStatics.h"
+#include "game/race/Spray.h"
 #include "tests/game/race/RaceFixture.h"
 
 #include <initializer_list>
@@ -25,8 +26,8 @@ protected:
         buildTrack();
         TrickScoring::comboRecording = 1;
         TrickScoring::comboTimeout = 100000;
-        Particles::effectsRandom = java_util_Random::create(kEffectsSeed);
-        Particles::initSprayArrays();
+        CoreMaths::effectsRandom = java_util_Random::create(kEffectsSeed);
+        Spray::initSprayArrays();
     }
 
     cEntity* airborneRider()
@@ -66,7 +67,7 @@ protected:
     // speed from it.
     static int32_t sprayParticles()
     {
-        int32_t next = Particles::effectsRandom->nextInt();
+        int32_t next = CoreMaths::effectsRandom->nextInt();
         java_util_Random* reference = java_util_Random::create(kEffectsSeed);
         for (int32_t draws = 0; draws < 4000; ++draws) {
             if (reference->nextInt() == next)
@@ -218,14 +219,14 @@ TEST_F(AirTricksTest, SprayCounts)
     };
     for (const Case& c : cases) {
         cEntity* p = makePlayer(10);
-        Particles::effectsRandom = java_util_Random::create(kEffectsSeed);
-        Particles::initSprayArrays();
+        CoreMaths::effectsRandom = java_util_Random::create(kEffectsSeed);
+        Spray::initSprayArrays();
         c.setUp(p);
         p->throwSpray(kFrame);
         // The puff shows the last particle thrown, with the life of its size.
-        EXPECT_EQ(SceneLayerStatics::sprayActive->get(0) != 0, c.particles > 0) << c.name;
+        EXPECT_EQ(Spray::sprayActive->get(0) != 0, c.particles > 0) << c.name;
         if (c.particles > 0) {
-            EXPECT_EQ(SceneLayerStatics::sprayLife->get(0), particleLife(c.particles - 1, c.big)) << c.name;
+            EXPECT_EQ(Spray::sprayLife->get(0), particleLife(c.particles - 1, c.big)) << c.name;
         }
         EXPECT_EQ(sprayParticles(), c.particles) << c.name;
     }
@@ -238,14 +239,14 @@ TEST_F(AirTricksTest, SprayDrawsAreRepeatable)
     std::vector<std::vector<int32_t>> runs;
     for (int32_t run = 0; run < 2; ++run) {
         CoreMaths::random = java_util_Random::create(42);
-        Particles::effectsRandom = java_util_Random::create(kEffectsSeed);
-        Particles::initSprayArrays();
+        CoreMaths::effectsRandom = java_util_Random::create(kEffectsSeed);
+        Spray::initSprayArrays();
         cEntity* p = makePlayer(10);
         p->lean = -3;
         p->height = 10;
         p->throwSpray(kFrame);
-        runs.push_back({ SceneLayerStatics::sprayX->get(0), SceneLayerStatics::sprayY->get(0), SceneLayerStatics::sprayA->get(0),
-                         SceneLayerStatics::sprayB->get(0), SceneLayerStatics::sprayLife->get(0), SceneLayerStatics::spraySpeed->get(0),
+        runs.push_back({ Spray::sprayX->get(0), Spray::sprayY->get(0), Spray::sprayA->get(0),
+                         Spray::sprayB->get(0), Spray::sprayLife->get(0), Spray::spraySpeed->get(0),
                          CoreMaths::random->nextInt(), sprayParticles() });
     }
     EXPECT_EQ(runs[0].back(), 60);

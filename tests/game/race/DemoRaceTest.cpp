@@ -198,12 +198,12 @@ TEST_F(DemoRaceTest, OpponentsFinishInRankOrderAndTheThirdKickerMeetsTheGoal)
     int32_t playerLapAtFinish = -1;
     // After the player's finish the frames go on, the player coasting to a stop with no keys,
     // until the field is home.
-    for (int32_t f = 0; f < 6000 && (!RaceStates::raceOver || RaceProgressStatics::finishCount < 5); ++f) {
-        if (!RaceStates::raceOver)
+    for (int32_t f = 0; f < 6000 && (!RaceStatics::raceOver || RaceProgressStatics::finishCount < 5); ++f) {
+        if (!RaceStatics::raceOver)
             steer(h);
-        const bool wasOver = RaceStates::raceOver;
+        const bool wasOver = RaceStatics::raceOver;
         h.frame();
-        if (!wasOver && RaceStates::raceOver) {
+        if (!wasOver && RaceStatics::raceOver) {
             aheadAtFinish = RaceProgressStatics::opponentsAhead;
             finishedBeforePlayer = RaceProgressStatics::finishCount;
             playerLapAtFinish = p->lap;
@@ -222,7 +222,7 @@ TEST_F(DemoRaceTest, OpponentsFinishInRankOrderAndTheThirdKickerMeetsTheGoal)
                 // behind it, past the line.)
                 const bool atWrap = o->segment < 8;
                 const bool atLine = o->segment >= lapLine && o->segment < lapLine + 8;
-                if (!RaceStates::raceOver)
+                if (!RaceStatics::raceOver)
                     EXPECT_TRUE(atWrap || atLine) << "opponent " << i << " lap " << o->lap << " at segment " << o->segment;
                 laps[i] = o->lap;
             }

@@ -8,6 +8,7 @@
 #include "game/race/TrickScoring.h"
 #include "game/race/cEntity.h"
 #include "game/render/RenderStatics.h"
+#include "game/race/RaceView.h"
 #include "tests/game/race/RaceFixture.h"
 
 using race_test::kmh;
@@ -132,7 +133,7 @@ TEST_F(ModelCollisionTest, PlatformHeightIsInterpolated)
     EXPECT_EQ(p->platformHeight, 50);
     EXPECT_EQ(p->height, 10);
     EXPECT_TRUE(p->objectFlags[cEntity::kOnPlatform]);
-    EXPECT_EQ(RenderStatics::cameraLift, 50);
+    EXPECT_EQ(RaceView::cameraLift, 50);
     // Already on the platform: the height is not lowered again.
     EXPECT_TRUE(collide(p, kPlatform, 3));
     EXPECT_EQ(p->height, 10);

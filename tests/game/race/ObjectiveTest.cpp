@@ -15,6 +15,7 @@
 #include "game/race/RaceStatics.h"
 #include "game/race/TrickScoring.h"
 #include "game/race/cEntity.h"
+#include "game/race/RaceTiming.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
 class ObjectiveTest : public RaceProgressTest {
@@ -261,7 +262,7 @@ TEST_F(ObjectiveTest, EndChecks)
     EXPECT_TRUE(target(1, 0, 0, 2)->check(p));
     RaceProgressStatics::opponentsAhead = 2;
     EXPECT_FALSE(target(1, 1, 2, 2)->check(p));
-    RaceStates::raceTimeMs = 59000;
+    RaceTiming::raceTimeMs = 59000;
     EXPECT_TRUE(target(2, 60000, 2, 2)->check(p));
     Career::trickScore = 5000;
     EXPECT_TRUE(target(3, 4000, 1, 2)->check(p));

@@ -14,6 +14,8 @@
 
 #include "game/race/RidingModes.h"
 #include "game/race/TrickScoring.h"
+#include "game/race/RaceTiming.h"
+#include "game/race/RaceView.h"
 
 using race_test::kFrame;
 using race_test::kmh;
@@ -133,10 +135,10 @@ TEST_F(PlayerControlTest, BrakeOnlyUnderTheCameraSegmentsTag)
     tags->set(2, intArray({ 30, 2 }));
     cEntity* p = makePlayer(10);
     p->speed = kmh(40);
-    RenderStatics::cameraSegment = 30;
+    RaceView::cameraSegment = 30;
     frameWith(p, { { 2, 1 } });
     EXPECT_EQ(p->gear, 1);
-    RenderStatics::cameraSegment = 9;
+    RaceView::cameraSegment = 9;
     p->slowTimer = 1000;
     frameWith(p, { { 2, 1 } });
     EXPECT_EQ(p->gear, 0);
@@ -167,7 +169,7 @@ TEST_F(PlayerControlTest, TwentySecondsIdleHalveTheTarget)
     p->speed = kmh(40);
     frameWith(p, {});
     int32_t target = p->targetSpeed;
-    RaceStates::raceIdleTime = race_units::ms(20000);
+    RaceTiming::raceIdleTime = race_units::ms(20000);
     RaceStatics::tuckBoost = 0;
     frameWith(p, {});
     EXPECT_EQ(p->targetSpeed, target / 2);

@@ -27,6 +27,8 @@
 #include "game/render/RenderStatics.h"
 #include "game/race/cEntity.h"
 #include "game/base/GameState.h"
+#include "game/race/RaceTiming.h"
+#include "game/race/RaceView.h"
 
 #include <gtest/gtest.h>
 
@@ -71,12 +73,12 @@ public:
         bool released = false;
         for (int32_t k = 1; k <= 14; ++k)
             released = released || KeyInput::snapshotOf(k) < 0;
-        RaceStates::raceIdleTime = released ? 0 : RaceStates::raceIdleTime + kFrameTicks;
-        if (!RaceStates::raceOver && p->lap > RaceProgressStatics::lapCount && !p->airborne) {
-            RaceStates::raceOver = 1;
+        RaceTiming::raceIdleTime = released ? 0 : RaceTiming::raceIdleTime + kFrameTicks;
+        if (!RaceStatics::raceOver && p->lap > RaceProgressStatics::lapCount && !p->airborne) {
+            RaceStatics::raceOver = 1;
             endFrame = frameNumber;
         }
-        RaceStates::raceTimeMs += kRaceMsPerFrame;
+        RaceTiming::raceTimeMs += kRaceMsPerFrame;
         TrackModel::animateSceneryRecords();
         RaceUpdate::raceUpdate(kFrameTicks);
         RaceUpdate::updateRaceClock(kFrameTicks);
@@ -88,7 +90,7 @@ public:
 
     void run(int32_t frames)
     {
-        for (int32_t i = 0; i < frames && !RaceStates::raceOver; ++i)
+        for (int32_t i = 0; i < frames && !RaceStatics::raceOver; ++i)
             frame();
     }
 
@@ -124,8 +126,8 @@ private:
             sub += 256;
             segment = segment > 0 ? segment - 1 : TrackModel::segmentCount - 1;
         }
-        RenderStatics::cameraSegment = segment;
-        RenderStatics::cameraSubPosition = sub;
+        RaceView::cameraSegment = segment;
+        RaceView::cameraSubPosition = sub;
     }
 
     static void entityLine(std::ostringstream& out, cEntity* e)

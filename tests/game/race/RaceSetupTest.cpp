@@ -14,6 +14,7 @@
 #include "game/race/RaceTiming.h"
 #include "game/race/cEntity.h"
 #include "game/render/RenderStatics.h"
+#include "game/race/RaceView.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
 using race_test::TrackTablesBuilder;
@@ -46,7 +47,7 @@ protected:
         SceneSelection::selectedTrack = 0;
         SceneSelection::selectedEventIndex = 5;
         RaceSetup::opponentStrength = 1300;
-        MainMenu::menuAttract = 0;
+        RaceProgressStatics::menuAttract = 0;
     }
 
     cEntity* opponent(int32_t i) { return static_cast<cEntity*>(static_cast<ObjectArray*>(RaceStatics::opponents)->get(i)); }
@@ -64,11 +65,11 @@ TEST_F(RaceSetupTest, PlayerAndCameraBeforeTheStartLine)
     EXPECT_EQ(p->effectAnim, -1);
     EXPECT_EQ(p->anim, 3);
     // 255 - 300 = -45 becomes 211 on the previous segment.
-    EXPECT_EQ(RenderStatics::cameraSegment, kN - 11);
-    EXPECT_EQ(RenderStatics::cameraSubPosition, 211);
-    EXPECT_EQ(RenderStatics::focalLength, 160);
-    EXPECT_EQ(RenderStatics::cameraDistance, 1280);
-    EXPECT_EQ(RenderStatics::horizonY, 340);
+    EXPECT_EQ(RaceView::cameraSegment, kN - 11);
+    EXPECT_EQ(RaceView::cameraSubPosition, 211);
+    EXPECT_EQ(RaceView::focalLength, 160);
+    EXPECT_EQ(RaceView::cameraDistance, 1280);
+    EXPECT_EQ(RaceView::horizonY, 340);
     EXPECT_EQ(RaceProgressStatics::lapCount, 1);
     EXPECT_EQ(RaceProgressStatics::opponentsAhead, 5);
     EXPECT_EQ(RaceProgressStatics::finishCount, 0);
@@ -210,7 +211,7 @@ TEST_F(RaceSetupTest, EachOpponentFinishesOnce)
 {
     RaceSetup::initRace();
     RaceStatics::player->reset(1, 10, 0, 0);
-    RaceStates::raceTimeMs = 61000;
+    RaceTiming::raceTimeMs = 61000;
     cEntity* o = opponent(4);
     // Just before the lap line on lap 1, fast enough to cross it in this step.
     auto crossTheLine = [&] {
@@ -235,12 +236,12 @@ TEST_F(RaceSetupTest, EachOpponentFinishesOnce)
 TEST_F(RaceSetupTest, AiSideKeptForTheFirstFiveSeconds)
 {
     RaceSetup::initRace();
-    RaceStates::raceTimeMs = 4900;
+    RaceTiming::raceTimeMs = 4900;
     for (int32_t i = 0; i < 5; ++i) {
         opponent(i)->updateAi(race_test::kFrame);
         EXPECT_EQ(opponent(i)->aiSide, 0);
     }
-    RaceStates::raceTimeMs = 5001;
+    RaceTiming::raceTimeMs = 5001;
     opponent(0)->updateAi(race_test::kFrame); // last place follows the player's line
     EXPECT_EQ(opponent(0)->aiSide, 1);
 }

@@ -32,6 +32,8 @@
 #include "game/render/SceneLayerStatics.h"
 #include "game/base/GameState.h"
 #include "game/machine/InputEvents.h"
+#include "game/race/RaceTiming.h"
+#include "game/race/RaceView.h"
 #include "tests/game/CharMap.h"
 #include "tests/game/race/RaceProgressFixture.h"
 #include "tests/sound/SoundFixture.h"
@@ -166,7 +168,7 @@ protected:
         SceneSelection::selectedTrack = 0;
         SceneSelection::selectedEventIndex = 0;
         RaceSetup::opponentStrength = 1300;
-        MainMenu::menuAttract = 0;
+        RaceProgressStatics::menuAttract = 0;
         RaceProgressStatics::lapCount = 1;
         Career::careerMode = 0;
         SaveRecord::musicOn = 1;
@@ -285,11 +287,11 @@ protected:
     static void allocateRowTables()
     {
         constexpr int32_t R = RenderStatics::kVisibleRows;
-        for (auto* t : { &RenderStatics::rowSegment, &RenderStatics::rowStepX, &RenderStatics::rowStepZ, &RenderStatics::rowStepY,
-                         &RenderStatics::rowHeading, &RenderStatics::rowClipLimit, &RenderStatics::rowDrop, &RenderStatics::rowDropScreen,
+        for (auto* t : { &RenderStatics::rowSegment, &RaceView::rowStepX, &RaceView::rowStepZ, &RaceView::rowStepY,
+                         &RenderStatics::rowHeading, &RenderStatics::rowClipLimit, &RaceView::rowDrop, &RenderStatics::rowDropScreen,
                          &RenderStatics::rowDropScreenNext, &RenderStatics::rowLeftSide, &RenderStatics::rowRightSide })
             *t = IntArray::create(2 * R + 2);
-        for (auto* t : { &RenderStatics::rowX, &RenderStatics::rowZ, &RenderStatics::rowY, &RenderStatics::rowScale, &RenderStatics::rowClipLeft,
+        for (auto* t : { &RaceView::rowX, &RaceView::rowZ, &RaceView::rowY, &RenderStatics::rowScale, &RenderStatics::rowClipLeft,
                          &RenderStatics::rowClipWidth, &RenderStatics::rowScreenX, &RenderStatics::rowScreenY, &RenderStatics::rowScreenWidth })
             *t = IntArray::create(2 * R + 3);
         RenderStatics::rowQuarterScale = IntArray::create(8 * R + 12);
@@ -426,8 +428,8 @@ TEST_F(RaceStatesTest, TheCountdownRunsItsPhasesForOneStepEachThenGoesThroughGoT
     EXPECT_TRUE(playedSound(1, 12));
     cEntity* p = RaceStatics::player;
     EXPECT_EQ(p->gear, 1);
-    EXPECT_EQ(RenderStatics::cameraDistance, Game::cameraDistanceBase.get());
-    EXPECT_EQ(RenderStatics::cameraPitch, 0);
+    EXPECT_EQ(RaceView::cameraDistance, Game::cameraDistanceBase.get());
+    EXPECT_EQ(RaceView::cameraPitch, 0);
     EXPECT_EQ(RaceStates::goOverlay, 1);
     EXPECT_EQ(cEntity::controlTimer, 10240);
     EXPECT_EQ(RaceStatics::viewOffset, 0) << "the view offset rises to 0 during the last two steps";
@@ -459,11 +461,11 @@ TEST_F(RaceStatesTest, CountdownCameraEaseAndOverlayTimingTables)
     };
     for (const Ease& c : eases) {
         SCOPED_TRACE(testing::Message() << "k " << c.k << " t " << c.t);
-        RenderStatics::cameraDistance = c.distanceBefore;
+        RaceView::cameraDistance = c.distanceBefore;
         RaceStates::cameraDistanceOffset = 0;
         RaceStates::easeCountdownCamera(c.k, c.t);
-        EXPECT_EQ(RenderStatics::cameraPitch, c.pitch);
-        EXPECT_EQ(RenderStatics::cameraDistance, c.distance);
+        EXPECT_EQ(RaceView::cameraPitch, c.pitch);
+        EXPECT_EQ(RaceView::cameraDistance, c.distance);
     }
 
     struct Overlay {
@@ -599,13 +601,13 @@ TEST_F(RaceStatesTest, RestartFromThePauseMenuRunsTheCountdownAgainFromPhaseZero
     for (int i = 0; i < 60; ++i)
         frame();
     cEntity* p = RaceStatics::player;
-    ASSERT_GT(RaceStates::raceTimeMs, 0);
+    ASSERT_GT(RaceTiming::raceTimeMs, 0);
     tapFrames(30, 30);
     tapFrames(300, 88 + 55 + 20);
     answerQuestion(1);
     ASSERT_EQ(GameState::gameState, GameState::kStateCountdown);
     EXPECT_EQ(GameState::raceStartPhase, 0);
-    EXPECT_EQ(RaceStates::raceTimeMs, 0);
+    EXPECT_EQ(RaceTiming::raceTimeMs, 0);
     EXPECT_EQ(p->segment, kN - 10) << "initRace puts the player before the start line again";
     std::vector<int32_t> phases;
     while (GameState::gameState == GameState::kStateCountdown && phases.size() < 200) {
@@ -654,7 +656,7 @@ TEST_F(RaceStatesTest, AFallIntoAGapRespawnsOnTheExpectedSegmentAfterTheBlackScr
         if (c.railAt >= 0)
             track().rail(c.railAt, -100, 100, 0);
         buildTrack();
-        SceneLayerStatics::lastSafeSegment = 20;
+        RaceStatics::lastSafeSegment = 20;
         startRace();
         cEntity* p = RaceStatics::player;
         p->lap = 1;
@@ -664,8 +666,8 @@ TEST_F(RaceStatesTest, AFallIntoAGapRespawnsOnTheExpectedSegmentAfterTheBlackScr
         p->fallen = true;
         p->inState = true;
         p->speed = 0;
-        RaceStates::respawning = true;
-        RaceStates::respawnTimer = Game::respawnDelay;
+        RaceStatics::respawning = true;
+        RaceStatics::respawnTimer = Game::respawnDelay;
         GameState::setStateWithReturn(RaceStates::kStateRespawn, GameState::kStateRace);
         // 200 ms of black screen: 819 units, 204 a frame.
         int32_t black = 0;
@@ -680,7 +682,7 @@ TEST_F(RaceStatesTest, AFallIntoAGapRespawnsOnTheExpectedSegmentAfterTheBlackScr
         EXPECT_EQ(p->lateral, c.expectLateral);
         EXPECT_FALSE(p->fallen);
         EXPECT_FALSE(p->inState);
-        EXPECT_FALSE(RaceStates::respawning);
+        EXPECT_FALSE(RaceStatics::respawning);
     }
 }
 
@@ -690,12 +692,12 @@ TEST_F(RaceStatesTest, AStopAfterAnOrdinaryFallResumesWhereTheRiderLies)
     cEntity* p = RaceStatics::player;
     p->segment = 30;
     p->fallen = true;
-    RaceStates::respawning = false;
-    RaceStates::respawnTimer = Game::respawnDelay;
+    RaceStatics::respawning = false;
+    RaceStatics::respawnTimer = Game::respawnDelay;
     GameState::setStateWithReturn(RaceStates::kStateRespawn, GameState::kStateRace);
     frame();
     EXPECT_EQ(GameState::gameState, GameState::kStateRace);
-    EXPECT_EQ(RaceStates::respawnTimer, -1);
+    EXPECT_EQ(RaceStatics::respawnTimer, -1);
     EXPECT_EQ(p->segment, 30);
     EXPECT_FALSE(p->fallen);
 }
@@ -717,14 +719,14 @@ TEST_F(RaceStatesTest, TheFirstLapBecomesTheBestLapAndOnlyAFasterLapReplacesIt)
         int32_t lap = p->lap;
         // The lap time the banner reads after this frame's 49 ms.
         if (lap >= 1)
-            RaceStates::lapTimeMs = laps[done].ms - 49;
+            RaceTiming::lapTimeMs = laps[done].ms - 49;
         frame();
         ASSERT_FALSE(HasFatalFailure());
         if (p->lap != lap && lap >= 1) {
             SCOPED_TRACE(done);
-            EXPECT_EQ(RaceStates::lapTimes->get(lap - 1), laps[done].ms);
+            EXPECT_EQ(RaceTiming::lapTimes->get(lap - 1), laps[done].ms);
             EXPECT_EQ(RaceStates::bestLapMs, laps[done].best);
-            EXPECT_EQ(RaceStates::lapTimeMs, 0);
+            EXPECT_EQ(RaceTiming::lapTimeMs, 0);
             EXPECT_EQ(RaceStates::lapBannerLap, p->lap);
             ++done;
         }
@@ -748,7 +750,7 @@ TEST_F(RaceStatesTest, ALapBeyondTheTableKeepsItsTimeOutOfIt)
     RaceStates::lapBannerLap = 4;
     RaceStates::bestLapMs = 90000;
     for (int32_t f = 0; f < 5 && p->lap == 4; ++f) {
-        RaceStates::lapTimeMs = 60000 - 49;
+        RaceTiming::lapTimeMs = 60000 - 49;
         frame();
         ASSERT_FALSE(HasFatalFailure());
     }
@@ -756,7 +758,7 @@ TEST_F(RaceStatesTest, ALapBeyondTheTableKeepsItsTimeOutOfIt)
     EXPECT_EQ(RaceStates::lapBannerLap, 5);
     EXPECT_EQ(RaceStates::bestLapMs, 60000);
     for (int32_t i = 0; i < 3; ++i)
-        EXPECT_EQ(RaceStates::lapTimes->get(i), 0);
+        EXPECT_EQ(RaceTiming::lapTimes->get(i), 0);
 }
 
 TEST_F(RaceStatesTest, AFinishInTheAirWaitsForTheLanding)
@@ -768,17 +770,17 @@ TEST_F(RaceStatesTest, AFinishInTheAirWaitsForTheLanding)
     p->jumpPeak = 600;
     p->airborne = true;
     int32_t airFrames = 0;
-    for (int32_t f = 0; f < 100 && !RaceStates::raceOver; ++f) {
+    for (int32_t f = 0; f < 100 && !RaceStatics::raceOver; ++f) {
         bool inAir = p->airborne;
         frame();
         ASSERT_FALSE(HasFatalFailure());
         if (inAir) {
             ++airFrames;
-            EXPECT_FALSE(RaceStates::raceOver) << "frame " << f << " began in the air";
+            EXPECT_FALSE(RaceStatics::raceOver) << "frame " << f << " began in the air";
         }
     }
     EXPECT_GT(airFrames, 3);
-    ASSERT_TRUE(RaceStates::raceOver);
+    ASSERT_TRUE(RaceStatics::raceOver);
     EXPECT_TRUE(playedSound(0, 7)) << "the finish music";
     EXPECT_GE(countCommands(0, HalvixPlayer::Stop), 1);
 }
@@ -828,7 +830,7 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
             }
             frame();
             ASSERT_FALSE(HasFatalFailure());
-            if (RaceStates::raceOver)
+            if (RaceStatics::raceOver)
                 ++sinceFinish;
         }
         EXPECT_EQ(GameState::gameState, GameState::kStateSpriteReload);
@@ -879,7 +881,7 @@ TEST_F(RaceStatesTest, ObjectivesAreCheckedInTheRaceStatesUntilTheFinishAndJudge
     during->achieved = 0;
     RaceStatics::player->lap = RaceProgressStatics::lapCount + 1;
     frame();
-    ASSERT_TRUE(RaceStates::raceOver);
+    ASSERT_TRUE(RaceStatics::raceOver);
     EXPECT_EQ(atEnd->achieved, 1) << "the finish judges them";
     EXPECT_EQ(RaceStates::objectivesFinal, 1);
     for (int i = 0; i < 10; ++i) {

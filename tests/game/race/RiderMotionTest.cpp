@@ -68,10 +68,10 @@ TEST_F(RiderMotionTest, CoastingLosesCoastDecelPerSecond)
     p->lateralVelocity = 300;
     p->updatePhysics(kFrame, 0);
     EXPECT_EQ(p->speed, 5000 - ((12288 * kFrame) >> 12));
-    RaceStates::raceOver = 1;
+    RaceStatics::raceOver = 1;
     p->updatePhysics(kFrame, 0);
     EXPECT_EQ(p->speed, 5000 - ((12288 * kFrame) >> 12) - ((4 * 12288 * kFrame) >> 12));
-    RaceStates::raceOver = 0;
+    RaceStatics::raceOver = 0;
     p->speed = 100;
     p->updatePhysics(kFrame, 0);
     EXPECT_EQ(p->speed, 0);
@@ -206,14 +206,14 @@ TEST_F(RiderMotionTest, GapFallRecoversInsideTheRoute)
     EXPECT_EQ(p->state, 15);
     EXPECT_TRUE(cEntity::gapFallPending);
     // The last safe segment lies near the loop's end: five past it wraps onto the loop.
-    SceneLayerStatics::lastSafeSegment = 62;
+    RaceStatics::lastSafeSegment = 62;
     for (int32_t frame = 0; frame < 60 && cEntity::gapFallPending; ++frame) {
         p->updatePhysics(kFrame, 0);
         p->physicsStep(kFrame);
     }
     EXPECT_FALSE(cEntity::gapFallPending);
     EXPECT_EQ(p->segment, 3);
-    EXPECT_TRUE(RaceStates::restartFromGap);
+    EXPECT_TRUE(RaceStatics::restartFromGap);
     EXPECT_EQ(GameState::gameState, 64);
     EXPECT_EQ(GameState::returnState, 60);
 }

@@ -6,6 +6,7 @@
 #include "game/machine/StateMachine.h"
 #include "game/race/TrackModel.h"
 #include "game/base/GameState.h"
+#include "game/race/RaceView.h"
 #include "tests/game/race/TrackTablesBuilder.h"
 
 using race_test::TrackTablesBuilder;
@@ -124,7 +125,7 @@ protected:
     {
         RuntimeTest::SetUp();
         GameState::frameTick = 204;
-        RenderStatics::cameraSegment = 5;
+        RaceView::cameraSegment = 5;
     }
     ShortArray* record(int32_t model, int32_t r)
     {
@@ -206,7 +207,7 @@ TEST_F(SceneryRecordTest, CameraOnSegmentZeroRestartsTheRecords)
     TrackTablesBuilder b(8);
     b.model(0, { { 6, 100, 60, 0, 100, 1, 0 } });
     b.install();
-    RenderStatics::cameraSegment = 0;
+    RaceView::cameraSegment = 0;
     TrackModel::animateSceneryRecords();
     // Reset to the minimum (0, stopped since end mode 0), so it does not move.
     EXPECT_EQ(record(0, 0)->get(2), 0);

@@ -6,6 +6,7 @@
 #include "game/race/TrackModel.h"
 #include "game/race/cEntity.h"
 #include "game/render/RenderStatics.h"
+#include "game/race/RaceView.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
 using race_test::TrackTablesBuilder;
@@ -252,15 +253,15 @@ TEST_F(TrackPositionTest, PlayerAdvanceScrollsTheBackground)
 TEST_F(TrackPositionTest, ProjectToScreen)
 {
     TrackTablesBuilder(kN).install();
-    RenderStatics::rowX = intArray({ 0, -100 });
-    RenderStatics::rowZ = intArray({ -10, 400 });
-    RenderStatics::rowY = intArray({ 0, -50 });
-    RenderStatics::rowStepX = intArray({ 0, 0 });
-    RenderStatics::rowStepZ = intArray({ 4096, 4096 });
-    RenderStatics::rowStepY = intArray({ 0, 0 });
-    RenderStatics::rowDrop = intArray({ 0, 8 });
-    RenderStatics::focalLength = 160;
-    RenderStatics::horizonY = 340;
+    RaceView::rowX = intArray({ 0, -100 });
+    RaceView::rowZ = intArray({ -10, 400 });
+    RaceView::rowY = intArray({ 0, -50 });
+    RaceView::rowStepX = intArray({ 0, 0 });
+    RaceView::rowStepZ = intArray({ 4096, 4096 });
+    RaceView::rowStepY = intArray({ 0, 0 });
+    RaceView::rowDrop = intArray({ 0, 8 });
+    RaceView::focalLength = 160;
+    RaceView::horizonY = 340;
     cEntity* e = entityAt(cEntity::kOpponent, 1, 4, 0);
     e->screenX = 7;
     EXPECT_FALSE(e->projectToScreen(0)); // depth -10 + 0: behind the near plane

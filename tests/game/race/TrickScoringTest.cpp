@@ -11,6 +11,7 @@
 #include "game/race/RaceStatics.h"
 #include "game/race/TrickScoring.h"
 #include "game/race/cEntity.h"
+#include "game/race/RaceTiming.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
 #include <string>
@@ -220,7 +221,7 @@ TEST_F(TrickScoringTest, LandingRecords)
     RaceStatics::takeOffPosition = 4 * 256;
     RaceStatics::takeOffMarker = -1;
     RaceStatics::takeOffTime = 1000;
-    RaceStates::raceTimeMs = 2500;
+    RaceTiming::raceTimeMs = 2500;
     p->segment = 6;
     p->subPosition = 10;
     Career::scoreCount = 0;

@@ -11,6 +11,7 @@
 #include "game/race/RaceSetup.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/cEntity.h"
+#include "game/race/RaceTiming.h"
 
 #include <chrono>
 #include <cstdio>
@@ -50,9 +51,9 @@ protected:
         SceneSelection::selectedTrack = 0;
         SceneSelection::selectedEventIndex = 0;
         RaceSetup::opponentStrength = 1300;
-        MainMenu::menuAttract = 0;
-        RaceStates::raceOver = 0;
-        RaceStates::raceTimeMs = 0;
+        RaceProgressStatics::menuAttract = 0;
+        RaceStatics::raceOver = 0;
+        RaceTiming::raceTimeMs = 0;
         GameState::frameCount = 0;
         GameState::frameCounter = 0;
     }
@@ -85,7 +86,7 @@ TEST_F(WholeRaceTest, LapsAndTheFinishOnAStraightTrack)
     int32_t previousSegment = p->segment;
     int32_t segmentAtLapTwo = -1;
     int32_t wrapFrame = -1;
-    while (h.frameNumber < 3000 && !RaceStates::raceOver) {
+    while (h.frameNumber < 3000 && !RaceStatics::raceOver) {
         h.frame();
         if (previousSegment == kN - 1 && p->segment == 0 && wrapFrame < 0)
             wrapFrame = h.frameNumber;
@@ -101,7 +102,7 @@ TEST_F(WholeRaceTest, LapsAndTheFinishOnAStraightTrack)
     EXPECT_EQ(lapOneFrame, wrapFrame);
     ASSERT_GT(lapTwoFrame, lapOneFrame) << h.trace.back();
     EXPECT_EQ(segmentAtLapTwo, kN - 28);
-    ASSERT_TRUE(RaceStates::raceOver);
+    ASSERT_TRUE(RaceStatics::raceOver);
     // The race ends on the first grounded frame after the lap count is passed.
     EXPECT_EQ(h.endFrame, lapTwoFrame) << "the player was on the ground when it crossed";
     EXPECT_EQ(p->lap, 2);
@@ -124,11 +125,11 @@ TEST_F(WholeRaceTest, OpponentsAllFinishInTheOrderOfTheRanking)
     h.start();
     ASSERT_TRUE(RaceProgressStatics::opponentsEnabled);
     h.run(4000);
-    ASSERT_TRUE(RaceStates::raceOver) << h.trace.back();
+    ASSERT_TRUE(RaceStatics::raceOver) << h.trace.back();
     // Let the opponents still racing finish.
-    RaceStates::raceOver = 0;
+    RaceStatics::raceOver = 0;
     for (int32_t f = 0; f < 4000 && RaceProgressStatics::finishCount < 5; ++f) {
-        RaceStates::raceOver = 0;
+        RaceStatics::raceOver = 0;
         h.frame();
     }
     EXPECT_EQ(RaceProgressStatics::finishCount, 5) << h.trace.back();

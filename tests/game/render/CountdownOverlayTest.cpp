@@ -7,6 +7,7 @@
 #include "game/render/RaceScene.h"
 #include "game/render/RenderStatics.h"
 #include "game/sprites/CachedFrames.h"
+#include "game/race/RaceView.h"
 #include "tests/game/render/GoldenFrame.h"
 #include "tests/game/render/RenderFixture.h"
 
@@ -48,10 +49,10 @@ protected:
     {
         RenderTest::SetUp();
         installSnowTexture();
-        RenderStatics::cameraPitch = -50;
-        RenderStatics::cameraDistance = 420;
-        RenderStatics::cameraTilt = -40;
-        RenderStatics::horizonY = 300;
+        RaceView::cameraPitch = -50;
+        RaceView::cameraDistance = 420;
+        RaceView::cameraTilt = -40;
+        RaceView::horizonY = 300;
         installPlainScenery();
         setTile(RaceStates::kSlotThree, 30, 44, digitThree());
         // Centred on the point it is drawn at.

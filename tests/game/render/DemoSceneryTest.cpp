@@ -22,6 +22,7 @@
 #include "game/render/SkyTerrain.h"
 #include "game/render/TrackTexture.h"
 #include "game/sprites/ASprite.h"
+#include "game/race/RaceView.h"
 #include "tests/game/render/GoldenFrame.h"
 #include "tests/game/render/RenderFixture.h"
 #include "tools/formats/BarReader.h"
@@ -62,10 +63,10 @@ protected:
         ASprite::gcAfterLoad = false;
         LifecycleStatics::trackSprites = ObjectArray::create(SpriteLoading::kTrackSpriteSlots);
         // The eye as the race holds it once under way (as the scene tests have it).
-        RenderStatics::cameraPitch = -50;
-        RenderStatics::cameraDistance = 420;
-        RenderStatics::cameraTilt = -40;
-        RenderStatics::horizonY = 300;
+        RaceView::cameraPitch = -50;
+        RaceView::cameraDistance = 420;
+        RaceView::cameraTilt = -40;
+        RaceView::horizonY = 300;
         TrackTables::rampColours = intArray({ 0x4870B0, 0x8A5A60, 0x707880, 0x203050 });
         TrackTables::speedLineColours = intArray({ 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF });
         SceneLayerStatics::speedLines = intArray({ 100, 10, 400, 20, 700, 0, 1300, 40, 1700, 30 });

@@ -5,6 +5,7 @@
 #include "game/render/RaceCamera.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/SegmentProjection.h"
+#include "game/race/RaceView.h"
 #include "tests/game/render/RenderFixture.h"
 
 using render_test::TrackBuilder;
@@ -32,7 +33,7 @@ protected:
         makePlayer(playerSegment, playerSub);
         RenderStatics::joinRow = -1;
         RaceCamera::updateCamera();
-        SegmentProjection::projectSegments(true, RenderStatics::cameraSegment, RenderStatics::cameraHeading, -RenderStatics::cameraX, -RenderStatics::cameraSubPosition, -RenderStatics::cameraDistance);
+        SegmentProjection::projectSegments(true, RaceView::cameraSegment, RaceView::cameraHeading, -RenderStatics::cameraX, -RaceView::cameraSubPosition, -RaceView::cameraDistance);
         if (RenderStatics::secondPassPending) {
             SegmentProjection::projectSegments(false, RenderStatics::tracedSegment, RenderStatics::tracedHeading, RenderStatics::tracedX, RenderStatics::tracedZ, RenderStatics::tracedY);
             if (RenderStatics::joinRow >= 0)
@@ -54,7 +55,7 @@ TEST_F(ForkProjectionTest, ForkAheadSecondPassSharesThePreForkRowsAndTakesTheRig
 {
     forkTrack().install();
     projectFrame(36, 44); // eye at (35, 0)
-    ASSERT_EQ(RenderStatics::cameraSegment, 35);
+    ASSERT_EQ(RaceView::cameraSegment, 35);
     EXPECT_EQ(RenderStatics::secondPassPending, 1);
     EXPECT_EQ(segments(0), (std::vector<int32_t> { 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48 }));
     EXPECT_EQ(segments(15), (std::vector<int32_t> { 35, 36, 37, 38, 39, 40, 51, 52, 53, 54, 55, 56, 57, 58 }));
@@ -70,7 +71,7 @@ TEST_F(ForkProjectionTest, EyeOnTheRightBranchMainPassShowsTheLeftBranch)
     // Branches of 20 segments: no join in sight. The eye on the right branch's first segment, 61.
     forkTrack(20).install();
     projectFrame(62, 44);
-    ASSERT_EQ(RenderStatics::cameraSegment, 61);
+    ASSERT_EQ(RaceView::cameraSegment, 61);
     EXPECT_EQ(RenderStatics::secondPassPending, 1);
     EXPECT_EQ(int(RenderStatics::tracedOnLeft), 0);
     // The main pass starts at the fork, one segment behind the eye, and takes the left branch;
@@ -80,10 +81,10 @@ TEST_F(ForkProjectionTest, EyeOnTheRightBranchMainPassShowsTheLeftBranch)
     EXPECT_EQ(segments(15)[0], 40);
     EXPECT_EQ(segments(15)[1], 61);
     // Both branches start where the eye is.
-    EXPECT_EQ(RenderStatics::rowZ->get(1), 0);
-    EXPECT_EQ(RenderStatics::rowZ->get(16), 0);
-    EXPECT_EQ(RenderStatics::rowX->get(1), RenderStatics::rowX->get(16));
-    EXPECT_EQ(RenderStatics::rowY->get(1), RenderStatics::rowY->get(16));
+    EXPECT_EQ(RaceView::rowZ->get(1), 0);
+    EXPECT_EQ(RaceView::rowZ->get(16), 0);
+    EXPECT_EQ(RaceView::rowX->get(1), RaceView::rowX->get(16));
+    EXPECT_EQ(RaceView::rowY->get(1), RaceView::rowY->get(16));
 }
 
 TEST_F(ForkProjectionTest, JoinInRow12IsRepairedAndRow13IsNot)
@@ -103,7 +104,7 @@ TEST_F(ForkProjectionTest, JoinInRow12IsRepairedAndRow13IsNot)
     EXPECT_EQ(RenderStatics::rowScreenX->get(28), RenderStatics::rowScreenX->get(13));
     EXPECT_EQ(RenderStatics::rowScreenY->get(28), RenderStatics::rowScreenY->get(13));
     EXPECT_EQ(RenderStatics::rowScreenWidth->get(28), RenderStatics::rowScreenWidth->get(13));
-    EXPECT_EQ(RenderStatics::rowZ->get(27), RenderStatics::rowZ->get(13) - 256);
+    EXPECT_EQ(RaceView::rowZ->get(27), RaceView::rowZ->get(13) - 256);
     EXPECT_NE(RenderStatics::rowScale->get(27), 0);
     // The repaired branch is continuous: its near ends climb the screen toward the join.
     for (int32_t r = 20; r < 27; ++r)
@@ -113,14 +114,14 @@ TEST_F(ForkProjectionTest, JoinInRow12IsRepairedAndRow13IsNot)
 TEST_F(ForkProjectionTest, BackwardWalkIsTheInverseOfTheForwardWalk)
 {
     forkTrack().install();
-    RenderStatics::cameraPitch = 5;
+    RaceView::cameraPitch = 5;
     for (const bool left : { true, false }) {
         SCOPED_TRACE(left);
         const int32_t from = left ? 45 : 55;
-        ForkProjection::traceTrackPath(-120, 900, -300, 77, from, 37, RenderStatics::cameraPitch, left);
+        ForkProjection::traceTrackPath(-120, 900, -300, 77, from, 37, RaceView::cameraPitch, left);
         EXPECT_EQ(RenderStatics::tracedSegment, 37);
         EXPECT_EQ(RenderStatics::tracedZ, 900 - 256 * (left ? 8 : 8));
-        ForkProjection::traceTrackPath(RenderStatics::tracedX, RenderStatics::tracedZ, RenderStatics::tracedY, RenderStatics::tracedHeading, 37, from, RenderStatics::cameraPitch, left);
+        ForkProjection::traceTrackPath(RenderStatics::tracedX, RenderStatics::tracedZ, RenderStatics::tracedY, RenderStatics::tracedHeading, 37, from, RaceView::cameraPitch, left);
         EXPECT_EQ(RenderStatics::tracedSegment, from);
         EXPECT_EQ(RenderStatics::tracedX, -120);
         EXPECT_EQ(RenderStatics::tracedZ, 900);

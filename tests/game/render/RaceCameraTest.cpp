@@ -5,6 +5,7 @@
 #include "game/race/cEntity.h"
 #include "game/render/RaceCamera.h"
 #include "game/render/RenderStatics.h"
+#include "game/race/RaceView.h"
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
 
@@ -32,8 +33,8 @@ TEST_F(RaceCameraTest, EyeStepsBackOverTheLoopAndOverAForkBranch)
         SCOPED_TRACE(c.name);
         makePlayer(c.segment, c.subPosition);
         RaceCamera::updateCamera();
-        EXPECT_EQ(RenderStatics::cameraSegment, c.eyeSegment);
-        EXPECT_EQ(RenderStatics::cameraSubPosition, c.eyeSub);
+        EXPECT_EQ(RaceView::cameraSegment, c.eyeSegment);
+        EXPECT_EQ(RaceView::cameraSubPosition, c.eyeSub);
     }
 }
 
@@ -41,10 +42,10 @@ TEST_F(RaceCameraTest, NothingMovesInTheMenuStates)
 {
     TrackBuilder(8).install();
     makePlayer(3, 100);
-    RenderStatics::cameraSegment = 6;
+    RaceView::cameraSegment = 6;
     GameState::gameState = 55;
     RaceCamera::updateCamera();
-    EXPECT_EQ(RenderStatics::cameraSegment, 6);
+    EXPECT_EQ(RaceView::cameraSegment, 6);
 }
 
 TEST_F(RaceCameraTest, LeanEasesTowardTheCurveAheadAndSnapsToZero)
@@ -56,16 +57,16 @@ TEST_F(RaceCameraTest, LeanEasesTowardTheCurveAheadAndSnapsToZero)
     cEntity* p = makePlayer(3, 0);
     p->prevSegment = 2; // just entered segment 3: the target is 3 x curve[3 + 5]
     RaceCamera::updateCamera();
-    EXPECT_EQ(RenderStatics::curveLeanTarget, 120);
-    EXPECT_EQ(RenderStatics::curveLean, 90);
-    RenderStatics::curveLeanTarget = 0;
-    RenderStatics::curveLean = 9;
+    EXPECT_EQ(RaceView::curveLeanTarget, 120);
+    EXPECT_EQ(RaceView::curveLean, 90);
+    RaceView::curveLeanTarget = 0;
+    RaceView::curveLean = 9;
     p->prevSegment = 3;
     RaceCamera::updateCamera();
-    EXPECT_EQ(RenderStatics::curveLean, 0);
-    RenderStatics::curveLean = 40;
+    EXPECT_EQ(RaceView::curveLean, 0);
+    RaceView::curveLean = 40;
     RaceCamera::updateCamera();
-    EXPECT_EQ(RenderStatics::curveLean, 10);
+    EXPECT_EQ(RaceView::curveLean, 10);
 }
 
 TEST_F(RaceCameraTest, BrokenForkTableDoesNotHangTheLateralWalk)
@@ -77,7 +78,7 @@ TEST_F(RaceCameraTest, BrokenForkTableDoesNotHangTheLateralWalk)
     track.install();
     makePlayer(6, 0);
     RaceCamera::updateCamera();
-    EXPECT_EQ(RenderStatics::cameraSegment, 4);
+    EXPECT_EQ(RaceView::cameraSegment, 4);
     EXPECT_TRUE(logged("Camera walk did not reach the rider's segment"));
 }
 
@@ -88,26 +89,26 @@ TEST_F(RaceCameraTest, DropTagLiftsTheEyeOnce)
     track.install();
     cEntity* p = makePlayer(4, 100); // eye in segment 3
     p->height = 10;
-    RenderStatics::previousCameraSegment = 2;
+    RaceView::previousCameraSegment = 2;
     RaceCamera::updateCamera();
     // The rider is lifted by the drop and airborne; a rider on its board stays where it is.
     EXPECT_EQ(p->height, 70);
     EXPECT_TRUE(p->airborne);
     EXPECT_EQ(p->segment, 4);
     EXPECT_EQ(p->subPosition, 100);
-    EXPECT_EQ(RenderStatics::cameraLift, 60);
-    RenderStatics::previousCameraSegment = 3;
+    EXPECT_EQ(RaceView::cameraLift, 60);
+    RaceView::previousCameraSegment = 3;
     RaceCamera::updateCamera();
     EXPECT_EQ(p->height, 70);
-    EXPECT_EQ(RenderStatics::cameraLift, 60);
+    EXPECT_EQ(RaceView::cameraLift, 60);
     // A fallen rider is also moved on 200 along the track.
     p->fallen = true;
-    RenderStatics::previousCameraSegment = 2;
+    RaceView::previousCameraSegment = 2;
     RaceCamera::updateCamera();
     EXPECT_EQ(p->segment, 5);
     EXPECT_EQ(p->subPosition, 44);
     EXPECT_EQ(p->height, 130);
-    EXPECT_EQ(RenderStatics::cameraLift, 120);
+    EXPECT_EQ(RaceView::cameraLift, 120);
 }
 
 TEST_F(RaceCameraTest, ColourHelpers)

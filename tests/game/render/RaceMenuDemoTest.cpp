@@ -24,6 +24,8 @@
 #include "game/render/SceneLayerStatics.h"
 #include "game/base/GameState.h"
 #include "game/race/TouchControls.h"
+#include "game/sprites/SoftKeys.h"
+#include "game/race/RaceView.h"
 #include "tests/game/render/GoldenFrame.h"
 #include "tests/game/render/RenderFixture.h"
 #include "tools/formats/BarReader.h"
@@ -76,7 +78,7 @@ protected:
     void TearDown() override
     {
         RaceStatics::player = nullptr;
-        FrontEndStatics::softKeySprite = nullptr;
+        SoftKeys::sprite = nullptr;
         RenderTest::TearDown();
         ProductPaths::setDataFolder("");
         std::error_code ignored;
@@ -107,7 +109,7 @@ protected:
         ASSERT_NE(controls, nullptr);
         ASSERT_NE(softKeys, nullptr);
         LifecycleStatics::sprites->set(kControls, controls);
-        FrontEndStatics::softKeySprite = softKeys;
+        SoftKeys::sprite = softKeys;
     }
 
     void loadFonts()
@@ -222,7 +224,7 @@ TEST_F(RaceMenuDemoTest, TouchControlsSitBesideTheRiderWhereTheirTapsAreRead)
     cEntity* player = cEntity::create(0);
     RaceStatics::player = player;
     RaceStatics::balanceActive = 0;
-    SceneLayerStatics::airControlHidden = false;
+    RaceView::airControlHidden = false;
     TouchInput::touchHighlight = 0;
     for (const Layout& l : layouts) {
         SCOPED_TRACE(l.name);

@@ -14,6 +14,7 @@
 #include "game/render/RaceScene.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/SceneLayerStatics.h"
+#include "game/race/RaceView.h"
 #include "tests/game/render/GoldenFrame.h"
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
@@ -31,10 +32,10 @@ protected:
         installSnowTexture();
         // The eye as the race holds it once under way: pitched with the slope, eased down to a
         // riding height, the horizon tilted up.
-        RenderStatics::cameraPitch = -50;
-        RenderStatics::cameraDistance = 420;
-        RenderStatics::cameraTilt = -40;
-        RenderStatics::horizonY = 300;
+        RaceView::cameraPitch = -50;
+        RaceView::cameraDistance = 420;
+        RaceView::cameraTilt = -40;
+        RaceView::horizonY = 300;
         installPlainScenery();
         // Block styles: 0 textured top (tile 28), 1 flat grey top; ramp tops use tile 27.
         setTile(27, 8, 8, stripes(0xFFE8F0FF, 0xFF7FA8E0));
@@ -114,7 +115,7 @@ TEST_F(RaceSceneTest, GoldenDrop)
     paint();
     EXPECT_TRUE(golden::matches(backBuffer, "scene-drop"));
     // Every row from the tagged segment on is lowered by the drop.
-    EXPECT_EQ(RenderStatics::rowDrop->get(6), -200);
+    EXPECT_EQ(RaceView::rowDrop->get(6), -200);
 }
 
 TEST_F(RaceSceneTest, GoldenForkInSight)

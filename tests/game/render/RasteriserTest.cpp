@@ -5,6 +5,7 @@
 #include "game/render/RaceCamera.h"
 #include "game/render/Rasterisers.h"
 #include "game/render/RenderStatics.h"
+#include "game/race/RaceView.h"
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
 
@@ -75,7 +76,7 @@ TEST_F(RasteriserTest, ProjectionIsNotReusedAcrossAFrame)
 {
     RecordingGraphics rec;
     Rasterisers::fillTriangle(0, 100, 0, 100, 100, 0, 0, 100, 100, 1, true);
-    RenderStatics::horizonY = 300; // the next frame's horizon
+    RaceView::horizonY = 300; // the next frame's horizon
     RenderStatics::projectionCacheValid = 0;
     Rasterisers::fillTriangle(0, 100, 0, 100, 100, 0, 0, 100, 100, 1, true);
     const auto fills = rec.of("fillTriangle");

@@ -17,11 +17,11 @@
 #include "game/data/TrackTables.h"
 #include "game/race/RaceTiming.h"
 #include "game/race/cEntity.h"
-#include "game/render/RenderShare.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
 #include "game/sprites/SpriteBlocks.h"
 #include "game/base/GameState.h"
+#include "game/race/RaceView.h"
 #include "tests/game/GameDataFixture.h"
 #include "tests/game/ManagedArrays.h"
 #include "tools/builder/MathTables.h"
@@ -134,9 +134,9 @@ protected:
         CachedFrames::textureTiles = ObjectArray::create(348);
         CachedFrames::textureSizes = ObjectArray::create(348);
         TrackTables::fogStart = TrackTables::kNoFog;
-        RenderStatics::focalLength = 160;
-        RenderStatics::horizonY = 340;
-        RenderStatics::cameraDistance = 1280;
+        RaceView::focalLength = 160;
+        RaceView::horizonY = 340;
+        RaceView::cameraDistance = 1280;
         RenderStatics::speedPullBack = 0;
         GameState::gameState = 60;
         entities = ObjectArray::create(16);
@@ -153,11 +153,11 @@ protected:
     static void allocateRowTables()
     {
         constexpr int32_t R = RenderStatics::kVisibleRows;
-        for (auto* t : { &RenderStatics::rowSegment, &RenderStatics::rowStepX, &RenderStatics::rowStepZ, &RenderStatics::rowStepY,
-                         &RenderStatics::rowHeading, &RenderStatics::rowClipLimit, &RenderStatics::rowDrop, &RenderStatics::rowDropScreen,
+        for (auto* t : { &RenderStatics::rowSegment, &RaceView::rowStepX, &RaceView::rowStepZ, &RaceView::rowStepY,
+                         &RenderStatics::rowHeading, &RenderStatics::rowClipLimit, &RaceView::rowDrop, &RenderStatics::rowDropScreen,
                          &RenderStatics::rowDropScreenNext, &RenderStatics::rowLeftSide, &RenderStatics::rowRightSide })
             *t = IntArray::create(2 * R + 2);
-        for (auto* t : { &RenderStatics::rowX, &RenderStatics::rowZ, &RenderStatics::rowY, &RenderStatics::rowScale, &RenderStatics::rowClipLeft,
+        for (auto* t : { &RaceView::rowX, &RaceView::rowZ, &RaceView::rowY, &RenderStatics::rowScale, &RenderStatics::rowClipLeft,
                          &RenderStatics::rowClipWidth, &RenderStatics::rowScreenX, &RenderStatics::rowScreenY, &RenderStatics::rowScreenWidth })
             *t = IntArray::create(2 * R + 3);
         RenderStatics::rowQuarterScale = IntArray::create(8 * R + 12);
@@ -252,7 +252,7 @@ protected:
     static void paintFrameBefore()
     {
         RaceScene::paintRaceScene();
-        RenderStatics::previousCameraSegment = RenderStatics::cameraSegment.get();
+        RaceView::previousCameraSegment = RaceView::cameraSegment.get();
     }
 
     // A tile of w x h ARGB pixels in cached-frame slot `slot`.

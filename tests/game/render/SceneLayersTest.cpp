@@ -35,6 +35,9 @@
 #include "platform/lcdui/Graphics.h"
 #include "game/render/HudText.h"
 #include "game/base/GameState.h"
+#include "game/base/CoreMaths.h"
+#include "game/race/RaceView.h"
+#include "game/race/Spray.h"
 #include "tests/game/render/GoldenFrame.h"
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
@@ -234,7 +237,7 @@ TEST_F(SceneLayersTest, ZoneRowsHaveNoShouldersAndDropsFillToTheCentre)
     SceneSelection::lightingVariant = 0;
     RecordingGraphics rec;
     SkyTerrain::drawTerrain(true);
-    EXPECT_EQ(SceneLayerStatics::lastSafeSegment, 5);
+    EXPECT_EQ(RaceStatics::lastSafeSegment, 5);
     // Rows 4 and 5 (zone) fill their drops with rectangles to x = 320 on both sides.
     int32_t toCentre = 0, fromCentre = 0;
     for (const RecordedCall& c : rec.of("fillRect")) {
@@ -257,7 +260,7 @@ TEST_F(SceneLayersTest, SkyCopiesFollowTheScrollAndAMissingPanoramaDrawsColoursO
     EXPECT_EQ(SceneLayerStatics::skyWidth, 700);
     EXPECT_EQ(SceneLayerStatics::skyScroll, 320 - 350);
     RenderStatics::rowClipWidth->set(14, 640);
-    RenderStatics::trackTopY = 400;
+    RaceView::trackTopY = 400;
     RaceTiming::farBandTop = 20;
     RaceTiming::farBandY = 50;
     struct Case {
@@ -313,7 +316,7 @@ TEST_F(SceneLayersTest, WeatherSlotsRowsAndSpawnRanges)
     GameTables::weatherColours = ObjectArray::create(4);
     for (int32_t v = 0; v < 4; ++v)
         GameTables::weatherColours->set(v, intArray({ 0xFFFFFF, 0xE0E0F0, 0xC0C0D0 }));
-    Particles::effectsRandom = java_util_Random::create(7);
+    CoreMaths::effectsRandom = java_util_Random::create(7);
     Particles::allocParticles();
     EXPECT_EQ(SceneLayerStatics::weatherDensity, 2);
     EXPECT_EQ(Particles::weatherRowCount(), 7);
@@ -348,7 +351,7 @@ TEST_F(SceneLayersTest, WeatherSlotsRowsAndSpawnRanges)
     SceneLayerStatics::weatherRowBase = 0;
     SceneLayerStatics::weatherDensity = 2;
     SceneLayerStatics::weatherLastSegment = 3;
-    RenderStatics::cameraSegment = 4;
+    RaceView::cameraSegment = 4;
     Particles::paintWeather(false);
     EXPECT_EQ(SceneLayerStatics::weatherRowBase, 1);
     EXPECT_EQ(SceneLayerStatics::weatherLastSegment, 4);
@@ -356,15 +359,15 @@ TEST_F(SceneLayersTest, WeatherSlotsRowsAndSpawnRanges)
 
 TEST_F(SceneLayersTest, SprayShrinksAsItAgesAndANewOneReplacesIt)
 {
-    Particles::effectsRandom = java_util_Random::create(3);
-    Particles::initSprayArrays();
+    CoreMaths::effectsRandom = java_util_Random::create(3);
+    Spray::initSprayArrays();
     GameState::gameState = 60;
-    RaceStates::raceTimerActive = 0;
-    Particles::spawnSpray(100, 200, 6, -2, false);
-    Particles::spawnSpray(300, 250, 3, 1, false);
-    EXPECT_EQ(SceneLayerStatics::sprayX->get(0), 300) << "the one slot is taken over";
-    EXPECT_EQ(SceneLayerStatics::sprayY->get(0), 262);
-    SceneLayerStatics::sprayLife->set(0, 6);
+    RaceTiming::raceTimerActive = 0;
+    Spray::spawnSpray(100, 200, 6, -2, false);
+    Spray::spawnSpray(300, 250, 3, 1, false);
+    EXPECT_EQ(Spray::sprayX->get(0), 300) << "the one slot is taken over";
+    EXPECT_EQ(Spray::sprayY->get(0), 262);
+    Spray::sprayLife->set(0, 6);
     std::vector<int32_t> sizes;
     for (int32_t frame = 0; frame < 8; ++frame) {
         RecordingGraphics rec;
@@ -373,10 +376,10 @@ TEST_F(SceneLayersTest, SprayShrinksAsItAgesAndANewOneReplacesIt)
         sizes.push_back(fills.empty() ? 0 : fills[0].args[2]);
     }
     EXPECT_EQ(sizes, (std::vector<int32_t> { 3, 2, 2, 1, 1, 0, 0, 0 }));
-    EXPECT_FALSE(SceneLayerStatics::sprayActive->get(0)) << "out after its sixth step";
+    EXPECT_FALSE(Spray::sprayActive->get(0)) << "out after its sixth step";
     const int32_t u = 4096;
-    EXPECT_GE(SceneLayerStatics::spraySpeed->get(0), u * 21 / 100);
-    EXPECT_LT(SceneLayerStatics::spraySpeed->get(0), u * 111 / 100);
+    EXPECT_GE(Spray::spraySpeed->get(0), u * 21 / 100);
+    EXPECT_LT(Spray::spraySpeed->get(0), u * 111 / 100);
 }
 
 TEST_F(SceneLayersTest, ColourBlends)
@@ -493,14 +496,14 @@ TEST_F(SceneLayersTest, TouchControlsUseTheLayoutMarkersAndSkipMissingPoints)
     cEntity* player = cEntity::create(0);
     RaceStatics::player = player;
     player->airborne = true;
-    SceneLayerStatics::airControlHidden = false;
+    RaceView::airControlHidden = false;
     TouchInput::touchHighlight = 0;
     RaceOverlays::paintTouchAirControls();
     EXPECT_EQ(pixel(400, 350), 0xFF0000) << "frame 30 at the first point";
     EXPECT_EQ(pixel(470, 350), 0x0000FF) << "frame 29 at elements 14 and 15";
     GameState::currentGraphics->setColor(0);
     GameState::currentGraphics->fillRect(0, 0, 640, 480);
-    SceneLayerStatics::airControlHidden = true;
+    RaceView::airControlHidden = true;
     RaceOverlays::paintTouchAirControls();
     EXPECT_EQ(pixel(470, 350), 0);
     RaceStatics::player = nullptr;
@@ -573,7 +576,7 @@ TEST_F(SceneLayersTest, RaceTimeTextAndItsPlace)
         EXPECT_EQ(std::u16string(out, n), c.text) << c.ms;
     }
     installFonts();
-    RaceStates::raceTimeMs = 61234;
+    RaceTiming::raceTimeMs = 61234;
     RaceHud::paintRaceTime();
     EXPECT_EQ(textAt(13, 61), u"1:01.2");
     RaceProgressStatics::opponentsAhead = 2;
@@ -723,9 +726,9 @@ TEST_F(SceneLayersTest, ARaceFrameOfHudAndParticlesAllocatesNothing)
     for (int32_t v = 0; v < 4; ++v)
         GameTables::weatherColours->set(v, intArray({ 0xFFFFFF, 0xE0E0F0, 0xC0C0D0 }));
     flatRows();
-    Particles::effectsRandom = java_util_Random::create(11);
+    CoreMaths::effectsRandom = java_util_Random::create(11);
     Particles::allocParticles();
-    Particles::initSprayArrays();
+    Spray::initSprayArrays();
     TrickScoring::trickNames = ObjectArray::create(4);
     for (int32_t i = 0; i < 4; ++i)
         TrickScoring::trickNames->set(i, tolv::newString(u"AB"));
@@ -733,21 +736,21 @@ TEST_F(SceneLayersTest, ARaceFrameOfHudAndParticlesAllocatesNothing)
     TrickScoring::trickInProgress = 1;
     TrickScoring::trickBasePoints = 1200;
     RaceProgressStatics::opponentsEnabled = 1;
-    RaceStates::raceTimeMs = 61234;
+    RaceTiming::raceTimeMs = 61234;
     Career::trickScore = 56789;
     // A first frame may make the font's glyph caches; the frames after it allocate nothing.
-    Particles::spawnSpray(320, 400, 3, -2, true);
+    Spray::spawnSpray(320, 400, 3, -2, true);
     RaceHud::paintHud();
     Particles::paintWeather(true);
     Particles::paintSpray();
     const size_t before = objects().objectCount();
     for (int32_t frame = 0; frame < 20; ++frame) {
-        Particles::spawnSpray(320, 400, 3, -2, true);
+        Spray::spawnSpray(320, 400, 3, -2, true);
         Particles::randomizeParticles();
         Particles::paintWeather(true);
         Particles::paintSpray();
         RaceHud::paintHud();
-        RaceStates::raceTimeMs = RaceStates::raceTimeMs + 50;
+        RaceTiming::raceTimeMs = RaceTiming::raceTimeMs + 50;
     }
     EXPECT_EQ(objects().objectCount(), before);
 }
@@ -762,10 +765,10 @@ TEST_F(SceneLayersTest, GoldenRaceFrameWithWeatherAndHud)
     track.flags[17] = 1;
     track.install();
     installSnowTexture();
-    RenderStatics::cameraPitch = -50;
-    RenderStatics::cameraDistance = 420;
-    RenderStatics::cameraTilt = -40;
-    RenderStatics::horizonY = 300;
+    RaceView::cameraPitch = -50;
+    RaceView::cameraDistance = 420;
+    RaceView::cameraTilt = -40;
+    RaceView::horizonY = 300;
     makePlayer(10, 144);
     giveRidersLooks();
     TrackTables::surfaceColours = ObjectArray::create(2);
@@ -788,13 +791,13 @@ TEST_F(SceneLayersTest, GoldenRaceFrameWithWeatherAndHud)
     GameTables::weatherColours = ObjectArray::create(4);
     for (int32_t v = 0; v < 4; ++v)
         GameTables::weatherColours->set(v, intArray({ 0xFFFFFF, 0xE8F0FF, 0xD0D8E8 }));
-    Particles::effectsRandom = java_util_Random::create(5);
-    Particles::initSprayArrays();
-    Particles::spawnSpray(330, 420, 3, -2, true);
+    CoreMaths::effectsRandom = java_util_Random::create(5);
+    Spray::initSprayArrays();
+    Spray::spawnSpray(330, 420, 3, -2, true);
     RaceProgressStatics::opponentsEnabled = 1;
     RaceProgressStatics::opponentsAhead = 1;
     RaceProgressStatics::opponentCount = 5;
-    RaceStates::raceTimeMs = 61234;
+    RaceTiming::raceTimeMs = 61234;
     Career::trickScore = 4500;
     TrickScoring::trickNames = ObjectArray::create(4);
     TrickScoring::trickNames->set(0, tolv::newString(u"ABC"));

@@ -6,6 +6,7 @@
 #include "game/render/RaceCamera.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/SegmentProjection.h"
+#include "game/race/RaceView.h"
 #include "tests/game/render/RenderFixture.h"
 
 using render_test::Element;
@@ -18,9 +19,9 @@ protected:
     {
         makePlayer(5, 144);
         RaceCamera::updateCamera();
-        ASSERT_EQ(RenderStatics::cameraSegment, 4);
-        ASSERT_EQ(RenderStatics::cameraSubPosition, 100);
-        SegmentProjection::projectSegments(true, RenderStatics::cameraSegment, RenderStatics::cameraHeading, -RenderStatics::cameraX, -RenderStatics::cameraSubPosition, -RenderStatics::cameraDistance);
+        ASSERT_EQ(RaceView::cameraSegment, 4);
+        ASSERT_EQ(RaceView::cameraSubPosition, 100);
+        SegmentProjection::projectSegments(true, RaceView::cameraSegment, RaceView::cameraHeading, -RenderStatics::cameraX, -RaceView::cameraSubPosition, -RaceView::cameraDistance);
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
     }
 };
@@ -31,7 +32,7 @@ TEST_F(SegmentProjectionTest, StraightFlatTrackRows)
     project();
     for (int32_t r = 0; r < 14; ++r) {
         EXPECT_EQ(RenderStatics::rowSegment->get(r), 4 + r);
-        EXPECT_EQ(RenderStatics::rowZ->get(r), -100 + 256 * r);
+        EXPECT_EQ(RaceView::rowZ->get(r), -100 + 256 * r);
         EXPECT_EQ(RenderStatics::rowScreenY->get(r) & 1, 0) << r;
     }
     struct Row {
@@ -90,9 +91,9 @@ TEST_F(SegmentProjectionTest, DropsLiftsAndSideProfiles)
         track.flags[s] = 1;
     track.install();
     project();
-    EXPECT_EQ(RenderStatics::rowDrop->get(1), 0);
-    EXPECT_EQ(RenderStatics::rowDrop->get(2), -100);
-    EXPECT_EQ(RenderStatics::rowDrop->get(5), -100);
+    EXPECT_EQ(RaceView::rowDrop->get(1), 0);
+    EXPECT_EQ(RaceView::rowDrop->get(2), -100);
+    EXPECT_EQ(RaceView::rowDrop->get(5), -100);
     EXPECT_EQ(RenderStatics::rowDropScreen->get(2), -39);
     EXPECT_EQ(RenderStatics::rowDropScreenNext->get(2), -24);
     // Segment 5 (row 1) is lifted by 0x19 x 4 = 100.
@@ -112,6 +113,6 @@ TEST_F(SegmentProjectionTest, CurveTurnsTheRows)
     // Each row's heading adds the curve of its segment; the centre line drifts one way.
     for (int32_t r = 1; r < 14; ++r)
         EXPECT_EQ(RenderStatics::rowHeading->get(r) - RenderStatics::rowHeading->get(r - 1), 22);
-    EXPECT_LT(RenderStatics::rowX->get(13), RenderStatics::rowX->get(1));
-    EXPECT_EQ(RenderStatics::rowStepX->get(5), -render::sinFixed(RenderStatics::rowHeading->get(5)));
+    EXPECT_LT(RaceView::rowX->get(13), RaceView::rowX->get(1));
+    EXPECT_EQ(RaceView::rowStepX->get(5), -render::sinFixed(RenderStatics::rowHeading->get(5)));
 }

@@ -11,6 +11,7 @@
 #include "game/render/SegmentProjection.h"
 #include "game/render/SlopeStrips.h"
 #include "game/render/TrackModels.h"
+#include "game/race/RaceView.h"
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
 
@@ -92,7 +93,7 @@ TEST_F(TrackContentsTest, TexturedTopRampBandsAndInvisibleRows)
     EXPECT_EQ(rec.count("drawRGB"), 1u);
     rec.clear();
     SlopeStrips::paintSlopeStrip(0, 27, -200, 200, 1, 0x604020, false); // the far row would be 28
-    RenderStatics::rowZ->set(3, 40);
+    RaceView::rowZ->set(3, 40);
     SlopeStrips::paintSlopeStrip(0, 2, -200, 200, 1, 0x604020, false); // far end nearer than 41
     EXPECT_TRUE(rec.calls.empty());
 }

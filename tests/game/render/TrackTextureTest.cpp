@@ -5,6 +5,7 @@
 #include "game/data/TrackTables.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/TrackTexture.h"
+#include "game/race/RaceView.h"
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
 
@@ -87,7 +88,7 @@ TEST_F(TrackTextureTest, LineTakesTheClassNotWiderAndIsCentred)
     EXPECT_EQ(regions[0].args, (std::vector<int32_t> { 0, 12, 50, 2, 0, 270, 400, 20 }));
     EXPECT_EQ(regions[1].args, (std::vector<int32_t> { 0, 12, 50, 2, 2, 320, 400, 20 }));
     EXPECT_EQ(regions[2].args[6], 398);
-    EXPECT_EQ(RenderStatics::trackTopY, 398);
+    EXPECT_EQ(RaceView::trackTopY, 398);
     EXPECT_EQ(RenderStatics::rowClipLimit->get(0), 480);
     EXPECT_EQ(RenderStatics::rowClipLimit->get(1), 398);
 }
@@ -107,7 +108,7 @@ TEST_F(TrackTextureTest, TexturesAlternateBySegmentAndZoneRowsOnlyRaiseTheLimit)
     EXPECT_EQ(regions[0].args, (std::vector<int32_t> { 954, 238, 50, 2, 0, 270, 400, 20 }));
     EXPECT_EQ(regions[1].args, (std::vector<int32_t> { 954, 238, 50, 2, 2, 320, 400, 20 }));
     EXPECT_EQ(RenderStatics::rowClipLimit->get(2), 392);
-    EXPECT_EQ(RenderStatics::trackTopY, 392);
+    EXPECT_EQ(RaceView::trackTopY, 392);
 }
 
 TEST_F(TrackTextureTest, SecondPassSkipsRowsTheMainPassPainted)
@@ -121,7 +122,7 @@ TEST_F(TrackTextureTest, SecondPassSkipsRowsTheMainPassPainted)
     RecordingGraphics rec;
     TrackTexture::paintTrackRows(false);
     EXPECT_EQ(rec.count("drawRegion"), 0u);
-    EXPECT_EQ(RenderStatics::trackTopY, 396);
+    EXPECT_EQ(RaceView::trackTopY, 396);
 }
 
 TEST_F(TrackTextureTest, WidthsOutsideTheClassesTakeTheNearest)

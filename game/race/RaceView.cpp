@@ -1,0 +1,37 @@
+#include "game/race/RaceView.h"
+
+#include "game/data/LoadStatics.h"
+#include "game/sprites/ASpriteInstance.h"
+
+void RaceView::setHudBanner(ASpriteInstance* instance)
+{
+    hudBanner = instance;
+    hudBannerText = nullptr;
+    hudBannerX = -1;
+    hudBannerY = -1;
+    hudBannerFont = -1;
+    hudBannerExtra = -1;
+}
+
+void RaceView::setHudBannerText(CharArray* text, int32_t x, int32_t y, int32_t font, ASpriteInstance* instance, int32_t extra)
+{
+    hudBanner = instance;
+    hudBannerText = text;
+    hudBannerX = x;
+    hudBannerY = y;
+    hudBannerFont = font;
+    hudBannerExtra = extra;
+}
+
+void RaceView::showScorePopup(int32_t x, int32_t y, int32_t anim)
+{
+    ASpriteInstance* popup = LoadStatics::anim25;
+    if (anim < 0 || !popup)
+        return;
+    popup->x = x;
+    popup->y = y;
+    popup->setAnim(anim);
+    ASpriteInstance* banner = hudBanner;
+    if (!banner || banner->finished)
+        setHudBanner(popup);
+}
