@@ -1,8 +1,8 @@
 #pragma once
-// The share of cGame's statics and static functions that keeps the career: 24 events (four
-// tracks of six, event = 6 x track + index) of 12 objectives each, the completed-objective count
-// that unlocks events, the rider choice items that finished events unlock, the five-place high
-// score table of every event, and the values of the results pages. cGame inherits Career.
+// The statics and static functions that keep the career: 24 events (four tracks of six, event = 6
+// x track + index) of 12 objectives each, the completed-objective count that unlocks events, the
+// rider choice items that finished events unlock, the five-place high score table of every event,
+// and the values of the results pages.
 //
 // Every change that the player should keep is saved through SaveRecord (SaveRecord::saveLoad).
 

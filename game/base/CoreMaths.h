@@ -1,9 +1,8 @@
 #pragma once
-// The share of cGame's statics and static functions that does the game's integer maths: the
-// fixed-point and angle constants, the cosine, square-root and arctangent tables, and the
-// trigonometry over them. cGame inherits CoreMaths, so game code writes CoreMaths::cosFixed,
-// CoreMaths::atan2Fixed, CoreMaths::fixedOne and so on. Util offers the same conversions under its own
-// names (Util::mulFixed, Util::sinFixed, ...; see Util.h).
+// The statics and static functions that do the game's integer maths: the fixed-point and angle
+// constants, the cosine, square-root and arctangent tables, and the trigonometry over them. Util
+// offers the same conversions under its own names (Util::mulFixed, Util::sinFixed, ...; see
+// Util.h).
 //
 // Fixed point: 12 fractional bits, 4096 = 1.0. Angles: 2048 units per turn. Everything is 32-bit
 // two's complement with Java semantics; divisions truncate toward zero, right shifts are

@@ -1,9 +1,8 @@
 #pragma once
-// The share of cGame's statics that its static initialiser builds from fixed numbers: the text,
-// scenery, menu, trick and objective tables, the start values of the scalars and the back
-// buffer. cGame inherits GameTables, so code writes GameTables::trackSkyColours and so on. The tables
-// of the career and of the save record are declared with them (Career.h, SaveRecord.h) and built
-// by the same start-up step.
+// The statics that the game's static initialiser builds from fixed numbers: the text, scenery,
+// menu, trick and objective tables, the start values of the scalars and the back buffer. The tables
+// of the career and of the save record are declared with them (Career.h, SaveRecord.h) and built by
+// the same start-up step.
 //
 // Where the race, renderer or front end know a table by another name, the other name is noted.
 // Tables of several dimensions are arrays of arrays (ObjectArray of IntArray).

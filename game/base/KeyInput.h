@@ -11,8 +11,6 @@
 // The canvas's keyPressed and keyReleased run on the main thread and only post to the input
 // queue; onKeyPressed and onKeyReleased are their bodies, run by the game thread when the frame
 // takes the events (and directly by the race touch controls, which run there too).
-//
-// cGame inherits these statics and functions.
 
 #include "classlib/util/Hashtable.h"
 #include "runtime/Arrays.h"

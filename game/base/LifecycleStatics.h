@@ -1,8 +1,6 @@
 #pragma once
 // The statics of the MIDlet and canvas lifecycle and of the game-data set-up that game state 1
 // runs (cGame::initGameData).
-//
-// cGame inherits these statics.
 
 #include "platform/lcdui/Canvas.h"
 #include "platform/lcdui/Display.h"

@@ -10,8 +10,6 @@
 // more output than was encoded, which decodes the end marker as a match) sets `lzmaError` and
 // stops the decode with a log line. Input that ends early reads as 0xFF bytes with `lzmaError`
 // set, as the range coder expects.
-//
-// cGame inherits these statics and functions (LzmaDecoder::lzmaDecode, ...).
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"

@@ -17,8 +17,6 @@
 //     entry's bytes. Reading past the end of the file raises EOFException too;
 //   - `packPos` counts the bytes really taken from the file, so it stays the file's position.
 // Exceptions stay pending for the caller, as every pack read leaves them.
-//
-// cGame inherits these statics and functions (PackReader::packOpen, PackReader::packPos, ...).
 
 #include "classlib/io/InputStream.h"
 #include "runtime/Arrays.h"

@@ -2,8 +2,6 @@
 // The game's small profiler: nested begin/end marks with their tick counts. The sprite-font text
 // drawing brackets each call with it; the flag starts off and nothing sets it, so in the game
 // both calls do nothing.
-//
-// cGame inherits these statics and functions (Profiler::profileBegin, ...).
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"

@@ -1,7 +1,7 @@
 #pragma once
-// The share of cGame's statics and static functions that reads the rider's physical character
-// from the rider-parameter pack (string constant 295) into a rider entity. cGame inherits
-// RiderParams. The level load reads entry 0 for the player; the opponents copy the player.
+// The statics and static functions that read the rider's physical character from the
+// rider-parameter pack (string constant 295) into a rider entity. The level load reads entry 0 for
+// the player; the opponents copy the player.
 //
 // Entry format, after the entry's format byte, little-endian and unpadded:
 //   u8 flag; u16 scale; u16 rate (8 fractional bits); 5 x u16 mode speeds (km/h);

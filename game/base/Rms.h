@@ -28,7 +28,7 @@ public:
     static void probe();
 };
 
-// cGame's share: the wrapper's handle and its last array.
+// The record store wrapper's handle and its last array.
 struct RmsStatics {
     static inline tolv::Static<javax_microedition_rms_RecordStore*> rmsStore;
     static inline tolv::Static<ByteArray*> rmsData;

@@ -1,7 +1,7 @@
 #pragma once
-// The share of cGame's statics and static functions that keeps settings and progress: one
-// record of Util::saveLength (1,237) bytes, the single record of the store named by string
-// constant 294, mirrored in SaveRecord::saveBuffer. cGame inherits SaveRecord.
+// The statics and static functions that keep settings and progress: one record of Util::saveLength
+// (1,237) bytes, the single record of the store named by string constant 294, mirrored in
+// SaveRecord::saveBuffer.
 //
 // The record, big-endian, with N = 24 events (offsets are Util's statics):
 //   0 0x22; 1 start-up choice; 2 effects on; 3 music on; 4, 5 kept settings; 6 music track;

@@ -10,8 +10,6 @@
 // read with null and a log line, before anything of that size is allocated (the bytes left are
 // StreamReaders::bytesLeft). A failure at any level fails the whole array: the bytes behind a broken
 // element cannot be told apart from the next element's.
-//
-// cGame inherits this (SerialisedArrays::readArray).
 
 #include <cstdint>
 

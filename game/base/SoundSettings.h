@@ -1,7 +1,5 @@
 #pragma once
-// The share of cGame's statics and static functions that the sound settings declare: cGame
-// inherits SoundSettings, so game code writes SoundSettings::applySoundSettings, SoundSettings::vibrate,
-// SoundSettings::startScreenShake, SoundSettings::musicSoundId and the shake statics.
+// The sound settings:
 //
 // The music to play, the switches turned into channel volumes, vibration throttled to once per
 // 200 ms, and the screen shake the race renderer reads each frame. Everything here queues sound

@@ -3,8 +3,6 @@
 // pack. Every byte they take is counted in `streamBytesRead`; a loader that reads the open pack's
 // stream with them resets the count before and adds it to `PackReader::packPos` afterwards, so the
 // pack reader's position stays true.
-//
-// cGame inherits these statics and functions (StreamReaders::readByte, StreamReaders::streamBytesRead, ...).
 
 #include "runtime/Statics.h"
 

@@ -6,8 +6,6 @@
 //
 // A missing or damaged table leaves an empty one (N = 0) with a log line, so every lookup falls
 // back to the empty text and the sound plays silently instead of the start-up failing.
-//
-// cGame inherits these (StringTable::packStrings, StringTable::loadStringTable).
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"

@@ -7,8 +7,6 @@
 // A damaged entry (a negative or oversized count, end offsets out of order, or text bytes that
 // do not match the entry) is refused with a log line: the table stays empty and every text
 // reads as null, which callers expect of an absent text. An id outside the table reads as null.
-//
-// cGame inherits these statics and functions (TextPack::getString, TextPack::textCount, ...).
 
 #include "classlib/io/InputStream.h"
 #include "runtime/Arrays.h"
@@ -26,7 +24,7 @@ struct TextPack {
     static inline tolv::Static<ByteArray*> textData;
     // String[C], the decoded texts (null for absent ones); null until cached.
     static inline tolv::Static<ObjectArray*> textCache;
-    // The encoding of the texts (the string constant sc::kTextEncoding); cGame's static initialiser sets it.
+    // The encoding of the texts (the string constant sc::kTextEncoding); the game's static initialiser sets it.
     static inline tolv::Static<String*> textEncoding;
 
     // Reads one text table from the stream into the raw tables; returns the bytes consumed,

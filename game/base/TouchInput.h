@@ -11,8 +11,6 @@
 //
 // onPointerPressed, onPointerDragged and onPointerReleased are the bodies of the canvas's
 // pointer methods, run by the game thread when the frame takes the events.
-//
-// cGame inherits these statics and functions.
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"

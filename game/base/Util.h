@@ -19,7 +19,7 @@ class Util : public SoundRequests {
 public:
     static constexpr int32_t kClassId = 133;
 
-    // Career events (6 per track, 4 tracks): the length of cGame's event table, from which the
+    // Career events (6 per track, 4 tracks): the length of the game's event table, from which the
     // save layout is computed.
     static constexpr int32_t kCareerEventCount = 24;
 
@@ -76,7 +76,7 @@ public:
     static void initColourTables();
     static void initDerivedConstants();
 
-    // Fixed point and angles (UtilFixedPoint.cpp; the tables are cGame's, see CoreMaths.h).
+    // Fixed point and angles (UtilFixedPoint.cpp; the tables are CoreMaths').
     static int32_t toFixed(int32_t x);
     // The nearest integer, halves rounded up.
     static int32_t fromFixedRounded(int32_t v);
@@ -95,7 +95,7 @@ public:
     // The angle of (x, y) in 256ths of a turn, by formula.
     static int32_t atan2Angle256(int32_t x, int32_t y);
     static int32_t atanCore(int32_t base0, int32_t base1, int32_t t);
-    // CoreMaths::randomRange on cGame's generator.
+    // CoreMaths::randomRange on the simulation's generator.
     static int32_t randomRange(int32_t min, int32_t max);
 
     // A signed 32-bit big-endian value at a[off..off+3]. A range outside a raises

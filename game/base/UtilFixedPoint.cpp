@@ -1,4 +1,4 @@
-// Util's fixed-point and angle functions; the trigonometry itself is cGame's (CoreMaths).
+// Util's fixed-point and angle functions; the trigonometry itself is CoreMaths'.
 
 #include "game/base/CoreMaths.h"
 #include "game/base/Util.h"

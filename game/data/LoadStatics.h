@@ -4,8 +4,6 @@
 // sound, the scratch image of the track-texture capture, the second per-row draw list that the
 // level load makes beside the renderer's visible-row tables, and the rider flag the front-end
 // load clears.
-//
-// cGame inherits these statics.
 
 #include "game/sprites/ASpriteInstance.h"
 #include "platform/lcdui/Image.h"

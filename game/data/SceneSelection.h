@@ -15,8 +15,6 @@
 // GameTables::routeLightingVariants) and the weather is drawn with CoreMaths::randomRange. While
 // a table is null the loader logs it once per load and keeps the header's sky colour or the
 // current variant.
-//
-// cGame inherits SceneSelection (through TrackData.h).
 
 #include "runtime/Statics.h"
 

@@ -18,8 +18,8 @@
 // Colour choices come from the save record: a part, choice or palette index outside the tables,
 // or a colour index past the palette's end, is skipped instead of read or written.
 //
-// cGame inherits these (SpriteLoading::loadSprite, SpriteLoading::spriteNeeded, ...). The tables themselves
-// (LifecycleStatics::sprites, LifecycleStatics::trackSprites, LifecycleStatics::fonts) are made by the game-data set-up.
+// The tables themselves (LifecycleStatics::sprites, LifecycleStatics::trackSprites,
+// LifecycleStatics::fonts) are made by the game-data set-up.
 
 #include "game/sprites/ASprite.h"
 #include "runtime/Arrays.h"

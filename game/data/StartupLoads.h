@@ -6,8 +6,6 @@
 // table, each a serialised int[]. A table that is missing or not an int[] of the length the
 // fixed-point maths indexes is refused with IOException and a log line, so the boot stops
 // visibly instead of computing with a wrong table.
-//
-// cGame inherits these (StartupLoads::loadStartup, StartupLoads::loadSound, ...).
 
 #include <cstdint>
 

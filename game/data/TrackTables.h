@@ -18,8 +18,6 @@
 // Tables that no loader fills (the object placements and kinds, block styles, edge zones, fog
 // start, drift grip) are declared at the end with the defaults they hold, so readers find an
 // empty table rather than a stale one.
-//
-// cGame inherits TrackTables (through TrackData.h), so code writes TrackTables::segmentCurve.
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"

@@ -9,8 +9,6 @@
 //
 // Items: Career::choiceItems[category] holds (state, value) pairs, state 0 locked, 1 available,
 // 2 available and new; Career::riderChoices[category] is the item taken.
-//
-// cGame inherits these functions.
 
 #include "game/frontend/ScreenFurniture.h"
 

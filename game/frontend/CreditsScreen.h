@@ -4,8 +4,6 @@
 // the back key, at the end of the career they run once and then go on (to the promotion teaser
 // when the promotion has something to offer, else to the main menu). The state machine's own
 // credits update starts the scroll at 392 and fetches the version text.
-//
-// cGame inherits these functions.
 
 #include "game/frontend/ScreenFurniture.h"
 

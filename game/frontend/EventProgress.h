@@ -6,8 +6,6 @@
 //   0 open (seen), 1 new (just unlocked), 2 locked, 3 new, already announced by the map.
 // Every track gets a status derived from its six states (GameTables::groupStatus, also called
 // trackStatus): 0 all locked, 1 all new, 2 mixed, 3 open.
-//
-// cGame inherits these statics and functions.
 
 #include "game/frontend/ScreenFurniture.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 // The statics of the front-end screens (main menu, options, choice screen, help, credits, loading
-// screens, message and text boxes). cGame inherits FrontEndStatics through the screens' structs,
-// so game code writes FrontEndStatics::messageText and so on.
+// screens, message and text boxes).
 //
 // Several values the screens share are kept by the game-state machine and the touch input under
 // their own names; the screens use those:

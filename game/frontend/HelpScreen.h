@@ -2,8 +2,6 @@
 // The help screen: twelve pages, each a heading and a text box with icons, paged with two
 // arrows. Game state 16 shows it full screen from the main menu; state 56 as a popup over the
 // paused race (with the race's own texts). The right soft key goes back.
-//
-// cGame inherits these functions.
 
 #include "game/frontend/ScreenFurniture.h"
 

@@ -1,8 +1,6 @@
 #pragma once
 // Two rows of sprite frames: the stamp row of the objective pages (filled and empty stamps that
 // drop into place one after the other) and the icons at the head of an icon text line.
-//
-// cGame inherits these functions.
 
 #include "game/frontend/ScreenFurniture.h"
 

@@ -6,8 +6,6 @@
 //
 // During a level load the first half shows the current tip; at half the tip index advances, so
 // the next load shows the next tip (cycling through all of them), and the hint replaces the tip.
-//
-// cGame inherits these functions.
 
 #include "game/frontend/ScreenFurniture.h"
 

@@ -8,8 +8,6 @@
 // Steps: 0 (first frame) -> 1 (waits for a tap, frame counter runs) -> 2 (one frame) -> 3 (the
 // action, repeated every frame until the state changes). The exit item leaves step 1 for the
 // exit confirmation at once, without setState.
-//
-// cGame inherits these functions.
 
 #include "game/frontend/ScreenFurniture.h"
 

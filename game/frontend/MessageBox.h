@@ -9,8 +9,6 @@
 // acts on the row under the release point, so a tap whose press and release fall into one frame
 // answers with the button tapped, not with the preselected one; a release outside the rows
 // answers nothing.
-//
-// cGame inherits these functions.
 
 #include "game/frontend/ScreenFurniture.h"
 

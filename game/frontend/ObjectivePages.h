@@ -15,8 +15,6 @@
 // are added to the badge one every 8 frames.
 //
 // Animation start frames are kept in Career::menuValues (first value set wins until reset).
-//
-// cGame inherits these functions.
 
 #include "game/frontend/ResultsScreen.h"
 

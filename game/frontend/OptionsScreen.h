@@ -4,8 +4,6 @@
 // button. A tapped row takes effect at once and the settings are saved after each change; the
 // reset row is offered only while the save differs from the default save image. The same option
 // operation serves the race's pause menu (effects, music and two race option flags).
-//
-// cGame inherits these functions.
 
 #include "game/frontend/ScreenFurniture.h"
 

@@ -17,8 +17,6 @@
 // Every frame the state machine paints (paintResultsScreen) and then updates
 // (updateResultsScreen). The pages are painters driven by the page frame counter, which each page
 // advances at the end of its paint.
-//
-// cGame inherits these statics and functions.
 
 #include "game/frontend/ResultsStatics.h"
 #include "game/frontend/ScreenFurniture.h"

@@ -8,8 +8,6 @@
 // letters are written into the table at the race's place every frame.
 //
 // All three are painters driven by the page frame counter (Career::pageAnimCounter).
-//
-// cGame inherits these functions.
 
 #include "game/frontend/ResultsScreen.h"
 

@@ -9,8 +9,6 @@
 // priority 1 when it is the current music and 2 otherwise, and only while that channel is on:
 // 9 a row is chosen, 10 back, 11 an arrow moves a selection, 13 a locked item, 14 an item taken.
 // Saving means the whole save record is built and stored.
-//
-// cGame inherits these statics and functions.
 
 #include "game/frontend/FrontEndStatics.h"
 #include "game/sprites/ASprite.h"
@@ -30,7 +28,7 @@ struct ScreenFurniture : FrontEndStatics {
     static ASprite* spriteAt(int32_t slot);
     // The font of slot `font` of LifecycleStatics::fonts, or null.
     static ASprite* screenFont(int32_t font);
-    // The Graphics of the back buffer every screen draws on (cGame::graphics).
+    // The Graphics of the back buffer every screen draws on (GameState::currentGraphics).
     static javax_microedition_lcdui_Graphics* screenGraphics();
     // Frame `frame` of sprite slot `slot` at (x, y), nothing when the slot is empty.
     static void paintSpriteFrame(int32_t slot, int32_t frame, int32_t x, int32_t y);

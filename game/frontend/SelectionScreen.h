@@ -10,8 +10,6 @@
 // is saved); the lock beside the unlock conditions plays that animation with its jingle.
 //
 // The page shown is FrontEndStatics::popupPage (0 the event page, 1 and up the objectives text pages).
-//
-// cGame inherits these functions.
 
 #include "game/frontend/EventProgress.h"
 

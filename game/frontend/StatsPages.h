@@ -9,8 +9,6 @@
 // (-1 none), divisor (0 for an integer)}, of which the chart shows only the values. The painter
 // runs every frame and keeps its own clock, Career::pageAnimCounter (pageFrames), which starts
 // again when the page changes.
-//
-// cGame inherits these statics and functions.
 
 #include "game/frontend/ScreenFurniture.h"
 

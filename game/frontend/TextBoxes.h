@@ -10,8 +10,6 @@
 // The objective pages read the objectives of the event being played (Career::objectives): their
 // achieved flag and description through CareerObjective, their name and goal texts from the
 // race's Objective (objectiveName, objectiveGoal).
-//
-// cGame inherits these functions.
 
 #include "game/frontend/ScreenFurniture.h"
 

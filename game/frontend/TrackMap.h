@@ -16,8 +16,6 @@
 // reads its own into the same array), the per-track statuses are GameTables::groupStatus, the
 // quick race's look is GameTables::layoutValueA and layoutValueB (mapLayoutA, mapLayoutB) and the
 // tracks' weather flags GameTables::screenLayout (trackFlags).
-//
-// cGame inherits these statics and functions.
 
 #include "game/frontend/SelectionScreen.h"
 

@@ -4,8 +4,6 @@
 // the 640 x 480 landscape back buffer, turns the back buffer a quarter clockwise onto the
 // 480 x 640 portrait screen in 48 tiles of 80 x 80, and ends with the key hold update and the
 // state-entry flag.
-//
-// cGame inherits these statics and functions.
 
 #include "platform/lcdui/Graphics.h"
 #include "runtime/Statics.h"

@@ -26,8 +26,6 @@
 // module 2 and frame 0, the rider's frames 1, 13 and 41 and the countdown frames 0 to 3 of
 // sprite 19. An empty track-object entry is refused by the sprite loader (logged) and leaves its
 // cached frame empty.
-//
-// cGame inherits these (LevelLoad::loadLevelStep).
 
 #include "game/sprites/ASprite.h"
 #include <cstdint>

@@ -9,8 +9,6 @@
 //   - a step value outside the machine's range only advances.
 // Steps that load a slot an earlier load may have left filled test the slot first, so running a
 // machine again from step 0 loads nothing twice.
-//
-// cGame inherits these (LoadStepMachines::loadFrontEndStep, ...).
 
 #include <cstdint>
 

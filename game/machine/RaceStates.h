@@ -11,8 +11,6 @@
 // music is over, 40 reloads the front end and returns to 42 (the results).
 //
 // Times are fixed-point seconds (4096 = 1 s) unless a name ends in Ms.
-//
-// cGame inherits these statics and functions.
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"

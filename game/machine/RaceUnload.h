@@ -15,8 +15,6 @@
 // 10; the pop-up instances; the riders and track objects with their tables; the cached frames;
 // the text pack; and, unless an exception is pending, the surface colours. The fonts 0 to 2,
 // the kept slots and the soft-key sprite survive both stages.
-//
-// cGame inherits these (RaceUnload::unloadRace, RaceUnload::resetRaceState, RaceUnload::leaveRace).
 
 #include <cstdint>
 

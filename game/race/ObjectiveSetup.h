@@ -6,8 +6,6 @@
 // text}), eventGoals (two tiered rows per event), eventObjectives (six bonus rows per event) and
 // objectiveGroups (item lists). The Objective[12] of the event being played is the career's
 // objectives, its per-race flags objectiveNewFlags and the saved results objectiveRecords.
-//
-// cGame inherits ObjectiveSetup.
 
 #include "runtime/Arrays.h"
 

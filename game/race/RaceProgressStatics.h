@@ -2,8 +2,6 @@
 // The race's counts and results: how many opponents race and how many of them are in the racing
 // pack, whether the event has opponents, the laps, the opponents ahead of the player, the order
 // and times in which they finish.
-//
-// cGame inherits RaceProgressStatics.
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"

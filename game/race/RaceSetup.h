@@ -3,8 +3,6 @@
 // player before the start line, the opponents on the grid with their base speeds, the camera
 // behind the player, every counter, timer and statistic cleared), and the renderer's three row
 // profiles.
-//
-// cGame inherits RaceSetup.
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"

@@ -1,9 +1,7 @@
 #pragma once
-// The cGame statics of the rider simulation: the race's entities, the take-off and rail records
+// The statics of the rider simulation: the race's entities, the take-off and rail records
 // the scoring reads, the riding mode, gravity, the rail balance, the player control's flags and
 // timers, the spray flags and the fall slide that the game-state machine plays out.
-//
-// cGame inherits RaceStatics (through RaceSimulation.h), so code writes RaceStatics::ridingMode.
 
 #include "game/race/cEntity.h"
 #include "runtime/Arrays.h"

@@ -2,8 +2,6 @@
 // The small timers around a race: the race clock with its popup phases, the three popup
 // scales and the pulse scale the HUD draws, the gauge animation, the far terrain band's
 // position, the drop-in fall, and the test for the first race frame.
-//
-// cGame inherits RaceTiming.
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"

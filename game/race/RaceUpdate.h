@@ -1,7 +1,5 @@
 #pragma once
 // The race step of game state 60 and the two per-frame calls of the state machine around it.
-//
-// cGame inherits RaceUpdate.
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
-// The height profile of a ramp element, for the rail and ramp sweep, the track interaction and
-// the renderer. cGame inherits RampProfile (through RaceSimulation.h).
+// The height profile of a ramp element, for the rail and ramp sweep, the track interaction and the
+// renderer.
 
 #include <cstdint>
 

@@ -3,8 +3,6 @@
 // tucking above a switching speed and left by braking below a lower one. The mode picks the
 // member of every Vantor pair. Everything here reads the player (RaceStatics::player) and the slope of
 // his segment; nothing concerns opponents.
-//
-// cGame inherits RidingModes (through RaceSimulation.h), so code writes RidingModes::modeBaseSpeed.
 
 #include <cstdint>
 

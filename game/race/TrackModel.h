@@ -9,8 +9,6 @@
 //
 // Scenery records are kept per element template (the loader's elementTemplates, indexed by the
 // template id); "every record of every segment" walks every template slot.
-//
-// cGame inherits TrackModel.
 
 #include "game/data/TrackTables.h"
 #include "runtime/Arrays.h"

@@ -12,8 +12,6 @@
 // jump count, summed jump length and summed air time are the career's scoreCount,
 // scoreValueSum and scoreTimeSum. The jump take-off records are the rider simulation's
 // (RaceStatics.h).
-//
-// cGame inherits TrickScoring.
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"

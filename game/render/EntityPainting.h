@@ -1,9 +1,8 @@
 #pragma once
 // The riders of a race once the row painter has placed them: the player's rider as its animated
-// sprite with palette and board, an opponent as a pre-scaled cached frame of the 3 x 3 grid
-// (three looks by three poses), each with its short effect animation painted over it by elapsed
-// time. The per-entity painters are cEntity's own (cEntity::paint and the four below it);
-// cGame inherits EntityPainting for the shared helper.
+// sprite with palette and board, an opponent as a pre-scaled cached frame of the 3 x 3 grid (three
+// looks by three poses), each with its short effect animation painted over it by elapsed time. The
+// per-entity painters are cEntity's own (cEntity::paint and the four below it);
 
 #include "game/sprites/ASprite.h"
 #include <cstdint>

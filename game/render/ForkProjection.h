@@ -18,8 +18,6 @@
 //   is shorter), not by segment numbers.
 // - The join repair walks the other branch's own segments back from its last one, each with its
 //   own half-width, slope and lift.
-//
-// cGame inherits ForkProjection, so game code writes ForkProjection::traceTrackPath.
 
 #include <cstdint>
 

@@ -1,8 +1,7 @@
 #pragma once
-// The race camera: its placement once per frame behind the player, the translation and clip
-// helpers that keep absolute rectangles in untranslated screen coordinates while the back buffer
-// is shaken or letterboxed, and the colour helpers of the race painters. cGame inherits
-// RaceCamera, so game code writes RaceCamera::updateCamera.
+// The race camera: its placement once per frame behind the player, the translation and clip helpers
+// that keep absolute rectangles in untranslated screen coordinates while the back buffer is shaken
+// or letterboxed, and the colour helpers of the race painters.
 
 #include <cstdint>
 

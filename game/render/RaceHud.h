@@ -6,9 +6,9 @@
 // and end sequences, and the end-of-race result banner.
 //
 // Painting the HUD also moves its small clocks (the fly-in, the trick names, the result banner),
-// except in the menu states 52 to 59 over a paused race, and counts the player's direction
-// changes. Numbers and times are formatted into reused char[] buffers (SceneLayerStatics::
-// hudTexts), so a race frame allocates nothing. cGame inherits RaceHud.
+// except in the menu states 52 to 59 over a paused race, and counts the player's direction changes.
+// Numbers and times are formatted into reused char[] buffers (SceneLayerStatics:: hudTexts), so a
+// race frame allocates nothing.
 
 #include "game/sprites/ASpriteInstance.h"
 #include "runtime/Arrays.h"

@@ -6,7 +6,7 @@
 //
 // The touch controls are drawn at the marker points of sprite 7's layout frames, the points the
 // race's touch hit tests use. A layout whose marker list is missing or shorter than the points a
-// control needs leaves that control out. cGame inherits RaceOverlays.
+// control needs leaves that control out.
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
-// One race frame into the 640 x 480 back buffer: the camera, the projection passes, and the
-// layers from back to front, with every entity entered into the draw list of the visible row
-// that holds it. cGame inherits RaceScene.
+// One race frame into the 640 x 480 back buffer: the camera, the projection passes, and the layers
+// from back to front, with every entity entered into the draw list of the visible row that holds
+// it.
 
 #include <cstdint>
 

@@ -7,8 +7,6 @@
 // visible part exceeds the block is not drawn. Their edge and texture stepping runs in 64 bits,
 // so that a wall projected just in front of the eye (coordinates of tens of thousands) cannot
 // overflow; for every quad whose arithmetic fits 32 bits the result is the same.
-//
-// cGame inherits Rasterisers, so game code writes Rasterisers::fillTriangle and so on.
 
 #include "runtime/Arrays.h"
 

@@ -1,8 +1,7 @@
 #pragma once
-// The share of cGame's statics that the race renderer owns: the race camera, the scratch records
-// of the triangle path, the visible-row tables and the second-pass state, the pre-scaled track
-// texture, and the row clips. cGame inherits RenderStatics, so game code writes
-// RaceView::cameraSegment, RenderStatics::rowScale and so on.
+// The statics that the race renderer owns: the scratch records of the triangle path, the
+// visible-row tables and the second-pass state, the pre-scaled track texture, and the row clips.
+// The eye and the projected rows that place the riders are the race's (RaceView.h).
 //
 // Units: a track segment is 256 deep; a position along the track is a segment and a sub-position
 // 0..255. Angles use 2048 units per turn. Camera space has x to the right, y up and z the depth

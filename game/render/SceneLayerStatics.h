@@ -1,7 +1,6 @@
 #pragma once
-// The statics of the race scene's outer layers: the sky panorama, the weather and spray
-// particles, the touch-control and balance overlays and the race HUD. cGame inherits
-// SceneLayerStatics, so game code writes SceneLayerStatics::skyScroll, SceneLayerStatics::weatherX, RaceView::hudBanner.
+// The statics of the race scene's outer layers: the sky panorama, the weather and spray particles,
+// the touch-control and balance overlays and the race HUD.
 //
 // Names the layers read under another owner's name: the ground colour is TrackTables::skyColour2,
 // the shoulder width trackBorderWidth, the side colours surfaceColours (variant 0) and

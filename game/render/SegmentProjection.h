@@ -1,8 +1,7 @@
 #pragma once
 // The projection of the track ahead into the visible-row tables: one row per segment, 14 rows per
-// pass from the eye's segment on; per row the camera-space start of the centre line, its
-// direction, and the screen position and width of the near edge. Every later race painter reads
-// these tables. cGame inherits SegmentProjection, so game code writes SegmentProjection::projectSegments.
+// pass from the eye's segment on; per row the camera-space start of the centre line, its direction,
+// and the screen position and width of the near edge. Every later race painter reads these tables.
 
 #include <cstdint>
 

@@ -6,8 +6,6 @@
 // below, or a bank rising beside the track), fogged 2 percent toward white per row, with the
 // narrow shoulders beside the track edges. Everything comes from the projection's row tables;
 // the only projection here is of the profile points.
-//
-// cGame inherits SkyTerrain.
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Ramps (type-10 elements) and raised blocks (type 11) standing on the slope between a visible row
-// and the next: the far face, the side walls (the one farther from the player first), the top,
-// and the front face. cGame inherits SlopeStrips.
+// and the next: the far face, the side walls (the one farther from the player first), the top, and
+// the front face.
 
 #include <cstdint>
 

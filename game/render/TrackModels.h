@@ -1,7 +1,7 @@
 #pragma once
-// Track models: short lists of drawing records (colours, triangles, lines, wall and floor quads)
-// in track coordinates, placed at a visible row by an element or an edge zone and projected with
-// the row tables. cGame inherits TrackModels.
+// Track models: short lists of drawing records (colours, triangles, lines, wall and floor quads) in
+// track coordinates, placed at a visible row by an element or an edge zone and projected with the
+// row tables.
 
 #include <cstdint>
 

@@ -6,8 +6,6 @@
 // wider than the track there, in two region copies (the left half, then the mirrored right
 // half); a running screen limit lets each row paint only above what nearer rows covered, and is
 // kept as that row's clip for the objects painted later.
-//
-// cGame inherits TrackTexture, so game code writes TrackTexture::paintTrackRows.
 
 #include "runtime/Arrays.h"
 

@@ -1,7 +1,5 @@
 #pragma once
-// The share of cGame's statics and static functions for cached frames, a few 2D helpers and timed
-// animations. cGame inherits CachedFrames, so game code writes CachedFrames::textureTiles,
-// GameDrawing::drawScaledFrame and so on.
+// The statics and static functions of cached frames, a few 2D helpers and timed animations.
 //
 // A cached frame is one sprite frame flattened into an ARGB block (textureTiles[slot], 0 =
 // transparent) with a descriptor byte[4] {width, height, offsetX, offsetY} (textureSizes[slot]):

@@ -1,5 +1,5 @@
 #pragma once
-// The cGame-level forms of the cached frames, the 2D helpers and the timed animations: they pick
+// The game-level forms of the cached frames, the 2D helpers and the timed animations: they pick
 // the sprite from the game's tables (LifecycleStatics::sprites, or LifecycleStatics::trackSprites for the second
 // table) and draw on the game's current Graphics (GameState::currentGraphics). The forms that take a
 // sprite or a Graphics stay available under the same names (CachedFrames, SpriteBlocks).

@@ -1,9 +1,8 @@
 #pragma once
-// The share of cGame's static functions that draw text: the screens name a font by its index in
-// LifecycleStatics::fonts and draw on the game's current Graphics (GameState::currentGraphics). Before a font
-// draws, PlayerColor::select(font index, the font's current palette) sets the text colours that
-// belong to it. cGame inherits GameText (through SpriteStatics), so game code writes
-// GameText::drawTextFont and so on.
+// The static functions that draw text: the screens name a font by its index in
+// LifecycleStatics::fonts and draw on the game's current Graphics (GameState::currentGraphics).
+// Before a font draws, PlayerColor::select(font index, the font's current palette) sets the text
+// colours that belong to it.
 //
 // Line separators: a line feed and '^' both end a line in the page operations; the line wrapping
 // of the fonts only knows the line feed, so it measures a '^' as a glyph.

@@ -1,8 +1,7 @@
 #pragma once
-// The share of cGame's statics and static functions that formats numbers for the screen: digit
-// groups, signed numbers, times and fixed-point decimals, with the punctuation of the current
-// language taken from the string constants. cGame inherits NumberFormat, so game code writes
-// NumberFormat::formatNumber and so on.
+// The statics and static functions that format numbers for the screen: digit groups, signed
+// numbers, times and fixed-point decimals, with the punctuation of the current language taken from
+// the string constants.
 //
 // Thousands separator by language index: 0 and 9 the "," (constant 292), 1, 4 and 8 the "."
 // (constant 291), every other language constant 275; languages 2, 5, 6 and 10 leave digit texts

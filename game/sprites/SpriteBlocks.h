@@ -1,8 +1,7 @@
 #pragma once
-// The share of cGame's statics and static functions that the sprite painter needs: the scratch
-// pixel block, the one-colour fill tile for translucent rectangles, and pixel blocks drawn with the
-// Graphics translation taken out of the way. cGame inherits SpriteBlocks, so game code writes
-// SpriteBlocks::scratchPixels, SpriteBlocks::fillRectAlpha and so on.
+// The statics and static functions that the sprite painter needs: the scratch pixel block, the
+// one-colour fill tile for translucent rectangles, and pixel blocks drawn with the Graphics
+// translation taken out of the way.
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"

@@ -1,6 +1,5 @@
 #pragma once
-// The game's side of the promotion screen: the operations cGame runs to open it (cGame
-// inherits this struct, so they read PromoScreen::enterPromotion and so on).
+// The game's side of the promotion screen: the operations that open it (
 
 #include <cstdint>
 
