@@ -89,8 +89,6 @@ public:
         RaceView::cameraDistance = 420;
         RaceView::horizonY = 300;
         RenderStatics::speedPullBack = 0;
-        TrackTables::rampColours = intArray({ 0x4870B0 });
-        TrackTables::speedLineColours = intArray({ 0xFFFFFF });
         SceneLayerStatics::speedLines = intArray({ 100, 10, 400, 20, 700, 0, 1300, 40, 1700, 30 });
         TrackTables::blockTexture = shortArray({ 1, 0 });
         TrackTables::blockTopColour = intArray({ 0, 0x9098A8 });

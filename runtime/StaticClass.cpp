@@ -38,9 +38,18 @@ StaticClass::PoolLoader g_poolLoader;
 
 namespace tolv {
 
-void registerStatic(void* address, size_t size, bool isReference)
+void registerStatic(void* address, size_t size, bool isReference, const void* owner)
 {
-    registry().statics.push_back(StaticSlot { address, size, isReference });
+    registry().statics.push_back(StaticSlot { address, size, isReference, owner });
+}
+
+void resetStatics(const void* owner)
+{
+    if (!owner)
+        return;
+    for (const StaticSlot& slot : registry().statics)
+        if (slot.owner == owner)
+            std::memset(slot.address, 0, slot.size);
 }
 
 const std::vector<StaticSlot>& registeredStatics()

@@ -37,9 +37,10 @@ struct GameTables {
 
     // Scenery, indexed by track.
     static inline tolv::Static<ObjectArray*> trackSkyColours;      // int[4][4]
-    static inline tolv::Static<IntArray*> sceneColours;
     static inline tolv::Static<IntArray*> terrainColours;
-    static inline tolv::Static<IntArray*> colourList;
+    // By lighting variant: the colour of the speed lines, and of a ramp's walls.
+    static inline tolv::Static<IntArray*> speedLineColours;
+    static inline tolv::Static<IntArray*> rampColours;
     static inline tolv::Static<IntArray*> skySpriteIds;
     static inline tolv::Static<ObjectArray*> routeLightingVariants; // int[4][6]
     static inline tolv::Static<ObjectArray*> routeTableB;           // int[4][6]

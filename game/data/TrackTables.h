@@ -29,52 +29,52 @@ struct TrackTables {
     // int[13], new for every load: [1] from the header; [2..7] three layer-id pairs (33, 34, then
     // 255 = no layer); [8], [9], [10] the texture pre-render parameters ([8] is the texture depth
     // divisor D, never 0); [0], [11], [12] stay 0. Also read as `levelDescriptor`.
-    static inline tolv::Static<IntArray*> trackSceneParams;
-    static inline tolv::Static<int32_t> trackHeaderByte2;
-    static inline tolv::Static<int32_t> trackHeaderByte3;
-    static inline tolv::Static<int32_t> backgroundScrollBase;
+    static inline tolv::Static<IntArray*, TrackTables> trackSceneParams;
+    static inline tolv::Static<int32_t, TrackTables> trackHeaderByte2;
+    static inline tolv::Static<int32_t, TrackTables> trackHeaderByte3;
+    static inline tolv::Static<int32_t, TrackTables> backgroundScrollBase;
     // Divides curve x distance for the background scroll of every player advance; never 0. Also
     // read as `backgroundScrollDivisor`.
-    static inline tolv::Static<int32_t> headingDivisor;
-    static inline tolv::Static<int32_t> backgroundScrollRange;
-    static inline tolv::Static<int32_t> backgroundHeadingFactor;
+    static inline tolv::Static<int32_t, TrackTables> headingDivisor;
+    static inline tolv::Static<int32_t, TrackTables> backgroundScrollRange;
+    static inline tolv::Static<int32_t, TrackTables> backgroundHeadingFactor;
     // Colours are 0xFFrrggbb as read, except where the scene selection replaces them.
     // skyColour comes from the sky table of the chosen lighting variant, not from the header.
-    static inline tolv::Static<int32_t> skyColour;
+    static inline tolv::Static<int32_t, TrackTables> skyColour;
     // Also read as `groundColour` (below the panorama).
-    static inline tolv::Static<int32_t> skyColour2;
+    static inline tolv::Static<int32_t, TrackTables> skyColour2;
     // Both 0x00EBEBEB when the weather is on. trackTintColour2 is also read as `fogColour`.
-    static inline tolv::Static<int32_t> trackTintColour;
-    static inline tolv::Static<int32_t> trackTintColour2;
-    static inline tolv::Static<int32_t> trackHeaderValue;
+    static inline tolv::Static<int32_t, TrackTables> trackTintColour;
+    static inline tolv::Static<int32_t, TrackTables> trackTintColour2;
+    static inline tolv::Static<int32_t, TrackTables> trackHeaderValue;
     // int[3] and boolean[3]: the three layer rows' colour and flag (the flag byte was 1).
-    static inline tolv::Static<IntArray*> layerColours;
-    static inline tolv::Static<BoolArray*> layerFlags;
+    static inline tolv::Static<IntArray*, TrackTables> layerColours;
+    static inline tolv::Static<BoolArray*, TrackTables> layerFlags;
     // Layer-id pairs of trackSceneParams[2..7] with neither id 255 (1 with the fixed pairs).
-    static inline tolv::Static<int32_t> trackLayerPairCount;
-    static inline tolv::Static<int32_t> sceneColour3;
-    static inline tolv::Static<int32_t> sceneColour4;
-    static inline tolv::Static<int32_t> sceneColour5;
+    static inline tolv::Static<int32_t, TrackTables> trackLayerPairCount;
+    static inline tolv::Static<int32_t, TrackTables> sceneColour3;
+    static inline tolv::Static<int32_t, TrackTables> sceneColour4;
+    static inline tolv::Static<int32_t, TrackTables> sceneColour5;
     // Also read as `trackMargin` (the shoulder beyond the track edges).
-    static inline tolv::Static<int32_t> trackBorderWidth;
-    static inline tolv::Static<int32_t> sceneColour6;
-    static inline tolv::Static<int32_t> sceneColour7;
-    static inline tolv::Static<bool> trackHeaderFlagA;
+    static inline tolv::Static<int32_t, TrackTables> trackBorderWidth;
+    static inline tolv::Static<int32_t, TrackTables> sceneColour6;
+    static inline tolv::Static<int32_t, TrackTables> sceneColour7;
+    static inline tolv::Static<bool, TrackTables> trackHeaderFlagA;
     // 0..7 bands of texture rows; 0 paints no textured row. Also read as `trackHeaderCount`.
-    static inline tolv::Static<int32_t> trackBandCount;
-    static inline tolv::Static<int32_t> trackBandMask;
+    static inline tolv::Static<int32_t, TrackTables> trackBandCount;
+    static inline tolv::Static<int32_t, TrackTables> trackBandMask;
     // Bits set in trackBandMask below bit trackBandCount.
-    static inline tolv::Static<int32_t> trackBandSetCount;
-    static inline tolv::Static<bool> trackHeaderFlagB;
-    static inline tolv::Static<int32_t> sceneColour8;
-    static inline tolv::Static<int32_t> sceneColour9;
+    static inline tolv::Static<int32_t, TrackTables> trackBandSetCount;
+    static inline tolv::Static<bool, TrackTables> trackHeaderFlagB;
+    static inline tolv::Static<int32_t, TrackTables> sceneColour8;
+    static inline tolv::Static<int32_t, TrackTables> sceneColour9;
 
     // Values every load resets: -1; int[3] zeros; 0; int[3] zeros; 0.
-    static inline tolv::Static<int32_t> trackMarkerSegment;
-    static inline tolv::Static<IntArray*> trackRowState;
-    static inline tolv::Static<int32_t> trackElementCursor;
-    static inline tolv::Static<IntArray*> trackRaceCounters;
-    static inline tolv::Static<int8_t> trackZoneState;
+    static inline tolv::Static<int32_t, TrackTables> trackMarkerSegment;
+    static inline tolv::Static<IntArray*, TrackTables> trackRowState;
+    static inline tolv::Static<int32_t, TrackTables> trackElementCursor;
+    static inline tolv::Static<IntArray*, TrackTables> trackRaceCounters;
+    static inline tolv::Static<int8_t, TrackTables> trackZoneState;
 
     // ---- Sprites the track uses ---------------------------------------------------------------
     // boolean[148] made by the level loader before the track loads; track-object sprite ids the
@@ -84,122 +84,119 @@ struct TrackTables {
 
     // ---- Surface types ------------------------------------------------------------------------
     // C as read; the tables below then have max(C, 1) rows (one white row of kind 0 when C = 0).
-    static inline tolv::Static<int32_t> surfaceTypeCount;
+    static inline tolv::Static<int32_t, TrackTables> surfaceTypeCount;
     // int[C][2] side profiles {left, right}: < 0 a drop, > 0 a wall. Also read as
     // `surfaceSideProfiles`.
-    static inline tolv::Static<ObjectArray*> surfaceOffsets;
+    static inline tolv::Static<ObjectArray*, TrackTables> surfaceOffsets;
     // int[C]: kind 1 marks the surface whose segments get flag kind 0x4000.
-    static inline tolv::Static<IntArray*> surfaceKinds;
+    static inline tolv::Static<IntArray*, TrackTables> surfaceKinds;
     // int[C][2] side colours of lighting variant 0. Also read as `surfaceSideColours`.
-    static inline tolv::Static<ObjectArray*> surfaceColours;
+    static inline tolv::Static<ObjectArray*, TrackTables> surfaceColours;
 
     // ---- Scenery rows -------------------------------------------------------------------------
     // D as read, a signed byte: 0 or negative means no rows, and the three tables stay null.
-    static inline tolv::Static<int8_t> sceneryCount;
-    static inline tolv::Static<ShortArray*> scenerySprites;
-    static inline tolv::Static<IntArray*> sceneryValueA;
-    static inline tolv::Static<IntArray*> sceneryValueB;
+    static inline tolv::Static<int8_t, TrackTables> sceneryCount;
+    static inline tolv::Static<ShortArray*, TrackTables> scenerySprites;
+    static inline tolv::Static<IntArray*, TrackTables> sceneryValueA;
+    static inline tolv::Static<IntArray*, TrackTables> sceneryValueB;
 
     // ---- Element templates (track models) -----------------------------------------------------
     // Present only when the entry has templates; indexed by template id (the low 11 bits of an
     // element type word, also called the model id). S = the slot count = the tables' length.
-    static inline tolv::Static<int32_t> elementTemplateCount;
+    static inline tolv::Static<int32_t, TrackTables> elementTemplateCount;
     // short[S] record counts. Also read as `segmentRecordCounts`.
-    static inline tolv::Static<ShortArray*> elementTemplateSizes;
+    static inline tolv::Static<ShortArray*, TrackTables> elementTemplateSizes;
     // Object[S] of Object[size] of short[] records (element 0 = record type); null for a slot
     // without a template or with one the route does not use. Also read as `segmentRecords`.
-    static inline tolv::Static<ObjectArray*> elementTemplates;
+    static inline tolv::Static<ObjectArray*, TrackTables> elementTemplates;
     // int[S]: template ids the route refers to, in order of first reference, then -1.
-    static inline tolv::Static<IntArray*> usedElementTemplates;
-    static inline tolv::Static<int32_t> usedElementTemplateCount;
+    static inline tolv::Static<IntArray*, TrackTables> usedElementTemplates;
+    static inline tolv::Static<int32_t, TrackTables> usedElementTemplateCount;
     // boolean[S]: the template holds a type-11 record. Also read as `modelBoxesOnly`.
-    static inline tolv::Static<BoolArray*> elementTemplateFlagged;
+    static inline tolv::Static<BoolArray*, TrackTables> elementTemplateFlagged;
 
     // ---- The route: segments ------------------------------------------------------------------
-    // N, at least 1. Also read as `segmentCount`.
-    static inline tolv::Static<int32_t> trackSegmentCount;
+    // N, at least 1.
+    static inline tolv::Static<int32_t, TrackTables> trackSegmentCount;
     // int[N]: (curve degrees << 11) / 360, 2048 units per turn.
-    static inline tolv::Static<IntArray*> segmentCurve;
+    static inline tolv::Static<IntArray*, TrackTables> segmentCurve;
     // int[N]: ((slope in 2-degree steps << 11) / 360) x 2.
-    static inline tolv::Static<IntArray*> segmentSlope;
+    static inline tolv::Static<IntArray*, TrackTables> segmentSlope;
     // short[N]: half-width x 40, never 0.
-    static inline tolv::Static<ShortArray*> segmentHalfWidth;
+    static inline tolv::Static<ShortArray*, TrackTables> segmentHalfWidth;
     // boolean[N]: the segment's flag byte was 1. Also read as `segmentWeatherFlag`.
-    static inline tolv::Static<BoolArray*> segmentMarked;
+    static inline tolv::Static<BoolArray*, TrackTables> segmentMarked;
     // short[N+1] prefix sums: segment i owns elements [i] .. [i+1]-1. Also read as
     // `segmentElementStart`.
-    static inline tolv::Static<ShortArray*> segmentFirstElement;
+    static inline tolv::Static<ShortArray*, TrackTables> segmentFirstElement;
     // int[P][2] {key, value}, null when the route has none. Also read as `segmentTags`.
-    static inline tolv::Static<ObjectArray*> segmentValuePairs;
+    static inline tolv::Static<ObjectArray*, TrackTables> segmentValuePairs;
     // int[N] flag words: bits 7..0 surface type, 14..12 kind (0x4000 for a kind-1 surface, whose
     // other high bits are dropped), bit 15 set by the race on run ends.
-    static inline tolv::Static<IntArray*> segmentFlags;
+    static inline tolv::Static<IntArray*, TrackTables> segmentFlags;
     // int[4G] fork records {f0, f1, f2, f3}: leaving f0 or f1 leads to f2 (lateral <= 0) or f3.
     // Null when the route has none. Also read as `forkTable`.
-    static inline tolv::Static<IntArray*> trackForks;
+    static inline tolv::Static<IntArray*, TrackTables> trackForks;
     // int[4H] join records {j0, j1, j2, j3}: leaving j0 or j1 leads to j2. Null when none. Also
     // read as `joinTable`.
-    static inline tolv::Static<IntArray*> trackJoins;
+    static inline tolv::Static<IntArray*, TrackTables> trackJoins;
 
     // ---- The route: elements (E = segmentFirstElement[N]) ---------------------------------------
     // short[E] type words: kind in bits 15..12 (0xA000 ramp, 0xB000 rail, 0x3000 model, ...),
     // template id in bits 10..0, bit 11 carried; -1 refers to no template.
-    static inline tolv::Static<ShortArray*> elementType;
+    static inline tolv::Static<ShortArray*, TrackTables> elementType;
     // short[E]. Also read as `elementHeight`.
-    static inline tolv::Static<ShortArray*> elementValue;
+    static inline tolv::Static<ShortArray*, TrackTables> elementValue;
     // short[E] lateral edges of kinds 0xA000 and 0xB000, else 0.
-    static inline tolv::Static<ShortArray*> elementLeft;
-    static inline tolv::Static<ShortArray*> elementRight;
+    static inline tolv::Static<ShortArray*, TrackTables> elementLeft;
+    static inline tolv::Static<ShortArray*, TrackTables> elementRight;
     // short[E] the two parameters of kind 0xA000, else 0. Also read as `elementProfileStart` and
     // `elementProfileEnd`.
-    static inline tolv::Static<ShortArray*> elementParamA;
-    static inline tolv::Static<ShortArray*> elementParamB;
+    static inline tolv::Static<ShortArray*, TrackTables> elementParamA;
+    static inline tolv::Static<ShortArray*, TrackTables> elementParamB;
     // int[E] high << 8 | low of kind 0xA000, else 0. Also read as `elementStyle`.
-    static inline tolv::Static<IntArray*> elementWord;
+    static inline tolv::Static<IntArray*, TrackTables> elementWord;
 
     // ---- Fixed tables set up by every load ----------------------------------------------------
-    static inline tolv::Static<int32_t> textureSlotBase;  // 175
-    static inline tolv::Static<int32_t> textureSlotExtra; // 173
+    static inline tolv::Static<int32_t, TrackTables> textureSlotBase;  // 175
+    static inline tolv::Static<int32_t, TrackTables> textureSlotExtra; // 173
     // The tile textures of the rasterisers (Object[348]) are the cached frames' textureTiles and
     // textureSizes (CachedFrames.h), which the track entry creates.
     // int[5] per gear: {180, 180, 160, 150, 150}, 160 each, {0, 0, 10, 20, 20}.
-    static inline tolv::Static<IntArray*> cameraDistanceByGear;
-    static inline tolv::Static<IntArray*> focalByGear;
-    static inline tolv::Static<IntArray*> cameraLiftByGear;
+    static inline tolv::Static<IntArray*, TrackTables> cameraDistanceByGear;
+    static inline tolv::Static<IntArray*, TrackTables> focalByGear;
+    static inline tolv::Static<IntArray*, TrackTables> cameraLiftByGear;
 
     // ---- Tables no loader fills: empty, with these defaults -----------------------------------
     // Object placements (element kind 0x1000) and object kinds: null, so placement and pickup
     // elements find no object.
-    static inline tolv::Static<IntArray*> placementX;
-    static inline tolv::Static<IntArray*> placementKind;
-    static inline tolv::Static<IntArray*> objectKindWidth;
-    static inline tolv::Static<IntArray*> objectKindEffect;
-    static inline tolv::Static<IntArray*> objectKindHitEffect;
-    static inline tolv::Static<IntArray*> objectKindHeight;
-    static inline tolv::Static<ObjectArray*> objectKindParams;
+    static inline tolv::Static<IntArray*, TrackTables> placementX;
+    static inline tolv::Static<IntArray*, TrackTables> placementKind;
+    static inline tolv::Static<IntArray*, TrackTables> objectKindWidth;
+    static inline tolv::Static<IntArray*, TrackTables> objectKindEffect;
+    static inline tolv::Static<IntArray*, TrackTables> objectKindHitEffect;
+    static inline tolv::Static<IntArray*, TrackTables> objectKindHeight;
+    static inline tolv::Static<ObjectArray*, TrackTables> objectKindParams;
     // 0: objects drawn at their plain scale.
-    static inline tolv::Static<int32_t> objectZoom;
+    static inline tolv::Static<int32_t, TrackTables> objectZoom;
     // Block styles: null.
-    static inline tolv::Static<ShortArray*> blockTexture;
-    static inline tolv::Static<IntArray*> blockTopColour;
-    static inline tolv::Static<IntArray*> blockWallColour;
-    // Ramp wall colours and speed-line colours by lighting variant: null (read as 0).
-    static inline tolv::Static<IntArray*> rampColours;
-    static inline tolv::Static<IntArray*> speedLineColours;
+    static inline tolv::Static<ShortArray*, TrackTables> blockTexture;
+    static inline tolv::Static<IntArray*, TrackTables> blockTopColour;
+    static inline tolv::Static<IntArray*, TrackTables> blockWallColour;
     // Edge zones: none (zoneCount 0, tables null).
-    static inline tolv::Static<int8_t> zoneCount;
-    static inline tolv::Static<IntArray*> zoneFirst;
-    static inline tolv::Static<IntArray*> zoneLast;
-    static inline tolv::Static<IntArray*> zonePeriod;
-    static inline tolv::Static<IntArray*> zoneLeftModel;
-    static inline tolv::Static<IntArray*> zoneRightModel;
-    static inline tolv::Static<IntArray*> zoneFlags;
+    static inline tolv::Static<int8_t, TrackTables> zoneCount;
+    static inline tolv::Static<IntArray*, TrackTables> zoneFirst;
+    static inline tolv::Static<IntArray*, TrackTables> zoneLast;
+    static inline tolv::Static<IntArray*, TrackTables> zonePeriod;
+    static inline tolv::Static<IntArray*, TrackTables> zoneLeftModel;
+    static inline tolv::Static<IntArray*, TrackTables> zoneRightModel;
+    static inline tolv::Static<IntArray*, TrackTables> zoneFlags;
     // No fog: no depth reaches it, so the fog factor is never computed.
     static constexpr int32_t kNoFog = 0x7FFFFFFF;
-    static inline tolv::Static<int32_t> fogStart;
+    static inline tolv::Static<int32_t, TrackTables> fogStart;
     // Full grip.
     static constexpr int32_t kFullGrip = 100;
-    static inline tolv::Static<int32_t> driftGripPercent;
+    static inline tolv::Static<int32_t, TrackTables> driftGripPercent;
 
     // Drops every table above and sets every value to its state before a load (the defaults
     // above for the tables no loader fills). trackSpriteUsed belongs to the level loader and

@@ -12,6 +12,7 @@
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 #include "game/base/GameState.h"
+#include "game/race/RaceProgressStatics.h"
 
 #include "runtime/JavaMath.h"
 #include "runtime/StaticClass.h"
@@ -156,6 +157,9 @@ void MainMenu::runMainMenu(bool chosen)
 void MainMenu::runAction()
 {
     int32_t action = itemAction(GameState::stateCounter);
+    // The first choice ends the attract mode that the game starts in.
+    if (action != -1)
+        RaceProgressStatics::menuAttract = 0;
     switch (action) {
     case kActionQuickRace:
         Career::careerMode = 0;

@@ -27,7 +27,7 @@ struct RaceProgressStatics {
     static inline tolv::Static<IntArray*> finishOrder;
     static inline tolv::Static<Long64Array*> finishTimes;
     static inline tolv::Static<int32_t> finishCount;
-    // Attract mode: while set the race runs without opponents. Nothing in the menu sets it, so
-    // it keeps its start value (off).
+    // Attract mode: while set the race runs without opponents. On from start-up until the player
+    // first chooses an item of the main menu.
     static inline tolv::Static<int8_t> menuAttract;
 };

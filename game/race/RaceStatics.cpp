@@ -2,12 +2,14 @@
 
 #include "game/race/RaceConstants.h"
 #include "game/race/cEntity.h"
+#include "game/race/RaceProgressStatics.h"
 #include "runtime/StaticClass.h"
 
 namespace {
 
 // After the constant classes, whose values it copies.
 const tolv::StaticInitializerRegistrar s_initializer(10, 4, &RaceStatics::initRaceStatics);
+const tolv::StaticInitializerRegistrar s_attract(10, 4, [] { RaceProgressStatics::menuAttract = 1; });
 
 }
 

@@ -18,21 +18,21 @@
 
 struct TrackModel {
     // ---- The loader's tables under the race's names -------------------------------------------
-    static inline tolv::Static<int32_t>& segmentCount = TrackTables::trackSegmentCount;
-    static inline tolv::Static<ShortArray*>& segmentElementStart = TrackTables::segmentFirstElement;
-    static inline tolv::Static<BoolArray*>& segmentWeatherFlag = TrackTables::segmentMarked;
-    static inline tolv::Static<ShortArray*>& elementHeight = TrackTables::elementValue;
-    static inline tolv::Static<ShortArray*>& elementProfileStart = TrackTables::elementParamA;
-    static inline tolv::Static<ShortArray*>& elementProfileEnd = TrackTables::elementParamB;
-    static inline tolv::Static<IntArray*>& elementStyle = TrackTables::elementWord;
-    static inline tolv::Static<IntArray*>& forkTable = TrackTables::trackForks;
-    static inline tolv::Static<IntArray*>& joinTable = TrackTables::trackJoins;
-    static inline tolv::Static<ObjectArray*>& segmentTags = TrackTables::segmentValuePairs;
-    static inline tolv::Static<ObjectArray*>& segmentRecords = TrackTables::elementTemplates;
-    static inline tolv::Static<ShortArray*>& segmentRecordCounts = TrackTables::elementTemplateSizes;
-    static inline tolv::Static<BoolArray*>& modelBoxesOnly = TrackTables::elementTemplateFlagged;
-    static inline tolv::Static<int32_t>& backgroundScrollDivisor = TrackTables::headingDivisor;
-    static inline tolv::Static<int32_t>& trackMargin = TrackTables::trackBorderWidth;
+    static inline tolv::Static<int32_t, TrackTables>& segmentCount = TrackTables::trackSegmentCount;
+    static inline tolv::Static<ShortArray*, TrackTables>& segmentElementStart = TrackTables::segmentFirstElement;
+    static inline tolv::Static<BoolArray*, TrackTables>& segmentWeatherFlag = TrackTables::segmentMarked;
+    static inline tolv::Static<ShortArray*, TrackTables>& elementHeight = TrackTables::elementValue;
+    static inline tolv::Static<ShortArray*, TrackTables>& elementProfileStart = TrackTables::elementParamA;
+    static inline tolv::Static<ShortArray*, TrackTables>& elementProfileEnd = TrackTables::elementParamB;
+    static inline tolv::Static<IntArray*, TrackTables>& elementStyle = TrackTables::elementWord;
+    static inline tolv::Static<IntArray*, TrackTables>& forkTable = TrackTables::trackForks;
+    static inline tolv::Static<IntArray*, TrackTables>& joinTable = TrackTables::trackJoins;
+    static inline tolv::Static<ObjectArray*, TrackTables>& segmentTags = TrackTables::segmentValuePairs;
+    static inline tolv::Static<ObjectArray*, TrackTables>& segmentRecords = TrackTables::elementTemplates;
+    static inline tolv::Static<ShortArray*, TrackTables>& segmentRecordCounts = TrackTables::elementTemplateSizes;
+    static inline tolv::Static<BoolArray*, TrackTables>& modelBoxesOnly = TrackTables::elementTemplateFlagged;
+    static inline tolv::Static<int32_t, TrackTables>& backgroundScrollDivisor = TrackTables::headingDivisor;
+    static inline tolv::Static<int32_t, TrackTables>& trackMargin = TrackTables::trackBorderWidth;
 
     // Flag word fields.
     static constexpr int32_t kZoneMask = 0x7000;

@@ -199,7 +199,7 @@ void RaceHud::paintHud()
     }
     if (RenderStatics::secondPassPending && player && player->segment < at(TrackModel::forkTable.get(), TrackModel::lastForkEntry)) {
         const bool frozen = GameState::gameState >= 52 && GameState::previousState < GameState::kStateRace;
-        const int32_t clock = frozen ? RaceHud::pausedFrameCount.get() : GameState::frameCount.get();
+        const int32_t clock = frozen ? GameState::raceScreenEntryFrame.get() : GameState::frameCount.get();
         CachedFrames::paintAnim(g, render::spriteAt(kForkHintSprite), 0, clock, 320, 240);
     }
     if (RaceProgressStatics::opponentsEnabled) {

@@ -37,8 +37,4 @@ struct RaceHud {
     // The HUD's race state at race set-up: the hit effect and the screen translation cleared,
     // the result banner's time restarted and the panorama's scroll put back to its start.
     static void resetRaceHud();
-
-    // ---- Menus over the frozen race -------------------------------------------------------------
-    // The frame count a menu opened over the race shows the fork hint at. Nothing sets it: 0.
-    static inline tolv::Static<int32_t> pausedFrameCount;
 };

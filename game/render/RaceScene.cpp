@@ -23,6 +23,7 @@
 #include "game/render/TrackTexture.h"
 #include "game/base/GameState.h"
 #include "game/race/RaceView.h"
+#include "game/base/GameTables.h"
 #include "runtime/Exceptions.h"
 
 using render::jdiv;
@@ -72,7 +73,7 @@ void paintSpeedLines()
         const int32_t angle = at(lines, 2 * i), offset = at(lines, 2 * i + 1);
         const int32_t n = (60 - RenderStatics::gearEffect) + offset;
         const int32_t s = render::sinFixed(angle), c = CoreMaths::cosFixed(angle);
-        RenderDraw::setColor(g, at(TrackTables::speedLineColours.get(), SceneSelection::lightingVariant));
+        RenderDraw::setColor(g, at(GameTables::speedLineColours.get(), SceneSelection::lightingVariant));
         const int32_t inner = 16 * jdiv(n, 10);
         RenderDraw::drawLine(g, RenderStatics::kCentreX + ((s * 320) >> 12), centreY + ((c * 320) >> 12), RenderStatics::kCentreX + RenderStatics::trackDriftX + ((s * inner) >> 12),
                              centreY + ((c * inner) >> 12));

@@ -12,6 +12,7 @@
 #include "game/render/TrackModels.h"
 #include "game/race/cEntity.h"
 #include "game/race/RaceView.h"
+#include "game/base/GameTables.h"
 #include "platform/lcdui/Graphics.h"
 #include "runtime/Exceptions.h"
 
@@ -123,7 +124,7 @@ void paintElements(int32_t r, int32_t s, int32_t fog)
             break;
         case 10:
             SlopeStrips::paintSlopeStrip(e, r, at(TrackTables::elementLeft.get(), e), at(TrackTables::elementRight.get(), e), t & 0xFF,
-                                         at(TrackTables::rampColours.get(), SceneSelection::lightingVariant), true);
+                                         at(GameTables::rampColours.get(), SceneSelection::lightingVariant), true);
             break;
         case 11: {
             const int32_t k = t & 0xFF;

@@ -507,6 +507,28 @@ TEST_F(LevelLoadTest, RiderColoursGoToPalette1AndTheOpponentVariantsToPalette0)
     EXPECT_EQ(variants->get(partStart(3)), fileColour(0, partStart(3)));
 }
 
+TEST_F(LevelLoadTest, ClearingTheTrackTablesEmptiesEveryTableOfTheLoadedTrack)
+{
+    loadMenuSlots();
+    runLoad();
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    ASSERT_GT(TrackTables::trackSegmentCount, 0);
+    ASSERT_NE(TrackTables::segmentCurve.get(), nullptr);
+    TrackTables::fogStart = 12;
+    TrackTables::driftGripPercent = 40;
+
+    TrackTables::clearTrackTables();
+    EXPECT_EQ(TrackTables::trackSegmentCount, 0);
+    EXPECT_EQ(TrackTables::segmentCurve.get(), nullptr);
+    EXPECT_EQ(TrackTables::trackSceneParams.get(), nullptr);
+    EXPECT_EQ(TrackTables::skyColour, 0);
+    EXPECT_EQ(CachedFrames::textureTiles.get(), nullptr);
+    // The tables whose empty value is not zero.
+    EXPECT_EQ(TrackTables::trackMarkerSegment, -1);
+    EXPECT_EQ(TrackTables::fogStart, TrackTables::kNoFog);
+    EXPECT_EQ(TrackTables::driftGripPercent, TrackTables::kFullGrip);
+}
+
 TEST_F(LevelLoadTest, UnloadsKeepOnlyTheMenuSlotsAndReleaseTheRace)
 {
     loadMenuSlots();

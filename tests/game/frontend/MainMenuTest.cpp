@@ -10,6 +10,7 @@
 #include "game/base/HalvixPlayer.h"
 #include "game/frontend/FrontEndStatics.h"
 #include "game/frontend/MainMenu.h"
+#include "game/race/RaceProgressStatics.h"
 
 namespace {
 
@@ -180,8 +181,10 @@ TEST_F(MainMenuTest, QuickRaceAndCareerStopTheMusicAndOpenTheTrackMap)
         for (int32_t i = 0; i < 4; ++i)
             GameTables::screenLayout->set(i, 7);
         setPromotion(true, true);
+        RaceProgressStatics::menuAttract = 1;
         GameState::setState(GameState::kStateMainMenu);
         frame();
+        EXPECT_EQ(RaceProgressStatics::menuAttract, 1) << "the menu alone keeps the attract mode";
         release(kItemX, itemY(c.position));
         frame();
         noPointer();
@@ -189,6 +192,7 @@ TEST_F(MainMenuTest, QuickRaceAndCareerStopTheMusicAndOpenTheTrackMap)
         frame();
         EXPECT_EQ(GameState::gameState, GameState::kStateTrackMap);
         EXPECT_EQ(Career::careerMode, c.career);
+        EXPECT_EQ(RaceProgressStatics::menuAttract, 0) << "a choice ends the attract mode";
         ASSERT_GE(commands.size(), 2u);
         EXPECT_EQ(commands.back().channel, 0);
         EXPECT_EQ(commands.back().kind, HalvixPlayer::Stop);

@@ -98,6 +98,8 @@ protected:
         KeyInput::keySnapshot = ByteArray::create(KeyInput::kKeyArrayLength);
         KeyInput::keyState = ByteArray::create(KeyInput::kKeyArrayLength);
         ASprite::gcAfterLoad = false;
+        // The race is one a player chose in the main menu, which ends the start-up attract mode.
+        RaceProgressStatics::menuAttract = 0;
         ASprite::useLargeDecodeBuffer();
         tolv::setLogSink([this](const std::string& line) { m_log << line << '\n'; });
     }

@@ -5,7 +5,6 @@
 #include "game/base/GameState.h"
 #include "game/data/SceneSelection.h"
 #include "game/data/TrackTables.h"
-#include "game/frontend/MainMenu.h"
 #include "game/machine/RaceStates.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceSetup.h"
@@ -140,6 +139,28 @@ TEST_F(WholeRaceTest, OpponentsAllFinishInTheOrderOfTheRanking)
         EXPECT_EQ(o->racePosition, k) << "opponent " << who;
         EXPECT_GT(RaceProgressStatics::finishTimes->get(k), 0);
     }
+}
+
+TEST_F(WholeRaceTest, AttractModeHoldsTheOpponentsOnTheGrid)
+{
+    SceneSelection::selectedEventIndex = 5;
+    // The game starts in attract mode: the opponents stay on the grid.
+    RaceProgressStatics::menuAttract = 1;
+    RaceHarness held(42);
+    idleTaps(held, 300);
+    held.start();
+    auto opponent = [] { return static_cast<cEntity*>(static_cast<ObjectArray*>(RaceStatics::opponents)->get(0)); };
+    const int32_t gridSegment = opponent()->segment;
+    held.run(300);
+    EXPECT_EQ(opponent()->segment, gridSegment);
+
+    // Out of it (the main menu's first choice clears it), the same race's opponents ride.
+    RaceProgressStatics::menuAttract = 0;
+    RaceHarness racing(42);
+    idleTaps(racing, 300);
+    racing.start();
+    racing.run(300);
+    EXPECT_GT(opponent()->segment, gridSegment + 5);
 }
 
 TEST_F(WholeRaceTest, RaceFramesAllocateNothing)

@@ -67,8 +67,6 @@ protected:
         RaceView::cameraDistance = 420;
         RaceView::cameraTilt = -40;
         RaceView::horizonY = 300;
-        TrackTables::rampColours = intArray({ 0x4870B0, 0x8A5A60, 0x707880, 0x203050 });
-        TrackTables::speedLineColours = intArray({ 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF });
         SceneLayerStatics::speedLines = intArray({ 100, 10, 400, 20, 700, 0, 1300, 40, 1700, 30 });
         // The sky band: the variant's sky colour down to 220, the panorama from 150, the ground
         // colour from 280.

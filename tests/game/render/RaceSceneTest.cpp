@@ -43,8 +43,6 @@ protected:
         TrackTables::blockTexture = shortArray({ 1, 0 });
         TrackTables::blockTopColour = intArray({ 0, 0x9098A8 });
         TrackTables::blockWallColour = intArray({ 0x604020, 0x505868 });
-        TrackTables::rampColours = intArray({ 0x4870B0 });
-        TrackTables::speedLineColours = intArray({ 0xFFFFFF });
         SceneLayerStatics::speedLines = intArray({ 100, 10, 400, 20, 700, 0, 1300, 40, 1700, 30 });
     }
 
@@ -204,6 +202,31 @@ TEST_F(RaceSceneTest, SpeedLinesFrom111KmH)
         RecordingGraphics rec;
         RaceScene::paintRaceScene();
         EXPECT_EQ(rec.count("drawLine"), kmh > 110 ? 5u : 0u);
+    }
+}
+
+TEST_F(RaceSceneTest, SpeedLinesTakeTheColourOfTheLightingVariant)
+{
+    downhill().install();
+    cEntity* player = makePlayer(10, 144);
+    player->speed = (130 * 10 << 12) / 36;
+    IntArray* colours = GameTables::speedLineColours;
+    ASSERT_NE(colours, nullptr);
+    for (int32_t variant = 0; variant < colours->count(); ++variant) {
+        SCOPED_TRACE(variant);
+        SceneSelection::lightingVariant = variant;
+        RecordingGraphics rec;
+        RaceScene::paintRaceScene();
+        // The colour set last before the first speed line.
+        int32_t colour = -1;
+        for (const RecordedCall& c : rec.calls) {
+            if (c.op == "drawLine")
+                break;
+            if (c.op == "setColor" && !c.args.empty())
+                colour = c.args[0] & 0xFFFFFF;
+        }
+        EXPECT_EQ(colour, colours->get(variant) & 0xFFFFFF);
+        EXPECT_NE(colour, 0) << "speed lines are not black";
     }
 }
 
