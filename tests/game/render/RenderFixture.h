@@ -22,6 +22,7 @@
 #include "game/sprites/SpriteBlocks.h"
 #include "game/base/GameState.h"
 #include "game/race/RaceView.h"
+#include "game/race/RaceProgressStatics.h"
 #include "tests/game/GameDataFixture.h"
 #include "tests/game/ManagedArrays.h"
 #include "tools/builder/MathTables.h"
@@ -126,6 +127,8 @@ protected:
         RuntimeTest::SetUp();
         using namespace render_test;
         tolv::setLogSink([this](const std::string& line) { log.push_back(line); });
+        // A race a player chose in the main menu, which ends the start-up attract mode.
+        RaceProgressStatics::menuAttract = 0;
         CoreMaths::cosTable = intArray(tools::cosineTable(tools::kMinCosineEntries));
         ASprite::useLargeDecodeBuffer();
         allocateRowTables();
