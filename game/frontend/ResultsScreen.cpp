@@ -156,7 +156,9 @@ void ResultsScreen::updateResultsScreen(int32_t frameTicks)
 
 void ResultsScreen::resumeResultsMenu()
 {
-    GameState::subState = resultsConfirm == 8 ? 8 : 5;
+    // The question is asked from the menu, so the step saved before it is the menu's. Going
+    // back to the breakdown instead would place a quick race's score in the table once more.
+    GameState::subState = resultsStepSaved == 8 ? 8 : 5;
     Career::resultsPage = kPageRewards;
 }
 

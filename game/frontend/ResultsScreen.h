@@ -48,8 +48,9 @@ struct ResultsScreen : ScreenFurniture, ResultsStatics {
 
     static void updateResultsScreen(int32_t frameTicks);
     static void paintResultsScreen();
-    // A "no" in the confirmation box over the results (state 53 goes back to 42): step 8 again
-    // when the waiting item is 8, else step 5 (the score breakdown); the page becomes 5.
+    // A "no" in the confirmation box over the results (state 53 goes back to 42): the results
+    // menu (step 8) again, with its row still selected, when the last results step was the menu;
+    // else the score breakdown (step 5). The page becomes 5.
     static void resumeResultsMenu();
     // The page of step 6 by Career::resultsPage.
     static void paintResultsPage();

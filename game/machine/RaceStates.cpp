@@ -23,6 +23,7 @@
 #include "game/race/RaceUpdate.h"
 #include "game/race/RidingModes.h"
 #include "game/race/TrackModel.h"
+#include "game/race/TrickScoring.h"
 #include "game/render/RaceCamera.h"
 #include "game/render/RaceScene.h"
 #include "game/render/RenderStatics.h"
@@ -292,6 +293,8 @@ void RaceStates::finishRace()
     if (!LoadStatics::riderStateFlag && stats && stats->count() >= Career::kRaceStatCount) {
         stats->set(1, Career::trickScore);
         stats->set(3, tolv::jdiv(Career::scoreValueSum * 18, 256));
+        // The rail-ride points, which the trick scoring keeps apart from the statistics.
+        stats->set(7, TrickScoring::grabPointsTotal);
         int32_t runs = stats->get(10);
         stats->set(11, tolv::jdiv(stats->get(1), runs == 0 ? 1 : runs));
         stats->set(9, tolv::jdiv(stats->get(9) * 18, 256));

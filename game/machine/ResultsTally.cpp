@@ -1,10 +1,14 @@
 // The results tally: step 6 of the results screen, called once a frame. A tap turns the page:
 // the objective pages 0 to 3 (the badge total follows the new objectives shown so far), the
 // unlocked events (page 4, skipped when the race unlocked none), the unlocked choice items (page
-// 5, ending the sequence at once when there are none) and, after a quick race, the high scores
-// (page 7), where the entered name is confirmed first. The end of the sequence moves the results
-// screen to the end-of-career message (step 7) when this race completed the career and its
-// credits are unseen, else to the results menu (step 8).
+// 5, skipped when there are none) and, after a quick race, the high scores (page 7), where the
+// entered name is confirmed first. The end of the sequence moves the results screen to the
+// end-of-career message (step 7) when this race completed the career and its credits are unseen,
+// else to the results menu (step 8).
+//
+// An empty unlock or choice page is skipped in the update that would turn to it, before it is
+// painted: the screen paints before it updates, so a page skipped one update later would still
+// show for a frame.
 //
 // The entered name is confirmed only by the confirm soft key (zone 13), for every place in the
 // table: a tap elsewhere on the page belongs to the letter arrows.
@@ -80,6 +84,13 @@ void Career::advanceResultsTally()
         playTallySound();
         if (page + 1 == 3)
             clearNewFlags();
+        if (page + 1 != 4 || countUnlocksBetween(tallyBase, completedObjectives) >= 1)
+            return;
+        // No event unlocked: straight on to the choice items.
+        unlockItems(event, true);
+        RaceStates::setResultsPage(5);
+        if (newItemCategories == 0)
+            endSequence(true);
         return;
     }
 
@@ -88,6 +99,8 @@ void Career::advanceResultsTally()
         unlockItems(event, true);
         playTallyEffect();
         pageAnimCounter = 0;
+        if (newItemCategories == 0)
+            endSequence(false);
         return;
     }
     if (page == 4 && countUnlocksBetween(tallyBase, completedObjectives) < 1) {

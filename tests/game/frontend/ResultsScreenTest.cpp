@@ -323,8 +323,7 @@ TEST_F(ResultsTest, TallySkipsEmptyUnlockAndRewardPages)
     release(320, 240);
     Career::advanceResultsTally();
     noPointer();
-    EXPECT_EQ(Career::resultsPage, 4);
-    Career::advanceResultsTally();
+    // Both pages would be empty: the tap that leaves page 3 ends the pages at once.
     EXPECT_EQ(Career::resultsPage, 5);
     EXPECT_EQ(GameState::subState, 8);
 }

@@ -33,6 +33,7 @@
 #include "game/base/GameState.h"
 #include "game/machine/InputEvents.h"
 #include "game/race/RaceTiming.h"
+#include "game/race/TrickScoring.h"
 #include "game/race/RaceView.h"
 #include "tests/game/CharMap.h"
 #include "tests/game/race/RaceProgressFixture.h"
@@ -783,6 +784,18 @@ TEST_F(RaceStatesTest, AFinishInTheAirWaitsForTheLanding)
     ASSERT_TRUE(RaceStatics::raceOver);
     EXPECT_TRUE(playedSound(0, 7)) << "the finish music";
     EXPECT_GE(countCommands(0, HalvixPlayer::Stop), 1);
+}
+
+TEST_F(RaceStatesTest, TheFinishKeepsTheRailRidePointsAmongTheRaceStatistics)
+{
+    startRace();
+    TrickScoring::grabPointsTotal = 340;
+    RaceStatics::player->lap = RaceProgressStatics::lapCount + 1;
+    for (int32_t f = 0; f < 100 && !RaceStatics::raceOver; ++f)
+        frame();
+    ASSERT_TRUE(RaceStatics::raceOver);
+    EXPECT_GE(TrickScoring::grabPointsTotal, 340);
+    EXPECT_EQ(Career::raceStats->get(7), TrickScoring::grabPointsTotal);
 }
 
 TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
