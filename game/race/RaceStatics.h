@@ -3,6 +3,7 @@
 // the scoring reads, the riding mode, gravity, the rail balance, the player control's flags and
 // timers, the spray flags and the fall slide that the game-state machine plays out.
 
+#include "game/base/GameTables.h"
 #include "game/race/cEntity.h"
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
@@ -111,11 +112,12 @@ struct RaceStatics {
     static inline tolv::Static<int32_t> respawnTimer;
 
     // ---- Switches ------------------------------------------------------------------------------
-    // Race switches that no row of the options screen or of the pause menu changes, so they keep their
-    // start value (off): when set, the player's turn angle returns to 0 when steering stops
-    // (optionFlag3), and the player hops onto the low rails he meets (optionFlag4).
+    // When set, the player's turn angle returns to 0 when steering stops (optionFlag3); no row of
+    // the options screen or of the pause menu changes it, so it keeps its start value (off).
     static inline tolv::Static<bool> optionFlag3;
-    static inline tolv::Static<int8_t> optionFlag4;
+    // When set, the player hops onto the low rails he meets instead of being pushed aside. It is
+    // the race options' rail switch (the pause menu's fourth option row), on from start-up.
+    static inline tolv::Static<int8_t>& optionFlag4 = GameTables::optionByteB;
     // The last segment of the current run of drop-zone segments, recorded by the terrain painter.
     static inline tolv::Static<int32_t> lastSafeSegment;
 };

@@ -231,6 +231,30 @@ TEST(ArchiveCheck, EveryTextTheGameShowsMustBeWritten)
     EXPECT_EQ(missing[0].message, "text table 2 is empty");
 }
 
+TEST(ArchiveCheck, TheObjectiveBoxTitlesMustBeWritten)
+{
+    // Texts 0 and 1 title the objective box on the event selection screen (front-end table) and
+    // on the career's loading screen and the pause menu's objectives (race table).
+    PackFiles pack = editedPack(sc::kTextPack, [](int32_t number, uint8_t&, std::vector<uint8_t>& payload) {
+        std::vector<TextBytes> texts = readTextPack(payload);
+        if (number == 1)
+            texts[0] = ascii("E1#0");
+        if (number == 2)
+            texts[1].reset();
+        payload = writeTextPack(texts);
+        return true;
+    });
+    Issues issues = checkTextsRead(pack, "text.pk");
+    const std::string all = joined(issues);
+    ASSERT_EQ(issues.size(), 2u) << all;
+    EXPECT_NE(all.find("text table 1, text 0: only a placeholder; the game shows the titles of the objective box's pages"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("text table 2, text 1: absent or empty; the game shows the titles of the objective box's pages"),
+              std::string::npos)
+        << all;
+}
+
 TEST(ArchiveCheck, FontsNeedTheCharacterMapPalettesMetricsAndFallbackGlyph)
 {
     PackFiles pack = editedPack(sc::kFontPack, [](int32_t number, uint8_t&, std::vector<uint8_t>& payload) {

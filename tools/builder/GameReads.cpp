@@ -42,12 +42,14 @@ std::span<const TextRead> textsRead()
         // Entry 0, loaded at boot.
         { 0, 4, 8, "the loading title, 4 + the start choice (StartupStates)" },
         // Entry 1, the front end.
+        { 1, 0, 1, "the titles of the objective box's pages, the goals and the bonus objectives (TextBoxes::paintEventGoals, "
+                   "TextBoxes::paintObjectiveRows, on the event selection screen)" },
         { 1, 2, 2, "the title screen's prompt (StateMachine)" },
         { 1, 4, 12, "the main menu's items and the options and credits titles (GameTables::mainMenuTexts)" },
         { 1, 19, 20, "option rows (GameTables::optionTexts)" },
         { 1, 23, 24, "option rows and \"off\" (GameTables::optionTexts, OptionsScreen)" },
         { 1, 28, 34, "\"on\", option rows and the music choices (OptionsScreen, GameTables::musicList)" },
-        { 1, 39, 42, "the selection screen's title and locked lines (SelectionScreen)" },
+        { 1, 39, 43, "the selection screen's title, locked lines and the count of objectives still needed (SelectionScreen)" },
         { 1, 50, 62, "the help title and the loading hints (HelpScreen, GameTables::loadingHintIds, LoadingScreen)" },
         { 1, 79, 81, "the front end's questions (StateMachine)" },
         { 1, 95, 99, "the track names and the track map's description (SelectionScreen, TrackMap)" },
@@ -57,6 +59,8 @@ std::span<const TextRead> textsRead()
         { 1, 283, 291, "the track map's and the choice screen's titles, the six categories, the promotion teaser (TrackMap, "
                        "ChoiceScreen, StateMachine)" },
         // Entry 2, the race, its menus and its results.
+        { 2, 0, 1, "the titles of the objective box's pages, the goals and the bonus objectives (TextBoxes, on the career's "
+                   "loading screen and the pause menu's objectives)" },
         { 2, 3, 9, "the pause menus, the options title and \"Continue\" (GameTables::stateListA/B, RaceMenuStates, "
                    "LoadingStates)" },
         { 2, 11, 12, "race option rows (GameTables::stateListC)" },

@@ -1,6 +1,7 @@
 // Track interaction: the player between the borders, hazard zones, placed objects, pickups,
 // ramps and rails met below their surface, and riders passing through one another.
 
+#include "game/base/GameTables.h"
 #include "game/data/TrackTables.h"
 #include "game/frontend/OptionsScreen.h"
 #include "game/race/RaceProgressStatics.h"
@@ -136,6 +137,23 @@ TEST_F(TrackInteractionTest, RailsAndRampsMetBelowTheirSurface)
     off->trackInteract();
     EXPECT_FALSE(off->airborne);
     EXPECT_EQ(off->lateral, -20 - 24 - 40);
+}
+
+TEST_F(TrackInteractionTest, ThePauseMenusRailSwitchDecidesWhetherThePlayerHopsOntoALowRail)
+{
+    TrackTablesBuilder b(kN);
+    b.element({ 7, 0xB000, (60 / 4) << 8, -20, 20, 0, 0 });
+    b.install();
+    GameTables::initScalars(); // the switches' start values
+    const bool hops[] = { true, false, true }; // on from start-up, then two taps on the pause options' fourth row
+    for (size_t i = 0; i < std::size(hops); ++i) {
+        if (i > 0)
+            OptionsScreen::applyOption(3, true);
+        cEntity* p = rider(cEntity::kPlayer, 7, -10);
+        p->trackInteract();
+        EXPECT_EQ(p->airborne, hops[i]) << "after " << i << " taps";
+        EXPECT_EQ(p->lateral, hops[i] ? -10 : -20 - 24 - 40) << "after " << i << " taps";
+    }
 }
 
 TEST_F(TrackInteractionTest, RidersPassThroughOneAnother)
