@@ -247,8 +247,8 @@ void GameTables::initScalars()
     raceByteA = 1;
     raceByteB = 1;
     raceByteC = 1;
-    optionByteA = 1;
-    optionByteB = 1;
+    optionFlag3 = 1;
+    optionFlag4 = 1;
     rampLength = 3276;
     raceSlot = -1;
     separatorKindA = 1;

@@ -151,12 +151,12 @@ void OptionsScreen::applyOption(int32_t option, bool fromPause)
     case 3:
         if (SaveRecord::effectsOn)
             playCue(kCueChoose);
-        GameTables::optionByteA = GameTables::optionByteA ? 0 : 1;
+        GameTables::optionFlag3 = GameTables::optionFlag3 ? 0 : 1;
         break;
     case 4:
         if (SaveRecord::effectsOn)
             playCue(kCueChoose);
-        GameTables::optionByteB = GameTables::optionByteB ? 0 : 1;
+        GameTables::optionFlag4 = GameTables::optionFlag4 ? 0 : 1;
         break;
     default:
         if (SaveRecord::effectsOn)

@@ -289,7 +289,7 @@ void RaceStates::updateRaceOptions()
     ScreenFurniture::paintPopupBackdrop(5, -1, 2);
     GameText::selectFontPalette(kMenuFont, 3);
     GameText::drawCharsFont(Util::getStringChars(kOptionsTitle), kMenuFont, 320, 102, 3);
-    const bool values[kOptionRows] = { SaveRecord::effectsOn != 0, SaveRecord::musicOn != 0, GameTables::optionByteA != 0, GameTables::optionByteB != 0 };
+    const bool values[kOptionRows] = { SaveRecord::effectsOn != 0, SaveRecord::musicOn != 0, GameTables::optionFlag3 != 0, GameTables::optionFlag4 != 0 };
     IntArray* labels = GameTables::stateListC;
     for (int32_t i = 0; i < kOptionRows; ++i) {
         CharArray* label = Util::getStringChars(itemAt(labels, i));

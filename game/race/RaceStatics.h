@@ -111,13 +111,6 @@ struct RaceStatics {
     // Time left of the respawn's black screen.
     static inline tolv::Static<int32_t> respawnTimer;
 
-    // ---- Switches ------------------------------------------------------------------------------
-    // When set, the player's turn angle returns to 0 when steering stops (optionFlag3); no row of
-    // the options screen or of the pause menu changes it, so it keeps its start value (off).
-    static inline tolv::Static<bool> optionFlag3;
-    // When set, the player hops onto the low rails he meets instead of being pushed aside. It is
-    // the race options' rail switch (the pause menu's fourth option row), on from start-up.
-    static inline tolv::Static<int8_t>& optionFlag4 = GameTables::optionByteB;
     // The last segment of the current run of drop-zone segments, recorded by the terrain painter.
     static inline tolv::Static<int32_t> lastSafeSegment;
 };

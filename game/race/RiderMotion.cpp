@@ -17,6 +17,7 @@
 #include "game/race/TrickScoring.h"
 #include "game/base/GameState.h"
 #include "game/race/RaceView.h"
+#include "game/base/GameTables.h"
 #include "runtime/Exceptions.h"
 
 using namespace race_maths;
@@ -168,7 +169,7 @@ void cEntity::releaseSteering(int32_t dt)
             carving = false;
         }
     }
-    if (!RaceStatics::optionFlag3) {
+    if (!GameTables::optionFlag3) {
         turnRate = cEntity::turnRateStart;
     } else if (!airborne) {
         if (turnAngle != 0 && !knocked) {

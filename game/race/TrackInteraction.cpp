@@ -11,6 +11,7 @@
 #include "game/race/TrackModel.h"
 #include "game/race/cEntity.h"
 #include "game/race/RaceView.h"
+#include "game/base/GameTables.h"
 #include "runtime/JavaMath.h"
 
 namespace {
@@ -187,7 +188,7 @@ bool interactElement(cEntity* r, int32_t s, int32_t e, int32_t extent, int32_t l
         if (!r->onSurface && !r->grinding && r->surfaceHeight + r->height < top && sweepStart <= boundRight && sweepEnd > boundLeft) {
             if (rail && r->height >= 10)
                 return true;
-            if (rail && r->kind == 0 && RaceStatics::optionFlag4 && top < 180) {
+            if (rail && r->kind == 0 && GameTables::optionFlag4 && top < 180) {
                 r->recordTakeOff();
                 r->height += top;
                 r->airborne = true;

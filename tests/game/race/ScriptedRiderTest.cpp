@@ -7,6 +7,7 @@
 #include "game/base/GameState.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/cEntity.h"
+#include "game/base/GameTables.h"
 #include "tests/game/race/RaceFixture.h"
 
 using race_test::kFrame;
@@ -74,7 +75,7 @@ TEST_F(ScriptedRiderTest, RideTraceIsTheSameInEveryBuild)
     cEntity* p = makePlayer(2, 0, 1);
     RaceStatics::boostMeter = 4096 * 5;
     // The option that lets the carving angle return to straight when no key is held.
-    RaceStatics::optionFlag3 = true;
+    GameTables::optionFlag3 = true;
     uint64_t h = 1469598103934665603ull;
     bool jumped = false;
     bool grinded = false;
