@@ -117,9 +117,13 @@ void StateMachine::epilogue()
         return;
     }
     // The objectives are judged at the finish once; after it they stay as they were recorded.
+    // An objective met during the race is announced by the objective pop-up, which the HUD
+    // advances and draws as its banner (paused with the race's menus).
     if (GameState::gameState >= GameState::kStateRace && GameState::gameState <= 64) {
-        if (!RaceStatics::raceOver)
+        if (!RaceStatics::raceOver) {
             ObjectiveSetup::checkRaceObjectives();
+            ObjectiveSetup::announceAchievedObjective();
+        }
     } else if (GameState::gameState == GameState::kStateResults && GameState::stateChanged && !RaceStates::objectivesFinal) {
         ObjectiveSetup::updateObjectives();
         RaceStates::objectivesFinal = 1;

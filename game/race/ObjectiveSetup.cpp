@@ -4,10 +4,12 @@
 #include "game/base/GameTables.h"
 #include "game/base/SaveRecord.h"
 #include "game/base/TextPack.h"
-#include "game/race/Objective.h"
+#include "game/data/LoadStatics.h"
 #include "game/data/SceneSelection.h"
+#include "game/race/Objective.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceStatics.h"
+#include "game/race/RaceView.h"
 #include "game/race/cEntity.h"
 #include "game/race/TrickScoring.h"
 #include "runtime/Exceptions.h"
@@ -15,7 +17,18 @@
 #include "runtime/String.h"
 #include "runtime/StringConstants.h"
 
+#include <algorithm>
+
 namespace {
+
+// The objective pop-up: the card's top left corner, and its text, centred on the card's lower
+// part in palette 1 of font 1. The banner's fourth value is kept with the text and not drawn.
+constexpr int32_t kPopupX = 200;
+constexpr int32_t kPopupY = 90;
+constexpr int32_t kPopupTextX = 320;
+constexpr int32_t kPopupTextY = 162;
+constexpr int32_t kPopupFont = 1;
+constexpr int32_t kPopupExtra = 30;
 
 IntArray* intRow(ObjectArray* rows, int32_t i)
 {
@@ -169,6 +182,39 @@ void ObjectiveSetup::checkRaceObjectives()
         bool now = o->update(player);
         if (flags && i < flags->count())
             flags->set(i, now ? 1 : 0);
+    }
+}
+
+void ObjectiveSetup::announceAchievedObjective()
+{
+    ASpriteInstance* popup = LoadStatics::anim25;
+    ObjectArray* list = Career::objectives;
+    BoolArray* flags = Career::objectiveNewFlags;
+    BoolArray* active = Career::objectiveActive;
+    if (!popup || !list || !flags || !active)
+        return;
+    // A banner still playing keeps the screen; the objective waits for a later frame. A banner
+    // whose sprite was dropped with the race's sprites shows nothing and holds nothing up.
+    ASpriteInstance* banner = RaceView::hudBanner;
+    if (banner && banner->sprite && !banner->finished)
+        return;
+    const int32_t count = std::min({ Objective::kCount, list->count(), flags->count(), active->count() });
+    for (int32_t i = 0; i < count; ++i) {
+        Object* object = list->get(i);
+        if (!object || object->classId != Objective::kClassId)
+            continue;
+        Objective* o = static_cast<Objective*>(object);
+        if (!o->shown || !flags->get(i) || !active->get(i))
+            continue;
+        popup->x = kPopupX;
+        popup->y = kPopupY;
+        popup->time = 0;
+        popup->setAnim(0);
+        active->set(i, 0);
+        // Only the six tiered objectives have a description; the others show their short text.
+        CharArray* text = o->descriptionText ? o->descriptionText : o->shortText;
+        RaceView::setHudBannerText(text, kPopupTextX, kPopupTextY, kPopupFont, popup, kPopupExtra);
+        return;
     }
 }
 

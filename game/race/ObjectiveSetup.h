@@ -18,6 +18,10 @@ struct ObjectiveSetup {
     // Every race frame until the finish: each objective not yet achieved is updated and its
     // result stored in the per-race flags.
     static void checkRaceObjectives();
+    // Every race frame after the check: unless a banner is still showing, the first objective
+    // achieved in this race and not yet announced springs the objective pop-up open over the
+    // HUD with its text, and is not announced again in this race. One a frame.
+    static void announceAchievedObjective();
     // At the end of a race: the score breakdown, the end check of every objective not yet
     // achieved, the saved results of the current event and this race's record.
     static void updateObjectives();

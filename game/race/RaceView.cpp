@@ -25,7 +25,8 @@ void RaceView::setHudBannerText(CharArray* text, int32_t x, int32_t y, int32_t f
 
 void RaceView::showScorePopup(int32_t x, int32_t y, int32_t anim)
 {
-    ASpriteInstance* popup = LoadStatics::anim25;
+    // The score burst (sprite 21); sprite 25 is the objective pop-up's card.
+    ASpriteInstance* popup = LoadStatics::anim21;
     if (anim < 0 || !popup)
         return;
     popup->x = x;

@@ -21,6 +21,8 @@ using e2e::ScratchFolder;
 // states, the rider choice items (6 categories x 6), the high scores (24 events x 5, big-endian)
 // and their names (24 x 5 x 3), and the last name entered.
 constexpr size_t kSaveLength = 1237;
+constexpr size_t kObjectiveFlags = 11; // 12 per event
+constexpr size_t kCompletedCount = 299;
 constexpr size_t kEffectsOn = 2;
 constexpr size_t kMusicOn = 3;
 constexpr size_t kMusicTrack = 6;
@@ -147,6 +149,47 @@ TEST(PlayThroughTest, CareerRaceUnlocksARiderChoiceAndReturnsToTheTrackMap)
     // The first event stays open; a career race enters no high score.
     EXPECT_EQ(run.save[kEventStates + 0], 0);
     EXPECT_EQ(highScore(run.save, 0, 0), kDefaultScores[0]);
+}
+
+TEST(PlayThroughTest, ObjectivesMetInACareerRaceAreSavedAndCounted)
+{
+    // A record with 112 objectives completed and none of them flagged, so that the second
+    // track's sixth event (event 11) is open.
+    ScratchFolder save;
+    PlayThrough first = e2e::play("exit", 2000, save.path());
+    ASSERT_EQ(first.save.size(), kSaveLength);
+    std::vector<uint8_t> prepared = first.save;
+    const int32_t before = 112;
+    for (size_t k = 0; k < 4; ++k)
+        prepared[kCompletedCount + k] = static_cast<uint8_t>(before >> (24 - 8 * k));
+    {
+        std::ofstream out(save.path() + "/rms_save.rms_1.rms", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(prepared.data()), static_cast<std::streamsize>(prepared.size()));
+    }
+
+    PlayThrough run = e2e::play("career-objectives", 3100, save.path());
+    expectCleanRun(run);
+    const std::vector<int32_t> expected = { 1, 2, 8, 10, 12, 13, 35, 59, 48, 9, 49, 63, 60, 40, 42 };
+    EXPECT_EQ(run.path(), expected) << e2e::pathText(run.path());
+    ASSERT_EQ(run.save.size(), kSaveLength);
+
+    // The objectives the race met are flagged for its event, and each raised the count.
+    const int event = 11;
+    int met = 0;
+    for (size_t j = 0; j < 12; ++j) {
+        uint8_t flag = run.save[kObjectiveFlags + 12 * event + j];
+        EXPECT_LE(flag, 1) << "objective " << j;
+        met += flag;
+    }
+    EXPECT_GE(met, 1) << "a race that finishes without a fall meets the event's no-fall objective";
+    for (size_t i = 0; i < 12 * 24; ++i) {
+        if (i / 12 != static_cast<size_t>(event))
+            EXPECT_EQ(run.save[kObjectiveFlags + i], 0) << "event " << i / 12 << " objective " << i % 12;
+    }
+    int32_t count = 0;
+    for (size_t k = 0; k < 4; ++k)
+        count = count << 8 | run.save[kCompletedCount + k];
+    EXPECT_EQ(count, before + met);
 }
 
 TEST(PlayThroughTest, OptionsCreditsAndHelpEachReturnToTheMainMenu)
