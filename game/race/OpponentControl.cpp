@@ -182,6 +182,8 @@ void stepOpponentTrick(cEntity* o, int32_t dt)
                 o->trickRepeat = 0;
                 if (trickAnimAt(o->trickId, 3) == 1)
                     o->facingNext = !o->facingLeft;
+                // From its first frame: a fall may have left the same animation part-way through.
+                o->setAnim(trickAnimAt(o->trickId, 0));
             } else {
                 o->trickPhase = 1;
             }
@@ -219,6 +221,38 @@ void stepOpponentTrick(cEntity* o, int32_t dt)
     default:
         break;
     }
+}
+
+// The running trick's animation, chosen as the player's animation choice chooses it: the start
+// animation (a turning trick's alternative after an odd number of repeats), the hold animation
+// looping, the end animation. An opponent has no animation choice of its own, and without this
+// step its trick would never finish (animDone) nor near its end, so every landing of a trick
+// would be a fall. chosenAnim and animFrame are what the landing's near-end test reads.
+void playOpponentTrickAnim(cEntity* o, int32_t dt)
+{
+    if (!o->trickPending)
+        return;
+    int32_t a;
+    bool loop = false;
+    switch (o->trickPhase) {
+    case 0:
+        o->trickAltAnim = trickAnimAt(o->trickId, 3) == 1 && (o->trickRepeat & 1) != 0;
+        a = trickAnimAt(o->trickId, o->trickAltAnim ? 4 : 0);
+        break;
+    case 1:
+        a = trickAnimAt(o->trickId, 1);
+        loop = true;
+        break;
+    case 2:
+        a = trickAnimAt(o->trickId, 2);
+        break;
+    default:
+        return;
+    }
+    if (a < 0)
+        return;
+    o->chosenAnim = a;
+    o->animFrame = o->playAnim(a, loop, dt);
 }
 
 // Records the opponent's finish once it is past the lap count.
@@ -297,6 +331,7 @@ void cEntity::updateAi(int32_t dt)
     updatePlayerPass();
 
     stepOpponentTrick(this, dt);
+    playOpponentTrickAnim(this, dt);
 
     if (stateTimer <= 0) {
         // The lean follows the bend.
