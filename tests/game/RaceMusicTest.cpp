@@ -1,15 +1,18 @@
 // The race music as a player hears it over several races in one session: three quick races on
 // the first track, each ridden to the finish and left through the results to the track map,
-// with the sink rendering the frames' sound as the program's audio thread would.
+// with the sink rendering each frame's sound as the program's audio thread would, so a tune ends
+// and the game starts it again as in play.
 
 #include "tests/game/GameSessionFixture.h"
 
 #include "game/base/Career.h"
 #include "game/base/GameState.h"
 #include "game/base/HalvixPlayer.h"
+#include "game/base/SaveRecord.h"
 #include "game/base/SoundSettings.h"
 #include "game/frontend/ResultsScreen.h"
 #include "game/race/RaceStatics.h"
+#include "wince/MediaGraph.h"
 
 #include <string>
 
@@ -26,6 +29,18 @@ constexpr int kContinueX = 585, kContinueY = 470;
 constexpr int kTickX = 30, kTickY = 450;
 constexpr int kMenuRowX = 316, kMenuRowY = 135;
 constexpr int kResultsMenuStep = 8;
+
+// The options' music choices: the first two tunes (the demo archive's sound 2, Ogg Vorbis, and
+// sound 3, a MIDI file) and a random one of sounds 2..5.
+struct Tune {
+    const char* name;
+    int32_t choice;
+    int32_t lowest, highest;
+};
+constexpr Tune kRandom { "random", 4, 2, 5 };
+constexpr Tune kTrack1 { "track 1", 0, 2, 2 };
+constexpr Tune kTrack2 { "track 2", 1, 3, 3 };
+constexpr int32_t kMidiTune = 3;
 
 struct RaceHeard {
     int32_t music = -1;
@@ -104,25 +119,31 @@ protected:
     }
 };
 
-TEST_F(RaceMusic, PlaysThroughTheSecondAndThirdRaceAsThroughTheFirst)
+TEST_F(RaceMusic, PlaysThroughTheSecondAndThirdRaceAsThroughTheFirstWhateverTheTune)
 {
     bootToMainMenu();
     tapMenuItem(0);
     ASSERT_TRUE(m_driver->runUntil([] { return GameState::gameState == GameState::kStateTrackMap; }, 200)) << m_states->text();
+    const Tune tunes[] = { kRandom, kTrack1, kTrack2 };
     for (int race = 1; race <= 3; ++race) {
-        SCOPED_TRACE("race " + std::to_string(race));
+        const Tune& tune = tunes[race - 1];
+        SCOPED_TRACE("race " + std::to_string(race) + ", " + tune.name);
+        // As the options screen's music choice leaves it; the level load chooses from it.
+        SaveRecord::musicTrack = tune.choice;
         RaceHeard heard;
         rideOneRace(heard);
         if (HasFatalFailure())
             return;
-        fprintf(stderr, "DIAG race %d music %d frames %d musicFrames %d plays %d\n", race, heard.music, heard.frames, heard.musicFrames, heard.musicPlays);
-        EXPECT_GE(heard.music, 2);
-        EXPECT_LE(heard.music, 5);
-        EXPECT_GE(heard.musicPlays, 1) << "no play of the race music reached channel 0";
-        // Between the end of the tune and its restart 8 frames later the channel is silent, so a
-        // little less than all of the race.
-        EXPECT_GE(heard.musicFrames * 4, heard.frames * 3) << "channel 0 played sound " << heard.music << " in " << heard.musicFrames << " of the race's "
-                                                          << heard.frames << " frames";
+        EXPECT_GE(heard.music, tune.lowest);
+        EXPECT_LE(heard.music, tune.highest);
+        // A MIDI tune renders only with a General MIDI soundfont (scripts/deps.sh installs one).
+        if (heard.music != kMidiTune || !wince::midiSoundFont().empty()) {
+            EXPECT_GE(heard.musicPlays, 1) << "no play of the race music reached channel 0";
+            // Between the end of the tune and its restart 8 frames later the channel is silent,
+            // so a little less than all of the race.
+            EXPECT_GE(heard.musicFrames * 4, heard.frames * 3)
+                << "channel 0 played sound " << heard.music << " in " << heard.musicFrames << " of the race's " << heard.frames << " frames";
+        }
         leaveThroughTheResults();
         if (HasFatalFailure())
             return;
