@@ -18,9 +18,12 @@ int64_t framesToUnits(size_t frames)
     return static_cast<int64_t>(frames) * kUnitsPerSecond / AudioMixer::kRate;
 }
 
+// To the nearest frame. A frame is about 227 units, so a position read as units (truncated)
+// comes back as the same frame: a stop position that is read and set again stays where it was,
+// and a sound rewound to 0 still ends at its duration.
 size_t unitsToFrames(int64_t units)
 {
-    return units <= 0 ? 0 : static_cast<size_t>(units * AudioMixer::kRate / kUnitsPerSecond);
+    return units <= 0 ? 0 : static_cast<size_t>((units * AudioMixer::kRate + kUnitsPerSecond / 2) / kUnitsPerSecond);
 }
 
 uint32_t gainOfVolume(long hundredthsOfDb)

@@ -212,6 +212,9 @@ void RaceStates::updateCountdown()
         // objectives of the new race are evaluated again.
         phaseTimer = 0;
         objectivesFinal = 0;
+        // The finish of an earlier race holds back the race music only until that race's
+        // results; this race's music restarts as usual until its own finish.
+        raceOverMusicTime = 0;
         // The lap table, the best lap and the banner's lap belong to this race.
         bestLapMs = 0;
         lapBannerLap = 0;

@@ -61,6 +61,7 @@ struct RaceStates {
     // Fixed-point time the stopped rider has waited after the finish.
     static inline tolv::Static<int32_t> raceOverTime;
     // 1 at the finish, then + frameTick per frame; while above 0 the race music is not restarted.
+    // Each countdown sets it back to 0.
     static inline tolv::Static<int64_t> raceOverMusicTime;
     // Best lap in ms, 0 none; long[3] of the completed laps' times.
     static inline tolv::Static<int64_t> bestLapMs;
