@@ -126,24 +126,29 @@ void CachedFrames::drawScaledFrame(javax_microedition_lcdui_Graphics* g, int32_t
     const int32_t cw = right - left, ch = bottom - top;
     if (cw < 1 || ch < 1 || cw * ch > scratch->count())
         return;
-    int32_t stepX = (w << 12) / sw, stepY = (h << 12) / sh;
+    const int32_t stepX = (w << 12) / sw, stepY = (h << 12) / sh;
+    // The first visible scaled column and row (not 0 when the frame is cut at the left or top
+    // edge). Scaled column c samples the block at c x stepX.
     int32_t c0 = left - sox - x, r0 = top - soy - y;
+    int32_t dx = stepX, dy = stepY;
+    // Mirrored, scaled column c shows what the unmirrored draw shows at column sw - 1 - c: the walk
+    // starts at that column and goes back through the block. Rows likewise.
     if (flags & 1) {
-        c0 = sw - c0 - 1;
-        stepX = -stepX;
+        c0 = sw - 1 - c0;
+        dx = -stepX;
     }
     if (flags & 2) {
-        r0 = sh - r0 - 1;
-        stepY = -stepY;
+        r0 = sh - 1 - r0;
+        dy = -stepY;
     }
     const int32_t* src = block->elements();
     int32_t* dst = scratch->elements();
     int32_t k = 0;
     int32_t fy = r0 * stepY;
-    for (int32_t r = 0; r < ch; ++r, fy += stepY) {
+    for (int32_t r = 0; r < ch; ++r, fy += dy) {
         const int32_t sy = std::clamp((fy + kHalf) >> 12, 0, h - 1);
         int32_t fx = c0 * stepX;
-        for (int32_t c = 0; c < cw; ++c, fx += stepX) {
+        for (int32_t c = 0; c < cw; ++c, fx += dx) {
             const int32_t sx = std::clamp((fx + kHalf) >> 12, 0, w - 1);
             dst[k++] = src[sx + sy * w];
         }

@@ -28,8 +28,10 @@ struct CachedFrames {
     // -128..127) or that has no frame modules leaves the slot empty (logged).
     static void flattenSpriteFrame(int32_t slot, ASprite* sprite, int32_t frame, IntArray* palette);
     // Draws slot scaled by scaleX / 4096 and scaleY / 4096 (12-bit fixed point, nearest sample)
-    // onto the 640 x 480 picture of g; flags bit 0 mirrors horizontally, bit 1 vertically. Nothing
-    // when more than 65,025 pixels (the scratch block) would be visible.
+    // onto the 640 x 480 picture of g; flags bit 0 mirrors horizontally, bit 1 vertically: a
+    // mirrored draw covers the same rectangle as the unmirrored one and shows it flipped about the
+    // rectangle's own middle, also when the screen edge cuts it. Nothing when more than 65,025
+    // pixels (the scratch block) would be visible.
     static void drawScaledFrame(javax_microedition_lcdui_Graphics* g, int32_t slot, int32_t scaleX, int32_t scaleY, int32_t x, int32_t y,
                                 int32_t flags);
     // Every pixel of the slot whose alpha is not 0 gets the alpha byte `alpha`.

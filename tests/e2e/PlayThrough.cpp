@@ -28,13 +28,15 @@ std::string quoted(const std::string& text)
 
 // The save record: record 1 of the save store ("rms_save.rms" holds the index, each record has a
 // file of its own).
+const char* const kSaveRecordFile = "rms_save.rms_1.rms";
+
 std::vector<uint8_t> readSaveRecord(const std::string& folder)
 {
     namespace fs = std::filesystem;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
         std::string name = entry.path().filename().string();
-        if (name != "rms_save.rms_1.rms" || !entry.is_regular_file())
+        if (name != kSaveRecordFile || !entry.is_regular_file())
             continue;
         std::string bytes = readFile(entry.path().string());
         return std::vector<uint8_t>(bytes.begin(), bytes.end());
@@ -151,6 +153,17 @@ PlayThrough play(const std::string& scriptName, int64_t frames, const std::strin
     }
     run.save = readSaveRecord(saveFolder);
     return run;
+}
+
+bool writeSaveRecord(const std::string& saveFolder, const std::vector<uint8_t>& bytes)
+{
+    const std::string path = saveFolder + "/" + kSaveRecordFile;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
 }
 
 std::string pathText(const std::vector<int32_t>& path)

@@ -59,6 +59,10 @@ private:
 PlayThrough play(const std::string& scriptName, int64_t frames, const std::string& saveFolder,
                  const std::vector<int64_t>& captureFrames = {}, const std::string& captureFolder = {});
 
+// Replaces the save record (record 1 of the save store) that an earlier run left in
+// `saveFolder` with `bytes`; false when there is none or it cannot be written.
+bool writeSaveRecord(const std::string& saveFolder, const std::vector<uint8_t>& bytes);
+
 // "a -> b -> c" of a state path, for messages.
 std::string pathText(const std::vector<int32_t>& path);
 

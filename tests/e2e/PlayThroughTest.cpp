@@ -1,7 +1,8 @@
 // Whole play-throughs of the program: headless, on the virtual clock, driven by the input scripts
 // in tests/e2e/scripts. Each checks the game's state sequence, the save record the run leaves and
 // that the log tells of no fault. The quick race also compares the screen at its checkpoints with
-// the golden frames in tests/e2e/golden (scripts/update-e2e-goldens.sh writes them).
+// the golden frames in tests/e2e/golden (scripts/update-e2e-goldens.sh writes them); so does the
+// race against the opponents (tests/e2e/golden/opponent-race.txt says how its frames are made).
 
 #include "tests/e2e/PlayThrough.h"
 
@@ -26,6 +27,8 @@ constexpr size_t kCompletedCount = 299;
 constexpr size_t kEffectsOn = 2;
 constexpr size_t kMusicOn = 3;
 constexpr size_t kMusicTrack = 6;
+constexpr size_t kObjectiveFlags = 11;
+constexpr size_t kCompletedObjectives = 299;
 constexpr size_t kEventStates = 303;
 constexpr size_t kChoiceItems = 358;
 constexpr size_t kHighScores = 394;
@@ -69,10 +72,11 @@ struct Golden {
     std::string hash;
 };
 
-std::vector<Golden> goldens()
+// The "name frame hash" lines of tests/e2e/golden/<file>.
+std::vector<Golden> goldens(const std::string& file)
 {
     std::vector<Golden> list;
-    std::ifstream in(std::string(QM_E2E_DIR) + "/golden/hashes.txt");
+    std::ifstream in(std::string(QM_E2E_DIR) + "/golden/" + file);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
@@ -85,19 +89,36 @@ std::vector<Golden> goldens()
     return list;
 }
 
+std::vector<int64_t> framesOf(const std::vector<Golden>& checkpoints)
+{
+    std::vector<int64_t> frames;
+    for (const Golden& g : checkpoints)
+        frames.push_back(g.frame);
+    return frames;
+}
+
+// Each checkpoint's screen against its golden hash; the run's own PNGs are in `frames`.
+void expectGoldenFrames(const PlayThrough& run, const std::vector<Golden>& checkpoints, const ScratchFolder& frames)
+{
+    for (const Golden& g : checkpoints) {
+        auto it = run.captures.find(g.frame);
+        ASSERT_NE(it, run.captures.end()) << g.name << ": no frame " << g.frame;
+        EXPECT_EQ(it->second, g.hash) << g.name << " (frame " << g.frame << ") differs from tests/e2e/golden/" << g.name
+                                      << ".png; this run's frame: " << frames.path() << "/" << g.frame
+                                      << ".png (QM_E2E_KEEP=1 keeps it)";
+    }
+}
+
 }
 
 TEST(PlayThroughTest, QuickRaceFromBootThroughTheResultsBackToTheMainMenu)
 {
     ScratchFolder save;
     ScratchFolder frames;
-    std::vector<Golden> checkpoints = goldens();
+    std::vector<Golden> checkpoints = goldens("hashes.txt");
     ASSERT_EQ(checkpoints.size(), 6u) << "tests/e2e/golden/hashes.txt";
-    std::vector<int64_t> captureFrames;
-    for (const Golden& g : checkpoints)
-        captureFrames.push_back(g.frame);
 
-    PlayThrough run = e2e::play("quick-race", 3000, save.path(), captureFrames, frames.path());
+    PlayThrough run = e2e::play("quick-race", 3000, save.path(), framesOf(checkpoints), frames.path());
     expectCleanRun(run);
     // Start-up, the sound question, the title, the main menu, the track map, the race set-up and
     // load, the countdown, the race with one fall, the results, and back through the front end's
@@ -117,13 +138,37 @@ TEST(PlayThroughTest, QuickRaceFromBootThroughTheResultsBackToTheMainMenu)
     // Another event's table is untouched.
     EXPECT_EQ(highScore(run.save, 1, 0), kDefaultScores[0]);
 
-    for (const Golden& g : checkpoints) {
-        auto it = run.captures.find(g.frame);
-        ASSERT_NE(it, run.captures.end()) << g.name << ": no frame " << g.frame;
-        EXPECT_EQ(it->second, g.hash) << g.name << " (frame " << g.frame << ") differs from tests/e2e/golden/" << g.name
-                                      << ".png; this run's frame: " << frames.path() << "/" << g.frame
-                                      << ".png (QM_E2E_KEEP=1 keeps it)";
-    }
+    expectGoldenFrames(run, checkpoints, frames);
+}
+
+TEST(PlayThroughTest, TheRaceAgainstOpponentsShowsThemOnTheGridAndOnTheWay)
+{
+    ScratchFolder save;
+    ScratchFolder frames;
+    // A fresh record from a short run, changed to what a player finds after completing three
+    // objectives of the first event: the count of 3 has opened the first track's sixth event, the
+    // only one with opponents.
+    PlayThrough fresh = e2e::play("exit", 2000, save.path());
+    ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
+    std::vector<uint8_t> record = fresh.save;
+    for (size_t j = 0; j < 3; ++j)
+        record[kObjectiveFlags + j] = 1;
+    record[kCompletedObjectives + 3] = 3;
+    const size_t opponentEvent = 5;
+    ASSERT_EQ(record[kEventStates + opponentEvent], 2) << "locked in a fresh record";
+    record[kEventStates + opponentEvent] = 0;
+    ASSERT_TRUE(e2e::writeSaveRecord(save.path(), record));
+
+    std::vector<Golden> checkpoints = goldens("opponent-race.txt");
+    ASSERT_EQ(checkpoints.size(), 3u) << "tests/e2e/golden/opponent-race.txt";
+    PlayThrough run = e2e::play("opponent-race", 1510, save.path(), framesOf(checkpoints), frames.path());
+    expectCleanRun(run);
+    // ... the main menu, the track map, the event selection, the race set-up and load, the
+    // countdown and the race.
+    const std::vector<int32_t> expected = { 1, 2, 8, 10, 12, 13, 35, 59, 48, 9, 49, 63, 60 };
+    EXPECT_EQ(run.path(), expected) << e2e::pathText(run.path());
+    // The grid during the countdown, then two moments of the race with opponents near the rider.
+    expectGoldenFrames(run, checkpoints, frames);
 }
 
 TEST(PlayThroughTest, CareerRaceUnlocksARiderChoiceAndReturnsToTheTrackMap)

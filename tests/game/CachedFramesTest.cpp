@@ -1,12 +1,14 @@
 // Cached frames: flattening (turned modules and module indexes from 256 up included), scaled
-// drawing at 1:1, mirrored and cut at the screen edge, too large to draw; alpha on a slot; timed
-// animations.
+// drawing at 1:1, mirrored and cut at the screen edge, too large to draw; a mirrored draw against
+// the unmirrored one flipped, at several scales and cuts; alpha on a slot; timed animations.
 
 #include "game/sprites/CachedFrames.h"
 #include "game/sprites/ASprite.h"
 #include "tests/game/SpriteFixture.h"
 
+#include <cstdio>
 #include <functional>
+#include <string>
 
 using namespace tools::sprite;
 
@@ -57,6 +59,23 @@ protected:
         return pixelsOf(target);
     }
 
+    // "" when the pictures are the same; else how many pixels differ and the first of them.
+    static std::string difference(const std::vector<int32_t>& got, const std::vector<int32_t>& want)
+    {
+        size_t count = 0, first = 0;
+        for (size_t i = got.size(); i-- > 0;)
+            if (got[i] != want[i]) {
+                ++count;
+                first = i;
+            }
+        if (count == 0)
+            return "";
+        char text[96];
+        std::snprintf(text, sizeof text, "%zu pixels differ, the first at (%zu, %zu): %08x for %08x", count, first % 640, first / 640,
+                      uint32_t(got[first]), uint32_t(want[first]));
+        return text;
+    }
+
     ASprite* sprite = nullptr;
 };
 
@@ -93,6 +112,54 @@ TEST_F(CachedFramesTest, ScaledDrawingCutsAndRefuses)
     CachedFrames::flattenSpriteFrame(5, sprite, 7, nullptr);
     tolv::clearPendingException();
     EXPECT_EQ(CachedFrames::textureTiles->get(5), nullptr);
+}
+
+TEST_F(CachedFramesTest, AMirroredDrawIsTheUnmirroredDrawFlippedInItsRectangle)
+{
+    // Frame 0 (7 x 7 at offset (-5, -3)) differs in every direction, so a mirror that repeats
+    // an edge column or row, or samples the wrong end, shows.
+    CachedFrames::flattenSpriteFrame(0, sprite, 0, nullptr);
+    auto* size = static_cast<ByteArray*>(CachedFrames::textureSizes->get(0));
+    ASSERT_NE(size, nullptr);
+    const int32_t w = size->get(0), h = size->get(1), ox = size->get(2), oy = size->get(3);
+    const auto blank = picture([](auto*) {});
+    // Where a frame drawn at (x, y) lands: from x + offsetX x scale, scale x width wide (rounded).
+    auto scaled = [](int32_t v, int32_t scale) { return (v * scale + 2048) >> 12; };
+    constexpr int32_t X = 300, Y = 200;
+    const struct {
+        int32_t scaleX, scaleY;
+    } scales[] = { { 4096, 4096 }, { 8192, 8192 }, { 12288, 5000 }, { 2900, 9000 }, { 6100, 6100 }, { 19000, 27000 } };
+    for (const auto& s : scales) {
+        const int32_t left = X + scaled(ox, s.scaleX), top = Y + scaled(oy, s.scaleY);
+        const int32_t sw = scaled(w, s.scaleX), sh = scaled(h, s.scaleY);
+        const auto plain = picture([&](auto* g) { CachedFrames::drawScaledFrame(g, 0, s.scaleX, s.scaleY, X, Y, 0); });
+        ASSERT_NE(plain, blank) << s.scaleX << " x " << s.scaleY;
+        // Moved by (dx, dy): whole, cut at the left, top, right and bottom edges and at a corner.
+        const int32_t moves[][2] = { { 0, 0 }, { -left - sw / 2, 0 }, { 0, -top - sh / 3 }, { 640 - left - sw / 3, 0 },
+                                     { 0, 480 - top - sh / 2 }, { -left - 1, -top - sh + 2 } };
+        for (int32_t flags = 1; flags <= 3; ++flags) {
+            // The unmirrored picture with the frame's rectangle flipped as flags ask.
+            std::vector<int32_t> flipped = plain;
+            for (int32_t py = top; py < top + sh; ++py)
+                for (int32_t px = left; px < left + sw; ++px) {
+                    const int32_t fx = (flags & 1) ? 2 * left + sw - 1 - px : px, fy = (flags & 2) ? 2 * top + sh - 1 - py : py;
+                    flipped[py * 640 + px] = plain[fy * 640 + fx];
+                }
+            for (const auto& m : moves) {
+                const auto drawn
+                    = picture([&](auto* g) { CachedFrames::drawScaledFrame(g, 0, s.scaleX, s.scaleY, X + m[0], Y + m[1], flags); });
+                std::vector<int32_t> expected = blank;
+                for (int32_t py = 0; py < 480; ++py)
+                    for (int32_t px = 0; px < 640; ++px) {
+                        const int32_t qx = px - m[0], qy = py - m[1];
+                        if (qx >= 0 && qx < 640 && qy >= 0 && qy < 480)
+                            expected[py * 640 + px] = flipped[qy * 640 + qx];
+                    }
+                EXPECT_EQ(difference(drawn, expected), "")
+                    << "scale " << s.scaleX << " x " << s.scaleY << ", flags " << flags << ", moved " << m[0] << ", " << m[1];
+            }
+        }
+    }
 }
 
 TEST_F(CachedFramesTest, AlphaReplacesTheAlphaOfVisiblePixels)
