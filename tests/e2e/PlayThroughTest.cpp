@@ -27,8 +27,6 @@ constexpr size_t kCompletedCount = 299;
 constexpr size_t kEffectsOn = 2;
 constexpr size_t kMusicOn = 3;
 constexpr size_t kMusicTrack = 6;
-constexpr size_t kObjectiveFlags = 11;
-constexpr size_t kCompletedObjectives = 299;
 constexpr size_t kEventStates = 303;
 constexpr size_t kChoiceItems = 358;
 constexpr size_t kHighScores = 394;
@@ -153,7 +151,7 @@ TEST(PlayThroughTest, TheRaceAgainstOpponentsShowsThemOnTheGridAndOnTheWay)
     std::vector<uint8_t> record = fresh.save;
     for (size_t j = 0; j < 3; ++j)
         record[kObjectiveFlags + j] = 1;
-    record[kCompletedObjectives + 3] = 3;
+    record[kCompletedCount + 3] = 3;
     const size_t opponentEvent = 5;
     ASSERT_EQ(record[kEventStates + opponentEvent], 2) << "locked in a fresh record";
     record[kEventStates + opponentEvent] = 0;
