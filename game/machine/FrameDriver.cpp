@@ -41,7 +41,7 @@ void FrameDriver::takeQueuedInput()
             InputEvents::onKeyPressed(e.a);
             break;
         case InputEvent::Kind::KeyReleased:
-            KeyInput::onKeyReleased(e.a);
+            InputEvents::onKeyReleased(e.a);
             break;
         case InputEvent::Kind::PointerPressed:
             InputEvents::onPointerPressed(e.a, e.b);

@@ -8,6 +8,7 @@
 #include "game/race/RaceStatics.h"
 #include "game/race/TouchControls.h"
 #include "game/race/TrickScoring.h"
+#include "game/race/cEntity.h"
 
 #include "runtime/Exceptions.h"
 
@@ -34,6 +35,14 @@ void InputEvents::onKeyPressed(int32_t keyCode)
         KeyInput::releaseOtherKeys(k);
         live->set(k, 1);
     }
+}
+
+void InputEvents::onKeyReleased(int32_t keyCode)
+{
+    KeyInput::onKeyReleased(keyCode);
+    cEntity* player = RaceStatics::player;
+    if (player && player->trickKeyReset)
+        TrickScoring::clearComboKeys();
 }
 
 void InputEvents::updateKeyHold()
@@ -98,7 +107,7 @@ void InputEvents::onPointerDragged(int32_t x, int32_t y)
         int32_t now = TouchControls::controlUnderPointer();
         TouchInput::touchedControl = now;
         if (old != -1 && old != now)
-            KeyInput::onKeyReleased(old);
+            onKeyReleased(old);
         if (now != -1 && now != old)
             onKeyPressed(now);
     } else if (GameState::gameState == GameState::kStatePromo) {
@@ -119,7 +128,7 @@ void InputEvents::onPointerReleased(int32_t x, int32_t y)
     TouchInput::pointerPressedFlag = 0;
     if (GameState::gameState == GameState::kStateRace) {
         if (TouchInput::touchedControl != -1)
-            KeyInput::onKeyReleased(TouchInput::touchedControl);
+            onKeyReleased(TouchInput::touchedControl);
     } else if (GameState::gameState == GameState::kStatePromo) {
         Bazaro::touchReleased(Bazaro::actionAtPoint(lx, ly));
     }

@@ -9,6 +9,9 @@
 
 struct InputEvents {
     static void onKeyPressed(int32_t keyCode);
+    // The key's release, then, when the player's trick-key reset flag is set, the trick
+    // combination's recorded keys cleared.
+    static void onKeyReleased(int32_t keyCode);
     // End of every frame: the snapshot, the hold counters, the soft keys' auto-release.
     static void updateKeyHold();
 

@@ -401,6 +401,9 @@ public:
     bool effectLoop;
     int32_t effectAlpha;
     bool trickInput;
+    // While set, a key release clears the trick combination's recorded keys. No race step sets
+    // it, so a combination collects its keys across releases.
+    bool trickKeyReset;
     bool airborne;
     bool grinding;
     bool overRail;

@@ -180,3 +180,23 @@ TEST_F(KeyInputTest, TrickKeysAreRecordedOnlyWhileThePlayerIsInTheAirOrOnASurfac
         frame();
     }
 }
+
+TEST_F(KeyInputTest, AReleaseClearsTheComboKeysOnlyWhileThePlayersResetFlagIsSet)
+{
+    GameTables::comboKeys = IntArray::create(TrickScoring::kComboKeyCount);
+    cEntity* player = cEntity::create(cEntity::kPlayer);
+    RaceStatics::player = player;
+    player->airborne = true;
+    for (const bool reset : { false, true }) {
+        SCOPED_TRACE(reset);
+        player->trickKeyReset = reset;
+        TrickScoring::clearComboKeys();
+        InputEvents::onKeyPressed('6');
+        frame();
+        ASSERT_EQ(TrickScoring::comboCount, 1);
+        InputEvents::onKeyReleased('6');
+        EXPECT_EQ(TrickScoring::comboCount, reset ? 0 : 1);
+        EXPECT_EQ(GameTables::comboKeys->get(0), reset ? 0 : 4);
+        frame();
+    }
+}
