@@ -9,8 +9,8 @@
 // press.
 //
 // The canvas's keyPressed and keyReleased run on the main thread and only post to the input
-// queue; onKeyPressed and onKeyReleased are their bodies, run by the game thread when the frame
-// takes the events (and directly by the race touch controls, which run there too).
+// queue; the game thread applies them when the frame takes the events (InputEvents, in
+// game/machine), and a release ends in onKeyReleased here.
 
 #include "classlib/util/Hashtable.h"
 #include "runtime/Arrays.h"

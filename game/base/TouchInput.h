@@ -9,8 +9,8 @@
 // released point while the released flag is set, else no point. A point is inside a box
 // (x, y, w, h) when x < px < x + w and y < py < y + h, both strict.
 //
-// onPointerPressed, onPointerDragged and onPointerReleased are the bodies of the canvas's
-// pointer methods, run by the game thread when the frame takes the events.
+// The canvas's pointer methods only post to the input queue; the game thread stores the points
+// here when the frame takes the events (InputEvents, in game/machine).
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"

@@ -232,23 +232,11 @@ void playOpponentTrickAnim(cEntity* o, int32_t dt)
 {
     if (!o->trickPending)
         return;
-    int32_t a;
     bool loop = false;
-    switch (o->trickPhase) {
-    case 0:
-        o->trickAltAnim = trickAnimAt(o->trickId, 3) == 1 && (o->trickRepeat & 1) != 0;
-        a = trickAnimAt(o->trickId, o->trickAltAnim ? 4 : 0);
-        break;
-    case 1:
-        a = trickAnimAt(o->trickId, 1);
-        loop = true;
-        break;
-    case 2:
-        a = trickAnimAt(o->trickId, 2);
-        break;
-    default:
+    const int32_t entry = o->trickAnimEntry(o->trickPhase == 0 && trickAnimAt(o->trickId, 3) == 1, loop);
+    if (entry < 0)
         return;
-    }
+    const int32_t a = trickAnimAt(o->trickId, entry);
     if (a < 0)
         return;
     o->chosenAnim = a;

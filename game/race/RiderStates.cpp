@@ -205,6 +205,24 @@ void cEntity::edgeZonePush()
     knockFromWall();
 }
 
+int32_t cEntity::trickAnimEntry(bool turning, bool& loop)
+{
+    switch (trickPhase) {
+    case 0:
+        trickAltAnim = turning && (trickRepeat & 1) != 0;
+        loop = false;
+        return trickAltAnim ? 4 : 0;
+    case 1:
+        loop = true;
+        return 1;
+    case 2:
+        loop = false;
+        return 2;
+    default:
+        return -1;
+    }
+}
+
 void cEntity::chooseAnim(int32_t dt)
 {
     bool& f0 = animFlags[kAnimLeanSpecial];
@@ -269,22 +287,9 @@ void cEntity::chooseAnim(int32_t dt)
             }
         }
     } else if (trickPending) {
-        if (trickPhase == 0) {
-            trickAltAnim = false;
-            if (trickAnim(trickId, 3) == 1 && (trickRepeat & 1) != 0) {
-                a = trickAnim(trickId, 4);
-                trickAltAnim = true;
-            } else {
-                a = trickAnim(trickId, 0);
-            }
-            loop = false;
-        } else if (trickPhase == 1) {
-            a = trickAnim(trickId, 1);
-            loop = true;
-        } else if (trickPhase == 2) {
-            a = trickAnim(trickId, 2);
-            loop = false;
-        }
+        const int32_t entry = trickAnimEntry(trickPhase == 0 && trickAnim(trickId, 3) == 1, loop);
+        if (entry >= 0)
+            a = trickAnim(trickId, entry);
     } else if (airborne) {
         a = verticalSpeed < 1 ? (height < 57 ? 12 : 11) : 10;
         loop = false;

@@ -145,6 +145,11 @@ public:
     void setStateDefault(int32_t s);
     void edgeZonePush();
     void chooseAnim(int32_t dt);
+    // The entry of the running trick's animation row that its phase shows, and whether it loops:
+    // in phase 0 the start animation (entry 0, or entry 4 for a turning trick after an odd number
+    // of repeats, which sets trickAltAnim), in phase 1 the hold animation (entry 1) looping, in
+    // phase 2 the end animation (entry 2); -1 in any other phase. `turning` is entry 3 == 1.
+    int32_t trickAnimEntry(bool turning, bool& loop);
     // effectAnim := -1, effectTime := 0, effectAlpha := 100.
     void stopEffect();
 
