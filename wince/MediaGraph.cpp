@@ -23,7 +23,12 @@ int64_t framesToUnits(size_t frames)
 // and a sound rewound to 0 still ends at its duration.
 size_t unitsToFrames(int64_t units)
 {
-    return units <= 0 ? 0 : static_cast<size_t>((units * AudioMixer::kRate + kUnitsPerSecond / 2) / kUnitsPerSecond);
+    if (units <= 0)
+        return 0;
+    // Whole seconds apart from the rest, so that no position a caller can pass overflows.
+    const int64_t seconds = units / kUnitsPerSecond;
+    const int64_t rest = units % kUnitsPerSecond;
+    return static_cast<size_t>(seconds * AudioMixer::kRate + (rest * AudioMixer::kRate + kUnitsPerSecond / 2) / kUnitsPerSecond);
 }
 
 uint32_t gainOfVolume(long hundredthsOfDb)

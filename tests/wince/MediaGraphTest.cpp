@@ -137,6 +137,12 @@ TEST(MediaGraphTest, RunSeekAndEndOfStream)
     EXPECT_EQ(state, FilterState::Running);
     graph.getCurrentPosition(position);
     EXPECT_EQ(position, duration);
+    // A stop position past any sound's length (the largest a caller can pass) ends at the sound's.
+    int64_t stop = 0;
+    graph.setPositions(0, INT64_MAX);
+    graph.getStopPosition(stop);
+    EXPECT_EQ(stop, duration);
+    graph.setPositions(0, duration);
 
     // A waiter is released by its cancel flag, even with an event queued.
     cancel = true;
