@@ -266,6 +266,32 @@ TEST(PlayThroughTest, PauseRestartAndLeaveTheRace)
     }
 }
 
+TEST(PlayThroughTest, ATourOfTheRiderChoiceResetPauseMenusLifecycleAndStatistics)
+{
+    // A fresh record, for the rider choice the reset must bring back.
+    ScratchFolder freshSave;
+    PlayThrough fresh = e2e::play("exit", 900, freshSave.path());
+    ASSERT_EQ(fresh.save.size(), kSaveLength);
+
+    ScratchFolder save;
+    PlayThrough run = e2e::play("tour", 4000, save.path());
+    expectCleanRun(run);
+    // The rider choice (27) and back; options (15), reset progress confirmed (38); a quick race
+    // paused (52) into its options (54) and help (56), resumed (51); the window minimised pauses
+    // it again, resumed; one fall (64); the results (42) with the statistics pages, then leaving
+    // the race (53, 50) for the main menu.
+    const std::vector<int32_t> expected = { 1, 2, 8, 10, 12, 13, 27, 13, 15, 38, 15, 13, 35, 48, 9, 49, 63, 60, 52, 54, 52, 56,
+                                            52, 51, 60, 52, 51, 60, 64, 60, 40, 42, 53, 50, 8, 13 };
+    EXPECT_EQ(run.path(), expected) << e2e::pathText(run.path());
+    ASSERT_EQ(run.save.size(), kSaveLength);
+    // The item taken on the rider screen was undone by the reset.
+    EXPECT_TRUE(std::equal(run.save.begin() + kChoiceItems, run.save.begin() + kHighScores, fresh.save.begin() + kChoiceItems))
+        << "the rider choice is not a fresh record's after the reset";
+    // The race after the reset tops the first event's table under the name entered.
+    EXPECT_GT(highScore(run.save, 0, 0), kDefaultScores[0]);
+    EXPECT_EQ(highScoreName(run.save, 0, 0), "ZB?");
+}
+
 TEST(PlayThroughTest, ExitAskedDeclinedThenConfirmedEndsTheProgram)
 {
     ScratchFolder save;
