@@ -23,7 +23,7 @@ constexpr int32_t kIdMask = 0x7FF;
 constexpr int32_t kStyleMask = 0xFF;
 constexpr int32_t kFullGrip = 100;
 // The smallest row of each table, for the count checks before a table is made.
-constexpr int32_t kKindRowBytes = 10;
+constexpr int32_t kKindRowBytes = 9;
 constexpr int32_t kPlacementRowBytes = 3;
 constexpr int32_t kZoneRowBytes = 9;
 constexpr int32_t kBlockRowBytes = 8;
@@ -58,10 +58,12 @@ int32_t templateSlots()
 bool readObjectKinds()
 {
     const int32_t count = u8();
-    if (failed() || !countFits("more object kinds than the entry has bytes for", count, kKindRowBytes))
+    if (failed())
         return false;
     if (count > kMaxObjectKinds)
         return refuse("more object kinds than cached frames for them", count);
+    if (!countFits("more object kinds than the entry has bytes for", count, kKindRowBytes))
+        return false;
     if (count == 0)
         return true;
     IntArray* widths = ints(count);
