@@ -3,6 +3,7 @@
 #include "game/data/TrackEntryLoader.h"
 
 #include "game/data/SceneSelection.h"
+#include "game/data/TrackRaceTables.h"
 #include "game/data/TrackReading.h"
 #include "game/data/TrackRoutes.h"
 #include "game/data/TrackTables.h"
@@ -328,6 +329,9 @@ void TrackEntryLoader::loadTrack(int32_t track, int32_t route)
     if (failed())
         return abandon();
     TrackRoutes::readRoute();
+    if (failed())
+        return abandon();
+    TrackRaceTables::readAfterRoute(route);
     if (failed())
         return abandon();
 

@@ -11,6 +11,7 @@
 //   1 + 9D    scenery: u8 D read as a signed byte, D > 0 rows {u8 sprite, s32 A, s32 B}
 //   1         route count, ignored
 //   ...       routes (TrackRoutes.h)
+//   ...       optional race tables (TrackRaceTables.h), ending the entry
 //
 // Scene header, by offset: 0 skipped; 1 u8 trackSceneParams[1]; 2 u8 trackHeaderByte2; 3 u8
 // trackHeaderByte3; 4 two bytes skipped; 6, 10, 14, 18: u16 and two bytes skipped for
@@ -23,7 +24,7 @@
 //
 // The load, in order: the header; the scene selection (SceneSelection.h); the sprite-use list;
 // the templates; the surface types; the scenery; the routes before the wanted one skipped and
-// the wanted one read; the fixed tables (texture slots, per-gear camera tables); the templates
+// the wanted one read; the routes after it passed over and the race tables read; the fixed tables (texture slots, per-gear camera tables); the templates
 // the route does not use pruned; the pack closed.
 //
 // Damaged data is refused, never half loaded: every table is dropped first, and when anything

@@ -180,6 +180,13 @@ void TrackRoutes::skipRoute()
 {
     const int32_t segments = u16();
     TrackTables::trackSegmentCount = segments;
+    if (failed())
+        return;
+    skipRouteAfterCount(segments);
+}
+
+void TrackRoutes::skipRouteAfterCount(int32_t segments)
+{
     const int32_t pairs = u8();
     if (failed())
         return;

@@ -30,6 +30,9 @@ struct TrackRoutes {
 
     // Passes over one whole route; trackSegmentCount keeps its N.
     static void skipRoute();
+    // Passes over the rest of a route whose segment count was already read; the tables keep
+    // what they hold.
+    static void skipRouteAfterCount(int32_t segments);
     // Reads one route into the segment and element tables.
     static void readRoute();
 };

@@ -15,9 +15,13 @@
 //   - every fork and join segment number is below trackSegmentCount;
 //   - segmentFirstElement[trackSegmentCount] is the element count (at most 32767).
 //
-// Tables that no loader fills (the object placements and kinds, block styles, edge zones, fog
-// start, drift grip) are declared at the end with the defaults they hold, so readers find an
-// empty table rather than a stale one.
+// The race tables (the object placements and kinds, block styles, edge zones, fog start, drift
+// grip) come from the entry's optional race-tables section; an entry without it leaves them at
+// the defaults declared at the end, so readers find an empty table rather than a stale one.
+// Values the race reads under other names that other tables already hold: `fogColour` is
+// trackTintColour2, `groundColour` skyColour2, `trackMargin` trackBorderWidth, `modelBoxesOnly`
+// elementTemplateFlagged, and the ramp wall and speed-line colours by lighting variant are
+// GameTables::rampColours and GameTables::speedLineColours.
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
@@ -167,23 +171,29 @@ struct TrackTables {
     static inline tolv::Static<IntArray*, TrackTables> focalByGear;
     static inline tolv::Static<IntArray*, TrackTables> cameraLiftByGear;
 
-    // ---- Tables no loader fills: empty, with these defaults -----------------------------------
-    // Object placements (element kind 0x1000) and object kinds: null, so placement and pickup
-    // elements find no object.
+    // ---- Race tables (the race-tables section): without it, empty with these defaults ----------
+    // Object placements by placement id (the id of element kinds 0x1000 and 0x4000): lateral
+    // position and object kind. Null without the section, so those elements find no object.
     static inline tolv::Static<IntArray*, TrackTables> placementX;
     static inline tolv::Static<IntArray*, TrackTables> placementKind;
+    // Object kinds, K of them: collision width, effect, drawing height; hit effects as int[2K]
+    // {sprite slot, animation} (sprite 0: none); parameters as Object[K] of int[] or null;
+    // the track-object sprite drawn for the kind (-1 none), whose frame becomes cached frame
+    // 175 + kind (TrackEntryLoader::shareObjectKindFrames). Null without kinds.
     static inline tolv::Static<IntArray*, TrackTables> objectKindWidth;
     static inline tolv::Static<IntArray*, TrackTables> objectKindEffect;
     static inline tolv::Static<IntArray*, TrackTables> objectKindHitEffect;
     static inline tolv::Static<IntArray*, TrackTables> objectKindHeight;
     static inline tolv::Static<ObjectArray*, TrackTables> objectKindParams;
+    static inline tolv::Static<IntArray*, TrackTables> objectKindSprite;
     // 0: objects drawn at their plain scale.
     static inline tolv::Static<int32_t, TrackTables> objectZoom;
-    // Block styles: null.
+    // Block styles by the low byte of a 0xB000 type word: top texture (a track-object sprite id),
+    // top colour (0: textured), wall colour. Null without styles.
     static inline tolv::Static<ShortArray*, TrackTables> blockTexture;
     static inline tolv::Static<IntArray*, TrackTables> blockTopColour;
     static inline tolv::Static<IntArray*, TrackTables> blockWallColour;
-    // Edge zones: none (zoneCount 0, tables null).
+    // Edge zones of the loaded route: none (zoneCount 0, tables null) without the section.
     static inline tolv::Static<int8_t, TrackTables> zoneCount;
     static inline tolv::Static<IntArray*, TrackTables> zoneFirst;
     static inline tolv::Static<IntArray*, TrackTables> zoneLast;
@@ -199,7 +209,7 @@ struct TrackTables {
     static inline tolv::Static<int32_t, TrackTables> driftGripPercent;
 
     // Drops every table above and sets every value to its state before a load (the defaults
-    // above for the tables no loader fills). trackSpriteUsed belongs to the level loader and
+    // above for the race tables). trackSpriteUsed belongs to the level loader and
     // stays.
     static void clearTrackTables();
 };

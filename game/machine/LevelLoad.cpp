@@ -11,6 +11,7 @@
 #include "game/base/Util.h"
 #include "game/base/LifecycleStatics.h"
 #include "game/base/SoundSettings.h"
+#include "game/data/TrackRaceTables.h"
 #include "game/data/LoadStatics.h"
 #include "game/base/PackReader.h"
 #include "game/data/SceneSelection.h"
@@ -776,6 +777,7 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
         break;
     }
     case 39:
+        TrackRaceTables::shareObjectKindFrames();
         releaseTrackObjectSprites();
         break;
     case 40:

@@ -225,6 +225,55 @@ Issues checkSoundPack(const PackFiles& files, const std::vector<std::string>& me
     return issues;
 }
 
+Issues checkRaceTablesUsed(const std::vector<TrackEntry>& tracks, const std::string& source)
+{
+    Issues issues;
+    bool sectioned = false;
+    bool upright = false, patch = false, hitEffect = false, pickup = false, zone = false, fog = false, block = false;
+    for (const TrackEntry& track : tracks) {
+        if (!track.raceTables)
+            continue;
+        sectioned = true;
+        const RaceTables& t = *track.raceTables;
+        zone = zone || !t.zones.empty();
+        fog = fog || t.fogStart != kNoFogStart;
+        for (const TrackRoute& route : track.routes) {
+            for (const TrackSegment& segment : route.segments) {
+                for (const TrackElement& e : segment.elements) {
+                    const size_t id = e.type & 0x7FF;
+                    if (e.kind() == kElementRail && (e.type & 0xFF) < t.blockStyles.size())
+                        block = true;
+                    if (e.kind() == kElementPickup && id < t.placements.size())
+                        pickup = true;
+                    if (e.kind() != kElementPlacement || id >= t.placements.size() || t.placements[id].kind >= t.objectKinds.size())
+                        continue;
+                    const ObjectKind& kind = t.objectKinds[t.placements[id].kind];
+                    upright = upright || (kind.effect == 0 && kind.width > 0);
+                    patch = patch || (kind.effect >= 1 && kind.effect <= 3 && kind.width > 0);
+                    hitEffect = hitEffect || kind.hitSprite != 0;
+                }
+            }
+        }
+    }
+    // An archive in the older layout (no track has the race tables) is not asked to use them.
+    if (!sectioned)
+        return issues;
+    const std::pair<bool, const char*> uses[] = {
+        { upright, "an upright object (object kind of effect 0) placed on a route" },
+        { patch, "a patch on the snow (object kind of effect 1..3) placed on a route" },
+        { hitEffect, "a placed object kind with a hit effect" },
+        { pickup, "a pickup on a route" },
+        { zone, "an edge zone" },
+        { fog, "a fog start" },
+        { block, "a 0xB000 element drawn with a block style" },
+    };
+    for (const auto& [used, what] : uses) {
+        if (!used)
+            issues.push_back({ source, 0, std::string("race tables: no track has ") + what });
+    }
+    return issues;
+}
+
 Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source)
 {
     ArchiveReader a { bytes, readArchiveIndex(bytes), {}, source, {} };
@@ -294,6 +343,7 @@ Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source)
             }
             if (readable) {
                 a.add(lintTrackPack(tracks, trackSource));
+                a.add(checkRaceTablesUsed(tracks, trackSource));
                 objectsLoaded = trackObjectsLoaded(*pack, trackSource, a.issues);
             }
         }

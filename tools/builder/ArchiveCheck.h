@@ -16,12 +16,15 @@
 //     its metrics frame and its fallback glyph;
 //   - the sound pack: every sound the code plays present, its media type one the player plays,
 //     and its header one that player decodes (SoundHeaders.h);
-//   - the track pack (TrackLint.h: the fields the race divides by or counts with) and the
-//     track-object pack against the objects the tracks load (TrackObjectLint.h).
+//   - the track pack (TrackLint.h: the fields the race divides by or counts with, the race
+//     tables' counts and indexes), that the tracks together use every race table once any track
+//     has them (checkRaceTablesUsed), and the track-object pack against the objects the tracks
+//     load (TrackObjectLint.h).
 
 #include "tools/builder/GameReads.h"
 #include "tools/formats/Issue.h"
 #include "tools/formats/PackWriter.h"
+#include "tools/formats/TrackModel.h"
 
 #include <cstdint>
 #include <span>
@@ -37,6 +40,10 @@ Issues checkNamedConstants(const std::vector<std::u16string>& pool, std::span<co
                            const std::string& source);
 Issues checkTextsRead(const PackFiles& textPack, const std::string& source);
 Issues checkFontPack(const PackFiles& fontPack, const std::string& source);
+// Once any track has the race tables: some track places an upright object, a patch on the
+// snow and an object with a hit effect, lays a pickup, has an edge zone and a fog start, and
+// draws a 0xB000 element with a block style.
+Issues checkRaceTablesUsed(const std::vector<TrackEntry>& tracks, const std::string& source);
 // mediaTypes: the media-type string table, a sound's format byte indexing it.
 Issues checkSoundPack(const PackFiles& soundPack, const std::vector<std::string>& mediaTypes, const std::string& source);
 

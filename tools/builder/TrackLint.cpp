@@ -10,6 +10,87 @@ constexpr int32_t kMaxElements = 32767;
 constexpr int32_t kLapLineBeforeEnd = 28;
 constexpr int32_t kStartBeforeEnd = 10;
 
+template <typename Report>
+void lintPlacementElement(const TrackEntry& entry, const TrackElement& e, const std::string& at, Report&& report)
+{
+    const int32_t id = e.type & 0x7FF;
+    const bool pickup = e.kind() == kElementPickup;
+    if (!entry.raceTables) {
+        report(at + (pickup ? "a pickup" : "a placed object") + " without the race tables: the race ignores it");
+        return;
+    }
+    const RaceTables& t = *entry.raceTables;
+    if (static_cast<size_t>(id) >= t.placements.size()) {
+        report(at + "placement " + std::to_string(id) + " is beyond the " + std::to_string(t.placements.size()) + " placements");
+        return;
+    }
+    const size_t kind = t.placements[static_cast<size_t>(id)].kind;
+    if (pickup && kind < t.objectKinds.size() && t.objectKinds[kind].params.size() < 2)
+        report(at + "a pickup of object kind " + std::to_string(kind) + ", which has no second parameter to give");
+}
+
+void lintRaceTables(const TrackEntry& entry, const std::string& source, Issues& issues)
+{
+    if (!entry.raceTables)
+        return;
+    const RaceTables& t = *entry.raceTables;
+    auto report = [&](const std::string& message) { issues.push_back({ source, 0, "race tables: " + message }); };
+    if (t.objectKinds.size() > static_cast<size_t>(kMaxObjectKinds))
+        report(std::to_string(t.objectKinds.size()) + " object kinds; cached frames hold at most " + std::to_string(kMaxObjectKinds));
+    for (size_t k = 0; k < t.objectKinds.size(); ++k) {
+        const ObjectKind& kind = t.objectKinds[k];
+        const std::string at = "object kind " + std::to_string(k) + ": ";
+        if (kind.sprite != 255 && kind.sprite >= kTrackSpriteCount)
+            report(at + "sprite " + std::to_string(kind.sprite) + " is beyond the track-object sprites");
+        if (kind.hitSprite >= kSpriteSlotCount)
+            report(at + "hit sprite " + std::to_string(kind.hitSprite) + " is beyond the " + std::to_string(kSpriteSlotCount)
+                   + " sprite slots");
+        if (kind.sprite == 255 && kind.width != 0 && kind.effect <= 3)
+            report(at + "riders hit it but nothing is drawn for it (no sprite)");
+    }
+    for (size_t i = 0; i < t.placements.size(); ++i) {
+        if (t.placements[i].kind >= t.objectKinds.size())
+            report("placement " + std::to_string(i) + ": object kind " + std::to_string(t.placements[i].kind) + " is beyond the "
+                   + std::to_string(t.objectKinds.size()) + " kinds");
+    }
+    std::set<int32_t> slots;
+    for (const auto& tpl : entry.templates)
+        slots.insert(tpl.slot);
+    std::vector<int32_t> perRoute(entry.routes.size(), 0);
+    for (size_t i = 0; i < t.zones.size(); ++i) {
+        const EdgeZone& z = t.zones[i];
+        const std::string at = "edge zone " + std::to_string(i) + ": ";
+        if (z.route >= entry.routes.size()) {
+            report(at + "route " + std::to_string(z.route) + " is beyond the " + std::to_string(entry.routes.size()) + " routes");
+            continue;
+        }
+        ++perRoute[z.route];
+        const size_t n = entry.routes[z.route].segments.size();
+        if (z.period == 0)
+            report(at + "period 0; the zone repeats its models every period segments");
+        if (z.first > z.last || z.last >= n)
+            report(at + "segments " + std::to_string(z.first) + ".." + std::to_string(z.last) + " are not within route "
+                   + std::to_string(z.route) + "'s " + std::to_string(n) + " segments");
+        for (uint8_t model : { z.leftModel, z.rightModel }) {
+            if (model != 255 && !slots.count(model))
+                report(at + "model " + std::to_string(model) + " is not a defined template");
+        }
+        if (z.leftModel == 255 && z.rightModel == 255)
+            report(at + "neither side has a model");
+    }
+    for (size_t r = 0; r < perRoute.size(); ++r) {
+        if (perRoute[r] > 127)
+            report("route " + std::to_string(r) + ": " + std::to_string(perRoute[r]) + " edge zones; at most 127");
+    }
+    if (t.driftGripPercent > 100)
+        report("drift grip " + std::to_string(t.driftGripPercent) + " percent; at most 100");
+    for (size_t i = 0; i < t.blockStyles.size(); ++i) {
+        if (t.blockStyles[i].texture >= kTrackSpriteCount)
+            report("block style " + std::to_string(i) + ": texture " + std::to_string(t.blockStyles[i].texture)
+                   + " is beyond the track-object sprites");
+    }
+}
+
 void lintRoute(const TrackEntry& entry, size_t number, const std::string& source, Issues& issues)
 {
     const TrackRoute& route = entry.routes[number];
@@ -38,6 +119,18 @@ void lintRoute(const TrackEntry& entry, size_t number, const std::string& source
             if (e.type == kNoTemplate)
                 continue;
             const int32_t id = e.type & 0x7FF;
+            if (e.kind() == kElementPlacement || e.kind() == kElementPickup) {
+                lintPlacementElement(entry, e, at, report);
+                // The loader records the id as a template use too, so it must stay below the slots.
+                if (!entry.templates.empty() && id >= entry.templateSlots)
+                    report(at + "a placement or pickup element's id " + std::to_string(id) + " is beyond the "
+                           + std::to_string(entry.templateSlots) + " template slots");
+                continue;
+            }
+            if (e.kind() == kElementRail && entry.raceTables && !entry.raceTables->blockStyles.empty() && (e.type & 0xFF) != 255
+                && (e.type & 0xFF) >= entry.raceTables->blockStyles.size())
+                report(at + "a 0xB000 element's style " + std::to_string(e.type & 0xFF) + " is beyond the "
+                       + std::to_string(entry.raceTables->blockStyles.size()) + " block styles");
             if (entry.templates.empty())
                 continue;
             if (id >= entry.templateSlots)
@@ -122,6 +215,7 @@ Issues lintTrackEntry(const TrackEntry& entry, const std::string& source)
                        + ", beyond the track-object sprites");
         }
     }
+    lintRaceTables(entry, source, issues);
     if (entry.routes.empty())
         report("no routes");
     for (size_t r = 0; r < entry.routes.size(); ++r)

@@ -17,6 +17,16 @@
 //   - every surface type below the surface count (below 1 when there are none);
 //   - every fork and join segment below N, forks and joins in pairs, and the lap line N - 28 and
 //     the start N - 10 outside every branch.
+//   - placed objects and pickups only with the race tables, naming a placement there, a
+//     pickup's kind with the parameter it gives; a 0xB000 element's style within the block
+//     styles when there are any.
+// Race tables, when the entry has them:
+//   - at most kMaxObjectKinds kinds, their sprites below 148, hit sprites below the sprite
+//     slots, and a sprite for every kind riders can hit;
+//   - every placement's kind below the kind count;
+//   - every edge zone on a route of the entry, within its segments, with a period, naming
+//     defined templates (or none) and a model on at least one side; at most 127 per route;
+//   - a drift grip of at most 100 percent; block textures below 148.
 // Per pack: at least kTrackCount entries with at least kRoutesPerTrack routes each (every event
 // of every track must find its route).
 
@@ -33,6 +43,9 @@ inline constexpr int32_t kTrackCount = 4;
 inline constexpr int32_t kRoutesPerTrack = 6;
 inline constexpr int32_t kMinimumSegments = 40;
 inline constexpr int32_t kTrackSpriteCount = 148;
+inline constexpr int32_t kSpriteSlotCount = 37;
+// Object kinds draw from cached frames 175 + kind of the 348.
+inline constexpr int32_t kMaxObjectKinds = 348 - 175;
 
 Issues lintTrackEntry(const TrackEntry& entry, const std::string& source);
 Issues lintTrackPack(const std::vector<TrackEntry>& tracks, const std::string& source);

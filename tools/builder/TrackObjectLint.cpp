@@ -23,8 +23,9 @@ PackContents contentsOf(const PackFiles& files)
 
 // The objects one route's race loads: the track's sprite list and scenery rows, and the sprite
 // records of the templates the route's elements name.
-std::set<int32_t> loadedBy(const TrackEntry& track, const TrackRoute& route)
+std::set<int32_t> loadedBy(const TrackEntry& track, size_t routeNumber)
 {
+    const TrackRoute& route = track.routes[routeNumber];
     std::set<int32_t> ids { kGapBannerObject };
     auto mark = [&](int32_t id) {
         if (id >= 0 && id < kTrackObjectCount)
@@ -39,6 +40,22 @@ std::set<int32_t> loadedBy(const TrackEntry& track, const TrackRoute& route)
         for (const TrackElement& element : segment.elements)
             if (element.type != kNoTemplate)
                 named.insert(element.type & 0x7FF);
+    // The race tables: the objects drawn for object kinds and on block tops, and the models of
+    // the route's edge zones.
+    if (track.raceTables) {
+        for (const ObjectKind& kind : track.raceTables->objectKinds)
+            if (kind.sprite != 255)
+                mark(kind.sprite);
+        for (const BlockStyle& style : track.raceTables->blockStyles)
+            mark(style.texture);
+        for (const EdgeZone& zone : track.raceTables->zones) {
+            if (zone.route != routeNumber)
+                continue;
+            for (uint8_t model : { zone.leftModel, zone.rightModel })
+                if (model != 255)
+                    named.insert(model);
+        }
+    }
     for (const ElementTemplate& t : track.templates) {
         if (!named.count(t.slot))
             continue;
@@ -61,7 +78,7 @@ std::optional<std::set<int32_t>> trackObjectsLoaded(const PackFiles& trackPack, 
                 continue;
             const TrackEntry track = readTrackEntry(entry.payload);
             for (size_t r = 0; r < track.routes.size(); ++r) {
-                const std::set<int32_t> ids = loadedBy(track, track.routes[r]);
+                const std::set<int32_t> ids = loadedBy(track, r);
                 all.insert(ids.begin(), ids.end());
                 for (const TrackSegment& segment : track.routes[r].segments) {
                     for (const TrackElement& element : segment.elements) {

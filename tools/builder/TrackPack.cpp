@@ -45,6 +45,12 @@ void printElement(std::ostream& out, const TrackElement& e)
     case kElementModel:
         out << " (model " << (e.type & 0x7FF) << ((e.type & kElementMirror) ? ", mirrored" : "") << ") lateral " << e.value;
         break;
+    case kElementPlacement:
+        out << " (object, placement " << (e.type & 0x7FF) << ((e.type & kElementMirror) ? "" : ", mirrored") << ")";
+        break;
+    case kElementPickup:
+        out << " (pickup, placement " << (e.type & 0x7FF) << ")";
+        break;
     default:
         if (e.type == kNoTemplate)
             out << " (no template)";
@@ -86,6 +92,46 @@ void printRoute(std::ostream& out, const TrackRoute& route, size_t number)
         out << "      fork " << f[0] << " " << f[1] << " -> left " << f[2] << ", right " << f[3] << "\n";
     for (const auto& j : route.joins)
         out << "      join " << j[0] << " " << j[1] << " -> " << j[2] << " (" << j[3] << ")\n";
+}
+
+void printRaceTables(std::ostream& out, const RaceTables& t)
+{
+    out << "    race tables: " << t.objectKinds.size() << " object kinds, " << t.placements.size() << " placements, "
+        << t.zones.size() << " edge zones, " << t.blockStyles.size() << " block styles\n";
+    out << "      object zoom " << t.objectZoom << ", fog start ";
+    if (t.fogStart == kNoFogStart)
+        out << "none";
+    else
+        out << t.fogStart;
+    out << ", drift grip " << int(t.driftGripPercent) << "%\n";
+    for (size_t k = 0; k < t.objectKinds.size(); ++k) {
+        const ObjectKind& kind = t.objectKinds[k];
+        out << "      object kind " << k << ": width " << kind.width << " effect " << int(kind.effect) << " height " << kind.height
+            << " sprite ";
+        if (kind.sprite == 255)
+            out << "none";
+        else
+            out << int(kind.sprite);
+        if (kind.hitSprite != 0)
+            out << " hit sprite " << int(kind.hitSprite) << " anim " << int(kind.hitAnim);
+        if (!kind.params.empty()) {
+            out << " params";
+            for (int16_t p : kind.params)
+                out << " " << p;
+        }
+        out << "\n";
+    }
+    for (size_t i = 0; i < t.placements.size(); ++i)
+        out << "      placement " << i << ": x " << t.placements[i].x << " kind " << int(t.placements[i].kind) << "\n";
+    auto model = [](uint8_t m) { return m == 255 ? std::string("none") : std::to_string(m); };
+    for (const EdgeZone& z : t.zones)
+        out << "      zone route " << int(z.route) << " segments " << z.first << ".." << z.last << " every " << int(z.period)
+            << ": left " << model(z.leftModel) << " right " << model(z.rightModel) << " flags " << int(z.flags) << "\n";
+    for (size_t i = 0; i < t.blockStyles.size(); ++i) {
+        const BlockStyle& b = t.blockStyles[i];
+        out << "      block style " << i << ": texture " << int(b.texture) << " top "
+            << (b.flatTop ? colour(b.topColour) : std::string("textured")) << " wall " << colour(b.wallColour) << "\n";
+    }
 }
 
 }
@@ -132,6 +178,8 @@ void printTrackEntry(std::ostream& out, const TrackEntry& entry)
     out << "    routes: " << entry.routes.size() << " (count byte " << entry.routeCountByte << ")\n";
     for (size_t r = 0; r < entry.routes.size(); ++r)
         printRoute(out, entry.routes[r], r);
+    if (entry.raceTables)
+        printRaceTables(out, *entry.raceTables);
 }
 
 std::optional<PackFiles> writeTrackPack(const std::vector<TrackEntry>& tracks, const std::string& source, Issues& issues)

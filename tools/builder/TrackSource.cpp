@@ -89,8 +89,16 @@ struct PendingRecord {
     std::array<SegmentRef, 4> segments;
 };
 
+struct PendingZone {
+    int line = 0;
+    SegmentRef first;
+    SegmentRef last;
+    EdgeZone zone;
+};
+
 struct RouteDraft {
     TrackRoute route;
+    std::vector<PendingZone> zones;
     std::map<std::string, int64_t> labels;
     std::vector<PendingElement> elements;
     std::vector<PendingRecord> records;
@@ -230,6 +238,127 @@ struct Parser {
         return true;
     }
 
+    RaceTables& raceTables()
+    {
+        if (!entry.raceTables)
+            entry.raceTables.emplace();
+        return *entry.raceTables;
+    }
+
+    // A template id or "none" (255) for an edge zone's model.
+    bool zoneModel(const std::string& text, uint8_t& out)
+    {
+        int64_t v = 0;
+        if (text == "none") {
+            out = 255;
+            return true;
+        }
+        if (!number(text, 0, 254, v, "zone model"))
+            return false;
+        out = static_cast<uint8_t>(v);
+        return true;
+    }
+
+    // The lines of the race tables outside a route; false when the line is none of them.
+    bool raceTableLine(const std::vector<std::string>& w)
+    {
+        const std::string& key = w[0];
+        int64_t v = 0;
+        if (key == "object-kind") {
+            context = Context::Top;
+            // object-kind WIDTH EFFECT HEIGHT SPRITE [hit SLOT ANIM] [params V...]
+            if (w.size() < 5) {
+                report("object-kind: expected \"object-kind WIDTH EFFECT HEIGHT SPRITE [hit SLOT ANIM] [params V...]\"");
+                return true;
+            }
+            ObjectKind k;
+            int64_t width = 0, effect = 0, height = 0;
+            if (!number(w[1], -32768, 32767, width, "object-kind width") || !number(w[2], 0, 255, effect, "object-kind effect")
+                || !number(w[3], -32768, 32767, height, "object-kind height"))
+                return true;
+            k.width = static_cast<int16_t>(width);
+            k.effect = static_cast<uint8_t>(effect);
+            k.height = static_cast<int16_t>(height);
+            if (w[4] == "none")
+                k.sprite = 255;
+            else if (number(w[4], 0, 254, v, "object-kind sprite"))
+                k.sprite = static_cast<uint8_t>(v);
+            else
+                return true;
+            size_t i = 5;
+            if (i < w.size() && w[i] == "hit") {
+                int64_t slot = 0, anim = 0;
+                if (i + 2 >= w.size() || !number(w[i + 1], 1, 255, slot, "object-kind hit sprite")
+                    || !number(w[i + 2], 0, 255, anim, "object-kind hit animation"))
+                    return true;
+                k.hitSprite = static_cast<uint8_t>(slot);
+                k.hitAnim = static_cast<uint8_t>(anim);
+                i += 3;
+            }
+            if (i < w.size()) {
+                if (w[i] != "params") {
+                    report("object-kind: \"" + w[i] + "\" is neither \"hit\" nor \"params\"");
+                    return true;
+                }
+                for (++i; i < w.size(); ++i) {
+                    if (!number(w[i], -32768, 32767, v, "object-kind parameter"))
+                        return true;
+                    k.params.push_back(static_cast<int16_t>(v));
+                }
+            }
+            raceTables().objectKinds.push_back(std::move(k));
+        } else if (key == "placement") {
+            context = Context::Top;
+            int64_t x = 0, kind = 0;
+            if (w.size() != 3) {
+                report("placement: expected \"placement X KIND\"");
+                return true;
+            }
+            if (number(w[1], -32768, 32767, x, "placement x") && number(w[2], 0, 255, kind, "placement kind"))
+                raceTables().placements.push_back({ static_cast<int16_t>(x), static_cast<uint8_t>(kind) });
+        } else if (key == "object-zoom") {
+            context = Context::Top;
+            if (w.size() == 2 && number(w[1], 0, 65535, v, "object-zoom"))
+                raceTables().objectZoom = static_cast<uint16_t>(v);
+            else if (w.size() != 2)
+                report("object-zoom: expected \"object-zoom N\"");
+        } else if (key == "fog-start") {
+            context = Context::Top;
+            if (w.size() == 2 && w[1] == "none")
+                raceTables().fogStart = kNoFogStart;
+            else if (w.size() == 2 && number(w[1], 0, 65534, v, "fog-start"))
+                raceTables().fogStart = static_cast<uint16_t>(v);
+            else if (w.size() != 2)
+                report("fog-start: expected \"fog-start DEPTH\" or \"fog-start none\"");
+        } else if (key == "drift-grip") {
+            context = Context::Top;
+            if (w.size() == 2 && number(w[1], 0, 255, v, "drift-grip"))
+                raceTables().driftGripPercent = static_cast<uint8_t>(v);
+            else if (w.size() != 2)
+                report("drift-grip: expected \"drift-grip PERCENT\"");
+        } else if (key == "block-style") {
+            context = Context::Top;
+            // block-style TEXTURE WALL [top COLOUR]
+            BlockStyle b;
+            if (w.size() != 3 && !(w.size() == 5 && w[3] == "top")) {
+                report("block-style: expected \"block-style TEXTURE #WALL [top #COLOUR]\"");
+                return true;
+            }
+            if (!number(w[1], 0, 255, v, "block-style texture") || !colour(w[2], b.wallColour))
+                return true;
+            b.texture = static_cast<uint8_t>(v);
+            if (w.size() == 5) {
+                if (!colour(w[4], b.topColour))
+                    return true;
+                b.flatTop = true;
+            }
+            raceTables().blockStyles.push_back(b);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     void templateRecord(const std::vector<std::string>& w)
     {
         static const std::map<std::string, int> types = {
@@ -362,6 +491,21 @@ struct Parser {
                 return;
             p.element = TrackElement::ramp(static_cast<uint16_t>(v[0]), static_cast<int16_t>(v[1]), static_cast<int16_t>(v[2]),
                                            static_cast<int16_t>(v[3]), byte(v[4]), byte(v[5]), byte(v[6]), byte(v[7]));
+        } else if (key == "object" || key == "pickup") {
+            const bool object = key == "object";
+            if (!want(3, object ? 4 : 3, object ? "object SEG PLACEMENT [mirror]" : "pickup SEG PLACEMENT") || !segmentRef(w[1], p.segment))
+                return;
+            int64_t id = 0;
+            if (!number(w[2], 0, 0x7FF, id, key.c_str()))
+                return;
+            if (w.size() == 4 && w[3] != "mirror") {
+                report("object: the fourth word can only be \"mirror\"");
+                return;
+            }
+            // The game draws a placement mirrored when bit 11 is clear.
+            const uint16_t mirrorBit = object && w.size() == 4 ? 0 : kElementMirror;
+            p.element.type = static_cast<uint16_t>((object ? kElementPlacement : kElementPickup) | mirrorBit | id);
+            p.element.value = 0;
         } else if (key == "rail") {
             if (!want(6, 6, "rail SEG TEMPLATE VALUE LEFT RIGHT") || !segmentRef(w[1], p.segment) || !shorts(w, 2, 4, v))
                 return;
@@ -417,8 +561,32 @@ struct Parser {
             }
             if (!d.labels.emplace(w[1], static_cast<int64_t>(d.route.segments.size())).second)
                 report("label \"" + w[1] + "\" is defined twice in this route");
-        } else if (key == "model" || key == "ramp" || key == "rail" || key == "element") {
+        } else if (key == "model" || key == "ramp" || key == "rail" || key == "element" || key == "object" || key == "pickup") {
             element(d, w);
+        } else if (key == "zone") {
+            // zone FIRST LAST PERIOD LEFT RIGHT [mirror-left] [mirror-right]
+            PendingZone z;
+            z.line = line;
+            int64_t period = 0;
+            if (w.size() < 6 || w.size() > 8) {
+                report("zone: expected \"zone FIRST LAST PERIOD LEFT RIGHT [mirror-left] [mirror-right]\"");
+                return;
+            }
+            if (!segmentRef(w[1], z.first) || !segmentRef(w[2], z.last) || !number(w[3], 1, 255, period, "zone period")
+                || !zoneModel(w[4], z.zone.leftModel) || !zoneModel(w[5], z.zone.rightModel))
+                return;
+            z.zone.period = static_cast<uint8_t>(period);
+            for (size_t i = 6; i < w.size(); ++i) {
+                if (w[i] == "mirror-left")
+                    z.zone.flags |= 1;
+                else if (w[i] == "mirror-right")
+                    z.zone.flags |= 2;
+                else {
+                    report("zone: \"" + w[i] + "\" is neither mirror-left nor mirror-right");
+                    return;
+                }
+            }
+            d.zones.push_back(z);
         } else if (key == "fork" || key == "join") {
             PendingRecord r;
             r.line = line;
@@ -433,7 +601,8 @@ struct Parser {
             }
             d.records.push_back(r);
         } else {
-            report("\"" + key + "\" is not a route line (segments, pair, label, model, ramp, rail, element, fork, join)");
+            report("\"" + key + "\" is not a route line (segments, pair, label, model, ramp, rail, element, object, pickup, zone, "
+                   "fork, join)");
         }
     }
 
@@ -486,6 +655,16 @@ struct Parser {
             if (good)
                 (r.fork ? d.route.forks : d.route.joins).push_back(record);
         }
+        for (const PendingZone& z : d.zones) {
+            int64_t first = 0, last = 0;
+            if (!resolve(d, z.first, z.line, first) || !resolve(d, z.last, z.line, last))
+                continue;
+            EdgeZone zone = z.zone;
+            zone.route = static_cast<uint8_t>(entry.routes.size());
+            zone.first = static_cast<uint16_t>(first);
+            zone.last = static_cast<uint16_t>(last);
+            raceTables().zones.push_back(zone);
+        }
         entry.routes.push_back(d.route);
     }
 
@@ -493,6 +672,8 @@ struct Parser {
     {
         const std::string& key = w[0];
         if (header(w))
+            return;
+        if (raceTableLine(w))
             return;
         int64_t v = 0;
         if (key == "sprites") {

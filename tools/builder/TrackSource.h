@@ -43,8 +43,28 @@
 //   ramp SEG TEMPLATE VALUE LEFT RIGHT A B HIGH LOW
 //   rail SEG TEMPLATE VALUE LEFT RIGHT
 //   element SEG TYPE VALUE [LEFT RIGHT [A B HIGH LOW]]
+//   object SEG PLACEMENT [mirror]   a placed object (kind 0x1000); mirror draws it mirrored
+//   pickup SEG PLACEMENT            a pickup (kind 0x4000): starts a track object
+//   zone FIRST LAST PERIOD LEFT RIGHT [mirror-left] [mirror-right]
+//                           an edge zone of this route: models LEFT and RIGHT (template ids, or
+//                           none) beside the track every PERIOD segments from FIRST to LAST
 //   fork F0 F1 F2 F3 | join J0 J1 J2 J3
-// SEG and the fork and join numbers are a number, a label, or label+N / label-N.
+// SEG, FIRST, LAST and the fork and join numbers are a number, a label, or label+N / label-N.
+// A route made "like" another takes its elements but not its zones: give them again.
+// Race tables (anywhere outside a template; any of them gives the entry the race-tables section,
+// TrackWriter.h):
+//   object-kind WIDTH EFFECT HEIGHT SPRITE [hit SLOT ANIM] [params V...]
+//                           an object kind (numbered from 0 in order): collision width (0 none),
+//                           effect (0 push aside and drawn upright, 1 quarter speed, 2 halve
+//                           speed, 3 kick; 1..3 lie on the snow), drawing height, the track-object
+//                           sprite drawn for it (or none), the sprite slot and animation of its
+//                           hit effect, parameters (a pickup gives the second to a track object)
+//   placement X KIND        a placement (numbered from 0 in order): lateral position and kind
+//   object-zoom N | fog-start DEPTH|none | drift-grip PERCENT
+//   block-style TEXTURE #WALL [top #COLOUR]
+//                           a block style (numbered from 0; the style of a 0xB000 element is the
+//                           low byte of its type word): the track-object sprite textured on the
+//                           top, or a flat top colour, and the wall colour
 
 #include "tools/formats/Issue.h"
 #include "tools/formats/TrackModel.h"

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tools {
@@ -86,7 +87,9 @@ struct SceneryRow {
 };
 
 // Element kinds the game tells apart (bits 15..12 of the type word).
+inline constexpr uint16_t kElementPlacement = 0x1000;
 inline constexpr uint16_t kElementModel = 0x3000;
+inline constexpr uint16_t kElementPickup = 0x4000;
 inline constexpr uint16_t kElementRamp = 0xA000;
 inline constexpr uint16_t kElementRail = 0xB000;
 inline constexpr uint16_t kElementMirror = 0x0800;
@@ -126,6 +129,59 @@ struct TrackSegment {
 
 using SegmentRecord = std::array<uint16_t, 4>;
 
+// The race tables: what the race and the renderer read beside the route and that the older
+// layout of the entry does not hold. Optional; an entry without them races with no placed
+// objects, no edge zones, no fog, full drift grip and no block styles.
+struct ObjectKind {
+    int16_t width = 0;       // collision width; 0: riders pass through
+    uint8_t effect = 0;      // 0 push aside (drawn upright), 1 quarter speed, 2 halve speed, 3 kick (1..3 lie on the snow)
+    int16_t height = 0;      // the upright drawing's lift above the snow
+    uint8_t sprite = 255;    // track-object sprite drawn for the kind (its frame 0); 255 none
+    uint8_t hitSprite = 0;   // sprite slot of the hit effect; 0 none
+    uint8_t hitAnim = 0;
+    std::vector<int16_t> params; // [1] is the start value a pickup of this kind gives a track object
+};
+
+struct ObjectPlacement {
+    int16_t x = 0;    // lateral position
+    uint8_t kind = 0; // an object kind
+};
+
+// Repeating models beside the track over a segment range of one route.
+struct EdgeZone {
+    uint8_t route = 0;
+    uint16_t first = 0;
+    uint16_t last = 0;
+    uint8_t period = 1;       // a model every `period` segments
+    uint8_t leftModel = 255;  // template ids; 255 none
+    uint8_t rightModel = 255;
+    uint8_t flags = 0;        // bit 0 mirrors the left model, bit 1 the right one
+};
+
+// Looks of the element kind 0xB000 by its style, the low byte of the type word.
+struct BlockStyle {
+    uint8_t texture = 0;  // track-object sprite whose frame textures the top
+    bool flatTop = false; // the top is filled with topColour instead
+    Rgb topColour = 0;
+    Rgb wallColour = 0;
+};
+
+inline constexpr uint16_t kNoFogStart = 0xFFFF;
+// The race tables follow the last route, opened by these two words: a route never starts with
+// 65535 segments followed by this pair count and first shape byte.
+inline constexpr uint16_t kRaceTablesMarker = 0xFFFF;
+inline constexpr uint16_t kRaceTablesTag = 0x5254;
+
+struct RaceTables {
+    std::vector<ObjectKind> objectKinds;
+    std::vector<ObjectPlacement> placements; // by placement id, the id of elements 0x1000 and 0x4000
+    uint16_t objectZoom = 0;
+    std::vector<EdgeZone> zones;
+    uint16_t fogStart = kNoFogStart; // depth where the fog starts (a segment is 256 deep)
+    uint8_t driftGripPercent = 100;
+    std::vector<BlockStyle> blockStyles;
+};
+
 struct TrackRoute {
     std::vector<std::array<uint16_t, 2>> valuePairs;
     std::vector<TrackSegment> segments;
@@ -145,6 +201,8 @@ struct TrackEntry {
     // The route count byte; -1 writes the number of routes. The game ignores it.
     int32_t routeCountByte = -1;
     std::vector<TrackRoute> routes;
+    // Written after the routes when present.
+    std::optional<RaceTables> raceTables;
 
     // A header with non-zero divisors and one band, one plain surface, no routes.
     static TrackEntry plain();

@@ -107,6 +107,72 @@ TrackRoute readRoute(ByteReader& in)
     return route;
 }
 
+// Whether the race tables start here: their two opening words.
+bool raceTablesNext(ByteReader& in)
+{
+    if (in.remaining() < 4)
+        return false;
+    const size_t at = in.position();
+    const bool marked = in.u16be() == kRaceTablesMarker && in.u16be() == kRaceTablesTag;
+    in.seek(at);
+    return marked;
+}
+
+RaceTables readRaceTables(ByteReader& in)
+{
+    in.u16be();
+    in.u16be();
+    RaceTables t;
+    const uint8_t kinds = in.u8();
+    for (int i = 0; i < kinds; ++i) {
+        ObjectKind k;
+        k.width = in.i16be();
+        k.effect = in.u8();
+        k.height = in.i16be();
+        k.sprite = in.u8();
+        k.hitSprite = in.u8();
+        k.hitAnim = in.u8();
+        const uint8_t params = in.u8();
+        for (int p = 0; p < params; ++p)
+            k.params.push_back(in.i16be());
+        t.objectKinds.push_back(std::move(k));
+    }
+    const uint16_t placements = in.u16be();
+    for (int i = 0; i < placements; ++i) {
+        ObjectPlacement p;
+        p.x = in.i16be();
+        p.kind = in.u8();
+        t.placements.push_back(p);
+    }
+    t.objectZoom = in.u16be();
+    const uint8_t zones = in.u8();
+    for (int i = 0; i < zones; ++i) {
+        EdgeZone z;
+        z.route = in.u8();
+        z.first = in.u16be();
+        z.last = in.u16be();
+        z.period = in.u8();
+        z.leftModel = in.u8();
+        z.rightModel = in.u8();
+        z.flags = in.u8();
+        t.zones.push_back(z);
+    }
+    t.fogStart = in.u16be();
+    t.driftGripPercent = in.u8();
+    const uint8_t blocks = in.u8();
+    for (int i = 0; i < blocks; ++i) {
+        BlockStyle b;
+        b.texture = in.u8();
+        b.flatTop = in.u8() != 0;
+        b.topColour = rgb(in);
+        b.wallColour = rgb(in);
+        t.blockStyles.push_back(b);
+    }
+    if (!in.atEnd())
+        throw FormatError(std::to_string(in.remaining()) + " bytes after the race tables");
+    return t;
+}
+
 }
 
 TrackEntry readTrackEntry(std::span<const uint8_t> payload)
@@ -158,8 +224,13 @@ TrackEntry readTrackEntry(std::span<const uint8_t> payload)
         entry.scenery.push_back(row);
     }
     entry.routeCountByte = in.u8();
-    while (!in.atEnd())
+    while (!in.atEnd()) {
+        if (raceTablesNext(in)) {
+            entry.raceTables = readRaceTables(in);
+            break;
+        }
         entry.routes.push_back(readRoute(in));
+    }
     return entry;
 }
 

@@ -165,6 +165,51 @@ void writeTrackRoute(ByteWriter& out, const TrackRoute& route)
     writeRecords(out, route.joins, "joins");
 }
 
+void writeRaceTables(ByteWriter& out, const RaceTables& t)
+{
+    out.u16be(kRaceTablesMarker);
+    out.u16be(kRaceTablesTag);
+    out.u8(count8(t.objectKinds.size(), "object kinds"));
+    for (const ObjectKind& k : t.objectKinds) {
+        out.i16be(k.width);
+        out.u8(k.effect);
+        out.i16be(k.height);
+        out.u8(k.sprite);
+        out.u8(k.hitSprite);
+        out.u8(k.hitAnim);
+        out.u8(count8(k.params.size(), "parameters of an object kind"));
+        for (int16_t p : k.params)
+            out.i16be(p);
+    }
+    out.u16be(count16(t.placements.size(), "placements"));
+    for (const ObjectPlacement& p : t.placements) {
+        out.i16be(p.x);
+        out.u8(p.kind);
+    }
+    out.u16be(t.objectZoom);
+    if (t.zones.size() > 127)
+        throw FormatError("edge zones: " + std::to_string(t.zones.size()) + "; the game counts at most 127");
+    out.u8(static_cast<uint8_t>(t.zones.size()));
+    for (const EdgeZone& z : t.zones) {
+        out.u8(z.route);
+        out.u16be(z.first);
+        out.u16be(z.last);
+        out.u8(z.period);
+        out.u8(z.leftModel);
+        out.u8(z.rightModel);
+        out.u8(z.flags);
+    }
+    out.u16be(t.fogStart);
+    out.u8(t.driftGripPercent);
+    out.u8(count8(t.blockStyles.size(), "block styles"));
+    for (const BlockStyle& b : t.blockStyles) {
+        out.u8(b.texture);
+        out.u8(b.flatTop ? 1 : 0);
+        rgb(out, b.topColour);
+        rgb(out, b.wallColour);
+    }
+}
+
 std::vector<uint8_t> writeTrackEntry(const TrackEntry& entry)
 {
     ByteWriter out;
@@ -194,6 +239,8 @@ std::vector<uint8_t> writeTrackEntry(const TrackEntry& entry)
     out.u8(entry.routeCountByte >= 0 ? static_cast<uint8_t>(entry.routeCountByte) : count8(entry.routes.size(), "routes"));
     for (const TrackRoute& route : entry.routes)
         writeTrackRoute(out, route);
+    if (entry.raceTables)
+        writeRaceTables(out, *entry.raceTables);
     return out.take();
 }
 
