@@ -38,11 +38,11 @@ void Backend::service()
     if (hostWindow() && SingleInstance::takeRaiseRequest())
         applyBringToFront();
     pollHostEvents();
-    bool newer = m_screen.copyIfNewer(m_frameGeneration, m_frame);
+    bool newer = m_screen.takeIfNewer(m_frameGeneration);
     uint64_t overlayGeneration = screenOverlay().generation();
     if (newer || overlayGeneration != m_overlayGeneration) {
         m_overlayGeneration = overlayGeneration;
-        m_overlaid = screenOverlay().compose(m_frame, m_screen.width(), m_screen.height(), m_composed);
+        m_overlaid = screenOverlay().compose(m_screen.shown(), m_screen.width(), m_screen.height(), m_composed);
         showFrame();
         if (newer)
             ++m_shownFrames;

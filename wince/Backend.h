@@ -77,7 +77,7 @@ protected:
     Presentation& presentation() { return m_presentation; }
     const Presentation& presentation() const { return m_presentation; }
     // The device screen as last shown, with the screen overlay when one was painted (main thread).
-    const std::vector<uint16_t>& shownFrame() const { return m_overlaid ? m_composed : m_frame; }
+    const std::vector<uint16_t>& shownFrame() const { return m_overlaid ? m_composed : m_screen.shown(); }
 
     // Main thread hooks of the concrete back-end.
     virtual bool openHostWindow(Window& window) = 0;
@@ -98,7 +98,6 @@ private:
     Presentation m_presentation;
     InputTranslator m_input;
     std::atomic<Window*> m_hostWindow { nullptr };
-    std::vector<uint16_t> m_frame;
     uint64_t m_frameGeneration = 0;
     std::vector<uint16_t> m_composed;
     uint64_t m_overlayGeneration = 0;

@@ -32,8 +32,12 @@ public:
 
     // Runs `paint` on this context's pixels: the first pixel of the top row, the step between
     // rows in pixels, and the size. A memory context without a bitmap has nothing to paint on.
+    // `everyPixel` promises that `paint` writes every pixel it is given (the screen then need not
+    // keep what it showed before).
     using Painter = FunctionRef<void(uint16_t* origin, int rowStep, int width, int height)>;
-    bool paint(Painter paint);
+    bool paint(Painter paint, bool everyPixel = false);
+    // Whether the rectangle covers every pixel of this context.
+    bool covers(int x, int y, int width, int height) const;
 
 private:
     Kind m_kind;

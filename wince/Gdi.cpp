@@ -203,6 +203,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     if (!from || width <= 0 || height <= 0 || sw <= 0 || sh <= 0 || sx < 0 || sy < 0
         || sx > from->width() - sw || sy > from->height() - sh)
         return FALSE;
+    // Both paths write every pixel of the destination rectangle.
+    const bool everyPixel = dest->covers(x, y, width, height);
     return dest->paint([&](uint16_t* origin, int rowStep, int destWidth, int destHeight) {
         int left = std::max(x, 0);
         int right = std::min<int64_t>(int64_t { x } + width, destWidth);
@@ -237,7 +239,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
                 }
             }
         }
-    }) ? TRUE : FALSE;
+    }, everyPixel) ? TRUE : FALSE;
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush)

@@ -286,10 +286,20 @@ void HalvixPlayer::keepPlayer(int32_t slot)
     if (dropException() || !player)
         return;
     keptPlayers->set(slot, player);
-    if (javax_microedition_media_Player* p = media::asPlayer(player)) {
-        p->realize();
-        dropException();
-    }
+    javax_microedition_media_Player* p = media::asPlayer(player);
+    if (!p)
+        return;
+    // Prefetched once and given back: the output device readies the sound's samples for playing
+    // when it is first prefetched and keeps them, so the first play in the race readies nothing.
+    // The player is left realized, as the effects channel leaves a kept player it frees.
+    p->realize();
+    if (dropException())
+        return;
+    p->prefetch();
+    if (dropException())
+        return;
+    p->deallocate();
+    dropException();
 }
 
 void HalvixPlayer::queueCommand(int32_t channel, int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d)

@@ -81,8 +81,8 @@ public:
     static void setMasterVolume(int32_t volume);
     static void setSoundData(ByteArray* data, int32_t type, int32_t slot, int32_t unused);
     static void freeSoundData(int32_t slot);
-    // Makes and realizes the effects channel's player of the slot's sound now, unless it has
-    // one or the slot has no bytes.
+    // Makes the effects channel's player of the slot's sound now, unless it has one or the slot
+    // has no bytes: realized, and prefetched once so that its first start readies nothing.
     static void keepPlayer(int32_t slot);
 
     static void queueCommand(int32_t channel, int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d);

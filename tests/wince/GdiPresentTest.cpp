@@ -141,6 +141,73 @@ TEST_F(GdiPresentTest, FillRectPaintsTheClippedRectangleOfTheScreen)
             ASSERT_EQ(screen[y * 480 + x], (x >= 470 && y >= 630) ? 0 : pattern(x, y)) << x << "," << y;
 }
 
+// The main thread takes a flushed frame by exchanging the screen's two buffers; a later paint
+// that covers only part of the screen must still start from the last frame, whether or not the
+// main thread took it, and a reader of the screen sees that frame too.
+TEST_F(GdiPresentTest, APartialPaintStartsFromTheLastFrameWhateverTheMainThreadTook)
+{
+    enum Step { FlushFirst, FlushSecond, Take, FillCorner, StretchThirdLow };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        // What the screen shows at (5, 5), at (475, 635) in the filled corner (right of where the
+        // low stretch lands), and at (5, 620) and (465, 635) inside the low stretch: the frame
+        // (1 to 3) or 0 for black.
+        int topLeft, corner, low;
+    };
+    const Case cases[] = {
+        { "fill after both frames were taken", { FlushFirst, Take, FlushSecond, Take, FillCorner }, 2, 0, 2 },
+        { "fill before the second was taken", { FlushFirst, Take, FlushSecond, FillCorner }, 2, 0, 2 },
+        { "fill after the first was taken twice over", { FlushFirst, Take, Take, FlushSecond, Take, Take, FillCorner }, 2, 0, 2 },
+        { "stretch off the screen after a take", { FlushFirst, Take, FlushSecond, Take, StretchThirdLow }, 2, 2, 3 },
+        { "full frame after a partial one", { FlushFirst, Take, FillCorner, Take, FlushSecond }, 2, 2, 2 },
+    };
+    auto frameAt = [](int frame, int x, int y) { return static_cast<uint16_t>(pattern(x, y) + 101 * frame); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Step step : c.steps) {
+            switch (step) {
+            case FlushFirst:
+            case FlushSecond:
+                for (int y = 0; y < 640; ++y)
+                    for (int x = 0; x < 480; ++x)
+                        m_bits[y * 480 + x] = frameAt(step == FlushFirst ? 1 : 2, x, y);
+                ASSERT_TRUE(flush());
+                break;
+            case Take: pump(); break;
+            case FillCorner: {
+                RECT rect { 470, 630, 480, 640 };
+                ASSERT_EQ(FillRect(m_windowDC, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 1);
+                break;
+            }
+            case StretchThirdLow:
+                // Source row r lands on screen row 600 + r: column x shows source column x + 10.
+                for (int y = 0; y < 640; ++y)
+                    for (int x = 0; x < 480; ++x)
+                        m_bits[y * 480 + x] = frameAt(3, x, y);
+                ASSERT_TRUE(StretchBlt(m_windowDC, -10, 600, 480, 640, m_memoryDC, 0, 0, 480, 640, SRCCOPY));
+                break;
+            }
+        }
+        pump();
+        auto expected = [&](int frame, int x, int y) -> uint16_t {
+            if (frame == 0)
+                return 0;
+            return frame == 3 ? frameAt(3, x + 10, y - 600) : frameAt(frame, x, y);
+        };
+        std::vector<uint16_t> shown = m_backend->shownScreen();
+        std::vector<uint16_t> read;
+        uint64_t newest = ~uint64_t { 0 };
+        ASSERT_TRUE(m_backend->screen().copyIfNewer(newest, read));
+        ASSERT_EQ(shown.size(), 480u * 640u);
+        EXPECT_EQ(read, shown) << "a reader of the screen sees the frame shown";
+        EXPECT_EQ(shown[5 * 480 + 5], expected(c.topLeft, 5, 5));
+        EXPECT_EQ(shown[635 * 480 + 475], expected(c.corner, 475, 635));
+        EXPECT_EQ(shown[620 * 480 + 5], expected(c.low, 5, 620));
+        EXPECT_EQ(shown[635 * 480 + 465], expected(c.low, 465, 635));
+    }
+}
+
 TEST_F(GdiPresentTest, ObjectsInUseAndStockObjectsCannotBeDeleted)
 {
     EXPECT_FALSE(DeleteObject(m_bitmap));

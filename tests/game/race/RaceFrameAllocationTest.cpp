@@ -1,17 +1,21 @@
 // A race frame after the countdown allocates nothing: 1,000 frames of the demo race against five
-// opponents, with effects starting, the HUD changing and stylus presses on the controls, make no
-// managed object, take no movable-heap byte and make no C++ allocation, so no collection runs.
-// The session, its taps and the counters are those of the race-frame benchmark
-// (bench/RaceSession.h).
+// opponents, with effects starting, the HUD changing, stylus presses on the controls and every
+// frame flushed to the host, make no managed object, take no movable-heap byte and make no C++
+// allocation, so no collection runs. The session, its taps and the counters are those of the
+// race-frame benchmark (bench/RaceSession.h).
 //
-// The one C++ allocation left is inside wince/ (the host stand-in): the wave-out device converts
-// a sound to the mixer's format the first time it is prepared and keeps that conversion for the
-// sound's later starts, so an effect first heard during these frames allocates there once. Such
-// allocations are counted apart; every other allocation of wince/ fails the test like any other.
-// They are told apart by the functions on the stack at operator new, looked up in this program's
-// own symbol table.
+// The race is ridden with the auto-straighten option off (its start value) and on. With it on the
+// player is faster and crosses the finish line within the 1,000 frames; the frames are counted up
+// to the finish line, since the finish ends the race music, plays the finish tune and opens the
+// results, which allocate whatever the option.
+//
+// When an allocation is made, the message says whether it came from wince/ (the host stand-in)
+// or from elsewhere: each operator new of the measured frames is told apart by the functions on
+// its stack, looked up in this program's own symbol table.
 
+#include "game/base/GameTables.h"
 #include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceStatics.h"
 #include "bench/RaceSession.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +40,7 @@ constexpr int kFrames = 1000;
 // allocation functions), wince/ code, or other.
 class CodeMap {
 public:
-    enum Kind { Library, Wince, Conversion, Other };
+    enum Kind { Library, Wince, Other };
 
     bool load()
     {
@@ -109,10 +113,6 @@ private:
         if (std::strstr(mangled, "N5wince") || std::strncmp(mangled, "_ZN5wince", 9) == 0) {
             if (std::strncmp(mangled, "_ZNSt", 5) == 0)
                 return Library;
-            // The wave-out device's conversion of a sound it has not played before.
-            for (const char* name : { "14convertToMixer", "12conversionOf", "7convertE" })
-                if (std::strstr(mangled, name))
-                    return Conversion;
             return Wince;
         }
         for (const char* prefix : { "_ZNSt", "_ZNKSt", "_ZSt", "_ZN9__gnu_cxx", "_ZNK9__gnu_cxx", "_Zn", "_Zd" })
@@ -127,7 +127,6 @@ private:
 CodeMap s_code;
 // The C++ allocations of the measured frames by where they were made.
 uint64_t s_winceNews = 0;
-uint64_t s_conversionNews = 0;
 uint64_t s_otherNews = 0;
 
 struct Frames {
@@ -145,8 +144,7 @@ _Unwind_Reason_Code collectFrame(_Unwind_Context* context, void* out)
 }
 
 // The frames are: this hook, operator new, then the C++ library's allocator code, then the
-// code that asked: the first frame after operator new's that is not library code decides, unless
-// a wave-out conversion is on the stack (its helpers may be inlined into one another).
+// code that asked: the first frame after operator new's that is not library code decides.
 void attributeNew()
 {
     Frames frames;
@@ -155,14 +153,7 @@ void attributeNew()
     int i = 0;
     while (i < frames.count && s_code.functionAt(frames.pc[i] - 1) != newAddress)
         ++i;
-    const int asker = i + 1;
-    for (int k = asker; k < frames.count; ++k) {
-        if (s_code.kindAt(frames.pc[k] - 1) == CodeMap::Conversion) {
-            ++s_conversionNews;
-            return;
-        }
-    }
-    for (i = asker; i < frames.count; ++i) {
+    for (++i; i < frames.count; ++i) {
         const CodeMap::Kind kind = s_code.kindAt(frames.pc[i] - 1);
         if (kind == CodeMap::Library)
             continue;
@@ -172,41 +163,73 @@ void attributeNew()
     ++s_otherNews;
 }
 
-TEST(RaceFrameAllocationTest, ThousandRaceFramesAfterTheCountdownAllocateNothing)
+// What the measured frames took, read after each frame.
+struct Tally {
+    HeapCounts heaps;
+    uint64_t news = 0;
+    uint64_t winceNews = 0;
+    uint64_t otherNews = 0;
+
+    static Tally now() { return { HeapCounts::now(), test_support::newCallsOfThisThread(), s_winceNews, s_otherNews }; }
+};
+
+struct Case {
+    const char* name;
+    int8_t autoStraighten;
+    // The fewest frames the race must run before the finish line.
+    int leastFrames;
+};
+
+class RaceFrameAllocationTest : public ::testing::TestWithParam<Case> { };
+
+TEST_P(RaceFrameAllocationTest, RaceFramesAfterTheCountdownAllocateNothing)
 {
     ASSERT_TRUE(s_code.load()) << "no symbol table in /proc/self/exe";
     RaceSession session(tolv::RuntimeConfig {}.objectsHeapSize, tolv::RuntimeConfig {}.movableHeapSize, bench_race::kRaceFrameScript);
     ASSERT_TRUE(session.runToRace()) << "states " << session.statePath();
     ASSERT_TRUE(RaceProgressStatics::opponentsEnabled) << "the race against five opponents";
+    // Set once the race runs, as a player sets it in the pause menu.
+    GameTables::optionFlag3 = GetParam().autoStraighten;
 
     session.watchRaceActivity();
-    const HeapCounts before = HeapCounts::now();
-    const uint64_t newsBefore = test_support::newCallsOfThisThread();
-    s_winceNews = s_conversionNews = s_otherNews = 0;
+    s_winceNews = s_otherNews = 0;
+    const Tally before = Tally::now();
+    Tally after = before;
+    int frames = 0;
     int outOfRace = 0;
     test_support::setNewHookOfThisThread(attributeNew);
-    for (int i = 0; i < kFrames; ++i) {
+    while (frames < kFrames) {
         session.stepWatched();
+        if (RaceStatics::raceOver)
+            break;
+        after = Tally::now();
+        ++frames;
         outOfRace += !RaceSession::racing();
     }
     test_support::setNewHookOfThisThread(nullptr);
-    const uint64_t news = test_support::newCallsOfThisThread() - newsBefore;
-    const HeapCounts after = HeapCounts::now();
+    const uint64_t news = after.news - before.news;
+    const uint64_t winceNews = after.winceNews - before.winceNews;
+    const uint64_t otherNews = after.otherNews - before.otherNews;
 
+    EXPECT_GE(frames, GetParam().leastFrames);
     EXPECT_EQ(outOfRace, 0) << "states " << session.statePath();
     EXPECT_EQ(session.nullPointers(), 0u) << session.lastLog();
     // The frames did what a race does: effects started and the stylus touched the controls.
     EXPECT_GE(session.effects(), 5u);
-    EXPECT_GE(session.presses(), 20u);
+    EXPECT_GE(session.presses(), 15u);
     EXPECT_GE(session.controlPresses(), 10u);
 
-    EXPECT_EQ(after.collections, before.collections);
-    EXPECT_EQ(after.objects, before.objects) << "managed objects made";
-    EXPECT_EQ(after.objectsUsed, before.objectsUsed) << "objects-heap bytes";
-    EXPECT_EQ(after.movableUsed, before.movableUsed) << "movable-heap bytes";
-    EXPECT_EQ(s_winceNews + s_conversionNews + s_otherNews, news) << "every C++ allocation was attributed";
-    EXPECT_EQ(s_otherNews, 0u) << "C++ allocations outside wince/ (" << s_winceNews << " inside)";
-    EXPECT_EQ(s_winceNews, 0u) << "C++ allocations in wince/ besides the first conversion of a sound";
+    EXPECT_EQ(after.heaps.collections, before.heaps.collections);
+    EXPECT_EQ(after.heaps.objects, before.heaps.objects) << "managed objects made";
+    EXPECT_EQ(after.heaps.objectsUsed, before.heaps.objectsUsed) << "objects-heap bytes";
+    EXPECT_EQ(after.heaps.movableUsed, before.heaps.movableUsed) << "movable-heap bytes";
+    EXPECT_EQ(winceNews + otherNews, news) << "every C++ allocation was attributed";
+    EXPECT_EQ(news, 0u) << "C++ allocations: " << winceNews << " in wince/, " << otherNews << " elsewhere";
 }
+
+// Off, the race runs all 1,000 frames before the finish line; on, about 870.
+INSTANTIATE_TEST_SUITE_P(AutoStraighten, RaceFrameAllocationTest,
+                         ::testing::Values(Case { "Off", 0, kFrames }, Case { "On", 1, 800 }),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }
