@@ -3,6 +3,7 @@
 #include "classlib/io/InputStream.h"
 #include "game/base/PackReader.h"
 #include "game/base/StreamReaders.h"
+#include "game/base/TextsShown.h"
 #include "runtime/Arrays.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
@@ -16,13 +17,33 @@
 
 namespace {
 
-// Refuses a damaged table: a log line, the exception (if any) dropped, the table left empty.
-int32_t refuse(const char* why, int32_t value)
+// "entry E of PACK" for a table read from the open pack, else "a stream".
+std::string tableName(java_io_InputStream* in)
 {
-    tolv::log("text pack: %s (%d); no texts loaded", why, value);
+    String* pack = PackReader::packName;
+    if (in != PackReader::packStream.get() || !pack)
+        return "a stream";
+    return "entry " + std::to_string(PackReader::packEntryNumber.get()) + " of " + pack->toUtf8();
+}
+
+// Refuses a damaged table: one log line naming it and what is wrong, the exception (if any)
+// dropped, the table left empty, so that every text of it reads as the empty text.
+int32_t refuse(java_io_InputStream* in, const char* why, int32_t value)
+{
     tolv::clearPendingException();
+    tolv::log("text pack: %s: %s (%d); the table is refused and its texts are empty", tableName(in).c_str(), why, value);
     TextPack::freeTextPack();
     return 0;
+}
+
+String* emptyText()
+{
+    if (String* empty = StaticClass::stringConstant(tolv::sc::kEmptyText))
+        return empty;
+    // A pool without the constant still gives an empty text, made once and kept.
+    if (!TextPack::fallbackEmptyText)
+        TextPack::fallbackEmptyText = tolv::newString(std::u16string_view());
+    return TextPack::fallbackEmptyText;
 }
 
 }
@@ -38,36 +59,36 @@ int32_t TextPack::loadTextPack(java_io_InputStream* in)
 
     const int32_t count = StreamReaders::readIntLE(in);
     if (tolv::exceptionPending())
-        return refuse("the stream failed reading the count, bytes left", limit);
+        return refuse(in, "the stream failed reading the count, bytes left", limit);
     if (count < 0 || count > (limit - 4) / 4)
-        return refuse("the text count does not fit the data", count);
+        return refuse(in, "the text count does not fit the data", count);
 
     IntArray* offsets = IntArray::create(count + 1);
     if (!offsets || !offsets->data)
-        return refuse("no memory for the offsets of texts", count);
+        return refuse(in, "no memory for the offsets of texts", count);
     textOffsets = offsets;
     int32_t previous = 0;
     for (int32_t i = 1; i <= count; ++i) {
         const int32_t end = StreamReaders::readIntLE(in);
         if (tolv::exceptionPending())
-            return refuse("the stream failed inside the offsets at text", i - 1);
+            return refuse(in, "the stream failed inside the offsets at text", i - 1);
         if (end < previous)
-            return refuse("the end offsets are out of order at text", i - 1);
+            return refuse(in, "the end offsets are out of order at text", i - 1);
         offsets->set(i, end);
         previous = end;
     }
     const int32_t textBytes = previous;
     const int32_t room = limit - 4 * (count + 1);
     if (textBytes > room || (wholeEntry && textBytes != room))
-        return refuse("the texts' bytes do not match the data, text bytes", textBytes);
+        return refuse(in, "the texts' bytes do not match the data, text bytes", textBytes);
 
     ByteArray* data = ByteArray::create(textBytes);
     if (!data || (textBytes > 0 && !data->data))
-        return refuse("no memory for the text bytes", textBytes);
+        return refuse(in, "no memory for the text bytes", textBytes);
     textData = data;
     StreamReaders::readFully(in, data, 0, textBytes);
     if (tolv::exceptionPending())
-        return refuse("the stream ended inside the text bytes, expected", textBytes);
+        return refuse(in, "the stream ended inside the text bytes, expected", textBytes);
     textCount = count;
     return textBytes + 4 * (count + 1);
 }
@@ -95,18 +116,21 @@ void TextPack::cacheAllStrings()
 String* TextPack::getString(int32_t id)
 {
     if (id < 0 || id >= textCount)
-        return nullptr;
-    if (ObjectArray* cache = textCache)
-        return static_cast<String*>(cache->get(id));
+        return emptyText();
+    if (ObjectArray* cache = textCache) {
+        String* text = static_cast<String*>(cache->get(id));
+        return text ? text : emptyText();
+    }
     IntArray* offsets = textOffsets;
     ByteArray* data = textData;
     if (!offsets || !data)
-        return nullptr;
+        return emptyText();
     const int32_t start = offsets->get(id);
     const int32_t end = offsets->get(id + 1);
     if (end == start)
-        return nullptr;
-    return String::create(data, start, end - start, textEncoding);
+        return emptyText();
+    String* text = String::create(data, start, end - start, textEncoding);
+    return text ? text : emptyText();
 }
 
 void TextPack::freeTextPack()
@@ -140,9 +164,15 @@ void TextPack::loadTextPackFrom(String* pack, int32_t entry)
     PackReader::packSeekEntry(entry);
     if (tolv::exceptionPending())
         return;
-    loadTextPack(PackReader::packStream);
+    const int32_t read = loadTextPack(PackReader::packStream);
     if (tolv::exceptionPending())
         return;
+    // A table of the text pack that stops short of the texts the game shows from it keeps the
+    // texts it has; the missing ones read as the empty text.
+    const int32_t needed = textsNeeded(entry);
+    if (read > 0 && textCount < needed && pack && pack->equals(StaticClass::stringConstant(tolv::sc::kTextPack)))
+        tolv::log("text pack: entry %d of %s holds %d texts, the game shows texts up to %d; the missing ones are empty", entry,
+                  pack->toUtf8().c_str(), textCount.get(), needed - 1);
     PackReader::packClose();
     cacheAllStrings();
 }

@@ -5,8 +5,10 @@
 // play is an array access without allocation.
 //
 // A damaged entry (a negative or oversized count, end offsets out of order, or text bytes that
-// do not match the entry) is refused with a log line: the table stays empty and every text
-// reads as null, which callers expect of an absent text. An id outside the table reads as null.
+// do not match the entry) is refused with one log line naming the entry and what is wrong: the
+// table stays empty. A table of the text pack with fewer texts than the game shows from it
+// (TextsShown.h) is kept with one log line. `getString` never gives null: an absent text, an id
+// outside the table and every text of a refused table read as the empty text (sc::kEmptyText).
 
 #include "classlib/io/InputStream.h"
 #include "runtime/Arrays.h"
@@ -22,17 +24,19 @@ struct TextPack {
     static inline tolv::Static<IntArray*> textOffsets;
     // The text bytes; null once cached or freed.
     static inline tolv::Static<ByteArray*> textData;
-    // String[C], the decoded texts (null for absent ones); null until cached.
+    // String[C], the decoded texts (the empty text for absent ones); null until cached.
     static inline tolv::Static<ObjectArray*> textCache;
     // The encoding of the texts (the string constant sc::kTextEncoding); the game's static initialiser sets it.
     static inline tolv::Static<String*> textEncoding;
+    // The empty text, made once, for a pool that lacks the constant sc::kEmptyText.
+    static inline tolv::Static<String*> fallbackEmptyText;
 
     // Reads one text table from the stream into the raw tables; returns the bytes consumed,
     // 4 x (C + 1) + e[C], or 0 when the table was refused.
     static int32_t loadTextPack(java_io_InputStream* in);
     // Decodes every text into textCache and drops the raw tables; asks for a collection.
     static void cacheAllStrings();
-    // The text with that number, or null when it is absent or outside the table.
+    // The text with that number; the empty text when it is absent or outside the table.
     static String* getString(int32_t id);
     // Forgets the loaded table.
     static void freeTextPack();

@@ -323,10 +323,9 @@ String* Util::getString(int32_t id)
 
 CharArray* Util::getStringChars(int32_t id)
 {
+    // getString gives the empty text for a missing or refused text, so this is never null.
     String* text = TextPack::getString(id);
-    if (!tolv::nullCheck(text))
-        return nullptr;
-    return text->toCharArray();
+    return text ? text->toCharArray() : CharArray::create(0);
 }
 
 void Util::freeTextPack()

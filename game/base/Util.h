@@ -118,7 +118,7 @@ public:
 
     // The text pack.
     static String* getString(int32_t id);
-    // The text's characters; null (with the "NullPointer" log line) when it is absent.
+    // The text's characters; none (an empty array) when it is absent or its table was refused.
     static CharArray* getStringChars(int32_t id);
     static void freeTextPack();
 

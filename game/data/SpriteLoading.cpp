@@ -5,11 +5,17 @@
 #include "game/base/PackReader.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
+#include "game/sprites/SpriteSlotNeeds.h"
+#include "game/sprites/SpriteStandIn.h"
 
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
 #include "runtime/Log.h"
+#include "runtime/StaticClass.h"
+#include "runtime/String.h"
 #include "runtime/StringConstants.h"
+
+#include <string>
 
 namespace {
 
@@ -19,6 +25,34 @@ T* elementOf(ObjectArray* table, int32_t slot)
     if (!table || slot < 0 || slot >= table->count())
         return nullptr;
     return static_cast<T*>(table->get(slot));
+}
+
+// "entry 7 of /s.pk", for log lines.
+std::string entryName(int32_t id)
+{
+    String* pack = PackReader::packName;
+    return "entry " + std::to_string(id) + " of " + (pack ? pack->toUtf8() : std::string("the pack"));
+}
+
+bool openPackIs(int32_t constant)
+{
+    String* pack = PackReader::packName;
+    return pack && pack->equals(StaticClass::stringConstant(constant));
+}
+
+// What the game reads of entry id of the open pack: its slot's needs in the sprite pack, a font's
+// in the font pack, else only that it is a sprite.
+SpriteSlotNeeds needsOfEntry(int32_t id)
+{
+    if (openPackIs(tolv::sc::kSpritePack)) {
+        if (const SpriteSlotNeeds* needs = spriteSlotNeeds(id))
+            return *needs;
+    } else if (openPackIs(tolv::sc::kFontPack)) {
+        return fontSpriteNeeds(id);
+    }
+    SpriteSlotNeeds plain;
+    plain.slot = id;
+    return plain;
 }
 
 void storeIn(ObjectArray* table, int32_t slot, Object* value)
@@ -33,18 +67,32 @@ void storeIn(ObjectArray* table, int32_t slot, Object* value)
 ASprite* SpriteLoading::loadSprite(int32_t id, int32_t paletteMask, int32_t alphaMode, int32_t alphaArg, int32_t firstModule,
                                    int32_t lastModule, bool buildCache, bool freeSource, bool cacheMode)
 {
+    lastLoadWasStandIn = false;
     ASprite* sprite = ASprite::create();
     if (!sprite)
         return nullptr;
     ByteArray* data = PackReader::packReadEntry(id);
     if (tolv::exceptionPending() || !data)
         return nullptr;
+    const std::string entry = entryName(id);
     if (data->count() == 0) {
-        String* pack = PackReader::packName;
-        tolv::log("SpriteLoading::loadSprite(): entry %d of %s is empty; the sprite is refused", id,
-                  pack ? pack->toUtf8().c_str() : "the pack");
+        tolv::log("SpriteLoading::loadSprite(): %s is empty; the sprite is refused and draws nothing", entry.c_str());
     } else {
+        ASprite::setLoadSource(entry);
         sprite->load(data, 0, 0x00FFFFFF, 1);
+    }
+    // A refused sprite (logged above or by the load), or one short of what the game reads of its
+    // slot, gives way to a stand-in that draws nothing and answers the slot's queries.
+    const SpriteSlotNeeds needs = needsOfEntry(id);
+    const std::string shortfall = SpriteStandIn::shortfall(sprite, needs);
+    if (!shortfall.empty()) {
+        if (sprite->isLoaded())
+            tolv::log("SpriteLoading::loadSprite(): %s: the sprite %s; a stand-in that draws nothing takes its place", entry.c_str(),
+                      shortfall.c_str());
+        if (ASprite* standIn = SpriteStandIn::make(needs)) {
+            sprite = standIn;
+            lastLoadWasStandIn = true;
+        }
     }
     data = nullptr;
     if (cacheMode)
@@ -116,18 +164,21 @@ void SpriteLoading::loadFont(int32_t spriteId, int32_t fontSlot)
     ASprite* font = loadSprite(spriteId, kAllPalettes, kAlphaNone, 0, 0, -1, false, false, false);
     if (tolv::exceptionPending())
         return;
+    const bool standIn = lastLoadWasStandIn;
     storeIn(LifecycleStatics::fonts, fontSlot, font);
     if (tolv::exceptionPending())
         return;
-    Object* map = PackReader::packReadArrayEntry(0);
+    Object* map = PackReader::packReadArrayEntry(kCharMapEntry);
     if (tolv::exceptionPending())
         return;
     // A map that is not a short[] is no map: the font draws every character as its fallback glyph.
     ShortArray* shorts = map && map->classId == ShortArray::kClassId ? static_cast<ShortArray*>(map) : nullptr;
     if (!shorts)
         tolv::log("SpriteLoading::loadFont(): entry 0 of the font pack is not a character map");
+    // A stand-in font has only its metrics frame and its fallback glyph: it takes no map, so every
+    // character is the fallback glyph, which draws nothing and has no width.
     if (font)
-        font->setCharMap(shorts);
+        font->setCharMap(standIn ? nullptr : shorts, entryName(spriteId));
 }
 
 void SpriteLoading::buildFont(int32_t fontSlot, int32_t firstPalette, int32_t lastPalette)

@@ -13,7 +13,11 @@
 //
 // Failures: a missing or unreadable entry leaves the pack reader's exception pending and the
 // target slot unchanged. An empty entry (no bytes at all) is no sprite: it is refused with a log
-// line and gives an empty sprite, as a damaged one does (ASprite::load refuses those).
+// line, as a damaged one is (ASprite::load refuses those). A sprite of the sprite pack or the font
+// pack is then checked against what the game reads of its entry (game/sprites/SpriteSlotNeeds.h):
+// one that was refused or falls short (logged once, with the entry and what it lacks) gives way
+// to a stand-in that draws nothing and answers every query of its slot (SpriteStandIn.h). A
+// refused sprite of another pack gives way to a stand-in of one frame, animation and palette.
 //
 // Colour choices come from the save record: a part, choice or palette index outside the tables,
 // or a colour index past the palette's end, is skipped instead of read or written.
@@ -43,6 +47,8 @@ struct SpriteLoading {
     static inline tolv::Static<BoolArray*> spriteNeeded;
     static inline tolv::Static<IntArray*> spriteAlpha;
     static inline tolv::Static<BoolArray*> trackSpriteUsed;
+    // Whether the last loadSprite gave a stand-in in place of the entry's sprite.
+    static inline tolv::Static<bool> lastLoadWasStandIn;
 
     // Loads entry id of the open pack (see above). Null with an exception pending when the
     // entry cannot be read.
@@ -59,7 +65,9 @@ struct SpriteLoading {
     static ASprite* loadSpriteMasked(int32_t id, int32_t mask, bool build, bool freeSource);
 
     // fonts[fontSlot] := sprite spriteId of the open pack (every palette, no images), with the
-    // character map of entry 0 of the same pack, which every font of the pack shares.
+    // character map of entry 0 of the same pack, which every font of the pack shares. A map that
+    // names a frame the font has no glyph in is refused for that font (ASprite::setCharMap); a
+    // stand-in font takes no map.
     static void loadFont(int32_t spriteId, int32_t fontSlot);
     // Builds the module images of palettes first..last of a font and drops its source data.
     static void buildFont(int32_t fontSlot, int32_t firstPalette, int32_t lastPalette);

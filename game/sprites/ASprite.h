@@ -14,8 +14,10 @@
 // Loading checks every byte it reads: a truncated or damaged sprite (a read past the data, an
 // unknown module type, more than 16 palettes, a negative data size, a frame or animation that
 // names a module, frame module or frame that does not exist, pixel data that ends before its
-// module is full or names a colour past the palette) is refused as a whole with one log line:
-// the sprite then has no modules, frames or animations and paints nothing.
+// module is full or names a colour past the palette) is refused as a whole with one log line
+// naming the data (`setLoadSource`), the section and the reason: the sprite then has no modules,
+// frames or animations and paints nothing. The game's loader puts a stand-in in its place
+// (game/sprites/SpriteStandIn.h).
 //
 // Using a sprite:
 //   - `load` once, then `buildModuleImages(p, 0, -1, -1)` for every palette p the game shows
@@ -37,7 +39,9 @@
 #include "runtime/Object.h"
 #include "runtime/Statics.h"
 
+#include <cstdarg>
 #include <cstdint>
+#include <string>
 
 class javax_microedition_lcdui_Graphics;
 class String;
@@ -111,6 +115,11 @@ public:
     // sprite is refused (logged) and left empty.
     void load(ByteArray* data, int32_t offset, int32_t, int32_t);
     void load(ByteArray* data, int32_t offset) { load(data, offset, 0xFFFFFF, 1); }
+    // What the next `load` reads ("entry 7 of /s.pk"), for its refusal line; used once.
+    static void setLoadSource(std::string source);
+    // Keeps the reason the sprite being loaded is refused, for the refusal line.
+    static void noteRefusal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static void noteRefusalV(const char* format, va_list args);
     // Whether the last load succeeded.
     bool isLoaded() { return loaded; }
 
@@ -151,7 +160,10 @@ public:
     int32_t getCharSpacing() { return charSpacing; }
     int32_t getSpaceAdvance() { return spaceAdvance; }
     void clearCharSpacing() { charSpacing = 0; }
-    int32_t getCharAdvance(int32_t frame) { return getFrameModuleX(frame, 0); }
+    // The x of the frame's first frame module: a glyph's advance; 0 for a frame that is no glyph.
+    int32_t getCharAdvance(int32_t frame);
+    // Whether the frame exists and has a frame module to give its advance.
+    bool isGlyphFrame(int32_t frame);
     void setModuleMap(int32_t i) { moduleMapIndex = i; }
     int32_t getModuleMap() { return moduleMapIndex; }
     bool expect(int32_t, bool ok) { return ok; }
@@ -223,8 +235,11 @@ public:
     // The character map: map[0] = N buckets, N pairs (char, frame), then blocks "bucket, k, k
     // pairs" that replace a bucket by its first pair and these. A map that does not hold together
     // (N < 1, a block's bucket outside 0..N-1, a block running past the map) is refused with a log
-    // line and leaves the font without a map (every character draws frame 1).
-    void setCharMap(ShortArray* map);
+    // line and leaves the font without a map (every character draws frame 1), and so does a map
+    // that gives a character a frame that is no glyph of this font (outside its frames, or
+    // without a frame module). No map (null) is no map, without a line. `name` names the font in
+    // the lines.
+    void setCharMap(ShortArray* map, const std::string& name = "the font");
     void initFontMetrics();
     void initLineSpacing();
     void initFontHeight();

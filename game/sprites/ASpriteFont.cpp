@@ -74,16 +74,18 @@ char16_t unitAfter(const Text& text, size_t i) { return i + 1 < text.size() ? te
 
 }
 
-void ASprite::setCharMap(ShortArray* map)
+void ASprite::setCharMap(ShortArray* map, const std::string& name)
 {
     charMapBuckets = nullptr;
     charMapBucketCount = 0;
-    if (!tolv::nullCheck(map))
+    if (!map) {
+        initFontMetrics();
         return;
+    }
     const int32_t length = map->count();
     const int32_t n = length > 0 ? map->get(0) : 0;
     if (n < 1 || 1 + 2 * n > length) {
-        tolv::log("ASprite::setCharMap(): a map of %d shorts cannot hold %d buckets; the font has no map\n", length, n);
+        tolv::log("ASprite::setCharMap(): %s: a map of %d shorts cannot hold %d buckets; the font has no map\n", name.c_str(), length, n);
         initFontMetrics();
         return;
     }
@@ -102,7 +104,8 @@ void ASprite::setCharMap(ShortArray* map)
         const int32_t b = map->get(at);
         const int32_t k = at + 1 < length ? map->get(at + 1) : -1;
         if (b < 0 || b >= n || k < 0 || at + 2 + 2 * k > length) {
-            tolv::log("ASprite::setCharMap(): a block at %d names bucket %d of %d with %d pairs; the font has no map\n", at, b, n, k);
+            tolv::log("ASprite::setCharMap(): %s: a block at %d names bucket %d of %d with %d pairs; the font has no map\n", name.c_str(),
+                      at, b, n, k);
             initFontMetrics();
             return;
         }
@@ -117,13 +120,45 @@ void ASprite::setCharMap(ShortArray* map)
         buckets->set(b, bucket);
         at += 2 + 2 * k;
     }
+    // Every character must land on a glyph of this font: drawing and measuring read the frame's
+    // first frame module. A map that names any other frame is refused for this font.
+    for (int32_t b = 0; b < n; ++b) {
+        ShortArray* bucket = static_cast<ShortArray*>(buckets->get(b));
+        for (int32_t i = 0; i + 1 < bucket->count(); i += 2) {
+            const int32_t frame = bucket->get(i + 1);
+            if (!isGlyphFrame(frame)) {
+                tolv::log("ASprite::setCharMap(): %s: the map gives character %d frame %d, which is no glyph of the font's %d frames; "
+                          "the font has no map\n",
+                          name.c_str(), bucket->get(i), frame, getFrameCount());
+                initFontMetrics();
+                return;
+            }
+        }
+    }
     charMapBuckets = buckets;
     charMapBucketCount = static_cast<int16_t>(n);
     initFontMetrics();
 }
 
+bool ASprite::isGlyphFrame(int32_t frame)
+{
+    return frame >= 0 && frame < getFrameCount() && getFrameFModuleCount(frame) > 0;
+}
+
+int32_t ASprite::getCharAdvance(int32_t frame)
+{
+    return isGlyphFrame(frame) ? getFrameModuleX(frame, 0) : 0;
+}
+
 void ASprite::initFontMetrics()
 {
+    // A sprite without the three metrics frame modules in frame 0 is no font: it measures 0.
+    if (getFrameCount() < 1 || getFrameFModuleCount(0) < 3) {
+        tolv::log("ASprite::initFontMetrics(): frame 0 has no three metrics frame modules; the font's metrics are 0\n");
+        topOffset = fontHeight = lineSpacing = 0;
+        initSpaceAdvance();
+        return;
+    }
     topOffset = -getFrameModuleY(0, 0);
     fontHeight = topOffset + getFrameModuleY(0, 1);
     lineSpacing = getFrameModuleY(0, 2) - getFrameModuleY(0, 1);
@@ -211,9 +246,12 @@ void ASprite::drawText(javax_microedition_lcdui_Graphics* g, String* s, CharArra
     bool indent = false;
     const int32_t underscore = mapChar(u'_');
     auto glyph = [&](int32_t f) {
+        // A frame code may name any frame: one that is no glyph draws nothing.
+        if (!isGlyphFrame(f))
+            return;
         paintFrame(g, f, x, y, 0, 0, 0);
         const int32_t advance = getCharAdvance(f);
-        if (underline)
+        if (underline && isGlyphFrame(underscore))
             paintFrame(g, underscore, x + ((advance - getCharAdvance(underscore)) >> 1), y, 0, 0, 0);
         if (bold) {
             x += 1;
@@ -248,7 +286,7 @@ void ASprite::drawText(javax_microedition_lcdui_Graphics* g, String* s, CharArra
                 glyph(text[i + 1]);
             ++i;
         } else if (c == u' ') {
-            if (underline)
+            if (underline && isGlyphFrame(underscore))
                 paintFrame(g, underscore, x + ((spaceAdvance - getCharAdvance(underscore)) >> 1), y, 0, 0, 0);
             x += spaceAdvance;
         } else if (c == u'\n') {

@@ -7,13 +7,40 @@
 #include "runtime/Log.h"
 #include "runtime/System.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <utility>
+
 namespace {
 
 constexpr int32_t kVersion = 0x05DF;
 
+// Why the sprite being loaded was refused, and what its data is, for the one line that refuses it.
+char s_refusal[160];
+std::string s_source;
+
 ShortArray* newShorts(int32_t n) { return ShortArray::create(n); }
 ByteArray* newBytes(int32_t n) { return ByteArray::create(n); }
 
+}
+
+void ASprite::noteRefusalV(const char* format, va_list args)
+{
+    std::vsnprintf(s_refusal, sizeof s_refusal, format, args);
+}
+
+void ASprite::noteRefusal(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    noteRefusalV(format, args);
+    va_end(args);
+}
+
+void ASprite::setLoadSource(std::string source)
+{
+    s_source = std::move(source);
 }
 
 int32_t ASprite::readShorts(ByteArray* data, int32_t offset, ShortArray* dst, int32_t dstOffset, int32_t count, bool byteMode)
@@ -271,7 +298,7 @@ bool ASprite::checkReferences()
     for (int32_t i = 0; i < fmodules; ++i) {
         int32_t m = (fmoduleModule->get(i) & 0xFF) | (fmoduleFlags->get(i) & 0xC0) << 2;
         if (m >= moduleCount) {
-            tolv::log("ASprite::load(): frame module %d names module %d of %d\n", i, m, moduleCount);
+            noteRefusal("frame module %d names module %d of %d", i, m, moduleCount);
             return false;
         }
     }
@@ -279,14 +306,14 @@ bool ASprite::checkReferences()
         int32_t count = frameFModuleCount->get(f) & 0xFF;
         int32_t first = frameFirstFModule->get(f);
         if (count > 0 && (first < 0 || first + count > fmodules)) {
-            tolv::log("ASprite::load(): frame %d names frame modules %d..%d of %d\n", f, first, first + count - 1, fmodules);
+            noteRefusal("frame %d names frame modules %d..%d of %d", f, first, first + count - 1, fmodules);
             return false;
         }
     }
     for (int32_t i = 0; i < aframes; ++i) {
         int32_t f = (aframeFrame->get(i) & 0xFF) | (aframeFlags->get(i) & 0xC0) << 2;
         if (f >= frames) {
-            tolv::log("ASprite::load(): animation frame %d names frame %d of %d\n", i, f, frames);
+            noteRefusal("animation frame %d names frame %d of %d", i, f, frames);
             return false;
         }
     }
@@ -294,7 +321,7 @@ bool ASprite::checkReferences()
         int32_t count = animAFrameCount->get(a) & 0xFF;
         int32_t first = animFirstAFrame->get(a);
         if (count > 0 && (first < 0 || first + count > aframes)) {
-            tolv::log("ASprite::load(): animation %d names animation frames %d..%d of %d\n", a, first, first + count - 1, aframes);
+            noteRefusal("animation %d names animation frames %d..%d of %d", a, first, first + count - 1, aframes);
             return false;
         }
     }
@@ -328,8 +355,10 @@ void ASprite::computeFrameRects()
 void ASprite::load(ByteArray* data, int32_t offset, int32_t, int32_t)
 {
     loaded = false;
+    s_refusal[0] = 0;
+    const std::string source = s_source.empty() ? std::string("sprite data") : std::exchange(s_source, std::string());
     if (!data) {
-        tolv::log("ASprite::load(): no data\n");
+        tolv::log("ASprite::load(): %s: no data\n", source.c_str());
         return;
     }
     if (gcAfterLoad)
@@ -373,7 +402,8 @@ void ASprite::load(ByteArray* data, int32_t offset, int32_t, int32_t)
             at = -1;
     }
     if (at < 0) {
-        tolv::log("ASprite::load(): damaged sprite data at offset %d (%s); the sprite is refused\n", offset, section);
+        tolv::log("ASprite::load(): %s: damaged at offset %d (%s%s%s); the sprite is refused and draws nothing\n", source.c_str(), offset,
+                  section, s_refusal[0] ? ": " : "", s_refusal);
         clearTables();
         flags = 0;
         return;

@@ -298,11 +298,11 @@ bool ASprite::validateModuleData(int32_t m)
     const Decode result = decodeRecord(pixelEncoding, modulePixelData->elements() + start, end - start, w * h, nullptr, coloursPerPalette,
                                        runIndexBits, runIndexMask, nullptr);
     if (result == Decode::Short) {
-        tolv::log("ASprite: module %d: its pixel data ends before its %d x %d pixels\n", m, w, h);
+        noteRefusal("module %d: its pixel data ends before its %d x %d pixels", m, w, h);
         return false;
     }
     if (result == Decode::BadIndex) {
-        tolv::log("ASprite: module %d: a colour index is past the palette of %d colours\n", m, coloursPerPalette);
+        noteRefusal("module %d: a colour index is past the palette of %d colours", m, coloursPerPalette);
         return false;
     }
     return true;

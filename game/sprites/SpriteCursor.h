@@ -78,10 +78,8 @@ public:
     {
         va_list args;
         va_start(args, format);
-        char text[160];
-        std::vsnprintf(text, sizeof text, format, args);
+        ASprite::noteRefusalV(format, args);
         va_end(args);
-        tolv::log("ASprite: %s\n", text);
         m_ok = false;
     }
 

@@ -142,6 +142,8 @@ protected:
                 s = smallSprite(4, 1);
             if (a.thinRaceSprites && (i == 17 || i == 19 || (i >= 29 && i <= 32)))
                 s = smallSprite(i >= 29 ? 4 : 2, 3);
+            if (!a.thinRaceSprites || !(i == 17 || i == 19 || (i >= 28 && i <= 32)))
+                s = meetSlot(s, i);
             sprites.push_back(a.thinRaceSprites && i == 28 ? std::vector<uint8_t> {} : tools::sprite::writeSprite(s));
         }
         tools::ArrayLayout shorts;
@@ -423,17 +425,27 @@ TEST_F(LevelLoadTest, ContentThatLacksWhatTheLoadReadsIsLoggedAndTheLoadFinishes
     runLoad();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     EXPECT_EQ(GameState::loadProgress, 346);
-    // Rider frames 13 and 41 and countdown frame 3 are missing; frame 1 and countdown 0..2 exist.
-    for (int32_t c : { 0, 2, 3, 5, 6, 8, 21 })
-        EXPECT_FALSE(cached(c)) << "cached frame " << c;
-    for (int32_t c : { 1, 4, 7, 18, 19, 20 })
-        EXPECT_TRUE(cached(c)) << "cached frame " << c;
-    EXPECT_TRUE(logged("sprite 17 has no frame 41; cached frame 2 is not made"));
-    EXPECT_TRUE(logged("sprite 19 has no frame 3; cached frame 21 is not made"));
-    EXPECT_TRUE(logged("entry 28 of /sprite.pk is empty; the sprite is refused"));
+    // The rider (3 frames of 83), the countdown (3 of 4), the empty shadow and the sky without its
+    // band module are each refused with one line, and stand-ins with the slots' counts that draw
+    // nothing take their places.
+    EXPECT_TRUE(logged("entry 17 of /sprite.pk: the sprite has 3 frames, the game reads 83; a stand-in that draws nothing takes its place"));
+    EXPECT_TRUE(logged("entry 19 of /sprite.pk: the sprite has 3 frames, the game reads 4; a stand-in"));
+    EXPECT_TRUE(logged("entry 28 of /sprite.pk is empty; the sprite is refused and draws nothing"));
+    EXPECT_TRUE(logged("the sprite has 2 modules, the game reads 3; a stand-in"));
+    ASSERT_NE(slot(17), nullptr);
+    EXPECT_EQ(slot(17)->getFrameCount(), 83);
+    EXPECT_EQ(slot(17)->getAnimCount(), 86);
+    ASSERT_NE(slot(19), nullptr);
+    EXPECT_EQ(slot(19)->getFrameCount(), 4);
     EXPECT_EQ(cEntity::shadowSprite.get(), slot(28));
-    EXPECT_TRUE(logged("lacks module 2 or frame 0"));
-    EXPECT_EQ(RaceTiming::farBandTop, 0);
+    ASSERT_NE(slot(28), nullptr);
+    EXPECT_EQ(slot(28)->getFrameCount(), 43);
+    // A stand-in's frames have no pixels: no cached frame is made of them.
+    for (int32_t c : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 18, 19, 20, 21 })
+        EXPECT_FALSE(cached(c)) << "cached frame " << c;
+    EXPECT_EQ(RaceTiming::farBandTop, 0) << "the stand-in sky's band has no height";
+    EXPECT_FALSE(logged("NullPointer"));
+    EXPECT_FALSE(logged("IndexOutOfBounds"));
 }
 
 TEST_F(LevelLoadTest, RepeatedStepsRunOncePerLayerPairAndPerNeededSlot)

@@ -57,7 +57,7 @@ protected:
     {
         std::vector<std::vector<uint8_t>> sprites;
         for (int32_t i = 0; i < spriteCount; ++i)
-            sprites.push_back(spriteBytes(i >= 29 && i <= 34 ? 4 : 2, 3));
+            sprites.push_back(tools::sprite::writeSprite(meetSlot(smallSprite(i >= 29 && i <= 34 ? 4 : 2, 3), i)));
         tools::ArrayLayout shorts;
         shorts.width = 1;
         std::vector<std::vector<uint8_t>> fonts { tools::encodeArray(tools::SerialisedArray::shorts({ 1, 'A', 2 }), shorts) };

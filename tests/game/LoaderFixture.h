@@ -7,6 +7,7 @@
 #include "game/base/Util.h"
 #include "game/base/LifecycleStatics.h"
 #include "game/data/SpriteLoading.h"
+#include "game/sprites/SpriteSlotNeeds.h"
 #include "game/sprites/ASprite.h"
 #include "tests/game/GameDataFixture.h"
 #include "tools/formats/SerialisedArray.h"
@@ -17,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 class LoaderTest : public GameDataTest {
@@ -80,6 +85,42 @@ protected:
         s.encoding = tools::sprite::kRunOrLiteral;
         return s;
     }
+    // `s` grown to what the game reads of sprite-pack slot `slot` (game/sprites/SpriteSlotNeeds.h),
+    // so the loader takes it rather than a stand-in: frames and animations repeat the last one,
+    // palettes repeat palette 0, palettes get transparent colours, invisible markers are added
+    // as modules and as the marker points the slot reads. What `s` has already stays as it is.
+    static tools::sprite::Sprite meetSlot(tools::sprite::Sprite s, int32_t slot)
+    {
+        using namespace tools::sprite;
+        const SpriteSlotNeeds* needs = spriteSlotNeeds(slot);
+        if (!needs)
+            return s;
+        const int32_t marker = static_cast<int32_t>(s.modules.size());
+        if (std::any_of(std::begin(needs->markers), std::end(needs->markers), [](int32_t n) { return n > 0; }))
+            s.modules.push_back({ ModuleKind::Marker, 0, 0 });
+        while (static_cast<int32_t>(s.modules.size()) < needs->modules)
+            s.modules.push_back({ ModuleKind::Marker, 0, 0 });
+        while (static_cast<int32_t>(s.frames.size()) < needs->frames)
+            s.frames.push_back(s.frames.back());
+        for (size_t k = 0; k < std::size(needs->markerFrames); ++k)
+            if (needs->markerFrames[k] >= 0)
+                s.frames[static_cast<size_t>(needs->markerFrames[k])].parts.resize(
+                    s.frames[static_cast<size_t>(needs->markerFrames[k])].parts.size() + static_cast<size_t>(needs->markers[k]),
+                    FrameModule { marker, 0, 0, 0 });
+        if (s.anims.empty())
+            s.anims.push_back(Anim { { AnimFrame { 0, 1 } } });
+        while (static_cast<int32_t>(s.anims[0].frames.size()) < needs->firstAnimFrames)
+            s.anims[0].frames.push_back(s.anims[0].frames.back());
+        while (static_cast<int32_t>(s.anims.size()) < needs->anims)
+            s.anims.push_back(s.anims.back());
+        while (static_cast<int32_t>(s.palettes.size()) < needs->palettes)
+            s.palettes.push_back(s.palettes[0]);
+        for (auto& palette : s.palettes)
+            if (static_cast<int32_t>(palette.size()) < needs->colours)
+                palette.resize(static_cast<size_t>(needs->colours), kTransparent);
+        return s;
+    }
+
     static std::vector<uint8_t> spriteBytes(int32_t palettes, int32_t frames = 2)
     {
         return tools::sprite::writeSprite(smallSprite(palettes, frames));

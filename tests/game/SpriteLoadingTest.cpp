@@ -15,12 +15,15 @@ namespace {
 
 class SpriteLoadingTest : public LoaderTest {
 protected:
+    // The loader's workings on a pack whose entries it takes as they are: the track-object pack.
+    // (Entries of the sprite pack are held to their slot's needs, which these small sprites do
+    // not meet: tests/game/DamagedAssetTest.cpp covers that.)
     void writeSpritePack(const std::vector<std::vector<uint8_t>>& entries)
     {
         tools::ArchiveWriter archive;
-        addPack(archive, u"sprite.pk", packOf(entries));
+        addPack(archive, u"object.pk", packOf(entries));
         writeArchive(archive);
-        PackReader::packOpen(constant(tolv::sc::kSpritePack));
+        PackReader::packOpen(constant(tolv::sc::kTrackObjectPack));
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
     }
 
@@ -143,10 +146,14 @@ TEST_F(SpriteLoadingTest, EmptyOrDamagedEntryGivesAnEmptySpriteAndALogLine)
         ASprite* s = SpriteLoading::loadTrackSprite(id, true);
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
         ASSERT_NE(s, nullptr);
-        EXPECT_FALSE(s->isLoaded());
-        EXPECT_EQ(s->getFrameCount(), 0);
+        // A stand-in of one frame that draws nothing takes the refused sprite's place.
+        EXPECT_TRUE(s->isLoaded());
+        EXPECT_EQ(s->getFrameCount(), 1);
+        EXPECT_EQ(s->getFrameWidth(0), 0);
+        EXPECT_TRUE(SpriteLoading::lastLoadWasStandIn);
     }
-    EXPECT_TRUE(log.contains("entry 0 of /sprite.pk is empty")) << log.text();
+    EXPECT_TRUE(log.contains("entry 0 of /object.pk is empty; the sprite is refused and draws nothing")) << log.text();
+    EXPECT_TRUE(log.contains("entry 1 of /object.pk: damaged at offset 0")) << log.text();
 }
 
 TEST_F(SpriteLoadingTest, FontTakesTheSharedCharacterMapOfEntryZero)
@@ -156,7 +163,7 @@ TEST_F(SpriteLoadingTest, FontTakesTheSharedCharacterMapOfEntryZero)
     // One bucket holding 'A' -> frame 2.
     const auto map = tools::encodeArray(tools::SerialisedArray::shorts({ 1, 'A', 2 }), shorts);
     tools::ArchiveWriter archive;
-    addPack(archive, u"font.pk", packOf({ map, spriteBytes(6, 3), spriteBytes(1, 3) }));
+    addPack(archive, u"font.pk", packOf({ map, spriteBytes(6, 3), spriteBytes(6, 3) }));
     writeArchive(archive);
     PackReader::packOpen(constant(tolv::sc::kFontPack));
     SpriteLoading::loadFont(1, 2);

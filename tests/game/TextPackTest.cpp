@@ -19,6 +19,14 @@ namespace {
 
 std::vector<uint8_t> ascii(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
+int occurrences(const std::string& text, const std::string& needle)
+{
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
 std::u16string textOf(String* text) { return text ? text->toU16String() : u"(null)"; }
 
 // A text table from UTF-8 texts; an empty text is absent.
@@ -76,7 +84,7 @@ TEST_F(TextPackTest, LoadsLooksUpAndCaches)
     EXPECT_EQ(TextPack::loadTextPack(java_io_ByteArrayInputStream::create(byteArray(table))), 25);
     EXPECT_EQ(TextPack::textCount, 3);
     EXPECT_EQ(textOf(TextPack::getString(0)), u"Hello");
-    EXPECT_EQ(TextPack::getString(1), nullptr);
+    EXPECT_EQ(textOf(TextPack::getString(1)), u"");
     EXPECT_EQ(textOf(TextPack::getString(2)), u"Bye!");
     // Before caching every lookup decodes anew.
     EXPECT_NE(TextPack::getString(0), TextPack::getString(0));
@@ -87,20 +95,20 @@ TEST_F(TextPackTest, LoadsLooksUpAndCaches)
     String* hello = TextPack::getString(0);
     EXPECT_EQ(textOf(hello), u"Hello");
     EXPECT_EQ(TextPack::getString(0), hello) << "a cached text is one object";
-    EXPECT_EQ(TextPack::getString(1), nullptr);
+    EXPECT_EQ(textOf(TextPack::getString(1)), u"");
     EXPECT_EQ(textOf(Util::getString(2)), u"Bye!");
     CharArray* chars = Util::getStringChars(2);
     ASSERT_NE(chars, nullptr);
     EXPECT_EQ(chars->count(), 4);
 
-    // Ids outside the table, cached or not, are absent.
+    // Ids outside the table, cached or not, read as the empty text, as absent ones do.
     for (int32_t id : { -1, 3, INT32_MAX, INT32_MIN })
-        EXPECT_EQ(TextPack::getString(id), nullptr) << id;
+        EXPECT_EQ(textOf(TextPack::getString(id)), u"") << id;
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
 
     Util::freeTextPack();
     EXPECT_EQ(TextPack::textCount, 0);
-    EXPECT_EQ(TextPack::getString(0), nullptr);
+    EXPECT_EQ(textOf(TextPack::getString(0)), u"");
 }
 
 TEST_F(TextPackTest, EntriesReplaceEachOther)
@@ -115,11 +123,36 @@ TEST_F(TextPackTest, EntriesReplaceEachOther)
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     EXPECT_EQ(TextPack::textCount, 2);
     EXPECT_EQ(textOf(TextPack::getString(0)), u"Resume");
-    EXPECT_EQ(TextPack::getString(1), nullptr);
-    EXPECT_EQ(TextPack::getString(2), nullptr) << "nothing of the first table stays";
+    EXPECT_EQ(textOf(TextPack::getString(1)), u"");
+    EXPECT_EQ(textOf(TextPack::getString(2)), u"") << "nothing of the first table stays";
 
     TextPack::loadTextPackFrom(tolv::newString("/text.pk"), 0);
     EXPECT_EQ(textOf(TextPack::getString(1)), u"Career");
+}
+
+TEST_F(TextPackTest, ATableShortOfTheTextsTheGameShowsIsKeptWithOneLine)
+{
+    // Table 2 is the race's: the game shows texts up to 171 from it (TextsShown.h).
+    std::vector<std::string> texts;
+    for (int i = 0; i < 10; ++i)
+        texts.push_back("race " + std::to_string(i));
+    writeTextPack({ textTable({ "boot" }), textTable({ "menu" }), textTable(texts) });
+    tolv::LogCapture log;
+    TextPack::loadTextPackEntry(2);
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_EQ(occurrences(log.text(), "text pack: entry 2 of /text.pk holds 10 texts, the game shows texts up to 171; the missing ones are empty"), 1)
+        << log.text();
+    EXPECT_EQ(TextPack::textCount, 10);
+    EXPECT_EQ(textOf(TextPack::getString(9)), u"race 9");
+    EXPECT_EQ(textOf(TextPack::getString(171)), u"");
+
+    // A table that reaches the last text the game shows is taken without a word.
+    texts.resize(172, "x");
+    writeTextPack({ textTable({ "boot" }), textTable({ "menu" }), textTable(texts) });
+    tolv::LogCapture quiet;
+    TextPack::loadTextPackEntry(2);
+    EXPECT_FALSE(quiet.contains("text pack")) << quiet.text();
+    EXPECT_EQ(TextPack::textCount, 172);
 }
 
 TEST_F(TextPackTest, TextsDecodeInTheGamesEncoding)
@@ -164,8 +197,14 @@ TEST_F(TextPackTest, DamagedTablesAreRefused)
         TextPack::loadTextPackEntry(0);
         EXPECT_EQ(tolv::exceptionPending(), nullptr);
         EXPECT_TRUE(log.contains(c.logLine)) << log.text();
+        EXPECT_TRUE(log.contains("text pack: entry 0 of /text.pk: ")) << log.text();
+        EXPECT_TRUE(log.contains("the table is refused and its texts are empty")) << log.text();
         EXPECT_EQ(TextPack::textCount, 0);
-        EXPECT_EQ(TextPack::getString(0), nullptr);
+        EXPECT_EQ(textOf(TextPack::getString(0)), u"");
+        // Every reader of a text gets something to draw: never null.
+        CharArray* chars = Util::getStringChars(0);
+        ASSERT_NE(chars, nullptr);
+        EXPECT_EQ(chars->count(), 0);
         EXPECT_LE(m_runtime->movableHeap().peakUsed(), std::max(peakBefore, usedBefore + 16 * 1024));
     }
 

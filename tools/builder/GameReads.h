@@ -6,6 +6,9 @@
 // lacks one of them fails the build instead of showing a placeholder, staying silent or reading
 // out of range. Each row says which code reads it; when that code changes, change the row.
 
+#include "game/base/TextsShown.h"
+#include "game/sprites/SpriteSlotNeeds.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -22,24 +25,13 @@ struct SoundRead {
 std::span<const SoundRead> soundsPlayed();
 
 // Texts first..last of one text table (text-pack entry `table`) that the game shows while that
-// table is loaded.
-struct TextRead {
-    int32_t table;
-    int32_t first;
-    int32_t last;
-    const char* what;
-};
+// table is loaded, as the game describes them (game/base/TextsShown.h).
+using TextRead = TextsShown;
 std::span<const TextRead> textsRead();
 
-// Font-pack entries: entry 0 is the character map every font shares (a short[]); each font
-// entry is a sprite whose palettes 0..lastPalette are built, frame 0 gives the metrics from its
-// first three frame modules and frame 1 is the glyph of unmapped characters.
-inline constexpr int32_t kCharMapEntry = 0;
-struct FontRead {
-    int32_t entry;
-    int32_t lastPalette;
-    const char* what;
-};
+// Font-pack entries: the character map and the fonts the game builds, as the game describes them
+// (game/sprites/SpriteSlotNeeds.h).
+using FontRead = FontNeeds;
 std::span<const FontRead> fontsRead();
 
 // A string constant the code names (runtime/StringConstants.h).
