@@ -258,12 +258,22 @@ TEST(PlayThroughTest, TheDemoContentsOtherPathsEachRunToTheirEnd)
     using SaveCheck = std::function<void(const std::vector<uint8_t>&)>;
     // The first event of the fourth track: the quick races of these rides.
     const int quickEvent = 18;
-    const SaveCheck tablesUntouched = [&](const std::vector<uint8_t>& save) {
-        // The ride's score does not reach the table, which stays as a fresh record has it.
-        for (int slot = 0; slot < kSlots; ++slot) {
-            EXPECT_EQ(highScore(save, quickEvent, slot), kDefaultScores[slot]) << "slot " << slot;
-            EXPECT_EQ(highScoreName(save, quickEvent, slot), kDefaultNames[slot]) << "slot " << slot;
+    const SaveCheck placedOnTop = [&](const std::vector<uint8_t>& save) {
+        // The race's score tops that event's table under the name as it stood ("???"); the
+        // defaults move down, and every other event's table is as a fresh record has it.
+        EXPECT_GT(highScore(save, quickEvent, 0), kDefaultScores[0]);
+        EXPECT_EQ(highScoreName(save, quickEvent, 0), "???");
+        for (int slot = 1; slot < kSlots; ++slot)
+            EXPECT_EQ(highScore(save, quickEvent, slot), kDefaultScores[slot - 1]) << "slot " << slot;
+        for (int event = 0; event < 24; ++event) {
+            if (event != quickEvent)
+                EXPECT_EQ(highScore(save, event, 0), kDefaultScores[0]) << "event " << event;
         }
+    };
+    const SaveCheck unfinished = [&](const std::vector<uint8_t>& save) {
+        // No race finished: no table changed.
+        for (int event = 0; event < 24; ++event)
+            EXPECT_EQ(highScore(save, event, 0), kDefaultScores[0]) << "event " << event;
         EXPECT_EQ(completedCount(save), 0);
     };
     struct Row {
@@ -275,13 +285,14 @@ TEST(PlayThroughTest, TheDemoContentsOtherPathsEachRunToTheirEnd)
         SaveCheck check;
     };
     const Row rows[] = {
-        // The race load and countdown, the race to the finish, the results.
-        { "fork-right", 2400, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 40, 42 }, tablesUntouched },
-        { "fork-left", 2400, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 40, 42 }, tablesUntouched },
+        // The race load and countdown, the race to the finish, the results, and back through the
+        // front end's load to the track map.
+        { "fork-right", 2700, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 40, 42, 50, 8, 35 }, placedOnTop },
+        { "fork-left", 2700, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 40, 42, 50, 8, 35 }, placedOnTop },
         // The first quick race left from its pause menu (52, 53, 50) for the main menu, a second
         // one chosen: its race in the snow, with a fall on the way (64).
         { "snow", 2700, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 52, 53, 50, 8, 13, 35, 48, 9, 49, 63, 60, 64, 60 },
-          tablesUntouched },
+          unfinished },
         // The direct-link state (5), back on the main menu, which opens the options again.
         { "promo-direct", 900, -1, { 1, 2, 8, 10, 12, 13, 5, 13, 15, 13 },
           [](const std::vector<uint8_t>& save) {
