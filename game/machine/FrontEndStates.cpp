@@ -137,8 +137,12 @@ void StateMachine::handlePromoLink()
     Bazaro::enterDirectMode(GameState::stateEntered);
     if (Bazaro::hasEntry())
         Bazaro::offerDirectLink();
-    Bazaro::update(0);
+    // The screen is done once the link was offered and not opened (or there is none): the
+    // state leaves for the main menu, from which it was entered, instead of waiting for good.
+    const bool done = Bazaro::update(0);
     Bazaro::paint(GameState::currentGraphics);
+    if (done)
+        GameState::setState(GameState::kStateMainMenu);
 }
 
 void StateMachine::handleSoundQuestion()

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -25,6 +26,9 @@ constexpr size_t kSaveLength = 1237;
 constexpr size_t kObjectiveFlags = 11; // 12 per event
 constexpr size_t kCompletedCount = 299;
 constexpr size_t kEffectsOn = 2;
+constexpr size_t kPromoVisited = 7;
+constexpr size_t kPromoLinkVisited = 8;
+constexpr size_t kCreditsSeen = 9;
 constexpr size_t kMusicOn = 3;
 constexpr size_t kMusicTrack = 6;
 constexpr size_t kEventStates = 303;
@@ -233,6 +237,98 @@ TEST(PlayThroughTest, ObjectivesMetInACareerRaceAreSavedAndCounted)
     for (size_t k = 0; k < 4; ++k)
         count = count << 8 | run.save[kCompletedCount + k];
     EXPECT_EQ(count, before + met);
+}
+
+int32_t completedCount(const std::vector<uint8_t>& save)
+{
+    int32_t count = 0;
+    for (size_t k = 0; k < 4; ++k)
+        count = count << 8 | save[kCompletedCount + k];
+    return count;
+}
+
+// Paths the demo content opens beyond the first quick race and the menus: the fork of the fourth
+// track's first route (each branch, the right one over a bench, an ice step and a deck), a
+// quick race in falling snow, the promotion's direct link, and the end of the career through the
+// credits and the promotion teaser. Each ride's checkpoints are in tests/e2e/golden/<script>.txt
+// (renewed as tests/e2e/golden/opponent-race.txt says).
+TEST(PlayThroughTest, TheDemoContentsOtherPathsEachRunToTheirEnd)
+{
+    // Record-store bytes a run leaves, checked per path.
+    using SaveCheck = std::function<void(const std::vector<uint8_t>&)>;
+    // The first event of the fourth track: the quick races of these rides.
+    const int quickEvent = 18;
+    const SaveCheck placedOnTop = [&](const std::vector<uint8_t>& save) {
+        // The race's score tops that event's table under the name as it stood ("???"); the
+        // defaults move down, and every other event's table is as a fresh record has it.
+        EXPECT_GT(highScore(save, quickEvent, 0), kDefaultScores[0]);
+        EXPECT_EQ(highScoreName(save, quickEvent, 0), "???");
+        for (int slot = 1; slot < kSlots; ++slot)
+            EXPECT_EQ(highScore(save, quickEvent, slot), kDefaultScores[slot - 1]) << "slot " << slot;
+        for (int event = 0; event < 24; ++event) {
+            if (event != quickEvent)
+                EXPECT_EQ(highScore(save, event, 0), kDefaultScores[0]) << "event " << event;
+        }
+    };
+    const SaveCheck unfinished = [&](const std::vector<uint8_t>& save) {
+        // No race finished: no table changed.
+        for (int event = 0; event < 24; ++event)
+            EXPECT_EQ(highScore(save, event, 0), kDefaultScores[0]) << "event " << event;
+        EXPECT_EQ(completedCount(save), 0);
+    };
+    struct Row {
+        const char* script;
+        int64_t frames;
+        // Objectives counted in the record the run starts from (-1: a fresh folder).
+        int32_t preparedCount;
+        std::vector<int32_t> path;
+        SaveCheck check;
+    };
+    const Row rows[] = {
+        // The race load and countdown, the race to the finish, the results, and back through the
+        // front end's load to the track map.
+        { "fork-right", 2700, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 40, 42, 50, 8, 35 }, placedOnTop },
+        { "fork-left", 2700, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 40, 42, 50, 8, 35 }, placedOnTop },
+        // The first quick race left from its pause menu (52, 53, 50) for the main menu, a second
+        // one chosen: its race in the snow, with a fall on the way (64).
+        { "snow", 2700, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 52, 53, 50, 8, 13, 35, 48, 9, 49, 63, 60, 64, 60 },
+          unfinished },
+        // The direct-link state (5), back on the main menu, which opens the options again.
+        { "promo-direct", 900, -1, { 1, 2, 8, 10, 12, 13, 5, 13, 15, 13 },
+          [](const std::vector<uint8_t>& save) {
+              EXPECT_EQ(save[kPromoLinkVisited], 1);
+              EXPECT_EQ(save[kPromoVisited], 0);
+          } },
+        // The career race and its results, the race unload (50) and front-end load (8) into the
+        // credits (17), the teaser (37), the promotion screen (3, 4) and the main menu.
+        { "career-end", 5200, 287, { 1, 2, 8, 10, 12, 13, 35, 59, 48, 9, 49, 63, 60, 40, 42, 50, 8, 17, 37, 3, 4, 8, 13 },
+          [](const std::vector<uint8_t>& save) {
+              EXPECT_EQ(completedCount(save), 288);
+              EXPECT_EQ(save[kCreditsSeen], 1);
+              EXPECT_EQ(save[kPromoVisited], 1);
+          } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
+        ScratchFolder save;
+        ScratchFolder frames;
+        if (row.preparedCount >= 0) {
+            PlayThrough fresh = e2e::play("exit", 2000, save.path());
+            ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
+            std::vector<uint8_t> record = fresh.save;
+            for (size_t k = 0; k < 4; ++k)
+                record[kCompletedCount + k] = static_cast<uint8_t>(row.preparedCount >> (24 - 8 * k));
+            ASSERT_TRUE(e2e::writeSaveRecord(save.path(), record));
+        }
+        std::vector<Golden> checkpoints = goldens(std::string(row.script) + ".txt");
+        ASSERT_FALSE(checkpoints.empty()) << "tests/e2e/golden/" << row.script << ".txt";
+        PlayThrough run = e2e::play(row.script, row.frames, save.path(), framesOf(checkpoints), frames.path());
+        expectCleanRun(run);
+        EXPECT_EQ(run.path(), row.path) << e2e::pathText(run.path());
+        if (run.save.size() == kSaveLength)
+            row.check(run.save);
+        expectGoldenFrames(run, checkpoints, frames);
+    }
 }
 
 TEST(PlayThroughTest, OptionsCreditsAndHelpEachReturnToTheMainMenu)

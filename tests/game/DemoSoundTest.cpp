@@ -59,8 +59,8 @@ TEST_F(DemoSoundTest, EverySoundLoadsAndPlaysThroughTheQueue)
     ASSERT_EQ(PackReader::packEntryCount.get(), 22);
     // Formats: 0 audio/x-wav, 1 audio/ogg (the menu music, the first and third race tracks),
     // 2 audio/midi (the track-map music and the second race track), 3 audio/amr (the
-    // objectives jingle).
-    auto formatOf = [](int32_t id) { return id == 0 || id == 2 || id == 4 ? 1 : id == 1 || id == 3 ? 2 : id == 6 ? 3 : 0; };
+    // objectives jingle and the take-off).
+    auto formatOf = [](int32_t id) { return id == 0 || id == 2 || id == 4 ? 1 : id == 1 || id == 3 ? 2 : id == 6 || id == 18 ? 3 : 0; };
     for (int32_t id = 0; id < 22; ++id) {
         ByteArray* bytes = PackReader::packReadEntry(id);
         ASSERT_NE(bytes, nullptr) << id;

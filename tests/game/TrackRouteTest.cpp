@@ -141,7 +141,9 @@ TEST_F(TrackTest, EveryDemoRouteLoads)
             ASSERT_EQ(load(track, route), 0);
             const int32_t n = TrackTables::trackSegmentCount;
             EXPECT_GE(n, 40);
-            EXPECT_EQ(TrackTables::trackForks.get() != nullptr, route % 3 == 1) << "the fork routes are 1 and 4";
+            // Routes 1 and 4 of every track fork; so do routes 0 and 3 of the fourth, whose first
+            // event a fresh record opens.
+            EXPECT_EQ(TrackTables::trackForks.get() != nullptr, route % 3 == 1 || (track == 3 && route % 3 == 0));
             EXPECT_EQ(TrackTables::segmentFirstElement->get(n), TrackTables::elementType->count());
             EXPECT_GT(TrackTables::usedElementTemplateCount, 3);
         }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,16 @@ TEST_F(SpriteArtTest, MistakesAreReportedWithTheirLines)
         { "svg ../pic.svg\ncolours 4\n", 1 },                      // outside the content folder
         { "svg pic.svg\ncolours 4\npiece a bar\nframe 0 a\nanim 0 1 3\n", 5 }, // no frame 3
         { "svg missing.svg\ncolours 4\n", 0 },
+        { "svg pic.svg\ncolours 4\nshape s star FF0000 0 0 4 4\n", 3 },           // no such kind
+        { "svg pic.svg\ncolours 4\nshape s fillarc FF0000 0 0 4 4 0\n", 3 },      // no angle
+        { "svg pic.svg\ncolours 4\nshape s fillarc FF0000 0 0 4 4 0 0\n", 3 },    // an empty arc
+        { "svg pic.svg\ncolours 4\nshape s fillarc FF0000 0 0 4 4 0 400\n", 3 },  // past a turn
+        { "svg pic.svg\ncolours 4\nshape s fillrect FF0000 0 0 0 4\n", 3 },       // no width
+        { "svg pic.svg\ncolours 4\nshape s fillrect FF0000 0 0 300 4\n", 3 },     // wider than a byte
+        { "svg pic.svg\ncolours 4\nshape s filltriangle red 0 0 4 4 0 4\n", 3 },  // not a colour
+        { "svg pic.svg\ncolours 4\nshape s triangle FF0000 0 0 4 4\n", 3 },       // one corner short
+        { "svg pic.svg\ncolours 4\npiece s bar\nshape s fillrect FF0000 0 0 4 4\n", 4 }, // a piece's name
+        { "svg pic.svg\ncolours 4\nshape s rect FF0000 0 0 4 4\nshape s rect FF0000 0 0 4 4\n", 4 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -95,6 +106,51 @@ TEST_F(SpriteArtTest, MistakesAreReportedWithTheirLines)
         ASSERT_FALSE(issues.empty());
         EXPECT_EQ(issues[0].line, c.line) << issues[0].format();
     }
+}
+
+TEST_F(SpriteArtTest, ShapesBecomeShapeModulesPlacedFromTheOrigin)
+{
+    Issues issues;
+    auto s = build("svg pic.svg\norigin 10 20\ncolours 4\npiece bar bar\n"
+                   "shape ring fillarc 20C040 30 40 16 12 90 -270\nshape wedge filltriangle 102030 50 60 -4 8 4 8\n"
+                   "shape box rect FFFFFF 0 0 8 6\n"
+                   "frame 0 bar ring wedge@1,2\nframe 1 box ring\n",
+                   issues);
+    ASSERT_TRUE(s) << (issues.empty() ? "" : issues[0].format());
+    // The bar's two tiles, then one module per shape in the order they are declared.
+    ASSERT_EQ(s->modules.size(), 5u);
+    const sprite::Module& ring = s->modules[2];
+    EXPECT_EQ(ring.kind, sprite::ModuleKind::FillArc);
+    EXPECT_EQ(ring.colour, 0xFF20C040u);
+    EXPECT_EQ(ring.width, 16);
+    EXPECT_EQ(ring.height, 12);
+    EXPECT_EQ(ring.shape[0], 90);
+    EXPECT_EQ(ring.shape[1], -270);
+    const sprite::Module& wedge = s->modules[3];
+    EXPECT_EQ(wedge.kind, sprite::ModuleKind::FillTriangle);
+    EXPECT_EQ(wedge.shape, (std::array<int16_t, 4> { -4, 8, 4, 8 }));
+    EXPECT_EQ(s->modules[4].kind, sprite::ModuleKind::Rect);
+
+    // Frames place a shape at its picture point less the origin, moved like a piece.
+    ASSERT_EQ(s->frames.size(), 2u);
+    ASSERT_EQ(s->frames[0].parts.size(), 4u);
+    EXPECT_EQ(s->frames[0].parts[2].module, 2);
+    EXPECT_EQ(s->frames[0].parts[2].x, 20);
+    EXPECT_EQ(s->frames[0].parts[2].y, 20);
+    EXPECT_EQ(s->frames[0].parts[3].module, 3);
+    EXPECT_EQ(s->frames[0].parts[3].x, 41);
+    EXPECT_EQ(s->frames[0].parts[3].y, 42);
+    ASSERT_EQ(s->frames[1].parts.size(), 2u);
+    EXPECT_EQ(s->frames[1].parts[0].module, 4);
+    EXPECT_EQ(s->frames[1].parts[0].x, -10);
+
+    // The shapes survive the sprite's bytes.
+    auto back = sprite::readSprite(sprite::writeSprite(*s));
+    ASSERT_EQ(back.modules.size(), 5u);
+    EXPECT_EQ(back.modules[2].kind, sprite::ModuleKind::FillArc);
+    EXPECT_EQ(back.modules[2].shape[1], -270);
+    EXPECT_EQ(back.modules[3].shape, wedge.shape);
+    EXPECT_EQ(back.modules[3].colour, 0xFF102030u);
 }
 
 TEST_F(SpriteArtTest, MatteBlendsEdgesIntoTheBackground)

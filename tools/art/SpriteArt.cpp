@@ -8,6 +8,7 @@
 #include "tools/art/SvgRender.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 namespace tools {
@@ -34,6 +35,19 @@ struct PieceSource {
     std::string element;
 };
 
+// A module drawn by the game itself: a rectangle, an arc or a triangle in one colour. (x, y) is
+// the picture point the game paints it from (an arc's or a rectangle's top left corner, a
+// triangle's first corner), relative to the origin once built.
+struct ShapeSource {
+    int line = 0;
+    std::string name;
+    sprite::ModuleKind kind = sprite::ModuleKind::Rect;
+    uint32_t colour = 0;
+    int32_t x = 0, y = 0;
+    int32_t width = 0, height = 0;
+    std::array<int16_t, 4> values {};
+};
+
 struct Placement {
     std::string piece;
     int32_t dx = 0;
@@ -46,6 +60,7 @@ struct ArtSource {
     int32_t colours = 0;
     int64_t matte = -1; // RGB, or -1 for none
     std::vector<PieceSource> pieces;
+    std::vector<ShapeSource> shapes;
     std::vector<std::pair<int, std::vector<Placement>>> frames;
     struct Anim {
         int line = 0;
@@ -54,6 +69,60 @@ struct ArtSource {
     };
     std::vector<Anim> anims;
 };
+
+// "shape NAME KIND RRGGBB X Y ..." (see SpriteArt.h); false with a message when malformed.
+bool parseShape(const std::vector<std::string>& w, ShapeSource& shape, std::string& message)
+{
+    static const std::map<std::string, std::pair<sprite::ModuleKind, size_t>> kinds = {
+        { "rect", { sprite::ModuleKind::Rect, 4 } },         { "fillrect", { sprite::ModuleKind::FillRect, 4 } },
+        { "arc", { sprite::ModuleKind::Arc, 6 } },           { "fillarc", { sprite::ModuleKind::FillArc, 6 } },
+        { "triangle", { sprite::ModuleKind::Triangle, 6 } }, { "filltriangle", { sprite::ModuleKind::FillTriangle, 6 } },
+    };
+    message = "expected \"shape NAME rect|fillrect RRGGBB X Y W H\", \"shape NAME arc|fillarc RRGGBB X Y W H START ANGLE\" or "
+              "\"shape NAME triangle|filltriangle RRGGBB X Y DX1 DY1 DX2 DY2\"";
+    if (w.size() < 5)
+        return false;
+    auto kind = kinds.find(w[2]);
+    if (kind == kinds.end() || w.size() != 4 + kind->second.second)
+        return false;
+    shape.name = w[1];
+    shape.kind = kind->second.first;
+    uint32_t rgb = 0;
+    if (!palette::parseRgb(w[3], rgb))
+        return false;
+    shape.colour = 0xFF000000u | rgb;
+    std::vector<int32_t> v;
+    for (size_t i = 4; i < w.size(); ++i) {
+        int32_t n = 0;
+        if (!parseSigned(w[i], 4096, n))
+            return false;
+        v.push_back(n);
+    }
+    shape.x = v[0];
+    shape.y = v[1];
+    const bool triangle = shape.kind == sprite::ModuleKind::Triangle || shape.kind == sprite::ModuleKind::FillTriangle;
+    if (triangle) {
+        for (size_t k = 0; k < 4; ++k)
+            shape.values[k] = static_cast<int16_t>(v[2 + k]);
+        return true;
+    }
+    // The module's size is a byte in the sprite's narrow layout.
+    shape.width = v[2];
+    shape.height = v[3];
+    if (shape.width < 1 || shape.height < 1 || shape.width > 255 || shape.height > 255) {
+        message = "a shape's width and height are 1..255";
+        return false;
+    }
+    if (v.size() == 6) {
+        if (v[5] < -360 || v[5] > 360 || v[5] == 0) {
+            message = "an arc's angle is -360..360 degrees and not 0";
+            return false;
+        }
+        shape.values[0] = static_cast<int16_t>(v[4]);
+        shape.values[1] = static_cast<int16_t>(v[5]);
+    }
+    return true;
+}
 
 ArtSource parseArt(std::string_view text, const std::string& name, Issues& issues)
 {
@@ -82,7 +151,25 @@ ArtSource parseArt(std::string_view text, const std::string& name, Issues& issue
             for (const auto& p : art.pieces)
                 if (p.name == w[1])
                     report("piece \"" + w[1] + "\" is named twice");
+            for (const auto& s : art.shapes)
+                if (s.name == w[1])
+                    report("\"" + w[1] + "\" names a shape and a piece");
             art.pieces.push_back({ line, w[1], w[2] });
+        } else if (key == "shape") {
+            ShapeSource shape;
+            std::string message;
+            if (!parseShape(w, shape, message)) {
+                report(message);
+                return;
+            }
+            for (const auto& p : art.pieces)
+                if (p.name == shape.name)
+                    report("\"" + shape.name + "\" names a piece and a shape");
+            for (const auto& s : art.shapes)
+                if (s.name == shape.name)
+                    report("shape \"" + shape.name + "\" is named twice");
+            shape.line = line;
+            art.shapes.push_back(shape);
         } else if (key == "frame" && w.size() >= 2) {
             int32_t n = 0;
             if (!source::parseNumber(w[1], sprite::kMaxIndex, n) || n != static_cast<int32_t>(art.frames.size())) {
@@ -144,7 +231,7 @@ ArtSource parseArt(std::string_view text, const std::string& name, Issues& issue
             }
             art.anims.push_back(anim);
         } else {
-            report("expected svg, origin, colours, piece, frame or anim with their values, got \"" + std::string(raw) + "\"");
+            report("expected svg, origin, colours, piece, shape, frame or anim with their values, got \"" + std::string(raw) + "\"");
         }
     });
     if (art.svg.empty())
@@ -261,9 +348,26 @@ std::optional<sprite::Sprite> buildSpriteArt(std::string_view text, const std::f
                 placed[piece.name].push_back({ it->second, &tile });
             }
         }
+        // Shape modules follow the pictures', one per shape.
+        std::map<std::string, std::pair<int32_t, const ShapeSource*>> shapes;
+        for (const ShapeSource& shape : art.shapes) {
+            sprite::Module module;
+            module.kind = shape.kind;
+            module.width = shape.width;
+            module.height = shape.height;
+            module.colour = shape.colour;
+            module.shape = shape.values;
+            shapes[shape.name] = { static_cast<int32_t>(out.modules.size()), &shape };
+            out.modules.push_back(std::move(module));
+        }
         for (const auto& [line, placements] : art.frames) {
             sprite::Frame frame;
             for (const Placement& p : placements) {
+                if (auto shape = shapes.find(p.piece); shape != shapes.end()) {
+                    const ShapeSource& s = *shape->second.second;
+                    frame.parts.push_back({ shape->second.first, s.x - art.originX + p.dx, s.y - art.originY + p.dy, 0 });
+                    continue;
+                }
                 auto found = placed.find(p.piece);
                 if (found == placed.end()) {
                     issues.push_back({ name, line, "no piece \"" + p.piece + "\"" });

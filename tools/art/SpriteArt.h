@@ -12,7 +12,17 @@
 //   matte    RRGGBB              optional: the background the sprite is shown on; edge pixels
 //                                are blended into it and kept, instead of cut at half alpha
 //   piece    NAME ELEMENT-ID     a piece: the element with that id and its children
-//   frame    N PIECE[@DX,DY] ... frame N (numbered from 0 in order): pieces, each moved by (DX, DY)
+//   shape    NAME KIND RRGGBB X Y ...
+//                                a module the game draws itself in one colour, placed in frames
+//                                like a piece; (X, Y) is a picture point:
+//                                  rect|fillrect X Y W H             top left corner and size
+//                                  arc|fillarc X Y W H START ANGLE   the ellipse's box, degrees
+//                                                                    counter-clockwise from 3 o'clock
+//                                  triangle|filltriangle X Y DX1 DY1 DX2 DY2
+//                                                                    a corner and the other two
+//                                                                    relative to it
+//   frame    N PIECE[@DX,DY] ... frame N (numbered from 0 in order): pieces and shapes, each moved
+//                                by (DX, DY)
 //   anim     N TICKS FRAMES ...  animation N: frames shown TICKS ticks (66 ms) each; FRAMES are
 //                                numbers, ranges "A..B" and repeats "F*K"
 //

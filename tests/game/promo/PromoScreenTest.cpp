@@ -246,7 +246,7 @@ TEST_F(PromoTest, DemoPromotionPaints)
     Bazaro::initialize(nullptr, tolv::newString("display"), 640, 480, nullptr);
     ASSERT_TRUE(Bazaro::loaded);
     EXPECT_EQ(Bazaro::countAvailable(), 7);
-    EXPECT_TRUE(Bazaro::hasEntry() == false) << "the demo has no direct context";
+    EXPECT_TRUE(Bazaro::hasEntry()) << "the demo's second context is named \"direct\"";
     openAndLoad();
     ASSERT_EQ(Bazaro::screenState, Bazaro::kPage);
     javax_microedition_lcdui_Image* screen = javax_microedition_lcdui_Image::createImage(640, 480);
