@@ -31,14 +31,14 @@ inline constexpr int32_t kTrickListTemplate = 225;
 
 inline constexpr int32_t kHeadToHead = 4;
 
-// The kind of each event, by track and index. The first event of the second, third and fourth
-// tracks is a race against the five riders, so a quick race on the fourth track (open from the
-// start) has opponents; the first track opens with a trick event whose objectives open its own
-// race against the riders (sixth event, 3 objectives).
+// The kind of each event, by track and index. The first event of the second and fourth tracks is
+// a race against the five riders, so a quick race on the fourth track (open from the start) has
+// opponents; the first track opens with a trick event whose objectives open its own race against
+// the riders (sixth event, 3 objectives).
 inline constexpr int32_t kEventKinds[kTracks][kEventsPerTrack] = {
     { 2, 2, 5, 6, 3, 4 },
     { 4, 2, 5, 6, 3, 4 },
-    { 4, 1, 5, 6, 3, 4 },
+    { 1, 1, 5, 6, 3, 4 },
     { 4, 1, 5, 6, 3, 0 },
 };
 
@@ -64,11 +64,12 @@ inline constexpr int32_t kAirtime = 12;       // goal or bonus: seconds in the a
 inline constexpr int32_t kFinalScore = 33;    // goal: the race's total score (text 212)
 inline constexpr int32_t kStyleTricks = 35;   // goal: spins, grabs and stalls landed (text 205)
 inline constexpr int32_t kNoFall = 4;         // bonus: no fall (223)
-inline constexpr int32_t kSequence = 7;       // bonus: tricks in one jump (225 names, 226/228/229)
+inline constexpr int32_t kSequence = 7;       // bonus: named tricks in one jump (225)
 inline constexpr int32_t kJumpPoints = 8;     // bonus: points in one jump (227)
 inline constexpr int32_t kKickers = 11;       // bonus: kickers ridden over (203)
 inline constexpr int32_t kStance = 18;        // bonus: stance switches (235)
-inline constexpr int32_t kJumpOver = 20;      // bonus: jump over a rider (233)
+inline constexpr int32_t kTrickPoints = 13;   // bonus: points of a jump with a spin or grab (238, 239)
+inline constexpr int32_t kRepeats = 31;       // bonus: two tricks in one jump, several times (237)
 inline constexpr int32_t kRails = 32;         // bonus: rails slid (231)
 inline constexpr int32_t kRailToRail = 34;    // bonus: rail-to-rail jumps (232)
 
@@ -100,7 +101,7 @@ inline constexpr int32_t kEventGoals[kEvents * 2][7] = {
     { kAirtime, -1, -1, 32, 22, 12, 219 }, { kFinalScore, -1, -1, 38000, 22000, 9000, 212 },
     { kPlace, -1, -1, 1, 2, 3, -1 }, { kTime, -1, -1, 40000, 44000, 48000, -1 },
     // track 2
-    { kTrickScore, -1, -1, 24000, 12000, 4000, -1 }, { kFinalScore, -1, -1, 26000, 14000, 5000, 212 },
+    { kTime, -1, -1, 40000, 44000, 48000, -1 }, { kFinalScore, -1, -1, 26000, 14000, 5000, 212 },
     { kTime, -1, -1, 40000, 44000, 48000, -1 }, { kTrickScore, -1, -1, 24000, 12000, 5000, -1 },
     { kTime, -1, -1, 40000, 44000, 48000, -1 }, { kFinalScore, -1, -1, 24000, 13000, 6000, 212 },
     { kTrickScore, -1, -1, 38000, 22000, 9000, -1 }, { kStyleTricks, -1, -1, 44, 29, 15, 205 },
@@ -116,82 +117,84 @@ inline constexpr int32_t kEventGoals[kEvents * 2][7] = {
 };
 
 // Bonus objectives: six rows per event {objective kind, item list, parameter, count, points,
-// text or -1}. A sequence's parameter is a trick id (76..90) or a trick category, its count how
-// many in one jump. The tricks named are ones the keypad gives in the air: left and right spin,
+// text or -1}, of the kinds and in the numbers the game's own career has (44 sequences, 23 jump
+// points, 18 stance, 17 no fall, 13 kickers, 8 trick points, 7 repeats, 5 rails, 5 rail to
+// rail, 4 airtime); the first event's six are the game's. A sequence's parameter is a trick id
+// (76..90), its count how many of it in one jump; a repeat's count is (times << 16) | tricks. The tricks named are ones the keypad gives in the air: left and right spin,
 // up and down grab, 1 a handplant, 3 a butter, 7 a method, 9 an ollie, 5 twice a nose grab, 5 with
 // left or right a cork spin, with 3 or 9 a flat spin, with 7 a rodeo.
 inline constexpr int32_t kEventObjectives[kEvents * 6][6] = {
     // event 0: trick attack on the first track
-    { kJumpPoints, -1, kAnyTrick, 800, 250, 227 }, { kSequence, -1, kAnyTrick, 2, 250, 226 }, { kSequence, -1, 90, 1, 100, 225 },
-    { kSequence, -1, 82, 1, 100, 225 }, { kSequence, -1, 79, 1, 100, 225 }, { kStance, -1, -1, 2, 100, 235 },
-    // event 1
-    { kJumpPoints, -1, kAnyTrick, 2500, 250, 227 }, { kSequence, -1, kAnyTrick, 3, 250, 226 }, { kSequence, -1, 80, 2, 150, 225 },
-    { kSequence, -1, kSpin, 2, 150, 228 }, { kNoFall, -1, -1, 1, 100, 223 }, { kStance, -1, -1, 4, 100, 235 },
+    { kJumpPoints, -1, kAnyTrick, 1200, 250, 227 }, { kKickers, -1, -1, 3, 250, -1 }, { kSequence, -1, 90, 1, 100, 225 },
+    { kSequence, -1, 82, 2, 100, 225 }, { kSequence, -1, 79, 2, 100, 225 }, { kStance, -1, -1, 5, 100, 235 },
+    // event 1: trick attack
+    { kJumpPoints, -1, kAnyTrick, 2500, 250, 227 }, { kSequence, -1, 80, 2, 150, 225 }, { kSequence, -1, 85, 1, 100, 225 },
+    { kRepeats, -1, kAnyTrick, (2 << 16) | 2, 250, 237 }, { kStance, -1, -1, 4, 100, 235 }, { kTrickPoints, -1, kSpin, 1500, 150, 238 },
     // event 2: time trial
     { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1500, 150, 227 },
     { kSequence, -1, 83, 1, 100, 225 }, { kRails, -1, -1, 1, 150, 231 }, { kStance, -1, -1, 2, 100, 235 },
     // event 3: freeride
-    { kRails, -1, -1, 1, 250, 231 }, { kSequence, -1, kGrab, 2, 250, 229 }, { kSequence, -1, 89, 1, 150, 225 },
-    { kSequence, -1, 81, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 2500, 150, 227 }, { kNoFall, -1, -1, 1, 100, 223 },
+    { kRailToRail, -1, -1, 1, 250, 232 }, { kRails, -1, -1, 1, 250, 231 }, { kSequence, -1, 89, 1, 150, 225 },
+    { kSequence, -1, 81, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 2500, 150, 227 }, { kNoFall, -1, -1, 1, 250, 223 },
     // event 4: big air
-    { kJumpPoints, -1, kAnyTrick, 3000, 250, 227 }, { kSequence, -1, kAnyTrick, 3, 250, 226 }, { kSequence, -1, 85, 1, 150, 225 },
-    { kAirtime, -1, -1, 15, 150, -1 }, { kNoFall, -1, -1, 1, 100, 223 }, { kKickers, -1, -1, 2, 100, -1 },
+    { kJumpPoints, -1, kAnyTrick, 3000, 250, 227 }, { kRepeats, -1, kAnyTrick, (2 << 16) | 2, 250, 237 }, { kSequence, -1, 85, 1, 150, 225 },
+    { kAirtime, -1, -1, 15, 150, -1 }, { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 },
     // event 5: head to head
-    { kJumpOver, -1, -1, 1, 250, 233 }, { kNoFall, -1, -1, 1, 250, 223 }, { kJumpPoints, -1, kAnyTrick, 1500, 150, 227 },
-    { kSequence, -1, kSpin, 2, 150, 228 }, { kStance, -1, -1, 3, 100, 235 }, { kSequence, -1, 80, 1, 100, 225 },
+    { kNoFall, -1, -1, 1, 250, 223 }, { kJumpPoints, -1, kAnyTrick, 1500, 150, 227 }, { kSequence, -1, 82, 2, 150, 225 },
+    { kSequence, -1, 80, 1, 100, 225 }, { kStance, -1, -1, 3, 100, 235 }, { kTrickPoints, -1, kSpin, 1000, 150, 238 },
     // event 6: head to head on the second track
-    { kJumpOver, -1, -1, 1, 250, 233 }, { kJumpPoints, -1, kAnyTrick, 800, 250, 227 }, { kSequence, -1, kAnyTrick, 2, 150, 226 },
-    { kSequence, -1, 82, 1, 100, 225 }, { kStance, -1, -1, 2, 100, 235 }, { kSequence, -1, 80, 1, 100, 225 },
-    // event 7
-    { kJumpPoints, -1, kAnyTrick, 2500, 250, 227 }, { kSequence, -1, kAnyTrick, 3, 250, 226 }, { kSequence, -1, 81, 2, 150, 225 },
-    { kSequence, -1, kGrab, 2, 150, 229 }, { kNoFall, -1, -1, 1, 100, 223 }, { kStance, -1, -1, 4, 100, 235 },
+    { kJumpPoints, -1, kAnyTrick, 800, 250, 227 }, { kSequence, -1, 82, 1, 150, 225 }, { kSequence, -1, 80, 1, 150, 225 },
+    { kStance, -1, -1, 2, 100, 235 }, { kTrickPoints, -1, kSpin, 600, 150, 238 }, { kSequence, -1, 83, 1, 100, 225 },
+    // event 7: trick attack
+    { kJumpPoints, -1, kAnyTrick, 2500, 250, 227 }, { kSequence, -1, 81, 2, 150, 225 }, { kSequence, -1, 86, 1, 100, 225 },
+    { kRepeats, -1, kAnyTrick, (2 << 16) | 2, 250, 237 }, { kStance, -1, -1, 4, 100, 235 }, { kTrickPoints, -1, kGrab, 1500, 150, 239 },
     // event 8: time trial
     { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1500, 150, 227 },
-    { kSequence, -1, 80, 1, 100, 225 }, { kRails, -1, -1, 1, 150, 231 }, { kStance, -1, -1, 2, 100, 235 },
+    { kSequence, -1, 80, 1, 100, 225 }, { kSequence, -1, 86, 1, 100, 225 }, { kStance, -1, -1, 2, 100, 235 },
     // event 9: freeride
-    { kRails, -1, -1, 1, 250, 231 }, { kSequence, -1, kSpin, 2, 250, 228 }, { kSequence, -1, 90, 2, 150, 225 },
-    { kSequence, -1, 86, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 2500, 150, 227 }, { kNoFall, -1, -1, 1, 100, 223 },
+    { kRailToRail, -1, -1, 1, 250, 232 }, { kRails, -1, -1, 1, 250, 231 }, { kSequence, -1, 90, 2, 150, 225 },
+    { kSequence, -1, 86, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 2500, 150, 227 }, { kNoFall, -1, -1, 1, 250, 223 },
     // event 10: big air
-    { kJumpPoints, -1, kAnyTrick, 3000, 250, 227 }, { kSequence, -1, kAnyTrick, 3, 250, 226 }, { kSequence, -1, 84, 1, 150, 225 },
-    { kAirtime, -1, -1, 16, 150, -1 }, { kNoFall, -1, -1, 1, 100, 223 }, { kKickers, -1, -1, 2, 100, -1 },
+    { kJumpPoints, -1, kAnyTrick, 3000, 250, 227 }, { kRepeats, -1, kAnyTrick, (2 << 16) | 2, 250, 237 }, { kSequence, -1, 84, 1, 150, 225 },
+    { kAirtime, -1, -1, 16, 150, -1 }, { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 },
     // event 11: head to head
-    { kJumpOver, -1, -1, 1, 250, 233 }, { kNoFall, -1, -1, 1, 250, 223 }, { kJumpPoints, -1, kAnyTrick, 1600, 150, 227 },
-    { kSequence, -1, kGrab, 2, 150, 229 }, { kStance, -1, -1, 3, 100, 235 }, { kSequence, -1, 83, 1, 100, 225 },
-    // event 12: head to head on the third track
-    { kJumpOver, -1, -1, 1, 250, 233 }, { kJumpPoints, -1, kAnyTrick, 800, 250, 227 }, { kSequence, -1, kAnyTrick, 2, 150, 226 },
-    { kSequence, -1, 83, 1, 100, 225 }, { kStance, -1, -1, 2, 100, 235 }, { kSequence, -1, 79, 1, 100, 225 },
+    { kNoFall, -1, -1, 1, 250, 223 }, { kJumpPoints, -1, kAnyTrick, 1600, 150, 227 }, { kSequence, -1, 79, 2, 150, 225 },
+    { kSequence, -1, 83, 1, 100, 225 }, { kStance, -1, -1, 3, 100, 235 }, { kKickers, -1, -1, 2, 100, -1 },
+    // event 12: slalom on the third track
+    { kStance, -1, -1, 2, 250, 235 }, { kStance, -1, -1, 4, 150, 235 }, { kJumpPoints, -1, kAnyTrick, 800, 150, 227 },
+    { kSequence, -1, 90, 1, 100, 225 }, { kSequence, -1, 89, 1, 100, 225 }, { kTrickPoints, -1, kGrab, 600, 150, 239 },
     // event 13: slalom
-    { kNoFall, -1, -1, 1, 250, 223 }, { kStance, -1, -1, 4, 250, 235 }, { kJumpPoints, -1, kAnyTrick, 1500, 150, 227 },
-    { kSequence, -1, 76, 1, 100, 225 }, { kRails, -1, -1, 1, 100, 231 }, { kKickers, -1, -1, 2, 100, -1 },
+    { kNoFall, -1, -1, 1, 250, 223 }, { kStance, -1, -1, 6, 250, 235 }, { kSequence, -1, 76, 1, 150, 225 },
+    { kSequence, -1, 77, 1, 100, 225 }, { kTrickPoints, -1, kGrab, 800, 150, 239 }, { kKickers, -1, -1, 2, 100, -1 },
     // event 14: time trial
     { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1600, 150, 227 },
-    { kSequence, -1, 89, 1, 100, 225 }, { kRails, -1, -1, 1, 150, 231 }, { kStance, -1, -1, 3, 100, 235 },
+    { kSequence, -1, 89, 1, 100, 225 }, { kRailToRail, -1, -1, 1, 150, 232 }, { kStance, -1, -1, 3, 100, 235 },
     // event 15: freeride
-    { kRails, -1, -1, 2, 250, 231 }, { kSequence, -1, kGrab, 3, 250, 229 }, { kSequence, -1, 90, 1, 150, 225 },
-    { kSequence, -1, 81, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 2800, 150, 227 }, { kNoFall, -1, -1, 1, 100, 223 },
+    { kRailToRail, -1, -1, 1, 250, 232 }, { kRails, -1, -1, 2, 250, 231 }, { kSequence, -1, 90, 1, 150, 225 },
+    { kSequence, -1, 81, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 2800, 150, 227 }, { kSequence, -1, 79, 2, 100, 225 },
     // event 16: big air
-    { kJumpPoints, -1, kAnyTrick, 3200, 250, 227 }, { kSequence, -1, kAnyTrick, 4, 250, 226 }, { kSequence, -1, 86, 1, 150, 225 },
-    { kAirtime, -1, -1, 17, 150, -1 }, { kNoFall, -1, -1, 1, 100, 223 }, { kKickers, -1, -1, 2, 100, -1 },
+    { kJumpPoints, -1, kAnyTrick, 3200, 250, 227 }, { kRepeats, -1, kAnyTrick, (3 << 16) | 2, 250, 237 }, { kSequence, -1, 86, 1, 150, 225 },
+    { kAirtime, -1, -1, 17, 150, -1 }, { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 },
     // event 17: head to head
-    { kJumpOver, -1, -1, 1, 250, 233 }, { kNoFall, -1, -1, 1, 250, 223 }, { kJumpPoints, -1, kAnyTrick, 1700, 150, 227 },
-    { kSequence, -1, kSpin, 3, 150, 228 }, { kStance, -1, -1, 3, 100, 235 }, { kSequence, -1, 89, 1, 100, 225 },
+    { kNoFall, -1, -1, 1, 250, 223 }, { kJumpPoints, -1, kAnyTrick, 1700, 150, 227 }, { kSequence, -1, 83, 2, 150, 225 },
+    { kSequence, -1, 89, 1, 100, 225 }, { kStance, -1, -1, 3, 100, 235 }, { kRepeats, -1, kAnyTrick, (2 << 16) | 2, 250, 237 },
     // event 18: head to head on the fourth track
-    { kJumpOver, -1, -1, 1, 250, 233 }, { kJumpPoints, -1, kAnyTrick, 800, 250, 227 }, { kSequence, -1, kAnyTrick, 2, 150, 226 },
-    { kSequence, -1, 80, 1, 100, 225 }, { kStance, -1, -1, 2, 100, 235 }, { kSequence, -1, 90, 1, 100, 225 },
+    { kJumpPoints, -1, kAnyTrick, 800, 250, 227 }, { kSequence, -1, 80, 1, 150, 225 }, { kSequence, -1, 90, 1, 150, 225 },
+    { kStance, -1, -1, 2, 100, 235 }, { kTrickPoints, -1, kSpin, 600, 150, 238 }, { kSequence, -1, 79, 1, 100, 225 },
     // event 19: slalom
-    { kNoFall, -1, -1, 1, 250, 223 }, { kStance, -1, -1, 4, 250, 235 }, { kJumpPoints, -1, kAnyTrick, 1600, 150, 227 },
-    { kSequence, -1, 77, 1, 100, 225 }, { kRails, -1, -1, 1, 100, 231 }, { kKickers, -1, -1, 2, 100, -1 },
+    { kNoFall, -1, -1, 1, 250, 223 }, { kStance, -1, -1, 6, 250, 235 }, { kSequence, -1, 77, 1, 150, 225 },
+    { kSequence, -1, 84, 1, 100, 225 }, { kTrickPoints, -1, kSpin, 800, 150, 238 }, { kKickers, -1, -1, 2, 100, -1 },
     // event 20: time trial
     { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1700, 150, 227 },
-    { kSequence, -1, 90, 1, 100, 225 }, { kRails, -1, -1, 1, 150, 231 }, { kStance, -1, -1, 3, 100, 235 },
+    { kSequence, -1, 90, 1, 100, 225 }, { kStance, -1, -1, 4, 100, 235 }, { kStance, -1, -1, 3, 100, 235 },
     // event 21: freeride
-    { kRails, -1, -1, 2, 250, 231 }, { kSequence, -1, kSpin, 3, 250, 228 }, { kSequence, -1, 86, 1, 150, 225 },
-    { kSequence, -1, 82, 2, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 3000, 150, 227 }, { kNoFall, -1, -1, 1, 100, 223 },
+    { kRailToRail, -1, -1, 2, 250, 232 }, { kRails, -1, -1, 2, 250, 231 }, { kSequence, -1, 82, 2, 150, 225 },
+    { kSequence, -1, 85, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 3000, 150, 227 }, { kNoFall, -1, -1, 1, 250, 223 },
     // event 22: big air
-    { kJumpPoints, -1, kAnyTrick, 3500, 250, 227 }, { kSequence, -1, kAnyTrick, 4, 250, 226 }, { kSequence, -1, 85, 2, 150, 225 },
-    { kAirtime, -1, -1, 18, 150, -1 }, { kNoFall, -1, -1, 1, 100, 223 }, { kKickers, -1, -1, 2, 100, -1 },
+    { kJumpPoints, -1, kAnyTrick, 3500, 250, 227 }, { kRepeats, -1, kAnyTrick, (3 << 16) | 2, 250, 237 }, { kSequence, -1, 85, 2, 150, 225 },
+    { kAirtime, -1, -1, 18, 150, -1 }, { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 },
     // event 23: downhill
     { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1800, 150, 227 },
-    { kSequence, -1, 84, 1, 100, 225 }, { kRails, -1, -1, 1, 150, 231 }, { kStance, -1, -1, 3, 100, 235 },
+    { kSequence, -1, 84, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 3000, 150, 227 }, { kStance, -1, -1, 3, 100, 235 },
 };
 }

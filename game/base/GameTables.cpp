@@ -140,6 +140,7 @@ void GameTables::initTrickTables()
 
 void GameTables::initObjectiveTables()
 {
+    // The demo career's objective kinds, goals and bonus objectives (CareerTables.h).
     objectiveKinds = rowsOf(career_tables::kObjectiveKinds);
     eventGoals = rowsOf(career_tables::kEventGoals);
     eventObjectives = rowsOf(career_tables::kEventObjectives);

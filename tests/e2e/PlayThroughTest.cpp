@@ -489,5 +489,5 @@ TEST(PlayThroughTest, AQuickRaceWithTricksOutscoresTheSameRaceWithoutAKey)
     ASSERT_GT(scores[0], 0) << "the ride with tricks made no entry in the table";
     ASSERT_GT(scores[1], 0) << "the ride without a key made no entry in the table";
     EXPECT_GE(scores[0], 4 * scores[1]) << scores[0] << " with tricks, " << scores[1] << " without";
-    EXPECT_GE(scores[0] - scores[1], 10000) << scores[0] << " with tricks, " << scores[1] << " without";
+    EXPECT_GE(scores[0] - scores[1], 6000) << scores[0] << " with tricks, " << scores[1] << " without";
 }

@@ -1,6 +1,7 @@
 // The career's texts in the built archive: the demo's event names and objective texts are all
 // written, and each kind of gap (an event name, an objective's line, a goal's title, a place
-// suffix, a trick's name in a list) absent or left the builder's placeholder is refused.
+// suffix, a trick's name in a list) absent or left the builder's placeholder is refused, and so is
+// a race-table copy of an objective text that differs from the front end's.
 
 #include "tests/tools/IssueText.h"
 #include "runtime/StringConstants.h"
@@ -91,6 +92,9 @@ TEST(CareerTextCheck, AMissingOrPlaceholderCareerTextIsRefused)
         { 1, 199, "E1#199", "text table 1, text 199 (event 2 (time trial), goal 1, its tier line): only a placeholder" },
         { 1, 195, std::nullopt, "text table 1, text 195 (event 5 (head to head), goal 1, the place suffix of tier 1): absent" },
         { 1, 281, std::nullopt, "text table 1, text 281 (event 0 (trick attack), bonus objective 3, the trick's name): absent" },
+        // The race table's copy of an objective text that says something else.
+        { 2, 227, "Ride the right branch", "text table 2, text 227 (event 0 (trick attack), bonus objective 1, its line): differs "
+                                           "from text table 1's" },
     };
     for (const Case& c : cases) {
         const Issues issues = checkCareerTexts(withText(c.table, c.id, c.text), "text.pk");

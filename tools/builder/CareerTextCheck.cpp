@@ -56,12 +56,14 @@ struct Checker {
         }
     }
 
-    void need(int32_t table, int32_t id, const std::string& what)
+    void need(int32_t table, int32_t id, const std::string& what, bool objective = true)
     {
         const auto& texts = tables[table];
         if (!texts)
             return;
         const std::string which = "text table " + std::to_string(table) + ", text " + std::to_string(id) + " (" + what + "): ";
+        if (table == kFrontEndTable && objective)
+            sameInRace(id, what);
         if (id < 0 || static_cast<size_t>(id) >= texts->size())
             issues.push_back({ source, 0, which + "beyond the table's " + std::to_string(texts->size()) + " texts" });
         else if (!(*texts)[static_cast<size_t>(id)] || (*texts)[static_cast<size_t>(id)]->empty())
@@ -71,6 +73,21 @@ struct Checker {
     }
 
     void refuse(const std::string& what) { issues.push_back({ source, 0, what }); }
+
+    // The race table may keep a copy of an objective text of the front end; a copy must say the
+    // same, or a screen that reads it would tell of another objective. (The tables number
+    // their other texts each their own way.)
+    void sameInRace(int32_t id, const std::string& what)
+    {
+        const auto& front = tables[kFrontEndTable];
+        const auto& race = tables[kRaceTable];
+        if (!front || !race || id < 0 || static_cast<size_t>(id) >= front->size() || static_cast<size_t>(id) >= race->size())
+            return;
+        const TextBytes& a = (*front)[static_cast<size_t>(id)];
+        const TextBytes& b = (*race)[static_cast<size_t>(id)];
+        if (a && b && !b->empty() && !isPlaceholder(*b, id) && *a != *b)
+            issues.push_back({ source, 0, "text table 2, text " + std::to_string(id) + " (" + what + "): differs from text table 1's" });
+    }
 };
 
 std::string eventName(int32_t event)
@@ -120,7 +137,7 @@ Issues checkCareerTexts(const PackFiles& files, const std::string& source)
     for (int32_t event = 0; event < ct::kEvents; ++event) {
         const std::string name = eventName(event);
         const int32_t kind = ct::kEventKinds[event / ct::kEventsPerTrack][event % ct::kEventsPerTrack];
-        c.need(kFrontEndTable, ct::kEventNameFrontEnd + kind, name + ", its name on the event screen");
+        c.need(kFrontEndTable, ct::kEventNameFrontEnd + kind, name + ", its name on the event screen", false);
         c.need(kRaceTable, ct::kEventNameRace + kind, name + ", its name on the loading screen and the unlock page");
 
         for (int32_t j = 0; j < 2; ++j) {

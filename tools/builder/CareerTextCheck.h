@@ -12,7 +12,8 @@
 //   - an objective row's kind must be one of the objective kinds, and its text one the row or
 //     its kind gives.
 // The objectives are built from the front-end table when the player picks an event, and every
-// later screen shows those texts, so the objective texts are checked there.
+// later screen shows those texts, so the objective texts are checked there; a copy of one in the
+// race table must say the same.
 
 #include "tools/formats/Issue.h"
 #include "tools/formats/PackWriter.h"
