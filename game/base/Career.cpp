@@ -1,6 +1,7 @@
 #include "game/base/Career.h"
 
 #include "game/base/CareerObjective.h"
+#include "game/base/CareerTables.h"
 #include "game/base/SaveRecord.h"
 #include "game/base/TableBuilders.h"
 #include "runtime/Exceptions.h"
@@ -74,6 +75,8 @@ void setRowValue(ObjectArray* rowsTable, int32_t row, int32_t value)
 
 }
 
+static_assert(career_tables::kEvents == Career::kEventCount, "the career tables describe every event");
+
 void Career::initCareerTables()
 {
     menuValues = IntArray::create(16);
@@ -100,11 +103,10 @@ void Career::initCareerTables()
     for (int32_t e = 0; states && e < kEventCount; ++e)
         states->set(e, e == 0 || e == 18 ? kEventOpen : kEventLocked);
     eventStates = states;
-    // {track, index, 0, type}: the types of the six events of each track.
-    static constexpr int32_t kTypes[4][6] = { { 2, 2, 5, 6, 3, 4 }, { 2, 2, 5, 6, 3, 4 }, { 1, 1, 5, 6, 3, 4 }, { 1, 1, 5, 6, 3, 0 } };
+    // {track, index, 0, kind}: the kinds of the six events of each track (CareerTables.h).
     ObjectArray* list = ObjectArray::create(kEventCount);
     for (int32_t e = 0; list && e < kEventCount; ++e)
-        list->set(e, ints({ e / 6, e % 6, 0, kTypes[e / 6][e % 6] }));
+        list->set(e, ints({ e / 6, e % 6, 0, career_tables::kEventKinds[e / 6][e % 6] }));
     events = list;
     choiceItems = rows({ { 1, -1, 0, 4, 0, 10, 0, 16, 0, 22, 0, 3 },
                          { 1, -1, 0, 5, 0, 11, 0, 17, 0, 23, 0, 3 },

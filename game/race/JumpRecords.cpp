@@ -42,6 +42,13 @@ void cEntity::scoreLanding()
         return;
     railLanding = false;
     railLeft = false;
+    // A landing ends the jump that the last take-off began. The rider also lands without a
+    // take-off of his own (a rail met at snow level, the snow after sliding off a rail's end):
+    // measured from an older take-off, such a landing would count the whole way since then as
+    // one long jump, so only the first landing after a take-off is a jump.
+    const int64_t takeOffTime = RaceStatics::takeOffTime;
+    const bool tookOff = takeOffTime >= 0;
+    RaceStatics::takeOffTime = -1;
     if (fallen) {
         TrickScoring::landingScore += kFallPenalty;
         TrickScoring::lastLandingBonus = kFallPenalty;
@@ -54,9 +61,9 @@ void cEntity::scoreLanding()
     }
     int32_t landing = RaceStatics::takeOffMarker != -1 ? RaceStatics::takeOffMarker.get() : (segment << 8) + subPosition;
     int32_t length = landing - RaceStatics::takeOffPosition;
-    if (length > 0) {
+    if (tookOff && length > 0) {
         Career::scoreValueSum += length;
-        Career::scoreTimeSum += RaceTiming::raceTimeMs - RaceStatics::takeOffTime;
+        Career::scoreTimeSum += RaceTiming::raceTimeMs - takeOffTime;
         Career::scoreCount += 1;
     }
     if (TrickScoring::trickAnimSeen) {

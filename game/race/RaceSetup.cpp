@@ -239,6 +239,8 @@ void RaceSetup::initRace()
     Career::scoreValueSum = 0;
     Career::scoreTimeSum = 0;
     RaceStatics::takeOffMarker = -1;
+    // No take-off yet: a landing before the first jump is no jump.
+    RaceStatics::takeOffTime = -1;
     Career::trickScore = 0;
     TrickScoring::displayedScore = 0;
     TrickScoring::trickPoints = 0;

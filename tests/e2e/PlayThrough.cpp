@@ -1,5 +1,6 @@
 #include "tests/e2e/PlayThrough.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -121,14 +122,17 @@ ScratchFolder::~ScratchFolder()
     }
 }
 
-PlayThrough play(const std::string& scriptName, int64_t frames, const std::string& saveFolder,
-                 const std::vector<int64_t>& captureFrames, const std::string& captureFolder)
+namespace {
+
+PlayThrough runScript(const std::string& scriptPath, int64_t frames, const std::string& saveFolder, bool keypad,
+                      const std::vector<int64_t>& captureFrames, const std::string& captureFolder)
 {
     PlayThrough run;
     run.saveFolder = saveFolder;
     std::string command = std::string(QM_QUELLMARK_BINARY) + " --headless --log --frames " + std::to_string(frames)
-        + " --data " + quoted(QM_E2E_DATA_DIR) + " --save " + quoted(saveFolder)
-        + " --script " + quoted(std::string(QM_E2E_DIR) + "/scripts/" + scriptName + ".script");
+        + " --data " + quoted(QM_E2E_DATA_DIR) + " --save " + quoted(saveFolder) + " --script " + quoted(scriptPath);
+    if (keypad)
+        command += " --keypad";
     for (int64_t frame : captureFrames)
         command += " --png-at " + quoted(std::to_string(frame) + ":" + captureFolder + "/" + std::to_string(frame) + ".png");
     command += " >/dev/null 2>&1";
@@ -153,6 +157,48 @@ PlayThrough play(const std::string& scriptName, int64_t frames, const std::strin
     }
     run.save = readSaveRecord(saveFolder);
     return run;
+}
+
+}
+
+PlayThrough play(const std::string& scriptName, int64_t frames, const std::string& saveFolder,
+                 const std::vector<int64_t>& captureFrames, const std::string& captureFolder)
+{
+    return runScript(std::string(QM_E2E_DIR) + "/scripts/" + scriptName + ".script", frames, saveFolder, false, captureFrames,
+                     captureFolder);
+}
+
+PlayThrough playRide(const std::vector<std::string>& lines, int64_t rideStart, const std::string& ride, int64_t frames,
+                     const std::string& saveFolder, bool keypad, const std::vector<int64_t>& captureFrames,
+                     const std::string& captureFolder)
+{
+    std::vector<std::pair<int64_t, std::string>> events;
+    auto add = [&events](const std::string& line, int64_t offset) {
+        std::istringstream fields(line);
+        int64_t at = 0;
+        if (line.empty() || line[0] == '#' || !(fields >> at))
+            return;
+        std::string rest;
+        std::getline(fields, rest);
+        events.emplace_back(at + offset, rest);
+    };
+    for (const std::string& line : lines)
+        add(line, 0);
+    if (!ride.empty()) {
+        std::istringstream rideLines(readFile(std::string(QM_E2E_DIR) + "/scripts/" + ride + ".script"));
+        std::string line;
+        while (std::getline(rideLines, line))
+            add(line, rideStart);
+    }
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ScratchFolder scripts;
+    const std::string path = scripts.path() + "/ride.script";
+    {
+        std::ofstream out(path);
+        for (const auto& [at, rest] : events)
+            out << at << rest << "\n";
+    }
+    return runScript(path, frames, saveFolder, keypad, captureFrames, captureFolder);
 }
 
 bool writeSaveRecord(const std::string& saveFolder, const std::vector<uint8_t>& bytes)

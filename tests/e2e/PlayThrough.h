@@ -59,6 +59,14 @@ private:
 PlayThrough play(const std::string& scriptName, int64_t frames, const std::string& saveFolder,
                  const std::vector<int64_t>& captureFrames = {}, const std::string& captureFolder = {});
 
+// A run of a script put together from two parts: `lines` ("<ms> <event>", at the times they
+// give) and the lines of tests/e2e/scripts/<ride>.script, whose times count from `rideStart`
+// (an empty ride adds none). With `keypad` the keyboard stands in for the phone's keypad, so
+// the ride's key lines steer, jump and turn tricks.
+PlayThrough playRide(const std::vector<std::string>& lines, int64_t rideStart, const std::string& ride, int64_t frames,
+                     const std::string& saveFolder, bool keypad, const std::vector<int64_t>& captureFrames = {},
+                     const std::string& captureFolder = {});
+
 // Replaces the save record (record 1 of the save store) that an earlier run left in
 // `saveFolder` with `bytes`; false when there is none or it cannot be written.
 bool writeSaveRecord(const std::string& saveFolder, const std::vector<uint8_t>& bytes);

@@ -128,13 +128,15 @@ TEST(PlayThroughTest, QuickRaceFromBootThroughTheResultsBackToTheMainMenu)
     const std::vector<int32_t> expected = { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 64, 60, 40, 42, 50, 8, 35, 13 };
     EXPECT_EQ(run.path(), expected) << e2e::pathText(run.path());
 
-    // The race's score tops the first event's table under the name entered; the defaults move down.
+    // The race, ridden without a trick, scores only its one jump: it enters the first event's
+    // table last, under the name entered, and the lowest default drops out.
     ASSERT_EQ(run.save.size(), kSaveLength);
-    EXPECT_GT(highScore(run.save, 0, 0), kDefaultScores[0]);
-    EXPECT_EQ(highScoreName(run.save, 0, 0), "ZB?");
-    for (int slot = 1; slot < kSlots; ++slot) {
-        EXPECT_EQ(highScore(run.save, 0, slot), kDefaultScores[slot - 1]) << "slot " << slot;
-        EXPECT_EQ(highScoreName(run.save, 0, slot), kDefaultNames[slot - 1]) << "slot " << slot;
+    EXPECT_GT(highScore(run.save, 0, kSlots - 1), kDefaultScores[kSlots - 1]);
+    EXPECT_LT(highScore(run.save, 0, kSlots - 1), kDefaultScores[kSlots - 2]);
+    EXPECT_EQ(highScoreName(run.save, 0, kSlots - 1), "ZB?");
+    for (int slot = 0; slot < kSlots - 1; ++slot) {
+        EXPECT_EQ(highScore(run.save, 0, slot), kDefaultScores[slot]) << "slot " << slot;
+        EXPECT_EQ(highScoreName(run.save, 0, slot), kDefaultNames[slot]) << "slot " << slot;
     }
     EXPECT_EQ(std::string(run.save.begin() + kLastName, run.save.end()), "ZB?");
     // Another event's table is untouched.
@@ -408,4 +410,205 @@ TEST(PlayThroughTest, APngAtThatIsNotFrameColonFileIsRefused)
         int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << bad;
     }
+}
+
+namespace {
+
+// The taps of a career ride: the sound question, the title, "Career", the track on the map (one
+// tap for the track the map has selected, two for another), the event screen's tick twice (the
+// objectives, then the load), and the ready screen's tap that starts the countdown.
+struct CareerTrack {
+    int track;
+    int x;
+    int y;
+    bool selectedOnMap;
+    int32_t completedBefore; // objectives a prepared record has completed; 0: a fresh record
+    int event;               // the track's first event that this count opens
+};
+
+const CareerTrack kCareerTracks[] = {
+    { 0, 148, 290, true, 0, 0 },
+    { 1, 235, 185, false, 12, 6 },
+    { 2, 425, 180, false, 12, 12 },
+    { 3, 500, 290, false, 0, 18 },
+};
+
+std::vector<std::string> tap(int64_t at, int x, int y)
+{
+    return { std::to_string(at) + " down " + std::to_string(x) + " " + std::to_string(y),
+             std::to_string(at + 50) + " up " + std::to_string(x) + " " + std::to_string(y) };
+}
+
+void append(std::vector<std::string>& lines, const std::vector<std::string>& more) { lines.insert(lines.end(), more.begin(), more.end()); }
+
+// The taps up to the start of a career race on the track's first event; rideStart is set to the
+// time of the tap that starts the countdown.
+std::vector<std::string> careerTaps(const CareerTrack& t, int64_t& rideStart)
+{
+    std::vector<std::string> lines;
+    append(lines, tap(8000, 320, 270));
+    append(lines, tap(20000, 240, 320));
+    append(lines, tap(26000, 480, 104));
+    append(lines, tap(30000, t.x, t.y));
+    int64_t at = 34000;
+    if (!t.selectedOnMap) {
+        append(lines, tap(32000, t.x, t.y));
+        at = 36000;
+    }
+    append(lines, tap(at, 30, 450));
+    append(lines, tap(at + 4000, 30, 450));
+    rideStart = at + 18000;
+    append(lines, tap(rideStart, 320, 240));
+    return lines;
+}
+
+// A fresh record from a short run in `folder`, with `completed` objectives counted (none flagged).
+void prepareRecord(const std::string& folder, int32_t completed)
+{
+    PlayThrough fresh = e2e::play("exit", 2000, folder);
+    ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << folder;
+    if (completed == 0)
+        return;
+    std::vector<uint8_t> record = fresh.save;
+    for (size_t k = 0; k < 4; ++k)
+        record[kCompletedCount + k] = static_cast<uint8_t>(completed >> (24 - 8 * k));
+    ASSERT_TRUE(e2e::writeSaveRecord(folder, record));
+}
+
+int32_t completedCount(const std::vector<uint8_t>& save)
+{
+    int32_t count = 0;
+    for (size_t k = 0; k < 4; ++k)
+        count = count << 8 | save[kCompletedCount + k];
+    return count;
+}
+
+// The objective flags of `event` that the record holds set; every other event's must be clear.
+int objectivesMet(const std::vector<uint8_t>& save, int event)
+{
+    int met = 0;
+    for (size_t i = 0; i < 12 * 24; ++i) {
+        const uint8_t flag = save[kObjectiveFlags + i];
+        EXPECT_LE(flag, 1) << "event " << i / 12 << " objective " << i % 12;
+        if (static_cast<int>(i / 12) == event) {
+            met += flag;
+        } else {
+            EXPECT_EQ(flag, 0) << "event " << i / 12 << " objective " << i % 12;
+        }
+    }
+    return met;
+}
+
+bool finished(const PlayThrough& run)
+{
+    const int64_t race = run.frameOf(60);
+    return race >= 0 && run.frameOf(40, race) >= 0 && run.frameOf(42, race) >= 0;
+}
+
+}
+
+TEST(PlayThroughTest, TheFirstEventOfEveryTrackIsWonByRidingWellAndNotByLeavingTheKeys)
+{
+    // On every track, the first event the career opens: a keypad ride that jumps and turns a
+    // trick in every jump meets at least three of its objectives; the same race ridden without a
+    // key meets none. The record keeps the flags of that event only, and the count grows by them.
+    for (const CareerTrack& t : kCareerTracks) {
+        struct Ride {
+            const char* script;
+            bool well;
+        };
+        for (const Ride ride : { Ride { "keypad-tricks", true }, Ride { "", false } }) {
+            SCOPED_TRACE("track " + std::to_string(t.track) + (ride.well ? ", with tricks" : ", without a key"));
+            ScratchFolder save;
+            prepareRecord(save.path(), t.completedBefore);
+            int64_t start = 0;
+            const std::vector<std::string> taps = careerTaps(t, start);
+            PlayThrough run = e2e::playRide(taps, start, ride.script, 2800, save.path(), true);
+            expectCleanRun(run);
+            EXPECT_TRUE(finished(run)) << e2e::pathText(run.path());
+            ASSERT_EQ(run.save.size(), kSaveLength);
+            const int met = objectivesMet(run.save, t.event);
+            if (ride.well) {
+                EXPECT_GE(met, 3);
+            } else {
+                EXPECT_EQ(met, 0);
+            }
+            EXPECT_EQ(completedCount(run.save), t.completedBefore + met);
+        }
+    }
+}
+
+TEST(PlayThroughTest, ACareerRaceWhoseObjectivesOpenEventsShowsThemOnTheUnlockedPage)
+{
+    // The first event ridden with tricks from a fresh record: its objectives count past 3, which
+    // opens the first track's race against the riders. The results turn their pages to the page
+    // of opened events (a golden frame, tests/e2e/golden/career-unlocked.txt says how it is
+    // made), then "Back to the career" leads to the track map, which marks that event new.
+    ScratchFolder save;
+    ScratchFolder frames;
+    int64_t start = 0;
+    std::vector<std::string> taps = careerTaps(kCareerTracks[0], start);
+    for (int64_t at = 130000; at <= 146000; at += 2000)
+        append(taps, tap(at, 585, 470));
+    append(taps, tap(154000, 316, 135));
+
+    std::vector<Golden> checkpoints = goldens("career-unlocked.txt");
+    ASSERT_EQ(checkpoints.size(), 1u) << "tests/e2e/golden/career-unlocked.txt";
+    PlayThrough run = e2e::playRide(taps, start, "keypad-tricks", 3300, save.path(), true, framesOf(checkpoints), frames.path());
+    expectCleanRun(run);
+    const std::vector<int32_t> expected = { 1, 2, 8, 10, 12, 13, 35, 59, 48, 9, 49, 63, 60, 64, 60, 40, 42, 50, 8, 35 };
+    EXPECT_EQ(run.path(), expected) << e2e::pathText(run.path());
+    ASSERT_EQ(run.save.size(), kSaveLength);
+    const int met = objectivesMet(run.save, 0);
+    EXPECT_GE(met, 3);
+    EXPECT_EQ(completedCount(run.save), met);
+    const size_t opponentEvent = 5;
+    EXPECT_EQ(run.save[kEventStates + opponentEvent], 1) << "the race against the riders, opened and new";
+    expectGoldenFrames(run, checkpoints, frames);
+}
+
+TEST(PlayThroughTest, AQuickRaceWithTricksOutscoresTheSameRaceWithoutAKey)
+{
+    // The first track's quick race twice from a fresh record, once with the keypad ride of a
+    // trick in every jump and once without a key; each score enters the table under the name
+    // "ZB?". Landed tricks must be worth far more than the airtime of the jumps the track gives
+    // a rider who does nothing.
+    std::vector<std::string> taps;
+    append(taps, tap(8000, 320, 270));
+    append(taps, tap(20000, 240, 320));
+    append(taps, tap(26000, 480, 60));
+    append(taps, tap(30000, 148, 290));
+    append(taps, tap(32000, 148, 290));
+    const int64_t start = 50000;
+    append(taps, tap(start, 320, 240));
+    // Results, then the name entry as in the quick-race script, after the longer of the two rides.
+    append(taps, tap(130000, 585, 470));
+    append(taps, tap(133000, 325, 358));
+    append(taps, tap(134000, 410, 409));
+    append(taps, tap(135000, 325, 460));
+    append(taps, tap(136000, 325, 460));
+    append(taps, tap(138000, 30, 450));
+
+    auto scoreOf = [](const std::vector<uint8_t>& save) {
+        for (int slot = 0; slot < kSlots; ++slot) {
+            if (highScoreName(save, 0, slot) == "ZB?")
+                return highScore(save, 0, slot);
+        }
+        return -1;
+    };
+    int32_t scores[2] = { -1, -1 };
+    const char* const rides[2] = { "keypad-tricks", "" };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "with tricks" : "without a key");
+        ScratchFolder save;
+        PlayThrough run = e2e::playRide(taps, start, rides[i], 2900, save.path(), true);
+        expectCleanRun(run);
+        EXPECT_TRUE(finished(run)) << e2e::pathText(run.path());
+        ASSERT_EQ(run.save.size(), kSaveLength);
+        scores[i] = scoreOf(run.save);
+    }
+    ASSERT_GT(scores[0], 0) << "the ride with tricks made no entry in the table";
+    ASSERT_GT(scores[1], 0) << "the ride without a key made no entry in the table";
+    EXPECT_GE(scores[0], 4 * scores[1]) << scores[0] << " with tricks, " << scores[1] << " without";
+    EXPECT_GE(scores[0] - scores[1], 6000) << scores[0] << " with tricks, " << scores[1] << " without";
 }

@@ -6,6 +6,7 @@
 #include "tools/formats/FormatError.h"
 #include "tools/formats/ModifiedUtf8.h"
 #include "tools/formats/PackContents.h"
+#include "tools/builder/CareerTextCheck.h"
 #include "tools/builder/PackLint.h"
 #include "tools/formats/SerialisedArray.h"
 #include "tools/sound/SoundHeaders.h"
@@ -300,6 +301,7 @@ Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source)
     if (auto pack = a.pack(sc::kTextPack)) {
         a.add(lintTextPack(*pack, a.packSource(sc::kTextPack)));
         a.add(checkTextsRead(*pack, a.packSource(sc::kTextPack)));
+        a.add(checkCareerTexts(*pack, a.packSource(sc::kTextPack)));
     }
     if (auto pack = a.pack(sc::kSpritePack))
         a.add(lintSpritePack(*pack, a.packSource(sc::kSpritePack)));

@@ -10,6 +10,7 @@
 //     not a placeholder "cN";
 //   - the start-up and text packs (PackLint.h), and in each text table every text the code shows
 //     (GameReads.h) written: neither absent nor the builder's placeholder "TAG#id";
+//   - the career's event names and objective texts (CareerTextCheck.h);
 //   - the sprite pack per slot (SpriteSlotLint.h): frames, animations, palettes, colours,
 //     markers, modules;
 //   - the font pack: the character map a short[], every font the code builds with its palettes,

@@ -246,6 +246,60 @@ TEST_F(TrickScoringTest, LandingRecords)
     EXPECT_FALSE(TrickScoring::trickAnimSeen);
 }
 
+TEST_F(TrickScoringTest, OnlyALandingAfterATakeOffIsAJump)
+{
+    // A jump from segment 4 landed on segment 6; a second jump from segment 10 that ends in a
+    // fall; then a rail met at snow level further on, which also lands the rider. Only the first
+    // is a jump: the fall counts as none, and the rail has no take-off of its own and must not be
+    // measured from an old one.
+    cEntity* p = RaceStatics::player;
+    Career::scoreCount = 0;
+    Career::scoreValueSum = 0;
+    Career::scoreTimeSum = 0;
+    struct Step {
+        const char* what;
+        int32_t takeOffSegment; // -1: no take-off before the landing
+        int32_t landingSegment;
+        bool fallen;
+    };
+    const Step steps[] = {
+        { "a jump", 4, 6, false },
+        { "a jump that ends in a fall", 10, 12, true },
+        { "a rail met at snow level", -1, 30, false },
+    };
+    int64_t clock = 1000;
+    for (const Step& step : steps) {
+        p->fallen = false;
+        if (step.takeOffSegment >= 0) {
+            RaceTiming::raceTimeMs = clock;
+            p->segment = step.takeOffSegment;
+            p->subPosition = 0;
+            p->recordTakeOff();
+        }
+        clock += 1500;
+        RaceTiming::raceTimeMs = clock;
+        p->segment = step.landingSegment;
+        p->fallen = step.fallen;
+        p->scoreLanding();
+        clock += 9000;
+        EXPECT_EQ(Career::scoreCount, 1) << step.what;
+        EXPECT_EQ(Career::scoreValueSum, 2 * 256) << step.what;
+        EXPECT_EQ(Career::scoreTimeSum, 1500) << step.what;
+    }
+
+    // The next take-off is measured from where it happens.
+    p->fallen = false;
+    RaceTiming::raceTimeMs = 30000;
+    p->segment = 50;
+    p->recordTakeOff();
+    RaceTiming::raceTimeMs = 31200;
+    p->segment = 51;
+    p->scoreLanding();
+    EXPECT_EQ(Career::scoreCount, 2);
+    EXPECT_EQ(Career::scoreValueSum, 2 * 256 + 256);
+    EXPECT_EQ(Career::scoreTimeSum, 1500 + 1200);
+}
+
 TEST_F(TrickScoringTest, LandingBonusTable)
 {
     struct Case {

@@ -1,0 +1,186 @@
+#include "tools/builder/CareerTextCheck.h"
+
+#include "game/base/CareerTables.h"
+#include "tools/builder/PackLint.h"
+#include "tools/formats/FormatError.h"
+#include "tools/formats/TextPack.h"
+
+#include <iterator>
+#include <optional>
+#include <vector>
+
+namespace tools {
+
+namespace ct = career_tables;
+
+// Named, not anonymous: unity builds put this file together with the other checks.
+namespace career_text {
+
+constexpr int32_t kFrontEndTable = 1;
+constexpr int32_t kRaceTable = 2;
+constexpr int32_t kObjectiveKindCount = static_cast<int32_t>(std::size(ct::kObjectiveKinds));
+constexpr int32_t kFirstTrickId = 76;
+constexpr int32_t kLastTrickId = 90;
+
+const char* const kKindNames[] = { "downhill", "slalom", "trick attack", "big air", "head to head", "time trial", "freeride" };
+
+// The builder writes "TAG#id" for an id the table's source has no line for.
+bool isPlaceholder(const std::vector<uint8_t>& text, int32_t id)
+{
+    const std::string s(text.begin(), text.end());
+    const std::string suffix = "#" + std::to_string(id);
+    if (s.size() <= suffix.size() || s.compare(s.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    for (size_t i = 0; i + suffix.size() < s.size(); ++i) {
+        const char c = s[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+struct Checker {
+    std::string source;
+    Issues issues;
+    std::optional<std::vector<TextBytes>> tables[3];
+
+    void load(const PackContents& pack, int32_t table)
+    {
+        const PackEntryView* entry = presentEntry(pack, table, "text table " + std::to_string(table), source, issues);
+        if (!entry)
+            return;
+        try {
+            tables[table] = readTextPack(entry->payload);
+        } catch (const FormatError& error) {
+            issues.push_back({ source, 0, "text table " + std::to_string(table) + ": " + error.what() });
+        }
+    }
+
+    void need(int32_t table, int32_t id, const std::string& what, bool objective = true)
+    {
+        const auto& texts = tables[table];
+        if (!texts)
+            return;
+        const std::string which = "text table " + std::to_string(table) + ", text " + std::to_string(id) + " (" + what + "): ";
+        if (table == kFrontEndTable && objective)
+            sameInRace(id, what);
+        if (id < 0 || static_cast<size_t>(id) >= texts->size())
+            issues.push_back({ source, 0, which + "beyond the table's " + std::to_string(texts->size()) + " texts" });
+        else if (!(*texts)[static_cast<size_t>(id)] || (*texts)[static_cast<size_t>(id)]->empty())
+            issues.push_back({ source, 0, which + "absent or empty" });
+        else if (isPlaceholder(*(*texts)[static_cast<size_t>(id)], id))
+            issues.push_back({ source, 0, which + "only a placeholder" });
+    }
+
+    void refuse(const std::string& what) { issues.push_back({ source, 0, what }); }
+
+    // The race table may keep a copy of an objective text of the front end; a copy must say the
+    // same, or a screen that reads it would tell of another objective. (The tables number
+    // their other texts each their own way.)
+    void sameInRace(int32_t id, const std::string& what)
+    {
+        const auto& front = tables[kFrontEndTable];
+        const auto& race = tables[kRaceTable];
+        if (!front || !race || id < 0 || static_cast<size_t>(id) >= front->size() || static_cast<size_t>(id) >= race->size())
+            return;
+        const TextBytes& a = (*front)[static_cast<size_t>(id)];
+        const TextBytes& b = (*race)[static_cast<size_t>(id)];
+        if (a && b && !b->empty() && !isPlaceholder(*b, id) && *a != *b)
+            issues.push_back({ source, 0, "text table 2, text " + std::to_string(id) + " (" + what + "): differs from text table 1's" });
+    }
+};
+
+std::string eventName(int32_t event)
+{
+    const int32_t kind = ct::kEventKinds[event / ct::kEventsPerTrack][event % ct::kEventsPerTrack];
+    const bool known = kind >= 0 && kind < static_cast<int32_t>(std::size(kKindNames));
+    return "event " + std::to_string(event) + " (" + (known ? kKindNames[kind] : "kind " + std::to_string(kind)) + ")";
+}
+
+// The text an objective row shows: its own, or its kind's when the row has -1; -1 when the kind
+// is not one of the objective kinds.
+int32_t rowText(int32_t kindRow, int32_t text)
+{
+    if (kindRow < 0 || kindRow >= kObjectiveKindCount)
+        return -1;
+    return text != -1 ? text : ct::kObjectiveKinds[kindRow][4];
+}
+
+void checkTrickList(Checker& c, int32_t items, int32_t parameter, const std::string& what)
+{
+    if (items != -1) {
+        c.refuse(what + ": a list of tricks (text 225) from an item list, whose names the check cannot see; name one trick");
+        return;
+    }
+    if (parameter < kFirstTrickId || parameter > kLastTrickId) {
+        c.refuse(what + ": a list of tricks (text 225) whose parameter " + std::to_string(parameter)
+                 + " is no trick id (" + std::to_string(kFirstTrickId) + ".." + std::to_string(kLastTrickId)
+                 + "); the screen would show text " + std::to_string(ct::kTrickNames + parameter) + " as its name");
+        return;
+    }
+    c.need(kFrontEndTable, ct::kTrickNames + parameter, what + ", the trick's name");
+}
+
+}
+
+using namespace career_text;
+
+Issues checkCareerTexts(const PackFiles& files, const std::string& source)
+{
+    Checker c { source, {}, {} };
+    auto pack = decodePack(files, source, c.issues);
+    if (!pack)
+        return std::move(c.issues);
+    c.load(*pack, kFrontEndTable);
+    c.load(*pack, kRaceTable);
+
+    for (int32_t event = 0; event < ct::kEvents; ++event) {
+        const std::string name = eventName(event);
+        const int32_t kind = ct::kEventKinds[event / ct::kEventsPerTrack][event % ct::kEventsPerTrack];
+        c.need(kFrontEndTable, ct::kEventNameFrontEnd + kind, name + ", its name on the event screen", false);
+        c.need(kRaceTable, ct::kEventNameRace + kind, name + ", its name on the loading screen and the unlock page");
+
+        for (int32_t j = 0; j < 2; ++j) {
+            const int32_t* row = ct::kEventGoals[event * 2 + j];
+            const std::string what = name + ", goal " + std::to_string(j + 1);
+            const int32_t text = rowText(row[0], row[6]);
+            if (row[0] < 0 || row[0] >= kObjectiveKindCount) {
+                c.refuse(what + ": objective kind " + std::to_string(row[0]) + " is none of the " + std::to_string(kObjectiveKindCount));
+                continue;
+            }
+            if (text <= 0) {
+                c.refuse(what + ": neither the row nor its kind names a text");
+                continue;
+            }
+            c.need(kFrontEndTable, text, what + ", its short line");
+            c.need(kFrontEndTable, text + 1, what + ", its title");
+            c.need(kFrontEndTable, text + 2, what + ", its tier line");
+            for (int32_t tier = 0; tier < 3; ++tier) {
+                if (text + 2 == ct::kPlaceTemplate)
+                    c.need(kFrontEndTable, ct::kPlaceTemplate + row[3 + tier], what + ", the place suffix of tier " + std::to_string(tier));
+            }
+            if (text == ct::kTrickListTemplate || text + 2 == ct::kTrickListTemplate)
+                checkTrickList(c, row[1], row[2], what);
+        }
+
+        for (int32_t k = 0; k < 6; ++k) {
+            const int32_t* row = ct::kEventObjectives[event * 6 + k];
+            const std::string what = name + ", bonus objective " + std::to_string(k + 1);
+            if (row[0] < 0 || row[0] >= kObjectiveKindCount) {
+                c.refuse(what + ": objective kind " + std::to_string(row[0]) + " is none of the " + std::to_string(kObjectiveKindCount));
+                continue;
+            }
+            const int32_t text = rowText(row[0], row[5]);
+            if (text <= 0) {
+                c.refuse(what + ": neither the row nor its kind names a text");
+                continue;
+            }
+            c.need(kFrontEndTable, text, what + ", its line");
+            if (text == ct::kTrickListTemplate)
+                checkTrickList(c, row[1], row[2], what);
+        }
+    }
+    return std::move(c.issues);
+}
+
+}
