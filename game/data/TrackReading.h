@@ -43,8 +43,8 @@ inline int64_t bytesLeft()
 // so callers can write `return refuse(...)`.
 inline bool refuse(const char* what, int64_t value)
 {
-    tolv::log("track pack entry %d: %s (%lld); the track is not loaded", PackReader::packEntryNumber.get(), what,
-              static_cast<long long>(value));
+    PackReader::logRefusal("track pack entry %d: %s (%lld); the track is not loaded", PackReader::packEntryNumber.get(), what,
+                           static_cast<long long>(value));
     tolv::raiseNew(tolv::exc::IOException);
     return false;
 }

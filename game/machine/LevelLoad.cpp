@@ -133,8 +133,8 @@ void chooseRaceMusic()
 
 void loadRaceSounds()
 {
-    openPack(tolv::sc::kSoundPack);
-    if (failed())
+    // A refused sound pack leaves the race silent.
+    if (!StartupLoads::openSoundPack())
         return;
     chooseRaceMusic();
     if (failed())
