@@ -32,7 +32,7 @@ IntArray* readTable(int32_t entry, int32_t minLength, const char* what)
         String* pack = PackReader::packName;
         PackReader::logRefusal("pack %s, entry %d refused: no %s table of at least %d values (%s); the game cannot start without it",
                                pack ? pack->toUtf8().c_str() : "(none)", entry, what, minLength,
-                               !table ? "not an int[]" : ("only " + std::to_string(table->count())).c_str());
+                               !array ? "no array could be read" : !table ? "not an int[]" : ("only " + std::to_string(table->count())).c_str());
         tolv::raiseNew(tolv::exc::IOException);
         return nullptr;
     }

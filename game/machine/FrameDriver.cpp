@@ -245,6 +245,7 @@ void FrameDriver::endByException(Graphics* screen)
         stopMessage = refusal;
         stopShownMs = 0;
         HalvixPlayer::stopAll();
+        // Nothing the sounds raise while stopping concerns the stop.
         tolv::clearPendingException();
         paintStopScreen(GameTables::backBufferGraphics, refusal);
         blitBackBuffer(screen);
@@ -268,7 +269,8 @@ void FrameDriver::runStopFrame(Graphics* screen)
     InputQueue::game().takeForFrame(events);
     bool dismissed = false;
     for (const InputEvent& e : events)
-        dismissed = dismissed || e.kind == InputEvent::Kind::KeyPressed || e.kind == InputEvent::Kind::PointerReleased;
+        // A press, not a release: the end of a tap begun before the stop must not close it unseen.
+        dismissed = dismissed || e.kind == InputEvent::Kind::KeyPressed || e.kind == InputEvent::Kind::PointerPressed;
     const int64_t now = java_lang_System::currentTimeMillis();
     stopShownMs += std::max<int64_t>(0, now - previousFrameTime);
     previousFrameTime = now;

@@ -9,7 +9,7 @@
 //   - an IOException (EOFException included) is the archive's data refused by a loader, which
 //     has logged why (PackReader::logRefusal): the game stops. Sounds stop, the refusal line is
 //     drawn on a black screen with the system font and logged once more as the reason of the
-//     stop, and from then on each frame shows that screen until a tap or key, or kStopShowMs,
+//     stop, and from then on each frame shows that screen until a tap or a key press, or kStopShowMs,
 //     ends the game with exit status kExitDamagedData;
 //   - any other exception is a fault of the game: it is logged with its stack trace, the last
 //     good picture stays on screen and the game ends at once with exit status kExitFault.

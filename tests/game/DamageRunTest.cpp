@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -373,6 +374,41 @@ Outcome play(const Case& c, const fs::path& folder)
     return out;
 }
 
+// The states the run entered, from the log's "frame F: A -> B (return R)" lines.
+std::vector<int32_t> statesEntered(const std::string& log)
+{
+    std::vector<int32_t> states;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        int64_t frame = 0;
+        int from = 0;
+        int to = 0;
+        if (std::sscanf(line.c_str(), "frame %lld: %d -> %d", reinterpret_cast<long long*>(&frame), &from, &to) == 3)
+            states.push_back(to);
+    }
+    return states;
+}
+
+// A case of one chosen damage, made by `damage` on the demo's resources.
+Case chosenCase(const char* what, int32_t packConstant, const std::function<void(Pack&, std::vector<uint8_t>& base)>& damage)
+{
+    const Demo& demo = Demo::get();
+    Case c;
+    c.what = what;
+    c.packName = utf8(demo.packName(packConstant));
+    c.resources = demo.resources;
+    Pack pack = Pack::read(demo, packConstant);
+    std::vector<uint8_t> base;
+    damage(pack, base);
+    const tools::PackFiles files = pack.write();
+    for (size_t f = 0; f < pack.files.size() && f < files.fileCount(); ++f)
+        c.resources.at(static_cast<size_t>(pack.files[f])).second = files.file(f);
+    if (!base.empty())
+        c.resources.at(static_cast<size_t>(pack.files[0])).second = base;
+    return c;
+}
+
 int caseCount()
 {
     const char* count = std::getenv("QM_DAMAGE_CASES");
@@ -438,4 +474,69 @@ TEST(DamageRun, EveryDamagedResourceEndsInACleanRunOrACleanStop)
     }
     for (const KindInfo& kind : kKinds)
         std::printf("%-17s %3d clean runs, %3d clean stops\n", kind.name, runs[kind.name], stops[kind.name]);
+}
+
+// One damage of each of these kinds, chosen to reach what the game relies on, and its outcome.
+TEST(DamageRun, ChosenDamageEndsAsTheRulingSays)
+{
+    ASSERT_TRUE(fs::exists(QM_DEMO_ARCHIVE)) << "the demo archive has not been built";
+    constexpr int32_t kResults = 42;
+    struct Chosen {
+        Case c;
+        int status;
+        const char* line; // in the log (and, for a stop, on the console)
+    };
+    const Chosen table[] = {
+        { chosenCase("the square-root table cut to 40 bytes", tolv::sc::kStartupPack,
+                     [](Pack& p, std::vector<uint8_t>&) { p.entries[1].payload.resize(40); }),
+          FrameDriver::kExitDamagedData, "pack /startup.pk, entry 1 refused: no square-root table" },
+        { chosenCase("the cosine table emptied", tolv::sc::kStartupPack, [](Pack& p, std::vector<uint8_t>&) { p.entries[0] = Pack::Entry {}; }),
+          FrameDriver::kExitDamagedData, "pack /startup.pk" },
+        // Entry 0's extents start after flag, scale, rate, five mode speeds, the step count and
+        // eight speed steps: byte 32 is the lateral inertia.
+        { chosenCase("the rider's lateral inertia 0", tolv::sc::kRiderPack, [](Pack& p, std::vector<uint8_t>&) { p.entries[0].payload.at(32) = 0; }),
+          0, "loadPlayerParams: pack /rider.pk, entry 0 refused: the lateral inertia (extent 1) is 0" },
+        { chosenCase("a byte inserted into the rider's entry", tolv::sc::kRiderPack,
+                     [](Pack& p, std::vector<uint8_t>&) { p.entries[0].payload.insert(p.entries[0].payload.begin() + 20, 0x00); }),
+          0, "loadPlayerParams: pack /rider.pk, entry 0 refused: 1 bytes follow the last field" },
+        // The base file's first offset (after E, S and F[0]) beyond the file.
+        { chosenCase("the sound pack's offset table", tolv::sc::kSoundPack,
+                     [](Pack& p, std::vector<uint8_t>& base) {
+                         base = p.write().base;
+                         base[6] = base[7] = base[8] = 0xFF;
+                         base[9] = 0x7F;
+                     }),
+          0, "sounds: pack /sound.pk refused; the game goes on without sound" },
+        { chosenCase("the track-map music cut short", tolv::sc::kSoundPack,
+                     [](Pack& p, std::vector<uint8_t>&) { p.entries[1].payload.resize(p.entries[1].payload.size() / 2); }),
+          0, "sounds: pack /sound.pk, entry 1 refused: a damaged MIDI file" },
+        // The scene header's heading divisor, a big-endian u16 at byte 10.
+        { chosenCase("the first track's heading divisor 0", tolv::sc::kTrackPack,
+                     [](Pack& p, std::vector<uint8_t>&) { p.entries[0].payload.at(10) = p.entries[0].payload.at(11) = 0; }),
+          FrameDriver::kExitDamagedData, "pack /track.pk, track entry 0: the heading divisor is 0" },
+        // Past the 85-byte scene header, inside the lists that follow it. (A cut behind the
+        // route the race reads goes unnoticed: the loader reads no further.)
+        { chosenCase("the first track cut at byte 100", tolv::sc::kTrackPack,
+                     [](Pack& p, std::vector<uint8_t>&) { p.entries[0].payload.resize(100); }),
+          FrameDriver::kExitDamagedData, "pack /track.pk, track entry 0: more templates than the entry has bytes for" },
+    };
+    for (const Chosen& chosen : table) {
+        SCOPED_TRACE(chosen.c.what);
+        std::string pattern = (fs::temp_directory_path() / "qm-damage-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        const Outcome out = play(chosen.c, pattern);
+        fs::remove_all(pattern);
+        EXPECT_EQ(out.status, chosen.status) << out.console;
+        EXPECT_TRUE(out.faults.empty()) << out.faults.size() << " fault lines, the first: " << out.faults.front();
+        EXPECT_EQ(countOf(out.log, chosen.line), chosen.status == 0 ? 1 : 2) << out.log.substr(0, 6000);
+        const std::vector<int32_t> states = statesEntered(out.log);
+        if (chosen.status == 0) {
+            EXPECT_NE(std::find(states.begin(), states.end(), kResults), states.end()) << "the race is run to its results";
+            EXPECT_TRUE(out.console.empty()) << out.console;
+        } else {
+            EXPECT_EQ(std::find(states.begin(), states.end(), kResults), states.end());
+            EXPECT_NE(out.console.find(std::string("quellmark: the game stopped because its data is damaged: ")), std::string::npos) << out.console;
+            EXPECT_NE(out.console.find(chosen.line), std::string::npos) << out.console;
+        }
+    }
 }

@@ -49,8 +49,9 @@ protected:
         InputQueue::game().clear();
         GameTables::backBufferImage = Image::createImage(640, 480);
         GameTables::backBufferGraphics = GameTables::backBufferImage->getGraphics();
-        m_screen = Image::createImage(480, 640);
-        m_screenGraphics = Graphics::create(m_screen);
+        // Held in statics, so the collections the loads ask for keep them.
+        s_screen = Image::createImage(480, 640);
+        s_screenGraphics = Graphics::create(s_screen);
         KeyInput::keyState = ByteArray::create(KeyInput::kKeyArrayLength);
         KeyInput::keySnapshot = ByteArray::create(KeyInput::kKeyArrayLength);
         LifecycleStatics::running = 1;
@@ -82,7 +83,7 @@ protected:
     void frameAfter(uint32_t ms)
     {
         m_clock.advance(ms);
-        FrameDriver::runFrame(m_screenGraphics);
+        FrameDriver::runFrame(s_screenGraphics);
     }
 
     // Pixels of the portrait screen that are not black.
@@ -91,13 +92,13 @@ protected:
         int lit = 0;
         for (int y = 0; y < 640; ++y) {
             for (int x = 0; x < 480; ++x)
-                lit += *m_screen->surface().at(x, y) != 0;
+                lit += *s_screen->surface().at(x, y) != 0;
         }
         return lit;
     }
 
-    Image* m_screen = nullptr;
-    Graphics* m_screenGraphics = nullptr;
+    static inline tolv::Static<Image*> s_screen;
+    static inline tolv::Static<Graphics*> s_screenGraphics;
 };
 
 }
@@ -169,13 +170,15 @@ TEST_F(GameEndingTest, TheStopScreenStaysUntilATapOrItsTime)
         EXPECT_EQ(GameState::loadStep, 3) << "the load does not go on";
         EXPECT_EQ(litPixels(), lit);
         if (tap) {
-            InputQueue::game().post({ InputEvent::Kind::PointerPressed, 320, 240, 0 });
+            // The end of a tap begun before the stop does not close it; a new tap does.
             InputQueue::game().post({ InputEvent::Kind::PointerReleased, 320, 240, 0 });
             frameAfter(50);
+            EXPECT_EQ(GameState::gameState, GameState::kStateLogo);
+            InputQueue::game().post({ InputEvent::Kind::PointerPressed, 320, 240, 0 });
             frameAfter(50);
         } else {
             m_clock.advance(static_cast<uint32_t>(FrameDriver::kStopShowMs - 2000 - 100));
-            FrameDriver::runFrame(m_screenGraphics);
+            FrameDriver::runFrame(s_screenGraphics);
             EXPECT_EQ(GameState::gameState, GameState::kStateLogo) << "just short of its time";
             frameAfter(200);
         }
