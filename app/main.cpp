@@ -1,6 +1,12 @@
 // The program's entry: reads the command line and starts the platform.
+//
+// Exit statuses: 0 after a quit (and for --help), 2 for a wrong command line, 255 when the
+// platform cannot start (a missing or unusable data folder among others), 3 when the game
+// stopped because a loader refused its data, 4 when a fault of the game ended it. For 3 and 4
+// the reason is printed to the standard error stream as well as logged.
 
 #include "app/ScriptedRun.h"
+#include "game/machine/FrameDriver.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/ProcessStart.h"
 
@@ -25,7 +31,10 @@ int main(int argc, char** argv)
     case CommandLine::Outcome::Run:
         break;
     }
-    if (wantsScriptedRun(options))
-        return runScripted(options, captures);
-    return WinMain(options);
+    const int code = wantsScriptedRun(options) ? runScripted(options, captures) : WinMain(options);
+    if (FrameDriver::exitStatus() != 0) {
+        std::fprintf(stderr, "quellmark: %s\n", FrameDriver::endReason().c_str());
+        return FrameDriver::exitStatus();
+    }
+    return code;
 }

@@ -37,7 +37,7 @@ void logPack(const char* format, ...)
     va_start(args, format);
     vsnprintf(message, sizeof(message), format, args);
     va_end(args);
-    tolv::log("pack %s: %s", currentPackName().c_str(), message);
+    PackReader::logRefusal("pack %s: %s", currentPackName().c_str(), message);
 }
 
 // The stream's size when it can tell, else -1.
@@ -49,6 +49,24 @@ int32_t streamSize(java_io_InputStream* in)
     return available > 0 ? available : -1;
 }
 
+}
+
+void PackReader::logRefusal(const char* format, ...)
+{
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    tolv::log("%s", line);
+    // A pending exception must survive the allocation of the kept line.
+    tolv::ThreadState& state = tolv::threadState();
+    java_lang_Throwable* earlier = state.pending;
+    state.pending = nullptr;
+    lastRefusal = tolv::newString(line);
+    if (tolv::exceptionPending())
+        lastRefusal = nullptr;
+    state.pending = earlier;
 }
 
 void PackReader::closeQuietly(java_io_InputStream* in)
@@ -101,7 +119,7 @@ void PackReader::packOpen(String* name)
 
     java_io_InputStream* in = openResource(name);
     if (!in) {
-        tolv::log("pack %s: missing resource", name->toUtf8().c_str());
+        logRefusal("pack %s: missing resource", name->toUtf8().c_str());
         tolv::raiseNew(tolv::exc::IOException);
         return;
     }
@@ -251,7 +269,7 @@ int32_t PackReader::packSeekEntry(int32_t entry)
     ShortArray* first = packFirstEntry;
     const int32_t fileCount = packSubPackCount;
     if (!name || !first || fileCount < 1) {
-        tolv::log("pack: seek to entry %d with no pack open", entry);
+        logRefusal("pack: seek to entry %d with no pack open", entry);
         tolv::raiseNew(tolv::exc::IOException);
         return 0;
     }

@@ -46,6 +46,10 @@ struct PackReader {
     static inline tolv::Static<IntArray*> packOffsets;
     // Format byte (0..255) of the entry last sought.
     static inline tolv::Static<int32_t> packEntryFormat;
+    // The latest line that refused data of a pack (a damaged header or offset table, a missing
+    // file, an entry that is not there or is damaged), as logged; null until one is refused. A
+    // stop of the game for damaged data shows it on screen; whoever stops clears it first.
+    static inline tolv::Static<String*> lastRefusal;
     // Scratch for skipping forward, made on first use and kept.
     static inline tolv::Static<ByteArray*> packSkipBuffer;
     // Where the entry last sought ends in the current file; -1 while reads are bounded only by
@@ -92,6 +96,10 @@ struct PackReader {
     // Two and four packReadByte bytes, the first lowest; 0 with an exception pending.
     static int32_t packReadU16LE();
     static int32_t packReadS32LE();
+
+    // Logs one line that refuses data and keeps it as `lastRefusal`. Loaders that find an entry
+    // damaged say so through this, naming the pack, the entry and what is wrong.
+    static void logRefusal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     // Closes a stream, dropping an exception from close; an exception pending before stays.
     static void closeQuietly(java_io_InputStream* in);

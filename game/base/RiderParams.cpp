@@ -8,6 +8,9 @@
 #include "runtime/StringConstants.h"
 #include "runtime/Throwable.h"
 
+#include <algorithm>
+#include <iterator>
+
 int32_t RiderParams::speedFromKmh(int32_t kmh)
 {
     return tolv::jdiv(static_cast<int32_t>(static_cast<uint32_t>(tolv::jshl(kmh, 12)) * 10u), 36) >> 1;
@@ -40,21 +43,99 @@ int16_t RiderParams::extentValue(int32_t byteNumber, int32_t value)
     }
 }
 
-bool RiderParams::openRiderEntry(int32_t entry)
+const RiderParams::RawValues& RiderParams::defaultValues()
 {
-    PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kRiderPack));
-    if (readFailed("opening the pack"))
-        return false;
-    PackReader::packSeekEntry(entry);
-    return !readFailed("seeking the entry");
+    // The demo's player rider (content/riders/player.txt).
+    static const RawValues values = [] {
+        RawValues v;
+        v.flag = 1;
+        v.scale = 1;
+        v.rate = 320;
+        const int32_t modes[kModeSpeedCount] = { 36, 48, 60, 72, 90 };
+        std::copy(std::begin(modes), std::end(modes), v.modeSpeeds);
+        const int32_t steps[] = { 10, 20, 30, 40, 50, 60, 70, 80 };
+        v.stepCount = static_cast<int32_t>(std::size(steps));
+        std::copy(std::begin(steps), std::end(steps), v.speedSteps);
+        const int32_t extents[kExtentBytes] = { 60, 45, 20, 4, 6, 8, 10, 12, 14, 16, 18, 20, 30, 2, 3 };
+        std::copy(std::begin(extents), std::end(extents), v.extentBytes);
+        v.side = 0;
+        return v;
+    }();
+    return values;
 }
 
-bool RiderParams::readFailed(const char* field)
+namespace {
+
+// Catches a pending exception; true when there was one.
+bool failed()
 {
-    java_lang_Throwable* failure = tolv::catchPending({ tolv::exc::Exception });
-    if (!failure)
-        return false;
-    tolv::log("loadPlayerParams: reading stopped at the %s", field);
-    failure->printStackTrace();
-    return true;
+    return tolv::catchPending({ tolv::exc::Exception }) != nullptr;
+}
+
+}
+
+std::string RiderParams::readEntry(int32_t entry, int32_t kind, RawValues& out)
+{
+    PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kRiderPack));
+    if (failed())
+        return "the pack cannot be opened";
+    PackReader::packSeekEntry(entry);
+    if (failed())
+        return "the entry cannot be reached";
+
+    auto cut = [](const char* field) { return std::string("the entry ends inside the ") + field; };
+    out.flag = Util::readPackU8();
+    if (failed())
+        return cut("flag");
+    out.scale = Util::readPackU16LEGuarded();
+    if (failed())
+        return cut("scale");
+    out.rate = Util::readPackU16LEGuarded();
+    if (failed())
+        return cut("rate");
+    for (int32_t& speed : out.modeSpeeds) {
+        speed = Util::readPackU16LEGuarded();
+        if (failed())
+            return cut("mode speeds");
+    }
+    out.stepCount = Util::readPackU8();
+    if (failed())
+        return cut("step count");
+    for (int32_t i = 0; i < out.stepCount; ++i) {
+        out.speedSteps[i] = Util::readPackU16LEGuarded();
+        if (failed())
+            return cut("speed steps");
+    }
+    for (int32_t& extent : out.extentBytes) {
+        extent = Util::readPackU8();
+        if (failed())
+            return cut("extents");
+    }
+    if (kind != 0) {
+        for (int32_t block = 0; block < kSkippedBlocks; ++block) {
+            int32_t count = Util::readPackU8();
+            if (failed())
+                return cut("block counts");
+            Util::packSkip(3 * count);
+            if (failed())
+                return cut("blocks");
+        }
+    }
+    out.side = Util::readPackU8();
+    if (failed())
+        return cut("side");
+
+    const int32_t left = PackReader::packEntryEnd - PackReader::packPos;
+    if (PackReader::packEntryEnd >= 0 && left > 0)
+        return std::to_string(left) + " bytes follow the last field";
+    if (extentValue(1, out.extentBytes[0]) <= 0)
+        return "the lateral inertia (extent 1) is " + std::to_string(out.extentBytes[0]) + ", and the steering divides by it";
+    return {};
+}
+
+void RiderParams::logRefused(int32_t entry, const std::string& reason)
+{
+    String* pack = StaticClass::stringConstant(tolv::sc::kRiderPack);
+    tolv::log("loadPlayerParams: pack %s, entry %d refused: %s; the default rider parameters are used",
+              pack ? pack->toUtf8().c_str() : "(unnamed)", entry, reason.c_str());
 }

@@ -8,9 +8,13 @@
 //   u8 n; n x u16 speed steps (km/h); 15 x u8 extents;
 //   only for entities of a kind other than 0: 10 x (u8 c, then 3c bytes skipped);
 //   u8 side (signed).
-// Every value is converted to the game's fixed point and stored before the next is read. When
-// the stream fails (a short entry, a missing pack) the exception is caught here with a log line
-// and reading stops: the fields read so far keep their new values, the rest their reset values.
+// The entry is read whole before anything is stored, then checked against what the race relies
+// on: the lateral inertia (extent byte 1) is the divisor of the steering in the rider's physics
+// and must not be 0, and the entry must end where its last field ends (an inserted or lost byte
+// shifts every field after it). An entry that cannot be read (a missing or damaged pack, an
+// entry cut short) or fails a check is refused with one log line naming the pack, the entry and
+// the reason, and the rider gets the default parameters instead (the demo player's, compiled
+// in), so a race never runs with missing or damaging ones. No exception is left pending.
 //
 // The entity type needs: reset(), kind, flagParam, scaleParam, rateParam, modeSpeeds (IntArray,
 // made here when missing), speedSteps (IntArray), extents (ShortArray) and sideParam.
@@ -23,6 +27,7 @@
 #include "runtime/Statics.h"
 
 #include <cstdint>
+#include <string>
 
 struct RiderParams {
     static constexpr int32_t kShadowSpriteSlot = 28;
@@ -43,14 +48,35 @@ struct RiderParams {
     static int32_t extentElement(int32_t byteNumber);
     static int16_t extentValue(int32_t byteNumber, int32_t value);
 
-    // Opens the pack (unless it is open) and seeks the entry. False when that failed (the
-    // exception is caught and logged).
-    static bool openRiderEntry(int32_t entry);
-    // Catches a pending exception after a read, with a log line; true when there was one.
-    static bool readFailed(const char* field);
+    static constexpr int32_t kMaxSpeedSteps = 255;
+
+    // An entry's values as stored, before conversion.
+    struct RawValues {
+        int32_t flag = 0;
+        int32_t scale = 0;
+        int32_t rate = 0;
+        int32_t modeSpeeds[kModeSpeedCount] = {};
+        int32_t stepCount = 0;
+        int32_t speedSteps[kMaxSpeedSteps] = {};
+        int32_t extentBytes[kExtentBytes] = {};
+        int32_t side = 0;
+    };
+
+    // The demo player's values: what a rider gets when its entry is refused.
+    static const RawValues& defaultValues();
+    // Reads entry `entry` of the rider pack for an entity of kind `kind` into `out` and checks
+    // it. Empty when the entry is usable; otherwise the reason it is refused (any exception is
+    // caught; the pack reader's own line about it is logged too).
+    static std::string readEntry(int32_t entry, int32_t kind, RawValues& out);
+    // The one line about a refused entry.
+    static void logRefused(int32_t entry, const std::string& reason);
 
     template<typename Rider>
     static void loadPlayerParams(int32_t entry, Rider* e);
+
+private:
+    template<typename Rider>
+    static void store(const RawValues& raw, Rider* e);
 };
 
 template<typename Rider>
@@ -58,63 +84,38 @@ void RiderParams::loadPlayerParams(int32_t entry, Rider* e)
 {
     if (!tolv::nullCheck(e))
         return;
-    if (!openRiderEntry(entry))
-        return;
+    RawValues raw;
+    std::string refused = readEntry(entry, e->kind, raw);
+    if (!refused.empty()) {
+        logRefused(entry, refused);
+        raw = defaultValues();
+    }
     e->reset();
     shadowSpriteSlot = kShadowSpriteSlot;
+    store(raw, e);
+}
 
-    int32_t value = Util::readPackU8();
-    if (readFailed("flag"))
-        return;
-    e->flagParam = value != 0;
-    value = Util::readPackU16LEGuarded();
-    if (readFailed("scale"))
-        return;
-    e->scaleParam = tolv::jshl(value, 12);
-    value = Util::readPackU16LEGuarded();
-    if (readFailed("rate"))
-        return;
-    e->rateParam = rateFromRaw(value);
+template<typename Rider>
+void RiderParams::store(const RawValues& raw, Rider* e)
+{
+    e->flagParam = raw.flag != 0;
+    e->scaleParam = tolv::jshl(raw.scale, 12);
+    e->rateParam = rateFromRaw(raw.rate);
     if (!e->modeSpeeds)
         e->modeSpeeds = IntArray::create(kModeSpeedCount);
-    for (int32_t i = 0; i < kModeSpeedCount; ++i) {
-        value = Util::readPackU16LEGuarded();
-        if (readFailed("mode speed"))
-            return;
-        if (IntArray* speeds = e->modeSpeeds)
-            speeds->set(i, speedFromKmh(value));
+    if (IntArray* speeds = e->modeSpeeds) {
+        for (int32_t i = 0; i < kModeSpeedCount && i < speeds->count(); ++i)
+            speeds->set(i, speedFromKmh(raw.modeSpeeds[i]));
     }
-    int32_t steps = Util::readPackU8();
-    if (readFailed("step count"))
-        return;
-    e->speedSteps = IntArray::create(steps + 1);
-    for (int32_t i = 0; i < steps; ++i) {
-        value = Util::readPackU16LEGuarded();
-        if (readFailed("speed step"))
-            return;
-        if (IntArray* list = e->speedSteps)
-            list->set(i + 1, speedFromKmh(value));
+    e->speedSteps = IntArray::create(raw.stepCount + 1);
+    if (IntArray* list = e->speedSteps) {
+        for (int32_t i = 0; i < raw.stepCount; ++i)
+            list->set(i + 1, speedFromKmh(raw.speedSteps[i]));
     }
     e->extents = ShortArray::create(kExtentCount);
-    for (int32_t b = 1; b <= kExtentBytes; ++b) {
-        value = Util::readPackU8();
-        if (readFailed("extent"))
-            return;
-        if (ShortArray* extents = e->extents)
-            extents->set(extentElement(b), extentValue(b, value));
+    if (ShortArray* extents = e->extents) {
+        for (int32_t b = 1; b <= kExtentBytes; ++b)
+            extents->set(extentElement(b), extentValue(b, raw.extentBytes[b - 1]));
     }
-    if (e->kind != 0) {
-        for (int32_t block = 0; block < kSkippedBlocks; ++block) {
-            int32_t count = Util::readPackU8();
-            if (readFailed("block count"))
-                return;
-            Util::packSkip(3 * count);
-            if (readFailed("block"))
-                return;
-        }
-    }
-    value = Util::readPackU8();
-    if (readFailed("side"))
-        return;
-    e->sideParam = tolv::i2b(value);
+    e->sideParam = tolv::i2b(raw.side);
 }

@@ -4,10 +4,22 @@
 //
 // The start-up pack's entry 0 is the quarter-wave cosine table and entry 1 the square-root
 // table, each a serialised int[]. A table that is missing or not an int[] of the length the
-// fixed-point maths indexes is refused with IOException and a log line, so the boot stops
-// visibly instead of computing with a wrong table.
+// fixed-point maths indexes is refused with IOException and one line (PackReader::logRefusal)
+// naming the pack, the entry and the length found, so the boot stops visibly instead of
+// computing with a wrong table. There is no stand-in: a computed table would be neutral only if
+// it matched the archive's bit for bit, and every position, turn and projection of the game is
+// computed from these tables.
+//
+// Sounds are never needed to play: a sound pack that cannot be opened is refused once, with one
+// line, and every later sound load does nothing (the game goes on silent); an entry that cannot
+// be read, or a MIDI entry whose structure is damaged, is refused with one line naming the pack
+// and the entry and leaves its sound silent. No exception is left pending by either.
+
+#include "runtime/Arrays.h"
+#include "runtime/Statics.h"
 
 #include <cstdint>
+#include <string>
 
 class String;
 
@@ -24,9 +36,20 @@ struct StartupLoads {
     static void loadStartup() { loadStartup(0, -1, -1); }
     // The tables from the named pack; an entry below 0 leaves its table null.
     static void loadMathTables(String* packName, int32_t cosEntry, int32_t sqrtEntry);
+    // The sound pack's format byte of a MIDI file (content/media-types.txt).
+    static constexpr int32_t kMidiFormat = 2;
+    // Set once the sound pack was refused: sounds are not loaded any more.
+    static inline tolv::Static<bool> soundPackRefused;
+
+    // Makes the sound pack current; false (logged once, nothing pending) when it is refused.
+    static bool openSoundPack();
     // With sound enabled and soundId >= 0: opens the sound pack (nothing when it is the open
     // one) and hands entry soundId with its format byte to the sound slots. Leaves the pack open.
     static void loadSound(int32_t soundId);
+    // Empty when `data` is a whole standard MIDI file: an MThd header, then its tracks, each an
+    // MTrk chunk inside the data whose events end inside it, the last the end of the track.
+    // Otherwise what is wrong.
+    static std::string midiDamage(ByteArray* data);
     // The front-end text table (entry 1 of the text pack) and the texts of the loading hints.
     // Exceptions are caught, their stack trace printed; the hints not yet looked up stay null.
     static void loadTextTable();

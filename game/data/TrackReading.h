@@ -7,6 +7,7 @@
 #include "game/base/PackReader.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
+#include "runtime/String.h"
 #include "runtime/Throwable.h"
 
 #include <cstdint>
@@ -43,8 +44,9 @@ inline int64_t bytesLeft()
 // so callers can write `return refuse(...)`.
 inline bool refuse(const char* what, int64_t value)
 {
-    tolv::log("track pack entry %d: %s (%lld); the track is not loaded", PackReader::packEntryNumber.get(), what,
-              static_cast<long long>(value));
+    String* pack = PackReader::packName;
+    PackReader::logRefusal("pack %s, track entry %d: %s (%lld); the track is not loaded", pack ? pack->toUtf8().c_str() : "(none)",
+                           PackReader::packEntryNumber.get(), what, static_cast<long long>(value));
     tolv::raiseNew(tolv::exc::IOException);
     return false;
 }

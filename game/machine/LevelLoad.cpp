@@ -134,8 +134,8 @@ void chooseRaceMusic()
 
 void loadRaceSounds()
 {
-    openPack(tolv::sc::kSoundPack);
-    if (failed())
+    // A refused sound pack leaves the race silent.
+    if (!StartupLoads::openSoundPack())
         return;
     chooseRaceMusic();
     if (failed())

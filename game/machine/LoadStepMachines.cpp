@@ -203,9 +203,9 @@ void LoadStepMachines::frontEndStep(int32_t step)
         loadFontOnce(1, 0, 0);
         break;
     case 19: {
-        openPack(tolv::sc::kSoundPack);
-        if (tolv::exceptionPending())
-            return;
+        // A refused sound pack leaves the menus silent.
+        if (!StartupLoads::openSoundPack())
+            break;
         const int32_t sounds[] = { SoundSettings::menuMusic, 1, 8, 9, 10, 11, 13, 14 };
         for (int32_t id : sounds) {
             StartupLoads::loadSound(id);

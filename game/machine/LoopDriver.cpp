@@ -1,5 +1,6 @@
 #include "game/machine/cGame.h"
 #include "game/machine/LoopDriver.h"
+#include "game/machine/FrameDriver.h"
 
 #include "game/machine/Quorvex.h"
 #include "game/base/GameState.h"
@@ -11,6 +12,8 @@
 GameLoopDriver::GameLoopDriver()
 {
     cGame::setExternalLoop(true);
+    // A game run by this driver starts with no ending of an earlier one in the process.
+    FrameDriver::clearEnding();
 }
 
 GameLoopDriver::~GameLoopDriver()

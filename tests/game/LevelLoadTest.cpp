@@ -153,7 +153,8 @@ protected:
             fonts.push_back(spriteBytes(6, 3));
         tools::PackWriter sounds;
         for (int32_t i = 0; i < a.soundEntries; ++i)
-            sounds.add(static_cast<uint8_t>(i), { static_cast<uint8_t>(i) });
+            // Format 2 is MIDI, whose structure the loader checks: a one-byte stand-in gets format 0.
+            sounds.add(static_cast<uint8_t>(i == 2 ? 0 : i), { static_cast<uint8_t>(i) });
         tools::PackWriter texts;
         for (int32_t t = 0; t < 3; ++t)
             texts.add(0, tools::writeTextPack(std::vector<tools::TextBytes>(300, std::vector<uint8_t> { 'x' })));
@@ -392,12 +393,9 @@ TEST_F(LevelLoadTest, AFailingStepLeavesEveryCounterAsItWas)
         LevelArchive archive;
         int32_t failingStep;
     };
-    LevelArchive shortSounds;
-    shortSounds.soundEntries = 21;
     LevelArchive shortObjects;
     shortObjects.objectEntries = 90; // id 100 is past the end; 82 is loaded before it
     const Case cases[] = {
-        { "sound 21 missing", shortSounds, 3 },
         { "object 100 missing (ids 88..99 skipped first)", shortObjects, 27 },
     };
     for (const Case& c : cases) {
@@ -415,6 +413,20 @@ TEST_F(LevelLoadTest, AFailingStepLeavesEveryCounterAsItWas)
             EXPECT_EQ(LoadStatics::loadSubStep, subStep) << c.what;
         }
     }
+}
+
+// A sound is never needed to race: a missing one is refused with a line and stays silent.
+TEST_F(LevelLoadTest, AMissingSoundIsSilentAndTheLoadFinishes)
+{
+    LevelArchive shortSounds;
+    shortSounds.soundEntries = 21;
+    writeLevelArchive(shortSounds);
+    runLoad();
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_EQ(GameState::loadProgress, 346);
+    EXPECT_TRUE(logged("sounds: pack /sound.pk, entry 21 refused; that sound stays silent"));
+    EXPECT_EQ(HalvixPlayer::soundData->get(21), nullptr);
+    EXPECT_NE(HalvixPlayer::soundData->get(20), nullptr);
 }
 
 TEST_F(LevelLoadTest, ContentThatLacksWhatTheLoadReadsIsLoggedAndTheLoadFinishes)

@@ -65,7 +65,8 @@ protected:
             fonts.push_back(spriteBytes(6, 3));
         tools::PackWriter sounds;
         for (int32_t i = 0; i < 22; ++i)
-            sounds.add(static_cast<uint8_t>(i), { static_cast<uint8_t>(i) });
+            // Format 2 is MIDI, whose structure the loader checks: a one-byte stand-in gets format 0.
+            sounds.add(static_cast<uint8_t>(i == 2 ? 0 : i), { static_cast<uint8_t>(i) });
         tools::PackWriter texts;
         for (int32_t t = 0; t < 3; ++t)
             texts.add(0, tools::writeTextPack(std::vector<tools::TextBytes>(300, std::vector<uint8_t> { 'x' })));

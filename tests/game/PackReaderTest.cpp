@@ -371,6 +371,7 @@ TEST_F(PackReaderTest, DamagedPacksEndWithAnExceptionAndALogLine)
 
         const size_t peakBefore = m_runtime->movableHeap().peakUsed();
         const size_t usedBefore = m_runtime->movableHeap().heapUsed();
+        PackReader::lastRefusal = nullptr;
         tolv::LogCapture log;
         PackReader::packOpen(packName());
         if (c.entry != -2) {
@@ -379,6 +380,10 @@ TEST_F(PackReaderTest, DamagedPacksEndWithAnExceptionAndALogLine)
         }
         EXPECT_EQ(takePending(), c.exception);
         EXPECT_TRUE(log.contains(c.logLine)) << log.text();
+        // The refusal is kept, whole, for a stop of the game to show.
+        ASSERT_NE(PackReader::lastRefusal.get(), nullptr);
+        EXPECT_NE(PackReader::lastRefusal->toUtf8().find(c.logLine), std::string::npos) << PackReader::lastRefusal->toUtf8();
+        EXPECT_TRUE(log.contains(PackReader::lastRefusal->toUtf8())) << log.text();
         // Nothing was allocated in proportion to the damaged numbers.
         EXPECT_LE(m_runtime->movableHeap().peakUsed(), std::max(peakBefore, usedBefore + 16 * 1024));
         if (c.entry == -2 || c.subPacks.size() || std::string(c.what) == "missing sub-pack") {

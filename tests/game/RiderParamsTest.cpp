@@ -2,6 +2,7 @@
 // fixed point, with the skipped blocks of other entity kinds and what a short entry leaves.
 
 #include "game/base/RiderParams.h"
+#include "game/base/PackReader.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/StringConstants.h"
 #include "tests/game/GameDataFixture.h"
@@ -9,7 +10,9 @@
 #include "tools/formats/ConstantPool.h"
 #include "tools/builder/RiderParamsSource.h"
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -152,38 +155,106 @@ TEST_F(RiderParamsTest, OtherKindsSkipTheBlocksTheirEntryHolds)
     EXPECT_EQ(opponent->sideParam, -2) << "read after the 6 x 3 skipped bytes";
 
     // The player's entry ends after the extents and the side: read as another kind, the side
-    // byte is taken as the first block count and the entry runs out.
+    // byte is taken as the first block count and the entry runs out. The entry is refused and
+    // the rider gets the defaults (side 0), not the sample's values read before the end.
     FakeRider* misread = FakeRider::create(2);
     RiderParams::loadPlayerParams(1, misread);
     EXPECT_EQ(takePending(), 0) << "caught by the loader";
-    EXPECT_EQ(misread->sideParam, 99) << "never reached";
+    EXPECT_EQ(misread->sideParam, 0) << "the default side";
+    EXPECT_EQ(misread->scaleParam, 1 << 12) << "the default scale, not the sample's 3";
     EXPECT_EQ(loaderLines(), 1);
 }
 
-TEST_F(RiderParamsTest, ShortEntryKeepsTheLaterFieldsAndLogsOnce)
+// What the race relies on is checked at load: an entry cut short, one with bytes after its last
+// field (a byte inserted before the end shifts every field), one whose lateral inertia (the
+// steering's divisor) is 0, and one that cannot be reached are refused with one line naming the
+// pack, the entry and the reason, and the rider gets the demo player's parameters whole.
+TEST_F(RiderParamsTest, ARefusedEntryGivesTheDefaultParametersAndOneLine)
 {
-    std::vector<uint8_t> entry = tools::encodeRiderParams(sampleRider());
-    entry.resize(1 + 2 + 2 + 4); // flag, scale, rate and two bytes of the mode speeds
-    writeRiderPack({ entry });
-    FakeRider* rider = FakeRider::create(0);
-    RiderParams::loadPlayerParams(0, rider);
-    EXPECT_EQ(takePending(), 0);
-    EXPECT_EQ(rider->scaleParam, 3 << 12);
-    EXPECT_EQ(valuesOf(rider->modeSpeeds), (std::vector<int32_t> { 20480, 0, 0, 0, 0 }));
-    EXPECT_EQ(rider->speedSteps, nullptr);
-    EXPECT_EQ(rider->sideParam, 99);
-    EXPECT_EQ(loaderLines(), 1);
+    using Bytes = std::vector<uint8_t>;
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> damage; // null: the entry is not written at all
+        const char* pack;                   // the rider pack's name
+        int32_t entry;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "cut inside the mode speeds", [](Bytes& b) { b.resize(1 + 2 + 2 + 4); }, "/rider.pk", 0,
+          "the entry ends inside the mode speeds" },
+        { "cut inside the extents", [](Bytes& b) { b.resize(b.size() - 5); }, "/rider.pk", 0, "the entry ends inside the extents" },
+        { "one byte inserted before the side", [](Bytes& b) { b.insert(b.end() - 1, 0x11); }, "/rider.pk", 0,
+          "1 bytes follow the last field" },
+        // The extents start after flag, scale, rate, five speeds, the step count and two steps.
+        { "lateral inertia 0", [](Bytes& b) { b[1 + 2 + 2 + 10 + 1 + 4] = 0; }, "/rider.pk", 0,
+          "the lateral inertia (extent 1) is 0" },
+        { "an entry the pack does not have", [](Bytes&) {}, "/rider.pk", 3, "the entry cannot be reached" },
+        { "an emptied entry", [](Bytes& b) { b.clear(); }, "/rider.pk", 0, "the entry ends inside the flag" },
+        { "no rider pack", nullptr, "/none.pk", 0, "the pack cannot be opened" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.clear();
+        Bytes entry = tools::encodeRiderParams(sampleRider());
+        if (c.damage)
+            c.damage(entry);
+        PackReader::packName = nullptr;
+        if (entry.empty()) {
+            tools::PackWriter writer;
+            writer.addEmpty();
+            tools::ArchiveWriter archive;
+            addPack(archive, u"rider.pk", writer.finish());
+            writeArchive(archive);
+        } else {
+            writeRiderPack({ entry });
+        }
+        setConstant(tolv::sc::kRiderPack, std::u16string(c.pack, c.pack + std::strlen(c.pack)));
+
+        FakeRider* rider = FakeRider::create(0);
+        RiderParams::loadPlayerParams(c.entry, rider);
+        EXPECT_EQ(takePending(), 0);
+        ASSERT_EQ(loaderLines(), 1);
+        std::string line;
+        for (const std::string& l : m_log)
+            line = l.find("loadPlayerParams") != std::string::npos ? l : line;
+        const std::string expected = std::string("loadPlayerParams: pack ") + c.pack + ", entry " + std::to_string(c.entry) + " refused: " + c.reason;
+        EXPECT_EQ(line.rfind(expected, 0), 0u) << line;
+        EXPECT_NE(line.find("the default rider parameters are used"), std::string::npos) << line;
+        for (const std::string& l : m_log)
+            EXPECT_EQ(l.find("stacktrace"), std::string::npos) << l;
+
+        // The demo player's values (content/riders/player.txt), whole.
+        EXPECT_EQ(rider->resets, 1);
+        EXPECT_TRUE(rider->flagParam);
+        EXPECT_EQ(rider->scaleParam, 1 << 12);
+        EXPECT_EQ(rider->rateParam, RiderParams::rateFromRaw(320));
+        std::vector<int32_t> modes;
+        for (int32_t kmh : { 36, 48, 60, 72, 90 })
+            modes.push_back(RiderParams::speedFromKmh(kmh));
+        EXPECT_EQ(valuesOf(rider->modeSpeeds), modes);
+        std::vector<int32_t> steps { 0 };
+        for (int32_t kmh = 10; kmh <= 80; kmh += 10)
+            steps.push_back(RiderParams::speedFromKmh(kmh));
+        EXPECT_EQ(valuesOf(rider->speedSteps), steps);
+        // 60 x 10 << 12 / 1000 = 2457 (the inertia); 20 x 200 = 4000 (the greatest lateral speed).
+        EXPECT_EQ(valuesOf(rider->extents), (std::vector<int32_t> { 2457, 1843, 4000, 0, 4, 6, 8, 10, 12, 14, 16, 18, 20, 300, 2, 3 }));
+        EXPECT_EQ(rider->sideParam, 0);
+    }
 }
 
-TEST_F(RiderParamsTest, MissingPackIsCaught)
+TEST_F(RiderParamsTest, AWholeEntryWithAnInertiaOfOneStepIsKept)
 {
-    writeRiderPack({ tools::encodeRiderParams(sampleRider()) });
-    setConstant(tolv::sc::kRiderPack, u"/none.pk");
-    FakeRider* rider = FakeRider::create(0);
-    RiderParams::loadPlayerParams(0, rider);
+    // The least inertia that is not 0: byte 1 of the extents is 1, 40 in fixed point.
+    tools::RiderParamsSource rider = sampleRider();
+    rider.extents[0] = 1;
+    writeRiderPack({ tools::encodeRiderParams(rider) });
+    FakeRider* loaded = FakeRider::create(0);
+    RiderParams::loadPlayerParams(0, loaded);
     EXPECT_EQ(takePending(), 0);
-    EXPECT_EQ(rider->resets, 0);
-    EXPECT_EQ(loaderLines(), 1);
+    EXPECT_EQ(loaderLines(), 0);
+    ASSERT_NE(loaded->extents, nullptr);
+    EXPECT_EQ(loaded->extents->get(0), 40);
+    EXPECT_EQ(loaded->scaleParam, 3 << 12) << "the entry's own values";
 }
 
 TEST_F(RiderParamsTest, TheDemoArchiveHoldsAWholePlayerEntry)
