@@ -67,10 +67,9 @@ struct KindInfo {
     const char* name;
     // The pack whose entries this kind damages (a random pack for the headers).
     int32_t packConstant;
-    // Whether the loaders of this kind already refuse their damage cleanly. Expected to fail
-    // for now: the text, sprite and font loaders are made safe on another branch, and until
-    // both branches are merged their cases only have to end without a crash; their status and
-    // fault lines are printed, not asserted. Set settled once they are merged.
+    // Whether the loaders of this kind refuse their damage cleanly, so a case's status and log
+    // are asserted; a kind not yet settled only has to end without a crash, and what happened
+    // is printed.
     bool settled;
 };
 
@@ -80,9 +79,9 @@ const KindInfo kKinds[] = {
     { Kind::Startup, "start-up tables", tolv::sc::kStartupPack, true },
     { Kind::Sound, "sounds", tolv::sc::kSoundPack, true },
     { Kind::Track, "tracks", tolv::sc::kTrackPack, true },
-    { Kind::Text, "texts", tolv::sc::kTextPack, false },
-    { Kind::Sprite, "sprites", tolv::sc::kSpritePack, false },
-    { Kind::Font, "fonts", tolv::sc::kFontPack, false },
+    { Kind::Text, "texts", tolv::sc::kTextPack, true },
+    { Kind::Sprite, "sprites", tolv::sc::kSpritePack, true },
+    { Kind::Font, "fonts", tolv::sc::kFontPack, true },
 };
 
 // The packs every game needs; a damaged header of any of them is a header case.
@@ -453,7 +452,7 @@ TEST(DamageRun, EveryDamagedResourceEndsInACleanRunOrACleanStop)
         // Every kind: the program ends by its own hand, not by a signal.
         EXPECT_FALSE(out.signalled) << out.console;
         if (!c.kind->settled) {
-            std::printf("case %d (%s, settled on another branch): %s -> status %d, %zu fault lines\n", number, c.kind->name,
+            std::printf("case %d (%s, not settled): %s -> status %d, %zu fault lines\n", number, c.kind->name,
                         c.what.c_str(), out.status, out.faults.size());
             continue;
         }
