@@ -475,14 +475,6 @@ void prepareRecord(const std::string& folder, int32_t completed)
     ASSERT_TRUE(e2e::writeSaveRecord(folder, record));
 }
 
-int32_t completedCount(const std::vector<uint8_t>& save)
-{
-    int32_t count = 0;
-    for (size_t k = 0; k < 4; ++k)
-        count = count << 8 | save[kCompletedCount + k];
-    return count;
-}
-
 // The objective flags of `event` that the record holds set; every other event's must be clear.
 int objectivesMet(const std::vector<uint8_t>& save, int event)
 {
