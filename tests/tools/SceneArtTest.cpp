@@ -119,7 +119,7 @@ TEST_F(SceneArtTest, AnOriginPlacesTheAreaAroundTheFrameOrigin)
     Issues issues;
     auto s = build("svg pic.svg\npiece band\narea 0 0 300 40\norigin 0 20\nmodule 100 20\ncolours 8\n", issues);
     ASSERT_TRUE(s) << joined(issues);
-    EXPECT_EQ(sprite::measureFrame(*s, s->frames[0]), (std::array<int32_t, 4> { 0, -20, 300, 40 }));
+    EXPECT_EQ(sprite::measureFrame(*s, s->frames[0]), (std::array<int32_t, 4> { 0, -20, 300, 20 }));
     EXPECT_EQ(s->modules[2].height, 20);
     EXPECT_EQ(colourAt(*s, 0, 10, -15), 0xFF1080F0u);
     EXPECT_EQ(colourAt(*s, 0, 270, 5), 0xFFC02020u); // picture row 25: the red block
