@@ -42,8 +42,11 @@ constexpr int32_t kOne = 4096;
 constexpr int32_t kFlySteps = 10;
 constexpr int32_t kScoreX = 527;
 constexpr int32_t kScoreY = 20;
+// A trick's points show above the rider, under the objective card, then fly to just below the
+// score (never onto it, so the score stays readable while they fly).
 constexpr int32_t kTrickX = 340;
-constexpr int32_t kTrickY = 60;
+constexpr int32_t kTrickY = 170;
+constexpr int32_t kTrickLandY = kScoreY + 28;
 constexpr int32_t kTrickNameFrames = 17;
 constexpr int32_t kGaugeSprite = 5;
 constexpr int32_t kGaugeX = 547;
@@ -274,7 +277,7 @@ void RaceHud::paintTrickScore()
             measure(text, 6, w, h);
             const int32_t fly = TrickScoring::trickFlyTime;
             const int32_t x = easeOutQuad(fly, kFlySteps, kTrickX + w / 2, kScoreX);
-            const int32_t y = easeOutQuad(fly, kFlySteps, kTrickY, kScoreY);
+            const int32_t y = easeOutQuad(fly, kFlySteps, kTrickY, kTrickLandY);
             drawText(text, 6, x, y, kAnchorRight);
             if (TrickScoring::lastComboLength > 1) {
                 selectPalette(1, 0);

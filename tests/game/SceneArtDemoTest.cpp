@@ -127,15 +127,16 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // Frame 0 of a sprite painted with palette p onto an opaque w x h picture of colour `under`.
-    static std::vector<uint32_t> paintFrame0(ASprite* sprite, int32_t p, int32_t w, int32_t h, uint32_t under)
+    // Frame 0 of a sprite painted with palette p, its origin `down` rows from the top, onto an
+    // opaque w x h picture of colour `under`.
+    static std::vector<uint32_t> paintFrame0(ASprite* sprite, int32_t p, int32_t w, int32_t h, uint32_t under, int32_t down = 0)
     {
         javax_microedition_lcdui_Image* image = javax_microedition_lcdui_Image::createImage(w, h);
         javax_microedition_lcdui_Graphics* g = image->getGraphics();
         g->setColor(static_cast<int32_t>(under & 0xFFFFFF));
         g->fillRect(0, 0, w, h);
         sprite->setPalette(p);
-        sprite->paintFrame(g, 0, 0, 0, 0, 0, 0);
+        sprite->paintFrame(g, 0, 0, down, 0, 0, 0);
         IntArray* rgb = IntArray::create(w * h);
         image->getRGB(rgb, 0, w, 0, 0, w, h);
         std::vector<uint32_t> out;
@@ -151,7 +152,7 @@ protected:
 
 TEST_F(SceneArtDemoTest, SkiesAndSnowTexturesInEveryLightingVariant)
 {
-    constexpr int32_t kHalfW = 500, kHalfH = 70;
+    constexpr int32_t kHalfW = 500, kHalfH = 250;
     Sheet sheet(1000, 8 * kHalfH + 100, 0xFF000000);
     PackReader::packOpen(constant(tolv::sc::kSpritePack));
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
@@ -167,22 +168,27 @@ TEST_F(SceneArtDemoTest, SkiesAndSnowTexturesInEveryLightingVariant)
             ASSERT_GE(sky->getModuleCount(), 3);
             const int32_t band = sky->getModuleHeight(2) & 0xFFFF;
             const int32_t width = sky->getFrameWidth(0);
-            EXPECT_EQ(band, 140);
+            const int32_t top = sky->getFrameY(0), height = sky->getFrameHeight(0);
             EXPECT_GE(width, 640) << "two copies must cover the screen";
-            // The band is opaque throughout (no sky colour shows through a hole), and its top row
-            // meets the solid sky colour the painter fills above it.
-            const std::vector<uint32_t> px = paintFrame0(sky, v, width, band, 0xFF00FF);
+            // The race puts the frame origin `band` rows above the horizon (10 below it): the
+            // art ends there, and reaches above the top of the screen for a horizon as low as the
+            // screen's foot, so no flat sky colour shows over it.
+            EXPECT_EQ(top + height, band);
+            EXPECT_GE(height, 480 + 10);
+            // The picture is opaque throughout (no sky colour shows through a hole), and its top
+            // row is the solid sky colour the painter fills behind it.
+            const std::vector<uint32_t> px = paintFrame0(sky, v, width, height, 0xFF00FF, -top);
             EXPECT_EQ(std::count(px.begin(), px.end(), 0xFFFF00FFu), 0);
             const uint32_t solid = static_cast<uint32_t>(static_cast<IntArray*>(GameTables::trackSkyColours->get(t))->get(v));
             EXPECT_LE(channelGap(px[static_cast<size_t>(width / 3)], solid), 12);
             // And it wraps: its left and right columns meet (an edge drawn across the wrap may
             // differ by its smoothing in a row or two, not by a ridge out of line).
             int32_t seamRows = 0;
-            for (int32_t y = 0; y < band; ++y)
+            for (int32_t y = 0; y < height; ++y)
                 seamRows += channelGap(px[static_cast<size_t>(y * width)], px[static_cast<size_t>(y * width + width - 1)]) > 40;
             EXPECT_LE(seamRows, 2);
             const int32_t ox = (v % 2) * kHalfW, oy = (t * 2 + v / 2) * kHalfH;
-            for (int32_t y = 0; y < kHalfH; ++y)
+            for (int32_t y = 0; y < kHalfH && 2 * y < height; ++y)
                 for (int32_t x = 0; x < kHalfW; ++x)
                     sheet.put(ox + x, oy + y, px[static_cast<size_t>(2 * y * width + 2 * x)]);
         }

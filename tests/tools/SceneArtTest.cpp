@@ -112,6 +112,20 @@ TEST_F(SceneArtTest, APieceWithoutAreaIsTrimmedToWhatItDraws)
     EXPECT_EQ(colourAt(*s, 0, 0, 0), 0xFF20A040u);
 }
 
+// A panorama that reaches above the band it sets: the rows over the origin are placed above it,
+// and module 2 (the band) keeps its height.
+TEST_F(SceneArtTest, AnOriginPlacesTheAreaAroundTheFrameOrigin)
+{
+    Issues issues;
+    auto s = build("svg pic.svg\npiece band\narea 0 0 300 40\norigin 0 20\nmodule 100 20\ncolours 8\n", issues);
+    ASSERT_TRUE(s) << joined(issues);
+    EXPECT_EQ(sprite::measureFrame(*s, s->frames[0]), (std::array<int32_t, 4> { 0, -20, 300, 20 }));
+    EXPECT_EQ(s->modules[2].height, 20);
+    EXPECT_EQ(colourAt(*s, 0, 10, -15), 0xFF1080F0u);
+    EXPECT_EQ(colourAt(*s, 0, 270, 5), 0xFFC02020u); // picture row 25: the red block
+    EXPECT_EQ(colourAt(*s, 0, 270, 15), 0xFF1080F0u); // picture row 35: below it
+}
+
 TEST_F(SceneArtTest, MistakesAreReported)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -122,6 +136,8 @@ TEST_F(SceneArtTest, MistakesAreReported)
         { "svg pic.svg\ncolours 4\nmodule 256 10\n", "the game decodes a module" },
         { "svg pic.svg\ncolours 4\narea 0 0 400 10\n", "outside the 300 x 100 picture" },
         { "svg pic.svg\ncolours 4\npiece nothing\n", "no element with id" },
+        { "svg pic.svg\ncolours 4\narea 0 0 300 40\norigin 0 41\n", "the origin lies outside the 300 x 40 area" },
+        { "svg pic.svg\ncolours 4\norigin 0\n", "expected svg, piece" },
         { "svg pic.svg\ncolours 4\nframe 0 band\n", "expected svg, piece" },
     };
     for (const auto& [source, message] : cases) {

@@ -29,6 +29,8 @@ struct SceneSource {
     std::string piece;
     bool hasArea = false;
     std::array<int32_t, 4> area {};
+    int32_t originX = 0;
+    int32_t originY = 0;
     int32_t moduleWidth = 200;
     int32_t moduleHeight = 200;
     int32_t colours = 0;
@@ -61,6 +63,9 @@ SceneSource parseScene(std::string_view text, const std::string& name, Issues& i
                     report("area: X Y W H are numbers 0..4096");
             if (s.area[2] < 1 || s.area[3] < 1)
                 report("area: the width and height must be at least 1");
+        } else if (w[0] == "origin" && w.size() == 3) {
+            if (!source::parseNumber(w[1], 4096, s.originX) || !source::parseNumber(w[2], 4096, s.originY))
+                report("origin: X Y are numbers 0..4096");
         } else if (w[0] == "module" && w.size() == 3) {
             if (!source::parseNumber(w[1], kMaxModuleSide, s.moduleWidth) || !source::parseNumber(w[2], kMaxModuleSide, s.moduleHeight)
                 || s.moduleWidth < 1 || s.moduleHeight < 1)
@@ -98,7 +103,7 @@ SceneSource parseScene(std::string_view text, const std::string& name, Issues& i
                 report("expected \"variant V swap AAAAAA=BBBBBB ...\" or \"variant V tint RRGGBB PERCENT\"");
             }
         } else {
-            report("expected svg, piece, area, module, colours or variant with their values, got \"" + std::string(raw) + "\"");
+            report("expected svg, piece, area, origin, module, colours or variant with their values, got \"" + std::string(raw) + "\"");
         }
     });
     if (s.svg.empty())
@@ -226,6 +231,10 @@ std::optional<sprite::Sprite> buildSceneArt(std::string_view text, const std::fi
         for (size_t b = 0; b < boxes.size(); ++b)
             for (const auto* key : boxes[b].keys)
                 indexOf[key] = static_cast<uint8_t>(b + 1);
+        if (scene.originX > width || scene.originY > height) {
+            issues.push_back({ name, 0, "the origin lies outside the " + std::to_string(width) + " x " + std::to_string(height) + " area" });
+            return std::nullopt;
+        }
         // The index of every pixel of the area (0 transparent).
         std::vector<uint8_t> indexes(static_cast<size_t>(width) * height, 0);
         for (size_t i = 0; i < keyAt.size(); ++i)
@@ -263,7 +272,7 @@ std::optional<sprite::Sprite> buildSceneArt(std::string_view text, const std::fi
                 }
                 if (!any)
                     continue;
-                frame.parts.push_back({ static_cast<int32_t>(out.modules.size()), tx, ty, 0 });
+                frame.parts.push_back({ static_cast<int32_t>(out.modules.size()), tx - scene.originX, ty - scene.originY, 0 });
                 out.modules.push_back(std::move(module));
             }
         }

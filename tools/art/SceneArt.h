@@ -10,6 +10,9 @@
 //   piece    ELEMENT-ID        the element drawn (with its children); without it, the whole picture
 //   area     X Y W H           the rectangle of the picture that becomes frame 0, its top-left at
 //                              the frame's origin; without it, the drawn extent of the piece
+//   origin   X Y               the point of the area at the frame's origin (default 0 0, its
+//                              top-left): a sky panorama whose band (module 2's height) sits
+//                              on the horizon reaches above it by the rows over the origin
 //   module   W H               the largest module the frame is cut into (default 200 200; at most
 //                              255 x 255, the game's decode buffer); tiles with no visible pixel
 //                              are left out

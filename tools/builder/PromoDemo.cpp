@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +16,8 @@ namespace tools {
 namespace {
 
 constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
+// The glyph cell height of the smallest face (11 px); a larger face gets cells as tall as its
+// ascent plus descent, so its glyphs are not cut and its lines do not overlap.
 constexpr int32_t kGlyphHeight = 13;
 constexpr int32_t kSheetWidth = 240;
 
@@ -31,7 +34,7 @@ Bytes pictureFrom(const RasterImage& image)
     return encodeArgbPng(image.width, image.height, image.argb);
 }
 
-// The glyphs 32..126 of a DejaVu face, one colour, in rows of kGlyphHeight pixels.
+// The glyphs 32..126 of a DejaVu face, one colour, in rows of cells as tall as the face needs.
 bool renderFont(const std::string& face, int32_t size, PromoFileSource& out, std::string& problem)
 {
     FT_Library library = nullptr;
@@ -47,6 +50,7 @@ bool renderFont(const std::string& face, int32_t size, PromoFileSource& out, std
         return false;
     }
     int32_t ascent = static_cast<int32_t>(ft->size->metrics.ascender >> 6);
+    const int32_t cellHeight = std::max<int32_t>(kGlyphHeight, static_cast<int32_t>((ft->size->metrics.ascender - ft->size->metrics.descender + 63) >> 6));
     struct Cell {
         int32_t x, y, w;
         std::vector<uint8_t> px;
@@ -60,14 +64,14 @@ bool renderFont(const std::string& face, int32_t size, PromoFileSource& out, std
         int32_t w = static_cast<int32_t>(g->advance.x >> 6);
         if (x + w > kSheetWidth) {
             x = 0;
-            y += kGlyphHeight;
+            y += cellHeight;
         }
-        Cell cell { x, y, w, std::vector<uint8_t>(static_cast<size_t>(w) * kGlyphHeight, 0) };
+        Cell cell { x, y, w, std::vector<uint8_t>(static_cast<size_t>(w) * cellHeight, 0) };
         for (int32_t row = 0; row < static_cast<int32_t>(g->bitmap.rows); ++row) {
             for (int32_t col = 0; col < static_cast<int32_t>(g->bitmap.width); ++col) {
                 int32_t px = g->bitmap_left + col;
                 int32_t py = ascent - g->bitmap_top + row;
-                if (px < 0 || px >= w || py < 0 || py >= kGlyphHeight)
+                if (px < 0 || px >= w || py < 0 || py >= cellHeight)
                     continue;
                 uint8_t cover = g->bitmap.buffer[row * g->bitmap.pitch + col];
                 if (cover >= 96)
@@ -75,16 +79,16 @@ bool renderFont(const std::string& face, int32_t size, PromoFileSource& out, std
             }
         }
         out.glyphs.push_back({ static_cast<uint16_t>(c), static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint8_t>(w),
-                               static_cast<uint8_t>(kGlyphHeight) });
+                               static_cast<uint8_t>(cellHeight) });
         cells.push_back(std::move(cell));
         x += w;
     }
     FT_Done_Face(ft);
     FT_Done_FreeType(library);
-    int32_t height = y + kGlyphHeight;
+    int32_t height = y + cellHeight;
     std::vector<uint8_t> sheet(static_cast<size_t>(kSheetWidth) * height, 0);
     for (const auto& cell : cells) {
-        for (int32_t r = 0; r < kGlyphHeight; ++r) {
+        for (int32_t r = 0; r < cellHeight; ++r) {
             for (int32_t c = 0; c < cell.w; ++c)
                 sheet[static_cast<size_t>(cell.y + r) * kSheetWidth + cell.x + c] = cell.px[static_cast<size_t>(r) * cell.w + c];
         }

@@ -107,10 +107,10 @@ TEST_F(ObjectivePopupTest, AnObjectiveMetInTheRaceOpensThePopupWithItsTextOnceAn
     ASSERT_EQ(RaceView::hudBanner.get(), popup);
     EXPECT_EQ(bannerText(), "Ride up 1 ramps");
     EXPECT_EQ(RaceView::hudBannerX, 320);
-    EXPECT_EQ(RaceView::hudBannerY, 162);
+    EXPECT_EQ(RaceView::hudBannerY, 78);
     EXPECT_EQ(RaceView::hudBannerFont, 1);
     EXPECT_EQ(popup->x, 200);
-    EXPECT_EQ(popup->y, 90);
+    EXPECT_EQ(popup->y, 6);
     EXPECT_EQ(popup->anim, 0);
     EXPECT_FALSE(popup->finished);
     EXPECT_FALSE(active(5));

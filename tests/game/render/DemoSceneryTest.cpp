@@ -118,6 +118,8 @@ protected:
             texture->paintFrame(scratch->getGraphics(), 0, 0, 0, 0, 0, 0);
             IntArray* rgb = IntArray::create(87 * 22);
             scratch->getRGB(rgb, 0, 87, 0, 0, 87, 22);
+            if (layer == 0)
+                m_snow = golden::pixelsOf(scratch);
             IntArray* source = IntArray::create(87 * 22); // rows bottom-up, as the level load keeps them
             for (int32_t y = 0; y < 22; ++y)
                 for (int32_t x = 0; x < 87; ++x)
@@ -137,9 +139,88 @@ protected:
         TrackTexture::prerenderTrackTexture(1);
     }
 
+    // A race frame as the race paints it: the sky band's height from module 2 of the panorama
+    // (as the level load sets it) and its place from the horizon the previous frame left, so
+    // the frame is painted twice.
+    void paintWithRaceBand()
+    {
+        RaceTiming::farBandTop = SceneLayerStatics::skySprite->getModuleHeight(2);
+        for (int pass = 0; pass < 2; ++pass) {
+            RaceTiming::updateBackdropFor(0, 0, 0, RaceView::trackTopY);
+            paintFrameBefore();
+            RaceScene::paintRace();
+        }
+    }
+
     std::filesystem::path m_folder;
+    std::vector<uint32_t> m_snow; // layer A of the track texture, 87 x 22, as loaded
 };
 
+int32_t luma(uint32_t rgb) { return static_cast<int32_t>((((rgb >> 16) & 0xFF) * 299 + ((rgb >> 8) & 0xFF) * 587 + (rgb & 0xFF) * 114) / 1000); }
+
+struct RaceView4 {
+    const char* golden;
+    int32_t track, route, variant, segment;
+};
+
+// One race frame per track, the four lighting variants among them.
+constexpr RaceView4 kTrackFrames[] = {
+    { "race-glacier-day", 0, 0, 0, 12 },
+    { "race-pine-sunset", 1, 0, 1, 40 },
+    { "race-dusk-overcast", 2, 0, 2, 30 },
+    { "race-night-night", 3, 0, 3, 20 },
+};
+
+}
+
+// Every track in every lighting variant: the sky art reaches from the top of the screen to the
+// horizon (the flat sky colour, set to a colour no art uses, is nowhere to be seen), and the
+// track's snow is clearly lighter than the terrain beside it, so a rider sees where it ends.
+TEST_F(DemoSceneryTest, SkyReachesTheHorizonAndTheTrackStandsOutOnEveryTrackAndVariant)
+{
+    constexpr uint32_t kSentinel = 0xFFFF00FFu;
+    for (int32_t track = 0; track < 4; ++track) {
+        for (int32_t v = 0; v < 4; ++v) {
+            SCOPED_TRACE("track " + std::to_string(track) + " variant " + std::to_string(v));
+            loadRace(track, 0, v);
+            makePlayer(20, 100);
+            giveRidersLooks();
+            TrackTables::skyColour = static_cast<int32_t>(kSentinel & 0xFFFFFF);
+            paintWithRaceBand();
+            ASSERT_EQ(tolv::exceptionPending(), nullptr);
+            const std::vector<uint32_t> pixels = golden::pixelsOf(backBuffer);
+            int32_t flatSky = 0;
+            for (uint32_t p : pixels)
+                flatSky += (p | 0xFF000000u) == kSentinel;
+            EXPECT_EQ(flatSky, 0);
+
+            // The snow's mean colour, without the edge line, against both sides' terrain colour.
+            int64_t sum = 0, n = 0;
+            for (int32_t y = 0; y < 22; ++y)
+                for (int32_t x = 8; x < 87; ++x, ++n)
+                    sum += luma(m_snow[static_cast<size_t>(y * 87 + x)]);
+            const int32_t snow = static_cast<int32_t>(sum / n);
+            for (int32_t side = 0; side < 2; ++side) {
+                const int32_t terrain = v == 0 ? static_cast<IntArray*>(TrackTables::surfaceColours->get(0))->get(side) : GameTables::terrainColours->get(v);
+                EXPECT_GE(snow - luma(static_cast<uint32_t>(terrain)), 40) << "side " << side << ": snow " << snow << ", terrain " << std::hex << terrain;
+            }
+        }
+    }
+}
+
+// The four tracks' race frames, each in its own lighting variant, with the sky band placed as
+// the race places it.
+TEST_F(DemoSceneryTest, GoldenRaceFrameOfEachTrack)
+{
+    for (const RaceView4& c : kTrackFrames) {
+        SCOPED_TRACE(c.golden);
+        loadRace(c.track, c.route, c.variant);
+        makePlayer(c.segment, 100);
+        giveRidersLooks();
+        paintWithRaceBand();
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        EXPECT_TRUE(golden::matches(backBuffer, c.golden));
+    }
 }
 
 // Glacier Bowl, route 0, by day: the last gate, then fences, a spruce, a rock and pines beside

@@ -24,6 +24,12 @@
 #include "game/render/SceneLayerStatics.h"
 #include "game/base/GameState.h"
 #include "game/race/TouchControls.h"
+#include "game/data/LoadStatics.h"
+#include "game/race/Objective.h"
+#include "game/race/ObjectiveSetup.h"
+#include "game/race/TrickScoring.h"
+#include "game/render/RaceHud.h"
+#include "game/sprites/ASpriteInstance.h"
 #include "game/sprites/SoftKeys.h"
 #include "game/race/RaceView.h"
 #include "tests/game/render/GoldenFrame.h"
@@ -48,6 +54,7 @@ namespace {
 
 constexpr int32_t kControls = RaceOverlays::kControlsSprite;
 constexpr int32_t kSoftKeys = 16;
+constexpr int32_t kObjectiveCard = 25;
 
 // Where the rider stands in a race: the camera keeps it at the bottom centre of the picture
 // (a rider steering across the track stays within this column).
@@ -79,6 +86,11 @@ protected:
     {
         RaceStatics::player = nullptr;
         SoftKeys::sprite = nullptr;
+        LoadStatics::anim25 = nullptr;
+        Career::objectives = nullptr;
+        Career::objectiveNewFlags = nullptr;
+        Career::objectiveActive = nullptr;
+        RaceView::hudBanner = nullptr;
         RenderTest::TearDown();
         ProductPaths::setDataFolder("");
         std::error_code ignored;
@@ -105,6 +117,7 @@ protected:
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
         ASprite* controls = loadEntry(kControls);
         ASprite* softKeys = loadEntry(kSoftKeys);
+        card = loadEntry(kObjectiveCard);
         PackReader::packClose();
         ASSERT_NE(controls, nullptr);
         ASSERT_NE(softKeys, nullptr);
@@ -158,6 +171,7 @@ protected:
     }
 
     static inline tolv::Static<ObjectArray*> kept;
+    static inline tolv::Static<ASprite*> card;
     static inline int32_t keptCount = 0;
     std::filesystem::path m_folder;
 };
@@ -259,4 +273,75 @@ TEST_F(RaceMenuDemoTest, TouchControlsSitBesideTheRiderWhereTheirTapsAreRead)
     const int32_t icon = paintedIn(0, 0, 640, 480);
     EXPECT_GT(icon, 0);
     EXPECT_EQ(paintedIn(1, 1, 70, 70), icon);
+}
+
+// What the HUD pops up in a race keeps off what the player reads and touches: a trick's points
+// fly toward the score but never onto it, and the objective card, wholly open, covers neither
+// the rider (the column the rider flies in) nor any touch control of the ground or air layouts.
+TEST_F(RaceMenuDemoTest, TrickPointsAndTheObjectiveCardKeepOffTheScoreRiderAndControls)
+{
+    // The score's own pixels, painted alone by the HUD (no trick flying, no medal gauge).
+    cEntity* player = cEntity::create(0);
+    RaceStatics::player = player;
+    RaceStatics::raceOver = 1;
+    Career::careerMode = 0;
+    Career::trickScore = 123456;
+    TrickScoring::trickPointsShown = false;
+    TrickScoring::trickInProgress = false;
+    TrickScoring::trickNameTime = -1;
+    GameState::gameState = GameState::kStateRace;
+    clear();
+    RaceHud::paintHud();
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    int32_t left = 640, top = 480, right = -1, bottom = -1;
+    for (int32_t y = 0; y < 120; ++y)
+        for (int32_t x = 420; x < 640; ++x)
+            if (paintedIn(x, y, x + 1, y + 1) > 0)
+                left = std::min(left, x), top = std::min(top, y), right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+    ASSERT_GT(right, left) << "the score is drawn at the top right";
+
+    for (int32_t step = 0; step < 10; ++step) {
+        SCOPED_TRACE("fly step " + std::to_string(step));
+        clear();
+        TrickScoring::trickPoints = 25000;
+        TrickScoring::trickPointsShown = true;
+        TrickScoring::trickFlyTime = step;
+        TrickScoring::lastComboLength = 2;
+        RaceHud::paintTrickScore();
+        EXPECT_GT(paintedIn(0, 0, 640, 480), 0) << "the points are drawn";
+        EXPECT_EQ(paintedIn(left, top, right, bottom), 0) << "over the score at " << left << "," << top << " .. " << right << "," << bottom;
+    }
+
+    // One objective met: the card opens where the race opens it; painted wholly open.
+    ObjectArray* list = ObjectArray::create(Objective::kClassId, Objective::kCount);
+    for (int32_t i = 0; i < Objective::kCount; ++i) {
+        Objective* o = Objective::create(1, 13, 1, 1, 203, true, 0, 0);
+        o->shown = 1;
+        list->set(i, o);
+    }
+    Career::objectives = list;
+    Career::objectiveNewFlags = BoolArray::create(Objective::kCount);
+    Career::objectiveNewFlags->set(0, 1);
+    Career::objectiveActive = BoolArray::create(Objective::kCount);
+    Career::objectiveActive->set(0, 1);
+    LoadStatics::anim25 = ASpriteInstance::create();
+    LoadStatics::anim25->sprite = card;
+    RaceView::hudBanner = nullptr;
+    ObjectiveSetup::announceAchievedObjective();
+    ASSERT_EQ(RaceView::hudBanner.get(), LoadStatics::anim25.get());
+    clear();
+    const int32_t openFrame = card->getFrameCount() - 1;
+    card->paintFrame(GameState::currentGraphics, openFrame, LoadStatics::anim25->x, LoadStatics::anim25->y, 0, 0, 0);
+    EXPECT_GT(paintedIn(0, 0, 640, 480), 0);
+    EXPECT_EQ(paintedIn(kRiderLeft, 200, kRiderRight, 480), 0) << "over the rider";
+    auto* controls = static_cast<ASprite*>(LifecycleStatics::sprites->get(kControls));
+    for (int32_t layout : { 32, 33, 34 }) {
+        IntArray* markers = ASprite::getFrameMarkers(controls, layout, nullptr, 0, -1);
+        ASSERT_NE(markers, nullptr);
+        for (int32_t i = 2; i + 1 < markers->count(); i += 2) {
+            const int32_t x = markers->get(i), y = markers->get(i + 1);
+            EXPECT_EQ(paintedIn(std::max(x - 30, 0), std::max(y - 30, 0), std::min(x + 30, 640), std::min(y + 30, 480)), 0)
+                << "over the control at " << x << "," << y << " of layout " << layout;
+        }
+    }
 }
