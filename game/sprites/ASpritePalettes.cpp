@@ -6,6 +6,8 @@
 
 #include "runtime/Log.h"
 
+#include <algorithm>
+
 namespace {
 
 // Converts one stored colour; sets the alpha flags the format defines.
@@ -77,17 +79,19 @@ Decode decodeRecord(int32_t encoding, const int8_t* record, int32_t size, int32_
         value = static_cast<uint8_t>(record[at++]);
         return true;
     };
+    // A run of `count` pixels of one colour, cut at n.
     auto put = [&](int32_t index, int32_t count) {
         int32_t colour = 0;
         if (index >= colours)
             badIndex = true;
         else if (out)
             colour = palette[index];
-        for (int32_t k = 0; k < count && p < n; ++k) {
-            if (out)
-                out[p] = colour;
-            ++p;
-        }
+        const int32_t k = std::min(count, n - p);
+        if (k <= 0)
+            return;
+        if (out)
+            std::fill_n(out + p, k, colour);
+        p += k;
     };
     auto runOrLiteral = [&] {
         while (p < n) {

@@ -141,17 +141,19 @@ void CachedFrames::drawScaledFrame(javax_microedition_lcdui_Graphics* g, int32_t
         r0 = sh - 1 - r0;
         dy = -stepY;
     }
+    // Every row samples the same block columns: they are worked out once (cw is at most the
+    // screen's width).
+    int32_t columns[kScreenW];
+    int32_t fx = c0 * stepX;
+    for (int32_t c = 0; c < cw; ++c, fx += dx)
+        columns[c] = std::clamp((fx + kHalf) >> 12, 0, w - 1);
     const int32_t* src = block->elements();
     int32_t* dst = scratch->elements();
-    int32_t k = 0;
     int32_t fy = r0 * stepY;
-    for (int32_t r = 0; r < ch; ++r, fy += dy) {
-        const int32_t sy = std::clamp((fy + kHalf) >> 12, 0, h - 1);
-        int32_t fx = c0 * stepX;
-        for (int32_t c = 0; c < cw; ++c, fx += dx) {
-            const int32_t sx = std::clamp((fx + kHalf) >> 12, 0, w - 1);
-            dst[k++] = src[sx + sy * w];
-        }
+    for (int32_t r = 0; r < ch; ++r, fy += dy, dst += cw) {
+        const int32_t* row = src + std::clamp((fy + kHalf) >> 12, 0, h - 1) * w;
+        for (int32_t c = 0; c < cw; ++c)
+            dst[c] = row[columns[c]];
     }
     g->drawRGB(scratch, 0, cw, left, top, cw, ch, true);
 }

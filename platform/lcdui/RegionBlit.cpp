@@ -134,6 +134,48 @@ bool hasAvx2()
 
 #undef QM_TRANSPOSE_8X8
 
+// The eight pixels of a register in the opposite order.
+inline __m128i reversed8(__m128i v)
+{
+    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    return _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+}
+
+// Rows whose pixels land side by side in the destination, rightward (Step 1) or leftward
+// (Step -1, a mirror), eight pixels to a register; `Keyed` leaves the destination pixel wherever
+// the source holds the colour key. The source must not share memory with the destination.
+template<int Step, bool Keyed>
+void copyRows(const uint16_t* src, ptrdiff_t srcPitch, int64_t w, int64_t h, DestinationSteps d)
+{
+    const __m128i key = _mm_set1_epi16(static_cast<short>(0xF81F));
+    for (int64_t j = 0; j < h; ++j) {
+        const uint16_t* s = src + j * srcPitch;
+        uint16_t* out = d.start + j * d.perRow;
+        int64_t i = 0;
+        for (; i + 8 <= w; i += 8) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            // The block's leftmost destination pixel: pixel i + 7 when leftward.
+            __m128i* at = reinterpret_cast<__m128i*>(Step > 0 ? out + i : out - i - 7);
+            if (Step < 0)
+                v = reversed8(v);
+            if (Keyed) {
+                const __m128i keep = _mm_cmpeq_epi16(v, key);
+                const int kept = _mm_movemask_epi8(keep);
+                if (kept == 0xFFFF)
+                    continue;
+                if (kept != 0)
+                    v = _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(at)), _mm_andnot_si128(keep, v));
+            }
+            _mm_storeu_si128(at, v);
+        }
+        for (; i < w; ++i) {
+            if (!Keyed || s[i] != 0xF81F)
+                out[i * Step] = s[i];
+        }
+    }
+}
+
 // Transforms that exchange the axes: source rows become destination columns. The region is
 // turned in bands of source rows, left to right across each band, in blocks held in registers;
 // the rows of a block are read in the order their pixels stand in the destination (bottom-up
@@ -209,13 +251,33 @@ void BlitCopy16(const PixelSurface& dst, const SourcePixels& src, const RegionPl
         copyExchanged(origin, src.pitch, p.w, p.h, d);
         return;
     }
+    if (d.perPixel == -1 && src.pixels != dst.pixels) {
+        copyRows<-1, false>(origin, src.pitch, p.w, p.h, d);
+        return;
+    }
 #endif
     walkPixels(origin, src.pitch, p.w, p.h, d, [](uint16_t& out, uint16_t in) { out = in; });
 }
 
 void BlitColourKey16(const PixelSurface& dst, const SourcePixels& src, const RegionPlacement& p, const RegionWalk& walk)
 {
-    walkPixels(sourceOrigin(src, p), src.pitch, p.w, p.h, destinationSteps(dst, p, walk), [](uint16_t& out, uint16_t in) {
+    const uint16_t* origin = sourceOrigin(src, p);
+    DestinationSteps d = destinationSteps(dst, p, walk);
+#if defined(__SSE2__)
+    // Sprites drawn straight or mirrored: whole registers of pixels (an image drawn onto itself
+    // keeps the pixel-by-pixel order).
+    if (src.pixels != dst.pixels) {
+        if (d.perPixel == 1) {
+            copyRows<1, true>(origin, src.pitch, p.w, p.h, d);
+            return;
+        }
+        if (d.perPixel == -1) {
+            copyRows<-1, true>(origin, src.pitch, p.w, p.h, d);
+            return;
+        }
+    }
+#endif
+    walkPixels(origin, src.pitch, p.w, p.h, d, [](uint16_t& out, uint16_t in) {
         if (in != 0xF81F)
             out = in;
     });

@@ -356,6 +356,37 @@ TEST_F(RegionTest, LargeRegionsOfTheExchangingTransformsMatchTheTurnedPicture)
     }
 }
 
+// Regions of the transforms that keep rows as rows, every width from one pixel to past four
+// blocks of eight, at left edges that put the blocks at every alignment: opaque and keyed
+// sources (keyed ones with runs of the key longer than a block) against the reference.
+TEST_F(RegionTest, RowsOfEveryWidthMatchTheReferenceStraightAndMirrored)
+{
+    constexpr int32_t TW = 48;
+    constexpr int32_t TH = 6;
+    auto keyedGrid = sourceGrid(40, 5, 1, 31);
+    for (int32_t x = 8; x < 24; ++x)
+        keyedGrid[2][x] = 0xF81F;
+    const std::vector<std::vector<uint16_t>> grids[2] = { sourceGrid(40, 5, 0, 29), keyedGrid };
+    for (int32_t type : { 0, 1 }) {
+        Image* src = makeSource(grids[type], type);
+        for (int32_t transform = 0; transform < 4; ++transform) {
+            for (int32_t w = 1; w <= 35; ++w) {
+                for (int32_t xs : { 0, 3 }) {
+                    for (int32_t xd : { 0, 5, TW - w }) {
+                        Call c { xs, 0, w, 5, transform, xd, 1, 0 };
+                        GuardedTarget target(TW, TH, javax_microedition_lcdui_Image::kRgb565, 0x1357);
+                        Target expected { TW, TH, std::vector<uint16_t>(TW * TH, 0x1357) };
+                        target.graphics->drawRegion(src, c.xs, c.ys, c.w, c.h, c.transform, c.xd, c.yd, c.anchor);
+                        referenceDrawRegion(expected, grids[type], type, c, { 0, 0, TW, TH }, 0, 0);
+                        ASSERT_EQ(target.snapshot(), expected.pixels) << "type " << type << " transform " << transform << " width " << w << " from " << xs << " at " << xd;
+                        ASSERT_TRUE(target.guardsIntact());
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(RegionTest, KeyedPixelsLeaveTheTargetAlone)
 {
     GuardedTarget target(2, 1, 0, 0x0707);
