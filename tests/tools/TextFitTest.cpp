@@ -96,7 +96,7 @@ TEST(TextFit, RefusesATextThatRunsPastItsBox)
         std::vector<std::string> said; // each in the one finding
     } cases[] = {
         // A pause menu row: the button is the box.
-        { 2, 6, "Restart the race from the top", { "text table 2, text 6, \"Restart the race from the top\" in font entry 3, a pause menu row",
+        { 2, 3, "Resume the race where it stood", { "text table 2, text 3, \"Resume the race where it stood\" in font entry 3, a pause menu row",
                                                    " px wide; its box holds ", "frame 2 of sprite 7" } },
         // A front-end options row with its values appended: one finding, for the widest.
         { 1, 29, "Background music", { "text table 1, text 29, \"Background music: ", "an options row", " px wide; its box holds ",
@@ -121,16 +121,18 @@ TEST(TextFit, AWiderButtonMakesRoomForTheRow)
 {
     // The same overflowing row passes once the button art reaches 120 px further each way: the
     // box is read from the archive's frame, not fixed in the check.
-    const PackFiles texts = withText(2, 6, "Restart the race from the top");
+    const PackFiles texts = withText(2, 3, "Resume the race where it stood");
     ASSERT_FALSE(check(texts, demoPack(sc::kSpritePack)).empty());
     const PackFiles wider = editedEntry(sc::kSpritePack, 7, [](std::vector<uint8_t>& payload) {
         sprite::Sprite s = sprite::readSprite(payload);
         sprite::Frame& row = s.frames.at(2);
-        sprite::FrameModule left = row.parts.at(0), right = row.parts.at(0);
-        left.x -= 120;
-        right.x += 120;
-        row.parts.push_back(left);
-        row.parts.push_back(right);
+        const std::vector<sprite::FrameModule> parts = row.parts;
+        for (sprite::FrameModule part : parts) {
+            part.x -= 120;
+            row.parts.push_back(part);
+            part.x += 240;
+            row.parts.push_back(part);
+        }
         payload = sprite::writeSprite(s);
     });
     const Issues issues = check(texts, wider);
