@@ -12,6 +12,7 @@
 #include "tools/sound/SoundHeaders.h"
 #include "tools/formats/SpriteReader.h"
 #include "tools/builder/SpriteSlotLint.h"
+#include "tools/builder/TextFit.h"
 #include "tools/formats/TextPack.h"
 #include "tools/builder/TrackLint.h"
 #include "tools/builder/TrackObjectLint.h"
@@ -307,6 +308,12 @@ Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source)
         a.add(lintSpritePack(*pack, a.packSource(sc::kSpritePack)));
     if (auto pack = a.pack(sc::kFontPack))
         a.add(checkFontPack(*pack, a.packSource(sc::kFontPack)));
+
+    // The texts the screens draw in a box, against the fonts and the panels (TextFit.h); a pack
+    // that is missing was reported above.
+    ArchiveReader quiet { bytes, a.index, a.pool, source, {} };
+    if (auto texts = quiet.pack(sc::kTextPack), fonts = quiet.pack(sc::kFontPack), sprites = quiet.pack(sc::kSpritePack); texts && fonts && sprites)
+        a.add(checkTextFit(textBoxes(), *texts, *fonts, *sprites, a.packSource(sc::kTextPack)));
 
     if (auto pack = a.pack(sc::kSoundPack)) {
         std::vector<std::string> types;

@@ -15,6 +15,7 @@
 //     markers, modules;
 //   - the font pack: the character map a short[], every font the code builds with its palettes,
 //     its metrics frame and its fallback glyph;
+//   - the texts the screens draw in a box (TextFit.h): each fits its box in its font;
 //   - the sound pack: every sound the code plays present, its media type one the player plays,
 //     and its header one that player decodes (SoundHeaders.h);
 //   - the track pack (TrackLint.h: the fields the race divides by or counts with, the race

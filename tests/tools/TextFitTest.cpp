@@ -1,0 +1,140 @@
+// The archive check's measure of the texts the screens draw in a box: the demo's texts fit their
+// boxes; a text made too wide for its row button, too long for its wrapped lines, or an appended
+// value that takes a row past its button is refused in words that name the text and the widths;
+// and a row button drawn wider makes room for the same text.
+
+#include "tests/tools/IssueText.h"
+#include "runtime/StringConstants.h"
+#include "tools/builder/TextFit.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/ConstantPool.h"
+#include "tools/formats/ModifiedUtf8.h"
+#include "tools/formats/PackContents.h"
+#include "tools/formats/SpriteReader.h"
+#include "tools/formats/SpriteWriter.h"
+#include "tools/formats/TextPack.h"
+
+#include "TestBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+using namespace tools;
+namespace sc = tolv::sc;
+using tools::test::ascii;
+using tools::test::joined;
+
+namespace {
+
+const std::vector<uint8_t>& demoArchive()
+{
+    static const std::vector<uint8_t> bytes = [] {
+        std::ifstream in(QM_DEMO_ARCHIVE, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    return bytes;
+}
+
+PackFiles demoPack(int32_t constant)
+{
+    const auto pool = readConstants(readArchiveEntry(demoArchive(), "constants.bin"));
+    PackFiles files;
+    files.base = readArchiveEntry(demoArchive(), utf16ToUtf8(pool[static_cast<size_t>(constant)]));
+    return files;
+}
+
+// A demo pack with entry `number`'s payload passed through edit.
+PackFiles editedEntry(int32_t constant, int32_t number, const std::function<void(std::vector<uint8_t>&)>& edit)
+{
+    const PackFiles original = demoPack(constant);
+    const PackContents contents = readPack({ std::span<const uint8_t>(original.base) });
+    PackWriter writer;
+    for (const PackEntryView& entry : contents.entries) {
+        if (!entry.format) {
+            writer.addEmpty();
+            continue;
+        }
+        std::vector<uint8_t> payload(entry.payload.begin(), entry.payload.end());
+        if (entry.number == number)
+            edit(payload);
+        writer.add(*entry.format, std::move(payload));
+    }
+    return writer.finish();
+}
+
+PackFiles withText(int32_t table, int32_t id, const std::string& text)
+{
+    return editedEntry(sc::kTextPack, table, [&](std::vector<uint8_t>& payload) {
+        std::vector<TextBytes> texts = readTextPack(payload);
+        texts[static_cast<size_t>(id)] = ascii(text);
+        payload = writeTextPack(texts);
+    });
+}
+
+Issues check(const PackFiles& texts, const PackFiles& sprites)
+{
+    return checkTextFit(textBoxes(), texts, demoPack(sc::kFontPack), sprites, "text.pk");
+}
+
+}
+
+TEST(TextFit, DemoTextsFitTheirBoxes)
+{
+    const Issues issues = check(demoPack(sc::kTextPack), demoPack(sc::kSpritePack));
+    EXPECT_TRUE(issues.empty()) << joined(issues);
+}
+
+TEST(TextFit, RefusesATextThatRunsPastItsBox)
+{
+    const struct {
+        int32_t table;
+        int32_t id;
+        std::string text;
+        std::vector<std::string> said; // each in the one finding
+    } cases[] = {
+        // A pause menu row: the button is the box.
+        { 2, 3, "Resume the race where it stood", { "text table 2, text 3, \"Resume the race where it stood\" in font entry 3, a pause menu row",
+                                                   " px wide; its box holds ", "frame 2 of sprite 7" } },
+        // A front-end options row with its values appended: one finding, for the widest.
+        { 1, 29, "Background music", { "text table 1, text 29, \"Background music: ", "an options row", " px wide; its box holds ",
+                                       "the text centred 3 px right of its origin" } },
+        // A wrapped message with room for one line.
+        { 2, 173, "You made the table, well done! Now enter your name.",
+          { "text table 2, text 173", "the high-score page's message", "2 lines when wrapped to 373 px; the screen has room for 1" } },
+        // A wrapped line whose one word is wider than the width it is wrapped to.
+        { 1, 43, "~_more_objectives_are_needed_to_open_this_event",
+          { "text table 1, text 43, \"288_more_objectives_are_needed_to_open_this_event\"", "its box holds 480 px (the width the screen wraps it to)" } },
+    };
+    for (const auto& c : cases) {
+        const Issues issues = check(withText(c.table, c.id, c.text), demoPack(sc::kSpritePack));
+        const std::string all = joined(issues);
+        ASSERT_EQ(issues.size(), 1u) << c.text << "\n" << all;
+        for (const std::string& s : c.said)
+            EXPECT_NE(all.find(s), std::string::npos) << s << "\n" << all;
+    }
+}
+
+TEST(TextFit, AWiderButtonMakesRoomForTheRow)
+{
+    // The same overflowing row passes once the button art reaches 120 px further each way: the
+    // box is read from the archive's frame, not fixed in the check.
+    const PackFiles texts = withText(2, 3, "Resume the race where it stood");
+    ASSERT_FALSE(check(texts, demoPack(sc::kSpritePack)).empty());
+    const PackFiles wider = editedEntry(sc::kSpritePack, 7, [](std::vector<uint8_t>& payload) {
+        sprite::Sprite s = sprite::readSprite(payload);
+        sprite::Frame& row = s.frames.at(2);
+        const std::vector<sprite::FrameModule> parts = row.parts;
+        for (sprite::FrameModule part : parts) {
+            part.x -= 120;
+            row.parts.push_back(part);
+            part.x += 240;
+            row.parts.push_back(part);
+        }
+        payload = sprite::writeSprite(s);
+    });
+    const Issues issues = check(texts, wider);
+    EXPECT_TRUE(issues.empty()) << joined(issues);
+}

@@ -1,0 +1,458 @@
+#include "tools/builder/TextFit.h"
+
+#include "tools/builder/PackLint.h"
+#include "tools/formats/FormatError.h"
+#include "tools/formats/ModifiedUtf8.h"
+#include "tools/formats/PackContents.h"
+#include "tools/formats/SerialisedArray.h"
+#include "tools/formats/SpriteReader.h"
+#include "tools/formats/TextPack.h"
+
+#include <algorithm>
+#include <map>
+
+namespace tools {
+
+namespace {
+
+constexpr char16_t kMarkup = u'\\';
+constexpr char16_t kPaletteCode = 1;
+constexpr char16_t kFrameCode = 2;
+
+// Font-pack entries of the game's font slots (GameReads.cpp, fontsRead).
+constexpr int32_t kMenuFont = 3; // font 1
+constexpr int32_t kTextFont = 2; // font 2
+
+// Sprite slot 7: frame 2 is the menu row button (frame 3, the highlighted one, has its size).
+constexpr int32_t kButtons = 7;
+constexpr int32_t kRowButton = 2;
+// The row button is a slanted bar: at the text's height its ends lie 5 pixels inside the
+// rectangle, behind a 2-pixel border; the text keeps 3 pixels clear of it.
+constexpr int32_t kRowInset = 10;
+
+constexpr int32_t kFrontEnd = 1;
+constexpr int32_t kRace = 2;
+
+TextBox row(int32_t table, int32_t text, int32_t offset, const char* where, std::vector<int32_t> suffixes = {})
+{
+    TextBox box { table, text, std::move(suffixes), kMenuFont };
+    box.spriteSlot = kButtons;
+    box.frame = kRowButton;
+    box.offset = offset;
+    box.inset = kRowInset;
+    box.where = where;
+    return box;
+}
+
+TextBox wrapped(int32_t table, int32_t text, int32_t font, int32_t wrapWidth, int32_t maxLines, const char* where, const char* value = "")
+{
+    TextBox box { table, text, {}, font, TextLayout::Wrapped };
+    box.width = wrapWidth;
+    box.wrapWidth = wrapWidth;
+    box.maxLines = maxLines;
+    box.value = value;
+    box.where = where;
+    return box;
+}
+
+}
+
+std::span<const TextBox> textBoxes()
+{
+    // The main menu and the front end's options paint the row button 3 pixels left of the point
+    // their text is centred on (MainMenu.cpp, OptionsScreen.cpp); the others paint both at one point.
+    static const std::vector<TextBox> boxes = [] {
+        std::vector<TextBox> b;
+        for (int32_t text : { 4, 5, 6, 7, 8, 9, 10, 11, 12 })
+            b.push_back(row(kFrontEnd, text, 3, "a main menu row (MainMenu.cpp)"));
+        const char* options = "an options row (OptionsScreen.cpp)";
+        b.push_back(row(kFrontEnd, 19, 3, options, { 24, 28 }));
+        b.push_back(row(kFrontEnd, 20, 3, options, { 24, 28 }));
+        b.push_back(row(kFrontEnd, 29, 3, options, { 30, 31, 32, 33, 34 }));
+        b.push_back(row(kFrontEnd, 23, 3, options));
+        for (int32_t text : { 76, 77 })
+            b.push_back(row(kFrontEnd, text, 0, "a message box button (MessageBox.cpp)"));
+        for (int32_t text : { 3, 18, 6, 5, 4, 7, 8 })
+            b.push_back(row(kRace, text, 0, "a pause menu row (RaceMenuStates.cpp)"));
+        for (int32_t text : { 11, 12, 20, 21 })
+            b.push_back(row(kRace, text, 0, "a race options row (RaceMenuStates.cpp)", { 29, 33 }));
+        for (int32_t text : { 40, 42 })
+            b.push_back(row(kRace, text, 0, "a message box button in the race (MessageBox.cpp)"));
+        for (int32_t text : { 158, 159, 6, 138, 7 })
+            b.push_back(row(kRace, text, 0, "a results menu row (ResultsScreen.cpp)"));
+
+        // Questions: wrapped to 590 in the race's box of three lines (MessageBox::paintMessageBox),
+        // to 450 on the front end's message screen, whose buttons start 90 pixels below the
+        // centre of its lines (MessageBox::paintMessageScreen): two lines.
+        for (int32_t text : { 79, 80, 81 })
+            b.push_back(wrapped(kFrontEnd, text, kMenuFont, 450, 2, "a question (MessageBox::paintMessageScreen)"));
+        for (int32_t text : { 36, 37, 38 })
+            b.push_back(wrapped(kRace, text, kMenuFont, 590, 3, "a question in the race (MessageBox::paintMessageBox)"));
+        // A quick race's ready screen: its line over the loading panel (frame 2 of sprite 4, painted
+        // at the origin), centred at x 320, one line above the icon row at y 160
+        // (LoadingScreen::paintTextScreen).
+        {
+            TextBox ready { kRace, 60, {}, kMenuFont, TextLayout::Page };
+            ready.spriteSlot = 4;
+            ready.frame = 2;
+            ready.offset = 320;
+            ready.inset = 12;
+            ready.where = "a quick race's ready screen (LoadingScreen.cpp)";
+            b.push_back(ready);
+        }
+        // The event screen's line under a locked event: wrapped to 480 at y 330, one line above
+        // the soft keys (SelectionScreen::paintEventInfo). '~' is the count still missing.
+        b.push_back(wrapped(kFrontEnd, 43, kMenuFont, 480, 1, "the locked event's missing count (SelectionScreen.cpp)", "288"));
+        // The high-score page's message: wrapped to 373 between the fifth row of the table and
+        // the name entry's label at y 313 (RewardPages::paintHighScorePage): one line.
+        for (int32_t text : { 173, 175 })
+            b.push_back(wrapped(kRace, text, kMenuFont, 373, 1, "the high-score page's message (RewardPages.cpp)"));
+        // The reward page's texts, wrapped to 420: the upper one above the icons at y 205, the
+        // lower one above the soft key (RewardPages::paintRewardPage): two lines each.
+        for (int32_t text : { 168, 169 })
+            b.push_back(wrapped(kRace, text, kMenuFont, 420, 2, "the reward page (RewardPages.cpp)"));
+        return b;
+    }();
+    return boxes;
+}
+
+FontMeasure::FontMeasure(std::vector<int32_t> charMap, sprite::Sprite font)
+    : m_map(std::move(charMap))
+    , m_font(std::move(font))
+{
+}
+
+int32_t FontMeasure::glyph(char16_t c) const
+{
+    // ASprite::setCharMap and mapChar: n buckets, each a first pair, then blocks "bucket, k, k
+    // pairs"; a later block of a bucket replaces the pairs of an earlier one, and a map that does
+    // not hold together is no map (every character the fallback glyph, frame 1).
+    const int32_t length = static_cast<int32_t>(m_map.size());
+    const int32_t n = length > 0 ? m_map[0] : 0;
+    if (n < 1 || 1 + 2 * n > length)
+        return 1;
+    const int32_t bucket = c % n;
+    int32_t block = -1;
+    for (int32_t at = 1 + 2 * n; at < length;) {
+        const int32_t b = m_map[at];
+        const int32_t k = at + 1 < length ? m_map[at + 1] : -1;
+        if (b < 0 || b >= n || k < 0 || at + 2 + 2 * k > length)
+            return 1;
+        if (b == bucket)
+            block = at;
+        at += 2 + 2 * k;
+    }
+    if (m_map[1 + 2 * bucket] == c)
+        return m_map[2 + 2 * bucket];
+    if (block >= 0) {
+        for (int32_t i = 0; i < m_map[block + 1]; ++i) {
+            if (m_map[block + 2 + 2 * i] == c)
+                return m_map[block + 3 + 2 * i];
+        }
+    }
+    return 1;
+}
+
+int32_t FontMeasure::advance(int32_t frame) const
+{
+    if (frame < 0 || frame >= static_cast<int32_t>(m_font.frames.size()) || m_font.frames[static_cast<size_t>(frame)].parts.empty())
+        return 0;
+    return m_font.frames[static_cast<size_t>(frame)].parts[0].x;
+}
+
+int32_t FontMeasure::lineWidth(std::u16string_view text) const
+{
+    int32_t w = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == kMarkup || c == kPaletteCode) {
+            ++i;
+        } else if (c == kFrameCode) {
+            if (i + 1 < text.size())
+                w += advance(text[i + 1]);
+            ++i;
+        } else if (c == u' ') {
+            w += advance(glyph(u' '));
+        } else if (c > 32) {
+            w += advance(glyph(c));
+        }
+    }
+    return w;
+}
+
+std::vector<std::u16string> FontMeasure::wrap(std::u16string_view text, int32_t width) const
+{
+    // ASprite::wrapText without the styles: a line breaks at its last space once a glyph takes
+    // it past the width, or at a space that takes it past; a space before a '?', '!', ':', ';'
+    // or '/' that would not fit keeps the two together.
+    std::vector<std::u16string> lines;
+    const int32_t space = advance(glyph(u' '));
+    const int32_t length = static_cast<int32_t>(text.size());
+    size_t start = 0;
+    auto record = [&](int32_t end) {
+        std::u16string line(text.substr(start, static_cast<size_t>(end) - start));
+        if (!line.empty() && line.front() == u'\n')
+            line.erase(0, 1);
+        lines.push_back(std::move(line));
+        start = static_cast<size_t>(end);
+    };
+    bool hasBreak = false;
+    int32_t lastBreak = 0, lineWidth = 0;
+    for (int32_t i = 0; i < length;) {
+        const char16_t c = text[static_cast<size_t>(i)];
+        if (c == u' ') {
+            lineWidth += space;
+            if (i < length - 1) {
+                const char16_t next = text[static_cast<size_t>(i + 1)];
+                if ((next == u'?' || next == u'!' || next == u':' || next == u';' || next == u'/')
+                    && advance(glyph(next)) + space + lineWidth > width) {
+                    ++i;
+                    continue;
+                }
+            }
+            hasBreak = true;
+            lastBreak = i;
+            if (lineWidth <= width) {
+                ++i;
+                continue;
+            }
+            hasBreak = false;
+            int32_t j = i;
+            while (j < length && text[static_cast<size_t>(j)] == u' ')
+                ++j;
+            record(j);
+            lineWidth = 0;
+            i = j;
+            continue;
+        }
+        if (c == kMarkup || c == kPaletteCode) {
+            i += 2;
+            continue;
+        }
+        if (c == u'\n') {
+            record(i);
+            lineWidth = 0;
+            hasBreak = false;
+            ++i;
+            continue;
+        }
+        int32_t g = -1;
+        if (c == kFrameCode) {
+            g = i + 1 < length ? text[static_cast<size_t>(i + 1)] : 0;
+            i += 2;
+        } else if (c < 32) {
+            ++i;
+            continue;
+        } else {
+            g = glyph(c);
+            ++i;
+        }
+        // wrapText measures a frame beyond the font as frame 0.
+        lineWidth += advance(g < static_cast<int32_t>(m_font.frames.size()) ? g : 0);
+        if (lineWidth > width && hasBreak) {
+            hasBreak = false;
+            record(lastBreak + 1);
+            lineWidth = 0;
+            i = lastBreak + 1;
+        }
+    }
+    record(length);
+    return lines;
+}
+
+int32_t FontMeasure::lineStep() const
+{
+    // ASprite::initFontMetrics: the top, the height and the line spacing from frame 0's first
+    // three frame modules.
+    if (m_font.frames.empty() || m_font.frames[0].parts.size() < 3)
+        return 0;
+    const auto& p = m_font.frames[0].parts;
+    const int32_t height = -p[0].y + p[1].y;
+    const int32_t spacing = p[2].y - p[1].y;
+    return height + spacing;
+}
+
+namespace {
+
+std::u16string trimmed(std::u16string line)
+{
+    while (!line.empty() && line.back() == u' ')
+        line.pop_back();
+    return line;
+}
+
+std::u16string withValue(std::u16string text, std::u16string_view value)
+{
+    for (size_t at = text.find(u'~'); at != std::u16string::npos; at = text.find(u'~', at + value.size()))
+        text.replace(at, 1, value);
+    return text;
+}
+
+std::string quoted(std::u16string_view text)
+{
+    std::string out = utf16ToUtf8(text);
+    for (char& c : out) {
+        if (c == '\n')
+            c = '|';
+    }
+    return "\"" + out + "\"";
+}
+
+}
+
+Issues checkTextFit(std::span<const TextBox> boxes, const PackFiles& textPack, const PackFiles& fontPack, const PackFiles& spritePack,
+                    const std::string& source)
+{
+    Issues issues;
+    auto texts = decodePack(textPack, source, issues);
+    auto fonts = decodePack(fontPack, source, issues);
+    auto sprites = decodePack(spritePack, source, issues);
+    if (!texts || !fonts || !sprites)
+        return issues;
+
+    // Each table, font and sprite is read once; one that cannot be read is reported by the
+    // other checks (checkTextsRead, checkFontPack, the sprite lint) and its boxes are skipped.
+    std::map<int32_t, std::optional<std::vector<TextBytes>>> tables;
+    std::map<int32_t, std::optional<FontMeasure>> measures;
+    std::map<int32_t, std::optional<sprite::Sprite>> frames;
+    std::vector<int32_t> charMap;
+    for (const PackEntryView& entry : fonts->entries) {
+        if (entry.number != 0 || !entry.format)
+            continue;
+        try {
+            size_t at = 0;
+            const SerialisedArray map = decodeArray(entry.payload, at);
+            if (map.kind == SerialisedArray::Kind::Shorts)
+                charMap = map.values;
+        } catch (const FormatError&) {
+        }
+    }
+    auto entryOf = [](const PackContents& pack, int32_t number) -> const PackEntryView* {
+        for (const PackEntryView& entry : pack.entries) {
+            if (entry.number == number && entry.format)
+                return &entry;
+        }
+        return nullptr;
+    };
+    auto table = [&](int32_t n) -> const std::vector<TextBytes>* {
+        auto [it, fresh] = tables.try_emplace(n);
+        if (fresh) {
+            if (const PackEntryView* entry = entryOf(*texts, n)) {
+                try {
+                    it->second = readTextPack(entry->payload);
+                } catch (const FormatError&) {
+                }
+            }
+        }
+        return it->second ? &*it->second : nullptr;
+    };
+    auto spriteAt = [&](std::map<int32_t, std::optional<sprite::Sprite>>& cache, const PackContents& pack, int32_t n) -> const sprite::Sprite* {
+        auto [it, fresh] = cache.try_emplace(n);
+        if (fresh) {
+            if (const PackEntryView* entry = entryOf(pack, n)) {
+                try {
+                    it->second = sprite::readSprite(entry->payload);
+                } catch (const FormatError&) {
+                }
+            }
+        }
+        return it->second ? &*it->second : nullptr;
+    };
+    std::map<int32_t, std::optional<sprite::Sprite>> fontSprites;
+    auto measure = [&](int32_t n) -> const FontMeasure* {
+        auto [it, fresh] = measures.try_emplace(n);
+        if (fresh) {
+            if (const sprite::Sprite* font = spriteAt(fontSprites, *fonts, n))
+                it->second.emplace(charMap, *font);
+        }
+        return it->second ? &*it->second : nullptr;
+    };
+    auto textOf = [&](const std::vector<TextBytes>& t, int32_t id) -> std::optional<std::u16string> {
+        if (id < 0 || static_cast<size_t>(id) >= t.size() || !t[static_cast<size_t>(id)])
+            return std::nullopt;
+        const auto& bytes = *t[static_cast<size_t>(id)];
+        return utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    };
+
+    for (const TextBox& box : boxes) {
+        const std::vector<TextBytes>* t = table(box.table);
+        const FontMeasure* font = measure(box.fontEntry);
+        if (!t || !font)
+            continue;
+        const std::optional<std::u16string> base = textOf(*t, box.text);
+        if (!base)
+            continue; // an absent text is checkTextsRead's finding
+        // The box's room: either side of the text's centre for a frame, its width otherwise.
+        int32_t leftRoom = 0, rightRoom = 0;
+        std::string boxText;
+        if (box.spriteSlot >= 0) {
+            const sprite::Sprite* art = spriteAt(frames, *sprites, box.spriteSlot);
+            if (!art || box.frame >= static_cast<int32_t>(art->frames.size()))
+                continue; // the sprite lint reports it
+            const auto rect = measureFrame(*art, art->frames[static_cast<size_t>(box.frame)]);
+            leftRoom = box.offset - (rect[0] + box.inset);
+            rightRoom = rect[2] - box.inset - box.offset;
+            boxText = "frame " + std::to_string(box.frame) + " of sprite " + std::to_string(box.spriteSlot) + ", "
+                      + std::to_string(rect[2] - rect[0]) + " px wide, " + std::to_string(box.inset) + " px kept clear at each end";
+            if (box.offset != 0)
+                boxText += ", the text centred " + std::to_string(box.offset) + " px right of its origin";
+        } else {
+            leftRoom = box.width / 2;
+            rightRoom = box.width - leftRoom;
+            boxText = box.layout == TextLayout::Wrapped ? "the width the screen wraps it to" : "the width the screen gives it";
+        }
+        std::vector<std::u16string> variants;
+        if (box.suffixes.empty())
+            variants.push_back(*base);
+        for (int32_t suffix : box.suffixes) {
+            if (auto s = textOf(*t, suffix))
+                variants.push_back(*base + *s);
+        }
+        // The widest first; a box reports its first overflow only.
+        std::stable_sort(variants.begin(), variants.end(),
+                         [&](const std::u16string& a, const std::u16string& b) { return font->lineWidth(a) > font->lineWidth(b); });
+        const std::string which = "text table " + std::to_string(box.table) + ", text " + std::to_string(box.text) + ", ";
+        const size_t found = issues.size();
+        for (const std::u16string& variant : variants) {
+            if (issues.size() > found)
+                break;
+            const std::u16string shown = withValue(variant, utf8ToUtf16(box.value));
+            std::vector<std::u16string> lines;
+            if (box.layout == TextLayout::Wrapped) {
+                lines = font->wrap(shown, box.wrapWidth);
+            } else {
+                // drawText ends a line at a line feed; a page also at '^' (GameText::drawWrappedText).
+                std::u16string page = shown;
+                if (box.layout == TextLayout::Page)
+                    std::replace(page.begin(), page.end(), u'^', u'\n');
+                size_t from = 0;
+                for (size_t at = page.find(u'\n'); at != std::u16string::npos; at = page.find(u'\n', from)) {
+                    lines.push_back(page.substr(from, at - from));
+                    from = at + 1;
+                }
+                lines.push_back(page.substr(from));
+            }
+            if (static_cast<int32_t>(lines.size()) > box.maxLines) {
+                const std::string how = box.layout == TextLayout::Wrapped ? " when wrapped to " + std::to_string(box.wrapWidth) + " px" : "";
+                issues.push_back({ source, 0, which + quoted(shown) + " in font entry " + std::to_string(box.fontEntry) + ", " + box.where
+                                                  + ": " + std::to_string(lines.size()) + " lines" + how + "; the screen has room for "
+                                                  + std::to_string(box.maxLines) });
+                continue;
+            }
+            for (const std::u16string& line : lines) {
+                const int32_t w = font->lineWidth(trimmed(line));
+                // A centred text: measureText's width, its left half left of the centre.
+                const int32_t left = w / 2;
+                if (left > leftRoom || w - left > rightRoom) {
+                    issues.push_back({ source, 0, which + quoted(line) + " in font entry " + std::to_string(box.fontEntry) + ", " + box.where
+                                                      + ": " + std::to_string(w) + " px wide; its box holds "
+                                                      + std::to_string(2 * std::min(leftRoom, rightRoom)) + " px (" + boxText + ")" });
+                    break;
+                }
+            }
+        }
+    }
+    return issues;
+}
+
+}
