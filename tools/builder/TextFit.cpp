@@ -288,7 +288,7 @@ std::u16string withValue(std::u16string text, std::u16string_view value)
     return text;
 }
 
-std::string quoted(std::u16string_view text)
+std::string quotedText(std::u16string_view text)
 {
     std::string out = utf16ToUtf8(text);
     for (char& c : out) {
@@ -434,7 +434,7 @@ Issues checkTextFit(std::span<const TextBox> boxes, const PackFiles& textPack, c
             }
             if (static_cast<int32_t>(lines.size()) > box.maxLines) {
                 const std::string how = box.layout == TextLayout::Wrapped ? " when wrapped to " + std::to_string(box.wrapWidth) + " px" : "";
-                issues.push_back({ source, 0, which + quoted(shown) + " in font entry " + std::to_string(box.fontEntry) + ", " + box.where
+                issues.push_back({ source, 0, which + quotedText(shown) + " in font entry " + std::to_string(box.fontEntry) + ", " + box.where
                                                   + ": " + std::to_string(lines.size()) + " lines" + how + "; the screen has room for "
                                                   + std::to_string(box.maxLines) });
                 continue;
@@ -444,7 +444,7 @@ Issues checkTextFit(std::span<const TextBox> boxes, const PackFiles& textPack, c
                 // A centred text: measureText's width, its left half left of the centre.
                 const int32_t left = w / 2;
                 if (left > leftRoom || w - left > rightRoom) {
-                    issues.push_back({ source, 0, which + quoted(line) + " in font entry " + std::to_string(box.fontEntry) + ", " + box.where
+                    issues.push_back({ source, 0, which + quotedText(line) + " in font entry " + std::to_string(box.fontEntry) + ", " + box.where
                                                       + ": " + std::to_string(w) + " px wide; its box holds "
                                                       + std::to_string(2 * std::min(leftRoom, rightRoom)) + " px (" + boxText + ")" });
                     break;
