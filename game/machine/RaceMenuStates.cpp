@@ -29,7 +29,6 @@
 #include "game/sprites/ASprite.h"
 #include "game/sprites/GameText.h"
 #include "game/frontend/ResultsScreen.h"
-#include "game/render/RaceHud.h"
 #include "game/base/GameState.h"
 
 #include "runtime/Exceptions.h"
@@ -147,10 +146,7 @@ void restartRace()
 
 void RaceStates::paintFrozenRace()
 {
-    RaceScene::paintRaceScene();
-    if (tolv::exceptionPending())
-        return;
-    RaceHud::paintHud();
+    RaceScene::paintRace();
 }
 
 void RaceStates::paintMenuRows(IntArray* items, int32_t y)
