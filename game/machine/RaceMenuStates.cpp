@@ -29,6 +29,7 @@
 #include "game/sprites/ASprite.h"
 #include "game/sprites/GameText.h"
 #include "game/frontend/ResultsScreen.h"
+#include "game/render/RaceHud.h"
 #include "game/base/GameState.h"
 
 #include "runtime/Exceptions.h"
