@@ -147,10 +147,7 @@ void restartRace()
 
 void RaceStates::paintFrozenRace()
 {
-    RaceScene::paintRaceScene();
-    if (tolv::exceptionPending())
-        return;
-    RaceHud::paintHud();
+    RaceScene::paintRace();
 }
 
 void RaceStates::paintMenuRows(IntArray* items, int32_t y)

@@ -230,7 +230,7 @@ void RaceStates::updateCountdown()
         phaseCounter += 1;
         GameState::raceStartPhase = phaseCounter <= 8 ? kPhaseThree : kPhaseGo;
         if (Util::isSoundPlayingGuarded(0))
-            HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
+            Util::stopSound(0);
         break;
     case kPhaseThree:
     case kPhaseTwo:
@@ -512,10 +512,9 @@ void RaceStates::updateEndPause()
 {
     SoundSettings::shakeTime = 0;
     RaceCamera::setCameraTranslation(0, 0);
-    RaceScene::paintRaceScene();
+    RaceScene::paintRace();
     if (tolv::exceptionPending())
         return;
-    RaceHud::paintHud();
     raceEndDelay -= GameState::frameTick;
     if (raceEndDelay > 0)
         return;

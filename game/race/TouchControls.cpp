@@ -1,11 +1,14 @@
 #include "game/race/TouchControls.h"
 
+#include "game/base/CoreMaths.h"
 #include "game/base/LifecycleStatics.h"
 #include "game/base/TouchInput.h"
 #include "game/race/RaceStatics.h"
 #include "game/sprites/ASprite.h"
 
 #include "runtime/Exceptions.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -14,11 +17,16 @@ constexpr int32_t kAirFrame = 32;
 constexpr int32_t kGroundFrame = 33;
 constexpr int32_t kGroundFrameAlternate = 34;
 
-// A control is hit when the integer square root of the squared distance is below the radius,
-// which for a whole radius is the same as the squared distance being below its square.
+// A control is hit when the game's fixed-point square root of the squared distance is below the
+// radius. That root reads a table with the low bits shifted away, so near the rim it can come out
+// one short of the true distance: the ring a tap reaches is the one the root draws, not a circle.
 bool withinRadius(int64_t dx, int64_t dy, int32_t radius)
 {
-    return dx * dx + dy * dy < static_cast<int64_t>(radius) * radius;
+    const int64_t squared = dx * dx + dy * dy;
+    // Beyond what a 32-bit square holds the point is far outside every control.
+    if (squared > INT32_MAX)
+        return false;
+    return CoreMaths::sqrtFixed(static_cast<int32_t>(squared)) < radius;
 }
 
 // The marker points of a frame of the control sprite, or null (logged) without that sprite. The

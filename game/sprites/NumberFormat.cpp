@@ -62,10 +62,10 @@ String* NumberFormat::formatNumber(int64_t value)
 {
     // The magnitude of the most negative long does not fit a long: its digits are written out.
     std::u16string digits = value == INT64_MIN ? u"9223372036854775808" : decimal(value < 0 ? -value : value);
-    std::u16string result = grouped(digits);
-    if (value < 0)
-        result = text(tolv::sc::kMinusSign) + result;
-    return make(result);
+    String* magnitude = groupDigits(make(digits));
+    if (value >= 0 || !magnitude)
+        return magnitude;
+    return make(text(tolv::sc::kMinusSign) + std::u16string(magnitude->units(), static_cast<size_t>(magnitude->length())));
 }
 
 String* NumberFormat::formatTime(int64_t ms)
@@ -83,11 +83,14 @@ String* NumberFormat::formatTime(int64_t ms)
 String* NumberFormat::formatDecimal(int32_t value, int32_t divisor)
 {
     if (divisor == 0)
-        return make(grouped(u"0"));
+        return groupDigits(make(u"0"));
     const int32_t language = languageIndex;
     const int32_t q = divisor == -1 ? -value : value / divisor;
     int32_t r = divisor == -1 ? 0 : value % divisor;
-    std::u16string result = grouped(decimal(q));
+    String* whole = groupDigits(make(decimal(q)));
+    if (!whole)
+        return nullptr;
+    std::u16string result(whole->units(), static_cast<size_t>(whole->length()));
     if (r != 0)
         result += text(language == 0 || language == 9 ? tolv::sc::kSubPackSeparator : tolv::sc::kListSeparator);
     for (int32_t d = divisor / 10; d != 0 && r > 0; d /= 10) {

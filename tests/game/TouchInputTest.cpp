@@ -1,5 +1,6 @@
 // Touch input: the landscape point, the flags, the strict hit boxes and zones, the race controls.
 
+#include "game/base/CoreMaths.h"
 #include "game/base/KeyInput.h"
 #include "game/base/LifecycleStatics.h"
 #include "game/machine/StateMachine.h"
@@ -9,7 +10,9 @@
 #include "game/sprites/ASprite.h"
 #include "game/base/GameState.h"
 #include "game/machine/InputEvents.h"
+#include "tests/game/ManagedArrays.h"
 #include "tests/runtime/RuntimeFixture.h"
+#include "tools/builder/MathTables.h"
 #include "tools/formats/SpriteWriter.h"
 
 #include <algorithm>
@@ -127,6 +130,8 @@ protected:
     void SetUp() override
     {
         TouchInputTest::SetUp();
+        // The boot's square-root table: a tap's distance from a control is measured with it.
+        CoreMaths::sqrtTable = intArray(tools::sqrtTable(tools::kSqrtEntries));
         LifecycleStatics::sprites = ObjectArray::create(37);
         LifecycleStatics::sprites->set(7, controlSprite(5, 13));
         RaceStatics::player = cEntity::create(cEntity::kPlayer);
@@ -195,7 +200,9 @@ TEST_F(RaceControlsTest, PressSlideAndLiftPressAndReleaseTheControlsKeys)
     press(134, 100);
     EXPECT_EQ(TouchInput::touchedControl, '8') << "distance 34 is inside radius 35";
     press(135, 100);
-    EXPECT_EQ(TouchInput::touchedControl, -1) << "distance 35 is not below it";
+    EXPECT_EQ(TouchInput::touchedControl, '8') << "distance 35: the fixed-point root of 1225 reads 34, below the radius";
+    press(136, 100);
+    EXPECT_EQ(TouchInput::touchedControl, -1) << "distance 36 reads 36, not below it";
 }
 
 TEST_F(RaceControlsTest, AirborneControlsByHalfAndNoneInTheOtherLayout)

@@ -6,6 +6,7 @@
 // QM_UPDATE_GOLDEN=1 rewrites tests/game/render/golden/*.png (look at them before committing).
 
 #include "tests/game/DemoArchiveFolder.h"
+#include "game/base/CoreMaths.h"
 #include "game/base/GameTables.h"
 #include "game/base/PlayerColor.h"
 #include "game/machine/RaceStates.h"
@@ -18,6 +19,7 @@
 #include "game/sprites/ASprite.h"
 #include "game/base/PackReader.h"
 #include "game/base/TextPack.h"
+#include "game/data/StartupLoads.h"
 #include "game/frontend/FrontEndStatics.h"
 #include "game/race/cEntity.h"
 #include "game/render/RaceOverlays.h"
@@ -69,6 +71,10 @@ protected:
         ASSERT_FALSE(archive.empty()) << QM_DEMO_ARCHIVE << " has not been built";
         javax_microedition_io_ResourceInputStream::archiveFile = nullptr;
         game_test::loadDemoConstants(archive);
+        // The boot's maths tables: the touch controls measure a tap's distance with the square root.
+        StartupLoads::loadStartup();
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        ASSERT_NE(CoreMaths::sqrtTable.get(), nullptr);
         // The race's texts, as the level load leaves them.
         game_test::loadDemoTexts(2);
         ASSERT_GT(TextPack::textCount, 8);

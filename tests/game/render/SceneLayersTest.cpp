@@ -38,9 +38,12 @@
 #include "game/base/CoreMaths.h"
 #include "game/race/RaceView.h"
 #include "game/race/Spray.h"
+#include "game/race/TouchControls.h"
+#include "tests/game/ManagedArrays.h"
 #include "tests/game/render/GoldenFrame.h"
 #include "tests/game/render/RecordingGraphics.h"
 #include "tests/game/render/RenderFixture.h"
+#include "tools/builder/MathTables.h"
 #include "tools/formats/SpriteWriter.h"
 
 #include "platform/lcdui/PixelFormat.h"
@@ -507,6 +510,45 @@ TEST_F(SceneLayersTest, TouchControlsUseTheLayoutMarkersAndSkipMissingPoints)
     RaceOverlays::paintTouchAirControls();
     EXPECT_EQ(pixel(470, 350), 0);
     RaceStatics::player = nullptr;
+}
+
+TEST_F(SceneLayersTest, TouchControlsReachAsFarAsTheGamesSquareRootReads)
+{
+    // Frame 33 of sprite 7: pair 1 (the '8' control, radius 35) at (200, 200), pair 4 (the '4'
+    // control, tested first) as far off as a frame offset goes.
+    Sprite d;
+    d.modules = { marker() };
+    for (int32_t f = 0; f < 35; ++f)
+        d.frames.push_back({ { { 0, 0, 0, 0 } }, {} });
+    d.frames[33] = { { { 0, 0, 0, 0 }, { 0, 200, 200, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, -32768, -32768, 0 } }, {} };
+    LifecycleStatics::sprites->set(7, loadSprite(d));
+    CoreMaths::sqrtTable = intArray(tools::sqrtTable(tools::kSqrtEntries));
+    TouchInput::touchLayout = 0;
+    struct Case {
+        int32_t x, y;
+        int32_t key;
+    } cases[] = {
+        { 234, 200, '8' }, // 34 away
+        { 235, 200, '8' }, // 35 away: the root of 1225 reads 34, inside the ring
+        { 221, 228, '8' }, // 21 across and 28 down: 1225 again
+        { 236, 200, -1 },  // 36 away reads 36
+        { 225, 225, -1 },  // 1250 reads 35, on the rim and outside
+        { 200, 165, '8' }, // 35 straight up
+        // 33,407 and 33,157 away: the squares add up past a 32-bit int, which must not wrap into
+        // a small distance that would hit the far control.
+        { 639, 389, -1 },
+    };
+    for (const Case& c : cases) {
+        TouchInput::pointerX = c.x;
+        TouchInput::pointerY = c.y;
+        TouchInput::pointerPressedFlag = 1;
+        EXPECT_EQ(TouchControls::touchGroundControls(), c.key) << c.x << ", " << c.y;
+        EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    }
+    TouchInput::pointerPressedFlag = 0;
+    ASSERT_NE(TouchInput::touchMarkers.get(), nullptr);
+    EXPECT_EQ(TouchInput::touchMarkers->get(8), -32768) << "the far point is in the frame as written";
+    CoreMaths::sqrtTable = nullptr;
 }
 
 TEST_F(SceneLayersTest, EntityPaintingByKindPoseAndRatio)
