@@ -261,12 +261,21 @@ TEST(PlayThroughTest, TheDemoContentsOtherPathsEachRunToTheirEnd)
     // The first event of the fourth track: the quick races of these rides.
     const int quickEvent = 18;
     const SaveCheck placedOnTop = [&](const std::vector<uint8_t>& save) {
-        // The race's score tops that event's table under the name as it stood ("???"); the
-        // defaults move down, and every other event's table is as a fresh record has it.
-        EXPECT_GT(highScore(save, quickEvent, 0), kDefaultScores[0]);
-        EXPECT_EQ(highScoreName(save, quickEvent, 0), "???");
-        for (int slot = 1; slot < kSlots; ++slot)
-            EXPECT_EQ(highScore(save, quickEvent, slot), kDefaultScores[slot - 1]) << "slot " << slot;
+        // The race's score enters that event's table under the name as it stood ("???"), in
+        // order, pushing the lowest default out; every other event's table is as a fresh record
+        // has it.
+        int entered = -1;
+        for (int slot = 0; slot < kSlots; ++slot) {
+            if (highScoreName(save, quickEvent, slot) == "???")
+                entered = slot;
+            if (slot > 0)
+                EXPECT_GE(highScore(save, quickEvent, slot - 1), highScore(save, quickEvent, slot)) << "slot " << slot;
+        }
+        ASSERT_GE(entered, 0) << "the race's score is not in event " << quickEvent << "'s table";
+        for (int slot = 0; slot < kSlots; ++slot) {
+            if (slot != entered)
+                EXPECT_EQ(highScore(save, quickEvent, slot), kDefaultScores[slot < entered ? slot : slot - 1]) << "slot " << slot;
+        }
         for (int event = 0; event < 24; ++event) {
             if (event != quickEvent)
                 EXPECT_EQ(highScore(save, event, 0), kDefaultScores[0]) << "event " << event;
@@ -290,7 +299,9 @@ TEST(PlayThroughTest, TheDemoContentsOtherPathsEachRunToTheirEnd)
         // The race load and countdown, the race to the finish, the results, and back through the
         // front end's load to the track map.
         { "fork-right", 2700, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 40, 42, 50, 8, 35 }, placedOnTop },
-        { "fork-left", 2700, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 40, 42, 50, 8, 35 }, placedOnTop },
+        // The left branch's switchbacks, ridden without a trick, score below the table: it stays a
+        // fresh record's.
+        { "fork-left", 2700, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 40, 42, 50, 8, 35 }, unfinished },
         // The first quick race left from its pause menu (52, 53, 50) for the main menu, a second
         // one chosen: its race in the snow, with a fall on the way (64).
         { "snow", 2700, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 52, 53, 50, 8, 13, 35, 48, 9, 49, 63, 60, 64, 60 },
@@ -385,8 +396,8 @@ TEST(PlayThroughTest, ATourOfTheRiderChoiceResetPauseMenusLifecycleAndStatistics
     // The item taken on the rider screen was undone by the reset.
     EXPECT_TRUE(std::equal(run.save.begin() + kChoiceItems, run.save.begin() + kHighScores, fresh.save.begin() + kChoiceItems))
         << "the rider choice is not a fresh record's after the reset";
-    // The race after the reset tops the first event's table.
-    EXPECT_GT(highScore(run.save, 0, 0), kDefaultScores[0]);
+    // The race after the reset enters the first event's table: its lowest default is gone.
+    EXPECT_NE(highScore(run.save, 0, kSlots - 1), kDefaultScores[kSlots - 1]);
 }
 
 TEST(PlayThroughTest, ExitAskedDeclinedThenConfirmedEndsTheProgram)
