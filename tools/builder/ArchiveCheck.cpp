@@ -1,4 +1,5 @@
 #include "tools/builder/ArchiveCheck.h"
+#include "tools/builder/TextPlaceholder.h"
 
 #include "runtime/StringConstants.h"
 #include "tools/formats/BarReader.h"
@@ -25,21 +26,6 @@ namespace tools {
 namespace sc = tolv::sc;
 
 namespace {
-
-// The builder writes "TAG#id" for an id the table's source has no line for.
-bool isPlaceholder(const std::vector<uint8_t>& text, int32_t id)
-{
-    const std::string s(text.begin(), text.end());
-    const std::string suffix = "#" + std::to_string(id);
-    if (s.size() <= suffix.size() || s.compare(s.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return false;
-    for (size_t i = 0; i + suffix.size() < s.size(); ++i) {
-        const char c = s[i];
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return true;
-}
 
 // Reads the archive's packs by the pool's names.
 struct ArchiveReader {

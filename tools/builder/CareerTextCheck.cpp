@@ -1,4 +1,5 @@
 #include "tools/builder/CareerTextCheck.h"
+#include "tools/builder/TextPlaceholder.h"
 
 #include "game/base/CareerTables.h"
 #include "tools/builder/PackLint.h"
@@ -23,21 +24,6 @@ constexpr int32_t kFirstTrickId = 76;
 constexpr int32_t kLastTrickId = 90;
 
 const char* const kKindNames[] = { "downhill", "slalom", "trick attack", "big air", "head to head", "time trial", "freeride" };
-
-// The builder writes "TAG#id" for an id the table's source has no line for.
-bool isPlaceholder(const std::vector<uint8_t>& text, int32_t id)
-{
-    const std::string s(text.begin(), text.end());
-    const std::string suffix = "#" + std::to_string(id);
-    if (s.size() <= suffix.size() || s.compare(s.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return false;
-    for (size_t i = 0; i + suffix.size() < s.size(); ++i) {
-        const char c = s[i];
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return true;
-}
 
 struct Checker {
     std::string source;
