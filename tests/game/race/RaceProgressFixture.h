@@ -2,7 +2,12 @@
 // The race fixture with helpers for entities placed on the track, a text pack and an
 // animation-only rider sprite.
 
+#include "game/base/Career.h"
+#include "game/data/SceneSelection.h"
 #include "game/machine/StateMachine.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceSetup.h"
+#include "game/race/RaceStatics.h"
 #include "game/race/cEntity.h"
 #include "game/sprites/ASprite.h"
 #include "tests/game/race/RaceFixture.h"
@@ -105,5 +110,28 @@ protected:
         for (const auto& o : tickOverrides)
             s->aframeTime->set(s->animFirstAFrame->get(o[0]) + o[1], static_cast<int8_t>(o[2]));
         return s;
+    }
+
+    // The field of a race on track 0, after makePlayer: five opponents made as copies of the
+    // player, five track objects, and a career of 24 events {track, index, 0, kind} in which
+    // only event `opponentEvent` (-1: none) is a race against opponents (kind 4; the others are
+    // kind 2). The event chosen is `selectedEvent`.
+    static void makeField(int32_t opponentEvent, int32_t selectedEvent)
+    {
+        RaceStatics::opponents = ObjectArray::create(5);
+        RaceStatics::trackObjects = ObjectArray::create(5);
+        for (int32_t i = 0; i < 5; ++i) {
+            cEntity* o = cEntity::create(cEntity::kOpponent);
+            o->copyFrom(RaceStatics::player);
+            static_cast<ObjectArray*>(RaceStatics::opponents)->set(i, o);
+            static_cast<ObjectArray*>(RaceStatics::trackObjects)->set(i, cEntity::create(cEntity::kTrackObject));
+        }
+        Career::events = ObjectArray::create(24);
+        for (int32_t e = 0; e < 24; ++e)
+            static_cast<ObjectArray*>(Career::events)->set(e, intArray({ e / 6, e % 6, 0, e == opponentEvent ? 4 : 2 }));
+        SceneSelection::selectedTrack = 0;
+        SceneSelection::selectedEventIndex = selectedEvent;
+        RaceSetup::opponentStrength = 1300;
+        RaceProgressStatics::menuAttract = 0;
     }
 };

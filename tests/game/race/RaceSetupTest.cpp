@@ -32,22 +32,8 @@ protected:
         RaceProgressTest::SetUp();
         TrackTablesBuilder(kN).divisor(1).install();
         makePlayer(4, 0, 0);
-        RaceStatics::opponents = ObjectArray::create(5);
-        RaceStatics::trackObjects = ObjectArray::create(5);
-        for (int32_t i = 0; i < 5; ++i) {
-            cEntity* o = cEntity::create(cEntity::kOpponent);
-            o->copyFrom(RaceStatics::player);
-            static_cast<ObjectArray*>(RaceStatics::opponents)->set(i, o);
-            static_cast<ObjectArray*>(RaceStatics::trackObjects)->set(i, cEntity::create(cEntity::kTrackObject));
-        }
         // Event 5 of track 0 is a race against opponents (kind 4).
-        Career::events = ObjectArray::create(24);
-        for (int32_t e = 0; e < 24; ++e)
-            static_cast<ObjectArray*>(Career::events)->set(e, intArray({ e / 6, e % 6, 0, e == 5 ? 4 : 2 }));
-        SceneSelection::selectedTrack = 0;
-        SceneSelection::selectedEventIndex = 5;
-        RaceSetup::opponentStrength = 1300;
-        RaceProgressStatics::menuAttract = 0;
+        makeField(5, 5);
     }
 
     cEntity* opponent(int32_t i) { return static_cast<cEntity*>(static_cast<ObjectArray*>(RaceStatics::opponents)->get(i)); }

@@ -155,21 +155,7 @@ protected:
         buildTrack();
         TrackTables::headingDivisor = 1;
         makePlayer(4, 0, 0);
-        RaceStatics::opponents = ObjectArray::create(5);
-        RaceStatics::trackObjects = ObjectArray::create(5);
-        for (int32_t i = 0; i < 5; ++i) {
-            cEntity* o = cEntity::create(cEntity::kOpponent);
-            o->copyFrom(RaceStatics::player);
-            static_cast<ObjectArray*>(RaceStatics::opponents)->set(i, o);
-            static_cast<ObjectArray*>(RaceStatics::trackObjects)->set(i, cEntity::create(cEntity::kTrackObject));
-        }
-        Career::events = ObjectArray::create(24);
-        for (int32_t e = 0; e < 24; ++e)
-            static_cast<ObjectArray*>(Career::events)->set(e, intArray({ e / 6, e % 6, 0, 2 }));
-        SceneSelection::selectedTrack = 0;
-        SceneSelection::selectedEventIndex = 0;
-        RaceSetup::opponentStrength = 1300;
-        RaceProgressStatics::menuAttract = 0;
+        makeField(-1, 0);
         RaceProgressStatics::lapCount = 1;
         Career::careerMode = 0;
         SaveRecord::musicOn = 1;
