@@ -11,6 +11,7 @@
 #include "game/base/PackReader.h"
 #include "game/data/SpriteLoading.h"
 #include "game/sprites/CachedFrames.h"
+#include "tests/game/DemoArchiveFolder.h"
 #include "tests/game/SpriteFixture.h"
 #include "tools/formats/BarReader.h"
 #include "tools/formats/ConstantPool.h"
@@ -44,16 +45,9 @@ protected:
 
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "QmRaceSprites-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        ProductPaths::setDataFolder(m_folder.string());
+        const std::vector<uint8_t> archive = game_test::makeDemoDataFolder("QmRaceSprites", m_folder);
         SpriteTest::SetUp();
-        std::ifstream in(QM_DEMO_ARCHIVE, std::ios::binary);
-        const std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(archive.empty()) << QM_DEMO_ARCHIVE << " has not been built";
-        std::ofstream(m_folder / ProductPaths::kArchiveName, std::ios::binary).write(reinterpret_cast<const char*>(archive.data()),
-                                                                                     std::streamsize(archive.size()));
         javax_microedition_io_ResourceInputStream::archiveFile = nullptr;
         const auto pool = tools::readConstants(tools::readArchiveEntry(archive, "/constants.bin"));
         for (int32_t n : { tolv::sc::kSpritePack, tolv::sc::kSubPackSeparator }) {

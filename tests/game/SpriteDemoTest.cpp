@@ -4,6 +4,7 @@
 
 #include "game/base/PackReader.h"
 #include "game/sprites/ASprite.h"
+#include "tests/game/DemoArchiveFolder.h"
 #include "tests/game/SpriteFixture.h"
 #include "tools/formats/BarReader.h"
 #include "tools/formats/ConstantPool.h"
@@ -22,16 +23,9 @@ class SpriteDemoTest : public SpriteTest {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "QmSpriteDemo-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        ProductPaths::setDataFolder(m_folder.string());
+        const std::vector<uint8_t> archive = game_test::makeDemoDataFolder("QmSpriteDemo", m_folder);
         SpriteTest::SetUp();
-        std::ifstream in(QM_DEMO_ARCHIVE, std::ios::binary);
-        const std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(archive.empty()) << QM_DEMO_ARCHIVE << " has not been built";
-        std::ofstream(m_folder / ProductPaths::kArchiveName, std::ios::binary).write(reinterpret_cast<const char*>(archive.data()),
-                                                                                     std::streamsize(archive.size()));
         javax_microedition_io_ResourceInputStream::archiveFile = nullptr;
         const auto pool = tools::readConstants(tools::readArchiveEntry(archive, "/constants.bin"));
         for (int32_t n : { tolv::sc::kSpritePack, tolv::sc::kFontPack, tolv::sc::kSubPackSeparator }) {
