@@ -16,7 +16,11 @@ cmake --build "$build" -j "$jobs" --target quellmark test_e2e demo_archive
 
 # Counters from an earlier run would add to this one.
 find "$build" -name '*.gcda' -delete
-(cd "$build" && ctest -L e2e -j "$jobs" --output-on-failure)
+# A play-through that fails (a debug build with counters is slow, and a loaded machine can run
+# one past its time limit) still leaves the counters of what ran: the report is made anyway and
+# the script ends with the failure.
+status=0
+(cd "$build" && ctest -L e2e -j "$jobs" --output-on-failure) || status=$?
 
 out="$build/coverage"
 rm -rf "$out" && mkdir -p "$out"
@@ -85,3 +89,7 @@ with open(os.path.join(out, "report.txt")) as r:
     print("".join(r.readlines()[:4]), end="")
 print(f"e2e-coverage: the full report is {os.path.join(out, 'report.txt')}")
 EOF
+if [ "$status" -ne 0 ]; then
+  echo "e2e-coverage: some play-throughs failed (ctest status $status); the figures count only what ran" >&2
+fi
+exit "$status"

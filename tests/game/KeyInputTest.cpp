@@ -174,8 +174,9 @@ TEST_F(KeyInputTest, TrickKeysAreRecordedOnlyWhileThePlayerIsInTheAirOrOnASurfac
         EXPECT_EQ(TrickScoring::comboRecording, c.recorded ? 1 : 0);
         frame();
         ASSERT_EQ(TrickScoring::comboCount, c.recorded ? 1 : 0);
-        if (c.recorded)
+        if (c.recorded) {
             EXPECT_EQ(GameTables::comboKeys->get(0), 4) << "game key 4";
+        }
         KeyInput::onKeyReleased('6');
         frame();
     }

@@ -96,10 +96,12 @@ protected:
         if (!needs)
             return s;
         const int32_t marker = static_cast<int32_t>(s.modules.size());
+        Module markerModule;
+        markerModule.kind = ModuleKind::Marker;
         if (std::any_of(std::begin(needs->markers), std::end(needs->markers), [](int32_t n) { return n > 0; }))
-            s.modules.push_back({ ModuleKind::Marker, 0, 0 });
+            s.modules.push_back(markerModule);
         while (static_cast<int32_t>(s.modules.size()) < needs->modules)
-            s.modules.push_back({ ModuleKind::Marker, 0, 0 });
+            s.modules.push_back(markerModule);
         while (static_cast<int32_t>(s.frames.size()) < needs->frames)
             s.frames.push_back(s.frames.back());
         for (size_t k = 0; k < std::size(needs->markerFrames); ++k)

@@ -62,12 +62,11 @@ TEST(FolderFile, EachModeOnARegularAndAMissingFile)
         if (file.fd < 0)
             continue;
         EXPECT_EQ(file.info.st_size, static_cast<off_t>(c.content.size()));
-        if (c.mode == FolderFileMode::Rewrite)
+        if (c.mode == FolderFileMode::Rewrite) {
             EXPECT_EQ(::write(file.fd, "new", 3), 3) << "a rewrite is open for writing";
-        else if (c.mode == FolderFileMode::Read)
+        } else if (c.mode == FolderFileMode::Read || c.mode == FolderFileMode::Lock) {
             EXPECT_EQ(contentOf(file.fd), c.content);
-        if (c.mode == FolderFileMode::Lock)
-            EXPECT_EQ(contentOf(file.fd), c.content);
+        }
         EXPECT_EQ(::fcntl(file.fd, F_GETFL) & O_NONBLOCK, 0) << "blocking again once it is known to be a regular file";
         EXPECT_NE(::fcntl(file.fd, F_GETFD) & FD_CLOEXEC, 0);
         ::close(file.fd);

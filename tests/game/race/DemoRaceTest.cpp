@@ -26,6 +26,7 @@
 #include "game/race/RaceStatics.h"
 #include "game/sprites/ASprite.h"
 #include "game/base/GameState.h"
+#include "tests/game/DemoArchiveFolder.h"
 #include "tests/game/race/RaceHarness.h"
 #include "tests/runtime/RuntimeFixture.h"
 
@@ -74,15 +75,8 @@ protected:
     // texts the program sees.
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "QmDemoRace-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        ProductPaths::setDataFolder(m_folder.string());
-        std::ifstream in(QM_DEMO_ARCHIVE, std::ios::binary);
-        const std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> archive = game_test::makeDemoDataFolder("QmDemoRace", m_folder);
         ASSERT_FALSE(archive.empty()) << QM_DEMO_ARCHIVE << " has not been built";
-        std::ofstream(m_folder / ProductPaths::kArchiveName, std::ios::binary)
-            .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
         javax_microedition_io_ResourceInputStream::archiveFile = nullptr;
         wince::setClock(&m_clock);
         testing_support::installPool(tools::readConstants(tools::readArchiveEntry(archive, "/constants.bin")));
@@ -224,8 +218,9 @@ TEST_F(DemoRaceTest, OpponentsFinishInRankOrderAndTheThirdKickerMeetsTheGoal)
                 // behind it, past the line.)
                 const bool atWrap = o->segment < 8;
                 const bool atLine = o->segment >= lapLine && o->segment < lapLine + 8;
-                if (!RaceStatics::raceOver)
+                if (!RaceStatics::raceOver) {
                     EXPECT_TRUE(atWrap || atLine) << "opponent " << i << " lap " << o->lap << " at segment " << o->segment;
+                }
                 laps[i] = o->lap;
             }
         }
@@ -245,8 +240,9 @@ TEST_F(DemoRaceTest, OpponentsFinishInRankOrderAndTheThirdKickerMeetsTheGoal)
         const int32_t who = RaceProgressStatics::finishOrder->get(k);
         EXPECT_EQ(opponent(who)->racePosition, k) << "opponent " << who;
         EXPECT_GT(RaceProgressStatics::finishTimes->get(k), 0);
-        if (k > 0)
+        if (k > 0) {
             EXPECT_GE(RaceProgressStatics::finishTimes->get(k), RaceProgressStatics::finishTimes->get(k - 1));
+        }
         for (int32_t j = 0; j < k; ++j)
             EXPECT_NE(RaceProgressStatics::finishOrder->get(j), who) << "opponent " << who << " recorded twice";
     }

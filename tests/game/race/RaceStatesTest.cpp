@@ -834,13 +834,16 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
         }
         EXPECT_EQ(GameState::gameState, GameState::kStateSpriteReload);
         EXPECT_EQ(GameState::returnState, GameState::kStateResults);
-        if (c.stoppedFrames >= 0)
+        if (c.stoppedFrames >= 0) {
             EXPECT_EQ(stopped, c.stoppedFrames);
-        if (c.finishFrames >= 0)
+        }
+        if (c.finishFrames >= 0) {
             EXPECT_EQ(sinceFinish, c.finishFrames);
+        }
         EXPECT_GT(m_files.recordWrites, savesBefore) << "the progress is saved while the results wait";
-        if (c.musicOn && c.musicFrames != 0)
+        if (c.musicOn && c.musicFrames != 0) {
             EXPECT_EQ(HalvixPlayer::getCurrentSound(0), kFinishMusic);
+        }
         GameState::setState(GameState::kStateRace);
     }
 }
