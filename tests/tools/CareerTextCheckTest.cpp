@@ -1,7 +1,8 @@
-// The career's texts in the built archive: the demo's event names and objective texts are all
-// written, and each kind of gap (an event name, an objective's line, a goal's title, a place
-// suffix, a trick's name in a list) absent or left the builder's placeholder is refused, and so is
-// a race-table copy of an objective text that differs from the front end's.
+// The career's texts in the built archive: the demo's track names, event names and objective
+// texts are all written, and each kind of gap (a track name, an event name, an objective's line, a
+// goal's title, a place suffix, a trick's name in a list) absent or left the builder's placeholder
+// is refused, and so is a race-table copy of an objective text or a track name that differs from
+// the front end's.
 
 #include "tests/tools/IssueText.h"
 #include "runtime/StringConstants.h"
@@ -79,6 +80,10 @@ TEST(CareerTextCheck, AMissingOrPlaceholderCareerTextIsRefused)
         const char* finding;
     };
     const Case cases[] = {
+        // Track names: the track map's (front end) and the loading screen's (race), which must agree.
+        { 1, 97, std::nullopt, "text table 1, text 97 (track 2, its name on the track map): absent or empty" },
+        { 2, 118, "Glacier Run", "text table 2, text 118 (track 1, its name on the loading screen and the unlock page): differs "
+                                 "from text table 1's text 96" },
         // Event names: the event screen's (front end) and the loading screen's (race).
         { 1, 108, std::nullopt, "text table 1, text 108 (event 5 (head to head), its name on the event screen): absent or empty" },
         { 2, 125, "E2#125", "text table 2, text 125 (event 5 (head to head), its name on the loading screen and the unlock page): "

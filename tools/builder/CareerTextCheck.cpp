@@ -22,6 +22,10 @@ constexpr int32_t kRaceTable = 2;
 constexpr int32_t kObjectiveKindCount = static_cast<int32_t>(std::size(ct::kObjectiveKinds));
 constexpr int32_t kFirstTrickId = 76;
 constexpr int32_t kLastTrickId = 90;
+// Track names: the track map and the selection screens read the front-end table's, the loading
+// screen and the unlock page the race table's.
+constexpr int32_t kTrackNameFrontEnd = 95;
+constexpr int32_t kTrackNameRace = 117;
 
 const char* const kKindNames[] = { "downhill", "slalom", "trick attack", "big air", "head to head", "time trial", "freeride" };
 
@@ -59,6 +63,23 @@ struct Checker {
     }
 
     void refuse(const std::string& what) { issues.push_back({ source, 0, what }); }
+
+    // A track is called the same on every screen: the race table's name says what the front
+    // end's says.
+    void sameTrackName(int32_t track)
+    {
+        const auto& front = tables[kFrontEndTable];
+        const auto& race = tables[kRaceTable];
+        const int32_t a = kTrackNameFrontEnd + track;
+        const int32_t b = kTrackNameRace + track;
+        if (!front || !race || static_cast<size_t>(a) >= front->size() || static_cast<size_t>(b) >= race->size())
+            return;
+        const TextBytes& x = (*front)[static_cast<size_t>(a)];
+        const TextBytes& y = (*race)[static_cast<size_t>(b)];
+        if (x && y && *x != *y)
+            refuse("text table 2, text " + std::to_string(b) + " (track " + std::to_string(track)
+                   + ", its name on the loading screen and the unlock page): differs from text table 1's text " + std::to_string(a));
+    }
 
     // The race table may keep a copy of an objective text of the front end; a copy must say the
     // same, or a screen that reads it would tell of another objective. (The tables number
@@ -119,6 +140,13 @@ Issues checkCareerTexts(const PackFiles& files, const std::string& source)
         return std::move(c.issues);
     c.load(*pack, kFrontEndTable);
     c.load(*pack, kRaceTable);
+
+    for (int32_t track = 0; track < ct::kTracks; ++track) {
+        const std::string name = "track " + std::to_string(track);
+        c.need(kFrontEndTable, kTrackNameFrontEnd + track, name + ", its name on the track map", false);
+        c.need(kRaceTable, kTrackNameRace + track, name + ", its name on the loading screen and the unlock page", false);
+        c.sameTrackName(track);
+    }
 
     for (int32_t event = 0; event < ct::kEvents; ++event) {
         const std::string name = eventName(event);

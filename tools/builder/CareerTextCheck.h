@@ -3,6 +3,8 @@
 // tables (game/base/CareerTables.h) name must be written in the text table the screen reads them
 // from: neither absent nor the builder's placeholder "TAG#id".
 //
+//   - a track's name: text 95 + track of the front-end table (the track map) and 117 + track of
+//     the race table (the loading screen and the unlock page), the same in both;
 //   - an event's name: text 104 + kind of the front-end table (the event screen) and 121 + kind of
 //     the race table (the loading screen and the unlock page);
 //   - a goal's short line, title and tier line (its text, + 1, + 2), with the place suffixes

@@ -35,7 +35,9 @@ Bytes pictureFrom(const RasterImage& image)
 }
 
 // The glyphs 32..126 of a DejaVu face, one colour, in rows of cells as tall as the face needs.
-bool renderFont(const std::string& face, int32_t size, PromoFileSource& out, std::string& problem)
+// With a plate colour every cell is filled with it behind the glyph, so a line of text is drawn on
+// a plate of its own, readable whatever lies under it.
+bool renderFont(const std::string& face, int32_t size, std::optional<uint32_t> plate, PromoFileSource& out, std::string& problem)
 {
     FT_Library library = nullptr;
     FT_Face ft = nullptr;
@@ -66,7 +68,7 @@ bool renderFont(const std::string& face, int32_t size, PromoFileSource& out, std
             x = 0;
             y += cellHeight;
         }
-        Cell cell { x, y, w, std::vector<uint8_t>(static_cast<size_t>(w) * cellHeight, 0) };
+        Cell cell { x, y, w, std::vector<uint8_t>(static_cast<size_t>(w) * cellHeight, plate ? 2 : 0) };
         for (int32_t row = 0; row < static_cast<int32_t>(g->bitmap.rows); ++row) {
             for (int32_t col = 0; col < static_cast<int32_t>(g->bitmap.width); ++col) {
                 int32_t px = g->bitmap_left + col;
@@ -95,7 +97,10 @@ bool renderFont(const std::string& face, int32_t size, PromoFileSource& out, std
     }
     out.highestCode = 126;
     // Entry 1 is the text colour the screen recolours; the stored colour (its first font) is white.
-    out.fontPng = encodePalettePng(kSheetWidth, height, sheet, { 0x000000, 0xFFFFFF });
+    std::vector<uint32_t> palette { 0x000000, 0xFFFFFF };
+    if (plate)
+        palette.push_back(*plate);
+    out.fontPng = encodePalettePng(kSheetWidth, height, sheet, palette);
     return true;
 }
 
@@ -188,7 +193,19 @@ std::optional<PromoFileSource> readPromoDefinition(const std::filesystem::path& 
             }
         } else if (key == "font") {
             std::string problem;
-            if (!renderFont(a, std::atoi(b.c_str()), out, problem))
+            std::string plateText;
+            words >> plateText;
+            std::optional<uint32_t> plate;
+            if (!plateText.empty()) {
+                char* end = nullptr;
+                unsigned long value = std::strtoul(plateText.c_str() + (plateText[0] == '#' ? 1 : 0), &end, 16);
+                if (plateText.size() != 7 || plateText[0] != '#' || *end != '\0') {
+                    issues.push_back({ name, number, "the plate colour \"" + plateText + "\" is not #RRGGBB" });
+                    continue;
+                }
+                plate = static_cast<uint32_t>(value);
+            }
+            if (!renderFont(a, std::atoi(b.c_str()), plate, out, problem))
                 issues.push_back({ name, number, problem });
         } else if (key == "text") {
             std::string rest = line.substr(line.find("text") + 4);

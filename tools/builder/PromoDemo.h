@@ -10,7 +10,8 @@
 //   context-picture PICTURE        one per context
 //   catalogue PICTURE
 //   ui        PICTURE              an SVG whose elements ui0 .. ui13 are the interface pictures
-//   font      FACE SIZE            a DejaVu face and pixel size; glyphs 32..126 are rendered
+//   font      FACE SIZE [#RRGGBB]  a DejaVu face and pixel size; glyphs 32..126 are rendered, on
+//                                  cells filled with the colour when one is given
 //   text      TEXT                 the texts of the context, in id order ("-" for an empty one)
 //
 // Pictures are SVG files beside the definition, rendered with librsvg.

@@ -262,7 +262,9 @@ TEST_F(PromoTest, DemoPromotionPaints)
     Bazaro::currentEntry = 0;
     Bazaro::setupPage();
     Bazaro::paint(g);
-    EXPECT_EQ(pixelAt(screen, 2, 2), 0xFFFFFFu) << "white page";
+    // The page is cleared white; the demo's game picture covers its top, the bottom-left corner
+    // beside the back key stays clear.
+    EXPECT_EQ(pixelAt(screen, 2, 476), 0xFFFFFFu) << "white page";
     EXPECT_NE(pixelAt(screen, Bazaro::boxX + 2, Bazaro::boxY + 2), 0xFFFFFFu) << "the selection box";
 
     // The golden frame of the first game's page (QM_UPDATE_GOLDEN=1 writes it anew).
