@@ -575,7 +575,7 @@ TEST(PlayThroughTest, AQuickRaceWithTricksOutscoresTheSameRaceWithoutAKey)
     // The first track's quick race twice from a fresh record, once with the keypad ride of a
     // trick in every jump and once without a key; each score enters the table under the name
     // "ZB?". Landed tricks must be worth far more than the airtime of the jumps the track gives
-    // a rider who does nothing.
+    // a rider who does nothing; a third ride, whose one jump ends in a fall, loses points.
     std::vector<std::string> taps;
     append(taps, tap(8000, 320, 270));
     append(taps, tap(20000, 240, 320));
@@ -614,6 +614,25 @@ TEST(PlayThroughTest, AQuickRaceWithTricksOutscoresTheSameRaceWithoutAKey)
     ASSERT_GT(scores[1], 0) << "the ride without a key made no entry in the table";
     EXPECT_GE(scores[0], 4 * scores[1]) << scores[0] << " with tricks, " << scores[1] << " without";
     EXPECT_GE(scores[0] - scores[1], 6000) << scores[0] << " with tricks, " << scores[1] << " without";
+
+    // A fall costs: the ride whose one jump ends in a fall scores below zero, under the ride
+    // without a key. Its record's table for the event starts at the lowest score, so that any
+    // score enters it.
+    ScratchFolder save;
+    PlayThrough fresh = e2e::play("exit", 2000, save.path());
+    ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
+    std::vector<uint8_t> record = fresh.save;
+    for (size_t k = 0; k < 4 * kSlots; ++k)
+        record[kHighScores + k] = k % 4 == 0 ? 0x80 : 0;
+    ASSERT_TRUE(e2e::writeSaveRecord(save.path(), record));
+    PlayThrough fall = e2e::playRide(taps, start, "keypad-fall", 2900, save.path(), true);
+    expectCleanRun(fall);
+    EXPECT_TRUE(finished(fall)) << e2e::pathText(fall.path());
+    ASSERT_EQ(fall.save.size(), kSaveLength);
+    ASSERT_EQ(highScoreName(fall.save, 0, 0), "ZB?") << "the ride with the fall made no entry in the table";
+    const int32_t fallScore = highScore(fall.save, 0, 0);
+    EXPECT_LT(fallScore, 0) << "the fall's landing costs more than the race earned";
+    EXPECT_LT(fallScore, scores[1]);
 }
 
 TEST(PlayThroughTest, AKeypadRideThatTucksBetweenJumpsMeetsThePlaceGoalsAgainstTheRiders)
