@@ -23,6 +23,14 @@ void clearTrickTiming()
     TrickScoring::trickAnimSeen = 0;
 }
 
+// The landing points are the race's extra score: the results add them to the breakdown.
+void addLandingPoints(int32_t points)
+{
+    TrickScoring::landingScore += points;
+    TrickScoring::lastLandingBonus = points;
+    Career::extraScore = TrickScoring::landingScore.get();
+}
+
 }
 
 void cEntity::railStart()
@@ -50,8 +58,7 @@ void cEntity::scoreLanding()
     const bool tookOff = takeOffTime >= 0;
     RaceStatics::takeOffTime = -1;
     if (fallen) {
-        TrickScoring::landingScore += kFallPenalty;
-        TrickScoring::lastLandingBonus = kFallPenalty;
+        addLandingPoints(kFallPenalty);
         clearTrickTiming();
         return;
     }
@@ -68,8 +75,7 @@ void cEntity::scoreLanding()
     }
     if (TrickScoring::trickAnimSeen) {
         int32_t bonus = TrickScoring::landingBonusFor(GameState::frameCount - TrickScoring::trickAnimEnd);
-        TrickScoring::landingScore += bonus;
-        TrickScoring::lastLandingBonus = bonus;
+        addLandingPoints(bonus);
         clearTrickTiming();
     }
 }

@@ -3,8 +3,6 @@
 // the slope; the motion step; the lean from the carving angle, the rail speed rules, the
 // animation choice, the spray and the balance refill.
 
-#include "game/base/Career.h"
-#include "game/data/SceneSelection.h"
 #include "game/race/cEntity.h"
 
 #include "game/base/KeyInput.h"
@@ -12,6 +10,7 @@
 #include "game/data/TrackTables.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceConstants.h"
+#include "game/race/RaceSetup.h"
 #include "game/race/RaceMaths.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/RidingModes.h"
@@ -29,19 +28,11 @@ namespace {
 constexpr int32_t kStartSound = 19;
 constexpr int32_t kChargeFull = 2000;
 constexpr int32_t kLongPressFrames = 15;
+// The event kind whose forced-speed phases hold the rider at the forced speed.
+constexpr int32_t kForcedSpeedEvent = 2;
 
 int32_t keyOf(int32_t k) { return KeyInput::snapshotOf(k); }
 bool held(int32_t k) { return keyOf(k) > 0; }
-
-// Element 3 (the kind) of the chosen event's row; 0 when the table does not have it.
-int32_t currentEventKind()
-{
-    ObjectArray* events = Career::events;
-    if (!events)
-        return 0;
-    auto* row = static_cast<IntArray*>(events->get(SceneSelection::selectedEventIndex));
-    return row ? row->get(3) : 0;
-}
 
 }
 
@@ -292,7 +283,7 @@ void cEntity::chooseTargetSpeed(int32_t dt)
                 RaceStatics::boostMeter = 0;
         }
     } else {
-        targetSpeed = currentEventKind() == 2 ? Game::forcedSpeed.get() : 0;
+        targetSpeed = RaceSetup::currentEventKind() == kForcedSpeedEvent ? Game::forcedSpeed.get() : 0;
         cEntity::forcedSpeedTime -= dt;
         if (cEntity::forcedSpeedTime < 0)
             cEntity::forcedSpeedTime = 0;

@@ -247,5 +247,6 @@ void RaceSetup::initRace()
     TrickScoring::grabPointsTotal = 0;
     TrickScoring::landingScore = 0;
     TrickScoring::lastLandingBonus = 0;
+    Career::extraScore = 0;
     resetObjectives();
 }

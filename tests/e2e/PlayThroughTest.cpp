@@ -575,7 +575,7 @@ TEST(PlayThroughTest, AQuickRaceWithTricksOutscoresTheSameRaceWithoutAKey)
     // The first track's quick race twice from a fresh record, once with the keypad ride of a
     // trick in every jump and once without a key; each score enters the table under the name
     // "ZB?". Landed tricks must be worth far more than the airtime of the jumps the track gives
-    // a rider who does nothing.
+    // a rider who does nothing; a third ride, whose one jump ends in a fall, loses points.
     std::vector<std::string> taps;
     append(taps, tap(8000, 320, 270));
     append(taps, tap(20000, 240, 320));
@@ -614,4 +614,62 @@ TEST(PlayThroughTest, AQuickRaceWithTricksOutscoresTheSameRaceWithoutAKey)
     ASSERT_GT(scores[1], 0) << "the ride without a key made no entry in the table";
     EXPECT_GE(scores[0], 4 * scores[1]) << scores[0] << " with tricks, " << scores[1] << " without";
     EXPECT_GE(scores[0] - scores[1], 6000) << scores[0] << " with tricks, " << scores[1] << " without";
+
+    // A fall costs: the ride whose one jump ends in a fall scores below zero, under the ride
+    // without a key. Its record's table for the event starts at the lowest score, so that any
+    // score enters it.
+    ScratchFolder save;
+    PlayThrough fresh = e2e::play("exit", 2000, save.path());
+    ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
+    std::vector<uint8_t> record = fresh.save;
+    for (size_t k = 0; k < 4 * kSlots; ++k)
+        record[kHighScores + k] = k % 4 == 0 ? 0x80 : 0;
+    ASSERT_TRUE(e2e::writeSaveRecord(save.path(), record));
+    PlayThrough fall = e2e::playRide(taps, start, "keypad-fall", 2900, save.path(), true);
+    expectCleanRun(fall);
+    EXPECT_TRUE(finished(fall)) << e2e::pathText(fall.path());
+    ASSERT_EQ(fall.save.size(), kSaveLength);
+    ASSERT_EQ(highScoreName(fall.save, 0, 0), "ZB?") << "the ride with the fall made no entry in the table";
+    const int32_t fallScore = highScore(fall.save, 0, 0);
+    EXPECT_LT(fallScore, 0) << "the fall's landing costs more than the race earned";
+    EXPECT_LT(fallScore, scores[1]);
+}
+
+TEST(PlayThroughTest, AKeypadRideThatTucksBetweenJumpsMeetsThePlaceGoalsAgainstTheRiders)
+{
+    // The first track's race against the five riders, opened by a record with three objectives
+    // of the first event done: a ride that tucks between plain jumps finishes second, which
+    // meets all three tiers of the place goal (second, third and third place or better).
+    ScratchFolder save;
+    PlayThrough fresh = e2e::play("exit", 2000, save.path());
+    ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
+    std::vector<uint8_t> record = fresh.save;
+    for (size_t j = 0; j < 3; ++j)
+        record[kObjectiveFlags + j] = 1;
+    record[kCompletedCount + 3] = 3;
+    const size_t opponentEvent = 5;
+    record[kEventStates + opponentEvent] = 0;
+    ASSERT_TRUE(e2e::writeSaveRecord(save.path(), record));
+
+    std::vector<std::string> taps;
+    append(taps, tap(8000, 320, 270));
+    append(taps, tap(20000, 240, 320));
+    append(taps, tap(26000, 480, 104));
+    append(taps, tap(30000, 148, 290));
+    append(taps, tap(34000, 465, 58));
+    append(taps, tap(38000, 30, 450));
+    append(taps, tap(42000, 30, 450));
+    const int64_t start = 56000;
+    append(taps, tap(start, 320, 240));
+    PlayThrough run = e2e::playRide(taps, start, "keypad-race", 2400, save.path(), true);
+    expectCleanRun(run);
+    EXPECT_TRUE(finished(run)) << e2e::pathText(run.path());
+    ASSERT_EQ(run.save.size(), kSaveLength);
+    const size_t first = kObjectiveFlags + 12 * opponentEvent;
+    for (size_t tier = 0; tier < 3; ++tier)
+        EXPECT_EQ(run.save[first + tier], 1) << "place goal, tier " << tier;
+    int met = 0;
+    for (size_t j = 0; j < 12; ++j)
+        met += run.save[first + j];
+    EXPECT_EQ(completedCount(run.save), 3 + met);
 }

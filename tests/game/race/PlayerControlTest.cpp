@@ -1,9 +1,11 @@
 // The player step driven by key states: the jump charge and the jump, the hard turn's rates,
 // steering with both keys, braking refused under another segment tag, the lean from the carving
-// angle, the idle rule and the riding-mode thresholds.
+// angle, the idle rule, the riding-mode thresholds and the forced speed of a trick attack.
 
+#include "game/base/Career.h"
 #include "game/base/CoreMaths.h"
 #include "game/base/GameTables.h"
+#include "game/data/SceneSelection.h"
 #include "game/data/TrackTables.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceStatics.h"
@@ -236,4 +238,31 @@ TEST_F(PlayerControlTest, TuckBoostAccumulatesAndCruiseClearsIt)
     EXPECT_EQ(RidingModes::applyTuckBoost(2, 1000, 0), 1000 + 2 * step);
     EXPECT_EQ(RidingModes::applyTuckBoost(1, 1000, 0), 1000);
     EXPECT_EQ(RaceStatics::tuckBoost, 0);
+}
+
+TEST_F(PlayerControlTest, AForcedSpeedPhaseHoldsTheForcedSpeedOnlyInATrickAttack)
+{
+    // Every event is a head-to-head race except one trick attack (kind 2). The event ridden is
+    // 6 x track + index: on the second track the index alone names an event of the first.
+    struct Case {
+        int32_t trickAttack;
+        int32_t track;
+        int32_t index;
+        bool forced;
+    };
+    const Case cases[] = { { 6, 1, 0, true }, { 0, 1, 0, false }, { 1, 0, 1, true }, { 7, 1, 0, false }, { 19, 3, 1, true } };
+    for (const Case& c : cases) {
+        ObjectArray* events = ObjectArray::create(24);
+        for (int32_t e = 0; e < 24; ++e)
+            events->set(e, intArray({ e / 6, e % 6, 0, e == c.trickAttack ? 2 : 4 }));
+        Career::events = events;
+        SceneSelection::selectedTrack = c.track;
+        SceneSelection::selectedEventIndex = c.index;
+        cEntity* p = makePlayer(10);
+        p->speed = kmh(40);
+        cEntity::forcedSpeedTime = 1000;
+        frameWith(p, {});
+        EXPECT_EQ(p->targetSpeed, c.forced ? Game::forcedSpeed.get() : 0) << "event " << 6 * c.track + c.index;
+        EXPECT_EQ(cEntity::forcedSpeedTime, 1000 - kFrame);
+    }
 }

@@ -908,3 +908,43 @@ TEST_F(RaceStatesTest, ObjectivesAreCheckedInTheRaceStatesUntilTheFinishAndJudge
     frame();
     EXPECT_EQ(atEnd->achieved, 0) << "only the frame that entered the results";
 }
+
+TEST_F(RaceStatesTest, TheLandingPointsOfTheRaceAreItsExtraScoreInTheBreakdown)
+{
+    // The race finishes in the air after a trick whose animation ended long before the landing
+    // (+500), or with the rider fallen (-1000). The landing points are the breakdown's fourth
+    // row and count in the total; a new race starts them from 0.
+    struct Case {
+        const char* what;
+        bool fallen;
+        int32_t points;
+    };
+    const Case cases[] = { { "a late landing", false, 500 }, { "a fall", true, -1000 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Career::objectives = ObjectArray::create(Objective::kClassId, Objective::kCount);
+        Career::objectiveNewFlags = BoolArray::create(Objective::kCount);
+        Career::extraScore = 4321;
+        startRace();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(Career::extraScore, 0) << "left from the race before";
+        cEntity* p = RaceStatics::player;
+        p->lap = RaceProgressStatics::lapCount + 1;
+        p->height = 600;
+        p->jumpPeak = 600;
+        p->airborne = true;
+        p->fallen = c.fallen;
+        TrickScoring::trickAnimSeen = 1;
+        TrickScoring::trickAnimEnd = GameState::frameCount - 100;
+        for (int32_t f = 0; f < 100 && !RaceStatics::raceOver; ++f) {
+            frame();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        ASSERT_TRUE(RaceStatics::raceOver);
+        EXPECT_EQ(TrickScoring::landingScore, c.points);
+        EXPECT_EQ(Career::extraScore, c.points);
+        auto* row = static_cast<IntArray*>(static_cast<ObjectArray*>(Career::scoreRows)->get(3));
+        EXPECT_EQ(row->get(1), c.points);
+        EXPECT_EQ(Career::raceScore, Career::trickScore + Career::ratioBonus + static_cast<int32_t>(Career::averageTime) + c.points);
+    }
+}
