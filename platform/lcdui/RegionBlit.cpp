@@ -239,7 +239,9 @@ bool hasAvx512()
 // destination row; where the pitch is a multiple of 64 bytes, on every row), so each store fills
 // one line. The columns before that and after the last whole band take a band of sixteen rows
 // when they are just sixteen, else a band of 32 overlapping its neighbour (the source never
-// shares memory with the destination, so a pixel written twice gets the same value).
+// shares memory with the destination, so a pixel written twice gets the same value). Where the
+// first line starts neither at the region's edge nor sixteen columns in, the bands start at the
+// edge instead, off the lines: an overlap on both sides costs more than the split stores.
 // Needs h >= 32 and w >= 8.
 void turnBands32(const uint16_t* src, ptrdiff_t srcPitch, int64_t w, int64_t h, DestinationSteps d)
 {
@@ -256,7 +258,7 @@ void turnBands32(const uint16_t* src, ptrdiff_t srcPitch, int64_t w, int64_t h, 
             turnBlock8x16(rowAt(c) + w - 8, step, leftmost + c + (w - 8) * d.perPixel, d.perPixel);
     };
     int64_t aligned = static_cast<int64_t>((-reinterpret_cast<uintptr_t>(leftmost) & 63) / sizeof(uint16_t));
-    if (aligned + 32 > h)
+    if (aligned % 16 != 0 || aligned + 32 > h)
         aligned = 0;
     if (aligned == 16)
         band16(0);
