@@ -16,6 +16,7 @@
 #include <pixman.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -207,7 +208,7 @@ BENCHMARK(BM_DrawRgbBlend_Pixman)->Unit(benchmark::kMicrosecond);
 //   2  80 strips of 8 picture columns by 480 rows: each strip is 8 whole rows of the screen
 //   3  40 strips of 16 picture columns: 16 whole rows of the screen each
 // Each pass is timed beside a memcpy of the frame in the same loop, both in the thread's CPU
-// time, so the ratio holds however busy the machine is.
+// time less the clock's own cost, so the ratio holds however busy the machine is.
 //
 // state.range(1) is the screen drawn on: 0 an Image of the heap (rows 8-byte aligned), 1 the
 // game's screen Image over a 64-byte-aligned buffer, as the display back-end's back buffer is.
@@ -240,6 +241,19 @@ double threadMicroseconds()
     return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
+// What reading the clock costs inside an interval: the least of many empty intervals. On a
+// virtual machine the thread clock can be a system call of over a microsecond, as much as a tenth
+// of the frame copy, so each interval below has it taken off.
+double clockCost()
+{
+    double least = 1e9;
+    for (int i = 0; i < 1000; ++i) {
+        double start = threadMicroseconds();
+        least = std::min(least, threadMicroseconds() - start);
+    }
+    return least;
+}
+
 void BM_FrameTurn_Ours(benchmark::State& state)
 {
     BenchRuntime runtime;
@@ -254,6 +268,7 @@ void BM_FrameTurn_Ours(benchmark::State& state)
     turnFrame(reference->getGraphics(), back, 0);
     std::vector<uint16_t> from(kFrameW * kFrameH, 0x1234);
     std::vector<uint16_t> to(kFrameW * kFrameH);
+    const double clock = clockCost();
     double turn = 0, copy = 0;
     for (auto _ : state) {
         double start = threadMicroseconds();
@@ -262,8 +277,8 @@ void BM_FrameTurn_Ours(benchmark::State& state)
         double middle = threadMicroseconds();
         std::memcpy(to.data(), from.data(), from.size() * sizeof(uint16_t));
         benchmark::ClobberMemory();
-        turn += middle - start;
-        copy += threadMicroseconds() - middle;
+        turn += middle - start - clock;
+        copy += threadMicroseconds() - middle - clock;
     }
     lcdui::PixelSurface drawn = screen->surface();
     lcdui::PixelSurface expected = reference->surface();
@@ -277,6 +292,7 @@ void BM_FrameTurn_Ours(benchmark::State& state)
     state.counters["turn_us"] = turn / iterations;
     state.counters["memcpy_us"] = copy / iterations;
     state.counters["ratio"] = copy > 0 ? turn / copy : 0;
+    state.counters["clock_us"] = clock;
     state.SetItemsProcessed(state.iterations() * kFrameW * kFrameH);
 }
 BENCHMARK(BM_FrameTurn_Ours)->ArgsProduct({ { 0, 1, 2, 3 }, { 0, 1 } })->Unit(benchmark::kMicrosecond);

@@ -130,6 +130,149 @@ bool hasAvx2()
     return available;
 }
 
+#define QM_AVX512 __attribute__((target("avx512f,avx512bw")))
+// GCC 12's AVX-512 intrinsics fill their unused mask source from a self-initialised variable.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// Two runs of sixteen pixels side by side.
+QM_AVX512 inline __m512i loadRuns2(const uint16_t* left, const uint16_t* right)
+{
+    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(left));
+    return _mm512_inserti64x4(_mm512_castsi256_si512(low), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(right)), 1);
+}
+
+// Eight pixels of source rows k, k + 8, k + 16 and k + 24, left to right.
+QM_AVX512 inline __m512i loadRuns4(const uint16_t* first, ptrdiff_t step, int k)
+{
+    const ptrdiff_t eight = 8 * step;
+    __m512i v = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + k * step)));
+    v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + k * step + eight)), 1);
+    v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + k * step + 2 * eight)), 2);
+    return _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + k * step + 3 * eight)), 3);
+}
+
+// Row k's sixteen pixels beside row k + 8's.
+QM_AVX512 inline __m512i loadPair(const uint16_t* base, ptrdiff_t step, int k)
+{
+    return loadRuns2(base + k * step, base + (k + 8) * step);
+}
+
+// Turned rows c and c + 8 from the two halves' registers c.
+QM_AVX512 inline void storeTurnedPair(uint16_t* out, ptrdiff_t perPixel, int c, __m512i upper, __m512i below)
+{
+    _mm512_storeu_si512(out + c * perPixel, _mm512_shuffle_i64x2(upper, below, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm512_storeu_si512(out + (c + 8) * perPixel, _mm512_shuffle_i64x2(upper, below, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// Thirty-two source rows of sixteen pixels onto sixteen destination rows of thirty-two, each
+// turned row leaving in one 64-byte store. Rows k and k + 8 share a register, as do 16 + k and
+// 24 + k; after the transposition within each 128-bit quarter, register c of the first half holds
+// column c of rows 0-7, column 8 + c of rows 0-7, column c of rows 8-15 and column 8 + c of rows
+// 8-15, so one quarter shuffle with the second half's register c gathers a whole turned row.
+QM_AVX512 void turnBlock32x16(const uint16_t* first, ptrdiff_t step, uint16_t* out, ptrdiff_t perPixel)
+{
+    __m512i r0 = loadPair(first, step, 0), r1 = loadPair(first, step, 1), r2 = loadPair(first, step, 2), r3 = loadPair(first, step, 3);
+    __m512i r4 = loadPair(first, step, 4), r5 = loadPair(first, step, 5), r6 = loadPair(first, step, 6), r7 = loadPair(first, step, 7);
+    QM_TRANSPOSE_8X8(__m512i, _mm512_unpacklo_epi16, _mm512_unpackhi_epi16, _mm512_unpacklo_epi32, _mm512_unpackhi_epi32, _mm512_unpacklo_epi64, _mm512_unpackhi_epi64);
+    const __m512i h0 = r0, h1 = r1, h2 = r2, h3 = r3, h4 = r4, h5 = r5, h6 = r6, h7 = r7;
+    const uint16_t* lower = first + 16 * step;
+    r0 = loadPair(lower, step, 0), r1 = loadPair(lower, step, 1), r2 = loadPair(lower, step, 2), r3 = loadPair(lower, step, 3);
+    r4 = loadPair(lower, step, 4), r5 = loadPair(lower, step, 5), r6 = loadPair(lower, step, 6), r7 = loadPair(lower, step, 7);
+    QM_TRANSPOSE_8X8(__m512i, _mm512_unpacklo_epi16, _mm512_unpackhi_epi16, _mm512_unpacklo_epi32, _mm512_unpackhi_epi32, _mm512_unpacklo_epi64, _mm512_unpackhi_epi64);
+    storeTurnedPair(out, perPixel, 0, h0, r0);
+    storeTurnedPair(out, perPixel, 1, h1, r1);
+    storeTurnedPair(out, perPixel, 2, h2, r2);
+    storeTurnedPair(out, perPixel, 3, h3, r3);
+    storeTurnedPair(out, perPixel, 4, h4, r4);
+    storeTurnedPair(out, perPixel, 5, h5, r5);
+    storeTurnedPair(out, perPixel, 6, h6, r6);
+    storeTurnedPair(out, perPixel, 7, h7, r7);
+}
+
+// Thirty-two source rows of eight pixels onto eight destination rows of thirty-two.
+QM_AVX512 void turnBlock32x8(const uint16_t* first, ptrdiff_t step, uint16_t* out, ptrdiff_t perPixel)
+{
+    __m512i r0 = loadRuns4(first, step, 0), r1 = loadRuns4(first, step, 1), r2 = loadRuns4(first, step, 2), r3 = loadRuns4(first, step, 3);
+    __m512i r4 = loadRuns4(first, step, 4), r5 = loadRuns4(first, step, 5), r6 = loadRuns4(first, step, 6), r7 = loadRuns4(first, step, 7);
+    QM_TRANSPOSE_8X8(__m512i, _mm512_unpacklo_epi16, _mm512_unpackhi_epi16, _mm512_unpacklo_epi32, _mm512_unpackhi_epi32, _mm512_unpacklo_epi64, _mm512_unpackhi_epi64);
+    _mm512_storeu_si512(out, r0);
+    _mm512_storeu_si512(out + perPixel, r1);
+    _mm512_storeu_si512(out + 2 * perPixel, r2);
+    _mm512_storeu_si512(out + 3 * perPixel, r3);
+    _mm512_storeu_si512(out + 4 * perPixel, r4);
+    _mm512_storeu_si512(out + 5 * perPixel, r5);
+    _mm512_storeu_si512(out + 6 * perPixel, r6);
+    _mm512_storeu_si512(out + 7 * perPixel, r7);
+}
+
+// A band of 32 source rows across all `w` (at least 8) columns; columns past the last whole
+// eight are turned by one more block of eight ending at the edge, which writes some pixels twice
+// with the same values.
+QM_AVX512 void turnBand32(const uint16_t* first, ptrdiff_t step, int64_t w, uint16_t* out, ptrdiff_t perPixel)
+{
+    int64_t i = 0;
+    for (; i + 16 <= w; i += 16)
+        turnBlock32x16(first + i, step, out + i * perPixel, perPixel);
+    for (; i + 8 <= w; i += 8)
+        turnBlock32x8(first + i, step, out + i * perPixel, perPixel);
+    if (i < w)
+        turnBlock32x8(first + w - 8, step, out + (w - 8) * perPixel, perPixel);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#undef QM_AVX512
+
+bool hasAvx512()
+{
+    static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return available;
+}
+
+// Bands of 32 source rows, placed by the destination columns they land on, counted from the
+// region's leftmost: from the first column where a turned row starts a 64-byte line (on the first
+// destination row; where the pitch is a multiple of 64 bytes, on every row), so each store fills
+// one line. The columns before that and after the last whole band take a band of sixteen rows
+// when they are just sixteen, else a band of 32 overlapping its neighbour (the source never
+// shares memory with the destination, so a pixel written twice gets the same value). Where the
+// first line starts neither at the region's edge nor sixteen columns in, the bands start at the
+// edge instead, off the lines: an overlap on both sides costs more than the split stores.
+// Needs h >= 32 and w >= 8.
+void turnBands32(const uint16_t* src, ptrdiff_t srcPitch, int64_t w, int64_t h, DestinationSteps d)
+{
+    const bool leftward = d.perRow < 0;
+    const ptrdiff_t step = leftward ? -srcPitch : srcPitch;
+    uint16_t* leftmost = leftward ? d.start - (h - 1) : d.start;
+    // The source row landing in destination column c.
+    auto rowAt = [&](int64_t c) { return src + (leftward ? h - 1 - c : c) * srcPitch; };
+    auto band32 = [&](int64_t c) { turnBand32(rowAt(c), step, w, leftmost + c, d.perPixel); };
+    auto band16 = [&](int64_t c) {
+        const int64_t fullW = w & ~int64_t(7);
+        turnBand16(rowAt(c), step, fullW, leftmost + c, d.perPixel);
+        if (fullW < w)
+            turnBlock8x16(rowAt(c) + w - 8, step, leftmost + c + (w - 8) * d.perPixel, d.perPixel);
+    };
+    int64_t aligned = static_cast<int64_t>((-reinterpret_cast<uintptr_t>(leftmost) & 63) / sizeof(uint16_t));
+    if (aligned % 16 != 0 || aligned + 32 > h)
+        aligned = 0;
+    if (aligned == 16)
+        band16(0);
+    else if (aligned > 0)
+        band32(0);
+    int64_t c = aligned;
+    for (; c + 32 <= h; c += 32)
+        band32(c);
+    if (h - c == 16)
+        band16(c);
+    else if (c < h)
+        band32(h - 32);
+}
+
 #endif
 
 #undef QM_TRANSPOSE_8X8
@@ -179,10 +322,11 @@ void copyRows(const uint16_t* src, ptrdiff_t srcPitch, int64_t w, int64_t h, Des
 // Transforms that exchange the axes: source rows become destination columns. The region is
 // turned in bands of source rows, left to right across each band, in blocks held in registers;
 // the rows of a block are read in the order their pixels stand in the destination (bottom-up
-// when the columns run leftward), so each turned row is stored in one piece. Bands of sixteen
-// rows (with AVX2) store 32 bytes per destination row and block, half the stores of 8 x 8
-// blocks, so a cache line of the destination is finished in two stores. Rows left over below
-// eight go pixel by pixel, and so do columns.
+// when the columns run leftward), so each turned row is stored in one piece. With AVX-512,
+// regions of at least 32 rows and 8 columns go in bands of 32 rows (turnBands32), one 64-byte
+// store per turned row. Otherwise bands of sixteen rows (with AVX2) store 32 bytes per
+// destination row and block, half the stores of 8 x 8 blocks. Rows left over below eight go
+// pixel by pixel, and so do columns.
 void copyExchanged(const uint16_t* src, ptrdiff_t srcPitch, int64_t w, int64_t h, DestinationSteps d)
 {
     const bool leftward = d.perRow < 0;
@@ -192,6 +336,12 @@ void copyExchanged(const uint16_t* src, ptrdiff_t srcPitch, int64_t w, int64_t h
     // rows from row j is read from its row j + n - 1 when leftward, which lands leftmost.
     auto firstRow = [&](int64_t j, int64_t n) { return src + (leftward ? j + n - 1 : j) * srcPitch; };
     auto outOf = [&](int64_t j, int64_t n) { return d.start + (leftward ? j + n - 1 : j) * d.perRow; };
+#if defined(__x86_64__)
+    if (w >= 8 && h >= 32 && hasAvx512()) {
+        turnBands32(src, srcPitch, w, h, d);
+        return;
+    }
+#endif
     int64_t j = 0;
 #if defined(__x86_64__)
     if (hasAvx2()) {

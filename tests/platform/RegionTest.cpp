@@ -356,6 +356,37 @@ TEST_F(RegionTest, LargeRegionsOfTheExchangingTransformsMatchTheTurnedPicture)
     }
 }
 
+// Regions of 32 rows and more turned onto targets whose rows are and are not a whole number of
+// 64-byte lines, at every destination column from 0 to 31, so the bands of the turn start at
+// every place against the lines (a whole band first, a band of sixteen, an overlapping band),
+// with widths of whole blocks, a lone block of eight and ragged ones, against the turned picture.
+TEST_F(RegionTest, TallRegionsTurnedAtEveryDestinationColumnMatchTheTurnedPicture)
+{
+    constexpr int32_t TH = 40;
+    auto grid = sourceGrid(40, 100, 0, 37);
+    Image* src = makeSource(grid, 0);
+    struct Region {
+        int32_t w, h;
+    };
+    const Region regions[] = { { 8, 32 }, { 13, 47 }, { 16, 48 }, { 33, 64 }, { 24, 80 }, { 17, 95 } };
+    for (int32_t targetW : { 128, 131 }) {
+        GuardedTarget target(targetW, TH, javax_microedition_lcdui_Image::kRgb565);
+        for (int32_t transform = 4; transform < 8; ++transform) {
+            for (const Region& r : regions) {
+                for (int32_t xd = 0; xd < 32; ++xd) {
+                    Call c { 2, 1, r.w, r.h, transform, xd, 3, 0 };
+                    target.fill(0x1234);
+                    Target expected { targetW, TH, std::vector<uint16_t>(static_cast<size_t>(targetW) * TH, 0x1234) };
+                    target.graphics->drawRegion(src, c.xs, c.ys, c.w, c.h, c.transform, c.xd, c.yd, c.anchor);
+                    referenceDrawRegion(expected, grid, 0, c, { 0, 0, targetW, TH }, 0, 0);
+                    ASSERT_EQ(target.snapshot(), expected.pixels) << "target " << targetW << " transform " << transform << " region " << r.w << "x" << r.h << " at column " << xd;
+                    ASSERT_TRUE(target.guardsIntact());
+                }
+            }
+        }
+    }
+}
+
 // Regions of the transforms that keep rows as rows, every width from one pixel to past four
 // blocks of eight, at left edges that put the blocks at every alignment: opaque and keyed
 // sources (keyed ones with runs of the key longer than a block) against the reference.
