@@ -154,6 +154,9 @@ bool interactElement(cEntity* r, int32_t s, int32_t e, int32_t extent, int32_t l
             return false;
         if (r->lap >= RaceProgressStatics::lapCount && r->segment >= n - 28)
             return false;
+        // Taken as the rider comes into its segment, not again on every step it stays there.
+        if (s == r->prevSegment)
+            return false;
         cEntity* object = firstInactiveTrackObject();
         if (!object)
             return false;

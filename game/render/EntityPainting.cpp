@@ -4,6 +4,7 @@
 #include "game/data/LoadStatics.h"
 #include "game/data/TrackTables.h"
 #include "game/race/RaceConstants.h"
+#include "game/race/RaceView.h"
 #include "game/race/cEntity.h"
 #include "game/render/LayerEntities.h"
 #include "game/render/RaceCamera.h"
@@ -46,9 +47,13 @@ void EntityPainting::drawObjectKind(int32_t kind, int32_t scale, int32_t x, int3
     const int32_t w = size->get(0) & 0xFF, h = size->get(1) & 0xFF, ox = size->get(2), oy = size->get(3);
     if (w == 0 || h == 0)
         return;
-    // The placed-object scale draws a frame 100 / 32 times the size an entity's scale gives it.
+    // The placed-object scale draws a frame 100 / 32 times the size an entity's scale gives it,
+    // and the entities' scale is the track's times scaleNumerator / focalLength: the picture is
+    // brought to the track's own scale, which the models and the track are drawn at.
     const int64_t width = render::at(TrackTables::objectKindWidth.get(), kind);
-    const int64_t fit = width > 0 ? (width * 4096 * 32) / (100 * int64_t(w)) : (int64_t(4096) * 32) / 100;
+    const int64_t focal = RaceView::focalLength;
+    const int64_t units = width > 0 ? width : w;
+    const int64_t fit = (units * 4096 * 32 * focal) / (100 * int64_t(w) * RenderStatics::kScaleNumerator);
     const int32_t s = static_cast<int32_t>((int64_t(scale) * fit) >> 12);
     if (s <= 0)
         return;

@@ -108,6 +108,13 @@ ObjectArray* installTrackObjects()
 
 cEntity* trackObject(ObjectArray* objects, int32_t i) { return static_cast<cEntity*>(objects->get(i)); }
 
+// `e` as it comes into its segment in this step.
+cEntity* arriving(cEntity* e)
+{
+    e->prevSegment = e->segment - 1;
+    return e;
+}
+
 }
 
 TEST_F(TrackInteractionTest, PickupOnTheFinalLapNearTheEndDoesNothing)
@@ -123,11 +130,11 @@ TEST_F(TrackInteractionTest, PickupOnTheFinalLapNearTheEndDoesNothing)
     TrackTables::objectKindParams = params;
     cEntity* first = trackObject(installTrackObjects(), 0);
     RaceProgressStatics::lapCount = 1;
-    cEntity* p = rider(cEntity::kPlayer, kN - 5, 0);
+    cEntity* p = arriving(rider(cEntity::kPlayer, kN - 5, 0));
     p->trackInteract();
     EXPECT_EQ(first->followTimer, -1);
     EXPECT_FALSE(first->active);
-    cEntity* q = rider(cEntity::kPlayer, 10, 0);
+    cEntity* q = arriving(rider(cEntity::kPlayer, 10, 0));
     q->trackInteract();
     EXPECT_EQ(first->followTimer, 777);
     EXPECT_TRUE(first->active);
@@ -149,19 +156,23 @@ TEST_F(TrackInteractionTest, APickupTakesUpTheFirstLooseObjectAndThePlayerCarrie
     ObjectArray* objects = installTrackObjects();
 
     // Only the player takes a pickup.
-    rider(cEntity::kOpponent, 10, 0)->trackInteract();
+    arriving(rider(cEntity::kOpponent, 10, 0))->trackInteract();
     EXPECT_FALSE(trackObject(objects, 0)->active);
     // A kind without a carry time starts nothing.
-    rider(cEntity::kPlayer, 20, 0)->trackInteract();
+    arriving(rider(cEntity::kPlayer, 20, 0))->trackInteract();
     EXPECT_FALSE(trackObject(objects, 0)->active);
 
     // Objects 0 and 2 are busy: the pickup takes object 1, and it stands over the player at once.
     trackObject(objects, 0)->active = true;
     trackObject(objects, 2)->active = true;
-    cEntity* p = rider(cEntity::kPlayer, 10, 150);
+    cEntity* p = arriving(rider(cEntity::kPlayer, 10, 150));
     p->height = 30;
     RaceStatics::player = p;
     p->trackInteract();
+    // The next step in the same segment takes no second object.
+    p->prevSegment = 10;
+    p->trackInteract();
+    EXPECT_FALSE(trackObject(objects, 3)->active);
     cEntity* carried = trackObject(objects, 1);
     ASSERT_TRUE(carried->active);
     EXPECT_EQ(carried->followTimer, Entity::followTime);
@@ -188,7 +199,7 @@ TEST_F(TrackInteractionTest, APickupTakesUpTheFirstLooseObjectAndThePlayerCarrie
     for (int32_t i = 0; i < 5; ++i)
         trackObject(objects, i)->active = true;
     trackObject(objects, 4)->followTimer = -1;
-    rider(cEntity::kPlayer, 10, 0)->trackInteract();
+    arriving(rider(cEntity::kPlayer, 10, 0))->trackInteract();
     EXPECT_EQ(trackObject(objects, 4)->followTimer, -1);
 }
 

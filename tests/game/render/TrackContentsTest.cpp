@@ -220,15 +220,15 @@ TEST_F(TrackContentsTest, RowPainterClipsOthersButNeverThePlayer)
 
 namespace {
 
-// The smallest rectangle {left, top, right, bottom} (inclusive) of the back buffer holding
-// `rgb` as the screen stores it; left > right when there is none.
-std::array<int32_t, 4> boundsOf(javax_microedition_lcdui_Image* image, uint32_t rgb)
+// The smallest rectangle {left, top, right, bottom} (inclusive) of the back buffer's lines
+// fromY..toY holding `rgb` as the screen stores it; left > right when there is none.
+std::array<int32_t, 4> boundsOf(javax_microedition_lcdui_Image* image, uint32_t rgb, int32_t fromY = 0, int32_t toY = 479)
 {
     const int32_t want = static_cast<int32_t>(lcdui::argbFromRgb565(lcdui::toRgb565(rgb)) & 0xFFFFFF);
     IntArray* px = IntArray::create(640 * 480);
     image->getRGB(px, 0, 640, 0, 0, 640, 480);
     std::array<int32_t, 4> b { 640, 480, -1, -1 };
-    for (int32_t y = 0; y < 480; ++y) {
+    for (int32_t y = fromY; y <= toY; ++y) {
         for (int32_t x = 0; x < 640; ++x) {
             if ((px->get(y * 640 + x) & 0xFFFFFF) != want)
                 continue;
@@ -268,20 +268,21 @@ TEST_F(TrackContentsTest, PlacedObjectsAreDrawnOverWhatARiderMeets)
     const int32_t scale = RenderStatics::rowScale->get(r), z = RaceView::rowZ->get(r);
     const auto screenX = [&](int32_t lateral) { return (((lateral + RaceView::rowX->get(r)) * scale) >> 12) + 320; };
     const int32_t groundY = RaceView::horizonY - ((RaceView::rowY->get(r) * scale) >> 12);
-    // Upright: centred on its placement, standing on the ground, as wide as the kind at the
-    // entities' scale of that depth, the frame's shape kept.
+    // Upright: centred on its placement, standing on the ground, as wide as the kind's width
+    // on the track at that depth, the frame's shape kept.
     const auto upright = boundsOf(backBuffer, 0xD02020);
-    const int32_t width = 120 * RenderStatics::kScaleNumerator / z;
+    const int32_t width = 120 * RaceView::focalLength / z;
     ASSERT_GT(width, 10);
     EXPECT_NEAR(upright[2] - upright[0] + 1, width, 2);
     EXPECT_NEAR(upright[3] - upright[1] + 1, 2 * width, 3);
     EXPECT_NEAR((upright[0] + upright[2]) / 2, screenX(-300), 1);
     EXPECT_NEAR(upright[3], groundY - 1, 1);
-    // The patch: at its near edge it spans 300 - 100 .. 300 + 100.
+    // The patch: along its near edge it spans 300 - 100 .. 300 + 100.
     const auto patch = boundsOf(backBuffer, 0x20C040);
     EXPECT_NEAR(patch[3], groundY, 2);
-    EXPECT_NEAR(patch[0], screenX(200), 2);
-    EXPECT_NEAR(patch[2], screenX(400), 2);
+    const auto nearEdge = boundsOf(backBuffer, 0x20C040, patch[3] - 1, patch[3]);
+    EXPECT_NEAR(nearEdge[0], screenX(200), 2);
+    EXPECT_NEAR(nearEdge[2], screenX(400), 2);
 }
 
 TEST_F(TrackContentsTest, ATrackObjectIsDrawnOnlyWhileItIsCarried)
@@ -319,7 +320,13 @@ TEST_F(TrackContentsTest, ATrackObjectIsDrawnOnlyWhileItIsCarried)
             EXPECT_GT(b[0], b[2]);
             continue;
         }
-        // At scale 1 the kind spans its width in pixels, standing centred on its point.
-        EXPECT_EQ(b, (std::array<int32_t, 4> { 260, 60, 379, 299 }));
+        // At the entities' scale 1 (depth scaleNumerator) the kind spans its width on the track
+        // there (the frame's shape kept), standing centred on its point.
+        const int32_t width = 120 * RaceView::focalLength / RenderStatics::kScaleNumerator;
+        ASSERT_GT(width, 10);
+        EXPECT_NEAR(b[2] - b[0] + 1, width, 1);
+        EXPECT_NEAR(b[3] - b[1] + 1, 2 * width, 2);
+        EXPECT_NEAR((b[0] + b[2]) / 2, 320, 1);
+        EXPECT_NEAR(b[3], 299, 1);
     }
 }
