@@ -154,12 +154,25 @@ bool interactElement(cEntity* r, int32_t s, int32_t e, int32_t extent, int32_t l
             return false;
         if (r->lap >= RaceProgressStatics::lapCount && r->segment >= n - 28)
             return false;
+        // Taken as the rider comes into its segment, not again on every step it stays there.
+        if (s == r->prevSegment)
+            return false;
         cEntity* object = firstInactiveTrackObject();
         if (!object)
             return false;
-        Object* params = TrackTables::objectKindParams->get(at(TrackTables::placementKind, id));
-        if (params && params->classId == IntArray::kClassId)
-            object->followTimer = at(static_cast<IntArray*>(params), 1);
+        const int32_t objectKind = at(TrackTables::placementKind, id);
+        Object* params = TrackTables::objectKindParams->get(objectKind);
+        if (!params || params->classId != IntArray::kClassId || static_cast<IntArray*>(params)->count() < 2)
+            return false;
+        const int32_t carryTime = static_cast<IntArray*>(params)->get(1);
+        if (carryTime < 0)
+            return false;
+        // The object is taken up: it is carried above the rider for its time (followPlayer) and
+        // placed there at once, so that it is never drawn where an earlier carry left it.
+        object->active = true;
+        object->followTimer = carryTime;
+        object->carriedKind = objectKind;
+        object->followPlayer(0);
         return false;
     }
     case TrackModel::kElementRamp:

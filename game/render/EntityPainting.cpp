@@ -2,11 +2,16 @@
 
 #include "game/base/BuildDef.h"
 #include "game/data/LoadStatics.h"
+#include "game/data/TrackTables.h"
 #include "game/race/RaceConstants.h"
+#include "game/race/RaceView.h"
 #include "game/race/cEntity.h"
 #include "game/render/LayerEntities.h"
 #include "game/render/RaceCamera.h"
+#include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
+#include "game/render/RenderStatics.h"
+#include "game/sprites/CachedFrames.h"
 #include "game/sprites/ASprite.h"
 
 using render::jdiv;
@@ -30,12 +35,42 @@ bool EntityPainting::paintAnimByRatio(ASprite* sprite, int32_t anim, int32_t x, 
     return f > n - 1;
 }
 
+void EntityPainting::drawObjectKind(int32_t kind, int32_t scale, int32_t x, int32_t footY, int32_t flags)
+{
+    const int32_t slot = RenderStatics::kObjectTileBase + kind;
+    ObjectArray* sizes = CachedFrames::textureSizes;
+    if (kind < 0 || !sizes || slot >= sizes->count())
+        return;
+    auto* size = static_cast<ByteArray*>(sizes->get(slot));
+    if (!size || size->count() < 4)
+        return;
+    const int32_t w = size->get(0) & 0xFF, h = size->get(1) & 0xFF, ox = size->get(2), oy = size->get(3);
+    if (w == 0 || h == 0)
+        return;
+    // The placed-object scale draws a frame 100 / 32 times the size an entity's scale gives it,
+    // and the entities' scale is the track's times scaleNumerator / focalLength: the picture is
+    // brought to the track's own scale, which the models and the track are drawn at.
+    const int64_t width = render::at(TrackTables::objectKindWidth.get(), kind);
+    const int64_t focal = RaceView::focalLength;
+    const int64_t units = width > 0 ? width : w;
+    const int64_t fit = (units * 4096 * 32 * focal) / (100 * int64_t(w) * RenderStatics::kScaleNumerator);
+    const int32_t s = static_cast<int32_t>((int64_t(scale) * fit) >> 12);
+    if (s <= 0)
+        return;
+    // Whatever the frame's own offsets, the picture's bottom centre lands on (x, footY).
+    const int32_t left = x - static_cast<int32_t>(((2 * int64_t(ox) + w) * s) >> 13);
+    const int32_t top = footY - static_cast<int32_t>(((int64_t(oy) + h) * s) >> 12);
+    RenderDraw::drawScaledFrame(render::graphics(), slot, s, s, left, top, flags);
+}
+
 void cEntity::paint()
 {
     if (kind == kPlayer)
         paintPlayerRider(screenX, screenY);
     else if (kind == kOpponent)
         paintOpponent(screenX, screenY, scale);
+    else if (kind == kTrackObject)
+        paintCarriedObject(screenX, screenY, scale);
 }
 
 void cEntity::paintEffectAnim(int32_t x, int32_t y)
@@ -75,4 +110,15 @@ void cEntity::paintOpponent(int32_t x, int32_t y, int32_t scale)
     const int32_t column = airborne ? 2 : (lean != 0 ? 1 : 0);
     RaceCamera::drawGridFrame(aiPhase, column, scale, x, y, lean >= 0 ? 1 : 0);
     paintEffectAnim(x, y);
+}
+
+void cEntity::paintCarriedObject(int32_t x, int32_t y, int32_t scale)
+{
+    // Only an object taken up by a pickup has a picture; a loose one is not drawn.
+    IntArray* kinds = TrackTables::objectKindWidth;
+    if (!active || followTimer < 0 || !kinds || carriedKind < 0 || carriedKind >= kinds->count())
+        return;
+    // The scale of a placed object at this depth (the row painter's, without the zoom-in of the
+    // race's start).
+    EntityPainting::drawObjectKind(carriedKind, (scale * 100) >> 5, x, y, 0);
 }

@@ -2,6 +2,7 @@
 
 #include "game/data/TrackTables.h"
 #include "game/data/SceneSelection.h"
+#include "game/render/EntityPainting.h"
 #include "game/render/RaceCamera.h"
 #include "game/render/LayerEntities.h"
 #include "game/render/RenderDraw.h"
@@ -81,7 +82,8 @@ void paintPlacement(int32_t r, int32_t type)
     IntArray* placementKind = TrackTables::placementKind;
     if (!placementX || !placementKind || id >= placementX->count() || id >= placementKind->count())
         return;
-    const int32_t px = placementX->get(id), kind = placementKind->get(id);
+    int32_t px = placementX->get(id);
+    const int32_t kind = placementKind->get(id);
     const int32_t w = at(TrackTables::objectKindWidth.get(), kind);
     const bool mirrored = (type & 0x800) == 0;
     const int32_t effect = at(TrackTables::objectKindEffect.get(), kind);
@@ -92,11 +94,13 @@ void paintPlacement(int32_t r, int32_t type)
         if (z < RenderStatics::kNearPlane)
             return;
         const int32_t sc = (jdiv((TrackTables::objectZoom + RenderStatics::kScaleNumerator) * 4096 * 100, z)) >> 5;
-        RenderDraw::drawScaledFrame(render::graphics(), RenderStatics::kObjectTileBase + kind, sc, sc, (((px + RaceView::rowX->get(r)) * scale) >> 12) + RenderStatics::kCentreX,
-                                    RaceView::horizonY - (((at(TrackTables::objectKindHeight.get(), kind) + RaceView::rowY->get(r)) * scale) >> 12), mirrored ? 1 : 0);
+        EntityPainting::drawObjectKind(kind, sc, (((px + RaceView::rowX->get(r)) * scale) >> 12) + RenderStatics::kCentreX,
+                                       RaceView::horizonY - (((at(TrackTables::objectKindHeight.get(), kind) + RaceView::rowY->get(r)) * scale) >> 12), mirrored ? 1 : 0);
     } else if (effect >= 1 && effect <= 3) {
         if (w == 0 || r + 2 > 13)
             return;
+        // The patch lies over what a rider meets: w wide, centred on the placement.
+        px -= w / 2;
         const int32_t farScale = RenderStatics::rowScale->get(r + 2);
         const int32_t nearY = RaceView::horizonY - ((RaceView::rowY->get(r) * scale) >> 12);
         const int32_t farY = RaceView::horizonY - ((RaceView::rowY->get(r + 2) * farScale) >> 12);

@@ -260,27 +260,30 @@ TEST(PlayThroughTest, TheDemoContentsOtherPathsEachRunToTheirEnd)
     using SaveCheck = std::function<void(const std::vector<uint8_t>&)>;
     // The first event of the fourth track: the quick races of these rides.
     const int quickEvent = 18;
-    const SaveCheck placedOnTop = [&](const std::vector<uint8_t>& save) {
+    const auto placedOnTopOf = [&](int tableEvent) -> SaveCheck {
+        return [=](const std::vector<uint8_t>& save) {
         // The race's score enters that event's table under the name as it stood ("???"), in
         // order, pushing the lowest default out; every other event's table is as a fresh record
         // has it.
         int entered = -1;
         for (int slot = 0; slot < kSlots; ++slot) {
-            if (highScoreName(save, quickEvent, slot) == "???")
+            if (highScoreName(save, tableEvent, slot) == "???")
                 entered = slot;
             if (slot > 0)
-                EXPECT_GE(highScore(save, quickEvent, slot - 1), highScore(save, quickEvent, slot)) << "slot " << slot;
+                EXPECT_GE(highScore(save, tableEvent, slot - 1), highScore(save, tableEvent, slot)) << "slot " << slot;
         }
-        ASSERT_GE(entered, 0) << "the race's score is not in event " << quickEvent << "'s table";
+        ASSERT_GE(entered, 0) << "the race's score is not in event " << tableEvent << "'s table";
         for (int slot = 0; slot < kSlots; ++slot) {
             if (slot != entered)
-                EXPECT_EQ(highScore(save, quickEvent, slot), kDefaultScores[slot < entered ? slot : slot - 1]) << "slot " << slot;
+                EXPECT_EQ(highScore(save, tableEvent, slot), kDefaultScores[slot < entered ? slot : slot - 1]) << "slot " << slot;
         }
         for (int event = 0; event < 24; ++event) {
-            if (event != quickEvent)
+            if (event != tableEvent)
                 EXPECT_EQ(highScore(save, event, 0), kDefaultScores[0]) << "event " << event;
         }
+        };
     };
+    const SaveCheck placedOnTop = placedOnTopOf(quickEvent);
     const SaveCheck unfinished = [&](const std::vector<uint8_t>& save) {
         // No race finished: no table changed.
         for (int event = 0; event < 24; ++event)
@@ -306,6 +309,10 @@ TEST(PlayThroughTest, TheDemoContentsOtherPathsEachRunToTheirEnd)
         // one chosen: its race in the snow, with a fall on the way (64).
         { "snow", 2700, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 52, 53, 50, 8, 13, 35, 48, 9, 49, 63, 60, 64, 60 },
           unfinished },
+        // A quick race on the first track that smashes a snowman and carries a flag, with a
+        // fall on the way (64), into the first event's table.
+        { "objects-race", 2700, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 64, 60, 40, 42, 50, 8, 35 },
+          placedOnTopOf(0) },
         // The direct-link state (5), back on the main menu, which opens the options again.
         { "promo-direct", 900, -1, { 1, 2, 8, 10, 12, 13, 5, 13, 15, 13 },
           [](const std::vector<uint8_t>& save) {

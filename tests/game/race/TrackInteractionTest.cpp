@@ -4,6 +4,7 @@
 #include "game/base/GameTables.h"
 #include "game/data/TrackTables.h"
 #include "game/frontend/OptionsScreen.h"
+#include "game/race/RaceConstants.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/cEntity.h"
@@ -90,6 +91,32 @@ TEST_F(TrackInteractionTest, PlacedObjects)
     EXPECT_EQ(d->speed, 40000);
 }
 
+namespace {
+
+// The five track objects, all loose (inactive, no carry running).
+ObjectArray* installTrackObjects()
+{
+    ObjectArray* objects = ObjectArray::create(5);
+    for (int32_t i = 0; i < 5; ++i) {
+        cEntity* o = cEntity::create(cEntity::kTrackObject);
+        o->followTimer = -1;
+        objects->set(i, o);
+    }
+    RaceStatics::trackObjects = objects;
+    return objects;
+}
+
+cEntity* trackObject(ObjectArray* objects, int32_t i) { return static_cast<cEntity*>(objects->get(i)); }
+
+// `e` as it comes into its segment in this step.
+cEntity* arriving(cEntity* e)
+{
+    e->prevSegment = e->segment - 1;
+    return e;
+}
+
+}
+
 TEST_F(TrackInteractionTest, PickupOnTheFinalLapNearTheEndDoesNothing)
 {
     TrackTablesBuilder b(kN);
@@ -101,19 +128,79 @@ TEST_F(TrackInteractionTest, PickupOnTheFinalLapNearTheEndDoesNothing)
     ObjectArray* params = ObjectArray::create(4);
     params->set(3, intArray({ 0, 777 }));
     TrackTables::objectKindParams = params;
-    RaceStatics::trackObjects = ObjectArray::create(5);
-    for (int32_t i = 0; i < 5; ++i)
-        static_cast<ObjectArray*>(RaceStatics::trackObjects)->set(i, cEntity::create(cEntity::kTrackObject));
-    auto* first = static_cast<cEntity*>(static_cast<ObjectArray*>(RaceStatics::trackObjects)->get(0));
-    first->followTimer = -1;
+    cEntity* first = trackObject(installTrackObjects(), 0);
     RaceProgressStatics::lapCount = 1;
-    cEntity* p = rider(cEntity::kPlayer, kN - 5, 0);
+    cEntity* p = arriving(rider(cEntity::kPlayer, kN - 5, 0));
     p->trackInteract();
     EXPECT_EQ(first->followTimer, -1);
-    cEntity* q = rider(cEntity::kPlayer, 10, 0);
+    EXPECT_FALSE(first->active);
+    cEntity* q = arriving(rider(cEntity::kPlayer, 10, 0));
     q->trackInteract();
     EXPECT_EQ(first->followTimer, 777);
-    EXPECT_FALSE(first->active);
+    EXPECT_TRUE(first->active);
+}
+
+TEST_F(TrackInteractionTest, APickupTakesUpTheFirstLooseObjectAndThePlayerCarriesIt)
+{
+    TrackTablesBuilder b(kN);
+    b.element({ 10, 0x4000 | 1, 0, 0, 0, 0, 0 });
+    b.element({ 20, 0x4000 | 0, 0, 0, 0, 0, 0 });
+    b.install();
+    // Placement 0 names kind 0, which has no parameters; placement 1 kind 2, whose second
+    // parameter is the carry time.
+    TrackTables::placementX = intArray({ 0, 0 });
+    TrackTables::placementKind = intArray({ 0, 2 });
+    ObjectArray* params = ObjectArray::create(3);
+    params->set(2, intArray({ 0, Entity::followTime }));
+    TrackTables::objectKindParams = params;
+    ObjectArray* objects = installTrackObjects();
+
+    // Only the player takes a pickup.
+    arriving(rider(cEntity::kOpponent, 10, 0))->trackInteract();
+    EXPECT_FALSE(trackObject(objects, 0)->active);
+    // A kind without a carry time starts nothing.
+    arriving(rider(cEntity::kPlayer, 20, 0))->trackInteract();
+    EXPECT_FALSE(trackObject(objects, 0)->active);
+
+    // Objects 0 and 2 are busy: the pickup takes object 1, and it stands over the player at once.
+    trackObject(objects, 0)->active = true;
+    trackObject(objects, 2)->active = true;
+    cEntity* p = arriving(rider(cEntity::kPlayer, 10, 150));
+    p->height = 30;
+    RaceStatics::player = p;
+    p->trackInteract();
+    // The next step in the same segment takes no second object.
+    p->prevSegment = 10;
+    p->trackInteract();
+    EXPECT_FALSE(trackObject(objects, 3)->active);
+    cEntity* carried = trackObject(objects, 1);
+    ASSERT_TRUE(carried->active);
+    EXPECT_EQ(carried->followTimer, Entity::followTime);
+    EXPECT_EQ(carried->carriedKind, 2);
+    EXPECT_EQ(carried->segment, 10);
+    EXPECT_EQ(carried->lateral, 150);
+    EXPECT_EQ(carried->height, 30 + 240);
+    EXPECT_FALSE(trackObject(objects, 3)->active);
+
+    // The race step carries it: 150 above the head at half the carry time, wherever the player
+    // has gone, and let go once the time is over.
+    const int32_t half = Entity::followTime / 2;
+    carried->followPlayer(half);
+    p->segment = 12;
+    p->lateral = -200;
+    carried->followPlayer(half);
+    EXPECT_EQ(carried->segment, 12);
+    EXPECT_EQ(carried->lateral, -200);
+    EXPECT_EQ(carried->height, 30 + 240 + 150);
+    carried->followPlayer(Entity::followTime - 2 * half + 1);
+    EXPECT_FALSE(carried->active);
+
+    // With every object busy a pickup does nothing.
+    for (int32_t i = 0; i < 5; ++i)
+        trackObject(objects, i)->active = true;
+    trackObject(objects, 4)->followTimer = -1;
+    arriving(rider(cEntity::kPlayer, 10, 0))->trackInteract();
+    EXPECT_EQ(trackObject(objects, 4)->followTimer, -1);
 }
 
 TEST_F(TrackInteractionTest, RailsAndRampsMetBelowTheirSurface)

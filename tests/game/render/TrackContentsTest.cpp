@@ -6,6 +6,8 @@
 #include "game/race/RaceStatics.h"
 #include "game/race/cEntity.h"
 #include "game/render/RaceCamera.h"
+#include "game/render/RenderDraw.h"
+#include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/RowPainter.h"
 #include "game/render/SegmentProjection.h"
@@ -16,6 +18,8 @@
 #include "tests/game/render/RenderFixture.h"
 
 #include "platform/lcdui/PixelFormat.h"
+
+#include <array>
 
 using render_test::Element;
 using render_test::TrackBuilder;
@@ -212,4 +216,117 @@ TEST_F(TrackContentsTest, RowPainterClipsOthersButNeverThePlayer)
     EXPECT_EQ(pixel(300, 340), screen(0xD02020)) << "the player is painted after the opponent";
     EXPECT_EQ(pixel(300, 355), screen(0xD02020)) << "the player is not clipped to its row";
     EXPECT_EQ(pixel(500, 250), 0) << "row 12 is not painted";
+}
+
+namespace {
+
+// The smallest rectangle {left, top, right, bottom} (inclusive) of the back buffer's lines
+// fromY..toY holding `rgb` as the screen stores it; left > right when there is none.
+std::array<int32_t, 4> boundsOf(javax_microedition_lcdui_Image* image, uint32_t rgb, int32_t fromY = 0, int32_t toY = 479)
+{
+    const int32_t want = static_cast<int32_t>(lcdui::argbFromRgb565(lcdui::toRgb565(rgb)) & 0xFFFFFF);
+    IntArray* px = IntArray::create(640 * 480);
+    image->getRGB(px, 0, 640, 0, 0, 640, 480);
+    std::array<int32_t, 4> b { 640, 480, -1, -1 };
+    for (int32_t y = fromY; y <= toY; ++y) {
+        for (int32_t x = 0; x < 640; ++x) {
+            if ((px->get(y * 640 + x) & 0xFFFFFF) != want)
+                continue;
+            b[0] = std::min(b[0], x);
+            b[1] = std::min(b[1], y);
+            b[2] = std::max(b[2], x);
+            b[3] = std::max(b[3], y);
+        }
+    }
+    return b;
+}
+
+}
+
+TEST_F(TrackContentsTest, PlacedObjectsAreDrawnOverWhatARiderMeets)
+{
+    // Placement 0: an upright object 120 wide at -300 (a 10 x 20 red frame); placement 1: a
+    // patch 200 wide at 300 (a green tile). Both on segment 6, row 2.
+    projectWith({ Element { 0x1800 | 0 }, Element { 0x1800 | 1 } });
+    for (int32_t r = 0; r < 30; ++r) {
+        RenderStatics::rowClipLimit->set(r, 480);
+        RenderStatics::rowClipLeft->set(r, 0);
+        RenderStatics::rowClipWidth->set(r, 640);
+    }
+    TrackTables::placementX = intArray({ -300, 300 });
+    TrackTables::placementKind = intArray({ 0, 1 });
+    TrackTables::objectKindWidth = intArray({ 120, 200 });
+    TrackTables::objectKindEffect = intArray({ 0, 2 });
+    TrackTables::objectKindHeight = intArray({ 0, 0 });
+    TrackTables::objectZoom = 0;
+    setTile(175, 10, 20, std::vector<int32_t>(200, static_cast<int32_t>(0xFFD02020u)));
+    setTile(176, 4, 4, std::vector<int32_t>(16, static_cast<int32_t>(0xFF20C040u)));
+    RowPainter::paintSegments(false);
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+
+    const int32_t r = 2;
+    const int32_t scale = RenderStatics::rowScale->get(r), z = RaceView::rowZ->get(r);
+    const auto screenX = [&](int32_t lateral) { return (((lateral + RaceView::rowX->get(r)) * scale) >> 12) + 320; };
+    const int32_t groundY = RaceView::horizonY - ((RaceView::rowY->get(r) * scale) >> 12);
+    // Upright: centred on its placement, standing on the ground, as wide as the kind's width
+    // on the track at that depth, the frame's shape kept.
+    const auto upright = boundsOf(backBuffer, 0xD02020);
+    const int32_t width = 120 * RaceView::focalLength / z;
+    ASSERT_GT(width, 10);
+    EXPECT_NEAR(upright[2] - upright[0] + 1, width, 2);
+    EXPECT_NEAR(upright[3] - upright[1] + 1, 2 * width, 3);
+    EXPECT_NEAR((upright[0] + upright[2]) / 2, screenX(-300), 1);
+    EXPECT_NEAR(upright[3], groundY - 1, 1);
+    // The patch: along its near edge it spans 300 - 100 .. 300 + 100.
+    const auto patch = boundsOf(backBuffer, 0x20C040);
+    EXPECT_NEAR(patch[3], groundY, 2);
+    const auto nearEdge = boundsOf(backBuffer, 0x20C040, patch[3] - 1, patch[3]);
+    EXPECT_NEAR(nearEdge[0], screenX(200), 2);
+    EXPECT_NEAR(nearEdge[2], screenX(400), 2);
+}
+
+TEST_F(TrackContentsTest, ATrackObjectIsDrawnOnlyWhileItIsCarried)
+{
+    TrackTables::objectKindWidth = intArray({ 0, 120 });
+    setTile(176, 10, 20, std::vector<int32_t>(200, static_cast<int32_t>(0xFFD02020u)));
+    struct Case {
+        const char* name;
+        bool active;
+        int32_t followTimer;
+        int32_t kind;
+        bool drawn;
+    };
+    const Case cases[] = {
+        { "carried", true, 100, 1, true },
+        { "the carry over, still active: loose on the track", true, -1, 1, false },
+        { "let go", false, 100, 1, false },
+        { "a kind the track does not have", true, 100, 2, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderDraw::setClip(render::graphics(), 0, 0, 640, 480);
+        RenderDraw::setColor(render::graphics(), 0);
+        RenderDraw::fillRect(render::graphics(), 0, 0, 640, 480);
+        cEntity* o = makeEntity(cEntity::kTrackObject, 6, 0);
+        o->active = c.active;
+        o->followTimer = c.followTimer;
+        o->carriedKind = c.kind;
+        o->screenX = 320;
+        o->screenY = 300;
+        o->scale = 4096;
+        o->paint();
+        const auto b = boundsOf(backBuffer, 0xD02020);
+        if (!c.drawn) {
+            EXPECT_GT(b[0], b[2]);
+            continue;
+        }
+        // At the entities' scale 1 (depth scaleNumerator) the kind spans its width on the track
+        // there (the frame's shape kept), standing centred on its point.
+        const int32_t width = 120 * RaceView::focalLength / RenderStatics::kScaleNumerator;
+        ASSERT_GT(width, 10);
+        EXPECT_NEAR(b[2] - b[0] + 1, width, 1);
+        EXPECT_NEAR(b[3] - b[1] + 1, 2 * width, 2);
+        EXPECT_NEAR((b[0] + b[2]) / 2, 320, 1);
+        EXPECT_NEAR(b[3], 299, 1);
+    }
 }
