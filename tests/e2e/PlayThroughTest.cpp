@@ -5,6 +5,7 @@
 // race against the opponents (tests/e2e/golden/opponent-race.txt says how its frames are made).
 
 #include "tests/e2e/PlayThrough.h"
+#include "tools/formats/BarReader.h"
 
 #include <gtest/gtest.h>
 
@@ -703,4 +704,37 @@ TEST(PlayThroughTest, ASaveRecordThatCannotBeUsedIsSetAsideAndTheGameStartsFresh
         ASSERT_EQ(run.save.size(), kSaveLength);
         EXPECT_EQ(run.save, fresh.save);
     }
+}
+
+TEST(PlayThroughTest, ARiderParameterEntryThatCannotBeReadLeavesTheDefaultsAndTheRaceRuns)
+{
+    // The archive as a damaged install may hold it: the rider parameters' entry overwritten in
+    // its middle. The loader refuses it with one line naming the pack and the entry, and the
+    // quick race is ridden to its results on the default parameters.
+    std::vector<uint8_t> archive;
+    {
+        std::ifstream in(std::string(QM_E2E_DATA_DIR) + "/data.bar", std::ios::binary);
+        archive.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const tools::ArchiveIndex index = tools::readArchiveIndex(archive);
+    ASSERT_TRUE(index.ok());
+    const tools::ArchiveRecord* rider = index.find(std::string_view("rider.pk"));
+    ASSERT_NE(rider, nullptr);
+    ASSERT_GE(rider->size, 40);
+    for (int32_t i = 20; i < 40; ++i)
+        archive[static_cast<size_t>(rider->offset + i)] = 0xFF;
+    ScratchFolder data;
+    {
+        std::ofstream out(data.path() + "/data.bar", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+    }
+
+    ScratchFolder save;
+    PlayThrough run = e2e::playOnData("quick-race", 2400, save.path(), data.path());
+    expectCleanRun(run);
+    EXPECT_NE(run.log.find("pack /rider.pk, entry 0 refused"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("the default rider parameters are used"), std::string::npos) << run.log;
+    const int64_t race = run.frameOf(60);
+    EXPECT_GE(race, 0) << e2e::pathText(run.path());
+    EXPECT_GE(run.frameOf(42, race), 0) << e2e::pathText(run.path());
 }
