@@ -125,12 +125,13 @@ ScratchFolder::~ScratchFolder()
 namespace {
 
 PlayThrough runScript(const std::string& scriptPath, int64_t frames, const std::string& saveFolder, bool keypad,
-                      const std::vector<int64_t>& captureFrames, const std::string& captureFolder)
+                      const std::vector<int64_t>& captureFrames, const std::string& captureFolder,
+                      const std::string& dataFolder = QM_E2E_DATA_DIR)
 {
     PlayThrough run;
     run.saveFolder = saveFolder;
     std::string command = std::string(QM_QUELLMARK_BINARY) + " --headless --log --frames " + std::to_string(frames)
-        + " --data " + quoted(QM_E2E_DATA_DIR) + " --save " + quoted(saveFolder) + " --script " + quoted(scriptPath);
+        + " --data " + quoted(dataFolder) + " --save " + quoted(saveFolder) + " --script " + quoted(scriptPath);
     if (keypad)
         command += " --keypad";
     for (int64_t frame : captureFrames)
@@ -166,6 +167,11 @@ PlayThrough play(const std::string& scriptName, int64_t frames, const std::strin
 {
     return runScript(std::string(QM_E2E_DIR) + "/scripts/" + scriptName + ".script", frames, saveFolder, false, captureFrames,
                      captureFolder);
+}
+
+PlayThrough playOnData(const std::string& scriptName, int64_t frames, const std::string& saveFolder, const std::string& dataFolder)
+{
+    return runScript(std::string(QM_E2E_DIR) + "/scripts/" + scriptName + ".script", frames, saveFolder, false, {}, {}, dataFolder);
 }
 
 PlayThrough playRide(const std::vector<std::string>& lines, int64_t rideStart, const std::string& ride, int64_t frames,

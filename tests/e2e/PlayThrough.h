@@ -59,6 +59,9 @@ private:
 PlayThrough play(const std::string& scriptName, int64_t frames, const std::string& saveFolder,
                  const std::vector<int64_t>& captureFrames = {}, const std::string& captureFolder = {});
 
+// As play, on the archive in `dataFolder` (data.bar) instead of the demo archive.
+PlayThrough playOnData(const std::string& scriptName, int64_t frames, const std::string& saveFolder, const std::string& dataFolder);
+
 // A run of a script put together from two parts: `lines` ("<ms> <event>", at the times they
 // give) and the lines of tests/e2e/scripts/<ride>.script, whose times count from `rideStart`
 // (an empty ride adds none). With `keypad` the keyboard stands in for the phone's keypad, so

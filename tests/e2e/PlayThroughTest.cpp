@@ -5,12 +5,14 @@
 // race against the opponents (tests/e2e/golden/opponent-race.txt says how its frames are made).
 
 #include "tests/e2e/PlayThrough.h"
+#include "tools/formats/BarReader.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -679,4 +681,125 @@ TEST(PlayThroughTest, AKeypadRideThatTucksBetweenJumpsMeetsThePlaceGoalsAgainstT
     for (size_t j = 0; j < 12; ++j)
         met += run.save[first + j];
     EXPECT_EQ(completedCount(run.save), 3 + met);
+}
+
+// Side paths a player meets off the main roads: a locked event's needs, a career race's objectives
+// pop-up and its quit question declined, a quick race restarted from its results menu (once
+// declined), a rider choice item the career freed taken on the rider screen, and a save record
+// that cannot be used. Checkpoints are in tests/e2e/golden/<script>.txt (renewed as
+// tests/e2e/golden/opponent-race.txt says).
+TEST(PlayThroughTest, SidePathsOfTheCareerTheResultsAndTheRiderChoice)
+{
+    using SaveCheck = std::function<void(const std::vector<uint8_t>&)>;
+    const size_t newGloves = kChoiceItems + 6 * 3 + 1;
+    struct Row {
+        const char* script;
+        int64_t frames;
+        // Changes a fresh record before the run (none: a fresh folder).
+        std::function<void(std::vector<uint8_t>&)> prepare;
+        std::vector<int32_t> path;
+        SaveCheck check;
+    };
+    const Row rows[] = {
+        // The event selection (59) and back to the map (35), the career race's pause menu (52), the
+        // objectives pop-up (58), the quit and leave questions (53); then the quick race's results
+        // (42) asked twice to restart (53), the rider reloaded (41) for the countdown (63), and left.
+        { "side-paths", 5500, nullptr,
+          { 1, 2, 8, 10, 12, 13, 35, 59, 35, 59, 48, 9, 49, 63, 60, 52, 58, 52, 53, 52, 53, 50, 8, 13, 35, 48, 9, 49, 63, 60, 64, 60,
+            40, 42, 53, 42, 53, 41, 63, 60, 52, 53, 50, 8, 13 },
+          [](const std::vector<uint8_t>& save) {
+              // The first race's score entered the table once, before the restart; the career race
+              // left early entered nothing and met no objective.
+              EXPECT_EQ(highScoreName(save, 0, kSlots - 1), "ZB?");
+              for (int slot = 0; slot < kSlots - 1; ++slot)
+                  EXPECT_EQ(highScore(save, 0, slot), kDefaultScores[slot]) << "slot " << slot;
+              EXPECT_EQ(completedCount(save), 0);
+          } },
+        // The gloves' second item, saved as new (2), is taken: it is saved as available (1).
+        { "rider-new-item", 900, [&](std::vector<uint8_t>& record) { record[newGloves] = 2; }, { 1, 2, 8, 10, 12, 13, 27, 13 },
+          [&](const std::vector<uint8_t>& save) { EXPECT_EQ(save[newGloves], 1); } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
+        ScratchFolder save;
+        ScratchFolder frames;
+        if (row.prepare) {
+            PlayThrough fresh = e2e::play("exit", 2000, save.path());
+            ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
+            std::vector<uint8_t> record = fresh.save;
+            row.prepare(record);
+            ASSERT_TRUE(e2e::writeSaveRecord(save.path(), record));
+        }
+        std::vector<Golden> checkpoints = goldens(std::string(row.script) + ".txt");
+        ASSERT_FALSE(checkpoints.empty()) << "tests/e2e/golden/" << row.script << ".txt";
+        PlayThrough run = e2e::play(row.script, row.frames, save.path(), framesOf(checkpoints), frames.path());
+        expectCleanRun(run);
+        EXPECT_EQ(run.path(), row.path) << e2e::pathText(run.path());
+        if (run.save.size() == kSaveLength)
+            row.check(run.save);
+        expectGoldenFrames(run, checkpoints, frames);
+    }
+}
+
+TEST(PlayThroughTest, ASaveRecordThatCannotBeUsedIsSetAsideAndTheGameStartsFresh)
+{
+    // Records a player's folder may hold after a crash or a copy gone wrong: cut short, and whole
+    // but with a wrong marker. Each is kept beside the store as it was, and the game goes on with
+    // a fresh record.
+    ScratchFolder freshFolder;
+    PlayThrough fresh = e2e::play("exit", 2000, freshFolder.path());
+    ASSERT_EQ(fresh.save.size(), kSaveLength);
+    std::vector<uint8_t> wrongMarker = fresh.save;
+    wrongMarker[0] = 0x7E;
+    for (size_t i = kHighScores; i < kHighScores + 20; ++i)
+        wrongMarker[i] = 0xFF;
+    const std::vector<std::vector<uint8_t>> damaged = { std::vector<uint8_t>(fresh.save.begin(), fresh.save.begin() + 40), wrongMarker };
+    for (const std::vector<uint8_t>& bad : damaged) {
+        SCOPED_TRACE(std::to_string(bad.size()) + " bytes");
+        ScratchFolder save;
+        e2e::play("exit", 2000, save.path());
+        ASSERT_TRUE(e2e::writeSaveRecord(save.path(), bad));
+        PlayThrough run = e2e::play("exit", 2000, save.path());
+        expectCleanRun(run);
+        EXPECT_NE(run.log.find("is not used"), std::string::npos) << run.log;
+        std::ifstream kept(save.path() + "/rms_save.rms_1.rms.bad", std::ios::binary);
+        ASSERT_TRUE(kept.good()) << "nothing set aside in " << save.path();
+        std::vector<uint8_t> keptBytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(keptBytes, bad);
+        ASSERT_EQ(run.save.size(), kSaveLength);
+        EXPECT_EQ(run.save, fresh.save);
+    }
+}
+
+TEST(PlayThroughTest, ARiderParameterEntryThatCannotBeReadLeavesTheDefaultsAndTheRaceRuns)
+{
+    // The archive as a damaged install may hold it: the rider parameters' entry overwritten in
+    // its middle. The loader refuses it with one line naming the pack and the entry, and the
+    // quick race is ridden to its results on the default parameters.
+    std::vector<uint8_t> archive;
+    {
+        std::ifstream in(std::string(QM_E2E_DATA_DIR) + "/data.bar", std::ios::binary);
+        archive.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const tools::ArchiveIndex index = tools::readArchiveIndex(archive);
+    ASSERT_TRUE(index.ok());
+    const tools::ArchiveRecord* rider = index.find(std::string_view("rider.pk"));
+    ASSERT_NE(rider, nullptr);
+    ASSERT_GE(rider->size, 40);
+    for (int32_t i = 20; i < 40; ++i)
+        archive[static_cast<size_t>(rider->offset + i)] = 0xFF;
+    ScratchFolder data;
+    {
+        std::ofstream out(data.path() + "/data.bar", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+    }
+
+    ScratchFolder save;
+    PlayThrough run = e2e::playOnData("quick-race", 2400, save.path(), data.path());
+    expectCleanRun(run);
+    EXPECT_NE(run.log.find("pack /rider.pk, entry 0 refused"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("the default rider parameters are used"), std::string::npos) << run.log;
+    const int64_t race = run.frameOf(60);
+    EXPECT_GE(race, 0) << e2e::pathText(run.path());
+    EXPECT_GE(run.frameOf(42, race), 0) << e2e::pathText(run.path());
 }
