@@ -258,7 +258,7 @@ TEST_F(GameEndingTest, AThrowableThatReachesTheFrameLoopEndsTheGameAsAFault)
             EXPECT_EQ(FrameDriver::exitStatus(), FrameDriver::kExitFault);
             EXPECT_EQ(FrameDriver::endReason(), "the game ended by a fault: java_lang_IllegalStateException in game state 7 (the log "
                                                 "holds its stack trace)");
-            EXPECT_EQ(countOf(log.text(), "FrameDriver: an exception left game state 7 (step 3, load step 3); the game ends"), 1)
+            EXPECT_EQ(countOf(log.text(), "FrameDriver: an exception left game state 7 (step 0, load step 3); the game ends"), 1)
                 << log.text();
         } else {
             EXPECT_EQ(screen.repaints, kQuitAt);
