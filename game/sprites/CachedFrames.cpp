@@ -40,7 +40,10 @@ void CachedFrames::flattenSpriteFrame(int32_t slot, ASprite* sprite, int32_t fra
     ASprite::getFrameRect(sprite, rect, frame, 0, 0, 0);
     const int32_t left = rect->get(0), top = rect->get(1);
     const int32_t w = rect->get(2) - left, h = rect->get(3) - top;
-    if (w < 1 || h < 1 || w > 255 || h > 255 || left < -128 || left > 127 || top < -128 || top > 127) {
+    // A frame with no area (a refused sprite's stand-in) draws nothing: its slot stays empty.
+    if (w < 1 || h < 1)
+        return;
+    if (w > 255 || h > 255 || left < -128 || left > 127 || top < -128 || top > 127) {
         tolv::log("GameDrawing::flattenFrame(): frame %d (%d x %d at %d, %d) does not fit a cached frame\n", frame, w, h, left, top);
         return;
     }

@@ -378,6 +378,9 @@ TEST(DamagedAssetRunTest, EachDamagedEntryGivesOneLineAndACleanRun)
           "entry 16 of /sprite.pk is empty; the sprite is refused and draws nothing", 1, true },
         { "menu buttons two frames short", kSpritePack, 7, reshapeSprite([](Sprite& s) { keepFrames(s, 33); }),
           "entry 7 of /sprite.pk: the sprite has 33 frames, the game reads 35; a stand-in", 1, false },
+        // The snowman the quick race's track places (track object 8): the race runs without it.
+        { "snowman sprite emptied", kTrackObjectPack, 8, [](Entry& e) { e.empty = true; },
+          "entry 8 of /object.pk is empty; the sprite is refused and draws nothing", 1, true },
         // Fonts.
         { "menu font cut in half", kFontPack, 3, cutInHalf, "entry 3 of /font.pk: damaged at offset 0", 1, true },
         { "race font with only its metrics and fallback glyph", kFontPack, 5, reshapeSprite([](Sprite& s) { keepFrames(s, 2); }),
