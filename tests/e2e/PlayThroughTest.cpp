@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -234,8 +235,9 @@ TEST(PlayThroughTest, ObjectivesMetInACareerRaceAreSavedAndCounted)
     }
     EXPECT_GE(met, 1) << "a race that finishes without a fall meets the event's no-fall objective";
     for (size_t i = 0; i < 12 * 24; ++i) {
-        if (i / 12 != static_cast<size_t>(event))
+        if (i / 12 != static_cast<size_t>(event)) {
             EXPECT_EQ(run.save[kObjectiveFlags + i], 0) << "event " << i / 12 << " objective " << i % 12;
+        }
     }
     int32_t count = 0;
     for (size_t k = 0; k < 4; ++k)
@@ -271,17 +273,20 @@ TEST(PlayThroughTest, TheDemoContentsOtherPathsEachRunToTheirEnd)
         for (int slot = 0; slot < kSlots; ++slot) {
             if (highScoreName(save, tableEvent, slot) == "???")
                 entered = slot;
-            if (slot > 0)
+            if (slot > 0) {
                 EXPECT_GE(highScore(save, tableEvent, slot - 1), highScore(save, tableEvent, slot)) << "slot " << slot;
+            }
         }
         ASSERT_GE(entered, 0) << "the race's score is not in event " << tableEvent << "'s table";
         for (int slot = 0; slot < kSlots; ++slot) {
-            if (slot != entered)
+            if (slot != entered) {
                 EXPECT_EQ(highScore(save, tableEvent, slot), kDefaultScores[slot < entered ? slot : slot - 1]) << "slot " << slot;
+            }
         }
         for (int event = 0; event < 24; ++event) {
-            if (event != tableEvent)
+            if (event != tableEvent) {
                 EXPECT_EQ(highScore(save, event, 0), kDefaultScores[0]) << "event " << event;
+            }
         }
         };
     };
@@ -540,6 +545,10 @@ TEST(PlayThroughTest, TheFirstEventOfEveryTrackIsWonByRidingWellAndNotByLeavingT
             EXPECT_TRUE(finished(run)) << e2e::pathText(run.path());
             ASSERT_EQ(run.save.size(), kSaveLength);
             const int met = objectivesMet(run.save, t.event);
+            std::printf("track %d, event %d, %s: %d objectives met; the event's table after the ride: %d %d %d %d %d\n", t.track,
+                        t.event, ride.well ? "with tricks" : "without a key", met, highScore(run.save, t.event, 0),
+                        highScore(run.save, t.event, 1), highScore(run.save, t.event, 2), highScore(run.save, t.event, 3),
+                        highScore(run.save, t.event, 4));
             if (ride.well) {
                 EXPECT_GE(met, 3);
             } else {
