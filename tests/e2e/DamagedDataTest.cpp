@@ -10,6 +10,7 @@
 #include "tools/formats/ConstantPool.h"
 #include "tools/formats/PackContents.h"
 #include "tools/formats/PackWriter.h"
+#include "tools/formats/SerialisedArray.h"
 #include "tools/formats/SpriteReader.h"
 #include "tools/formats/SpriteWriter.h"
 
@@ -163,6 +164,17 @@ TEST(DamagedDataTest, ARefusedEntryIsNamedOnceAndTheGameRacesOnOrStopsCleanly)
           {}, 0, "a stand-in that draws nothing takes its place" },
         { "every text table's count beyond its data", tolv::sc::kTextPack, everyEntry([](PackEntry& e) { e.payload.at(0) = e.payload.at(1) = 0x7F; }), {}, 0,
           "the text count does not fit the data" },
+        { "the fonts cut to a quarter", tolv::sc::kFontPack, [](std::vector<PackEntry>& entries) {
+              for (size_t i = 1; i < entries.size(); ++i)
+                  entries[i].payload.resize(entries[i].payload.size() / 4);
+          },
+          {}, 0, "of /font.pk: damaged" },
+        // Not damage: the start-up tables stored four bytes a value, a form the reader takes too.
+        { "the start-up tables at full width", tolv::sc::kStartupPack, everyEntry([](PackEntry& e) {
+              size_t at = 0;
+              e.payload = tools::encodeArray(tools::decodeArray(e.payload, at), tools::ArrayLayout { 2 });
+          }),
+          {}, 0, "" },
         { "the sprite pack over three files, undamaged", tolv::sc::kSpritePack, [](std::vector<PackEntry>&) {}, { 1, 2 }, 0, "" },
         { "the square-root table cut to 40 bytes", tolv::sc::kStartupPack, [](std::vector<PackEntry>& e) { e.at(1).payload.resize(40); }, {},
           kExitDamagedData, "pack /startup.pk, entry 1 refused" },
