@@ -251,7 +251,16 @@ void FrameDriver::endByException(Graphics* screen)
         blitBackBuffer(screen);
         return;
     }
-    Class* type = failure ? tolv::classById(failure->classId) : nullptr;
+    endByFault();
+}
+
+void FrameDriver::endByFault()
+{
+    java_lang_Throwable* failure = tolv::exceptionPending();
+    if (!failure)
+        return;
+    const int32_t state = GameState::gameState;
+    Class* type = tolv::classById(failure->classId);
     const char* name = type && type->name() ? type->name() : "an exception";
     tolv::log("FrameDriver: an exception left game state %d (step %d, load step %d); the game ends",
               state, static_cast<int32_t>(GameState::subState), static_cast<int32_t>(GameState::loadStep));

@@ -13,7 +13,8 @@
 //     ends the game with exit status kExitDamagedData;
 //   - any other exception is a fault of the game: it is logged with its stack trace, the last
 //     good picture stays on screen and the game ends at once with exit status kExitFault.
-// The ending is kept outside the managed heap, so the program reads it after the platform has
+// The frame loop (cGame::runPass) ends the game the same way when a throwable reaches it from
+// outside the frame (endByFault). The ending is kept outside the managed heap, so the program reads it after the platform has
 // shut down (exitStatus, endReason) and can tell either from a quit (status 0).
 
 #include "platform/lcdui/Graphics.h"
@@ -58,6 +59,9 @@ struct FrameDriver {
     static void takeQueuedInput();
     // The stop screen: `message` wrapped to the picture's width under a heading, on black.
     static void paintStopScreen(javax_microedition_lcdui_Graphics* g, String* message);
+    // Ends the game by the pending exception as a fault of the game: logs it with its stack
+    // trace, clears it, sets the ending to kExitFault and the game state to its end.
+    static void endByFault();
 
 private:
     // The frame after a handler left `failure` pending: a stop for refused data or a fault.

@@ -185,10 +185,9 @@ bool cGame::runPass()
         // The paused loop polls at a slow pace, and its sleep is the collector's safe point.
         java_lang_Thread::sleep(kPausedPollMs);
     }
-    if (java_lang_Throwable* pending = tolv::exceptionPending()) {
-        tolv::log("cGame::run: a throwable ended the frame loop in game state %d", static_cast<int32_t>(GameState::gameState));
-        pending->printStackTrace();
-        tolv::clearPendingException();
+    // A throwable the frame did not deal with ends the game as a fault, not as a quit.
+    if (tolv::exceptionPending()) {
+        FrameDriver::endByFault();
         return false;
     }
     return GameState::gameState >= 0;

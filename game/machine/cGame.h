@@ -13,7 +13,8 @@
 // sequence. A pass paints one frame (Canvas.repaint runs paint, and with it runFrame, on this
 // thread) and sleeps the rest of 50 ms, at least 1 ms, unless the frame painted the loading
 // bar; while paused it only sleeps 20 ms, which is also its safe point for the collector. A
-// Throwable left pending by a pass is logged and ends the loop through the exit sequence.
+// Throwable left pending by a pass ends the game as a fault (FrameDriver::endByFault: logged,
+// exit status kExitFault) and the loop through the exit sequence.
 // A loop driver (LoopDriver.h) can take the loop over: start() then makes no thread and the
 // driver runs the passes on its own thread.
 

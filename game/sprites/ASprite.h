@@ -232,8 +232,9 @@ public:
     // as its x. Text markup: "\\_" underline, "\\^" bold, "\\<digit>" palette, '$' a 23-pixel
     // indent, code 1 + p palette p (255: the saved one), code 2 + f frame f as a glyph, line feeds.
     //
-    // The character map: map[0] = N buckets, N pairs (char, frame), then blocks "bucket, k, k
-    // pairs" that replace a bucket by its first pair and these. A map that does not hold together
+    // The character map (laid out and checked as CharMapLayout.h describes): map[0] = N buckets,
+    // N pairs (char, frame), then blocks "bucket, k, k pairs" that replace a bucket by its first
+    // pair and these. A map that does not hold together
     // (N < 1, a block's bucket outside 0..N-1, a block running past the map) is refused with a log
     // line and leaves the font without a map (every character draws frame 1), and so does a map
     // that gives a character a frame that is no glyph of this font (outside its frames, or

@@ -2,6 +2,7 @@
 // of lines, and line wrapping.
 
 #include "game/sprites/ASprite.h"
+#include "game/sprites/CharMapLayout.h"
 
 #include "game/base/Profiler.h"
 #include "platform/lcdui/Graphics.h"
@@ -82,58 +83,32 @@ void ASprite::setCharMap(ShortArray* map, const std::string& name)
         initFontMetrics();
         return;
     }
-    const int32_t length = map->count();
-    const int32_t n = length > 0 ? map->get(0) : 0;
-    if (n < 1 || 1 + 2 * n > length) {
-        tolv::log("ASprite::setCharMap(): %s: a map of %d shorts cannot hold %d buckets; the font has no map\n", name.c_str(), length, n);
+    auto at = [map](int32_t i) { return static_cast<int32_t>(map->get(i)); };
+    const CharMapLayout layout = readCharMapLayout(map->count(), at);
+    // Every character must land on a glyph of this font: drawing and measuring read the frame's
+    // first frame module. A map that names any other frame is refused for this font.
+    const std::string fault = !layout.fault.empty()
+        ? layout.fault
+        : charMapGlyphFault(layout, at, getFrameCount(), [this](int32_t frame) { return isGlyphFrame(frame); });
+    if (!fault.empty()) {
+        tolv::log("ASprite::setCharMap(): %s: %s; the font has no map\n", name.c_str(), fault.c_str());
         initFontMetrics();
         return;
     }
+    const int32_t n = layout.buckets;
     ObjectArray* buckets = ObjectArray::create(n);
     if (!buckets)
         return;
     for (int32_t b = 0; b < n; ++b) {
-        ShortArray* bucket = ShortArray::create(2);
+        const int32_t pairs = layout.blockPairs[static_cast<size_t>(b)];
+        ShortArray* bucket = ShortArray::create(2 + 2 * pairs);
         if (!bucket)
             return;
         bucket->set(0, map->get(1 + 2 * b));
         bucket->set(1, map->get(2 + 2 * b));
+        for (int32_t i = 0; i < 2 * pairs; ++i)
+            bucket->set(2 + i, map->get(layout.blockAt[static_cast<size_t>(b)] + i));
         buckets->set(b, bucket);
-    }
-    for (int32_t at = 1 + 2 * n; at < length;) {
-        const int32_t b = map->get(at);
-        const int32_t k = at + 1 < length ? map->get(at + 1) : -1;
-        if (b < 0 || b >= n || k < 0 || at + 2 + 2 * k > length) {
-            tolv::log("ASprite::setCharMap(): %s: a block at %d names bucket %d of %d with %d pairs; the font has no map\n", name.c_str(),
-                      at, b, n, k);
-            initFontMetrics();
-            return;
-        }
-        ShortArray* first = static_cast<ShortArray*>(buckets->get(b));
-        ShortArray* bucket = ShortArray::create(2 * k + 2);
-        if (!bucket)
-            return;
-        bucket->set(0, first->get(0));
-        bucket->set(1, first->get(1));
-        for (int32_t i = 0; i < 2 * k; ++i)
-            bucket->set(2 + i, map->get(at + 2 + i));
-        buckets->set(b, bucket);
-        at += 2 + 2 * k;
-    }
-    // Every character must land on a glyph of this font: drawing and measuring read the frame's
-    // first frame module. A map that names any other frame is refused for this font.
-    for (int32_t b = 0; b < n; ++b) {
-        ShortArray* bucket = static_cast<ShortArray*>(buckets->get(b));
-        for (int32_t i = 0; i + 1 < bucket->count(); i += 2) {
-            const int32_t frame = bucket->get(i + 1);
-            if (!isGlyphFrame(frame)) {
-                tolv::log("ASprite::setCharMap(): %s: the map gives character %d frame %d, which is no glyph of the font's %d frames; "
-                          "the font has no map\n",
-                          name.c_str(), bucket->get(i), frame, getFrameCount());
-                initFontMetrics();
-                return;
-            }
-        }
     }
     charMapBuckets = buckets;
     charMapBucketCount = static_cast<int16_t>(n);

@@ -54,7 +54,9 @@ inline constexpr SpriteSlotNeeds kSpriteSlotNeeds[] = {
     { .slot = 2, .required = true },
     { .slot = 3, .required = true },
     { .slot = 10, .required = true },
-    { .slot = 16, .required = true, .modules = 1 }, // the soft keys are measured by their modules
+    // The soft keys: frames 0-4 and their pressed forms 6-10 are drawn, placed by the size of
+    // modules 0-3.
+    { .slot = 16, .required = true, .frames = 11, .modules = 4 },
     { .slot = 4, .required = true, .frames = 11 },  // menu backgrounds 0..3, 9, 10
     { .slot = 5, .required = true, .frames = 31, .anims = 17 },
     // Frame 27: the main menu's nine item points; frame 32: the air controls (pairs 1 to 12);

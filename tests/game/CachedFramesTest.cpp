@@ -70,7 +70,7 @@ protected:
             }
         if (count == 0)
             return "";
-        char text[96];
+        char text[128];
         std::snprintf(text, sizeof text, "%zu pixels differ, the first at (%zu, %zu): %08x for %08x", count, first % 640, first / 640,
                       uint32_t(got[first]), uint32_t(want[first]));
         return text;

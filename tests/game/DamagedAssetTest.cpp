@@ -115,8 +115,12 @@ TEST_F(StandInTest, SpritesShortOfTheirSlotAreNamedByWhatTheyLack)
     // A sprite that meets slot 7's needs exactly: 35 frames, 2 animations, the marker points.
     auto slot7 = [] {
         Sprite s;
-        s.modules.push_back({ ModuleKind::Marker, 0, 0 });
-        s.modules.push_back({ ModuleKind::Image, 2, 2 });
+        Module marker;
+        marker.kind = ModuleKind::Marker;
+        s.modules.push_back(marker);
+        Module image;
+        image.width = image.height = 2;
+        s.modules.push_back(image);
         s.modules.back().pixels = { 1, 1, 1, 1 };
         s.palettes = { { kTransparent, 0xFF000000 } };
         s.frames.resize(35, Frame { { { 1, 0, 0 } } });
@@ -370,6 +374,8 @@ TEST(DamagedAssetRunTest, EachDamagedEntryGivesOneLineAndACleanRun)
           "entry 22 of /sprite.pk is empty; the sprite is refused and draws nothing", 1, true },
         { "countdown's module count at its extreme", kSpritePack, 19, [](Entry& e) { e.payload.at(6) = 0xFF, e.payload.at(7) = 0x7F; },
           "entry 19 of /sprite.pk: damaged at offset 0 (modules", 1, true },
+        { "soft keys emptied", kSpritePack, 16, [](Entry& e) { e.empty = true; },
+          "entry 16 of /sprite.pk is empty; the sprite is refused and draws nothing", 1, true },
         { "menu buttons two frames short", kSpritePack, 7, reshapeSprite([](Sprite& s) { keepFrames(s, 33); }),
           "entry 7 of /sprite.pk: the sprite has 33 frames, the game reads 35; a stand-in", 1, false },
         // Fonts.
@@ -397,8 +403,9 @@ TEST(DamagedAssetRunTest, EachDamagedEntryGivesOneLineAndACleanRun)
         EXPECT_EQ(run.code, 0);
         EXPECT_EQ(faultLines(run.log), std::vector<std::string>()) << run.log;
         EXPECT_EQ(countOf(run.log, c.line), c.times) << run.log;
-        if (c.samePath)
+        if (c.samePath) {
             EXPECT_EQ(statePath(run.log), cleanPath) << run.log;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // How a frame ends the game when a state handler leaves an exception: data refused by a loader
 // stops the game with the refusal on screen and status 3; any other exception is a fault, status
-// 4. Driven through the start-up logo state, whose load step 3 reads the start-up tables.
+// 4. Driven through the start-up logo state, whose load step 3 reads the start-up tables. A
+// throwable that reaches the frame loop itself is a fault as well.
 
 #include "tests/game/LoaderFixture.h"
 
@@ -11,16 +12,64 @@
 #include "game/base/PackReader.h"
 #include "game/machine/FrameDriver.h"
 #include "game/machine/InputQueue.h"
+#include "game/machine/cGame.h"
 #include "tools/builder/MathTables.h"
 
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
+#include "platform/lcdui/ScreenSink.h"
+#include "runtime/Exceptions.h"
 
 
 namespace {
 
 using Graphics = javax_microedition_lcdui_Graphics;
 using Image = javax_microedition_lcdui_Image;
+
+int countOf(const std::string& text, const std::string& needle)
+{
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+// The display back-end, faked: each repaint paints the canvas onto `screen` as the platform's
+// does; repaint `failAt` then fails with an exception the frame never sees, and at repaint
+// `quitAt` the player has quit.
+class ScriptedScreen final : public lcdui::ScreenSink {
+public:
+    ScriptedScreen(javax_microedition_lcdui_Graphics* screen, int failAt, int quitAt)
+        : m_screen(screen)
+        , m_failAt(failAt)
+        , m_quitAt(quitAt)
+    {
+        lcdui::setScreenSink(this);
+    }
+    ~ScriptedScreen() override { lcdui::setScreenSink(nullptr); }
+
+    void setCurrent(javax_microedition_lcdui_Displayable*) override { }
+    int32_t screenWidth() override { return 480; }
+    int32_t screenHeight() override { return 640; }
+    void repaint(javax_microedition_lcdui_Canvas* canvas) override
+    {
+        ++repaints;
+        canvas->paint(m_screen);
+        if (repaints == m_failAt)
+            tolv::raiseNew(tolv::exc::IllegalStateException);
+        if (repaints == m_quitAt)
+            GameState::setState(GameState::kStateEnd);
+    }
+    void serviceRepaints() override { }
+    void flushGraphics(javax_microedition_lcdui_game_GameCanvas*, int32_t, int32_t, int32_t, int32_t) override { }
+
+    int repaints = 0;
+
+private:
+    javax_microedition_lcdui_Graphics* m_screen;
+    int m_failAt;
+    int m_quitAt;
+};
 
 class GameEndingTest : public LoaderTest {
 protected:
@@ -184,5 +233,38 @@ TEST_F(GameEndingTest, TheStopScreenStaysUntilATapOrItsTime)
         }
         EXPECT_EQ(GameState::gameState, GameState::kStateEnd);
         EXPECT_EQ(FrameDriver::exitStatus(), FrameDriver::kExitDamagedData) << "ending keeps the status";
+    }
+}
+
+TEST_F(GameEndingTest, AThrowableThatReachesTheFrameLoopEndsTheGameAsAFault)
+{
+    constexpr int kQuitAt = 5;
+    // A state without a handler: the frames run and change nothing.
+    constexpr int32_t kIdleState = 7;
+    for (int failAt : { 0, 3 }) {
+        SCOPED_TRACE(failAt ? "a repaint fails" : "the player quits");
+        reset();
+        LifecycleStatics::canvas = cGame::create(nullptr, nullptr);
+        ASSERT_NE(LifecycleStatics::canvas.get(), nullptr);
+        GameState::gameState = kIdleState;
+        ScriptedScreen screen(s_screenGraphics, failAt, kQuitAt);
+        tolv::LogCapture log;
+        static_cast<cGame*>(LifecycleStatics::canvas.get())->run();
+
+        EXPECT_EQ(tolv::exceptionPending(), nullptr);
+        EXPECT_EQ(GameState::gameState, GameState::kStateEnd);
+        if (failAt) {
+            EXPECT_EQ(screen.repaints, failAt) << "the loop ends at the failing pass";
+            EXPECT_EQ(FrameDriver::exitStatus(), FrameDriver::kExitFault);
+            EXPECT_EQ(FrameDriver::endReason(), "the game ended by a fault: java_lang_IllegalStateException in game state 7 (the log "
+                                                "holds its stack trace)");
+            EXPECT_EQ(countOf(log.text(), "FrameDriver: an exception left game state 7 (step 0, load step 3); the game ends"), 1)
+                << log.text();
+        } else {
+            EXPECT_EQ(screen.repaints, kQuitAt);
+            EXPECT_EQ(FrameDriver::exitStatus(), 0) << "a quit";
+            EXPECT_EQ(FrameDriver::endReason(), "");
+            EXPECT_FALSE(log.contains("an exception left game state")) << log.text();
+        }
     }
 }

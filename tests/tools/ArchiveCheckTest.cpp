@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -285,6 +286,46 @@ TEST(ArchiveCheck, FontsNeedTheCharacterMapPalettesMetricsAndFallbackGlyph)
              "entry 5, the race font (LevelLoad): frame 0 has 2 frame modules",
          })
         EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
+}
+
+TEST(ArchiveCheck, TheCharacterMapMustHoldTogetherAndGiveEachFontItsGlyphs)
+{
+    // The demo's map with one edit, and the findings each edit must give (none: it passes).
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<int32_t>&)> edit;
+        size_t count;
+        std::vector<std::string> findings;
+    };
+    const std::string noGlyph = ": the character map (entry 0) does not fit it: the map gives character ";
+    const Case cases[] = {
+        { "as built", [](std::vector<int32_t>&) {}, 0, {} },
+        // The first pair of bucket 0 sent past the frames of every font.
+        { "a frame past every font's frames", [](std::vector<int32_t>& map) { map[2] = 999; }, 4,
+          { "entry 1, font 0 (LoadStepMachines)" + noGlyph, "entry 2, font 2", "entry 3, font 1", "entry 5, the race font (LevelLoad)" + noGlyph,
+            "frame 999, which is no glyph of the font's" } },
+        { "a block past the map's end", [](std::vector<int32_t>& map) { map.push_back(0); map.push_back(3); }, 1,
+          { "entry 0, the character map: the block at short ", "names bucket 0 of ", "with 3 pairs, beyond the map's",
+            "no font takes it" } },
+        { "no bucket", [](std::vector<int32_t>& map) { map[0] = 0; }, 1, { "entry 0, the character map: a map of ", "cannot hold 0 buckets" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackFiles pack = editedPack(sc::kFontPack, [&c](int32_t number, uint8_t&, std::vector<uint8_t>& payload) {
+            if (number == 0) {
+                size_t at = 0;
+                SerialisedArray map = decodeArray(payload, at);
+                c.edit(map.values);
+                payload = encodeArray(map);
+            }
+            return true;
+        });
+        const Issues issues = checkFontPack(pack, "font.pk");
+        const std::string all = joined(issues);
+        EXPECT_EQ(issues.size(), c.count) << all;
+        for (const std::string& finding : c.findings)
+            EXPECT_NE(all.find(finding), std::string::npos) << finding << "\n" << all;
+    }
 }
 
 TEST(ArchiveCheck, NamedConstantsComeFromTheHeaderAndMustHaveTheirTexts)

@@ -1,4 +1,5 @@
 #include "tools/builder/ArchiveCheck.h"
+#include "game/sprites/CharMapLayout.h"
 #include "tools/builder/TextPlaceholder.h"
 
 #include "runtime/StringConstants.h"
@@ -154,13 +155,25 @@ Issues checkFontPack(const PackFiles& files, const std::string& source)
     auto pack = decodePack(files, source, issues);
     if (!pack)
         return issues;
-    if (const PackEntryView* map = presentEntry(*pack, kCharMapEntry, "entry 0, the character map,", source, issues)) {
+    // The map as the game reads it; absent while it is missing, no short[] or damaged.
+    std::vector<int32_t> map;
+    std::optional<CharMapLayout> layout;
+    if (const PackEntryView* entry = presentEntry(*pack, kCharMapEntry, "entry 0, the character map,", source, issues)) {
         try {
             size_t at = 0;
-            SerialisedArray array = decodeArray(map->payload, at);
-            if (array.kind != SerialisedArray::Kind::Shorts)
+            SerialisedArray array = decodeArray(entry->payload, at);
+            if (array.kind != SerialisedArray::Kind::Shorts) {
                 issues.push_back({ source, 0, "entry 0, the character map, is " + describeArray(array, 0)
                                                   + ", not a short[]: every character would show the fallback glyph" });
+            } else {
+                map = array.values;
+                layout = readCharMapLayout(static_cast<int32_t>(map.size()), [&map](int32_t i) { return map[static_cast<size_t>(i)]; });
+                if (!layout->fault.empty()) {
+                    issues.push_back({ source, 0, "entry 0, the character map: " + layout->fault
+                                                      + ": no font takes it, every character would show the fallback glyph" });
+                    layout.reset();
+                }
+            }
         } catch (const FormatError& error) {
             issues.push_back({ source, 0, "entry 0, the character map: " + std::string(error.what()) });
         }
@@ -181,6 +194,16 @@ Issues checkFontPack(const PackFiles& files, const std::string& source)
             else if (s.frames[0].parts.size() < 3)
                 issues.push_back({ source, 0, which + ": frame 0 has " + std::to_string(s.frames[0].parts.size())
                                                   + " frame modules; the top, the height and the line spacing come from the first three" });
+            if (layout) {
+                const int32_t frames = static_cast<int32_t>(s.frames.size());
+                const std::string fault = charMapGlyphFault(
+                    *layout, [&map](int32_t i) { return map[static_cast<size_t>(i)]; }, frames, [&s, frames](int32_t frame) {
+                        return frame >= 0 && frame < frames && !s.frames[static_cast<size_t>(frame)].parts.empty();
+                    });
+                if (!fault.empty())
+                    issues.push_back({ source, 0, which + ": the character map (entry 0) does not fit it: " + fault
+                                                      + "; the font would take no map and show every character as its fallback glyph" });
+            }
         } catch (const FormatError& error) {
             issues.push_back({ source, 0, which + ": " + error.what() });
         }

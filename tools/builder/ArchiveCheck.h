@@ -13,8 +13,9 @@
 //   - the career's event names and objective texts (CareerTextCheck.h);
 //   - the sprite pack per slot (SpriteSlotLint.h): frames, animations, palettes, colours,
 //     markers, modules;
-//   - the font pack: the character map a short[], every font the code builds with its palettes,
-//     its metrics frame and its fallback glyph;
+//   - the font pack: the character map a short[] that holds together and gives each font only
+//     frames that are glyphs of it (game/sprites/CharMapLayout.h), every font the code builds
+//     with its palettes, its metrics frame and its fallback glyph;
 //   - the texts the screens draw in a box (TextFit.h): each fits its box in its font;
 //   - the sound pack: every sound the code plays present, its media type one the player plays,
 //     and its header one that player decodes (SoundHeaders.h);

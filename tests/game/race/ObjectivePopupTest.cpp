@@ -16,18 +16,6 @@
 
 #include <string>
 
-namespace {
-
-std::string plain(CharArray* chars)
-{
-    std::string out;
-    for (int32_t i = 0; chars && i < chars->count(); ++i)
-        out += static_cast<char>(chars->get(i));
-    return out;
-}
-
-}
-
 class ObjectivePopupTest : public RaceProgressTest {
 protected:
     void SetUp() override
