@@ -334,6 +334,12 @@ TEST(PlayThroughTest, TheDemoContentsOtherPathsEachRunToTheirEnd)
               EXPECT_EQ(save[kCreditsSeen], 1);
               EXPECT_EQ(save[kPromoVisited], 1);
           } },
+        // As career-end, with the promotion screen's pages, its two lists and a row's link.
+        { "promo-pages", 5500, 287, { 1, 2, 8, 10, 12, 13, 35, 59, 48, 9, 49, 63, 60, 40, 42, 50, 8, 17, 37, 3, 4, 8, 13 },
+          [](const std::vector<uint8_t>& save) {
+              EXPECT_EQ(completedCount(save), 288);
+              EXPECT_EQ(save[kPromoVisited], 1);
+          } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);

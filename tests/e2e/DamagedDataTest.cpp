@@ -1,0 +1,208 @@
+// The program played on copies of the demo archive that a damaged install may hold: one pack
+// rewritten with one entry spoiled, through the formats' own readers and writers. A refusal the
+// game can ride out leaves one log line naming the entry and the race runs to its results; one
+// it cannot leaves the stop screen and exit status 3. Neither may leave a fault in the log.
+
+#include "tests/e2e/PlayThrough.h"
+#include "runtime/StringConstants.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/BarWriter.h"
+#include "tools/formats/ConstantPool.h"
+#include "tools/formats/PackContents.h"
+#include "tools/formats/PackWriter.h"
+#include "tools/formats/SerialisedArray.h"
+#include "tools/formats/SpriteReader.h"
+#include "tools/formats/SpriteWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using e2e::PlayThrough;
+using e2e::ScratchFolder;
+
+constexpr int kExitDamagedData = 3;
+constexpr int32_t kStateRace = 60;
+constexpr int32_t kStateResults = 42;
+
+struct PackEntry {
+    bool empty = true;
+    uint8_t format = 0;
+    std::vector<uint8_t> payload;
+};
+
+// The demo archive's resources by name, in index order.
+struct Archive {
+    std::vector<std::pair<std::u16string, std::vector<uint8_t>>> resources;
+    std::vector<std::u16string> constants;
+
+    static Archive demo()
+    {
+        std::ifstream in(std::string(QM_E2E_DATA_DIR) + "/data.bar", std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Archive a;
+        const tools::ArchiveIndex index = tools::readArchiveIndex(bytes);
+        for (const tools::ArchiveRecord& record : index.records) {
+            auto data = tools::entryData(bytes, record);
+            a.resources.emplace_back(record.name, data ? std::vector<uint8_t>(data->begin(), data->end()) : std::vector<uint8_t> {});
+        }
+        a.constants = tools::readConstants(tools::readArchiveEntry(bytes, "/constants.bin"));
+        return a;
+    }
+
+    int find(std::u16string name) const
+    {
+        auto bare = [](std::u16string n) { return !n.empty() && n[0] == u'/' ? n.substr(1) : n; };
+        for (size_t i = 0; i < resources.size(); ++i) {
+            if (bare(resources[i].first) == bare(name))
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    // Reads the pack named by `constant`, lets `change` alter its entries, and writes it back
+    // split after the entries in `splits` (its sub-pack files take the separator's names).
+    void rewritePack(int32_t constant, const std::function<void(std::vector<PackEntry>&)>& change, std::vector<int32_t> splits = {})
+    {
+        const std::u16string name = constants.at(static_cast<size_t>(constant));
+        const std::u16string separator = constants.at(static_cast<size_t>(tolv::sc::kSubPackSeparator));
+        const int base = find(name);
+        ASSERT_GE(base, 0);
+        std::vector<int> files { base };
+        for (int32_t i = 1; i < tools::packFileCount(resources[static_cast<size_t>(base)].second); ++i)
+            files.push_back(find(tools::subPackName(name, separator, i)));
+        std::vector<std::span<const uint8_t>> spans;
+        for (int file : files)
+            spans.emplace_back(resources.at(static_cast<size_t>(file)).second);
+        std::vector<PackEntry> entries;
+        for (const tools::PackEntryView& view : tools::readPack(spans).entries)
+            entries.push_back({ !view.format.has_value(), view.format.value_or(0), std::vector<uint8_t>(view.payload.begin(), view.payload.end()) });
+        change(entries);
+        tools::PackWriter writer;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (std::find(splits.begin(), splits.end(), static_cast<int32_t>(i)) != splits.end())
+                writer.splitAt(static_cast<int32_t>(i));
+            if (entries[i].empty)
+                writer.addEmpty();
+            else
+                writer.add(entries[i].format, entries[i].payload);
+        }
+        const tools::PackFiles written = writer.finish();
+        for (size_t f = 0; f < written.fileCount(); ++f) {
+            const std::u16string fileName = f == 0 ? resources[static_cast<size_t>(base)].first : tools::subPackName(name, separator, static_cast<int32_t>(f));
+            const int at = find(fileName);
+            if (at >= 0)
+                resources[static_cast<size_t>(at)].second = written.file(f);
+            else
+                resources.emplace_back(tools::storedEntryName(fileName), written.file(f));
+        }
+    }
+
+    void write(const std::string& folder) const
+    {
+        tools::ArchiveWriter writer;
+        for (const auto& [name, bytes] : resources)
+            writer.addUnchecked(name, bytes);
+        const std::vector<uint8_t> bytes = writer.finish();
+        std::ofstream(folder + "/data.bar", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+};
+
+int countOf(const std::string& text, const std::string& needle)
+{
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+}
+
+TEST(DamagedDataTest, ARefusedEntryIsNamedOnceAndTheGameRacesOnOrStopsCleanly)
+{
+    struct Row {
+        const char* what;
+        int32_t pack;
+        std::function<void(std::vector<PackEntry>&)> change;
+        std::vector<int32_t> splits;
+        int status;
+        const char* line; // in the log, once (a stop also repeats it in the stop line)
+    };
+    // The sprites the boot and the menus load are needed to reach the race; the rest are the
+    // race's own.
+    auto raceSprites = [](const std::function<void(PackEntry&)>& change) {
+        return [change](std::vector<PackEntry>& entries) {
+            for (size_t i = 19; i < entries.size(); ++i) {
+                if (!entries[i].empty)
+                    change(entries[i]);
+            }
+        };
+    };
+    auto everyEntry = [](const std::function<void(PackEntry&)>& change) {
+        return [change](std::vector<PackEntry>& entries) {
+            for (PackEntry& e : entries) {
+                if (!e.empty)
+                    change(e);
+            }
+        };
+    };
+    const Row rows[] = {
+        { "the race's sprites cut to a quarter", tolv::sc::kSpritePack, raceSprites([](PackEntry& e) { e.payload.resize(e.payload.size() / 4); }), {}, 0,
+          "the sprite is refused and draws nothing" },
+        { "the race's sprites without their frames", tolv::sc::kSpritePack, raceSprites([](PackEntry& e) {
+              tools::sprite::Sprite s = tools::sprite::readSprite(e.payload);
+              s.frames.clear();
+              s.anims.clear();
+              e.payload = tools::sprite::writeSprite(s);
+          }),
+          {}, 0, "a stand-in that draws nothing takes its place" },
+        { "every text table's count beyond its data", tolv::sc::kTextPack, everyEntry([](PackEntry& e) { e.payload.at(0) = e.payload.at(1) = 0x7F; }), {}, 0,
+          "the text count does not fit the data" },
+        { "the fonts cut to a quarter", tolv::sc::kFontPack, [](std::vector<PackEntry>& entries) {
+              for (size_t i = 1; i < entries.size(); ++i)
+                  entries[i].payload.resize(entries[i].payload.size() / 4);
+          },
+          {}, 0, "of /font.pk: damaged" },
+        // Not damage: the start-up tables stored four bytes a value, a form the reader takes too.
+        { "the start-up tables at full width", tolv::sc::kStartupPack, everyEntry([](PackEntry& e) {
+              size_t at = 0;
+              e.payload = tools::encodeArray(tools::decodeArray(e.payload, at), tools::ArrayLayout { 2 });
+          }),
+          {}, 0, "" },
+        { "the sprite pack over three files, undamaged", tolv::sc::kSpritePack, [](std::vector<PackEntry>&) {}, { 1, 2 }, 0, "" },
+        { "the square-root table cut to 40 bytes", tolv::sc::kStartupPack, [](std::vector<PackEntry>& e) { e.at(1).payload.resize(40); }, {},
+          kExitDamagedData, "pack /startup.pk, entry 1 refused" },
+        { "the first track cut at byte 100", tolv::sc::kTrackPack, [](std::vector<PackEntry>& e) { e.at(0).payload.resize(100); }, {},
+          kExitDamagedData, "pack /track.pk, track entry 0:" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Archive archive = Archive::demo();
+        ASSERT_FALSE(archive.resources.empty());
+        archive.rewritePack(row.pack, row.change, row.splits);
+        ScratchFolder data;
+        archive.write(data.path());
+        ScratchFolder save;
+        const PlayThrough run = e2e::playOnData("quick-race", 2400, save.path(), data.path());
+        EXPECT_EQ(run.exitCode, row.status) << run.log.substr(0, 4000);
+        EXPECT_TRUE(run.faultLines().empty()) << run.faultLines().front();
+        const int lines = countOf(run.log, row.line);
+        const int64_t race = run.frameOf(kStateRace);
+        if (row.status == 0) {
+            if (*row.line)
+                EXPECT_GE(lines, 1) << run.log.substr(0, 4000);
+            EXPECT_GE(race, 0) << e2e::pathText(run.path());
+            EXPECT_GE(run.frameOf(kStateResults, race), 0) << e2e::pathText(run.path());
+        } else {
+            EXPECT_EQ(countOf(run.log, "the game stops in game state"), 1) << run.log.substr(0, 4000);
+            EXPECT_GE(lines, 1) << run.log.substr(0, 4000);
+            EXPECT_LT(run.frameOf(kStateResults), 0) << e2e::pathText(run.path());
+        }
+    }
+}
