@@ -25,6 +25,9 @@ struct LifecycleStatics {
     static inline tolv::Static<int8_t> resumed;
     // 1 once the frame loop has begun; frames do nothing before.
     static inline tolv::Static<int8_t> running;
+    // 1 once the platform has destroyed the MIDlet (main thread): the game's own thread then
+    // leaves its loop, so the application can close. Go through isDestroyed/setDestroyed.
+    static inline tolv::Static<int8_t> destroyed;
     static inline tolv::Static<int32_t> screenWidth;
     static inline tolv::Static<int32_t> screenHeight;
     static inline tolv::Static<int64_t> startTime;
@@ -59,4 +62,6 @@ struct LifecycleStatics {
 
     static bool isPaused() { return std::atomic_ref<int8_t>(paused.get()).load(std::memory_order_acquire) != 0; }
     static void setPaused(bool on) { std::atomic_ref<int8_t>(paused.get()).store(on ? 1 : 0, std::memory_order_release); }
+    static bool isDestroyed() { return std::atomic_ref<int8_t>(destroyed.get()).load(std::memory_order_acquire) != 0; }
+    static void setDestroyed() { std::atomic_ref<int8_t>(destroyed.get()).store(1, std::memory_order_release); }
 };

@@ -21,7 +21,8 @@ public:
     void startApp() override;
     // Pauses once: the paused flag, then every sound channel stopped.
     void pauseApp() override;
-    // Only marks the game thread as not started; the game ends through game state 0.
+    // Marks the game thread as not started and the MIDlet as destroyed: the game's own thread
+    // leaves its frame loop at the next pass.
     void destroyApp(bool unconditional) override;
 
     static tolv::Static<Object*> game;

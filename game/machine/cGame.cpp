@@ -152,7 +152,7 @@ void cGame::start()
 void cGame::run()
 {
     runBegin();
-    while (runPass()) { }
+    while (!LifecycleStatics::isDestroyed() && runPass()) { }
     exitSequence();
 }
 

@@ -195,8 +195,9 @@ TEST(DamagedDataTest, ARefusedEntryIsNamedOnceAndTheGameRacesOnOrStopsCleanly)
         const int lines = countOf(run.log, row.line);
         const int64_t race = run.frameOf(kStateRace);
         if (row.status == 0) {
-            if (*row.line)
+            if (*row.line) {
                 EXPECT_GE(lines, 1) << run.log.substr(0, 4000);
+            }
             EXPECT_GE(race, 0) << e2e::pathText(run.path());
             EXPECT_GE(run.frameOf(kStateResults, race), 0) << e2e::pathText(run.path());
         } else {

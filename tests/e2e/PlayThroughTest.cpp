@@ -551,10 +551,7 @@ TEST(PlayThroughTest, TheFirstEventOfEveryTrackIsWonByRidingWellAndNotByLeavingT
             EXPECT_TRUE(finished(run)) << e2e::pathText(run.path());
             ASSERT_EQ(run.save.size(), kSaveLength);
             const int met = objectivesMet(run.save, t.event);
-            std::printf("track %d, event %d, %s: %d objectives met; the event's table after the ride: %d %d %d %d %d\n", t.track,
-                        t.event, ride.well ? "with tricks" : "without a key", met, highScore(run.save, t.event, 0),
-                        highScore(run.save, t.event, 1), highScore(run.save, t.event, 2), highScore(run.save, t.event, 3),
-                        highScore(run.save, t.event, 4));
+            std::printf("track %d, event %d, %s: %d objectives met\n", t.track, t.event, ride.well ? "with tricks" : "without a key", met);
             if (ride.well) {
                 EXPECT_GE(met, 3);
             } else {

@@ -12,6 +12,7 @@
 #include "game/base/PackReader.h"
 #include "game/machine/FrameDriver.h"
 #include "game/machine/InputQueue.h"
+#include "game/machine/Quorvex.h"
 #include "game/machine/cGame.h"
 #include "tools/builder/MathTables.h"
 
@@ -59,11 +60,16 @@ public:
             tolv::raiseNew(tolv::exc::IllegalStateException);
         if (repaints == m_quitAt)
             GameState::setState(GameState::kStateEnd);
+        if (repaints == destroyAt && midlet)
+            midlet->destroyApp(true);
     }
     void serviceRepaints() override { }
     void flushGraphics(javax_microedition_lcdui_game_GameCanvas*, int32_t, int32_t, int32_t, int32_t) override { }
 
     int repaints = 0;
+    // The platform closes the application (destroyApp from its own thread) at this repaint.
+    int destroyAt = 0;
+    javax_microedition_midlet_MIDlet* midlet = nullptr;
 
 private:
     javax_microedition_lcdui_Graphics* m_screen;
@@ -267,4 +273,29 @@ TEST_F(GameEndingTest, AThrowableThatReachesTheFrameLoopEndsTheGameAsAFault)
             EXPECT_FALSE(log.contains("an exception left game state")) << log.text();
         }
     }
+}
+
+TEST_F(GameEndingTest, ClosingTheApplicationEndsTheGamesOwnFrameLoop)
+{
+    // The window is closed while the game runs: the platform destroys the MIDlet and then waits
+    // for the game's thread, which must leave its loop at the next pass, as a quit.
+    constexpr int32_t kIdleState = 7;
+    reset();
+    LifecycleStatics::canvas = cGame::create(nullptr, nullptr);
+    ASSERT_NE(LifecycleStatics::canvas.get(), nullptr);
+    Quorvex::game = static_cast<cGame*>(LifecycleStatics::canvas.get());
+    GameState::gameState = kIdleState;
+    ScriptedScreen screen(s_screenGraphics, 0, 1000);
+    screen.midlet = Quorvex::create();
+    ASSERT_NE(screen.midlet, nullptr);
+    screen.destroyAt = 3;
+    tolv::LogCapture log;
+    static_cast<cGame*>(LifecycleStatics::canvas.get())->run();
+
+    EXPECT_EQ(screen.repaints, 3) << "no pass after the one that saw the close";
+    EXPECT_EQ(LifecycleStatics::threadState, -1);
+    EXPECT_EQ(GameState::gameState, kIdleState) << "the loop ends without a state change";
+    EXPECT_EQ(FrameDriver::exitStatus(), 0);
+    EXPECT_FALSE(log.contains("an exception left game state")) << log.text();
+    Quorvex::game = nullptr;
 }
