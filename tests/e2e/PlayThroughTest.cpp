@@ -116,6 +116,22 @@ void expectGoldenFrames(const PlayThrough& run, const std::vector<Golden>& check
 
 }
 
+// One scripted row on the record in `save`: the checkpoints of tests/e2e/golden/<script>.txt, a
+// clean run along `path`, the record's own check, and the frames against their goldens.
+void playRow(const char* script, int64_t frames, const ScratchFolder& save, const std::vector<int32_t>& path,
+             const std::function<void(const std::vector<uint8_t>&)>& check)
+{
+    ScratchFolder shots;
+    std::vector<Golden> checkpoints = goldens(std::string(script) + ".txt");
+    ASSERT_FALSE(checkpoints.empty()) << "tests/e2e/golden/" << script << ".txt";
+    PlayThrough run = e2e::play(script, frames, save.path(), framesOf(checkpoints), shots.path());
+    expectCleanRun(run);
+    EXPECT_EQ(run.path(), path) << e2e::pathText(run.path());
+    if (run.save.size() == kSaveLength)
+        check(run.save);
+    expectGoldenFrames(run, checkpoints, shots);
+}
+
 TEST(PlayThroughTest, QuickRaceFromBootThroughTheResultsBackToTheMainMenu)
 {
     ScratchFolder save;
@@ -344,7 +360,6 @@ TEST(PlayThroughTest, TheDemoContentsOtherPathsEachRunToTheirEnd)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
         ScratchFolder save;
-        ScratchFolder frames;
         if (row.preparedCount >= 0) {
             PlayThrough fresh = e2e::play("exit", 2000, save.path());
             ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
@@ -353,14 +368,7 @@ TEST(PlayThroughTest, TheDemoContentsOtherPathsEachRunToTheirEnd)
                 record[kCompletedCount + k] = static_cast<uint8_t>(row.preparedCount >> (24 - 8 * k));
             ASSERT_TRUE(e2e::writeSaveRecord(save.path(), record));
         }
-        std::vector<Golden> checkpoints = goldens(std::string(row.script) + ".txt");
-        ASSERT_FALSE(checkpoints.empty()) << "tests/e2e/golden/" << row.script << ".txt";
-        PlayThrough run = e2e::play(row.script, row.frames, save.path(), framesOf(checkpoints), frames.path());
-        expectCleanRun(run);
-        EXPECT_EQ(run.path(), row.path) << e2e::pathText(run.path());
-        if (run.save.size() == kSaveLength)
-            row.check(run.save);
-        expectGoldenFrames(run, checkpoints, frames);
+        playRow(row.script, row.frames, save, row.path, row.check);
     }
 }
 
@@ -734,7 +742,6 @@ TEST(PlayThroughTest, SidePathsOfTheCareerTheResultsAndTheRiderChoice)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
         ScratchFolder save;
-        ScratchFolder frames;
         if (row.prepare) {
             PlayThrough fresh = e2e::play("exit", 2000, save.path());
             ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
@@ -742,14 +749,7 @@ TEST(PlayThroughTest, SidePathsOfTheCareerTheResultsAndTheRiderChoice)
             row.prepare(record);
             ASSERT_TRUE(e2e::writeSaveRecord(save.path(), record));
         }
-        std::vector<Golden> checkpoints = goldens(std::string(row.script) + ".txt");
-        ASSERT_FALSE(checkpoints.empty()) << "tests/e2e/golden/" << row.script << ".txt";
-        PlayThrough run = e2e::play(row.script, row.frames, save.path(), framesOf(checkpoints), frames.path());
-        expectCleanRun(run);
-        EXPECT_EQ(run.path(), row.path) << e2e::pathText(run.path());
-        if (run.save.size() == kSaveLength)
-            row.check(run.save);
-        expectGoldenFrames(run, checkpoints, frames);
+        playRow(row.script, row.frames, save, row.path, row.check);
     }
 }
 

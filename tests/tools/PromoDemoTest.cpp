@@ -16,16 +16,27 @@
 
 using namespace tools;
 
-TEST(PromoDemo, GlyphCellsHoldTheWholeFaceAtEverySize)
+namespace {
+
+// A scratch copy of the demo's promotion content (its folder name starts with `prefix`), and the
+// text of its promo.txt, for a case to rewrite and build.
+void copyPromoContent(const char* prefix, std::filesystem::path& folder, std::stringstream& definition)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "QmPromoDemo-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path folder = pattern;
+    folder = pattern;
     std::filesystem::copy(std::filesystem::path(QM_CONTENT_DIR) / "promo", folder);
     std::ifstream in(folder / "promo.txt");
-    std::stringstream definition;
     definition << in.rdbuf();
-    in.close();
+}
+
+}
+
+TEST(PromoDemo, GlyphCellsHoldTheWholeFaceAtEverySize)
+{
+    std::filesystem::path folder;
+    std::stringstream definition;
+    ASSERT_NO_FATAL_FAILURE(copyPromoContent("QmPromoDemo", folder, definition));
 
     struct Case {
         int size;
@@ -72,14 +83,9 @@ std::vector<uint32_t> pngPalette(const std::vector<uint8_t>& png)
 
 TEST(PromoDemo, AFontLineWithAPlateColourGivesThePaletteAThirdEntry)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "QmPromoPlate-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path folder = pattern;
-    std::filesystem::copy(std::filesystem::path(QM_CONTENT_DIR) / "promo", folder);
-    std::ifstream in(folder / "promo.txt");
+    std::filesystem::path folder;
     std::stringstream definition;
-    definition << in.rdbuf();
-    in.close();
+    ASSERT_NO_FATAL_FAILURE(copyPromoContent("QmPromoPlate", folder, definition));
 
     struct Case {
         const char* font;
