@@ -118,37 +118,25 @@ std::span<const TextBox> textBoxes()
 
 FontMeasure::FontMeasure(std::vector<int32_t> charMap, sprite::Sprite font)
     : m_map(std::move(charMap))
+    , m_layout(readCharMapLayout(static_cast<int32_t>(m_map.size()), [this](int32_t i) { return m_map[static_cast<size_t>(i)]; }))
     , m_font(std::move(font))
 {
 }
 
 int32_t FontMeasure::glyph(char16_t c) const
 {
-    // ASprite::setCharMap and mapChar: n buckets, each a first pair, then blocks "bucket, k, k
-    // pairs"; a later block of a bucket replaces the pairs of an earlier one, and a map that does
-    // not hold together is no map (every character the fallback glyph, frame 1).
-    const int32_t length = static_cast<int32_t>(m_map.size());
-    const int32_t n = length > 0 ? m_map[0] : 0;
-    if (n < 1 || 1 + 2 * n > length)
+    // As ASprite::mapChar: the first pair of the character's bucket, then the pairs of its last
+    // block; a map that does not hold together is no map (every character the fallback glyph,
+    // frame 1).
+    if (!m_layout.fault.empty())
         return 1;
-    const int32_t bucket = c % n;
-    int32_t block = -1;
-    for (int32_t at = 1 + 2 * n; at < length;) {
-        const int32_t b = m_map[at];
-        const int32_t k = at + 1 < length ? m_map[at + 1] : -1;
-        if (b < 0 || b >= n || k < 0 || at + 2 + 2 * k > length)
-            return 1;
-        if (b == bucket)
-            block = at;
-        at += 2 + 2 * k;
-    }
-    if (m_map[1 + 2 * bucket] == c)
-        return m_map[2 + 2 * bucket];
-    if (block >= 0) {
-        for (int32_t i = 0; i < m_map[block + 1]; ++i) {
-            if (m_map[block + 2 + 2 * i] == c)
-                return m_map[block + 3 + 2 * i];
-        }
+    const int32_t bucket = c % m_layout.buckets;
+    if (m_map[static_cast<size_t>(1 + 2 * bucket)] == c)
+        return m_map[static_cast<size_t>(2 + 2 * bucket)];
+    const int32_t block = m_layout.blockAt[static_cast<size_t>(bucket)];
+    for (int32_t i = 0; i < m_layout.blockPairs[static_cast<size_t>(bucket)]; ++i) {
+        if (m_map[static_cast<size_t>(block + 2 * i)] == c)
+            return m_map[static_cast<size_t>(block + 1 + 2 * i)];
     }
     return 1;
 }

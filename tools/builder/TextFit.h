@@ -10,6 +10,7 @@
 // way the game wraps (greedy at spaces), and refuses a text that runs past its box with a finding
 // naming the text, its width and the box's.
 
+#include "game/sprites/CharMapLayout.h"
 #include "tools/formats/Issue.h"
 #include "tools/formats/PackWriter.h"
 #include "tools/formats/SpriteData.h"
@@ -40,6 +41,7 @@ public:
 
 private:
     std::vector<int32_t> m_map;
+    CharMapLayout m_layout; // read once: every glyph looked up goes through it
     sprite::Sprite m_font;
 };
 
