@@ -44,7 +44,7 @@ inline constexpr int32_t kEventKinds[kTracks][kEventsPerTrack] = {
 
 // Objective kinds {mode, kind, op, condition, text}: mode 0 is judged at the finish, 1 during the
 // race; op 1 is "at least", 2 "less than", 0 "equal".
-inline constexpr int32_t kObjectiveKinds[36][5] = {
+inline constexpr int32_t kObjectiveKinds[37][5] = {
     { 0, 0, 0, 0, 0 }, { 0, 1, 2, 0, 191 }, { 0, 2, 2, 0, 197 }, { 0, 3, 1, 0, 200 }, { 0, 4, 0, 0, 226 },
     { 1, 14, 1, 0, 0 }, { 1, 9, 0, 0, 0 }, { 1, 8, 0, 0, 0 }, { 1, 6, 1, 0, 0 }, { 1, 12, 1, 0, 0 },
     { 1, 15, 1, 0, 0 }, { 1, 13, 0, 0, 203 }, { 1, 16, 1, 0, 219 }, { 1, 17, 1, 0, 0 }, { 1, 18, 0, 0, 0 },
@@ -52,7 +52,7 @@ inline constexpr int32_t kObjectiveKinds[36][5] = {
     { 1, 21, 0, 0, 0 }, { 1, 6, 1, 2, 0 }, { 1, 6, 1, 1, 0 }, { 1, 9, 1, 3, 0 }, { 1, 6, 1, 4, 0 },
     { 1, 9, 1, 4, 0 }, { 1, 9, 1, 6, 0 }, { 1, 9, 1, 4, 0 }, { 0, 22, 2, 0, 0 }, { 1, 23, 1, 2, 0 },
     { 1, 14, 1, 2, 0 }, { 1, 24, 1, 0, 0 }, { 1, 25, 1, 0, 0 }, { 0, 26, 1, 0, 0 }, { 1, 27, 1, 0, 0 },
-    { 1, 28, 1, 0, 0 },
+    { 1, 28, 1, 0, 0 }, { 1, 23, 1, 1, 0 },
 };
 
 // Objective kind rows the tables below use.
@@ -72,6 +72,16 @@ inline constexpr int32_t kTrickPoints = 13;   // bonus: points of a jump with a 
 inline constexpr int32_t kRepeats = 31;       // bonus: two tricks in one jump, several times (237)
 inline constexpr int32_t kRails = 32;         // bonus: rails slid (231)
 inline constexpr int32_t kRailToRail = 34;    // bonus: rail-to-rail jumps (232)
+inline constexpr int32_t kTouchModels = 9;    // bonus: ride over the track models of an item list (242)
+inline constexpr int32_t kForkBranch = 14;    // bonus: take a fork's branch, -1 left or 1 right (241)
+inline constexpr int32_t kTrickSet = 17;      // bonus: land every trick of an item list, in any jumps (243)
+inline constexpr int32_t kRideSwitch = 19;    // bonus: ride facing backwards for half the route (245)
+inline constexpr int32_t kJumpOver = 20;      // bonus: pass a rider in the air above it (240)
+inline constexpr int32_t kFallAfterJump = 36; // bonus: fall on landing a jump (244)
+
+// Item lists (GameTables::objectiveGroups) the rows name.
+inline constexpr int32_t kTwoTailGrabs = 12; // {79, 79}
+inline constexpr int32_t kTheDeck = 13;      // {16}: the wooden deck of the fourth track's first route
 
 // Trick categories of a sequence: 1 any trick, 4 a grab (tail or indy), 5 a spin.
 inline constexpr int32_t kAnyTrick = 1;
@@ -183,16 +193,17 @@ inline constexpr int32_t kEventObjectives[kEvents * 6][6] = {
     { kSequence, -1, 89, 1, 100, 225 }, { kStance, -1, -1, 3, 100, 235 }, { kRepeats, -1, kAnyTrick, (2 << 16) | 2, 250, 237 },
     // event 18: head to head on the fourth track
     { kJumpPoints, -1, kAnyTrick, 800, 250, 227 }, { kSequence, -1, 80, 1, 150, 225 }, { kSequence, -1, 90, 1, 150, 225 },
-    { kStance, -1, -1, 2, 100, 235 }, { kTrickPoints, -1, kSpin, 600, 150, 238 }, { kSequence, -1, 79, 1, 100, 225 },
+    { kStance, -1, -1, 2, 100, 235 }, { kTrickPoints, -1, kSpin, 600, 150, 238 }, { kJumpOver, -1, -1, 0, 250, 240 },
     // event 19: slalom
     { kNoFall, -1, -1, 1, 250, 223 }, { kStance, -1, -1, 6, 250, 235 }, { kSequence, -1, 77, 1, 150, 225 },
     { kSequence, -1, 84, 1, 100, 225 }, { kTrickPoints, -1, kSpin, 800, 150, 238 }, { kKickers, -1, -1, 2, 100, -1 },
     // event 20: time trial
     { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1700, 150, 227 },
     { kSequence, -1, 90, 1, 100, 225 }, { kStance, -1, -1, 4, 100, 235 }, { kStance, -1, -1, 3, 100, 235 },
-    // event 21: freeride
-    { kRailToRail, -1, -1, 2, 250, 232 }, { kRails, -1, -1, 2, 250, 231 }, { kSequence, -1, 82, 2, 150, 225 },
-    { kSequence, -1, 85, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 3000, 150, 227 }, { kNoFall, -1, -1, 1, 250, 223 },
+    // event 21: freeride on the first route mirrored, whose fork's left branch has the bench, the
+    // ice step and the deck
+    { kForkBranch, -1, -1, -1, 150, 241 }, { kTouchModels, kTheDeck, -1, 0, 150, 242 }, { kTrickSet, kTwoTailGrabs, 0, 0, 150, 243 },
+    { kAirtime, -1, -1, 12, 150, -1 }, { kRideSwitch, -1, -1, 0, 250, 245 }, { kFallAfterJump, -1, -1, 1, 100, 244 },
     // event 22: big air
     { kJumpPoints, -1, kAnyTrick, 3500, 250, 227 }, { kRepeats, -1, kAnyTrick, (3 << 16) | 2, 250, 237 }, { kSequence, -1, 85, 2, 150, 225 },
     { kAirtime, -1, -1, 18, 150, -1 }, { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 },

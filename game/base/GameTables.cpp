@@ -145,7 +145,7 @@ void GameTables::initObjectiveTables()
     eventGoals = rowsOf(career_tables::kEventGoals);
     eventObjectives = rowsOf(career_tables::kEventObjectives);
     objectiveGroups = rows({ { 76, 79 }, { 4, 4, 3, 3 }, { 2, 2 }, { 79, 80 }, { 79, 79, 80, 80 }, { 84, 2 }, { 85, 84 },
-                             { 77, 81, 88, 87, 76, 85, 84 }, { 80, 79, 82, 84, 85, 83 }, { 0 }, { 2, 2 }, { 6, 7 }, { 79, 79 } });
+                             { 77, 81, 88, 87, 76, 85, 84 }, { 80, 79, 82, 84, 85, 83 }, { 0 }, { 2, 2 }, { 6, 7 }, { 79, 79 }, { 16 } });
 }
 
 void GameTables::initScalars()

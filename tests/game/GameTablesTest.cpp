@@ -85,7 +85,7 @@ TEST_F(GameTablesTest, TableShapesTheReadersIndex)
         { "trickAxes", GameTables::trickAxes, 23, 2 },
         { "trickScores", GameTables::trickScores, 23, 3 },
         { "trickHistory", GameTables::trickHistory, 30, 2 },
-        { "objectiveKinds", GameTables::objectiveKinds, 36, 5 },
+        { "objectiveKinds", GameTables::objectiveKinds, 37, 5 },
         { "eventGoals", GameTables::eventGoals, 48, 7 },
         { "eventObjectives", GameTables::eventObjectives, 144, 6 },
         { "events", Career::events, 24, 4 },
@@ -99,7 +99,7 @@ TEST_F(GameTablesTest, TableShapesTheReadersIndex)
     EXPECT_EQ(GameTables::trickKeysA->count(), 23);
     EXPECT_EQ(GameTables::trickAnims->count(), 23);
     EXPECT_EQ(GameTables::raceOverlaySets->count(), 8);
-    EXPECT_EQ(GameTables::objectiveGroups->count(), 13);
+    EXPECT_EQ(GameTables::objectiveGroups->count(), 14);
     auto* hints = static_cast<ObjectArray*>(GameTables::loadingHints->get(6));
     ASSERT_NE(hints, nullptr);
     EXPECT_EQ(hints->count(), 2);
@@ -128,14 +128,27 @@ TEST_F(GameTablesTest, EventObjectiveRowsFollowTheCareerKinds)
     for (int32_t r = 0; r < GameTables::kEventObjectiveRows; ++r) {
         IntArray* row = rowOf(rows, r);
         ++kinds[row->get(0)];
-        EXPECT_EQ(row->get(1), -1) << r;
         int32_t text = row->get(5);
         EXPECT_TRUE(text == -1 || (text >= 223 && text <= 263)) << "row " << r << " text " << text;
-        EXPECT_LT(row->get(0), GameTables::objectiveKinds->count()) << r;
-        EXPECT_GT(row->get(3), 0) << r;
+        ASSERT_LT(row->get(0), GameTables::objectiveKinds->count()) << r;
+        // An item list names one of the lists; otherwise the count is what the objective asks
+        // for, except for a fork's branch (-1 or 1), the switch riding's start (0 or more) and
+        // the jump over a rider, which needs no count.
+        const int32_t kind = intAt(GameTables::objectiveKinds, row->get(0), 1);
+        if (row->get(1) != -1) {
+            EXPECT_GE(row->get(1), 0) << r;
+            EXPECT_LT(row->get(1), GameTables::objectiveGroups->count()) << r;
+        } else if (kind == 18) {
+            EXPECT_TRUE(row->get(3) == -1 || row->get(3) == 1) << r;
+        } else if (kind == 20) {
+            EXPECT_GE(row->get(3), 0) << r;
+        } else if (kind != 21) {
+            EXPECT_GT(row->get(3), 0) << r;
+        }
     }
-    EXPECT_EQ(kinds, (std::map<int32_t, int32_t> { { 4, 17 }, { 7, 44 }, { 8, 23 }, { 11, 13 }, { 12, 4 }, { 13, 8 }, { 18, 18 },
-                                                   { 31, 7 }, { 32, 5 }, { 34, 5 } }));
+    EXPECT_EQ(kinds, (std::map<int32_t, int32_t> { { 4, 16 }, { 7, 41 }, { 8, 22 }, { 9, 1 }, { 11, 13 }, { 12, 5 }, { 13, 8 }, { 14, 1 },
+                                                   { 17, 1 }, { 18, 18 }, { 19, 1 }, { 20, 1 }, { 31, 7 }, { 32, 4 }, { 34, 4 },
+                                                   { 36, 1 } }));
     // Trick objectives name a trick by its name text.
     std::set<int32_t> trickTexts;
     for (int32_t t = 0; t < GameTables::kTrickCount; ++t)

@@ -1,0 +1,142 @@
+// Career rides on the fourth track (Night Couloir) whose bonus objectives ask for what a rider does
+// on the way rather than for points: jumping over one of the riders in the race against them, and
+// on the freeride of the mirrored first route the fork's left branch, the deck on it, two tail
+// grabs, time in the air, riding switch and a crash on a landing. Each ride is driven by the
+// keypad, headless; its save record must flag those objectives as the ride met them, no other
+// event's, and count every flag it set.
+
+#include "tests/e2e/PlayThrough.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Named, not anonymous: the unity build compiles this file together with the other play-throughs.
+namespace career_objectives {
+
+using e2e::PlayThrough;
+using e2e::ScratchFolder;
+
+// The save record's layout (as PlayThroughTest.cpp reads it): 12 objective flags per event from
+// byte 11, the completed-objective count (big-endian) at 299.
+constexpr size_t kSaveLength = 1237;
+constexpr size_t kObjectiveFlags = 11;
+constexpr size_t kCompletedCount = 299;
+
+constexpr int kTrack = 3;
+// The fourth track on the map.
+constexpr int kTrackX = 500;
+constexpr int kTrackY = 290;
+
+std::vector<std::string> tap(int64_t at, int x, int y)
+{
+    return { std::to_string(at) + " down " + std::to_string(x) + " " + std::to_string(y),
+             std::to_string(at + 50) + " up " + std::to_string(x) + " " + std::to_string(y) };
+}
+
+void append(std::vector<std::string>& lines, const std::vector<std::string>& more) { lines.insert(lines.end(), more.begin(), more.end()); }
+
+// The sound question, the title, "Career", the fourth track (two taps: the map has the first one
+// selected), the event's icon (the first at x 165, one every 60 pixels), the tick twice (its objectives, then the load), and the ready
+// screen's tap that starts the countdown at rideStart.
+std::vector<std::string> careerTaps(int eventIndex, int64_t& rideStart)
+{
+    std::vector<std::string> lines;
+    append(lines, tap(8000, 320, 270));
+    append(lines, tap(20000, 240, 320));
+    append(lines, tap(26000, 480, 104));
+    append(lines, tap(30000, kTrackX, kTrackY));
+    append(lines, tap(32000, kTrackX, kTrackY));
+    append(lines, tap(35000, 165 + 60 * eventIndex, 65));
+    append(lines, tap(36000, 30, 450));
+    append(lines, tap(40000, 30, 450));
+    rideStart = 54000;
+    append(lines, tap(rideStart, 320, 240));
+    return lines;
+}
+
+int32_t completedCount(const std::vector<uint8_t>& save)
+{
+    int32_t count = 0;
+    for (size_t k = 0; k < 4; ++k)
+        count = count << 8 | save[kCompletedCount + k];
+    return count;
+}
+
+TEST(CareerObjectivesTest, RidesOnTheFourthTrackMeetTheObjectivesOfWhatTheRiderDoes)
+{
+    // The bonus objectives (slots 6 to 11 of an event) these rows are about.
+    struct Objective {
+        size_t slot;
+        const char* name;
+    };
+    const Objective jumpOver { 11, "jump over a rider" };
+    const Objective fork { 6, "go left at the fork" }, deck { 7, "ride over the deck" }, tailGrabs { 8, "land 2 tail grabs" },
+        airtime { 9, "12 s in the air" }, halfSwitch { 10, "half the run switch" }, crash { 11, "crash on a landing" };
+    struct Ride {
+        int event;
+        int32_t completedBefore; // a count that opens the event
+        const char* script;      // the keypad ride; "" rides without a key
+        std::vector<std::pair<Objective, bool>> expected;
+    };
+    const Ride rides[] = {
+        // The race against the riders: a ride that jumps in front of them passes one in the air.
+        { 18, 0, "keypad-tricks", { { jumpOver, true } } },
+        // The freeride on the mirrored couloir, whose rider takes the fork's left branch over the
+        // bench and the deck whatever the keys. A trick in every jump lands tail grabs, stays in
+        // the air and crashes a landing, but its half spins are turned back a jump later;
+        // without a key the rider falls off the bench on the ground, which is no crash on a
+        // landing; one early spin landed in a fall leaves the rider switch to the finish.
+        { 21, 142, "keypad-tricks",
+          { { fork, true }, { deck, true }, { tailGrabs, true }, { airtime, true }, { halfSwitch, false }, { crash, true } } },
+        { 21, 142, "",
+          { { fork, true }, { deck, true }, { tailGrabs, false }, { airtime, false }, { halfSwitch, false }, { crash, false } } },
+        { 21, 142, "keypad-fall",
+          { { fork, true }, { deck, true }, { tailGrabs, false }, { airtime, false }, { halfSwitch, true }, { crash, true } } },
+    };
+    for (const Ride& ride : rides) {
+        SCOPED_TRACE("event " + std::to_string(ride.event) + ", " + (*ride.script ? ride.script : "without a key"));
+        ScratchFolder save;
+        PlayThrough fresh = e2e::play("exit", 2000, save.path());
+        ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
+        if (ride.completedBefore > 0) {
+            std::vector<uint8_t> record = fresh.save;
+            for (size_t k = 0; k < 4; ++k)
+                record[kCompletedCount + k] = static_cast<uint8_t>(ride.completedBefore >> (24 - 8 * k));
+            ASSERT_TRUE(e2e::writeSaveRecord(save.path(), record));
+        }
+
+        int64_t start = 0;
+        const std::vector<std::string> taps = careerTaps(ride.event - 6 * kTrack, start);
+        PlayThrough run = e2e::playRide(taps, start, ride.script, 3300, save.path(), true);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.faultLines().empty()) << run.saveFolder << "/log.txt";
+        // The race (60) and its results (40, 42).
+        const int64_t race = run.frameOf(60);
+        ASSERT_GE(race, 0) << e2e::pathText(run.path());
+        EXPECT_GE(run.frameOf(42, race), 0) << "the race did not finish: " << e2e::pathText(run.path());
+        ASSERT_EQ(run.save.size(), kSaveLength);
+
+        int met = 0;
+        for (size_t i = 0; i < 12 * 24; ++i) {
+            const uint8_t flag = run.save[kObjectiveFlags + i];
+            ASSERT_LE(flag, 1) << "event " << i / 12 << " objective " << i % 12;
+            if (static_cast<int>(i / 12) != ride.event) {
+                EXPECT_EQ(flag, 0) << "event " << i / 12 << " objective " << i % 12;
+                continue;
+            }
+            met += flag;
+        }
+        for (const auto& [objective, wanted] : ride.expected) {
+            const int flag = run.save[kObjectiveFlags + 12 * static_cast<size_t>(ride.event) + objective.slot];
+            EXPECT_EQ(flag, wanted ? 1 : 0) << objective.name;
+        }
+        std::printf("event %d, %s: %d objectives met\n", ride.event, *ride.script ? ride.script : "without a key", met);
+        EXPECT_EQ(completedCount(run.save), ride.completedBefore + met);
+    }
+}
+
+}
