@@ -130,9 +130,14 @@ inline constexpr int32_t kEventGoals[kEvents * 2][7] = {
 };
 
 // Bonus objectives: six rows per event {objective kind, item list, parameter, count, points,
-// text or -1}, of the kinds and in the numbers the game's own career has (44 sequences, 23 jump
-// points, 18 stance, 17 no fall, 13 kickers, 8 trick points, 7 repeats, 5 rails, 5 rail to
-// rail, 4 airtime); the first event's six are the game's. A sequence's parameter is a trick id
+// text or -1}, of the kinds and nearly in the numbers the game's own career has (41 sequences,
+// 22 jump points, 18 stance, 16 no fall, 13 kickers, 8 trick points, 7 repeats, 4 rails, 4 rail
+// to rail, 5 airtime); the first event's six are the game's. The fourth track's head to head
+// asks for a jump over a rider, and its freeride for what its route offers: the fork's branch
+// with the deck (the branch as a count: -1 left, 1 right), the deck itself (an item list of
+// track models, met by touching any of them), two tail grabs (an item list of tricks, in any
+// jumps), riding switch (the count is where it starts: it is met after half the route's
+// segments entered facing backwards) and a crash on a landing. A sequence's parameter is a trick id
 // (76..90), its count how many of it in one jump; a repeat's count is (times << 16) | tricks. The tricks named are ones the keypad gives in the air: left and right spin,
 // up and down grab, 1 a handplant, 3 a butter, 7 a method, 9 an ollie, 5 twice a nose grab, 5 with
 // left or right a cork spin, with 3 or 9 a flat spin, with 7 a rodeo.
