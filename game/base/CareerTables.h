@@ -95,9 +95,9 @@ inline constexpr int32_t kSpin = 5;
 // (33 style tricks, 7 stance switches, 27 s in the air), one with two tricks a jump twice that;
 // holding the tuck between jumps brings the finish down to 33 to 39 s. The first event of each
 // track asks only for what a rider does with the keys, so riding without them meets none. Against
-// the five riders, whose leader keeps its pace, a keypad ride that tucks between plain jumps
-// finishes second and one that turns a trick in every jump third: the place goals ask for second
-// (tier 0) and third place.
+// the five riders a keypad ride that jumps and tucks between the jumps wins, one that turns a trick
+// in every jump without the tuck finishes second and one without a key fifth or last: the place
+// goals ask for first (tier 0), second and third place.
 inline constexpr int32_t kEventGoals[kEvents * 2][7] = {
     // track 0
     { kTrickScore, -1, -1, 30000, 15000, 5000, -1 }, { kFinalScore, -1, -1, 32000, 17000, 6000, 212 },
@@ -105,21 +105,21 @@ inline constexpr int32_t kEventGoals[kEvents * 2][7] = {
     { kTime, -1, -1, 40000, 44000, 48000, -1 }, { kFinalScore, -1, -1, 20000, 10000, 4000, 212 },
     { kTrickScore, -1, -1, 34000, 18000, 7000, -1 }, { kStyleTricks, -1, -1, 40, 25, 12, 205 },
     { kAirtime, -1, -1, 30, 20, 10, 219 }, { kFinalScore, -1, -1, 36000, 20000, 8000, 212 },
-    { kPlace, -1, -1, 2, 3, 3, -1 }, { kTime, -1, -1, 40000, 44000, 48000, -1 },
+    { kPlace, -1, -1, 1, 2, 3, -1 }, { kTime, -1, -1, 40000, 44000, 48000, -1 },
     // track 1
     { kTrickScore, -1, -1, 24000, 12000, 4000, -1 }, { kFinalScore, -1, -1, 26000, 14000, 5000, 212 },
     { kTrickScore, -1, -1, 36000, 20000, 8000, -1 }, { kFinalScore, -1, -1, 38000, 22000, 9000, 212 },
     { kTime, -1, -1, 40000, 44000, 48000, -1 }, { kFinalScore, -1, -1, 22000, 12000, 5000, 212 },
     { kTrickScore, -1, -1, 36000, 20000, 8000, -1 }, { kStyleTricks, -1, -1, 42, 27, 14, 205 },
     { kAirtime, -1, -1, 32, 22, 12, 219 }, { kFinalScore, -1, -1, 38000, 22000, 9000, 212 },
-    { kPlace, -1, -1, 2, 3, 3, -1 }, { kTime, -1, -1, 40000, 44000, 48000, -1 },
+    { kPlace, -1, -1, 1, 2, 3, -1 }, { kTime, -1, -1, 40000, 44000, 48000, -1 },
     // track 2
     { kTime, -1, -1, 40000, 44000, 48000, -1 }, { kFinalScore, -1, -1, 26000, 14000, 5000, 212 },
     { kTime, -1, -1, 40000, 44000, 48000, -1 }, { kTrickScore, -1, -1, 24000, 12000, 5000, -1 },
     { kTime, -1, -1, 40000, 44000, 48000, -1 }, { kFinalScore, -1, -1, 24000, 13000, 6000, 212 },
     { kTrickScore, -1, -1, 38000, 22000, 9000, -1 }, { kStyleTricks, -1, -1, 44, 29, 15, 205 },
     { kAirtime, -1, -1, 34, 24, 13, 219 }, { kFinalScore, -1, -1, 40000, 24000, 10000, 212 },
-    { kPlace, -1, -1, 2, 3, 3, -1 }, { kTime, -1, -1, 40000, 44000, 48000, -1 },
+    { kPlace, -1, -1, 1, 2, 3, -1 }, { kTime, -1, -1, 40000, 44000, 48000, -1 },
     // track 3
     { kTrickScore, -1, -1, 24000, 12000, 4000, -1 }, { kFinalScore, -1, -1, 26000, 14000, 5000, 212 },
     { kTime, -1, -1, 38000, 42000, 46000, -1 }, { kTrickScore, -1, -1, 26000, 14000, 6000, -1 },

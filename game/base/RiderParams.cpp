@@ -51,7 +51,7 @@ const RiderParams::RawValues& RiderParams::defaultValues()
         v.flag = 1;
         v.scale = 1;
         v.rate = 320;
-        const int32_t modes[kModeSpeedCount] = { 36, 48, 60, 72, 90 };
+        const int32_t modes[kModeSpeedCount] = { 20, 24, 60, 72, 90 };
         std::copy(std::begin(modes), std::end(modes), v.modeSpeeds);
         const int32_t steps[] = { 10, 20, 30, 40, 50, 60, 70, 80 };
         v.stepCount = static_cast<int32_t>(std::size(steps));

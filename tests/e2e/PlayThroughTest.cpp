@@ -4,6 +4,7 @@
 // the golden frames in tests/e2e/golden (scripts/update-e2e-goldens.sh writes them); so does the
 // race against the opponents (tests/e2e/golden/opponent-race.txt says how its frames are made).
 
+#include "game/base/CareerTables.h"
 #include "tests/e2e/PlayThrough.h"
 #include "tools/formats/BarReader.h"
 
@@ -480,9 +481,10 @@ std::vector<std::string> tap(int64_t at, int x, int y)
 
 void append(std::vector<std::string>& lines, const std::vector<std::string>& more) { lines.insert(lines.end(), more.begin(), more.end()); }
 
-// The taps up to the start of a career race on the track's first event; rideStart is set to the
-// time of the tap that starts the countdown.
-std::vector<std::string> careerTaps(const CareerTrack& t, int64_t& rideStart)
+// The taps up to the start of a career race on the track's first event (with sixthEvent, its
+// sixth: the icon at the top right of the event selection); rideStart is set to the time of the
+// tap that starts the countdown.
+std::vector<std::string> careerTaps(const CareerTrack& t, int64_t& rideStart, bool sixthEvent = false)
 {
     std::vector<std::string> lines;
     append(lines, tap(8000, 320, 270));
@@ -493,6 +495,10 @@ std::vector<std::string> careerTaps(const CareerTrack& t, int64_t& rideStart)
     if (!t.selectedOnMap) {
         append(lines, tap(32000, t.x, t.y));
         at = 36000;
+    }
+    if (sixthEvent) {
+        append(lines, tap(at, 465, 58));
+        at += 4000;
     }
     append(lines, tap(at, 30, 450));
     append(lines, tap(at + 4000, 30, 450));
@@ -601,48 +607,87 @@ TEST(PlayThroughTest, ACareerRaceWhoseObjectivesOpenEventsShowsThemOnTheUnlocked
 
 TEST(PlayThroughTest, AQuickRaceWithTricksOutscoresTheSameRaceWithoutAKey)
 {
-    // The first track's quick race twice from a fresh record, once with the keypad ride of a
-    // trick in every jump and once without a key; each score enters the table under the name
-    // "ZB?". Landed tricks must be worth far more than the airtime of the jumps the track gives
-    // a rider who does nothing; a third ride, whose one jump ends in a fall, loses points.
-    std::vector<std::string> taps;
-    append(taps, tap(8000, 320, 270));
-    append(taps, tap(20000, 240, 320));
-    append(taps, tap(26000, 480, 60));
-    append(taps, tap(30000, 148, 290));
-    append(taps, tap(32000, 148, 290));
+    // The quick race of every track twice, once with the keypad ride of a trick in every jump and
+    // once without a key; each score enters the track's table under the name "ZB?", and each ride
+    // prints its score (ctest -V shows them). Landed tricks must be worth far more than the
+    // airtime of the jumps the track gives a rider who does nothing; a third ride on the first
+    // track, whose one jump ends in a fall, loses points. The first track is ridden from a fresh
+    // record; the others from a record whose table for the track starts at the lowest score, so
+    // that any score enters it, and that counts the objectives that open the second and third.
+    struct QuickTrack {
+        int track;
+        const char* name;
+        int x;
+        int y;
+        int32_t completedBefore;
+    };
+    const QuickTrack tracks[] = {
+        { 0, "Glacier Bowl", 148, 290, 0 },
+        { 1, "Pine Ridge", 235, 185, 12 },
+        { 2, "Dusk Canyon", 425, 180, 12 },
+        { 3, "Night Couloir", 500, 290, 0 },
+    };
     const int64_t start = 50000;
-    append(taps, tap(start, 320, 240));
-    // Results, then the name entry as in the quick-race script, after the longer of the two rides.
-    append(taps, tap(130000, 585, 470));
-    append(taps, tap(133000, 325, 358));
-    append(taps, tap(134000, 410, 409));
-    append(taps, tap(135000, 325, 460));
-    append(taps, tap(136000, 325, 460));
-    append(taps, tap(138000, 30, 450));
-
-    auto scoreOf = [](const std::vector<uint8_t>& save) {
+    const auto quickTaps = [start](int x, int y) {
+        std::vector<std::string> taps;
+        append(taps, tap(8000, 320, 270));
+        append(taps, tap(20000, 240, 320));
+        append(taps, tap(26000, 480, 60));
+        append(taps, tap(30000, x, y));
+        append(taps, tap(32000, x, y));
+        append(taps, tap(start, 320, 240));
+        // Results, then the name entry as in the quick-race script, after the longest of the rides.
+        append(taps, tap(130000, 585, 470));
+        append(taps, tap(133000, 325, 358));
+        append(taps, tap(134000, 410, 409));
+        append(taps, tap(135000, 325, 460));
+        append(taps, tap(136000, 325, 460));
+        append(taps, tap(138000, 30, 450));
+        return taps;
+    };
+    const auto scoreOf = [](const std::vector<uint8_t>& save, int event) {
         for (int slot = 0; slot < kSlots; ++slot) {
-            if (highScoreName(save, 0, slot) == "ZB?")
-                return highScore(save, 0, slot);
+            if (highScoreName(save, event, slot) == "ZB?")
+                return highScore(save, event, slot);
         }
         return -1;
     };
-    int32_t scores[2] = { -1, -1 };
-    const char* const rides[2] = { "keypad-tricks", "" };
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i == 0 ? "with tricks" : "without a key");
-        ScratchFolder save;
-        PlayThrough run = e2e::playRide(taps, start, rides[i], 2900, save.path(), true);
-        expectCleanRun(run);
-        EXPECT_TRUE(finished(run)) << e2e::pathText(run.path());
-        ASSERT_EQ(run.save.size(), kSaveLength);
-        scores[i] = scoreOf(run.save);
+    const auto lowestTable = [](std::vector<uint8_t>& record, int event) {
+        for (size_t k = 0; k < 4 * kSlots; ++k)
+            record[kHighScores + 4 * kSlots * static_cast<size_t>(event) + k] = k % 4 == 0 ? 0x80 : 0;
+    };
+    int32_t firstTrackWithoutAKey = -1;
+    for (const QuickTrack& t : tracks) {
+        const int event = 6 * t.track;
+        int32_t scores[2] = { -1, -1 };
+        const char* const rides[2] = { "keypad-tricks", "" };
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(std::string(t.name) + (i == 0 ? ", with tricks" : ", without a key"));
+            ScratchFolder save;
+            if (t.track != 0) {
+                PlayThrough fresh = e2e::play("exit", 2000, save.path());
+                ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
+                std::vector<uint8_t> record = fresh.save;
+                for (size_t k = 0; k < 4; ++k)
+                    record[kCompletedCount + k] = static_cast<uint8_t>(t.completedBefore >> (24 - 8 * k));
+                lowestTable(record, event);
+                ASSERT_TRUE(e2e::writeSaveRecord(save.path(), record));
+            }
+            PlayThrough run = e2e::playRide(quickTaps(t.x, t.y), start, rides[i], 2900, save.path(), true);
+            expectCleanRun(run);
+            EXPECT_TRUE(finished(run)) << e2e::pathText(run.path());
+            ASSERT_EQ(run.save.size(), kSaveLength);
+            scores[i] = scoreOf(run.save, event);
+            std::printf("quick race, %s, %s: %d points\n", t.name, i == 0 ? "with tricks" : "without a key", scores[i]);
+        }
+        SCOPED_TRACE(t.name);
+        ASSERT_GT(scores[0], 0) << "the ride with tricks made no entry in the table";
+        ASSERT_GT(scores[1], 0) << "the ride without a key made no entry in the table";
+        EXPECT_GE(scores[0], 4 * scores[1]) << scores[0] << " with tricks, " << scores[1] << " without";
+        EXPECT_GE(scores[0] - scores[1], 6000) << scores[0] << " with tricks, " << scores[1] << " without";
+        if (t.track == 0)
+            firstTrackWithoutAKey = scores[1];
     }
-    ASSERT_GT(scores[0], 0) << "the ride with tricks made no entry in the table";
-    ASSERT_GT(scores[1], 0) << "the ride without a key made no entry in the table";
-    EXPECT_GE(scores[0], 4 * scores[1]) << scores[0] << " with tricks, " << scores[1] << " without";
-    EXPECT_GE(scores[0] - scores[1], 6000) << scores[0] << " with tricks, " << scores[1] << " without";
 
     // A fall costs: the ride whose one jump ends in a fall scores below zero, under the ride
     // without a key. Its record's table for the event starts at the lowest score, so that any
@@ -651,56 +696,60 @@ TEST(PlayThroughTest, AQuickRaceWithTricksOutscoresTheSameRaceWithoutAKey)
     PlayThrough fresh = e2e::play("exit", 2000, save.path());
     ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
     std::vector<uint8_t> record = fresh.save;
-    for (size_t k = 0; k < 4 * kSlots; ++k)
-        record[kHighScores + k] = k % 4 == 0 ? 0x80 : 0;
+    lowestTable(record, 0);
     ASSERT_TRUE(e2e::writeSaveRecord(save.path(), record));
-    PlayThrough fall = e2e::playRide(taps, start, "keypad-fall", 2900, save.path(), true);
+    PlayThrough fall = e2e::playRide(quickTaps(tracks[0].x, tracks[0].y), start, "keypad-fall", 2900, save.path(), true);
     expectCleanRun(fall);
     EXPECT_TRUE(finished(fall)) << e2e::pathText(fall.path());
     ASSERT_EQ(fall.save.size(), kSaveLength);
     ASSERT_EQ(highScoreName(fall.save, 0, 0), "ZB?") << "the ride with the fall made no entry in the table";
     const int32_t fallScore = highScore(fall.save, 0, 0);
     EXPECT_LT(fallScore, 0) << "the fall's landing costs more than the race earned";
-    EXPECT_LT(fallScore, scores[1]);
+    EXPECT_LT(fallScore, firstTrackWithoutAKey);
 }
 
 TEST(PlayThroughTest, AKeypadRideThatTucksBetweenJumpsMeetsThePlaceGoalsAgainstTheRiders)
 {
-    // The first track's race against the five riders, opened by a record with three objectives
-    // of the first event done: a ride that tucks between plain jumps finishes second, which
-    // meets all three tiers of the place goal (second, third and third place or better).
-    ScratchFolder save;
-    PlayThrough fresh = e2e::play("exit", 2000, save.path());
-    ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
-    std::vector<uint8_t> record = fresh.save;
-    for (size_t j = 0; j < 3; ++j)
-        record[kObjectiveFlags + j] = 1;
-    record[kCompletedCount + 3] = 3;
-    const size_t opponentEvent = 5;
-    record[kEventStates + opponentEvent] = 0;
-    ASSERT_TRUE(e2e::writeSaveRecord(save.path(), record));
+    // The race against the five riders of each of the first three tracks (the sixth event), opened
+    // by a record with enough objectives counted: a keypad ride that tucks between plain jumps
+    // wins, which meets all three tiers of the place goal (first, second and third place or
+    // better); the same race ridden without a key ends below third and meets none of them.
+    struct Race {
+        const CareerTrack& track;
+        int event;
+        int32_t completedBefore; // what opens the event
+    };
+    const Race races[] = { { kCareerTracks[0], 5, 3 }, { kCareerTracks[1], 11, 64 }, { kCareerTracks[2], 17, 15 } };
+    for (const Race& race : races) {
+        // The event's first goal is the place, and its hardest tier asks for first: meeting it is
+        // winning.
+        const int32_t* goal = career_tables::kEventGoals[2 * race.event];
+        ASSERT_EQ(goal[0], career_tables::kPlace) << "event " << race.event;
+        ASSERT_EQ(goal[3], 1) << "event " << race.event;
+        for (const bool keys : { true, false }) {
+            SCOPED_TRACE("event " + std::to_string(race.event) + (keys ? ", keypad-race" : ", without a key"));
+            ScratchFolder save;
+            PlayThrough fresh = e2e::play("exit", 2000, save.path());
+            ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
+            std::vector<uint8_t> record = fresh.save;
+            for (size_t k = 0; k < 4; ++k)
+                record[kCompletedCount + k] = static_cast<uint8_t>(race.completedBefore >> (24 - 8 * k));
+            record[kEventStates + static_cast<size_t>(race.event)] = 0;
+            ASSERT_TRUE(e2e::writeSaveRecord(save.path(), record));
 
-    std::vector<std::string> taps;
-    append(taps, tap(8000, 320, 270));
-    append(taps, tap(20000, 240, 320));
-    append(taps, tap(26000, 480, 104));
-    append(taps, tap(30000, 148, 290));
-    append(taps, tap(34000, 465, 58));
-    append(taps, tap(38000, 30, 450));
-    append(taps, tap(42000, 30, 450));
-    const int64_t start = 56000;
-    append(taps, tap(start, 320, 240));
-    PlayThrough run = e2e::playRide(taps, start, "keypad-race", 2400, save.path(), true);
-    expectCleanRun(run);
-    EXPECT_TRUE(finished(run)) << e2e::pathText(run.path());
-    ASSERT_EQ(run.save.size(), kSaveLength);
-    const size_t first = kObjectiveFlags + 12 * opponentEvent;
-    for (size_t tier = 0; tier < 3; ++tier)
-        EXPECT_EQ(run.save[first + tier], 1) << "place goal, tier " << tier;
-    int met = 0;
-    for (size_t j = 0; j < 12; ++j)
-        met += run.save[first + j];
-    EXPECT_EQ(completedCount(run.save), 3 + met);
+            int64_t start = 0;
+            const std::vector<std::string> taps = careerTaps(race.track, start, true);
+            PlayThrough run = e2e::playRide(taps, start, keys ? "keypad-race" : "", 3600, save.path(), true);
+            expectCleanRun(run);
+            EXPECT_TRUE(finished(run)) << e2e::pathText(run.path());
+            ASSERT_EQ(run.save.size(), kSaveLength);
+            const size_t first = kObjectiveFlags + 12 * static_cast<size_t>(race.event);
+            for (size_t tier = 0; tier < 3; ++tier)
+                EXPECT_EQ(run.save[first + tier], keys ? 1 : 0) << "place goal, tier " << tier;
+            const int met = objectivesMet(run.save, race.event);
+            EXPECT_EQ(completedCount(run.save), race.completedBefore + met);
+        }
+    }
 }
 
 // Side paths a player meets off the main roads: a locked event's needs, a career race's objectives

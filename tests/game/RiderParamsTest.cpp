@@ -229,7 +229,7 @@ TEST_F(RiderParamsTest, ARefusedEntryGivesTheDefaultParametersAndOneLine)
         EXPECT_EQ(rider->scaleParam, 1 << 12);
         EXPECT_EQ(rider->rateParam, RiderParams::rateFromRaw(320));
         std::vector<int32_t> modes;
-        for (int32_t kmh : { 36, 48, 60, 72, 90 })
+        for (int32_t kmh : { 20, 24, 60, 72, 90 })
             modes.push_back(RiderParams::speedFromKmh(kmh));
         EXPECT_EQ(valuesOf(rider->modeSpeeds), modes);
         std::vector<int32_t> steps { 0 };
