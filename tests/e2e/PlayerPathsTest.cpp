@@ -178,3 +178,28 @@ TEST(PlayerPathsTest, BrakingOnTheKeypadCostsTimeOverTheSameRide)
     std::printf("race frames: %lld with the brake, %lld without\n", static_cast<long long>(a), static_cast<long long>(b));
     EXPECT_GE(a - b, 30) << a << " race frames with the brake, " << b << " without";
 }
+
+TEST(PlayerPathsTest, ASpinTurnedJustBeforeTheBenchCountsIntoTheRailRide)
+{
+    // The fourth track's quick race from a fresh record with the keypad: a jump onto the red
+    // bench with a backside spin tapped in the air. The frame on the bench shows the rail ride
+    // with the spin (tests/e2e/golden/keypad-bench.txt).
+    std::vector<std::string> taps;
+    pp::append(taps, pp::tap(8000, 320, 270));
+    pp::append(taps, pp::tap(20000, 240, 320));
+    pp::append(taps, pp::tap(26000, 480, 60));
+    pp::append(taps, pp::tap(30000, 500, 290));
+    pp::append(taps, pp::tap(32000, 500, 290));
+    const int64_t start = 50000;
+    pp::append(taps, pp::tap(start, 320, 240));
+
+    e2e::ScratchFolder save;
+    e2e::ScratchFolder shots;
+    std::vector<pp::Golden> checkpoints = pp::goldens("keypad-bench.txt");
+    ASSERT_EQ(checkpoints.size(), 1u) << "tests/e2e/golden/keypad-bench.txt";
+    e2e::PlayThrough run = e2e::playRide(taps, start, "keypad-bench", 2300, save.path(), true, pp::framesOf(checkpoints), shots.path());
+    pp::expectCleanRun(run);
+    const std::vector<int32_t> expected = { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 40, 42 };
+    EXPECT_EQ(run.path(), expected) << e2e::pathText(run.path());
+    pp::expectGoldenFrames(run, checkpoints, shots);
+}
