@@ -23,10 +23,10 @@ namespace {
 
 // The objective pop-up: the card's top left corner, and its text, centred on the card's lower
 // part in palette 1 of font 1. The banner's fourth value is kept with the text and not drawn.
-// The card hangs from the top of the screen between the pause icon and the score, above the
-// rider and clear of the air controls on both sides.
-constexpr int32_t kPopupX = 200;
-constexpr int32_t kPopupY = 6;
+// The card (360 pixels wide, so a line wrapped to 320 stays on it) hangs under the score, in the
+// sky above the rider and clear of the air controls on both sides.
+constexpr int32_t kPopupX = 140;
+constexpr int32_t kPopupY = 60;
 constexpr int32_t kPopupTextX = 320;
 constexpr int32_t kPopupTextY = kPopupY + 72;
 constexpr int32_t kPopupFont = 1;

@@ -1,6 +1,7 @@
 // The archive check's measure of the texts the screens draw in a box: the demo's texts fit their
-// boxes; a text made too wide for its row button, too long for its wrapped lines, or an appended
-// value that takes a row past its button is refused in words that name the text and the widths;
+// boxes; a text made too wide for its row button, too long for its wrapped lines (an objective's
+// line on the race's pop-up card with its value written in), or an appended value that takes a row
+// past its button is refused in words that name the text and the widths;
 // and a row button drawn wider makes room for the same text.
 
 #include "tests/tools/IssueText.h"
@@ -104,6 +105,9 @@ TEST(TextFit, RefusesATextThatRunsPastItsBox)
         // A wrapped message with room for one line.
         { 2, 173, "You made the table, well done! Now enter your name.",
           { "text table 2, text 173", "the high-score page's message", "2 lines when wrapped to 373 px; the screen has room for 1" } },
+        // The race's objective pop-up: two lines of 320 px on its card, here a bonus objective's.
+        { 1, 241, "Go left at the fork, then right at the next one, then left again",
+          { "text table 1, text 241", "the objective pop-up of the race", "3 lines when wrapped to 320 px; the screen has room for 2" } },
         // A wrapped line whose one word is wider than the width it is wrapped to.
         { 1, 43, "~_more_objectives_are_needed_to_open_this_event",
           { "text table 1, text 43, \"288_more_objectives_are_needed_to_open_this_event\"", "its box holds 480 px (the width the screen wraps it to)" } },
@@ -115,6 +119,20 @@ TEST(TextFit, RefusesATextThatRunsPastItsBox)
         for (const std::string& s : c.said)
             EXPECT_NE(all.find(s), std::string::npos) << s << "\n" << all;
     }
+}
+
+TEST(TextFit, APopUpLineIsMeasuredWithTheValueTheGameWritesIn)
+{
+    // A place goal's tier line: each tier of every race against the riders is measured with its
+    // own place and the place's suffix text written in for the '~'.
+    const Issues issues = check(withText(1, 193, "Cross the finish line of this long downhill race in ~ place or better than that"),
+                                demoPack(sc::kSpritePack));
+    const std::string all = joined(issues);
+    ASSERT_FALSE(issues.empty());
+    for (const Issue& issue : issues)
+        EXPECT_NE(issue.message.find("the objective pop-up of the race"), std::string::npos) << all;
+    EXPECT_NE(all.find("\"Cross the finish line of this long downhill race in 2nd place or better than that\""), std::string::npos) << all;
+    EXPECT_NE(all.find("\"Cross the finish line of this long downhill race in 3rd place or better than that\""), std::string::npos) << all;
 }
 
 TEST(TextFit, AWiderButtonMakesRoomForTheRow)

@@ -1,5 +1,6 @@
 #include "tools/builder/TextFit.h"
 
+#include "game/base/CareerTables.h"
 #include "tools/builder/PackLint.h"
 #include "tools/formats/FormatError.h"
 #include "tools/formats/ModifiedUtf8.h"
@@ -44,15 +45,82 @@ TextBox row(int32_t table, int32_t text, int32_t offset, const char* where, std:
     return box;
 }
 
-TextBox wrapped(int32_t table, int32_t text, int32_t font, int32_t wrapWidth, int32_t maxLines, const char* where, const char* value = "")
+// A number as NumberFormat::formatNumber writes it in the demo's language (groups of three digits
+// after a comma), and a time in ms as formatTime writes it (minutes, seconds, tenths).
+std::string groupedNumber(int64_t value)
+{
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    for (int64_t at = static_cast<int64_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<size_t>(at), ",");
+    return value < 0 ? "-" + digits : digits;
+}
+
+std::string clockTime(int64_t ms)
+{
+    const int64_t s = ms / 1000;
+    const std::string seconds = std::to_string(s % 60);
+    return std::to_string(s / 60) + ":" + (seconds.size() == 1 ? "0" : "") + seconds + "." + std::to_string((ms % 1000) / 100);
+}
+
+TextBox wrapped(int32_t table, int32_t text, int32_t font, int32_t wrapWidth, int32_t maxLines, const char* where, std::string value = "")
 {
     TextBox box { table, text, {}, font, TextLayout::Wrapped };
     box.width = wrapWidth;
     box.wrapWidth = wrapWidth;
     box.maxLines = maxLines;
-    box.value = value;
+    box.value = std::move(value);
     box.where = where;
     return box;
+}
+
+// The race's objective pop-up writes the objective it announces on its card, wrapped to 320 in
+// font 1 under the card's title: two lines above the card's rule (ObjectiveSetup.cpp). A goal shows
+// the line of the tier it met (its text + 2, with that tier's value); a bonus objective its own
+// line. The value is the one the game writes in place of '~' (Objective::getText): a time for the
+// time kind, a place with its suffix, a trick's name, else the number; an item list's value is
+// its item count, at most one digit.
+void objectivePopups(std::vector<TextBox>& b)
+{
+    namespace ct = career_tables;
+    constexpr int32_t kTimeKind = 2;
+    constexpr int32_t kRepeatedSetKind = 24;
+    const char* where = "the objective pop-up of the race (ObjectiveSetup.cpp)";
+    auto add = [&](int32_t kindRow, int32_t text, int32_t value, int32_t trick, bool items) {
+        if (kindRow < 0 || kindRow >= static_cast<int32_t>(std::size(ct::kObjectiveKinds)) || text <= 0)
+            return; // the career text check refuses the row
+        TextBox box = wrapped(kFrontEnd, text, kMenuFont, 320, 2, where);
+        if (text == ct::kTrickListTemplate) {
+            box.valueText = ct::kTrickNames + trick;
+        } else if (text == ct::kPlaceTemplate) {
+            box.value = groupedNumber(value);
+            box.valueText = ct::kPlaceTemplate + value;
+        } else if (items) {
+            box.value = "8";
+        } else {
+            const int32_t kind = ct::kObjectiveKinds[kindRow][1];
+            // A repeated set counts its repeats in the top half of the row's count.
+            const int32_t shown = kind == kRepeatedSetKind ? static_cast<int32_t>(static_cast<uint32_t>(value) >> 16) : value;
+            box.value = kind == kTimeKind ? clockTime(shown) : groupedNumber(shown);
+        }
+        b.push_back(std::move(box));
+    };
+    for (int32_t event = 0; event < ct::kEvents; ++event) {
+        for (int32_t j = 0; j < 2; ++j) {
+            const int32_t* row = ct::kEventGoals[event * 2 + j];
+            if (row[0] < 0 || row[0] >= static_cast<int32_t>(std::size(ct::kObjectiveKinds)))
+                continue;
+            const int32_t text = row[6] != -1 ? row[6] : ct::kObjectiveKinds[row[0]][4];
+            for (int32_t tier = 0; tier < 3; ++tier)
+                add(row[0], text + 2, row[3 + tier], row[2], row[1] != -1);
+        }
+        for (int32_t k = 0; k < 6; ++k) {
+            const int32_t* row = ct::kEventObjectives[event * 6 + k];
+            if (row[0] < 0 || row[0] >= static_cast<int32_t>(std::size(ct::kObjectiveKinds)))
+                continue;
+            const int32_t text = row[5] != -1 ? row[5] : ct::kObjectiveKinds[row[0]][4];
+            add(row[0], text, row[3], row[2], row[1] != -1);
+        }
+    }
 }
 
 }
@@ -111,6 +179,7 @@ std::span<const TextBox> textBoxes()
         // lower one above the soft key (RewardPages::paintRewardPage): two lines each.
         for (int32_t text : { 168, 169 })
             b.push_back(wrapped(kRace, text, kMenuFont, 420, 2, "the reward page (RewardPages.cpp)"));
+        objectivePopups(b);
         return b;
     }();
     return boxes;
@@ -404,7 +473,12 @@ Issues checkTextFit(std::span<const TextBox> boxes, const PackFiles& textPack, c
         for (const std::u16string& variant : variants) {
             if (issues.size() > found)
                 break;
-            const std::u16string shown = withValue(variant, utf8ToUtf16(box.value));
+            std::u16string value = utf8ToUtf16(box.value);
+            if (box.valueText >= 0) {
+                if (auto v = textOf(*t, box.valueText))
+                    value += *v;
+            }
+            const std::u16string shown = withValue(variant, value);
             std::vector<std::u16string> lines;
             if (box.layout == TextLayout::Wrapped) {
                 lines = font->wrap(shown, box.wrapWidth);

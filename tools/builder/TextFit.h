@@ -68,7 +68,8 @@ struct TextBox {
     int32_t width = 0;
     int32_t wrapWidth = 0;
     int32_t maxLines = 1;
-    const char* value = ""; // what a '~' in the text stands for, as wide as the widest the screen shows
+    std::string value {};   // what a '~' in the text stands for, as wide as the widest the screen shows
+    int32_t valueText = -1; // a text of the same table written after value in its place (a place's suffix, a trick's name)
     const char* where = "";
 };
 std::span<const TextBox> textBoxes();
