@@ -26,7 +26,7 @@ namespace {
 // The card (360 pixels wide, so a line wrapped to 320 stays on it) hangs under the score, in the
 // sky above the rider and clear of the air controls on both sides.
 constexpr int32_t kPopupX = 140;
-constexpr int32_t kPopupY = 60;
+constexpr int32_t kPopupY = 56;
 constexpr int32_t kPopupTextX = 320;
 constexpr int32_t kPopupTextY = kPopupY + 72;
 constexpr int32_t kPopupFont = 1;

@@ -340,6 +340,7 @@ TEST_F(RaceMenuDemoTest, TrickPointsAndTheObjectiveCardKeepOffTheScoreRiderAndCo
     card->paintFrame(GameState::currentGraphics, openFrame, LoadStatics::anim25->x, LoadStatics::anim25->y, 0, 0, 0);
     EXPECT_GT(paintedIn(0, 0, 640, 480), 0);
     EXPECT_EQ(paintedIn(kRiderLeft, 200, kRiderRight, 480), 0) << "over the rider";
+    EXPECT_EQ(paintedIn(left, top, right, bottom), 0) << "over the score at " << left << "," << top << " .. " << right << "," << bottom;
     auto* controls = static_cast<ASprite*>(LifecycleStatics::sprites->get(kControls));
     for (int32_t layout : { 32, 33, 34 }) {
         IntArray* markers = ASprite::getFrameMarkers(controls, layout, nullptr, 0, -1);
