@@ -1,6 +1,6 @@
 // Track models as solid shapes: the border, walls (mirrored, moving away), a box touched exactly
 // at its top, a platform, a contact-start animation, an object to ride on, a bump for an
-// opponent, and the board frame.
+// opponent and for the player, a hard obstacle's fall slide, and the board frame.
 
 #include "game/data/TrackTables.h"
 #include "game/race/RaceConstants.h"
@@ -23,6 +23,7 @@ enum Template : int32_t {
     kContact = 5,
     kRideOn = 6,
     kBump = 7,
+    kHard = 8,
 };
 
 }
@@ -45,10 +46,15 @@ protected:
         // An object to ride on: top at 80.
         track().templ(kRideOn, { { 10, 6 }, { 11, -40, 80, 80, 80 } });
         track().templ(kBump, { { 10, 17 }, { 11, -50, 50, 100, 50 } });
-        // Elements 0..6 place the templates at offset 0; element 7 the mirrored wall.
+        // A hard obstacle (type 12) across -150..50, 100 high.
+        track().templ(kHard, { { 10, 12 }, { 11, -150, 100, 200, 100 } });
+        // Elements 0..6 place the templates at offset 0; element 7 the mirrored wall; element 8
+        // the hard obstacle and element 9 the same mirrored (-50..150).
         for (int32_t id = kBorder; id <= kBump; ++id)
             track().model(5, id, 0);
         track().model(5, kLeftWall, 0, true);
+        track().model(5, kHard, 0);
+        track().model(5, kHard, 0, true);
         buildTrack();
     }
 
@@ -186,6 +192,69 @@ TEST_F(ModelCollisionTest, OpponentJumpsOverABump)
     EXPECT_EQ(o->height, 120);
     EXPECT_EQ(o->subPosition, 50);
     EXPECT_TRUE(o->airborne);
+}
+
+TEST_F(ModelCollisionTest, PlayerRunningIntoABumpIsSetBackAndKnockedAside)
+{
+    struct Case {
+        const char* name;
+        int32_t height, prevLateral;
+        int32_t speedAfter, subAfter, knockDir;
+    } cases[] = {
+        // On the snow, moving left: a quarter of the speed, 80 back, knocked to the left (the
+        // knock halves the speed again).
+        { "on the ground, moving left", 0, 10, 4000 / 4 / 2, 200 - 80, -1 },
+        { "on the ground, moving right", 4, -10, 4000 / 4 / 2, 200 - 80, 1 },
+        // A rider clearing it in the air is not slowed, though the bump takes the contact.
+        { "in the air", 5, 10, 4000, 200, 0 },
+    };
+    for (const Case& c : cases) {
+        cEntity* p = makePlayer(5, 200);
+        p->speed = 4000;
+        p->height = c.height;
+        p->lateral = 0;
+        p->prevLateral = c.prevLateral;
+        EXPECT_TRUE(collide(p, kBump, 6)) << c.name;
+        EXPECT_EQ(p->speed, c.speedAfter) << c.name;
+        EXPECT_EQ(p->segment, 5) << c.name;
+        EXPECT_EQ(p->subPosition, c.subAfter) << c.name;
+        EXPECT_EQ(p->knockDir, c.knockDir) << c.name;
+    }
+}
+
+TEST_F(ModelCollisionTest, HardObstacleFellsThePlayerAndSetsTheFallSlide)
+{
+    // The obstacle runs from -150 to 50 (middle -50), mirrored from -50 to 150 (middle 50); the
+    // track's edges are at -200 and 200. The slide goes to the side the rider hit it on, a fifth
+    // of that end's distance from the centre line, unless the rider is within 40 of the edge on
+    // that side: then it goes the other way.
+    struct Case {
+        const char* name;
+        int32_t element;
+        bool flip;
+        int32_t lateral;
+        int32_t slideLeft, slideRight, step;
+    } cases[] = {
+        { "left of the middle", 8, false, -100, 30, 0, 6 },
+        { "left of the middle, at the left edge", 8, false, -170, 0, 10, 2 },
+        { "right of the middle", 8, false, 0, 0, 10, 2 },
+        { "mirrored, right of the middle, at the right edge", 9, true, 170, 10, 0, 2 },
+    };
+    for (const Case& c : cases) {
+        cEntity* p = makePlayer(5);
+        p->speed = 4000;
+        p->lateral = c.lateral;
+        p->prevLateral = c.lateral;
+        RaceStatics::fallSlideLeft = 0;
+        RaceStatics::fallSlideRight = 0;
+        RaceStatics::fallSlideStep = 0;
+        EXPECT_TRUE(collide(p, kHard, c.element, c.flip)) << c.name;
+        EXPECT_TRUE(p->fallen) << c.name;
+        EXPECT_EQ(p->state, 0) << c.name;
+        EXPECT_EQ(RaceStatics::fallSlideLeft, c.slideLeft) << c.name;
+        EXPECT_EQ(RaceStatics::fallSlideRight, c.slideRight) << c.name;
+        EXPECT_EQ(RaceStatics::fallSlideStep, c.step) << c.name;
+    }
 }
 
 TEST_F(ModelCollisionTest, BoardFrames)
