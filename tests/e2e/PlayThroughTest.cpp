@@ -636,13 +636,14 @@ TEST(PlayThroughTest, AQuickRaceWithTricksOutscoresTheSameRaceWithoutAKey)
         append(taps, tap(30000, x, y));
         append(taps, tap(32000, x, y));
         append(taps, tap(start, 320, 240));
-        // Results, then the name entry as in the quick-race script, after the longest of the rides.
-        append(taps, tap(130000, 585, 470));
-        append(taps, tap(133000, 325, 358));
-        append(taps, tap(134000, 410, 409));
-        append(taps, tap(135000, 325, 460));
-        append(taps, tap(136000, 325, 460));
-        append(taps, tap(138000, 30, 450));
+        // Results, then the name entry as in the quick-race script, after the longest of the rides
+        // (Pine Ridge ridden without a key, whose rider falls twice on the way).
+        append(taps, tap(155000, 585, 470));
+        append(taps, tap(158000, 325, 358));
+        append(taps, tap(159000, 410, 409));
+        append(taps, tap(160000, 325, 460));
+        append(taps, tap(161000, 325, 460));
+        append(taps, tap(163000, 30, 450));
         return taps;
     };
     const auto scoreOf = [](const std::vector<uint8_t>& save, int event) {
@@ -673,7 +674,7 @@ TEST(PlayThroughTest, AQuickRaceWithTricksOutscoresTheSameRaceWithoutAKey)
                 lowestTable(record, event);
                 ASSERT_TRUE(e2e::writeSaveRecord(save.path(), record));
             }
-            PlayThrough run = e2e::playRide(quickTaps(t.x, t.y), start, rides[i], 2900, save.path(), true);
+            PlayThrough run = e2e::playRide(quickTaps(t.x, t.y), start, rides[i], 3400, save.path(), true);
             expectCleanRun(run);
             EXPECT_TRUE(finished(run)) << e2e::pathText(run.path());
             ASSERT_EQ(run.save.size(), kSaveLength);
@@ -698,7 +699,7 @@ TEST(PlayThroughTest, AQuickRaceWithTricksOutscoresTheSameRaceWithoutAKey)
     std::vector<uint8_t> record = fresh.save;
     lowestTable(record, 0);
     ASSERT_TRUE(e2e::writeSaveRecord(save.path(), record));
-    PlayThrough fall = e2e::playRide(quickTaps(tracks[0].x, tracks[0].y), start, "keypad-fall", 2900, save.path(), true);
+    PlayThrough fall = e2e::playRide(quickTaps(tracks[0].x, tracks[0].y), start, "keypad-fall", 3400, save.path(), true);
     expectCleanRun(fall);
     EXPECT_TRUE(finished(fall)) << e2e::pathText(fall.path());
     ASSERT_EQ(fall.save.size(), kSaveLength);
