@@ -296,6 +296,9 @@ TEST(DamagedDataTest, ARefusedEntryIsNamedOnceAndTheGameRacesOnOrStopsCleanly)
         if (row.status == 0) {
             if (*row.line) {
                 EXPECT_GE(lines, 1) << run.log.substr(0, 4000);
+            } else {
+                // A form the readers take: nothing refused, nothing replaced.
+                EXPECT_EQ(countOf(run.log, "refused") + countOf(run.log, "damaged") + countOf(run.log, "stand-in"), 0) << run.log.substr(0, 4000);
             }
             EXPECT_GE(race, 0) << e2e::pathText(run.path());
             EXPECT_GE(run.frameOf(kStateResults, race), 0) << e2e::pathText(run.path());
