@@ -45,7 +45,7 @@ TEST(WindowedRunTest, TheWindowTakesAScriptToTheMainMenuAndClosesCleanly)
     ScratchFolder headlessSave;
     ScratchFolder pictures;
     std::vector<int64_t> frames;
-    for (int64_t f = 600; f <= 680; ++f)
+    for (int64_t f = 820; f <= 890; ++f)
         frames.push_back(f);
     const PlayThrough headless = e2e::play(script, 2000, headlessSave.path(), frames, pictures.path());
     ASSERT_EQ(headless.exitCode, 0);
