@@ -10,8 +10,10 @@
 #include "wince/Backend.h"
 #include "wince/Clock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -72,7 +74,8 @@ int runScripted(const LaunchOptions& options, const std::vector<FrameCapture>& c
     }
     std::vector<uint16_t> screen;
     std::vector<bool> written(captures.size(), false);
-    while (driver.step()) {
+    auto capturesLeft = [&written] { return std::find(written.begin(), written.end(), false) != written.end(); };
+    while (capturesLeft() && driver.step()) {
         for (size_t i = 0; i < captures.size(); ++i) {
             if (written[i] || GameState::frameCounter < captures[i].frame)
                 continue;
@@ -85,6 +88,9 @@ int runScripted(const LaunchOptions& options, const std::vector<FrameCapture>& c
             written[i] = true;
         }
     }
+    // With every capture written the rest runs without looking at the screen (a step after the
+    // end makes none).
+    driver.run(std::numeric_limits<int64_t>::max());
     uint64_t newest = ~uint64_t { 0 };
     wince::backend().screen().copyIfNewer(newest, screen);
     if (!options.framePng.empty())

@@ -1,11 +1,13 @@
 #include "wince/Backend.h"
 
 #include "wince/HeadlessBackend.h"
+#include "wince/Kernel.h"
 #include "wince/ScreenOverlay.h"
 #include "wince/SingleInstance.h"
 #include "wince/User.h"
 #include "wince/Window.h"
 
+#include <algorithm>
 #include <future>
 
 namespace wince {
@@ -16,7 +18,9 @@ Backend::Backend(const BackendConfig& config)
     , m_screen(config.screenWidth, config.screenHeight)
     , m_presentation(config.screenWidth, config.screenHeight)
     , m_input(config.keyProfile, m_presentation)
+    , m_startTick(GetTickCount())
 {
+    m_due.reserve(16);
 }
 
 Backend::~Backend()
@@ -38,6 +42,7 @@ void Backend::service()
     if (hostWindow() && SingleInstance::takeRaiseRequest())
         applyBringToFront();
     pollHostEvents();
+    handleScheduledEvents();
     bool newer = m_screen.takeIfNewer(m_frameGeneration);
     uint64_t overlayGeneration = screenOverlay().generation();
     if (newer || overlayGeneration != m_overlayGeneration) {
@@ -47,6 +52,49 @@ void Backend::service()
         if (newer)
             ++m_shownFrames;
     }
+}
+
+uint32_t Backend::elapsedMs() const
+{
+    return GetTickCount() - m_startTick;
+}
+
+void Backend::schedule(uint32_t afterMs, const HostEvent& event)
+{
+    std::lock_guard lock(m_scriptMutex);
+    Scheduled entry { afterMs, m_scheduled++, event };
+    auto later = std::upper_bound(m_script.begin(), m_script.end(), entry, [](const Scheduled& a, const Scheduled& b) {
+        return a.dueMs < b.dueMs || (a.dueMs == b.dueMs && a.order < b.order);
+    });
+    m_script.insert(later, entry);
+}
+
+size_t Backend::pendingEvents() const
+{
+    std::lock_guard lock(m_scriptMutex);
+    return m_script.size();
+}
+
+void Backend::handleScheduledEvents()
+{
+    uint32_t now = elapsedMs();
+    // The kept vector is borrowed for this pass; a service run from inside a handler finds it
+    // taken and uses a new one.
+    std::vector<HostEvent> due;
+    {
+        std::lock_guard lock(m_scriptMutex);
+        due.swap(m_due);
+        auto end = std::find_if(m_script.begin(), m_script.end(), [&](const Scheduled& s) { return s.dueMs > now; });
+        for (auto it = m_script.begin(); it != end; ++it)
+            due.push_back(it->event);
+        m_script.erase(m_script.begin(), end);
+    }
+    for (const HostEvent& event : due)
+        m_input.handle(event);
+    due.clear();
+    std::lock_guard lock(m_scriptMutex);
+    if (due.capacity() > m_due.capacity())
+        m_due.swap(due);
 }
 
 bool Backend::attachWindow(Window& window)

@@ -51,6 +51,14 @@ public:
 
     void service();
 
+    // Input from a script: `event` is handled by the first service() at or after `afterMs` of the
+    // injected clock, counted from this back-end's creation, after the host's own events. Events
+    // due together keep their order.
+    void schedule(uint32_t afterMs, const HostEvent& event);
+    // Handled by the next service().
+    void inject(const HostEvent& event) { schedule(elapsedMs(), event); }
+    size_t pendingEvents() const;
+
     // The program's main window once it is shown on the host (main thread only).
     Window* hostWindow() const { return m_hostWindow.load(); }
     bool attachWindow(Window& window);
@@ -88,9 +96,12 @@ protected:
     virtual void applyBringToFront() = 0;
     virtual int askUser(const std::u16string& text, const std::u16string& caption, UINT type) = 0;
 
+    uint32_t elapsedMs() const;
+
 private:
     bool runOnMainThread(std::function<void()> call);
     void runQueuedCalls();
+    void handleScheduledEvents();
 
     BackendConfig m_config;
     std::thread::id m_mainThread;
@@ -103,6 +114,18 @@ private:
     uint64_t m_overlayGeneration = 0;
     bool m_overlaid = false;
     std::atomic<uint64_t> m_shownFrames { 0 };
+
+    struct Scheduled {
+        uint32_t dueMs;
+        uint64_t order;
+        HostEvent event;
+    };
+    uint32_t m_startTick;
+    mutable std::mutex m_scriptMutex;
+    std::vector<Scheduled> m_script;
+    // The events a service hands on, kept between services so one allocates nothing.
+    std::vector<HostEvent> m_due;
+    uint64_t m_scheduled = 0;
 
     std::mutex m_callsMutex;
     std::deque<std::function<void()>> m_calls;

@@ -10,35 +10,12 @@ namespace wince {
 
 HeadlessBackend::HeadlessBackend(const BackendConfig& config)
     : Backend(config)
-    , m_startTick(GetTickCount())
 {
-    m_due.reserve(16);
 }
 
 HeadlessBackend::~HeadlessBackend()
 {
     cancelPendingCalls();
-}
-
-uint32_t HeadlessBackend::elapsedMs() const
-{
-    return GetTickCount() - m_startTick;
-}
-
-void HeadlessBackend::schedule(uint32_t afterMs, const HostEvent& event)
-{
-    std::lock_guard lock(m_mutex);
-    Scheduled entry { afterMs, m_scheduled++, event };
-    auto later = std::upper_bound(m_script.begin(), m_script.end(), entry, [](const Scheduled& a, const Scheduled& b) {
-        return a.dueMs < b.dueMs || (a.dueMs == b.dueMs && a.order < b.order);
-    });
-    m_script.insert(later, entry);
-}
-
-size_t HeadlessBackend::pendingEvents() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_script.size();
 }
 
 void HeadlessBackend::scriptAnswer(int answer)
@@ -88,24 +65,7 @@ void HeadlessBackend::closeHostWindow()
 
 void HeadlessBackend::pollHostEvents()
 {
-    uint32_t now = elapsedMs();
-    // The kept vector is borrowed for this poll; a poll run from inside a handler finds it
-    // taken and uses a new one.
-    std::vector<HostEvent> due;
-    {
-        std::lock_guard lock(m_mutex);
-        due.swap(m_due);
-        auto end = std::find_if(m_script.begin(), m_script.end(), [&](const Scheduled& s) { return s.dueMs > now; });
-        for (auto it = m_script.begin(); it != end; ++it)
-            due.push_back(it->event);
-        m_script.erase(m_script.begin(), end);
-    }
-    for (const HostEvent& event : due)
-        input().handle(event);
-    due.clear();
-    std::lock_guard lock(m_mutex);
-    if (due.capacity() > m_due.capacity())
-        m_due.swap(due);
+    // No host events of its own: its input is the script (Backend::schedule).
 }
 
 void HeadlessBackend::showFrame()

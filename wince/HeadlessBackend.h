@@ -13,13 +13,6 @@ public:
     explicit HeadlessBackend(const BackendConfig& config = {});
     ~HeadlessBackend() override;
 
-    // `event` is handled by the first service() at or after `afterMs` of the injected clock,
-    // counted from this back-end's creation. Events due together keep their order.
-    void schedule(uint32_t afterMs, const HostEvent& event);
-    // Handled by the next service().
-    void inject(const HostEvent& event) { schedule(elapsedMs(), event); }
-    size_t pendingEvents() const;
-
     // Answers for the next questions, in order; when none is left the declining one is given.
     void scriptAnswer(int answer);
     struct Question {
@@ -51,19 +44,7 @@ private:
     void applyBringToFront() override;
     int askUser(const std::u16string& text, const std::u16string& caption, UINT type) override;
 
-    uint32_t elapsedMs() const;
-
-    struct Scheduled {
-        uint32_t dueMs;
-        uint64_t order;
-        HostEvent event;
-    };
-    uint32_t m_startTick;
     mutable std::mutex m_mutex;
-    std::vector<Scheduled> m_script;
-    // The events a poll hands on, kept between polls so a poll allocates nothing.
-    std::vector<HostEvent> m_due;
-    uint64_t m_scheduled = 0;
     std::deque<int> m_answers;
     std::vector<Question> m_questions;
     std::vector<KeyHandBack> m_keyHandBacks;

@@ -4,7 +4,7 @@
 //   --save DIR          the save folder (record stores, log.txt); default: the user's
 //   --headless          no window: the headless host
 //   --frames N          close the window after N presented frames
-//   --script FILE       timed input events for the headless host (see InputScript.h)
+//   --script FILE       timed input events (see InputScript.h); in a window, on the real clock
 //   --png FILE          write the last presented frame to FILE as a PNG
 //   --scale N           whole-number scale of the desktop window (default: the largest that fits)
 //   --log               write the log to log.txt in the save folder

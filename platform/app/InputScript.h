@@ -1,5 +1,6 @@
 #pragma once
-// A script of timed input events for the headless host, one event per line:
+// A script of timed input events for the host (headless, or the desktop window beside its own
+// input), one event per line:
 //
 //     <ms> <event> [arguments]
 //

@@ -91,11 +91,7 @@ bool installHost(const LaunchOptions& options)
         tolv::log("sound: no audio device opens (%s); sounds play silently", audioError.c_str());
     if (options.inputScript.empty())
         return true;
-    auto* headless = dynamic_cast<HeadlessBackend*>(host);
-    if (!headless) {
-        reportStartupFailure("an input script drives the headless host only: add --headless");
-        return false;
-    }
+    // Either host takes a script; the desktop window's own input comes before it.
     std::vector<ScriptedEvent> events;
     std::string error;
     if (!loadInputScript(options.inputScript, events, error)) {
@@ -103,7 +99,7 @@ bool installHost(const LaunchOptions& options)
         return false;
     }
     for (const ScriptedEvent& e : events)
-        headless->schedule(e.atMs, e.event);
+        host->schedule(e.atMs, e.event);
     return true;
 }
 

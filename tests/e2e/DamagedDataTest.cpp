@@ -10,12 +10,14 @@
 #include "tools/formats/ConstantPool.h"
 #include "tools/formats/PackContents.h"
 #include "tools/formats/PackWriter.h"
+#include "tools/formats/PromoFileWriter.h"
 #include "tools/formats/SerialisedArray.h"
 #include "tools/formats/SpriteReader.h"
 #include "tools/formats/SpriteWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -104,6 +106,14 @@ struct Archive {
         }
     }
 
+    // Lets `change` alter the stored bytes of the resource named by `constant` as they stand.
+    void patchResource(int32_t constant, const std::function<void(std::vector<uint8_t>&)>& change)
+    {
+        const int at = find(constants.at(static_cast<size_t>(constant)));
+        ASSERT_GE(at, 0);
+        change(resources[static_cast<size_t>(at)].second);
+    }
+
     void write(const std::string& folder) const
     {
         tools::ArchiveWriter writer;
@@ -133,6 +143,8 @@ TEST(DamagedDataTest, ARefusedEntryIsNamedOnceAndTheGameRacesOnOrStopsCleanly)
         std::vector<int32_t> splits;
         int status;
         const char* line; // in the log, once (a stop also repeats it in the stop line)
+        // Damage to the stored files themselves, after the pack (if any) is written.
+        std::function<void(Archive&)> files = {};
     };
     // The sprites the boot and the menus load are needed to reach the race; the rest are the
     // race's own.
@@ -151,6 +163,44 @@ TEST(DamagedDataTest, ARefusedEntryIsNamedOnceAndTheGameRacesOnOrStopsCleanly)
                     change(e);
             }
         };
+    };
+    // The first module's type byte (behind the version, the flags and the module count) set to
+    // a type the format does not have.
+    auto unknownModuleType = [](PackEntry& e) {
+        if (e.payload.size() > 8 && (e.payload[6] | e.payload[7] << 8) > 0)
+            e.payload[8] = 0x01;
+    };
+    // A frame module that names module 255 of fewer: the writer refuses such a sprite, so the byte
+    // is found as the one that differs between two writes naming different modules.
+    auto moduleNamedPastTheEnd = [](PackEntry& e) {
+        namespace sprite = tools::sprite;
+        sprite::Sprite s = sprite::readSprite(e.payload);
+        const int32_t modules = static_cast<int32_t>(s.modules.size());
+        if (modules < 2 || modules > 255 || s.frames.empty() || s.frames[0].parts.empty())
+            return;
+        const std::vector<uint8_t> written = sprite::writeSprite(s);
+        sprite::FrameModule& part = s.frames[0].parts[0];
+        part.module = (part.module + 1) % modules;
+        const std::vector<uint8_t> other = sprite::writeSprite(s);
+        std::vector<size_t> differing;
+        for (size_t i = 0; i < written.size() && written.size() == other.size(); ++i) {
+            if (written[i] != other[i])
+                differing.push_back(i);
+        }
+        if (differing.size() != 1)
+            return;
+        e.payload = written;
+        e.payload[differing[0]] = 0xFF;
+    };
+    // The promotion file's sections ("count, offsets, sections") as the writer takes them.
+    auto promoSections = [](const std::vector<uint8_t>& file) {
+        std::vector<std::vector<uint8_t>> sections;
+        const size_t count = file.at(0) | file.at(1) << 8;
+        const size_t data = 2 + 4 * count;
+        auto offset = [&](size_t i) { return file.at(2 + 4 * i) | file.at(3 + 4 * i) << 8 | file.at(4 + 4 * i) << 16 | size_t(file.at(5 + 4 * i)) << 24; };
+        for (size_t i = 0; i + 1 < count; ++i)
+            sections.emplace_back(file.begin() + static_cast<ptrdiff_t>(data + offset(i)), file.begin() + static_cast<ptrdiff_t>(data + offset(i + 1)));
+        return sections;
     };
     const Row rows[] = {
         { "the race's sprites cut to a quarter", tolv::sc::kSpritePack, raceSprites([](PackEntry& e) { e.payload.resize(e.payload.size() / 4); }), {}, 0,
@@ -180,12 +230,61 @@ TEST(DamagedDataTest, ARefusedEntryIsNamedOnceAndTheGameRacesOnOrStopsCleanly)
           kExitDamagedData, "pack /startup.pk, entry 1 refused" },
         { "the first track cut at byte 100", tolv::sc::kTrackPack, [](std::vector<PackEntry>& e) { e.at(0).payload.resize(100); }, {},
           kExitDamagedData, "pack /track.pk, track entry 0:" },
+        { "the race's sprites with a module of unknown type", tolv::sc::kSpritePack, raceSprites(unknownModuleType), {}, 0,
+          "(modules: module 0 has the unknown type 0x01); the sprite is refused" },
+        { "the race's sprites with a frame module naming module 255", tolv::sc::kSpritePack, raceSprites(moduleNamedPastTheEnd), {}, 0,
+          "(references: frame module 0 names module 255 of " },
+        // Not damage: the frame rectangles stored, in 16 bits where a value needs it.
+        { "the race's sprites with their frame rectangles stored", tolv::sc::kSpritePack, raceSprites([](PackEntry& e) {
+              tools::sprite::Sprite s = tools::sprite::readSprite(e.payload);
+              s.storeFrameRects = true;
+              e.payload = tools::sprite::writeSprite(s);
+          }),
+          {}, 0, "" },
+        { "the square-root table stored as a list of small arrays", tolv::sc::kStartupPack, [](std::vector<PackEntry>& e) {
+              size_t at = 0;
+              const tools::SerialisedArray table = tools::decodeArray(e.at(1).payload, at);
+              std::vector<int32_t> small;
+              for (int32_t v : table.values) {
+                  if (v >= -128 && v <= 127 && small.size() < 8)
+                      small.push_back(v);
+              }
+              EXPECT_EQ(small.size(), 8u);
+              e.at(1).payload = tools::encodeArray(tools::SerialisedArray::nested({ tools::SerialisedArray::bytes(small),
+                                                                                     tools::SerialisedArray::shorts(small),
+                                                                                     tools::SerialisedArray::ints(small) }));
+          },
+          {}, kExitDamagedData, "pack /startup.pk, entry 1 refused: no square-root table of at least 256 values (not an int[])" },
+        { "the start-up pack's header counting no files", -1, {}, {}, kExitDamagedData,
+          "pack /startup.pk: damaged header: file count (0); the pack is not opened",
+          [](Archive& a) { a.patchResource(tolv::sc::kStartupPack, [](std::vector<uint8_t>& b) { b.at(2) = b.at(3) = 0; }); } },
+        { "the track pack's second offset before its first", -1, {}, {}, kExitDamagedData,
+          "pack /track.pk: damaged offsets of file 0: an entry ends before it starts",
+          [](Archive& a) {
+              a.patchResource(tolv::sc::kTrackPack, [](std::vector<uint8_t>& b) {
+                  const size_t table = 4 + 2 * static_cast<size_t>(b.at(2) | b.at(3) << 8);
+                  const uint32_t first = b.at(table) | b.at(table + 1) << 8 | b.at(table + 2) << 16 | uint32_t(b.at(table + 3)) << 24;
+                  for (size_t k = 0; k < 4; ++k)
+                      b.at(table + 4 + k) = static_cast<uint8_t>((first - 1) >> (8 * k));
+              });
+          } },
+        { "the promotion file without its font", -1, {}, {}, 0, "Bazaro::openIndex: promotion file refused: no font section",
+          [&promoSections](Archive& a) {
+              a.patchResource(tolv::sc::kPromotionFile, [&](std::vector<uint8_t>& b) {
+                  std::vector<std::vector<uint8_t>> sections = promoSections(b);
+                  sections.at(2).clear();
+                  b = tools::promoFileFromSections(sections);
+              });
+          } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Archive archive = Archive::demo();
         ASSERT_FALSE(archive.resources.empty());
-        archive.rewritePack(row.pack, row.change, row.splits);
+        if (row.pack >= 0)
+            archive.rewritePack(row.pack, row.change, row.splits);
+        if (row.files)
+            row.files(archive);
         ScratchFolder data;
         archive.write(data.path());
         ScratchFolder save;
@@ -197,6 +296,9 @@ TEST(DamagedDataTest, ARefusedEntryIsNamedOnceAndTheGameRacesOnOrStopsCleanly)
         if (row.status == 0) {
             if (*row.line) {
                 EXPECT_GE(lines, 1) << run.log.substr(0, 4000);
+            } else {
+                // A form the readers take: nothing refused, nothing replaced.
+                EXPECT_EQ(countOf(run.log, "refused") + countOf(run.log, "damaged") + countOf(run.log, "stand-in"), 0) << run.log.substr(0, 4000);
             }
             EXPECT_GE(race, 0) << e2e::pathText(run.path());
             EXPECT_GE(run.frameOf(kStateResults, race), 0) << e2e::pathText(run.path());
