@@ -247,7 +247,12 @@ void SkyTerrain::paintSkyBand()
     }
     RenderDraw::setClip(g, 0, 0, RenderStatics::kScreenWidth, RenderStatics::kScreenHeight);
     RenderDraw::setColor(g, TrackTables::skyColour2);
-    RenderDraw::fillRect(g, 0, farBandY + farBandTop + 10, RenderStatics::kScreenWidth, RenderStatics::kScreenHeight - farBandTop - farBandY);
+    // The ground from under the panorama down, and never lower than the line the panorama was
+    // cut at: the band keeps its place at least its height above the top of the track, so a
+    // ground starting under the panorama's full height left the lines between the cut and the
+    // ground with the last frame's picture wherever the terrain does not reach.
+    const int32_t groundTop = std::min(farBandY + farBandTop + 10, static_cast<int32_t>(RaceView::trackTopY));
+    RenderDraw::fillRect(g, 0, groundTop, RenderStatics::kScreenWidth, RenderStatics::kScreenHeight + 10 - groundTop);
     RenderDraw::setColor(g, kWhite);
 }
 

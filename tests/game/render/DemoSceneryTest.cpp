@@ -209,7 +209,7 @@ TEST_F(DemoSceneryTest, SkyReachesTheHorizonAndTheTrackStandsOutOnEveryTrackAndV
 }
 
 // The four tracks' race frames, each in its own lighting variant, with the sky band placed as
-// the race places it.
+// the race places it, each painted over a screen of one colour no art uses.
 TEST_F(DemoSceneryTest, GoldenRaceFrameOfEachTrack)
 {
     for (const RaceView4& c : kTrackFrames) {
@@ -217,8 +217,22 @@ TEST_F(DemoSceneryTest, GoldenRaceFrameOfEachTrack)
         loadRace(c.track, c.route, c.variant);
         makePlayer(c.segment, 100);
         giveRidersLooks();
+        // Every pixel of a race frame is painted: the last frame's picture shows nowhere.
+        constexpr uint32_t kLastFrame = 0xFF00FF;
+        GameState::currentGraphics->setColor(static_cast<int32_t>(kLastFrame));
+        GameState::currentGraphics->fillRect(0, 0, 640, 480);
         paintWithRaceBand();
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        const std::vector<uint32_t> pixels = golden::pixelsOf(backBuffer);
+        int32_t unpainted = 0, firstRow = -1;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            if ((pixels[i] & 0xFFFFFF) == kLastFrame) {
+                ++unpainted;
+                if (firstRow < 0)
+                    firstRow = static_cast<int32_t>(i / 640);
+            }
+        }
+        EXPECT_EQ(unpainted, 0) << "pixels left from the last frame, the first in row " << firstRow;
         EXPECT_TRUE(golden::matches(backBuffer, c.golden));
     }
 }
