@@ -10,7 +10,6 @@
 #include "wince/Backend.h"
 #include "wince/Clock.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -74,8 +73,8 @@ int runScripted(const LaunchOptions& options, const std::vector<FrameCapture>& c
     }
     std::vector<uint16_t> screen;
     std::vector<bool> written(captures.size(), false);
-    auto capturesLeft = [&written] { return std::find(written.begin(), written.end(), false) != written.end(); };
-    while (capturesLeft() && driver.step()) {
+    size_t left = captures.size();
+    while (left > 0 && driver.step()) {
         for (size_t i = 0; i < captures.size(); ++i) {
             if (written[i] || GameState::frameCounter < captures[i].frame)
                 continue;
@@ -86,6 +85,7 @@ int runScripted(const LaunchOptions& options, const std::vector<FrameCapture>& c
                         static_cast<unsigned long long>(frame_probe::fnv1a64(screen.data(), screen.size())),
                         captures[i].file.c_str());
             written[i] = true;
+            --left;
         }
     }
     // With every capture written the rest runs without looking at the screen (a step after the

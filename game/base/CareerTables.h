@@ -55,6 +55,17 @@ inline constexpr int32_t kObjectiveKinds[37][5] = {
     { 1, 28, 1, 0, 0 }, { 1, 23, 1, 1, 0 },
 };
 
+inline constexpr int32_t kObjectiveKindCount = static_cast<int32_t>(sizeof(kObjectiveKinds) / sizeof(kObjectiveKinds[0]));
+
+// The text an objective row shows: its own, or its kind's when the row gives -1; -1 when the kind
+// is not one of the objective kinds.
+constexpr int32_t objectiveText(int32_t kindRow, int32_t text)
+{
+    if (kindRow < 0 || kindRow >= kObjectiveKindCount)
+        return -1;
+    return text != -1 ? text : kObjectiveKinds[kindRow][4];
+}
+
 // Objective kind rows the tables below use.
 inline constexpr int32_t kTrickScore = 3;     // goal: trick points in the race (text 200)
 inline constexpr int32_t kPlace = 1;          // goal: finishing place (191)

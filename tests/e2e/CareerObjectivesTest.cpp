@@ -5,7 +5,7 @@
 // keypad, headless; its save record must flag those objectives as the ride met them, no other
 // event's, and count every flag it set.
 
-#include "tests/e2e/PlayThrough.h"
+#include "tests/e2e/PlayChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -20,24 +20,13 @@ namespace career_objectives {
 using e2e::PlayThrough;
 using e2e::ScratchFolder;
 
-// The save record's layout (as PlayThroughTest.cpp reads it): 12 objective flags per event from
-// byte 11, the completed-objective count (big-endian) at 299.
-constexpr size_t kSaveLength = 1237;
-constexpr size_t kObjectiveFlags = 11;
-constexpr size_t kCompletedCount = 299;
+using e2e::append;
+using e2e::tap;
 
 constexpr int kTrack = 3;
 // The fourth track on the map.
 constexpr int kTrackX = 500;
 constexpr int kTrackY = 290;
-
-std::vector<std::string> tap(int64_t at, int x, int y)
-{
-    return { std::to_string(at) + " down " + std::to_string(x) + " " + std::to_string(y),
-             std::to_string(at + 50) + " up " + std::to_string(x) + " " + std::to_string(y) };
-}
-
-void append(std::vector<std::string>& lines, const std::vector<std::string>& more) { lines.insert(lines.end(), more.begin(), more.end()); }
 
 // The sound question, the title, "Career", the fourth track (two taps: the map has the first one
 // selected), the event's icon (the first at x 165, one every 60 pixels), the tick twice (its objectives, then the load), and the ready
@@ -56,14 +45,6 @@ std::vector<std::string> careerTaps(int eventIndex, int64_t& rideStart)
     rideStart = 54000;
     append(lines, tap(rideStart, 320, 240));
     return lines;
-}
-
-int32_t completedCount(const std::vector<uint8_t>& save)
-{
-    int32_t count = 0;
-    for (size_t k = 0; k < 4; ++k)
-        count = count << 8 | save[kCompletedCount + k];
-    return count;
 }
 
 TEST(CareerObjectivesTest, RidesOnTheFourthTrackMeetTheObjectivesOfWhatTheRiderDoes)
@@ -100,14 +81,7 @@ TEST(CareerObjectivesTest, RidesOnTheFourthTrackMeetTheObjectivesOfWhatTheRiderD
     for (const Ride& ride : rides) {
         SCOPED_TRACE("event " + std::to_string(ride.event) + ", " + (*ride.script ? ride.script : "without a key"));
         ScratchFolder save;
-        PlayThrough fresh = e2e::play("exit", 2000, save.path());
-        ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
-        if (ride.completedBefore > 0) {
-            std::vector<uint8_t> record = fresh.save;
-            for (size_t k = 0; k < 4; ++k)
-                record[kCompletedCount + k] = static_cast<uint8_t>(ride.completedBefore >> (24 - 8 * k));
-            ASSERT_TRUE(e2e::writeSaveRecord(save.path(), record));
-        }
+        e2e::prepareRecord(save.path(), ride.completedBefore);
 
         int64_t start = 0;
         const std::vector<std::string> taps = careerTaps(ride.event - 6 * kTrack, start);
@@ -118,24 +92,15 @@ TEST(CareerObjectivesTest, RidesOnTheFourthTrackMeetTheObjectivesOfWhatTheRiderD
         const int64_t race = run.frameOf(60);
         ASSERT_GE(race, 0) << e2e::pathText(run.path());
         EXPECT_GE(run.frameOf(42, race), 0) << "the race did not finish: " << e2e::pathText(run.path());
-        ASSERT_EQ(run.save.size(), kSaveLength);
+        ASSERT_EQ(run.save.size(), e2e::record::kSaveLength);
 
-        int met = 0;
-        for (size_t i = 0; i < 12 * 24; ++i) {
-            const uint8_t flag = run.save[kObjectiveFlags + i];
-            ASSERT_LE(flag, 1) << "event " << i / 12 << " objective " << i % 12;
-            if (static_cast<int>(i / 12) != ride.event) {
-                EXPECT_EQ(flag, 0) << "event " << i / 12 << " objective " << i % 12;
-                continue;
-            }
-            met += flag;
-        }
+        const int met = e2e::objectivesMet(run.save, ride.event);
         for (const auto& [objective, wanted] : ride.expected) {
-            const int flag = run.save[kObjectiveFlags + 12 * static_cast<size_t>(ride.event) + objective.slot];
+            const int flag = run.save[e2e::record::kObjectiveFlags + 12 * static_cast<size_t>(ride.event) + objective.slot];
             EXPECT_EQ(flag, wanted ? 1 : 0) << objective.name;
         }
         std::printf("event %d, %s: %d objectives met\n", ride.event, *ride.script ? ride.script : "without a key", met);
-        EXPECT_EQ(completedCount(run.save), ride.completedBefore + met);
+        EXPECT_EQ(e2e::completedCount(run.save), ride.completedBefore + met);
     }
 }
 

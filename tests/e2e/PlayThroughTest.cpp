@@ -5,7 +5,7 @@
 // race against the opponents (tests/e2e/golden/opponent-race.txt says how its frames are made).
 
 #include "game/base/CareerTables.h"
-#include "tests/e2e/PlayThrough.h"
+#include "tests/e2e/PlayChecks.h"
 #include "tools/formats/BarReader.h"
 
 #include <gtest/gtest.h>
@@ -22,25 +22,17 @@ namespace {
 
 using e2e::PlayThrough;
 using e2e::ScratchFolder;
-
-// The save record's layout (24 events): the marker, the sound and music settings, the event
-// states, the rider choice items (6 categories x 6), the high scores (24 events x 5, big-endian)
-// and their names (24 x 5 x 3), and the last name entered.
-constexpr size_t kSaveLength = 1237;
-constexpr size_t kObjectiveFlags = 11; // 12 per event
-constexpr size_t kCompletedCount = 299;
-constexpr size_t kEffectsOn = 2;
-constexpr size_t kPromoVisited = 7;
-constexpr size_t kPromoLinkVisited = 8;
-constexpr size_t kCreditsSeen = 9;
-constexpr size_t kMusicOn = 3;
-constexpr size_t kMusicTrack = 6;
-constexpr size_t kEventStates = 303;
-constexpr size_t kChoiceItems = 358;
-constexpr size_t kHighScores = 394;
-constexpr size_t kHighScoreNames = 874;
-constexpr size_t kLastName = 1234;
-constexpr int kSlots = 5;
+using namespace e2e::record;
+using e2e::append;
+using e2e::completedCount;
+using e2e::expectCleanRun;
+using e2e::expectGoldenFrames;
+using e2e::framesOf;
+using e2e::Golden;
+using e2e::goldens;
+using e2e::objectivesMet;
+using e2e::prepareRecord;
+using e2e::tap;
 
 int32_t highScore(const std::vector<uint8_t>& save, int event, int slot)
 {
@@ -58,63 +50,6 @@ std::string highScoreName(const std::vector<uint8_t>& save, int event, int slot)
 const int32_t kDefaultScores[kSlots] = { 5000, 4000, 3000, 2000, 1000 };
 const char* const kDefaultNames[kSlots] = { "AAA", "BBB", "CCC", "DDD", "EEE" };
 
-// The common checks of every run: it ended normally, left a whole record and logged no fault.
-void expectCleanRun(const PlayThrough& run)
-{
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_GT(run.steps, 0) << run.log;
-    std::vector<std::string> faults = run.faultLines();
-    std::string shown;
-    for (size_t i = 0; i < faults.size() && i < 6; ++i)
-        shown += "\n  " + faults[i];
-    EXPECT_TRUE(faults.empty()) << faults.size() << " fault lines in " << run.saveFolder << "/log.txt, the first:" << shown;
-    ASSERT_EQ(run.save.size(), kSaveLength) << "no save record in " << run.saveFolder;
-    EXPECT_EQ(run.save[0], 0x22);
-}
-
-struct Golden {
-    std::string name;
-    int64_t frame;
-    std::string hash;
-};
-
-// The "name frame hash" lines of tests/e2e/golden/<file>.
-std::vector<Golden> goldens(const std::string& file)
-{
-    std::vector<Golden> list;
-    std::ifstream in(std::string(QM_E2E_DIR) + "/golden/" + file);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        Golden g;
-        if (fields >> g.name >> g.frame >> g.hash)
-            list.push_back(g);
-    }
-    return list;
-}
-
-std::vector<int64_t> framesOf(const std::vector<Golden>& checkpoints)
-{
-    std::vector<int64_t> frames;
-    for (const Golden& g : checkpoints)
-        frames.push_back(g.frame);
-    return frames;
-}
-
-// Each checkpoint's screen against its golden hash; the run's own PNGs are in `frames`.
-void expectGoldenFrames(const PlayThrough& run, const std::vector<Golden>& checkpoints, const ScratchFolder& frames)
-{
-    for (const Golden& g : checkpoints) {
-        auto it = run.captures.find(g.frame);
-        ASSERT_NE(it, run.captures.end()) << g.name << ": no frame " << g.frame;
-        EXPECT_EQ(it->second, g.hash) << g.name << " (frame " << g.frame << ") differs from tests/e2e/golden/" << g.name
-                                      << ".png; this run's frame: " << frames.path() << "/" << g.frame
-                                      << ".png (QM_E2E_KEEP=1 keeps it)";
-    }
-}
-
 }
 
 // One scripted row on the record in `save`: the checkpoints of tests/e2e/golden/<script>.txt, a
@@ -122,15 +57,9 @@ void expectGoldenFrames(const PlayThrough& run, const std::vector<Golden>& check
 void playRow(const char* script, int64_t frames, const ScratchFolder& save, const std::vector<int32_t>& path,
              const std::function<void(const std::vector<uint8_t>&)>& check)
 {
-    ScratchFolder shots;
-    std::vector<Golden> checkpoints = goldens(std::string(script) + ".txt");
-    ASSERT_FALSE(checkpoints.empty()) << "tests/e2e/golden/" << script << ".txt";
-    PlayThrough run = e2e::play(script, frames, save.path(), framesOf(checkpoints), shots.path());
-    expectCleanRun(run);
-    EXPECT_EQ(run.path(), path) << e2e::pathText(run.path());
+    PlayThrough run = e2e::playChecked(script, frames, save.path(), path);
     if (run.save.size() == kSaveLength)
         check(run.save);
-    expectGoldenFrames(run, checkpoints, shots);
 }
 
 TEST(PlayThroughTest, QuickRaceFromBootThroughTheResultsBackToTheMainMenu)
@@ -262,13 +191,6 @@ TEST(PlayThroughTest, ObjectivesMetInACareerRaceAreSavedAndCounted)
     EXPECT_EQ(count, before + met);
 }
 
-int32_t completedCount(const std::vector<uint8_t>& save)
-{
-    int32_t count = 0;
-    for (size_t k = 0; k < 4; ++k)
-        count = count << 8 | save[kCompletedCount + k];
-    return count;
-}
 
 // Paths the demo content opens beyond the first quick race and the menus: the fork of the fourth
 // track's first route (each branch, the right one over a bench, an ice step and a deck), a
@@ -473,14 +395,6 @@ const CareerTrack kCareerTracks[] = {
     { 3, 500, 290, false, 0, 18 },
 };
 
-std::vector<std::string> tap(int64_t at, int x, int y)
-{
-    return { std::to_string(at) + " down " + std::to_string(x) + " " + std::to_string(y),
-             std::to_string(at + 50) + " up " + std::to_string(x) + " " + std::to_string(y) };
-}
-
-void append(std::vector<std::string>& lines, const std::vector<std::string>& more) { lines.insert(lines.end(), more.begin(), more.end()); }
-
 // The taps up to the start of a career race on the track's first event (with sixthEvent, its
 // sixth: the icon at the top right of the event selection); rideStart is set to the time of the
 // tap that starts the countdown.
@@ -507,34 +421,6 @@ std::vector<std::string> careerTaps(const CareerTrack& t, int64_t& rideStart, bo
     return lines;
 }
 
-// A fresh record from a short run in `folder`, with `completed` objectives counted (none flagged).
-void prepareRecord(const std::string& folder, int32_t completed)
-{
-    PlayThrough fresh = e2e::play("exit", 2000, folder);
-    ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << folder;
-    if (completed == 0)
-        return;
-    std::vector<uint8_t> record = fresh.save;
-    for (size_t k = 0; k < 4; ++k)
-        record[kCompletedCount + k] = static_cast<uint8_t>(completed >> (24 - 8 * k));
-    ASSERT_TRUE(e2e::writeSaveRecord(folder, record));
-}
-
-// The objective flags of `event` that the record holds set; every other event's must be clear.
-int objectivesMet(const std::vector<uint8_t>& save, int event)
-{
-    int met = 0;
-    for (size_t i = 0; i < 12 * 24; ++i) {
-        const uint8_t flag = save[kObjectiveFlags + i];
-        EXPECT_LE(flag, 1) << "event " << i / 12 << " objective " << i % 12;
-        if (static_cast<int>(i / 12) == event) {
-            met += flag;
-        } else {
-            EXPECT_EQ(flag, 0) << "event " << i / 12 << " objective " << i % 12;
-        }
-    }
-    return met;
-}
 
 bool finished(const PlayThrough& run)
 {
@@ -629,13 +515,7 @@ TEST(PlayThroughTest, AQuickRaceWithTricksOutscoresTheSameRaceWithoutAKey)
     };
     const int64_t start = 50000;
     const auto quickTaps = [start](int x, int y) {
-        std::vector<std::string> taps;
-        append(taps, tap(8000, 320, 270));
-        append(taps, tap(20000, 240, 320));
-        append(taps, tap(26000, 480, 60));
-        append(taps, tap(30000, x, y));
-        append(taps, tap(32000, x, y));
-        append(taps, tap(start, 320, 240));
+        std::vector<std::string> taps = e2e::quickRaceTaps(x, y, start);
         // Results, then the name entry as in the quick-race script, after the longest of the rides
         // (Pine Ridge ridden without a key, whose rider falls twice on the way).
         append(taps, tap(155000, 585, 470));

@@ -4,7 +4,7 @@
 // the auto-straighten option on, steers and brakes. Frames are checked against the goldens in
 // tests/e2e/golden/<script>.txt (renewed as tests/e2e/golden/opponent-race.txt says).
 
-#include "tests/e2e/PlayThrough.h"
+#include "tests/e2e/PlayChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -18,80 +18,13 @@ namespace player_paths {
 using e2e::PlayThrough;
 using e2e::ScratchFolder;
 
-constexpr size_t kSaveLength = 1237;
-constexpr size_t kPromoVisited = 7;
-
-struct Golden {
-    std::string name;
-    int64_t frame;
-    std::string hash;
-};
-
-std::vector<Golden> goldens(const std::string& file)
-{
-    std::vector<Golden> list;
-    std::ifstream in(std::string(QM_E2E_DIR) + "/golden/" + file);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        Golden g;
-        if (fields >> g.name >> g.frame >> g.hash)
-            list.push_back(g);
-    }
-    return list;
-}
-
-std::vector<int64_t> framesOf(const std::vector<Golden>& checkpoints)
-{
-    std::vector<int64_t> frames;
-    for (const Golden& g : checkpoints)
-        frames.push_back(g.frame);
-    return frames;
-}
-
-void expectGoldenFrames(const PlayThrough& run, const std::vector<Golden>& checkpoints, const ScratchFolder& frames)
-{
-    for (const Golden& g : checkpoints) {
-        auto it = run.captures.find(g.frame);
-        ASSERT_NE(it, run.captures.end()) << g.name << ": no frame " << g.frame;
-        EXPECT_EQ(it->second, g.hash) << g.name << " (frame " << g.frame << ") differs from tests/e2e/golden/" << g.name
-                                      << ".png; this run's frame: " << frames.path() << "/" << g.frame
-                                      << ".png (QM_E2E_KEEP=1 keeps it)";
-    }
-}
-
-void expectCleanRun(const PlayThrough& run)
-{
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_GT(run.steps, 0) << run.log;
-    std::vector<std::string> faults = run.faultLines();
-    EXPECT_TRUE(faults.empty()) << faults.size() << " fault lines in " << run.saveFolder << "/log.txt, the first: " << faults.front();
-    ASSERT_EQ(run.save.size(), kSaveLength) << "no save record in " << run.saveFolder;
-}
-
-// A scripted run with its golden frames: a clean run along `path`, the frames as the goldens.
+// A scripted run on a fresh record with its golden frames: a clean run along `path`, the frames
+// as the goldens.
 PlayThrough playChecked(const char* script, int64_t frames, const std::vector<int32_t>& path)
 {
     ScratchFolder save;
-    ScratchFolder shots;
-    std::vector<Golden> checkpoints = goldens(std::string(script) + ".txt");
-    EXPECT_FALSE(checkpoints.empty()) << "tests/e2e/golden/" << script << ".txt";
-    PlayThrough run = e2e::play(script, frames, save.path(), framesOf(checkpoints), shots.path());
-    expectCleanRun(run);
-    EXPECT_EQ(run.path(), path) << e2e::pathText(run.path());
-    expectGoldenFrames(run, checkpoints, shots);
-    return run;
+    return e2e::playChecked(script, frames, save.path(), path);
 }
-
-std::vector<std::string> tap(int64_t at, int x, int y)
-{
-    return { std::to_string(at) + " down " + std::to_string(x) + " " + std::to_string(y),
-             std::to_string(at + 50) + " up " + std::to_string(x) + " " + std::to_string(y) };
-}
-
-void append(std::vector<std::string>& lines, const std::vector<std::string>& more) { lines.insert(lines.end(), more.begin(), more.end()); }
 
 // The frames the run spent in the race itself (state 60): the pause and its menus do not count.
 int64_t raceFrames(const PlayThrough& run)
@@ -122,8 +55,8 @@ TEST(PlayerPathsTest, ThePromotionFromTheMainMenuScrollsItsLongListAndShowsTheCa
 {
     // The promotion screen (3, 4) and back through the front end's load (8) to the main menu.
     e2e::PlayThrough run = pp::playChecked("promo-menu", 1300, { 1, 2, 8, 10, 12, 13, 3, 4, 8, 13 });
-    ASSERT_EQ(run.save.size(), pp::kSaveLength);
-    EXPECT_EQ(run.save[pp::kPromoVisited], 1);
+    ASSERT_EQ(run.save.size(), e2e::record::kSaveLength);
+    EXPECT_EQ(run.save[e2e::record::kPromoVisited], 1);
     // The third game's link carries its id percent-encoded: the platform takes it as a plain web
     // address, so it is put to the player (declined headless) and not refused.
     EXPECT_EQ(run.log.find("refused"), std::string::npos) << run.log;
@@ -134,14 +67,8 @@ TEST(PlayerPathsTest, BrakingOnTheKeypadCostsTimeOverTheSameRide)
     // The first track's quick race from a fresh record, ridden twice with the keypad: the same
     // pause into the options (auto-straighten on) and the same steering, once with the brake held
     // twice for two seconds. The brake must slow the rider: the braked race takes longer.
-    std::vector<std::string> taps;
-    pp::append(taps, pp::tap(8000, 320, 270));
-    pp::append(taps, pp::tap(20000, 240, 320));
-    pp::append(taps, pp::tap(26000, 480, 60));
-    pp::append(taps, pp::tap(30000, 148, 290));
-    pp::append(taps, pp::tap(32000, 148, 290));
     const int64_t start = 50000;
-    pp::append(taps, pp::tap(start, 320, 240));
+    const std::vector<std::string> taps = e2e::quickRaceTaps(148, 290, start);
 
     // The ride without its brake lines, at the times the ride gives.
     std::vector<std::string> unbraked = taps;
@@ -171,7 +98,7 @@ TEST(PlayerPathsTest, BrakingOnTheKeypadCostsTimeOverTheSameRide)
     // Both: the race paused into its options (52, 54) and resumed (51), then the finish.
     const std::vector<int32_t> expected = { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 52, 54, 52, 51, 60, 40, 42 };
     for (const e2e::PlayThrough* run : { &withBrake, &without }) {
-        pp::expectCleanRun(*run);
+        e2e::expectCleanRun(*run);
         EXPECT_EQ(run->path(), expected) << e2e::pathText(run->path());
     }
     const int64_t a = pp::raceFrames(withBrake), b = pp::raceFrames(without);
@@ -184,22 +111,16 @@ TEST(PlayerPathsTest, ASpinTurnedJustBeforeTheBenchCountsIntoTheRailRide)
     // The fourth track's quick race from a fresh record with the keypad: a jump onto the red
     // bench with a backside spin tapped in the air. The frame on the bench shows the rail ride
     // with the spin (tests/e2e/golden/keypad-bench.txt).
-    std::vector<std::string> taps;
-    pp::append(taps, pp::tap(8000, 320, 270));
-    pp::append(taps, pp::tap(20000, 240, 320));
-    pp::append(taps, pp::tap(26000, 480, 60));
-    pp::append(taps, pp::tap(30000, 500, 290));
-    pp::append(taps, pp::tap(32000, 500, 290));
     const int64_t start = 50000;
-    pp::append(taps, pp::tap(start, 320, 240));
+    const std::vector<std::string> taps = e2e::quickRaceTaps(500, 290, start);
 
     e2e::ScratchFolder save;
     e2e::ScratchFolder shots;
-    std::vector<pp::Golden> checkpoints = pp::goldens("keypad-bench.txt");
+    std::vector<e2e::Golden> checkpoints = e2e::goldens("keypad-bench.txt");
     ASSERT_EQ(checkpoints.size(), 1u) << "tests/e2e/golden/keypad-bench.txt";
-    e2e::PlayThrough run = e2e::playRide(taps, start, "keypad-bench", 2300, save.path(), true, pp::framesOf(checkpoints), shots.path());
-    pp::expectCleanRun(run);
+    e2e::PlayThrough run = e2e::playRide(taps, start, "keypad-bench", 2300, save.path(), true, e2e::framesOf(checkpoints), shots.path());
+    e2e::expectCleanRun(run);
     const std::vector<int32_t> expected = { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 40, 42 };
     EXPECT_EQ(run.path(), expected) << e2e::pathText(run.path());
-    pp::expectGoldenFrames(run, checkpoints, shots);
+    e2e::expectGoldenFrames(run, checkpoints, shots);
 }

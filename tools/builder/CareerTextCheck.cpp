@@ -19,7 +19,6 @@ namespace career_text {
 
 constexpr int32_t kFrontEndTable = 1;
 constexpr int32_t kRaceTable = 2;
-constexpr int32_t kObjectiveKindCount = static_cast<int32_t>(std::size(ct::kObjectiveKinds));
 constexpr int32_t kFirstTrickId = 76;
 constexpr int32_t kLastTrickId = 90;
 // Track names: the track map and the selection screens read the front-end table's, the loading
@@ -104,15 +103,6 @@ std::string eventName(int32_t event)
     return "event " + std::to_string(event) + " (" + (known ? kKindNames[kind] : "kind " + std::to_string(kind)) + ")";
 }
 
-// The text an objective row shows: its own, or its kind's when the row has -1; -1 when the kind
-// is not one of the objective kinds.
-int32_t rowText(int32_t kindRow, int32_t text)
-{
-    if (kindRow < 0 || kindRow >= kObjectiveKindCount)
-        return -1;
-    return text != -1 ? text : ct::kObjectiveKinds[kindRow][4];
-}
-
 void checkTrickList(Checker& c, int32_t items, int32_t parameter, const std::string& what)
 {
     if (items != -1) {
@@ -157,9 +147,9 @@ Issues checkCareerTexts(const PackFiles& files, const std::string& source)
         for (int32_t j = 0; j < 2; ++j) {
             const int32_t* row = ct::kEventGoals[event * 2 + j];
             const std::string what = name + ", goal " + std::to_string(j + 1);
-            const int32_t text = rowText(row[0], row[6]);
-            if (row[0] < 0 || row[0] >= kObjectiveKindCount) {
-                c.refuse(what + ": objective kind " + std::to_string(row[0]) + " is none of the " + std::to_string(kObjectiveKindCount));
+            const int32_t text = ct::objectiveText(row[0], row[6]);
+            if (row[0] < 0 || row[0] >= ct::kObjectiveKindCount) {
+                c.refuse(what + ": objective kind " + std::to_string(row[0]) + " is none of the " + std::to_string(ct::kObjectiveKindCount));
                 continue;
             }
             if (text <= 0) {
@@ -180,11 +170,11 @@ Issues checkCareerTexts(const PackFiles& files, const std::string& source)
         for (int32_t k = 0; k < 6; ++k) {
             const int32_t* row = ct::kEventObjectives[event * 6 + k];
             const std::string what = name + ", bonus objective " + std::to_string(k + 1);
-            if (row[0] < 0 || row[0] >= kObjectiveKindCount) {
-                c.refuse(what + ": objective kind " + std::to_string(row[0]) + " is none of the " + std::to_string(kObjectiveKindCount));
+            if (row[0] < 0 || row[0] >= ct::kObjectiveKindCount) {
+                c.refuse(what + ": objective kind " + std::to_string(row[0]) + " is none of the " + std::to_string(ct::kObjectiveKindCount));
                 continue;
             }
-            const int32_t text = rowText(row[0], row[5]);
+            const int32_t text = ct::objectiveText(row[0], row[5]);
             if (text <= 0) {
                 c.refuse(what + ": neither the row nor its kind names a text");
                 continue;

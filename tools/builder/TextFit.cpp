@@ -86,7 +86,7 @@ void objectivePopups(std::vector<TextBox>& b)
     constexpr int32_t kRepeatedSetKind = 24;
     const char* where = "the objective pop-up of the race (ObjectiveSetup.cpp)";
     auto add = [&](int32_t kindRow, int32_t text, int32_t value, int32_t trick, bool items) {
-        if (kindRow < 0 || kindRow >= static_cast<int32_t>(std::size(ct::kObjectiveKinds)) || text <= 0)
+        if (text <= 0)
             return; // the career text check refuses the row
         TextBox box = wrapped(kFrontEnd, text, kMenuFont, 320, 2, where);
         if (text == ct::kTrickListTemplate) {
@@ -107,18 +107,15 @@ void objectivePopups(std::vector<TextBox>& b)
     for (int32_t event = 0; event < ct::kEvents; ++event) {
         for (int32_t j = 0; j < 2; ++j) {
             const int32_t* row = ct::kEventGoals[event * 2 + j];
-            if (row[0] < 0 || row[0] >= static_cast<int32_t>(std::size(ct::kObjectiveKinds)))
+            const int32_t text = ct::objectiveText(row[0], row[6]);
+            if (text <= 0)
                 continue;
-            const int32_t text = row[6] != -1 ? row[6] : ct::kObjectiveKinds[row[0]][4];
             for (int32_t tier = 0; tier < 3; ++tier)
                 add(row[0], text + 2, row[3 + tier], row[2], row[1] != -1);
         }
         for (int32_t k = 0; k < 6; ++k) {
             const int32_t* row = ct::kEventObjectives[event * 6 + k];
-            if (row[0] < 0 || row[0] >= static_cast<int32_t>(std::size(ct::kObjectiveKinds)))
-                continue;
-            const int32_t text = row[5] != -1 ? row[5] : ct::kObjectiveKinds[row[0]][4];
-            add(row[0], text, row[3], row[2], row[1] != -1);
+            add(row[0], ct::objectiveText(row[0], row[5]), row[3], row[2], row[1] != -1);
         }
     }
 }
