@@ -1,12 +1,15 @@
 // bardump as a process on files that are no usable archive: it answers at once, with a message
 // and an exit status that say so, and reads only what the index needs of a large file.
 
+#include "tools/formats/BarReader.h"
 #include "tools/formats/BarWriter.h"
+#include "tests/tools/IssueText.h"
 #include "tests/tools/TestBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fcntl.h>
@@ -174,4 +177,93 @@ TEST_F(Bardump, ALargeFileIsReadOnlyAsFarAsItsEntriesReach)
     EXPECT_FALSE(extracted.killed);
     EXPECT_EQ(extracted.status, 0) << extracted.err;
     EXPECT_EQ(extracted.out, "A: B\n");
+}
+
+namespace {
+
+// The demo archive with one change made by `damage`, which gets the bytes and the index.
+std::vector<uint8_t> damagedDemo(const std::function<void(std::vector<uint8_t>&, const tools::ArchiveIndex&)>& damage)
+{
+    std::vector<uint8_t> archive = tools::test::builtDemoArchive();
+    if (archive.empty())
+        return archive;
+    const tools::ArchiveIndex index = tools::readArchiveIndex(archive);
+    damage(archive, index);
+    return archive;
+}
+
+const tools::ArchiveRecord& recordOf(const tools::ArchiveIndex& index, const char16_t* name)
+{
+    const tools::ArchiveRecord* record = index.find(std::u16string_view(name));
+    EXPECT_NE(record, nullptr);
+    static const tools::ArchiveRecord none;
+    return record ? *record : none;
+}
+
+void putBe32(std::vector<uint8_t>& data, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        data.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+void putLe32(std::vector<uint8_t>& data, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        data.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}
+
+TEST_F(Bardump, AnEntryReachingPastTheEndOfItsFileIsNamedAndFailsTheDump)
+{
+    ASSERT_FALSE(tools::test::builtDemoArchive().empty()) << QM_DEMO_ARCHIVE << " has not been built";
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&, const tools::ArchiveIndex&)> damage;
+        const char* named;
+    } cases[] = {
+        { "the text pack's index record reaches one byte past the archive",
+          [](std::vector<uint8_t>& data, const tools::ArchiveIndex& index) {
+              const tools::ArchiveRecord& text = recordOf(index, u"text.pk");
+              // The record: name length (2), the name (ASCII here), offset (4), size (4).
+              putBe32(data, text.recordAt + 2 + text.name.size() + 4, static_cast<uint32_t>(data.size() + 1 - size_t(text.offset)));
+          },
+          "\"text.pk\"" },
+        { "the text pack's last entry reaches one byte past the pack",
+          [](std::vector<uint8_t>& data, const tools::ArchiveIndex& index) {
+              const tools::ArchiveRecord& text = recordOf(index, u"text.pk");
+              const size_t at = size_t(text.offset);
+              const uint32_t entries = data.at(at) | data.at(at + 1) << 8;
+              const uint32_t files = data.at(at + 2) | data.at(at + 3) << 8;
+              ASSERT_EQ(files, 1u);
+              // The header (entry count, file count, first entries), then entries + 1 offsets.
+              putLe32(data, at + 4 + 2 * files + 4 * entries, static_cast<uint32_t>(text.size + 1));
+          },
+          "/text.pk" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(file("damaged.bar"), damagedDemo(c.damage));
+        Finished f = run({ file("damaged.bar") });
+        EXPECT_FALSE(f.killed);
+        EXPECT_EQ(f.status, 1) << f.err;
+        EXPECT_NE(f.out.find("ERROR"), std::string::npos);
+        EXPECT_NE(f.out.find(c.named), std::string::npos) << f.out.substr(0, 2000);
+        EXPECT_NE(f.err.find("is damaged"), std::string::npos) << f.err;
+    }
+}
+
+TEST_F(Bardump, RepeatedNotesOfADescriptorAreCounted)
+{
+    // An app.jad of a million empty lines: a few notes of each kind, then their count.
+    const std::string jad = "MIDlet-1: Quellmark, , Quorvex\r\n" + std::string(1000000, '\n');
+    tools::ArchiveWriter writer;
+    writer.addText("app.jad", jad);
+    writeBytes(file("lines.bar"), writer.finish());
+    Finished f = run({ file("lines.bar") }, std::chrono::seconds(60));
+    EXPECT_FALSE(f.killed);
+    EXPECT_LT(f.out.size(), 4000u) << f.out.substr(0, 4000);
+    EXPECT_NE(f.out.find("app.jad line 2: empty line skipped"), std::string::npos) << f.out;
+    EXPECT_NE(f.out.find("... and 999997 more empty lines skipped"), std::string::npos) << f.out;
+    EXPECT_NE(f.out.find("... and 999997 more like \"line ends in LF without CR"), std::string::npos) << f.out;
 }

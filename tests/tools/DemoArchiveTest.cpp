@@ -67,10 +67,12 @@ const char* kStandardManifest = "constants.bin constants constants.tsv\napp.jad 
 
 TEST(DemoArchive, RealContentBuilds)
 {
-    DemoArchive archive = buildDemoArchive(kContent);
-    ASSERT_TRUE(archive.ok()) << joined(archive.issues);
+    // bargen built it from the real content at build time, and refuses to write an archive the
+    // builder found problems in.
+    const std::vector<uint8_t> bytes = tools::test::builtDemoArchive();
+    ASSERT_FALSE(bytes.empty()) << QM_DEMO_ARCHIVE << " has not been built";
 
-    ArchiveIndex index = readArchiveIndex(archive.bytes);
+    ArchiveIndex index = readArchiveIndex(bytes);
     ASSERT_TRUE(index.ok());
     EXPECT_TRUE(index.warnings.empty());
     ASSERT_GE(index.records.size(), 2u);
@@ -78,12 +80,12 @@ TEST(DemoArchive, RealContentBuilds)
     EXPECT_EQ(index.records[1].name, u"app.jad");
 
     // What the runtime reads at start: "/constants.bin" and "app.jad".
-    auto pool = readConstants(readArchiveEntry(archive.bytes, "/constants.bin"));
+    auto pool = readConstants(readArchiveEntry(bytes, "/constants.bin"));
     EXPECT_GE(pool.size(), static_cast<size_t>(sc::kMinimumPoolSize));
     EXPECT_EQ(pool[sc::kEmptyText], u"");
     EXPECT_EQ(pool[sc::kTextEncoding], u"UTF-8");
 
-    auto jadBytes = readArchiveEntry(archive.bytes, "app.jad");
+    auto jadBytes = readArchiveEntry(bytes, "app.jad");
     EXPECT_EQ(jadBytes, readBytes(kContent / "app.jad"));
     AppJad jad = parseAppJad(jadBytes);
     for (int32_t key : roles::kPropertyKeys) {
@@ -95,18 +97,20 @@ TEST(DemoArchive, RealContentBuilds)
 
 TEST(DemoArchive, TwoBuildsAreByteIdentical)
 {
-    DemoArchive first = buildDemoArchive(kContent);
-    DemoArchive second = buildDemoArchive(kContent);
-    ASSERT_TRUE(first.ok());
-    EXPECT_EQ(first.bytes, second.bytes);
-
-    // The content folder's location does not enter the bytes.
+    // The archive bargen built in a process of its own, and two builds in this one: the second
+    // build of a process (whatever the first left behind) and a build from a copy of the content
+    // in another folder (the folder's location does not enter the bytes).
+    const std::vector<uint8_t> built = tools::test::builtDemoArchive();
+    ASSERT_FALSE(built.empty()) << QM_DEMO_ARCHIVE << " has not been built";
     ContentCopy copy;
     auto manifest = readBytes(kContent / "manifest.txt");
     copy.write("manifest.txt", std::string(manifest.begin(), manifest.end()));
     DemoArchive elsewhere = buildDemoArchive(copy.dir());
     ASSERT_TRUE(elsewhere.ok()) << joined(elsewhere.issues);
-    EXPECT_EQ(elsewhere.bytes, first.bytes);
+    EXPECT_EQ(elsewhere.bytes, built);
+    DemoArchive second = buildDemoArchive(kContent);
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(second.bytes, built);
 }
 
 TEST(DemoArchive, BuiltFileMatchesTheSources)

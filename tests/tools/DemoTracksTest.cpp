@@ -110,15 +110,15 @@ TEST(DemoTracks, EveryTrackMakesARace)
 
 TEST(DemoTracks, BardumpListsEveryRoute)
 {
-    DemoArchive archive = buildDemoArchive(kContent);
-    ASSERT_TRUE(archive.ok());
-    ArchiveIndex index = readArchiveIndex(archive.bytes);
+    const std::vector<uint8_t> archive = tools::test::builtDemoArchive();
+    ASSERT_FALSE(archive.empty()) << QM_DEMO_ARCHIVE << " has not been built";
+    ArchiveIndex index = readArchiveIndex(archive);
     const ArchiveRecord* constants = index.find(std::u16string_view(u"constants.bin"));
     ASSERT_NE(constants, nullptr);
-    std::vector<std::u16string> pool = readConstantsLenient(*entryData(archive.bytes, *constants)).texts;
+    std::vector<std::u16string> pool = readConstantsLenient(*entryData(archive, *constants)).texts;
 
     std::ostringstream out;
-    EXPECT_TRUE(dumpTrackPack(out, archive.bytes, index, pool));
+    EXPECT_TRUE(dumpTrackPack(out, archive, index, pool));
     const std::string text = out.str();
     EXPECT_NE(text.find("4 tracks"), std::string::npos) << text.substr(0, 400);
     for (int t = 0; t < 4; ++t) {

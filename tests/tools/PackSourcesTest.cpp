@@ -221,11 +221,11 @@ TEST(DemoArchivePacks, RolePacksAreCheckedAgainstWhatTheGameReads)
 
 TEST(DemoArchivePacks, IdenticalSourcesGiveIdenticalBytes)
 {
-    DemoArchive first = buildDemoArchive(kContent);
-    ASSERT_TRUE(first.ok()) << joined(first.issues);
-    EXPECT_EQ(buildDemoArchive(kContent).bytes, first.bytes);
+    // The archive bargen built from the content, and a build in this process from a copy of the
+    // whole content folder elsewhere: the folder's place does not enter the bytes.
+    const std::vector<uint8_t> first = tools::test::builtDemoArchive();
+    ASSERT_FALSE(first.empty()) << QM_DEMO_ARCHIVE << " has not been built";
 
-    // A copy of the whole content folder elsewhere: the folder's place does not enter the bytes.
     std::string pattern = (std::filesystem::temp_directory_path() / "qm-content-copy-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::filesystem::path copy = pattern;
@@ -234,17 +234,17 @@ TEST(DemoArchivePacks, IdenticalSourcesGiveIdenticalBytes)
     std::error_code ec;
     std::filesystem::remove_all(copy, ec);
     ASSERT_TRUE(elsewhere.ok()) << joined(elsewhere.issues);
-    EXPECT_EQ(elsewhere.bytes, first.bytes);
+    EXPECT_EQ(elsewhere.bytes, first);
 }
 
 TEST(DemoArchivePacks, BardumpListsTheStartUpTablesAndTheTexts)
 {
-    DemoArchive archive = buildDemoArchive(kContent);
-    ASSERT_TRUE(archive.ok()) << joined(archive.issues);
-    ArchiveIndex index = readArchiveIndex(archive.bytes);
-    auto pool = readConstants(readArchiveEntry(archive.bytes, "/constants.bin"));
+    const std::vector<uint8_t> archive = tools::test::builtDemoArchive();
+    ASSERT_FALSE(archive.empty()) << QM_DEMO_ARCHIVE << " has not been built";
+    ArchiveIndex index = readArchiveIndex(archive);
+    auto pool = readConstants(readArchiveEntry(archive, "/constants.bin"));
     std::ostringstream out;
-    EXPECT_TRUE(dumpGameResources(out, archive.bytes, index, pool));
+    EXPECT_TRUE(dumpGameResources(out, archive, index, pool));
     const std::string listing = out.str();
 
     // The tables in full, each value once: the cosine table ends in 13, 0 at index 512.

@@ -21,11 +21,14 @@
 #include "tools/bardump/SpriteDump.h"
 #include "tools/builder/TrackPack.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <iomanip>
 #include <iostream>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,16 +65,83 @@ bool dumpConstants(std::span<const uint8_t> data, std::vector<std::u16string>& p
     return good;
 }
 
+// Notes of one kind (the same message once its numbers are set aside) are printed for the first
+// few lines only, then counted: a descriptor of a million empty lines gives a few lines of output.
+class NoteCollapser {
+public:
+    static constexpr int kShownPerKind = 3;
+
+    void add(const std::string& text, const std::string& message)
+    {
+        Kind& kind = m_kinds[kindOf(message)];
+        if (kind.seen++ < kShownPerKind)
+            std::cout << "note: " << text << "\n";
+        else if (kind.example.empty())
+            kind.example = message;
+        if (kind.order == 0)
+            kind.order = ++m_kindsSeen;
+    }
+
+    // "... and N more" for each kind that had more than were shown, in the order the kinds came.
+    void finish(const std::string& where)
+    {
+        std::vector<const Kind*> counted;
+        for (const auto& [key, kind] : m_kinds)
+            if (kind.seen > kShownPerKind)
+                counted.push_back(&kind);
+        std::sort(counted.begin(), counted.end(), [](const Kind* a, const Kind* b) { return a->order < b->order; });
+        for (const Kind* kind : counted)
+            std::cout << "note: " << where << ": ... and " << kind->seen - kShownPerKind << " more " << plural(kind->example) << "\n";
+    }
+
+private:
+    struct Kind {
+        int64_t seen = 0;
+        int order = 0;
+        std::string example;
+    };
+
+    static std::string kindOf(const std::string& message)
+    {
+        std::string key;
+        for (char c : message) {
+            if (c >= '0' && c <= '9') {
+                if (key.empty() || key.back() != '#')
+                    key.push_back('#');
+            } else {
+                key.push_back(c);
+            }
+        }
+        return key;
+    }
+
+    static std::string plural(const std::string& message)
+    {
+        if (message == "empty line skipped")
+            return "empty lines skipped";
+        if (message == "line without ':' skipped")
+            return "lines without ':' skipped";
+        return "like \"" + message + "\"";
+    }
+
+    std::map<std::string, Kind> m_kinds;
+    int m_kindsSeen = 0;
+};
+
 void dumpAppJad(std::span<const uint8_t> data)
 {
     tools::AppJad jad = tools::parseAppJad(data);
     std::cout << "\napp.jad: " << jad.lines.size() << " properties\n";
     for (const auto& line : jad.lines)
         std::cout << tools::escapeConstant(widen(line.name)) << ": " << tools::escapeConstant(widen(line.value)) << "\n";
+    NoteCollapser skipped;
     for (const auto& issue : jad.skipped)
-        std::cout << "note: app.jad line " << issue.line << ": " << issue.message << "\n";
+        skipped.add("app.jad line " + std::to_string(issue.line) + ": " + issue.message, issue.message);
+    skipped.finish("app.jad");
+    NoteCollapser format;
     for (const auto& issue : tools::checkAppJadFormat(data, "app.jad"))
-        std::cout << "note: " << issue.format() << "\n";
+        format.add(issue.format(), issue.message);
+    format.finish("app.jad");
 }
 
 int dump(const std::string& path, bool indexOnly, const std::string& extract, const std::string& png, const std::string& pngOut)

@@ -1,0 +1,12 @@
+// Linked into the runtime tests and the play-throughs of a build configured with
+// QM_GC_TORTURE_TESTS=ON: the collector collects and compacts before every allocation, in the
+// test program and in the programs it starts, unless QM_GC_TORTURE is set already (=0 turns it
+// off for one run).
+
+#include <cstdlib>
+
+namespace {
+
+const bool g_tortureOn = setenv("QM_GC_TORTURE", "1", 0) == 0;
+
+}
