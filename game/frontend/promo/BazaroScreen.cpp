@@ -169,9 +169,10 @@ void Bazaro::run() { }
 void Bazaro::commandAction(javax_microedition_lcdui_Command* c, javax_microedition_lcdui_Displayable*)
 {
     // Called on the platform's thread: only the queue and the two commands are touched, under
-    // their lock; the game thread's next update runs the action.
+    // their lock; the game thread's next update runs the action. The commands exist only in
+    // listener mode.
     std::lock_guard<std::mutex> lock(commandLock());
-    if (!listenerMode || !c)
+    if (!c)
         return;
     if (c == okCommand.get())
         queuedCommands().push_back(kSelectAction);
