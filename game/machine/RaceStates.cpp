@@ -219,6 +219,7 @@ void RaceStates::updateCountdown()
         bestLapMs = 0;
         lapBannerLap = 0;
         lapBannerTime = 0;
+        lapBannerWord = 0;
         phaseCounter = 0;
         RaceView::cameraDistance = cameraDistanceOffset + RidingModes::lerpLong(phaseCounter, 8, base + 80, base);
         p->setAnim(80);
@@ -349,6 +350,7 @@ void RaceStates::updateLapBanner()
     if (p->prevLap >= 1 && lap > lapBannerLap && lap != p->prevLap) {
         lapBannerTime = kLapBannerMs;
         lapBannerLap = lap;
+        lapBannerWord = -1;
         if (bestLapMs == 0 || bestLapMs > RaceTiming::lapTimeMs)
             bestLapMs = RaceTiming::lapTimeMs;
         // A lap beyond the table's laps keeps its time out of the table.
@@ -358,7 +360,7 @@ void RaceStates::updateLapBanner()
             times->set(slot, RaceTiming::lapTimeMs);
         RaceTiming::lapTimeMs = 0;
     }
-    if (RaceTiming::racePhase != 0) {
+    if (RaceTiming::racePhase != 0 || lapBannerWord != -1) {
         lapBannerTime = 0;
         return;
     }
@@ -473,10 +475,14 @@ void RaceStates::updateRace()
         RaceView::cameraPitch += (((slope - RaceView::cameraPitch) * kSlopeFollow) >> 12) + GameTables::cameraSlopeOffset;
     }
 
-    // 8, 9. The scene and the GO overlay.
+    // 8, 9. The scene, a turn the rider asked for, and the GO overlay.
     RaceScene::paintRaceScene();
     if (tolv::exceptionPending())
         return;
+    if (p->turnRequest) {
+        p->facingLeft = !p->facingLeft;
+        p->turnRequest = false;
+    }
     if (goOverlay) {
         phaseTimer += dt;
         RaceCamera::setClipInCamera(0, 0, 640, 480);

@@ -11,6 +11,7 @@
 #include "game/data/SpriteLoading.h"
 #include "game/data/StartupLoads.h"
 #include "game/base/TextPack.h"
+#include "game/sprites/NumberFormat.h"
 #include "game/frontend/FrontEndStatics.h"
 #include "platform/lcdui/Graphics.h"
 #include "game/sprites/ASprite.h"
@@ -23,6 +24,8 @@
 namespace {
 
 constexpr int32_t kLogoSprite = 0;
+// The language the start-up loads: the text pack's entry and the number formats' index.
+constexpr int32_t kStartupLanguage = 0;
 constexpr int32_t kLogoX = 320;
 constexpr int32_t kLogoY = 240;
 // Animation frames of the logo from which the widening reveal shows.
@@ -195,7 +198,10 @@ void StateMachine::startupLoadStep()
         PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kTextPack));
         break;
     case 6:
-        TextPack::loadTextPackEntry(0);
+        // The game's one language: its texts are entry 0 of the pack, and the number formats
+        // follow the same choice.
+        TextPack::loadTextPackEntry(kStartupLanguage);
+        NumberFormat::languageIndex = kStartupLanguage;
         if (!tolv::exceptionPending())
             PackReader::packClose();
         break;

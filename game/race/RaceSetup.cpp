@@ -163,7 +163,11 @@ void RaceSetup::initRace()
     int32_t n = TrackModel::segmentCount;
 
     RaceView::trackTopY = 480;
+    // No trick names of an earlier race are left to show at the new start.
+    TrickScoring::clearTrickNames();
     RaceTiming::farBandY = 0;
+    RaceTiming::farBandBase = kFarBandBase;
+    RaceTiming::farBandSpan = kFarBandSpan;
     TrackModel::markZoneEnds();
 
     zero(Career::raceStats);

@@ -14,6 +14,9 @@ struct RaceSetup {
     static constexpr int32_t kStartBeforeEnd = 10;
     static constexpr int32_t kPlayerBalance = 200;
     static constexpr int32_t kOpponentEvent = 4;
+    // The far terrain band's position at the start (y) and how far it rises over the lap.
+    static constexpr int32_t kFarBandBase = 100;
+    static constexpr int32_t kFarBandSpan = 80;
 
     // The renderer's three row profiles and the two counters beside them.
     static inline tolv::Static<IntArray*> rowProfileA;

@@ -26,12 +26,16 @@ void RaceView::setHudBannerText(CharArray* text, int32_t x, int32_t y, int32_t f
 void RaceView::showScorePopup(int32_t x, int32_t y, int32_t anim)
 {
     // The score burst (sprite 21); sprite 25 is the objective pop-up's card.
+    // Every finished combination moves the burst and starts its time again; only points above 0
+    // start its animation.
     ASpriteInstance* popup = LoadStatics::anim21;
-    if (anim < 0 || !popup)
+    if (!popup)
         return;
     popup->x = x;
     popup->y = y;
-    popup->setAnim(anim);
+    popup->time = 0;
+    if (anim >= 0)
+        popup->setAnim(anim);
     ASpriteInstance* banner = hudBanner;
     if (!banner || banner->finished)
         setHudBanner(popup);

@@ -65,7 +65,7 @@ struct RaceView {
     // The HUD's banner: an animation, with an optional text line drawn at (x, y) in a font.
     static void setHudBanner(ASpriteInstance* instance);
     static void setHudBannerText(CharArray* text, int32_t x, int32_t y, int32_t font, ASpriteInstance* instance, int32_t extra);
-    // A trick's score popup at (x, y): animation 0 or 1 of the popup, and the HUD's banner when
-    // none is showing. A negative animation shows nothing.
+    // A trick's score popup at (x, y), its time restarted: animation 0 or 1 of the popup (a
+    // negative animation keeps the popup's animation), and the HUD's banner when none is showing.
     static void showScorePopup(int32_t x, int32_t y, int32_t anim);
 };

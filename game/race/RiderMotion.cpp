@@ -173,9 +173,7 @@ void cEntity::releaseSteering(int32_t dt)
         turnRate = cEntity::turnRateStart;
     } else if (!airborne) {
         if (turnAngle != 0 && !knocked) {
-            IntArray* accel = Vantor::turnReturnAccelDeg;
-            int32_t a = tolv::nullCheck(accel) ? accel->get(RaceStatics::ridingMode) : 0;
-            turnReturnRate += tolv::jshr(toFixed(a) * dt, 12);
+            turnReturnRate += tolv::jshr(RidingModes::ridingModeBase() * dt, 12);
             if (player && spanAhead(10))
                 turnReturnRate += tolv::jshr(toFixed(360) * dt, 12);
         }
@@ -396,8 +394,8 @@ void cEntity::touchDown()
     // The landing: riding mode 1 goes back to 0, the camera eases back after a surface, and
     // the jump's peak and landing speed are kept for the scoring.
     const bool player = isPlayer();
-    if (player && RaceStatics::ridingMode == 1) {
-        RaceStatics::ridingMode = 0;
+    if (player && RidingModes::getRidingMode() == 1) {
+        RidingModes::setRidingMode(0);
         RaceStatics::ridingModeSwitched = false;
     }
     landed = true;

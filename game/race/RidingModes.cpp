@@ -46,6 +46,15 @@ int32_t playerSegmentSlope()
 
 }
 
+int32_t RidingModes::getRidingMode() { return RaceStatics::ridingMode; }
+
+void RidingModes::setRidingMode(int32_t mode) { RaceStatics::ridingMode = mode; }
+
+int32_t RidingModes::ridingModeBase()
+{
+    return toFixed(pairOf(Vantor::turnReturnAccelDeg, RaceStatics::ridingMode));
+}
+
 int32_t RidingModes::slopeAdjusted(int32_t v)
 {
     return v - tolv::jdiv(playerSegmentSlope() * v, 113);

@@ -25,6 +25,13 @@ struct RidingModes {
     static int32_t lerpClamped(int32_t t, int32_t max, int32_t a, int32_t b);
     static int32_t lerpLong(int64_t t, int32_t max, int32_t a, int32_t b);
 
+    // The player's riding mode (0 or 1), read and written for the rider physics and the landing.
+    static int32_t getRidingMode();
+    static void setRidingMode(int32_t mode);
+    // The mode's Vantor::turnReturnAccelDeg (70 or 80 degrees per second per second) in fixed
+    // point: how fast the carving angle's return rate grows.
+    static int32_t ridingModeBase();
+
     // v - (slope of the player's segment x v) / 113.
     static int32_t slopeAdjusted(int32_t v);
 };

@@ -257,8 +257,7 @@ void TrickScoring::awardTrick(int32_t trickId, int32_t points)
         trickIndex = 0;
         TrickScoring::lastComboLength = 0;
         trickInProgress = 1;
-        for (int32_t i = 0; i < kTrickLines; ++i)
-            setLine(i, emptyText());
+        clearTrickNames();
         grabPoints = 0;
         specialPoints = 0;
         if (k >= 0)
@@ -403,6 +402,12 @@ void TrickScoring::tickTrickTimers(int32_t dt)
     if (trickBlinkTimer < 0)
         trickBlinkTimer = tolv::jdiv(Util::time200ms, trickIndex + 1);
     trickTimer -= dt;
+}
+
+void TrickScoring::clearTrickNames()
+{
+    for (int32_t i = 0; i < kTrickLines; ++i)
+        setLine(i, emptyText());
 }
 
 void TrickScoring::resetTrickState()

@@ -104,6 +104,8 @@ struct TrickScoring {
     static void updateTricks();
     static void tickTrickTimers(int32_t dt);
     static void resetTrickState();
+    // The four lines of trick names all become the empty text (nothing shown).
+    static void clearTrickNames();
     // The line the HUD shows for a trick with its repeat count.
     static String* trickLine(int32_t trickId, int32_t repeats);
 

@@ -436,6 +436,8 @@ public:
     bool facingNext;
     bool trickAltAnim;
     bool facingAtLastChange;
+    // A turn of the rider's facing asked for; the race state carries it out after painting.
+    bool turnRequest;
     bool leftRailFlag;
     int32_t knockMode;
     int32_t followDir;

@@ -7,6 +7,7 @@
 #include "game/base/SaveRecord.h"
 #include "game/sprites/ASprite.h"
 #include "game/base/GameState.h"
+#include "game/sprites/NumberFormat.h"
 #include "game/base/GameTables.h"
 #include "game/base/HalvixPlayer.h"
 #include "game/base/KeyInput.h"
@@ -74,12 +75,15 @@ TEST_F(GameSession, StartUpReachesTheMainMenuThroughTheLogoLoadsAndTheSoundQuest
     ASSERT_TRUE(runUntilState(GameState::kStateLogo)) << m_states->text();
     ASSERT_NE(static_cast<ObjectArray*>(LifecycleStatics::sprites), nullptr);
     LifecycleStatics::sprites->set(0, threeFrameLogo());
+    // A language index other than the one the start-up chooses, to see the choice made.
+    NumberFormat::languageIndex = 9;
     // A record in the store before the start-up reads it: its kept setting comes back.
     SaveRecord::savedSettingA = 5;
     ASSERT_TRUE(SaveRecord::saveLoad(true, true)) << m_log->text();
     SaveRecord::savedSettingA = 0;
     ASSERT_TRUE(runUntilState(GameState::kStateSoundQuestion)) << m_states->text();
     EXPECT_EQ(SaveRecord::savedSettingA, 5) << "the start-up read the store's record";
+    EXPECT_EQ(NumberFormat::languageIndex, 0) << "the number formats follow the start-up's language";
     IntArray* volumes = Util::channelVolume;
     ASSERT_NE(volumes, nullptr);
     EXPECT_EQ(volumes->get(0), 0) << "silent until the answer";

@@ -14,23 +14,32 @@
 // not selected yet: the press selects it, and only a later tap on the selected row selects the
 // item.
 //
-// Listener mode (a Bazaro object serving as CommandListener) is never used by this game, which
-// initialises the screen without a listener; it is not built.
+// Listener mode: initialised with a listener, the screen makes its one Bazaro object (a Runnable
+// and a CommandListener), an OK and a Back command while it loads, and hides its own soft keys.
+// The game itself initialises the screen without a listener. The platform calls commandAction on
+// its own thread: the command is only queued there, and the next update on the game thread runs
+// it (OK as action 25, Back as 26) before the frame's own action, so the screen's statics are
+// only ever touched by the game thread.
 
+#include "game/frontend/promo/CommandListener.h"
+
+#include "classlib/util/Hashtable.h"
+#include "platform/lcdui/Command.h"
 #include "platform/lcdui/Image.h"
 #include "platform/lcdui/MIDlet.h"
 #include "runtime/Arrays.h"
+#include "runtime/Interfaces.h"
+#include "runtime/Object.h"
 #include "runtime/Statics.h"
 #include "runtime/String.h"
 
 #include <cstdint>
 #include <string>
 
-class Object;
 class String;
 class javax_microedition_lcdui_Graphics;
 
-struct Bazaro {
+struct Bazaro final : public Object, public java_lang_Runnable, public javax_microedition_lcdui_CommandListener {
     static constexpr int32_t kClassId = 126;
 
     enum State : int32_t { kLoading = 0, kPage = 1, kLeave = 4, kSelect = 6, kDirect = 7 };
@@ -78,16 +87,31 @@ struct Bazaro {
     static ObjectArray* readStrings(ByteArray* data);
     static void loadStep(int32_t step);
     static int32_t entryStep(int32_t entry);
+    // Listener mode: the OK and Back commands, labelled with texts base + 7 and base + 8.
+    static void makeCommands();
     static javax_microedition_lcdui_Image* recolourPng(ByteArray* png, int32_t offset, int32_t length, int32_t entry, int32_t rgb);
     static void releaseImages(bool all);
     static String* getText(int32_t id);
     static void computeTextIds(int32_t gameNames, int32_t namesA, int32_t namesB);
 
     // --- States and input (BazaroScreen.cpp) ---
+    // Forgets both commands (and any command queued but not yet run).
+    static void clearCommands();
+    // Property table: nine pairs of string constants; nothing reads it.
+    static void fillPropertyTable();
+
+    // The instance's interface methods: run does nothing; commandAction queues the command.
+    void run() override;
+    void commandAction(javax_microedition_lcdui_Command* c, javax_microedition_lcdui_Displayable* d) override;
+    void* castInterface(int32_t interfaceId) override;
+
     static void start(String* title, int32_t contextIndex);
     static void resetInput();
     static void open(String* title, int32_t contextIndex);
     static bool update(int32_t action);
+    // One step of the screen with the given action (update runs the queued commands' steps
+    // first, then this with the frame's action).
+    static bool step(int32_t action);
     static int32_t pointerPressed(int32_t x, int32_t y);
     static int32_t pointerReleased(int32_t x, int32_t y);
     static int32_t pointerDragged(int32_t x, int32_t y);
@@ -144,6 +168,11 @@ struct Bazaro {
     static inline tolv::Static<javax_microedition_midlet_MIDlet*> midlet;
     static inline tolv::Static<Object*> display;
     static inline tolv::Static<bool> listenerMode;
+    static inline tolv::Static<Object*> listenerTarget;
+    static inline tolv::Static<Bazaro*> instance;
+    static inline tolv::Static<javax_microedition_lcdui_Command*> okCommand;
+    static inline tolv::Static<javax_microedition_lcdui_Command*> backCommand;
+    static inline tolv::Static<java_util_Hashtable*> propertyTable;
     static inline tolv::Static<int32_t> entryCount;
     static inline tolv::Static<int32_t> gameCount;
     static inline tolv::Static<int32_t> featuredEntry;

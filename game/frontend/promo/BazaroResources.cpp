@@ -409,7 +409,10 @@ void Bazaro::loadStep(int32_t step)
         if (!loadTexts()) {
             tolv::log("Bazaro::loadStep: the promotion texts cannot be read");
             loadFailed = true;
+            return;
         }
+        if (listenerMode)
+            makeCommands();
         return;
     }
     if (step == 2) {

@@ -7,6 +7,7 @@
 #include "game/frontend/promo/BazaroText.h"
 
 #include "platform/app/MIDletNatives.h"
+#include "platform/lcdui/Command.h"
 #include "platform/lcdui/Font.h"
 #include "platform/lcdui/Image.h"
 #include "runtime/Exceptions.h"
@@ -15,9 +16,30 @@
 #include "runtime/StringConstants.h"
 #include "runtime/Thread.h"
 
+#include <mutex>
+#include <vector>
+
 namespace sc = tolv::sc;
 
 namespace {
+
+// Texts base + 7 and base + 8 label the OK and Back commands.
+constexpr int32_t kOkTextOffset = 7;
+constexpr int32_t kBackTextOffset = 8;
+
+// The commands the platform's thread handed over, waiting for the game thread's next update;
+// the lock also guards the two command statics, which that thread compares against.
+std::mutex& commandLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<int32_t>& queuedCommands()
+{
+    static std::vector<int32_t> queue;
+    return queue;
+}
 
 
 // Entry index of the next available entry in direction `step` (+1 or -1), wrapping.
@@ -120,7 +142,69 @@ void Bazaro::setupPage()
     }
 }
 
+void Bazaro::makeCommands()
+{
+    // Made outside the lock: an allocation may run the collector.
+    javax_microedition_lcdui_Command* ok = javax_microedition_lcdui_Command::create(getText(textBase + kOkTextOffset), javax_microedition_lcdui_Command::OK, 1);
+    if (tolv::exceptionPending())
+        return;
+    javax_microedition_lcdui_Command* back = javax_microedition_lcdui_Command::create(getText(textBase + kBackTextOffset), javax_microedition_lcdui_Command::BACK, 1);
+    if (tolv::exceptionPending())
+        return;
+    std::lock_guard<std::mutex> lock(commandLock());
+    okCommand = ok;
+    backCommand = back;
+}
+
+void Bazaro::clearCommands()
+{
+    std::lock_guard<std::mutex> lock(commandLock());
+    okCommand = nullptr;
+    backCommand = nullptr;
+    queuedCommands().clear();
+}
+
+void Bazaro::run() { }
+
+void Bazaro::commandAction(javax_microedition_lcdui_Command* c, javax_microedition_lcdui_Displayable*)
+{
+    // Called on the platform's thread: only the queue and the two commands are touched, under
+    // their lock; the game thread's next update runs the action. The commands exist only in
+    // listener mode.
+    std::lock_guard<std::mutex> lock(commandLock());
+    if (!c)
+        return;
+    if (c == okCommand.get())
+        queuedCommands().push_back(kSelectAction);
+    else if (c == backCommand.get())
+        queuedCommands().push_back(kBack);
+}
+
+void* Bazaro::castInterface(int32_t interfaceId)
+{
+    if (interfaceId == java_lang_Runnable::kInterfaceId)
+        return static_cast<java_lang_Runnable*>(this);
+    if (interfaceId == javax_microedition_lcdui_CommandListener::kInterfaceId)
+        return static_cast<javax_microedition_lcdui_CommandListener*>(this);
+    return Object::castInterface(interfaceId);
+}
+
 bool Bazaro::update(int32_t newAction)
+{
+    std::vector<int32_t> commands;
+    {
+        std::lock_guard<std::mutex> lock(commandLock());
+        commands.swap(queuedCommands());
+    }
+    for (int32_t command : commands) {
+        step(command);
+        if (tolv::exceptionPending())
+            return true;
+    }
+    return step(newAction);
+}
+
+bool Bazaro::step(int32_t newAction)
 {
     if (directMode)
         return !directLinkReady || screenState == kLeave;
@@ -189,6 +273,8 @@ bool Bazaro::update(int32_t newAction)
         return false;
     case kLeave:
         releaseImages(true);
+        if (listenerMode)
+            clearCommands();
         active = false;
         return true;
     case kSelect: {

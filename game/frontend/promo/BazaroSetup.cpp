@@ -7,16 +7,19 @@
 #include "game/frontend/promo/BazaroText.h"
 #include "game/frontend/promo/PromoFile.h"
 
+#include "classlib/util/Hashtable.h"
 #include "platform/app/MIDletNatives.h"
 #include "platform/lcdui/MIDlet.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
+#include "runtime/ObjectManager.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
 #include "runtime/StringConstants.h"
 #include "runtime/System.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sc = tolv::sc;
 using promo::constant;
@@ -26,6 +29,12 @@ namespace {
 // Flags of the link check: 1 refuses empty, 2 the "disabled" literal, 4 the missing-value
 // literal and "0".
 constexpr int32_t kLinkChecks = 7;
+
+constexpr int32_t kPropertyTableCapacity = 11;
+// The property table's pairs of string constants: key, value.
+constexpr std::pair<int32_t, int32_t> kPropertyPairs[] = {
+    { 53, 78 }, { 56, 79 }, { 57, 80 }, { 55, 81 }, { 60, 82 }, { 61, 83 }, { 46, 84 }, { 85, 86 }, { 87, 88 },
+};
 
 
 String* property(int32_t keyConstant)
@@ -79,6 +88,7 @@ void Bazaro::staticInit()
     glyphH = 3;
     contextNames = stringArray(0);
     catalogueLink = promo::constantString(sc::kEmptyText);
+    propertyTable = java_util_Hashtable::create(kPropertyTableCapacity);
     lineTable = ShortArray::create(50);
     pressedRow = -1;
     fontIndex = 1;
@@ -86,6 +96,20 @@ void Bazaro::staticInit()
 
 namespace {
 const tolv::StaticInitializerRegistrar s_initializer(11, 5, &Bazaro::staticInit);
+}
+
+TOLV_REGISTER_CLASS(Bazaro, Bazaro::kClassId);
+
+void Bazaro::fillPropertyTable()
+{
+    java_util_Hashtable* table = propertyTable;
+    if (!tolv::nullCheck(table))
+        return;
+    for (const auto& [key, value] : kPropertyPairs) {
+        table->put(StaticClass::stringConstant(key), StaticClass::stringConstant(value));
+        if (tolv::exceptionPending())
+            return;
+    }
 }
 
 void Bazaro::setLayout(int32_t width, int32_t height)
@@ -115,8 +139,12 @@ void Bazaro::initialize(javax_microedition_midlet_MIDlet* m, Object* d, int32_t 
         return;
     if (!d)
         return;
-    if (listener)
-        tolv::log("Bazaro::initialize: listener mode is not supported; the screen runs without it");
+    if (listener) {
+        listenerMode = true;
+        if (!instance)
+            instance = tolv::allocObject<Bazaro>();
+        listenerTarget = listener;
+    }
     midlet = m;
     display = d;
     init();

@@ -99,7 +99,7 @@ protected:
 
     // Writes the archive (the promotion file when given, and app.jad) and initialises the
     // screen on a 640 x 480 display.
-    void install(const std::vector<uint8_t>* promoFile, const std::string& jad = promo_test::kFixtureJad)
+    void install(const std::vector<uint8_t>* promoFile, const std::string& jad = promo_test::kFixtureJad, Object* listener = nullptr)
     {
         tools::ArchiveWriter archive;
         if (promoFile)
@@ -108,13 +108,13 @@ protected:
         writeArchive(archive);
         AppProperties::clear();
         AppProperties::load();
-        Bazaro::initialize(nullptr, tolv::newString("display"), 640, 480, nullptr);
+        Bazaro::initialize(nullptr, tolv::newString("display"), 640, 480, listener);
     }
 
-    void installFixture(const tools::PromoFileSource& source = promo_test::fixtureSource())
+    void installFixture(const tools::PromoFileSource& source = promo_test::fixtureSource(), Object* listener = nullptr)
     {
         m_file = tools::writePromoFile(source);
-        install(&m_file);
+        install(&m_file, promo_test::kFixtureJad, listener);
     }
 
     static std::u16string link(int32_t entry)

@@ -15,6 +15,7 @@
 #include "game/race/cEntity.h"
 #include "game/render/RenderStatics.h"
 #include "game/race/RaceView.h"
+#include "game/race/TrickScoring.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
 using race_test::TrackTablesBuilder;
@@ -63,6 +64,23 @@ TEST_F(RaceSetupTest, PlayerAndCameraBeforeTheStartLine)
         EXPECT_EQ(RaceProgressStatics::finishOrder->get(i), i);
         EXPECT_EQ(RaceProgressStatics::finishTimes->get(i), -1);
     }
+}
+
+TEST_F(RaceSetupTest, RestartLeavesNoTrickNamesAndSetsTheFarBand)
+{
+    // The last combination of a race still names its tricks when the race restarts.
+    TrickScoring::initTrickScoring();
+    TrickScoring::trickNames->set(0, tolv::newString("Backflip"));
+    TrickScoring::trickNames->set(1, tolv::newString("Method"));
+    TrickScoring::trickNameTime = 6;
+    RaceSetup::initRace();
+    for (int32_t i = 0; i < TrickScoring::kTrickLines; ++i) {
+        Object* line = TrickScoring::trickNames->get(i);
+        EXPECT_TRUE(line == nullptr || static_cast<String*>(line)->length() == 0) << "line " << i;
+    }
+    EXPECT_EQ(TrickScoring::trickNameTime, -1);
+    EXPECT_EQ(RaceTiming::farBandBase, 100);
+    EXPECT_EQ(RaceTiming::farBandSpan, 80);
 }
 
 TEST_F(RaceSetupTest, OpponentGridAndBaseSpeedsForSeed42)

@@ -723,6 +723,44 @@ TEST_F(RaceStatesTest, TheFirstLapBecomesTheBestLapAndOnlyAFasterLapReplacesIt)
     EXPECT_EQ(done, 3);
 }
 
+TEST_F(RaceStatesTest, ATurnRequestTurnsTheRiderOnceAfterTheFrame)
+{
+    startRace();
+    cEntity* p = RaceStatics::player;
+    const bool facing = p->facingLeft;
+    p->turnRequest = true;
+    frame();
+    EXPECT_EQ(p->facingLeft, !facing);
+    EXPECT_FALSE(p->turnRequest);
+    frame();
+    EXPECT_EQ(p->facingLeft, !facing) << "one request turns the rider once";
+}
+
+TEST_F(RaceStatesTest, TheLapBannerShowsOnlyForTheLapJustCompleted)
+{
+    startRace();
+    RaceProgressStatics::lapCount = 3;
+    cEntity* p = RaceStatics::player;
+    EXPECT_EQ(RaceStates::lapBannerWord, 0);
+    // A banner time left over from an earlier race is dropped, not shown.
+    RaceStates::lapBannerTime = 3000;
+    frame();
+    EXPECT_EQ(RaceStates::lapBannerTime, 0);
+    // Completing a lap raises the banner, which then counts down its 4000 ms.
+    for (int32_t f = 0; f < 6000 && p->lap < 2; ++f) {
+        frame();
+        ASSERT_FALSE(HasFatalFailure());
+        if (f % 150 == 100)
+            key(6, -1);
+    }
+    ASSERT_EQ(p->lap, 2);
+    EXPECT_EQ(RaceStates::lapBannerWord, -1);
+    EXPECT_EQ(RaceStates::lapBannerLap, 2);
+    EXPECT_EQ(RaceStates::lapBannerTime, 4000 - 49);
+    frame();
+    EXPECT_EQ(RaceStates::lapBannerTime, 4000 - 2 * 49);
+}
+
 TEST_F(RaceStatesTest, ALapBeyondTheTableKeepsItsTimeOutOfIt)
 {
     startRace();

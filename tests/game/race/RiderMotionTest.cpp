@@ -8,6 +8,8 @@
 #include "game/machine/StateMachine.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceStatics.h"
+#include "game/race/RidingModes.h"
+#include "game/base/GameTables.h"
 #include "game/race/TrickScoring.h"
 #include "game/race/cEntity.h"
 
@@ -134,6 +136,28 @@ TEST_F(RiderMotionTest, LandingInTheFastStanceDropsToModeZero)
     EXPECT_EQ(Career::scoreValueSum, p->segment * 256 + p->subPosition - 3 * 256);
     EXPECT_EQ(TrickScoring::trickInProgress, 0);
     EXPECT_EQ(Career::trickScore, 100);
+}
+
+TEST_F(RiderMotionTest, CarvingAngleReturnsFasterInTheFastStance)
+{
+    // The return rate of the carving angle grows by 70 degrees per second per second in mode 0
+    // and by 80 in mode 1, as the physics reads the mode through its accessors.
+    cEntity* p = makePlayer(4);
+    GameTables::optionFlag3 = true;
+    for (int32_t mode : { 0, 1 }) {
+        SCOPED_TRACE(mode);
+        RidingModes::setRidingMode(mode);
+        EXPECT_EQ(RaceStatics::ridingMode, mode);
+        EXPECT_EQ(RidingModes::getRidingMode(), mode);
+        EXPECT_EQ(RidingModes::ridingModeBase(), (mode == 0 ? 70 : 80) << 12);
+        p->airborne = false;
+        p->knocked = false;
+        p->turnAngle = 20 * 4096;
+        p->turnReturnRate = 0;
+        p->updatePhysics(kFrame, 0);
+        EXPECT_EQ(p->turnReturnRate, ((mode == 0 ? 70 : 80) * 4096 * kFrame) >> 12);
+    }
+    GameTables::optionFlag3 = false;
 }
 
 TEST_F(RiderMotionTest, SoftSpeedCapShortensTheStep)

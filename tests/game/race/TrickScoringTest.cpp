@@ -12,6 +12,9 @@
 #include "game/race/TrickScoring.h"
 #include "game/race/cEntity.h"
 #include "game/race/RaceTiming.h"
+#include "game/race/RaceView.h"
+#include "game/data/LoadStatics.h"
+#include "game/sprites/ASpriteInstance.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
 #include <string>
@@ -175,6 +178,41 @@ TEST_F(TrickScoringTest, GrabWithoutARecordIsSafe)
     TrickScoring::updateTricks();
     EXPECT_EQ(TrickScoring::grabPointsTotal, 400);
     EXPECT_EQ(Career::raceStats->get(5), 1);
+}
+
+TEST_F(TrickScoringTest, EveryFinishedCombinationMovesTheScoreBurst)
+{
+    // The score burst (sprite 21, animations 0 and 1) half-way through an earlier burst.
+    ASpriteInstance* burst = ASpriteInstance::create();
+    burst->sprite = animSprite({ 2, 2 }, 2);
+    LoadStatics::anim21 = burst;
+    RaceView::hudBanner = nullptr;
+    RaceView::hudBannerText = nullptr;
+    struct Case {
+        const char* name;
+        int32_t points;
+        int32_t anim;
+    };
+    for (const Case& c : { Case { "no points keep the animation", 0, 1 }, Case { "points start animation 0", 300, 0 } }) {
+        SCOPED_TRACE(c.name);
+        burst->setAnim(1);
+        burst->time = 150;
+        burst->x = -1;
+        burst->y = -1;
+        TrickScoring::awardTrick(78, 0);
+        TrickScoring::scoreTrickWithRepeats(c.points);
+        TrickScoring::updateTricks();
+        EXPECT_EQ(TrickScoring::trickPoints, c.points);
+        EXPECT_EQ(burst->time, 0);
+        EXPECT_GE(burst->x, 100);
+        EXPECT_LE(burst->x, 540);
+        EXPECT_GE(burst->y, 110);
+        EXPECT_LE(burst->y, 240);
+        EXPECT_EQ(burst->anim, c.anim);
+        EXPECT_EQ(RaceView::hudBanner.get(), burst) << "with no banner showing the burst is the banner";
+        RaceView::hudBanner = nullptr;
+    }
+    LoadStatics::anim21 = nullptr;
 }
 
 TEST_F(TrickScoringTest, ThirtyOneEntriesStayInBounds)

@@ -11,6 +11,7 @@
 #include "game/race/RaceStatics.h"
 #include "game/race/cEntity.h"
 #include "game/race/RaceTiming.h"
+#include "game/race/RaceView.h"
 
 #include <chrono>
 #include <cstdio>
@@ -91,6 +92,39 @@ TEST_F(WholeRaceTest, LapsAndTheFinishOnAStraightTrack)
     // The race ends on the first grounded frame after the lap count is passed.
     EXPECT_EQ(h.endFrame, lapTwoFrame) << "the player was on the ground when it crossed";
     EXPECT_EQ(p->lap, 2);
+}
+
+TEST_F(WholeRaceTest, FarBandDriftsUpOverTheLap)
+{
+    RaceHarness h(42);
+    idleTaps(h, 3000);
+    h.start();
+    // A panorama 130 high over a track whose top row is at 100: the band may go up to -30.
+    RaceTiming::farBandTop = 130;
+    RaceView::trackTopY = 100;
+    cEntity* p = RaceStatics::player;
+    std::vector<int32_t> beforeStart, lapOne;
+    while (h.frameNumber < 3000 && !RaceStatics::raceOver && p->lap < 2) {
+        h.frame();
+        if (h.frameNumber < 40)
+            continue; // the camera pitch settles on the even slope first
+        if (p->lap == 0)
+            beforeStart.push_back(RaceTiming::farBandY);
+        else if (p->lap == 1)
+            lapOne.push_back(RaceTiming::farBandY);
+    }
+    ASSERT_FALSE(beforeStart.empty());
+    ASSERT_GT(lapOne.size(), 10u);
+    // Before the start line the band rests at its base; over the lap it rises steadily, by
+    // 80 rows over a whole lap (about 43 over the 35 segments to the finish).
+    for (int32_t y : beforeStart)
+        EXPECT_EQ(y, beforeStart.front());
+    EXPECT_GT(beforeStart.front(), 80);
+    EXPECT_EQ(lapOne.front(), beforeStart.back());
+    for (size_t i = 1; i < lapOne.size(); ++i)
+        ASSERT_LE(lapOne[i], lapOne[i - 1]) << "frame " << i << " of the lap";
+    EXPECT_LE(lapOne.back(), lapOne.front() - 40);
+    EXPECT_GE(lapOne.back(), lapOne.front() - 80);
 }
 
 TEST_F(WholeRaceTest, ReplaysGiveTheSameTrace)
