@@ -90,6 +90,21 @@ java_io_InputStream* PackReader::openResource(String* name)
     return in;
 }
 
+java_io_InputStream* PackReader::openResource(Object*, String* name)
+{
+    return openResource(name);
+}
+
+void PackReader::openPack(String* name)
+{
+    packOpen(name);
+}
+
+int32_t PackReader::seekEntry(int32_t entry)
+{
+    return packSeekEntry(entry);
+}
+
 void PackReader::resetPack()
 {
     if (java_io_InputStream* in = packStream)

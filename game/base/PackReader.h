@@ -65,6 +65,8 @@ struct PackReader {
 
     // Class.getResourceAsStream(name), or null.
     static java_io_InputStream* openResource(String* name);
+    // The same; the first argument is not read.
+    static java_io_InputStream* openResource(Object*, String* name);
 
     // Makes the named pack current: nothing when it already is (even if closed since: the next
     // seek reopens it); otherwise closes the current one, opens the base file and reads its
@@ -78,6 +80,9 @@ struct PackReader {
     // payload size (size - 1) with `packEntryFormat` set, or 0 for an empty entry (the format
     // byte keeps its value). 0 with an exception pending when the entry cannot be reached.
     static int32_t packSeekEntry(int32_t entry);
+    // Second names of packOpen and packSeekEntry.
+    static void openPack(String* name);
+    static int32_t seekEntry(int32_t entry);
     // A new byte[] with the entry's payload; null with an exception pending on failure.
     static ByteArray* packReadEntry(int32_t entry);
     // The serialised array that fills the entry's payload (SerialisedArrays.h); null on failure.

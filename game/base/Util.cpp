@@ -44,6 +44,11 @@ tolv::Static<IntArray*> Util::touchPoints;
 tolv::Static<ObjectArray*> Util::colourOptions;
 tolv::Static<IntArray*> Util::colourCount;
 tolv::Static<IntArray*> Util::colourFirstIndex;
+tolv::Static<ObjectArray*> Util::constantTexts;
+tolv::Static<IntArray*> Util::intTable;
+tolv::Static<Long64Array*> Util::longTableA;
+tolv::Static<Long64Array*> Util::longTableB;
+tolv::Static<Long64Array*> Util::longTableC;
 tolv::Static<int32_t> Util::soundChannelCount;
 tolv::Static<IntArray*> Util::channelVolume;
 
@@ -177,6 +182,14 @@ void Util::staticInit()
     time4s = fixedSeconds(4000);
     time10s = fixedSeconds(10000);
     touchPoints = intArrayOf(kTouchPoints.data(), static_cast<int32_t>(kTouchPoints.size()));
+    intTable = IntArray::create(16);
+    longTableA = Long64Array::create(16);
+    longTableB = Long64Array::create(16);
+    longTableC = Long64Array::create(16);
+    ObjectArray* texts = ObjectArray::create(String::kClassId, kTableConstants);
+    constantTexts = texts;
+    for (int32_t i = 0; texts && i < kTableConstants; ++i)
+        texts->set(i, StaticClass::stringConstant(kFirstTableConstant + i));
     soundChannelCount = 2;
 }
 

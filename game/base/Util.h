@@ -69,6 +69,16 @@ public:
     static tolv::Static<int32_t> soundChannelCount;
     static tolv::Static<IntArray*> channelVolume;
 
+    // Tables the initialiser makes for the game's parts to use as they need: string constants 5
+    // to 23 in order, and a 16-entry int table and three 16-entry long tables, all 0.
+    static constexpr int32_t kFirstTableConstant = 5;
+    static constexpr int32_t kTableConstants = 19;
+    static tolv::Static<ObjectArray*> constantTexts;
+    static tolv::Static<IntArray*> intTable;
+    static tolv::Static<Long64Array*> longTableA;
+    static tolv::Static<Long64Array*> longTableB;
+    static tolv::Static<Long64Array*> longTableC;
+
     // The parts of the static initialiser.
     static void initSaveLayout(int32_t eventCount);
     static void staticInit();

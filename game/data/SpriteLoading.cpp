@@ -287,6 +287,11 @@ void SpriteLoading::flattenFramePalette0(int32_t cacheSlot, int32_t spriteIndex,
     flattenFrameWith(cacheSlot, sprite, frame, 0);
 }
 
+void SpriteLoading::flattenSpriteFrame(int32_t cacheSlot, int32_t spriteIndex, int32_t frame)
+{
+    flattenFramePalette0(cacheSlot, spriteIndex, frame, false);
+}
+
 void SpriteLoading::prepareTrackObjectSprites(bool) { }
 
 ASprite* SpriteLoading::spriteAt(int32_t slot) { return elementOf<ASprite>(LifecycleStatics::sprites, slot); }

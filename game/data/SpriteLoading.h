@@ -88,6 +88,8 @@ struct SpriteLoading {
     // Flattens frame `frame` of sprites[spriteIndex] (or trackSprites[spriteIndex]) into cache
     // slot cacheSlot with palette 0.
     static void flattenFramePalette0(int32_t cacheSlot, int32_t spriteIndex, int32_t frame, bool fromTrackSprites);
+    // The same from sprites[spriteIndex].
+    static void flattenSpriteFrame(int32_t cacheSlot, int32_t spriteIndex, int32_t frame);
     // Flattens with the palette list {palette}; without a palette list when palette < 0.
     static void flattenFrameWith(int32_t cacheSlot, ASprite* sprite, int32_t frame, int32_t palette);
     // Works on per-kind tables of track-object frames that nothing creates: changes nothing.

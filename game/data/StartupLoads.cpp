@@ -97,27 +97,50 @@ bool StartupLoads::openSoundPack()
     return false;
 }
 
+namespace {
+
+// Entry soundId of the current pack to sound slot soundId, a damaged one refused with a line.
+void readSoundEntry(int32_t soundId)
+{
+    const std::string pack = PackReader::packName ? PackReader::packName->toUtf8() : std::string("(none)");
+    ByteArray* bytes = PackReader::packReadEntry(soundId);
+    if (tolv::catchPending({ tolv::exc::Exception })) {
+        tolv::log("sounds: pack %s, entry %d refused; that sound stays silent", pack.c_str(), soundId);
+        return;
+    }
+    const int32_t format = PackReader::packEntryFormat;
+    if (format == StartupLoads::kMidiFormat) {
+        std::string wrong = StartupLoads::midiDamage(bytes);
+        if (!wrong.empty()) {
+            tolv::log("sounds: pack %s, entry %d refused: a damaged MIDI file (%s); that sound stays silent", pack.c_str(), soundId,
+                      wrong.c_str());
+            return;
+        }
+    }
+    HalvixPlayer::setSoundData(bytes, format, soundId, 0);
+}
+
+}
+
 void StartupLoads::loadSound(int32_t soundId)
 {
     if (!HalvixPlayer::enabled || soundId < 0)
         return;
     if (!openSoundPack())
         return;
-    ByteArray* bytes = PackReader::packReadEntry(soundId);
+    readSoundEntry(soundId);
+}
+
+void StartupLoads::loadSoundEntry(String* pack, int32_t soundId, bool)
+{
+    if (!HalvixPlayer::enabled || soundId < 0)
+        return;
+    PackReader::packOpen(pack);
     if (tolv::catchPending({ tolv::exc::Exception })) {
-        tolv::log("sounds: pack %s, entry %d refused; that sound stays silent", PackReader::packName ? PackReader::packName->toUtf8().c_str() : "(none)", soundId);
+        tolv::log("sounds: pack %s refused; sound %d stays silent", pack ? pack->toUtf8().c_str() : "(unnamed)", soundId);
         return;
     }
-    const int32_t format = PackReader::packEntryFormat;
-    if (format == kMidiFormat) {
-        std::string wrong = midiDamage(bytes);
-        if (!wrong.empty()) {
-            tolv::log("sounds: pack %s, entry %d refused: a damaged MIDI file (%s); that sound stays silent",
-                                   PackReader::packName ? PackReader::packName->toUtf8().c_str() : "(none)", soundId, wrong.c_str());
-            return;
-        }
-    }
-    HalvixPlayer::setSoundData(bytes, format, soundId, 0);
+    readSoundEntry(soundId);
 }
 
 std::string StartupLoads::midiDamage(ByteArray* data)

@@ -46,6 +46,10 @@ struct StartupLoads {
     // With sound enabled and soundId >= 0: opens the sound pack (nothing when it is the open
     // one) and hands entry soundId with its format byte to the sound slots. Leaves the pack open.
     static void loadSound(int32_t soundId);
+    // The same from the named pack (the flag is not read): with sound enabled and soundId >= 0,
+    // entry soundId of pack goes to sound slot soundId. A pack or entry that cannot be read, or a
+    // damaged MIDI file, is refused with a log line and leaves the slot as it was.
+    static void loadSoundEntry(String* pack, int32_t soundId, bool);
     // Empty when `data` is a whole standard MIDI file: an MThd header, then its tracks, each an
     // MTrk chunk inside the data whose events end inside it, the last the end of the track.
     // Otherwise what is wrong.

@@ -75,6 +75,11 @@ void ASprite::listRefs(tolv::RefList& refs)
     refs.add<ASprite>(&ASprite::palettes);
     refs.add<ASprite>(&ASprite::pixelCache);
     refs.add<ASprite>(&ASprite::imageCache);
+    refs.add<ASprite>(&ASprite::frameImageCache);
+    refs.add<ASprite>(&ASprite::framePixelCache);
+    refs.add<ASprite>(&ASprite::moduleEffects);
+    refs.add<ASprite>(&ASprite::rawPixelCache);
+    refs.add<ASprite>(&ASprite::pngPaletteChunks);
     refs.add<ASprite>(&ASprite::moduleType);
     refs.add<ASprite>(&ASprite::moduleColour);
 }

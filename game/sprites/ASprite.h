@@ -80,6 +80,8 @@ public:
         kFlagPooledRects = 0x8000,
         kFlagPixelData = 0x1000000,
         kFlagLegacyPixelData = 0x8, // unsupported, but also opens image building and painting
+        kFlagEmbeddedPng = 0x20000000,
+        kFlagPaletteCountByte = 0x40000000,
     };
 
     // Palette formats and pixel encodings (see tools/formats/SpriteData.h).
@@ -115,6 +117,13 @@ public:
     // sprite is refused (logged) and left empty.
     void load(ByteArray* data, int32_t offset, int32_t, int32_t);
     void load(ByteArray* data, int32_t offset) { load(data, offset, 0xFFFFFF, 1); }
+    // The variants of the format the class also reads (the game's loader reads only the plain
+    // one; tools/formats/SpriteData.h has the layouts): the five sections stored column by
+    // column, module pixels as raw ARGB blocks per palette instead of palettes and encoded
+    // pixels, or one whole indexed PNG with per-palette PLTE and tRNS chunks. Damage is refused
+    // as in `load`.
+    enum Layout : int32_t { kLayoutPlain, kLayoutColumns, kLayoutRawArgb, kLayoutEmbeddedPng };
+    void loadAs(ByteArray* data, int32_t offset, Layout layout);
     // What the next `load` reads ("entry 7 of /s.pk"), for its refusal line; used once.
     static void setLoadSource(std::string source);
     // Keeps the reason the sprite being loaded is refused, for the refusal line.
@@ -189,8 +198,12 @@ public:
     // The module's pixels in decodeBuffer (valid until the next decode or transform), or null
     // when the source data was freed or decoding failed.
     IntArray* getModulePixels(int32_t module);
+    // The same for a caller that holds the sprite and the module; null for no sprite.
+    static IntArray* getModulePixels(ASprite* sprite, int32_t module);
     // decodeBuffer, or spareBuffer when avoid is decodeBuffer; each made on first use.
     static IntArray* tempBuffer(IntArray* avoid);
+    // Second name of tempBuffer.
+    static IntArray* sharedBuffer(IntArray* avoid);
     // decodeBuffer := new int[65025], also the game's scratch block.
     static void useLargeDecodeBuffer();
 
@@ -206,6 +219,15 @@ public:
     void freeModuleCaches();
     // Adds a palette slot to the cache of the current form; its index, or -1.
     int32_t addPaletteSlot();
+    // Installs (or with null removes) the module effect: while it is installed, every build of a
+    // palette also adds a palette slot holding copies of the effect's module range with its
+    // alpha gradient. The table is {first, last, mode, alphaA, alphaB, marginA, marginB}.
+    void setModuleEffects(IntArray* effects) { moduleEffects = effects; }
+    // Whether frameImageCache or framePixelCache holds frame for palette.
+    bool hasFrameImage(int32_t frame, int32_t palette);
+    // Paints frame from those caches for the current palette at (x, y) plus the frame
+    // rectangle's offset, mirrored and turned by flags; false when neither cache holds it.
+    bool paintFrameImage(javax_microedition_lcdui_Graphics* g, int32_t frame, int32_t x, int32_t y, int32_t flags);
 
     // --- Painting and geometry (ASpritePaint.cpp) ---------------------------------------------
     void paintAnimFrame(javax_microedition_lcdui_Graphics* g, int32_t anim, int32_t aframe, int32_t x, int32_t y, int32_t flags, int32_t, int32_t);
@@ -279,6 +301,36 @@ public:
     static IntArray* setBlockAlpha(IntArray* src, IntArray* dst, int32_t n, int32_t alpha, bool skipKey, bool scale);
     static IntArray* greyscaleBlock(IntArray* src, IntArray* dst, int32_t n, int32_t amount, int32_t alpha, bool skipKey, bool keepAlpha);
     static void applyAlphaGradient(IntArray* pixels, int32_t w, int32_t h, int32_t mode, int32_t alphaA, int32_t alphaB, int32_t marginA, int32_t marginB);
+    // Walk rows rowStart, rowStart + rowStep, ... before rowEnd, lastColumn + 1 columns each,
+    // writing dst from index 0 on; the source index starts at srcBase + srcOffset and moves by
+    // srcColumnStep per column and srcRowStep per row. blendAdd: each of R, G, B := d + s, at
+    // most 255; blendBrighten: d + (s x d) >> 6, at most 255. The result is opaque. A step
+    // outside either block stops with ArrayIndexOutOfBoundsException pending.
+    static void blendAdd(IntArray* src, int32_t srcBase, int32_t srcOffset, int32_t srcRowStep, IntArray* dst, int32_t rowStart, int32_t rowStep,
+                         int32_t rowEnd, int32_t lastColumn, int32_t srcColumnStep);
+    static void blendBrighten(IntArray* src, int32_t srcBase, int32_t srcOffset, int32_t srcRowStep, IntArray* dst, int32_t rowStart,
+                              int32_t rowStep, int32_t rowEnd, int32_t lastColumn, int32_t srcColumnStep);
+
+    // Drawing into a pixel block dst of dstW x dstH, clipped to the block and to the clip
+    // rectangle of setBlockClip. Modes: copy every pixel, copy the pixels whose alpha is not 0,
+    // or composite over the target (straight alpha, the target's alpha kept in the result).
+    enum BlockMode : int32_t { kBlockCopy = 0, kBlockOpaque = 1, kBlockComposite = 2 };
+    static tolv::Static<int32_t> blockClipX;
+    static tolv::Static<int32_t> blockClipY;
+    static tolv::Static<int32_t> blockClipW;
+    static tolv::Static<int32_t> blockClipH;
+    static void setBlockClip(int32_t x, int32_t y, int32_t w, int32_t h);
+    // The srcW x srcH block at (x, y) with transform t (1 mirror x, 2 mirror y, 4 turn clockwise:
+    // the drawn size swaps).
+    static void drawBlock(IntArray* dst, int32_t dstW, int32_t dstH, IntArray* src, int32_t srcW, int32_t srcH, int32_t x, int32_t y, int32_t t,
+                          int32_t mode);
+    static void fillBlockRect(IntArray* dst, int32_t dstW, int32_t dstH, int32_t x, int32_t y, int32_t w, int32_t h, int32_t argb, int32_t mode);
+    // Copies a w x h rectangle between blocks; nothing (logged) when it does not fit either.
+    static void copyBlockRect(IntArray* src, int32_t srcW, int32_t srcX, int32_t srcY, int32_t w, int32_t h, IntArray* dst, int32_t dstW,
+                              int32_t dstX, int32_t dstY);
+    static void drawBlockLine(IntArray* dst, int32_t dstW, int32_t dstH, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t argb, int32_t mode);
+    // The outline of (x, y, w, h) as four lines, right and bottom edges at x + w and y + h.
+    static void drawBlockRect(IntArray* dst, int32_t dstW, int32_t dstH, int32_t x, int32_t y, int32_t w, int32_t h, int32_t argb, int32_t mode);
 
     // --- Statics ------------------------------------------------------------------------------
     static tolv::Static<bool> gcAfterLoad;
@@ -351,6 +403,18 @@ public:
     ObjectArray* imageCache;
     ByteArray* moduleType;
     IntArray* moduleColour;
+    // Per palette, per frame: pre-rendered frame Images and frame pixel blocks (hasFrameImage,
+    // paintFrameImage). The loader fills neither.
+    ObjectArray* frameImageCache;
+    ObjectArray* framePixelCache;
+    // The module effect of the build, or null: {first module, last module, gradient mode,
+    // alphaA, alphaB, marginA, marginB} (applyAlphaGradient).
+    IntArray* moduleEffects;
+    // Of the embedded-PNG variant: per palette a byte[] of its PLTE and tRNS payloads with
+    // their CRCs, the bytes the PNG is given to decode with that palette.
+    ObjectArray* pngPaletteChunks;
+    // Per palette, per module: ARGB pixel blocks read by loadRawArgb.
+    ObjectArray* rawPixelCache;
     bool loaded;
 
     // Section readers, each (data, offset) -> the offset after its section, or -1 when the data
@@ -361,6 +425,25 @@ public:
     int32_t loadAFrames(ByteArray* data, int32_t offset);
     int32_t loadAnims(ByteArray* data, int32_t offset);
     int32_t loadPaletteData(ByteArray* data, int32_t offset, int32_t);
+    // The column-ordered sections: each field of a record is one run of count values, in the
+    // record's field order (ASpriteVariants.cpp).
+    int32_t loadModulesColumns(ByteArray* data, int32_t offset);
+    int32_t loadFModulesColumns(ByteArray* data, int32_t offset);
+    int32_t loadFramesColumns(ByteArray* data, int32_t offset);
+    int32_t loadAFramesColumns(ByteArray* data, int32_t offset);
+    int32_t loadAnimsColumns(ByteArray* data, int32_t offset);
+    // count values of valueBytes bytes each (1 signed, 2 little-endian signed) into dst (a
+    // ByteArray for 1, a ShortArray for 2) at dstStart, dstStart + stride, ... The offset after
+    // them, or -1 when the data ends first or dst cannot hold them.
+    static int32_t copyRunStrided(ByteArray* data, int32_t offset, Array* dst, int32_t dstStart, int32_t stride, int32_t count, int32_t valueBytes);
+    // In place of the palette section: a u16 pixel format (0x8888 ARGB, 0x8808 RGB, 0x4444), two
+    // spare bytes, with flag 0x40000000 a palette count byte (else one palette), then per
+    // palette and module a u32 size and that many bytes of big-endian pixels, into rawPixelCache.
+    int32_t loadRawArgb(ByteArray* data, int32_t offset);
+    // In place of the palette section (flag 0x20000000): a PNG file (u32 size with flag 0x80,
+    // else u16) kept as modulePixelData, a palette count, a colour count (0 = 256), then the
+    // PLTE and tRNS payloads with their CRCs of palettes 1 on (palette 0's are the PNG's own).
+    int32_t loadEmbeddedPng(ByteArray* data, int32_t offset);
     // count values into dst from dstOffset: signed bytes (byteMode) or little-endian shorts.
     // The offset after them, or -1 when the data ends first.
     static int32_t readShorts(ByteArray* data, int32_t offset, ShortArray* dst, int32_t dstOffset, int32_t count, bool byteMode);
@@ -370,6 +453,10 @@ private:
     void clearTables();
     // Cross-checks the tables: every frame, frame module and animation frame names things that exist.
     bool checkReferences();
+    // A copy of the module's pixels with the module effect's gradient, stored in palette slot.
+    void storeGradedCopy(IntArray* pixels, int32_t w, int32_t h, int32_t slot, int32_t module);
+    static bool blockClipContains(IntArray* dst, int32_t dstW, int32_t dstH, int32_t x, int32_t y);
+    static void putBlockPixel(IntArray* dst, int32_t dstW, int32_t dstH, int32_t x, int32_t y, int32_t argb, int32_t mode);
     // Whether the sprite has module pixels to build or paint (flag bit 24 or 3).
     bool hasPixelFlag() { return (flags & (kFlagPixelData | kFlagLegacyPixelData)) != 0; }
     // The module index after the selected module map, or -1 (pending exception) when invalid.
@@ -381,6 +468,8 @@ private:
     int32_t frameRectValue(int32_t frame, int32_t k, bool isSize);
     // Computes the frame rectangles with the bounds pass (flag 0x1000).
     void computeFrameRects();
+    // The module's pixels decoded from the embedded PNG with the current palette's chunks.
+    IntArray* getPngModulePixels(int32_t module);
     // The module's decode source is consistent: called by the loader for every image module.
     bool validateModuleData(int32_t module);
 };

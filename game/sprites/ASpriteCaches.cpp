@@ -2,6 +2,9 @@
 // int[] block (bit 0 set). Painting reads only these once they are built.
 
 #include "game/sprites/ASprite.h"
+#include "game/sprites/SpriteBlocks.h"
+
+#include "platform/lcdui/Graphics.h"
 
 #include "platform/lcdui/Image.h"
 #include "runtime/Log.h"
@@ -109,6 +112,10 @@ void ASprite::buildModuleImages(int32_t palette, int32_t firstModule, int32_t la
             currentPalette = palette;
             if (gcAfterLoad)
                 java_lang_System::gc();
+            // With a module effect installed, a new palette slot takes graded copies of the
+            // effect's modules.
+            IntArray* effects = moduleEffects;
+            const int32_t effectSlot = effects && effects->count() >= 7 ? addPaletteSlot() : -1;
             for (int32_t m = firstModule; m <= lastModule; ++m) {
                 if (moduleType->get(m) != kImage)
                     continue;
@@ -116,8 +123,11 @@ void ASprite::buildModuleImages(int32_t palette, int32_t firstModule, int32_t la
                 if (w < 1 || h < 1)
                     continue;
                 IntArray* pixels = getModulePixels(m);
-                if (pixels)
-                    storeModuleImage(pixels, w, h, palette, m);
+                if (!pixels)
+                    continue;
+                storeModuleImage(pixels, w, h, palette, m);
+                if (effectSlot >= 0 && m >= effects->get(0) && m <= effects->get(1))
+                    storeGradedCopy(pixels, w, h, effectSlot, m);
             }
             if (gcAfterLoad)
                 java_lang_System::gc();
@@ -128,14 +138,80 @@ void ASprite::buildModuleImages(int32_t palette, int32_t firstModule, int32_t la
         java_lang_System::gc();
 }
 
+void ASprite::storeGradedCopy(IntArray* pixels, int32_t w, int32_t h, int32_t slot, int32_t module)
+{
+    IntArray* effects = moduleEffects;
+    IntArray* copy = IntArray::create(w * h);
+    if (!copy)
+        return;
+    java_lang_System::arraycopy(pixels, 0, copy, 0, w * h);
+    applyAlphaGradient(copy, w, h, effects->get(2), effects->get(3), effects->get(4), effects->get(5), effects->get(6));
+    storeModuleImage(copy, w, h, slot, module);
+}
+
+namespace {
+
+// table[outer][inner], or null when either index is outside its table.
+Object* entryOf(ObjectArray* table, int32_t outer, int32_t inner)
+{
+    if (!table || outer < 0 || outer >= table->count())
+        return nullptr;
+    auto* inside = static_cast<ObjectArray*>(table->get(outer));
+    if (!inside || inner < 0 || inner >= inside->count())
+        return nullptr;
+    return inside->get(inner);
+}
+
+}
+
 Object* ASprite::getModuleCache(int32_t module, int32_t palette)
 {
-    if (!imageCache || palette < 0 || palette >= imageCache->count())
-        return nullptr;
-    ObjectArray* modules = static_cast<ObjectArray*>(imageCache->get(palette));
-    if (!modules || module < 0 || module >= modules->count())
-        return nullptr;
-    return modules->get(module);
+    if (imageCache && palette >= 0 && palette < imageCache->count()) {
+        auto* modules = static_cast<ObjectArray*>(imageCache->get(palette));
+        if (modules && module >= 0 && module < modules->count())
+            return modules->get(module);
+    }
+    // The raw ARGB reader's table: the pixel block of its first palette.
+    return entryOf(rawPixelCache, 0, module);
+}
+
+bool ASprite::hasFrameImage(int32_t frame, int32_t palette)
+{
+    return entryOf(frameImageCache, palette, frame) || entryOf(framePixelCache, palette, frame);
+}
+
+bool ASprite::paintFrameImage(javax_microedition_lcdui_Graphics* g, int32_t frame, int32_t x, int32_t y, int32_t flags)
+{
+    auto* image = static_cast<javax_microedition_lcdui_Image*>(entryOf(frameImageCache, currentPalette, frame));
+    auto* pixels = static_cast<IntArray*>(entryOf(framePixelCache, currentPalette, frame));
+    if ((!image && !pixels) || !tolv::nullCheck(g))
+        return false;
+    const int32_t w = getFrameWidth(frame), h = getFrameHeight(frame);
+    int32_t ox = getFrameX(frame), oy = getFrameY(frame);
+    if (tolv::exceptionPending())
+        return false;
+    // The frame rectangle's offset moves with the transform as a frame module's does.
+    if (flags & kMirrorX)
+        ox = -(ox + w);
+    if (flags & kMirrorY)
+        oy = -(oy + h);
+    if (flags & kTurn) {
+        const int32_t turnedX = -(oy + h);
+        oy = ox;
+        ox = turnedX;
+    }
+    if (image) {
+        const int32_t t = transformToMidp->get(flags & 7);
+        if (t == 0)
+            g->drawImage(image, x + ox, y + oy, 0);
+        else
+            g->drawRegion(image, 0, 0, image->getWidth(), image->getHeight(), t, x + ox, y + oy, 0);
+        return true;
+    }
+    if (w * h > pixels->count())
+        return false;
+    SpriteBlocks::drawRGBTransformed(g, pixels, 0, w, x + ox, y + oy, w, h, true, true, flags & 7);
+    return true;
 }
 
 void ASprite::freeModuleCaches()

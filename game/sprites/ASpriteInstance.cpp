@@ -1,5 +1,6 @@
 #include "game/sprites/ASpriteInstance.h"
 
+#include "game/base/GameState.h"
 #include "game/sprites/ASprite.h"
 
 #include "runtime/Class.h"
@@ -33,6 +34,20 @@ ASpriteInstance* ASpriteInstance::create()
 }
 
 void ASpriteInstance::initFields() { finished = true; }
+
+void ASpriteInstance::clearFields()
+{
+    x = y = flags = 0;
+    sprite = nullptr;
+    palette = anim = 0;
+    queue = nullptr;
+    queueIndex = 0;
+    aframe = frameDuration = time = 0;
+    finished = false;
+    loop = false;
+}
+
+void ASpriteInstance::updateFrame() { update(GameState::frameTick); }
 
 bool ASpriteInstance::validAnim(int32_t a) { return sprite && a >= 0 && a < sprite->getAnimCount(); }
 

@@ -33,11 +33,15 @@ public:
     // A new instance: every field 0 or null, finished true.
     static ASpriteInstance* create();
     void initFields();
+    // The class's second field initialiser: the same fields 0 or null, but finished false.
+    void clearFields();
 
     void setAnimLoop(int32_t anim, bool loop);
     // Slot 6.
     virtual void setAnim(int32_t anim) { setAnimLoop(anim, false); }
     void update(int32_t dt);
+    // update by the frame's game time (GameState::frameTick).
+    void updateFrame();
     bool nextQueued();
     void paint(javax_microedition_lcdui_Graphics* g);
 

@@ -288,6 +288,8 @@ void ASprite::clearTables()
     currentPalette = 0;
     moduleType = nullptr;
     moduleColour = nullptr;
+    rawPixelCache = nullptr;
+    pngPaletteChunks = nullptr;
 }
 
 bool ASprite::checkReferences()
@@ -354,6 +356,11 @@ void ASprite::computeFrameRects()
 
 void ASprite::load(ByteArray* data, int32_t offset, int32_t, int32_t)
 {
+    loadAs(data, offset, kLayoutPlain);
+}
+
+void ASprite::loadAs(ByteArray* data, int32_t offset, Layout layout)
+{
     loaded = false;
     s_refusal[0] = 0;
     const std::string source = s_source.empty() ? std::string("sprite data") : std::exchange(s_source, std::string());
@@ -371,30 +378,39 @@ void ASprite::load(ByteArray* data, int32_t offset, int32_t, int32_t)
     if (header.ok() && version != kVersion)
         tolv::log("ASprite::load(): version %d, reading as %d\n", version, kVersion);
 
+    const bool columns = layout == kLayoutColumns;
     const char* section = "header";
     if (at >= 0) {
         section = "modules";
-        at = loadModules(data, at);
+        at = columns ? loadModulesColumns(data, at) : loadModules(data, at);
     }
     if (at >= 0) {
         section = "frame modules";
-        at = loadFModules(data, at);
+        at = columns ? loadFModulesColumns(data, at) : loadFModules(data, at);
     }
     if (at >= 0) {
         section = "frames";
-        at = loadFrames(data, at);
+        at = columns ? loadFramesColumns(data, at) : loadFrames(data, at);
     }
     if (at >= 0) {
         section = "animation frames";
-        at = loadAFrames(data, at);
+        at = columns ? loadAFramesColumns(data, at) : loadAFrames(data, at);
     }
     if (at >= 0) {
         section = "animations";
-        at = loadAnims(data, at);
+        at = columns ? loadAnimsColumns(data, at) : loadAnims(data, at);
     }
     if (at >= 0 && moduleCount > 0 && (flags & kFlagPixelData)) {
         section = "palettes and pixels";
-        at = loadPaletteData(data, at, 0);
+        if (layout == kLayoutRawArgb) {
+            section = "raw ARGB pixels";
+            at = loadRawArgb(data, at);
+        } else if (layout == kLayoutEmbeddedPng) {
+            section = "embedded PNG";
+            at = loadEmbeddedPng(data, at);
+        } else {
+            at = loadPaletteData(data, at, 0);
+        }
     }
     if (at >= 0) {
         section = "references";

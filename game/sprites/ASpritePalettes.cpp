@@ -351,6 +351,8 @@ bool ASprite::decodeModuleImage(ByteArray* data, int32_t offset, int32_t w, int3
 
 IntArray* ASprite::getModulePixels(int32_t module)
 {
+    if (flags & kFlagEmbeddedPng)
+        return getPngModulePixels(module);
     if (!modulePixelData || !moduleDataOffset)
         return nullptr;
     const int32_t offset = moduleDataOffset->get(module);
@@ -359,6 +361,18 @@ IntArray* ASprite::getModulePixels(int32_t module)
     if (!decodeModuleImage(modulePixelData, offset, getModuleWidth(module), getModuleHeight(module)))
         return nullptr;
     return decodeBuffer;
+}
+
+IntArray* ASprite::getModulePixels(ASprite* sprite, int32_t module)
+{
+    if (!tolv::nullCheck(sprite))
+        return nullptr;
+    return sprite->getModulePixels(module);
+}
+
+IntArray* ASprite::sharedBuffer(IntArray* avoid)
+{
+    return tempBuffer(avoid);
 }
 
 IntArray* ASprite::tempBuffer(IntArray* avoid)

@@ -5,6 +5,7 @@
 #include "game/sprites/SpriteBlocks.h"
 #include "game/sprites/ASprite.h"
 #include "game/base/GameState.h"
+#include "game/base/GameTables.h"
 
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
@@ -215,4 +216,41 @@ void GameDrawing::drawImageAt(Graphics* g, Image* image, int32_t x, int32_t y, i
 {
     if (tolv::nullCheck(g))
         g->drawImage(image, x, y, anchor);
+}
+
+void GameDrawing::grabScreenRGB(IntArray* pixels, int32_t offset, int32_t scanlength, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    Image* screen = GameTables::backBufferImage;
+    if (!tolv::nullCheck(screen) || !tolv::nullCheck(pixels))
+        return;
+    readImageRegion(screen, pixels, offset, scanlength, x, y, w, h);
+}
+
+void GameDrawing::blendRegion(Graphics* g, IntArray* src, int32_t x, int32_t y, int32_t w, int32_t h, bool brighten)
+{
+    if (!tolv::nullCheck(g) || !tolv::nullCheck(src) || w < 1 || h < 1)
+        return;
+    IntArray* buffer = ASprite::tempBuffer(src);
+    if (!buffer || int64_t(w) * h > buffer->count() || int64_t(w) * h > src->count()) {
+        tolv::log("GameDrawing::blendRegion(): a %d x %d region does not fit its buffers\n", w, h);
+        return;
+    }
+    grabScreenRGB(buffer, 0, w, x, y, w, h);
+    if (tolv::exceptionPending())
+        return;
+    if (brighten)
+        ASprite::blendBrighten(src, 0, 0, w, buffer, 0, 1, h, w - 1, 1);
+    else
+        ASprite::blendAdd(src, 0, 0, w, buffer, 0, 1, h, w - 1, 1);
+    if (tolv::exceptionPending())
+        return;
+    drawRGBAbsolute(g, buffer, 0, w, x, y, w, h, false);
+}
+
+IntArray* GameDrawing::preparePixelBlock(IntArray* src, int32_t w, int32_t h, int32_t transform)
+{
+    if ((transform & 7) == 0)
+        return src;
+    const bool turned = transform & 4;
+    return ASprite::transformPixels(src, turned ? h : w, turned ? w : h, transform);
 }

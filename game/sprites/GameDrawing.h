@@ -29,7 +29,8 @@ struct GameDrawing : CachedFrames, SpriteBlocks {
     using CachedFrames::paintAnimOnce;
 
     // Two switches, both off in this game: the sprite painter's pixel-effect path and reading
-    // pixels back from the screen. The helpers that only serve them are not built.
+    // pixels back from the screen. The helpers that serve them (grabScreenRGB, blendRegion,
+    // preparePixelBlock) are offered; nothing in the game calls them.
     static constexpr bool pixelEffects = false;
     static constexpr bool screenGrab = false;
 
@@ -74,6 +75,15 @@ struct GameDrawing : CachedFrames, SpriteBlocks {
     static javax_microedition_lcdui_Image* makeMagentaTransparent(javax_microedition_lcdui_Image* image);
     static void setGraphicsClip(javax_microedition_lcdui_Graphics* g, int32_t x, int32_t y, int32_t w, int32_t h);
     static void drawImageAt(javax_microedition_lcdui_Graphics* g, javax_microedition_lcdui_Image* image, int32_t x, int32_t y, int32_t anchor);
+    // The w x h region of the back buffer at (x, y) into pixels, row r at offset + r x scanlength.
+    static void grabScreenRGB(IntArray* pixels, int32_t offset, int32_t scanlength, int32_t x, int32_t y, int32_t w, int32_t h);
+    // The w x h back-buffer region at (x, y) blended with the block src (ASprite::blendAdd, or
+    // ASprite::blendBrighten when brighten) and drawn back opaque on g, translation-free.
+    // Nothing (logged) when the region does not fit the shared buffer or src.
+    static void blendRegion(javax_microedition_lcdui_Graphics* g, IntArray* src, int32_t x, int32_t y, int32_t w, int32_t h, bool brighten);
+    // The w x h block turned by transform into the shared buffers (ASprite::transformPixels with
+    // the turned size for t & 4), ready for drawRGB; src itself without a transform.
+    static IntArray* preparePixelBlock(IntArray* src, int32_t w, int32_t h, int32_t transform);
     // Serves the switched-off paths: does nothing.
     static int32_t returnZero() { return 0; }
 };

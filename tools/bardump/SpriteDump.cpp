@@ -50,6 +50,8 @@ bool dumpSpriteEntry(std::ostream& out, const PackEntryView& entry)
         }
         out << "), " << fmodules << " frame modules, " << s.frames.size() << " frames, " << aframes << " animation frames, "
             << s.anims.size() << " animations\n";
+        if (s.layout != sprite::Layout::Plain)
+            out << "        layout: " << sprite::layoutName(s.layout) << "\n";
         if (!s.palettes.empty()) {
             out << "        palettes: " << s.palettes.size() << " x " << s.palettes[0].size() << " colours, format "
                 << hex(s.paletteFormat, 4) << ", pixel encoding " << hex(s.encoding, 4) << "\n";

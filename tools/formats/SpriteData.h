@@ -15,6 +15,33 @@
 //
 // Module and frame indexes above 255 keep their bits 8..9 in bits 6..7 of the flags byte of the
 // frame module or animation frame that names them.
+//
+// Three variants of the layout exist beside this plain one; the game's loader reads only the
+// plain one, its sprite class offers readers for the others (ASprite::loadAs). A flag bit marks
+// each:
+//
+//   0x10000000  column-ordered sections: each field of a section is one run of count values,
+//               in the record's field order:
+//                 modules        u16 n, n type bytes, n colours u32 (0 where the kind has none),
+//                                [with 0x20: n x s16, n y s16], n widths, n heights (u8, or u16
+//                                with 0x10; 0 for triangles), then the shape values of the shape
+//                                modules in module order (s16)
+//                 frame modules  u16 n, n modules (low 8 bits), n x, n y, n flags
+//                 frames         u16 n, n frame-module counts u8, n first frame modules u16, then
+//                                without 0x1000 four runs x, y, w, h of n values each
+//                 anim frames    u16 n, runs frame, ticks, x, y, flags (bytes)
+//                 anims          u16 n, n counts u8, n first animation frames u16
+//               the palette section follows as in the plain layout.
+//   0x40000000  raw ARGB pixels instead of palettes and encoded pixels: u16 pixel format (0x8888
+//               4 bytes A R G B, 0x8808 3 bytes R G B opaque, 0x4444 2 bytes of nibbles), two
+//               spare bytes, a palette count byte, then per palette and module a u32 byte size
+//               and that many bytes of big-endian pixels (only image modules have any).
+//   0x20000000  an embedded PNG instead of palettes and encoded pixels (module positions 0x20
+//               say where each image module lies in it): u16 size (u32 with 0x80) and an
+//               indexed PNG whose IHDR is followed by PLTE (3c bytes) and tRNS (c bytes); then
+//               a palette count byte, a colour count byte c (0 = 256) and, for palettes 1 on,
+//               the PLTE payload and CRC (3c + 4 bytes) and the tRNS payload and CRC (c + 4).
+//               Palette 0's are the PNG's own, at bytes 41 and 53 + 3c of it.
 
 #include <array>
 #include <cstdint>
@@ -32,6 +59,14 @@ inline constexpr uint32_t kFlagWideOffsets = 0x400;
 inline constexpr uint32_t kFlagComputedRects = 0x1000;
 inline constexpr uint32_t kFlagPooledRects = 0x8000;
 inline constexpr uint32_t kFlagPixelData = 0x01000000;
+// The variants' marks.
+inline constexpr uint32_t kFlagColumns = 0x10000000;
+inline constexpr uint32_t kFlagEmbeddedPng = 0x20000000;
+inline constexpr uint32_t kFlagRawArgb = 0x40000000;
+enum class Layout : uint8_t { Plain, Columns, RawArgb, EmbeddedPng };
+// The layout the flags word marks, and its name for listings.
+Layout layoutOf(uint32_t flags);
+const char* layoutName(Layout layout);
 // Bits the game's reader does not support (it only notes them).
 inline constexpr uint32_t kUnsupportedFlags = 0x2 | 0x8 | 0x40 | 0x800 | 0x2000 | 0x4000 | 0x40000 | 0x80000 | 0x100000 | 0x200000;
 
@@ -122,6 +157,13 @@ struct Sprite {
     bool storeFrameRects = false;
     // Read back only: the flags word of the data.
     uint32_t flags = 0;
+    // How the bytes are laid out (written, and read back from the flags).
+    Layout layout = Layout::Plain;
+    // The pixel format of the raw ARGB layout: 0x8888, 0x8808 or 0x4444.
+    uint16_t rawFormat = 0x8888;
+    // Read back from the raw ARGB layout only: rawArgb[palette][module], row by row (empty for
+    // modules without pixels).
+    std::vector<std::vector<std::vector<uint32_t>>> rawArgb;
 };
 
 // The rectangle {left, top, right, bottom} a frame covers, measured as the game measures it: every

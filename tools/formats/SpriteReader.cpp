@@ -133,13 +133,8 @@ void decodePixels(uint16_t encoding, int32_t colours, std::span<const uint8_t> r
 
 }
 
-Sprite readSprite(std::span<const uint8_t> data)
+void readPlainSections(ByteReader& in, Sprite& s, std::vector<std::array<int32_t, 2>>& positions)
 {
-    ByteReader in(data, "sprite");
-    Sprite s;
-    if (uint16_t version = in.u16le(); version != kVersion)
-        damaged("version " + std::to_string(version) + ", expected " + std::to_string(kVersion));
-    s.flags = in.u32le();
     const bool wideSizes = s.flags & kFlagWideSizes;
     const bool wideOffsets = s.flags & kFlagWideOffsets;
 
@@ -152,9 +147,10 @@ Sprite readSprite(std::span<const uint8_t> data)
         m.kind = static_cast<ModuleKind>(kind);
         if (kind != 0 && kind != 5)
             m.colour = in.u32le();
+        positions.push_back({ 0, 0 });
         if (kind == 0 && (s.flags & kFlagModulePositions)) {
-            in.u16le();
-            in.u16le();
+            positions.back()[0] = static_cast<int16_t>(in.u16le());
+            positions.back()[1] = static_cast<int16_t>(in.u16le());
         }
         if (kind <= 5) {
             m.width = wideSizes ? in.u16le() : in.u8();
@@ -236,7 +232,270 @@ Sprite readSprite(std::span<const uint8_t> data)
         s.anims.push_back(std::move(anim));
     }
 
-    if ((s.flags & kFlagPixelData) && moduleCount > 0 && !in.atEnd()) {
+}
+
+void readColumnSections(ByteReader& in, Sprite& s)
+{
+    const bool wideSizes = s.flags & kFlagWideSizes;
+    const bool wideOffsets = s.flags & kFlagWideOffsets;
+    if (s.flags & (kFlagPooledRects | kFlagModulePositions))
+        damaged("the column-ordered layout is read without module positions and pooled rectangles");
+    const int32_t moduleCount = sectionCount(in);
+    s.modules.resize(static_cast<size_t>(moduleCount));
+    for (int32_t i = 0; i < moduleCount; ++i) {
+        const int32_t kind = kindOfTypeByte(in.u8());
+        if (kind < 0)
+            damaged("module " + std::to_string(i) + " has an unknown type");
+        s.modules[i].kind = static_cast<ModuleKind>(kind);
+    }
+    for (Module& m : s.modules) {
+        m.colour = in.u32le();
+        const int kind = static_cast<int>(m.kind);
+        if ((kind == 0 || kind == 5) && m.colour != 0)
+            damaged("an image or marker module has a colour");
+    }
+    for (int side = 0; side < 2; ++side) {
+        for (Module& m : s.modules) {
+            const int32_t v = wideSizes ? in.u16le() : in.u8();
+            if (static_cast<int>(m.kind) > 5 && v != 0)
+                damaged("a triangle module has a size");
+            (side == 0 ? m.width : m.height) = v;
+        }
+    }
+    for (Module& m : s.modules) {
+        const int kind = static_cast<int>(m.kind);
+        const int values = kind == 3 || kind == 4 ? 2 : kind >= 6 ? 4 : 0;
+        for (int k = 0; k < values; ++k)
+            m.shape[k] = static_cast<int16_t>(in.u16le());
+    }
+
+    std::vector<FrameModule> parts(sectionCount(in));
+    for (FrameModule& part : parts)
+        part.module = in.u8();
+    for (FrameModule& part : parts)
+        part.x = wideOffsets ? static_cast<int16_t>(in.u16le()) : static_cast<int8_t>(in.u8());
+    for (FrameModule& part : parts)
+        part.y = wideOffsets ? static_cast<int16_t>(in.u16le()) : static_cast<int8_t>(in.u8());
+    for (FrameModule& part : parts) {
+        part.flags = in.u8();
+        part.module |= (part.flags & 0xC0) << 2;
+        part.flags &= 0x3F;
+        if (part.module >= moduleCount)
+            damaged("a frame module names module " + std::to_string(part.module) + " of " + std::to_string(moduleCount));
+    }
+
+    const int32_t frameCount = sectionCount(in);
+    std::vector<int32_t> counts(static_cast<size_t>(frameCount));
+    for (int32_t& count : counts)
+        count = in.u8();
+    for (int32_t f = 0; f < frameCount; ++f) {
+        const int32_t count = counts[f];
+        const int32_t first = static_cast<int16_t>(in.u16le());
+        if (count > 0 && (first < 0 || first + count > static_cast<int32_t>(parts.size())))
+            damaged("frame " + std::to_string(f) + " names frame modules past the table");
+        Frame frame;
+        for (int32_t k = 0; k < count; ++k)
+            frame.parts.push_back(parts[first + k]);
+        s.frames.push_back(std::move(frame));
+    }
+    if (!(s.flags & kFlagComputedRects)) {
+        s.storeFrameRects = true;
+        for (int k = 0; k < 4; ++k) {
+            for (Frame& frame : s.frames) {
+                if (wideOffsets)
+                    frame.rect[k] = k < 2 ? static_cast<int16_t>(in.u16le()) : in.u16le();
+                else
+                    frame.rect[k] = k < 2 ? static_cast<int8_t>(in.u8()) : in.u8();
+            }
+        }
+    } else {
+        for (Frame& frame : s.frames) {
+            auto r = measureFrame(s, frame);
+            frame.rect = { r[0], r[1], r[2] - r[0], r[3] - r[1] };
+        }
+    }
+
+    std::vector<AnimFrame> aframes(sectionCount(in));
+    for (AnimFrame& af : aframes)
+        af.frame = in.u8();
+    for (AnimFrame& af : aframes)
+        af.ticks = in.u8();
+    for (AnimFrame& af : aframes)
+        af.x = static_cast<int8_t>(in.u8());
+    for (AnimFrame& af : aframes)
+        af.y = static_cast<int8_t>(in.u8());
+    for (AnimFrame& af : aframes) {
+        af.flags = in.u8();
+        af.frame |= (af.flags & 0xC0) << 2;
+        af.flags &= 0x3F;
+        if (af.frame >= frameCount)
+            damaged("an animation frame names frame " + std::to_string(af.frame) + " of " + std::to_string(frameCount));
+    }
+    const int32_t animCount = sectionCount(in);
+    std::vector<int32_t> animCounts(static_cast<size_t>(animCount));
+    for (int32_t& count : animCounts)
+        count = in.u8();
+    for (int32_t a = 0; a < animCount; ++a) {
+        const int32_t count = animCounts[a];
+        const int32_t first = static_cast<int16_t>(in.u16le());
+        if (count > 0 && (first < 0 || first + count > static_cast<int32_t>(aframes.size())))
+            damaged("animation " + std::to_string(a) + " names animation frames past the table");
+        Anim anim;
+        for (int32_t k = 0; k < count; ++k)
+            anim.frames.push_back(aframes[first + k]);
+        s.anims.push_back(std::move(anim));
+    }
+}
+
+void readRawArgb(ByteReader& in, Sprite& s)
+{
+    s.rawFormat = in.u16le();
+    in.u16le();
+    const int32_t bytesPerPixel = s.rawFormat == 0x8888 ? 4 : s.rawFormat == 0x8808 ? 3 : s.rawFormat == 0x4444 ? 2 : 0;
+    if (bytesPerPixel == 0)
+        damaged("raw pixel format " + std::to_string(s.rawFormat) + " is not 0x8888, 0x8808 or 0x4444");
+    const int32_t palettes = in.u8();
+    if (palettes < 1 || palettes > kMaxPalettes)
+        damaged(std::to_string(palettes) + " raw palettes; 1 to 16");
+    for (int32_t p = 0; p < palettes; ++p) {
+        s.rawArgb.emplace_back();
+        for (size_t i = 0; i < s.modules.size(); ++i) {
+            Module& m = s.modules[i];
+            const int64_t pixels = m.kind == ModuleKind::Image ? int64_t(m.width) * m.height : 0;
+            const uint32_t size = in.u32le();
+            if (size != pixels * bytesPerPixel)
+                damaged("palette " + std::to_string(p) + " module " + std::to_string(i) + ": " + std::to_string(size) + " bytes for "
+                        + std::to_string(pixels) + " pixels");
+            ByteReader px(in.bytes(size, "raw pixels"), "raw pixels");
+            std::vector<uint32_t> argb;
+            for (int64_t k = 0; k < pixels; ++k) {
+                uint32_t c = 0;
+                if (bytesPerPixel == 4) {
+                    c = px.u32be();
+                } else if (bytesPerPixel == 3) {
+                    c = 0xFF000000u | uint32_t(px.u8()) << 16 | uint32_t(px.u8()) << 8 | px.u8();
+                } else {
+                    const uint16_t v = px.u16be();
+                    for (int shift = 12; shift >= 0; shift -= 4)
+                        c = c << 8 | ((v >> shift) & 0xFu) * 17;
+                }
+                if ((c & 0xFFFFFF) == 0xFF00FF)
+                    c = kTransparent;
+                argb.push_back(c);
+            }
+            s.rawArgb.back().push_back(std::move(argb));
+        }
+    }
+}
+
+struct PngSource {
+    std::span<const uint8_t> data;
+    size_t at = 0;
+};
+
+void readFromSpan(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source->at + length > source->data.size())
+        png_error(png, "the PNG ends early");
+    std::copy_n(source->data.data() + source->at, length, out);
+    source->at += length;
+}
+
+// The PNG's indexes, row by row; width and height out.
+std::vector<uint8_t> pngIndexes(std::span<const uint8_t> bytes, uint32_t& width, uint32_t& height)
+{
+    PngSource source { bytes };
+    std::vector<uint8_t> indexes;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        damaged("the embedded PNG does not decode");
+    }
+    png_set_read_fn(png, &source, readFromSpan);
+    png_read_info(png, info);
+    width = png_get_image_width(png, info);
+    height = png_get_image_height(png, info);
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8 || width > 32767 || height > 32767) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        damaged("the embedded PNG is not an 8-bit indexed picture");
+    }
+    indexes.resize(size_t(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        png_read_row(png, indexes.data() + size_t(y) * width, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return indexes;
+}
+
+std::vector<uint32_t> paletteFromChunks(std::span<const uint8_t> plte, std::span<const uint8_t> trns, int32_t colours)
+{
+    std::vector<uint32_t> palette;
+    for (int32_t c = 0; c < colours; ++c)
+        palette.push_back(uint32_t(trns[c]) << 24 | uint32_t(plte[3 * c]) << 16 | uint32_t(plte[3 * c + 1]) << 8 | plte[3 * c + 2]);
+    return palette;
+}
+
+uint32_t be32At(std::span<const uint8_t> b, size_t at) { return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]; }
+
+void readEmbeddedPng(ByteReader& in, Sprite& s, const std::vector<std::array<int32_t, 2>>& positions)
+{
+    const uint32_t size = (s.flags & kFlagWideDataSizes) ? in.u32le() : in.u16le();
+    const auto png = in.bytes(size, "embedded PNG");
+    const int32_t palettes = in.u8();
+    int32_t colours = in.u8();
+    if (colours == 0)
+        colours = 256;
+    if (palettes < 1 || palettes > kMaxPalettes)
+        damaged(std::to_string(palettes) + " palettes; 1 to 16");
+    const size_t plte = 41, trns = 53 + size_t(3) * colours;
+    if (png.size() < trns + colours + 4 || be32At(png, plte - 8) != uint32_t(3 * colours) || be32At(png, plte - 4) != 0x504C5445u
+        || be32At(png, trns - 8) != uint32_t(colours) || be32At(png, trns - 4) != 0x74524E53u)
+        damaged("the embedded PNG does not hold a " + std::to_string(colours) + "-colour PLTE and tRNS right after its header");
+    s.palettes.push_back(paletteFromChunks(png.subspan(plte, size_t(3) * colours), png.subspan(trns, colours), colours));
+    for (int32_t p = 1; p < palettes; ++p) {
+        const auto chunkPlte = in.bytes(size_t(3) * colours + 4, "PLTE payload");
+        const auto chunkTrns = in.bytes(size_t(colours) + 4, "tRNS payload");
+        s.palettes.push_back(paletteFromChunks(chunkPlte, chunkTrns, colours));
+    }
+    uint32_t width = 0, height = 0;
+    const std::vector<uint8_t> sheet = pngIndexes(png, width, height);
+    for (size_t i = 0; i < s.modules.size(); ++i) {
+        Module& m = s.modules[i];
+        if (m.kind != ModuleKind::Image)
+            continue;
+        const int32_t x = positions[i][0], y = positions[i][1];
+        if (x < 0 || y < 0 || int64_t(x) + m.width > width || int64_t(y) + m.height > height)
+            damaged("module " + std::to_string(i) + " lies outside the embedded picture");
+        for (int32_t row = 0; row < m.height; ++row)
+            for (int32_t col = 0; col < m.width; ++col) {
+                const uint8_t index = sheet[size_t(y + row) * width + x + col];
+                if (index >= colours)
+                    damaged("module " + std::to_string(i) + " names colour " + std::to_string(index) + " of " + std::to_string(colours));
+                m.pixels.push_back(index);
+            }
+    }
+}
+
+Sprite readSprite(std::span<const uint8_t> data)
+{
+    ByteReader in(data, "sprite");
+    Sprite s;
+    if (uint16_t version = in.u16le(); version != kVersion)
+        damaged("version " + std::to_string(version) + ", expected " + std::to_string(kVersion));
+    s.flags = in.u32le();
+    s.layout = layoutOf(s.flags);
+    std::vector<std::array<int32_t, 2>> positions;
+    if (s.layout == Layout::Columns)
+        readColumnSections(in, s);
+    else
+        readPlainSections(in, s, positions);
+    const int32_t moduleCount = static_cast<int32_t>(s.modules.size());
+    if ((s.flags & kFlagPixelData) && moduleCount > 0 && !in.atEnd() && s.layout == Layout::RawArgb) {
+        readRawArgb(in, s);
+    } else if ((s.flags & kFlagPixelData) && moduleCount > 0 && !in.atEnd() && s.layout == Layout::EmbeddedPng) {
+        readEmbeddedPng(in, s, positions);
+    } else if ((s.flags & kFlagPixelData) && moduleCount > 0 && !in.atEnd()) {
         s.paletteFormat = in.u16le();
         int32_t paletteCount = in.u8();
         int32_t colours = in.u8();
@@ -267,6 +526,8 @@ Sprite readSprite(std::span<const uint8_t> data)
 std::vector<uint32_t> moduleArgb(const Sprite& s, int32_t module, int32_t palette)
 {
     const Module& m = s.modules.at(module);
+    if (s.layout == Layout::RawArgb)
+        return s.rawArgb.at(static_cast<size_t>(palette)).at(static_cast<size_t>(module));
     const auto& colours = s.palettes.at(palette);
     std::vector<uint32_t> out;
     for (size_t i = 0; i < m.pixels.size(); ++i) {

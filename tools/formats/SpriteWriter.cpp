@@ -4,6 +4,8 @@
 #include "tools/formats/FormatError.h"
 #include "tools/formats/SerialisedArray.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -23,6 +25,28 @@ int32_t kindOfTypeByte(uint8_t type)
         if (typeByte(static_cast<ModuleKind>(kind)) == type)
             return kind;
     return -1;
+}
+
+Layout layoutOf(uint32_t flags)
+{
+    if (flags & kFlagColumns)
+        return Layout::Columns;
+    if (flags & kFlagRawArgb)
+        return Layout::RawArgb;
+    if (flags & kFlagEmbeddedPng)
+        return Layout::EmbeddedPng;
+    return Layout::Plain;
+}
+
+const char* layoutName(Layout layout)
+{
+    switch (layout) {
+    case Layout::Plain: return "plain";
+    case Layout::Columns: return "column-ordered";
+    case Layout::RawArgb: return "raw ARGB";
+    case Layout::EmbeddedPng: return "embedded PNG";
+    }
+    return "plain";
 }
 
 std::array<int32_t, 4> measureFrame(const Sprite& sprite, const Frame& frame)
@@ -242,6 +266,278 @@ void requireRange(int64_t value, int64_t low, int64_t high, const std::string& w
 
 }
 
+namespace {
+
+void writePaletteSection(ByteWriter& out, const Sprite& s, int32_t colours, const std::vector<std::vector<uint8_t>>& encoded, bool wideDataSizes)
+{
+    if (s.palettes.empty())
+        return;
+    out.u16le(s.paletteFormat);
+    out.u8(static_cast<uint8_t>(s.palettes.size()));
+    out.u8(static_cast<uint8_t>(colours & 0xFF));
+    for (const auto& palette : s.palettes) {
+        for (uint32_t colour : palette) {
+            uint32_t stored = storedColour(s.paletteFormat, colour);
+            if (s.paletteFormat == kPalette8888)
+                out.u32le(stored);
+            else
+                out.u16le(static_cast<uint16_t>(stored));
+        }
+    }
+    out.u16le(s.encoding);
+    for (const auto& data : encoded) {
+        if (wideDataSizes)
+            out.u32le(static_cast<uint32_t>(data.size()));
+        else
+            out.u16le(static_cast<uint16_t>(data.size()));
+        out.bytes(data);
+    }
+}
+
+// The five sections, each field one run of values (SpriteData.h).
+void writeColumns(ByteWriter& out, const Sprite& s, bool wideSizes, bool wideOffsets, const std::vector<std::array<int32_t, 4>>& rects)
+{
+    out.u16le(static_cast<uint16_t>(s.modules.size()));
+    for (const Module& m : s.modules)
+        out.u8(typeByte(m.kind));
+    for (const Module& m : s.modules)
+        out.u32le(hasColour(m.kind) ? m.colour : 0);
+    for (int side = 0; side < 2; ++side) {
+        for (const Module& m : s.modules) {
+            const int32_t v = hasSize(m.kind) ? (side == 0 ? m.width : m.height) : 0;
+            if (wideSizes)
+                out.u16le(static_cast<uint16_t>(v));
+            else
+                out.u8(static_cast<uint8_t>(v));
+        }
+    }
+    for (const Module& m : s.modules)
+        for (int k = 0; k < shapeValues(m.kind); ++k)
+            out.i16le(m.shape[k]);
+
+    std::vector<FrameModule> parts;
+    for (const Frame& frame : s.frames)
+        parts.insert(parts.end(), frame.parts.begin(), frame.parts.end());
+    auto offset = [&](int32_t v) {
+        if (wideOffsets)
+            out.i16le(static_cast<int16_t>(v));
+        else
+            out.i8(static_cast<int8_t>(v));
+    };
+    out.u16le(static_cast<uint16_t>(parts.size()));
+    for (const FrameModule& part : parts)
+        out.u8(static_cast<uint8_t>(part.module & 0xFF));
+    for (const FrameModule& part : parts)
+        offset(part.x);
+    for (const FrameModule& part : parts)
+        offset(part.y);
+    for (const FrameModule& part : parts)
+        out.u8(static_cast<uint8_t>(part.flags | ((part.module >> 8) & 3) << 6));
+
+    out.u16le(static_cast<uint16_t>(s.frames.size()));
+    for (const Frame& frame : s.frames)
+        out.u8(static_cast<uint8_t>(frame.parts.size()));
+    int32_t first = 0;
+    for (const Frame& frame : s.frames) {
+        out.u16le(static_cast<uint16_t>(first));
+        first += static_cast<int32_t>(frame.parts.size());
+    }
+    for (int k = 0; k < 4 && !rects.empty(); ++k) {
+        for (const auto& rect : rects) {
+            if (wideOffsets)
+                out.u16le(static_cast<uint16_t>(rect[k]));
+            else
+                out.u8(static_cast<uint8_t>(rect[k]));
+        }
+    }
+
+    std::vector<AnimFrame> aframes;
+    for (const Anim& anim : s.anims)
+        aframes.insert(aframes.end(), anim.frames.begin(), anim.frames.end());
+    out.u16le(static_cast<uint16_t>(aframes.size()));
+    for (const AnimFrame& af : aframes)
+        out.u8(static_cast<uint8_t>(af.frame & 0xFF));
+    for (const AnimFrame& af : aframes)
+        out.u8(static_cast<uint8_t>(af.ticks));
+    for (const AnimFrame& af : aframes)
+        out.i8(static_cast<int8_t>(af.x));
+    for (const AnimFrame& af : aframes)
+        out.i8(static_cast<int8_t>(af.y));
+    for (const AnimFrame& af : aframes)
+        out.u8(static_cast<uint8_t>(af.flags | ((af.frame >> 8) & 3) << 6));
+
+    out.u16le(static_cast<uint16_t>(s.anims.size()));
+    for (const Anim& anim : s.anims)
+        out.u8(static_cast<uint8_t>(anim.frames.size()));
+    first = 0;
+    for (const Anim& anim : s.anims) {
+        out.u16le(static_cast<uint16_t>(first));
+        first += static_cast<int32_t>(anim.frames.size());
+    }
+}
+
+// A colour of the raw layout as its big-endian bytes; refused when the format cannot hold it.
+void rawPixel(ByteWriter& out, uint16_t format, uint32_t c, const std::string& where)
+{
+    const bool key = (c & 0xFFFFFF) == 0xFF00FF;
+    if (format == 0x8888) {
+        // The reader makes every magenta the transparent key: only the key itself survives.
+        if (key && c != kTransparent)
+            refuse(where + ": magenta with an alpha other than 0 reads back as the key");
+        out.u32be(c);
+    } else if (format == 0x8808) {
+        if ((c >> 24) != 0xFF && c != kTransparent)
+            refuse(where + ": format 0x8808 holds opaque colours and the key only");
+        out.u8(static_cast<uint8_t>(c >> 16));
+        out.u8(static_cast<uint8_t>(c >> 8));
+        out.u8(static_cast<uint8_t>(c));
+    } else {
+        uint16_t v = 0;
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            const uint32_t channel = (c >> shift) & 0xFF;
+            if (channel % 17 != 0 && !(key && c == kTransparent))
+                refuse(where + ": format 0x4444 cannot hold the colour exactly");
+            v = static_cast<uint16_t>(v << 4 | channel / 17);
+        }
+        if (c == kTransparent)
+            v = 0x0F0F; // magenta with alpha 0: the reader makes it the key
+        out.u16be(v);
+    }
+}
+
+void writeRawArgb(ByteWriter& out, const Sprite& s)
+{
+    const int32_t bytesPerPixel = s.rawFormat == 0x8888 ? 4 : s.rawFormat == 0x8808 ? 3 : 2;
+    out.u16le(s.rawFormat);
+    out.u16le(0);
+    out.u8(static_cast<uint8_t>(s.palettes.size()));
+    for (size_t p = 0; p < s.palettes.size(); ++p) {
+        for (size_t i = 0; i < s.modules.size(); ++i) {
+            const Module& m = s.modules[i];
+            if (m.kind != ModuleKind::Image) {
+                out.u32le(0);
+                continue;
+            }
+            out.u32le(static_cast<uint32_t>(m.pixels.size() * bytesPerPixel));
+            for (size_t k = 0; k < m.pixels.size(); ++k) {
+                uint32_t c = s.palettes[p].at(m.pixels[k]);
+                if (!m.alpha.empty())
+                    c = (c & 0xFFFFFF) | uint32_t(m.alpha[k]) << 24;
+                rawPixel(out, s.rawFormat, c, "palette " + std::to_string(p) + " module " + std::to_string(i));
+            }
+        }
+    }
+}
+
+uint32_t crc32(std::span<const uint8_t> bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (uint8_t b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// A chunk's payload followed by its CRC (over the type and the payload).
+void chunkPayload(ByteWriter& out, const char* type, const std::vector<uint8_t>& payload)
+{
+    std::vector<uint8_t> typed(type, type + 4);
+    typed.insert(typed.end(), payload.begin(), payload.end());
+    out.bytes(payload);
+    out.u32be(crc32(typed));
+}
+
+std::vector<uint8_t> plteOf(const std::vector<uint32_t>& palette)
+{
+    std::vector<uint8_t> out;
+    for (uint32_t c : palette) {
+        out.push_back(static_cast<uint8_t>(c >> 16));
+        out.push_back(static_cast<uint8_t>(c >> 8));
+        out.push_back(static_cast<uint8_t>(c));
+    }
+    return out;
+}
+
+std::vector<uint8_t> trnsOf(const std::vector<uint32_t>& palette)
+{
+    std::vector<uint8_t> out;
+    for (uint32_t c : palette)
+        out.push_back(static_cast<uint8_t>(c >> 24));
+    return out;
+}
+
+void appendToVector(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+// The image modules side by side in one indexed PNG with palette 0; positions gets each module's
+// place (image modules only; others (0, 0)).
+std::vector<uint8_t> embeddedPng(const Sprite& s, std::vector<std::array<int32_t, 2>>& positions)
+{
+    int32_t width = 0, height = 0;
+    for (const Module& m : s.modules) {
+        positions.push_back({ m.kind == ModuleKind::Image ? width : 0, 0 });
+        if (m.kind != ModuleKind::Image)
+            continue;
+        width += m.width;
+        height = std::max(height, m.height);
+    }
+    requireRange(width, 1, 32767, "the embedded PNG's width");
+    requireRange(height, 1, 32767, "the embedded PNG's height");
+    std::vector<uint8_t> sheet(static_cast<size_t>(width) * height, 0);
+    for (size_t i = 0; i < s.modules.size(); ++i) {
+        const Module& m = s.modules[i];
+        if (m.kind != ModuleKind::Image)
+            continue;
+        for (int32_t y = 0; y < m.height; ++y)
+            for (int32_t x = 0; x < m.width; ++x)
+                sheet[static_cast<size_t>(y) * width + positions[i][0] + x] = m.pixels[static_cast<size_t>(y) * m.width + x];
+    }
+    std::vector<uint8_t> bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        refuse("the embedded PNG could not be written");
+    }
+    png_set_write_fn(png, &bytes, appendToVector, nullptr);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const auto& palette = s.palettes[0];
+    std::vector<png_color> colours;
+    for (uint32_t c : palette)
+        colours.push_back({ static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c) });
+    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+    std::vector<uint8_t> alpha = trnsOf(palette);
+    png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
+    png_write_info(png, info);
+    for (int32_t y = 0; y < height; ++y)
+        png_write_row(png, sheet.data() + static_cast<size_t>(y) * width);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+void writeEmbeddedPng(ByteWriter& out, const Sprite& s, const std::vector<uint8_t>& png, int32_t colours, bool wideSize)
+{
+    if (wideSize)
+        out.u32le(static_cast<uint32_t>(png.size()));
+    else
+        out.u16le(static_cast<uint16_t>(png.size()));
+    out.bytes(png);
+    out.u8(static_cast<uint8_t>(s.palettes.size()));
+    out.u8(static_cast<uint8_t>(colours & 0xFF));
+    for (size_t p = 1; p < s.palettes.size(); ++p) {
+        chunkPayload(out, "PLTE", plteOf(s.palettes[p]));
+        chunkPayload(out, "tRNS", trnsOf(s.palettes[p]));
+    }
+}
+
+}
+
 std::vector<uint8_t> writeSprite(const Sprite& s)
 {
     const int32_t moduleCount = static_cast<int32_t>(s.modules.size());
@@ -364,16 +660,45 @@ std::vector<uint8_t> writeSprite(const Sprite& s)
         flags |= kFlagComputedRects;
     if (!s.palettes.empty())
         flags |= kFlagPixelData;
+    std::vector<uint8_t> png;
+    std::vector<std::array<int32_t, 2>> positions;
+    if (s.layout != Layout::Plain && s.palettes.empty())
+        refuse(std::string("the ") + layoutName(s.layout) + " layout needs palettes");
+    if (s.layout == Layout::Columns)
+        flags |= kFlagColumns;
+    if (s.layout == Layout::RawArgb) {
+        if (s.rawFormat != 0x8888 && s.rawFormat != 0x8808 && s.rawFormat != 0x4444)
+            refuse("raw pixel format 0x" + std::to_string(s.rawFormat) + " is not 0x8888, 0x8808 or 0x4444");
+        flags |= kFlagRawArgb;
+    }
+    if (s.layout == Layout::EmbeddedPng) {
+        if (std::any_of(s.modules.begin(), s.modules.end(), [](const Module& m) { return !m.alpha.empty(); }))
+            refuse("the embedded PNG holds palette indexes only: no per-pixel alpha");
+        png = embeddedPng(s, positions);
+        flags |= kFlagEmbeddedPng | kFlagModulePositions;
+        if (png.size() > 32767)
+            flags |= kFlagWideDataSizes;
+    }
 
     ByteWriter out;
     out.u16le(kVersion);
     out.u32le(flags);
+    if (s.layout == Layout::Columns) {
+        writeColumns(out, s, wideSizes, wideOffsets, rects);
+        writePaletteSection(out, s, colours, encoded, wideDataSizes);
+        return out.take();
+    }
 
     out.u16le(static_cast<uint16_t>(moduleCount));
     for (const Module& m : s.modules) {
         out.u8(typeByte(m.kind));
         if (hasColour(m.kind))
             out.u32le(m.colour);
+        if (m.kind == ModuleKind::Image && (flags & kFlagModulePositions)) {
+            const auto& at = positions[static_cast<size_t>(&m - s.modules.data())];
+            out.i16le(static_cast<int16_t>(at[0]));
+            out.i16le(static_cast<int16_t>(at[1]));
+        }
         if (hasSize(m.kind)) {
             if (wideSizes) {
                 out.u16le(static_cast<uint16_t>(m.width));
@@ -437,27 +762,12 @@ std::vector<uint8_t> writeSprite(const Sprite& s)
         first += static_cast<int32_t>(anim.frames.size());
     }
 
-    if (!s.palettes.empty()) {
-        out.u16le(s.paletteFormat);
-        out.u8(static_cast<uint8_t>(s.palettes.size()));
-        out.u8(static_cast<uint8_t>(colours & 0xFF));
-        for (const auto& palette : s.palettes) {
-            for (uint32_t colour : palette) {
-                uint32_t stored = storedColour(s.paletteFormat, colour);
-                if (s.paletteFormat == kPalette8888)
-                    out.u32le(stored);
-                else
-                    out.u16le(static_cast<uint16_t>(stored));
-            }
-        }
-        out.u16le(s.encoding);
-        for (const auto& data : encoded) {
-            if (wideDataSizes)
-                out.u32le(static_cast<uint32_t>(data.size()));
-            else
-                out.u16le(static_cast<uint16_t>(data.size()));
-            out.bytes(data);
-        }
+    if (s.layout == Layout::RawArgb) {
+        writeRawArgb(out, s);
+    } else if (s.layout == Layout::EmbeddedPng) {
+        writeEmbeddedPng(out, s, png, colours, flags & kFlagWideDataSizes);
+    } else {
+        writePaletteSection(out, s, colours, encoded, wideDataSizes);
     }
     return out.take();
 }

@@ -1,0 +1,80 @@
+// The pack reader's further entry points: the second form of openResource, the second names of
+// packOpen and packSeekEntry, and the sound loader that takes its pack by name.
+
+#include "tests/game/LoaderFixture.h"
+
+#include "game/base/HalvixPlayer.h"
+#include "game/base/PackReader.h"
+#include "game/data/StartupLoads.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/PackContents.h"
+
+namespace {
+
+class PackEntryPointsTest : public LoaderTest {
+protected:
+    void writeEffectsPack()
+    {
+        tools::PackWriter pack;
+        pack.add(7, { 1, 2, 3 });
+        pack.add(9, { 4, 5 });
+        tools::ArchiveWriter archive;
+        addPack(archive, u"fx.pk", pack.finish());
+        writeArchive(archive);
+    }
+    String* name(const char* text) { return tolv::newString(text); }
+};
+
+}
+
+TEST_F(PackEntryPointsTest, SecondNamesDoWhatTheFirstOnesDo)
+{
+    writeEffectsPack();
+    // The ignored first argument changes nothing.
+    java_io_InputStream* in = PackReader::openResource(nullptr, name("/fx.pk"));
+    ASSERT_NE(in, nullptr);
+    PackReader::closeQuietly(in);
+    EXPECT_EQ(PackReader::openResource(nullptr, name("/missing.pk")), nullptr);
+    tolv::catchPending({ tolv::exc::Exception });
+
+    PackReader::openPack(name("/fx.pk"));
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    ASSERT_NE(PackReader::packName.get(), nullptr);
+    EXPECT_EQ(PackReader::packName->toUtf8(), "/fx.pk");
+    // The payload size of entry 1 (two bytes after its format byte) and its format byte.
+    EXPECT_EQ(PackReader::seekEntry(1), 2);
+    EXPECT_EQ(PackReader::packEntryFormat, 9);
+    EXPECT_EQ(PackReader::packReadByte(), 4);
+}
+
+TEST_F(PackEntryPointsTest, LoadSoundEntryFillsTheSlotFromTheNamedPack)
+{
+    writeEffectsPack();
+    HalvixPlayer::staticInit();
+    HalvixPlayer::init(22);
+    ASSERT_TRUE(HalvixPlayer::enabled);
+
+    StartupLoads::loadSoundEntry(name("/fx.pk"), -1, false);
+    EXPECT_EQ(PackReader::packName.get(), nullptr) << "a negative id opens nothing";
+
+    StartupLoads::loadSoundEntry(name("/fx.pk"), 1, true);
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_EQ(game_test::bytesOf(static_cast<ByteArray*>(HalvixPlayer::soundData->get(1))), game_test::bytes({ 4, 5 }));
+    EXPECT_EQ(HalvixPlayer::soundTypes->get(1), 9);
+
+    // Sound off: nothing is read.
+    HalvixPlayer::enabled = false;
+    StartupLoads::loadSoundEntry(name("/fx.pk"), 0, false);
+    EXPECT_EQ(HalvixPlayer::soundData->get(0), nullptr);
+    HalvixPlayer::enabled = true;
+
+    // A missing entry and a missing pack are refused with a line; the game goes on.
+    tolv::LogCapture log;
+    StartupLoads::loadSoundEntry(name("/fx.pk"), 5, false);
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_TRUE(log.contains("sounds: pack /fx.pk, entry 5 refused; that sound stays silent")) << log.text();
+    StartupLoads::loadSoundEntry(name("/nothing.pk"), 0, false);
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_TRUE(log.contains("sounds: pack /nothing.pk refused; sound 0 stays silent")) << log.text();
+    EXPECT_EQ(HalvixPlayer::soundData->get(0), nullptr);
+}
