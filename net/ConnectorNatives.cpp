@@ -7,6 +7,7 @@
 #include "runtime/Log.h"
 #include "runtime/String.h"
 #include "wince/NetworkReport.h"
+#include "wince/User.h"
 
 namespace net {
 
@@ -26,8 +27,15 @@ Object* openConnection(String* url, int32_t mode, bool timeouts)
 void installConnector()
 {
     javax_microedition_io_Connector::setNativeOpen(&openConnection);
+    // The clients' error notices (only while their show-errors switch is on) are logged and
+    // shown in a message box with the error icon, as the device showed them. The box is modal:
+    // every client call that can report runs parked (a safe region), so a collection on
+    // another thread is never held up by it.
     wince::setNetworkReporter([](const std::string& caption, const std::string& text) {
         tolv::log("%s%s%s", caption.c_str(), text.empty() ? "" : ": ", text.c_str());
+        std::u16string boxText(text.begin(), text.end());
+        std::u16string boxCaption(caption.begin(), caption.end());
+        wince::MessageBoxW(nullptr, boxText.c_str(), boxCaption.c_str(), wince::MB_ICONERROR);
     });
 }
 

@@ -71,8 +71,12 @@ void HttpConnectionImpl::sendRequest()
 {
     if (requestSent || !client)
         return;
-    if (!requestMethod || !requestMethod->equalsIgnoreCaseNarrow("GET"))
+    // Only GET is sent. Any other method sends nothing, and the response accessors see no
+    // response: status -1, no status text, no headers, no body.
+    if (!requestMethod || !requestMethod->equalsIgnoreCaseNarrow("GET")) {
+        client->ResetResponse();
         return;
+    }
     std::u16string target = path ? path->toU16String() : std::u16string();
     std::u16string search = query ? query->toU16String() : std::u16string();
     WaitAnimation animation;
@@ -86,11 +90,6 @@ void HttpConnectionImpl::sendRequest()
 
 bool HttpConnectionImpl::ensureSent()
 {
-    if (!requestMethod || !requestMethod->equalsIgnoreCaseNarrow("GET")) {
-        tolv::log("HttpConnection: only GET requests are sent");
-        raiseIOException("request method not supported");
-        return false;
-    }
     sendRequest();
     return !tolv::exceptionPending();
 }
@@ -163,6 +162,9 @@ void HttpConnectionImpl::setRequestMethod(String* method)
 {
     requestMethod = method;
     requestSent = false;
+    if (!method || !method->equalsIgnoreCaseNarrow("GET"))
+        tolv::log("HttpConnection: only GET requests are sent; with the method %s nothing is sent",
+                  method ? method->toUtf8().c_str() : "null");
 }
 
 void HttpConnectionImpl::setRequestProperty(String* key, String* value)

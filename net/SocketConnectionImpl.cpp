@@ -21,18 +21,22 @@ SocketConnectionImpl* SocketConnectionImpl::create(String* url, int32_t mode, bo
         return nullptr;
     connection->setUrl(url, mode, timeouts);
     connection->client = std::make_shared<wince::WinSocketClient>();
-    connection->client->Create();
+    wince::WinSocketClient* socket = connection->client.get();
+    // Each step may show an error box, so each runs parked.
+    tolv::blockingIo([socket] { return socket->Create(); });
     if (!url || !connection->host)
         return connection;
     wince::ConnectionUrl parts = wince::splitConnectionUrl(url->toU16String());
     if (!parts.usable()) {
         // Nothing a stranger wrote into the URL reaches the resolver.
-        wince::reportNetworkError("WinSocketClient::Connect-> Invalid address", parts.problem);
+        tolv::blockingIo([&parts] {
+            wince::reportNetworkError("WinSocketClient::Connect-> Invalid address", parts.problem);
+            return 0;
+        });
         return connection;
     }
     std::string host(parts.host.begin(), parts.host.end());
     int32_t port = parts.port;
-    wince::WinSocketClient* socket = connection->client.get();
     tolv::blockingIo([socket, &host, port] { return socket->Connect(host.c_str(), port); });
     return connection;
 }

@@ -10,9 +10,10 @@
 #include "sound/SoundPlayerOGG.h"
 #include "sound/SoundPlayerWAVE.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -82,10 +83,13 @@ Object* javax_microedition_media_Manager::createPlayer(java_io_InputStream* stre
     stream->read(temporary, 0, available);
     if (tolv::exceptionPending())
         return nullptr;
-    // Copied out before anything allocates: the array's body may move in a collection.
-    std::vector<uint8_t> bytes(static_cast<size_t>(available));
-    std::memcpy(bytes.data(), temporary->data, bytes.size());
-    return playerFor(bytes.data(), available, type);
+    // Copied out before anything allocates: the array's body may move in a collection. A copy
+    // that does not fit in memory gives no player, as a player that cannot be allocated does.
+    std::unique_ptr<uint8_t, decltype(&std::free)> bytes(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(available))), &std::free);
+    if (!bytes)
+        return nullptr;
+    std::memcpy(bytes.get(), temporary->data, static_cast<size_t>(available));
+    return playerFor(bytes.get(), available, type);
 }
 
 Object* javax_microedition_media_Manager::createPlayer(String*)

@@ -26,28 +26,11 @@ bool equalIgnoringCase(const std::u16string& text, const char* name)
     return true;
 }
 
-bool isBlank(char16_t c)
-{
-    return c == u' ' || c == u'\t';
-}
-
 }
 
 bool sameMediaType(String* type, const char* name)
 {
-    if (!type)
-        return false;
-    std::u16string text = type->toU16String();
-    const size_t parameters = text.find(u';');
-    if (parameters != std::u16string::npos)
-        text.resize(parameters);
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return equalIgnoringCase(text.substr(begin, end - begin), name);
+    return type && equalIgnoringCase(type->toU16String(), name);
 }
 
 bool sameControlName(String* name, const char* control)

@@ -1,14 +1,14 @@
 #pragma once
-// Comparison of media type and control names. Types match as a whole, ASCII letter case ignored,
-// with any parameters after ';' and surrounding blanks left out: "AUDIO/X-WAV; rate=8000" is
-// "audio/x-wav", while "audio/x-wa", "audio/x-wave" and "" match nothing.
+// Comparison of media type and control names: the whole text, ASCII letter case ignored.
+// "AUDIO/X-WAV" is "audio/x-wav"; "audio/x-wa", "audio/x-wave", "audio/x-wav; rate=8000" (a
+// type with parameters), " audio/x-wav" and "" are not, so such a type gets the silent player.
 
 class String;
 
 namespace media {
 
+// Null and "" match nothing.
 bool sameMediaType(String* type, const char* name);
-// Control names: the whole name, ASCII case ignored; null and "" match nothing.
 bool sameControlName(String* name, const char* control);
 
 }

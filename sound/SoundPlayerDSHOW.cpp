@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 
 using namespace wince;
@@ -100,8 +101,8 @@ const char* SoundPlayerDSHOW::extensionFor(const char* contentType)
 int32_t SoundPlayerDSHOW::buildGraph()
 {
     if (!m_graph)
-        m_graph = new MediaGraph;
-    if (m_graph->renderBytes(m_bytes, m_size, m_fileExtension) != S_OK) {
+        m_graph = new (std::nothrow) MediaGraph;
+    if (!m_graph || m_graph->renderBytes(m_bytes, m_size, m_fileExtension) != S_OK) {
         tolv::log("ERROR - Could not construct a filter graph that will play the specified file.");
         return 0;
     }
@@ -219,7 +220,8 @@ int64_t SoundPlayerDSHOW::setMediaTime(int64_t now)
         tolv::log("ERROR - Could not set needed position of the media stream.");
         return -1;
     }
-    return now;
+    // The graph's answer is the end of the range it now plays, not the position asked for.
+    return stopAt;
 }
 
 int64_t SoundPlayerDSHOW::getMediaTime()
@@ -271,44 +273,86 @@ void SoundPlayerDSHOW::setLoopCount(int32_t count)
         return;
     const int32_t plays = count < 0 ? kEndlessPlays : count;
     realize();
+    startLoopThread(m_graph, plays);
+}
+
+bool SoundPlayerDSHOW::isTransitionAllowed(int32_t target) const
+{
+    switch (target) {
+    case PREFETCHED:
+        return m_state == REALIZED;
+    case STARTED:
+        return m_state == PREFETCHED;
+    case kPaused:
+    case kStopped:
+        return m_state == PREFETCHED || m_state == STARTED;
+    default:
+        return false;
+    }
+}
+
+int32_t SoundPlayerDSHOW::getFilterState()
+{
+    if (m_state < REALIZED)
+        return 0;
+    FilterState state = FilterState::Stopped;
+    if (!m_graph || m_graph->getState(state) != S_OK)
+        return 0;
+    return static_cast<int32_t>(state);
+}
+
+bool SoundPlayerDSHOW::startLoopThread(MediaGraph* graph, int32_t plays)
+{
     // A thread that has run out is joined before a new one starts.
     if (m_loop && m_loop->finished)
         endLoopThread();
-    if (m_loop || !m_graph)
-        return;
-    m_loop = new LoopThread;
-    MediaGraph* graph = m_graph;
-    LoopThread* loop = m_loop;
-    loop->thread = std::thread([graph, loop, plays] {
-        int32_t remaining = plays;
-        graph->cancelDefaultHandling(EC_COMPLETE);
-        while (remaining > 1 && !loop->cancel) {
-            long code = 0;
-            const HRESULT hr = graph->getEvent(code, kEventWaitMs, &loop->cancel);
-            if (hr == E_ABORT)
-                break;
-            if (hr == VFW_E_TIMEOUT)
-                continue;
-            if (hr != S_OK) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                tolv::log("ERROR - Could not get event.");
-                continue;
-            }
-            if (code != EC_COMPLETE)
-                continue;
-            int64_t stopAt = 0;
-            if (graph->pause() != S_OK || graph->getStopPosition(stopAt) != S_OK || graph->setPositions(0, stopAt) != S_OK) {
-                tolv::log("ERROR - Could not rewind the stream.");
-                break;
-            }
-            if (loop->cancel)
-                break;
-            graph->run();
-            --remaining;
+    if (m_loop || !graph)
+        return false;
+    auto* loop = new (std::nothrow) LoopThread;
+    if (!loop)
+        return false;
+    try {
+        loop->thread = std::thread([graph, loop, plays] { runLoop(graph, loop, plays); });
+    } catch (const std::exception&) {
+        // No thread (no memory or no thread left): the stream plays once.
+        tolv::log("SoundPlayerDSHOW: the loop thread cannot be started; the sound plays once");
+        delete loop;
+        return false;
+    }
+    m_loop = loop;
+    return true;
+}
+
+void SoundPlayerDSHOW::runLoop(MediaGraph* graph, LoopThread* loop, int32_t plays)
+{
+    int32_t remaining = plays;
+    graph->cancelDefaultHandling(EC_COMPLETE);
+    while (remaining > 1 && !loop->cancel) {
+        long code = 0;
+        const HRESULT hr = graph->getEvent(code, kEventWaitMs, &loop->cancel);
+        if (hr == E_ABORT)
+            break;
+        if (hr == VFW_E_TIMEOUT)
+            continue;
+        if (hr != S_OK) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            tolv::log("ERROR - Could not get event.");
+            continue;
         }
-        graph->restoreDefaultHandling(EC_COMPLETE);
-        loop->finished = true;
-    });
+        if (code != EC_COMPLETE)
+            continue;
+        int64_t stopAt = 0;
+        if (graph->pause() != S_OK || graph->getStopPosition(stopAt) != S_OK || graph->setPositions(0, stopAt) != S_OK) {
+            tolv::log("ERROR - Could not rewind the stream.");
+            break;
+        }
+        if (loop->cancel)
+            break;
+        graph->run();
+        --remaining;
+    }
+    graph->restoreDefaultHandling(EC_COMPLETE);
+    loop->finished = true;
 }
 
 int32_t SoundPlayerDSHOW::getLevel()

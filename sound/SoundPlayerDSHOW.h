@@ -69,14 +69,28 @@ public:
 
     // Offered, not called by the game.
     void pause();
+    // Whether the player may go from its stored state to `target`: 300 from 200, 400 from 300,
+    // 500 and 600 from 300 or 400; any other target is refused.
+    bool isTransitionAllowed(int32_t target) const;
+    // The graph's own state (0 stopped, 1 paused, 2 running), asked with a 100 ms time-out;
+    // 0 below 200 or when the graph cannot say.
+    int32_t getFilterState();
+    // Starts a loop thread over `graph` that plays the stream `plays` times in all, when none
+    // runs; false when one runs already, there is no graph or the thread cannot be made.
+    bool startLoopThread(wince::MediaGraph* graph, int32_t plays);
+    // Ends a running loop thread and waits for it; nothing when none runs.
+    void endLoopThread();
 
     // For tests: the stored state, and whether a loop thread runs.
     int32_t storedState() const { return m_state; }
     bool loopThreadRunning() const;
+    wince::MediaGraph* graph() const { return m_graph; }
 
 private:
     struct LoopThread;
-    void endLoopThread();
+    // The loop thread's body: waits for each end of the stream, rewinds and runs the graph
+    // again until `plays` plays are done or the thread is cancelled.
+    static void runLoop(wince::MediaGraph* graph, LoopThread* loop, int32_t plays);
 
     uint8_t* m_bytes;
     uint32_t m_size;

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <new>
 
 namespace {
 
@@ -100,7 +100,11 @@ bool SoundPlayerOGG::readSoundFileHeader(media::WaveFileHeader& header)
     if (!m_pSoundFileData)
         return false;
     closeDecoder();
-    auto* decoder = new Decoder;
+    auto* decoder = new (std::nothrow) Decoder;
+    if (!decoder) {
+        tolv::log("SoundPlayerOGG: no memory for the decoder; the sound stays silent");
+        return false;
+    }
     decoder->stream = { m_pSoundFileData, m_soundFileDataSize, 0 };
     const ov_callbacks seekable { &readMemory, &seekMemory, &closeMemory, &tellMemory };
     // A stream cut short fails the seekable open (which looks for the last page); read as a
@@ -155,10 +159,22 @@ int32_t SoundPlayerOGG::readSoundFilePcmData(uint8_t** data)
 {
     if (!m_decoder)
         return -1;
-    std::vector<uint8_t> pcm;
+    // The decoded samples collect in a block that grows by 4096 bytes when a chunk does not fit;
+    // it starts at the stream's announced size, when it has one, so it seldom grows at all.
+    // Every allocation here is a plain one that can fail: a sound that does not fit in memory
+    // fails the realize, it never throws into the game.
+    constexpr size_t kStep = 4096;
+    size_t capacity = kStep;
     const ogg_int64_t frames = ov_pcm_total(&m_decoder->file, -1);
     if (frames > 0)
-        pcm.reserve(static_cast<size_t>(std::min<ogg_int64_t>(frames * m_decoder->channels * 2, kMaxPcmBytes)));
+        capacity = std::max<size_t>(kStep, static_cast<size_t>(std::min<ogg_int64_t>(frames * m_decoder->channels * 2, kMaxPcmBytes)));
+    auto* decoded = static_cast<uint8_t*>(std::malloc(capacity));
+    if (!decoded) {
+        tolv::log("SoundPlayerOGG::readSoundFilePcmData(): decodedDataBuffer == NULL\n  tried to malloc %zu bytes", capacity);
+        closeDecoder();
+        return -1;
+    }
+    size_t total = 0;
     uint8_t chunk[4096];
     int section = 0;
     for (;;) {
@@ -167,27 +183,44 @@ int32_t SoundPlayerOGG::readSoundFilePcmData(uint8_t** data)
             continue;
         if (n <= 0)
             break;
-        if (pcm.size() + static_cast<size_t>(n) > kMaxPcmBytes) {
+        if (total + static_cast<size_t>(n) > kMaxPcmBytes) {
             tolv::log("SoundPlayerOGG: the stream decodes to more than %u bytes; the rest is dropped", kMaxPcmBytes);
             break;
         }
-        pcm.insert(pcm.end(), chunk, chunk + n);
+        if (total + static_cast<size_t>(n) > capacity) {
+            const size_t grown = capacity + kStep;
+            auto* larger = static_cast<uint8_t*>(std::realloc(decoded, grown));
+            if (!larger) {
+                tolv::log("SoundPlayerOGG::readSoundFilePcmData(): decodedDataBuffer == NULL\n  tried to realloc %zu bytes", grown);
+                std::free(decoded);
+                closeDecoder();
+                return -1;
+            }
+            decoded = larger;
+            capacity = grown;
+        }
+        std::memcpy(decoded + total, chunk, static_cast<size_t>(n));
+        total += static_cast<size_t>(n);
     }
     closeDecoder();
     // Whole frames only.
-    pcm.resize(pcm.size() - pcm.size() % static_cast<size_t>(m_waveFormat.nBlockAlign ? m_waveFormat.nBlockAlign : 1));
-    m_pcmDataLength = static_cast<uint32_t>(pcm.size());
-    if (pcm.empty())
-        return -1;
-    // A stream read without seeking has no total length: the samples give it.
-    if (m_duration <= 0 && m_waveFormat.nAvgBytesPerSec)
-        m_duration = static_cast<int64_t>(static_cast<uint64_t>(pcm.size()) * 1000000 / m_waveFormat.nAvgBytesPerSec);
-    auto* block = static_cast<uint8_t*>(std::calloc(pcm.size(), 1));
-    if (!block) {
-        tolv::log("SoundPlayerOGG::readSoundFilePcmData(): *ppData == NULL\n  tried to calloc %u bytes", m_pcmDataLength);
+    total -= total % static_cast<size_t>(m_waveFormat.nBlockAlign ? m_waveFormat.nBlockAlign : 1);
+    m_pcmDataLength = static_cast<uint32_t>(total);
+    if (total == 0) {
+        std::free(decoded);
         return -1;
     }
-    std::memcpy(block, pcm.data(), pcm.size());
+    // A stream read without seeking has no total length: the samples give it.
+    if (m_duration <= 0 && m_waveFormat.nAvgBytesPerSec)
+        m_duration = static_cast<int64_t>(static_cast<uint64_t>(total) * 1000000 / m_waveFormat.nAvgBytesPerSec);
+    auto* block = static_cast<uint8_t*>(std::calloc(total, 1));
+    if (!block) {
+        tolv::log("SoundPlayerOGG::readSoundFilePcmData(): *ppData == NULL\n  tried to calloc %u bytes", m_pcmDataLength);
+        std::free(decoded);
+        return -1;
+    }
+    std::memcpy(block, decoded, total);
+    std::free(decoded);
     *data = block;
     return static_cast<int32_t>(m_pcmDataLength);
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 using namespace wince;
 
@@ -79,8 +80,10 @@ bool SoundPlayerWAVE::initWaveFormat()
     m_waveFormat.wBitsPerSample = header.bitsPerSample;
     m_pcmDataLength = header.dataLength;
     m_pcmDataOffset = header.dataOffset;
-    // Microseconds of the samples alone, every channel counted.
-    m_duration = header.avgBytesPerSec ? static_cast<int64_t>(static_cast<uint64_t>(header.dataLength) * 1000000 / header.avgBytesPerSec) : 0;
+    // The duration as the device's players reckon it: the whole file (header included) at the
+    // bytes per millisecond of one channel, in whole milliseconds; 0 when that rate is 0.
+    const uint32_t bytesPerMs = header.samplesPerSec / 1000 * header.bitsPerSample / 8;
+    m_duration = bytesPerMs ? static_cast<int64_t>(m_soundFileDataSize / bytesPerMs) * 1000 : 0;
     return true;
 }
 
@@ -124,8 +127,10 @@ void SoundPlayerWAVE::realize()
 
     if (waveOutGetNumDevs() >= 1) {
         if (!m_report)
-            m_report = new DeviceReport;
-        if (waveOutOpen(&m_hWaveOut, 0, &m_waveFormat, reinterpret_cast<DWORD_PTR>(&SoundPlayerWAVE::waveOutCallback),
+            m_report = new (std::nothrow) DeviceReport;
+        if (!m_report)
+            tolv::log("SoundPlayerWAVE::realize(): no memory for the device's report");
+        else if (waveOutOpen(&m_hWaveOut, 0, &m_waveFormat, reinterpret_cast<DWORD_PTR>(&SoundPlayerWAVE::waveOutCallback),
                         reinterpret_cast<DWORD_PTR>(m_report), CALLBACK_FUNCTION)
             == MMSYSERR_NOERROR)
             m_state = REALIZED;

@@ -8,7 +8,8 @@ namespace wince {
 
 namespace {
 
-// lParam of a key message: repeat count 1; bit 30 the previous key state; bit 31 set on release.
+// lParam of a key message: repeat count 1; bit 30 the previous key state (down only for a
+// release, as no repeated press is sent); bit 31 set on release.
 LPARAM keyFlags(UINT message, bool repeat)
 {
     DWORD flags = 1;
@@ -31,6 +32,7 @@ void InputTranslator::setWindow(Window* window)
 {
     m_window = window;
     m_buttonHeld = false;
+    m_keysDown.reset();
 }
 
 void InputTranslator::handle(const HostEvent& event)
@@ -54,8 +56,16 @@ void InputTranslator::handle(const HostEvent& event)
 void InputTranslator::key(UINT message, const HostEvent& event)
 {
     UINT vk = virtualKeyFor(event.key, m_profile);
-    if (vk != 0)
-        post(message, vk, keyFlags(message, event.repeat));
+    if (vk == 0 || vk >= m_keysDown.size())
+        return;
+    if (message == WM_KEYDOWN) {
+        if (event.repeat || m_keysDown.test(vk))
+            return;
+        m_keysDown.set(vk);
+    } else {
+        m_keysDown.reset(vk);
+    }
+    post(message, vk, keyFlags(message, false));
 }
 
 void InputTranslator::buttonDown(int x, int y)
@@ -88,6 +98,8 @@ void InputTranslator::buttonUp(int x, int y)
 
 void InputTranslator::focus(bool gained)
 {
+    if (!gained)
+        m_keysDown.reset();
     if (!m_window || m_window->focused() == gained)
         return;
     m_window->setFocused(gained);

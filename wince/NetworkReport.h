@@ -1,7 +1,7 @@
 #pragma once
-// Where the network stand-in's error notices go. The device showed them in message boxes; a
-// modal box from the game thread would stop the frame loop, so here they become log lines. The
-// managed runtime installs its log; until then they go to standard error.
+// Where the network stand-in's error notices go (only while a client's show-errors switch is
+// on). The network layer installs a reporter that logs them and shows them in a message box, as
+// the device did; until then they go to standard error.
 
 #include <functional>
 #include <string>

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
@@ -180,8 +181,10 @@ MMRESULT waveOutGetDevCaps(UINT_PTR deviceId, WAVEOUTCAPS* caps, UINT size)
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutOpen(HWAVEOUT* handle, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback, DWORD_PTR instance,
-                     DWORD flags)
+namespace {
+
+MMRESULT openDevice(HWAVEOUT* handle, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback, DWORD_PTR instance,
+                    DWORD flags)
 {
     if (!format)
         return MMSYSERR_INVALPARAM;
@@ -210,14 +213,51 @@ MMRESULT waveOutOpen(HWAVEOUT* handle, UINT deviceId, const WAVEFORMATEX* format
     device->prepared.reserve(kHeadersReserve);
     device->dropped.reserve(kHeadersReserve);
     device->voice = mixer->addVoice({ &onBufferDone, device.get() });
-    WaveOutDevice* raw = device.release();
-    {
+    try {
         Devices& d = devices();
         std::lock_guard lock(d.mutex);
-        d.open.insert(raw);
+        d.open.insert(device.get());
+    } catch (const std::bad_alloc&) {
+        mixer->removeVoice(device->voice);
+        throw;
     }
-    *handle = raw;
+    *handle = device.release();
     return MMSYSERR_NOERROR;
+}
+
+MMRESULT prepareHeader(HWAVEOUT handle, WAVEHDR* header, UINT size)
+{
+    WaveOutDevice* device = deviceOf(handle);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (!validHeader(header, size) || (!header->lpData && header->dwBufferLength > 0))
+        return MMSYSERR_INVALPARAM;
+    PreparedBuffer buffer { header, conversionOf(*device, *header) };
+    {
+        std::lock_guard lock(device->queueMutex);
+        auto it = preparedLocked(*device, header);
+        if (it != device->prepared.end())
+            std::swap(*it, buffer);
+        else
+            device->prepared.push_back(std::move(buffer));
+    }
+    header->dwFlags = (header->dwFlags | WHDR_PREPARED) & ~WHDR_DONE;
+    return MMSYSERR_NOERROR;
+}
+
+}
+
+// Opening a device and preparing a buffer allocate (the device record, the buffer's conversion
+// to the mixer's format, which is as large as the sound): without the memory they report
+// MMSYSERR_NOMEM, as the device's driver does, and change nothing.
+MMRESULT waveOutOpen(HWAVEOUT* handle, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback, DWORD_PTR instance,
+                     DWORD flags)
+{
+    try {
+        return openDevice(handle, deviceId, format, callback, instance, flags);
+    } catch (const std::bad_alloc&) {
+        return MMSYSERR_NOMEM;
+    }
 }
 
 MMRESULT waveOutClose(HWAVEOUT handle)
@@ -243,22 +283,11 @@ MMRESULT waveOutClose(HWAVEOUT handle)
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT handle, WAVEHDR* header, UINT size)
 {
-    WaveOutDevice* device = deviceOf(handle);
-    if (!device)
-        return MMSYSERR_INVALHANDLE;
-    if (!validHeader(header, size) || (!header->lpData && header->dwBufferLength > 0))
-        return MMSYSERR_INVALPARAM;
-    PreparedBuffer buffer { header, conversionOf(*device, *header) };
-    {
-        std::lock_guard lock(device->queueMutex);
-        auto it = preparedLocked(*device, header);
-        if (it != device->prepared.end())
-            std::swap(*it, buffer);
-        else
-            device->prepared.push_back(std::move(buffer));
+    try {
+        return prepareHeader(handle, header, size);
+    } catch (const std::bad_alloc&) {
+        return MMSYSERR_NOMEM;
     }
-    header->dwFlags = (header->dwFlags | WHDR_PREPARED) & ~WHDR_DONE;
-    return MMSYSERR_NOERROR;
 }
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT handle, WAVEHDR* header, UINT size)

@@ -136,8 +136,9 @@ int32_t FileInputStream::read()
 
 int64_t FileInputStream::skip(int64_t n)
 {
+    // Nothing to skip: the count comes back as it was given and the position stays.
     if (n <= 0)
-        return 0;
+        return n;
     int64_t target;
     if (__builtin_add_overflow(m_position, n, &target))
         target = INT64_MAX;

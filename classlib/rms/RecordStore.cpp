@@ -3,7 +3,6 @@
 #include "classlib/io/BlockingIo.h"
 #include "classlib/io/ProductPaths.h"
 #include "classlib/rms/RecordEnumerationImpl.h"
-#include "classlib/rms/RecordListener.h"
 #include "classlib/rms/StoreLocation.h"
 #include "runtime/Arrays.h"
 #include "runtime/Class.h"
@@ -16,7 +15,6 @@
 #include "runtime/String.h"
 #include "runtime/StringConstants.h"
 #include "runtime/Throwable.h"
-#include "wince/Clock.h"
 
 #include <algorithm>
 #include <climits>
@@ -53,11 +51,6 @@ rms::StoreFileNames fileNames()
     return rms::StoreFileNames::fromTexts(textOf(StaticClass::stringConstant(tolv::sc::kStoreFilePrefix)),
                                           textOf(StaticClass::stringConstant(tolv::sc::kStoreFileExtension)),
                                           textOf(StaticClass::stringConstant(tolv::sc::kStoreRecordSeparator)));
-}
-
-int64_t now()
-{
-    return wince::clock().wallMs();
 }
 
 // Java's arraycopy bounds: a range outside the array raises ArrayIndexOutOfBoundsException.
@@ -102,11 +95,9 @@ RecordStore* RecordStore::openStore(String* name, String* vendor, String* suite,
         return nullptr;
     bool ofSuite = vendor && suite && vendor->length() > 0 && suite->length() > 0;
     std::string saveFolder = ProductPaths::saveFolder();
-    std::optional<std::string> folder = ofSuite ? rms::StoreLocation::suiteFolder(saveFolder, vendor->toU16String(), suite->toU16String())
-                                                : std::optional<std::string>(saveFolder);
-    std::optional<rms::StoreLocation> location;
-    if (folder)
-        location = rms::StoreLocation::make(*folder, name->toU16String(), fileNames());
+    std::optional<rms::StoreLocation> location = ofSuite
+        ? rms::StoreLocation::makeInSuite(saveFolder, vendor->toU16String(), suite->toU16String(), name->toU16String(), fileNames())
+        : rms::StoreLocation::make(saveFolder, name->toU16String(), fileNames());
     if (!location) {
         tolv::log("record store %s: the name is too long to name a file", name->toUtf8().c_str());
         tolv::raiseNew(tolv::exc::RecordStoreException, name);
@@ -183,9 +174,8 @@ bool RecordStore::attach(bool create)
         return false;
     }
     Status status = Status::Ok;
-    int64_t openedAt = now();
     std::unique_ptr<rms::RecordStoreState> state = tolv::blockingIo(
-        [&] { return rms::RecordStoreState::open(*m_location, create, m_readOnly, openedAt, status); });
+        [&] { return rms::RecordStoreState::open(*m_location, create, m_readOnly, status); });
     if (!state) {
         raiseFor(status, path);
         return false;
@@ -220,26 +210,13 @@ void RecordStore::deleteRecordStore(String* recordStoreName)
     RecordStore* store = openStore(recordStoreName, nullptr, nullptr, false);
     if (!store)
         return;
-    std::vector<int32_t> deleted;
     Status status = Status::Ok;
     {
         tolv::Synchronized guard(store);
-        std::vector<int32_t> before = store->m_state->ids();
-        status = tolv::blockingIo([&] { return store->m_state->clear(now()); });
-        if (store->m_state->ids().empty())
-            deleted.assign(before.rbegin(), before.rend());
+        status = tolv::blockingIo([&] { return store->m_state->clear(); });
     }
-    store->notifyListeners(Change::Deleted, deleted);
-    // The open above is balanced whatever happened; an exception already pending (from a
-    // listener) wins over a failure to close.
-    java_lang_Throwable* pending = tolv::exceptionPending();
-    tolv::clearPendingException();
+    // The open above is balanced whatever happened.
     store->closeRecordStore();
-    if (pending) {
-        tolv::clearPendingException();
-        tolv::raiseException(pending);
-        return;
-    }
     if (status != Status::Ok && !tolv::exceptionPending())
         raiseFor(status, store->path);
 }
@@ -261,11 +238,8 @@ int32_t RecordStore::addRecord(ByteArray* data, int32_t offset, int32_t numBytes
         if (data && !checkRange(data, offset, numBytes))
             return 0;
         std::vector<uint8_t> bytes = bytesOf(data, offset, numBytes);
-        int64_t at = now();
-        status = tolv::blockingIo([&] { return m_state->add(bytes, at, id); });
+        status = tolv::blockingIo([&] { return m_state->add(bytes, id); });
     }
-    if (id != 0)
-        notifyListeners(Change::Added, { id });
     if (status != Status::Ok && !tolv::exceptionPending())
         raiseFor(status, path);
     return id;
@@ -274,8 +248,6 @@ int32_t RecordStore::addRecord(ByteArray* data, int32_t offset, int32_t numBytes
 void RecordStore::setRecord(int32_t recordId, ByteArray* newData, int32_t offset, int32_t numBytes)
 {
     Status status = Status::Ok;
-    uint64_t changesBefore = 0;
-    bool changed = false;
     {
         tolv::Synchronized guard(this);
         StateUse use(this);
@@ -284,13 +256,8 @@ void RecordStore::setRecord(int32_t recordId, ByteArray* newData, int32_t offset
         if (newData && !checkRange(newData, offset, numBytes))
             return;
         std::vector<uint8_t> bytes = bytesOf(newData, offset, numBytes);
-        int64_t at = now();
-        changesBefore = m_state->changeCount();
-        status = tolv::blockingIo([&] { return m_state->set(recordId, bytes, at); });
-        changed = m_state->changeCount() != changesBefore;
+        status = tolv::blockingIo([&] { return m_state->set(recordId, bytes); });
     }
-    if (changed)
-        notifyListeners(Change::Changed, { recordId });
     if (status != Status::Ok && !tolv::exceptionPending())
         raiseFor(status, path);
 }
@@ -298,17 +265,13 @@ void RecordStore::setRecord(int32_t recordId, ByteArray* newData, int32_t offset
 void RecordStore::deleteRecord(int32_t recordId)
 {
     Status status = Status::Ok;
-    bool deleted = false;
     {
         tolv::Synchronized guard(this);
         StateUse use(this);
         if (!use || !m_state->contains(recordId))
             return;
-        status = tolv::blockingIo([&] { return m_state->remove(recordId, now()); });
-        deleted = !m_state->contains(recordId);
+        status = tolv::blockingIo([&] { return m_state->remove(recordId); });
     }
-    if (deleted)
-        notifyListeners(Change::Deleted, { recordId });
     if (status != Status::Ok && !tolv::exceptionPending())
         raiseFor(status, path);
 }
@@ -378,16 +341,13 @@ void RecordStore::closeRecordStore()
         return;
     if (openCount > 0)
         --openCount;
-    if (openCount == 0) {
-        listeners = nullptr;
-        listenerCount = 0;
-    }
     // The lock goes with the last close even when the index could not be written (the only
     // unwritten index is that of a store without records): a store left locked would be lost
-    // to every other process for good.
+    // to every other process for good. Whatever kept the index from being written (a full disk
+    // included) is reported as the one failure of a close: RecordStoreException.
     Status status = tolv::blockingIo([&] { return m_state->flush(); });
     if (status != Status::Ok)
-        raiseFor(status, path);
+        tolv::raiseNew(tolv::exc::RecordStoreException, StaticClass::stringConstant(tolv::sc::kStoreWriteFailedMessage));
 }
 
 javax_microedition_rms_RecordEnumeration* RecordStore::enumerateRecords(javax_microedition_rms_RecordFilter*,
@@ -442,83 +402,6 @@ int32_t RecordStore::getVersion()
 String* RecordStore::getName()
 {
     return path;
-}
-
-int64_t RecordStore::getLastModified()
-{
-    tolv::Synchronized guard(this);
-    StateUse use(this);
-    return use ? m_state->lastModified() : 0;
-}
-
-void RecordStore::addRecordListener(javax_microedition_rms_RecordListener* listener)
-{
-    Object* object = tolv::objectOf(listener);
-    tolv::Synchronized guard(this);
-    // A closed store has no listeners: they would never be dropped.
-    if (!object || openCount == 0)
-        return;
-    for (int32_t i = 0; i < listenerCount; ++i) {
-        if (listeners->get(i) == object)
-            return;
-    }
-    if (!listeners || listenerCount == listeners->count()) {
-        ObjectArray* grown = ObjectArray::create(std::max(4, listenerCount * 2));
-        if (!grown)
-            return;
-        for (int32_t i = 0; i < listenerCount; ++i)
-            grown->set(i, listeners->get(i));
-        listeners = grown;
-    }
-    listeners->set(listenerCount++, object);
-}
-
-void RecordStore::removeRecordListener(javax_microedition_rms_RecordListener* listener)
-{
-    Object* object = tolv::objectOf(listener);
-    tolv::Synchronized guard(this);
-    for (int32_t i = 0; i < listenerCount; ++i) {
-        if (listeners->get(i) != object)
-            continue;
-        for (int32_t j = i + 1; j < listenerCount; ++j)
-            listeners->set(j - 1, listeners->get(j));
-        listeners->set(--listenerCount, nullptr);
-        return;
-    }
-}
-
-void RecordStore::notifyListeners(Change change, const std::vector<int32_t>& recordIds)
-{
-    if (recordIds.empty())
-        return;
-    // Listeners run outside the store's monitor, on a copy of the list: they may use the store
-    // and add or remove listeners themselves.
-    ObjectArray* snapshot = nullptr;
-    {
-        tolv::Synchronized guard(this);
-        if (listenerCount == 0)
-            return;
-        snapshot = ObjectArray::create(listenerCount);
-        if (!snapshot)
-            return;
-        for (int32_t i = 0; i < listenerCount; ++i)
-            snapshot->set(i, listeners->get(i));
-    }
-    for (int32_t id : recordIds) {
-        for (int32_t i = 0; i < snapshot->count(); ++i) {
-            auto* listener = tolv::asInterface<javax_microedition_rms_RecordListener>(snapshot->get(i));
-            if (!listener)
-                continue;
-            if (change == Change::Added)
-                listener->recordAdded(this, id);
-            else if (change == Change::Changed)
-                listener->recordChanged(this, id);
-            else
-                listener->recordDeleted(this, id);
-            if (tolv::exceptionPending())
-                return;
-        }
-    }
 }
 
 bool RecordStore::isOpen()

@@ -26,7 +26,6 @@ class String;
 class javax_microedition_rms_RecordComparator;
 class javax_microedition_rms_RecordEnumeration;
 class javax_microedition_rms_RecordFilter;
-class javax_microedition_rms_RecordListener;
 
 class javax_microedition_rms_RecordStore : public Object {
 public:
@@ -62,8 +61,9 @@ public:
     // fit raises ArrayIndexOutOfBoundsException and copies nothing.
     int32_t getRecord(int32_t recordId, ByteArray* buffer, int32_t offset);
     int32_t getRecordSize(int32_t recordId);
-    // Writes the index when it is not on disk yet; the last close of the opens gives the lock back
-    // and drops the listeners. Closing a closed store is allowed and does the same.
+    // Writes the index when it is not on disk yet; the last close of the opens gives the lock back.
+    // Closing a closed store is allowed and does the same. An index that cannot be written raises
+    // RecordStoreException.
     void closeRecordStore();
     // Every record in id order, read from the store's live id list: filter, comparator and
     // keepUpdated are ignored.
@@ -77,11 +77,6 @@ public:
     int32_t getVersion();
     // The path of the store's index file.
     String* getName();
-    // Milliseconds since 1970 of the last change (of the index file's last change at open).
-    int64_t getLastModified();
-    // A listener is added once, however often it is given; listeners go when the store closes.
-    void addRecordListener(javax_microedition_rms_RecordListener* listener);
-    void removeRecordListener(javax_microedition_rms_RecordListener* listener);
 
     // Whether an open has not been closed yet.
     bool isOpen();
@@ -93,19 +88,14 @@ public:
 
     static void listRefs(tolv::RefList& refs)
     {
-        refs.add<javax_microedition_rms_RecordStore>(&javax_microedition_rms_RecordStore::path,
-                                                     &javax_microedition_rms_RecordStore::listeners);
+        refs.add<javax_microedition_rms_RecordStore>(&javax_microedition_rms_RecordStore::path);
     }
 
     String* path;
-    ObjectArray* listeners;
-    int32_t listenerCount;
     int32_t openCount;
     int32_t version;
 
 private:
-    enum class Change { Added, Changed, Deleted };
-
     static javax_microedition_rms_RecordStore* openStore(String* name, String* vendor, String* suite, bool create);
     // Holds the store's state for the length of one call (taken with the store's monitor held):
     // a closed store takes its lock and reads its index for the call and lets them go after it.
@@ -133,7 +123,6 @@ private:
     void detachIfClosed();
     bool recordExists(int32_t recordId);
     bool readRecordFile(int32_t recordId, std::vector<uint8_t>& bytes, bool& missing);
-    void notifyListeners(Change change, const std::vector<int32_t>& recordIds);
 
     // Owned; null while the store is closed and not in a call.
     rms::RecordStoreState* m_state;

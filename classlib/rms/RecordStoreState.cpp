@@ -40,7 +40,7 @@ RecordStoreState::~RecordStoreState()
 }
 
 std::unique_ptr<RecordStoreState> RecordStoreState::open(const StoreLocation& location, bool create, bool readOnly,
-                                                         int64_t now, Status& status)
+                                                         Status& status)
 {
     StoreFileSystem& fs = StoreFileSystem::current();
     std::string indexPath = location.indexPath();
@@ -48,7 +48,15 @@ std::unique_ptr<RecordStoreState> RecordStoreState::open(const StoreLocation& lo
     // handles left) must not turn into a new, empty store that the next save writes over.
     StoreFileSystem::FileInfo info;
     int error = fs.statFile(indexPath, info);
-    if (error == ENOENT && !create) {
+    // A store kept under the names it had before names were folded: read where it is when the
+    // store is read-only, else moved to its folded names first (below, under the lock).
+    const std::optional<StoreLocation>& earlier = location.earlier();
+    bool fromEarlier = false;
+    if (error == ENOENT && earlier) {
+        StoreFileSystem::FileInfo earlierInfo;
+        fromEarlier = fs.statFile(earlier->indexPath(), earlierInfo) == 0;
+    }
+    if (error == ENOENT && !create && !fromEarlier) {
         status = Status::NotFound;
         return nullptr;
     }
@@ -57,7 +65,7 @@ std::unique_ptr<RecordStoreState> RecordStoreState::open(const StoreLocation& lo
         status = Status::Failed;
         return nullptr;
     }
-    std::unique_ptr<RecordStoreState> state(new RecordStoreState(location, readOnly));
+    std::unique_ptr<RecordStoreState> state(new RecordStoreState(fromEarlier && readOnly ? *earlier : location, readOnly));
     if (!readOnly) {
         error = fs.lockFile(location.lockPath(), state->m_lockFd);
         if (error != 0) {
@@ -67,14 +75,58 @@ std::unique_ptr<RecordStoreState> RecordStoreState::open(const StoreLocation& lo
             status = held ? Status::Locked : Status::Failed;
             return nullptr;
         }
+        if (fromEarlier) {
+            status = moveFromEarlierNames(location, *earlier);
+            if (status != Status::Ok)
+                return nullptr;
+        }
     }
-    status = state->load(create, now);
+    status = state->load(create);
     if (status != Status::Ok)
         return nullptr;
     return state;
 }
 
-RecordStoreState::Status RecordStoreState::load(bool create, int64_t now)
+RecordStoreState::Status RecordStoreState::moveFromEarlierNames(const StoreLocation& location, const StoreLocation& earlier)
+{
+    StoreFileSystem& fs = StoreFileSystem::current();
+    const std::string from = earlier.indexPath();
+    const std::string to = location.indexPath();
+    // The earlier names' lock keeps out a program that still uses them while the files move.
+    int earlierLock = -1;
+    int error = fs.lockFile(earlier.lockPath(), earlierLock);
+    if (error != 0) {
+        bool held = error == EWOULDBLOCK || error == EAGAIN;
+        tolv::log("record store %s: %s", from.c_str(), held ? "another process has it open" : ("cannot lock (" + errorText(error) + ")").c_str());
+        return held ? Status::Locked : Status::Failed;
+    }
+    // The index moves last: while it is still under its earlier name the move is not done, and
+    // the next open takes it up again (records already moved are simply not found there).
+    std::vector<uint8_t> bytes;
+    RecordIndex index;
+    std::string why;
+    if (fs.readFile(from, bytes) == 0 && RecordIndex::decode(bytes, index, why) == RecordIndex::Parse::Ok) {
+        for (int32_t id : index.ids) {
+            error = fs.renameFile(earlier.recordPath(id), location.recordPath(id));
+            if (error != 0 && error != ENOENT)
+                break;
+            error = 0;
+        }
+    }
+    if (error == 0)
+        error = fs.renameFile(from, to);
+    if (error == 0)
+        error = fs.syncFolder(location.folder());
+    fs.unlockFile(earlierLock);
+    if (error != 0) {
+        tolv::log("record store %s: cannot move it from %s (%s)", to.c_str(), from.c_str(), errorText(error).c_str());
+        return Status::Failed;
+    }
+    tolv::log("record store %s: moved from %s", to.c_str(), from.c_str());
+    return Status::Ok;
+}
+
+RecordStoreState::Status RecordStoreState::load(bool create)
 {
     StoreFileSystem& fs = StoreFileSystem::current();
     std::string indexPath = m_location.indexPath();
@@ -84,7 +136,6 @@ RecordStoreState::Status RecordStoreState::load(bool create, int64_t now)
         if (!create)
             return Status::NotFound;
         m_dirty = true;
-        m_lastModified = now;
         if (!m_readOnly)
             removeStaleTemps();
         return Status::Ok;
@@ -110,8 +161,6 @@ RecordStoreState::Status RecordStoreState::load(bool create, int64_t now)
     case RecordIndex::Parse::Ok:
         break;
     }
-    StoreFileSystem::FileInfo info;
-    m_lastModified = fs.statFile(indexPath, info) == 0 ? info.modifiedMs : now;
     if (!m_readOnly)
         removeStaleTemps();
     return Status::Ok;
@@ -157,7 +206,7 @@ RecordStoreState::Status RecordStoreState::recordSize(int32_t id, int64_t& size)
     return Status::Ok;
 }
 
-RecordStoreState::Status RecordStoreState::add(const std::vector<uint8_t>& bytes, int64_t now, int32_t& id)
+RecordStoreState::Status RecordStoreState::add(const std::vector<uint8_t>& bytes, int32_t& id)
 {
     if (m_readOnly)
         return writeFailure(m_location.indexPath(), EROFS);
@@ -178,26 +227,24 @@ RecordStoreState::Status RecordStoreState::add(const std::vector<uint8_t>& bytes
     bool committed = false;
     status = commitIndex(next, committed);
     if (committed) {
-        adopt(next, now);
+        adopt(next);
         id = newId;
     }
     return status;
 }
 
-RecordStoreState::Status RecordStoreState::set(int32_t id, const std::vector<uint8_t>& bytes, int64_t now)
+RecordStoreState::Status RecordStoreState::set(int32_t id, const std::vector<uint8_t>& bytes)
 {
     if (m_readOnly)
         return writeFailure(m_location.recordPath(id), EROFS);
     bool replaced = false;
     Status status = writeRecord(id, bytes, replaced);
-    if (replaced) {
-        m_lastModified = now;
+    if (replaced)
         ++m_changeCount;
-    }
     return status;
 }
 
-RecordStoreState::Status RecordStoreState::remove(int32_t id, int64_t now)
+RecordStoreState::Status RecordStoreState::remove(int32_t id)
 {
     if (m_readOnly)
         return writeFailure(m_location.indexPath(), EROFS);
@@ -206,14 +253,14 @@ RecordStoreState::Status RecordStoreState::remove(int32_t id, int64_t now)
     bool committed = false;
     Status status = commitIndex(next, committed);
     if (committed)
-        adopt(next, now);
+        adopt(next);
     if (status != Status::Ok)
         return status;
     bool replaced = false;
     return writeRecord(id, {}, replaced);
 }
 
-RecordStoreState::Status RecordStoreState::clear(int64_t now)
+RecordStoreState::Status RecordStoreState::clear()
 {
     if (m_readOnly)
         return writeFailure(m_location.indexPath(), EROFS);
@@ -222,7 +269,7 @@ RecordStoreState::Status RecordStoreState::clear(int64_t now)
     if (!result.replaced)
         return writeFailure(indexPath, result.error);
     std::vector<int32_t> emptied = m_index.ids;
-    adopt(RecordIndex {}, now);
+    adopt(RecordIndex {});
     if (!result.ok())
         return writeFailure(m_location.folder(), result.error);
     Status status = Status::Ok;
@@ -273,11 +320,10 @@ RecordStoreState::Status RecordStoreState::writeFailure(const std::string& path,
     return error == ENOSPC || error == EDQUOT ? Status::Full : Status::WriteFailed;
 }
 
-void RecordStoreState::adopt(const RecordIndex& next, int64_t now)
+void RecordStoreState::adopt(const RecordIndex& next)
 {
     m_index = next;
     m_dirty = false;
-    m_lastModified = now;
     ++m_changeCount;
 }
 

@@ -33,10 +33,11 @@ public:
     };
 
     // Opens the store; with `create`, a missing store is made (in memory: its index is first
-    // written by a change or by flush). A writable store holds the store's lock from here until
+    // written by a change or by flush). A store found only under the names it had before names
+    // were folded is read there when read-only, else moved to its folded names first. A writable store holds the store's lock from here until
     // this object is destroyed. Null, with the reason in `status`, when the store cannot be used.
     static std::unique_ptr<RecordStoreState> open(const StoreLocation& location, bool create, bool readOnly,
-                                                  int64_t now, Status& status);
+                                                  Status& status);
     ~RecordStoreState();
     RecordStoreState(const RecordStoreState&) = delete;
     RecordStoreState& operator=(const RecordStoreState&) = delete;
@@ -45,7 +46,6 @@ public:
     bool readOnly() const { return m_readOnly; }
     const std::vector<int32_t>& ids() const { return m_index.ids; }
     int32_t lastRecordId() const { return m_index.lastRecordId; }
-    int64_t lastModified() const { return m_lastModified; }
     // Counts the changes, so enumerations know when to rebuild.
     uint64_t changeCount() const { return m_changeCount; }
     bool contains(int32_t id) const { return m_index.contains(id); }
@@ -58,23 +58,26 @@ public:
     // The new id is lastRecordId + 1. On failure the store is unchanged, except when the index
     // was replaced but its folder could not be flushed: the record is then in the store (and `id`
     // set), and the failure is reported all the same.
-    Status add(const std::vector<uint8_t>& bytes, int64_t now, int32_t& id);
-    Status set(int32_t id, const std::vector<uint8_t>& bytes, int64_t now);
+    Status add(const std::vector<uint8_t>& bytes, int32_t& id);
+    Status set(int32_t id, const std::vector<uint8_t>& bytes);
     // The index (the commit) first, then the record file is emptied; it stays behind at length 0.
-    Status remove(int32_t id, int64_t now);
+    Status remove(int32_t id);
     // Deletes the store: the index becomes empty (length 0), then every record file is emptied.
     // Ids start again at 1.
-    Status clear(int64_t now);
+    Status clear();
     // Writes the index when it is not on disk yet (a new or deleted store).
     Status flush();
 
 private:
     RecordStoreState(const StoreLocation& location, bool readOnly);
-    Status load(bool create, int64_t now);
+    // Renames the files of a store kept under its earlier (unfolded) names to its folded names:
+    // the records first, the index last. The caller holds the folded names' lock.
+    static Status moveFromEarlierNames(const StoreLocation& location, const StoreLocation& earlier);
+    Status load(bool create);
     Status commitIndex(const RecordIndex& next, bool& committed);
     Status writeRecord(int32_t id, const std::vector<uint8_t>& bytes, bool& replaced);
     Status writeFailure(const std::string& path, int error);
-    void adopt(const RecordIndex& next, int64_t now);
+    void adopt(const RecordIndex& next);
     void setAside(const std::string& path);
     void removeStaleTemps();
 
@@ -84,7 +87,6 @@ private:
     // The index file is missing or empty and holds no header yet.
     bool m_dirty = false;
     int m_lockFd = -1;
-    int64_t m_lastModified = 0;
     uint64_t m_changeCount = 0;
 };
 

@@ -72,6 +72,18 @@ StoreFileNames StoreFileNames::fromTexts(std::u16string_view prefix, std::u16str
     return names;
 }
 
+std::u16string StoreLocation::foldName(std::u16string_view name)
+{
+    std::u16string folded(name);
+    for (char16_t& unit : folded) {
+        if (unit >= u'A' && unit <= u'Z')
+            unit = static_cast<char16_t>(unit + 32);
+        else if (unit == u'/' || unit == u':' || unit == u'*' || unit == u'?' || unit == u'<' || unit == u'>' || unit == u'|')
+            unit = u'_';
+    }
+    return folded;
+}
+
 std::string StoreLocation::encodeName(std::u16string_view name)
 {
     std::string encoded;
@@ -87,12 +99,12 @@ std::string StoreLocation::encodeName(std::u16string_view name)
     return encoded;
 }
 
-std::optional<StoreLocation> StoreLocation::make(const std::string& folder, std::u16string_view name,
-                                                 const StoreFileNames& names)
+std::optional<StoreLocation> StoreLocation::build(const std::string& folder, std::string encodedName,
+                                                  const StoreFileNames& names)
 {
     StoreLocation location;
     location.m_folder = folder;
-    location.m_indexName = names.prefix + encodeName(name) + names.extension;
+    location.m_indexName = names.prefix + encodedName + names.extension;
     location.m_separator = names.separator;
     location.m_extension = names.extension;
     // The longest record file name: the index name, the separator, ten digits, the extension.
@@ -102,14 +114,55 @@ std::optional<StoreLocation> StoreLocation::make(const std::string& folder, std:
     return location;
 }
 
+std::optional<StoreLocation> StoreLocation::make(const std::string& folder, std::u16string_view name,
+                                                 const StoreFileNames& names)
+{
+    std::optional<StoreLocation> location = build(folder, encodeName(foldName(name)), names);
+    if (!location)
+        return location;
+    std::optional<StoreLocation> earlier = build(folder, encodeName(name), names);
+    if (earlier && earlier->m_indexName == location->m_indexName)
+        earlier.reset();
+    location->m_earlier = std::make_shared<const std::optional<StoreLocation>>(std::move(earlier));
+    return location;
+}
+
+std::optional<StoreLocation> StoreLocation::makeInSuite(const std::string& saveFolder, std::u16string_view vendor,
+                                                        std::u16string_view suite, std::u16string_view name,
+                                                        const StoreFileNames& names)
+{
+    std::optional<std::string> folder = suiteFolder(saveFolder, vendor, suite);
+    if (!folder)
+        return std::nullopt;
+    std::optional<StoreLocation> location = build(*folder, encodeName(foldName(name)), names);
+    if (!location)
+        return location;
+    // Before names were folded, vendor, suite and store name each kept their case.
+    std::string vendorName = encodeName(vendor);
+    std::string suiteName = encodeName(suite);
+    std::optional<StoreLocation> earlier;
+    if (vendorName.size() <= kMaxFileName && suiteName.size() <= kMaxFileName)
+        earlier = build(saveFolder + "/" + kSuitesFolder + "/" + vendorName + "/" + suiteName, encodeName(name), names);
+    if (earlier && earlier->indexPath() == location->indexPath())
+        earlier.reset();
+    location->m_earlier = std::make_shared<const std::optional<StoreLocation>>(std::move(earlier));
+    return location;
+}
+
 std::optional<std::string> StoreLocation::suiteFolder(const std::string& saveFolder, std::u16string_view vendor,
                                                       std::u16string_view suite)
 {
-    std::string vendorName = encodeName(vendor);
-    std::string suiteName = encodeName(suite);
+    std::string vendorName = encodeName(foldName(vendor));
+    std::string suiteName = encodeName(foldName(suite));
     if (vendorName.empty() || suiteName.empty() || vendorName.size() > kMaxFileName || suiteName.size() > kMaxFileName)
         return std::nullopt;
     return saveFolder + "/" + kSuitesFolder + "/" + vendorName + "/" + suiteName;
+}
+
+const std::optional<StoreLocation>& StoreLocation::earlier() const
+{
+    static const std::optional<StoreLocation> none;
+    return m_earlier ? *m_earlier : none;
 }
 
 std::string StoreLocation::recordPath(int32_t id) const

@@ -2,12 +2,20 @@
 // Where a record store's files live: its folder, its index file and one file per record.
 //
 // File names keep the composition the device used (prefix, store name, extension; a record adds
-// the separator, its id in decimal and the extension again), but the store name is encoded so
-// that no name can leave the folder or share a file with another name: ASCII letters, digits,
-// '_' and '-' stay as they are, every other UTF-16 unit becomes '%' and four upper-case hex
-// digits. Encoded names therefore never hold '/', '.', NUL or anything outside ASCII.
+// the separator, its id in decimal and the extension again). The store name is first folded as
+// the device folds its paths: ASCII 'A'..'Z' become lower case and each of '/', ':', '*', '?',
+// '<', '>' and '|' becomes '_', so "Save" and "save" are one store and "a?b" and "a_b" share
+// their files. The folded name is then encoded so that no name can leave the folder or share a
+// file with a name that folds differently: ASCII letters, digits, '_' and '-' stay as they are,
+// every other UTF-16 unit becomes '%' and four upper-case hex digits. Encoded names therefore
+// never hold '/', '.', NUL or anything outside ASCII.
+//
+// Stores written before names were folded are named by the encoding alone (case kept, '?' as
+// "%003F"). Where a name's folded files differ from those, the location also names the earlier
+// files, so an open can take over a store that only exists under them.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,14 +49,21 @@ public:
     static constexpr const char* kSetAsideSuffix = ".bad";
     static constexpr const char* kSuitesFolder = "suites";
 
+    // ASCII upper case to lower case, and '/', ':', '*', '?', '<', '>', '|' to '_'.
+    static std::u16string foldName(std::u16string_view name);
     static std::string encodeName(std::u16string_view name);
 
     // The store `name` in `folder` (a host path without a trailing '/'). Nothing when the name
     // is too long to make file names of.
     static std::optional<StoreLocation> make(const std::string& folder, std::u16string_view name,
                                              const StoreFileNames& names);
-    // The folder of another suite's stores: <saveFolder>/suites/<vendor>/<suite>, both encoded.
-    // Nothing when either is too long.
+    // The store `name` of another suite, in <saveFolder>/suites/<vendor>/<suite> with vendor and
+    // suite folded and encoded like store names. Nothing when a name is too long or empty.
+    static std::optional<StoreLocation> makeInSuite(const std::string& saveFolder, std::u16string_view vendor,
+                                                    std::u16string_view suite, std::u16string_view name,
+                                                    const StoreFileNames& names);
+    // The folder of another suite's stores: <saveFolder>/suites/<vendor>/<suite>, both folded
+    // and encoded. Nothing when either is too long or empty.
     static std::optional<std::string> suiteFolder(const std::string& saveFolder, std::u16string_view vendor,
                                                   std::u16string_view suite);
 
@@ -61,11 +76,18 @@ public:
     // Whether a file name (without folder) is this store's index (id 0) or one of its records.
     bool ownsFileName(std::string_view fileName, int32_t& recordId) const;
 
+    // The same store under the names it had before names were folded, when they differ from
+    // the folded ones.
+    const std::optional<StoreLocation>& earlier() const;
+
 private:
+    static std::optional<StoreLocation> build(const std::string& folder, std::string encodedName, const StoreFileNames& names);
+
     std::string m_folder;
     std::string m_indexName;
     std::string m_separator;
     std::string m_extension;
+    std::shared_ptr<const std::optional<StoreLocation>> m_earlier;
 };
 
 }

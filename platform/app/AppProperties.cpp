@@ -11,19 +11,7 @@ std::mutex AppProperties::s_mutex;
 bool AppProperties::s_loaded = false;
 std::vector<std::pair<std::u16string, std::u16string>> AppProperties::s_properties;
 std::string AppProperties::s_descriptorProblem;
-
-namespace {
-
-std::u16string_view trimmed(std::u16string_view text)
-{
-    while (!text.empty() && text.front() <= u' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() <= u' ')
-        text.remove_suffix(1);
-    return text;
-}
-
-}
+std::optional<std::u16string> AppProperties::s_descriptorText;
 
 void AppProperties::load()
 {
@@ -35,6 +23,9 @@ void AppProperties::load()
         tolv::log("app.jad: not read (%s); every application property is empty", problem.c_str());
     else
         problem.clear();
+    std::optional<std::u16string> text;
+    if (descriptor)
+        text = descriptor->toU16String();
     std::vector<std::pair<std::u16string, std::u16string>> parsed;
     AppDescriptor::parse(descriptor, [&](String* name, String* value) {
         parsed.emplace_back(name->toU16String(), value->toU16String());
@@ -42,6 +33,7 @@ void AppProperties::load()
     std::lock_guard lock(s_mutex);
     s_properties.clear();
     s_descriptorProblem = std::move(problem);
+    s_descriptorText = std::move(text);
     for (auto& [name, value] : parsed) {
         bool replaced = false;
         for (auto& entry : s_properties) {
@@ -77,6 +69,7 @@ void AppProperties::clear()
     std::lock_guard lock(s_mutex);
     s_properties.clear();
     s_descriptorProblem.clear();
+    s_descriptorText.reset();
     s_loaded = false;
 }
 
@@ -86,15 +79,8 @@ std::string AppProperties::descriptorProblem()
     return s_descriptorProblem;
 }
 
-std::u16string AppProperties::midletClassName()
+std::optional<std::u16string> AppProperties::descriptorText()
 {
-    std::optional<std::u16string> entry = get(u"MIDlet-1");
-    if (!entry)
-        return {};
-    std::u16string_view fields(*entry);
-    size_t first = fields.find(u',');
-    size_t second = first == std::u16string_view::npos ? first : fields.find(u',', first + 1);
-    if (second == std::u16string_view::npos)
-        return {};
-    return std::u16string(trimmed(fields.substr(second + 1)));
+    std::lock_guard lock(s_mutex);
+    return s_descriptorText;
 }

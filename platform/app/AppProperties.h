@@ -1,6 +1,8 @@
 #pragma once
-// The application properties of "app.jad", read once per run. They are kept as C++ text, not
-// as managed objects, so nothing here is a root the collector must know about.
+// "app.jad" as the platform read it, once per run: its text, for the MIDlet's constructor, which
+// parses it into the MIDlet's own property table, and the properties parsed from it, for the
+// platform's own use before or without a MIDlet. Everything is kept as C++ text, not as managed
+// objects, so nothing here is a root the collector must know about.
 
 #include <mutex>
 #include <optional>
@@ -20,8 +22,8 @@ public:
     // Forgets the table, so the next load reads the descriptor again (a new session).
     static void clear();
 
-    // The class named by "MIDlet-1" ("name, icon, class"), trimmed; empty when there is none.
-    static std::u16string midletClassName();
+    // The descriptor's text, its bytes widened one to one; nothing when it was not read.
+    static std::optional<std::u16string> descriptorText();
     // What kept the descriptor from being read at the last load (missing, dropped as lying
     // outside the archive, unreadable); empty when it was read.
     static std::string descriptorProblem();
@@ -31,4 +33,5 @@ private:
     static bool s_loaded;
     static std::vector<std::pair<std::u16string, std::u16string>> s_properties;
     static std::string s_descriptorProblem;
+    static std::optional<std::u16string> s_descriptorText;
 };

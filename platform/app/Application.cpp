@@ -1,6 +1,5 @@
 #include "platform/app/Application.h"
 
-#include "platform/app/AppProperties.h"
 #include "platform/app/ApplicationImpl.h"
 #include "platform/app/MIDletRegistry.h"
 #include "platform/app/StartupReport.h"
@@ -58,27 +57,21 @@ bool Application::startApp()
 {
     if (!m_runtime)
         return false;
-    AppProperties::load();
-    std::u16string className = AppProperties::midletClassName();
-    MIDletRegistry::Factory factory = className.empty() ? nullptr : MIDletRegistry::find(className);
+    // The program runs its game's MIDlet whatever app.jad says: a missing or damaged descriptor
+    // only leaves the application properties empty (the MIDlet's constructor reads them).
+    MIDletRegistry::Factory factory = MIDletRegistry::find(kGameMidletClass);
     if (!factory) {
-        std::string problem = AppProperties::descriptorProblem();
-        if (!problem.empty())
-            reportStartupFailure("there is no game to run: %s (%s)", problem.c_str(), tolv::shownText(ProductPaths::archivePath()).c_str());
-        else if (className.empty())
-            reportStartupFailure("app.jad names no MIDlet class (its MIDlet-1 property is missing or has no class field)");
-        else
-            reportStartupFailure("the MIDlet class \"%s\" that app.jad names (MIDlet-1) is not registered in this build: there is no game to run",
-                                 tolv::shownText(className).c_str());
+        reportStartupFailure("there is no game to run: this build holds no MIDlet \"%s\"", tolv::shownText(std::u16string_view(kGameMidletClass)).c_str());
         return false;
     }
     MIDlet* midlet = factory();
     dropEscapedException("the MIDlet's constructor");
     if (!midlet) {
-        reportStartupFailure("the MIDlet \"%s\" could not be created", tolv::shownText(className).c_str());
+        reportStartupFailure("the MIDlet \"%s\" could not be created", tolv::shownText(std::u16string_view(kGameMidletClass)).c_str());
         return false;
     }
     root(kMidlet) = midlet;
+    MIDlet::midletRoot = midlet;
     tolv::log("Application::startApp");
     midlet->startApp();
     dropEscapedException("startApp");

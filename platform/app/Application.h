@@ -35,8 +35,12 @@ public:
     // The heaps, the collector and the statics. False when the runtime could not start (the
     // string-constant pool is missing or short).
     bool init(const tolv::RuntimeConfig& config);
-    // Creates the MIDlet of the class app.jad names (MIDlet-1) and calls its startApp. False,
-    // with a message, when no MIDlet of that class is registered.
+    // The class of the game's MIDlet, the one the program creates.
+    static constexpr const char16_t* kGameMidletClass = u"Quorvex";
+
+    // Creates the game's MIDlet (class kGameMidletClass, whatever app.jad names), records it in
+    // `midletRoot` and calls its startApp. False, with a message, when this build holds no MIDlet
+    // of that class or it cannot be created.
     bool startApp();
     void setScreenImage(javax_microedition_lcdui_Image* image);
 

@@ -17,6 +17,7 @@
 #include "classlib/io/ShownText.h"
 #include "classlib/io/StringConstantLoader.h"
 #include "runtime/Log.h"
+#include "runtime/String.h"
 #include "runtime/Thread.h"
 #include "wince/Backend.h"
 #include "wince/Gdi.h"
@@ -41,10 +42,12 @@ constexpr uint32_t kVolumeMax = 0xFFFF;
 
 // The MIDlet constructor's property loader: the descriptor is read once, into C++ text, and the
 // MIDlet keeps no managed table of it.
-Object* loadApplicationProperties()
+// The MIDlet's constructor parses this text into its property table.
+String* readApplicationDescriptor()
 {
     AppProperties::load();
-    return nullptr;
+    std::optional<std::u16string> text = AppProperties::descriptorText();
+    return text ? tolv::newString(std::u16string_view(*text)) : nullptr;
 }
 
 uint32_t stepChannel(uint32_t channel, bool up)
@@ -152,7 +155,7 @@ bool ApplicationImpl::init()
     std::memset(m_backBuffer, 0, static_cast<size_t>(m_display->getBufferPitch()) * height);
     m_application->setScreenImage(screen);
     lcdui::setScreenSink(&m_screenNatives);
-    javax_microedition_midlet_MIDlet::setPropertiesLoader(&loadApplicationProperties);
+    javax_microedition_midlet_MIDlet::setDescriptorReader(&readApplicationDescriptor);
     return m_application->startApp();
 }
 
@@ -337,7 +340,7 @@ void ApplicationImpl::shutdown()
         return;
     }
     lcdui::setScreenSink(nullptr);
-    javax_microedition_midlet_MIDlet::setPropertiesLoader(nullptr);
+    javax_microedition_midlet_MIDlet::setDescriptorReader(nullptr);
     if (m_application) {
         m_application->finishClose();
         m_application.reset();

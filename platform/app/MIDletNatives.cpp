@@ -10,6 +10,8 @@
 #include "classlib/io/File.h"
 #include "classlib/io/InputStream.h"
 #include "classlib/io/ResourceInputStream.h"
+#include "classlib/util/Hashtable.h"
+#include "platform/lcdui/MIDlet.h"
 #include "runtime/Arrays.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
@@ -58,8 +60,17 @@ String* MIDletNatives::readAppDescriptor(std::string* why)
     return descriptor;
 }
 
-String* MIDletNatives::getAppProperty(javax_microedition_midlet_MIDlet*, String* key)
+String* MIDletNatives::getAppProperty(javax_microedition_midlet_MIDlet* midlet, String* key)
 {
+    javax_microedition_midlet_MIDlet* owner = midlet ? midlet : javax_microedition_midlet_MIDlet::current.get();
+    if (owner && owner->properties) {
+        Object* value = key ? owner->properties->get(key) : nullptr;
+        tolv::clearPendingException();
+        if (value && value->classId == String::kClassId)
+            return static_cast<String*>(value);
+        return tolv::newString(std::u16string_view(kPropertyValueEmpty));
+    }
+    // No MIDlet yet: the descriptor as the platform read it.
     std::optional<std::u16string> value;
     if (key)
         value = AppProperties::get(key->toU16String());

@@ -1,7 +1,7 @@
 #pragma once
-// The MIDlet classes this build holds, by the class name app.jad gives them ("MIDlet-1: name,
-// icon, class"). The application creates its MIDlet through this table, so the platform never
-// depends on the game: the game registers its MIDlet, tests register their own.
+// The MIDlet classes this build holds, by class name. The application creates the game's MIDlet
+// through this table, so the platform never depends on the game: the game registers its
+// MIDlet, tests register their own under the same name.
 
 #include <string>
 #include <string_view>

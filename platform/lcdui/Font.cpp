@@ -2,6 +2,8 @@
 
 #include "platform/lcdui/TextRenderer.h"
 
+#include "classlib/lang/Integer.h"
+#include "classlib/util/Hashtable.h"
 #include "runtime/Class.h"
 #include "runtime/Exceptions.h"
 #include "runtime/ObjectManager.h"
@@ -15,19 +17,7 @@ using Font = javax_microedition_lcdui_Font;
 TOLV_REGISTER_CLASS(javax_microedition_lcdui_Font, 88);
 
 tolv::Static<Font*> Font::defaultFont;
-tolv::Static<ObjectArray*> Font::fontCache;
-
-namespace {
-
-// Cache slots the first array holds; it doubles when full.
-constexpr int32_t kCacheStart = 4;
-
-int32_t cacheKey(Font* font)
-{
-    return font->face | font->style | font->size;
-}
-
-}
+tolv::Static<java_util_Hashtable*> Font::fontCache;
 
 Font* Font::create(int32_t face, int32_t style, int32_t size)
 {
@@ -85,32 +75,25 @@ Font* Font::getFont(int32_t specifier)
 
 Font* Font::getFont(int32_t faceValue, int32_t styleValue, int32_t sizeValue)
 {
-    const int32_t key = faceValue | styleValue | sizeValue;
     if (!fontCache.get()) {
-        ObjectArray* cache = ObjectArray::create(kClassId, kCacheStart);
-        if (!cache || cache->count() == 0)
+        // A table of 4 buckets, so a threshold of 3.
+        java_util_Hashtable* cache = java_util_Hashtable::create(kCacheCapacity);
+        if (!cache)
             return nullptr;
         fontCache = cache;
     }
-    int32_t used = 0;
-    for (int32_t n = fontCache->count(); used < n; ++used) {
-        auto* cached = static_cast<Font*>(fontCache->get(used));
-        if (!cached)
-            break;
-        if (cacheKey(cached) == key)
-            return cached;
-    }
+    // The key is face | style | size, so fonts whose bits combine alike share one entry.
+    java_lang_Integer* key = java_lang_Integer::create(faceValue | styleValue | sizeValue);
+    if (!key)
+        return nullptr;
+    if (Object* cached = fontCache->get(key))
+        return static_cast<Font*>(cached);
     Font* font = create(faceValue, styleValue, sizeValue);
     if (!font)
         return nullptr;
-    if (used == fontCache->count()) {
-        ObjectArray* grown = ObjectArray::create(kClassId, used * 2);
-        if (!grown || grown->count() == 0)
-            return font;
-        java_lang_System::arraycopy(fontCache, 0, grown, 0, used);
-        fontCache = grown;
-    }
-    fontCache->set(used, font);
+    fontCache->put(key, font);
+    // A full heap only keeps the font out of the cache.
+    tolv::clearPendingException();
     return font;
 }
 

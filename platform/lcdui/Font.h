@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class String;
+class java_util_Hashtable;
 
 class javax_microedition_lcdui_Font : public Object {
 public:
@@ -60,8 +61,9 @@ public:
     int32_t charsWidth(CharArray* ch, int32_t offset, int32_t length);
 
     static tolv::Static<javax_microedition_lcdui_Font*> defaultFont;
-    // The Fonts made by getFont(face, style, size), in the order they were made.
-    static tolv::Static<ObjectArray*> fontCache;
+    // The Fonts made by getFont(face, style, size), keyed by Integer(face | style | size).
+    static tolv::Static<java_util_Hashtable*> fontCache;
+    static constexpr int32_t kCacheCapacity = 4;
 
     int32_t face;
     int32_t style;

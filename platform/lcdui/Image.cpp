@@ -8,6 +8,7 @@
 #include "platform/lcdui/RegionTransform.h"
 
 #include "classlib/io/ByteArrayOutputStream.h"
+#include "classlib/io/ClassResources.h"
 #include "classlib/io/InputStream.h"
 
 #include "runtime/Class.h"
@@ -299,8 +300,19 @@ Image* Image::createImage(ByteArray* data, int32_t offset, int32_t length)
     // rows it will deliver.
     lcdui::PngDecoder decoder(bytes);
     if (!decoder.readInfo()) {
-        tolv::log("createImage: the data is no readable PNG");
-        return nullptr;
+        // libpng refuses the header: the image is made from the chunk walk's own reading of it
+        // and stays as it was made (black, or transparent with an alpha channel), as on a
+        // device whose decoder stops at once. Its size is bounded like a decoded one.
+        const int64_t w = header.width;
+        const int64_t h = header.height;
+        if (w <= 0 || h <= 0 || w > kMaxDecodedSide || h > kMaxDecodedSide || !fitsMovableHeap(evenWidth(w) * 2 * h)) {
+            tolv::log("createImage: the data is no readable PNG, and its header gives no usable size (%lld x %lld)",
+                      static_cast<long long>(w), static_cast<long long>(h));
+            return nullptr;
+        }
+        tolv::log("createImage: the data is no readable PNG; a blank image of %lld x %lld pixels stands in", static_cast<long long>(w),
+                  static_cast<long long>(h));
+        return create(static_cast<int32_t>(w), static_cast<int32_t>(h), header.colourType == 6 ? kArgb4444 : kRgb565, 0);
     }
     const uint32_t w = decoder.width();
     const uint32_t h = decoder.height();
@@ -324,6 +336,27 @@ Image* Image::createImage(ByteArray* data, int32_t offset, int32_t length)
     decoder.decodeInto(s, conversion);
     if (image->pixelType == kRgb565)
         image->scanColourKey();
+    return image;
+}
+
+Image* Image::createImage(String* name)
+{
+    if (!tolv::nullCheck(name))
+        return nullptr;
+    java_io_InputStream* stream = ClassResources::getResourceAsStream(name);
+    if (tolv::exceptionPending())
+        return nullptr;
+    // A missing resource gives a null stream, which the stream form reports.
+    Image* image = createImage(stream);
+    // The resource's file handle goes now, not when the collector finds the stream.
+    if (stream) {
+        java_lang_Throwable* pending = tolv::exceptionPending();
+        tolv::clearPendingException();
+        stream->close();
+        tolv::clearPendingException();
+        if (pending)
+            tolv::raiseException(pending);
+    }
     return image;
 }
 

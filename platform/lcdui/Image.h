@@ -11,6 +11,7 @@
 
 class javax_microedition_lcdui_Graphics;
 class java_io_InputStream;
+class String;
 
 class javax_microedition_lcdui_Image : public Object {
 public:
@@ -35,10 +36,14 @@ public:
     static javax_microedition_lcdui_Image* createImage(int32_t width, int32_t height);
     // A mutable image holding src's region drawn with the transform.
     static javax_microedition_lcdui_Image* createImage(javax_microedition_lcdui_Image* src, int32_t x, int32_t y, int32_t w, int32_t h, int32_t transform);
-    // Decodes PNG data. Null (logged) when the data is no PNG this decoder accepts; a stream
-    // error of the chunk walk leaves EOFException pending; a bad range raises
-    // ArrayIndexOutOfBoundsException.
+    // Decodes PNG data. A PNG whose header libpng refuses gives a blank image (black, or
+    // transparent for colour type 6) of the size the chunk walk read, when that size is usable;
+    // null (logged) otherwise. A stream error of the chunk walk leaves EOFException pending; a
+    // bad range raises ArrayIndexOutOfBoundsException.
     static javax_microedition_lcdui_Image* createImage(ByteArray* data, int32_t offset, int32_t length);
+    // The resource `name` (Class.getResourceAsStream) decoded as the stream form does; the
+    // stream is closed afterwards. A missing resource logs "NullPointer" and gives null.
+    static javax_microedition_lcdui_Image* createImage(String* name);
     // Reads the stream in 512-byte pieces while it has bytes available, then decodes them as
     // createImage(byte[], int, int) does. A stream exception stays pending and gives null.
     static javax_microedition_lcdui_Image* createImage(java_io_InputStream* stream);

@@ -1,27 +1,49 @@
 #include "platform/lcdui/MIDlet.h"
 
+#include "classlib/io/AppDescriptor.h"
+#include "classlib/util/Hashtable.h"
+#include "runtime/Exceptions.h"
+#include "runtime/String.h"
+
 #include <atomic>
 
 using MIDlet = javax_microedition_midlet_MIDlet;
 
 tolv::Static<MIDlet*> MIDlet::current;
+tolv::Static<MIDlet*> MIDlet::midletRoot;
 
 namespace {
 
-std::atomic<MIDlet::PropertiesLoader> g_propertiesLoader { nullptr };
+std::atomic<MIDlet::DescriptorReader> g_descriptorReader { nullptr };
 
 }
 
-void MIDlet::setPropertiesLoader(PropertiesLoader loader)
+void MIDlet::setDescriptorReader(DescriptorReader reader)
 {
-    g_propertiesLoader.store(loader);
+    g_descriptorReader.store(reader);
+}
+
+void MIDlet::loadProperties(MIDlet* m)
+{
+    if (!tolv::nullCheck(m))
+        return;
+    java_util_Hashtable* table = java_util_Hashtable::create();
+    m->properties = table;
+    if (!table)
+        return;
+    DescriptorReader reader = g_descriptorReader.load();
+    String* text = reader ? reader() : nullptr;
+    // A name given twice keeps its later value: put replaces.
+    AppDescriptor::parse(text, [m](String* name, String* value) {
+        if (m->properties)
+            m->properties->put(name, value);
+    });
 }
 
 void MIDlet::construct()
 {
     properties = nullptr;
-    if (PropertiesLoader loader = g_propertiesLoader.load())
-        properties = loader();
+    loadProperties(this);
     current = this;
 }
 

@@ -58,7 +58,8 @@ TEST_F(FileNatives, InputStreamOverATenByteFile)
     EXPECT_EQ(in->read(into, 1, 3), 3);
     EXPECT_EQ(bytesOf(into), bytes({ 0, 1, 2, 3 }));
     in->mark(0);
-    EXPECT_EQ(in->skip(-5), 0) << "a negative skip moves nothing and says so";
+    EXPECT_EQ(in->skip(-5), -5) << "a negative skip moves nothing and gives its count back";
+    EXPECT_EQ(in->skip(0), 0);
     EXPECT_EQ(in->skip(2), 2);
     EXPECT_EQ(in->read(), 6);
     in->reset();

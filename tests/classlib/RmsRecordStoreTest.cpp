@@ -7,7 +7,6 @@
 #include "classlib/rms/FailingStoreFileSystem.h"
 #include "classlib/rms/RecordEnumeration.h"
 #include "classlib/rms/RecordIndex.h"
-#include "classlib/rms/RecordListener.h"
 #include "classlib/rms/RecordStore.h"
 #include "runtime/Class.h"
 #include "runtime/Log.h"
@@ -75,38 +74,6 @@ std::ostream& operator<<(std::ostream& out, const StoreView& view)
     return out;
 }
 
-// Counts the changes it is told of, as "a1 c1 d1" lines.
-class RecordingListener : public Object, public javax_microedition_rms_RecordListener {
-public:
-    static RecordingListener* create()
-    {
-        auto* listener = tolv::allocObject<RecordingListener>(0);
-        listener->log = new std::string;
-        return listener;
-    }
-    void* castInterface(int32_t id) override
-    {
-        return id == kInterfaceId ? static_cast<javax_microedition_rms_RecordListener*>(this) : nullptr;
-    }
-    void release() override
-    {
-        delete log;
-        log = nullptr;
-        Object::release();
-    }
-    void recordAdded(RecordStore* store, int32_t id) override { note('a', store, id); }
-    void recordChanged(RecordStore* store, int32_t id) override { note('c', store, id); }
-    void recordDeleted(RecordStore* store, int32_t id) override { note('d', store, id); }
-
-    std::string* log;
-    RecordStore* expected;
-
-private:
-    void note(char kind, RecordStore* store, int32_t id)
-    {
-        *log += (log->empty() ? "" : " ") + std::string(1, kind) + std::to_string(id) + (store == expected ? "" : "?");
-    }
-};
 
 }
 
@@ -201,7 +168,7 @@ TEST_F(RmsStore, RecordsOfZeroOneAndSeventyThousandBytesRoundTrip)
         SCOPED_TRACE(size);
         std::vector<uint8_t> bytes = pattern(size, 1);
         int32_t id = add(store, bytes);
-        std::string recordFile = file("rms_Trip.rms_" + std::to_string(id) + ".rms");
+        std::string recordFile = file("rms_trip.rms_" + std::to_string(id) + ".rms");
         EXPECT_EQ(readFile(recordFile), bytes);
         EXPECT_EQ(bytesOf(store->getRecord(id)), bytes);
         EXPECT_EQ(store->getRecordSize(id), static_cast<int32_t>(size));
@@ -243,7 +210,7 @@ TEST_F(RmsStore, RecordsSurviveReopeningWithTheirIdsInAddOrder)
     store->closeRecordStore();
     RecordStore* again = open(u"Keep", false);
     EXPECT_EQ(viewOf(again), before);
-    EXPECT_EQ(viewOnDisk("Keep"), before);
+    EXPECT_EQ(viewOnDisk("keep"), before);
     EXPECT_EQ(again->getNumRecords(), 2);
     EXPECT_EQ(again->getNextRecordID(), 4);
     EXPECT_EQ(again->getSize(), 40);
@@ -254,19 +221,19 @@ TEST_F(RmsStore, RecordsSurviveReopeningWithTheirIdsInAddOrder)
 TEST_F(RmsStore, IndexFileHoldsTheLastIdTheCountAndTheIds)
 {
     RecordStore* store = open(u"Index");
-    EXPECT_FALSE(std::filesystem::exists(file("rms_Index.rms"))) << "opening writes nothing";
+    EXPECT_FALSE(std::filesystem::exists(file("rms_index.rms"))) << "opening writes nothing";
     store->closeRecordStore();
-    EXPECT_EQ(readFile(file("rms_Index.rms")), std::vector<uint8_t>(8, 0));
+    EXPECT_EQ(readFile(file("rms_index.rms")), std::vector<uint8_t>(8, 0));
 
     store = open(u"Index", false);
     EXPECT_EQ(add(store, {}), 1);
     EXPECT_EQ(add(store, { 1 }), 2);
     store->deleteRecord(2);
     EXPECT_EQ(add(store, { 2 }), 3);
-    EXPECT_EQ(readFile(file("rms_Index.rms")), io_test::bytes({ 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 3 }));
+    EXPECT_EQ(readFile(file("rms_index.rms")), io_test::bytes({ 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 3 }));
     store->closeRecordStore();
-    EXPECT_EQ(saveFolderEntries(), (std::vector<std::string> { "rms_Index.rms", "rms_Index.rms.lock", "rms_Index.rms_1.rms",
-                                                               "rms_Index.rms_2.rms", "rms_Index.rms_3.rms" }));
+    EXPECT_EQ(saveFolderEntries(), (std::vector<std::string> { "rms_index.rms", "rms_index.rms.lock", "rms_index.rms_1.rms",
+                                                               "rms_index.rms_2.rms", "rms_index.rms_3.rms" }));
 }
 
 TEST_F(RmsStore, AbsentIdsRaiseInvalidRecordIdWithTheIdAsMessage)
@@ -320,7 +287,7 @@ TEST_F(RmsStore, RangesOutsideTheArrayRaiseAndStoreNothing)
     EXPECT_EQ(store->getNumRecords(), 1);
     EXPECT_EQ(store->getNextRecordID(), 2);
     EXPECT_EQ(bytesOf(store->getRecord(id)), io_test::bytes({ 1, 2, 3 }));
-    EXPECT_FALSE(std::filesystem::exists(file("rms_Range.rms_2.rms")));
+    EXPECT_FALSE(std::filesystem::exists(file("rms_range.rms_2.rms")));
 
     // A record that does not fit the buffer copies nothing.
     for (int32_t offset : { 2, -1 }) {
@@ -337,7 +304,7 @@ TEST_F(RmsStore, MissingStoreRaisesNotFoundWithItsPath)
     EXPECT_EQ(RecordStore::openRecordStore(text(u"Nothing"), false), nullptr);
     Raised raised = takeRaised();
     EXPECT_EQ(raised.classId, tolv::exc::RecordStoreNotFoundException);
-    EXPECT_EQ(raised.message, file("rms_Nothing.rms"));
+    EXPECT_EQ(raised.message, file("rms_nothing.rms"));
     EXPECT_FALSE(std::filesystem::exists(m_save)) << "a failed open makes nothing";
 
     RecordStore::deleteRecordStore(text(u"Nothing"));
@@ -349,7 +316,7 @@ TEST_F(RmsStore, OpeningAgainSharesTheStoreUntilTheLastClose)
     RecordStore* first = open(u"Shared");
     RecordStore* second = open(u"Shared", false);
     ASSERT_EQ(first, second);
-    EXPECT_EQ(first->getName()->toUtf8(), file("rms_Shared.rms"));
+    EXPECT_EQ(first->getName()->toUtf8(), file("rms_shared.rms"));
     add(second, { 1 });
     EXPECT_EQ(first->getNumRecords(), 1);
     first->closeRecordStore();
@@ -383,24 +350,24 @@ TEST_F(RmsStore, ClosedStoreStaysUsableAndKeepsItsFiles)
     EXPECT_EQ(store->getSize(), 5);
     EXPECT_EQ(bytesOf(store->getRecord(2)), io_test::bytes({ 7, 8 }));
     EXPECT_EQ(store->getRecordSize(3), 3);
-    EXPECT_EQ(store->getName()->toUtf8(), file("rms_Again.rms"));
+    EXPECT_EQ(store->getName()->toUtf8(), file("rms_again.rms"));
     EXPECT_EQ(store->getVersion(), 1);
     EXPECT_EQ(takeRaised().classId, 0);
-    EXPECT_EQ(readFile(file("rms_Again.rms")), io_test::bytes({ 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 3 }));
-    EXPECT_EQ(readFile(file("rms_Again.rms_1.rms")).size(), 0u) << "a deleted record's file stays, empty";
+    EXPECT_EQ(readFile(file("rms_again.rms")), io_test::bytes({ 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 3 }));
+    EXPECT_EQ(readFile(file("rms_again.rms_1.rms")).size(), 0u) << "a deleted record's file stays, empty";
 
     // Closing again is allowed and writes the same index.
     store->closeRecordStore();
     EXPECT_EQ(takeRaised().classId, 0);
-    EXPECT_EQ(readFile(file("rms_Again.rms")), io_test::bytes({ 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 3 }));
+    EXPECT_EQ(readFile(file("rms_again.rms")), io_test::bytes({ 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 3 }));
     // Between calls a closed store holds no lock: another process could open it.
     EXPECT_FALSE(store->isOpen());
-    int lock = ::open(file("rms_Again.rms.lock").c_str(), O_RDWR | O_CLOEXEC);
+    int lock = ::open(file("rms_again.rms.lock").c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(lock, 0);
     EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
     ::close(lock);
     RecordStore* reopened = open(u"Again", false);
-    EXPECT_EQ(viewOf(reopened), viewOnDisk("Again"));
+    EXPECT_EQ(viewOf(reopened), viewOnDisk("again"));
     reopened->closeRecordStore();
 }
 
@@ -412,9 +379,9 @@ TEST_F(RmsStore, DeletedStoreReopensEmptyWithIdsFromOne)
     store->closeRecordStore();
     RecordStore::deleteRecordStore(text(u"Gone"));
     ASSERT_EQ(takeRaised().classId, 0);
-    EXPECT_EQ(std::filesystem::file_size(file("rms_Gone.rms")), 0u);
-    EXPECT_EQ(std::filesystem::file_size(file("rms_Gone.rms_1.rms")), 0u);
-    EXPECT_EQ(std::filesystem::file_size(file("rms_Gone.rms_2.rms")), 0u);
+    EXPECT_EQ(std::filesystem::file_size(file("rms_gone.rms")), 0u);
+    EXPECT_EQ(std::filesystem::file_size(file("rms_gone.rms_1.rms")), 0u);
+    EXPECT_EQ(std::filesystem::file_size(file("rms_gone.rms_2.rms")), 0u);
 
     RecordStore* again = open(u"Gone", false);
     EXPECT_EQ(again->getNumRecords(), 0);
@@ -428,61 +395,12 @@ TEST_F(RmsStore, DeletingAStoreInUseEmptiesItForItsUsers)
     RecordStore* store = open(u"Busy");
     add(store, { 1 });
     add(store, { 2 });
-    RecordingListener* listener = RecordingListener::create();
-    listener->expected = store;
-    store->addRecordListener(listener);
     RecordStore::deleteRecordStore(text(u"Busy"));
     ASSERT_EQ(takeRaised().classId, 0);
-    EXPECT_EQ(*listener->log, "d2 d1");
     EXPECT_EQ(store->getNumRecords(), 0);
     EXPECT_EQ(add(store, { 3 }), 1);
     store->closeRecordStore();
     EXPECT_EQ(takeRaised().classId, 0);
-}
-
-TEST_F(RmsStore, ListenersHearEveryChangeOnceUntilRemovedOrClosed)
-{
-    RecordStore* store = open(u"Heard");
-    RecordingListener* listener = RecordingListener::create();
-    listener->expected = store;
-    store->addRecordListener(listener);
-    store->addRecordListener(listener);
-    add(store, { 1 });
-    add(store, { 2 });
-    store->setRecord(1, byteArray({ 3 }), 0, 1);
-    store->deleteRecord(2);
-    store->deleteRecord(2);
-    EXPECT_EQ(*listener->log, "a1 a2 c1 d2");
-
-    store->removeRecordListener(listener);
-    add(store, { 4 });
-    EXPECT_EQ(*listener->log, "a1 a2 c1 d2");
-
-    store->addRecordListener(listener);
-    store->closeRecordStore();
-    RecordStore* again = open(u"Heard");
-    add(again, { 5 });
-    EXPECT_EQ(*listener->log, "a1 a2 c1 d2") << "closing the store drops its listeners";
-    again->closeRecordStore();
-}
-
-TEST_F(RmsStore, LastModifiedFollowsTheInjectedClock)
-{
-    RecordStore* store = open(u"Clock");
-    m_clock.advance(5000);
-    add(store, { 1 });
-    EXPECT_EQ(store->getLastModified(), m_clock.wallMs());
-    m_clock.advance(7);
-    store->setRecord(1, byteArray({ 2 }), 0, 1);
-    EXPECT_EQ(store->getLastModified(), m_clock.wallMs());
-    m_clock.advance(9);
-    store->deleteRecord(1);
-    EXPECT_EQ(store->getLastModified(), m_clock.wallMs());
-    int64_t changed = m_clock.wallMs();
-    m_clock.advance(100);
-    store->getSize();
-    EXPECT_EQ(store->getLastModified(), changed) << "reading changes nothing";
-    store->closeRecordStore();
 }
 
 TEST_F(RmsStore, ListsNoStoresAndOffersAllTheSpaceThereIs)
@@ -498,7 +416,7 @@ TEST_F(RmsStore, NamesStayInsideTheSaveFolderAndApart)
 {
     const std::u16string names[] = {
         u"a/b", u"../escape", u"..", u".", u"/abs", u"a\\b", std::u16string(u"a\0b", 3), u"\u012F\u012Fetc",
-        u"\u015Cx", u"\u0100", u"\u65E5\u672C", u"", u"Save", u"save", u"a?b", u"a_b", u"a:b",
+        u"\u015Cx", u"\u0100", u"\u65E5\u672C", u"", u"save", u"x?y", u"a%003Fb",
     };
     std::vector<RecordStore*> stores;
     for (size_t i = 0; i < std::size(names); ++i) {
@@ -527,6 +445,86 @@ TEST_F(RmsStore, NamesStayInsideTheSaveFolderAndApart)
     }
 }
 
+TEST_F(RmsStore, NamesThatFoldAlikeAreOneStore)
+{
+    // Case and the seven path characters fold: each group is one store and one set of files.
+    const std::vector<std::vector<std::u16string>> groups = {
+        { u"Save", u"save", u"SAVE" },
+        { u"a?b", u"a_b", u"a:b", u"A|B", u"a/b" },
+    };
+    for (const auto& group : groups) {
+        RecordStore* first = open(group[0]);
+        EXPECT_EQ(add(first, { 9 }), 1);
+        first->closeRecordStore();
+        for (size_t i = 1; i < group.size(); ++i) {
+            RecordStore* same = open(group[i], false);
+            ASSERT_NE(same, nullptr) << i;
+            EXPECT_EQ(same, first) << "one object per store";
+            EXPECT_EQ(bytesOf(same->getRecord(1)), io_test::bytes({ 9 })) << i;
+            same->closeRecordStore();
+        }
+    }
+    EXPECT_EQ(saveFolderEntries(), (std::vector<std::string> { "rms_a_b.rms", "rms_a_b.rms.lock", "rms_a_b.rms_1.rms", "rms_save.rms",
+                                                               "rms_save.rms.lock", "rms_save.rms_1.rms" }));
+}
+
+TEST_F(RmsStore, AStoreKeptUnderItsEarlierNamesMovesToItsFoldedNames)
+{
+    // A store written before names were folded: "Old?" kept its case and its '?' escaped, and
+    // record 1 of it was deleted (its file stays, empty).
+    writeFile(file("rms_Old%003F.rms"), io_test::bytes({ 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 3 }));
+    writeFile(file("rms_Old%003F.rms_1.rms"), {});
+    writeFile(file("rms_Old%003F.rms_2.rms"), io_test::bytes({ 7, 7 }));
+    writeFile(file("rms_Old%003F.rms_3.rms"), io_test::bytes({ 8 }));
+    RecordStore* store = open(u"Old?", false);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(bytesOf(store->getRecord(2)), io_test::bytes({ 7, 7 }));
+    EXPECT_EQ(bytesOf(store->getRecord(3)), io_test::bytes({ 8 }));
+    EXPECT_EQ(add(store, { 4 }), 4);
+    store->closeRecordStore();
+    EXPECT_EQ(saveFolderEntries(),
+              (std::vector<std::string> { "rms_Old%003F.rms.lock", "rms_Old%003F.rms_1.rms", "rms_old_.rms", "rms_old_.rms.lock",
+                                          "rms_old_.rms_2.rms", "rms_old_.rms_3.rms", "rms_old_.rms_4.rms" }))
+        << "the listed records moved with the index; the unlisted empty file stayed";
+    EXPECT_EQ(readFile(file("rms_old_.rms")), io_test::bytes({ 0, 0, 0, 4, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4 }));
+
+    // A move cut short (one record moved, the index not yet): the next open finishes it.
+    writeFile(file("rms_Cut.rms"), io_test::bytes({ 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 2 }));
+    writeFile(file("rms_cut.rms_1.rms"), io_test::bytes({ 1 }));
+    writeFile(file("rms_Cut.rms_2.rms"), io_test::bytes({ 2 }));
+    RecordStore* cut = open(u"Cut", false);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(bytesOf(cut->getRecord(1)), io_test::bytes({ 1 }));
+    EXPECT_EQ(bytesOf(cut->getRecord(2)), io_test::bytes({ 2 }));
+    cut->closeRecordStore();
+    EXPECT_FALSE(std::filesystem::exists(file("rms_Cut.rms")));
+
+    // Where the folded files exist, they are the store and the earlier ones are left alone.
+    writeFile(file("rms_Both.rms"), io_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1 }));
+    writeFile(file("rms_Both.rms_1.rms"), io_test::bytes({ 5 }));
+    writeFile(file("rms_both.rms"), std::vector<uint8_t>(8, 0));
+    RecordStore* both = open(u"Both", false);
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(both->getNumRecords(), 0);
+    both->closeRecordStore();
+    EXPECT_EQ(readFile(file("rms_Both.rms_1.rms")), io_test::bytes({ 5 }));
+}
+
+TEST_F(RmsStore, AnotherSuitesStoreUnderItsEarlierNamesIsReadWhereItIs)
+{
+    std::string earlier = m_save + "/suites/Acme/Game%00202";
+    writeFile(earlier + "/rms_Scores.rms", io_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1 }));
+    writeFile(earlier + "/rms_Scores.rms_1.rms", io_test::bytes({ 42 }));
+    RecordStore* store = RecordStore::openRecordStore(text(u"Scores"), text(u"Acme"), text(u"Game 2"));
+    ASSERT_EQ(takeRaised().classId, 0);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(bytesOf(store->getRecord(1)), io_test::bytes({ 42 }));
+    store->closeRecordStore();
+    EXPECT_EQ(takeRaised().classId, 0);
+    EXPECT_TRUE(std::filesystem::exists(earlier + "/rms_Scores.rms")) << "read-only: nothing moves";
+    EXPECT_FALSE(std::filesystem::exists(m_save + "/suites/acme"));
+}
+
 TEST_F(RmsStore, NameTooLongForAFileIsRefused)
 {
     EXPECT_EQ(RecordStore::openRecordStore(text(std::u16string(300, u'n')), true), nullptr);
@@ -540,9 +538,9 @@ TEST_F(RmsStore, OtherSuitesStoresAreReadOnlyAndStayInside)
     EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreNotFoundException);
     EXPECT_FALSE(std::filesystem::exists(m_save)) << "never created";
 
-    std::string folder = m_save + "/suites/Acme/Game%00202";
-    writeFile(folder + "/rms_Scores.rms", io_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1 }));
-    writeFile(folder + "/rms_Scores.rms_1.rms", io_test::bytes({ 42 }));
+    std::string folder = m_save + "/suites/acme/game%00202";
+    writeFile(folder + "/rms_scores.rms", io_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1 }));
+    writeFile(folder + "/rms_scores.rms_1.rms", io_test::bytes({ 42 }));
     RecordStore* store = RecordStore::openRecordStore(text(u"Scores"), text(u"Acme"), text(u"Game 2"));
     ASSERT_EQ(takeRaised().classId, 0);
     ASSERT_NE(store, nullptr);
@@ -558,13 +556,13 @@ TEST_F(RmsStore, OtherSuitesStoresAreReadOnlyAndStayInside)
     }
     store->closeRecordStore();
     EXPECT_EQ(takeRaised().classId, 0);
-    EXPECT_EQ(readFile(folder + "/rms_Scores.rms_1.rms"), io_test::bytes({ 42 }));
+    EXPECT_EQ(readFile(folder + "/rms_scores.rms_1.rms"), io_test::bytes({ 42 }));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
 
     // An empty vendor or suite name means the suite's own store.
     RecordStore* own = RecordStore::openRecordStore(text(u"Scores"), text(u""), text(u"Game"));
     EXPECT_EQ(own, nullptr);
-    EXPECT_EQ(takeRaised().message, file("rms_Scores.rms"));
+    EXPECT_EQ(takeRaised().message, file("rms_scores.rms"));
 }
 
 TEST_F(RmsStore, DamagedIndexIsSetAsideAndReported)
@@ -575,23 +573,23 @@ TEST_F(RmsStore, DamagedIndexIsSetAsideAndReported)
         io_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2 }),
     };
     for (const auto& bytes : damaged) {
-        writeFile(file("rms_Hurt.rms"), bytes);
-        writeFile(file("rms_Hurt.rms_1.rms"), { 1, 2, 3 });
+        writeFile(file("rms_hurt.rms"), bytes);
+        writeFile(file("rms_hurt.rms_1.rms"), { 1, 2, 3 });
         tolv::LogCapture log;
         EXPECT_EQ(RecordStore::openRecordStore(text(u"Hurt"), true), nullptr);
         Raised raised = takeRaised();
         EXPECT_EQ(raised.classId, tolv::exc::RecordStoreException);
-        EXPECT_EQ(raised.message, file("rms_Hurt.rms"));
+        EXPECT_EQ(raised.message, file("rms_hurt.rms"));
         EXPECT_TRUE(log.contains("set aside")) << log.text();
-        EXPECT_EQ(readFile(file("rms_Hurt.rms.bad")), bytes);
-        EXPECT_FALSE(std::filesystem::exists(file("rms_Hurt.rms")));
+        EXPECT_EQ(readFile(file("rms_hurt.rms.bad")), bytes);
+        EXPECT_FALSE(std::filesystem::exists(file("rms_hurt.rms")));
 
         // Reported once: the next open starts the store afresh, never reading a short list.
         RecordStore* store = open(u"Hurt");
         EXPECT_EQ(store->getNumRecords(), 0);
         store->closeRecordStore();
-        std::filesystem::remove(file("rms_Hurt.rms.bad"));
-        std::filesystem::remove(file("rms_Hurt.rms"));
+        std::filesystem::remove(file("rms_hurt.rms.bad"));
+        std::filesystem::remove(file("rms_hurt.rms"));
     }
 }
 
@@ -600,7 +598,7 @@ TEST_F(RmsStore, ShortRecordIsSetAsideAndReported)
     RecordStore* store = open(u"Cut");
     add(store, pattern(100, 1));
     rms::FailingStoreFileSystem fs;
-    fs.cutReadsOf(file("rms_Cut.rms_1.rms"));
+    fs.cutReadsOf(file("rms_cut.rms_1.rms"));
     {
         InstalledFileSystem installed(fs);
         tolv::LogCapture log;
@@ -608,7 +606,7 @@ TEST_F(RmsStore, ShortRecordIsSetAsideAndReported)
         EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
         EXPECT_TRUE(log.contains("set aside")) << log.text();
     }
-    EXPECT_EQ(readFile(file("rms_Cut.rms_1.rms.bad")), pattern(100, 1));
+    EXPECT_EQ(readFile(file("rms_cut.rms_1.rms.bad")), pattern(100, 1));
     // The record is listed but its file is gone: it reads as missing.
     EXPECT_EQ(store->getRecord(1), nullptr);
     EXPECT_EQ(takeRaised().classId, 0);
@@ -621,13 +619,13 @@ TEST_F(RmsStore, StaleTemporaryFilesGoWhenTheStoreOpens)
     RecordStore* store = open(u"Stale");
     add(store, { 1 });
     store->closeRecordStore();
-    writeFile(file("rms_Stale.rms.tmp"), { 9 });
-    writeFile(file("rms_Stale.rms_1.rms.tmp"), { 9 });
-    writeFile(file("rms_Stale2.rms.tmp"), { 9 });
+    writeFile(file("rms_stale.rms.tmp"), { 9 });
+    writeFile(file("rms_stale.rms_1.rms.tmp"), { 9 });
+    writeFile(file("rms_stale2.rms.tmp"), { 9 });
     store = open(u"Stale");
-    EXPECT_FALSE(std::filesystem::exists(file("rms_Stale.rms.tmp")));
-    EXPECT_FALSE(std::filesystem::exists(file("rms_Stale.rms_1.rms.tmp")));
-    EXPECT_TRUE(std::filesystem::exists(file("rms_Stale2.rms.tmp"))) << "another store's file";
+    EXPECT_FALSE(std::filesystem::exists(file("rms_stale.rms.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(file("rms_stale.rms_1.rms.tmp")));
+    EXPECT_TRUE(std::filesystem::exists(file("rms_stale2.rms.tmp"))) << "another store's file";
     EXPECT_EQ(bytesOf(store->getRecord(1)), io_test::bytes({ 1 }));
     store->closeRecordStore();
 }
@@ -723,20 +721,27 @@ TEST_F(RmsStore, FullDiskRaisesRecordStoreFull)
 
 TEST_F(RmsStore, ClosingANewStoreReportsAnIndexItCannotWriteAndStillCloses)
 {
-    RecordStore* store = open(u"Fresh");
-    rms::FailingStoreFileSystem fs;
-    fs.failWriteStep(1, EIO);
-    {
-        InstalledFileSystem installed(fs);
-        store->closeRecordStore();
+    // Whatever keeps the index from being written, a full disk included, a close reports it as
+    // RecordStoreException with the write-failed text.
+    for (int error : { EIO, ENOSPC }) {
+        SCOPED_TRACE(error);
+        RecordStore* store = open(u"Fresh");
+        rms::FailingStoreFileSystem fs;
+        fs.failWriteStep(1, error);
+        {
+            InstalledFileSystem installed(fs);
+            store->closeRecordStore();
+        }
+        Raised raised = takeRaised();
+        EXPECT_EQ(raised.classId, tolv::exc::RecordStoreException);
+        EXPECT_EQ(raised.message, "record store write failed");
+        EXPECT_FALSE(std::filesystem::exists(file("rms_fresh.rms")));
+        EXPECT_EQ(store->getNumRecords(), 0);
+        EXPECT_EQ(takeRaised().classId, 0);
     }
-    EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
-    EXPECT_FALSE(std::filesystem::exists(file("rms_Fresh.rms")));
-    EXPECT_EQ(store->getNumRecords(), 0);
-    EXPECT_EQ(takeRaised().classId, 0);
     RecordStore* again = open(u"Fresh");
     again->closeRecordStore();
-    EXPECT_EQ(readFile(file("rms_Fresh.rms")), std::vector<uint8_t>(8, 0));
+    EXPECT_EQ(readFile(file("rms_fresh.rms")), std::vector<uint8_t>(8, 0));
 }
 
 TEST_F(RmsStore, AnOpenStoreIsReleasedWithTheRuntime)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <set>
 
 using rms::AtomicFile;
@@ -55,17 +56,43 @@ TEST(RmsStoreNames, EncodesEveryUnitOutsideLettersDigitsUnderscoreAndDash)
         EXPECT_EQ(StoreLocation::encodeName(c.name), c.encoded);
 }
 
-TEST(RmsStoreNames, NoTwoNamesShareAFileAndNoneLeavesTheFolder)
+TEST(RmsStoreNames, FoldsCaseAndTheSevenPathCharacters)
+{
+    struct Case {
+        std::u16string name;
+        std::u16string folded;
+        const char* index;
+    };
+    const Case cases[] = {
+        { u"Save", u"save", "rms_save.rms" },
+        { u"SAVE", u"save", "rms_save.rms" },
+        { u"a?b", u"a_b", "rms_a_b.rms" },
+        { u"a/b:c*d?e<f>g|h", u"a_b_c_d_e_f_g_h", "rms_a_b_c_d_e_f_g_h.rms" },
+        // Only ASCII letters change case; '\\', '.' and everything else is only encoded.
+        { u"\u00C4x.Y\\", u"\u00C4x.y\\", "rms_%00C4x%002Ey%005C.rms" },
+        { u"", u"", "rms_.rms" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StoreLocation::foldName(c.name), c.folded);
+        auto location = StoreLocation::make("/save", c.name, kNames);
+        ASSERT_TRUE(location);
+        EXPECT_EQ(location->indexName(), c.index);
+    }
+}
+
+TEST(RmsStoreNames, NamesShareAFileExactlyWhenTheyFoldAlikeAndNoneLeavesTheFolder)
 {
     const std::u16string names[] = {
         u"save", u"Save", u"a?b", u"a_b", u"a:b", u"a%003Fb", u"x", u"x.rms_1", u"x_1", u"x.rms", u"..", u".",
-        u"/", u"a/b", u"a\\b", std::u16string(u"a\0b", 3), u"\u012F", u"",
+        u"/", u"a/b", u"a\\b", std::u16string(u"a\0b", 3), u"\u012F", u"", u"A|B",
     };
     std::set<std::string> files;
+    std::set<std::u16string> folded;
     size_t made = 0;
     for (const std::u16string& name : names) {
         auto location = StoreLocation::make("/save", name, kNames);
         ASSERT_TRUE(location);
+        bool fresh = folded.insert(StoreLocation::foldName(name)).second;
         for (int32_t id : { 0, 1, 2, 10, 2147483647 }) {
             std::string path = id == 0 ? location->indexPath() : location->recordPath(id);
             ASSERT_EQ(path.rfind("/save/", 0), 0u) << path;
@@ -73,23 +100,47 @@ TEST(RmsStoreNames, NoTwoNamesShareAFileAndNoneLeavesTheFolder)
             EXPECT_EQ(file.find('/'), std::string::npos) << file;
             EXPECT_NE(file, ".");
             EXPECT_NE(file, "..");
-            files.insert(file);
+            EXPECT_EQ(files.insert(file).second, fresh) << file;
             files.insert(file + AtomicFile::kTempSuffix);
-            made += 2;
+            made += fresh ? 2 : 0;
         }
         files.insert(location->lockPath().substr(6));
-        ++made;
+        made += fresh ? 1 : 0;
     }
     EXPECT_EQ(files.size(), made);
+    // "Save" folds as "save"; "a_b", "a:b", "a/b" and "A|B" as "a?b" does.
+    EXPECT_EQ(folded.size(), std::size(names) - 5);
+}
+
+TEST(RmsStoreNames, ANameThatFoldsKnowsItsEarlierFiles)
+{
+    auto same = StoreLocation::make("/save", u"save_1", kNames);
+    ASSERT_TRUE(same);
+    EXPECT_FALSE(same->earlier()) << "nothing folds: the files were always these";
+
+    auto folded = StoreLocation::make("/save", u"Hi?", kNames);
+    ASSERT_TRUE(folded);
+    EXPECT_EQ(folded->indexPath(), "/save/rms_hi_.rms");
+    ASSERT_TRUE(folded->earlier());
+    EXPECT_EQ(folded->earlier()->indexPath(), "/save/rms_Hi%003F.rms");
+    EXPECT_EQ(folded->earlier()->recordPath(3), "/save/rms_Hi%003F.rms_3.rms");
+    EXPECT_EQ(folded->earlier()->lockPath(), "/save/rms_Hi%003F.rms.lock");
+
+    auto suite = StoreLocation::makeInSuite("/save", u"Acme", u"Game 2", u"Top", kNames);
+    ASSERT_TRUE(suite);
+    EXPECT_EQ(suite->indexPath(), "/save/suites/acme/game%00202/rms_top.rms");
+    ASSERT_TRUE(suite->earlier());
+    EXPECT_EQ(suite->earlier()->indexPath(), "/save/suites/Acme/Game%00202/rms_Top.rms");
 }
 
 TEST(RmsStoreNames, FileNamesKeepThePrefixExtensionAndSeparator)
 {
+    // The store name folds; the folder keeps its case.
     auto location = StoreLocation::make("/home/Player/Saves", u"Game", kNames);
     ASSERT_TRUE(location);
-    EXPECT_EQ(location->indexPath(), "/home/Player/Saves/rms_Game.rms");
-    EXPECT_EQ(location->recordPath(12), "/home/Player/Saves/rms_Game.rms_12.rms");
-    EXPECT_EQ(location->lockPath(), "/home/Player/Saves/rms_Game.rms.lock");
+    EXPECT_EQ(location->indexPath(), "/home/Player/Saves/rms_game.rms");
+    EXPECT_EQ(location->recordPath(12), "/home/Player/Saves/rms_game.rms_12.rms");
+    EXPECT_EQ(location->lockPath(), "/home/Player/Saves/rms_game.rms.lock");
 
     struct Owned {
         const char* file;
@@ -97,16 +148,16 @@ TEST(RmsStoreNames, FileNamesKeepThePrefixExtensionAndSeparator)
         int32_t id;
     };
     const Owned cases[] = {
-        { "rms_Game.rms", true, 0 },
-        { "rms_Game.rms_1.rms", true, 1 },
-        { "rms_Game.rms_2147483647.rms", true, 2147483647 },
-        { "rms_Game.rms_2147483648.rms", false, 0 },
-        { "rms_Game.rms_01.rms", false, 0 },
-        { "rms_Game.rms_.rms", false, 0 },
-        { "rms_Game.rms_1x.rms", false, 0 },
-        { "rms_Game2.rms", false, 0 },
-        { "rms_Game.rms.lock", false, 0 },
-        { "rms_Gam.rms", false, 0 },
+        { "rms_game.rms", true, 0 },
+        { "rms_game.rms_1.rms", true, 1 },
+        { "rms_game.rms_2147483647.rms", true, 2147483647 },
+        { "rms_game.rms_2147483648.rms", false, 0 },
+        { "rms_game.rms_01.rms", false, 0 },
+        { "rms_game.rms_.rms", false, 0 },
+        { "rms_game.rms_1x.rms", false, 0 },
+        { "rms_game2.rms", false, 0 },
+        { "rms_game.rms.lock", false, 0 },
+        { "rms_gam.rms", false, 0 },
     };
     for (const Owned& c : cases) {
         int32_t id = -1;
@@ -151,8 +202,8 @@ TEST(RmsStoreNames, UnusableConstantsFallBackToTheDefaults)
 
 TEST(RmsStoreNames, SuiteFoldersAreEncodedBelowTheSaveFolder)
 {
-    EXPECT_EQ(StoreLocation::suiteFolder("/save", u"Acme", u"Game 2"), "/save/suites/Acme/Game%00202");
-    EXPECT_EQ(StoreLocation::suiteFolder("/save", u"..", u"/etc"), "/save/suites/%002E%002E/%002Fetc");
+    EXPECT_EQ(StoreLocation::suiteFolder("/save", u"Acme", u"Game 2"), "/save/suites/acme/game%00202");
+    EXPECT_EQ(StoreLocation::suiteFolder("/save", u"..", u"/etc"), "/save/suites/%002E%002E/_etc");
     EXPECT_FALSE(StoreLocation::suiteFolder("/save", u"", u"s"));
     EXPECT_FALSE(StoreLocation::suiteFolder("/save", u"v", std::u16string(60, u'.')));
 }

@@ -3,6 +3,7 @@
 // effects are short, music loops are whole bars long, and nothing is silent.
 
 #include "game/base/HalvixPlayer.h"
+#include "sound/SoundPlayerWAVE.h"
 #include "sound/MediaInterfaces.h"
 #include "sound/SoundPlayerOGG.h"
 #include "game/base/Util.h"
@@ -77,7 +78,11 @@ TEST_F(DemoSoundTest, EverySoundLoadsAndPlaysThroughTheQueue)
         ASSERT_TRUE(HalvixPlayer::isPlaying(channel)) << "state 400 on the manual sink";
         auto* player = media::asPlayer(HalvixPlayer::players->get(channel));
         // The media-graph player counts in 100 ns, the WAVE and Ogg players in microseconds.
-        const int64_t duration = formatOf(id) <= 1 ? player->getDuration() : player->getDuration() / 10;
+        int64_t duration = formatOf(id) <= 1 ? player->getDuration() : player->getDuration() / 10;
+        // The WAVE player's getDuration counts the whole file, header included, at one channel's
+        // rate; how long an effect sounds comes from its samples.
+        if (auto* wave = dynamic_cast<SoundPlayerWAVE*>(HalvixPlayer::players->get(channel)); wave && formatOf(id) == 0)
+            duration = static_cast<int64_t>(wave->pcmLength()) * 1000000 / wave->waveFormat().nAvgBytesPerSec;
         if (id <= 5) {
             EXPECT_GE(duration, 4000000) << "a music loop of several seconds";
             EXPECT_LE(duration, 10000000);

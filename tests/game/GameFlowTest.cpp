@@ -1,6 +1,7 @@
 // The game as a whole on the headless host, frame by frame: the start-up to the main menu, the
 // menu's screens and the exit, pause and resume, the loop's pacing, the end after a failure.
 
+#include "platform/lcdui/MIDlet.h"
 #include "tests/game/GameSessionFixture.h"
 
 #include "game/machine/FrameProbe.h"
@@ -20,7 +21,7 @@
 #include "game/machine/RaceStates.h"
 #include "game/machine/cGame.h"
 #include "game/race/RaceStatics.h"
-#include "platform/app/AppProperties.h"
+#include "classlib/util/Hashtable.h"
 #include "platform/app/Application.h"
 #include "platform/lcdui/Image.h"
 #include "runtime/Exceptions.h"
@@ -413,7 +414,8 @@ TEST_F(GameSession, TheInformationScreenShowsTheVersionOrItsFallbackAndHoldsWhil
     // A missing property reads as getAppProperty's sentinel text: the fallback shows instead.
     GameState::setState(GameState::kStateMainMenu);
     step();
-    AppProperties::clear();
+    ASSERT_NE(javax_microedition_midlet_MIDlet::current.get(), nullptr);
+    javax_microedition_midlet_MIDlet::current->properties->clear();
     SaveRecord::screen17Pending = 1;
     GameState::setState(GameState::kStateCredits);
     step();

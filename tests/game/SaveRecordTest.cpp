@@ -153,7 +153,7 @@ protected:
     }
 
     std::string file(const std::string& name) const { return (m_save / name).string(); }
-    std::string recordFile() const { return file("rms_QmSave.rms_1.rms"); }
+    std::string recordFile() const { return file("rms_qmsave.rms_1.rms"); }
 
     std::vector<uint8_t> readFile(const std::string& path) const
     {
@@ -232,9 +232,9 @@ TEST_F(SaveRecordTest, SaveThenLoadReproducesEveryStaticAndKeepsOneRecord)
     Career::completedObjectives = 124;
     ASSERT_TRUE(SaveRecord::saveLoad(true, true));
     // One record, id 1: lastRecordId 1, one id, id 1.
-    EXPECT_EQ(readFile(file("rms_QmSave.rms")), game_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1 }));
+    EXPECT_EQ(readFile(file("rms_qmsave.rms")), game_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1 }));
     EXPECT_EQ(readFile(recordFile()), bytesOf(SaveRecord::saveBuffer));
-    EXPECT_FALSE(std::filesystem::exists(file("rms_QmSave.rms_2.rms")));
+    EXPECT_FALSE(std::filesystem::exists(file("rms_qmsave.rms_2.rms")));
 }
 
 TEST_F(SaveRecordTest, OnlyChangesAreWrittenAndAFailedWriteIsReported)
@@ -414,5 +414,5 @@ TEST_F(SaveRecordTest, TheStoreWrapperAnswersFailuresWithNull)
 
     Rms::probe();
     EXPECT_EQ(takePending(), 0);
-    EXPECT_TRUE(std::filesystem::exists(file("rms_Promo.rms"))) << "made by the second opening";
+    EXPECT_TRUE(std::filesystem::exists(file("rms_promo.rms"))) << "made by the second opening";
 }

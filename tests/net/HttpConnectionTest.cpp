@@ -149,10 +149,25 @@ TEST_F(HttpConnection, OtherMethodsSendNothingAndSayWhy)
 {
     HttpServer server("HTTP/1.0 200 OK\r\n\r\nbody");
     HttpConnectionImpl* connection = open(server.url("/form"));
-    connection->setRequestMethod(text(u"POST"));
+    {
+        tolv::LogCapture log;
+        connection->setRequestMethod(text(u"POST"));
+        EXPECT_TRUE(log.contains("only GET requests are sent"));
+    }
     EXPECT_EQ(textOf(connection->getRequestMethod()), u"POST");
+    // Nothing is sent: no response, so the code is -1 and nothing is raised for it.
     EXPECT_EQ(connection->getResponseCode(), -1);
+    EXPECT_EQ(takePending(), 0);
+    EXPECT_EQ(connection->getLength(), 0);
+    EXPECT_EQ(takePending(), 0);
+    // The accessors that need a response raise as they do for a failed request.
+    EXPECT_EQ(connection->openInputStream(), nullptr);
     EXPECT_EQ(takePending(), tolv::exc::IOException);
+    EXPECT_EQ(connection->getResponseMessage(), nullptr);
+    EXPECT_EQ(takePending(), tolv::exc::IOException);
+    EXPECT_EQ(connection->getType(), nullptr);
+    EXPECT_EQ(takePending(), tolv::exc::IOException);
+    EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(connection->openOutputStream(), nullptr);
     EXPECT_EQ(takePending(), tolv::exc::IOException);
     EXPECT_EQ(connection->openDataOutputStream(), nullptr);
@@ -163,6 +178,12 @@ TEST_F(HttpConnection, OtherMethodsSendNothingAndSayWhy)
     EXPECT_EQ(connection->getResponseCode(), 200);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_TRUE(server.requests()[0].starts_with("GET /form HTTP/1.0\r\n"));
+
+    // A method set after a response forgets it.
+    connection->setRequestMethod(text(u"HEAD"));
+    EXPECT_EQ(connection->getResponseCode(), -1);
+    EXPECT_EQ(takePending(), 0);
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(HttpConnection, InjectedHeaderStopsTheRequest)

@@ -6,6 +6,8 @@
 #include "classlib/io/OutputStream.h"
 #include "net/SocketConnectionImpl.h"
 #include "net/SocketStreams.h"
+#include "wince/HeadlessBackend.h"
+#include "wince/User.h"
 
 using namespace net_test;
 
@@ -165,6 +167,33 @@ TEST_F(SocketConnection, HostsThroughTheResolver)
         EXPECT_EQ(takePending(), tolv::exc::IOException);
     }
     EXPECT_EQ(resolver.asked(), (std::vector<std::string> { "peer.test", "127.0.0.1", "nobody.test" }));
+}
+
+TEST_F(SocketConnection, ConnectFailuresAreShownInErrorBoxes)
+{
+    wince::HeadlessBackend backend;
+    wince::ScopedBackend scoped(backend);
+    LoopbackResolver resolver({});
+    // A port nothing listens on: the connect is refused.
+    uint16_t closedPort = 0;
+    {
+        LoopbackServer server([](int) { }, 0);
+        closedPort = server.port();
+    }
+    tolv::LogCapture log;
+    Object* refused = net::openConnection(text(u16("socket://127.0.0.1:" + std::to_string(closedPort))), 3, false);
+    ASSERT_NE(refused, nullptr);
+    Object* unknown = net::openConnection(text(u"socket://nobody.test:80"), 3, false);
+    ASSERT_NE(unknown, nullptr);
+    std::vector<wince::HeadlessBackend::Question> boxes = backend.questions();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, u"WinSocketClient::Connect");
+    EXPECT_EQ(boxes[0].text, u16("Unable to connect: " + std::string("6F / 111")));
+    EXPECT_EQ(boxes[0].type, wince::MB_ICONERROR);
+    EXPECT_EQ(boxes[1].caption, u"WinSocketClient::Connect-> Invalid address");
+    EXPECT_EQ(boxes[1].text, u"");
+    EXPECT_EQ(boxes[1].type, wince::MB_ICONERROR);
+    EXPECT_TRUE(log.contains("WinSocketClient::Connect: Unable to connect: 6F / 111"));
 }
 
 TEST_F(SocketConnection, UnusedOperationsGiveTheirFixedAnswers)

@@ -91,19 +91,12 @@ TEST_F(AppStartFailure, EachMissingPieceEndsTheStartWithAMessageThatNamesIt)
               return m_data.path();
           },
           "no complete string-constant pool" },
-        { "no MIDlet class in app.jad",
+        { "no game's MIDlet in the build",
           [&] {
-              writeBytes(m_data.path() + "/data.bar", archiveOf({ { "constants.bin", demoConstants() }, { "app.jad", text("MIDlet-Name: Quellmark\n") } }));
-              return m_data.path();
+              MIDletRegistry::remove(u"Quorvex");
+              return demoDataFolder();
           },
-          "app.jad names no MIDlet class" },
-        { "an unregistered MIDlet class",
-          [&] {
-              writeBytes(m_data.path() + "/data.bar",
-                         archiveOf({ { "constants.bin", demoConstants() }, { "app.jad", text("MIDlet-1: Other, , Elsewhere\n") } }));
-              return m_data.path();
-          },
-          "the MIDlet class \"Elsewhere\" that app.jad names (MIDlet-1) is not registered" },
+          "there is no game to run: this build holds no MIDlet \"Quorvex\"" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

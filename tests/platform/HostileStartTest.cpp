@@ -1,12 +1,15 @@
 // Starts against hostile data and save folders: the log file, the instance lock and the
 // resource archive refuse links, FIFOs, folders and devices without blocking or touching
-// anything outside; damaged pools and descriptors stop the start with a message that says what
-// was found; text from the data reaches the terminal with its control characters escaped.
+// anything outside; damaged pools stop the start with a message that says what was found, while
+// a missing or damaged descriptor only leaves the properties empty; text from the data reaches
+// the terminal with its control characters escaped.
 
 #include "AppTestSupport.h"
 
 #include "tests/HostileFiles.h"
 
+#include "platform/app/MIDletNatives.h"
+#include "runtime/String.h"
 #include "runtime/StringConstants.h"
 #include "tools/formats/ByteWriter.h"
 #include "tools/formats/ConstantPool.h"
@@ -151,51 +154,56 @@ TEST_F(HostileStart, PoolsTooSmallOrTooLargeAreRefusedWithTheCounts)
     }
 }
 
-TEST_F(HostileStart, TheMessageSaysWhatHappenedToAppJad)
+TEST_F(HostileStart, AMissingOrDamagedAppJadStartsWithEmptyPropertiesAndSaysWhy)
 {
     std::vector<uint8_t> pool = demoConstants();
-    std::vector<uint8_t> outside = archiveOf({ { "constants.bin", pool }, { "app.jad", textBytes("MIDlet-1: Quellmark, , Quorvex\n") } });
+    std::vector<uint8_t> outside = archiveOf({ { "constants.bin", pool }, { "app.jad", textBytes("MIDlet-Name: Q\n") } });
     // The second record's offset (after "constants.bin"'s record) points far past the end.
     size_t second = 2 + 2 + 13 + 8;
     putInt(outside, second + 2 + 7, 0x7FFFFF00);
     struct Case {
         const char* what;
         std::vector<uint8_t> archive;
-        const char* said;
+        const char* said;     // in the log; "" for nothing to say
+        const char* name;     // what getAppProperty("MIDlet-Name") answers
     } cases[] = {
-        { "no app.jad at all", archiveOf({ { "constants.bin", pool } }), "holds no app.jad" },
-        { "app.jad outside the archive", outside, "app.jad lies outside" },
-        { "app.jad without MIDlet-1", archiveOf({ { "constants.bin", pool }, { "app.jad", textBytes("MIDlet-Name: Q\n") } }),
-          "app.jad names no MIDlet class" },
+        { "no app.jad at all", archiveOf({ { "constants.bin", pool } }), "holds no app.jad", "PROPERTY VALUE EMPTY" },
+        { "app.jad outside the archive", outside, "app.jad lies outside", "PROPERTY VALUE EMPTY" },
+        { "app.jad without MIDlet-1", archiveOf({ { "constants.bin", pool }, { "app.jad", textBytes("MIDlet-Name: Q\n") } }), "", "Q" },
+        { "app.jad naming another class",
+          archiveOf({ { "constants.bin", pool }, { "app.jad", textBytes("MIDlet-Name: R\nMIDlet-1: R, , Elsewhere\n") } }), "", "R" },
+        { "app.jad of no lines", archiveOf({ { "constants.bin", pool }, { "app.jad", textBytes("\x01\x02garbage without colons") } }),
+          "has no ':'", "PROPERTY VALUE EMPTY" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string said = failedStartOn(c.archive);
-        EXPECT_NE(said.find(c.said), std::string::npos) << said;
-        if (std::string(c.said) != "app.jad names no MIDlet class") {
-            EXPECT_EQ(said.find("names no MIDlet class"), std::string::npos) << said;
+        writeBytes(m_data.path() + "/data.bar", c.archive);
+        LaunchOptions options = sessionOptions(m_backend, m_save.path());
+        options.dataFolder = m_data.path();
+        tolv::LogCapture capture;
+        ASSERT_EQ(startPlatform(options), StartResult::Started) << capture.text();
+        javax_microedition_midlet_MIDlet* midlet = javax_microedition_midlet_MIDlet::midletRoot;
+        ASSERT_NE(midlet, nullptr) << "the game's MIDlet is always made";
+        EXPECT_EQ(ApplicationImpl::instance().application()->midlet(), midlet);
+        String* value = MIDletNatives::getAppProperty(midlet, tolv::newString(u"MIDlet-Name"));
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->toUtf8(), c.name);
+        shutdownPlatform();
+        if (*c.said) {
+            EXPECT_NE(capture.text().find(c.said), std::string::npos) << capture.text();
         }
     }
 }
 
-TEST_F(HostileStart, DataInStartMessagesIsEscapedAndTheReasonSurvivesLongData)
+TEST_F(HostileStart, DataInStartMessagesIsEscaped)
 {
-    std::vector<uint8_t> pool = demoConstants();
-    std::string escape = "Evil\x1b]0;owned\x07\x1b[2J";
-    std::string longName(5000, 'L');
-    struct Case {
-        const char* what;
-        std::string className;
-        const char* reason;
-    } cases[] = {
-        { "escape sequences", escape, "not registered" },
-        { "a name of 5,000 characters", longName, "not registered" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string said = failedStartOn(archiveOf({ { "constants.bin", pool }, { "app.jad", textBytes("MIDlet-1: Q, , " + c.className + "\n") } }));
-        EXPECT_NE(said.find(c.reason), std::string::npos) << said.substr(0, 300);
-        for (char ch : said)
-            EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << "a raw control character " << int(ch);
-    }
+    // The data folder's name reaches the message that names the archive.
+    std::string folder = m_data.path() + "/Evil\x1b]0;owned\x07\x1b[2J";
+    std::filesystem::create_directories(folder);
+    writeBytes(folder + "/data.bar", archiveOf({ { "app.jad", textBytes("MIDlet-Name: Q\n") } }));
+    EXPECT_EQ(start(folder), StartResult::Failed);
+    EXPECT_NE(log.find("no complete string-constant pool"), std::string::npos) << log;
+    EXPECT_NE(log.find("Evil"), std::string::npos) << log;
+    for (char ch : log)
+        EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << "a raw control character " << int(ch);
 }

@@ -7,6 +7,9 @@
 #include "platform/lcdui/Display.h"
 #include "platform/lcdui/Font.h"
 #include "platform/lcdui/GameCanvas.h"
+#include "classlib/lang/Integer.h"
+#include "classlib/util/Hashtable.h"
+#include "platform/app/MIDletNatives.h"
 #include "platform/lcdui/MIDlet.h"
 #include "platform/lcdui/ScreenSink.h"
 
@@ -50,7 +53,7 @@ protected:
     void TearDown() override
     {
         lcdui::setScreenSink(nullptr);
-        MIDlet::setPropertiesLoader(nullptr);
+        MIDlet::setDescriptorReader(nullptr);
         LcduiTest::TearDown();
     }
 
@@ -82,6 +85,25 @@ TEST_F(LcduiClassesTest, FontsAreCachedByFaceStyleAndSize)
         for (int32_t face : { 0, 32, 64 })
             EXPECT_EQ(Font::getFont(face, 2, size), made[i++]);
     EXPECT_EQ(Font::getFont(0, 1, 8), a);
+
+    // The cache is a Hashtable of 4 buckets at first, keyed by Integer(face | style | size): a
+    // face, style and size whose bits combine alike share one Font.
+    ASSERT_NE(Font::fontCache.get(), nullptr);
+    EXPECT_EQ(Font::fontCache->classId, java_util_Hashtable::kClassId);
+    EXPECT_EQ(Font::fontCache->size(), 11) << "(0, 1, 8), (0, 0, 0) and the nine of the loop";
+    Object* cached = Font::fontCache->get(java_lang_Integer::create(0 | 1 | 8));
+    EXPECT_EQ(cached, a);
+    Font* sameBits = Font::getFont(8, 1, 0);
+    EXPECT_EQ(sameBits, a) << "8 | 1 | 0 is 0 | 1 | 8";
+    EXPECT_EQ(sameBits->getFace(), 0) << "the first Font made for the key";
+}
+
+TEST_F(LcduiClassesTest, TheFontCacheStartsWithFourBuckets)
+{
+    Font::getFont(0, 0, 0);
+    ASSERT_NE(Font::fontCache.get(), nullptr);
+    EXPECT_EQ(Font::fontCache->bucketCount(), 4);
+    EXPECT_EQ(Font::fontCache->threshold, 3);
 }
 
 TEST_F(LcduiClassesTest, FontSpecifiersOtherThanTextAndInputAreRefused)
@@ -196,22 +218,32 @@ TEST_F(LcduiClassesTest, GameCanvasPaintsItsOffscreenPicture)
     EXPECT_EQ(screen.at(0, 0), 0x0000);
 }
 
-TEST_F(LcduiClassesTest, AMidletRecordsItselfAndItsProperties)
+TEST_F(LcduiClassesTest, AMidletRecordsItselfAndLoadsItsPropertiesIntoAHashtable)
 {
-    static Object* table = nullptr;
-    table = tolv::newString(u"properties stand-in");
-    MIDlet::setPropertiesLoader([]() { return table; });
+    MIDlet::setDescriptorReader([]() { return tolv::newString(u"A: 1\r\nLink: http://x/y?z=1\nA : 2 \n"); });
     MIDlet* midlet = tolv::allocObject<MIDlet>();
     midlet->construct();
     EXPECT_EQ(MIDlet::current.get(), midlet);
-    EXPECT_EQ(midlet->properties, table);
+    ASSERT_NE(midlet->properties, nullptr);
+    EXPECT_EQ(midlet->properties->classId, java_util_Hashtable::kClassId);
+    EXPECT_EQ(midlet->properties->size(), 2);
+    auto valueOf = [&](const char16_t* key) {
+        Object* value = midlet->properties->get(tolv::newString(key));
+        return value ? static_cast<String*>(value)->toUtf8() : std::string("(none)");
+    };
+    EXPECT_EQ(valueOf(u"A"), "2") << "the later line wins";
+    EXPECT_EQ(valueOf(u"Link"), "http://x/y?z=1");
+    EXPECT_EQ(MIDletNatives::getAppProperty(midlet, tolv::newString(u"Link"))->toUtf8(), "http://x/y?z=1");
+    EXPECT_EQ(MIDletNatives::getAppProperty(nullptr, tolv::newString(u"A"))->toUtf8(), "2") << "the current MIDlet's";
+    EXPECT_EQ(MIDletNatives::getAppProperty(midlet, tolv::newString(u"a"))->toUtf8(), "PROPERTY VALUE EMPTY");
 
-    MIDlet::setPropertiesLoader(nullptr);
+    MIDlet::setDescriptorReader(nullptr);
     MIDlet* second = tolv::allocObject<MIDlet>();
     second->construct();
     EXPECT_EQ(MIDlet::current.get(), second);
-    EXPECT_EQ(second->properties, nullptr);
-    table = nullptr;
+    ASSERT_NE(second->properties, nullptr) << "no descriptor: an empty table";
+    EXPECT_EQ(second->properties->size(), 0);
+    EXPECT_EQ(MIDletNatives::getAppProperty(second, tolv::newString(u"A"))->toUtf8(), "PROPERTY VALUE EMPTY");
 }
 
 }

@@ -4,7 +4,11 @@
 #include "tests/platform/LcduiFixture.h"
 #include "tests/platform/PngFixtures.h"
 
+#include "tests/classlib/ResourceTestSupport.h"
+
 #include "classlib/io/ByteArrayInputStream.h"
+#include "classlib/io/ResourceInputStream.h"
+#include "tools/formats/BarWriter.h"
 
 #include "platform/lcdui/PixelFormat.h"
 
@@ -257,14 +261,79 @@ TEST_F(PngTest, SizesBeyondTheLimitsAreRefused)
     }
 }
 
-TEST_F(PngTest, DataThatIsNoPngGivesNullAndALogLine)
+TEST_F(PngTest, AHeaderLibpngRefusesGivesABlankImageOfTheWalkedSize)
 {
-    std::vector<uint8_t> bytes = encode(noiseRgb(4, 4, false));
-    bytes[1] = 'X';
+    // Each file walks as chunks (the signature is skipped unread), but libpng refuses it at its
+    // header: the image is made from the walk's width, height and colour type and stays blank.
+    auto file = [](bool goodSignature, uint32_t w, uint32_t h, uint8_t colourType, bool badIhdrCrc = false) {
+        std::vector<uint8_t> bytes = signature();
+        if (!goodSignature)
+            bytes[1] = 'X';
+        appendChunk(bytes, "IHDR", ihdr(w, h, 8, colourType));
+        if (badIhdrCrc)
+            bytes[bytes.size() - 1] ^= 0xFF;
+        appendChunk(bytes, "IDAT", { 0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01 });
+        appendChunk(bytes, "IEND", {});
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t width, height, pixelType; // width 0: no image
+    } cases[] = {
+        { "a broken signature", file(false, 4, 3, PNG_COLOR_TYPE_RGB), 4, 3, Image::kRgb565 },
+        { "truecolour with alpha", file(false, 3, 2, PNG_COLOR_TYPE_RGB_ALPHA), 3, 2, Image::kArgb4444 },
+        { "a damaged IHDR", file(true, 5, 1, PNG_COLOR_TYPE_PALETTE, true), 5, 1, Image::kRgb565 },
+        { "no size", file(false, 0, 3, PNG_COLOR_TYPE_RGB), 0, 0, 0 },
+        { "a negative size", file(false, 0x80000000u, 3, PNG_COLOR_TYPE_RGB), 0, 0, 0 },
+        { "a side beyond the limit", file(false, 4097, 1, PNG_COLOR_TYPE_RGB), 0, 0, 0 },
+        { "more than the heap holds", file(false, 4096, 4096, PNG_COLOR_TYPE_RGB), 0, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tolv::LogCapture log;
+        Image* image = decode(c.bytes);
+        EXPECT_TRUE(log.contains("no readable PNG"));
+        EXPECT_EQ(tolv::exceptionPending(), nullptr);
+        if (c.width == 0) {
+            EXPECT_EQ(image, nullptr);
+            EXPECT_TRUE(log.contains("no usable size"));
+            continue;
+        }
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, c.width);
+        EXPECT_EQ(image->height, c.height);
+        EXPECT_EQ(image->pixelType, c.pixelType);
+        EXPECT_FALSE(image->isMutable());
+        for (uint16_t pixel : pixelsOf(image))
+            ASSERT_EQ(pixel, 0);
+    }
+}
+
+TEST_F(PngTest, AResourceNameIsOpenedFromTheArchiveAndDecoded)
+{
+    PngSpec spec = noiseRgb(6, 5, false);
+    std::vector<uint8_t> png = encode(spec);
+    io_test::TempFolder data("QmPngData");
+    tools::ArchiveWriter archive;
+    archive.add(u"art/logo.png", png);
+    std::vector<uint8_t> bar = archive.finish();
+    std::ofstream(data.file("data.bar"), std::ios::binary).write(reinterpret_cast<const char*>(bar.data()), static_cast<std::streamsize>(bar.size()));
+    ProductPaths::setDataFolder(data.path());
+    javax_microedition_io_ResourceInputStream::archiveFile = nullptr;
+
+    size_t descriptors = io_test::openDescriptors();
+    Image* image = Image::createImage(tolv::newString(u"/ART/Logo.png"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixelsOf(image), pixelsOf(decode(png)));
+    EXPECT_EQ(io_test::openDescriptors(), descriptors) << "the resource is closed";
+
     tolv::LogCapture log;
-    EXPECT_EQ(decode(bytes), nullptr);
-    EXPECT_TRUE(log.contains("no readable PNG"));
+    EXPECT_EQ(Image::createImage(tolv::newString(u"missing.png")), nullptr);
+    EXPECT_TRUE(log.contains("NullPointer"));
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    ProductPaths::setDataFolder("");
+    javax_microedition_io_ResourceInputStream::archiveFile = nullptr;
 }
 
 TEST_F(PngTest, ARangeOutsideTheArrayRaisesIndexOutOfBounds)

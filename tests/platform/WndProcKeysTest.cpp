@@ -68,6 +68,19 @@ TEST_F(WndProcKeys, KeysArriveAsTheirMidpCodesOnPressAndRelease)
     }
 }
 
+TEST_F(WndProcKeys, AHeldSoftKeyPressesOnce)
+{
+    for (auto [key, code] : { std::pair { PcKey::F1, -6 }, std::pair { PcKey::F2, -7 } }) {
+        EventLog::take();
+        inject(HostEvent::keyDown(key));
+        for (int i = 0; i < 10; ++i)
+            inject(HostEvent::keyDown(key, true));
+        inject(HostEvent::keyUp(key));
+        std::string text = std::to_string(code);
+        EXPECT_EQ(keyEventsOf(EventLog::take()), (std::vector<std::string> { "keyPressed " + text, "keyReleased " + text }));
+    }
+}
+
 TEST_F(WndProcKeys, TheKeypadOptionSendsDigitsAndTurnsArrowsAndReturnIntoTheKeypadsMiddle)
 {
     g_keypadDigits = true;

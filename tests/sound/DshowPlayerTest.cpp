@@ -165,3 +165,74 @@ TEST_F(SoundTest, DshowVolumeInDecibelsAndAGraphThatCannotBeBuilt)
     EXPECT_TRUE(log.contains("ERROR - Could not construct a filter graph that will play the specified file."));
     EXPECT_TRUE(log.contains("ERROR - Could not switch filter graph to running state."));
 }
+
+TEST_F(SoundTest, DshowOfferedOperationsTransitionsFilterStateAndLoopThread)
+{
+    const std::vector<uint8_t> file = waveFile(stereoRamp(441), 2, 16, 44100);
+    SoundPlayerDSHOW* dshow = dshowOf(file, "audio/x-wav");
+    javax_microedition_media_Player* p = media::asPlayer(dshow);
+
+    // The transition test, from each stored state to each target.
+    struct Row {
+        int32_t state;
+        bool to300, to400, to500, to600, to200, to0;
+    };
+    const Row rows[] = {
+        { 100, false, false, false, false, false, false },
+        { 200, true, false, false, false, false, false },
+        { 300, false, true, true, true, false, false },
+        { 400, false, false, true, true, false, false },
+        { 500, false, false, false, false, false, false },
+        { 600, false, false, false, false, false, false },
+    };
+    auto reach = [&](int32_t state) {
+        switch (state) {
+        case 200: p->realize(); break;
+        case 300: p->prefetch(); break;
+        case 400: p->start(); break;
+        case 500: dshow->pause(); break;
+        case 600: p->start(); p->stop(); break;
+        default: break;
+        }
+    };
+    for (const Row& r : rows) {
+        reach(r.state);
+        ASSERT_EQ(dshow->storedState(), r.state);
+        EXPECT_EQ(dshow->isTransitionAllowed(300), r.to300) << r.state;
+        EXPECT_EQ(dshow->isTransitionAllowed(400), r.to400) << r.state;
+        EXPECT_EQ(dshow->isTransitionAllowed(500), r.to500) << r.state;
+        EXPECT_EQ(dshow->isTransitionAllowed(600), r.to600) << r.state;
+        EXPECT_EQ(dshow->isTransitionAllowed(200), r.to200) << r.state;
+        EXPECT_EQ(dshow->isTransitionAllowed(0), r.to0) << r.state;
+    }
+    p->close();
+
+    // The graph's own state: 0 below 200, then stopped 0, running 2, paused 1.
+    SoundPlayerDSHOW* second = dshowOf(file, "audio/x-wav");
+    p = media::asPlayer(second);
+    EXPECT_EQ(second->getFilterState(), 0);
+    p->realize();
+    EXPECT_EQ(second->getFilterState(), 0);
+    p->start();
+    EXPECT_EQ(second->getFilterState(), 2);
+    second->pause();
+    EXPECT_EQ(second->getFilterState(), 1);
+
+    // setMediaTime answers with the stop position (the end of the 10 ms stream), not the time
+    // asked for, and moves the stream there.
+    EXPECT_EQ(p->setMediaTime(50000), 100000);
+    // The graph keeps its position in whole frames (one frame is 227 units at 44,100 Hz).
+    EXPECT_NEAR(static_cast<double>(p->getMediaTime()), 50000, 227);
+
+    // The loop-thread pair: one thread at a time, ended on request.
+    EXPECT_FALSE(second->startLoopThread(nullptr, 3));
+    EXPECT_TRUE(second->startLoopThread(second->graph(), 3));
+    EXPECT_TRUE(second->loopThreadRunning());
+    EXPECT_FALSE(second->startLoopThread(second->graph(), 3)) << "one runs already";
+    second->endLoopThread();
+    EXPECT_FALSE(second->loopThreadRunning());
+    second->endLoopThread();
+    EXPECT_TRUE(second->startLoopThread(second->graph(), 2));
+    p->close();
+    EXPECT_FALSE(second->loopThreadRunning());
+}

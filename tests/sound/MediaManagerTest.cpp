@@ -62,7 +62,8 @@ TEST_F(SoundTest, TheTypeOrTheSignatureChoosesThePlayer)
     const Case cases[] = {
         { "audio/x-wav", &wave, Expect::Wave },
         { "AUDIO/X-WAV", &wave, Expect::Wave },
-        { "audio/x-wav; codec=1", &wave, Expect::Wave },
+        { "audio/x-wav; codec=1", &wave, Expect::Silent }, // the whole type is compared
+        { " audio/x-wav", &wave, Expect::Silent },
         { "audio/x-wa", &wave, Expect::Silent },   // a prefix is not the type
         { "audio/x-wave", &wave, Expect::Silent }, // nor is a longer name
         { "", &wave, Expect::Silent },             // the empty type matches nothing

@@ -126,11 +126,19 @@ TEST_F(SoundTest, WaveLoopCountsReachTheDeviceAtTheNextStart)
 
 TEST_F(SoundTest, WaveControlsAndTimes)
 {
-    // 22,050 Hz 16-bit mono: 44,100 data bytes are one second.
+    // The duration counts the whole file at (22,050 / 1000) x 16 / 8 = 44 bytes per ms, one
+    // channel: 44,144 bytes (44 of header, 44,100 of samples) give 1,003 ms.
     std::vector<uint8_t> pcm(44100, 0);
     javax_microedition_media_Player* p = playerOf(waveFile(pcm, 1, 16, 22050));
     p->realize();
-    EXPECT_EQ(p->getDuration(), 1000000);
+    EXPECT_EQ(p->getDuration(), 1003000);
+    {
+        // Stereo at 8,000 Hz 8-bit: 8 bytes per ms, channels not counted: 8,044 bytes give 1,005 ms.
+        javax_microedition_media_Player* stereo = playerOf(waveFile(std::vector<uint8_t>(8000, 0x80), 2, 8, 8000));
+        stereo->realize();
+        EXPECT_EQ(stereo->getDuration(), 1005000);
+        stereo->close();
+    }
     p->prefetch();
     auto* player = tolv::objectOf(p);
     auto* volume = tolv::asInterface<javax_microedition_media_control_VolumeControl>(player);

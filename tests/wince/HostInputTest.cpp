@@ -11,7 +11,6 @@ namespace wince::test {
 namespace {
 
 constexpr LPARAM pressFlags = 1;
-constexpr LPARAM repeatFlags = 1 | (1 << 30);
 constexpr LPARAM releaseFlags = static_cast<LPARAM>(0xC0000001u);
 
 }
@@ -25,12 +24,36 @@ TEST_F(HostInputTest, ScriptedKeysArriveAtTheirVirtualTimes)
     m_backend->schedule(30, HostEvent::keyUp(PcKey::Return));
     EXPECT_TRUE(pumped().empty());
     m_clock.advance(10);
-    EXPECT_EQ(pumped(), (std::vector<Recorded> { { WM_KEYDOWN, VK_RETURN, pressFlags }, { WM_KEYDOWN, VK_RETURN, repeatFlags } }));
+    EXPECT_EQ(pumped(), (std::vector<Recorded> { { WM_KEYDOWN, VK_RETURN, pressFlags } })) << "the host's repeat is dropped";
     m_clock.advance(19);
     EXPECT_TRUE(pumped().empty());
     m_clock.advance(1);
     EXPECT_EQ(pumped(), (std::vector<Recorded> { { WM_KEYUP, VK_RETURN, releaseFlags } }));
     EXPECT_EQ(m_backend->pendingEvents(), 0u);
+}
+
+TEST_F(HostInputTest, AHeldKeyPressesOnceUntilItIsReleased)
+{
+    // Auto-repeats, and a second key-down without a release between (a host that does not mark
+    // its repeats), are one press.
+    m_backend->inject(HostEvent::keyDown(PcKey::F1));
+    for (int i = 0; i < 5; ++i)
+        m_backend->inject(HostEvent::keyDown(PcKey::F1, true));
+    m_backend->inject(HostEvent::keyDown(PcKey::F1));
+    m_backend->inject(HostEvent::keyDown(PcKey::F2));
+    m_backend->inject(HostEvent::keyUp(PcKey::F1));
+    m_backend->inject(HostEvent::keyDown(PcKey::F1));
+    EXPECT_EQ(pumped(), (std::vector<Recorded> { { WM_KEYDOWN, VK_F1, pressFlags },
+                                                 { WM_KEYDOWN, VK_F2, pressFlags },
+                                                 { WM_KEYUP, VK_F1, releaseFlags },
+                                                 { WM_KEYDOWN, VK_F1, pressFlags } }));
+
+    // A key held while the window lost its focus presses again after it came back.
+    m_backend->inject(HostEvent::of(HostEvent::Type::FocusLost));
+    m_backend->inject(HostEvent::of(HostEvent::Type::FocusGained));
+    pumped();
+    m_backend->inject(HostEvent::keyDown(PcKey::F2));
+    EXPECT_EQ(pumped(), (std::vector<Recorded> { { WM_KEYDOWN, VK_F2, pressFlags } }));
 }
 
 TEST_F(HostInputTest, DesktopProfileNeverPassesTheKeysTheDeviceGaveToItsShell)
