@@ -10,7 +10,7 @@
 #include "runtime/ObjectManager.h"
 
 TOLV_REGISTER_CLASS(Quorvex, Quorvex::kClassId);
-// app.jad names this class (MIDlet-1); the platform creates the MIDlet by that name.
+// The platform always creates the game's MIDlet under this name (Application::kGameMidletClass).
 QM_REGISTER_MIDLET(u"Quorvex", &Quorvex::create);
 
 tolv::Static<Object*> Quorvex::game;

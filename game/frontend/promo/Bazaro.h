@@ -21,7 +21,7 @@
 // it (OK as action 25, Back as 26) before the frame's own action, so the screen's statics are
 // only ever touched by the game thread.
 
-#include "game/frontend/promo/CommandListener.h"
+#include "platform/lcdui/CommandListener.h"
 
 #include "classlib/util/Hashtable.h"
 #include "platform/lcdui/Command.h"

@@ -5,7 +5,7 @@
 #include "PromoFixture.h"
 
 #include "game/frontend/promo/Bazaro.h"
-#include "game/frontend/promo/CommandListener.h"
+#include "platform/lcdui/CommandListener.h"
 #include "platform/lcdui/Command.h"
 
 #include <atomic>
