@@ -85,7 +85,7 @@ void Bazaro::staticInit()
 }
 
 namespace {
-const tolv::StaticInitializerRegistrar s_initializer(11, 5, &Bazaro::staticInit);
+const tolv::StaticInitializerRegistrar s_initializer(7, 7, &Bazaro::staticInit);
 }
 
 void Bazaro::setLayout(int32_t width, int32_t height)
