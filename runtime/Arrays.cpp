@@ -92,9 +92,9 @@ T* fillArray(std::initializer_list<V> values)
 
 }
 
-ByteArray* ByteArray::fill(std::initializer_list<int8_t> values) { return fillArray<ByteArray>(values); }
-ShortArray* ShortArray::fill(std::initializer_list<int16_t> values) { return fillArray<ShortArray>(values); }
-IntArray* IntArray::fill(std::initializer_list<int32_t> values) { return fillArray<IntArray>(values); }
+ByteArray* ByteArray::fillVarargs(std::initializer_list<int8_t> values) { return fillArray<ByteArray>(values); }
+ShortArray* ShortArray::fillVarargs(std::initializer_list<int16_t> values) { return fillArray<ShortArray>(values); }
+IntArray* IntArray::fillVarargs(std::initializer_list<int32_t> values) { return fillArray<IntArray>(values); }
 
 String* CharArray::toString()
 {

@@ -65,7 +65,8 @@ public:
 class ByteArray final : public PrimitiveArray<int8_t, 6> {
 public:
     static ByteArray* create(int32_t length);
-    static ByteArray* fill(std::initializer_list<int8_t> values);
+    // An array literal: a new array of the values in order (an empty list gives length 0).
+    static ByteArray* fillVarargs(std::initializer_list<int8_t> values);
 };
 class CharArray final : public PrimitiveArray<char16_t, 7> {
 public:
@@ -76,12 +77,12 @@ public:
 class ShortArray final : public PrimitiveArray<int16_t, 8> {
 public:
     static ShortArray* create(int32_t length);
-    static ShortArray* fill(std::initializer_list<int16_t> values);
+    static ShortArray* fillVarargs(std::initializer_list<int16_t> values);
 };
 class IntArray final : public PrimitiveArray<int32_t, 9> {
 public:
     static IntArray* create(int32_t length);
-    static IntArray* fill(std::initializer_list<int32_t> values);
+    static IntArray* fillVarargs(std::initializer_list<int32_t> values);
 };
 class Long64Array final : public PrimitiveArray<int64_t, 10> {
 public:

@@ -19,6 +19,14 @@ struct ThreadState {
     java_lang_Throwable* pending = nullptr;
     int32_t label = 0;
     std::vector<const char*> methodNames;
+
+    // The local-root stack (ObjectManager::pushLocalRoots): each level an array of addresses of
+    // reference variables, which the collector marks from. Levels past the last are counted,
+    // not kept, so pushes and pops stay paired.
+    static constexpr int32_t kMaxLocalRootLevels = 256;
+    Object** const* localRoots[kMaxLocalRootLevels] = {};
+    int32_t localRootCounts[kMaxLocalRootLevels] = {};
+    int32_t localRootDepth = 0;
 };
 
 ThreadState& threadState();

@@ -2,6 +2,7 @@
 
 #include "runtime/Log.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -477,6 +478,71 @@ bool MemoryManager::compactFor(size_t needed)
     if (compactBetweenFree(needed))
         return true;
     return compactIntoLargest(needed);
+}
+
+void MemoryManager::walkArena(const std::function<void(const BlockView&)>& visit) const
+{
+    std::lock_guard lock(m_lock);
+    if (!m_arena)
+        return;
+    for (const uint8_t* block = m_arena; block < arenaEnd();) {
+        int64_t length = lengthOf(block);
+        size_t size = static_cast<size_t>(length < 0 ? -length : length);
+        if (size < kMinBlock || size % kAlignment || size > static_cast<size_t>(arenaEnd() - block))
+            return;
+        bool used = length < 0;
+        void* owner = used && m_movable ? *reinterpret_cast<void* const*>(block + 8) : nullptr;
+        visit(BlockView { block, size, used, owner });
+        block += size;
+    }
+}
+
+void MemoryManager::walkFreeList(const std::function<void(const BlockView&)>& visit) const
+{
+    std::lock_guard lock(m_lock);
+    size_t visited = 0;
+    for (const FreeBlock* block = m_freeHead; block && visited < m_freeCount; block = block->next, ++visited)
+        visit(BlockView { reinterpret_cast<const uint8_t*>(block), static_cast<size_t>(block->length), false, nullptr });
+}
+
+bool MemoryManager::rebuildFreeList()
+{
+    std::lock_guard lock(m_lock);
+    if (!m_arena)
+        return false;
+    for (const uint8_t* block = m_arena; block < arenaEnd();) {
+        int64_t length = lengthOf(block);
+        size_t size = static_cast<size_t>(length < 0 ? -length : length);
+        if (size < kMinBlock || size % kAlignment || size > static_cast<size_t>(arenaEnd() - block)) {
+            tolv::log("MemoryManager::rebuildFreeList(): bad block length at offset %zu", static_cast<size_t>(block - m_arena));
+            return false;
+        }
+        block += size;
+    }
+
+    m_freeHead = m_freeTail = nullptr;
+    m_bySize.clear();
+    m_byAddress.clear();
+    std::fill(m_starts.begin(), m_starts.end(), 0);
+    m_blockCount = m_freeCount = m_heapUsed = 0;
+    for (uint8_t* block = m_arena; block < arenaEnd();) {
+        int64_t length = lengthOf(block);
+        setStart(block);
+        ++m_blockCount;
+        if (length > 0) {
+            auto* free = reinterpret_cast<FreeBlock*>(block);
+            linkAfter(free, m_freeTail);
+            indexInsert(free);
+            ++m_freeCount;
+            block += length;
+        } else {
+            m_heapUsed += static_cast<size_t>(-length);
+            block += -length;
+        }
+    }
+    if (m_heapUsed > m_peakUsed)
+        m_peakUsed = m_heapUsed;
+    return true;
 }
 
 std::string MemoryManager::verify() const

@@ -60,6 +60,25 @@ public:
     // Checks every structural invariant; returns an empty string when all hold.
     std::string verify() const;
 
+    // One block as the walks see it: where it starts, its whole length (header included),
+    // whether it is in use, and for a used block of the movable heap its owner field.
+    struct BlockView {
+        const uint8_t* start;
+        size_t length;
+        bool used;
+        void* owner;
+    };
+    // Every block of the arena in address order; stops early at a block whose length breaks
+    // the arena's layout (which verify reports).
+    void walkArena(const std::function<void(const BlockView&)>& visit) const;
+    // The free list from its head, in list order; stops after as many blocks as are free, so a
+    // damaged list cannot loop.
+    void walkFreeList(const std::function<void(const BlockView&)>& visit) const;
+    // Relinks the free list, and rebuilds the indexes, the block-start bitmap and the counters,
+    // from the free blocks found by walking the arena. Returns false (and changes nothing) when
+    // the walk finds a block length that breaks the layout.
+    bool rebuildFreeList();
+
     bool isMovable() const { return m_movable; }
     size_t headerSize() const { return m_headerSize; }
     size_t heapSize() const { return m_heapSize; }

@@ -87,6 +87,31 @@ bool ObjectManager::listIsConsistent()
     return true;
 }
 
+void ObjectManager::pushLocalRoots(Object** const* locals, int32_t count)
+{
+    tolv::ThreadState& state = tolv::threadState();
+    if (state.localRootDepth >= tolv::ThreadState::kMaxLocalRootLevels) {
+        tolv::log("ObjectManager::pushLocalRoots(): more than %d levels", tolv::ThreadState::kMaxLocalRootLevels);
+        ++state.localRootDepth;
+        return;
+    }
+    // Written before the depth counts it: a collector on another thread reads this level only
+    // while this thread is stopped, and then the level is whole.
+    state.localRoots[state.localRootDepth] = locals;
+    state.localRootCounts[state.localRootDepth] = count > 0 ? count : 0;
+    ++state.localRootDepth;
+}
+
+void ObjectManager::popLocalRoots()
+{
+    tolv::ThreadState& state = tolv::threadState();
+    if (state.localRootDepth <= 0) {
+        tolv::log("ObjectManager::popLocalRoots(): the local-root stack is empty");
+        return;
+    }
+    --state.localRootDepth;
+}
+
 void ObjectManager::gc(GcFlags flags)
 {
     collect(flags, nullptr, 0);
@@ -194,8 +219,18 @@ void ObjectManager::markRoots()
         markFrom(root);
     m_runtime.threads().forEachEntry([&](tolv::ThreadEntry& entry) {
         markFrom(entry.thread);
-        if (entry.state)
-            markFrom(entry.state->pending);
+        if (!entry.state)
+            return;
+        markFrom(entry.state->pending);
+        const tolv::ThreadState& state = *entry.state;
+        int32_t levels = std::min(state.localRootDepth, tolv::ThreadState::kMaxLocalRootLevels);
+        for (int32_t level = 0; level < levels; ++level) {
+            Object** const* locals = state.localRoots[level];
+            for (int32_t i = 0; locals && i < state.localRootCounts[level]; ++i) {
+                if (locals[i])
+                    markFrom(*locals[i]);
+            }
+        }
     });
 }
 
@@ -454,17 +489,17 @@ void* allocMovable(size_t n)
     Runtime* runtime = Runtime::current();
     runtime->threads().pollSafepoint();
     MemoryManager& heap = runtime->movableHeap();
-    if (n > heap.heapSize()) {
-        log("allocMovable: %zu bytes exceed the movable heap", n);
-        return nullptr;
-    }
-    if (runtime->torture())
+    // A request the arena can never hold fails there at once (with the heap's failure line)
+    // and is served by the C library like any other the heap cannot supply.
+    if (runtime->torture() && n <= heap.heapSize())
         runtime->objects().collectForTorture();
     void* body = heap.alloc(n);
     if (body) {
         std::memset(body, 0, n);
         return body;
     }
+    // Such a body has no owner and never moves; freeMovable finds it in neither arena and
+    // gives it back to the C library.
     return std::calloc(1, n ? n : 1);
 }
 

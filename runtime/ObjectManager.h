@@ -71,6 +71,14 @@ public:
     void registerExternal(Object* object);
     void unregisterExternal(Object* object);
 
+    // The calling thread's local-root stack: `locals` holds the addresses of `count` reference
+    // variables (null entries are skipped) whose objects every collection keeps until the
+    // matching pop. For references that live where the stack scan cannot see them, such as a
+    // C++ container's storage. At most 256 levels are kept; deeper pushes are logged and only
+    // counted. A pop without a push is logged and ignored.
+    void pushLocalRoots(Object** const* locals, int32_t count);
+    void popLocalRoots();
+
     // One collection.
     void gc(GcFlags flags);
     // A collection after a failed allocation; the movable heap is compacted for `needed` bytes

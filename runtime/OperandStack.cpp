@@ -11,6 +11,7 @@
 #include "runtime/Throwable.h"
 
 #include <array>
+#include <cinttypes>
 #include <cstring>
 #include <utility>
 
@@ -486,6 +487,11 @@ void OperandStack::multiANewArray(const char* descriptor, int32_t dims)
     pushRef(kMultiArrayBuilders[static_cast<size_t>(dims - 1)](descriptor, counts));
 }
 
+void OperandStack::newInstance(int32_t classId)
+{
+    pushRef(tolv::newInstanceById(classId));
+}
+
 void OperandStack::instanceOf(int32_t classId)
 {
     Object* object = popRef();
@@ -510,10 +516,12 @@ void OperandStack::athrow()
 void OperandStack::dump() const
 {
     tolv::log("OperandStack dump:");
+    // Each line shows where the slot lies in the frame, so a listing can be matched against a
+    // stack scan; what it holds shows only as the class of a referenced object.
     for (int32_t depth = 0; depth < size(); ++depth) {
         int32_t slot = size() - 1 - depth;
         uint64_t value = m_valueBase[slot];
         const char* name = m_tagBase[slot] == kTagReference && value ? nameOfListedObject(value) : "?";
-        tolv::log("\t%d value=0x%x class=%s", -1 - depth, static_cast<unsigned>(value & 0xFFFFFFFFu), name);
+        tolv::log("\t%d value=0x%" PRIxPTR " class=%s", -1 - depth, reinterpret_cast<uintptr_t>(&m_valueBase[slot]), name);
     }
 }

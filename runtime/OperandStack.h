@@ -43,6 +43,9 @@ public:
     void pushLong(int64_t value);
     void pushRef(Object* reference);
     String* pushStringConstant(int32_t index);
+    // `new` by class id: pushes a header-initialised object of a class that has an allocation
+    // initialiser (no constructor has run), or null for any other id or an exhausted heap.
+    void newInstance(int32_t classId);
     // The `new`/`dup` idiom: the value twice.
     void pushRefDup(Object* reference);
     void pushIntDup(int32_t value);

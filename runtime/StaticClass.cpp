@@ -77,13 +77,20 @@ bool StaticClass::init()
     if (g_poolLoader && !g_poolLoader())
         return false;
 
-    auto initializers = registry().initializers;
-    std::stable_sort(initializers.begin(), initializers.end(), [](const InitializerEntry& a, const InitializerEntry& b) {
+    for (const InitializerPlace& place : initializers())
+        place.initializer();
+    return true;
+}
+
+std::vector<StaticClass::InitializerPlace> StaticClass::initializers()
+{
+    std::vector<InitializerPlace> places;
+    for (const InitializerEntry& entry : registry().initializers)
+        places.push_back(InitializerPlace { entry.step, entry.order, entry.initializer });
+    std::stable_sort(places.begin(), places.end(), [](const InitializerPlace& a, const InitializerPlace& b) {
         return a.step != b.step ? a.step < b.step : a.order < b.order;
     });
-    for (const InitializerEntry& entry : initializers)
-        entry.initializer();
-    return true;
+    return places;
 }
 
 void StaticClass::close()

@@ -34,6 +34,14 @@ public:
     // Static initialisers register with their step (1..11) and their place inside the step.
     using Initializer = void (*)();
     static void registerInitializer(int32_t step, int32_t order, Initializer initializer);
+
+    // The registered initialisers in the order init runs them.
+    struct InitializerPlace {
+        int32_t step;
+        int32_t order;
+        Initializer initializer;
+    };
+    static std::vector<InitializerPlace> initializers();
 };
 
 namespace tolv {

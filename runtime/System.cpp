@@ -3,30 +3,11 @@
 #include "runtime/Arrays.h"
 #include "runtime/Exceptions.h"
 #include "runtime/ObjectManager.h"
-#include "runtime/StaticClass.h"
 #include "runtime/String.h"
-#include "runtime/StringConstants.h"
 #include "runtime/Throwable.h"
 #include "wince/Clock.h"
 
 #include <cstring>
-
-namespace {
-
-// The lookup in the system-property table. The table holds a single entry, filled at start-up
-// from two string constants; it is read here directly until the table becomes a Hashtable, whose
-// get (equals on the key) answers the same.
-String* propertyFromTable(String* key)
-{
-    if (!StaticClass::pool())
-        return nullptr;
-    String* tableKey = StaticClass::stringConstant(tolv::sc::kPlatformPropertyKey);
-    if (!tableKey || !tableKey->equals(key))
-        return nullptr;
-    return StaticClass::stringConstant(tolv::sc::kPlatformPropertyValue);
-}
-
-}
 
 void java_lang_System::arraycopy(Object* src, int32_t srcPos, Object* dst, int32_t dstPos, int32_t length)
 {
@@ -55,17 +36,6 @@ void java_lang_System::arraycopy(Object* src, int32_t srcPos, Object* dst, int32
 int64_t java_lang_System::currentTimeMillis()
 {
     return static_cast<int64_t>(wince::clock().tickMs());
-}
-
-String* java_lang_System::getProperty(String* key)
-{
-    if (!tolv::nullCheck(key))
-        return tolv::newString("PROPERTY VALUE EMPTY");
-    if (key->equalsNarrow("microedition.media.version"))
-        return tolv::newString("1.0");
-    if (String* value = propertyFromTable(key))
-        return value;
-    return tolv::newString("PROPERTY VALUE EMPTY");
 }
 
 void java_lang_System::gc()

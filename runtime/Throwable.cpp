@@ -75,9 +75,3 @@ String* java_lang_Throwable::toString()
 {
     return message;
 }
-
-void java_lang_Throwable::printStackTrace()
-{
-    // System.err prints through the console stream, which discards what it is given: the call
-    // has no visible effect. Diagnostics that must be seen go through tolv::log instead.
-}

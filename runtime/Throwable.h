@@ -29,7 +29,10 @@ public:
 
     String* getMessage() { return message; }
     String* getTrace() { return trace; }
-    // The trace goes to System.err, whose console stream drops every byte: nothing appears.
+    // Prints the trace on System.err, then a line feed through the stream under it; an
+    // IOException raised meanwhile is dropped. System.err's console stream discards every byte,
+    // so nothing appears. A trace that was never recorded prints as "null". Defined with
+    // System's class-library side (classlib/lang/System.cpp).
     void printStackTrace();
 
     static void listRefs(tolv::RefList& refs) { refs.add<java_lang_Throwable>(&java_lang_Throwable::message, &java_lang_Throwable::trace); }

@@ -55,7 +55,7 @@ void java_util_TimeZoneImpl::staticInit()
 {
     if (staticMonthLength)
         return;
-    ByteArray* lengths = ByteArray::fill({ 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 });
+    ByteArray* lengths = ByteArray::fillVarargs({ 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 });
     if (!lengths)
         return;
     staticMonthLength = lengths;

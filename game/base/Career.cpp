@@ -263,7 +263,7 @@ void Career::unlockItems(int32_t event, bool save)
 
 void Career::resetHighScores()
 {
-    lastName = ByteArray::fill({ '?', '?', '?' });
+    lastName = ByteArray::fillVarargs({ '?', '?', '?' });
     ObjectArray* scores = ObjectArray::create(kEventCount);
     ObjectArray* names = ObjectArray::create(kEventCount);
     if (!scores || !names)

@@ -41,7 +41,7 @@ tolv::Static<bool> HalvixPlayer::runFlag;
 
 namespace {
 
-const tolv::StaticInitializerRegistrar s_initializer(5, 2, &HalvixPlayer::staticInit);
+const tolv::StaticInitializerRegistrar s_initializer(9, 1, &HalvixPlayer::staticInit);
 
 std::recursive_mutex& queueMutex()
 {

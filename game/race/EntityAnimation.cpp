@@ -13,7 +13,7 @@
 namespace {
 
 // After the constant classes (step 10).
-const tolv::StaticInitializerRegistrar s_entityStatics(10, 4, &cEntity::staticInit);
+const tolv::StaticInitializerRegistrar s_entityStatics(5, 2, &cEntity::staticInit);
 
 ASprite* ridersSprite() { return cEntity::riderSprite; }
 

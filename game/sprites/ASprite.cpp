@@ -91,10 +91,10 @@ void ASprite::staticInit()
     gcAfterLoad = true;
     rectScratch = IntArray::create(4);
     spareBuffer = IntArray::create(kSpareBufferSize);
-    transformToMidp = IntArray::fill({ 0, 2, 1, 3, 5, 7, 4, 6 });
-    composeFlipX = IntArray::fill({ 1, 0, 3, 2, 6, 7, 4, 5 });
-    composeFlipY = IntArray::fill({ 2, 3, 0, 1, 5, 4, 7, 6 });
-    composeRotate = IntArray::fill({ 4, 5, 6, 7, 3, 2, 1, 0 });
+    transformToMidp = IntArray::fillVarargs({ 0, 2, 1, 3, 5, 7, 4, 6 });
+    composeFlipX = IntArray::fillVarargs({ 1, 0, 3, 2, 6, 7, 4, 5 });
+    composeFlipY = IntArray::fillVarargs({ 2, 3, 0, 1, 5, 4, 7, 6 });
+    composeRotate = IntArray::fillVarargs({ 4, 5, 6, 7, 3, 2, 1, 0 });
     textStart = -1;
     textEnd = -1;
 }

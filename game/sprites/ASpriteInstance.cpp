@@ -3,6 +3,7 @@
 #include "game/base/GameState.h"
 #include "game/sprites/ASprite.h"
 
+#include "runtime/Arrays.h"
 #include "runtime/Class.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/StaticClass.h"
@@ -10,6 +11,7 @@
 TOLV_REGISTER_CLASS(ASpriteInstance, ASpriteInstance::kClassId);
 
 tolv::Static<int32_t> ASpriteInstance::tickLength;
+tolv::Static<IntArray*> ASpriteInstance::initTable;
 
 namespace {
 
@@ -23,7 +25,11 @@ void ASpriteInstance::listRefs(tolv::RefList& refs)
     refs.add<ASpriteInstance>(&ASpriteInstance::queue);
 }
 
-void ASpriteInstance::staticInit() { tickLength = (66 << 12) / 1000; }
+void ASpriteInstance::staticInit()
+{
+    tickLength = (66 << 12) / 1000;
+    initTable = IntArray::fillVarargs({ 0, 2, 1, 3, 5, 7, 3, 6 });
+}
 
 ASpriteInstance* ASpriteInstance::create()
 {

@@ -47,6 +47,8 @@ public:
 
     // (66 << 12) / 1000: one animation tick in game fixed point.
     static tolv::Static<int32_t> tickLength;
+    // The int[8] {0, 2, 1, 3, 5, 7, 3, 6} the class's static initialiser makes; nothing reads it.
+    static tolv::Static<IntArray*> initTable;
     static void staticInit();
 
     int32_t x;

@@ -48,7 +48,7 @@ void CachedFrames::flattenSpriteFrame(int32_t slot, ASprite* sprite, int32_t fra
         return;
     }
     IntArray* out = IntArray::create(w * h);
-    ByteArray* size = ByteArray::fill({ static_cast<int8_t>(w), static_cast<int8_t>(h), static_cast<int8_t>(left), static_cast<int8_t>(top) });
+    ByteArray* size = ByteArray::fillVarargs({ static_cast<int8_t>(w), static_cast<int8_t>(h), static_cast<int8_t>(left), static_cast<int8_t>(top) });
     if (!out || !size)
         return;
     if (palette && palette->count() > 0 && palette->get(0) >= 0 && palette->get(0) < sprite->paletteCount)

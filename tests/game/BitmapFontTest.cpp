@@ -11,9 +11,9 @@ TEST_F(SpriteTest, BitmapFontGlyphs)
     EXPECT_EQ(font->id, BitmapFont::counter);
     // Glyph 'A', 3 x 2, two bits per pixel, four pixels a byte: values 1 2 0 / 3 1 0.
     font->charset = tolv::newString(std::u16string_view(u"A"));
-    font->widths = ByteArray::fill({ 3 });
-    font->data = ByteArray::fill({ int8_t(1 | 2 << 2 | 3 << 6), 1 });
-    font->glyphStart = IntArray::fill({ 0 });
+    font->widths = ByteArray::fillVarargs({ 3 });
+    font->data = ByteArray::fillVarargs({ int8_t(1 | 2 << 2 | 3 << 6), 1 });
+    font->glyphStart = IntArray::fillVarargs({ 0 });
     font->height = 2;
     font->byteShift = 2;
     font->pixelMask = 3;

@@ -83,7 +83,7 @@ protected:
 
 TEST_F(CachedFramesTest, FlattenedFrameDrawsLikeThePainter)
 {
-    CachedFrames::flattenSpriteFrame(3, sprite, 0, IntArray::fill({ 0 }));
+    CachedFrames::flattenSpriteFrame(3, sprite, 0, IntArray::fillVarargs({ 0 }));
     auto* size = static_cast<ByteArray*>(CachedFrames::textureSizes->get(3));
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(game_test::bytesOf(size), (std::vector<uint8_t> { 7, 7, uint8_t(-5), uint8_t(-3) }));

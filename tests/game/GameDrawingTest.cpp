@@ -102,7 +102,7 @@ TEST_F(GameDrawingTest, OfferedHelpers)
 {
     const int32_t red = screen(0xFFFF0000), magenta = screen(0xFFFF00FF), green = screen(0xFF00FF00), blue = screen(0xFF0000FF);
     const int32_t black = screen(0xFF000000);
-    IntArray* block = IntArray::fill({ int32_t(0xFFFF0000), int32_t(0xFFFF00FF), int32_t(0xFF00FF00), int32_t(0xFF0000FF) });
+    IntArray* block = IntArray::fillVarargs({ int32_t(0xFFFF0000), int32_t(0xFFFF00FF), int32_t(0xFF00FF00), int32_t(0xFF0000FF) });
     IntArray* buffer = IntArray::create(6); // two rows of the 3 x 3 result at a time
     // 2 x 2 at 100 percent is 3 x 3 by nearest sample; alpha -1 keeps every pixel.
     auto copied = picture([&](auto* g) { GameDrawing::drawScaledRGB(g, block, buffer, 0, 0, 2, 2, 100, -1, true, false); }, 4, 4);

@@ -79,15 +79,15 @@ protected:
         HalvixPlayer::staticInit();
         HalvixPlayer::init(22);
         TextPack::textEncoding = constant(game_test::kTextEncoding);
-        GameTables::skySpriteIds = IntArray::fill({ 29, 32, 31, 30 });
-        GameTables::musicList = IntArray::fill({ 1, 2, 3, 4, 5, 6 });
+        GameTables::skySpriteIds = IntArray::fillVarargs({ 29, 32, 31, 30 });
+        GameTables::musicList = IntArray::fillVarargs({ 1, 2, 3, 4, 5, 6 });
         SaveRecord::musicTrack = 0;
         SceneSelection::selectedTrack = 0;
         SceneSelection::selectedEventIndex = 0;
         SceneSelection::forceDefaultScene = 0;
         SceneSelection::lightingVariant = 2;
         Career::careerMode = 0;
-        Career::riderChoices = IntArray::fill({ 1, 2, 3, 4, 5, 0, 1 });
+        Career::riderChoices = IntArray::fillVarargs({ 1, 2, 3, 4, 5, 0, 1 });
         Career::events = ObjectArray::create(24);
         Career::objectiveRecords = nullptr;
         writeLevelArchive({});
@@ -464,7 +464,7 @@ TEST_F(LevelLoadTest, RepeatedStepsRunOncePerLayerPairAndPerNeededSlot)
 {
     // Three layer pairs: step 5 captures each pair on its own call.
     TrackTables::trackLayerPairCount = 3;
-    TrackTables::trackSceneParams = IntArray::fill({ 0, 0, 33, 34, 34, 33, 33, 34, 64, 0, 0, 0, 0 });
+    TrackTables::trackSceneParams = IntArray::fillVarargs({ 0, 0, 33, 34, 34, 33, 33, 34, 64, 0, 0, 0, 0 });
     PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
     GameState::loadStep = 4;
     GameState::loadProgress = 0;
@@ -511,7 +511,7 @@ TEST_F(LevelLoadTest, RepeatedStepsRunOncePerLayerPairAndPerNeededSlot)
 TEST_F(LevelLoadTest, RiderColoursGoToPalette1AndTheOpponentVariantsToPalette0)
 {
     // Parts 0 and 3 get choices out of range (a damaged save): they are left alone.
-    Career::riderChoices = IntArray::fill({ 99, 2, 3, -7, 5, 0, 1 });
+    Career::riderChoices = IntArray::fillVarargs({ 99, 2, 3, -7, 5, 0, 1 });
     runLoad();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     ASprite* rider = slot(17);

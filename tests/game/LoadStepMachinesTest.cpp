@@ -40,12 +40,12 @@ protected:
         HalvixPlayer::staticInit();
         HalvixPlayer::init(22);
         TextPack::textEncoding = constant(game_test::kTextEncoding);
-        GameTables::skySpriteIds = IntArray::fill({ 29, 32, 31, 30 });
+        GameTables::skySpriteIds = IntArray::fillVarargs({ 29, 32, 31, 30 });
         SceneSelection::selectedTrack = 0;
         SceneSelection::skyVariant = 1;
         LoadStatics::playerSpriteSlot = 17;
         RiderParams::shadowSpriteSlot = 28;
-        Career::riderChoices = IntArray::fill({ 1, 2, 3, 4, 5, 0, 1 });
+        Career::riderChoices = IntArray::fillVarargs({ 1, 2, 3, 4, 5, 0, 1 });
         SoftKeys::sprite = nullptr;
         GameState::previousState = GameState::kStateLogo;
         GameState::returnState = GameState::kStateSoundQuestion;

@@ -114,7 +114,7 @@ TEST_F(SpriteTest, TransformPixelsTable)
         { 6, 2, 3, { a, d, b, e, c, f } },
         { 7, 2, 3, { c, f, b, e, a, d } },
     };
-    IntArray* src = IntArray::fill({ a, b, c, d, e, f });
+    IntArray* src = IntArray::fillVarargs({ a, b, c, d, e, f });
     for (const Case& k : cases) {
         SCOPED_TRACE(k.t);
         IntArray* out = ASprite::transformPixels(src, k.w, k.h, k.t);
@@ -145,7 +145,7 @@ TEST_F(SpriteTest, PaletteAlpha)
     s->setPaletteAlpha(1, 0x20, false, false);
     EXPECT_EQ(s->getPalette(1)->get(0), 0x20FF00FF);
     // Alpha from the red channel of another palette, on the visible colours.
-    s->replacePalette(1, IntArray::fill({ 0, 0x00110000, 0x00220000, 0x00330000 }));
+    s->replacePalette(1, IntArray::fillVarargs({ 0, 0x00110000, 0x00220000, 0x00330000 }));
     s->applyAlphaPalette(0, 1);
     EXPECT_EQ(ints(s->getPalette(0)), (std::vector<int32_t> { 0x00FF00FF, 0x11FF0000, 0x2200FF00, 0x330000FF }));
     EXPECT_TRUE(s->hasTranslucency);
@@ -153,7 +153,7 @@ TEST_F(SpriteTest, PaletteAlpha)
 
 TEST_F(SpriteTest, UnusedBlockOperations)
 {
-    IntArray* src = IntArray::fill({ int32_t(0xFF804020), 0x00FF00FF, int32_t(0x80102030), int32_t(0xFFFF10FF) });
+    IntArray* src = IntArray::fillVarargs({ int32_t(0xFF804020), 0x00FF00FF, int32_t(0x80102030), int32_t(0xFFFF10FF) });
     IntArray* dst = IntArray::create(4);
     EXPECT_EQ(ASprite::greyFromRed(int32_t(0xFF804020)), int32_t(0xFF808080));
     ASprite::setBlockAlpha(src, dst, 4, 300, true, false); // alpha limited to 255; the key becomes 0
@@ -166,7 +166,7 @@ TEST_F(SpriteTest, UnusedBlockOperations)
     ASprite::greyscaleBlock(src, dst, 4, 128, -1, false, false);
     EXPECT_EQ(dst->get(0), int32_t(0xFF806050)); // half way from red to the own channel
     // A gradient down a 1 x 4 column: from alpha 0 to 0xC0 over the rows, bottom row first.
-    IntArray* column = IntArray::fill({ int32_t(0xFF000001), int32_t(0xFF000002), 0x00000003, int32_t(0xFF000004) });
+    IntArray* column = IntArray::fillVarargs({ int32_t(0xFF000001), int32_t(0xFF000002), 0x00000003, int32_t(0xFF000004) });
     ASprite::applyAlphaGradient(column, 1, 4, 16, 0, 0xC0, 0, 0);
     EXPECT_EQ(ints(column), (std::vector<int32_t> { int32_t(0xC0000001), int32_t(0x80000002), 0x00000003, 0x00000004 }));
 }

@@ -124,7 +124,7 @@ TEST_F(SpriteTest, DecoderStaysInsideItsBuffersAndPalette)
     // A palette replaced by a shorter one: indexes past it decode as transparent pixels.
     ASprite* s = load(moduleSprite(3, 3, 16, 0x1600, { 0x12, 0x34, 0x56, 0x78, 0x90 }));
     ASSERT_TRUE(s->isLoaded());
-    s->replacePalette(0, IntArray::fill({ colour(0), colour(1), colour(2) }));
+    s->replacePalette(0, IntArray::fillVarargs({ colour(0), colour(1), colour(2) }));
     EXPECT_EQ(ints(s->getModulePixels(0), 9), (std::vector<int32_t> { colour(1), colour(2), 0, 0, 0, 0, 0, 0, 0 }));
 
     // An encoding the decoder does not read leaves the module transparent, not stale.

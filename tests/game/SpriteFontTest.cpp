@@ -20,14 +20,14 @@ TEST_F(SpriteFontTest, CharacterMapLookups)
     EXPECT_EQ(font->mapChar(u'D'), 1);   // a miss
     EXPECT_EQ(font->mapChar(char16_t(0x8041)), 1); // from 0x8000 up nothing matches
     // A later block for the same bucket replaces the earlier one's pairs, keeping the first pair.
-    ShortArray* map = ShortArray::fill({ 2, 32, 2, 65, 4, 0, 1, 66, 5, 0, 1, 68, 6 });
+    ShortArray* map = ShortArray::fillVarargs({ 2, 32, 2, 65, 4, 0, 1, 66, 5, 0, 1, 68, 6 });
     font->setCharMap(map);
     EXPECT_EQ(font->mapChar(u' '), 2);
     EXPECT_EQ(font->mapChar(u'D'), 6);
     EXPECT_EQ(font->mapChar(u'B'), 1);
     // Maps that do not hold together are refused: every character then draws frame 1.
     for (auto bad : { std::initializer_list<int16_t> { 0 }, { 2, 32, 2, 65, 4, 2, 1, 66, 5 }, { 2, 32, 2, 65, 4, 0, 3, 66, 5 }, { 3, 32, 2 } }) {
-        font->setCharMap(ShortArray::fill(bad));
+        font->setCharMap(ShortArray::fillVarargs(bad));
         EXPECT_EQ(font->mapChar(u' '), 1);
     }
     EXPECT_EQ(tolv::exceptionPending(), nullptr);

@@ -72,7 +72,7 @@ TEST_F(SpriteTest, LoopingQueuesAndEndlessAnimations)
     // A queue plays animation 1 after 2, then ends (a negative entry ends the queue).
     ASpriteInstance* q = ASpriteInstance::create();
     q->sprite = a->sprite;
-    q->queue = IntArray::fill({ 2, 1, -1, 0 });
+    q->queue = IntArray::fillVarargs({ 2, 1, -1, 0 });
     q->setAnim(2);
     for (int i = 0; i < 3; ++i)
         q->update(270);

@@ -181,7 +181,7 @@ TEST_F(StartupLoadsTest, LoadTextTableFillsTheHintsFromTextTableOne)
     ObjectArray* hints = ObjectArray::create(7);
     const int32_t rows[7][2] = { { 51, 52 }, { 53, 54 }, { 55, 56 }, { 57, 58 }, { 57, 59 }, { 57, 60 }, { 61, 62 } };
     for (int32_t r = 0; r < 7; ++r) {
-        ids->set(r, IntArray::fill({ rows[r][0], rows[r][1] }));
+        ids->set(r, IntArray::fillVarargs({ rows[r][0], rows[r][1] }));
         hints->set(r, ObjectArray::create(2));
     }
     GameTables::loadingHintIds = ids;

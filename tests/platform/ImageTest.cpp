@@ -216,7 +216,7 @@ TEST_F(ImageTest, CreateRgbImageChecksLogAndGiveNull)
 
 TEST_F(ImageTest, AnImmutableImageStillGetsAGraphicsAfterTheLog)
 {
-    Image* image = Image::createRGBImage(IntArray::fill({ -1 }), 1, 1, false);
+    Image* image = Image::createRGBImage(IntArray::fillVarargs({ -1 }), 1, 1, false);
     tolv::LogCapture log;
     Graphics* g = image->getGraphics();
     EXPECT_NE(g, nullptr);

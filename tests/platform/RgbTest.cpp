@@ -43,7 +43,7 @@ TEST_F(RgbTest, CopyBlendAndArgb4444StoreTheirValues)
 {
     const uint32_t colours[] = { 0xFFC08040u, 0x80C08040u, 0x00C08040u, 0x01FFFFFFu, 0xFE000000u, 0x7F123456u };
     for (uint32_t c : colours) {
-        IntArray* rgb = IntArray::fill({ static_cast<int32_t>(c) });
+        IntArray* rgb = IntArray::fillVarargs({ static_cast<int32_t>(c) });
         GuardedTarget copy(1, 1, Image::kRgb565, 0x8410);
         copy.graphics->drawRGB(rgb, 0, 1, 0, 0, 1, 1, false);
         EXPECT_EQ(copy.at(0, 0), rgb565(c)) << std::hex << c;

@@ -1,6 +1,8 @@
 #include "RuntimeFixture.h"
 
 #include "runtime/Exceptions.h"
+#include "runtime/MemoryManager.h"
+#include "runtime/ObjectManager.h"
 #include "runtime/Throwable.h"
 
 using Arrays = RuntimeTest;
@@ -133,7 +135,58 @@ TEST_F(Arrays, ElementSizes)
     EXPECT_EQ(CharArray::create(1)->elementSize(), 2);
     EXPECT_EQ(IntArray::create(1)->elementSize(), 4);
     EXPECT_EQ(Long64Array::create(1)->elementSize(), 8);
-    EXPECT_EQ(IntArray::fill({ 1, 2, 3 })->get(2), 3);
+    EXPECT_EQ(IntArray::fillVarargs({ 1, 2, 3 })->get(2), 3);
+}
+
+TEST_F(Arrays, ArrayLiteralFillers)
+{
+    IntArray* ints = IntArray::fillVarargs({ 0, 2, 1, 3, 5, 7, 3, 6 });
+    ASSERT_NE(ints, nullptr);
+    ASSERT_EQ(ints->length, 8);
+    EXPECT_EQ(std::vector<int32_t>(ints->elements(), ints->elements() + 8), (std::vector<int32_t> { 0, 2, 1, 3, 5, 7, 3, 6 }));
+    ShortArray* shorts = ShortArray::fillVarargs({ -1, 32767 });
+    ASSERT_EQ(shorts->length, 2);
+    EXPECT_EQ(shorts->get(0), -1);
+    EXPECT_EQ(shorts->get(1), 32767);
+    ByteArray* bytes = ByteArray::fillVarargs({ -128, 127, 5 });
+    ASSERT_EQ(bytes->length, 3);
+    EXPECT_EQ(bytes->get(0), -128);
+    EXPECT_EQ(bytes->get(2), 5);
+    ByteArray* none = ByteArray::fillVarargs({});
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->length, 0);
+    EXPECT_EQ(none->data, nullptr) << "no values, nothing stored";
+}
+
+TEST_F(Arrays, BodiesLargerThanTheMovableHeapComeFromTheCLibrary)
+{
+    MemoryManager& movable = m_runtime->movableHeap();
+    LogCapture capture;
+    int32_t count = static_cast<int32_t>(movable.heapSize() / 2 + 64);
+    ShortArray* wide = ShortArray::create(count);
+    ASSERT_NE(wide, nullptr);
+    ASSERT_NE(wide->data, nullptr);
+    EXPECT_FALSE(movable.contains(wide->data));
+    EXPECT_FALSE(m_runtime->objectsHeap().contains(wide->data));
+    EXPECT_TRUE(capture.contains("totalFragmentSizeNeeded=")) << "the heap's failure line";
+    EXPECT_EQ(wide->get(0), 0);
+    EXPECT_EQ(wide->get(count - 1), 0);
+    wide->set(count - 1, 77);
+    EXPECT_EQ(wide->get(count - 1), 77);
+
+    // The collector traces such a body like any other, and never moves it.
+    ObjectArray* refs = ObjectArray::create(static_cast<int32_t>(movable.heapSize() / sizeof(Object*) + 1));
+    ASSERT_NE(refs, nullptr);
+    ASSERT_FALSE(movable.contains(refs->data));
+    void* body = refs->data;
+    refs->set(0, newString(u"held only by a body outside the heaps"));
+    objects().collectForTorture();
+    EXPECT_EQ(refs->data, body);
+    ASSERT_NE(refs->get(0), nullptr);
+    EXPECT_EQ(static_cast<String*>(refs->get(0))->toUtf8(), "held only by a body outside the heaps");
+    EXPECT_EQ(movable.verify(), "");
+    // Release gives the bodies back to the C library (the leak checker of the sanitizer
+    // run sees any that stays).
 }
 
 TEST_F(Arrays, BodiesReadBackAfterCompaction)

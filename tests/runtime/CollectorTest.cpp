@@ -164,6 +164,62 @@ TEST_F(Collector, UnreachableObjectIsFreed)
     EXPECT_EQ(node->payload[0], 42);
 }
 
+TEST_F(Collector, LocalRootsKeepTheirObjectsUntilPopped)
+{
+    // The references live in C++ heap storage, which the stack scan does not read; the objects
+    // were made on another thread, so no copy of them is left on this one.
+    auto first = std::make_unique<Object*>(nullptr);
+    auto second = std::make_unique<Object*>(nullptr);
+    onOtherThread([&] {
+        *first = tolv::allocObject<Node>();
+        *second = tolv::allocObject<Node>();
+    });
+    Object** const outer[] = { first.get() };
+    Object** const inner[] = { nullptr, second.get() };
+    objects().pushLocalRoots(outer, 1);
+    objects().pushLocalRoots(inner, 2);
+    objects().gc(GcFlags::Force);
+    EXPECT_EQ(g_releases.load(), 0);
+    EXPECT_TRUE(objects().isRegistered(*first));
+    EXPECT_TRUE(objects().isRegistered(*second));
+
+    objects().popLocalRoots();
+    objects().gc(GcFlags::Force);
+    EXPECT_EQ(g_releases.load(), 1) << "the inner level's object goes with its level";
+    EXPECT_TRUE(objects().isRegistered(*first));
+
+    objects().popLocalRoots();
+    objects().gc(GcFlags::Force);
+    EXPECT_EQ(g_releases.load(), 2);
+
+    LogCapture capture;
+    objects().popLocalRoots();
+    EXPECT_TRUE(capture.contains("ObjectManager::popLocalRoots(): the local-root stack is empty"));
+}
+
+TEST_F(Collector, LocalRootLevelsPastTheLastAreCountedNotKept)
+{
+    auto box = std::make_unique<Object*>(nullptr);
+    onOtherThread([&] { *box = tolv::allocObject<Node>(); });
+    Object** const locals[] = { box.get() };
+    objects().pushLocalRoots(locals, 1);
+    LogCapture capture;
+    for (int32_t i = 0; i < tolv::ThreadState::kMaxLocalRootLevels; ++i)
+        objects().pushLocalRoots(nullptr, 0);
+    EXPECT_TRUE(capture.contains("ObjectManager::pushLocalRoots(): more than 256 levels"));
+    objects().gc(GcFlags::Force);
+    EXPECT_EQ(g_releases.load(), 0);
+    // Every push is undone by one pop, the uncounted ones included, before the first level goes.
+    for (int32_t i = 0; i < tolv::ThreadState::kMaxLocalRootLevels; ++i)
+        objects().popLocalRoots();
+    objects().gc(GcFlags::Force);
+    EXPECT_EQ(g_releases.load(), 0) << "the first level is still pushed";
+    objects().popLocalRoots();
+    objects().gc(GcFlags::Force);
+    EXPECT_EQ(g_releases.load(), 1);
+    EXPECT_FALSE(capture.contains("the local-root stack is empty"));
+}
+
 TEST_F(Collector, ObjectHeldInARegisterSurvives)
 {
     int releasedDuring = -1;

@@ -181,3 +181,76 @@ TEST_F(HeapFixture, CompactionMovesBodiesAndRewritesOwners)
     EXPECT_EQ(before, after);
     EXPECT_EQ(heap.verify(), "");
 }
+
+TEST_F(HeapFixture, WalksVisitTheArenaAndTheFreeList)
+{
+    ASSERT_TRUE(heap.init(4096, true));
+    void* bodies[4];
+    void* owners[4];
+    for (int i = 0; i < 4; ++i) {
+        bodies[i] = heap.alloc(40);
+        heap.setOwner(bodies[i], &owners[i]);
+    }
+    heap.free(bodies[1]);
+
+    std::vector<MemoryManager::BlockView> blocks;
+    heap.walkArena([&](const MemoryManager::BlockView& b) { blocks.push_back(b); });
+    ASSERT_EQ(blocks.size(), heap.blockCount());
+    size_t used = 0;
+    for (const auto& b : blocks)
+        used += b.used ? b.length : 0;
+    EXPECT_EQ(used, heap.heapUsed());
+    EXPECT_EQ(blocks[0].start, heap.arena());
+    EXPECT_EQ(blocks[0].owner, &owners[0]);
+    EXPECT_FALSE(blocks[1].used);
+    EXPECT_EQ(blocks[2].owner, &owners[2]);
+    EXPECT_FALSE(blocks.back().used) << "the rest of the arena";
+
+    std::vector<const uint8_t*> free;
+    heap.walkFreeList([&](const MemoryManager::BlockView& b) { free.push_back(b.start); });
+    EXPECT_EQ(free, (std::vector<const uint8_t*> { blocks[1].start, blocks.back().start }));
+}
+
+TEST_F(HeapFixture, RebuildFreeListRelinksFromTheArena)
+{
+    ASSERT_TRUE(heap.init(4096, false));
+    void* bodies[6];
+    for (auto& body : bodies)
+        body = heap.alloc(40);
+    heap.free(bodies[1]);
+    heap.free(bodies[3]);
+    std::vector<const uint8_t*> before;
+    heap.walkFreeList([&](const MemoryManager::BlockView& b) { before.push_back(b.start); });
+    ASSERT_EQ(before.size(), 3u);
+    size_t blocks = heap.blockCount();
+    size_t used = heap.heapUsed();
+
+    // A free block's first two body words are its list links (objects heap: header 8). Cut
+    // the list after its first block.
+    static_cast<void**>(bodies[1])[1] = nullptr;
+    EXPECT_NE(heap.verify(), "");
+    std::vector<const uint8_t*> cut;
+    heap.walkFreeList([&](const MemoryManager::BlockView& b) { cut.push_back(b.start); });
+    EXPECT_EQ(cut.size(), 1u);
+
+    ASSERT_TRUE(heap.rebuildFreeList());
+    EXPECT_EQ(heap.verify(), "");
+    std::vector<const uint8_t*> after;
+    heap.walkFreeList([&](const MemoryManager::BlockView& b) { after.push_back(b.start); });
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(heap.blockCount(), blocks);
+    EXPECT_EQ(heap.freeCount(), 3u);
+    EXPECT_EQ(heap.heapUsed(), used);
+    // The relinked list serves allocations and frees as before.
+    EXPECT_EQ(heap.alloc(40), bodies[1]);
+    heap.free(bodies[2]);
+    EXPECT_EQ(heap.verify(), "");
+
+    // A length that breaks the layout is refused, and nothing is changed.
+    auto* length = reinterpret_cast<int64_t*>(static_cast<uint8_t*>(bodies[4]) - 8);
+    int64_t saved = *length;
+    *length = -3;
+    EXPECT_FALSE(heap.rebuildFreeList());
+    *length = saved;
+    EXPECT_EQ(heap.verify(), "");
+}

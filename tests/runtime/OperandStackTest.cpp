@@ -5,6 +5,7 @@
 #include "runtime/Throwable.h"
 
 #include <bit>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -34,10 +35,24 @@ public:
     int8_t flag = 0;
 };
 
+// A class the runtime does not know, bound from outside it as the game binds its own classes:
+// class id 129 has an allocation initialiser, so `new` by id can make one.
+class LaterBound final : public Object {
+public:
+    static constexpr int32_t kClassId = 129;
+    int32_t hashCode() override { return 129; }
+    static void listRefs(tolv::RefList& refs) { refs.add<LaterBound>(&LaterBound::next); }
+
+    Object* next;
+    int32_t value;
+};
+
 [[gnu::noinline]] void pushFreshText(OperandStack& stack)
 {
     stack.pushRef(newString(u"held by the operand stack only"));
 }
+
+TOLV_REGISTER_CLASS(LaterBound, 129);
 
 [[gnu::noinline]] void clobberStack()
 {
@@ -383,8 +398,8 @@ TEST_F(OperandStackTest, ElementLoadsAndStoresByKind)
 
 TEST_F(OperandStackTest, BadElementAccessesTouchNothing)
 {
-    IntArray* ints = IntArray::fill({ 10, 20, 30 });
-    ByteArray* bytes = ByteArray::fill({ 1, 2 });
+    IntArray* ints = IntArray::fillVarargs({ 10, 20, 30 });
+    ByteArray* bytes = ByteArray::fillVarargs({ 1, 2 });
     struct Case {
         const char* name;
         Object* array;
@@ -564,30 +579,68 @@ TEST_F(OperandStackTest, TypeTestsAndThrow)
     EXPECT_TRUE(capture.contains("check cast"));
 }
 
-TEST_F(OperandStackTest, DumpListsTopFirst)
+TEST_F(OperandStackTest, NewInstanceById)
+{
+    OperandStackFrame<8> stack;
+    stack.newInstance(129);
+    ASSERT_EQ(stack.tagAt(0), OperandStack::kTagReference);
+    auto* made = reinterpret_cast<Object*>(static_cast<uintptr_t>(stack.slotAt(0)));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->classId, 129);
+    EXPECT_EQ(made->collectable, 1);
+    EXPECT_TRUE(made->isMarked());
+    EXPECT_EQ(made->hashCode(), 129) << "the bound class's method table";
+    EXPECT_TRUE(objects().isRegistered(made));
+    EXPECT_EQ(static_cast<LaterBound*>(made)->next, nullptr) << "zeroed, no constructor run";
+
+    // Without an allocation initialiser (Class, Stack, Quorvex, ids past the table), or bound
+    // to nothing: null, tagged as a primitive.
+    for (int32_t id : { 1, 64, 125, 130, 134, -1 }) {
+        stack.newInstance(id);
+        EXPECT_EQ(stack.slotAt(0), 0u) << "class " << id;
+        EXPECT_EQ(stack.tagAt(0), OperandStack::kTagValue) << "class " << id;
+        stack.popRef();
+    }
+}
+
+TEST_F(OperandStackTest, DumpListsTopFirstWithEachSlotsAddress)
 {
     String* text = StaticClass::stringConstant(6);
-    OperandStackFrame<4> stack;
+    alignas(8) uint64_t values[4] {};
+    uint8_t tags[4] {};
+    OperandStack stack;
+    stack.init(values, tags, 4);
     stack.pushInt(0x1234);
     stack.pushRef(nullptr);
     stack.pushRef(text);
     LogCapture capture;
     stack.dump();
-    char expected[256];
+    // The lines give where each slot lies, not what it holds: the class name alone tells a
+    // reference.
+    char expected[512];
     std::snprintf(expected, sizeof expected,
-        "OperandStack dump:\n\t-1 value=0x%x class=String\n\t-2 value=0x0 class=?\n\t-3 value=0x1234 class=?\n",
-        static_cast<unsigned>(addressOf(text) & 0xFFFFFFFFu));
+        "OperandStack dump:\n\t-1 value=0x%" PRIxPTR " class=String\n\t-2 value=0x%" PRIxPTR " class=?\n\t-3 value=0x%" PRIxPTR
+        " class=?\n",
+        reinterpret_cast<uintptr_t>(&values[2]), reinterpret_cast<uintptr_t>(&values[1]), reinterpret_cast<uintptr_t>(&values[0]));
     EXPECT_EQ(capture.text(), expected);
+    EXPECT_FALSE(capture.contains("value=0x1234")) << "a slot's contents are not listed";
 
     // After dup_x1 the reference tag stays on the slot that now holds the int: the listing
     // must not read it as an object.
-    OperandStackFrame<4> moved;
+    alignas(8) uint64_t movedValues[4] {};
+    uint8_t movedTags[4] {};
+    OperandStack moved;
+    moved.init(movedValues, movedTags, 4);
     moved.pushInt(0x51);
     moved.pushRef(text);
     moved.dupX1();
+    ASSERT_EQ(movedValues[1], 0x51u);
+    ASSERT_EQ(movedTags[1], OperandStack::kTagReference);
     capture.clear();
     moved.dump();
-    EXPECT_TRUE(capture.contains("\t-2 value=0x51 class=?\n")) << capture.text();
+    char line[128];
+    std::snprintf(line, sizeof line, "\t-2 value=0x%" PRIxPTR " class=?\n", reinterpret_cast<uintptr_t>(&movedValues[1]));
+    EXPECT_TRUE(capture.contains(line)) << capture.text();
 }
 
 TEST_F(OperandStackTest, OverflowAndUnderflowStayInsideTheArea)

@@ -35,35 +35,6 @@ TEST_F(SystemNatives, WallClockIsWholeSecondsOfTheInjectedClock)
     EXPECT_NE(wallClockMillis(), java_lang_System::currentTimeMillis());
 }
 
-TEST_F(SystemNatives, GetProperty)
-{
-    struct Case {
-        std::u16string_view key;
-        std::u16string_view expected;
-    } cases[] = {
-        { u"microedition.media.version", u"1.0" },
-        { u"microedition", u"1.0" },
-        { u"m", u"1.0" }, // any prefix
-        { u"", u"1.0" },
-        { u"microedition.media.versions", u"PROPERTY VALUE EMPTY" },
-        { u"microedition.platform", u"PROPERTY VALUE EMPTY" },
-        { u"c372", u"c373" }, // the one entry of the property table
-        { u"c37", u"PROPERTY VALUE EMPTY" },
-    };
-    for (const Case& c : cases) {
-        String* value = java_lang_System::getProperty(newString(c.key));
-        ASSERT_NE(value, nullptr);
-        EXPECT_EQ(value->toU16String(), c.expected) << std::string(c.key.begin(), c.key.end());
-    }
-    EXPECT_EQ(java_lang_System::getProperty(newString(u"c372")), StaticClass::stringConstant(tolv::sc::kPlatformPropertyValue));
-
-    LogCapture capture;
-    String* missing = java_lang_System::getProperty(nullptr);
-    ASSERT_NE(missing, nullptr);
-    EXPECT_EQ(missing->toU16String(), u"PROPERTY VALUE EMPTY");
-    EXPECT_TRUE(capture.contains("NullPointer\n"));
-}
-
 TEST_F(SystemNatives, GcIsThrottled)
 {
     m_clock.advance(ObjectManager::kThrottleMs);

@@ -106,19 +106,3 @@ TEST_F(Throwables, ArrayIndexMessageIsConstant370AndTheIndex)
     EXPECT_EQ(caught->getMessage()->toU16String(), u"Array index out of range: 5");
     EXPECT_NE(caught->getTrace(), nullptr);
 }
-
-TEST_F(Throwables, PrintStackTraceWritesNothingVisible)
-{
-    pushMethodName("Game::load");
-    raiseNew(exc::EOFException);
-    java_lang_Throwable* raised = catchPending({ exc::Exception });
-    popMethodName();
-    ASSERT_NE(raised, nullptr);
-    ASSERT_NE(raised->getTrace(), nullptr);
-    EXPECT_EQ(raised->getTrace()->toUtf8(), "stacktrace:\nGame::load\n");
-
-    LogCapture capture;
-    raised->printStackTrace();
-    java_lang_Throwable::create(exc::Exception)->printStackTrace();
-    EXPECT_EQ(capture.text(), "") << "System.err's console stream discards the trace";
-}

@@ -95,7 +95,7 @@ void Bazaro::staticInit()
 }
 
 namespace {
-const tolv::StaticInitializerRegistrar s_initializer(11, 5, &Bazaro::staticInit);
+const tolv::StaticInitializerRegistrar s_initializer(7, 7, &Bazaro::staticInit);
 }
 
 TOLV_REGISTER_CLASS(Bazaro, Bazaro::kClassId);

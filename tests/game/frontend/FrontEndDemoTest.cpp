@@ -197,7 +197,7 @@ TEST_F(ResultsDemoTest, UnlockCard)
 TEST_F(ResultsDemoTest, HighScoreNameEntry)
 {
     Career::raceScore = 3600;
-    Career::lastName = ByteArray::fill({ 'S', 'K', '?' });
+    Career::lastName = ByteArray::fillVarargs({ 'S', 'K', '?' });
     ResultsScreen::placeScore();
     ResultsStatics::nameCursor = 2;
     GameState::subState = 6;

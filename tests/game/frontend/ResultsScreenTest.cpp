@@ -125,7 +125,7 @@ TEST_F(ResultsTest, TapOnTheBreakdownOpensTheFirstPage)
     SceneSelection::selectedTrack = 1;
     SceneSelection::selectedEventIndex = 2;
     Career::raceScore = 3500;
-    Career::lastName = ByteArray::fill({ 'Q', 'R', 'S' });
+    Career::lastName = ByteArray::fillVarargs({ 'Q', 'R', 'S' });
     ResultsStatics::nameCursor = 2;
     Career::highScoreStep = 1;
     Career::pageAnimCounter = 44;

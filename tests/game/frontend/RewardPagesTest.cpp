@@ -100,7 +100,7 @@ TEST_F(RewardPagesTest, NameEntryCyclesLettersAndWritesThemToTheTable)
 {
     Career::highScoreRank = 0;
     Career::highScoreStep = 0;
-    Career::lastName = ByteArray::fill({ '?', '?', '?' });
+    Career::lastName = ByteArray::fillVarargs({ '?', '?', '?' });
     ResultsStatics::nameCursor = 0;
     struct Case {
         int32_t x;
@@ -144,7 +144,7 @@ TEST_F(RewardPagesTest, NameEntryCyclesLettersAndWritesThemToTheTable)
 TEST_F(RewardPagesTest, HighScoreTableWithoutAPlace)
 {
     Career::highScoreRank = -1;
-    Career::lastName = ByteArray::fill({ '?', '?', '?' });
+    Career::lastName = ByteArray::fillVarargs({ '?', '?', '?' });
     Career::raceScore = 250;
     paintAt(RewardPages::paintHighScorePage, 30);
     EXPECT_EQ(lastDrawOf("T175").y, 288);
