@@ -1,6 +1,5 @@
 #include "game/base/Util.h"
 
-#include "classlib/io/ConsoleOutputStream.h"
 #include "classlib/io/PrintStream.h"
 #include "game/base/BuildDef.h"
 #include "game/base/PackReader.h"
@@ -10,6 +9,7 @@
 #include "runtime/JavaMath.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
+#include "runtime/System.h"
 #include "runtime/Throwable.h"
 
 #include <array>
@@ -348,14 +348,14 @@ void Util::freeTextPack()
 
 void Util::debugPrintln(String* s)
 {
-    // System.out is a PrintStream over the console stream, which discards every byte; this is
-    // the same pair.
-    java_io_OutputStream* console = java_io_ConsoleOutputStream::create();
-    java_io_PrintStream* out = console ? java_io_PrintStream::create(console) : nullptr;
+    // System.out: a PrintStream over the console stream, which discards every byte. The line
+    // feed goes to the stream under it.
+    java_io_PrintStream* out = java_lang_System::out;
     if (!out)
         return;
     out->print(s);
-    console->write(10);
+    if (java_io_OutputStream* console = out->out)
+        console->write(10);
     tolv::catchPending({ tolv::exc::IOException });
 }
 
