@@ -1,7 +1,7 @@
 #pragma once
-// A runtime whose data folder is a fresh temporary folder, with the constants the game-data code
-// names (pack names, the text encoding, the sub-pack separator), and helpers that write an
-// archive built with the tools' writers into it.
+// A runtime whose data folder is a fresh temporary folder, with a save folder inside it, the
+// constants the game-data code names (pack names, the text encoding, the sub-pack separator), and
+// helpers that write an archive built with the tools' writers into it.
 
 #include "tests/runtime/RuntimeFixture.h"
 
@@ -80,6 +80,9 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
         ProductPaths::setDataFolder(m_folder.string());
+        // Saves go to a folder of this test's own: the default is the user's save folder, which
+        // every test process running at the same time would share (and hold locked).
+        ProductPaths::setSaveFolder((m_folder / "save").string());
         RuntimeTest::SetUp();
         setConstant(game_test::kStartupPack, u"/startup.pk");
         setConstant(game_test::kTextPack, u"/text.pk");
@@ -92,6 +95,7 @@ protected:
     {
         RuntimeTest::TearDown();
         ProductPaths::setDataFolder("");
+        ProductPaths::setSaveFolder("");
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }

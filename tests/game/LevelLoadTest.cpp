@@ -648,11 +648,13 @@ TEST_F(LevelLoadTest, TwentyLoadAndUnloadCyclesEndWhereTheFirstEnded)
     tolv::Runtime* runtime = tolv::Runtime::current();
     const int64_t objects = static_cast<int64_t>(runtime->objectsHeap().heapUsed());
     const int64_t movable = static_cast<int64_t>(runtime->movableHeap().heapUsed());
-    // The collector scans the test's stack conservatively, so a stale word there can keep a
-    // small block alive for a cycle: the figures move by a few hundred bytes from cycle to
-    // cycle, either way. A block kept by every cycle only grows, so the least figure of the last
-    // five cycles is compared: it has grown by 20 such blocks, where the noise of one cycle does
-    // not reach it. One level's tables are hundreds of kilobytes.
+    // The same bodies do not always take the same bytes: a body placed in a free block that
+    // would leave less than a block's minimum takes the whole of it, and the collector scans the
+    // test's stack conservatively, so a stale word there can keep a small block alive for a
+    // cycle. The figures move by a few hundred bytes from cycle to cycle, either way. A block
+    // kept by every cycle only grows, so the least figure of the last five cycles is compared: it
+    // has grown by 20 such blocks, where the noise of one cycle does not reach it. One level's
+    // tables are hundreds of kilobytes.
     constexpr int64_t kScanNoise = 256;
     int64_t leastObjects = INT64_MAX;
     int64_t leastMovable = INT64_MAX;
@@ -665,6 +667,11 @@ TEST_F(LevelLoadTest, TwentyLoadAndUnloadCyclesEndWhereTheFirstEnded)
     }
     EXPECT_LE(leastObjects - objects, kScanNoise);
     EXPECT_LE(leastMovable - movable, kScanNoise);
+    // Every load saves the record. A save that fails is tried again by the next load, and the
+    // first that goes through keeps the store and a copy of the record: more than a kilobyte
+    // the first figures would lack.
+    for (const std::string& line : m_log)
+        EXPECT_EQ(line.find("the store failed"), std::string::npos) << line;
 }
 
 namespace {

@@ -77,6 +77,8 @@ protected:
     {
         const std::vector<uint8_t> archive = game_test::makeDemoDataFolder("QmDemoRace", m_folder);
         ASSERT_FALSE(archive.empty()) << QM_DEMO_ARCHIVE << " has not been built";
+        // Every level load saves the record: into this test's folder, not the user's.
+        ProductPaths::setSaveFolder((m_folder / "save").string());
         javax_microedition_io_ResourceInputStream::archiveFile = nullptr;
         wince::setClock(&m_clock);
         testing_support::installPool(tools::readConstants(tools::readArchiveEntry(archive, "/constants.bin")));
@@ -103,6 +105,7 @@ protected:
         tolv::setLogSink(nullptr);
         RuntimeTest::TearDown();
         ProductPaths::setDataFolder("");
+        ProductPaths::setSaveFolder("");
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }

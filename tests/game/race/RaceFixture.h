@@ -24,9 +24,12 @@
 #include "tests/runtime/RuntimeFixture.h"
 #include "tools/builder/MathTables.h"
 
+#include "classlib/io/ProductPaths.h"
 #include "classlib/util/Random.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -209,6 +212,11 @@ class RaceTest : public RuntimeTest {
 protected:
     void SetUp() override
     {
+        // The options a test changes are saved: into a folder of the test's own, not the user's.
+        std::string folder = (std::filesystem::temp_directory_path() / "QmRace-XXXXXX").string();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        m_raceSaveFolder = folder;
+        ProductPaths::setSaveFolder(m_raceSaveFolder.string());
         RuntimeTest::SetUp();
         CoreMaths::cosTable = intArray(tools::cosineTable(tools::kMinCosineEntries));
         CoreMaths::random = java_util_Random::create(42);
@@ -223,6 +231,9 @@ protected:
     {
         tolv::setLogSink(nullptr);
         RuntimeTest::TearDown();
+        ProductPaths::setSaveFolder("");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_raceSaveFolder, ignored);
     }
 
     // The start values the entity class gives its statics.
@@ -282,4 +293,5 @@ protected:
 
     race_test::TrackBuilder m_track;
     std::vector<std::string> log;
+    std::filesystem::path m_raceSaveFolder;
 };
