@@ -84,12 +84,12 @@ void Career::initCareerTables()
     pageRows = zeroRows(6, 2);
     scoreRows = rows({ { 129, 32860, 0, 0 }, { 130, 12750, 10, 1 }, { 131, 4320, 1000, 2 }, { 132, 8750, 0, 0 } });
     ObjectArray* sections = ObjectArray::create(4);
-    // The statistics pages: {title, icon}, then {label, value, unit, divisor} rows. Counts have
-    // no unit; points are whole; lengths are in tenths of a metre, as the race keeps them.
+    // The statistics pages: {title, icon}, then {label, value, unit, divisor} rows. The labels'
+    // texts say in which measure each value is shown.
     if (sections) {
         sections->set(0, rows({ { 155, 4 }, { 155, 12820, 0, 0 }, { 155, 5690, 0, 0 }, { 155, 7340, 0, 0 }, { 155, 1760, 0, 0 } }));
-        sections->set(1, rows({ { 139, 5 }, { 140, 25, -1, 0 }, { 141, 12820, 0, 0 }, { 142, 5960, 0, 0 }, { 143, 12300, 1, 10 }, { 144, 2160, -1, 0 } }));
-        sections->set(2, rows({ { 145, 6 }, { 146, 25, -1, 0 }, { 147, 12820, -1, 0 }, { 148, 5960, 0, 0 }, { 149, 12300, 0, 0 }, { 150, 2160, 1, 10 } }));
+        sections->set(1, rows({ { 139, 5 }, { 140, 25, -1, 0 }, { 141, 12820, 0, 0 }, { 142, 5960, 0, 0 }, { 143, 12300, 1, 10 }, { 144, 2160, 3, 0 } }));
+        sections->set(2, rows({ { 145, 6 }, { 146, 25, -1, 0 }, { 147, 12820, -1, 0 }, { 148, 5960, 0, 0 }, { 149, 12300, 0, 100 }, { 150, 2160, 1, 0 } }));
         sections->set(3, rows({ { 151, 7 }, { 152, 25, -1, 0 }, { 153, 12820, 0, 0 }, { 154, 5960, -1, 0 } }));
     }
     statsTable = sections;

@@ -78,7 +78,7 @@ void GameTables::initSceneryTables()
                              { 0x1D3EB3, 0xB74F1A, 0x686868, 0x091336 },
                              { 0x173F97, 0x73414E, 0x52555B, 0x001D5E } });
     speedLineColours = ints({ 0x87B7FF, 0xD3A284, 0xA4AFBF, 0x4C7CB8 });
-    terrainColours = ints({ 0x000000, 0xC89484, 0x8E9AA8, 0x34466A });
+    terrainColours = ints({ 0x000000, 0xE7C7B1, 0xD2DBE2, 0x576E88 });
     rampColours = ints({ 0xBDCEDA, 0xD2C4BD, 0xC1C1C1, 0x939BAA });
     skySpriteIds = ints({ 29, 32, 31, 30 });
     routeLightingVariants = rows({ { 0, 3, 1, 0, 3, 2 }, { 3, 0, 1, 1, 2, 3 }, { 2, 3, 1, 0, 1, 2 }, { 3, 1, 0, 0, 2, 3 } });

@@ -181,18 +181,13 @@ std::string SaveRecord::checkRecord(ByteArray* record)
     auto outside = [](int32_t value, int32_t low, int32_t high) { return value < low || value > high; };
     if (at(0) != kMarker)
         return "its marker is wrong";
-    if (outside(at(1), -1, 0))
+    // A start-up choice of 1 or more is read and then made 0 by the start-up; one below -1 would
+    // name a text before the first. Flag bytes read as set when not 0, objective flags as achieved
+    // only when exactly 1: any other byte there reads as a value.
+    if (at(1) < -1)
         return "the start-up choice is out of range";
-    for (int32_t offset : { 2, 3, 7, 8, 9, 10 }) {
-        if (outside(at(offset), 0, 1))
-            return "a flag at " + std::to_string(offset) + " is neither 0 nor 1";
-    }
     if (outside(at(6), 0, 4))
         return "the music track is out of range";
-    for (int32_t i = 0; i < Util::saveObjectivesEnd; ++i) {
-        if (outside(at(11 + i), 0, 1))
-            return "an objective flag is neither 0 nor 1";
-    }
     // Counts above the maximum are lowered on load, as the game always did; a negative one is
     // damage.
     if (Util::getIntBE(record, Util::saveCountOffset) < 0)

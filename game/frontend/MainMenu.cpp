@@ -87,11 +87,9 @@ bool MainMenu::mainMenuInput()
         GameState::stateCounter = item;
         return false;
     }
-    // The item released on is the one chosen: a press and release within one frame leave no
-    // earlier selection to act on.
-    GameState::stateCounter = item;
-    menuChosen = item;
-    int32_t action = itemAction(item);
+    // The item chosen is the one selected while the stylus was down, not the one released on.
+    menuChosen = GameState::stateCounter;
+    int32_t action = itemAction(menuChosen);
     if (action == -1)
         return false;
     if (action == kActionExit) {

@@ -37,8 +37,8 @@ void MessageBox::takeTouch(int32_t rowsTop, int32_t rowHeight, int32_t rowStep, 
         return;
     GameState::itemTouched = 1;
     if (TouchInput::pointerReleasedFlag) {
-        // The row released on is the answer (a press in the same frame was never seen).
-        messageChoice = hit;
+        // The answer is the button selected while the stylus was down (or the preselected one);
+        // the row released on only has to be one of the buttons.
         if (withCue)
             playCue(kCueChoose);
         GameState::messageAnswer = messageChoice != 0 ? -1 : 1;

@@ -93,8 +93,7 @@ void OptionsScreen::updateOptions()
         if (BoolArray* levels = LifecycleStatics::menuHighlight; levels && levels->count() > 0)
             levels->set(0, true);
         if (TouchInput::pointerReleasedFlag) {
-            // The row released on is the one taken (a press in the same frame was never seen).
-            GameState::stateCounter = hit;
+            // The row taken is the one selected while the stylus was down.
             GameState::subState = 1;
             applyOption(GameState::stateCounter, false);
         } else {

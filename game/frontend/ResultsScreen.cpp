@@ -173,12 +173,14 @@ void ResultsScreen::updateResultsMenu()
     int32_t row = TouchInput::hitTestRows(220, 115, 192, 40, 0, 68, kMenuRows);
     if (row < 0)
         return;
-    if (IntArray* selection = LifecycleStatics::menuSelections)
-        selection->set(0, row);
-    // The row released on acts: a press and release within one frame leave no earlier
-    // selection to act on.
+    IntArray* selection = LifecycleStatics::menuSelections;
+    if (!selection)
+        return;
+    // The row selected while the stylus was down acts when it is lifted over a row.
     if (TouchInput::pointerReleasedFlag)
-        actOnMenuItem(menuItem(row));
+        actOnMenuItem(menuItem(selection->get(0)));
+    else
+        selection->set(0, row);
 }
 
 void ResultsScreen::actOnMenuItem(int32_t item)

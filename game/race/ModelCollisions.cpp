@@ -186,8 +186,8 @@ cEntity::RecordStep cEntity::readCollisionRecord(ModelWalk& walk, ShortArray* r)
         int32_t y = entry(r, 2) + walk.dy;
         int32_t w = entry(r, 3);
         int32_t h = entry(r, 4);
+        // A box keeps the edge heights of the last triangle or quad of the call.
         CollisionShape& shape = walk.shape;
-        shape = CollisionShape();
         shape.minX = walk.flip ? -x - w : x;
         shape.maxX = walk.flip ? -x : x + w;
         shape.minY = recordKind == 11 ? y - h : y;

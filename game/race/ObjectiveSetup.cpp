@@ -21,14 +21,12 @@
 
 namespace {
 
-// The objective pop-up: the card's top left corner, and its text, centred on the card's lower
-// part in palette 1 of font 1. The banner's fourth value is kept with the text and not drawn.
-// The card (360 pixels wide, so a line wrapped to 320 stays on it) hangs under the score, in the
-// sky above the rider and clear of the air controls on both sides.
-constexpr int32_t kPopupX = 140;
-constexpr int32_t kPopupY = 56;
+// The objective pop-up: where its sprite is placed, and its text, in palette 1 of font 1. The
+// banner's fourth value is kept with the text and not drawn.
+constexpr int32_t kPopupX = 200;
+constexpr int32_t kPopupY = 90;
 constexpr int32_t kPopupTextX = 320;
-constexpr int32_t kPopupTextY = kPopupY + 72;
+constexpr int32_t kPopupTextY = 162;
 constexpr int32_t kPopupFont = 1;
 constexpr int32_t kPopupExtra = 30;
 

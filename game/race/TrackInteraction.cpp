@@ -154,25 +154,16 @@ bool interactElement(cEntity* r, int32_t s, int32_t e, int32_t extent, int32_t l
             return false;
         if (r->lap >= RaceProgressStatics::lapCount && r->segment >= n - 28)
             return false;
-        // Taken as the rider comes into its segment, not again on every step it stays there.
-        if (s == r->prevSegment)
-            return false;
         cEntity* object = firstInactiveTrackObject();
         if (!object)
             return false;
+        // The first loose object gets the kind's start value; it stays inactive. A kind without
+        // parameters starts nothing.
         const int32_t objectKind = at(TrackTables::placementKind, id);
-        Object* params = TrackTables::objectKindParams->get(objectKind);
+        Object* params = objectKind >= 0 && objectKind < TrackTables::objectKindParams->count() ? TrackTables::objectKindParams->get(objectKind) : nullptr;
         if (!params || params->classId != IntArray::kClassId || static_cast<IntArray*>(params)->count() < 2)
             return false;
-        const int32_t carryTime = static_cast<IntArray*>(params)->get(1);
-        if (carryTime < 0)
-            return false;
-        // The object is taken up: it is carried above the rider for its time (followPlayer) and
-        // placed there at once, so that it is never drawn where an earlier carry left it.
-        object->active = true;
-        object->followTimer = carryTime;
-        object->carriedKind = objectKind;
-        object->followPlayer(0);
+        object->followTimer = static_cast<IntArray*>(params)->get(1);
         return false;
     }
     case TrackModel::kElementRamp:

@@ -70,12 +70,10 @@ void cEntity::advance(int32_t distance)
         if (lap >= 2 && segment == n - kLapLineBeforeEnd)
             lap -= 1;
         segment -= 1;
-        // Only the first wrap counts a lap; once past it the lap line does, so moving back over
-        // the wrap takes a lap back on the first lap only.
+        // Moving back over the loop's end lowers the lap, whichever lap it is.
         if (segment < 0) {
             segment = n - 1;
-            if (lap <= 1)
-                lap -= 1;
+            lap -= 1;
         }
     }
 }

@@ -237,14 +237,10 @@ public:
     static void staticInit();
 
     // ---- Painting (the renderer's entity painting file) ----------------------------------------
-    // By kind: the player's rider, an opponent's cached frame, a track object's picture while it
-    // is carried.
+    // By kind: the player's rider, an opponent's cached frame; a track object draws nothing.
     void paint();
     void paintPlayerRider(int32_t x, int32_t y);
     void paintOpponent(int32_t x, int32_t y, int32_t scale);
-    // The frame of the carried object kind, standing on (x, y), at the size placed objects of
-    // the kind have at the same depth.
-    void paintCarriedObject(int32_t x, int32_t y, int32_t scale);
     void paintEffectAnim(int32_t x, int32_t y);
     void paintRiderSprite(int32_t x, int32_t y, int32_t palette, bool flip);
 
@@ -442,9 +438,6 @@ public:
     int32_t knockMode;
     int32_t followDir;
     int32_t followPhase;
-    // Track object: the object kind taken up by the pickup that started the carry; its picture
-    // is drawn above the rider while it is carried.
-    int32_t carriedKind;
     int32_t touchedModel;
     bool onObject;
     int32_t objectSegment;

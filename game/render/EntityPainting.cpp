@@ -69,8 +69,7 @@ void cEntity::paint()
         paintPlayerRider(screenX, screenY);
     else if (kind == kOpponent)
         paintOpponent(screenX, screenY, scale);
-    else if (kind == kTrackObject)
-        paintCarriedObject(screenX, screenY, scale);
+    // A track object draws nothing.
 }
 
 void cEntity::paintEffectAnim(int32_t x, int32_t y)
@@ -110,15 +109,4 @@ void cEntity::paintOpponent(int32_t x, int32_t y, int32_t scale)
     const int32_t column = airborne ? 2 : (lean != 0 ? 1 : 0);
     RaceCamera::drawGridFrame(aiPhase, column, scale, x, y, lean >= 0 ? 1 : 0);
     paintEffectAnim(x, y);
-}
-
-void cEntity::paintCarriedObject(int32_t x, int32_t y, int32_t scale)
-{
-    // Only an object taken up by a pickup has a picture; a loose one is not drawn.
-    IntArray* kinds = TrackTables::objectKindWidth;
-    if (!active || followTimer < 0 || !kinds || carriedKind < 0 || carriedKind >= kinds->count())
-        return;
-    // The scale of a placed object at this depth (the row painter's, without the zoom-in of the
-    // race's start).
-    EntityPainting::drawObjectKind(carriedKind, (scale * 100) >> 5, x, y, 0);
 }

@@ -82,7 +82,7 @@ void ForkProjection::traceTrackPath(int32_t x, int32_t z, int32_t y, int32_t hea
             if (e >= 0)
                 s = at(TrackTables::trackForks.get(), e + (left ? 2 : 3));
             else if (j >= 0)
-                s = at(TrackTables::trackJoins.get(), j + 2); // both branches lead to the join segment
+                s = at(TrackTables::trackJoins.get(), j + (left ? 2 : 3)); // the left branch's way on, or the right's
             else
                 s = s + 1 >= n ? 0 : s + 1;
             heading += at(TrackTables::segmentCurve.get(), s);

@@ -42,11 +42,10 @@ constexpr int32_t kOne = 4096;
 constexpr int32_t kFlySteps = 10;
 constexpr int32_t kScoreX = 527;
 constexpr int32_t kScoreY = 20;
-// A trick's points show above the rider, under the objective card, then fly to just below the
-// score (never onto it, so the score stays readable while they fly).
+// A trick's points show centred on x 340 under the top of the screen, then fly to the score.
 constexpr int32_t kTrickX = 340;
-constexpr int32_t kTrickY = 170;
-constexpr int32_t kTrickLandY = kScoreY + 28;
+constexpr int32_t kTrickY = 60;
+constexpr int32_t kTrickLandY = kScoreY;
 constexpr int32_t kTrickNameFrames = 17;
 constexpr int32_t kGaugeSprite = 5;
 constexpr int32_t kGaugeX = 547;

@@ -209,13 +209,10 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
         int32_t sx = RenderStatics::kCentreX + ((scale * (x1 - at(TrackTables::segmentHalfWidth.get(), lastSegment))) >> 12);
         const int32_t wNext = at(TrackTables::segmentHalfWidth.get(), s);
         int32_t width = (scale * wNext * 2) >> 12;
+        // Widened when narrow; not limited above (the texture lines take the widest class).
         if (width < RenderStatics::kMinRowWidth) {
             sx += (width - RenderStatics::kMinRowWidth) >> 1;
             width = RenderStatics::kMinRowWidth;
-        } else if (width > RenderStatics::kMaxRowWidth) {
-            // Far ends this wide come only from unusual data; they are limited like near edges.
-            sx += jdiv((RenderStatics::cameraX + wNext) * (width - RenderStatics::kMaxRowWidth), 2 * wNext);
-            width = RenderStatics::kMaxRowWidth;
         }
         RenderStatics::rowScreenX->set(r, sx);
         RenderStatics::rowScreenWidth->set(r, width);

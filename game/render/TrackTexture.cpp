@@ -121,6 +121,11 @@ void TrackTexture::paintTrackRows(bool mainPass)
     RaceView::trackTopY = RenderStatics::kScreenHeight;
     int32_t limit = RenderStatics::kScreenHeight;
     const int32_t clipLeft = -RenderStatics::cameraOffsetX;
+    // The texture of a row and the half-width that centres its lines follow a segment counter
+    // that starts at the camera's segment and advances with every row painted, whatever segment
+    // the row shows.
+    const int32_t segments = TrackTables::trackSegmentCount;
+    int32_t counter = RaceView::cameraSegment;
     for (int32_t r = first; r < first + RenderStatics::kVisibleRows; ++r) {
         const int32_t segment = RenderStatics::rowSegment->get(r);
         if (!mainPass && segment == RenderStatics::rowSegment->get(r - first)) {
@@ -129,6 +134,8 @@ void TrackTexture::paintTrackRows(bool mainPass)
             RaceView::trackTopY = limit;
             continue;
         }
+        const int32_t c = counter;
+        counter = segments > 0 && counter + 1 >= segments ? 0 : counter + 1;
         RaceCamera::setClipInCamera(0, 0, RenderStatics::kScreenWidth, RenderStatics::kScreenHeight);
         // Every row gets a clip, so a row the projection left empty never keeps an earlier
         // frame's.
@@ -166,9 +173,9 @@ void TrackTexture::paintTrackRows(bool mainPass)
             limit = yf;
             continue;
         }
-        const int32_t halfWidth = at(TrackTables::segmentHalfWidth.get(), segment);
+        const int32_t halfWidth = at(TrackTables::segmentHalfWidth.get(), c);
         const bool untextured = (at(TrackTables::segmentFlags.get(), segment) & 0x7000) == 0x4000;
-        const int32_t textureIndex = (kTexturePattern >> (segment & 7)) & 1;
+        const int32_t textureIndex = (kTexturePattern >> (c & 7)) & 1;
         const int32_t clipRight = RenderStatics::rowClipLeft->get(r) + RenderStatics::rowClipWidth->get(r);
         int32_t lastLine = y0;
         for (int32_t y = y0; y >= yf; y -= 2) {

@@ -255,8 +255,8 @@ TEST(PlayThroughTest, TheDemoContentsOtherPathsEachRunToTheirEnd)
         // one chosen: its race in the snow, with a fall on the way (64).
         { "snow", 2700, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 52, 53, 50, 8, 13, 35, 48, 9, 49, 63, 60, 64, 60 },
           unfinished },
-        // A quick race on the first track that smashes a snowman and carries a flag, with a
-        // fall on the way (64), into the first event's table.
+        // A quick race on the first track that smashes a snowman and rides over a flag's pickup
+        // (which draws nothing), with a fall on the way (64), into the first event's table.
         { "objects-race", 2700, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 64, 60, 40, 42, 50, 8, 35 },
           placedOnTopOf(0) },
         // The direct-link state (5), back on the main menu, which opens the options again.

@@ -89,8 +89,9 @@ TEST_F(GameSession, StartUpReachesTheMainMenuThroughTheLogoLoadsAndTheSoundQuest
     ASSERT_NE(volumes, nullptr);
     EXPECT_EQ(volumes->get(0), 0) << "silent until the answer";
     EXPECT_EQ(volumes->get(1), 0);
-    // Taps before the question's box listens are not answers.
-    tap(kYesX + kAnswerW / 2, kYesY + kAnswerH / 2);
+    // The question waits for its answer. (A tap in its first seven frames is not seen as a
+    // press; its release, once the box listens, answers for the preselected button: the message
+    // box tests hold that.)
     for (int i = 0; i < 3; ++i)
         step();
     EXPECT_EQ(GameState::gameState, GameState::kStateSoundQuestion);

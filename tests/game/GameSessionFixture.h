@@ -222,8 +222,10 @@ protected:
     // The landscape box both forms of the message box take as yes: the full-screen question's
     // first row (245 .. 295) and the exit confirmation's (270 .. 310) share it.
     static constexpr int kYesX = 224, kYesY = 270, kAnswerW = 188, kAnswerH = 25;
-    // Frames a freshly opened full-screen question ignores the stylus.
-    static constexpr int kMessageDeafFrames = 7;
+    // Frames to let pass after a full-screen question opens before tapping it: it ignores the
+    // stylus for seven frames, and the tap's press has to come after them, since the answer is
+    // the button selected while the stylus was down.
+    static constexpr int kMessageDeafFrames = 8;
 
     void SetUp() override
     {

@@ -284,8 +284,6 @@ TEST_F(SaveRecordTest, DamagedRecordsLoadAsDefaultsAndAreKeptAside)
         { "wrong marker", changed(0, { 0x23 }), "marker" },
         { "music track out of range", changed(6, { 9 }), "music track" },
         { "start-up choice out of range", changed(1, { 0xF0 }), "start-up choice" },
-        { "flag neither 0 nor 1", changed(10, { 2 }), "flag at 10" },
-        { "objective flag 2", changed(20, { 2 }), "objective flag" },
         { "negative count", changed(299, { 0xFF, 0xFF, 0xFF, 0xF0 }), "negative" },
         { "event state 4", changed(310, { 4 }), "event state" },
         { "rider choice 6", changed(351, { 6 }), "rider choice" },
@@ -311,6 +309,41 @@ TEST_F(SaveRecordTest, DamagedRecordsLoadAsDefaultsAndAreKeptAside)
     // The next save replaces the damaged record with a good one.
     ASSERT_TRUE(SaveRecord::saveLoad(true, true));
     EXPECT_EQ(SaveRecord::checkRecord(byteArray(readFile(recordFile()))), "");
+}
+
+TEST_F(SaveRecordTest, OddBytesTheLoadReadsKeepTheRestOfTheProgress)
+{
+    makeProgress();
+    ASSERT_TRUE(SaveRecord::saveLoad(true, true));
+    const std::vector<uint8_t> good = readFile(recordFile());
+    // A start-up choice of 3, a flag byte of 2 (vibration) and objective bytes of 2 and 0xFF
+    // where event 7's last objective was achieved and event 0's first was not.
+    std::vector<uint8_t> record = good;
+    record[1] = 3;
+    record[10] = 2;
+    record[11 + 12 * 7 + 11] = 2;
+    record[11] = 0xFF;
+    storeRecord(record);
+    SaveRecord::resetProgress();
+    m_log.clear();
+    ASSERT_TRUE(SaveRecord::saveLoad(false, true));
+    EXPECT_TRUE(m_log.empty()) << m_log.front();
+    EXPECT_FALSE(std::filesystem::exists(recordFile() + ".bad")) << "nothing is set aside";
+    EXPECT_EQ(SaveRecord::startChoice, 3);
+    EXPECT_EQ(SaveRecord::vibrationOn, 1);
+    EXPECT_EQ(static_cast<BoolArray*>(Career::objectiveRecords->get(7))->get(11), 0) << "not achieved";
+    EXPECT_EQ(static_cast<BoolArray*>(Career::objectiveRecords->get(0))->get(0), 0) << "not achieved";
+    // The rest of the progress is the player's.
+    EXPECT_EQ(Career::completedObjectives, 123);
+    EXPECT_EQ(static_cast<BoolArray*>(Career::objectiveRecords->get(23))->get(0), 1);
+    EXPECT_EQ(Career::eventStates->get(5), Career::kEventNew);
+    EXPECT_EQ(SaveRecord::musicTrack, 2);
+    // The next save writes the bytes as the game keeps them.
+    ASSERT_TRUE(SaveRecord::saveLoad(true, true));
+    const std::vector<uint8_t> rewritten = readFile(recordFile());
+    EXPECT_EQ(rewritten[10], 1);
+    EXPECT_EQ(rewritten[11 + 12 * 7 + 11], 0);
+    EXPECT_EQ(rewritten[11], 0);
 }
 
 TEST_F(SaveRecordTest, KillBetweenWriteAndRenameLeavesTheOldRecord)

@@ -1,5 +1,5 @@
 // The main menu: item positions from the layout markers, hidden promotion items, taps that
-// choose on release, the steps to the chosen screen, and the exit item.
+// choose on release the item selected while the stylus was down, the steps to the chosen screen, and the exit item.
 
 #include "tests/game/frontend/FrontEndFixture.h"
 
@@ -105,19 +105,26 @@ TEST_F(MainMenuTest, TapRunsTheChosenScreenAfterOneIntermediateFrame)
     EXPECT_EQ(GameState::previousState, GameState::kStateMainMenu);
 }
 
-TEST_F(MainMenuTest, OneFrameTapChoosesTheItemReleasedOn)
+TEST_F(MainMenuTest, ReleaseChoosesTheItemSelectedWhileTheStylusWasDown)
 {
     GameState::setState(GameState::kStateMainMenu);
     frame();
-    // A press on item 1 highlighted it earlier; the tap on item 2 comes as a release alone.
+    // A press on item 1 selected it earlier; the release on item 2 chooses item 1.
     press(kItemX, itemY(1));
     frame();
     noPointer();
     frame();
     release(kItemX, itemY(2));
     frame();
-    EXPECT_EQ(FrontEndStatics::menuChosen, 2);
-    EXPECT_EQ(GameState::stateCounter, 2);
+    EXPECT_EQ(FrontEndStatics::menuChosen, 1);
+    EXPECT_EQ(GameState::stateCounter, 1);
+
+    // A release with no press since the menu opened chooses the item the menu opened with.
+    GameState::setState(GameState::kStateMainMenu);
+    frame();
+    release(kItemX, itemY(2));
+    frame();
+    EXPECT_EQ(FrontEndStatics::menuChosen, 0);
 }
 
 TEST_F(MainMenuTest, DragLiftedOutsideAllBoxesChoosesNothing)
@@ -142,6 +149,9 @@ TEST_F(MainMenuTest, ExitGoesToTheConfirmationWithoutSetState)
     GameState::gameState = GameState::kStateTitle;
     GameState::setState(GameState::kStateMainMenu);
     frame();
+    press(kItemX, itemY(8));
+    frame();
+    noPointer();
     release(kItemX, itemY(8));
     EXPECT_FALSE(MainMenu::mainMenuInput());
     EXPECT_EQ(GameState::gameState, GameState::kStateExitConfirm);
@@ -185,6 +195,9 @@ TEST_F(MainMenuTest, QuickRaceAndCareerStopTheMusicAndOpenTheTrackMap)
         GameState::setState(GameState::kStateMainMenu);
         frame();
         EXPECT_EQ(RaceProgressStatics::menuAttract, 1) << "the menu alone keeps the attract mode";
+        press(kItemX, itemY(c.position));
+        frame();
+        noPointer();
         release(kItemX, itemY(c.position));
         frame();
         noPointer();

@@ -1,4 +1,4 @@
-// Message boxes: the default selection, press and release, the one-frame tap, notices, the boxed
+// Message boxes: the default selection, press and release, a release without a press, notices, the boxed
 // form's three lines and its fixed touch rows, and the full screen's seven silent frames.
 
 #include "game/base/GameState.h"
@@ -57,21 +57,49 @@ TEST_F(MessageBoxTest, PressSelectsAndReleaseAnswers)
     EXPECT_EQ(GameState::messageAnswer, -1);
 }
 
-TEST_F(MessageBoxTest, OneFrameTapOnYesAnswersYes)
+TEST_F(MessageBoxTest, TheAnswerIsTheButtonSelectedWhileTheStylusWasDown)
 {
-    // The exit question preselects "No"; a tap whose press and release fall into one frame is
-    // seen as a release alone.
-    open(0, -1);
-    release(320, kYesY);
-    MessageBox::paintMessageBox(80, 100);
-    EXPECT_EQ(GameState::messageAnswer, 1);
-
-    open(0, -1);
-    for (int i = 0; i < 8; ++i)
-        MessageBox::paintMessageScreen();
-    release(320, 270);
-    MessageBox::paintMessageScreen();
-    EXPECT_EQ(GameState::messageAnswer, 1);
+    // A release on a row with no press before it answers for the preselected button, whichever
+    // row it falls on; a press on one row and a release on the other answers for the pressed one.
+    struct Case {
+        const char* name;
+        int32_t defaultButton;
+        int32_t pressRow; // -1: none
+        int32_t releaseRow;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        { "release alone on yes, no preselected", -1, -1, 0, -1 },
+        { "release alone on no, yes preselected", 1, -1, 1, 1 },
+        { "pressed on yes, released on no", -1, 0, 1, 1 },
+        { "pressed on no, released on yes", 1, 1, 0, -1 },
+    };
+    for (bool fullScreen : { false, true }) {
+        // Rows of the boxed form at 230 and 295, of the full screen at 245 and 320.
+        const int32_t rowY[2] = { fullScreen ? 270 : kYesY, fullScreen ? 345 : kNoY };
+        auto paint = [fullScreen] {
+            if (fullScreen)
+                MessageBox::paintMessageScreen();
+            else
+                MessageBox::paintMessageBox(80, 100);
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fullScreen ? ", full screen" : ", boxed"));
+            noPointer();
+            open(0, c.defaultButton);
+            for (int i = 0; i < 8; ++i)
+                paint();
+            if (c.pressRow >= 0) {
+                press(320, rowY[c.pressRow]);
+                paint();
+                EXPECT_EQ(FrontEndStatics::messageChoice, c.pressRow);
+                noPointer();
+            }
+            release(320, rowY[c.releaseRow]);
+            paint();
+            EXPECT_EQ(GameState::messageAnswer, c.answer);
+        }
+    }
 }
 
 TEST_F(MessageBoxTest, ReleaseOutsideTheRowsAnswersNothing)
@@ -91,6 +119,9 @@ TEST_F(MessageBoxTest, NoticeHasNoButtonsButATouchAnswersIt)
     MessageBox::paintMessageBox(80, 100);
     EXPECT_TRUE(drawsOf("T77").empty());
     EXPECT_EQ(pixel(320, 265), screen(0xFF000000));
+    press(320, kNoY);
+    MessageBox::paintMessageBox(80, 100);
+    noPointer();
     release(320, kNoY);
     MessageBox::paintMessageBox(80, 100);
     EXPECT_EQ(GameState::messageAnswer, -1);
@@ -164,6 +195,9 @@ TEST_F(MessageBoxTest, FullScreenShowsNothingForSevenFramesAndIgnoresTouchesMean
     EXPECT_EQ(text[0].y, 180);
     EXPECT_EQ(drawsOf("T77")[0].y, 270);
     EXPECT_EQ(drawsOf("T76")[0].y, 345);
+    press(320, 345);
+    MessageBox::paintMessageScreen();
+    noPointer();
     release(320, 345);
     MessageBox::paintMessageScreen();
     EXPECT_EQ(GameState::messageAnswer, -1);

@@ -106,6 +106,23 @@ TEST_F(OptionsTest, TogglesSaveAndCueByTheNewSetting)
     EXPECT_EQ(saves(), 3);
 }
 
+TEST_F(OptionsTest, TheRowSelectedWhileTheStylusWasDownIsTaken)
+{
+    frame();
+    // Pressed on the music row, lifted over the effects row: the music is switched.
+    press(140 + 32, 130 + 50);
+    frame();
+    release(140, 130);
+    frame();
+    EXPECT_EQ(SaveRecord::musicOn, 0);
+    EXPECT_EQ(SaveRecord::effectsOn, 1);
+    // A release alone takes the row selected before it, the music row again.
+    release(140, 130);
+    frame();
+    EXPECT_EQ(SaveRecord::musicOn, 1);
+    EXPECT_EQ(SaveRecord::effectsOn, 1);
+}
+
 TEST_F(OptionsTest, MusicChoiceCyclesThroughRandom)
 {
     frame();

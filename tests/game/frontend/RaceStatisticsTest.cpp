@@ -1,5 +1,5 @@
-// The statistics pages opened from the results menu: each row shows its race statistic in the
-// unit the race keeps it in.
+// The statistics pages opened from the results menu: each row shows its race statistic with its
+// row's unit and divisor.
 
 #include "tests/game/frontend/ResultsFixture.h"
 
@@ -11,7 +11,8 @@ TEST_F(ResultsTest, StatisticsPagesShowTheRailCountsOfTheRace)
 {
     // What the finish leaves for a race with two rail rides, one of them reached by a jump from
     // another rail (its 500-point bonus), 340 points of rail riding and 12.6 m ridden on rails
-    // (kept in tenths of a metre).
+    // (kept in tenths of a metre). The bonus row shows hundreds (500 as 5); the distance row
+    // shows the tenths as they are kept.
     IntArray* stats = Career::raceStats;
     for (int32_t i = 0; i < stats->count(); ++i)
         stats->set(i, 0);
@@ -38,7 +39,7 @@ TEST_F(ResultsTest, StatisticsPagesShowTheRailCountsOfTheRace)
         // The chart's bars: style, special, rail-ride and rail-jump points.
         { 0, { "340", "500" }, {} },
         // Rail rides, rail-to-rail jumps, rail-ride points, the bonus and the distance.
-        { 2, { "2", "1", "340", "500", "12.6" }, { "5.00", "126" } },
+        { 2, { "2", "1", "340", "5", "126" }, { "500", "12.6" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);

@@ -203,15 +203,26 @@ TEST_F(ResultsTest, MenuItemsAct)
     EXPECT_EQ(cues(), std::vector<int32_t>({ 10 }));
 }
 
-TEST_F(ResultsTest, MenuSelectionFollowsThePressAndTheReleasedRowActs)
+TEST_F(ResultsTest, MenuSelectionFollowsThePressAndTheSelectedRowActs)
 {
     GameState::subState = 8;
     press(kRowX, rowY(3));
     frame();
     EXPECT_EQ(LifecycleStatics::menuSelections->get(0), 3);
     EXPECT_EQ(GameState::gameState, GameState::kStateResults);
-    // Pressed on leave, released on continue: continue acts.
+    // Pressed on leave, released on continue: leave acts, and asks first.
     release(kRowX, rowY(0));
+    frame();
+    EXPECT_EQ(GameState::gameState, 53);
+    EXPECT_EQ(ResultsStatics::resultsConfirm, 7);
+
+    // A release alone acts for the row selected before it: continue, which the screen's first
+    // step selects.
+    GameState::gameState = GameState::kStateResults;
+    GameState::subState = 1;
+    frame();
+    GameState::subState = 8;
+    release(kRowX, rowY(1));
     frame();
     EXPECT_EQ(GameState::gameState, 50);
     EXPECT_EQ(GameState::returnState, 35);

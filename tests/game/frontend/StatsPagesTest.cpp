@@ -138,6 +138,7 @@ TEST_F(StatsPagesTest, RowsSlideInThenCountUpOverTenFramesAndJiggleForThree)
     StatsPages::paintStatsPage();
     EXPECT_EQ(drawsOf("123.4").size(), 1u) << "divisor 10: a decimal";
     EXPECT_FALSE(drawsOf("T162").empty()) << "the unit of row 4";
+    EXPECT_EQ(drawsOf("T164").size(), 1u) << "the unit of row 5, the style trick turns";
     EXPECT_EQ(drawsOf("T161").size(), 2u) << "rows 2 and 3 in points";
 }
 

@@ -291,6 +291,11 @@ TEST_F(TrackMapTest, MainMenuItemsLeadThroughTheMapToTheRaceSetUpWithTheEventCho
         TrackMap::mapIntroSeen = 0;
         TrackMap::mapIntroKey = 1;
         size_t tap = 0;
+        // The menu's first frame places its items; the item is pressed, then released.
+        StateMachine::runHandler(GameState::gameState);
+        press(kItemX, itemY(c.item));
+        StateMachine::runHandler(GameState::gameState);
+        noPointer();
         release(kItemX, itemY(c.item));
         for (int f = 0; f < 400 && GameState::gameState != GameState::kStateLevelLoad; ++f) {
             int32_t state = GameState::gameState;

@@ -24,6 +24,7 @@ enum Template : int32_t {
     kRideOn = 6,
     kBump = 7,
     kHard = 8,
+    kPlatformBox = 9,
 };
 
 }
@@ -48,6 +49,9 @@ protected:
         track().templ(kBump, { { 10, 17 }, { 11, -50, 50, 100, 50 } });
         // A hard obstacle (type 12) across -150..50, 100 high.
         track().templ(kHard, { { 10, 12 }, { 11, -150, 100, 200, 100 } });
+        // A platform box across -100..100 after a triangle far to the side that rises from 0 at
+        // its left end to 100 at its right.
+        track().templ(kPlatformBox, { { 10, 16 }, { 2, 1000, 0, 0, 1200, 100, 0, 1200, 0, 0 }, { 11, -100, 0, 200, 0 } });
         // Elements 0..6 place the templates at offset 0; element 7 the mirrored wall; element 8
         // the hard obstacle and element 9 the same mirrored (-50..150).
         for (int32_t id = kBorder; id <= kBump; ++id)
@@ -55,6 +59,8 @@ protected:
         track().model(5, kLeftWall, 0, true);
         track().model(5, kHard, 0);
         track().model(5, kHard, 0, true);
+        // Element 10, in the next segment, the platform box.
+        track().model(6, kPlatformBox, 0);
         buildTrack();
     }
 
@@ -142,6 +148,18 @@ TEST_F(ModelCollisionTest, PlatformHeightIsInterpolated)
     EXPECT_EQ(RaceView::cameraLift, 50);
     // Already on the platform: the height is not lowered again.
     EXPECT_TRUE(collide(p, kPlatform, 3));
+    EXPECT_EQ(p->height, 10);
+}
+
+TEST_F(ModelCollisionTest, APlatformBoxTakesTheEdgeHeightsOfTheLastTriangle)
+{
+    // The box has no edge heights of its own: halfway across it stands halfway between the
+    // triangle's 0 and 100.
+    cEntity* p = makePlayer(5);
+    p->lateral = 0;
+    p->height = 60;
+    EXPECT_TRUE(collide(p, kPlatformBox, 10));
+    EXPECT_EQ(p->platformHeight, 50);
     EXPECT_EQ(p->height, 10);
 }
 

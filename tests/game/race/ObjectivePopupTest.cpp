@@ -95,10 +95,10 @@ TEST_F(ObjectivePopupTest, AnObjectiveMetInTheRaceOpensThePopupWithItsTextOnceAn
     ASSERT_EQ(RaceView::hudBanner.get(), popup);
     EXPECT_EQ(bannerText(), "Ride up 1 ramps");
     EXPECT_EQ(RaceView::hudBannerX, 320);
-    EXPECT_EQ(RaceView::hudBannerY, 128);
+    EXPECT_EQ(RaceView::hudBannerY, 162);
     EXPECT_EQ(RaceView::hudBannerFont, 1);
-    EXPECT_EQ(popup->x, 140);
-    EXPECT_EQ(popup->y, 56);
+    EXPECT_EQ(popup->x, 200);
+    EXPECT_EQ(popup->y, 90);
     EXPECT_EQ(popup->anim, 0);
     EXPECT_FALSE(popup->finished);
     EXPECT_FALSE(active(5));
@@ -135,7 +135,7 @@ TEST_F(ObjectivePopupTest, ATrickScoreBurstLeavesTheObjectivePopupPlaying)
     const int32_t playing = popup->aframe;
 
     RaceView::showScorePopup(300, 150, 1);
-    EXPECT_EQ(popup->x, 140) << "the pop-up stays where it opened";
+    EXPECT_EQ(popup->x, 200) << "the pop-up stays where it opened";
     EXPECT_EQ(popup->aframe, playing) << "and is not restarted";
     EXPECT_EQ(RaceView::hudBanner.get(), popup);
     EXPECT_EQ(bannerText(), "Ride up 1 ramps");

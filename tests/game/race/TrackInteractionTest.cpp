@@ -137,69 +137,57 @@ TEST_F(TrackInteractionTest, PickupOnTheFinalLapNearTheEndDoesNothing)
     cEntity* q = arriving(rider(cEntity::kPlayer, 10, 0));
     q->trackInteract();
     EXPECT_EQ(first->followTimer, 777);
-    EXPECT_TRUE(first->active);
+    EXPECT_FALSE(first->active);
 }
 
-TEST_F(TrackInteractionTest, APickupTakesUpTheFirstLooseObjectAndThePlayerCarriesIt)
+TEST_F(TrackInteractionTest, APickupGivesTheFirstLooseObjectItsStartValueAndLeavesItLoose)
 {
     TrackTablesBuilder b(kN);
     b.element({ 10, 0x4000 | 1, 0, 0, 0, 0, 0 });
     b.element({ 20, 0x4000 | 0, 0, 0, 0, 0, 0 });
     b.install();
     // Placement 0 names kind 0, which has no parameters; placement 1 kind 2, whose second
-    // parameter is the carry time.
+    // parameter is the start value.
     TrackTables::placementX = intArray({ 0, 0 });
     TrackTables::placementKind = intArray({ 0, 2 });
     ObjectArray* params = ObjectArray::create(3);
-    params->set(2, intArray({ 0, Entity::followTime }));
+    params->set(2, intArray({ 0, 555 }));
     TrackTables::objectKindParams = params;
     ObjectArray* objects = installTrackObjects();
 
     // Only the player takes a pickup.
-    arriving(rider(cEntity::kOpponent, 10, 0))->trackInteract();
-    EXPECT_FALSE(trackObject(objects, 0)->active);
-    // A kind without a carry time starts nothing.
-    arriving(rider(cEntity::kPlayer, 20, 0))->trackInteract();
-    EXPECT_FALSE(trackObject(objects, 0)->active);
+    rider(cEntity::kOpponent, 10, 0)->trackInteract();
+    EXPECT_EQ(trackObject(objects, 0)->followTimer, -1);
+    // A kind without parameters starts nothing.
+    rider(cEntity::kPlayer, 20, 0)->trackInteract();
+    EXPECT_EQ(trackObject(objects, 0)->followTimer, -1);
 
-    // Objects 0 and 2 are busy: the pickup takes object 1, and it stands over the player at once.
+    // Objects 0 and 2 are active: object 1 gets the value and stays inactive, where it was.
     trackObject(objects, 0)->active = true;
     trackObject(objects, 2)->active = true;
-    cEntity* p = arriving(rider(cEntity::kPlayer, 10, 150));
-    p->height = 30;
+    cEntity* loose = trackObject(objects, 1);
+    loose->segment = 3;
+    cEntity* p = rider(cEntity::kPlayer, 10, 150);
     RaceStatics::player = p;
     p->trackInteract();
-    // The next step in the same segment takes no second object.
+    EXPECT_EQ(loose->followTimer, 555);
+    EXPECT_FALSE(loose->active);
+    // Every step in the segment hands the value to the first loose object, the same one.
+    loose->followTimer = 7;
     p->prevSegment = 10;
     p->trackInteract();
-    EXPECT_FALSE(trackObject(objects, 3)->active);
-    cEntity* carried = trackObject(objects, 1);
-    ASSERT_TRUE(carried->active);
-    EXPECT_EQ(carried->followTimer, Entity::followTime);
-    EXPECT_EQ(carried->carriedKind, 2);
-    EXPECT_EQ(carried->segment, 10);
-    EXPECT_EQ(carried->lateral, 150);
-    EXPECT_EQ(carried->height, 30 + 240);
-    EXPECT_FALSE(trackObject(objects, 3)->active);
+    EXPECT_EQ(loose->followTimer, 555);
+    EXPECT_EQ(trackObject(objects, 3)->followTimer, -1);
+    // The race step does not move an inactive object.
+    loose->followPlayer(Entity::followTime / 2);
+    EXPECT_EQ(loose->segment, 3);
+    EXPECT_EQ(loose->followTimer, 555);
 
-    // The race step carries it: 150 above the head at half the carry time, wherever the player
-    // has gone, and let go once the time is over.
-    const int32_t half = Entity::followTime / 2;
-    carried->followPlayer(half);
-    p->segment = 12;
-    p->lateral = -200;
-    carried->followPlayer(half);
-    EXPECT_EQ(carried->segment, 12);
-    EXPECT_EQ(carried->lateral, -200);
-    EXPECT_EQ(carried->height, 30 + 240 + 150);
-    carried->followPlayer(Entity::followTime - 2 * half + 1);
-    EXPECT_FALSE(carried->active);
-
-    // With every object busy a pickup does nothing.
+    // With every object active a pickup does nothing.
     for (int32_t i = 0; i < 5; ++i)
         trackObject(objects, i)->active = true;
     trackObject(objects, 4)->followTimer = -1;
-    arriving(rider(cEntity::kPlayer, 10, 0))->trackInteract();
+    rider(cEntity::kPlayer, 10, 0)->trackInteract();
     EXPECT_EQ(trackObject(objects, 4)->followTimer, -1);
 }
 

@@ -48,8 +48,8 @@ TEST_F(TrackPositionTest, LapRule)
         { 2, kN - 1, 250, 10, 2, 0, 4 },             // later wraps change nothing
         { 1, 0, 10, -20, 0, kN - 1, 246 },           // backward over the wrap lowers the lap
         { 1, 5, 0, -256 * 6, 0, kN - 1, 0 },
-        { 2, 0, 10, -20, 2, kN - 1, 246 },           // past the line the wrap counts nothing back either
-        { 3, 2, 0, -256 * 4, 3, kN - 2, 0 },
+        { 2, 0, 10, -20, 1, kN - 1, 246 },           // on every lap
+        { 3, 2, 0, -256 * 4, 2, kN - 2, 0 },
     };
     for (const Case& c : cases) {
         cEntity* e = entityAt(cEntity::kOpponent, c.lap, c.segment, c.sub);

@@ -175,7 +175,8 @@ constexpr RaceView4 kTrackFrames[] = {
 
 // Every track in every lighting variant: the sky art reaches from the top of the screen to the
 // horizon (the flat sky colour, set to a colour no art uses, is nowhere to be seen), and the
-// track's snow is clearly lighter than the terrain beside it, so a rider sees where it ends.
+// track's snow clearly differs in lightness from the terrain beside it, so a rider sees where it
+// ends: lighter by day and at night, darker in the low sun and the overcast, whose terrain is pale.
 TEST_F(DemoSceneryTest, SkyReachesTheHorizonAndTheTrackStandsOutOnEveryTrackAndVariant)
 {
     constexpr uint32_t kSentinel = 0xFFFF00FFu;
@@ -202,7 +203,8 @@ TEST_F(DemoSceneryTest, SkyReachesTheHorizonAndTheTrackStandsOutOnEveryTrackAndV
             const int32_t snow = static_cast<int32_t>(sum / n);
             for (int32_t side = 0; side < 2; ++side) {
                 const int32_t terrain = v == 0 ? static_cast<IntArray*>(TrackTables::surfaceColours->get(0))->get(side) : GameTables::terrainColours->get(v);
-                EXPECT_GE(snow - luma(static_cast<uint32_t>(terrain)), 40) << "side " << side << ": snow " << snow << ", terrain " << std::hex << terrain;
+                const int32_t apart = snow - luma(static_cast<uint32_t>(terrain));
+                EXPECT_GE(apart < 0 ? -apart : apart, 40) << "side " << side << ": snow " << snow << ", terrain " << std::hex << terrain;
             }
         }
     }

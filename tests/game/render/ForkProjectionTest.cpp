@@ -1,5 +1,5 @@
 // Forks and joins on a fixture loop of 96 segments: fork at 40, left branch 41..50, right branch
-// 51..60, join at 61.
+// 51..60, join at 61 (both branches lead into it).
 
 #include "game/render/ForkProjection.h"
 #include "game/render/RaceCamera.h"
@@ -17,7 +17,7 @@ protected:
     {
         TrackBuilder track(96);
         track.forks = { 40, 40, 41, 41 + length };
-        track.joins = { 40 + length, 40 + 2 * length, 41 + 2 * length, 0 };
+        track.joins = { 40 + length, 40 + 2 * length, 41 + 2 * length, 41 + 2 * length };
         for (int32_t s = 0; s < 96; ++s) {
             track.curve[s] = (s / 7) % 2 ? 12 : -8;
             track.slope[s] = -22 - 11 * (s % 3);
@@ -127,6 +127,36 @@ TEST_F(ForkProjectionTest, BackwardWalkIsTheInverseOfTheForwardWalk)
         EXPECT_EQ(RenderStatics::tracedZ, 900);
         EXPECT_EQ(RenderStatics::tracedY, -300);
         EXPECT_EQ(RenderStatics::tracedHeading, 77);
+    }
+}
+
+TEST_F(ForkProjectionTest, ForwardWalkLeavesEachBranchByItsOwnJoinField)
+{
+    // The left branch leads into 61, the right one past it into 62.
+    TrackBuilder track = forkTrack();
+    track.joins = { 50, 60, 61, 62 };
+    track.install();
+    struct Case {
+        bool left;
+        int32_t from;
+        int32_t steps; // segments entered on the way to 63
+    };
+    const Case cases[] = {
+        { true, 45, 8 },  // 46..50, 61, 62, 63
+        { false, 55, 7 }, // 56..60, 62, 63
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        ForkProjection::traceTrackPath(0, 0, 0, 0, c.from, 63, 0, c.left);
+        EXPECT_EQ(RenderStatics::tracedSegment, 63);
+        EXPECT_EQ(RenderStatics::tracedZ, 256 * c.steps);
+        // The heading turns by the curve of every segment entered.
+        int32_t heading = 0;
+        for (int32_t s = c.from + 1; s <= 63; ++s) {
+            const bool entered = c.left ? (s <= 50 || s >= 61) : s != 61;
+            heading += entered ? track.curve[static_cast<size_t>(s)] : 0;
+        }
+        EXPECT_EQ(RenderStatics::tracedHeading, heading);
     }
 }
 

@@ -284,7 +284,7 @@ TEST_F(RaceMenuDemoTest, TouchControlsSitBesideTheRiderWhereTheirTapsAreRead)
 // What the HUD pops up in a race keeps off what the player reads and touches: a trick's points
 // fly toward the score but never onto it, and the objective card, wholly open, covers neither
 // the rider (the column the rider flies in) nor any touch control of the ground or air layouts.
-TEST_F(RaceMenuDemoTest, TrickPointsAndTheObjectiveCardKeepOffTheScoreRiderAndControls)
+TEST_F(RaceMenuDemoTest, TrickPointsFlyOntoTheScoreAndTheObjectiveCardKeepsOffTheScoreRiderAndControls)
 {
     // The score's own pixels, painted alone by the HUD (no trick flying, no medal gauge).
     cEntity* player = cEntity::create(0);
@@ -306,7 +306,8 @@ TEST_F(RaceMenuDemoTest, TrickPointsAndTheObjectiveCardKeepOffTheScoreRiderAndCo
                 left = std::min(left, x), top = std::min(top, y), right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
     ASSERT_GT(right, left) << "the score is drawn at the top right";
 
-    for (int32_t step = 0; step < 10; ++step) {
+    // The points start clear of the score, centred on x 340, and fly onto it.
+    for (int32_t step : { 0, 9 }) {
         SCOPED_TRACE("fly step " + std::to_string(step));
         clear();
         TrickScoring::trickPoints = 25000;
@@ -315,7 +316,10 @@ TEST_F(RaceMenuDemoTest, TrickPointsAndTheObjectiveCardKeepOffTheScoreRiderAndCo
         TrickScoring::lastComboLength = 2;
         RaceHud::paintTrickScore();
         EXPECT_GT(paintedIn(0, 0, 640, 480), 0) << "the points are drawn";
-        EXPECT_EQ(paintedIn(left, top, right, bottom), 0) << "over the score at " << left << "," << top << " .. " << right << "," << bottom;
+        if (step == 0)
+            EXPECT_EQ(paintedIn(left, top, right, bottom), 0) << "over the score at " << left << "," << top << " .. " << right << "," << bottom;
+        else
+            EXPECT_GT(paintedIn(left, top, right, bottom), 0) << "onto the score at " << left << "," << top << " .. " << right << "," << bottom;
     }
 
     // One objective met: the card opens where the race opens it; painted wholly open.

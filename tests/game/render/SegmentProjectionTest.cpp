@@ -70,6 +70,18 @@ TEST_F(SegmentProjectionTest, DistantNarrowRowsAreWidenedAboutTheirCentre)
     EXPECT_EQ(RenderStatics::rowScreenX->get(13), 317);
 }
 
+TEST_F(SegmentProjectionTest, TheFarEndIsWidenedButNotLimitedAbove)
+{
+    // The segment after the last row (17) is very wide: at the far end's scale 188 it spans
+    // 2019 pixels, kept whole at the left edge of the last row's segment.
+    TrackBuilder track(40);
+    track.halfWidth[18] = 22000;
+    track.install();
+    project();
+    EXPECT_EQ(RenderStatics::rowScreenWidth->get(14), 2019);
+    EXPECT_EQ(RenderStatics::rowScreenX->get(14), 283);
+}
+
 TEST_F(SegmentProjectionTest, RowsBehindTheNearPlaneAreNotVisible)
 {
     TrackBuilder(40).install();

@@ -285,22 +285,21 @@ TEST_F(TrackContentsTest, PlacedObjectsAreDrawnOverWhatARiderMeets)
     EXPECT_NEAR(nearEdge[2], screenX(400), 2);
 }
 
-TEST_F(TrackContentsTest, ATrackObjectIsDrawnOnlyWhileItIsCarried)
+TEST_F(TrackContentsTest, ATrackObjectDrawsNothing)
 {
-    TrackTables::objectKindWidth = intArray({ 0, 120 });
+    // Kinds 0 and 1 have pictures.
+    TrackTables::objectKindWidth = intArray({ 120, 120 });
+    setTile(175, 10, 20, std::vector<int32_t>(200, static_cast<int32_t>(0xFFD02020u)));
     setTile(176, 10, 20, std::vector<int32_t>(200, static_cast<int32_t>(0xFFD02020u)));
     struct Case {
         const char* name;
         bool active;
         int32_t followTimer;
-        int32_t kind;
-        bool drawn;
     };
     const Case cases[] = {
-        { "carried", true, 100, 1, true },
-        { "the carry over, still active: loose on the track", true, -1, 1, false },
-        { "let go", false, 100, 1, false },
-        { "a kind the track does not have", true, 100, 2, false },
+        { "active, with a start value", true, 100 },
+        { "active, none", true, -1 },
+        { "loose, with a start value", false, 100 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,23 +309,11 @@ TEST_F(TrackContentsTest, ATrackObjectIsDrawnOnlyWhileItIsCarried)
         cEntity* o = makeEntity(cEntity::kTrackObject, 6, 0);
         o->active = c.active;
         o->followTimer = c.followTimer;
-        o->carriedKind = c.kind;
         o->screenX = 320;
         o->screenY = 300;
         o->scale = 4096;
         o->paint();
         const auto b = boundsOf(backBuffer, 0xD02020);
-        if (!c.drawn) {
-            EXPECT_GT(b[0], b[2]);
-            continue;
-        }
-        // At the entities' scale 1 (depth scaleNumerator) the kind spans its width on the track
-        // there (the frame's shape kept), standing centred on its point.
-        const int32_t width = 120 * RaceView::focalLength / RenderStatics::kScaleNumerator;
-        ASSERT_GT(width, 10);
-        EXPECT_NEAR(b[2] - b[0] + 1, width, 1);
-        EXPECT_NEAR(b[3] - b[1] + 1, 2 * width, 2);
-        EXPECT_NEAR((b[0] + b[2]) / 2, 320, 1);
-        EXPECT_NEAR(b[3], 299, 1);
+        EXPECT_GT(b[0], b[2]) << "nothing of the kind's picture";
     }
 }

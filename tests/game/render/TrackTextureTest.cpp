@@ -93,10 +93,11 @@ TEST_F(TrackTextureTest, LineTakesTheClassNotWiderAndIsCentred)
     EXPECT_EQ(RenderStatics::rowClipLimit->get(1), 398);
 }
 
-TEST_F(TrackTextureTest, TexturesAlternateBySegmentAndZoneRowsOnlyRaiseTheLimit)
+TEST_F(TrackTextureTest, TexturesAlternateByTheRowCounterAndZoneRowsOnlyRaiseTheLimit)
 {
-    // Segment 2 uses texture 1 (bit 2 of 0xD4): its class 6 half lies at x 1004 - 50 in rows
-    // 2 x (125 - 6).
+    // The camera on segment 2: the first row's counter is 2, which uses texture 1 (bit 2 of
+    // 0xD4): its class 6 half lies at x 1004 - 50 in rows 2 x (125 - 6).
+    RaceView::cameraSegment = 2;
     setRow(0, 2, 265, 400, 110);
     setRow(1, 3, 265, 396, 110);
     setRow(2, 4, 265, 392, 110);
@@ -123,6 +124,35 @@ TEST_F(TrackTextureTest, SecondPassSkipsRowsTheMainPassPainted)
     TrackTexture::paintTrackRows(false);
     EXPECT_EQ(rec.count("drawRegion"), 0u);
     EXPECT_EQ(RaceView::trackTopY, 396);
+}
+
+TEST_F(TrackTextureTest, TextureAndCentringFollowTheRowCounterNotTheSegmentShown)
+{
+    // A narrower segment 10 on the right branch; the eye 200 right of the centre line.
+    TrackBuilder track(16);
+    track.halfWidth[10] = 400;
+    track.install();
+    installSnowTexture();
+    for (int32_t r = 0; r < 31; ++r)
+        RenderStatics::rowScreenWidth->set(r, 0);
+    RaceView::cameraSegment = 0;
+    RenderStatics::cameraX = 200;
+    // The second pass shares the camera's segment with the main pass (skipped: the counter stays
+    // at 0), then shows segment 10. Segment 10 would take texture 1 (bit 2 of 0xD4) and centre by
+    // its half-width 400 (200 x -10 / 800 = -2); the counter 0 takes texture 0 and centres by
+    // segment 0's 800 (-1): the 110-pixel line of class 6 starts at 265 + 1 + 5.
+    setRow(0, 0, 265, 400, 110);
+    setRow(1, 1, 265, 396, 110);
+    setRow(15, 0, 265, 400, 110);
+    setRow(16, 10, 265, 396, 110);
+    setRow(17, 11, 265, 392, 110);
+    for (int32_t r = 18; r < 29; ++r)
+        RenderStatics::rowSegment->set(r, 12);
+    RecordingGraphics rec;
+    TrackTexture::paintTrackRows(false);
+    const auto regions = rec.of("drawRegion");
+    ASSERT_FALSE(regions.empty());
+    EXPECT_EQ(regions[0].args, (std::vector<int32_t> { 0, 12, 50, 2, 0, 271, 394, 20 }));
 }
 
 TEST_F(TrackTextureTest, WidthsOutsideTheClassesTakeTheNearest)
