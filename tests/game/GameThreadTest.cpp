@@ -3,6 +3,7 @@
 
 #include "tests/game/GameSessionFixture.h"
 
+#include "game/frontend/MessageBox.h"
 #include "platform/app/Application.h"
 
 #include <chrono>
@@ -27,6 +28,13 @@ TEST_F(GameThreadSession, TheGameThreadRunsFromBootToTheEndOfTheProgram)
     // either leaves the title. The passes take no virtual time of their own; the game thread's
     // loads take real time.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // The question ignores the stylus for its first frames, and a release after a press it
+    // ignored answers for the preselected button: the taps begin once the question listens
+    // (the game thread's frames keep their own pace, whatever virtual time the pumping here
+    // moves on).
+    while (impl.isRunning() && !(GameState::gameState == GameState::kStateSoundQuestion && MessageBox::messageFrames >= kMessageDeafFrames + 1)
+           && std::chrono::steady_clock::now() < deadline)
+        impl.idle(5);
     for (int pass = 0; impl.isRunning() && std::chrono::steady_clock::now() < deadline; ++pass) {
         if (pass % 80 == 0)
             tap(kYesX + kAnswerW / 2, kYesY + kAnswerH / 2);
@@ -44,12 +52,17 @@ TEST_F(GameThreadSession, TheGameThreadRunsFromBootToTheEndOfTheProgram)
     // The exit saved the answer to the sound question: the record file in the save folder has
     // the record's marker and both sound switches on.
     bool saved = false;
+    std::string files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(m_save.path())) {
         if (!entry.is_regular_file())
             continue;
         std::vector<uint8_t> bytes = game_test::fileBytes(entry.path().string());
+        files += entry.path().filename().string() + " (" + std::to_string(bytes.size()) + " bytes";
+        for (size_t i = 0; i < bytes.size() && i < 4; ++i)
+            files += " " + std::to_string(bytes[i]);
+        files += ")\n";
         if (bytes.size() > 3 && bytes[0] == 0x22)
             saved |= bytes[2] == 1 && bytes[3] == 1;
     }
-    EXPECT_TRUE(saved);
+    EXPECT_TRUE(saved) << files << m_log->text();
 }
