@@ -178,15 +178,22 @@ TEST_F(Collector, LocalRootsKeepTheirObjectsUntilPopped)
     Object** const inner[] = { nullptr, second.get() };
     objects().pushLocalRoots(outer, 1);
     objects().pushLocalRoots(inner, 2);
+    // The checks read the references on the other thread too: a copy left in this thread's
+    // stack or registers would keep an object that only its popped level should keep.
+    auto registered = [&](Object** slot) {
+        bool answer = false;
+        onOtherThread([&] { answer = objects().isRegistered(*slot); });
+        return answer;
+    };
     objects().gc(GcFlags::Force);
     EXPECT_EQ(g_releases.load(), 0);
-    EXPECT_TRUE(objects().isRegistered(*first));
-    EXPECT_TRUE(objects().isRegistered(*second));
+    EXPECT_TRUE(registered(first.get()));
+    EXPECT_TRUE(registered(second.get()));
 
     objects().popLocalRoots();
     objects().gc(GcFlags::Force);
     EXPECT_EQ(g_releases.load(), 1) << "the inner level's object goes with its level";
-    EXPECT_TRUE(objects().isRegistered(*first));
+    EXPECT_TRUE(registered(first.get()));
 
     objects().popLocalRoots();
     objects().gc(GcFlags::Force);
