@@ -289,7 +289,7 @@ TEST(DamagedDataTest, ARefusedEntryIsNamedOnceAndTheGameRacesOnOrStopsCleanly)
         archive.write(data.path());
         ScratchFolder save;
         const PlayThrough run = e2e::playOnData("quick-race", 2400, save.path(), data.path());
-        EXPECT_EQ(run.exitCode, row.status) << run.log.substr(0, 4000);
+        EXPECT_EQ(run.exitCode, row.status) << run.log.substr(0, 4000) << run.trouble;
         EXPECT_TRUE(run.faultLines().empty()) << run.faultLines().front();
         const int lines = countOf(run.log, row.line);
         const int64_t race = run.frameOf(kStateRace);

@@ -80,7 +80,7 @@ void expectGoldenFrames(const PlayThrough& run, const std::vector<Golden>& check
 void expectCleanRun(const PlayThrough& run)
 {
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_GT(run.steps, 0) << run.log;
+    EXPECT_GT(run.steps, 0) << run.log << run.trouble;
     std::vector<std::string> faults = run.faultLines();
     std::string shown;
     for (size_t i = 0; i < faults.size() && i < 6; ++i)

@@ -9,6 +9,8 @@
 #include <regex>
 #include <sstream>
 #include <sys/wait.h>
+#include <utility>
+#include <unistd.h>
 
 namespace e2e {
 
@@ -136,10 +138,32 @@ PlayThrough runScript(const std::string& scriptPath, int64_t frames, const std::
         command += " --keypad";
     for (int64_t frame : captureFrames)
         command += " --png-at " + quoted(std::to_string(frame) + ":" + captureFolder + "/" + std::to_string(frame) + ".png");
-    command += " >/dev/null 2>&1";
+    // The console goes to a file of its own, read back only when the run left no log to tell
+    // what happened.
+    std::string console = (std::filesystem::temp_directory_path() / "qm-e2e-console-XXXXXX").string();
+    const int consoleFd = mkstemp(console.data());
+    if (consoleFd >= 0) {
+        ::close(consoleFd);
+        command += " >" + quoted(std::as_const(console)) + " 2>&1";
+    } else {
+        console.clear();
+        command += " >/dev/null 2>&1";
+    }
     int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.log = readFile(saveFolder + "/log.txt");
+    if (run.log.find("\nsteps: ") == std::string::npos) {
+        // A run without its last line: say what the folder holds and what the program printed.
+        std::error_code error;
+        std::string listing;
+        for (const auto& entry : std::filesystem::directory_iterator(saveFolder, error))
+            listing += " " + entry.path().filename().string();
+        run.trouble = "the run left no \"steps:\" line in its log: system() status " + std::to_string(status) + "; the save folder "
+            + saveFolder + (std::filesystem::is_directory(saveFolder, error) ? " holds:" + listing : " is gone")
+            + "\nits console:\n" + (console.empty() ? std::string("(not kept)") : readFile(console)) + "\n";
+    }
+    if (!console.empty())
+        ::unlink(console.c_str());
 
     static const std::regex kTransition(R"(^frame (-?\d+): (-?\d+) -> (-?\d+) \(return (-?\d+)\)$)");
     static const std::regex kCapture(R"(^capture (\d+): ([0-9a-f]{16}) )");

@@ -29,6 +29,9 @@ struct PlayThrough {
     std::string saveFolder;
     // Steps the run made ("steps: N"); -1 when the line is missing.
     int64_t steps = -1;
+    // When the log has no "steps:" line: the program's status, what the save folder holds and
+    // what the program printed on its console; empty otherwise.
+    std::string trouble;
 
     // Every change as "from>to", and the states entered, in order.
     std::vector<std::string> changes() const;
