@@ -16,29 +16,30 @@ namespace {
 
 using SystemLibrary = RuntimeTest;
 
-// Keeps what reaches it as text; raises an exception of a chosen class on every write.
+// Appends what reaches it to a text the test owns (a managed object's C++ members are never
+// destroyed, so it keeps no string of its own); raises an exception of a chosen class on every
+// write.
 class TraceSink : public java_io_OutputStream {
 public:
-    static TraceSink* create(int32_t raiseClass = 0)
+    static TraceSink* create(std::string& text, int32_t raiseClass = 0)
     {
         auto* sink = tolv::allocObject<TraceSink>();
+        sink->m_text = &text;
         sink->m_raise = raiseClass;
         return sink;
     }
     using java_io_OutputStream::write;
     void write(int32_t b) override
     {
-        text += static_cast<char>(b);
+        *m_text += static_cast<char>(b);
         raise();
     }
     void write(ByteArray* b, int32_t off, int32_t len) override
     {
         for (int32_t i = 0; i < len; ++i)
-            text += static_cast<char>(b->get(off + i));
+            *m_text += static_cast<char>(b->get(off + i));
         raise();
     }
-
-    std::string text;
 
 private:
     void raise()
@@ -46,6 +47,7 @@ private:
         if (m_raise)
             tolv::raiseNew(m_raise);
     }
+    std::string* m_text = nullptr;
     int32_t m_raise = 0;
 };
 
@@ -144,13 +146,14 @@ TEST_F(SystemLibrary, PrintStackTraceWritesTheTraceAndALineFeedToErr)
         EXPECT_EQ(capture.text(), "") << "System.err's console stream discards the trace";
     }
 
-    TraceSink* sink = TraceSink::create();
+    std::string written;
+    TraceSink* sink = TraceSink::create(written);
     ErrRedirect redirect(sink);
     raised->printStackTrace();
-    EXPECT_EQ(sink->text, "stacktrace:\nGame::load\n\n");
-    sink->text.clear();
+    EXPECT_EQ(written, "stacktrace:\nGame::load\n\n");
+    written.clear();
     java_lang_Throwable::create(exc::Exception)->printStackTrace();
-    EXPECT_EQ(sink->text, "null\n") << "an exception never raised has no trace";
+    EXPECT_EQ(written, "null\n") << "an exception never raised has no trace";
 }
 
 TEST_F(SystemLibrary, PrintStackTraceDropsAnIOException)
@@ -169,10 +172,11 @@ TEST_F(SystemLibrary, PrintStackTraceDropsAnIOException)
     };
     java_lang_Throwable* failure = java_lang_Throwable::create(exc::Exception, newString(u"x"));
     for (const Case& c : cases) {
-        TraceSink* sink = TraceSink::create(c.raised);
+        std::string written;
+        TraceSink* sink = TraceSink::create(written, c.raised);
         ErrRedirect redirect(sink);
         failure->printStackTrace();
-        EXPECT_EQ(sink->text, c.written) << "class " << c.raised;
+        EXPECT_EQ(written, c.written) << "class " << c.raised;
         java_lang_Throwable* pending = exceptionPending();
         if (c.leftPending) {
             ASSERT_NE(pending, nullptr);
