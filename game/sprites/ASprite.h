@@ -436,6 +436,23 @@ public:
     // ByteArray for 1, a ShortArray for 2) at dstStart, dstStart + stride, ... The offset after
     // them, or -1 when the data ends first or dst cannot hold them.
     static int32_t copyRunStrided(ByteArray* data, int32_t offset, Array* dst, int32_t dstStart, int32_t stride, int32_t count, int32_t valueBytes);
+    // The source pixel (sx, sy) that pixel (col, row) of a w x h drawing of a block under
+    // transform t (bits 1 mirror, 2 flip, 4 turn; a turned block is drawn with its sides swapped)
+    // shows.
+    static void transformedSource(int32_t t, int32_t col, int32_t row, int32_t w, int32_t h, int32_t& sx, int32_t& sy)
+    {
+        sx = col;
+        sy = row;
+        switch (t & 7) {
+        case 1: sx = w - 1 - col; break;
+        case 2: sy = h - 1 - row; break;
+        case 3: sx = w - 1 - col; sy = h - 1 - row; break;
+        case 4: sx = row; sy = w - 1 - col; break;
+        case 5: sx = h - 1 - row; sy = w - 1 - col; break;
+        case 6: sx = row; sy = col; break;
+        case 7: sx = h - 1 - row; sy = col; break;
+        }
+    }
     // In place of the palette section: a u16 pixel format (0x8888 ARGB, 0x8808 RGB, 0x4444), two
     // spare bytes, with flag 0x40000000 a palette count byte (else one palette), then per
     // palette and module a u32 size and that many bytes of big-endian pixels, into rawPixelCache.

@@ -253,16 +253,8 @@ void ASprite::drawBlock(IntArray* dst, int32_t dstW, int32_t dstH, IntArray* src
     const int32_t w = (t & 4) ? srcH : srcW, h = (t & 4) ? srcW : srcH;
     for (int32_t row = 0; row < h; ++row) {
         for (int32_t col = 0; col < w; ++col) {
-            int32_t sx = col, sy = row;
-            switch (t & 7) {
-            case 1: sx = w - 1 - col; break;
-            case 2: sy = h - 1 - row; break;
-            case 3: sx = w - 1 - col; sy = h - 1 - row; break;
-            case 4: sx = row; sy = w - 1 - col; break;
-            case 5: sx = h - 1 - row; sy = w - 1 - col; break;
-            case 6: sx = row; sy = col; break;
-            case 7: sx = h - 1 - row; sy = col; break;
-            }
+            int32_t sx = 0, sy = 0;
+            transformedSource(t, col, row, w, h, sx, sy);
             putBlockPixel(dst, dstW, dstH, x + col, y + row, src->get(sy * srcW + sx), mode);
         }
     }

@@ -15,6 +15,7 @@
 #include "runtime/System.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -283,11 +284,13 @@ int32_t ASprite::loadRawArgb(ByteArray* data, int32_t offset)
             if (!in.ok())
                 return -1;
             const bool image = moduleType->get(m) == kImage;
-            const int32_t pixels = image ? getModuleWidth(m) * getModuleHeight(m) : 0;
-            if (int64_t(size) != int64_t(pixels) * bytesPerPixel) {
-                in.fail("palette %d, module %d: %d bytes of pixels for %d pixels of %d bytes", p, m, size, pixels, bytesPerPixel);
+            // Widened: two 16-bit sizes from the data can overflow an int.
+            const int64_t area = image ? int64_t(getModuleWidth(m)) * getModuleHeight(m) : 0;
+            if (area < 0 || area > INT32_MAX / 4 || int64_t(size) != area * bytesPerPixel) {
+                in.fail("palette %d, module %d: %d bytes of pixels for %lld pixels of %d bytes", p, m, size, static_cast<long long>(area), bytesPerPixel);
                 return -1;
             }
+            const int32_t pixels = static_cast<int32_t>(area);
             if (pixels == 0)
                 continue;
             if (in.remaining() < size) {

@@ -85,16 +85,8 @@ void CachedFrames::flattenSpriteFrame(int32_t slot, ASprite* sprite, int32_t fra
                 const int32_t tx = dx + x;
                 if (tx < 0 || tx >= w)
                     continue;
-                int32_t sx = x, sy = y;
-                switch (f) {
-                case 1: sx = dw - 1 - x; break;
-                case 2: sy = dh - 1 - y; break;
-                case 3: sx = dw - 1 - x; sy = dh - 1 - y; break;
-                case 4: sx = y; sy = dw - 1 - x; break;
-                case 5: sx = dh - 1 - y; sy = dw - 1 - x; break;
-                case 6: sx = y; sy = x; break;
-                case 7: sx = dh - 1 - y; sy = x; break;
-                }
+                int32_t sx = 0, sy = 0;
+                ASprite::transformedSource(f, x, y, dw, dh, sx, sy);
                 const int32_t c = pixels->get(sy * mw + sx);
                 if ((static_cast<uint32_t>(c) >> 24) != 0)
                     out->set(ty * w + tx, c);
