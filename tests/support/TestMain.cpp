@@ -2,7 +2,10 @@
 // fresh folder under the system's temporary folder becomes HOME, and the XDG data, config and
 // cache folders point into it. Whatever a test (or a program it starts) writes to the default
 // save folder, a font cache or a settings file lands there and is removed when the program ends,
-// so a run of the suite never touches the files of the person who runs it.
+// so a run of the suite never touches the files of the person who runs it. The temporary files of
+// the tests and of the programs they start go in there as well (TMPDIR), where no clean-up of the
+// system's temporary folder can remove them mid-run; QM_E2E_KEEP, which keeps the play-throughs'
+// folders for a look afterwards, leaves them in the system's temporary folder.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +39,11 @@ public:
         setenv("XDG_DATA_HOME", (m_path / ".local" / "share").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_path / ".config").c_str(), 1);
         setenv("XDG_CACHE_HOME", (m_path / ".cache").c_str(), 1);
+        if (!std::getenv("QM_E2E_KEEP")) {
+            const std::filesystem::path tmp = m_path / "tmp";
+            if (std::filesystem::create_directory(tmp, ec))
+                setenv("TMPDIR", tmp.c_str(), 1);
+        }
     }
     ~TestHome()
     {
