@@ -9,6 +9,8 @@
 #include "game/frontend/IconRows.h"
 #include "game/sprites/GameText.h"
 #include "game/race/Objective.h"
+#include "game/race/ObjectiveSetup.h"
+#include "game/base/TextPack.h"
 #include "game/sprites/ASprite.h"
 #include "game/base/GameState.h"
 #include "game/frontend/ResultsScreen.h"
@@ -43,6 +45,15 @@ int32_t unitText(int32_t i)
 {
     IntArray* units = GameTables::pageTextIds;
     return units && i >= 0 && i < units->count() ? units->get(i) : -1;
+}
+
+// The line under the last page: the number of objectives the race completed, written into text
+// 137. It is a count whatever the first objective measures, so it is never shown as a time or a
+// place the way that objective's own texts show its value.
+CharArray* completedSummary(int32_t count)
+{
+    CharArray* templateChars = ObjectiveSetup::charsOf(TextPack::getString(137));
+    return ObjectiveSetup::insertAtTilde(templateChars, ObjectiveSetup::charsOf(NumberFormat::formatNumber(count)));
 }
 
 // Shifts the drawing origin by (dx, dy) while `on`.
@@ -257,8 +268,7 @@ void ObjectivePages::paintObjectiveStampPage()
     if (!handled && t > 17) {
         Career::setMenuValue(2, t);
         if (Career::resultsPage == kPageStampsLast && Career::pageAnimCounterB == 0 && tolv::jrem(t, 8) < 7) {
-            Objective* objective = pageObjective(0);
-            CharArray* summary = objective ? objective->getText(137, Career::completedObjectives - Career::tallyBase) : nullptr;
+            CharArray* summary = pageObjective(0) ? completedSummary(Career::completedObjectives - Career::tallyBase) : nullptr;
             selectFontPalette(kMenuFont, 1);
             GameText::drawWrappedText(charsToString(summary), kMenuFont, 480, 345, 40);
             paintIcon(kIconSprite, 0, 495, 338);

@@ -16,6 +16,8 @@
 #include "runtime/StaticClass.h"
 #include "runtime/StringConstants.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int32_t kIconSprite = 5;
@@ -193,10 +195,14 @@ void RewardPages::paintHighScorePage()
     const int32_t event = resultsEvent();
     paintPageTitle(placed ? 171 : 170, t);
 
+    // A row of the table is a line of the menu font less 4 pixels; the score line under "Your
+    // score" and the message under the table keep at least that distance, so that a font taller
+    // than the 16 pixels the layout leaves never draws one line into the next.
+    const int32_t step = lineHeight(kMenuFont) - 4;
     selectFontPalette(kMenuFont, 3);
     GameText::drawCharsFont(textChars(172), kMenuFont, 320 + dx, 90, 17);
     selectFontPalette(kMenuFont, 1);
-    GameText::drawTextFont(NumberFormat::formatNumber(Career::raceScore), kMenuFont, 320 + dx, 106, 17);
+    GameText::drawTextFont(NumberFormat::formatNumber(Career::raceScore), kMenuFont, 320 + dx, std::max(106, 90 + step), 17);
 
     selectFontPalette(kTextFont, 2);
     const int32_t w = textWidth(Util::getString(170), kTextFont);
@@ -208,7 +214,6 @@ void RewardPages::paintHighScorePage()
 
     Object* scoreRow = eventRow(Career::highScores, event);
     IntArray* scores = scoreRow && tolv::instanceOf(scoreRow, IntArray::kClassId) ? static_cast<IntArray*>(scoreRow) : nullptr;
-    const int32_t step = lineHeight(kMenuFont) - 4;
     int32_t y = 157;
     for (int32_t i = 0; scores && i < Career::kHighScoreSlots && i < scores->count(); ++i) {
         if (t < 2 * i)
@@ -223,7 +228,8 @@ void RewardPages::paintHighScorePage()
     }
 
     selectFontPalette(kMenuFont, placed ? 1 : 3);
-    GameText::drawTextWrapped(textChars(placed ? 173 : 175), kMenuFont, 328 - dx, confirmed || !placed ? 288 : 258, 373, 17);
+    const int32_t tableEnd = 157 + Career::kHighScoreSlots * step;
+    GameText::drawTextWrapped(textChars(placed ? 173 : 175), kMenuFont, 328 - dx, std::max(confirmed || !placed ? 288 : 258, tableEnd), 373, 17);
     if (t < 5 || !placed || confirmed) {
         paintSoftKey();
         Career::pageAnimCounter = t + 1;

@@ -46,10 +46,13 @@ struct RaceStates {
 
     // After the finish the results wait for the rider to stop, at least this long (music on /
     // off), and for the finish music to end; a player that never reports its end, or a rider
-    // that never stops, holds them no longer than kRaceOverTimeout after the finish.
+    // that never stops, holds them no longer than kRaceOverTimeout after the finish. A rider
+    // whose standing gear has a speed (the demo's slow-brake speed) rides on at it and never
+    // stops, so after most races this time-out ends the ride-out: a second after the finish
+    // music (about six seconds) has ended.
     static constexpr int32_t kRaceOverWaitMusic = 6500;
     static constexpr int32_t kRaceOverWaitSilent = 4000;
-    static constexpr int32_t kRaceOverTimeout = 15 * 4096;
+    static constexpr int32_t kRaceOverTimeout = 7 * 4096;
     // (2500 << 12) / 1000: the start's control timer set at GO.
     static constexpr int32_t kStartControlTime = (2500 << 12) / 1000;
     // The per-frame share of the camera slope's way to the segment's slope (of 4096).

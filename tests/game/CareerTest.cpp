@@ -245,7 +245,23 @@ TEST_F(CareerTest, ResultsValues)
     EXPECT_EQ(Career::ratioBonus, 333 * 18 / 256);
     EXPECT_EQ(Career::averageTime, 3'333'333'333LL);
     EXPECT_EQ(intAt(Career::scoreRows, 2, 1), static_cast<int32_t>(3'333'333'333LL - (1LL << 32))) << "its low 32 bits";
-    EXPECT_EQ(Career::raceScore, static_cast<int32_t>(10 + 23 + 3'333'333'333LL - (1LL << 32) + 5));
+    EXPECT_EQ(Career::raceScore, 0) << "the 32-bit sum wrapped below zero, and a race score never goes below zero";
+
+    // Two falls (-1,000 each) on a run of few points: the landing row shows the loss, the race
+    // score stops at zero; a run that makes up for its falls keeps the plain sum.
+    struct Case {
+        int32_t tricks;
+        int32_t landings;
+        int32_t score;
+    };
+    for (const Case& c : { Case { 1'622, -2'000, 0 }, Case { 0, -1'000, 0 }, Case { 2'500, -2'000, 500 }, Case { 0, 0, 0 } }) {
+        Career::scoreCount = 0;
+        Career::trickScore = c.tricks;
+        Career::extraScore = c.landings;
+        Career::computeScoreBreakdown();
+        EXPECT_EQ(intAt(Career::scoreRows, 3, 1), c.landings);
+        EXPECT_EQ(Career::raceScore, c.score) << c.tricks << " " << c.landings;
+    }
 
     for (int32_t k = 0; k < 15; ++k)
         Career::raceStats->set(k, 100 + k);

@@ -24,6 +24,7 @@
 #include "game/frontend/ResultsScreen.h"
 #include "game/frontend/ResultsStatics.h"
 #include "game/frontend/ScreenFurniture.h"
+#include "game/frontend/StatsPages.h"
 #include "game/frontend/TextBoxes.h"
 #include "game/machine/RaceStates.h"
 #include "game/sprites/GameText.h"
@@ -181,6 +182,48 @@ TEST_F(ResultsDemoTest, ObjectivePage)
     Career::resultsPage = 0;
     paintFrames(0, 80);
     expectGolden("results-objectives");
+}
+
+TEST_F(ResultsDemoTest, ObjectiveCountUnderTheLastPage)
+{
+    // The last objective page of a slalom (its first goal a time) after a race that completed
+    // two objectives: the count reads as a number, clear of the star after it.
+    ObjectArray* list = ObjectArray::create(12);
+    Career::objectives = list;
+    Career::objectiveNewFlags = BoolArray::create(12);
+    for (int32_t i = 0; i < 12; ++i) {
+        Objective* o = Objective::create(0, 2, 48000, 2, 197, false, i % 3, 0);
+        o->shown = 1;
+        list->set(i, o);
+    }
+    ObjectArray* texts = ObjectArray::create(6);
+    texts->set(3, tolv::newString(std::u16string_view(u"Finish without a fall")));
+    Career::pageTexts = texts;
+    Career::pageRows = game_tables::rows({ { 0, 0 }, { 0, 0 }, { 0, 0 }, { 1, 1 }, { 0, 0 }, { 0, 0 } });
+    Career::pageAnimCounterB = 0;
+    Career::tallyBase = 7;
+    Career::completedObjectives = 9;
+    Career::tallyTotal = 9;
+    ResultsStatics::totalShown = 9;
+    GameState::subState = 6;
+    Career::resultsPage = 3;
+    Career::pageAnimCounter = 0;
+    paintFrames(0, 24);
+    expectGolden("results-objective-count");
+}
+
+TEST_F(ResultsDemoTest, StatisticsChart)
+{
+    // The chart after a race of style tricks only: one bar up, three at zero, each bar named by
+    // its icon.
+    auto* rows = static_cast<ObjectArray*>(Career::statsTable->get(0));
+    const int32_t values[4] = { 3500, 0, 0, 0 };
+    for (int32_t r = 1; r <= 4; ++r)
+        static_cast<IntArray*>(rows->get(r))->set(1, values[r - 1]);
+    GameState::subState = 9;
+    StatsPages::openStatsPage();
+    paintFrames(0, 30);
+    expectGolden("results-statistics-chart");
 }
 
 TEST_F(ResultsDemoTest, UnlockCard)

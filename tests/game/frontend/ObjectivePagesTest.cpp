@@ -204,3 +204,26 @@ TEST_F(ObjectivePagesTest, StampRowsBlinkJoltAndAreStampedOneAtATime)
     EXPECT_EQ(totals[104], 12);
     EXPECT_EQ(played(), (std::vector<std::pair<int32_t, int32_t>>({ { 6, 0 } })));
 }
+
+TEST_F(ObjectivePagesTest, CompletedCountReadsAsANumberWhateverTheFirstObjectiveMeasures)
+{
+    // The first objective lends the line its text, but the line counts objectives: a time, a
+    // place or a score goal gives the same "+2".
+    setText(137, u"+~ done");
+    for (int32_t kind : { 2, 1, 3 }) {
+        makeObjectives(kind, {}, {}, {});
+        Career::resultsPage = 3;
+        Career::completedObjectives = 9;
+        Career::tallyBase = 7;
+        Career::pageTexts = ObjectArray::create(6);
+        Career::pageRows = game_tables::rows({ { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } });
+        Career::pageAnimCounterB = 0;
+        Career::pageAnimCounter = 0;
+        Career::resetMenuValues();
+        for (int32_t t = 0; t <= 18; ++t) {
+            blankScreen();
+            ObjectivePages::paintObjectiveStampPage();
+        }
+        EXPECT_EQ(lastDrawOf("+2 done").right(), 480) << "kind " << kind;
+    }
+}

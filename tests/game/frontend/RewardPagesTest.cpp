@@ -165,3 +165,28 @@ TEST_F(RewardPagesTest, HighScoreTableWithoutAPlace)
     EXPECT_EQ(lastDrawOf("T173").y, 288);
     EXPECT_TRUE(drawsOf("T176").empty());
 }
+
+TEST_F(RewardPagesTest, TallMenuFontKeepsTheScoreAndTheMessageOffTheirNeighbours)
+{
+    // A menu font 25 pixels high (rows 21 apart): the score goes under "Your score" a row
+    // further down, and the message starts where the table ends, placed or not.
+    ASprite* menuFont = static_cast<ASprite*>(LifecycleStatics::fonts->get(1));
+    menuFont->fontHeight = 25;
+    Career::lastName = ByteArray::fillVarargs({ '?', '?', '?' });
+    Career::raceScore = 1'505;
+    struct Case {
+        int32_t rank;
+        int32_t step;
+        const char* message;
+    };
+    for (const Case& c : { Case { 4, 0, "T173" }, Case { 4, 1, "T173" }, Case { -1, 0, "T175" } }) {
+        Career::highScoreRank = c.rank;
+        Career::highScoreStep = c.step;
+        paintAt(RewardPages::paintHighScorePage, 30);
+        EXPECT_EQ(lastDrawOf("T172").y, 90);
+        EXPECT_EQ(lastDrawOf("1,505").y, 111);
+        EXPECT_EQ(lastDrawOf("DDD").y, 157 + 3 * 21);
+        const int32_t message = c.rank != -1 && c.step == 0 ? 262 : 288;
+        EXPECT_EQ(lastDrawOf(c.message).y, message) << c.rank << " " << c.step;
+    }
+}

@@ -832,13 +832,14 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
         int32_t stoppedFrames; // frames of the stopped rider up to and with the one that leaves
         int32_t finishFrames;  // frames from the finish up to and with the one that leaves
     };
-    // The time-out counts from the finish: 1 + 204 k >= 15 x 4096 at the 302nd frame.
+    // The time-out counts from the finish: 1 + 204 k >= 7 x 4096 at the 141st frame, a second
+    // past the end of the demo's finish music.
     const Case cases[] = {
         { "music off: 4000 units", false, 0, true, 21, -1 },
         { "music on: 6500 units", true, 0, true, 33, -1 },
         { "music on and still playing: until it ends", true, 45, true, 46, -1 },
-        { "a finish music that never ends: the time-out", true, -1, true, -1, 302 },
-        { "a rider that never stops: the time-out", false, 0, false, 0, 302 },
+        { "a finish music that never ends: the time-out", true, -1, true, -1, 141 },
+        { "a rider that never stops: the time-out", false, 0, false, 0, 141 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -951,7 +952,7 @@ TEST_F(RaceStatesTest, TheLandingPointsOfTheRaceAreItsExtraScoreInTheBreakdown)
 {
     // The race finishes in the air after a trick whose animation ended long before the landing
     // (+500), or with the rider fallen (-1000). The landing points are the breakdown's fourth
-    // row and count in the total; a new race starts them from 0.
+    // row and count in the total, which stops at zero; a new race starts them from 0.
     struct Case {
         const char* what;
         bool fallen;
@@ -983,6 +984,7 @@ TEST_F(RaceStatesTest, TheLandingPointsOfTheRaceAreItsExtraScoreInTheBreakdown)
         EXPECT_EQ(Career::extraScore, c.points);
         auto* row = static_cast<IntArray*>(static_cast<ObjectArray*>(Career::scoreRows)->get(3));
         EXPECT_EQ(row->get(1), c.points);
-        EXPECT_EQ(Career::raceScore, Career::trickScore + Career::ratioBonus + static_cast<int32_t>(Career::averageTime) + c.points);
+        EXPECT_EQ(Career::raceScore,
+                  std::max(0, Career::trickScore + Career::ratioBonus + static_cast<int32_t>(Career::averageTime) + c.points));
     }
 }
