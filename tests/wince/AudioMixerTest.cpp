@@ -78,6 +78,18 @@ TEST(AudioMixerTest, ASumOverTheLimitIsHeldUnderItAndTheGainComesBackToUnity)
         ASSERT_EQ(out[i], 2 * quiet[i]) << "frame " << i / 2 << " after the release";
 }
 
+TEST(AudioMixerTest, AVoiceAlonePlaysAsItIsWhateverItsLevel)
+{
+    // It cannot pass full scale by itself: its loud frames are the sound's own.
+    AudioMixer mixer;
+    const uint32_t voice = mixer.addVoice({});
+    const std::vector<int16_t> loud = stereoSine(AudioMixer::kRate / 10, 220, 32000);
+    ASSERT_TRUE(mixer.play(voice, loud, 1, 1));
+    std::vector<int16_t> out(loud.size());
+    mixer.render(out.data(), AudioMixer::kRate / 10);
+    EXPECT_EQ(out, loud);
+}
+
 TEST(AudioMixerTest, TheMasterGainIsAppliedBeforeTheLimit)
 {
     // Two full-scale voices at a quarter master volume sum to half scale: nothing to hold down.
