@@ -37,7 +37,7 @@ bool SpawnLauncher::open(const std::string& url, int& error)
             error = WIFEXITED(status) && WEXITSTATUS(status) == 3 ? ENOENT : EIO;
             return false;
         }
-        if (done < 0)
+        if (done < 0 && errno != EINTR)
             return true; // not ours to wait for any more; it was started
         std::this_thread::sleep_for(std::chrono::milliseconds(kStatusPollMs));
     }
