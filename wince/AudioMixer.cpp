@@ -1,6 +1,7 @@
 #include "wince/AudioMixer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace wince {
 
@@ -19,6 +20,7 @@ int16_t clampSample(int64_t v)
 AudioMixer::AudioMixer()
 {
     m_accumulator.resize(static_cast<size_t>(kChunkFrames) * kChannels);
+    m_sounding.resize(static_cast<size_t>(kChunkFrames));
     m_completions.reserve(64);
     m_delivering.reserve(64);
     m_voices.reserve(16);
@@ -133,6 +135,7 @@ void AudioMixer::setMasterGain(uint32_t left, uint32_t right)
 void AudioMixer::mixLocked(int32_t* accumulator, int32_t frames)
 {
     std::fill(accumulator, accumulator + static_cast<size_t>(frames) * kChannels, 0);
+    std::fill(m_sounding.begin(), m_sounding.begin() + frames, 0);
     for (Voice& voice : m_voices) {
         int32_t done = 0;
         while (done < frames && !voice.queue.empty()) {
@@ -153,6 +156,9 @@ void AudioMixer::mixLocked(int32_t* accumulator, int32_t frames)
             const int64_t gain = voice.gain;
             for (int32_t i = 0; i < n * kChannels; ++i)
                 target[i] += static_cast<int32_t>((source[i] * gain) >> 16);
+            uint8_t* sounding = m_sounding.data() + done;
+            for (int32_t i = 0; i < n; ++i)
+                sounding[i] = static_cast<uint8_t>(std::min(sounding[i] + 1, 2));
             voice.position += static_cast<size_t>(n);
             voice.played += static_cast<uint64_t>(n);
             done += n;
@@ -169,6 +175,44 @@ void AudioMixer::mixLocked(int32_t* accumulator, int32_t frames)
     }
 }
 
+void AudioMixer::limitLocked(const int32_t* accumulator, int16_t* out, int32_t frames)
+{
+    constexpr double release = 1.0 / kLimiterReleaseFrames;
+    // Within this of unity the gain would change no sample: it becomes exactly 1 again.
+    constexpr double unity = 1.0 - 1.0 / 65536;
+    const int64_t left = m_masterLeft;
+    const int64_t right = m_masterRight;
+    double gain = m_limiterGain;
+    int32_t hold = m_limiterHold;
+    for (int32_t i = 0; i < frames; ++i) {
+        int64_t l = (accumulator[2 * static_cast<size_t>(i)] * left) >> 16;
+        int64_t r = (accumulator[2 * static_cast<size_t>(i) + 1] * right) >> 16;
+        const double loudest = static_cast<double>(std::max(l < 0 ? -l : l, r < 0 ? -r : r));
+        if (m_sounding[static_cast<size_t>(i)] > 1 && loudest * gain > kPeakLimit) {
+            gain = kPeakLimit / loudest;
+            hold = kLimiterHoldFrames;
+        }
+        if (gain < 1.0) {
+            // Rounded, then kept at the limit, so a frame held down never rounds past it.
+            l = std::clamp<int64_t>(std::llround(static_cast<double>(l) * gain), -kPeakLimit, kPeakLimit);
+            r = std::clamp<int64_t>(std::llround(static_cast<double>(r) * gain), -kPeakLimit, kPeakLimit);
+            // Held while the crests of a loud passage come round again, so each meets the same
+            // gain and touches the limit once; released after it.
+            if (hold > 0) {
+                --hold;
+            } else {
+                gain += (1.0 - gain) * release;
+                if (gain >= unity)
+                    gain = 1.0;
+            }
+        }
+        out[2 * i] = clampSample(l);
+        out[2 * i + 1] = clampSample(r);
+    }
+    m_limiterGain = gain;
+    m_limiterHold = hold;
+}
+
 void AudioMixer::render(int16_t* out, int32_t frames)
 {
     while (frames > 0) {
@@ -176,12 +220,7 @@ void AudioMixer::render(int16_t* out, int32_t frames)
         std::unique_lock lock(m_mutex);
         m_completions.clear();
         mixLocked(m_accumulator.data(), n);
-        const int64_t left = m_masterLeft;
-        const int64_t right = m_masterRight;
-        for (int32_t i = 0; i < n; ++i) {
-            out[2 * i] = clampSample((m_accumulator[2 * static_cast<size_t>(i)] * left) >> 16);
-            out[2 * i + 1] = clampSample((m_accumulator[2 * static_cast<size_t>(i) + 1] * right) >> 16);
-        }
+        limitLocked(m_accumulator.data(), out, n);
         out += static_cast<size_t>(n) * kChannels;
         frames -= n;
         if (m_completions.empty())

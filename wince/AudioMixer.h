@@ -35,6 +35,17 @@ public:
     static constexpr uint32_t kUnityGain = 0x10000;
     // Buffers a voice holds without growing its queue.
     static constexpr size_t kQueueReserve = 8;
+    // The loudest sample a mix of voices gives out: 1 dB under full scale (32767 x 10^(-1/20)).
+    // Voices that add up to more (music under a burst of effects) are held under it by a
+    // limiter; a voice sounding alone cannot pass full scale and plays exactly as it is (at the
+    // limiter's gain only while that is still coming back). The gain drops at once to what the
+    // frame needs, stays there for kLimiterHoldFrames after the last frame that needed it and
+    // then returns to unity with a time constant of kLimiterReleaseFrames, the same for both
+    // channels. A mix that fits plays exactly as summed; one that does not keeps its shape
+    // instead of being cut flat.
+    static constexpr int32_t kPeakLimit = 29203;
+    static constexpr int32_t kLimiterHoldFrames = kRate / 20;
+    static constexpr int32_t kLimiterReleaseFrames = kRate / 10;
 
     // Interleaved stereo frames in the output format, shared by whoever queues them.
     using Samples = std::shared_ptr<const std::vector<int16_t>>;
@@ -102,6 +113,8 @@ private:
 
     Voice* findLocked(uint32_t id);
     void mixLocked(int32_t* accumulator, int32_t frames);
+    // The accumulated frames, through the master gains and the limiter, into `out`.
+    void limitLocked(const int32_t* accumulator, int16_t* out, int32_t frames);
     // Waits (with `lock` held) until no callback of voice id runs, unless this thread runs it.
     void waitForCallbacksLocked(std::unique_lock<std::mutex>& lock, uint32_t id);
 
@@ -111,7 +124,12 @@ private:
     uint32_t m_nextId = 1;
     uint32_t m_masterLeft = kUnityGain;
     uint32_t m_masterRight = kUnityGain;
+    // The limiter's gain, 1 while nothing needs holding down.
+    double m_limiterGain = 1.0;
+    int32_t m_limiterHold = 0;
     std::vector<int32_t> m_accumulator;
+    // Per frame of the accumulator: how many voices sound in it (0, 1, or 2 for more).
+    std::vector<uint8_t> m_sounding;
     std::vector<Completion> m_completions;
     // Voices whose callbacks the rendering thread is running now, and that thread.
     std::vector<uint32_t> m_delivering;

@@ -1,6 +1,8 @@
 #include "wince/Launcher.h"
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -20,7 +22,25 @@ bool SpawnLauncher::open(const std::string& url, int& error)
         error = result;
         return false;
     }
-    // xdg-open hands the link on and ends; reap it so it does not linger as a zombie.
+    // xdg-open hands the link to the desktop's browser and ends; on a desktop without one it
+    // ends at once with a failure status. Its status is awaited for a moment so that case is a
+    // failure the caller can report. One still running after that (it may keep a browser it
+    // started in the foreground) counts as started and is reaped in the background, so it does
+    // not linger as a zombie.
+    for (int waited = 0; waited < kStatusWaitMs; waited += kStatusPollMs) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                return true;
+            // xdg-open's status 3: no tool that could open the link was found.
+            error = WIFEXITED(status) && WEXITSTATUS(status) == 3 ? ENOENT : EIO;
+            return false;
+        }
+        if (done < 0 && errno != EINTR)
+            return true; // not ours to wait for any more; it was started
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStatusPollMs));
+    }
     std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
     return true;
 }

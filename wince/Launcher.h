@@ -16,9 +16,13 @@ public:
     virtual bool open(const std::string& url, int& error) = 0;
 };
 
-// posix_spawnp({"xdg-open", url}); the child is reaped in the background.
+// posix_spawnp({"xdg-open", url}). A failure status within kStatusWaitMs (no browser on the
+// desktop) is a failure: ENOENT for xdg-open's "no tool found" (3), EIO for any other. A child
+// still running after that counts as started and is reaped in the background.
 class SpawnLauncher final : public Launcher {
 public:
+    static constexpr int kStatusWaitMs = 2000;
+    static constexpr int kStatusPollMs = 10;
     bool open(const std::string& url, int& error) override;
 };
 

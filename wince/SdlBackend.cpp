@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace wince {
@@ -302,7 +303,13 @@ int SdlBackend::askUser(const std::u16string& text, const std::u16string& captio
     box.numbuttons = buttons.count;
     box.buttons = buttons.data;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0)
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        // A desktop that cannot show the box still tells the player what it said, on the
+        // terminal the game was started from.
+        std::fprintf(stderr, "%s: %s (no message box: %s)\n", title.c_str(), message.c_str(), SDL_GetError());
+        return decliningAnswer(type);
+    }
+    if (pressed < 0)
         return decliningAnswer(type);
     return pressed;
 }

@@ -105,8 +105,17 @@ bool MIDletNatives::platformRequest(javax_microedition_midlet_MIDlet*, String* u
         hideInputPanel();
         return false;
     }
-    if (!g_CallBrowser(link)) {
+    // The launcher may wait a moment to learn whether the browser came up.
+    auto launch = [&link] { return g_CallBrowser(link); };
+    if (!(runtime ? runtime->threads().safeRegion(launch) : launch())) {
         tolv::log("\njavax_microedition_midlet_MIDlet::platformRequest: g_CallBrowser() Error: %d", static_cast<int>(GetLastError()));
+        // The player asked for the link and would otherwise see the game simply come back.
+        std::u16string notice = std::u16string(kNoBrowserNotice) + link;
+        auto tell = [&notice] { return MessageBoxW(g_hWnd, notice.c_str(), u"Quellmark", MB_OK | MB_ICONWARNING); };
+        if (runtime)
+            runtime->threads().safeRegion(tell);
+        else
+            tell();
         // No browser came up, so the game goes on: its window comes back.
         SetForegroundWindow(g_hWnd);
         return false;

@@ -128,3 +128,49 @@ TEST_F(DemoSoundTest, OggMusicDecodesWhole)
     }
     PackReader::packClose();
 }
+
+TEST_F(DemoSoundTest, TheMenuMusicUnderTheMenuClicksNeverReachesFullScale)
+{
+    StringTable::loadStringTable(constant(game_test::kStringTable));
+    Util::initSound(22, 100);
+    PackReader::packOpen(constant(3));
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    for (int32_t id : { 0, 9, 10, 11 }) {
+        ByteArray* bytes = PackReader::packReadEntry(id);
+        ASSERT_NE(bytes, nullptr) << id;
+        HalvixPlayer::setSoundData(bytes, PackReader::packEntryFormat, id, 0);
+    }
+    PackReader::packClose();
+    auto peakOf = [](const std::vector<int16_t>& samples) {
+        int peak = 0;
+        for (int16_t s : samples)
+            peak = std::max(peak, std::abs(static_cast<int>(s)));
+        return peak;
+    };
+
+    // The music alone keeps its own level: headroom is not bought by turning everything down.
+    HalvixPlayer::requestPlay(0, 0, 1, 100, 0);
+    HalvixPlayer::update();
+    ASSERT_TRUE(HalvixPlayer::isPlaying(0));
+    const int musicPeak = peakOf(m_audio.renderMs(4000));
+    EXPECT_GT(musicPeak, 24000) << "the menu music is mastered near 0.75 of full scale";
+    EXPECT_LT(musicPeak, 32767);
+
+    // Then a player clicking through the menus: the select, back and arrow clicks, one every
+    // 100 ms over the music for ten seconds, so many land on its loudest notes.
+    int32_t next = 9;
+    std::vector<int16_t> menu;
+    for (int tap = 0; tap < 100; ++tap) {
+        HalvixPlayer::requestPlay(1, next, 1, 100, 0);
+        HalvixPlayer::update();
+        next = next == 11 ? 9 : next + 1;
+        const std::vector<int16_t> slice = m_audio.renderMs(100);
+        menu.insert(menu.end(), slice.begin(), slice.end());
+    }
+    const size_t atFullScale = static_cast<size_t>(std::count_if(menu.begin(), menu.end(), [](int16_t s) { return s >= 32767 || s <= -32767; }));
+    EXPECT_EQ(atFullScale, 0u) << "peak " << peakOf(menu);
+    EXPECT_GT(peakOf(menu), musicPeak) << "the clicks are heard over the music";
+    HalvixPlayer::requestFree(1);
+    HalvixPlayer::requestFree(0);
+    HalvixPlayer::update();
+}

@@ -128,6 +128,26 @@ TEST_F(FakeXdgOpen, TheLinkIsTheOnlyArgumentAndNoShellSeesIt)
     EXPECT_FALSE(std::filesystem::exists(m_dir / "touch"));
 }
 
+TEST_F(FakeXdgOpen, ADesktopWithoutABrowserIsAFailureTheCallerHears)
+{
+    // xdg-open ends with 3 when no tool can open the link, 4 when opening it failed.
+    struct Case {
+        int status;
+        bool started;
+        int error;
+    };
+    for (const Case c : { Case { 0, true, 0 }, Case { 3, false, ENOENT }, Case { 4, false, EIO } }) {
+        SCOPED_TRACE(c.status);
+        {
+            std::ofstream script(m_dir / "xdg-open", std::ios::trunc);
+            script << "#!/bin/sh\nexit " << c.status << "\n";
+        }
+        int error = 0;
+        EXPECT_EQ(SpawnLauncher().open("https://example.com/", error), c.started);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(SpawnLauncherTest, AMissingBrowserCommandIsAFailure)
 {
     const char* path = std::getenv("PATH");

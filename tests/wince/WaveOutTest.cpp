@@ -230,7 +230,7 @@ TEST(WaveOutTest, VolumeHalvesBothChannelsAndMasterVolumeScalesTheMix)
     EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
 }
 
-TEST(WaveOutTest, TwoDevicesMixAndClipInsteadOfWrapping)
+TEST(WaveOutTest, TwoDevicesMixAndAreHeldUnderFullScaleInsteadOfWrapping)
 {
     ScopedManualAudio audio;
     DoneCounter a, b;
@@ -247,7 +247,9 @@ TEST(WaveOutTest, TwoDevicesMixAndClipInsteadOfWrapping)
     writeLooped(first, h1, loud, 1);
     writeLooped(second, h2, loud, 1);
     out = audio.render(2);
-    EXPECT_EQ(out[0], 32767);
+    // 49152 is held at the mixer's limit, which stays under full scale.
+    EXPECT_EQ(out[0], AudioMixer::kPeakLimit);
+    EXPECT_EQ(out[2], AudioMixer::kPeakLimit);
     EXPECT_EQ(waveOutClose(first), MMSYSERR_NOERROR);
     EXPECT_EQ(waveOutClose(second), MMSYSERR_NOERROR);
 }
