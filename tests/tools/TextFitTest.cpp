@@ -2,7 +2,9 @@
 // boxes; a text made too wide for its row button, too long for its wrapped lines (an objective's
 // line on the race's pop-up card with its value written in), or an appended value that takes a row
 // past its button is refused in words that name the text and the widths;
-// and a row button drawn wider makes room for the same text.
+// a row button drawn wider makes room for the same text; the race's trick names are measured
+// against the room the controls leave them; and the objective pop-up's card is as wide as its text
+// in every frame of its animation.
 
 #include "tests/tools/IssueText.h"
 #include "runtime/StringConstants.h"
@@ -155,4 +157,54 @@ TEST(TextFit, AWiderButtonMakesRoomForTheRow)
     });
     const Issues issues = check(texts, wider);
     EXPECT_TRUE(issues.empty()) << joined(issues);
+}
+
+namespace {
+
+Issues checkTricks(const PackFiles& texts)
+{
+    const auto pool = readConstants(readArchiveEntry(demoArchive(), "constants.bin"));
+    return checkTrickLines(trickLineRoom(), pool[sc::kTrickNameSeparator], pool[sc::kTimesPrefix], texts, demoPack(sc::kFontPack), "text.pk");
+}
+
+}
+
+TEST(TextFit, TrickNamesStandBetweenTheControls)
+{
+    EXPECT_TRUE(checkTricks(demoPack(sc::kTextPack)).empty()) << joined(checkTricks(demoPack(sc::kTextPack)));
+    const struct {
+        int32_t id;
+        std::string name;
+        std::vector<std::string> said;
+    } cases[] = {
+        // A spin named at length: with its turn written after it, it reaches under the
+        // steer-left ring after the landing, and two of them pass the air controls' rings.
+        { 82, "Frontside spin ",
+          { "trick names: \"Frontside spin 540 + ", "two trick names on a line in the air", "the controls leave 356 px",
+            "\"Frontside spin 540\"", "a trick name beside the ground controls", "the controls leave 186 px" } },
+        // Any other trick is measured with its repeat count.
+        { 89, "Handplant to fakie", { "\"Handplant to fakie x3\"", "a trick name beside the ground controls" } },
+    };
+    for (const auto& c : cases) {
+        const std::string all = joined(checkTricks(withText(2, c.id, c.name)));
+        for (const std::string& s : c.said)
+            EXPECT_NE(all.find(s), std::string::npos) << s << "\n" << all;
+    }
+}
+
+TEST(TextFit, ThePopUpCardIsNeverNarrowerThanItsText)
+{
+    EXPECT_TRUE(checkPopupCard(demoPack(sc::kSpritePack), "sprite.pk").empty());
+    // The card's first frame slid 200 px to the right, as a card that slides in draws it: the
+    // text, written from the first frame on, stands off the card's left edge.
+    const PackFiles shrunk = editedEntry(sc::kSpritePack, 25, [](std::vector<uint8_t>& payload) {
+        sprite::Sprite s = sprite::readSprite(payload);
+        const int32_t first = s.anims.at(0).frames.at(0).frame;
+        for (sprite::FrameModule& part : s.frames.at(static_cast<size_t>(first)).parts)
+            part.x += 200;
+        payload = sprite::writeSprite(s);
+    });
+    const std::string all = joined(checkPopupCard(shrunk, "sprite.pk"));
+    EXPECT_NE(all.find("sprite 25, animation 0, step 0"), std::string::npos) << all;
+    EXPECT_NE(all.find("the objective's text is written over x -40..280 from y 72"), std::string::npos) << all;
 }

@@ -16,7 +16,9 @@
 //   - the font pack: the character map a short[] that holds together and gives each font only
 //     frames that are glyphs of it (game/sprites/CharMapLayout.h), every font the code builds
 //     with its palettes, its metrics frame and its fallback glyph;
-//   - the texts the screens draw in a box (TextFit.h): each fits its box in its font;
+//   - the texts the screens draw in a box (TextFit.h): each fits its box in its font; the race's
+//     trick names fit between the touch controls, and the objective pop-up's card is as wide as
+//     its text in every frame of its animation;
 //   - the sound pack: every sound the code plays present, its media type one the player plays,
 //     and its header one that player decodes (SoundHeaders.h);
 //   - the track pack (TrackLint.h: the fields the race divides by or counts with, the race

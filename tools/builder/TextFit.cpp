@@ -515,3 +515,132 @@ Issues checkTextFit(std::span<const TextBox> boxes, const PackFiles& textPack, c
 }
 
 }
+
+namespace tools {
+
+const TrickLineRoom& trickLineRoom()
+{
+    // Trick ids 76..90 name the tricks (TrickScoring::trickLine), 82..86 the spins. The rings of
+    // the controls are 64 pixels across. In the air the nearest ring to the bottom lines stands at
+    // x 530 (point 9 of frame 32 of sprite 7): 178 pixels right of the centre are free. On the
+    // ground the steer-left ring stands at x 445 (point 4 of frame 33): 93 pixels.
+    static const TrickLineRoom room { 76, 90, 82, 86, 540, 3, kMenuFont, 2 * (530 - 32 - 320), 2 * (445 - 32 - 320) };
+    return room;
+}
+
+Issues checkTrickLines(const TrickLineRoom& room, std::u16string_view separator, std::u16string_view timesPrefix, const PackFiles& textPack,
+                       const PackFiles& fontPack, const std::string& source)
+{
+    Issues issues;
+    auto texts = decodePack(textPack, source, issues);
+    auto fonts = decodePack(fontPack, source, issues);
+    if (!texts || !fonts)
+        return issues;
+    std::optional<std::vector<TextBytes>> table;
+    std::vector<int32_t> charMap;
+    std::optional<sprite::Sprite> font;
+    for (const PackEntryView& entry : texts->entries) {
+        if (entry.number == kRace && entry.format) {
+            try {
+                table = readTextPack(entry.payload);
+            } catch (const FormatError&) {
+            }
+        }
+    }
+    for (const PackEntryView& entry : fonts->entries) {
+        if (!entry.format)
+            continue;
+        try {
+            if (entry.number == 0) {
+                size_t at = 0;
+                const SerialisedArray map = decodeArray(entry.payload, at);
+                if (map.kind == SerialisedArray::Kind::Shorts)
+                    charMap = map.values;
+            } else if (entry.number == room.fontEntry) {
+                font = sprite::readSprite(entry.payload);
+            }
+        } catch (const FormatError&) {
+        }
+    }
+    if (!table || !font)
+        return issues; // the text and font checks report a pack they cannot read
+    const FontMeasure measure(charMap, *font);
+
+    // Each name as the HUD writes it at its widest, the widest first.
+    std::vector<std::pair<int32_t, std::u16string>> names;
+    for (int32_t id = room.firstName; id <= room.lastName; ++id) {
+        if (static_cast<size_t>(id) >= table->size() || !(*table)[static_cast<size_t>(id)])
+            continue;
+        const auto& bytes = *(*table)[static_cast<size_t>(id)];
+        std::u16string name = utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        if (id >= room.firstSpin && id <= room.lastSpin)
+            name += utf8ToUtf16(groupedNumber(room.spinDegrees));
+        else
+            name += std::u16string(timesPrefix) + utf8ToUtf16(std::to_string(room.repeats));
+        names.emplace_back(measure.lineWidth(name), std::move(name));
+    }
+    if (names.empty())
+        return issues;
+    std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const int32_t fontEntry = room.fontEntry;
+    auto refuse = [&](const std::u16string& line, int32_t w, const char* where, int32_t width) {
+        issues.push_back({ source, 0, "text table " + std::to_string(kRace) + ", trick names: " + quotedText(line) + " in font entry "
+                                          + std::to_string(fontEntry) + ", " + where + " (RaceHud.cpp): " + std::to_string(w)
+                                          + " px wide; the controls leave " + std::to_string(width) + " px" });
+    };
+    const std::u16string pair = names[0].second + std::u16string(separator) + names[names.size() > 1 ? 1 : 0].second;
+    if (const int32_t w = measure.lineWidth(pair); w > room.pairWidth)
+        refuse(pair, w, "two trick names on a line in the air", room.pairWidth);
+    if (names[0].first > room.singleWidth)
+        refuse(names[0].second, names[0].first, "a trick name beside the ground controls", room.singleWidth);
+    return issues;
+}
+
+}
+
+namespace tools {
+
+Issues checkPopupCard(const PackFiles& spritePack, const std::string& source)
+{
+    constexpr int32_t kSlot = 25;
+    constexpr int32_t kPlaceX = 200, kPlaceY = 90;
+    constexpr int32_t kTextX = 320, kTextY = 162, kTextWidth = 320;
+    Issues issues;
+    auto sprites = decodePack(spritePack, source, issues);
+    if (!sprites)
+        return issues;
+    std::optional<sprite::Sprite> card;
+    for (const PackEntryView& entry : sprites->entries) {
+        if (entry.number != kSlot || !entry.format)
+            continue;
+        try {
+            card = sprite::readSprite(entry.payload);
+        } catch (const FormatError&) {
+        }
+    }
+    if (!card || card->anims.empty())
+        return issues; // the sprite lint reports a slot the race cannot play
+    const int32_t left = kTextX - kTextWidth / 2 - kPlaceX;
+    const int32_t right = kTextX + kTextWidth / 2 - kPlaceX;
+    const int32_t top = kTextY - kPlaceY;
+    const auto& steps = card->anims[0].frames;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const sprite::AnimFrame& step = steps[i];
+        if (step.frame < 0 || step.frame >= static_cast<int32_t>(card->frames.size()))
+            continue;
+        auto rect = measureFrame(*card, card->frames[static_cast<size_t>(step.frame)]);
+        rect[0] += step.x;
+        rect[2] += step.x;
+        rect[1] += step.y;
+        if (rect[0] > left || rect[2] < right || rect[1] > top) {
+            issues.push_back({ source, 0, "sprite " + std::to_string(kSlot) + ", animation 0, step " + std::to_string(i) + " (frame "
+                                              + std::to_string(step.frame) + "): the card covers x " + std::to_string(rect[0]) + ".."
+                                              + std::to_string(rect[2]) + " from y " + std::to_string(rect[1])
+                                              + " of its placement; the objective's text is written over x " + std::to_string(left) + ".."
+                                              + std::to_string(right) + " from y " + std::to_string(top) + " (ObjectiveSetup.cpp)" });
+        }
+    }
+    return issues;
+}
+
+}

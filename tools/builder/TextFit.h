@@ -74,6 +74,34 @@ struct TextBox {
 };
 std::span<const TextBox> textBoxes();
 
+// The race's trick names (RaceHud.cpp): two names to a line, joined by the pool's separator, or
+// one alone, centred on x 320 at the bottom of the picture. The names are written in the air,
+// where the air controls leave pairWidth px between them at that height, and stay a moment after
+// the landing, where the ground controls' steer-left ring leaves singleWidth px. A name is
+// measured as the HUD writes it: a spin's with the turn of a long jump after it, any other's with
+// a repeat count after the pool's times prefix. The widest two names must share a line in the
+// air, and every name must fit beside the ground controls.
+struct TrickLineRoom {
+    int32_t firstName = 0; // text ids of the race table, by trick id
+    int32_t lastName = 0;
+    int32_t firstSpin = 0; // the spins: their turn in degrees is written after the name
+    int32_t lastSpin = 0;
+    int32_t spinDegrees = 0;
+    int32_t repeats = 0;
+    int32_t fontEntry = 0;
+    int32_t pairWidth = 0;
+    int32_t singleWidth = 0;
+};
+const TrickLineRoom& trickLineRoom();
+Issues checkTrickLines(const TrickLineRoom& room, std::u16string_view separator, std::u16string_view timesPrefix, const PackFiles& textPack,
+                       const PackFiles& fontPack, const std::string& source);
+
+// The race's objective pop-up (ObjectiveSetup.cpp): sprite 25 placed at (200, 90) plays its
+// animation 0 while the objective's text, wrapped to 320 px, stands centred on (320, 162) from the
+// first frame on. Every frame of the animation must be as wide as the text's box and reach up to
+// the text's top, or the text spills off the card.
+Issues checkPopupCard(const PackFiles& spritePack, const std::string& source);
+
 // The boxes checked against the archive's text, font and sprite packs.
 Issues checkTextFit(std::span<const TextBox> boxes, const PackFiles& textPack, const PackFiles& fontPack, const PackFiles& spritePack,
                     const std::string& source);

@@ -188,3 +188,26 @@ TEST_F(EventScreensDemoTest, UpAndDownArrowsAreDrawnInsideTheirTouchBoxes)
         }
     }
 }
+
+TEST_F(EventScreensDemoTest, BonusObjectiveRowsKeepTheirWrappedLinesApart)
+{
+    // The event screen's second page: three bonus objectives, the first wrapped to two lines. Its
+    // second line stands under its first, above the next row.
+    setStates(0, { 0, 0, 0, 0, 0, 0 });
+    Career::objectives = ObjectArray::create(Objective::kClassId, Objective::kCount);
+    const char16_t* rows[] = { u"In one jump, land: Frontside spin, Frontside spin, Backside spin, Tail grab",
+                               u"Ride over 3 kickers", u"Score 1,200 points in one jump" };
+    for (int32_t i = 0; i < 3; ++i) {
+        Objective* o = Objective::create(0, 1, 1, 0, 191, true, 0, 0);
+        o->descriptionText = tolv::newString(std::u16string_view(rows[i]))->toCharArray();
+        Career::objectives->set(6 + i, o);
+    }
+    GameState::gameState = GameState::kStateSelection;
+    SceneSelection::selectedTrack = 0;
+    SceneSelection::selectedEventIndex = 0;
+    EventProgress::currentEvent = 0;
+    FrontEndStatics::popupPage = 1;
+    EventProgress::screenFrames = 5;
+    SelectionScreen::paintSelectScreen();
+    expectGolden("front-event-bonus");
+}
