@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -52,6 +55,7 @@ std::vector<Golden> goldens(const std::string& file)
             continue;
         std::istringstream fields(line);
         Golden g;
+        g.file = file;
         if (fields >> g.name >> g.frame >> g.hash)
             list.push_back(g);
     }
@@ -66,11 +70,43 @@ std::vector<int64_t> framesOf(const std::vector<Golden>& checkpoints)
     return frames;
 }
 
+namespace {
+
+// Writes this run's frame as the golden one: its PNG beside the list, its hash into the list.
+void renewGolden(const Golden& g, const std::string& hash, const ScratchFolder& frames)
+{
+    const std::string folder = std::string(QM_E2E_DIR) + "/golden/";
+    std::error_code error;
+    std::filesystem::copy_file(frames.path() + "/" + std::to_string(g.frame) + ".png", folder + g.name + ".png",
+                               std::filesystem::copy_options::overwrite_existing, error);
+    ASSERT_FALSE(error) << g.name << ": " << error.message();
+    std::ifstream in(folder + g.file);
+    std::string text, line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        int64_t frame = -1;
+        if (line.empty() || line[0] == '#' || !(fields >> name >> frame) || name != g.name || frame != g.frame)
+            text += line + "\n";
+        else
+            text += g.name + " " + std::to_string(g.frame) + " " + hash + "\n";
+    }
+    in.close();
+    std::ofstream(folder + g.file) << text;
+    std::printf("renewed tests/e2e/golden/%s.png (frame %lld) in %s\n", g.name.c_str(), static_cast<long long>(g.frame), g.file.c_str());
+}
+
+}
+
 void expectGoldenFrames(const PlayThrough& run, const std::vector<Golden>& checkpoints, const ScratchFolder& frames)
 {
     for (const Golden& g : checkpoints) {
         auto it = run.captures.find(g.frame);
         ASSERT_NE(it, run.captures.end()) << g.name << ": no frame " << g.frame;
+        if (std::getenv("QM_UPDATE_GOLDEN") && it->second != g.hash) {
+            renewGolden(g, it->second, frames);
+            continue;
+        }
         EXPECT_EQ(it->second, g.hash) << g.name << " (frame " << g.frame << ") differs from tests/e2e/golden/" << g.name
                                       << ".png; this run's frame: " << frames.path() << "/" << g.frame
                                       << ".png (QM_E2E_KEEP=1 keeps it)";

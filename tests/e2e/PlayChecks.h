@@ -46,11 +46,14 @@ struct Golden {
     std::string name;
     int64_t frame;
     std::string hash;
+    std::string file; // the list it was read from
 };
 // The "name frame hash" lines of tests/e2e/golden/<file>.
 std::vector<Golden> goldens(const std::string& file);
 std::vector<int64_t> framesOf(const std::vector<Golden>& checkpoints);
-// Each checkpoint's screen against its golden hash; the run's own PNGs are in `frames`.
+// Each checkpoint's screen against its golden hash; the run's own PNGs are in `frames`. With
+// QM_UPDATE_GOLDEN set, a frame that differs replaces its golden PNG and hash instead (look at
+// the PNGs before committing them).
 void expectGoldenFrames(const PlayThrough& run, const std::vector<Golden>& checkpoints, const ScratchFolder& frames);
 
 // The common checks of every run: it ended normally, left a whole record and logged no fault.
