@@ -31,15 +31,15 @@ inline constexpr int32_t kTrickListTemplate = 225;
 
 inline constexpr int32_t kHeadToHead = 4;
 
-// The kind of each event, by track and index. The first event of the second and fourth tracks is
-// a race against the five riders, so a quick race on the fourth track (open from the start) has
-// opponents; the first track opens with a trick event whose objectives open its own race against
-// the riders (sixth event, 3 objectives).
+// The kind of each event, by track and index. Only the sixth event of the first three tracks is a
+// race against the five riders; a quick race picks one of a track's first five events, so it is
+// always ridden alone. The second track opens with a trick attack, the third and fourth with a
+// slalom.
 inline constexpr int32_t kEventKinds[kTracks][kEventsPerTrack] = {
     { 2, 2, 5, 6, 3, 4 },
-    { 4, 2, 5, 6, 3, 4 },
+    { 2, 2, 5, 6, 3, 4 },
     { 1, 1, 5, 6, 3, 4 },
-    { 4, 1, 5, 6, 3, 0 },
+    { 1, 1, 5, 6, 3, 0 },
 };
 
 // Objective kinds {mode, kind, op, condition, text}: mode 0 is judged at the finish, 1 during the

@@ -64,8 +64,8 @@ TEST(CareerObjectivesTest, RidesOnTheFourthTrackMeetTheObjectivesOfWhatTheRiderD
         std::vector<std::pair<Objective, bool>> expected;
     };
     const Ride rides[] = {
-        // The race against the riders: a ride that jumps in front of them passes one in the air.
-        { 18, 0, "keypad-tricks", { { jumpOver, true } } },
+        // A slalom, ridden alone: there is no rider to jump over.
+        { 18, 0, "keypad-tricks", { { jumpOver, false } } },
         // The freeride on the mirrored couloir, whose rider takes the fork's left branch over the
         // bench and the deck whatever the keys. A trick in every jump lands tail grabs, stays in
         // the air and crashes a landing, but its half spins are turned back a jump later;
