@@ -32,8 +32,9 @@ struct GameTables {
     static inline tolv::Static<ObjectArray*> loadingHints;    // String[7][2], filled by the text loader
     static inline tolv::Static<ObjectArray*> loadingTips;     // int[7][2]
     static inline tolv::Static<int32_t> loadingTipCount;
-    // descriptionLines is the front end's char[] of wrapped text (FrontEndStatics.h); nothing reads an
-    // int[10] start value, so none is made here.
+    // The wrapped description text under a loading tip: an int[10] of zeros from start-up, which
+    // shows nothing, until the front end's first description replaces it with a char[].
+    static inline tolv::Static<Object*> descriptionLines;
 
     // Scenery, indexed by track.
     static inline tolv::Static<ObjectArray*> trackSkyColours;      // int[4][4]
