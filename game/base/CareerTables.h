@@ -180,7 +180,7 @@ inline constexpr int32_t kEventObjectives[kEvents * 6][6] = {
     { kNoFall, -1, -1, 1, 250, -1 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1600, 150, 227 },
     { kSequence, -1, 89, 1, 100, 225 }, { kRailToRail, -1, -1, 1, 150, 232 }, { kStance, -1, -1, 3, 100, 235 },
     // event 15: freeride
-    { kRailToRail, -1, -1, 1, 250, 232 }, { kRails, -1, -1, 2, 250, 231 }, { kSequence, -1, 90, 1, 150, 225 },
+    { kRailToRail, -1, -1, 1, 250, 232 }, { kRails, -1, -1, 2, 250, 231 }, { kNoFall, -1, -1, 1, 250, -1 },
     { kSequence, -1, 81, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 2800, 150, 227 }, { kSequence, -1, 79, 2, 100, 225 },
     // event 16: big air
     { kJumpPoints, -1, kAnyTrick, 3200, 250, 227 }, { kRepeats, -1, kAnyTrick, (3 << 16) | 2, 250, 237 }, { kSequence, -1, 86, 1, 150, 225 },
@@ -199,7 +199,7 @@ inline constexpr int32_t kEventObjectives[kEvents * 6][6] = {
     { kSequence, -1, 90, 1, 100, 225 }, { kStance, -1, -1, 4, 100, 235 }, { kStance, -1, -1, 3, 100, 235 },
     // event 21: freeride
     { kRailToRail, -1, -1, 1, 250, 232 }, { kRails, -1, -1, 2, 250, 231 }, { kSequence, -1, 79, 2, 150, 225 },
-    { kSequence, -1, 81, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 3000, 150, 227 }, { kNoFall, -1, -1, 1, 250, -1 },
+    { kSequence, -1, 81, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 3000, 150, 227 }, { kSequence, -1, 90, 1, 100, 225 },
     // event 22: big air
     { kJumpPoints, -1, kAnyTrick, 3500, 250, 227 }, { kRepeats, -1, kAnyTrick, (3 << 16) | 2, 250, 237 }, { kSequence, -1, 85, 2, 150, 225 },
     { kAirtime, -1, -1, 18, 150, -1 }, { kNoFall, -1, -1, 1, 250, -1 }, { kKickers, -1, -1, 2, 100, -1 },

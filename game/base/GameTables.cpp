@@ -158,7 +158,7 @@ void GameTables::initScalars()
     raceByteA = 1;
     raceByteB = 1;
     raceByteC = 1;
-    optionFlag3 = 0;
+    optionFlag3 = 1;
     optionFlag4 = 1;
     rampLength = 3276;
     raceSlot = -1;

@@ -96,10 +96,9 @@ struct GameTables {
     static inline tolv::Static<int8_t> raceByteA;
     static inline tolv::Static<int8_t> raceByteB;
     static inline tolv::Static<int8_t> raceByteC;
-    // The race options of the pause menu. When optionFlag3 is set, the player's turn angle returns
-    // to 0 when steering stops; it starts off, so the steering a race starts with is the one the
-    // race has always had. When optionFlag4 is set (from start-up), the player hops onto the low
-    // rails he meets instead of being pushed aside.
+    // The race options of the pause menu. When optionFlag3 is set (from start-up), the player's
+    // turn angle returns to 0 when steering stops. When optionFlag4 is set (from start-up), the
+    // player hops onto the low rails he meets instead of being pushed aside.
     static inline tolv::Static<int8_t> optionFlag3;
     static inline tolv::Static<int8_t> optionFlag4;
     static inline tolv::Static<int32_t> rampLength;

@@ -53,7 +53,7 @@ TEST(CareerObjectivesTest, RidesOnTheFourthTrackMeetTheObjectivesOfWhatTheRiderD
         const char* name;
     };
     const Objective railToRail { 6, "a rail-to-rail jump" }, rails { 7, "2 rails slid" }, tailGrabs { 8, "2 tail grabs in one jump" },
-        method { 9, "a method" }, jumpPoints { 10, "3,000 points in one jump" }, noFall { 11, "no fall" };
+        method { 9, "a method" }, jumpPoints { 10, "3,000 points in one jump" }, butter { 11, "a butter" };
     struct Ride {
         int event;
         int32_t completedBefore; // a count that opens the event
@@ -61,15 +61,15 @@ TEST(CareerObjectivesTest, RidesOnTheFourthTrackMeetTheObjectivesOfWhatTheRiderD
         std::vector<std::pair<Objective, bool>> expected;
     };
     const Ride rides[] = {
-        // A trick in every jump lands two tail grabs in one jump and a jump worth 3,000 points; it
-        // slides no rail. Without a key, or with the one jump that ends in a fall, the rider meets
-        // none.
+        // A trick in every jump lands two tail grabs in one jump, a butter and a jump worth 3,000
+        // points; it slides no rail. Without a key, or with the one jump that ends in a fall, the
+        // rider meets none.
         { 21, 142, "keypad-tricks",
-          { { railToRail, false }, { rails, false }, { tailGrabs, true }, { method, false }, { jumpPoints, true }, { noFall, false } } },
+          { { railToRail, false }, { rails, false }, { tailGrabs, true }, { method, false }, { jumpPoints, true }, { butter, true } } },
         { 21, 142, "",
-          { { railToRail, false }, { rails, false }, { tailGrabs, false }, { method, false }, { jumpPoints, false }, { noFall, false } } },
+          { { railToRail, false }, { rails, false }, { tailGrabs, false }, { method, false }, { jumpPoints, false }, { butter, false } } },
         { 21, 142, "keypad-fall",
-          { { railToRail, false }, { rails, false }, { tailGrabs, false }, { method, false }, { jumpPoints, false }, { noFall, false } } },
+          { { railToRail, false }, { rails, false }, { tailGrabs, false }, { method, false }, { jumpPoints, false }, { butter, false } } },
     };
     for (const Ride& ride : rides) {
         SCOPED_TRACE("event " + std::to_string(ride.event) + ", " + (*ride.script ? ride.script : "without a key"));
