@@ -69,14 +69,22 @@ bool AudioMixer::play(uint32_t id, std::vector<int16_t> frames, uint64_t loops, 
 
 bool AudioMixer::play(uint32_t id, Samples frames, uint64_t loops, uintptr_t tag)
 {
+    const size_t count = frames ? frames->size() / kChannels : 0;
+    return play(id, std::move(frames), 0, count, loops, tag);
+}
+
+bool AudioMixer::play(uint32_t id, Samples frames, size_t first, size_t count, uint64_t loops, uintptr_t tag)
+{
     std::lock_guard lock(m_mutex);
     Voice* voice = findLocked(id);
     if (!voice)
         return false;
     Buffer buffer;
     if (frames) {
-        buffer.data = frames->data();
-        buffer.length = frames->size() / kChannels;
+        const size_t total = frames->size() / kChannels;
+        first = std::min(first, total);
+        buffer.data = frames->data() + first * kChannels;
+        buffer.length = std::min(count, total - first);
     }
     buffer.samples = std::move(frames);
     buffer.loopsLeft = loops == 0 ? 1 : loops;

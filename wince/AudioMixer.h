@@ -70,6 +70,9 @@ public:
     bool play(uint32_t id, std::vector<int16_t> frames, uint64_t loops, uintptr_t tag);
     // The same for shared frames (null plays as empty); the mixer only reads them.
     bool play(uint32_t id, Samples frames, uint64_t loops, uintptr_t tag);
+    // The same for `count` frames of shared frames from frame `first` (clipped to what they
+    // hold). Queuing frames a caller already shares makes no copy of them.
+    bool play(uint32_t id, Samples frames, size_t first, size_t count, uint64_t loops, uintptr_t tag);
     // Stops the voice at once: its queued buffers are dropped and their tags returned (oldest
     // first) so the caller can report them, its position goes back to 0, and any callback of it
     // that is running has finished when this returns.

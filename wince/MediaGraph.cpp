@@ -76,10 +76,10 @@ HRESULT MediaGraph::renderPcm(DecodedPcm pcm)
     if (frames.empty())
         return VFW_E_CANNOT_RENDER;
     std::lock_guard lock(m_mutex);
-    m_frames = std::move(frames);
+    m_frames = std::make_shared<const std::vector<int16_t>>(std::move(frames));
     m_rendered = true;
     m_startFrame = m_pausedAt = 0;
-    m_stopFrame = m_frames.size() / AudioMixer::kChannels;
+    m_stopFrame = m_frames->size() / AudioMixer::kChannels;
     return S_OK;
 }
 
@@ -108,11 +108,10 @@ void MediaGraph::startVoiceLocked()
     silenceVoiceLocked();
     m_completed = false;
     const size_t from = std::min(m_pausedAt, m_stopFrame);
-    std::vector<int16_t> part(m_frames.begin() + static_cast<long>(from * AudioMixer::kChannels),
-                              m_frames.begin() + static_cast<long>(m_stopFrame * AudioMixer::kChannels));
     m_startFrame = from;
+    // The rendered frames are shared, not copied: a start makes nothing.
     if (m_mixer)
-        m_mixer->play(m_voice, std::move(part), 1, m_generation.load());
+        m_mixer->play(m_voice, m_frames, from, m_stopFrame - from, 1, m_generation.load());
     m_state = FilterState::Running;
 }
 
@@ -192,7 +191,7 @@ HRESULT MediaGraph::getDuration(int64_t& duration)
     std::lock_guard lock(m_mutex);
     if (!m_rendered)
         return VFW_E_NOT_CONNECTED;
-    duration = framesToUnits(m_frames.size() / AudioMixer::kChannels);
+    duration = framesToUnits(m_frames->size() / AudioMixer::kChannels);
     return S_OK;
 }
 
@@ -210,7 +209,7 @@ HRESULT MediaGraph::setPositions(int64_t current, int64_t stopAt)
     std::lock_guard lock(m_mutex);
     if (!m_rendered)
         return VFW_E_NOT_CONNECTED;
-    const size_t total = m_frames.size() / AudioMixer::kChannels;
+    const size_t total = m_frames->size() / AudioMixer::kChannels;
     m_stopFrame = std::min(unitsToFrames(stopAt), total);
     m_pausedAt = std::min(unitsToFrames(current), m_stopFrame);
     if (m_state == FilterState::Running)

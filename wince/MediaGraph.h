@@ -103,7 +103,8 @@ private:
     std::atomic<bool> m_completed { false };
     std::shared_ptr<AudioMixer> m_mixer;
     uint32_t m_voice = 0;
-    std::vector<int16_t> m_frames; // mixer format
+    // The rendered sound in mixer format, made once and shared with the mixer at every start.
+    AudioMixer::Samples m_frames;
     bool m_rendered = false;
     FilterState m_state = FilterState::Stopped;
     bool m_defaultCompletion = true;

@@ -12,7 +12,7 @@
 // Objective texts (front-end table, where the career builds the objectives): a goal row's text t
 // (or its kind's) is the short line, t + 1 the goal's title and t + 2 the line of one tier; text 193
 // is followed by the place suffix 193 + value, and text 225 lists the tricks' names (191 + trick
-// id). Values are in the units the screens show: points as the HUD counts them, times in ms
+// id); other bonus texts show the count. Values are in the units the screens show: points as the HUD counts them, times in ms
 // (shown as a clock), counts of tricks, rails and stance switches, seconds in the air.
 
 #include <cstdint>
@@ -31,20 +31,20 @@ inline constexpr int32_t kTrickListTemplate = 225;
 
 inline constexpr int32_t kHeadToHead = 4;
 
-// The kind of each event, by track and index. The first event of the second and fourth tracks is
-// a race against the five riders, so a quick race on the fourth track (open from the start) has
-// opponents; the first track opens with a trick event whose objectives open its own race against
-// the riders (sixth event, 3 objectives).
+// The kind of each event, by track and index. Only the sixth event of the first three tracks is a
+// race against the five riders; a quick race picks one of a track's first five events, so it is
+// always ridden alone. The second track opens with a trick attack, the third and fourth with a
+// slalom.
 inline constexpr int32_t kEventKinds[kTracks][kEventsPerTrack] = {
     { 2, 2, 5, 6, 3, 4 },
-    { 4, 2, 5, 6, 3, 4 },
+    { 2, 2, 5, 6, 3, 4 },
     { 1, 1, 5, 6, 3, 4 },
-    { 4, 1, 5, 6, 3, 0 },
+    { 1, 1, 5, 6, 3, 0 },
 };
 
 // Objective kinds {mode, kind, op, condition, text}: mode 0 is judged at the finish, 1 during the
 // race; op 1 is "at least", 2 "less than", 0 "equal".
-inline constexpr int32_t kObjectiveKinds[37][5] = {
+inline constexpr int32_t kObjectiveKinds[36][5] = {
     { 0, 0, 0, 0, 0 }, { 0, 1, 2, 0, 191 }, { 0, 2, 2, 0, 197 }, { 0, 3, 1, 0, 200 }, { 0, 4, 0, 0, 226 },
     { 1, 14, 1, 0, 0 }, { 1, 9, 0, 0, 0 }, { 1, 8, 0, 0, 0 }, { 1, 6, 1, 0, 0 }, { 1, 12, 1, 0, 0 },
     { 1, 15, 1, 0, 0 }, { 1, 13, 0, 0, 203 }, { 1, 16, 1, 0, 219 }, { 1, 17, 1, 0, 0 }, { 1, 18, 0, 0, 0 },
@@ -52,7 +52,7 @@ inline constexpr int32_t kObjectiveKinds[37][5] = {
     { 1, 21, 0, 0, 0 }, { 1, 6, 1, 2, 0 }, { 1, 6, 1, 1, 0 }, { 1, 9, 1, 3, 0 }, { 1, 6, 1, 4, 0 },
     { 1, 9, 1, 4, 0 }, { 1, 9, 1, 6, 0 }, { 1, 9, 1, 4, 0 }, { 0, 22, 2, 0, 0 }, { 1, 23, 1, 2, 0 },
     { 1, 14, 1, 2, 0 }, { 1, 24, 1, 0, 0 }, { 1, 25, 1, 0, 0 }, { 0, 26, 1, 0, 0 }, { 1, 27, 1, 0, 0 },
-    { 1, 28, 1, 0, 0 }, { 1, 23, 1, 1, 0 },
+    { 1, 28, 1, 0, 0 },
 };
 
 inline constexpr int32_t kObjectiveKindCount = static_cast<int32_t>(sizeof(kObjectiveKinds) / sizeof(kObjectiveKinds[0]));
@@ -67,32 +67,22 @@ constexpr int32_t objectiveText(int32_t kindRow, int32_t text)
 }
 
 // Objective kind rows the tables below use.
-inline constexpr int32_t kTrickScore = 3;     // goal: trick points in the race (text 200)
-inline constexpr int32_t kPlace = 1;          // goal: finishing place (191)
-inline constexpr int32_t kTime = 2;           // goal: race time under a value (197)
-inline constexpr int32_t kRailPoints = 5;     // goal: points on rails (parameter 2; text 209)
-inline constexpr int32_t kAirtime = 12;       // goal or bonus: seconds in the air (219)
-inline constexpr int32_t kFinalScore = 33;    // goal: the race's total score (text 212)
-inline constexpr int32_t kStyleTricks = 35;   // goal: spins, grabs and stalls landed (text 205)
-inline constexpr int32_t kNoFall = 4;         // bonus: no fall (223)
+inline constexpr int32_t kPlace = 1;          // goal: finishing place, as riders ahead fewer than (191)
+inline constexpr int32_t kTime = 2;           // goal: race time under a value, in ms (197)
+inline constexpr int32_t kTrickScore = 3;     // goal: trick points in the race (200)
+inline constexpr int32_t kNoFall = 4;         // bonus: no fall (226)
+inline constexpr int32_t kRailPoints = 5;     // goal: points of rail rides, parameter 2 (209)
 inline constexpr int32_t kSequence = 7;       // bonus: named tricks in one jump (225)
 inline constexpr int32_t kJumpPoints = 8;     // bonus: points in one jump (227)
 inline constexpr int32_t kKickers = 11;       // bonus: kickers ridden over (203)
-inline constexpr int32_t kStance = 18;        // bonus: stance switches (235)
+inline constexpr int32_t kAirtime = 12;       // bonus: seconds in the air (219)
 inline constexpr int32_t kTrickPoints = 13;   // bonus: points of a jump with a spin or grab (238, 239)
+inline constexpr int32_t kStance = 18;        // bonus: stance switches (235)
 inline constexpr int32_t kRepeats = 31;       // bonus: two tricks in one jump, several times (237)
 inline constexpr int32_t kRails = 32;         // bonus: rails slid (231)
+inline constexpr int32_t kFinalScore = 33;    // goal: the race's total score (212)
 inline constexpr int32_t kRailToRail = 34;    // bonus: rail-to-rail jumps (232)
-inline constexpr int32_t kTouchModels = 9;    // bonus: ride over the track models of an item list (242)
-inline constexpr int32_t kForkBranch = 14;    // bonus: take a fork's branch, -1 left or 1 right (241)
-inline constexpr int32_t kTrickSet = 17;      // bonus: land every trick of an item list, in any jumps (243)
-inline constexpr int32_t kRideSwitch = 19;    // bonus: ride facing backwards for half the route (245)
-inline constexpr int32_t kJumpOver = 20;      // bonus: pass a rider in the air above it (240)
-inline constexpr int32_t kFallAfterJump = 36; // bonus: fall on landing a jump (244)
-
-// Item lists (GameTables::objectiveGroups) the rows name.
-inline constexpr int32_t kTwoTailGrabs = 12; // {79, 79}
-inline constexpr int32_t kTheDeck = 13;      // {16}: the wooden deck of the fourth track's first route
+inline constexpr int32_t kStyleTricks = 35;   // goal: half turns of spins, grabs and stalls landed (205)
 
 // Trick categories of a sequence: 1 any trick, 4 a grab (tail or indy), 5 a spin.
 inline constexpr int32_t kAnyTrick = 1;
@@ -100,131 +90,121 @@ inline constexpr int32_t kGrab = 4;
 inline constexpr int32_t kSpin = 5;
 
 // Goals: two rows per event {objective kind, item list, parameter, tier 0, tier 1, tier 2, text
-// or -1}; tier 0 is the hardest. Measured on the demo tracks with a keypad ride: riding to the
-// finish without a key scores about 1,500 to 2,200 points, takes 47 to 55 s and lands no trick;
-// a ride that jumps every 2.5 s with one varied trick a jump scores about 24,000 trick points
-// (33 style tricks, 7 stance switches, 27 s in the air), one with two tricks a jump twice that;
-// holding the tuck between jumps brings the finish down to 33 to 39 s. The first event of each
-// track asks only for what a rider does with the keys, so riding without them meets none. Against
-// the five riders a keypad ride that jumps and tucks between the jumps wins, one that turns a trick
-// in every jump without the tuck finishes second and one without a key fifth or last: the place
-// goals ask for first (tier 0), second and third place.
+// or -1}; tier 0 is the hardest. A place goal of {1, 2, 3} asks for fewer riders ahead than the
+// value (first, top two, top three); a time goal for a finish under the value in ms; a style goal
+// counts every half turn of a spin and every grab and stall landed; a rail goal the points of the
+// rail rides. On the demo tracks a keypad ride with a trick in every jump scores about 15,000 to
+// 40,000 trick points and one without a key about 700 to 2,200, so the first event of every
+// track is met by riding well and not by leaving the keys.
 inline constexpr int32_t kEventGoals[kEvents * 2][7] = {
     // track 0
-    { kTrickScore, -1, -1, 30000, 15000, 5000, -1 }, { kFinalScore, -1, -1, 32000, 17000, 6000, 212 },
-    { kTrickScore, -1, -1, 34000, 18000, 7000, -1 }, { kFinalScore, -1, -1, 36000, 20000, 8000, 212 },
-    { kTime, -1, -1, 40000, 44000, 48000, -1 }, { kFinalScore, -1, -1, 20000, 10000, 4000, 212 },
-    { kTrickScore, -1, -1, 34000, 18000, 7000, -1 }, { kStyleTricks, -1, -1, 40, 25, 12, 205 },
-    { kAirtime, -1, -1, 30, 20, 10, 219 }, { kFinalScore, -1, -1, 36000, 20000, 8000, 212 },
-    { kPlace, -1, -1, 1, 2, 3, -1 }, { kTime, -1, -1, 40000, 44000, 48000, -1 },
+    { kTrickScore, -1, -1, 22000, 15000, 10000, -1 }, { kFinalScore, -1, -1, 24000, 16000, 11000, 212 },
+    { kTrickScore, -1, -1, 15000, 10000, 5000, -1 }, { kFinalScore, -1, -1, 16000, 11000, 5500, 212 },
+    { kTrickScore, -1, -1, 40000, 30000, 20000, -1 }, { kFinalScore, -1, -1, 44000, 32000, 21000, 212 },
+    { kTrickScore, -1, -1, 55000, 45000, 30000, -1 }, { kFinalScore, -1, -1, 58000, 47000, 32000, 212 },
+    { kTrickScore, -1, -1, 16000, 12000, 5000, -1 }, { kStyleTricks, -1, -1, 2520, 2160, 1440, 205 },
+    { kPlace, -1, -1, 1, 2, 3, -1 }, { kTime, -1, -1, 45000, 50000, 60000, -1 },
     // track 1
-    { kTrickScore, -1, -1, 24000, 12000, 4000, -1 }, { kFinalScore, -1, -1, 26000, 14000, 5000, 212 },
-    { kTrickScore, -1, -1, 36000, 20000, 8000, -1 }, { kFinalScore, -1, -1, 38000, 22000, 9000, 212 },
-    { kTime, -1, -1, 40000, 44000, 48000, -1 }, { kFinalScore, -1, -1, 22000, 12000, 5000, 212 },
-    { kTrickScore, -1, -1, 36000, 20000, 8000, -1 }, { kStyleTricks, -1, -1, 42, 27, 14, 205 },
-    { kAirtime, -1, -1, 32, 22, 12, 219 }, { kFinalScore, -1, -1, 38000, 22000, 9000, 212 },
-    { kPlace, -1, -1, 1, 2, 3, -1 }, { kTime, -1, -1, 40000, 44000, 48000, -1 },
+    { kTrickScore, -1, -1, 14000, 9000, 6000, -1 }, { kFinalScore, -1, -1, 15000, 11000, 6500, 212 },
+    { kTrickScore, -1, -1, 48000, 38000, 30000, -1 }, { kFinalScore, -1, -1, 58000, 45000, 35000, 212 },
+    { kTrickScore, -1, -1, 60000, 50000, 40000, -1 }, { kFinalScore, -1, -1, 70000, 58000, 45000, 212 },
+    { kTrickScore, -1, -1, 90000, 75000, 60000, -1 }, { kFinalScore, -1, -1, 115000, 90000, 80000, 212 },
+    { kTrickScore, -1, -1, 28000, 20000, 15000, -1 }, { kStyleTricks, -1, -1, 2880, 2520, 2160, 205 },
+    { kPlace, -1, -1, 1, 2, 3, -1 }, { kTime, -1, -1, 50000, 60000, 100000, -1 },
     // track 2
-    { kTime, -1, -1, 40000, 44000, 48000, -1 }, { kFinalScore, -1, -1, 26000, 14000, 5000, 212 },
-    { kTime, -1, -1, 40000, 44000, 48000, -1 }, { kTrickScore, -1, -1, 24000, 12000, 5000, -1 },
-    { kTime, -1, -1, 40000, 44000, 48000, -1 }, { kFinalScore, -1, -1, 24000, 13000, 6000, 212 },
-    { kTrickScore, -1, -1, 38000, 22000, 9000, -1 }, { kStyleTricks, -1, -1, 44, 29, 15, 205 },
-    { kAirtime, -1, -1, 34, 24, 13, 219 }, { kFinalScore, -1, -1, 40000, 24000, 10000, 212 },
-    { kPlace, -1, -1, 1, 2, 3, -1 }, { kTime, -1, -1, 40000, 44000, 48000, -1 },
+    { kTrickScore, -1, -1, 14000, 9000, 6000, -1 }, { kFinalScore, -1, -1, 16000, 11000, 7000, 212 },
+    { kTrickScore, -1, -1, 40000, 32000, 20000, -1 }, { kStyleTricks, -1, -1, 6480, 5400, 3600, 205 },
+    { kTrickScore, -1, -1, 38000, 30000, 25000, -1 }, { kFinalScore, -1, -1, 45000, 35000, 28000, 212 },
+    { kTrickScore, -1, -1, 65000, 56000, 50000, -1 }, { kFinalScore, -1, -1, 78000, 68000, 60000, 212 },
+    { kTrickScore, -1, -1, 10000, 7000, 5000, -1 }, { kStyleTricks, -1, -1, 2520, 2160, 1440, 205 },
+    { kPlace, -1, -1, 1, 2, 3, -1 }, { kTime, -1, -1, 55000, 60000, 75000, -1 },
     // track 3
-    { kTrickScore, -1, -1, 24000, 12000, 4000, -1 }, { kFinalScore, -1, -1, 26000, 14000, 5000, 212 },
-    { kTime, -1, -1, 38000, 42000, 46000, -1 }, { kTrickScore, -1, -1, 26000, 14000, 6000, -1 },
-    { kTime, -1, -1, 38000, 42000, 46000, -1 }, { kFinalScore, -1, -1, 26000, 15000, 7000, 212 },
-    { kTrickScore, -1, -1, 40000, 24000, 10000, -1 }, { kStyleTricks, -1, -1, 46, 31, 16, 205 },
-    { kAirtime, -1, -1, 36, 26, 14, 219 }, { kFinalScore, -1, -1, 42000, 26000, 11000, 212 },
-    { kTime, -1, -1, 38000, 42000, 46000, -1 }, { kFinalScore, -1, -1, 30000, 18000, 8000, 212 },
+    { kTrickScore, -1, -1, 30000, 20000, 10000, -1 }, { kFinalScore, -1, -1, 33000, 23000, 11000, 212 },
+    { kTrickScore, -1, -1, 70000, 55000, 35000, -1 }, { kStyleTricks, -1, -1, 5400, 4320, 3600, 205 },
+    { kTrickScore, -1, -1, 90000, 74000, 60000, -1 }, { kRailPoints, -1, 2, 8000, 5000, 4000, 209 },
+    { kTrickScore, -1, -1, 80000, 65000, 55000, -1 }, { kFinalScore, -1, -1, 98000, 78000, 68000, 212 },
+    { kTrickScore, -1, -1, 22000, 15000, 10000, -1 }, { kStyleTricks, -1, -1, 2520, 2160, 1800, 205 },
+    { kTrickScore, -1, -1, 70000, 60000, 45000, -1 }, { kRailPoints, -1, 2, 5000, 4000, 3000, 209 },
 };
 
 // Bonus objectives: six rows per event {objective kind, item list, parameter, count, points,
-// text or -1}, of the kinds and nearly in the numbers the game's own career has (41 sequences,
-// 22 jump points, 18 stance, 16 no fall, 13 kickers, 8 trick points, 7 repeats, 4 rails, 4 rail
-// to rail, 5 airtime); the first event's six are the game's. The fourth track's head to head
-// asks for a jump over a rider, and its freeride for what its route offers: the fork's branch
-// with the deck (the branch as a count: -1 left, 1 right), the deck itself (an item list of
-// track models, met by touching any of them), two tail grabs (an item list of tricks, in any
-// jumps), riding switch (the count is where it starts: it is met after half the route's
-// segments entered facing backwards) and a crash on a landing. A sequence's parameter is a trick id
-// (76..90), its count how many of it in one jump; a repeat's count is (times << 16) | tricks. The tricks named are ones the keypad gives in the air: left and right spin,
-// up and down grab, 1 a handplant, 3 a butter, 7 a method, 9 an ollie, 5 twice a nose grab, 5 with
-// left or right a cork spin, with 3 or 9 a flat spin, with 7 a rodeo.
+// text or -1}; the first event's six rows come first. A sequence's parameter is a trick id
+// (76..90), its count how many of it in one jump; a repeat's count is (times << 16) | tricks. The
+// tricks named are ones the keypad gives in the air: left and right spin, up and down grab, 1 a
+// handplant, 3 a butter, 7 a method, 9 an ollie, 5 twice a nose grab, 5 with left or right a cork
+// spin, with 3 or 9 a flat spin, with 7 a rodeo.
 inline constexpr int32_t kEventObjectives[kEvents * 6][6] = {
     // event 0: trick attack on the first track
     { kJumpPoints, -1, kAnyTrick, 1200, 250, 227 }, { kKickers, -1, -1, 3, 250, -1 }, { kSequence, -1, 90, 1, 100, 225 },
-    { kSequence, -1, 82, 2, 100, 225 }, { kSequence, -1, 79, 2, 100, 225 }, { kStance, -1, -1, 5, 100, 235 },
+    { kSequence, -1, 82, 2, 100, 262 }, { kSequence, -1, 79, 2, 100, 223 }, { kStance, -1, -1, 5, 100, 235 },
     // event 1: trick attack
     { kJumpPoints, -1, kAnyTrick, 2500, 250, 227 }, { kSequence, -1, 80, 2, 150, 225 }, { kSequence, -1, 85, 1, 100, 225 },
     { kRepeats, -1, kAnyTrick, (2 << 16) | 2, 250, 237 }, { kStance, -1, -1, 4, 100, 235 }, { kTrickPoints, -1, kSpin, 1500, 150, 238 },
     // event 2: time trial
-    { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1500, 150, 227 },
+    { kNoFall, -1, -1, 1, 250, -1 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1500, 150, 227 },
     { kSequence, -1, 83, 1, 100, 225 }, { kRails, -1, -1, 1, 150, 231 }, { kStance, -1, -1, 2, 100, 235 },
     // event 3: freeride
     { kRailToRail, -1, -1, 1, 250, 232 }, { kRails, -1, -1, 1, 250, 231 }, { kSequence, -1, 89, 1, 150, 225 },
-    { kSequence, -1, 81, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 2500, 150, 227 }, { kNoFall, -1, -1, 1, 250, 223 },
+    { kSequence, -1, 81, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 2500, 150, 227 }, { kNoFall, -1, -1, 1, 250, -1 },
     // event 4: big air
     { kJumpPoints, -1, kAnyTrick, 3000, 250, 227 }, { kRepeats, -1, kAnyTrick, (2 << 16) | 2, 250, 237 }, { kSequence, -1, 85, 1, 150, 225 },
-    { kAirtime, -1, -1, 15, 150, -1 }, { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 },
+    { kAirtime, -1, -1, 15, 150, -1 }, { kNoFall, -1, -1, 1, 250, -1 }, { kKickers, -1, -1, 2, 100, -1 },
     // event 5: head to head
-    { kNoFall, -1, -1, 1, 250, 223 }, { kJumpPoints, -1, kAnyTrick, 1500, 150, 227 }, { kSequence, -1, 82, 2, 150, 225 },
+    { kNoFall, -1, -1, 1, 250, -1 }, { kJumpPoints, -1, kAnyTrick, 1500, 150, 227 }, { kSequence, -1, 82, 2, 150, 225 },
     { kSequence, -1, 80, 1, 100, 225 }, { kStance, -1, -1, 3, 100, 235 }, { kTrickPoints, -1, kSpin, 1000, 150, 238 },
-    // event 6: head to head on the second track
+    // event 6: trick attack on the second track
     { kJumpPoints, -1, kAnyTrick, 800, 250, 227 }, { kSequence, -1, 82, 1, 150, 225 }, { kSequence, -1, 80, 1, 150, 225 },
     { kStance, -1, -1, 2, 100, 235 }, { kTrickPoints, -1, kSpin, 600, 150, 238 }, { kSequence, -1, 83, 1, 100, 225 },
     // event 7: trick attack
     { kJumpPoints, -1, kAnyTrick, 2500, 250, 227 }, { kSequence, -1, 81, 2, 150, 225 }, { kSequence, -1, 86, 1, 100, 225 },
     { kRepeats, -1, kAnyTrick, (2 << 16) | 2, 250, 237 }, { kStance, -1, -1, 4, 100, 235 }, { kTrickPoints, -1, kGrab, 1500, 150, 239 },
     // event 8: time trial
-    { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1500, 150, 227 },
+    { kNoFall, -1, -1, 1, 250, -1 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1500, 150, 227 },
     { kSequence, -1, 80, 1, 100, 225 }, { kSequence, -1, 86, 1, 100, 225 }, { kStance, -1, -1, 2, 100, 235 },
     // event 9: freeride
     { kRailToRail, -1, -1, 1, 250, 232 }, { kRails, -1, -1, 1, 250, 231 }, { kSequence, -1, 90, 2, 150, 225 },
-    { kSequence, -1, 86, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 2500, 150, 227 }, { kNoFall, -1, -1, 1, 250, 223 },
+    { kSequence, -1, 86, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 2500, 150, 227 }, { kNoFall, -1, -1, 1, 250, -1 },
     // event 10: big air
     { kJumpPoints, -1, kAnyTrick, 3000, 250, 227 }, { kRepeats, -1, kAnyTrick, (2 << 16) | 2, 250, 237 }, { kSequence, -1, 84, 1, 150, 225 },
-    { kAirtime, -1, -1, 16, 150, -1 }, { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 },
+    { kAirtime, -1, -1, 16, 150, -1 }, { kNoFall, -1, -1, 1, 250, -1 }, { kKickers, -1, -1, 2, 100, -1 },
     // event 11: head to head
-    { kNoFall, -1, -1, 1, 250, 223 }, { kJumpPoints, -1, kAnyTrick, 1600, 150, 227 }, { kSequence, -1, 79, 2, 150, 225 },
+    { kNoFall, -1, -1, 1, 250, -1 }, { kJumpPoints, -1, kAnyTrick, 1600, 150, 227 }, { kSequence, -1, 79, 2, 150, 225 },
     { kSequence, -1, 83, 1, 100, 225 }, { kStance, -1, -1, 3, 100, 235 }, { kKickers, -1, -1, 2, 100, -1 },
     // event 12: slalom on the third track
     { kStance, -1, -1, 2, 250, 235 }, { kStance, -1, -1, 4, 150, 235 }, { kJumpPoints, -1, kAnyTrick, 800, 150, 227 },
     { kSequence, -1, 90, 1, 100, 225 }, { kSequence, -1, 89, 1, 100, 225 }, { kTrickPoints, -1, kGrab, 600, 150, 239 },
     // event 13: slalom
-    { kNoFall, -1, -1, 1, 250, 223 }, { kStance, -1, -1, 6, 250, 235 }, { kSequence, -1, 76, 1, 150, 225 },
+    { kNoFall, -1, -1, 1, 250, -1 }, { kStance, -1, -1, 6, 250, 235 }, { kSequence, -1, 76, 1, 150, 225 },
     { kSequence, -1, 77, 1, 100, 225 }, { kTrickPoints, -1, kGrab, 800, 150, 239 }, { kKickers, -1, -1, 2, 100, -1 },
     // event 14: time trial
-    { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1600, 150, 227 },
+    { kNoFall, -1, -1, 1, 250, -1 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1600, 150, 227 },
     { kSequence, -1, 89, 1, 100, 225 }, { kRailToRail, -1, -1, 1, 150, 232 }, { kStance, -1, -1, 3, 100, 235 },
     // event 15: freeride
-    { kRailToRail, -1, -1, 1, 250, 232 }, { kRails, -1, -1, 2, 250, 231 }, { kSequence, -1, 90, 1, 150, 225 },
+    { kRailToRail, -1, -1, 1, 250, 232 }, { kRails, -1, -1, 2, 250, 231 }, { kNoFall, -1, -1, 1, 250, -1 },
     { kSequence, -1, 81, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 2800, 150, 227 }, { kSequence, -1, 79, 2, 100, 225 },
     // event 16: big air
     { kJumpPoints, -1, kAnyTrick, 3200, 250, 227 }, { kRepeats, -1, kAnyTrick, (3 << 16) | 2, 250, 237 }, { kSequence, -1, 86, 1, 150, 225 },
-    { kAirtime, -1, -1, 17, 150, -1 }, { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 },
+    { kAirtime, -1, -1, 17, 150, -1 }, { kNoFall, -1, -1, 1, 250, -1 }, { kKickers, -1, -1, 2, 100, -1 },
     // event 17: head to head
-    { kNoFall, -1, -1, 1, 250, 223 }, { kJumpPoints, -1, kAnyTrick, 1700, 150, 227 }, { kSequence, -1, 83, 2, 150, 225 },
+    { kNoFall, -1, -1, 1, 250, -1 }, { kJumpPoints, -1, kAnyTrick, 1700, 150, 227 }, { kSequence, -1, 83, 2, 150, 225 },
     { kSequence, -1, 89, 1, 100, 225 }, { kStance, -1, -1, 3, 100, 235 }, { kRepeats, -1, kAnyTrick, (2 << 16) | 2, 250, 237 },
-    // event 18: head to head on the fourth track
+    // event 18: slalom on the fourth track
     { kJumpPoints, -1, kAnyTrick, 800, 250, 227 }, { kSequence, -1, 80, 1, 150, 225 }, { kSequence, -1, 90, 1, 150, 225 },
-    { kStance, -1, -1, 2, 100, 235 }, { kTrickPoints, -1, kSpin, 600, 150, 238 }, { kJumpOver, -1, -1, 0, 250, 240 },
+    { kStance, -1, -1, 2, 100, 235 }, { kTrickPoints, -1, kSpin, 600, 150, 238 }, { kSequence, -1, 83, 1, 100, 225 },
     // event 19: slalom
-    { kNoFall, -1, -1, 1, 250, 223 }, { kStance, -1, -1, 6, 250, 235 }, { kSequence, -1, 77, 1, 150, 225 },
+    { kNoFall, -1, -1, 1, 250, -1 }, { kStance, -1, -1, 6, 250, 235 }, { kSequence, -1, 77, 1, 150, 225 },
     { kSequence, -1, 84, 1, 100, 225 }, { kTrickPoints, -1, kSpin, 800, 150, 238 }, { kKickers, -1, -1, 2, 100, -1 },
     // event 20: time trial
-    { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1700, 150, 227 },
+    { kNoFall, -1, -1, 1, 250, -1 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1700, 150, 227 },
     { kSequence, -1, 90, 1, 100, 225 }, { kStance, -1, -1, 4, 100, 235 }, { kStance, -1, -1, 3, 100, 235 },
-    // event 21: freeride on the first route mirrored, whose fork's left branch has the bench, the
-    // ice step and the deck
-    { kForkBranch, -1, -1, -1, 150, 241 }, { kTouchModels, kTheDeck, -1, 0, 150, 242 }, { kTrickSet, kTwoTailGrabs, 0, 0, 150, 243 },
-    { kAirtime, -1, -1, 12, 150, -1 }, { kRideSwitch, -1, -1, 0, 250, 245 }, { kFallAfterJump, -1, -1, 1, 100, 244 },
+    // event 21: freeride
+    { kRailToRail, -1, -1, 1, 250, 232 }, { kRails, -1, -1, 2, 250, 231 }, { kSequence, -1, 79, 2, 150, 225 },
+    { kSequence, -1, 81, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 3000, 150, 227 }, { kSequence, -1, 90, 1, 100, 225 },
     // event 22: big air
     { kJumpPoints, -1, kAnyTrick, 3500, 250, 227 }, { kRepeats, -1, kAnyTrick, (3 << 16) | 2, 250, 237 }, { kSequence, -1, 85, 2, 150, 225 },
-    { kAirtime, -1, -1, 18, 150, -1 }, { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 },
+    { kAirtime, -1, -1, 18, 150, -1 }, { kNoFall, -1, -1, 1, 250, -1 }, { kKickers, -1, -1, 2, 100, -1 },
     // event 23: downhill
-    { kNoFall, -1, -1, 1, 250, 223 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1800, 150, 227 },
+    { kNoFall, -1, -1, 1, 250, -1 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1800, 150, 227 },
     { kSequence, -1, 84, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 3000, 150, 227 }, { kStance, -1, -1, 3, 100, 235 },
 };
 }

@@ -69,6 +69,7 @@ void GameTables::initTextTables()
     loadingHints = stringRows(7, 2);
     loadingTips = rows({ { 62, 63 }, { 64, 65 }, { 64, 66 }, { 64, 67 }, { 64, 68 }, { 69, 70 }, { 71, 72 } });
     loadingTipCount = 7;
+    descriptionLines = IntArray::create(10);
 }
 
 void GameTables::initSceneryTables()
@@ -145,7 +146,7 @@ void GameTables::initObjectiveTables()
     eventGoals = rowsOf(career_tables::kEventGoals);
     eventObjectives = rowsOf(career_tables::kEventObjectives);
     objectiveGroups = rows({ { 76, 79 }, { 4, 4, 3, 3 }, { 2, 2 }, { 79, 80 }, { 79, 79, 80, 80 }, { 84, 2 }, { 85, 84 },
-                             { 77, 81, 88, 87, 76, 85, 84 }, { 80, 79, 82, 84, 85, 83 }, { 0 }, { 2, 2 }, { 6, 7 }, { 79, 79 }, { 16 } });
+                             { 77, 81, 88, 87, 76, 85, 84 }, { 80, 79, 82, 84, 85, 83 }, { 0 }, { 2, 2 }, { 6, 7 }, { 79, 79 } });
 }
 
 void GameTables::initScalars()
@@ -157,7 +158,7 @@ void GameTables::initScalars()
     raceByteA = 1;
     raceByteB = 1;
     raceByteC = 1;
-    optionFlag3 = 0;
+    optionFlag3 = 1;
     optionFlag4 = 1;
     rampLength = 3276;
     raceSlot = -1;

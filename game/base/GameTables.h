@@ -32,8 +32,9 @@ struct GameTables {
     static inline tolv::Static<ObjectArray*> loadingHints;    // String[7][2], filled by the text loader
     static inline tolv::Static<ObjectArray*> loadingTips;     // int[7][2]
     static inline tolv::Static<int32_t> loadingTipCount;
-    // descriptionLines is the front end's char[] of wrapped text (FrontEndStatics.h); nothing reads an
-    // int[10] start value, so none is made here.
+    // The wrapped description text under a loading tip: an int[10] of zeros from start-up, which
+    // shows nothing, until the front end's first description replaces it with a char[].
+    static inline tolv::Static<Object*> descriptionLines;
 
     // Scenery, indexed by track.
     static inline tolv::Static<ObjectArray*> trackSkyColours;      // int[4][4]
@@ -95,10 +96,9 @@ struct GameTables {
     static inline tolv::Static<int8_t> raceByteA;
     static inline tolv::Static<int8_t> raceByteB;
     static inline tolv::Static<int8_t> raceByteC;
-    // The race options of the pause menu. When optionFlag3 is set, the player's turn angle returns
-    // to 0 when steering stops; it starts off, so the steering a race starts with is the one the
-    // race has always had. When optionFlag4 is set (from start-up), the player hops onto the low
-    // rails he meets instead of being pushed aside.
+    // The race options of the pause menu. When optionFlag3 is set (from start-up), the player's
+    // turn angle returns to 0 when steering stops. When optionFlag4 is set (from start-up), the
+    // player hops onto the low rails he meets instead of being pushed aside.
     static inline tolv::Static<int8_t> optionFlag3;
     static inline tolv::Static<int8_t> optionFlag4;
     static inline tolv::Static<int32_t> rampLength;

@@ -49,7 +49,7 @@ struct FrontEndStatics {
     static inline tolv::Static<String*> tipTitle;
     static inline tolv::Static<int32_t> loadingTipIndex;
     static inline tolv::Static<int8_t> tipShown;
-    static inline tolv::Static<CharArray*> descriptionLines;
+    // The description text under a tip is GameTables::descriptionLines.
 
     // Choice screen: the category, the browsed item (choiceIndex), and the two-frame latch of a
     // change.

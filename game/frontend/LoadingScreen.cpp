@@ -91,7 +91,10 @@ void LoadingScreen::paintLoadingTip()
     if (String* title = tipTitle)
         GameText::drawWrappedText(title, kMenuFont, 320, 110, 17);
     selectFontPalette(kTextFont, 0);
-    GameText::drawIconList(descriptionLines, kTextFont, 237, 169, 2);
+    // Until a description is loaded the lines are the start-up int[10], which shows nothing.
+    Object* lines = GameTables::descriptionLines;
+    if (lines && lines->classId == CharArray::kClassId)
+        GameText::drawIconList(static_cast<CharArray*>(lines), kTextFont, 237, 169, 2);
 }
 
 void LoadingScreen::nextLoadingTip()

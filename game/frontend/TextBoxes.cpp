@@ -1,6 +1,7 @@
 #include "game/frontend/TextBoxes.h"
 
 #include "game/base/Career.h"
+#include "game/base/GameTables.h"
 #include "game/base/CareerObjective.h"
 #include "game/base/Util.h"
 #include "game/frontend/IconRows.h"
@@ -254,8 +255,8 @@ void TextBoxes::paintObjectiveRows(int32_t y, int32_t width, bool later)
 void TextBoxes::loadDescription(int32_t id)
 {
     if (GameState::gameState == kRaceHelpState) {
-        descriptionLines = GameText::wrapForFont(textChars(id + 46), kMenuFont, 529);
+        GameTables::descriptionLines = GameText::wrapForFont(textChars(id + 46), kMenuFont, 529);
         return;
     }
-    descriptionLines = GameText::wrapForFont(textChars(id + 44), kMenuFont, inHelp() ? 529 : 620);
+    GameTables::descriptionLines = GameText::wrapForFont(textChars(id + 44), kMenuFont, inHelp() ? 529 : 620);
 }

@@ -1,9 +1,7 @@
 // Career rides on the fourth track (Night Couloir) whose bonus objectives ask for what a rider does
-// on the way rather than for points: jumping over one of the riders in the race against them, and
-// on the freeride of the mirrored first route the fork's left branch, the deck on it, two tail
-// grabs, time in the air, riding switch and a crash on a landing. Each ride is driven by the
-// keypad, headless; its save record must flag those objectives as the ride met them, no other
-// event's, and count every flag it set.
+// in the air and on the rails: the freeride of the mirrored first route, whose fork's left branch
+// has the bench and the deck. Each ride is driven by the keypad, headless; its save record must
+// flag those objectives as the ride met them, no other event's, and count every flag it set.
 
 #include "tests/e2e/PlayChecks.h"
 
@@ -54,9 +52,8 @@ TEST(CareerObjectivesTest, RidesOnTheFourthTrackMeetTheObjectivesOfWhatTheRiderD
         size_t slot;
         const char* name;
     };
-    const Objective jumpOver { 11, "jump over a rider" };
-    const Objective fork { 6, "go left at the fork" }, deck { 7, "ride over the deck" }, tailGrabs { 8, "land 2 tail grabs" },
-        airtime { 9, "12 s in the air" }, halfSwitch { 10, "half the run switch" }, crash { 11, "crash on a landing" };
+    const Objective railToRail { 6, "a rail-to-rail jump" }, rails { 7, "2 rails slid" }, tailGrabs { 8, "2 tail grabs in one jump" },
+        method { 9, "a method" }, jumpPoints { 10, "3,000 points in one jump" }, butter { 11, "a butter" };
     struct Ride {
         int event;
         int32_t completedBefore; // a count that opens the event
@@ -64,19 +61,15 @@ TEST(CareerObjectivesTest, RidesOnTheFourthTrackMeetTheObjectivesOfWhatTheRiderD
         std::vector<std::pair<Objective, bool>> expected;
     };
     const Ride rides[] = {
-        // The race against the riders: a ride that jumps in front of them passes one in the air.
-        { 18, 0, "keypad-tricks", { { jumpOver, true } } },
-        // The freeride on the mirrored couloir, whose rider takes the fork's left branch over the
-        // bench and the deck whatever the keys. A trick in every jump lands tail grabs, stays in
-        // the air and crashes a landing, but its half spins are turned back a jump later;
-        // without a key the rider falls off the bench on the ground, which is no crash on a
-        // landing; one early spin landed in a fall leaves the rider switch to the finish.
+        // A trick in every jump lands two tail grabs in one jump, a butter and a jump worth 3,000
+        // points; it slides no rail. Without a key, or with the one jump that ends in a fall, the
+        // rider meets none.
         { 21, 142, "keypad-tricks",
-          { { fork, true }, { deck, true }, { tailGrabs, true }, { airtime, true }, { halfSwitch, false }, { crash, true } } },
+          { { railToRail, false }, { rails, false }, { tailGrabs, true }, { method, false }, { jumpPoints, true }, { butter, true } } },
         { 21, 142, "",
-          { { fork, true }, { deck, true }, { tailGrabs, false }, { airtime, false }, { halfSwitch, false }, { crash, false } } },
+          { { railToRail, false }, { rails, false }, { tailGrabs, false }, { method, false }, { jumpPoints, false }, { butter, false } } },
         { 21, 142, "keypad-fall",
-          { { fork, true }, { deck, true }, { tailGrabs, false }, { airtime, false }, { halfSwitch, true }, { crash, true } } },
+          { { railToRail, false }, { rails, false }, { tailGrabs, false }, { method, false }, { jumpPoints, false }, { butter, false } } },
     };
     for (const Ride& ride : rides) {
         SCOPED_TRACE("event " + std::to_string(ride.event) + ", " + (*ride.script ? ride.script : "without a key"));

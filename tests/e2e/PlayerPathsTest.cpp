@@ -1,8 +1,9 @@
 // Play-throughs of smaller things a player meets on the way: the main menu's slide-back and a
 // help page's marked word, the promotion screen opened from the main menu (a link that needs
-// percent-encoding, a list longer than the screen, the catalogue), and a keypad ride that turns
-// the auto-straighten option on, steers and brakes. Frames are checked against the goldens in
-// tests/e2e/golden/<script>.txt (renewed as tests/e2e/golden/opponent-race.txt says).
+// percent-encoding, a list longer than the screen, the catalogue), and a keypad ride that looks
+// at the pause options, steers with auto-straighten on (its start value) and brakes. Frames are
+// checked against the goldens in tests/e2e/golden/<script>.txt (renewed as
+// tests/e2e/golden/opponent-race.txt says).
 
 #include "tests/e2e/PlayChecks.h"
 
@@ -65,8 +66,8 @@ TEST(PlayerPathsTest, ThePromotionFromTheMainMenuScrollsItsLongListAndShowsTheCa
 TEST(PlayerPathsTest, BrakingOnTheKeypadCostsTimeOverTheSameRide)
 {
     // The first track's quick race from a fresh record, ridden twice with the keypad: the same
-    // pause into the options (auto-straighten on) and the same steering, once with the brake held
-    // twice for two seconds. The brake must slow the rider: the braked race takes longer.
+    // pause into the options (auto-straighten left on) and the same steering, once with the brake
+    // held twice for two seconds. The brake must slow the rider: the braked race takes longer.
     const int64_t start = 50000;
     const std::vector<std::string> taps = e2e::quickRaceTaps(148, 290, start);
 

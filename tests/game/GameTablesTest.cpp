@@ -85,7 +85,7 @@ TEST_F(GameTablesTest, TableShapesTheReadersIndex)
         { "trickAxes", GameTables::trickAxes, 23, 2 },
         { "trickScores", GameTables::trickScores, 23, 3 },
         { "trickHistory", GameTables::trickHistory, 30, 2 },
-        { "objectiveKinds", GameTables::objectiveKinds, 37, 5 },
+        { "objectiveKinds", GameTables::objectiveKinds, 36, 5 },
         { "eventGoals", GameTables::eventGoals, 48, 7 },
         { "eventObjectives", GameTables::eventObjectives, 144, 6 },
         { "events", Career::events, 24, 4 },
@@ -99,7 +99,15 @@ TEST_F(GameTablesTest, TableShapesTheReadersIndex)
     EXPECT_EQ(GameTables::trickKeysA->count(), 23);
     EXPECT_EQ(GameTables::trickAnims->count(), 23);
     EXPECT_EQ(GameTables::raceOverlaySets->count(), 8);
-    EXPECT_EQ(GameTables::objectiveGroups->count(), 14);
+    EXPECT_EQ(GameTables::objectiveGroups->count(), 13);
+    // The description lines start as an int[10] of zeros.
+    Object* lines = GameTables::descriptionLines;
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->classId, IntArray::kClassId);
+    auto* zeros = static_cast<IntArray*>(lines);
+    ASSERT_EQ(zeros->count(), 10);
+    for (int32_t i = 0; i < 10; ++i)
+        EXPECT_EQ(zeros->get(i), 0);
     auto* hints = static_cast<ObjectArray*>(GameTables::loadingHints->get(6));
     ASSERT_NE(hints, nullptr);
     EXPECT_EQ(hints->count(), 2);
@@ -131,24 +139,28 @@ TEST_F(GameTablesTest, EventObjectiveRowsFollowTheCareerKinds)
         int32_t text = row->get(5);
         EXPECT_TRUE(text == -1 || (text >= 223 && text <= 263)) << "row " << r << " text " << text;
         ASSERT_LT(row->get(0), GameTables::objectiveKinds->count()) << r;
-        // An item list names one of the lists; otherwise the count is what the objective asks
-        // for, except for a fork's branch (-1 or 1), the switch riding's start (0 or more) and
-        // the jump over a rider, which needs no count.
-        const int32_t kind = intAt(GameTables::objectiveKinds, row->get(0), 1);
+        // An item list names one of the lists; otherwise the count is what the objective asks for.
         if (row->get(1) != -1) {
             EXPECT_GE(row->get(1), 0) << r;
             EXPECT_LT(row->get(1), GameTables::objectiveGroups->count()) << r;
-        } else if (kind == 18) {
-            EXPECT_TRUE(row->get(3) == -1 || row->get(3) == 1) << r;
-        } else if (kind == 20) {
-            EXPECT_GE(row->get(3), 0) << r;
-        } else if (kind != 21) {
+        } else {
             EXPECT_GT(row->get(3), 0) << r;
         }
     }
-    EXPECT_EQ(kinds, (std::map<int32_t, int32_t> { { 4, 16 }, { 7, 41 }, { 8, 22 }, { 9, 1 }, { 11, 13 }, { 12, 5 }, { 13, 8 }, { 14, 1 },
-                                                   { 17, 1 }, { 18, 18 }, { 19, 1 }, { 20, 1 }, { 31, 7 }, { 32, 4 }, { 34, 4 },
-                                                   { 36, 1 } }));
+    EXPECT_EQ(kinds, (std::map<int32_t, int32_t> { { 7, 44 }, { 8, 23 }, { 18, 18 }, { 4, 17 }, { 11, 13 }, { 13, 8 }, { 31, 7 },
+                                                   { 32, 5 }, { 34, 5 }, { 12, 4 } }));
+    // The first event's two-spin and two-tail-grab sequences have texts of their own.
+    EXPECT_EQ(intAt(rows, 3, 5), 262);
+    EXPECT_EQ(intAt(rows, 4, 5), 223);
+    // Goals are trick score, final score, style moves, place, time or rail points (on its own
+    // parameter 2); none is an item list.
+    const std::set<int32_t> goalKinds = { 1, 2, 3, 5, 33, 35 };
+    for (int32_t r = 0; r < 2 * Career::kEventCount; ++r) {
+        const int32_t kind = intAt(GameTables::eventGoals, r, 0);
+        EXPECT_TRUE(goalKinds.count(kind)) << "goal row " << r << " kind " << kind;
+        EXPECT_EQ(intAt(GameTables::eventGoals, r, 1), -1) << r;
+        EXPECT_EQ(intAt(GameTables::eventGoals, r, 2), kind == 5 ? 2 : -1) << r;
+    }
     // Trick objectives name a trick by its name text.
     std::set<int32_t> trickTexts;
     for (int32_t t = 0; t < GameTables::kTrickCount; ++t)
@@ -164,6 +176,9 @@ TEST_F(GameTablesTest, CareerTablesFollowTheirRules)
 {
     for (int32_t e = 0; e < Career::kEventCount; ++e) {
         EXPECT_EQ(6 * intAt(Career::events, e, 0) + intAt(Career::events, e, 1), e);
+        // Only the sixth event of the first three tracks races against the riders: a quick race,
+        // which picks one of a track's first five events, is ridden alone.
+        EXPECT_EQ(intAt(Career::events, e, 3) == 4, e % 6 == 5 && e < 18) << e;
         bool open = e == 0 || e == 18;
         EXPECT_EQ(Career::eventStates->get(e), open ? Career::kEventOpen : Career::kEventLocked) << e;
         EXPECT_EQ(Career::unlockThresholds->get(e) == 0, open) << "only the open events need nothing: " << e;

@@ -94,7 +94,7 @@ TEST(CareerTextCheck, AMissingOrPlaceholderCareerTextIsRefused)
         { 1, 227, "E1#227", "text table 1, text 227 (event 0 (trick attack), bonus objective 1, its line): only a placeholder" },
         { 1, 235, std::nullopt, "(event 0 (trick attack), bonus objective 6, its line): absent or empty" },
         { 1, 213, std::nullopt, "text table 1, text 213 (event 0 (trick attack), goal 2, its title): absent or empty" },
-        { 1, 199, "E1#199", "text table 1, text 199 (event 2 (time trial), goal 1, its tier line): only a placeholder" },
+        { 1, 199, "E1#199", "text table 1, text 199 (event 5 (head to head), goal 2, its tier line): only a placeholder" },
         { 1, 195, std::nullopt, "text table 1, text 195 (event 5 (head to head), goal 1, the place suffix of tier 1): absent" },
         { 1, 281, std::nullopt, "text table 1, text 281 (event 0 (trick attack), bonus objective 3, the trick's name): absent" },
         // The race table's copy of an objective text that says something else.

@@ -108,8 +108,8 @@ TEST(TextFit, RefusesATextThatRunsPastItsBox)
         { 2, 173, "You made the table, well done! Now enter your name.",
           { "text table 2, text 173", "the high-score page's message", "2 lines when wrapped to 373 px; the screen has room for 1" } },
         // The race's objective pop-up: two lines of 320 px on its card, here a bonus objective's.
-        { 1, 241, "Go left at the fork, then right at the next one, then left again",
-          { "text table 1, text 241", "the objective pop-up of the race", "3 lines when wrapped to 320 px; the screen has room for 2" } },
+        { 1, 262, "Land ~ frontside spins in one jump, then two more in the next",
+          { "text table 1, text 262", "the objective pop-up of the race", "3 lines when wrapped to 320 px; the screen has room for 2" } },
         // A wrapped line whose one word is wider than the width it is wrapped to.
         { 1, 43, "~_more_objectives_are_needed_to_open_this_event",
           { "text table 1, text 43, \"288_more_objectives_are_needed_to_open_this_event\"", "its box holds 480 px (the width the screen wraps it to)" } },

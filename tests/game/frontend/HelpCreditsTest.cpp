@@ -5,6 +5,7 @@
 
 #include "game/base/SaveRecord.h"
 #include "game/base/GameState.h"
+#include "game/base/GameTables.h"
 #include "game/base/TouchInput.h"
 #include "game/frontend/CreditsScreen.h"
 #include "game/frontend/FrontEndStatics.h"
@@ -171,10 +172,10 @@ TEST_F(FrontEndTest, DescriptionTextDependsOnTheState)
 {
     GameState::gameState = GameState::kStateRaceSetup;
     TextBoxes::loadDescription(1);
-    EXPECT_EQ(utf8(FrontEndStatics::descriptionLines.get()), "T45");
+    EXPECT_EQ(utf8(static_cast<CharArray*>(GameTables::descriptionLines.get())), "T45");
     GameState::gameState = 56;
     TextBoxes::loadDescription(1);
-    EXPECT_EQ(utf8(FrontEndStatics::descriptionLines.get()), "T47");
+    EXPECT_EQ(utf8(static_cast<CharArray*>(GameTables::descriptionLines.get())), "T47");
 }
 
 TEST_F(FrontEndTest, ObjectivePagesShowTheirPagingArrows)

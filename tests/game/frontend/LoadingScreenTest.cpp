@@ -2,6 +2,7 @@
 // level load and cycling through all tips.
 
 #include "game/base/GameState.h"
+#include "game/base/GameTables.h"
 #include "game/base/LifecycleStatics.h"
 #include "game/frontend/FrontEndStatics.h"
 #include "game/frontend/LoadingScreen.h"
@@ -92,7 +93,7 @@ TEST_F(LoadingScreenTest, TipAdvancesAtHalfALevelLoadAndCycles)
 TEST_F(LoadingScreenTest, TipTitleAndIconListAboveTheBar)
 {
     FrontEndStatics::tipTitle = nullptr;
-    FrontEndStatics::descriptionLines = ScreenFurniture::textChars(44);
+    GameTables::descriptionLines = ScreenFurniture::textChars(44);
     LoadingScreen::paintLoadingBar(0, 452, 1, 22);
     for (const TextDraw& d : texts())
         EXPECT_NE(d.font, ScreenFurniture::kMenuFont) << "no title before the first tip";

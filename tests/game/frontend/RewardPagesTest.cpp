@@ -70,9 +70,9 @@ TEST_F(RewardPagesTest, UnlockCardsSlideInOneAfterTheOther)
 
 TEST_F(RewardPagesTest, SameKindIndexNumbersRepeatedKindsOfATrack)
 {
-    // Kinds by track: {2, 2, 5, 6, 3, 4}, {4, 2, 5, 6, 3, 4}, {1, 1, 5, 6, 3, 4}, {4, 1, 5, 6, 3, 0}.
-    const std::pair<int32_t, int32_t> cases[] = { { 0, 0 }, { 1, 1 }, { 2, -1 }, { 5, -1 }, { 6, 0 }, { 7, -1 }, { 11, 1 },
-                                                  { 12, 0 }, { 13, 1 }, { 18, -1 }, { 19, -1 }, { 23, -1 }, { -1, -1 }, { 24, -1 } };
+    // Kinds by track: {2, 2, 5, 6, 3, 4}, {2, 2, 5, 6, 3, 4}, {1, 1, 5, 6, 3, 4}, {1, 1, 5, 6, 3, 0}.
+    const std::pair<int32_t, int32_t> cases[] = { { 0, 0 }, { 1, 1 }, { 2, -1 }, { 5, -1 }, { 6, 0 }, { 7, 1 }, { 11, -1 },
+                                                  { 12, 0 }, { 13, 1 }, { 18, 0 }, { 19, 1 }, { 23, -1 }, { -1, -1 }, { 24, -1 } };
     for (auto [event, index] : cases)
         EXPECT_EQ(RewardPages::sameKindIndex(event), index) << event;
     // A kind repeated three times counts 0, 1, 2.

@@ -4,7 +4,7 @@
 // allocation, so no collection runs. The session, its taps and the counters are those of the
 // race-frame benchmark (bench/RaceSession.h).
 //
-// The race is ridden with the auto-straighten option off (its start value) and on. With it on the
+// The race is ridden with the auto-straighten option on (its start value) and off. With it on the
 // player is faster and crosses the finish line within the 1,000 frames; the frames are counted up
 // to the finish line, since the finish ends the race music, plays the finish tune and opens the
 // results, which allocate whatever the option.
@@ -188,7 +188,9 @@ TEST_P(RaceFrameAllocationTest, RaceFramesAfterTheCountdownAllocateNothing)
     RaceSession session(tolv::RuntimeConfig {}.objectsHeapSize, tolv::RuntimeConfig {}.movableHeapSize, bench_race::kRaceFrameScript);
     ASSERT_TRUE(session.runToRace()) << "states " << session.statePath();
     ASSERT_TRUE(RaceProgressStatics::opponentsEnabled) << "the race against five opponents";
-    // Set once the race runs, as a player sets it in the pause menu.
+    // On from start-up, so the countdown and the race's start ran with it; turned off once the race
+    // runs, as a player turns it off in the pause menu.
+    ASSERT_EQ(GameTables::optionFlag3, 1) << "the option's start value";
     GameTables::optionFlag3 = GetParam().autoStraighten;
 
     session.watchRaceActivity();
