@@ -273,7 +273,7 @@ TEST_F(DemoSceneryTest, GoldenPineRidgeArch)
 TEST_F(DemoSceneryTest, GoldenGlacierBowlSnowman)
 {
     loadRace(0, 0, 0);
-    makePlayer(3, 100);
+    makePlayer(5, 100);
     giveRidersLooks();
     paintFrameBefore();
     RaceScene::paintRace();
