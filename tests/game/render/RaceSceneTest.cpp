@@ -135,7 +135,7 @@ TEST_F(RaceSceneTest, GoldenForkInSight)
 TEST_F(RaceSceneTest, SegmentsNarrowedToTheCentreLineArePainted)
 {
     // Segments 12..19 of half-width 0 ahead of an eye off the centre line: their rows keep the
-    // narrowest width and their texture lines are not centred by the half-width.
+    // narrowest width, and nothing divides by their half-width (the texture lines' centring).
     TrackBuilder track = downhill();
     for (int32_t s = 12; s < 20; ++s)
         track.halfWidth[static_cast<size_t>(s)] = 0;
@@ -143,6 +143,7 @@ TEST_F(RaceSceneTest, SegmentsNarrowedToTheCentreLineArePainted)
     placePlayer(10, 144, 150);
     paint();
     ASSERT_GT(RenderStatics::cameraX, 100);
+    EXPECT_FALSE(logged("ArithmeticException"));
     int32_t narrowed = 0;
     for (int32_t r = 0; r < RenderStatics::kVisibleRows; ++r) {
         const int32_t s = RenderStatics::rowSegment->get(r);
