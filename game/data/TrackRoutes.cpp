@@ -269,14 +269,9 @@ void TrackRoutes::readRoute()
         const int32_t count = u8();
         if (failed())
             return;
-        const int32_t halfWidth = shapeHalfWidth(shape);
-        if (halfWidth == 0) {
-            refuse("a segment of half-width 0", i);
-            return;
-        }
         curves->set(i, curveUnits(shapeCurve(shape)));
         slopes->set(i, slopeUnits(shapeSlope(shape)));
-        halfWidths->set(i, tolv::i2s(halfWidth * kHalfWidthUnit));
+        halfWidths->set(i, tolv::i2s(shapeHalfWidth(shape) * kHalfWidthUnit));
         marked->set(i, flag == 1 ? 1 : 0);
         elements += count;
         if (elements > kMaxElements) {

@@ -13,8 +13,8 @@
 // Shape word: bits 15..11 the curve in degrees and bits 10..6 the slope in 2-degree steps (both
 // 5-bit two's complement, -16..15), bits 5..0 the half-width in units of 40.
 //
-// Damage the reader refuses (IOException pending, with a log line): no segments, a half-width of
-// 0, more than 32767 elements, an element naming a template beyond the slots, a surface type
+// Damage the reader refuses (IOException pending, with a log line): no segments, more than 32767
+// elements, an element naming a template beyond the slots, a surface type
 // beyond the surface tables, a fork or join segment >= N, counts beyond the bytes left.
 
 #include <cstdint>

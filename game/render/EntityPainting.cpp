@@ -2,7 +2,6 @@
 
 #include "game/base/BuildDef.h"
 #include "game/data/LoadStatics.h"
-#include "game/data/TrackTables.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceView.h"
 #include "game/race/cEntity.h"
@@ -11,7 +10,6 @@
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
-#include "game/sprites/CachedFrames.h"
 #include "game/sprites/ASprite.h"
 
 using render::jdiv;
@@ -33,34 +31,6 @@ bool EntityPainting::paintAnimByRatio(ASprite* sprite, int32_t anim, int32_t x, 
     if (n > 0 && tolv::nullCheck(g))
         sprite->paintAnimFrame(g, anim, std::min(f, n - 1), x, y, 0, 0, 0);
     return f > n - 1;
-}
-
-void EntityPainting::drawObjectKind(int32_t kind, int32_t scale, int32_t x, int32_t footY, int32_t flags)
-{
-    const int32_t slot = RenderStatics::kObjectTileBase + kind;
-    ObjectArray* sizes = CachedFrames::textureSizes;
-    if (kind < 0 || !sizes || slot >= sizes->count())
-        return;
-    auto* size = static_cast<ByteArray*>(sizes->get(slot));
-    if (!size || size->count() < 4)
-        return;
-    const int32_t w = size->get(0) & 0xFF, h = size->get(1) & 0xFF, ox = size->get(2), oy = size->get(3);
-    if (w == 0 || h == 0)
-        return;
-    // The placed-object scale draws a frame 100 / 32 times the size an entity's scale gives it,
-    // and the entities' scale is the track's times scaleNumerator / focalLength: the picture is
-    // brought to the track's own scale, which the models and the track are drawn at.
-    const int64_t width = render::at(TrackTables::objectKindWidth.get(), kind);
-    const int64_t focal = RaceView::focalLength;
-    const int64_t units = width > 0 ? width : w;
-    const int64_t fit = (units * 4096 * 32 * focal) / (100 * int64_t(w) * RenderStatics::kScaleNumerator);
-    const int32_t s = static_cast<int32_t>((int64_t(scale) * fit) >> 12);
-    if (s <= 0)
-        return;
-    // Whatever the frame's own offsets, the picture's bottom centre lands on (x, footY).
-    const int32_t left = x - static_cast<int32_t>(((2 * int64_t(ox) + w) * s) >> 13);
-    const int32_t top = footY - static_cast<int32_t>(((int64_t(oy) + h) * s) >> 12);
-    RenderDraw::drawScaledFrame(render::graphics(), slot, s, s, left, top, flags);
 }
 
 void cEntity::paint()

@@ -14,11 +14,4 @@ struct EntityPainting {
     // last frame once past it) and tells whether the animation has run past its end. A total of
     // 0 or less counts as already over: the last frame, true.
     static bool paintAnimByRatio(ASprite* sprite, int32_t anim, int32_t x, int32_t y, int32_t elapsed, int32_t total);
-
-    // Draws the frame of object kind `kind` (cached frame 175 + kind) standing centred on (x,
-    // footY). `scale` is the placed-object scale of the depth (12 bits); on top of it the frame
-    // is sized so that it spans the kind's width in track units as the track is drawn there
-    // (RaceView::focalLength), as wide as what a rider hits, or, for a kind without a width, so
-    // that a pixel of the picture is a track unit. Bit 0 of `flags` mirrors it.
-    static void drawObjectKind(int32_t kind, int32_t scale, int32_t x, int32_t footY, int32_t flags);
 };

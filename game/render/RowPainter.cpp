@@ -93,9 +93,13 @@ void paintPlacement(int32_t r, int32_t type)
         // Only in front of the near plane: a row starting behind the eye has no upright scale.
         if (z < RenderStatics::kNearPlane)
             return;
+        // The kind's frame at the placed-object scale of the depth; its own offsets place it
+        // about the point on the track.
         const int32_t sc = (jdiv((TrackTables::objectZoom + RenderStatics::kScaleNumerator) * 4096 * 100, z)) >> 5;
-        EntityPainting::drawObjectKind(kind, sc, (((px + RaceView::rowX->get(r)) * scale) >> 12) + RenderStatics::kCentreX,
-                                       RaceView::horizonY - (((at(TrackTables::objectKindHeight.get(), kind) + RaceView::rowY->get(r)) * scale) >> 12), mirrored ? 1 : 0);
+        RenderDraw::drawScaledFrame(render::graphics(), RenderStatics::kObjectTileBase + kind, sc, sc,
+                                    (((px + RaceView::rowX->get(r)) * scale) >> 12) + RenderStatics::kCentreX,
+                                    RaceView::horizonY - (((at(TrackTables::objectKindHeight.get(), kind) + RaceView::rowY->get(r)) * scale) >> 12),
+                                    mirrored ? 1 : 0);
     } else if (effect >= 1 && effect <= 3) {
         if (w == 0 || r + 2 > 13)
             return;

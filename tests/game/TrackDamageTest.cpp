@@ -84,8 +84,6 @@ TEST_F(TrackTest, DamagedCountsAreRefusedWithoutPartialTables)
           "a fork names a segment beyond" },
         { "join past the end of the route", [](E& e) { e.routes[1].joins[0][2] = 65535; }, nullptr, 1, tolv::exc::IOException,
           "a join names a segment beyond" },
-        { "a segment of half-width 0", [](E& e) { e.routes[0].segments[5].halfWidth = 0; }, nullptr, 0, tolv::exc::IOException,
-          "half-width 0" },
         { "a route without segments", [](E& e) { e.routes[1] = tools::TrackRoute {}; }, nullptr, 1, tolv::exc::IOException,
           "without segments" },
         { "a zero heading divisor", [](E& e) { e.header.headingDivisor = 0; }, nullptr, 0, tolv::exc::IOException,

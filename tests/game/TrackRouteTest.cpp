@@ -39,7 +39,7 @@ TEST_F(TrackTest, RouteTwoIsReadAfterSkippingTwoRoutesOfOtherShapes)
     entry.surfaces = { {}, { 1, 1, 0, 0xFFFFFF, 0xFFFFFF }, { -2, -2, 1, 0x808080, 0x404040 } };
     entry.routes = { shapedRoute(50, 3, true), shapedRoute(41, -5, false) };
     tools::TrackRoute wanted;
-    const int32_t shapes[][3] = { { -1, -1, 1 }, { 15, 0, 63 }, { -16, 15, 2 }, { 0, -16, 20 }, { 4, -4, 20 } };
+    const int32_t shapes[][3] = { { -1, -1, 1 }, { 15, 0, 63 }, { -16, 15, 2 }, { 0, -16, 20 }, { 4, -4, 0 } };
     for (const auto& s : shapes)
         wanted.segments.push_back(tools::TrackSegment::shaped(s[0], s[1], s[2]));
     wanted.segments.resize(40, tools::TrackSegment::shaped(0, -2, 20));
@@ -66,7 +66,7 @@ TEST_F(TrackTest, RouteTwoIsReadAfterSkippingTwoRoutesOfOtherShapes)
     // (curve << 11) / 360 toward zero; slope twice that of its steps; half-width x 40.
     EXPECT_EQ(head(ints(TrackTables::segmentCurve)), (std::vector<int32_t> { -5, 85, -91, 0, 22 }));
     EXPECT_EQ(head(ints(TrackTables::segmentSlope)), (std::vector<int32_t> { -10, 0, 170, -182, -44 }));
-    EXPECT_EQ(head(shorts(TrackTables::segmentHalfWidth)), (std::vector<int32_t> { 40, 2520, 80, 800, 800 }));
+    EXPECT_EQ(head(shorts(TrackTables::segmentHalfWidth)), (std::vector<int32_t> { 40, 2520, 80, 800, 0 }));
     EXPECT_EQ(head(bools(TrackTables::segmentMarked)), (std::vector<int32_t> { 1, 0, 0, 0, 0 }));
     EXPECT_EQ(head(ints(TrackTables::segmentFlags)), (std::vector<int32_t> { 0, 0, 0x4002, 0x2101, 0x4002 }));
     std::vector<int32_t> first = shorts(TrackTables::segmentFirstElement);

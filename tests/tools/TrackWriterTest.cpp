@@ -248,6 +248,10 @@ TEST(TrackLint, RefusesWhatTheGameCannotRaceOn)
         return e;
     };
     ASSERT_TRUE(lintTrackEntry(base(), "t").empty()) << joined(lintTrackEntry(base(), "t"));
+    // A segment narrowed to the centre line is raced on like any other.
+    TrackEntry narrow = base();
+    narrow.routes[0].segments[7].halfWidth = 0;
+    EXPECT_TRUE(lintTrackEntry(narrow, "t").empty()) << joined(lintTrackEntry(narrow, "t"));
 
     struct Case {
         std::function<void(TrackEntry&)> damage;
@@ -257,7 +261,6 @@ TEST(TrackLint, RefusesWhatTheGameCannotRaceOn)
         { [](TrackEntry& e) { e.header.headingDivisor = 0; }, "headingDivisor is 0" },
         { [](TrackEntry& e) { e.header.textureParams[0] = 0; }, "texture depth divisor" },
         { [](TrackEntry& e) { e.header.bandCount = 0; }, "band count 0" },
-        { [](TrackEntry& e) { e.routes[0].segments[7].halfWidth = 0; }, "segment 7: half-width 0" },
         { [](TrackEntry& e) { e.routes[0].segments[7].flags = 1; }, "surface type 1 is beyond the 1 surface rows" },
         { [](TrackEntry& e) { e.routes[0].segments[7].elements = { TrackElement::model(2, 0) }; }, "beyond the 2 slots" },
         { [](TrackEntry& e) { e.routes[0].segments[7].elements = { TrackElement::model(1, 0) }; }, "not defined" },

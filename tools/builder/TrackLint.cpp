@@ -110,8 +110,6 @@ void lintRoute(const TrackEntry& entry, size_t number, const std::string& source
     for (int32_t i = 0; i < n; ++i) {
         const TrackSegment& s = route.segments[static_cast<size_t>(i)];
         const std::string at = "segment " + std::to_string(i) + ": ";
-        if (s.halfWidth < 1)
-            report(at + "half-width " + std::to_string(s.halfWidth) + "; the track painter divides by it");
         if ((s.flags & 0xFF) >= surfaceLimit)
             report(at + "surface type " + std::to_string(s.flags & 0xFF) + " is beyond the " + std::to_string(surfaceLimit)
                    + " surface rows");

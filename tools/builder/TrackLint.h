@@ -12,7 +12,6 @@
 // Per route:
 //   - at least kMinimumSegments segments (the race starts 10 before the end and counts the lap
 //     28 before it);
-//   - every half-width at least 1 (a divisor of the track painter);
 //   - at most 32767 elements; every template id below the slot count and naming a template;
 //   - every surface type below the surface count (below 1 when there are none);
 //   - every fork and join segment below N, forks and joins in pairs, and the lap line N - 28 and

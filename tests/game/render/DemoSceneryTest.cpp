@@ -1,5 +1,6 @@
 // Race frames of the demo tracks with their own scenery: the track loaded by the game's track
-// loader from the demo archive, its track objects flattened into cached frames and its snow
+// loader from the demo archive, its track objects flattened into cached frames (shared with the
+// object kinds that draw them) and its snow
 // textures pre-scaled as the level load does it, in the route's lighting variant, its sky
 // panorama over the variant's sky colours and the terrain in the track's colours, painted by the
 // real sky, terrain, track and rider painters (the player a plain block rider).
@@ -13,9 +14,11 @@
 #include "game/data/SceneSelection.h"
 #include "game/data/SpriteLoading.h"
 #include "game/data/TrackEntryLoader.h"
+#include "game/data/TrackRaceTables.h"
 #include "game/base/LifecycleStatics.h"
 #include "game/data/TrackTables.h"
 #include "game/race/RaceTiming.h"
+#include "game/render/ForkProjection.h"
 #include "game/render/RaceScene.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/SceneLayerStatics.h"
@@ -107,6 +110,7 @@ protected:
             SpriteLoading::flattenFrameWith(id == kGapBanner ? kGapBannerSlot : kCacheBase + id, object, 0, v);
         }
         PackReader::packClose();
+        TrackRaceTables::shareObjectKindFrames();
 
         PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
         ObjectArray* pair = ObjectArray::create(2);
@@ -262,4 +266,43 @@ TEST_F(DemoSceneryTest, GoldenPineRidgeArch)
     RaceScene::paintRace();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     EXPECT_TRUE(golden::matches(backBuffer, "demo-pine-arch"));
+}
+
+// Glacier Bowl, route 0, by day: the snowman a rider smashes through, drawn from its object kind's
+// frame at the placed-object scale, ahead of the rider on the centre line.
+TEST_F(DemoSceneryTest, GoldenGlacierBowlSnowman)
+{
+    loadRace(0, 0, 0);
+    makePlayer(5, 100);
+    giveRidersLooks();
+    paintFrameBefore();
+    RaceScene::paintRace();
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_TRUE(golden::matches(backBuffer, "demo-glacier-snowman"));
+}
+
+// Glacier Bowl's fork on route 1: riders leave both branches into the join's third field, while
+// the renderer's walk along the right branch goes on into its fourth, one segment further.
+TEST_F(DemoSceneryTest, WalkAlongEachBranchLeavesGlacierBowlsJoinByItsOwnField)
+{
+    loadRace(0, 1, 0);
+    IntArray* joins = TrackTables::trackJoins;
+    ASSERT_NE(joins, nullptr);
+    const int32_t leftLast = joins->get(0), rightLast = joins->get(1), on = joins->get(2);
+    ASSERT_EQ(joins->get(3), on + 1);
+    struct Case {
+        bool left;
+        int32_t from;
+        int32_t steps; // segments entered on the way to on + 2
+    };
+    const Case cases[] = {
+        { true, leftLast - 3, 6 },  // leftLast - 2 .. leftLast, on, on + 1, on + 2
+        { false, rightLast - 3, 5 }, // rightLast - 2 .. rightLast, on + 1, on + 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        ForkProjection::traceTrackPath(0, 0, 0, 0, c.from, on + 2, 0, c.left);
+        EXPECT_EQ(RenderStatics::tracedSegment, on + 2);
+        EXPECT_EQ(RenderStatics::tracedZ, 256 * c.steps);
+    }
 }

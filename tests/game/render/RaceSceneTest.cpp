@@ -1,7 +1,7 @@
 // Whole race scenes on fixture tracks, painted by the real sky, terrain, track and rider painters
 // and compared with golden frames (a straight track, a curve, a drop, a fork in sight, the player
-// with five opponents, blocks and a ramp), and the entity row lists, the speed lines and the
-// scene's stop on a pending exception.
+// with five opponents, blocks and a ramp), a track narrowed to its centre line, and the entity row
+// lists, the speed lines and the scene's stop on a pending exception.
 //
 // QM_UPDATE_GOLDEN=1 rewrites tests/game/render/golden/*.png (look at them before committing).
 
@@ -130,6 +130,29 @@ TEST_F(RaceSceneTest, GoldenForkInSight)
     paint();
     ASSERT_EQ(RenderStatics::secondPassPending, 1);
     EXPECT_TRUE(golden::matches(backBuffer, "scene-fork"));
+}
+
+TEST_F(RaceSceneTest, SegmentsNarrowedToTheCentreLineArePainted)
+{
+    // Segments 12..19 of half-width 0 ahead of an eye off the centre line: their rows keep the
+    // narrowest width, and nothing divides by their half-width (the texture lines' centring).
+    TrackBuilder track = downhill();
+    for (int32_t s = 12; s < 20; ++s)
+        track.halfWidth[static_cast<size_t>(s)] = 0;
+    track.install();
+    placePlayer(10, 144, 150);
+    paint();
+    ASSERT_GT(RenderStatics::cameraX, 100);
+    EXPECT_FALSE(logged("ArithmeticException"));
+    int32_t narrowed = 0;
+    for (int32_t r = 0; r < RenderStatics::kVisibleRows; ++r) {
+        const int32_t s = RenderStatics::rowSegment->get(r);
+        if (s < 12 || s >= 20 || RenderStatics::rowScale->get(r) == 0)
+            continue;
+        EXPECT_EQ(RenderStatics::rowScreenWidth->get(r), RenderStatics::kMinRowWidth) << r;
+        ++narrowed;
+    }
+    EXPECT_GE(narrowed, 6);
 }
 
 TEST_F(RaceSceneTest, GoldenPlayerWithFiveOpponentsBlocksAndARamp)

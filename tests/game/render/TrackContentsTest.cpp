@@ -245,8 +245,8 @@ std::array<int32_t, 4> boundsOf(javax_microedition_lcdui_Image* image, uint32_t 
 
 TEST_F(TrackContentsTest, PlacedObjectsAreDrawnOverWhatARiderMeets)
 {
-    // Placement 0: an upright object 120 wide at -300 (a 10 x 20 red frame); placement 1: a
-    // patch 200 wide at 300 (a green tile). Both on segment 6, row 2.
+    // Placement 0: an upright object at -300 (a 10 x 20 red frame whose origin is its foot, in
+    // the middle); placement 1: a patch 200 wide at 300 (a green tile). Both on segment 6, row 2.
     projectWith({ Element { 0x1800 | 0 }, Element { 0x1800 | 1 } });
     for (int32_t r = 0; r < 30; ++r) {
         RenderStatics::rowClipLimit->set(r, 480);
@@ -258,8 +258,11 @@ TEST_F(TrackContentsTest, PlacedObjectsAreDrawnOverWhatARiderMeets)
     TrackTables::objectKindWidth = intArray({ 120, 200 });
     TrackTables::objectKindEffect = intArray({ 0, 2 });
     TrackTables::objectKindHeight = intArray({ 0, 0 });
-    TrackTables::objectZoom = 0;
+    TrackTables::objectZoom = 60;
     setTile(175, 10, 20, std::vector<int32_t>(200, static_cast<int32_t>(0xFFD02020u)));
+    auto* offsets = static_cast<ByteArray*>(CachedFrames::textureSizes->get(175));
+    offsets->set(2, -5);
+    offsets->set(3, -20);
     setTile(176, 4, 4, std::vector<int32_t>(16, static_cast<int32_t>(0xFF20C040u)));
     RowPainter::paintSegments(false);
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
@@ -268,15 +271,16 @@ TEST_F(TrackContentsTest, PlacedObjectsAreDrawnOverWhatARiderMeets)
     const int32_t scale = RenderStatics::rowScale->get(r), z = RaceView::rowZ->get(r);
     const auto screenX = [&](int32_t lateral) { return (((lateral + RaceView::rowX->get(r)) * scale) >> 12) + 320; };
     const int32_t groundY = RaceView::horizonY - ((RaceView::rowY->get(r) * scale) >> 12);
-    // Upright: centred on its placement, standing on the ground, as wide as the kind's width
-    // on the track at that depth, the frame's shape kept.
+    // Upright: the frame at the placed-object scale of the depth, (300 + zoom) x 100 / 32 over
+    // the depth, whatever the kind's width; its offsets put its foot on the placement's ground.
     const auto upright = boundsOf(backBuffer, 0xD02020);
-    const int32_t width = 120 * RaceView::focalLength / z;
-    ASSERT_GT(width, 10);
-    EXPECT_NEAR(upright[2] - upright[0] + 1, width, 2);
-    EXPECT_NEAR(upright[3] - upright[1] + 1, 2 * width, 3);
-    EXPECT_NEAR((upright[0] + upright[2]) / 2, screenX(-300), 1);
-    EXPECT_NEAR(upright[3], groundY - 1, 1);
+    const int32_t sc = ((360 << 12) * 100 / z) >> 5;
+    ASSERT_GT(sc, 4096);
+    const auto scaled = [&](int32_t v) { return (v * sc + 2048) >> 12; };
+    EXPECT_EQ(upright[2] - upright[0] + 1, scaled(10));
+    EXPECT_EQ(upright[3] - upright[1] + 1, scaled(20));
+    EXPECT_EQ(upright[0], screenX(-300) + scaled(-5));
+    EXPECT_EQ(upright[1], groundY + scaled(-20));
     // The patch: along its near edge it spans 300 - 100 .. 300 + 100.
     const auto patch = boundsOf(backBuffer, 0x20C040);
     EXPECT_NEAR(patch[3], groundY, 2);
