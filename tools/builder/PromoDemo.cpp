@@ -229,7 +229,7 @@ std::optional<PromoFileSource> readPromoDefinition(const std::filesystem::path& 
                 plateText.clear();
                 words >> plateText;
                 if (plateText.empty()) {
-                    issues.push_back({ name, number, "the outline has no colour (#RRGGBB)" });
+                    issues.push_back({ name, number, "the outline's colour \"\" is not #RRGGBB" });
                     continue;
                 }
             } else if (!plateText.empty()) {
