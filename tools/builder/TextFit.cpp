@@ -663,7 +663,6 @@ Issues checkPopupCard(const PackFiles& spritePack, const std::string& source)
     return issues;
 }
 
-
 std::span<const IconRow> iconRows()
 {
     // The unlock page's new rider choices: category icons (sprite 8, frame 2c) with the "new"
