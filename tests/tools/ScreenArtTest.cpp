@@ -81,13 +81,17 @@ TEST_F(ScreenArtTest, AHiddenColourTakesTheColourUnderItInItsPalette)
 {
     Issues issues;
     auto s = build("svg pic.svg\norigin 0 0\ncolours 8\npiece red red\npiece blue blue\nframe 0 red blue\n"
-                   "palette 1 tint FFFFFF 50\npalette 2 grey 100\nfixed 3 FF0000\nfixed 1 0000FF\nhide 1 FF0000 under 0000FF\n",
+                   "palette 1 tint FFFFFF 50\npalette 2 grey 100\nhide 1 FF0000 under 0000FF\n",
                    issues);
     ASSERT_TRUE(s) << (issues.empty() ? "" : issues[0].format());
-    EXPECT_EQ(s->palettes[0][3], 0xFFFF0000u);
-    EXPECT_EQ(s->palettes[1][3], s->palettes[1][1]);
-    EXPECT_EQ(s->palettes[1][1], 0xFF7F7FFFu);
-    EXPECT_NE(s->palettes[2][3], s->palettes[2][1]);
+    const auto& first = s->palettes[0];
+    const size_t red = static_cast<size_t>(std::find(first.begin(), first.end(), 0xFFFF0000u) - first.begin());
+    const size_t blue = static_cast<size_t>(std::find(first.begin(), first.end(), 0xFF0000FFu) - first.begin());
+    ASSERT_LT(red, first.size());
+    ASSERT_LT(blue, first.size());
+    EXPECT_EQ(s->palettes[1][red], 0xFF7F7FFFu);
+    EXPECT_EQ(s->palettes[1][blue], 0xFF7F7FFFu);
+    EXPECT_NE(s->palettes[2][red], s->palettes[2][blue]);
 }
 
 // A colour the game recolours may take index 0 once the transparent colour has moved elsewhere:
