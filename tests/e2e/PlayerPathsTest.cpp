@@ -48,7 +48,7 @@ namespace pp = player_paths;
 TEST(PlayerPathsTest, TheMenuItemChosenBeforeSlidesBackAndAHelpPageMarksAWord)
 {
     // Options chosen and left, then Help pressed while the menu comes back in: the frame shows
-    // Options still out of line as Help bounces. Help's second page underlines "release".
+    // Options still out of line as Help bounces. Help's second page marks "release" in yellow.
     pp::playChecked("menu-slide", 1000, { 1, 2, 8, 10, 12, 13, 15, 13, 16, 13 });
 }
 

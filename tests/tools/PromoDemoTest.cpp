@@ -1,6 +1,6 @@
 // The demo promotion file's font: glyph cells tall enough for the face's size, so a large face
-// is neither cut at the baseline nor drawn in lines that run into each other; and cells filled
-// with a plate colour when the definition names one.
+// is neither cut at the baseline nor drawn in lines that run into each other; cells filled with a
+// plate colour when the definition names one, or glyphs ringed in an outline colour.
 
 #include "tests/tools/IssueText.h"
 #include "tools/builder/PromoDemo.h"
@@ -96,7 +96,11 @@ TEST(PromoDemo, AFontLineWithAPlateColourGivesThePaletteAThirdEntry)
         { "font DejaVuSans-Bold 20 1d2b4f", {} },
         { "font DejaVuSans-Bold 20 #1d2b4", {} },
         { "font DejaVuSans-Bold 20 #1d2g4f", {} },
+        { "font DejaVuSans-Bold 20 outline #13284f", { 0x000000, 0xFFFFFF, 0x13284F } },
+        { "font DejaVuSans-Bold 20 outline", {} },
+        { "font DejaVuSans-Bold 20 outline 13284f", {} },
     };
+    int32_t plainWidth = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.font);
         std::istringstream lines(definition.str());
@@ -113,6 +117,13 @@ TEST(PromoDemo, AFontLineWithAPlateColourGivesThePaletteAThirdEntry)
         }
         ASSERT_TRUE(promo) << tools::test::joined(issues);
         EXPECT_EQ(pngPalette(promo->fontPng), c.palette);
+        // An outlined glyph's cell is one pixel wider on either side, room for its ring.
+        const auto a = std::find_if(promo->glyphs.begin(), promo->glyphs.end(), [](const PromoGlyph& g) { return g.code == 'A'; });
+        ASSERT_NE(a, promo->glyphs.end());
+        if (std::string(c.font).find("outline") == std::string::npos)
+            plainWidth = a->width;
+        else
+            EXPECT_EQ(a->width, plainWidth + 2);
     }
     std::filesystem::remove_all(folder);
 }

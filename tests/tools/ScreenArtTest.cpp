@@ -1,5 +1,6 @@
 // The front end's sprite builder: marker points appended to frames, palettes derived from the
-// first, colours moved to fixed palette indexes, and its mistakes reported with their lines.
+// first, colours moved to fixed palette indexes, colours hidden in a derived palette, and its
+// mistakes reported with their lines.
 
 #include "tools/art/ScreenArt.h"
 #include "tools/formats/SpriteReader.h"
@@ -74,6 +75,25 @@ TEST_F(ScreenArtTest, MarkersPalettesAndFixedIndexes)
     EXPECT_EQ(s->palettes[2][1], 0xFF7F7FFFu);
 }
 
+// A mark hidden in a derived palette: there the red takes the blue's derived colour, while palette
+// 0 and the other derived palette keep it apart.
+TEST_F(ScreenArtTest, AHiddenColourTakesTheColourUnderItInItsPalette)
+{
+    Issues issues;
+    auto s = build("svg pic.svg\norigin 0 0\ncolours 8\npiece red red\npiece blue blue\nframe 0 red blue\n"
+                   "palette 1 tint FFFFFF 50\npalette 2 grey 100\nhide 1 FF0000 under 0000FF\n",
+                   issues);
+    ASSERT_TRUE(s) << (issues.empty() ? "" : issues[0].format());
+    const auto& first = s->palettes[0];
+    const size_t red = static_cast<size_t>(std::find(first.begin(), first.end(), 0xFFFF0000u) - first.begin());
+    const size_t blue = static_cast<size_t>(std::find(first.begin(), first.end(), 0xFF0000FFu) - first.begin());
+    ASSERT_LT(red, first.size());
+    ASSERT_LT(blue, first.size());
+    EXPECT_EQ(s->palettes[1][red], 0xFF7F7FFFu);
+    EXPECT_EQ(s->palettes[1][blue], 0xFF7F7FFFu);
+    EXPECT_NE(s->palettes[2][red], s->palettes[2][blue]);
+}
+
 // A colour the game recolours may take index 0 once the transparent colour has moved elsewhere:
 // the pixels follow both, and every palette keeps the transparent colour at its new index.
 TEST_F(ScreenArtTest, TheTransparentColourMovesSoAColourMayTakeIndexZero)
@@ -116,6 +136,9 @@ TEST_F(ScreenArtTest, MistakesAreReportedWithTheirLines)
         { "transparent 40\n", 7 },          // past the palette
         { "transparent 2\nfixed 2 FF0000\n", 8 }, // index 2 is the transparent colour now
         { "transparent 2\ntransparent 3\n", 8 },   // moved once
+        { "hide 1 FF0000 under 0000FF\n", 7 },        // no palette 1
+        { "palette 1 grey 50\nhide 1 FF0000 under 00FF00\n", 8 }, // no green under it
+        { "palette 1 grey 50\nhide 1 FF0000 over 0000FF\n", 8 },  // malformed
     };
     for (const Case& c : table) {
         Issues issues;

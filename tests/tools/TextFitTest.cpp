@@ -3,8 +3,9 @@
 // line on the race's pop-up card with its value written in), or an appended value that takes a row
 // past its button is refused in words that name the text and the widths;
 // a row button drawn wider makes room for the same text; the race's trick names are measured
-// against the room the controls leave them; and the objective pop-up's card is as wide as its text
-// in every frame of its animation.
+// against the room the controls leave them; the objective pop-up's card is as wide as its text
+// in every frame of its animation; the unlock page's row of icons keeps each icon within its
+// step; and an underline that the fonts would draw as dashes is refused.
 
 #include "tests/tools/IssueText.h"
 #include "runtime/StringConstants.h"
@@ -207,4 +208,38 @@ TEST(TextFit, ThePopUpCardIsNeverNarrowerThanItsText)
     const std::string all = joined(checkPopupCard(shrunk, "sprite.pk"));
     EXPECT_NE(all.find("sprite 25, animation 0, step 0"), std::string::npos) << all;
     EXPECT_NE(all.find("the objective's text is written over x -40..280 from y 72"), std::string::npos) << all;
+}
+
+TEST(TextFit, UnlockPageIconsStayWithinTheirStep)
+{
+    EXPECT_TRUE(checkIconRows(iconRows(), demoPack(sc::kSpritePack), "sprite.pk").empty());
+    // The gloves icon (frame 6 of sprite 8) drawn 10 px wider: with its marker it now reaches
+    // into the next icon of the row.
+    const PackFiles wider = editedEntry(sc::kSpritePack, 8, [](std::vector<uint8_t>& payload) {
+        sprite::Sprite s = sprite::readSprite(payload);
+        std::vector<sprite::FrameModule>& parts = s.frames.at(6).parts;
+        sprite::FrameModule copy = parts.at(0);
+        copy.x -= 10;
+        parts.push_back(copy);
+        payload = sprite::writeSprite(s);
+    });
+    const Issues issues = checkIconRows(iconRows(), wider, "sprite.pk");
+    const std::string all = joined(issues);
+    ASSERT_EQ(issues.size(), 1u) << all;
+    EXPECT_NE(all.find("the unlock page's new rider choices"), std::string::npos) << all;
+    EXPECT_NE(all.find("sprite 8, frame 6 with its marker"), std::string::npos) << all;
+    EXPECT_NE(all.find("wider than the row's step of 45 px"), std::string::npos) << all;
+}
+
+TEST(TextFit, RefusesAnUnderlineThatBreaks)
+{
+    EXPECT_TRUE(checkUnderlines(demoPack(sc::kTextPack), demoPack(sc::kFontPack), "text.pk").empty());
+    // The fonts' '_' is narrower than a wide letter: underlining "mom" breaks at the m's; an
+    // underlined 'i' alone is covered in every font.
+    const Issues broken = checkUnderlines(withText(1, 54, "Press and \\_mom\\_ to jump."), demoPack(sc::kFontPack), "text.pk");
+    const std::string all = joined(broken);
+    ASSERT_EQ(broken.size(), 1u) << all;
+    EXPECT_NE(all.find("text table 1, text 54: its underline breaks in font entry"), std::string::npos) << all;
+    EXPECT_NE(all.find("\"m\""), std::string::npos) << all;
+    EXPECT_TRUE(checkUnderlines(withText(1, 54, "Press \\_i\\_ to jump."), demoPack(sc::kFontPack), "text.pk").empty());
 }

@@ -33,12 +33,22 @@ struct FixedColour {
     uint32_t colour = 0;
 };
 
+// In palette `number`, the colour nearest `colour` takes the colour that the one nearest `under`
+// has there: what is drawn in it vanishes into what lies under it.
+struct HiddenColour {
+    int line = 0;
+    int32_t number = 0;
+    uint32_t colour = 0;
+    uint32_t under = 0;
+};
+
 struct Extras {
     int transparentLine = 0;
     int32_t transparent = 0; // the transparent colour's index
     std::vector<Markers> markers;
     std::vector<PaletteRule> palettes;
     std::vector<FixedColour> fixed;
+    std::vector<HiddenColour> hidden;
 };
 
 bool parseSigned(std::string_view text, int32_t& out)
@@ -68,7 +78,7 @@ std::string splitSource(std::string_view text, const std::string& name, Extras& 
     source::forEachLine(text, [&](int line, std::string_view raw) {
         auto report = [&](const std::string& message) { issues.push_back({ name, line, message }); };
         auto w = source::words(raw);
-        if (w.empty() || (w[0] != "markers" && w[0] != "palette" && w[0] != "fixed" && w[0] != "transparent")) {
+        if (w.empty() || (w[0] != "markers" && w[0] != "palette" && w[0] != "fixed" && w[0] != "transparent" && w[0] != "hide")) {
             art.append(raw);
             art.push_back('\n');
             return;
@@ -116,6 +126,15 @@ std::string splitSource(std::string_view text, const std::string& name, Extras& 
                 return;
             }
             extras.fixed.push_back(fixed);
+        } else if (w[0] == "hide" && w.size() == 5 && w[3] == "under") {
+            HiddenColour hidden;
+            hidden.line = line;
+            if (!source::parseNumber(w[1], 15, hidden.number) || hidden.number < 1 || !parseOpaqueColour(w[2], hidden.colour)
+                || !parseOpaqueColour(w[4], hidden.under)) {
+                report("expected \"hide N RRGGBB under RRGGBB\"");
+                return;
+            }
+            extras.hidden.push_back(hidden);
         } else if (w[0] == "transparent" && w.size() == 2 && extras.transparentLine == 0) {
             extras.transparentLine = line;
             if (!source::parseNumber(w[1], 255, extras.transparent))
@@ -162,6 +181,25 @@ bool applyExtras(sprite::Sprite& sprite, const Extras& extras, const std::string
         sprite.palettes.push_back(palette::variant(first, [&](uint32_t c) {
             return palette::offKey(palette::mix(c, rule.grey ? palette::greyOf(c) : rule.colour, rule.percent));
         }));
+    }
+    for (const HiddenColour& hidden : extras.hidden) {
+        if (static_cast<size_t>(hidden.number) >= sprite.palettes.size()) {
+            issues.push_back({ name, hidden.line, "palette " + std::to_string(hidden.number) + " is not defined above" });
+            continue;
+        }
+        const size_t from = palette::nearestVisible(first, hidden.colour);
+        const size_t to = palette::nearestVisible(first, hidden.under);
+        if (from == first.size() || to == first.size() || palette::distance(first[from], hidden.colour) > 3 * 24 * 24
+            || palette::distance(first[to], hidden.under) > 3 * 24 * 24) {
+            issues.push_back({ name, hidden.line, "no colour of the picture is near the hidden colour or the one under it" });
+            continue;
+        }
+        if (from == to) {
+            issues.push_back({ name, hidden.line, "the hidden colour and the one under it are the same palette entry" });
+            continue;
+        }
+        std::vector<uint32_t>& variant = sprite.palettes[static_cast<size_t>(hidden.number)];
+        variant[from] = variant[to];
     }
     if (sprite.palettes.size() > 16)
         issues.push_back({ name, 0, "more than 16 palettes" });

@@ -11,6 +11,11 @@
 //   fixed    N RRGGBB               the palette colour nearest RRGGBB is moved to index N (the game
 //                                   recolours palette entries by index); N is not the transparent
 //                                   colour's index
+//   hide     N RRGGBB under RRGGBB  in palette N, the colour nearest the first RRGGBB takes the
+//                                   palette's colour of the one nearest the second: a mark drawn in
+//                                   the first on a flat ground of the second shows only in the other
+//                                   palettes (draw the mark without antialiasing, so that no blend
+//                                   of the two colours is left at its edges)
 //
 // Palettes are numbered from 1 in order. The transparent colour stays transparent in every
 // palette. Everything else is the art source format.

@@ -34,11 +34,20 @@ Bytes pictureFrom(const RasterImage& image)
     return encodeArgbPng(image.width, image.height, image.argb);
 }
 
-// The glyphs 32..126 of a DejaVu face, one colour, in rows of cells as tall as the face needs.
-// With a plate colour every cell is filled with it behind the glyph, so a line of text is drawn on
-// a plate of its own, readable whatever lies under it.
-bool renderFont(const std::string& face, int32_t size, std::optional<uint32_t> plate, PromoFileSource& out, std::string& problem)
+// How the glyphs stand out from what lies under them: a plate fills every cell behind the glyph
+// (a line of text is drawn on a plate of its own); an outline rings each glyph one pixel wide, as
+// the game's own outline fonts do, in a cell one pixel wider on either side.
+struct GlyphBacking {
+    enum class Kind { None, Plate, Outline } kind = Kind::None;
+    uint32_t colour = 0;
+};
+
+// The glyphs 32..126 of a DejaVu face, one colour (palette entry 1, which the screen recolours),
+// in rows of cells as tall as the face needs; a plate or an outline in palette entry 2.
+bool renderFont(const std::string& face, int32_t size, GlyphBacking backing, PromoFileSource& out, std::string& problem)
 {
+    const bool plate = backing.kind == GlyphBacking::Kind::Plate;
+    const int32_t pad = backing.kind == GlyphBacking::Kind::Outline ? 1 : 0;
     FT_Library library = nullptr;
     FT_Face ft = nullptr;
     std::string path = std::string(kFontFolder) + face + ".ttf";
@@ -63,7 +72,7 @@ bool renderFont(const std::string& face, int32_t size, std::optional<uint32_t> p
         if (FT_Load_Char(ft, c, FT_LOAD_RENDER) != 0)
             continue;
         FT_GlyphSlot g = ft->glyph;
-        int32_t w = static_cast<int32_t>(g->advance.x >> 6);
+        int32_t w = static_cast<int32_t>(g->advance.x >> 6) + 2 * pad;
         if (x + w > kSheetWidth) {
             x = 0;
             y += cellHeight;
@@ -71,13 +80,32 @@ bool renderFont(const std::string& face, int32_t size, std::optional<uint32_t> p
         Cell cell { x, y, w, std::vector<uint8_t>(static_cast<size_t>(w) * cellHeight, plate ? 2 : 0) };
         for (int32_t row = 0; row < static_cast<int32_t>(g->bitmap.rows); ++row) {
             for (int32_t col = 0; col < static_cast<int32_t>(g->bitmap.width); ++col) {
-                int32_t px = g->bitmap_left + col;
+                int32_t px = g->bitmap_left + col + pad;
                 int32_t py = ascent - g->bitmap_top + row;
                 if (px < 0 || px >= w || py < 0 || py >= cellHeight)
                     continue;
                 uint8_t cover = g->bitmap.buffer[row * g->bitmap.pitch + col];
                 if (cover >= 96)
                     cell.px[static_cast<size_t>(py) * w + px] = 1;
+            }
+        }
+        if (pad) {
+            // Every empty pixel beside a glyph pixel (of the eight around it) becomes the outline.
+            const std::vector<uint8_t> body = cell.px;
+            for (int32_t py = 0; py < cellHeight; ++py) {
+                for (int32_t px = 0; px < w; ++px) {
+                    if (body[static_cast<size_t>(py) * w + px] != 0)
+                        continue;
+                    bool edge = false;
+                    for (int32_t dy = -1; dy <= 1 && !edge; ++dy) {
+                        for (int32_t dx = -1; dx <= 1 && !edge; ++dx) {
+                            const int32_t nx = px + dx, ny = py + dy;
+                            edge = nx >= 0 && nx < w && ny >= 0 && ny < cellHeight && body[static_cast<size_t>(ny) * w + nx] == 1;
+                        }
+                    }
+                    if (edge)
+                        cell.px[static_cast<size_t>(py) * w + px] = 2;
+                }
             }
         }
         out.glyphs.push_back({ static_cast<uint16_t>(c), static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint8_t>(w),
@@ -98,8 +126,8 @@ bool renderFont(const std::string& face, int32_t size, std::optional<uint32_t> p
     out.highestCode = 126;
     // Entry 1 is the text colour the screen recolours; the stored colour (its first font) is white.
     std::vector<uint32_t> palette { 0x000000, 0xFFFFFF };
-    if (plate)
-        palette.push_back(*plate);
+    if (backing.kind != GlyphBacking::Kind::None)
+        palette.push_back(backing.colour);
     out.fontPng = encodePalettePng(kSheetWidth, height, sheet, palette);
     return true;
 }
@@ -195,17 +223,28 @@ std::optional<PromoFileSource> readPromoDefinition(const std::filesystem::path& 
             std::string problem;
             std::string plateText;
             words >> plateText;
-            std::optional<uint32_t> plate;
+            GlyphBacking backing;
+            if (plateText == "outline") {
+                backing.kind = GlyphBacking::Kind::Outline;
+                plateText.clear();
+                words >> plateText;
+                if (plateText.empty()) {
+                    issues.push_back({ name, number, "the outline's colour \"\" is not #RRGGBB" });
+                    continue;
+                }
+            } else if (!plateText.empty()) {
+                backing.kind = GlyphBacking::Kind::Plate;
+            }
             if (!plateText.empty()) {
                 char* end = nullptr;
                 unsigned long value = std::strtoul(plateText.c_str() + (plateText[0] == '#' ? 1 : 0), &end, 16);
                 if (plateText.size() != 7 || plateText[0] != '#' || *end != '\0') {
-                    issues.push_back({ name, number, "the plate colour \"" + plateText + "\" is not #RRGGBB" });
+                    issues.push_back({ name, number, "the colour \"" + plateText + "\" is not #RRGGBB" });
                     continue;
                 }
-                plate = static_cast<uint32_t>(value);
+                backing.colour = static_cast<uint32_t>(value);
             }
-            if (!renderFont(a, std::atoi(b.c_str()), plate, out, problem))
+            if (!renderFont(a, std::atoi(b.c_str()), backing, out, problem))
                 issues.push_back({ name, number, problem });
         } else if (key == "text") {
             std::string rest = line.substr(line.find("text") + 4);

@@ -12,6 +12,8 @@
 //   ui        PICTURE              an SVG whose elements ui0 .. ui13 are the interface pictures
 //   font      FACE SIZE [#RRGGBB]  a DejaVu face and pixel size; glyphs 32..126 are rendered, on
 //                                  cells filled with the colour when one is given
+//   font      FACE SIZE outline #RRGGBB
+//                                  the same, each glyph ringed one pixel wide in the colour
 //   text      TEXT                 the texts of the context, in id order ("-" for an empty one)
 //
 // Pictures are SVG files beside the definition, rendered with librsvg.

@@ -214,6 +214,26 @@ int32_t FontMeasure::advance(int32_t frame) const
     return m_font.frames[static_cast<size_t>(frame)].parts[0].x;
 }
 
+std::optional<std::array<int32_t, 2>> FontMeasure::inkSpan(int32_t frame) const
+{
+    if (frame < 0 || frame >= static_cast<int32_t>(m_font.frames.size()))
+        return std::nullopt;
+    std::optional<std::array<int32_t, 2>> span;
+    for (const sprite::FrameModule& part : m_font.frames[static_cast<size_t>(frame)].parts) {
+        if (part.module < 0 || part.module >= static_cast<int32_t>(m_font.modules.size()))
+            continue;
+        const sprite::Module& m = m_font.modules[static_cast<size_t>(part.module)];
+        if (m.kind != sprite::ModuleKind::Image || m.width <= 0 || m.height <= 0)
+            continue;
+        const int32_t w = (part.flags & 4) ? m.height : m.width;
+        if (!span)
+            span = std::array<int32_t, 2> { part.x, part.x + w };
+        else
+            span = std::array<int32_t, 2> { std::min((*span)[0], part.x), std::max((*span)[1], part.x + w) };
+    }
+    return span;
+}
+
 int32_t FontMeasure::lineWidth(std::u16string_view text) const
 {
     int32_t w = 0;
@@ -638,6 +658,152 @@ Issues checkPopupCard(const PackFiles& spritePack, const std::string& source)
                                               + std::to_string(rect[2]) + " from y " + std::to_string(rect[1])
                                               + " of its placement; the objective's text is written over x " + std::to_string(left) + ".."
                                               + std::to_string(right) + " from y " + std::to_string(top) + " (ObjectiveSetup.cpp)" });
+        }
+    }
+    return issues;
+}
+
+std::span<const IconRow> iconRows()
+{
+    // The unlock page's new rider choices: category icons (sprite 8, frame 2c) with the "new"
+    // marker (sprite 15, frame 24) on each, 45 pixels apart (RewardPages.cpp).
+    static const std::vector<IconRow> rows { { 8, { 0, 2, 4, 6, 8, 10 }, 15, 24, 45, "the unlock page's new rider choices (RewardPages.cpp)" } };
+    return rows;
+}
+
+Issues checkIconRows(std::span<const IconRow> rows, const PackFiles& spritePack, const std::string& source)
+{
+    Issues issues;
+    auto sprites = decodePack(spritePack, source, issues);
+    if (!sprites)
+        return issues;
+    std::map<int32_t, std::optional<sprite::Sprite>> read;
+    auto spriteAt = [&](int32_t slot) -> const sprite::Sprite* {
+        auto [it, fresh] = read.try_emplace(slot);
+        if (fresh) {
+            for (const PackEntryView& entry : sprites->entries) {
+                if (entry.number != slot || !entry.format)
+                    continue;
+                try {
+                    it->second = sprite::readSprite(entry.payload);
+                } catch (const FormatError&) {
+                }
+            }
+        }
+        return it->second ? &*it->second : nullptr;
+    };
+    auto frameRect = [](const sprite::Sprite& s, int32_t f) -> std::optional<std::array<int32_t, 4>> {
+        if (f < 0 || f >= static_cast<int32_t>(s.frames.size()) || s.frames[static_cast<size_t>(f)].parts.empty())
+            return std::nullopt;
+        return measureFrame(s, s.frames[static_cast<size_t>(f)]);
+    };
+    for (const IconRow& row : rows) {
+        const sprite::Sprite* icons = spriteAt(row.slot);
+        if (!icons)
+            continue; // the sprite lint reports a slot the screen cannot draw
+        std::optional<std::array<int32_t, 4>> marker;
+        if (row.markerSlot >= 0) {
+            if (const sprite::Sprite* markers = spriteAt(row.markerSlot))
+                marker = frameRect(*markers, row.markerFrame);
+        }
+        for (int32_t f : row.frames) {
+            auto rect = frameRect(*icons, f);
+            if (!rect)
+                continue;
+            int32_t left = (*rect)[0], right = (*rect)[2];
+            if (marker) {
+                left = std::min(left, (*marker)[0]);
+                right = std::max(right, (*marker)[2]);
+            }
+            if (right - left > row.step) {
+                issues.push_back({ source, 0, std::string(row.where) + ": sprite " + std::to_string(row.slot) + ", frame " + std::to_string(f)
+                                                  + (marker ? " with its marker" : "") + " covers x " + std::to_string(left) + ".."
+                                                  + std::to_string(right) + " (" + std::to_string(right - left)
+                                                  + " px), wider than the row's step of " + std::to_string(row.step)
+                                                  + " px: the next icon is drawn over it" });
+            }
+        }
+    }
+    return issues;
+}
+
+
+Issues checkUnderlines(const PackFiles& textPack, const PackFiles& fontPack, const std::string& source)
+{
+    Issues issues;
+    auto texts = decodePack(textPack, source, issues);
+    auto fonts = decodePack(fontPack, source, issues);
+    if (!texts || !fonts)
+        return issues;
+    std::vector<int32_t> charMap;
+    std::vector<std::pair<int32_t, FontMeasure>> measures;
+    for (const PackEntryView& entry : fonts->entries) {
+        if (entry.number != 0 || !entry.format)
+            continue;
+        try {
+            size_t at = 0;
+            const SerialisedArray map = decodeArray(entry.payload, at);
+            if (map.kind == SerialisedArray::Kind::Shorts)
+                charMap = map.values;
+        } catch (const FormatError&) {
+        }
+    }
+    if (charMap.empty())
+        return issues; // checkFontPack reports it
+    for (const PackEntryView& entry : fonts->entries) {
+        if (entry.number == 0 || !entry.format)
+            continue;
+        try {
+            measures.emplace_back(entry.number, FontMeasure(charMap, sprite::readSprite(entry.payload)));
+        } catch (const FormatError&) {
+        }
+    }
+    for (const PackEntryView& entry : texts->entries) {
+        if (!entry.format)
+            continue;
+        std::vector<TextBytes> table;
+        try {
+            table = readTextPack(entry.payload);
+        } catch (const FormatError&) {
+            continue; // checkTextsRead reports it
+        }
+        for (size_t id = 0; id < table.size(); ++id) {
+            if (!table[id])
+                continue;
+            const auto& bytes = *table[id];
+            const std::u16string text = utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            // The characters drawn while the underline is on.
+            std::u16string under;
+            bool on = false;
+            for (size_t i = 0; i < text.size(); ++i) {
+                const char16_t c = text[i];
+                if (c == kMarkup || c == kPaletteCode) {
+                    if (c == kMarkup && i + 1 < text.size() && text[i + 1] == u'_')
+                        on = !on;
+                    ++i;
+                } else if (on && c >= 32 && c != u'$') {
+                    under.push_back(c);
+                }
+            }
+            if (under.empty())
+                continue;
+            for (const auto& [number, font] : measures) {
+                const int32_t bar = font.glyph(u'_');
+                const auto ink = font.inkSpan(bar);
+                std::u16string gaps;
+                for (char16_t c : under) {
+                    const int32_t advance = font.advance(font.glyph(c));
+                    const int32_t offset = (advance - font.advance(bar)) >> 1;
+                    if ((!ink || offset + (*ink)[0] > 0 || offset + (*ink)[1] < advance) && gaps.find(c) == std::u16string::npos)
+                        gaps.push_back(c);
+                }
+                if (!gaps.empty()) {
+                    issues.push_back({ source, 0, "text table " + std::to_string(entry.number) + ", text " + std::to_string(id)
+                                                      + ": its underline breaks in font entry " + std::to_string(number) + ": the '_' glyph does not cover "
+                                                      + quotedText(gaps) + " (ASpriteFont.cpp draws one '_' per character)" });
+                    break;
+                }
+            }
         }
     }
     return issues;

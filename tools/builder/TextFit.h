@@ -16,6 +16,7 @@
 #include "tools/formats/SpriteData.h"
 
 #include <cstdint>
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +39,8 @@ public:
     std::vector<std::u16string> wrap(std::u16string_view text, int32_t width) const;
     // The distance from one line's top to the next line's.
     int32_t lineStep() const;
+    // The x span {left, right} the pixels of a glyph frame cover, from the pen position.
+    std::optional<std::array<int32_t, 2>> inkSpan(int32_t frame) const;
 
 private:
     std::vector<int32_t> m_map;
@@ -101,6 +104,26 @@ Issues checkTrickLines(const TrickLineRoom& room, std::u16string_view separator,
 // first frame on. Every frame of the animation must be as wide as the text's box and reach up to
 // the text's top, or the text spills off the card.
 Issues checkPopupCard(const PackFiles& spritePack, const std::string& source);
+
+// A row of icons a screen draws side by side at a fixed step, each frame with an optional marker
+// frame of another sprite placed at the same point: every icon with its marker must be at most
+// as wide as the step, or the icons of the row draw over each other.
+struct IconRow {
+    int32_t slot;                // sprite-pack slot of the icons
+    std::vector<int32_t> frames; // the frames the row may show
+    int32_t markerSlot = -1;     // a marker drawn at each icon's point (-1: none)
+    int32_t markerFrame = 0;
+    int32_t step = 0;            // the x distance from one icon to the next
+    const char* where = "";
+};
+std::span<const IconRow> iconRows();
+Issues checkIconRows(std::span<const IconRow> rows, const PackFiles& spritePack, const std::string& source);
+
+// Underlined texts (markup backslash, underscore): the game underlines a character by drawing the
+// font's '_' glyph centred on the character's advance (ASpriteFont.cpp), so the line holds
+// together only where the '_' covers the whole advance of every underlined character in every
+// font of the pack; a text whose underline would break into dashes is refused.
+Issues checkUnderlines(const PackFiles& textPack, const PackFiles& fontPack, const std::string& source);
 
 // The boxes checked against the archive's text, font and sprite packs.
 Issues checkTextFit(std::span<const TextBox> boxes, const PackFiles& textPack, const PackFiles& fontPack, const PackFiles& spritePack,

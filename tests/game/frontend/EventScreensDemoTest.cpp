@@ -101,6 +101,10 @@ TEST_F(EventScreensDemoTest, ChoiceScreen)
     GameState::setState(GameState::kStateChoice);
     ChoiceScreen::paintChoiceScreen();
     expectGolden("front-choice");
+    // Its third item is locked: the padlock on the card and, above it, how such an item opens.
+    FrontEndStatics::currentChoice = 2;
+    ChoiceScreen::paintChoiceScreen();
+    expectGolden("front-choice-locked");
 }
 
 TEST_F(EventScreensDemoTest, TrackMap)

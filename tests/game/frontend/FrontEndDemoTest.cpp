@@ -237,6 +237,20 @@ TEST_F(ResultsDemoTest, UnlockCard)
     expectGolden("results-unlock");
 }
 
+TEST_F(ResultsDemoTest, NewChoicesRow)
+{
+    // Three categories with a new choice, side by side at the page's step, each with its marker.
+    Career::newItemFlags = BoolArray::create(6);
+    for (int32_t c : { 2, 3, 4 })
+        Career::newItemFlags->set(c, 1);
+    Career::newItemCategories = 3;
+    GameState::subState = 6;
+    Career::resultsPage = 5;
+    Career::pageAnimCounter = 0;
+    paintFrames(0, 20);
+    expectGolden("results-new-choices");
+}
+
 TEST_F(ResultsDemoTest, HighScoreNameEntry)
 {
     Career::raceScore = 3600;
