@@ -174,15 +174,15 @@ int runScripted(const LaunchOptions& options, const std::vector<FrameCapture>& c
     wince::backend().screen().copyIfNewer(newest, screen);
     if (!options.framePng.empty())
         writeFramePng(options.framePng, screen, wince::backend().screen().width(), wince::backend().screen().height());
+    std::printf("%s", record.text().c_str());
     std::printf("%s", states.text().c_str());
+    // The log closes with the platform: the sound's peak is told while it is open (the sound the
+    // null sink had not yet taken when the game ended is a few milliseconds at most).
+    std::printf("sound peak: %d\n", wince::NullAudioSink::peakSample());
     std::printf("steps: %lld, last frame hash: %016llx\n", static_cast<long long>(driver.steps()),
                 static_cast<unsigned long long>(frame_probe::fnv1a64(screen.data(), screen.size())));
     std::fflush(stdout);
-    std::printf("%s", record.text().c_str());
     int code = ApplicationImpl::instance().exitCode();
     shutdownPlatform();
-    // The sound has stopped: all of it has been measured.
-    std::printf("sound peak: %d\n", wince::NullAudioSink::peakSample());
-    std::fflush(stdout);
     return code;
 }
