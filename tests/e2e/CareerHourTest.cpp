@@ -77,7 +77,7 @@ std::vector<std::string> rideTaps(const Ride& ride, int64_t& rideStart, int64_t&
     append(lines, tap(at, p.x, p.y));
     at += 4000;
     if (ride.slot != 0) {
-        append(lines, tap(at, 165 + 60 * ride.slot, 65 - 5 * ride.slot));
+        append(lines, tap(at, 165 + 60 * ride.slot, 65 - 7 * ride.slot / 5));
         at += 4000;
     }
     append(lines, tap(at, 30, 450));
@@ -92,7 +92,7 @@ std::vector<std::string> resultTaps(int64_t from, int pages)
     std::vector<std::string> lines;
     for (int i = 0; i < pages; ++i)
         append(lines, tap(from + 2000 * i, 585, 470));
-    append(lines, tap(from + 2000 * pages + 2000, 316, 135));
+    append(lines, tap(from + 2000 * pages + 6000, 316, 135));
     return lines;
 }
 
@@ -177,12 +177,12 @@ TEST(CareerHourTest, AFreshCareerRiddenByTouchOpensForwardWithoutANegativeScoreA
     static const std::regex kNegative(R"((^|[^A-Za-z0-9])-[0-9])");
 
     const std::vector<Ride> rides = {
-        { 0, 0, { 1 }, 8 },
-        { 3, 0, {}, 8 },
-        { 0, 5, {}, 8 },
-        { 3, 0, {}, 8 },
-        { 0, 0, {}, 8 },
-        { 3, 0, {}, 8 },
+        { 0, 0, { 1 }, 9 },
+        { 3, 0, {}, 9 },
+        { 0, 5, {}, 9 },
+        { 3, 0, {}, 9 },
+        { 0, 0, {}, 9 },
+        { 3, 0, {}, 9 },
     };
     const std::vector<e2e::Golden> checkpoints = e2e::goldens("career-hour.txt");
 
@@ -200,7 +200,7 @@ TEST(CareerHourTest, AFreshCareerRiddenByTouchOpensForwardWithoutANegativeScoreA
         int64_t start = 0;
         int64_t lookTime = 0;
         std::vector<std::string> lines = rideTaps(ride, start, lookTime);
-        append(lines, resultTaps(start + 90000, ride.resultPages));
+        append(lines, resultTaps(start + 80000, ride.resultPages));
         ScratchFolder shots;
         std::vector<e2e::Golden> wanted;
         for (const e2e::Golden& g : checkpoints) {
