@@ -42,6 +42,9 @@ constexpr Point kTrackOnMap[4] = { { 148, 290 }, { 235, 185 }, { 425, 180 }, { 5
 constexpr int32_t kRaceState = 60;
 constexpr int32_t kResultsState = 42;
 constexpr int32_t kSpriteReloadState = 40;
+// The frames a race may go without music: the pause between a tune's end and its restart
+// (half a second), and no more.
+constexpr int64_t kLongestBreath = 20;
 
 struct Ride {
     int track;
@@ -177,12 +180,13 @@ TEST(CareerHourTest, AFreshCareerRiddenByTouchOpensForwardWithoutANegativeScoreA
     static const std::regex kNegative(R"((^|[^A-Za-z0-9])-[0-9])");
 
     const std::vector<Ride> rides = {
-        { 0, 0, { 1 }, 9 },
-        { 3, 0, {}, 9 },
-        { 0, 5, {}, 9 },
-        { 3, 0, {}, 9 },
-        { 0, 0, {}, 9 },
-        { 3, 0, {}, 9 },
+        { 0, 0, { 1 }, 9 }, // Glacier Bowl's first event; the locked Pine Ridge looked at first
+        { 3, 0, {}, 9 },    // Night Couloir's first
+        { 0, 5, {}, 9 },    // the race against the riders
+        { 0, 4, {}, 9 },    // big air
+        { 0, 1, {}, 9 },    // the second trick attack
+        { 2, 0, {}, 9 },    // Dusk Canyon, opened on the way
+
     };
     const std::vector<e2e::Golden> checkpoints = e2e::goldens("career-hour.txt");
 
@@ -222,12 +226,21 @@ TEST(CareerHourTest, AFreshCareerRiddenByTouchOpensForwardWithoutANegativeScoreA
         EXPECT_EQ(run.path().back(), 35) << "not back on the map: " << e2e::pathText(run.path());
         tracksRidden.insert(ride.track);
 
-        // Music from the start of the race to its finish.
-        ASSERT_FALSE(record.music.empty()) << "no music line in " << run.saveFolder << "/log.txt";
-        EXPECT_GE(tuneAt(record, race), 0) << "no tune as the race starts (frame " << race << ")";
+        // Music from the start of the race to the finish, whose own tune plays once (the ride-out
+        // after it is the results' silence): a tune that ends starts again after a breath, but the
+        // race is never silent for longer.
+        int64_t finish = -1;
         for (const Tune& t : record.music) {
-            if (t.frame > race && t.frame < raceEnd)
-                EXPECT_GE(t.sound, 0) << "the music stops mid-race at frame " << t.frame;
+            if (t.frame >= race && t.frame <= raceEnd && t.sound >= 0)
+                finish = t.frame;
+        }
+        ASSERT_GE(finish, 0) << "no tune in the race, frames " << race << " to " << raceEnd << " (" << run.saveFolder << "/log.txt)";
+        int64_t silentSince = race;
+        for (int64_t f = race; f <= finish; ++f) {
+            if (tuneAt(record, f) >= 0)
+                silentSince = f + 1;
+            else
+                ASSERT_LE(f - silentSince, kLongestBreath) << "no music from frame " << silentSince << " of the race (" << race << " to " << raceEnd << ")";
         }
         // Sound, and none at full scale.
         EXPECT_GT(record.soundPeak, 0) << "silent, or no \"sound peak:\" line";
