@@ -4,15 +4,19 @@
 #include "game/machine/LoopDriver.h"
 #include "game/machine/FrameDriver.h"
 #include "game/base/GameState.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/sprites/TextProbe.h"
 
 #include "platform/app/ApplicationImpl.h"
 #include "platform/app/FramePng.h"
+#include "wince/AudioSinks.h"
 #include "wince/Backend.h"
 #include "wince/Clock.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +25,79 @@ namespace {
 // A fixed start, so the game's random seeds repeat from run to run.
 constexpr uint32_t kStartTick = 1'000'000;
 constexpr int64_t kStartWallMs = 1'700'000'000'000;
+
+// The line as the log shows it: UTF-8, a control unit (a markup or frame code's lead-in and its
+// argument below 32) as \xNN.
+std::string logText(std::u16string_view units)
+{
+    std::string out;
+    char escape[8];
+    for (char16_t c : units) {
+        if (c < 0x20 || c == u'\\') {
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(c));
+            out += escape;
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// What a scripted run tells beside its state changes: the texts the screens show and the music
+// channel's tune, each from the frame it changes on.
+//   "text F S: LINE"   a line of text drawn in frame F (game state S) that the previous frame
+//                      did not draw; the race's own states (the countdown and the race, whose
+//                      HUD counts every frame) are left out
+//   "music F: N"       from frame F the music channel plays sound N ("music F: none": nothing)
+// and at the end "sound peak: P", the largest magnitude of a sample the run's sound reached.
+class RunRecord {
+public:
+    RunRecord()
+    {
+        text_probe::setObserver([this](std::u16string_view line) { m_drawn.insert(std::u16string(line)); });
+    }
+    ~RunRecord() { text_probe::setObserver(nullptr); }
+    RunRecord(const RunRecord&) = delete;
+    RunRecord& operator=(const RunRecord&) = delete;
+
+    // After each step of the run.
+    void note()
+    {
+        const long long frame = static_cast<long long>(GameState::frameCounter);
+        const int32_t state = GameState::gameState;
+        if (frame != m_frame) {
+            if (state != GameState::kStateRace && state != GameState::kStateCountdown) {
+                for (const std::u16string& line : m_drawn) {
+                    if (!m_previous.count(line))
+                        m_text += "text " + std::to_string(frame) + " " + std::to_string(state) + ": " + logText(line) + "\n";
+                }
+            }
+            m_previous.swap(m_drawn);
+            m_drawn.clear();
+            m_frame = frame;
+        }
+        const int32_t music = HalvixPlayer::isPlaying(0) ? HalvixPlayer::getCurrentSound(0) : -1;
+        if (music != m_music) {
+            m_text += "music " + std::to_string(frame) + ": " + (music < 0 ? std::string("none") : std::to_string(music)) + "\n";
+            m_music = music;
+        }
+    }
+    const std::string& text() const { return m_text; }
+
+private:
+    std::set<std::u16string> m_drawn;
+    std::set<std::u16string> m_previous;
+    long long m_frame = -1;
+    int32_t m_music = -1;
+    std::string m_text;
+};
 
 }
 
@@ -63,6 +140,7 @@ int runScripted(const LaunchOptions& options, const std::vector<FrameCapture>& c
     wince::ScopedClock scopedClock(clock);
     GameLoopDriver driver;
     StateLog states;
+    RunRecord record;
     switch (startPlatform(options)) {
     case StartResult::AlreadyRunning:
         return 0;
@@ -75,6 +153,7 @@ int runScripted(const LaunchOptions& options, const std::vector<FrameCapture>& c
     std::vector<bool> written(captures.size(), false);
     size_t left = captures.size();
     while (left > 0 && driver.step()) {
+        record.note();
         for (size_t i = 0; i < captures.size(); ++i) {
             if (written[i] || GameState::frameCounter < captures[i].frame)
                 continue;
@@ -88,14 +167,18 @@ int runScripted(const LaunchOptions& options, const std::vector<FrameCapture>& c
             --left;
         }
     }
-    // With every capture written the rest runs without looking at the screen (a step after the
-    // end makes none).
-    driver.run(std::numeric_limits<int64_t>::max());
+    // With every capture written the rest runs without looking at the screen.
+    while (driver.step())
+        record.note();
     uint64_t newest = ~uint64_t { 0 };
     wince::backend().screen().copyIfNewer(newest, screen);
     if (!options.framePng.empty())
         writeFramePng(options.framePng, screen, wince::backend().screen().width(), wince::backend().screen().height());
+    std::printf("%s", record.text().c_str());
     std::printf("%s", states.text().c_str());
+    // The log closes with the platform: the sound's peak is told while it is open (the sound the
+    // null sink had not yet taken when the game ended is a few milliseconds at most).
+    std::printf("sound peak: %d\n", wince::NullAudioSink::peakSample());
     std::printf("steps: %lld, last frame hash: %016llx\n", static_cast<long long>(driver.steps()),
                 static_cast<unsigned long long>(frame_probe::fnv1a64(screen.data(), screen.size())));
     std::fflush(stdout);

@@ -3,8 +3,33 @@
 #include "wince/Clock.h"
 
 #include <chrono>
+#include <cstdlib>
 
 namespace wince {
+
+namespace {
+
+std::atomic<int32_t> g_nullPeak { 0 };
+
+void notePeak(const std::vector<int16_t>& samples)
+{
+    int32_t peak = g_nullPeak.load(std::memory_order_relaxed);
+    for (int16_t s : samples) {
+        const int32_t magnitude = std::abs(static_cast<int32_t>(s));
+        if (magnitude > peak)
+            peak = magnitude;
+    }
+    int32_t seen = g_nullPeak.load(std::memory_order_relaxed);
+    while (peak > seen && !g_nullPeak.compare_exchange_weak(seen, peak, std::memory_order_relaxed)) {
+    }
+}
+
+}
+
+int32_t NullAudioSink::peakSample()
+{
+    return g_nullPeak.load(std::memory_order_relaxed);
+}
 
 bool ManualAudioSink::start(std::shared_ptr<AudioMixer> mixer, std::string&)
 {
@@ -68,6 +93,7 @@ void NullAudioSink::run()
             const int32_t frames = static_cast<int32_t>(ms * AudioMixer::kRate / 1000);
             scratch.resize(static_cast<size_t>(frames) * AudioMixer::kChannels);
             m_mixer->render(scratch.data(), frames);
+            notePeak(scratch);
         }
     }
 }

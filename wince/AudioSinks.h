@@ -42,13 +42,17 @@ private:
 };
 
 // Stands in for a device when none opens: a thread consumes the output as fast as a device
-// would, by the installed clock's tick, and drops it, so sounds still end and report it.
+// would, by the installed clock's tick, and drops it, so sounds still end and report it. What it
+// drops is measured: peakSample() is the largest magnitude of a sample any null sink of the
+// process has consumed (0 to 32768), so a headless run can tell how loud its sound went.
 class NullAudioSink final : public AudioSink {
 public:
     ~NullAudioSink() override { stop(); }
     bool start(std::shared_ptr<AudioMixer> mixer, std::string& error) override;
     void stop() override;
     const char* name() const override { return "null"; }
+
+    static int32_t peakSample();
 
 private:
     void run();

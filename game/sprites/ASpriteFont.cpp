@@ -3,6 +3,7 @@
 
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CharMapLayout.h"
+#include "game/sprites/TextProbe.h"
 
 #include "game/base/Profiler.h"
 #include "platform/lcdui/Graphics.h"
@@ -235,6 +236,12 @@ void ASprite::drawText(javax_microedition_lcdui_Graphics* g, String* s, CharArra
         x += charSpacing + advance;
     };
     const size_t end = textEnd < 0 ? text.size() : std::min<size_t>(static_cast<size_t>(textEnd.get()), text.size());
+    if (text_probe::active()) {
+        std::u16string line;
+        for (size_t i = static_cast<size_t>(std::max<int32_t>(textStart, 0)); i < end; ++i)
+            line.push_back(text[i]);
+        text_probe::report(line);
+    }
     for (size_t i = static_cast<size_t>(std::max<int32_t>(textStart, 0)); i < end && !tolv::exceptionPending(); ++i) {
         const char16_t c = text[i];
         if (c == kMarkup) {
