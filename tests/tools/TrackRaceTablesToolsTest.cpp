@@ -195,6 +195,8 @@ TEST(TrackRaceTables, LintRefusesWhatTheLoaderRefusesOrTheRaceIgnores)
         { [](TrackEntry& e) { e.raceTables->driftGripPercent = 101; }, "drift grip 101" },
         { [](TrackEntry& e) { e.raceTables->blockStyles[0].texture = 148; }, "texture 148 is beyond" },
         { [](TrackEntry& e) { e.raceTables->blockStyles.resize(1); }, "style 1 is beyond the 1 block styles" },
+        // A rail on a track without styles would be drawn black.
+        { [](TrackEntry& e) { e.raceTables->blockStyles.clear(); }, "style 1 is beyond the 0 block styles" },
         { [](TrackEntry& e) { e.routes[0].segments[5].elements[0].type = kElementPlacement | 3; }, "beyond the 3 template slots" },
     };
     for (size_t i = 0; i < std::size(cases); ++i) {

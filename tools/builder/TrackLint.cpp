@@ -107,6 +107,7 @@ void lintRoute(const TrackEntry& entry, size_t number, const std::string& source
     for (const auto& t : entry.templates)
         slots.insert(t.slot);
     const size_t surfaceLimit = entry.surfaces.empty() ? 1 : entry.surfaces.size();
+    const size_t blockStyles = entry.raceTables ? entry.raceTables->blockStyles.size() : 0;
     for (int32_t i = 0; i < n; ++i) {
         const TrackSegment& s = route.segments[static_cast<size_t>(i)];
         const std::string at = "segment " + std::to_string(i) + ": ";
@@ -125,10 +126,11 @@ void lintRoute(const TrackEntry& entry, size_t number, const std::string& source
                            + std::to_string(entry.templateSlots) + " template slots");
                 continue;
             }
-            if (e.kind() == kElementRail && entry.raceTables && !entry.raceTables->blockStyles.empty() && (e.type & 0xFF) != 255
-                && (e.type & 0xFF) >= entry.raceTables->blockStyles.size())
+            // The painter reads the style's texture and colours unchecked: a style the track does
+            // not define draws the rail with black walls and the first track sprite on its top.
+            if (e.kind() == kElementRail && (e.type & 0xFF) != 255 && (e.type & 0xFF) >= blockStyles)
                 report(at + "a 0xB000 element's style " + std::to_string(e.type & 0xFF) + " is beyond the "
-                       + std::to_string(entry.raceTables->blockStyles.size()) + " block styles");
+                       + std::to_string(blockStyles) + " block styles");
             if (entry.templates.empty())
                 continue;
             if (id >= entry.templateSlots)

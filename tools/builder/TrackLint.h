@@ -17,8 +17,8 @@
 //   - every fork and join segment below N, forks and joins in pairs, and the lap line N - 28 and
 //     the start N - 10 outside every branch.
 //   - placed objects and pickups only with the race tables, naming a placement there, a
-//     pickup's kind with the parameter it gives; a 0xB000 element's style within the block
-//     styles when there are any.
+//     pickup's kind with the parameter it gives; a 0xB000 element's style (unless 255, none)
+//     within the block styles, which it needs to be drawn.
 // Race tables, when the entry has them:
 //   - at most kMaxObjectKinds kinds, their sprites below 148, hit sprites below the sprite
 //     slots, and a sprite for every kind riders can hit;
