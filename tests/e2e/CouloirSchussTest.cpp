@@ -16,7 +16,7 @@ using e2e::ScratchFolder;
 // The second event of the fourth track opens from 56 completed objectives.
 constexpr int32_t kSecondEventObjectives = 56;
 
-TEST(CouloirSchussTest, TheSecondCouloirRouteLiftsTheCameraFadesBoardsFromTheFogAndDrawsSpeedLines)
+TEST(CouloirSchussTest, AStyledKickerKeepsTheCameraBackTheFogTintsFarBoardsAndTheSchussDrawsSpeedLines)
 {
     ScratchFolder save;
     ScratchFolder frames;
