@@ -162,6 +162,9 @@ protected:
 
 int32_t luma(uint32_t rgb) { return static_cast<int32_t>((((rgb >> 16) & 0xFF) * 299 + ((rgb >> 8) & 0xFF) * 587 + (rgb & 0xFF) * 114) / 1000); }
 
+// Night Couloir route 0: the segment after its kicker where the two branches part.
+constexpr int32_t kNightForkSegment = 46;
+
 struct RaceView4 {
     const char* golden;
     int32_t track, route, variant, segment;
@@ -212,6 +215,45 @@ TEST_F(DemoSceneryTest, SkyReachesTheHorizonAndTheTrackStandsOutOnEveryTrackAndV
             }
         }
     }
+}
+
+// Beside a fork the terrain is kept off the second branch, so the ground colour under the sky
+// shows there, flat and hard-edged. One ground colour serves a track in all four lightings, so it
+// has to sit between their terrains: within 60 of each in lightness, neither a light patch on the
+// night snow nor a dark one by day.
+TEST_F(DemoSceneryTest, TheGroundBesideAForkSitsWithTheTerrainInEveryLighting)
+{
+    for (int32_t track = 0; track < 4; ++track) {
+        for (int32_t v = 0; v < 4; ++v) {
+            SCOPED_TRACE("track " + std::to_string(track) + " variant " + std::to_string(v));
+            loadRace(track, 0, v);
+            const int32_t ground = luma(static_cast<uint32_t>(TrackTables::skyColour2.get()));
+            for (int32_t side = 0; side < 2; ++side) {
+                const int32_t terrain = v == 0 ? static_cast<IntArray*>(TrackTables::surfaceColours->get(0))->get(side) : GameTables::terrainColours->get(v);
+                const int32_t apart = ground - luma(static_cast<uint32_t>(terrain));
+                EXPECT_LE(apart < 0 ? -apart : apart, 60) << "side " << side << ": ground " << std::hex << TrackTables::skyColour2.get() << ", terrain " << terrain;
+            }
+        }
+    }
+
+    // Night Couloir's first route at night, the rider where its branches part: the ground shows.
+    loadRace(3, 0, 3);
+    makePlayer(kNightForkSegment, 100);
+    giveRidersLooks();
+    paintWithRaceBand();
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    const std::vector<uint32_t> pixels = golden::pixelsOf(backBuffer);
+    // The screen keeps fewer bits a channel than the colour: a pixel within 8 of it a channel is it.
+    const uint32_t colour = static_cast<uint32_t>(TrackTables::skyColour2.get());
+    auto near = [](uint32_t a, uint32_t b, int shift) {
+        const int32_t d = static_cast<int32_t>((a >> shift) & 0xFF) - static_cast<int32_t>((b >> shift) & 0xFF);
+        return d >= -8 && d <= 8;
+    };
+    int32_t ground = 0;
+    for (size_t i = 340 * 640; i < pixels.size(); ++i)
+        ground += near(pixels[i], colour, 16) && near(pixels[i], colour, 8) && near(pixels[i], colour, 0);
+    EXPECT_GT(ground, 2000) << "beside the fork at (600, 370): " << std::hex << pixels[370 * 640 + 600] << ", ground colour " << colour;
+    EXPECT_TRUE(golden::matches(backBuffer, "race-night-fork"));
 }
 
 // The four tracks' race frames, each in its own lighting variant, with the sky band placed as
