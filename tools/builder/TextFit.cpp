@@ -550,23 +550,25 @@ namespace tools {
 const TrickLineRoom& trickLineRoom()
 {
     // Trick ids 76..90 name the tricks (TrickScoring::trickLine), 82..86 the spins. The controls
-    // are frame 29..31 of sprite 7, drawn as rings 64 pixels across around the marker points of
+    // are frames 29..31 of sprite 7, drawn as rings 64 pixels across around the marker points of
     // frames 32 (the air: pairs 1..6 the left pad, 8..12 the right-hand buttons), 33 and 34 (the
     // ground, pairs 1..4), the points TouchControls.cpp hit-tests.
-    static const TrickLineRoom room { 76,
-                                      90,
-                                      82,
-                                      86,
-                                      540,
-                                      3,
-                                      kMenuFont,
-                                      320,
-                                      { { 445, 2 }, { 465, 2 }, { 455, 1 } },
-                                      kButtons,
-                                      { { 32, { 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12 }, "the air controls" },
-                                        { 33, { 1, 2, 3, 4 }, "the ground controls" },
-                                        { 34, { 1, 2, 3, 4 }, "the other ground layout" } },
-                                      32 };
+    static const TrickLineRoom room {
+        .firstName = 76,
+        .lastName = 90,
+        .firstSpin = 82,
+        .lastSpin = 86,
+        .spinDegrees = 540,
+        .repeats = 3,
+        .fontEntry = kMenuFont,
+        .centreX = 320,
+        .lines = { { 445, 2 }, { 465, 2 }, { 455, 1 } },
+        .controlsSlot = kButtons,
+        .layouts = { { 32, { 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12 }, "the air controls" },
+                     { 33, { 1, 2, 3, 4 }, "the ground controls" },
+                     { 34, { 1, 2, 3, 4 }, "the other ground layout" } },
+        .ringRadius = 32,
+    };
     return room;
 }
 
