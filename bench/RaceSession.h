@@ -60,8 +60,8 @@ constexpr const char* kRaceScript = "8000 down 320 270\n8050 up 320 270\n"     /
 // measured frames, so that whatever a process does once at its first key release is not counted.
 inline std::string raceFrameTaps()
 {
-    static constexpr int kPoints[][2] = { { 520, 420 }, { 320, 200 }, { 445, 420 }, { 600, 440 } };
-    std::string script = std::string(kRaceScript) + "35600 down 520 420\n35700 up 520 420\n";
+    static constexpr int kPoints[][2] = { { 520, 370 }, { 320, 200 }, { 445, 370 }, { 600, 440 } };
+    std::string script = std::string(kRaceScript) + "35600 down 520 370\n35700 up 520 370\n";
     for (int i = 0; i < 23; ++i) {
         const int t = 40000 + 2000 * i;
         const int* p = kPoints[i % 4];

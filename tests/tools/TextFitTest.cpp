@@ -2,8 +2,8 @@
 // boxes; a text made too wide for its row button, too long for its wrapped lines (an objective's
 // line on the race's pop-up card with its value written in), or an appended value that takes a row
 // past its button is refused in words that name the text and the widths;
-// a row button drawn wider makes room for the same text; the race's trick names are measured
-// against the room the controls leave them; the objective pop-up's card is as wide as its text
+// a row button drawn wider makes room for the same text; the race's trick names keep clear of
+// the rings of the touch controls, air and ground; the objective pop-up's card is as wide as its text
 // in every frame of its animation; the unlock page's row of icons keeps each icon within its
 // step; and an underline that the fonts would draw as dashes is refused.
 
@@ -162,32 +162,71 @@ TEST(TextFit, AWiderButtonMakesRoomForTheRow)
 
 namespace {
 
-Issues checkTricks(const PackFiles& texts)
+Issues checkTricks(const PackFiles& texts, const PackFiles& sprites)
 {
     const auto pool = readConstants(readArchiveEntry(demoArchive(), "constants.bin"));
-    return checkTrickLines(trickLineRoom(), pool[sc::kTrickNameSeparator], pool[sc::kTimesPrefix], texts, demoPack(sc::kFontPack), "text.pk");
+    return checkTrickLines(trickLineRoom(), pool[sc::kTrickNameSeparator], pool[sc::kTimesPrefix], texts, demoPack(sc::kFontPack), sprites,
+                           "text.pk");
 }
 
-}
-
-TEST(TextFit, TrickNamesStandBetweenTheControls)
+// The demo's controls sprite with marker point `point` of `frame` moved to (x, y).
+PackFiles movedPoint(int32_t frame, int32_t point, int32_t x, int32_t y)
 {
-    EXPECT_TRUE(checkTricks(demoPack(sc::kTextPack)).empty()) << joined(checkTricks(demoPack(sc::kTextPack)));
+    return editedEntry(sc::kSpritePack, 7, [&](std::vector<uint8_t>& payload) {
+        sprite::Sprite s = sprite::readSprite(payload);
+        int32_t seen = 0;
+        for (sprite::FrameModule& part : s.frames.at(static_cast<size_t>(frame)).parts) {
+            if (s.modules.at(static_cast<size_t>(part.module)).kind != sprite::ModuleKind::Marker || seen++ != point)
+                continue;
+            part.x = x;
+            part.y = y;
+        }
+        payload = sprite::writeSprite(s);
+    });
+}
+
+}
+
+TEST(TextFit, TrickNamesStayClearOfTheControls)
+{
+    const PackFiles texts = demoPack(sc::kTextPack);
+    const Issues demo = checkTricks(texts, demoPack(sc::kSpritePack));
+    EXPECT_TRUE(demo.empty()) << joined(demo);
+
+    // A ring moved into the lines the names take, in each layout the names can stand over: one
+    // finding naming the ring and the line it reaches.
+    const struct {
+        int32_t frame, point, x, y;
+        std::vector<std::string> said;
+    } rings[] = {
+        // The ground's steer-left ring where it once stood, under the end of a pair of names.
+        { 33, 4, 445, 420,
+          { "trick names: \"", " + ", "on the line ending at y 445 (RaceHud.cpp) covers x ",
+            "the ring of the ground controls at point 4 of sprite 7, frame 33 (445, 420) reaches into it (x 413..477, y 388..452)" } },
+        { 34, 2, 445, 420, { "the ring of the other ground layout at point 2 of sprite 7, frame 34 (445, 420)" } },
+        // An air button lowered into the lines.
+        { 32, 10, 465, 470, { "the ring of the air controls at point 10 of sprite 7, frame 32 (465, 470)" } },
+    };
+    for (const auto& c : rings) {
+        const Issues issues = checkTricks(texts, movedPoint(c.frame, c.point, c.x, c.y));
+        const std::string all = joined(issues);
+        EXPECT_EQ(issues.size(), 1u) << all;
+        for (const std::string& s : c.said)
+            EXPECT_NE(all.find(s), std::string::npos) << s << "\n" << all;
+    }
+
+    // A name written at length widens the pair past the air's bottom buttons; measured as the HUD
+    // writes it, a spin with its turn, any other trick with its repeat count.
     const struct {
         int32_t id;
         std::string name;
         std::vector<std::string> said;
-    } cases[] = {
-        // A spin named at length: with its turn written after it, it reaches under the
-        // steer-left ring after the landing, and two of them pass the air controls' rings.
-        { 82, "Frontside spin ",
-          { "trick names: \"Frontside spin 540 + ", "two trick names on a line in the air", "the controls leave 356 px",
-            "\"Frontside spin 540\"", "a trick name beside the ground controls", "the controls leave 186 px" } },
-        // Any other trick is measured with its repeat count.
-        { 89, "Handplant to fakie", { "\"Handplant to fakie x3\"", "a trick name beside the ground controls" } },
+    } names[] = {
+        { 82, "Frontside spin ", { "trick names: \"Frontside spin 540 + ", "the ring of the air controls at point 9" } },
+        { 89, "Handplant to fakie", { "trick names: \"Handplant to fakie x3 + ", "the ring of the air controls at point 9" } },
     };
-    for (const auto& c : cases) {
-        const std::string all = joined(checkTricks(withText(2, c.id, c.name)));
+    for (const auto& c : names) {
+        const std::string all = joined(checkTricks(withText(2, c.id, c.name), demoPack(sc::kSpritePack)));
         for (const std::string& s : c.said)
             EXPECT_NE(all.find(s), std::string::npos) << s << "\n" << all;
     }

@@ -329,9 +329,9 @@ Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source)
         a.add(checkUnderlines(*texts, *fonts, a.packSource(sc::kTextPack)));
     if (auto sprites = quiet.pack(sc::kSpritePack))
         a.add(checkIconRows(iconRows(), *sprites, a.packSource(sc::kSpritePack)));
-    if (auto texts = quiet.pack(sc::kTextPack), fonts = quiet.pack(sc::kFontPack);
-        texts && fonts && static_cast<size_t>(sc::kTimesPrefix) < a.pool.size())
-        a.add(checkTrickLines(trickLineRoom(), a.pool[sc::kTrickNameSeparator], a.pool[sc::kTimesPrefix], *texts, *fonts,
+    if (auto texts = quiet.pack(sc::kTextPack), fonts = quiet.pack(sc::kFontPack), sprites = quiet.pack(sc::kSpritePack);
+        texts && fonts && sprites && static_cast<size_t>(sc::kTimesPrefix) < a.pool.size())
+        a.add(checkTrickLines(trickLineRoom(), a.pool[sc::kTrickNameSeparator], a.pool[sc::kTimesPrefix], *texts, *fonts, *sprites,
                               a.packSource(sc::kTextPack)));
 
     if (auto pack = a.pack(sc::kSoundPack)) {

@@ -346,6 +346,15 @@ int32_t FontMeasure::lineStep() const
     return height + spacing;
 }
 
+int32_t FontMeasure::height() const
+{
+    // ASprite::initFontMetrics: the top offset plus the y of frame 0's second frame module.
+    if (m_font.frames.empty() || m_font.frames[0].parts.size() < 3)
+        return 0;
+    const auto& p = m_font.frames[0].parts;
+    return -p[0].y + p[1].y;
+}
+
 namespace {
 
 std::u16string trimmed(std::u16string line)
@@ -540,25 +549,63 @@ namespace tools {
 
 const TrickLineRoom& trickLineRoom()
 {
-    // Trick ids 76..90 name the tricks (TrickScoring::trickLine), 82..86 the spins. The rings of
-    // the controls are 64 pixels across. In the air the nearest ring to the bottom lines stands at
-    // x 530 (point 9 of frame 32 of sprite 7): 178 pixels right of the centre are free. On the
-    // ground the steer-left ring stands at x 445 (point 4 of frame 33): 93 pixels.
-    static const TrickLineRoom room { 76, 90, 82, 86, 540, 3, kMenuFont, 2 * (530 - 32 - 320), 2 * (445 - 32 - 320) };
+    // Trick ids 76..90 name the tricks (TrickScoring::trickLine), 82..86 the spins. The controls
+    // are frames 29..31 of sprite 7, drawn as rings 64 pixels across around the marker points of
+    // frames 32 (the air: pairs 1..6 the left pad, 8..12 the right-hand buttons), 33 and 34 (the
+    // ground, pairs 1..4), the points TouchControls.cpp hit-tests.
+    static const TrickLineRoom room {
+        .firstName = 76,
+        .lastName = 90,
+        .firstSpin = 82,
+        .lastSpin = 86,
+        .spinDegrees = 540,
+        .repeats = 3,
+        .fontEntry = kMenuFont,
+        .centreX = 320,
+        .lines = { { 445, 2 }, { 465, 2 }, { 455, 1 } },
+        .controlsSlot = kButtons,
+        .layouts = { { 32, { 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12 }, "the air controls" },
+                     { 33, { 1, 2, 3, 4 }, "the ground controls" },
+                     { 34, { 1, 2, 3, 4 }, "the other ground layout" } },
+        .ringRadius = 32,
+    };
     return room;
 }
 
+namespace {
+
+// The marker points of a frame as ASprite::getFrameMarkers lists them: its marker frame modules
+// in order, less those flagged as no marker point.
+std::vector<std::array<int32_t, 2>> framePoints(const sprite::Sprite& s, int32_t frame)
+{
+    std::vector<std::array<int32_t, 2>> points;
+    if (frame < 0 || frame >= static_cast<int32_t>(s.frames.size()))
+        return points;
+    for (const sprite::FrameModule& part : s.frames[static_cast<size_t>(frame)].parts) {
+        if (part.module >= 0 && part.module < static_cast<int32_t>(s.modules.size()) && !(part.flags & 0x10)
+            && s.modules[static_cast<size_t>(part.module)].kind == sprite::ModuleKind::Marker)
+            points.push_back({ part.x, part.y });
+    }
+    return points;
+}
+
+std::string span(int32_t from, int32_t to) { return std::to_string(from) + ".." + std::to_string(to); }
+
+}
+
 Issues checkTrickLines(const TrickLineRoom& room, std::u16string_view separator, std::u16string_view timesPrefix, const PackFiles& textPack,
-                       const PackFiles& fontPack, const std::string& source)
+                       const PackFiles& fontPack, const PackFiles& spritePack, const std::string& source)
 {
     Issues issues;
     auto texts = decodePack(textPack, source, issues);
     auto fonts = decodePack(fontPack, source, issues);
-    if (!texts || !fonts)
+    auto sprites = decodePack(spritePack, source, issues);
+    if (!texts || !fonts || !sprites)
         return issues;
     std::optional<std::vector<TextBytes>> table;
     std::vector<int32_t> charMap;
     std::optional<sprite::Sprite> font;
+    std::optional<sprite::Sprite> controls;
     for (const PackEntryView& entry : texts->entries) {
         if (entry.number == kRace && entry.format) {
             try {
@@ -582,8 +629,16 @@ Issues checkTrickLines(const TrickLineRoom& room, std::u16string_view separator,
         } catch (const FormatError&) {
         }
     }
-    if (!table || !font)
-        return issues; // the text and font checks report a pack they cannot read
+    for (const PackEntryView& entry : sprites->entries) {
+        if (entry.number != room.controlsSlot || !entry.format)
+            continue;
+        try {
+            controls = sprite::readSprite(entry.payload);
+        } catch (const FormatError&) {
+        }
+    }
+    if (!table || !font || !controls)
+        return issues; // the text, font and sprite checks report a pack they cannot read
     const FontMeasure measure(charMap, *font);
 
     // Each name as the HUD writes it at its widest, the widest first.
@@ -602,17 +657,44 @@ Issues checkTrickLines(const TrickLineRoom& room, std::u16string_view separator,
     if (names.empty())
         return issues;
     std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    const int32_t fontEntry = room.fontEntry;
-    auto refuse = [&](const std::u16string& line, int32_t w, const char* where, int32_t width) {
-        issues.push_back({ source, 0, "text table " + std::to_string(kRace) + ", trick names: " + quotedText(line) + " in font entry "
-                                          + std::to_string(fontEntry) + ", " + where + " (RaceHud.cpp): " + std::to_string(w)
-                                          + " px wide; the controls leave " + std::to_string(width) + " px" });
-    };
     const std::u16string pair = names[0].second + std::u16string(separator) + names[names.size() > 1 ? 1 : 0].second;
-    if (const int32_t w = measure.lineWidth(pair); w > room.pairWidth)
-        refuse(pair, w, "two trick names on a line in the air", room.pairWidth);
-    if (names[0].first > room.singleWidth)
-        refuse(names[0].second, names[0].first, "a trick name beside the ground controls", room.singleWidth);
+
+    // drawText with the bottom and h-centre anchors: a line's box ends at its bottom, half its
+    // width (rounded down) left of the centre.
+    struct Box {
+        const std::u16string* text;
+        int32_t left, top, right, bottom;
+    };
+    std::vector<Box> boxes;
+    for (const TrickLine& line : room.lines) {
+        const std::u16string& text = line.names > 1 ? pair : names[0].second;
+        const int32_t w = measure.lineWidth(text);
+        const int32_t left = room.centreX - (w >> 1);
+        boxes.push_back({ &text, left, line.bottom - measure.height(), left + w, line.bottom });
+    }
+    const int32_t r = room.ringRadius;
+    for (const RingLayout& layout : room.layouts) {
+        const auto points = framePoints(*controls, layout.frame);
+        for (int32_t p : layout.pairs) {
+            if (p < 0 || p >= static_cast<int32_t>(points.size()))
+                continue; // the sprite lint reports a frame with fewer points than the controls read
+            const auto [x, y] = points[static_cast<size_t>(p)];
+            for (const Box& box : boxes) {
+                // The point of the line's box nearest the ring's centre.
+                const int64_t dx = x - std::clamp(x, box.left, box.right), dy = y - std::clamp(y, box.top, box.bottom);
+                if (dx * dx + dy * dy >= int64_t(r) * r)
+                    continue;
+                issues.push_back({ source, 0, "text table " + std::to_string(kRace) + ", trick names: " + quotedText(*box.text) + " in font entry "
+                                                  + std::to_string(room.fontEntry) + " on the line ending at y " + std::to_string(box.bottom)
+                                                  + " (RaceHud.cpp) covers x " + span(box.left, box.right) + ", y " + span(box.top, box.bottom)
+                                                  + "; the ring of " + layout.where + " at point " + std::to_string(p) + " of sprite "
+                                                  + std::to_string(room.controlsSlot) + ", frame " + std::to_string(layout.frame) + " ("
+                                                  + std::to_string(x) + ", " + std::to_string(y) + ") reaches into it (x " + span(x - r, x + r)
+                                                  + ", y " + span(y - r, y + r) + ")" });
+                break;
+            }
+        }
+    }
     return issues;
 }
 

@@ -39,6 +39,8 @@ public:
     std::vector<std::u16string> wrap(std::u16string_view text, int32_t width) const;
     // The distance from one line's top to the next line's.
     int32_t lineStep() const;
+    // The height of a line of text, as ASprite::measureText gives it.
+    int32_t height() const;
     // The x span {left, right} the pixels of a glyph frame cover, from the pen position.
     std::optional<std::array<int32_t, 2>> inkSpan(int32_t frame) const;
 
@@ -77,13 +79,25 @@ struct TextBox {
 };
 std::span<const TextBox> textBoxes();
 
-// The race's trick names (RaceHud.cpp): two names to a line, joined by the pool's separator, or
-// one alone, centred on x 320 at the bottom of the picture. The names are written in the air,
-// where the air controls leave pairWidth px between them at that height, and stay a moment after
-// the landing, where the ground controls' steer-left ring leaves singleWidth px. A name is
-// measured as the HUD writes it: a spin's with the turn of a long jump after it, any other's with
-// a repeat count after the pool's times prefix. The widest two names must share a line in the
-// air, and every name must fit beside the ground controls.
+// The race's trick names (RaceHud.cpp): centred on x 320 at the bottom of the picture, two names
+// joined by the pool's separator on a line whose bottom is at y 445 and the next two on one at
+// 465, or a single name alone at 455. The names are written in the air and stay a moment after
+// the landing, so they share the bottom of the picture with the touch controls of both: the
+// rings stand on marker points of the controls sprite (frame 32 in the air, 33 and 34 on the
+// ground, at the pairs the hit tests use) and are ringRadius px from their point to their rim.
+// A name is measured as the HUD writes it: a spin's with the turn of a long jump after it, any
+// other's with a repeat count after the pool's times prefix. Each line is measured with the widest
+// names (the widest two on a line of two), as high as the font; a ring of any layout that reaches
+// into a line is refused.
+struct TrickLine {
+    int32_t bottom = 0; // y of the line's bottom
+    int32_t names = 1;  // the names it holds: 1, or 2 joined by the separator
+};
+struct RingLayout {
+    int32_t frame = 0;          // frame of the controls sprite whose marker points place the rings
+    std::vector<int32_t> pairs; // the marker pairs that are rings
+    const char* where = "";
+};
 struct TrickLineRoom {
     int32_t firstName = 0; // text ids of the race table, by trick id
     int32_t lastName = 0;
@@ -92,12 +106,15 @@ struct TrickLineRoom {
     int32_t spinDegrees = 0;
     int32_t repeats = 0;
     int32_t fontEntry = 0;
-    int32_t pairWidth = 0;
-    int32_t singleWidth = 0;
+    int32_t centreX = 0;
+    std::vector<TrickLine> lines;
+    int32_t controlsSlot = 0; // sprite-pack slot of the controls
+    std::vector<RingLayout> layouts;
+    int32_t ringRadius = 0;
 };
 const TrickLineRoom& trickLineRoom();
 Issues checkTrickLines(const TrickLineRoom& room, std::u16string_view separator, std::u16string_view timesPrefix, const PackFiles& textPack,
-                       const PackFiles& fontPack, const std::string& source);
+                       const PackFiles& fontPack, const PackFiles& spritePack, const std::string& source);
 
 // The race's objective pop-up (ObjectiveSetup.cpp): sprite 25 placed at (200, 90) plays its
 // animation 0 while the objective's text, wrapped to 320 px, stands centred on (320, 162) from the
