@@ -67,7 +67,7 @@ TEST(PlayThroughTest, QuickRaceFromBootThroughTheResultsBackToTheMainMenu)
     ScratchFolder save;
     ScratchFolder frames;
     std::vector<Golden> checkpoints = goldens("hashes.txt");
-    ASSERT_EQ(checkpoints.size(), 7u) << "tests/e2e/golden/hashes.txt";
+    ASSERT_EQ(checkpoints.size(), 8u) << "tests/e2e/golden/hashes.txt";
 
     PlayThrough run = e2e::play("quick-race", 3000, save.path(), framesOf(checkpoints), frames.path());
     expectCleanRun(run);

@@ -98,6 +98,10 @@ TEST_F(SpriteArtTest, MistakesAreReportedWithTheirLines)
         { "svg pic.svg\ncolours 4\nshape s triangle FF0000 0 0 4 4\n", 3 },       // one corner short
         { "svg pic.svg\ncolours 4\npiece s bar\nshape s fillrect FF0000 0 0 4 4\n", 4 }, // a piece's name
         { "svg pic.svg\ncolours 4\nshape s rect FF0000 0 0 4 4\nshape s rect FF0000 0 0 4 4\n", 4 },
+        { "svg pic.svg\ncolours 4\nshape s fillrect FF0000 0 0 4 4 alpha 0\n", 3 },     // drawn opaque by the game
+        { "svg pic.svg\ncolours 4\nshape s fillrect FF0000 0 0 4 4 alpha 256\n", 3 },   // more than a byte
+        { "svg pic.svg\ncolours 4\nshape s fillrect FF0000 0 0 4 4 beta 80\n", 3 },     // not an alpha
+        { "svg pic.svg\ncolours 4\nshape s fillarc FF0000 0 0 4 4 0 90 alpha 80\n", 3 }, // only rectangles blend
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -113,12 +117,12 @@ TEST_F(SpriteArtTest, ShapesBecomeShapeModulesPlacedFromTheOrigin)
     Issues issues;
     auto s = build("svg pic.svg\norigin 10 20\ncolours 4\npiece bar bar\n"
                    "shape ring fillarc 20C040 30 40 16 12 90 -270\nshape wedge filltriangle 102030 50 60 -4 8 4 8\n"
-                   "shape box rect FFFFFF 0 0 8 6\n"
-                   "frame 0 bar ring wedge@1,2\nframe 1 box ring\n",
+                   "shape box rect FFFFFF 0 0 8 6\nshape glass fillrect 0A1428 2 4 200 30 alpha 96\n"
+                   "frame 0 bar ring wedge@1,2\nframe 1 box ring glass\n",
                    issues);
     ASSERT_TRUE(s) << (issues.empty() ? "" : issues[0].format());
     // The bar's two tiles, then one module per shape in the order they are declared.
-    ASSERT_EQ(s->modules.size(), 5u);
+    ASSERT_EQ(s->modules.size(), 6u);
     const sprite::Module& ring = s->modules[2];
     EXPECT_EQ(ring.kind, sprite::ModuleKind::FillArc);
     EXPECT_EQ(ring.colour, 0xFF20C040u);
@@ -130,6 +134,11 @@ TEST_F(SpriteArtTest, ShapesBecomeShapeModulesPlacedFromTheOrigin)
     EXPECT_EQ(wedge.kind, sprite::ModuleKind::FillTriangle);
     EXPECT_EQ(wedge.shape, (std::array<int16_t, 4> { -4, 8, 4, 8 }));
     EXPECT_EQ(s->modules[4].kind, sprite::ModuleKind::Rect);
+    EXPECT_EQ(s->modules[4].colour, 0xFFFFFFFFu);
+    // A see-through rectangle keeps its alpha in the colour's top byte.
+    EXPECT_EQ(s->modules[5].kind, sprite::ModuleKind::FillRect);
+    EXPECT_EQ(s->modules[5].colour, 0x600A1428u);
+    EXPECT_EQ(s->modules[5].width, 200);
 
     // Frames place a shape at its picture point less the origin, moved like a piece.
     ASSERT_EQ(s->frames.size(), 2u);
@@ -140,17 +149,22 @@ TEST_F(SpriteArtTest, ShapesBecomeShapeModulesPlacedFromTheOrigin)
     EXPECT_EQ(s->frames[0].parts[3].module, 3);
     EXPECT_EQ(s->frames[0].parts[3].x, 41);
     EXPECT_EQ(s->frames[0].parts[3].y, 42);
-    ASSERT_EQ(s->frames[1].parts.size(), 2u);
+    ASSERT_EQ(s->frames[1].parts.size(), 3u);
     EXPECT_EQ(s->frames[1].parts[0].module, 4);
     EXPECT_EQ(s->frames[1].parts[0].x, -10);
+    EXPECT_EQ(s->frames[1].parts[2].module, 5);
+    EXPECT_EQ(s->frames[1].parts[2].y, -16);
 
     // The shapes survive the sprite's bytes.
     auto back = sprite::readSprite(sprite::writeSprite(*s));
-    ASSERT_EQ(back.modules.size(), 5u);
+    ASSERT_EQ(back.modules.size(), 6u);
     EXPECT_EQ(back.modules[2].kind, sprite::ModuleKind::FillArc);
     EXPECT_EQ(back.modules[2].shape[1], -270);
     EXPECT_EQ(back.modules[3].shape, wedge.shape);
     EXPECT_EQ(back.modules[3].colour, 0xFF102030u);
+    EXPECT_EQ(back.modules[5].kind, sprite::ModuleKind::FillRect);
+    EXPECT_EQ(back.modules[5].colour, 0x600A1428u);
+    EXPECT_EQ(back.modules[5].height, 30);
 }
 
 TEST_F(SpriteArtTest, MatteBlendsEdgesIntoTheBackground)

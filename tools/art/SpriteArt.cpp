@@ -78,21 +78,40 @@ bool parseShape(const std::vector<std::string>& w, ShapeSource& shape, std::stri
         { "arc", { sprite::ModuleKind::Arc, 6 } },           { "fillarc", { sprite::ModuleKind::FillArc, 6 } },
         { "triangle", { sprite::ModuleKind::Triangle, 6 } }, { "filltriangle", { sprite::ModuleKind::FillTriangle, 6 } },
     };
-    message = "expected \"shape NAME rect|fillrect RRGGBB X Y W H\", \"shape NAME arc|fillarc RRGGBB X Y W H START ANGLE\" or "
-              "\"shape NAME triangle|filltriangle RRGGBB X Y DX1 DY1 DX2 DY2\"";
+    message = "expected \"shape NAME rect|fillrect RRGGBB X Y W H\", \"shape NAME fillrect RRGGBB X Y W H alpha A\", "
+              "\"shape NAME arc|fillarc RRGGBB X Y W H START ANGLE\" or \"shape NAME triangle|filltriangle RRGGBB X Y DX1 DY1 DX2 DY2\"";
     if (w.size() < 5)
         return false;
     auto kind = kinds.find(w[2]);
-    if (kind == kinds.end() || w.size() != 4 + kind->second.second)
+    if (kind == kinds.end())
+        return false;
+    // A filled rectangle may end in "alpha A": the game blends it over what lies beneath.
+    size_t count = w.size();
+    uint32_t alpha = 0xFF;
+    if (count == 6 + kind->second.second && w[count - 2] == "alpha") {
+        int32_t a = 0;
+        if (kind->second.first != sprite::ModuleKind::FillRect) {
+            message = "only a filled rectangle takes an alpha: the game draws the other shapes opaque";
+            return false;
+        }
+        // The game fills a rectangle of alpha 0 opaque, like one of alpha 255.
+        if (!source::parseNumber(w[count - 1], 255, a) || a < 1) {
+            message = "a filled rectangle's alpha is 1..255 (0 would be drawn opaque)";
+            return false;
+        }
+        alpha = static_cast<uint32_t>(a);
+        count -= 2;
+    }
+    if (count != 4 + kind->second.second)
         return false;
     shape.name = w[1];
     shape.kind = kind->second.first;
     uint32_t rgb = 0;
     if (!palette::parseRgb(w[3], rgb))
         return false;
-    shape.colour = 0xFF000000u | rgb;
+    shape.colour = alpha << 24 | rgb;
     std::vector<int32_t> v;
-    for (size_t i = 4; i < w.size(); ++i) {
+    for (size_t i = 4; i < count; ++i) {
         int32_t n = 0;
         if (!parseSigned(w[i], 4096, n))
             return false;

@@ -16,6 +16,8 @@
 //                                a module the game draws itself in one colour, placed in frames
 //                                like a piece; (X, Y) is a picture point:
 //                                  rect|fillrect X Y W H             top left corner and size
+//                                  fillrect X Y W H alpha A          the same, see-through: the game
+//                                                                    blends it with alpha A (1..255)
 //                                  arc|fillarc X Y W H START ANGLE   the ellipse's box, degrees
 //                                                                    counter-clockwise from 3 o'clock
 //                                  triangle|filltriangle X Y DX1 DY1 DX2 DY2
