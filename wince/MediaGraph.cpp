@@ -45,6 +45,8 @@ MediaGraph::MediaGraph()
 {
     if (m_mixer)
         m_voice = m_mixer->addVoice({ &MediaGraph::onDone, this });
+    // A graph queues one buffer a start.
+    m_droppedTags.reserve(4);
 }
 
 MediaGraph::~MediaGraph()
@@ -99,8 +101,10 @@ void MediaGraph::onDone(void* self, uintptr_t tag)
 void MediaGraph::silenceVoiceLocked()
 {
     ++m_generation;
-    if (m_mixer)
-        m_mixer->stopVoice(m_voice);
+    if (m_mixer) {
+        m_mixer->stopVoice(m_voice, m_droppedTags);
+        m_droppedTags.clear();
+    }
 }
 
 void MediaGraph::startVoiceLocked()

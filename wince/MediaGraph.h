@@ -114,6 +114,9 @@ private:
     size_t m_pausedAt = 0;
     std::atomic<uintptr_t> m_generation { 0 };
     long m_volume = 0;
+    // The tags of a stopped voice's dropped buffers, which the graph does not report: kept with
+    // room for them, so a stop or a start over a sound still playing allocates nothing.
+    std::vector<uintptr_t> m_droppedTags;
 };
 
 }

@@ -1,5 +1,6 @@
-// A media graph started again makes nothing on the C++ heap: the rendered frames are shared with
-// the mixer, not copied, so a sound effect started during a race takes nothing. A start from a
+// A media graph started again, or stopped while it plays, makes nothing on the C++ heap: the
+// rendered frames are shared with the mixer, not copied, and the buffers a stop drops are not
+// collected anew, so a sound effect started or cut during a race takes nothing. A start from a
 // seek position plays from that frame.
 
 #include "tests/platform/NewCounter.h"
@@ -42,6 +43,15 @@ TEST(GraphStartTest, AStartSharesTheRenderedFramesAndPlaysFromItsPosition)
         const std::vector<int16_t> out = audio.render(4);
         EXPECT_EQ(out[0], c.firstLeft);
         EXPECT_EQ(out[2], c.firstLeft + 1);
+        // Stopped while it plays: the dropped buffer is not reported, and nothing is made.
+        const uint64_t beforeStop = test_support::newCallsOfThisThread();
         graph.stop();
+        EXPECT_EQ(test_support::newCallsOfThisThread(), beforeStop) << "C++ allocations in a stop of a playing sound";
     }
+    // Started again over itself while it plays, as an effect repeated in a race is.
+    ASSERT_EQ(graph.run(), S_OK);
+    audio.render(4);
+    const uint64_t before = test_support::newCallsOfThisThread();
+    ASSERT_EQ(graph.run(), S_OK);
+    EXPECT_EQ(test_support::newCallsOfThisThread(), before) << "C++ allocations in a start over a playing sound";
 }
