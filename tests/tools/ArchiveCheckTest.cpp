@@ -1,6 +1,7 @@
 // The manifest check of a built archive: the demo archive holds everything the game reads, and
 // each kind of lack (a text, a font palette, a sound the player cannot decode, a named constant
-// left a placeholder, a missing pack) is reported in words that say what is missing and why.
+// left a placeholder, a missing pack) is reported in words that say what is missing and why; a
+// promotion featured text that the screen would not show at all is refused.
 
 #include "tests/tools/IssueText.h"
 #include "runtime/StringConstants.h"
@@ -397,4 +398,52 @@ TEST(ArchiveCheck, WholeArchiveFindingsNameTheEntry)
     std::vector<uint8_t> cut(demoArchive().begin(), demoArchive().begin() + 20);
     issues = checkArchive(cut, "data.bar");
     EXPECT_FALSE(issues.empty());
+}
+
+TEST(ArchiveCheck, TheFeaturedTextMustBeOneThePromotionScreenShows)
+{
+    // Glyphs 10 px wide for ' '..'z', on a screen 100 px wide: nine characters to a line.
+    std::vector<int32_t> widths(128, 0);
+    for (size_t c = 32; c <= 122; ++c)
+        widths[c] = 10;
+    struct Case {
+        const char* text;
+        const char* finding; // "" when the screen shows the text
+    };
+    const Case cases[] = {
+        { "More games", "" },
+        { "one\\ntwo", "" },
+        { "\\nskipped\\nbreak", "" },
+        { "three lines of text", "" },
+        { "one\\ntwo\\nthree", "has a third line" },
+        { "caf\xe9", "does not draw (U+233)" },
+        { "curly {", "does not draw (U+123)" },
+        { "unbreakable", "with no blank to break it at" },
+        { "four lines of text will not fit on it", "on its third line" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::u16string text;
+        for (const char* p = c.text; *p; ++p)
+            text.push_back(static_cast<uint8_t>(*p));
+        const Issues issues = checkFeaturedText(text, widths, 100, "app.jad");
+        if (!*c.finding) {
+            EXPECT_TRUE(issues.empty()) << joined(issues);
+            continue;
+        }
+        ASSERT_EQ(issues.size(), 1u) << joined(issues);
+        EXPECT_NE(joined(issues).find(c.finding), std::string::npos) << joined(issues);
+    }
+
+    // The archive check reads the descriptor's text and the promotion file's font: the demo's
+    // text is shown; one of three lines is refused.
+    const auto jad = readArchiveEntry(demoArchive(), "app.jad");
+    std::string descriptor(jad.begin(), jad.end());
+    const std::string key = "Promo-Featured-Text: ";
+    const size_t at = descriptor.find(key);
+    ASSERT_NE(at, std::string::npos);
+    descriptor.replace(at + key.size(), descriptor.find('\r', at) - at - key.size(), "More\\nwinter\\ngames");
+    const Issues issues = checkArchive(withEntry(u"app.jad", ascii(descriptor)), "data.bar");
+    ASSERT_EQ(issues.size(), 1u) << joined(issues);
+    EXPECT_NE(joined(issues).find("featured text \"More\\nwinter\\ngames\" has a third line"), std::string::npos) << joined(issues);
 }

@@ -5,7 +5,8 @@
 // a row button drawn wider makes room for the same text; the race's trick names keep clear of
 // the rings of the touch controls, air and ground; the objective pop-up's card is as wide as its text
 // in every frame of its animation; the unlock page's row of icons keeps each icon within its
-// step; and an underline that the fonts would draw as dashes is refused.
+// step; an icon list's head that names no icon, or an icon the sprite lacks, is refused; and an
+// underline that the fonts would draw as dashes is refused.
 
 #include "tests/tools/IssueText.h"
 #include "runtime/StringConstants.h"
@@ -268,6 +269,34 @@ TEST(TextFit, UnlockPageIconsStayWithinTheirStep)
     EXPECT_NE(all.find("the unlock page's new rider choices"), std::string::npos) << all;
     EXPECT_NE(all.find("sprite 8, frame 6 with its marker"), std::string::npos) << all;
     EXPECT_NE(all.find("wider than the row's step of 45 px"), std::string::npos) << all;
+}
+
+TEST(TextFit, EveryIconListHeadNamesAnIconTheSpriteHas)
+{
+    EXPECT_TRUE(checkIconLists(iconLists(), demoPack(sc::kTextPack), demoPack(sc::kSpritePack), "text.pk").empty());
+    struct Case {
+        const char* text;
+        const char* finding; // "" when the list is accepted
+    };
+    const Case cases[] = {
+        { "18, 19: Steer^0: Jump^Text alone", "" },
+        { "18; 19: Steer with the arrows", "text 44: the entry head \"18; 19\" names no icon" },
+        { "18, 19: Steer^Jump: with the centre key", "the entry head \"Jump\" names no icon" },
+        { "18, 999: Steer", "the entry head \"18, 999\" names icon frame 999, which sprite 7 lacks" },
+        { "-1: Steer", "names icon frame -1, which sprite 7 lacks" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Issues issues = checkIconLists(iconLists(), withText(1, 44, c.text), demoPack(sc::kSpritePack), "text.pk");
+        const std::string all = joined(issues);
+        if (!*c.finding) {
+            EXPECT_TRUE(issues.empty()) << all;
+            continue;
+        }
+        ASSERT_EQ(issues.size(), 1u) << all;
+        EXPECT_NE(all.find(c.finding), std::string::npos) << all;
+        EXPECT_NE(all.find("loading screen"), std::string::npos) << all;
+    }
 }
 
 TEST(TextFit, RefusesAnUnderlineThatBreaks)

@@ -1,9 +1,12 @@
 #include "tools/builder/ArchiveCheck.h"
+#include "game/frontend/promo/FeaturedLayout.h"
 #include "game/sprites/CharMapLayout.h"
 #include "tools/builder/TextPlaceholder.h"
 
 #include "runtime/StringConstants.h"
+#include "tools/formats/AppJad.h"
 #include "tools/formats/BarReader.h"
+#include "tools/formats/ByteReader.h"
 #include "tools/formats/ConstantPool.h"
 #include "tools/formats/FormatError.h"
 #include "tools/formats/ModifiedUtf8.h"
@@ -25,6 +28,9 @@
 namespace tools {
 
 namespace sc = tolv::sc;
+
+// The width the game opens the promotion screen with (cGame: Bazaro::initialize).
+constexpr int32_t kPromoScreenWidth = 640;
 
 namespace {
 
@@ -285,6 +291,74 @@ Issues checkRaceTablesUsed(const std::vector<TrackEntry>& tracks, const std::str
     return issues;
 }
 
+namespace {
+
+// The promotion font's glyph widths by character code, read from the promotion file as the
+// screen reads them (game/frontend/promo/PromoFile.h: the data version of section 0 picks four-
+// or six-byte glyph records, section 2 holds them); nothing when the file has no font to read.
+std::optional<std::vector<int32_t>> promoGlyphWidths(std::span<const uint8_t> file, std::u16string_view wideVersion)
+{
+    try {
+        ByteReader table(file, "the promotion file");
+        const size_t count = table.u16le();
+        std::vector<uint32_t> offsets;
+        for (size_t i = 0; i < count; ++i)
+            offsets.push_back(table.u32le());
+        const size_t start = table.position();
+        auto section = [&](size_t i) {
+            if (i + 1 >= count || offsets[i] >= offsets[i + 1] || start + offsets[i + 1] > file.size())
+                throw FormatError("no section " + std::to_string(i));
+            return file.subspan(start + offsets[i], offsets[i + 1] - offsets[i]);
+        };
+        ByteReader header(section(0), "the promotion header");
+        auto skipBlock = [](ByteReader& r) { r.bytes(r.u16le()); };
+        header.u16le();
+        skipBlock(header);
+        for (int list = 0; list < 5; ++list) {
+            for (size_t n = header.u16le(); n > 0; --n)
+                skipBlock(header);
+        }
+        header.u16le();
+        const auto version = header.bytes(header.u16le());
+        const bool wide = std::equal(version.begin(), version.end(), wideVersion.begin(), wideVersion.end(),
+                                     [](uint8_t a, char16_t b) { return char16_t(a) == b; });
+        const size_t record = wide ? 6 : 4;
+        const size_t widthAt = wide ? 4 : 2;
+        ByteReader font(section(2), "the promotion font");
+        skipBlock(font);
+        const size_t entries = font.u16le() / (record + 2);
+        std::vector<int32_t> widths(font.u16le() + size_t(1), 0);
+        for (size_t e = 0; e < entries; ++e) {
+            const size_t code = font.u16le();
+            const auto glyph = font.bytes(record);
+            if (code < widths.size())
+                widths[code] = glyph[widthAt];
+        }
+        return widths;
+    } catch (const FormatError&) {
+        return std::nullopt;
+    }
+}
+
+}
+
+Issues checkFeaturedText(std::u16string_view text, std::span<const int32_t> glyphWidths, int32_t screenWidth, const std::string& source)
+{
+    // String.toUpperCase of the runtime: ASCII letters only.
+    std::u16string upper(text);
+    for (char16_t& c : upper)
+        c = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    auto widthOf = [&](char16_t c) { return c < glyphWidths.size() ? glyphWidths[c] : 0; };
+    const promo::FeaturedLayout layout = promo::layoutFeatured(upper, widthOf, screenWidth, u"\n");
+    if (!layout.fault)
+        return {};
+    std::string why = layout.fault;
+    if (layout.character)
+        why += " (U+" + std::to_string(int(layout.character)) + ")";
+    return { { source, 0, "the promotion's featured text \"" + utf16ToUtf8(text) + "\" " + why + " (" + std::to_string(screenWidth)
+                              + " px): the screen shows none of it" } };
+}
+
 Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source)
 {
     ArchiveReader a { bytes, readArchiveIndex(bytes), {}, source, {} };
@@ -329,6 +403,8 @@ Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source)
         a.add(checkUnderlines(*texts, *fonts, a.packSource(sc::kTextPack)));
     if (auto sprites = quiet.pack(sc::kSpritePack))
         a.add(checkIconRows(iconRows(), *sprites, a.packSource(sc::kSpritePack)));
+    if (auto texts = quiet.pack(sc::kTextPack), sprites = quiet.pack(sc::kSpritePack); texts && sprites)
+        a.add(checkIconLists(iconLists(), *texts, *sprites, a.packSource(sc::kTextPack)));
     if (auto texts = quiet.pack(sc::kTextPack), fonts = quiet.pack(sc::kFontPack), sprites = quiet.pack(sc::kSpritePack);
         texts && fonts && sprites && static_cast<size_t>(sc::kTimesPrefix) < a.pool.size())
         a.add(checkTrickLines(trickLineRoom(), a.pool[sc::kTrickNameSeparator], a.pool[sc::kTimesPrefix], *texts, *fonts, *sprites,
@@ -350,6 +426,21 @@ Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source)
             }
         }
         a.add(checkSoundPack(*pack, types, a.packSource(sc::kSoundPack)));
+    }
+
+    // The featured text: the descriptor's value (the game reads "app.jad" by that name) in the
+    // promotion file's font, at the width the game opens the promotion with.
+    if (static_cast<size_t>(sc::kPromoWideGlyphVersion) < a.pool.size()) {
+        auto jad = a.entry(u"app.jad");
+        auto promoFile = a.entry(a.pool[sc::kPromotionFile]);
+        const AppJad descriptor = jad ? parseAppJad(*jad) : AppJad {};
+        const std::string* featured = descriptor.get(utf16ToUtf8(a.pool[sc::kPromoFeaturedTextKey]));
+        if (featured && promoFile) {
+            if (auto widths = promoGlyphWidths(*promoFile, a.pool[sc::kPromoWideGlyphVersion])) {
+                const std::u16string text(featured->begin(), featured->end()); // ISO-8859-1, one character per byte
+                a.add(checkFeaturedText(text, *widths, kPromoScreenWidth, source + " app.jad"));
+            }
+        }
     }
 
     std::optional<std::set<int32_t>> objectsLoaded;

@@ -18,9 +18,12 @@
 //     with its palettes, its metrics frame and its fallback glyph;
 //   - the texts the screens draw in a box (TextFit.h): each fits its box in its font; the race's
 //     trick names fit between the touch controls, and the objective pop-up's card is as wide as
-//     its text in every frame of its animation;
+//     its text in every frame of its animation; every head of an icon list names icon frames the
+//     icon sprite has;
 //   - the sound pack: every sound the code plays present, its media type one the player plays,
 //     and its header one that player decodes (SoundHeaders.h);
+//   - the promotion screen's featured text (the descriptor's Promo-Featured-Text): laid out as
+//     the screen lays it out in the promotion file's font (checkFeaturedText);
 //   - the track pack (TrackLint.h: the fields the race divides by or counts with, the race
 //     tables' counts and indexes), that the tracks together use every race table once any track
 //     has them (checkRaceTablesUsed), and the track-object pack against the objects the tracks
@@ -49,6 +52,11 @@ Issues checkFontPack(const PackFiles& fontPack, const std::string& source);
 // snow and an object with a hit effect, lays a pickup, has an edge zone and a fog start, and
 // draws a 0xB000 element with a block style.
 Issues checkRaceTablesUsed(const std::vector<TrackEntry>& tracks, const std::string& source);
+// The featured text of the promotion screen (the descriptor's value, one character per byte),
+// upper-cased as the runtime does and laid out as the screen lays it out
+// (game/frontend/promo/FeaturedLayout.h) in glyphWidths (by character code, 0 for a code without
+// a glyph) at screenWidth: a text the screen would show none of is refused, saying why.
+Issues checkFeaturedText(std::u16string_view text, std::span<const int32_t> glyphWidths, int32_t screenWidth, const std::string& source);
 // mediaTypes: the media-type string table, a sound's format byte indexing it.
 Issues checkSoundPack(const PackFiles& soundPack, const std::vector<std::string>& mediaTypes, const std::string& source);
 

@@ -810,6 +810,109 @@ Issues checkIconRows(std::span<const IconRow> rows, const PackFiles& spritePack,
 }
 
 
+std::span<const IconList> iconLists()
+{
+    // The loading screen's description of a race (LoadingScreen.cpp): front-end text 44 + the
+    // description the race set-up picks (0 or 1, TextBoxes::loadDescription), its icons the
+    // frames of sprite 7 (GameText::kIconSprite).
+    static const std::vector<IconList> lists { { 1, { 44, 45 }, 7, "a race's description on the loading screen (LoadingScreen.cpp)" } };
+    return lists;
+}
+
+namespace {
+
+// Integer.parseInt of an icon number as GameText reads it: an optional sign and up to nine digits.
+std::optional<int32_t> iconNumber(std::u16string_view text)
+{
+    size_t i = !text.empty() && (text[0] == u'-' || text[0] == u'+') ? 1 : 0;
+    if (i == text.size() || text.size() - i > 9)
+        return std::nullopt;
+    int32_t value = 0;
+    for (size_t k = i; k < text.size(); ++k) {
+        if (text[k] < u'0' || text[k] > u'9')
+            return std::nullopt;
+        value = value * 10 + (text[k] - u'0');
+    }
+    return text[0] == u'-' ? -value : value;
+}
+
+// The icon frames a head names: one number, or two joined by ", "; none for anything else.
+std::vector<int32_t> iconFramesOf(std::u16string_view head)
+{
+    const size_t comma = head.find(u',');
+    if (comma == std::u16string_view::npos) {
+        auto frame = iconNumber(head);
+        return frame ? std::vector<int32_t> { *frame } : std::vector<int32_t> {};
+    }
+    auto first = iconNumber(head.substr(0, comma));
+    auto second = comma + 2 <= head.size() ? iconNumber(head.substr(comma + 2)) : std::nullopt;
+    return first && second ? std::vector<int32_t> { *first, *second } : std::vector<int32_t> {};
+}
+
+}
+
+Issues checkIconLists(std::span<const IconList> lists, const PackFiles& textPack, const PackFiles& spritePack, const std::string& source)
+{
+    Issues issues;
+    auto texts = decodePack(textPack, source, issues);
+    auto sprites = decodePack(spritePack, source, issues);
+    if (!texts || !sprites)
+        return issues;
+    for (const IconList& list : lists) {
+        std::optional<sprite::Sprite> icons;
+        for (const PackEntryView& entry : sprites->entries) {
+            if (entry.number != list.slot || !entry.format)
+                continue;
+            try {
+                icons = sprite::readSprite(entry.payload);
+            } catch (const FormatError&) {
+            }
+        }
+        std::vector<TextBytes> table;
+        for (const PackEntryView& entry : texts->entries) {
+            if (entry.number != list.table || !entry.format)
+                continue;
+            try {
+                table = readTextPack(entry.payload);
+            } catch (const FormatError&) {
+            }
+        }
+        for (int32_t id : list.texts) {
+            if (id < 0 || static_cast<size_t>(id) >= table.size() || !table[static_cast<size_t>(id)])
+                continue; // checkTextsRead reports a text the screens show and nobody wrote
+            const auto& bytes = *table[static_cast<size_t>(id)];
+            std::u16string text = utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            std::erase(text, u'\n');
+            const std::string what = std::string(list.where) + ": text table " + std::to_string(list.table) + ", text " + std::to_string(id);
+            for (size_t from = 0; from <= text.size();) {
+                const size_t end = std::min(text.find(u'^', from), text.size());
+                const std::u16string_view item = std::u16string_view(text).substr(from, end - from);
+                from = end + 1;
+                const size_t colon = item.find(u':');
+                if (colon == std::u16string_view::npos)
+                    continue;
+                const std::u16string_view head = item.substr(0, colon);
+                const std::vector<int32_t> frames = iconFramesOf(head);
+                if (frames.empty()) {
+                    issues.push_back({ source, 0, what + ": the entry head " + quotedText(head)
+                                                      + " names no icon (one frame number, or two joined by \", \")" });
+                    continue;
+                }
+                if (!icons)
+                    continue; // the sprite lint reports a slot the screen cannot draw
+                for (int32_t f : frames) {
+                    if (f < 0 || f >= static_cast<int32_t>(icons->frames.size()))
+                        issues.push_back({ source, 0, what + ": the entry head " + quotedText(head) + " names icon frame " + std::to_string(f)
+                                                          + ", which sprite " + std::to_string(list.slot) + " lacks (it has "
+                                                          + std::to_string(icons->frames.size()) + " frames)" });
+                }
+            }
+        }
+    }
+    return issues;
+}
+
+
 Issues checkUnderlines(const PackFiles& textPack, const PackFiles& fontPack, const std::string& source)
 {
     Issues issues;

@@ -136,6 +136,19 @@ struct IconRow {
 std::span<const IconRow> iconRows();
 Issues checkIconRows(std::span<const IconRow> rows, const PackFiles& spritePack, const std::string& source);
 
+// Texts drawn as icon lists (GameText::drawIconList): entries separated by '^', each "HEAD:text"
+// with the icons HEAD names before its text, or text alone when it has no ':'. A head names one
+// icon frame ("18") or two ("18, 19": one blank after the comma). A head that names none, or an
+// icon frame the icon sprite lacks, would show the entry without its icon: both are refused.
+struct IconList {
+    int32_t table;              // text-pack entry: 1 the front end, 2 the race
+    std::vector<int32_t> texts; // the text ids drawn as icon lists
+    int32_t slot;               // sprite-pack slot of the icon frames
+    const char* where = "";
+};
+std::span<const IconList> iconLists();
+Issues checkIconLists(std::span<const IconList> lists, const PackFiles& textPack, const PackFiles& spritePack, const std::string& source);
+
 // Underlined texts (markup backslash, underscore): the game underlines a character by drawing the
 // font's '_' glyph centred on the character's advance (ASpriteFont.cpp), so the line holds
 // together only where the '_' covers the whole advance of every underlined character in every

@@ -5,6 +5,7 @@
 #include "game/frontend/promo/Bazaro.h"
 
 #include "game/frontend/promo/BazaroText.h"
+#include "game/frontend/promo/FeaturedLayout.h"
 
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
@@ -419,54 +420,12 @@ void Bazaro::formatFeatured()
         return;
     }
     String* upperString = raw->toUpperCase();
-    std::u16string text = promo::textOf(upperString);
-    std::u16string separator = promo::constant(sc::kLineSeparator);
-    std::u16string out;
-    int32_t lines = 1;
-    int32_t width = 0;
-    size_t spaceAt = 0;
-    int32_t widthAtSpace = 0;
-    auto drop = [] { featuredText = nullptr; };
-    for (size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        bool lineEnd = c == 10;
-        if (c == u'\\' && i + 1 < text.size() && (text[i + 1] == u'n' || text[i + 1] == u'N')) {
-            lineEnd = true;
-            ++i;
-        }
-        if (lineEnd) {
-            if (out.empty())
-                continue;
-            if (++lines >= 3)
-                return drop();
-            out.push_back(10);
-            width = 0;
-            continue;
-        }
-        if ((c < 32 || c > 122) && c != 130)
-            return drop();
-        out.push_back(c);
-        width += glyphWidth(c);
-        if (c == 32) {
-            spaceAt = out.size() - 1;
-            widthAtSpace = width;
-        }
-        if (width >= screenWidth) {
-            if (lines >= 3)
-                return drop();
-            if (spaceAt == i) {
-                out += separator;
-                width = 0;
-            } else if (spaceAt == 0) {
-                return drop();
-            } else {
-                out.replace(spaceAt, 1, separator);
-                width -= widthAtSpace;
-                spaceAt = 0;
-            }
-            ++lines;
-        }
+    const promo::FeaturedLayout layout
+        = promo::layoutFeatured(promo::textOf(upperString), glyphWidth, screenWidth, promo::constant(sc::kLineSeparator));
+    if (layout.fault) {
+        featuredText = nullptr;
+        return;
     }
-    String* result = promo::stringOf(out);
+    String* result = promo::stringOf(layout.text);
     featuredText = isValidLink(result, 7) ? result : nullptr;
 }
