@@ -182,6 +182,10 @@ void RaceSetup::initRace()
     RaceStatics::viewOffsetRest = -6;
     RaceStatics::raceOver = 0;
     cEntity::controlTimer = 0;
+    // A styled surface eases the camera the first time the player meets one in a race. Left set,
+    // the flag would keep the camera's lift latched through every later race of the session, so
+    // no jump in them would pull the camera back.
+    cEntity::surfaceCameraSet = false;
     RaceView::focalLength = Game::focalStart;
     RaceView::cameraDistance = Game::cameraDistanceBase + 1100;
 

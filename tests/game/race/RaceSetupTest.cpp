@@ -66,19 +66,22 @@ TEST_F(RaceSetupTest, PlayerAndCameraBeforeTheStartLine)
     }
 }
 
-TEST_F(RaceSetupTest, RestartLeavesNoTrickNamesAndSetsTheFarBand)
+TEST_F(RaceSetupTest, RestartLeavesNoTrickNamesNorTheCameraLatchAndSetsTheFarBand)
 {
-    // The last combination of a race still names its tricks when the race restarts.
+    // The last combination of a race still names its tricks when the race restarts ...
     TrickScoring::initTrickScoring();
     TrickScoring::trickNames->set(0, tolv::newString("Backflip"));
     TrickScoring::trickNames->set(1, tolv::newString("Method"));
     TrickScoring::trickNameTime = 6;
+    // ... and the styled kicker it rode has eased the camera once.
+    cEntity::surfaceCameraSet = true;
     RaceSetup::initRace();
     for (int32_t i = 0; i < TrickScoring::kTrickLines; ++i) {
         Object* line = TrickScoring::trickNames->get(i);
         EXPECT_TRUE(line == nullptr || static_cast<String*>(line)->length() == 0) << "line " << i;
     }
     EXPECT_EQ(TrickScoring::trickNameTime, -1);
+    EXPECT_FALSE(cEntity::surfaceCameraSet) << "a styled surface of the last race keeps the camera latched";
     EXPECT_EQ(RaceTiming::farBandBase, 100);
     EXPECT_EQ(RaceTiming::farBandSpan, 80);
 }
