@@ -34,6 +34,58 @@ constexpr int32_t kRowInset = 10;
 constexpr int32_t kFrontEnd = 1;
 constexpr int32_t kRace = 2;
 
+// A pack's entry by number; null when it is missing or not a format entry.
+const PackEntryView* entryOf(const PackContents& pack, int32_t number)
+{
+    for (const PackEntryView& entry : pack.entries) {
+        if (entry.number == number && entry.format)
+            return &entry;
+    }
+    return nullptr;
+}
+
+// Entry `number` read as a sprite; nothing when it is missing or damaged (the pack checks and the
+// sprite lint report those).
+std::optional<sprite::Sprite> spriteEntry(const PackContents& pack, int32_t number)
+{
+    if (const PackEntryView* entry = entryOf(pack, number)) {
+        try {
+            return sprite::readSprite(entry->payload);
+        } catch (const FormatError&) {
+        }
+    }
+    return std::nullopt;
+}
+
+// Text table `number` of the text pack; nothing when it is missing or damaged (checkTextsRead
+// reports those).
+std::optional<std::vector<TextBytes>> textTable(const PackContents& texts, int32_t number)
+{
+    if (const PackEntryView* entry = entryOf(texts, number)) {
+        try {
+            return readTextPack(entry->payload);
+        } catch (const FormatError&) {
+        }
+    }
+    return std::nullopt;
+}
+
+// The character map every font of the font pack shares (its entry 0); empty when it is missing or
+// damaged (checkFontPack reports that).
+std::vector<int32_t> fontCharMap(const PackContents& fonts)
+{
+    if (const PackEntryView* entry = entryOf(fonts, 0)) {
+        try {
+            size_t at = 0;
+            const SerialisedArray map = decodeArray(entry->payload, at);
+            if (map.kind == SerialisedArray::Kind::Shorts)
+                return map.values;
+        } catch (const FormatError&) {
+        }
+    }
+    return {};
+}
+
 TextBox row(int32_t table, int32_t text, int32_t offset, const char* where, std::vector<int32_t> suffixes = {})
 {
     TextBox box { table, text, std::move(suffixes), kMenuFont };
@@ -398,47 +450,17 @@ Issues checkTextFit(std::span<const TextBox> boxes, const PackFiles& textPack, c
     std::map<int32_t, std::optional<std::vector<TextBytes>>> tables;
     std::map<int32_t, std::optional<FontMeasure>> measures;
     std::map<int32_t, std::optional<sprite::Sprite>> frames;
-    std::vector<int32_t> charMap;
-    for (const PackEntryView& entry : fonts->entries) {
-        if (entry.number != 0 || !entry.format)
-            continue;
-        try {
-            size_t at = 0;
-            const SerialisedArray map = decodeArray(entry.payload, at);
-            if (map.kind == SerialisedArray::Kind::Shorts)
-                charMap = map.values;
-        } catch (const FormatError&) {
-        }
-    }
-    auto entryOf = [](const PackContents& pack, int32_t number) -> const PackEntryView* {
-        for (const PackEntryView& entry : pack.entries) {
-            if (entry.number == number && entry.format)
-                return &entry;
-        }
-        return nullptr;
-    };
+    const std::vector<int32_t> charMap = fontCharMap(*fonts);
     auto table = [&](int32_t n) -> const std::vector<TextBytes>* {
         auto [it, fresh] = tables.try_emplace(n);
-        if (fresh) {
-            if (const PackEntryView* entry = entryOf(*texts, n)) {
-                try {
-                    it->second = readTextPack(entry->payload);
-                } catch (const FormatError&) {
-                }
-            }
-        }
+        if (fresh)
+            it->second = textTable(*texts, n);
         return it->second ? &*it->second : nullptr;
     };
     auto spriteAt = [&](std::map<int32_t, std::optional<sprite::Sprite>>& cache, const PackContents& pack, int32_t n) -> const sprite::Sprite* {
         auto [it, fresh] = cache.try_emplace(n);
-        if (fresh) {
-            if (const PackEntryView* entry = entryOf(pack, n)) {
-                try {
-                    it->second = sprite::readSprite(entry->payload);
-                } catch (const FormatError&) {
-                }
-            }
-        }
+        if (fresh)
+            it->second = spriteEntry(pack, n);
         return it->second ? &*it->second : nullptr;
     };
     std::map<int32_t, std::optional<sprite::Sprite>> fontSprites;
@@ -602,41 +624,10 @@ Issues checkTrickLines(const TrickLineRoom& room, std::u16string_view separator,
     auto sprites = decodePack(spritePack, source, issues);
     if (!texts || !fonts || !sprites)
         return issues;
-    std::optional<std::vector<TextBytes>> table;
-    std::vector<int32_t> charMap;
-    std::optional<sprite::Sprite> font;
-    std::optional<sprite::Sprite> controls;
-    for (const PackEntryView& entry : texts->entries) {
-        if (entry.number == kRace && entry.format) {
-            try {
-                table = readTextPack(entry.payload);
-            } catch (const FormatError&) {
-            }
-        }
-    }
-    for (const PackEntryView& entry : fonts->entries) {
-        if (!entry.format)
-            continue;
-        try {
-            if (entry.number == 0) {
-                size_t at = 0;
-                const SerialisedArray map = decodeArray(entry.payload, at);
-                if (map.kind == SerialisedArray::Kind::Shorts)
-                    charMap = map.values;
-            } else if (entry.number == room.fontEntry) {
-                font = sprite::readSprite(entry.payload);
-            }
-        } catch (const FormatError&) {
-        }
-    }
-    for (const PackEntryView& entry : sprites->entries) {
-        if (entry.number != room.controlsSlot || !entry.format)
-            continue;
-        try {
-            controls = sprite::readSprite(entry.payload);
-        } catch (const FormatError&) {
-        }
-    }
+    const std::optional<std::vector<TextBytes>> table = textTable(*texts, kRace);
+    const std::vector<int32_t> charMap = fontCharMap(*fonts);
+    const std::optional<sprite::Sprite> font = spriteEntry(*fonts, room.fontEntry);
+    const std::optional<sprite::Sprite> controls = spriteEntry(*sprites, room.controlsSlot);
     if (!table || !font || !controls)
         return issues; // the text, font and sprite checks report a pack they cannot read
     const FontMeasure measure(charMap, *font);
@@ -711,15 +702,7 @@ Issues checkPopupCard(const PackFiles& spritePack, const std::string& source)
     auto sprites = decodePack(spritePack, source, issues);
     if (!sprites)
         return issues;
-    std::optional<sprite::Sprite> card;
-    for (const PackEntryView& entry : sprites->entries) {
-        if (entry.number != kSlot || !entry.format)
-            continue;
-        try {
-            card = sprite::readSprite(entry.payload);
-        } catch (const FormatError&) {
-        }
-    }
+    const std::optional<sprite::Sprite> card = spriteEntry(*sprites, kSlot);
     if (!card || card->anims.empty())
         return issues; // the sprite lint reports a slot the race cannot play
     const int32_t left = kTextX - kTextWidth / 2 - kPlaceX;
@@ -762,16 +745,8 @@ Issues checkIconRows(std::span<const IconRow> rows, const PackFiles& spritePack,
     std::map<int32_t, std::optional<sprite::Sprite>> read;
     auto spriteAt = [&](int32_t slot) -> const sprite::Sprite* {
         auto [it, fresh] = read.try_emplace(slot);
-        if (fresh) {
-            for (const PackEntryView& entry : sprites->entries) {
-                if (entry.number != slot || !entry.format)
-                    continue;
-                try {
-                    it->second = sprite::readSprite(entry.payload);
-                } catch (const FormatError&) {
-                }
-            }
-        }
+        if (fresh)
+            it->second = spriteEntry(*sprites, slot);
         return it->second ? &*it->second : nullptr;
     };
     auto frameRect = [](const sprite::Sprite& s, int32_t f) -> std::optional<std::array<int32_t, 4>> {
@@ -859,24 +834,8 @@ Issues checkIconLists(std::span<const IconList> lists, const PackFiles& textPack
     if (!texts || !sprites)
         return issues;
     for (const IconList& list : lists) {
-        std::optional<sprite::Sprite> icons;
-        for (const PackEntryView& entry : sprites->entries) {
-            if (entry.number != list.slot || !entry.format)
-                continue;
-            try {
-                icons = sprite::readSprite(entry.payload);
-            } catch (const FormatError&) {
-            }
-        }
-        std::vector<TextBytes> table;
-        for (const PackEntryView& entry : texts->entries) {
-            if (entry.number != list.table || !entry.format)
-                continue;
-            try {
-                table = readTextPack(entry.payload);
-            } catch (const FormatError&) {
-            }
-        }
+        const std::optional<sprite::Sprite> icons = spriteEntry(*sprites, list.slot);
+        const std::vector<TextBytes> table = textTable(*texts, list.table).value_or(std::vector<TextBytes> {});
         for (int32_t id : list.texts) {
             if (id < 0 || static_cast<size_t>(id) >= table.size() || !table[static_cast<size_t>(id)])
                 continue; // checkTextsRead reports a text the screens show and nobody wrote
@@ -920,19 +879,8 @@ Issues checkUnderlines(const PackFiles& textPack, const PackFiles& fontPack, con
     auto fonts = decodePack(fontPack, source, issues);
     if (!texts || !fonts)
         return issues;
-    std::vector<int32_t> charMap;
+    const std::vector<int32_t> charMap = fontCharMap(*fonts);
     std::vector<std::pair<int32_t, FontMeasure>> measures;
-    for (const PackEntryView& entry : fonts->entries) {
-        if (entry.number != 0 || !entry.format)
-            continue;
-        try {
-            size_t at = 0;
-            const SerialisedArray map = decodeArray(entry.payload, at);
-            if (map.kind == SerialisedArray::Kind::Shorts)
-                charMap = map.values;
-        } catch (const FormatError&) {
-        }
-    }
     if (charMap.empty())
         return issues; // checkFontPack reports it
     for (const PackEntryView& entry : fonts->entries) {
