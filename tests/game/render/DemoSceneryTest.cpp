@@ -224,10 +224,11 @@ TEST_F(DemoSceneryTest, SkyReachesTheHorizonAndTheTrackStandsOutOnEveryTrackAndV
 TEST_F(DemoSceneryTest, TheGroundBesideAForkSitsWithTheTerrainInEveryLighting)
 {
     for (int32_t track = 0; track < 4; ++track) {
+        // The ground colour and the day terrain are the track's own, whatever the lighting.
+        loadRace(track, 0, 0);
+        const int32_t ground = luma(static_cast<uint32_t>(TrackTables::skyColour2.get()));
         for (int32_t v = 0; v < 4; ++v) {
             SCOPED_TRACE("track " + std::to_string(track) + " variant " + std::to_string(v));
-            loadRace(track, 0, v);
-            const int32_t ground = luma(static_cast<uint32_t>(TrackTables::skyColour2.get()));
             for (int32_t side = 0; side < 2; ++side) {
                 const int32_t terrain = v == 0 ? static_cast<IntArray*>(TrackTables::surfaceColours->get(0))->get(side) : GameTables::terrainColours->get(v);
                 const int32_t apart = ground - luma(static_cast<uint32_t>(terrain));
