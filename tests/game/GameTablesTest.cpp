@@ -139,13 +139,9 @@ TEST_F(GameTablesTest, EventObjectiveRowsFollowTheCareerKinds)
         int32_t text = row->get(5);
         EXPECT_TRUE(text == -1 || (text >= 223 && text <= 263)) << "row " << r << " text " << text;
         ASSERT_LT(row->get(0), GameTables::objectiveKinds->count()) << r;
-        // An item list names one of the lists; otherwise the count is what the objective asks for.
-        if (row->get(1) != -1) {
-            EXPECT_GE(row->get(1), 0) << r;
-            EXPECT_LT(row->get(1), GameTables::objectiveGroups->count()) << r;
-        } else {
-            EXPECT_GT(row->get(3), 0) << r;
-        }
+        // No row names an item group; the count is what the objective asks for.
+        EXPECT_EQ(row->get(1), -1) << r;
+        EXPECT_GT(row->get(3), 0) << r;
     }
     EXPECT_EQ(kinds, (std::map<int32_t, int32_t> { { 7, 44 }, { 8, 23 }, { 18, 18 }, { 4, 17 }, { 11, 13 }, { 13, 8 }, { 31, 7 },
                                                    { 32, 5 }, { 34, 5 }, { 12, 4 } }));
