@@ -129,7 +129,4 @@ struct Career {
     // Keeps the first value set for a row until resetMenuValues.
     static void setMenuValue(int32_t index, int32_t value);
     static void prepareObjectivePage(int32_t first);
-    // One frame of the results pages' sequence (step 6 of the results screen): a tap turns the
-    // page, and the last page ends the step (ResultsTally.cpp).
-    static void advanceResultsTally();
 };

@@ -2,6 +2,7 @@
 #include "game/base/PackReader.h"
 #include "game/base/Util.h"
 
+#include "runtime/JavaMath.h"
 #include "runtime/Log.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
@@ -138,4 +139,33 @@ void RiderParams::logRefused(int32_t entry, const std::string& reason)
     String* pack = StaticClass::stringConstant(tolv::sc::kRiderPack);
     tolv::log("loadPlayerParams: pack %s, entry %d refused: %s; the default rider parameters are used",
               pack ? pack->toUtf8().c_str() : "(unnamed)", entry, reason.c_str());
+}
+
+RiderParams::Values RiderParams::convert(const RawValues& raw)
+{
+    Values v;
+    v.flag = raw.flag != 0;
+    v.scale = tolv::jshl(raw.scale, 12);
+    v.rate = rateFromRaw(raw.rate);
+    for (int32_t i = 0; i < kModeSpeedCount; ++i)
+        v.modeSpeeds[i] = speedFromKmh(raw.modeSpeeds[i]);
+    v.speedSteps.assign(1, 0);
+    for (int32_t i = 0; i < raw.stepCount; ++i)
+        v.speedSteps.push_back(speedFromKmh(raw.speedSteps[i]));
+    for (int32_t b = 1; b <= kExtentBytes; ++b)
+        v.extents[extentElement(b)] = extentValue(b, raw.extentBytes[b - 1]);
+    v.side = tolv::i2b(raw.side);
+    return v;
+}
+
+RiderParams::Values RiderParams::loadPlayerParams(int32_t entry, int32_t kind)
+{
+    RawValues raw;
+    std::string refused = readEntry(entry, kind, raw);
+    if (!refused.empty()) {
+        logRefused(entry, refused);
+        raw = defaultValues();
+    }
+    shadowSpriteSlot = kShadowSpriteSlot;
+    return convert(raw);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The statics and static functions that read the rider's physical character from the
-// rider-parameter pack (string constant 295) into a rider entity. The level load reads entry 0 for
-// the player; the opponents copy the player.
+// rider-parameter pack (string constant 295) into a plain value, converted to the game's fixed
+// point, which the race copies into its rider entity. The level load reads entry 0 for the
+// player; the opponents copy the player.
 //
 // Entry format, after the entry's format byte, little-endian and unpadded:
 //   u8 flag; u16 scale; u16 rate (8 fractional bits); 5 x u16 mode speeds (km/h);
@@ -15,19 +16,17 @@
 // entry cut short) or fails a check is refused with one log line naming the pack, the entry and
 // the reason, and the rider gets the default parameters instead (the demo player's, compiled
 // in), so a race never runs with missing or damaging ones. No exception is left pending.
-//
-// The entity type needs: reset(), kind, flagParam, scaleParam, rateParam, modeSpeeds (IntArray,
-// made here when missing), speedSteps (IntArray), extents (ShortArray) and sideParam.
 
 #include "game/base/Util.h"
 #include "game/base/PackReader.h"
-#include "runtime/Arrays.h"
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
 #include "runtime/Statics.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct RiderParams {
     static constexpr int32_t kShadowSpriteSlot = 28;
@@ -71,51 +70,26 @@ struct RiderParams {
     // The one line about a refused entry.
     static void logRefused(int32_t entry, const std::string& reason);
 
-    template<typename Rider>
-    static void loadPlayerParams(int32_t entry, Rider* e);
+    // A rider's parameters in the game's fixed point, as the rider entity holds them.
+    struct Values {
+        bool flag = false;
+        // scale << 12.
+        int32_t scale = 0;
+        // rateFromRaw of the stored rate.
+        int32_t rate = 0;
+        // speedFromKmh of each stored speed.
+        std::array<int32_t, kModeSpeedCount> modeSpeeds = {};
+        // A leading 0, then speedFromKmh of each stored step.
+        std::vector<int32_t> speedSteps;
+        // Each extent byte at its element, by extentElement and extentValue.
+        std::array<int16_t, kExtentCount> extents = {};
+        // The side byte, signed.
+        int32_t side = 0;
+    };
+    static Values convert(const RawValues& raw);
 
-private:
-    template<typename Rider>
-    static void store(const RawValues& raw, Rider* e);
+    // Entry `entry` of the rider pack for an entity of kind `kind`, converted; the default
+    // parameters, with the line about the refusal, when the entry is refused. Sets the shadow's
+    // sprite slot.
+    static Values loadPlayerParams(int32_t entry, int32_t kind);
 };
-
-template<typename Rider>
-void RiderParams::loadPlayerParams(int32_t entry, Rider* e)
-{
-    if (!tolv::nullCheck(e))
-        return;
-    RawValues raw;
-    std::string refused = readEntry(entry, e->kind, raw);
-    if (!refused.empty()) {
-        logRefused(entry, refused);
-        raw = defaultValues();
-    }
-    e->reset();
-    shadowSpriteSlot = kShadowSpriteSlot;
-    store(raw, e);
-}
-
-template<typename Rider>
-void RiderParams::store(const RawValues& raw, Rider* e)
-{
-    e->flagParam = raw.flag != 0;
-    e->scaleParam = tolv::jshl(raw.scale, 12);
-    e->rateParam = rateFromRaw(raw.rate);
-    if (!e->modeSpeeds)
-        e->modeSpeeds = IntArray::create(kModeSpeedCount);
-    if (IntArray* speeds = e->modeSpeeds) {
-        for (int32_t i = 0; i < kModeSpeedCount && i < speeds->count(); ++i)
-            speeds->set(i, speedFromKmh(raw.modeSpeeds[i]));
-    }
-    e->speedSteps = IntArray::create(raw.stepCount + 1);
-    if (IntArray* list = e->speedSteps) {
-        for (int32_t i = 0; i < raw.stepCount; ++i)
-            list->set(i + 1, speedFromKmh(raw.speedSteps[i]));
-    }
-    e->extents = ShortArray::create(kExtentCount);
-    if (ShortArray* extents = e->extents) {
-        for (int32_t b = 1; b <= kExtentBytes; ++b)
-            extents->set(extentElement(b), extentValue(b, raw.extentBytes[b - 1]));
-    }
-    e->sideParam = tolv::i2b(raw.side);
-}

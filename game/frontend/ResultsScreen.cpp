@@ -132,7 +132,7 @@ void ResultsScreen::updateResultsScreen(int32_t frameTicks)
         }
         break;
     case 6:
-        Career::advanceResultsTally();
+        advanceResultsTally();
         break;
     case 7:
         if (TouchInput::pointerReleasedFlag) {

@@ -86,6 +86,12 @@ struct ResultsScreen : ScreenFurniture, ResultsStatics {
     // The objective pages from `objective` on: the page counter restarted and the value to count
     // up to taken from the career's score of the objective's kind.
     static void setObjectiveCounter(int32_t objective);
+    // Turns the results to page `page`, with what the page needs first: the objective counter
+    // (0, 1), the objective rows (2, 3), the score placed in the high-score table (7).
+    static void setResultsPage(int32_t page);
+    // One frame of the results pages' sequence (step 6): a tap turns the page, and the last page
+    // ends the step (ResultsTally.cpp).
+    static void advanceResultsTally();
 
 private:
     static void updateResultsMenu();

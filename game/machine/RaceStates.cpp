@@ -38,7 +38,6 @@
 #include "game/render/RaceOverlays.h"
 #include "game/render/SkyTerrain.h"
 #include "game/base/GameState.h"
-#include "game/frontend/ResultsScreen.h"
 #include "game/race/RaceView.h"
 
 #include "runtime/Exceptions.h"
@@ -615,40 +614,6 @@ void RaceStates::updateRespawn()
         RaceStatics::respawnTimer = -1;
     }
     clearRiderForStart();
-}
-
-// ---- Results pages ---------------------------------------------------------------------------------
-
-void RaceStates::setResultsPage(int32_t page)
-{
-    switch (page) {
-    case 0:
-        ResultsScreen::setObjectiveCounter(0);
-        break;
-    case 1:
-        ResultsScreen::setObjectiveCounter(3);
-        break;
-    case 2:
-        Career::prepareObjectivePage(6);
-        break;
-    case 3:
-        Career::prepareObjectivePage(9);
-        Career::pageAnimCounter = 0;
-        break;
-    default:
-        Career::pageAnimCounter = 0;
-        Career::pageAnimCounterB = 0;
-        if (page == 7) {
-            int32_t event = ObjectiveSetup::currentEventIndex();
-            Career::highScoreRank = Career::findHighScoreRank(event, Career::raceScore);
-            if (Career::highScoreRank != -1) {
-                Career::insertHighScore(event, Career::raceScore, Career::lastName);
-                Career::highScoreStep = 0;
-            }
-        }
-        break;
-    }
-    Career::resultsPage = page;
 }
 
 CharArray* RaceStates::concatChars(CharArray* a, CharArray* b)

@@ -119,8 +119,6 @@ struct RaceStates {
     static int32_t overlayAlpha(int32_t t);
     static int32_t overlayScale(int32_t t);
 
-    static void setResultsPage(int32_t page);
-
     // A new char[] of a followed by b (a missing part counts as empty).
     static CharArray* concatChars(CharArray* a, CharArray* b);
 

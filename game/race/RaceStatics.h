@@ -111,6 +111,8 @@ struct RaceStatics {
     // Time left of the respawn's black screen.
     static inline tolv::Static<int32_t> respawnTimer;
 
-    // The last segment of the current run of drop-zone segments, recorded by the terrain painter.
+    // The last segment of the current run of drop-zone segments, read by the respawn. The terrain
+    // painter notes it with noteSafeSegment.
     static inline tolv::Static<int32_t> lastSafeSegment;
+    static void noteSafeSegment(int32_t segment) { lastSafeSegment = segment; }
 };

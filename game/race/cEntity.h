@@ -21,6 +21,7 @@
 // (ModelCollisions.cpp). The track position, the opponent control, the track interaction, the
 // scoring and the animation player are declared at the end; their files are the track-position,
 // opponent, interaction, scoring and animation files of this folder.
+// The renderer paints the entities (EntityPainting, game/render).
 
 #include "game/sprites/ASprite.h"
 #include "runtime/Arrays.h"
@@ -235,14 +236,6 @@ public:
     bool atAnimNearEnd();
     void stepEffect(int32_t dt);
     static void staticInit();
-
-    // ---- Painting (the renderer's entity painting file) ----------------------------------------
-    // By kind: the player's rider, an opponent's cached frame; a track object draws nothing.
-    void paint();
-    void paintPlayerRider(int32_t x, int32_t y);
-    void paintOpponent(int32_t x, int32_t y, int32_t scale);
-    void paintEffectAnim(int32_t x, int32_t y);
-    void paintRiderSprite(int32_t x, int32_t y, int32_t palette, bool flip);
 
     // ---- Statics of the class --------------------------------------------------------------------
     // Metres per track unit, fixed 5/256 = 80.

@@ -33,50 +33,50 @@ bool EntityPainting::paintAnimByRatio(ASprite* sprite, int32_t anim, int32_t x, 
     return f > n - 1;
 }
 
-void cEntity::paint()
+void EntityPainting::paint(cEntity* e)
 {
-    if (kind == kPlayer)
-        paintPlayerRider(screenX, screenY);
-    else if (kind == kOpponent)
-        paintOpponent(screenX, screenY, scale);
+    if (e->kind == cEntity::kPlayer)
+        paintPlayerRider(e, e->screenX, e->screenY);
+    else if (e->kind == cEntity::kOpponent)
+        paintOpponent(e, e->screenX, e->screenY, e->scale);
     // A track object draws nothing.
 }
 
-void cEntity::paintEffectAnim(int32_t x, int32_t y)
+void EntityPainting::paintEffectAnim(cEntity* e, int32_t x, int32_t y)
 {
-    if (effectSprite >= 0 && effectAnim >= 0)
-        EntityPainting::paintAnimByRatio(render::spriteAt(effectSprite), effectAnim, x, y, effectTime, effectDuration);
+    if (e->effectSprite >= 0 && e->effectAnim >= 0)
+        paintAnimByRatio(render::spriteAt(e->effectSprite), e->effectAnim, x, y, e->effectTime, e->effectDuration);
 }
 
-void cEntity::paintPlayerRider(int32_t x, int32_t y)
+void EntityPainting::paintPlayerRider(cEntity* e, int32_t x, int32_t y)
 {
-    if (hitEffectTime > 0) {
+    if (e->hitEffectTime > 0) {
         const int32_t total = Entity::time400ms;
-        EntityPainting::paintAnimByRatio(render::spriteAt(cEntity::hitEffectSprite), cEntity::hitEffectAnim,
-                                         x + cEntity::hitEffectOffsetX, y, total - hitEffectTime, total);
+        paintAnimByRatio(render::spriteAt(cEntity::hitEffectSprite), cEntity::hitEffectAnim,
+                         x + cEntity::hitEffectOffsetX, y, total - e->hitEffectTime, total);
     }
-    if (!gapFall)
-        paintEffectSprite();
-    paintRiderSprite(x, y, kRiderPalette, facingLeft);
-    paintEffectAnim(x, y);
+    if (!e->gapFall)
+        e->paintEffectSprite();
+    paintRiderSprite(e, x, y, kRiderPalette, e->facingLeft);
+    paintEffectAnim(e, x, y);
 }
 
-void cEntity::paintRiderSprite(int32_t x, int32_t y, int32_t palette, bool flip)
+void EntityPainting::paintRiderSprite(cEntity* e, int32_t x, int32_t y, int32_t palette, bool flip)
 {
-    BuildDef::pushHistory(x, y, anim, frame);
+    BuildDef::pushHistory(x, y, e->anim, e->frame);
     if (ASprite* slotSprite = render::spriteAt(LoadStatics::playerSpriteSlot))
         slotSprite->setPalette(palette);
-    ASprite* sprite = riderSprite;
+    ASprite* sprite = e->riderSprite;
     javax_microedition_lcdui_Graphics* g = render::graphics();
     if (tolv::nullCheck(sprite) && tolv::nullCheck(g))
-        sprite->paintAnimFrame(g, anim, frame, x, y, flip ? 1 : 0, 0, 0);
+        sprite->paintAnimFrame(g, e->anim, e->frame, x, y, flip ? 1 : 0, 0, 0);
 }
 
-void cEntity::paintOpponent(int32_t x, int32_t y, int32_t scale)
+void EntityPainting::paintOpponent(cEntity* e, int32_t x, int32_t y, int32_t scale)
 {
-    if (!active)
+    if (!e->active)
         return;
-    const int32_t column = airborne ? 2 : (lean != 0 ? 1 : 0);
-    RaceCamera::drawGridFrame(aiPhase, column, scale, x, y, lean >= 0 ? 1 : 0);
-    paintEffectAnim(x, y);
+    const int32_t column = e->airborne ? 2 : (e->lean != 0 ? 1 : 0);
+    RaceCamera::drawGridFrame(e->aiPhase, column, scale, x, y, e->lean >= 0 ? 1 : 0);
+    paintEffectAnim(e, x, y);
 }

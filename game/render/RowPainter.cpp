@@ -186,7 +186,7 @@ void RowPainter::paintSegments(bool secondPass)
                 if (isPlayer)
                     RaceCamera::setClipInCamera(0, 0, RenderStatics::kScreenWidth, RenderStatics::kScreenHeight);
                 if (entity)
-                    entity->paint();
+                    EntityPainting::paint(entity);
                 if (isPlayer)
                     clipToRow(r);
                 if (tolv::exceptionPending())

@@ -273,8 +273,9 @@ void SkyTerrain::drawTerrain(bool mainPass)
         const int32_t flags = at(TrackTables::segmentFlags.get(), segment);
         const int32_t s = flags & 0xFF, sf = at(TrackTables::segmentFlags.get(), RenderStatics::rowSegment->get(j)) & 0xFF;
         const bool zone = (flags & 0x7000) == kZoneMode;
+        // The painter walks the visible rows' zone flags, so it is the one that meets a run's end.
         if (zone && (flags & kZoneRunEnd) != 0)
-            RaceStatics::lastSafeSegment = segment;
+            RaceStatics::noteSafeSegment(segment);
 
         int32_t cL, cR, fL, fR;
         if (variant == 0) {

@@ -1,8 +1,11 @@
-// Rider parameters: an entry of the rider pack read into a rider entity, converted to the game's
-// fixed point, with the skipped blocks of other entity kinds and what a short entry leaves.
+// Rider parameters: an entry of the rider pack read into a plain value, converted to the game's
+// fixed point, with the skipped blocks of other entity kinds and what a short entry leaves; and
+// that value copied into the race's rider entity.
 
 #include "game/base/RiderParams.h"
 #include "game/base/PackReader.h"
+#include "game/race/EntityParams.h"
+#include "game/race/cEntity.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/StringConstants.h"
 #include "tests/game/GameDataFixture.h"
@@ -22,29 +25,11 @@ using game_test::takePending;
 
 namespace {
 
-// The fields the loader fills, as the race's entity has them.
-class FakeRider : public Object {
-public:
-    static FakeRider* create(int32_t kind)
-    {
-        auto* rider = tolv::allocObject<FakeRider>(0);
-        rider->kind = kind;
-        rider->sideParam = 99;
-        rider->scaleParam = -7;
-        return rider;
-    }
-    void reset() { ++resets; }
-
-    int32_t kind;
-    int32_t resets;
-    bool flagParam;
-    int32_t scaleParam;
-    int32_t rateParam;
-    IntArray* modeSpeeds;
-    IntArray* speedSteps;
-    ShortArray* extents;
-    int32_t sideParam;
-};
+template<typename Values>
+std::vector<int32_t> ints(const Values& values)
+{
+    return std::vector<int32_t>(std::begin(values), std::end(values));
+}
 
 std::vector<int32_t> valuesOf(IntArray* array)
 {
@@ -119,29 +104,27 @@ TEST_F(RiderParamsTest, EntryConvertsEveryFieldToFixedPoint)
     tools::RiderParamsSource empty = sampleRider();
     empty.speedSteps.clear();
     writeRiderPack({ tools::encodeRiderParams(sampleRider()), tools::encodeRiderParams(empty) });
-    FakeRider* rider = FakeRider::create(0);
-    RiderParams::loadPlayerParams(0, rider);
+    RiderParams::shadowSpriteSlot = 0;
+    const RiderParams::Values rider = RiderParams::loadPlayerParams(0, 0);
     EXPECT_EQ(takePending(), 0);
     EXPECT_EQ(loaderLines(), 0);
-    EXPECT_EQ(rider->resets, 1);
     EXPECT_EQ(RiderParams::shadowSpriteSlot, 28);
-    EXPECT_TRUE(rider->flagParam);
-    EXPECT_EQ(rider->scaleParam, 3 << 12);
-    EXPECT_EQ(rider->rateParam, ((384 << 4) >> 2) * 3);
+    EXPECT_TRUE(rider.flag);
+    EXPECT_EQ(rider.scale, 3 << 12);
+    EXPECT_EQ(rider.rate, ((384 << 4) >> 2) * 3);
     // 36 km/h is 10 m/s: 40960 in fixed point, halved. 65535 km/h wraps in 32 bits, as the
     // game's arithmetic does.
-    EXPECT_EQ(valuesOf(rider->modeSpeeds), (std::vector<int32_t> { 20480, 0, 40960, -22370190, 10240 }));
-    EXPECT_EQ(valuesOf(rider->speedSteps), (std::vector<int32_t> { 0, 20480, 5120 }));
+    EXPECT_EQ(ints(rider.modeSpeeds), (std::vector<int32_t> { 20480, 0, 40960, -22370190, 10240 }));
+    EXPECT_EQ(rider.speedSteps, (std::vector<int32_t> { 0, 20480, 5120 }));
     // b1 x 10 << 12 / 1000; b3 = 200 gives 40000 kept to 16 bits; element 3 is not read.
-    EXPECT_EQ(valuesOf(rider->extents),
+    EXPECT_EQ(ints(rider.extents),
               (std::vector<int32_t> { 2048, 10444, -25536, 0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 300, 14, 15 }));
-    EXPECT_EQ(rider->sideParam, -2);
+    EXPECT_EQ(rider.side, -2);
 
     // Without speed steps the list is {0}. The pack stays open for the next read.
-    FakeRider* second = FakeRider::create(0);
-    RiderParams::loadPlayerParams(1, second);
-    EXPECT_EQ(valuesOf(second->speedSteps), std::vector<int32_t> { 0 });
-    EXPECT_EQ(second->sideParam, -2);
+    const RiderParams::Values second = RiderParams::loadPlayerParams(1, 0);
+    EXPECT_EQ(second.speedSteps, std::vector<int32_t> { 0 });
+    EXPECT_EQ(second.side, -2);
 }
 
 TEST_F(RiderParamsTest, OtherKindsSkipTheBlocksTheirEntryHolds)
@@ -149,19 +132,17 @@ TEST_F(RiderParamsTest, OtherKindsSkipTheBlocksTheirEntryHolds)
     tools::RiderParamsSource withBlocks = sampleRider();
     withBlocks.blocks = { 1, 0, 2, 0, 0, 0, 0, 0, 0, 3 };
     writeRiderPack({ tools::encodeRiderParams(withBlocks), tools::encodeRiderParams(sampleRider()) });
-    FakeRider* opponent = FakeRider::create(1);
-    RiderParams::loadPlayerParams(0, opponent);
+    const RiderParams::Values opponent = RiderParams::loadPlayerParams(0, 1);
     EXPECT_EQ(takePending(), 0);
-    EXPECT_EQ(opponent->sideParam, -2) << "read after the 6 x 3 skipped bytes";
+    EXPECT_EQ(opponent.side, -2) << "read after the 6 x 3 skipped bytes";
 
     // The player's entry ends after the extents and the side: read as another kind, the side
     // byte is taken as the first block count and the entry runs out. The entry is refused and
     // the rider gets the defaults (side 0), not the sample's values read before the end.
-    FakeRider* misread = FakeRider::create(2);
-    RiderParams::loadPlayerParams(1, misread);
+    const RiderParams::Values misread = RiderParams::loadPlayerParams(1, 2);
     EXPECT_EQ(takePending(), 0) << "caught by the loader";
-    EXPECT_EQ(misread->sideParam, 0) << "the default side";
-    EXPECT_EQ(misread->scaleParam, 1 << 12) << "the default scale, not the sample's 3";
+    EXPECT_EQ(misread.side, 0) << "the default side";
+    EXPECT_EQ(misread.scale, 1 << 12) << "the default scale, not the sample's 3";
     EXPECT_EQ(loaderLines(), 1);
 }
 
@@ -210,8 +191,7 @@ TEST_F(RiderParamsTest, ARefusedEntryGivesTheDefaultParametersAndOneLine)
         }
         setConstant(tolv::sc::kRiderPack, std::u16string(c.pack, c.pack + std::strlen(c.pack)));
 
-        FakeRider* rider = FakeRider::create(0);
-        RiderParams::loadPlayerParams(c.entry, rider);
+        const RiderParams::Values rider = RiderParams::loadPlayerParams(c.entry, 0);
         EXPECT_EQ(takePending(), 0);
         ASSERT_EQ(loaderLines(), 1);
         std::string line;
@@ -224,21 +204,20 @@ TEST_F(RiderParamsTest, ARefusedEntryGivesTheDefaultParametersAndOneLine)
             EXPECT_EQ(l.find("stacktrace"), std::string::npos) << l;
 
         // The demo player's values (content/riders/player.txt), whole.
-        EXPECT_EQ(rider->resets, 1);
-        EXPECT_TRUE(rider->flagParam);
-        EXPECT_EQ(rider->scaleParam, 1 << 12);
-        EXPECT_EQ(rider->rateParam, RiderParams::rateFromRaw(320));
+        EXPECT_TRUE(rider.flag);
+        EXPECT_EQ(rider.scale, 1 << 12);
+        EXPECT_EQ(rider.rate, RiderParams::rateFromRaw(320));
         std::vector<int32_t> modes;
         for (int32_t kmh : { 20, 24, 60, 72, 90 })
             modes.push_back(RiderParams::speedFromKmh(kmh));
-        EXPECT_EQ(valuesOf(rider->modeSpeeds), modes);
+        EXPECT_EQ(ints(rider.modeSpeeds), modes);
         std::vector<int32_t> steps { 0 };
         for (int32_t kmh = 10; kmh <= 80; kmh += 10)
             steps.push_back(RiderParams::speedFromKmh(kmh));
-        EXPECT_EQ(valuesOf(rider->speedSteps), steps);
+        EXPECT_EQ(rider.speedSteps, steps);
         // 60 x 10 << 12 / 1000 = 2457 (the inertia); 20 x 200 = 4000 (the greatest lateral speed).
-        EXPECT_EQ(valuesOf(rider->extents), (std::vector<int32_t> { 2457, 1843, 4000, 0, 4, 6, 8, 10, 12, 14, 16, 18, 20, 300, 2, 3 }));
-        EXPECT_EQ(rider->sideParam, 0);
+        EXPECT_EQ(ints(rider.extents), (std::vector<int32_t> { 2457, 1843, 4000, 0, 4, 6, 8, 10, 12, 14, 16, 18, 20, 300, 2, 3 }));
+        EXPECT_EQ(rider.side, 0);
     }
 }
 
@@ -248,13 +227,11 @@ TEST_F(RiderParamsTest, AWholeEntryWithAnInertiaOfOneStepIsKept)
     tools::RiderParamsSource rider = sampleRider();
     rider.extents[0] = 1;
     writeRiderPack({ tools::encodeRiderParams(rider) });
-    FakeRider* loaded = FakeRider::create(0);
-    RiderParams::loadPlayerParams(0, loaded);
+    const RiderParams::Values loaded = RiderParams::loadPlayerParams(0, 0);
     EXPECT_EQ(takePending(), 0);
     EXPECT_EQ(loaderLines(), 0);
-    ASSERT_NE(loaded->extents, nullptr);
-    EXPECT_EQ(loaded->extents->get(0), 40);
-    EXPECT_EQ(loaded->scaleParam, 3 << 12) << "the entry's own values";
+    EXPECT_EQ(loaded.extents[0], 40);
+    EXPECT_EQ(loaded.scale, 3 << 12) << "the entry's own values";
 }
 
 TEST_F(RiderParamsTest, TheDemoArchiveHoldsAWholePlayerEntry)
@@ -267,13 +244,49 @@ TEST_F(RiderParamsTest, TheDemoArchiveHoldsAWholePlayerEntry)
     const auto pool = tools::readConstants(tools::readArchiveEntry(archive, "/constants.bin"));
     ASSERT_GT(pool.size(), static_cast<size_t>(tolv::sc::kRiderPack));
     setConstant(tolv::sc::kRiderPack, pool[tolv::sc::kRiderPack]);
-    FakeRider* rider = FakeRider::create(0);
-    RiderParams::loadPlayerParams(0, rider);
+    const RiderParams::Values rider = RiderParams::loadPlayerParams(0, 0);
     EXPECT_EQ(takePending(), 0);
     EXPECT_EQ(loaderLines(), 0) << (m_log.empty() ? "" : m_log.front());
-    EXPECT_EQ(rider->sideParam, 0) << "read to the last field";
-    ASSERT_NE(rider->speedSteps, nullptr);
-    EXPECT_GT(rider->speedSteps->count(), 1);
+    EXPECT_EQ(rider.side, 0) << "read to the last field";
+    EXPECT_GT(rider.speedSteps.size(), 1u);
     for (int32_t i = 1; i < 5; ++i)
-        EXPECT_GT(rider->modeSpeeds->get(i), rider->modeSpeeds->get(i - 1)) << "faster modes go faster";
+        EXPECT_GT(rider.modeSpeeds[i], rider.modeSpeeds[i - 1]) << "faster modes go faster";
+}
+
+// The entity takes the value whole after its reset: a rider moved and riding is placed at the
+// start again, its mode-speed list is refilled in place, and the other lists are new.
+TEST_F(RiderParamsTest, TheRaceEntityIsResetAndTakesTheValue)
+{
+    writeRiderPack({ tools::encodeRiderParams(sampleRider()) });
+    cEntity* e = cEntity::create(cEntity::kPlayer);
+    ASSERT_NE(e, nullptr);
+    e->segment = 7;
+    e->speed = 900;
+    e->airborne = true;
+    IntArray* ownSpeeds = e->gearSpeeds;
+    ASSERT_NE(ownSpeeds, nullptr);
+    loadRiderParams(0, e);
+    EXPECT_EQ(takePending(), 0);
+    EXPECT_EQ(e->segment, 0);
+    EXPECT_EQ(e->speed, 0);
+    EXPECT_FALSE(e->airborne);
+
+    const RiderParams::Values read = RiderParams::loadPlayerParams(0, cEntity::kPlayer);
+    EXPECT_EQ(e->paramFlag, read.flag);
+    EXPECT_EQ(e->paramScaled, read.scale);
+    EXPECT_EQ(e->coastDecel, read.rate);
+    EXPECT_EQ(e->gearSpeeds, ownSpeeds) << "refilled, not replaced";
+    EXPECT_EQ(valuesOf(e->gearSpeeds), ints(read.modeSpeeds));
+    EXPECT_EQ(valuesOf(e->speedTable), read.speedSteps);
+    EXPECT_EQ(valuesOf(e->params), ints(read.extents));
+    EXPECT_EQ(e->paramByte, -2);
+
+    // A null entity reads nothing; the null check logs it.
+    RiderParams::shadowSpriteSlot = 0;
+    m_log.clear();
+    loadRiderParams(0, nullptr);
+    EXPECT_EQ(takePending(), 0);
+    EXPECT_EQ(RiderParams::shadowSpriteSlot, 0);
+    ASSERT_FALSE(m_log.empty());
+    EXPECT_NE(m_log.front().find("NullPointer"), std::string::npos) << m_log.front();
 }

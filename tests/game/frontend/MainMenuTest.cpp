@@ -10,17 +10,18 @@
 #include "game/base/HalvixPlayer.h"
 #include "game/frontend/FrontEndStatics.h"
 #include "game/frontend/MainMenu.h"
+#include "game/machine/StateMachine.h"
 #include "game/race/RaceProgressStatics.h"
 
 namespace {
 
 class MainMenuTest : public FrontEndTest {
 protected:
-    // Runs frames of state 13 as the state machine does, clearing the pointer after each.
+    // Runs a frame of the current state's handler (state 13 while the menu is open), as the
+    // state machine does, and ends the frame as the frame driver does.
     void frame()
     {
-        bool chosen = MainMenu::mainMenuInput();
-        MainMenu::runMainMenu(chosen);
+        StateMachine::runHandler(GameState::gameState);
         GameState::stateChanged = 0;
     }
     // Opens the menu (step 0 paints and places the items) and taps visible position p.

@@ -304,13 +304,13 @@ TEST_F(ResultsTest, TallyTurnsTheCareerPages)
     const Step steps[] = { { 1, 2 }, { 2, 2 }, { 3, 3 }, { 4, -1 }, { 5, -1 } };
     for (const Step& s : steps) {
         release(320, 240);
-        Career::advanceResultsTally();
+        ResultsScreen::advanceResultsTally();
         noPointer();
         EXPECT_EQ(Career::resultsPage, s.page);
         if (s.total >= 0) {
             EXPECT_EQ(Career::tallyTotal, s.total) << s.page;
         }
-        Career::advanceResultsTally(); // a frame without a tap turns nothing
+        ResultsScreen::advanceResultsTally(); // a frame without a tap turns nothing
         EXPECT_EQ(Career::resultsPage, s.page);
     }
     // The new flags were cleared with page 3; the choice item of event 0 is new.
@@ -318,7 +318,7 @@ TEST_F(ResultsTest, TallyTurnsTheCareerPages)
     EXPECT_EQ(Career::newItemCategories, 1);
     EXPECT_EQ(GameState::subState, 6);
     release(320, 240);
-    Career::advanceResultsTally();
+    ResultsScreen::advanceResultsTally();
     EXPECT_EQ(GameState::subState, 8);
 }
 
@@ -332,7 +332,7 @@ TEST_F(ResultsTest, TallySkipsEmptyUnlockAndRewardPages)
     GameState::subState = 6;
     Career::resultsPage = 3;
     release(320, 240);
-    Career::advanceResultsTally();
+    ResultsScreen::advanceResultsTally();
     noPointer();
     // Both pages would be empty: the tap that leaves page 3 ends the pages at once.
     EXPECT_EQ(Career::resultsPage, 5);
@@ -346,7 +346,7 @@ TEST_F(ResultsTest, TallyConfirmsTheNameWithTheSoftKeyOnly)
     auto tapAndTally = [](int32_t x, int32_t y) {
         SaveRecord::savedSettingA = SaveRecord::savedSettingA + 1;
         release(x, y);
-        Career::advanceResultsTally();
+        ResultsScreen::advanceResultsTally();
     };
     for (int32_t rank : { 0, 3 }) {
         GameState::subState = 6;
@@ -381,10 +381,10 @@ TEST_F(ResultsTest, CompletingTheCareerShowsTheEndMessage)
     GameState::subState = 6;
     Career::resultsPage = 5;
     Career::newItemCategories = 0;
-    Career::advanceResultsTally();
+    ResultsScreen::advanceResultsTally();
     EXPECT_EQ(GameState::subState, 7);
     SaveRecord::screen17Shown = 1;
     GameState::subState = 6;
-    Career::advanceResultsTally();
+    ResultsScreen::advanceResultsTally();
     EXPECT_EQ(GameState::subState, 8);
 }

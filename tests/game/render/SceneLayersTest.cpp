@@ -575,7 +575,7 @@ TEST_F(SceneLayersTest, EntityPaintingByKindPoseAndRatio)
         e->effectAnim = -1;
         e->scale = 4096;
         RecordingGraphics rec;
-        e->paint();
+        EntityPainting::paint(e);
         std::vector<RecordedCall> frames = rec.of("drawScaledFrame");
         if (c.slot < 0) {
             EXPECT_TRUE(frames.empty());

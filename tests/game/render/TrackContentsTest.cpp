@@ -5,6 +5,7 @@
 #include "game/data/TrackTables.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/cEntity.h"
+#include "game/render/EntityPainting.h"
 #include "game/render/RaceCamera.h"
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
@@ -316,7 +317,7 @@ TEST_F(TrackContentsTest, ATrackObjectDrawsNothing)
         o->screenX = 320;
         o->screenY = 300;
         o->scale = 4096;
-        o->paint();
+        EntityPainting::paint(o);
         const auto b = boundsOf(backBuffer, 0xD02020);
         EXPECT_GT(b[0], b[2]) << "nothing of the kind's picture";
     }

@@ -1,8 +1,8 @@
-// The results tally: step 6 of the results screen, called once a frame. A tap turns the page:
-// the objective pages 0 to 3 (the badge total follows the new objectives shown so far), the
-// unlocked events (page 4, skipped when the race unlocked none), the unlocked choice items (page
-// 5, skipped when there are none) and, after a quick race, the high scores (page 7), where the
-// entered name is confirmed first. The end of the sequence moves the results screen to the
+// The results tally: step 6 of the results screen, called once a frame, and the page turn it
+// makes (setResultsPage). A tap turns the page: the objective pages 0 to 3 (the badge total
+// follows the new objectives shown so far), the unlocked events (page 4, skipped when the race
+// unlocked none), the unlocked choice items (page 5, skipped when there are none) and, after a
+// quick race, the high scores (page 7), where the entered name is confirmed first. The end of the sequence moves the results screen to the
 // end-of-career message (step 7) when this race completed the career and its credits are unseen,
 // else to the results menu (step 8).
 //
@@ -13,10 +13,11 @@
 // The entered name is confirmed only by the confirm soft key (zone 13), for every place in the
 // table: a tap elsewhere on the page belongs to the letter arrows.
 
-#include "game/base/Career.h"
+#include "game/frontend/ResultsScreen.h"
 
+#include "game/base/Career.h"
 #include "game/base/HalvixPlayer.h"
-#include "game/machine/RaceStates.h"
+#include "game/race/ObjectiveSetup.h"
 #include "game/base/SaveRecord.h"
 #include "game/base/TouchInput.h"
 #include "game/base/Util.h"
@@ -70,59 +71,91 @@ void endSequence(bool withEffect)
 
 }
 
-void Career::advanceResultsTally()
+void ResultsScreen::setResultsPage(int32_t page)
+{
+    switch (page) {
+    case 0:
+        setObjectiveCounter(0);
+        break;
+    case 1:
+        setObjectiveCounter(3);
+        break;
+    case 2:
+        Career::prepareObjectivePage(6);
+        break;
+    case 3:
+        Career::prepareObjectivePage(9);
+        Career::pageAnimCounter = 0;
+        break;
+    default:
+        Career::pageAnimCounter = 0;
+        Career::pageAnimCounterB = 0;
+        if (page == 7) {
+            int32_t event = ObjectiveSetup::currentEventIndex();
+            Career::highScoreRank = Career::findHighScoreRank(event, Career::raceScore);
+            if (Career::highScoreRank != -1) {
+                Career::insertHighScore(event, Career::raceScore, Career::lastName);
+                Career::highScoreStep = 0;
+            }
+        }
+        break;
+    }
+    Career::resultsPage = page;
+}
+
+void ResultsScreen::advanceResultsTally()
 {
     // One tap turns one page.
     bool released = TouchInput::pointerReleasedFlag != 0;
     const int32_t event = currentEvent();
-    int32_t page = resultsPage;
+    int32_t page = Career::resultsPage;
 
     if (released && page >= 0 && page <= 3) {
-        int32_t last = page == 0 ? 2 : (page == 1 ? 5 : pageFirstObjective + 2);
-        tallyTotal = tallyBase + countNewObjectives(0, last);
-        RaceStates::setResultsPage(page + 1);
+        int32_t last = page == 0 ? 2 : (page == 1 ? 5 : Career::pageFirstObjective + 2);
+        Career::tallyTotal = Career::tallyBase + Career::countNewObjectives(0, last);
+        setResultsPage(page + 1);
         playTallySound();
         if (page + 1 == 3)
             clearNewFlags();
-        if (page + 1 != 4 || countUnlocksBetween(tallyBase, completedObjectives) >= 1)
+        if (page + 1 != 4 || Career::countUnlocksBetween(Career::tallyBase, Career::completedObjectives) >= 1)
             return;
         // No event unlocked: straight on to the choice items.
-        unlockItems(event, true);
-        RaceStates::setResultsPage(5);
-        if (newItemCategories == 0)
+        Career::unlockItems(event, true);
+        setResultsPage(5);
+        if (Career::newItemCategories == 0)
             endSequence(true);
         return;
     }
 
     if (page == 4 && released) {
-        RaceStates::setResultsPage(5);
-        unlockItems(event, true);
+        setResultsPage(5);
+        Career::unlockItems(event, true);
         playTallyEffect();
-        pageAnimCounter = 0;
-        if (newItemCategories == 0)
+        Career::pageAnimCounter = 0;
+        if (Career::newItemCategories == 0)
             endSequence(false);
         return;
     }
-    if (page == 4 && countUnlocksBetween(tallyBase, completedObjectives) < 1) {
-        unlockItems(event, true);
-        RaceStates::setResultsPage(5);
+    if (page == 4 && Career::countUnlocksBetween(Career::tallyBase, Career::completedObjectives) < 1) {
+        Career::unlockItems(event, true);
+        setResultsPage(5);
         page = 5;
     }
     if (page == 5) {
-        if (newItemCategories == 0 || released)
+        if (Career::newItemCategories == 0 || released)
             endSequence(true);
         return;
     }
     if (page == 6 && released) {
-        RaceStates::setResultsPage(7);
-        pageAnimCounter = 0;
+        setResultsPage(7);
+        Career::pageAnimCounter = 0;
         return;
     }
     if (page == 7 && released) {
         SaveRecord::saveLoad(true, true);
-        if (highScoreStep == 0 && highScoreRank != -1) {
+        if (Career::highScoreStep == 0 && Career::highScoreRank != -1) {
             if (TouchInput::isPointerInZone(13))
-                highScoreStep = highScoreStep + 1;
+                Career::highScoreStep = Career::highScoreStep + 1;
             return;
         }
         endSequence(false);
