@@ -42,12 +42,12 @@ struct Step {
 };
 
 // The game's static initialisers in running order. The class library's own sit between them:
-// System's standard streams at 7.5, Boolean's TRUE and FALSE at 7.6, Runtime's at 10.0.
+// System's standard streams at 7.5, Boolean's TRUE and FALSE at 7.6, the current Runtime at 10.0.
 constexpr Step kSteps[] = {
     { 1, 1, &BuildDef::staticInit },                          // frame step limit, fixed-point shift, visible rows
     { 2, 1, &ASprite::staticInit },                           // sprite scratch buffers and transform tables
-    { 3, 1, &CoreMaths::initMathConstants },                  // screen size and angle constants
-    { 3, 2, &GameTables::initTextTables },                    // HUD gauge steps, text encoding, loading hints and tips
+    { 3, 1, &CoreMaths::initMathConstants },                  // fixed-point one and half, angle constants
+    { 3, 2, &GameTables::initTextTables },                    // screen size, HUD gauge steps, text encoding, loading hints
     { 3, 3, &GameTables::initSceneryTables },                 // sky, terrain and ramp colours, lighting per route
     { 3, 4, &GameTables::initMenuTables },                    // main menu items, option texts, music list, state lists
     { 3, 5, &Career::initCareerTables },                      // career menu values, score rows, statistics pages
@@ -57,11 +57,11 @@ constexpr Step kSteps[] = {
     { 3, 8, &SceneSelection::initDefaultScene },              // the first race rides the default scene
     { 3, 9, &TrackMap::initTrackMap },                        // the track map's intro key
     { 3, 10, &GameTables::initBackBuffer },                   // the 640 x 480 back buffer and its graphics
-    { 3, 40, &RenderStatics::initRenderStatics },             // the track painter's triangle buffers
+    { 3, 40, &RenderStatics::initRenderStatics },             // curve look-ahead, the track painter's triangle buffers
     { 3, 41, &SceneLayerStatics::initSceneLayerStatics },     // sky on, HUD pulse, HUD text buffers
     { 4, 1, &Util::initCareerSaveLayout },                    // save record offsets for the career's events
-    { 4, 2, &SaveRecord::initSaveTables },                    // the default save image
-    { 5, 1, &Util::staticInit },                              // fixed-point times, touch points
+    { 4, 2, &SaveRecord::initSaveTables },                    // the default save image, in the layout above
+    { 5, 1, &Util::staticInit },                              // fixed-point times, touch points, table texts, sound channels
     { 5, 2, &cEntity::staticInit },                           // rider turning, rail and camera constants
     { 5, 3, &PlayerColor::staticInit },                       // rider colour tables
     { 6, 4, &TrickScoring::initTrickScoring },                // trick names, race record, combo timeout
