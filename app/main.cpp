@@ -7,6 +7,7 @@
 
 #include "app/ScriptedRun.h"
 #include "game/machine/FrameDriver.h"
+#include "game/machine/StartUp.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/ProcessStart.h"
 
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv)
 {
+    StartUp::registerGame();
     LaunchOptions options;
     std::string message;
     std::vector<FrameCapture> captures;

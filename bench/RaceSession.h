@@ -19,6 +19,7 @@
 
 #include "game/base/HalvixPlayer.h"
 #include "game/machine/LoopDriver.h"
+#include "game/machine/StartUp.h"
 #include "game/machine/StateMachine.h"
 #include "game/base/TouchInput.h"
 #include "game/data/SceneSelection.h"
@@ -169,6 +170,7 @@ public:
         options.inputScript = (m_folder / "race.script").string();
         options.objectsHeapSize = objectsHeap;
         options.movableHeapSize = movableHeap;
+        StartUp::registerGame();
         m_started = startPlatform(options) == StartResult::Started;
     }
 

@@ -6,6 +6,7 @@
 #include "classlib/io/ResourceInputStream.h"
 #include "game/base/PackReader.h"
 #include "game/base/TextPack.h"
+#include "game/machine/StartUp.h"
 #include "runtime/Arrays.h"
 #include "runtime/Runtime.h"
 #include "runtime/StaticClass.h"
@@ -73,6 +74,7 @@ struct Setup {
             }
             return true;
         });
+        StartUp::registerGame();
         runtime = tolv::Runtime::create();
         if (!runtime)
             std::abort();

@@ -22,6 +22,7 @@
 #include "game/sprites/CachedFrames.h"
 #include "game/base/GameState.h"
 #include "game/race/RaceView.h"
+#include "game/machine/StartUp.h"
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
 #include "runtime/Arrays.h"
@@ -64,6 +65,7 @@ public:
         config.objectsHeapSize = 8 << 20;
         config.movableHeapSize = 32 << 20;
         config.torture = false;
+        StartUp::registerGame();
         m_runtime = tolv::Runtime::create(config);
         CoreMaths::cosTable = intArray(tools::cosineTable(tools::kMinCosineEntries));
         ASprite::useLargeDecodeBuffer();

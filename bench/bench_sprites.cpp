@@ -4,6 +4,7 @@
 // 20 plain drawRegion calls.
 
 #include "game/sprites/ASprite.h"
+#include "game/machine/StartUp.h"
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
 #include "runtime/Arrays.h"
@@ -25,6 +26,7 @@ public:
         config.objectsHeapSize = 4 << 20;
         config.movableHeapSize = 32 << 20;
         config.torture = false;
+        StartUp::registerGame();
         m_runtime = tolv::Runtime::create(config);
         ASprite::gcAfterLoad = false;
         ASprite::useLargeDecodeBuffer();

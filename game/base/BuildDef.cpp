@@ -16,12 +16,6 @@ tolv::Static<IntArray*> BuildDef::historyB;
 tolv::Static<IntArray*> BuildDef::historyC;
 tolv::Static<IntArray*> BuildDef::historyD;
 
-namespace {
-
-const tolv::StaticInitializerRegistrar s_initializer(1, 1, &BuildDef::staticInit);
-
-}
-
 void BuildDef::staticInit()
 {
     // The limit is computed before the shift is set; the order is what makes it 0.

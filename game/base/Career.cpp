@@ -16,9 +16,6 @@ using namespace game_tables;
 
 namespace {
 
-// After the menu tables, before the tricks, in the game's static initialiser.
-const tolv::StaticInitializerRegistrar s_career(3, 5, &Career::initCareerTables);
-
 CareerObjective* objectiveAt(int32_t i)
 {
     ObjectArray* list = Career::objectives;

@@ -10,9 +10,6 @@
 
 namespace {
 
-// The screen and angles come first in the game's static initialiser.
-const tolv::StaticInitializerRegistrar s_constants(3, 1, &CoreMaths::initMathConstants);
-
 // Java's |v|: the most negative int keeps its value.
 int32_t javaAbs(int32_t v)
 {

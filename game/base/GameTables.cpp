@@ -17,16 +17,6 @@ using namespace game_tables;
 
 namespace {
 
-// The game's static initialiser runs third in the start-up order; its parts follow the maths
-// constants (order 1) in the order of its groups. The career and save tables take orders 5 and 9.
-const tolv::StaticInitializerRegistrar s_text(3, 2, &GameTables::initTextTables);
-const tolv::StaticInitializerRegistrar s_scenery(3, 3, &GameTables::initSceneryTables);
-const tolv::StaticInitializerRegistrar s_menus(3, 4, &GameTables::initMenuTables);
-const tolv::StaticInitializerRegistrar s_tricks(3, 6, &GameTables::initTrickTables);
-const tolv::StaticInitializerRegistrar s_objectives(3, 7, &GameTables::initObjectiveTables);
-const tolv::StaticInitializerRegistrar s_scalars(3, 8, &GameTables::initScalars);
-const tolv::StaticInitializerRegistrar s_backBuffer(3, 10, &GameTables::initBackBuffer);
-
 // A table of int rows from a fixed two-dimensional array.
 template<size_t Rows, size_t Columns>
 ObjectArray* rowsOf(const int32_t (&values)[Rows][Columns])

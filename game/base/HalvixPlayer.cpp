@@ -18,8 +18,6 @@
 
 #include <mutex>
 
-TOLV_REGISTER_CLASS(HalvixPlayer, 124);
-
 tolv::Static<bool> HalvixPlayer::enabled;
 tolv::Static<int32_t> HalvixPlayer::channelCount;
 tolv::Static<int32_t> HalvixPlayer::masterVolume;
@@ -40,8 +38,6 @@ tolv::Static<IntArray*> HalvixPlayer::scratch;
 tolv::Static<bool> HalvixPlayer::runFlag;
 
 namespace {
-
-const tolv::StaticInitializerRegistrar s_initializer(9, 1, &HalvixPlayer::staticInit);
 
 std::recursive_mutex& queueMutex()
 {

@@ -15,8 +15,6 @@ tolv::Static<IntArray*> PlayerColor::secondaryB;
 
 namespace {
 
-const tolv::StaticInitializerRegistrar s_initializer(5, 3, &PlayerColor::staticInit);
-
 constexpr int32_t kYellow = static_cast<int32_t>(0xFFEDDA01);
 constexpr int32_t kBlack = static_cast<int32_t>(0xFF000000);
 constexpr int32_t kWhite = static_cast<int32_t>(0xFFFFFFFF);

@@ -27,10 +27,6 @@ using RecordEnumeration = javax_microedition_rms_RecordEnumeration;
 
 namespace {
 
-// The image needs the record layout, which Util computes in the step after the game's own
-// initialiser; it is built right after that.
-const tolv::StaticInitializerRegistrar s_saveTables(4, 2, &SaveRecord::initSaveTables);
-
 constexpr int32_t kEventStatesBytes = 48;
 
 std::u16string textOf(String* text)

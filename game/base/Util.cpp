@@ -54,14 +54,6 @@ tolv::Static<IntArray*> Util::channelVolume;
 
 namespace {
 
-void initSaveLayoutOfTheCareer() { Util::initSaveLayout(Util::kCareerEventCount); }
-
-const tolv::StaticInitializerRegistrar s_saveLayout(4, 1, &initSaveLayoutOfTheCareer);
-const tolv::StaticInitializerRegistrar s_initializer(5, 1, &Util::staticInit);
-const tolv::StaticInitializerRegistrar s_fixedPoint(7, 2, &Util::initFixedPoint);
-const tolv::StaticInitializerRegistrar s_colourTables(7, 3, &Util::initColourTables);
-const tolv::StaticInitializerRegistrar s_derived(8, 1, &Util::initDerivedConstants);
-
 // Milliseconds in fixed-point seconds at the current shift.
 int32_t fixedSeconds(int32_t ms)
 {
@@ -169,6 +161,11 @@ void Util::initSaveLayout(int32_t eventCount)
     saveNamesOffset = objectives + 586;
     saveLastNameOffset = objectives + 946;
     saveLength = objectives + 949;
+}
+
+void Util::initCareerSaveLayout()
+{
+    initSaveLayout(kCareerEventCount);
 }
 
 void Util::staticInit()

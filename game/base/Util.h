@@ -81,6 +81,8 @@ public:
 
     // The parts of the static initialiser.
     static void initSaveLayout(int32_t eventCount);
+    // The layout for the career's kCareerEventCount events.
+    static void initCareerSaveLayout();
     static void staticInit();
     static void initFixedPoint();
     static void initColourTables();

@@ -10,10 +10,6 @@
 
 namespace {
 
-// Until the front end chooses otherwise, a race rides the default scene: the start value, given
-// with the game's other scalars.
-const tolv::StaticInitializerRegistrar s_startValue(3, 8, [] { SceneSelection::forceDefaultScene = 1; });
-
 // Both tint colours with the weather on: light grey, no alpha byte.
 constexpr int32_t kWeatherTint = 0x00EBEBEB;
 
@@ -28,6 +24,11 @@ int32_t tableValue(ObjectArray* table, int32_t track, int32_t column)
     return static_cast<IntArray*>(row)->get(column);
 }
 
+}
+
+void SceneSelection::initDefaultScene()
+{
+    forceDefaultScene = 1;
 }
 
 void SceneSelection::selectScene(int32_t track)

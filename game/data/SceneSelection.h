@@ -34,6 +34,9 @@ struct SceneSelection {
     // The variant for the sky painter. Also read as `skyPalette`.
     static inline tolv::Static<int32_t> skyVariant;
 
+    // Start-up: until the front end chooses otherwise, a race rides the default scene.
+    static void initDefaultScene();
+
     // Settles the variant, the weather and the sky colour for `track` as described above, and
     // the weather's tint colours. Leaves an exception pending when a table lacks the track or
     // the event.

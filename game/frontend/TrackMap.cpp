@@ -19,9 +19,6 @@
 
 namespace {
 
-// After the menu and career tables, in the game's static initialiser.
-const tolv::StaticInitializerRegistrar s_trackMap(3, 9, &TrackMap::initTrackMap);
-
 constexpr int32_t kMapSprite = 10;
 constexpr int32_t kMarkerSprite = 12;
 constexpr int32_t kHighlightSprite = 13;

@@ -9,10 +9,6 @@
 #include "runtime/Class.h"
 #include "runtime/ObjectManager.h"
 
-TOLV_REGISTER_CLASS(Quorvex, Quorvex::kClassId);
-// The platform always creates the game's MIDlet under this name (Application::kGameMidletClass).
-QM_REGISTER_MIDLET(u"Quorvex", &Quorvex::create);
-
 tolv::Static<Object*> Quorvex::game;
 
 javax_microedition_midlet_MIDlet* Quorvex::create()

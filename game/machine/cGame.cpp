@@ -46,8 +46,6 @@ using Graphics = javax_microedition_lcdui_Graphics;
 using Image = javax_microedition_lcdui_Image;
 using MIDlet = javax_microedition_midlet_MIDlet;
 
-TOLV_REGISTER_CLASS(cGame, cGame::kClassId);
-
 namespace {
 
 std::atomic<bool> g_externalLoop { false };

@@ -12,9 +12,6 @@
 
 namespace {
 
-// After the constant classes (step 10).
-const tolv::StaticInitializerRegistrar s_entityStatics(5, 2, &cEntity::staticInit);
-
 ASprite* ridersSprite() { return cEntity::riderSprite; }
 
 bool hasAnim(ASprite* sprite, int32_t anim) { return sprite && anim >= 0 && anim < sprite->getAnimCount(); }

@@ -18,8 +18,6 @@
 
 #include <cstring>
 
-TOLV_REGISTER_CLASS(cEntity, cEntity::kClassId);
-
 namespace {
 
 int32_t absInt(int32_t v) { return v < 0 ? -v : v; }

@@ -20,8 +20,6 @@
 #include "runtime/ObjectManager.h"
 #include "runtime/String.h"
 
-TOLV_REGISTER_CLASS(Objective, Objective::kClassId);
-
 namespace {
 
 // What the objectives read of the player's rider and the race; a missing player reads as one

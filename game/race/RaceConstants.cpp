@@ -11,10 +11,6 @@ using race_units::ms;
 
 namespace {
 
-const tolv::StaticInitializerRegistrar s_game(7, 1, &Game::staticInit);
-const tolv::StaticInitializerRegistrar s_entity(10, 2, &Entity::staticInit);
-const tolv::StaticInitializerRegistrar s_vantor(7, 4, &Vantor::staticInit);
-
 IntArray* intTable(std::initializer_list<int32_t> values)
 {
     IntArray* table = IntArray::create(static_cast<int32_t>(values.size()));

@@ -30,4 +30,7 @@ struct RaceProgressStatics {
     // Attract mode: while set the race runs without opponents. On from start-up until the player
     // first chooses an item of the main menu.
     static inline tolv::Static<int8_t> menuAttract;
+
+    // Start-up: attract mode on.
+    static void initMenuAttract() { menuAttract = 1; }
 };

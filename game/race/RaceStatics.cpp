@@ -5,14 +5,6 @@
 #include "game/race/RaceProgressStatics.h"
 #include "runtime/StaticClass.h"
 
-namespace {
-
-// After the constant classes, whose values it copies.
-const tolv::StaticInitializerRegistrar s_initializer(10, 4, &RaceStatics::initRaceStatics);
-const tolv::StaticInitializerRegistrar s_attract(10, 4, [] { RaceProgressStatics::menuAttract = 1; });
-
-}
-
 void RaceStatics::initRaceStatics()
 {
     slopeRangeUp = race_units::fixed(30);

@@ -20,9 +20,6 @@
 
 namespace {
 
-// After the game tables (step 5), which make the working arrays this share reads.
-const tolv::StaticInitializerRegistrar s_trickScoring(6, 4, &TrickScoring::initTrickScoring);
-
 IntArray* intRow(ObjectArray* rows, int32_t i)
 {
     if (!rows)

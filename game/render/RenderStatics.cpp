@@ -2,12 +2,6 @@
 
 #include "runtime/StaticClass.h"
 
-namespace {
-
-const tolv::StaticInitializerRegistrar s_renderInitializer(3, 40, &RenderStatics::initRenderStatics);
-
-}
-
 void RenderStatics::initRenderStatics()
 {
     curveLookAhead = 5;

@@ -3,12 +3,6 @@
 #include "game/render/HudText.h"
 #include "runtime/StaticClass.h"
 
-namespace {
-
-const tolv::StaticInitializerRegistrar s_sceneLayerInitializer(3, 41, &SceneLayerStatics::initSceneLayerStatics);
-
-}
-
 void SceneLayerStatics::initSceneLayerStatics()
 {
     skyEnabled = 1;

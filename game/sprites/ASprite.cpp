@@ -9,8 +9,6 @@
 
 #include <algorithm>
 
-TOLV_REGISTER_CLASS(ASprite, ASprite::kClassId);
-
 tolv::Static<bool> ASprite::gcAfterLoad;
 tolv::Static<IntArray*> ASprite::rectScratch;
 tolv::Static<IntArray*> ASprite::decodeBuffer;
@@ -30,12 +28,6 @@ tolv::Static<int32_t> ASprite::textStart;
 tolv::Static<int32_t> ASprite::textEnd;
 tolv::Static<int32_t> ASprite::savedPalette;
 tolv::Static<ShortArray*> ASprite::lineBreaks;
-
-namespace {
-
-const tolv::StaticInitializerRegistrar s_initializer(2, 1, &ASprite::staticInit);
-
-}
 
 ASprite* ASprite::fromSlot(Object* object)
 {

@@ -8,16 +8,8 @@
 #include "runtime/ObjectManager.h"
 #include "runtime/StaticClass.h"
 
-TOLV_REGISTER_CLASS(ASpriteInstance, ASpriteInstance::kClassId);
-
 tolv::Static<int32_t> ASpriteInstance::tickLength;
 tolv::Static<IntArray*> ASpriteInstance::initTable;
-
-namespace {
-
-const tolv::StaticInitializerRegistrar s_initializer(11, 1, &ASpriteInstance::staticInit);
-
-}
 
 void ASpriteInstance::listRefs(tolv::RefList& refs)
 {

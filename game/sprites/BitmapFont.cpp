@@ -10,8 +10,6 @@
 
 #include <algorithm>
 
-TOLV_REGISTER_CLASS(BitmapFont, BitmapFont::kClassId);
-
 tolv::Static<int32_t> BitmapFont::counter;
 tolv::Static<int32_t> BitmapFont::cacheCapacity;
 tolv::Static<int32_t> BitmapFont::cacheLast;

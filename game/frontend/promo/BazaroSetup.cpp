@@ -94,12 +94,6 @@ void Bazaro::staticInit()
     fontIndex = 1;
 }
 
-namespace {
-const tolv::StaticInitializerRegistrar s_initializer(7, 7, &Bazaro::staticInit);
-}
-
-TOLV_REGISTER_CLASS(Bazaro, Bazaro::kClassId);
-
 void Bazaro::fillPropertyTable()
 {
     java_util_Hashtable* table = propertyTable;
