@@ -1,8 +1,8 @@
 // A quick race on the second track (Pine Ridge) ridden with the keypad through what its first
-// route puts in a rider's way: the ice-wall chute after the start, the ice walls along the edges of
-// its left curve, the straw bales, the fallen trunk, the gap beside the kicker and the barrier arm
-// after it. The ride is tests/e2e/scripts/keypad-walls.script; the checkpoints and their hashes are
-// in tests/e2e/golden/walls-gap.txt (renewed as tests/e2e/golden/opponent-race.txt says).
+// route puts in a rider's way: both walls of the ice-wall chute after the start, the straw bales,
+// the fallen trunk, the gap beside the kicker and the barrier arm after it. The ride is
+// tests/e2e/scripts/keypad-walls.script; the checkpoints and their hashes are in
+// tests/e2e/golden/walls-gap.txt (renewed as tests/e2e/golden/opponent-race.txt says).
 
 #include "tests/e2e/PlayChecks.h"
 
@@ -43,7 +43,7 @@ TEST(WallsAndGapTest, AQuickRaceOnPineRidgeMeetsItsWallsObstaclesAndGap)
     const std::vector<std::string> taps = e2e::quickRaceTaps(235, 185, 50000);
 
     const std::vector<e2e::Golden> checkpoints = e2e::goldens("walls-gap.txt");
-    ASSERT_EQ(checkpoints.size(), 5u) << "tests/e2e/golden/walls-gap.txt";
+    ASSERT_EQ(checkpoints.size(), 6u) << "tests/e2e/golden/walls-gap.txt";
     PlayThrough run = e2e::playRide(taps, 50000, "keypad-walls", 3100, save.path(), true, e2e::framesOf(checkpoints), frames.path());
 
     EXPECT_EQ(run.exitCode, 0);
@@ -61,9 +61,11 @@ TEST(WallsAndGapTest, AQuickRaceOnPineRidgeMeetsItsWallsObstaclesAndGap)
     EXPECT_EQ(falls[0], 1);
     EXPECT_GT(falls[1], 3);
 
-    // The checkpoints: the rider bounced off the chute's right wall, running into the bales,
-    // tumbling into the gap beside the kicker, the black screen, and back on the centre line
-    // after the gap with the barrier arm swinging up ahead.
+    // The checkpoints: the rider knocked back toward the middle off the chute's right wall, then
+    // off its left wall, each time slowed to a crawl; set back against the straw bales; fallen
+    // over the trunk; the black screen of the fall into the gap; and, back on his feet after the
+    // gap, passing under the barrier arm as it swings up over his head. A rider who misses a
+    // wall or the bales rides past them at speed, and every later frame moves.
     e2e::expectGoldenFrames(run, checkpoints, frames);
 }
 
