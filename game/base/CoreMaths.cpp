@@ -16,11 +16,6 @@ int32_t javaAbs(int32_t v)
     return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
 }
 
-int32_t wrapSub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
 int32_t tableEntry(IntArray* table, int32_t index)
 {
     if (!tolv::nullCheck(table))

@@ -16,6 +16,11 @@
 #include <cstdint>
 
 struct CoreMaths {
+    // Java's int +, - and *: wrapping at 32 bits.
+    static int32_t wrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+    static int32_t wrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+    static int32_t wrapMul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+
     static constexpr int32_t kCosTableMinimum = 513;
     static constexpr int32_t kSqrtTableSize = 256;
     static constexpr int32_t kAtanTableSize = 4096 + 1;

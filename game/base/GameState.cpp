@@ -6,7 +6,7 @@
 
 namespace {
 
-GameState::TransitionObserver& observer()
+GameState::TransitionObserver& transitionObserver()
 {
     static GameState::TransitionObserver instance;
     return instance;
@@ -14,7 +14,7 @@ GameState::TransitionObserver& observer()
 
 void notifyTransition(int32_t oldState, int32_t newState)
 {
-    if (auto& o = observer())
+    if (auto& o = transitionObserver())
         o(GameState::frameCounter, oldState, newState, GameState::returnState);
 }
 
@@ -44,7 +44,7 @@ void changeState(int32_t newState)
 
 void GameState::setTransitionObserver(TransitionObserver o)
 {
-    observer() = std::move(o);
+    transitionObserver() = std::move(o);
 }
 
 void GameState::reportTransition(int32_t oldState, int32_t newState)

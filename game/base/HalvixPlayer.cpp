@@ -45,7 +45,7 @@ std::recursive_mutex& queueMutex()
     return mutex;
 }
 
-HalvixPlayer::CommandObserver& observer()
+HalvixPlayer::CommandObserver& commandObserver()
 {
     static HalvixPlayer::CommandObserver o;
     return o;
@@ -206,7 +206,7 @@ void HalvixPlayer::staticInit()
 void HalvixPlayer::setCommandObserver(CommandObserver o)
 {
     QueueLock lock;
-    observer() = std::move(o);
+    commandObserver() = std::move(o);
 }
 
 void HalvixPlayer::setQueueObserver(CommandObserver o)
@@ -406,8 +406,8 @@ void HalvixPlayer::update()
         }
         while (out->get(5) > 0) {
             const int32_t command[kCommandInts] = { out->get(0), out->get(1), out->get(2), out->get(3), out->get(4) };
-            if (observer() && command[0] != Cancelled)
-                observer()(ch, command);
+            if (commandObserver() && command[0] != Cancelled)
+                commandObserver()(ch, command);
             switch (command[0]) {
             case Prepare: prepare(ch, command[1], command[2]); break;
             case Free: free(ch); break;

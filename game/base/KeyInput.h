@@ -63,4 +63,6 @@ struct KeyInput {
 
     // keySnapshot[key], 0 when the arrays are gone or the key is outside them.
     static int32_t snapshotOf(int32_t key);
+    // Whether the key is down in the snapshot.
+    static bool held(int32_t key) { return snapshotOf(key) > 0; }
 };

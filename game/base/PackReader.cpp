@@ -122,6 +122,11 @@ void PackReader::resetPack()
     packFileSize = -1;
 }
 
+void PackReader::packOpenNamed(int32_t nameConstant)
+{
+    packOpen(StaticClass::stringConstant(nameConstant));
+}
+
 void PackReader::packOpen(String* name)
 {
     if (!tolv::nullCheck(name))

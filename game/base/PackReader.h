@@ -72,6 +72,8 @@ struct PackReader {
     // seek reopens it); otherwise closes the current one, opens the base file and reads its
     // header and offsets.
     static void packOpen(String* name);
+    // packOpen of the pack whose name is string constant `nameConstant` (tolv::sc::k...Pack).
+    static void packOpenNamed(int32_t nameConstant);
     // Closes the current file and asks for a collection. Name, header and offsets stay.
     static void packClose();
     // Reads the offset table of the current file at the current position.

@@ -5,25 +5,6 @@
 
 #include "runtime/JavaMath.h"
 
-namespace {
-
-int32_t wrapAdd(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-int32_t wrapSub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
-int32_t wrapMul(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
-}
-
 int32_t Util::toFixed(int32_t x)
 {
     return tolv::jshl(x, 12);
@@ -31,7 +12,7 @@ int32_t Util::toFixed(int32_t x)
 
 int32_t Util::fromFixedRounded(int32_t v)
 {
-    return wrapAdd(v, 2048) >> 12;
+    return CoreMaths::wrapAdd(v, 2048) >> 12;
 }
 
 int32_t Util::rescaleFixed(int32_t v, int32_t fracBits)
@@ -62,7 +43,7 @@ int32_t Util::divFixed(int32_t a, int32_t b)
 
 int32_t Util::sinFixed(int32_t angle)
 {
-    return CoreMaths::cosFixed(wrapSub(512, angle));
+    return CoreMaths::cosFixed(CoreMaths::wrapSub(512, angle));
 }
 
 int32_t Util::cosFixed(int32_t angle)
@@ -72,19 +53,19 @@ int32_t Util::cosFixed(int32_t angle)
 
 int32_t Util::cosScaled(int32_t degrees)
 {
-    return CoreMaths::cosFixed(tolv::jdiv(wrapMul(degrees, 2048), 360));
+    return CoreMaths::cosFixed(tolv::jdiv(CoreMaths::wrapMul(degrees, 2048), 360));
 }
 
 int32_t Util::sinScaled(int32_t degrees)
 {
-    return cosScaled(wrapSub(90, degrees));
+    return cosScaled(CoreMaths::wrapSub(90, degrees));
 }
 
 int32_t Util::atanCore(int32_t base0, int32_t base1, int32_t t)
 {
     if (t <= 256)
-        return wrapAdd(base0, tolv::jdiv(tolv::jshl(t, 8), wrapAdd(1536, tolv::jdiv(wrapMul(wrapMul(t, t), 432), 65536))));
-    return wrapSub(base1, tolv::jdiv(tolv::jshl(t, 8), wrapAdd(432, tolv::jdiv(wrapMul(wrapMul(6, t), t), 256))));
+        return CoreMaths::wrapAdd(base0, tolv::jdiv(tolv::jshl(t, 8), CoreMaths::wrapAdd(1536, tolv::jdiv(CoreMaths::wrapMul(CoreMaths::wrapMul(t, t), 432), 65536))));
+    return CoreMaths::wrapSub(base1, tolv::jdiv(tolv::jshl(t, 8), CoreMaths::wrapAdd(432, tolv::jdiv(CoreMaths::wrapMul(CoreMaths::wrapMul(6, t), t), 256))));
 }
 
 int32_t Util::atan2Angle256(int32_t x, int32_t y)
@@ -94,12 +75,12 @@ int32_t Util::atan2Angle256(int32_t x, int32_t y)
             return atanCore(0, 64, tolv::jdiv(tolv::jshl(y, 8), x));
         if (y == 0)
             return 0;
-        return wrapSub(256, atanCore(0, 64, tolv::jdiv(tolv::jshl(wrapSub(0, y), 8), x)));
+        return CoreMaths::wrapSub(256, atanCore(0, 64, tolv::jdiv(tolv::jshl(CoreMaths::wrapSub(0, y), 8), x)));
     }
     if (x == 0)
         return y > 0 ? 64 : (y == 0 ? 0 : 192);
     if (y > 0)
-        return wrapSub(128, atanCore(0, 64, tolv::jdiv(tolv::jshl(wrapSub(0, y), 8), x)));
+        return CoreMaths::wrapSub(128, atanCore(0, 64, tolv::jdiv(tolv::jshl(CoreMaths::wrapSub(0, y), 8), x)));
     if (y == 0)
         return 128;
     return atanCore(128, 192, tolv::jdiv(tolv::jshl(y, 8), x));

@@ -43,7 +43,7 @@ IntArray* readTable(int32_t entry, int32_t minLength, const char* what)
 
 void StartupLoads::loadStartup(int32_t, int32_t, int32_t)
 {
-    PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kStartupPack));
+    PackReader::packOpenNamed(tolv::sc::kStartupPack);
     if (tolv::exceptionPending())
         return;
     IntArray* cos = readTable(kCosEntry, kMinCosLength, "cosine");
@@ -87,7 +87,7 @@ bool StartupLoads::openSoundPack()
 {
     if (soundPackRefused)
         return false;
-    PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kSoundPack));
+    PackReader::packOpenNamed(tolv::sc::kSoundPack);
     if (!tolv::catchPending({ tolv::exc::Exception }))
         return true;
     // The pack reader has said what is wrong with the pack; this says what follows.
@@ -232,7 +232,7 @@ std::string StartupLoads::midiDamage(ByteArray* data)
 
 void StartupLoads::loadTextTable()
 {
-    PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kTextPack));
+    PackReader::packOpenNamed(tolv::sc::kTextPack);
     if (tolv::exceptionPending())
         return;
     // One handler around the rest: any exception is printed and dropped.

@@ -284,7 +284,7 @@ void TrackEntryLoader::loadTrack(int32_t track, int32_t route)
     if (failed())
         return abandon();
     TrackTables::trackSceneParams = params;
-    PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kTrackPack));
+    PackReader::packOpenNamed(tolv::sc::kTrackPack);
     if (failed())
         return abandon();
     PackReader::packSeekEntry(track);

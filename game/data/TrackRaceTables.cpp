@@ -15,7 +15,6 @@ using namespace track_reading;
 
 namespace {
 
-constexpr int32_t kKindMask = 0xF000;
 constexpr int32_t kPlacementKind = 0x1000;
 constexpr int32_t kPickupKind = 0x4000;
 constexpr int32_t kBlockKind = 0xB000;
@@ -257,7 +256,7 @@ bool checkRouteElements()
     const int32_t placementCount = placements ? placements->count() : 0;
     for (int32_t e = 0; types && e < types->count(); ++e) {
         const int32_t type = types->get(e) & 0xFFFF;
-        const int32_t kind = type & kKindMask;
+        const int32_t kind = type & track_reading::kElementKindMask;
         if ((kind == kPlacementKind || kind == kPickupKind) && (type & kIdMask) >= placementCount)
             return refuse("a placement or pickup element names a placement beyond the placements", type & kIdMask);
         if (kind == kBlockKind && styles && (type & kStyleMask) != TrackRaceTables::kNoStyle && (type & kStyleMask) >= styles->count())

@@ -14,6 +14,9 @@
 
 namespace track_reading {
 
+// The kind bits of an element's type word.
+constexpr int32_t kElementKindMask = 0xF000;
+
 inline bool failed() { return tolv::exceptionPending() != nullptr; }
 
 inline int32_t u8() { return Util::readPackU8(); }

@@ -10,7 +10,6 @@ using namespace track_reading;
 
 namespace {
 
-constexpr int32_t kKindMask = 0xF000;
 constexpr int32_t kRampKind = 0xA000;
 constexpr int32_t kRailKind = 0xB000;
 constexpr int32_t kTemplateIdMask = 0x7FF;
@@ -22,7 +21,7 @@ constexpr int32_t kMaxElements = 32767;
 constexpr int32_t kSegmentBytes = 6;
 constexpr int32_t kAngleShift = 11;
 
-int32_t kindOf(int32_t typeWord) { return typeWord & kKindMask; }
+int32_t kindOf(int32_t typeWord) { return typeWord & track_reading::kElementKindMask; }
 
 // Bytes behind the type word and the value for an element of this type word.
 int32_t extraBytes(int32_t typeWord)

@@ -8,26 +8,19 @@
 #include "platform/lcdui/Graphics.h"
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
+#include "game/sprites/SpriteSlots.h"
 #include "game/base/GameState.h"
+#include "game/base/TableBuilders.h"
 #include "game/frontend/FrontEndStatics.h"
 
 namespace {
 
-constexpr int32_t kBackgroundSprite = 4;
-constexpr int32_t kIconSprite = 5;
-constexpr int32_t kCategorySprite = 8;
-constexpr int32_t kItemSprite = 9;
-constexpr int32_t kArrowSprite = 13;
-constexpr int32_t kMarkerSprite = 15;
-constexpr int32_t kTitleText = 284;
+constexpr int32_t kChoiceTitleText = 284;
 constexpr int32_t kFirstCategoryText = 285;
 
 IntArray* categoryItems(int32_t category)
 {
-    ObjectArray* items = Career::choiceItems;
-    if (!items || category < 0 || category >= items->count())
-        return nullptr;
-    return static_cast<IntArray*>(items->get(category));
+    return game_tables::intRowAt(Career::choiceItems, category);
 }
 
 // A box test on the stylus point with the choice screen's comparisons: strict on x, inclusive
@@ -67,7 +60,7 @@ void playUnlessBusy(int32_t sound)
 
 void preview(int32_t category, int32_t item)
 {
-    SpriteLoading::applyColourChoice(ChoiceScreen::kRiderPreviewSprite, category, item, 0);
+    SpriteLoading::applyColourChoice(kRiderPreviewSprite, category, item, 0);
 }
 
 }
@@ -225,7 +218,7 @@ void ChoiceScreen::paintChoiceScreen()
     g->fillRect(0, 0, 640, 480);
     paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
     paintSpriteFrame(kBackgroundSprite, 3, 0, 26);
-    paintTitle(kTitleText);
+    paintTitle(kChoiceTitleText);
     paintCategoryIcons(320, 45);
     if (nextFilledCategory(category - 1, -1) >= 0)
         paintSpriteAnim(kArrowSprite, 0, 35, 86);
@@ -244,9 +237,9 @@ void ChoiceScreen::paintChoiceScreen()
         if (item == takenChoice(category))
             paintSpriteFrame(kIconSprite, 22, 495, 179);
         if (state == Career::kChoiceNew && GameState::frameCount % 20 < 10) {
-            if (ASprite* markers = spriteAt(kMarkerSprite))
+            if (ASprite* markers = spriteAt(kEventSprite))
                 markers->setPalette(0);
-            paintSpriteFrame(kMarkerSprite, 24, 549, 186);
+            paintSpriteFrame(kEventSprite, 24, 549, 186);
         }
     } else {
         paintSpriteFrame(kArrowSprite, 4, 416, 231);
@@ -275,7 +268,7 @@ void ChoiceScreen::paintCategoryIcons(int32_t x, int32_t y)
         icons->setPalette(selected ? 2 : (isCategoryEmpty(i) ? 1 : 0));
         icons->paintFrame(g, selected ? 2 * i + 1 : 2 * i, ix, iy, 0, 0, 0);
         if (categoryHasState2(i)) {
-            if (ASprite* markers = spriteAt(kMarkerSprite)) {
+            if (ASprite* markers = spriteAt(kEventSprite)) {
                 markers->setPalette(0);
                 markers->paintFrame(g, selected ? 25 : 24, ix + 1, iy + 5, 0, 0, 0);
             }

@@ -16,7 +16,6 @@
 
 struct ChoiceScreen : ScreenFurniture {
     static constexpr int32_t kCategories = 6;
-    static constexpr int32_t kRiderPreviewSprite = 18;
 
     // Entering the screen: the first category, the rider preview in the colours of the riding
     // choices, and the first choice current.

@@ -8,11 +8,10 @@
 #include "game/frontend/promo/Bazaro.h"
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
+#include "game/sprites/SpriteSlots.h"
 #include "game/base/GameState.h"
 
 namespace {
-
-constexpr int32_t kBackgroundSprite = 4;
 
 String* creditsLine(int32_t id)
 {

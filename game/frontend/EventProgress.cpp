@@ -4,13 +4,13 @@
 #include "game/base/GameTables.h"
 #include "game/base/HalvixPlayer.h"
 #include "game/base/Util.h"
+#include "game/base/TableBuilders.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
+#include "game/sprites/SpriteSlots.h"
 
 namespace {
 
-constexpr int32_t kUnlockSprite = 13;
-constexpr int32_t kUnlockAnim = 4;
 constexpr int32_t kUnlockJingle = 8;
 
 bool validEvent(int32_t event) { return event >= 0 && event < Career::kEventCount; }
@@ -111,20 +111,13 @@ int32_t EventProgress::trackStatus(int32_t track)
 
 int32_t EventProgress::eventKind(int32_t event)
 {
-    ObjectArray* events = Career::events;
-    if (!events || event < 0 || event >= events->count())
-        return 0;
-    Object* row = events->get(event);
-    if (!row || row->classId != IntArray::kClassId)
-        return 0;
-    auto* descriptor = static_cast<IntArray*>(row);
-    return descriptor->count() > 3 ? descriptor->get(3) : 0;
+    return game_tables::cellAt(Career::events, event, 3);
 }
 
 int32_t EventProgress::unlockAnimLength()
 {
-    ASprite* sprite = spriteAt(kUnlockSprite);
-    return sprite ? CachedFrames::animDuration(sprite, kUnlockAnim) : 0;
+    ASprite* sprite = spriteAt(kArrowSprite);
+    return sprite ? CachedFrames::animDuration(sprite, ScreenFurniture::kUnlockAnim) : 0;
 }
 
 void EventProgress::playUnlockJingle()

@@ -5,13 +5,10 @@
 #include "game/frontend/TextBoxes.h"
 #include "platform/lcdui/Graphics.h"
 #include "game/sprites/GameText.h"
+#include "game/sprites/SpriteSlots.h"
 #include "game/base/GameState.h"
 
 namespace {
-
-constexpr int32_t kBackgroundSprite = 4;
-constexpr int32_t kIconSprite = 5;
-constexpr int32_t kArrowSprite = 13;
 
 // Heading and body ids, body y and width of the main menu's help (state 16).
 constexpr HelpScreen::Page kMenuPages[HelpScreen::kPageCount] = {

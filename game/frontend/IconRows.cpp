@@ -2,27 +2,24 @@
 
 #include "game/frontend/ScreenFurniture.h"
 #include "game/sprites/ASprite.h"
+#include "game/sprites/SpriteSlots.h"
 
 #include "classlib/lang/Integer.h"
 #include "runtime/Log.h"
 
 namespace {
 
-constexpr int32_t kStampSprite = 5;
-constexpr int32_t kIconSprite = 7;
-constexpr int32_t kIconSizeFrame = 25;
-
 // Frame `frame` of sprite 7, unless the text names a frame the sprite lacks (logged).
 void paintIcon(int32_t frame, int32_t x, int32_t y)
 {
-    ASprite* icons = ScreenFurniture::spriteAt(kIconSprite);
+    ASprite* icons = ScreenFurniture::spriteAt(kButtonSprite);
     if (!icons)
         return;
     if (frame < 0 || frame >= icons->getFrameCount()) {
         tolv::log("IconRows::drawIconSequence(): no icon frame %d\n", frame);
         return;
     }
-    ScreenFurniture::paintSpriteFrame(kIconSprite, frame, x, y);
+    ScreenFurniture::paintSpriteFrame(kButtonSprite, frame, x, y);
 }
 
 }
@@ -33,7 +30,7 @@ void IconRows::paintStampRow(int32_t count, int32_t filled, int32_t right, int32
         int32_t lift = 3 * i - 3 * d;
         if (lift < 0)
             lift = 0;
-        paintSpriteFrame(kStampSprite, i < filled ? 0 : 2, right - 21 * count + 21 * i, y + 5 - lift);
+        paintSpriteFrame(kIconSprite, i < filled ? 0 : 2, right - 21 * count + 21 * i, y + 5 - lift);
     }
 }
 
@@ -41,7 +38,7 @@ int32_t IconRows::drawIconSequence(String* spec, int32_t x, int32_t y)
 {
     if (!spec)
         return 0;
-    ASprite* icons = spriteAt(kIconSprite);
+    ASprite* icons = spriteAt(kButtonSprite);
     int32_t step = (icons && kIconSizeFrame < icons->getFrameCount() ? icons->getFrameWidth(kIconSizeFrame) : 0) + 10;
     String* separator = String::create(u", ");
     int32_t count = 0;

@@ -9,6 +9,8 @@
 class String;
 
 struct IconRows : ScreenFurniture {
+    // The frame of kButtonSprite whose size is an icon's.
+    static constexpr int32_t kIconSizeFrame = 25;
     // count stamps of sprite 5 ending at x = right, the first `filled` full; with d growing by
     // one a frame each stamp drops 3 pixels a frame into place, later ones from higher up.
     static void paintStampRow(int32_t count, int32_t filled, int32_t right, int32_t y, int32_t d);

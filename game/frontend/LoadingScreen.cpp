@@ -10,6 +10,7 @@
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
 #include "game/base/GameState.h"
+#include "game/sprites/SpriteSlots.h"
 
 #include "runtime/JavaMath.h"
 #include "runtime/StaticClass.h"

@@ -12,7 +12,6 @@
 #include <cstdint>
 
 struct LoadingScreen : ScreenFurniture {
-    static constexpr int32_t kBarSprite = 1;
     static constexpr int32_t kBarLeft = 86;
     static constexpr int32_t kBarWidth = 410;
     static constexpr int32_t kLevelLoadSteps = 348;

@@ -11,7 +11,9 @@
 #include "game/frontend/promo/Bazaro.h"
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
+#include "game/sprites/SpriteSlots.h"
 #include "game/base/GameState.h"
+#include "game/base/TableBuilders.h"
 #include "game/race/RaceProgressStatics.h"
 
 #include "runtime/JavaMath.h"
@@ -20,21 +22,10 @@
 
 namespace {
 
-constexpr int32_t kOverlaySprite = 3;
-constexpr int32_t kBackgroundSprite = 4;
-constexpr int32_t kIconSprite = 5;
-constexpr int32_t kButtonSprite = 7;
 constexpr int32_t kLayoutFrame = 27;
 constexpr int32_t kPromoLabel = 7;
 constexpr int32_t kPromoLinkLabel = 8;
 constexpr int32_t kCareerLabel = 5;
-
-int32_t tableValue(IntArray* table, int32_t i, int32_t fallback)
-{
-    if (!table || i < 0 || i >= table->count())
-        return fallback;
-    return table->get(i);
-}
 
 // The slide back of the item chosen before: 10 pixels out, back in over seven frames.
 int32_t slideBack(int32_t t)
@@ -50,12 +41,12 @@ int32_t slideBack(int32_t t)
 
 int32_t MainMenu::itemAction(int32_t index)
 {
-    return tableValue(GameTables::mainMenuItems, index, -1);
+    return game_tables::valueAt(GameTables::mainMenuItems, index, -1);
 }
 
 int32_t MainMenu::itemLabel(int32_t index)
 {
-    return tableValue(GameTables::mainMenuTexts, index, -1);
+    return game_tables::valueAt(GameTables::mainMenuTexts, index, -1);
 }
 
 bool MainMenu::isMenuItemEnabled(int32_t index)
@@ -142,7 +133,7 @@ void MainMenu::runMainMenu(bool chosen)
             GameState::stateTicks += 1;
             return;
         }
-        int32_t d = tableValue(GameTables::mainMenuItemStates, step, -1);
+        int32_t d = game_tables::valueAt(GameTables::mainMenuItemStates, step, -1);
         if (d == -1 || GameState::stateTicks < d) {
             GameState::stateTicks += 1;
             return;

@@ -4,6 +4,7 @@
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 #include "game/base/GameState.h"
+#include "game/sprites/SpriteSlots.h"
 
 void MessageBox::openMessageBox(CharArray* text, int32_t type, int32_t defaultButton)
 {

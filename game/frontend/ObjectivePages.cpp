@@ -12,6 +12,7 @@
 #include "game/race/ObjectiveSetup.h"
 #include "game/base/TextPack.h"
 #include "game/sprites/ASprite.h"
+#include "game/sprites/SpriteSlots.h"
 #include "game/base/GameState.h"
 #include "game/frontend/ResultsScreen.h"
 
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int32_t kIconSprite = 5;
 constexpr int32_t kKindPlace = 1;
 constexpr int32_t kKindTime = 2;
 constexpr int32_t kKindDistance = 28;

@@ -10,7 +10,9 @@
 #include "platform/lcdui/Graphics.h"
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
+#include "game/sprites/SpriteSlots.h"
 #include "game/base/GameState.h"
+#include "game/base/TableBuilders.h"
 
 #include "runtime/JavaMath.h"
 
@@ -18,18 +20,9 @@
 
 namespace {
 
-constexpr int32_t kBackgroundSprite = 4;
-constexpr int32_t kButtonSprite = 7;
-constexpr int32_t kTitleText = 9;
+constexpr int32_t kOptionsTitleText = 9;
 constexpr int32_t kOnText = 28;
 constexpr int32_t kOffText = 24;
-
-int32_t tableValue(IntArray* table, int32_t i)
-{
-    if (!table || i < 0 || i >= table->count())
-        return -1;
-    return table->get(i);
-}
 
 CharArray* joinChars(CharArray* a, CharArray* b)
 {
@@ -173,20 +166,20 @@ void OptionsScreen::paintOptions()
         return;
     g->setClip(0, 0, 640, 480);
     paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
-    paintTitle(kTitleText);
+    paintTitle(kOptionsTitleText);
     int32_t rows = optionRowCount();
     for (int32_t i = 0; i < rows; ++i) {
         int32_t y = 130 + 50 * i;
         int32_t x = 250 + 32 * i;
         if (i == GameState::stateCounter && GameState::subState != 0)
             x += rowBounce(GameState::stateTicks);
-        CharArray* text = textChars(tableValue(GameTables::optionTexts, i));
+        CharArray* text = textChars(game_tables::valueAt(GameTables::optionTexts, i, -1));
         if (i == 0)
             text = joinChars(text, textChars(SaveRecord::effectsOn ? kOnText : kOffText));
         else if (i == 1)
             text = joinChars(text, textChars(SaveRecord::musicOn ? kOnText : kOffText));
         else if (i == 2)
-            text = joinChars(text, textChars(tableValue(GameTables::musicList, SaveRecord::musicTrack)));
+            text = joinChars(text, textChars(game_tables::valueAt(GameTables::musicList, SaveRecord::musicTrack, -1)));
         bool selected = GameState::itemTouched && i == GameState::stateCounter;
         selectFontPalette(kMenuFont, selected ? 1 : 2);
         paintSpriteFrame(kButtonSprite, selected ? 3 : 2, x - 3, y);

@@ -17,7 +17,9 @@
 #include "game/frontend/StatsPages.h"
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
+#include "game/sprites/SpriteSlots.h"
 #include "game/base/GameState.h"
+#include "game/base/TableBuilders.h"
 #include "game/race/Objective.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceTiming.h"
@@ -33,39 +35,19 @@
 
 namespace {
 
-// Element i of an int table, 0 outside it.
-int32_t intAt(IntArray* table, int32_t i)
-{
-    return table && i >= 0 && i < table->count() ? table->get(i) : 0;
-}
-
-constexpr int32_t kBackgroundSprite = 4;
-constexpr int32_t kIconSprite = 5;
-constexpr int32_t kButtonSprite = 7;
 constexpr int32_t kConfirmState = 53;
 constexpr int32_t kMenuRows = 4;
 
-int32_t tableValue(IntArray* table, int32_t i, int32_t fallback)
-{
-    if (!table || i < 0 || i >= table->count())
-        return fallback;
-    return table->get(i);
-}
-
 IntArray* scoreRow(int32_t r)
 {
-    ObjectArray* rows = Career::scoreRows;
-    if (!rows || r < 0 || r >= rows->count())
-        return nullptr;
-    Object* row = rows->get(r);
-    return row && tolv::instanceOf(row, IntArray::kClassId) ? static_cast<IntArray*>(row) : nullptr;
+    return game_tables::intRowAt(Career::scoreRows, r);
 }
 
 // The jiggle offset pair k (k = 0..2) of GameTables::pageOffsets.
 void jiggle(int32_t k, int32_t& ox, int32_t& oy)
 {
-    ox = tableValue(GameTables::pageOffsets, 2 * k, 0);
-    oy = tableValue(GameTables::pageOffsets, 2 * k + 1, 0);
+    ox = game_tables::valueAt(GameTables::pageOffsets, 2 * k, 0);
+    oy = game_tables::valueAt(GameTables::pageOffsets, 2 * k + 1, 0);
 }
 
 void drawNumber(String* text, int32_t font, int32_t palette, int32_t x, int32_t y, int32_t anchor)
@@ -165,7 +147,7 @@ void ResultsScreen::resumeResultsMenu()
 int32_t ResultsScreen::menuItem(int32_t row)
 {
     IntArray* list = Career::careerMode ? GameTables::menuRootB : GameTables::menuRootA;
-    return tableValue(list, row, -1);
+    return game_tables::valueAt(list, row, -1);
 }
 
 void ResultsScreen::updateResultsMenu()
@@ -249,7 +231,7 @@ void ResultsScreen::paintResultsScreen()
 
 void ResultsScreen::paintResultsMenu()
 {
-    int32_t selected = tableValue(LifecycleStatics::menuSelections, 0, -1);
+    int32_t selected = game_tables::valueAt(LifecycleStatics::menuSelections, 0, -1);
     for (int32_t i = 0; i < kMenuRows; ++i) {
         int32_t y = 135 + 68 * i;
         bool lit = i == selected;
@@ -316,7 +298,7 @@ void ResultsScreen::paintScoreBreakdown()
             GameText::drawTextFont(per, kTextFont, 550, y + 18, 40);
         }
         selectFontPalette(kTextFont, 3);
-        GameText::drawCharsFont(textChars(tableValue(GameTables::pageTextIds, row->get(3), -1)), kTextFont, 570, y, 36);
+        GameText::drawCharsFont(textChars(game_tables::valueAt(GameTables::pageTextIds, row->get(3), -1)), kTextFont, 570, y, 36);
         y += rowStep * lines + 15;
     }
     if (t >= 50) {
@@ -328,7 +310,7 @@ void ResultsScreen::paintScoreBreakdown()
         if (t >= 80 && t <= 82)
             jiggle(t - 80, ox, oy);
         drawNumber(NumberFormat::formatNumber(v), kMenuFont, v < 0 ? 5 : 4, 400 + ox, 320 + 2 * oy, 40);
-        GameText::drawCharsFont(textChars(tableValue(GameTables::pageTextIds, 0, -1)), kTextFont, 420, 320, 36);
+        GameText::drawCharsFont(textChars(game_tables::valueAt(GameTables::pageTextIds, 0, -1)), kTextFont, 420, 320, 36);
     }
     paintSoftKey();
     Career::pageAnimCounter = t + 1;
@@ -450,7 +432,7 @@ void ResultsScreen::setObjectiveCounter(int32_t objective)
             objectiveValue = static_cast<int32_t>(RaceTiming::raceTimeMs.get());
             break;
         case 28:
-            objectiveValue = intAt(Career::raceStats, 4);
+            objectiveValue = game_tables::valueAt(Career::raceStats, 4);
             break;
         default:
             break;

@@ -9,6 +9,7 @@
 #include "platform/lcdui/Graphics.h"
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
+#include "game/sprites/SpriteSlots.h"
 
 #include "runtime/Class.h"
 #include "runtime/JavaMath.h"
@@ -20,9 +21,6 @@
 
 namespace {
 
-constexpr int32_t kIconSprite = 5;
-constexpr int32_t kCategorySprite = 8;
-constexpr int32_t kEventSprite = 15;
 constexpr int32_t kNewMarkerFrame = 24;
 constexpr int32_t kTitle = 165;
 constexpr int8_t kBlank = '?';
@@ -82,11 +80,7 @@ String* nameText(ByteArray* name)
 
 int32_t RewardPages::eventKindOrNone(int32_t event)
 {
-    Object* row = eventRow(Career::events, event);
-    if (!row || !tolv::instanceOf(row, IntArray::kClassId))
-        return -1;
-    auto* descriptor = static_cast<IntArray*>(row);
-    return descriptor->count() > 3 ? descriptor->get(3) : -1;
+    return game_tables::cellAt(Career::events, event, 3, -1);
 }
 
 int32_t RewardPages::sameKindIndex(int32_t event)
@@ -212,8 +206,7 @@ void RewardPages::paintHighScorePage()
         g->drawLine(395 + dx - w, 150, 404 + dx, 150);
     }
 
-    Object* scoreRow = eventRow(Career::highScores, event);
-    IntArray* scores = scoreRow && tolv::instanceOf(scoreRow, IntArray::kClassId) ? static_cast<IntArray*>(scoreRow) : nullptr;
+    IntArray* scores = game_tables::intRowAt(Career::highScores, event);
     int32_t y = 157;
     for (int32_t i = 0; scores && i < Career::kHighScoreSlots && i < scores->count(); ++i) {
         if (t < 2 * i)

@@ -1,5 +1,6 @@
 #include "game/frontend/ScreenFurniture.h"
 
+#include "game/base/Career.h"
 #include "game/base/HalvixPlayer.h"
 #include "game/base/PlayerColor.h"
 #include "game/base/SaveRecord.h"
@@ -16,14 +17,13 @@
 #include "game/base/GameState.h"
 #include "game/frontend/FrontEndStatics.h"
 #include "game/sprites/SoftKeys.h"
+#include "game/sprites/SpriteSlots.h"
 
 #include "runtime/JavaMath.h"
 #include "runtime/StaticClass.h"
 #include "runtime/StringConstants.h"
 
 namespace {
-
-constexpr int32_t kIconSprite = 5;
 
 ASprite* asSprite(Object* object)
 {
@@ -42,6 +42,8 @@ String* concatOrSelf(String* a, String* b)
 }
 
 }
+
+bool ScreenFurniture::inCareer() { return Career::careerMode != 0; }
 
 ASprite* ScreenFurniture::spriteAt(int32_t slot)
 {

@@ -23,9 +23,13 @@ struct ScreenFurniture : FrontEndStatics {
     enum : int32_t { kCueChoose = 9, kCueBack = 10, kCueArrow = 11, kCueLocked = 13, kCueTaken = 14 };
     // Fonts of LifecycleStatics::fonts.
     enum : int32_t { kSmallFont = 0, kMenuFont = 1, kTextFont = 2 };
+    // The padlock-opening animation of kArrowSprite (SpriteSlots.h).
+    static constexpr int32_t kUnlockAnim = 4;
 
     // The sprite of slot `slot` of LifecycleStatics::sprites, or null when it is not loaded.
     static ASprite* spriteAt(int32_t slot);
+    // Whether the screens show the career (else the quick race).
+    static bool inCareer();
     // The font of slot `font` of LifecycleStatics::fonts, or null.
     static ASprite* screenFont(int32_t font);
     // The Graphics of the back buffer every screen draws on (GameState::currentGraphics).

@@ -12,6 +12,7 @@
 #include "game/race/Objective.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
+#include "game/sprites/SpriteSlots.h"
 #include "game/base/GameState.h"
 #include "game/frontend/ScreenFurniture.h"
 
@@ -21,13 +22,7 @@
 
 namespace {
 
-constexpr int32_t kBackgroundSprite = 4;
-constexpr int32_t kIconSprite = 5;
-constexpr int32_t kBannerSprite = 11;
-constexpr int32_t kArrowSprite = 13;
-constexpr int32_t kEventSprite = 15;
-
-constexpr int32_t kTitleText = 40;
+constexpr int32_t kEventsTitleText = 40;
 constexpr int32_t kLockedHeading = 39;
 constexpr int32_t kLockedLineA = 41;
 constexpr int32_t kLockedLineB = 42;
@@ -39,7 +34,6 @@ constexpr int32_t kEventNames = 104;
 constexpr int32_t kLockedFrame = 20;
 constexpr int32_t kNewMarker = 24;
 constexpr int32_t kLockFrame = 4;
-constexpr int32_t kUnlockAnim = 4;
 constexpr int32_t kObjectiveIcon = 1;
 constexpr int32_t kThresholdIcon = 30;
 constexpr int32_t kQuickRaceShift = 80;
@@ -51,8 +45,6 @@ bool releasedInside(int32_t x, int32_t y, int32_t w, int32_t h)
 }
 
 bool softKeyReleased(int32_t zone) { return TouchInput::pointerReleasedFlag && TouchInput::isPointerInZone(zone); }
-
-bool careerMode() { return Career::careerMode != 0; }
 
 void debugLine(String* text)
 {
@@ -105,7 +97,7 @@ void SelectionScreen::selectSlot(int32_t slot)
 void SelectionScreen::updateSelectionScreen()
 {
     screenFrames += 1;
-    int32_t dy = careerMode() ? 0 : kQuickRaceShift;
+    int32_t dy = ScreenFurniture::inCareer() ? 0 : kQuickRaceShift;
     int32_t before = SceneSelection::selectedEventIndex;
     int32_t slot = before;
 
@@ -129,7 +121,7 @@ void SelectionScreen::updateSelectionScreen()
     currentEvent = slot + SceneSelection::selectedTrack * kEventsPerTrack;
 
     if (slot != before) {
-        if (careerMode())
+        if (ScreenFurniture::inCareer())
             ObjectiveSetup::setupEventObjectives(currentEvent);
         else
             Career::objectives = nullptr;
@@ -148,7 +140,7 @@ void SelectionScreen::updateSelectionScreen()
 
     if (softKeyReleased(13) && isEventOpen(currentEvent)) {
         playCue(kCueChoose);
-        if (careerMode() && popupPage == 0) {
+        if (ScreenFurniture::inCareer() && popupPage == 0) {
             popupPage = 1;
             return;
         }
@@ -160,7 +152,7 @@ void SelectionScreen::startEvent()
 {
     setEventState(currentEvent, Career::kEventOpen);
     saveGame();
-    if (!careerMode())
+    if (!ScreenFurniture::inCareer())
         Career::objectives = nullptr;
     GameState::setState(GameState::kStateRaceSetup);
 }
@@ -175,10 +167,10 @@ void SelectionScreen::paintSelectScreen()
     g->fillRect(0, 0, 640, 480);
     if (spriteAt(kIconSprite))
         paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
-    paintTitle(kTitleText);
+    paintTitle(kEventsTitleText);
     paintTrackBanner();
 
-    int32_t shift = careerMode() ? 0 : kQuickRaceShift;
+    int32_t shift = ScreenFurniture::inCareer() ? 0 : kQuickRaceShift;
     g->translate(0, shift);
     paintSpriteFrame(kBackgroundSprite, 3, 0, 26);
     selectFontPalette(kMenuFont, 2);
@@ -191,7 +183,7 @@ void SelectionScreen::paintSelectScreen()
     paintEventCarousel(320, 45);
     g->translate(0, -shift);
 
-    if (careerMode()) {
+    if (ScreenFurniture::inCareer()) {
         if (!groupHasNewEvent(SceneSelection::selectedTrack) && isEventOpen(currentEvent))
             TextBoxes::paintTextBoxArrows();
         else
@@ -266,7 +258,7 @@ void SelectionScreen::paintTrackBanner()
 {
     int32_t track = SceneSelection::selectedTrack;
     paintSpriteFrame(kBannerSprite, track, 0, 2);
-    if (!careerMode())
+    if (!ScreenFurniture::inCareer())
         paintSpriteFrame(kBannerSprite, GameTables::layoutValueB, 0, 2);
     int32_t names = GameState::gameState == GameState::kStateLevelLoad ? kRaceTrackNames : kTrackNames;
     selectFontPalette(kMenuFont, 2);
@@ -321,7 +313,7 @@ void SelectionScreen::paintEventInfo()
         paintSpriteFrame(kArrowSprite, kLockFrame, 520, 120);
     } else {
         if (ASprite* locks = spriteAt(kArrowSprite); locks && screenGraphics())
-            CachedFrames::paintAnim(screenGraphics(), locks, kUnlockAnim, screenFrames, 520, 120);
+            CachedFrames::paintAnim(screenGraphics(), locks, ScreenFurniture::kUnlockAnim, screenFrames, 520, 120);
         if (screenFrames == 2) {
             playUnlockJingle();
             debugLine(StaticClass::stringConstant(tolv::sc::kNewEventMessage));

@@ -2,6 +2,7 @@
 
 #include "game/base/Career.h"
 #include "game/base/GameTables.h"
+#include "game/base/TableBuilders.h"
 #include "game/base/TouchInput.h"
 #include "game/frontend/ScreenFurniture.h"
 #include "game/sprites/GameDrawing.h"
@@ -9,6 +10,7 @@
 #include "platform/lcdui/Graphics.h"
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
+#include "game/sprites/SpriteSlots.h"
 
 #include "runtime/JavaMath.h"
 
@@ -16,9 +18,7 @@
 
 namespace {
 
-constexpr int32_t kBackgroundSprite = 4;
-constexpr int32_t kIconSprite = 5;
-constexpr int32_t kTitleText = 138;
+constexpr int32_t kStatsTitleText = 138;
 constexpr int32_t kLeftArrowAnim = 11;
 constexpr int32_t kRightArrowAnim = 13;
 constexpr int32_t kBarWidth = 60;
@@ -36,20 +36,7 @@ ObjectArray* pageRows(int32_t page)
     return static_cast<ObjectArray*>(rows);
 }
 
-int32_t rowValue(ObjectArray* rows, int32_t r, int32_t i)
-{
-    if (!rows || r < 0 || r >= rows->count())
-        return 0;
-    Object* row = rows->get(r);
-    if (!row || row->classId != IntArray::kClassId)
-        return 0;
-    auto* values = static_cast<IntArray*>(row);
-    return i >= 0 && i < values->count() ? values->get(i) : 0;
-}
-
 int32_t rowCount(ObjectArray* rows) { return rows ? rows->count() : 0; }
-
-int32_t tableAt(IntArray* table, int32_t i) { return table && i >= 0 && i < table->count() ? table->get(i) : 0; }
 
 int32_t lineHeight(int32_t font)
 {
@@ -70,7 +57,7 @@ void StatsPages::paintStatsPage()
     int32_t t = Career::pageAnimCounter;
     paintSpriteFrame(kBackgroundSprite, 10, 0, 0);
     paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
-    GameText::drawSlantedTitle(kTitleText, kMenuFont, 21, 16, 20, -1, slideOffset(200, 0, 4, t));
+    GameText::drawSlantedTitle(kStatsTitleText, kMenuFont, 21, 16, 20, -1, slideOffset(200, 0, 4, t));
     paintStatsHeading();
 
     int32_t page = statsPage;
@@ -117,25 +104,25 @@ void StatsPages::paintStatsRows()
             break;
         int32_t dx = slideOffset(200, k - 6, k, t);
         selectFontPalette(kTextFont, 0);
-        int32_t lines = GameText::drawTextWrapped(textChars(rowValue(rows, r, 0)), kTextFont, 53 - dx, y, 140, 20);
+        int32_t lines = GameText::drawTextWrapped(textChars(game_tables::cellAt(rows, r, 0)), kTextFont, 53 - dx, y, 140, 20);
         if (t > k) {
             int32_t d = t - k;
-            int32_t value = rowValue(rows, r, 1);
-            int32_t unit = rowValue(rows, r, 2);
-            int32_t divisor = rowValue(rows, r, 3);
+            int32_t value = game_tables::cellAt(rows, r, 1);
+            int32_t unit = game_tables::cellAt(rows, r, 2);
+            int32_t divisor = game_tables::cellAt(rows, r, 3);
             int32_t shown = tolv::jdiv(std::min(d, 10) * value, 10);
             String* text = divisor != 0 ? NumberFormat::formatDecimal(shown, divisor) : NumberFormat::formatNumber(shown);
             int32_t ox = 0;
             int32_t oy = 0;
             if (d < 3) {
-                ox = tableAt(GameTables::pageOffsets, 2 * d);
-                oy = tableAt(GameTables::pageOffsets, 2 * d + 1);
+                ox = game_tables::valueAt(GameTables::pageOffsets, 2 * d);
+                oy = game_tables::valueAt(GameTables::pageOffsets, 2 * d + 1);
             }
             selectFontPalette(kMenuFont, 4);
             GameText::drawTextFont(text, kMenuFont, 550 + ox, y + oy, 24);
             if (unit != -1) {
                 selectFontPalette(kTextFont, 3);
-                GameText::drawCharsFont(textChars(tableAt(GameTables::pageTextIds, unit)), kTextFont, 570, y + 1, 20);
+                GameText::drawCharsFont(textChars(game_tables::valueAt(GameTables::pageTextIds, unit)), kTextFont, 570, y + 1, 20);
             }
         }
         y += lineHeight(kMenuFont) * lines + 4;
@@ -145,7 +132,7 @@ void StatsPages::paintStatsRows()
 void StatsPages::paintStatsHeading()
 {
     ObjectArray* rows = pageRows(statsPage);
-    CharArray* title = GameText::wrapForFont(textChars(rowValue(rows, 0, 0)), kMenuFont, 100);
+    CharArray* title = GameText::wrapForFont(textChars(game_tables::cellAt(rows, 0, 0)), kMenuFont, 100);
     String* text = title ? String::create(title) : nullptr;
     int32_t w = 0;
     if (ASprite* font = screenFont(kMenuFont); font && text) {
@@ -158,7 +145,7 @@ void StatsPages::paintStatsHeading()
         return;
     }
     int32_t x = tolv::jdiv(640 - w, 2) + 15;
-    paintSpriteFrame(kBackgroundSprite, rowValue(rows, 0, 1), x - 54, 105);
+    paintSpriteFrame(kBackgroundSprite, game_tables::cellAt(rows, 0, 1), x - 54, 105);
     selectFontPalette(kMenuFont, 4);
     GameText::drawWrappedText(text, kMenuFont, x, 120, 6);
 }
@@ -180,15 +167,15 @@ void StatsPages::paintStatsChart()
     int32_t n = rowCount(rows);
     int32_t total = kBarStep * n - 112;
     if (n >= 2) {
-        int32_t max = rowValue(rows, 1, 1);
+        int32_t max = game_tables::cellAt(rows, 1, 1);
         int32_t min = max;
         for (int32_t i = 2; i < n; ++i) {
-            max = std::max(max, rowValue(rows, i, 1));
-            min = std::min(min, rowValue(rows, i, 1));
+            max = std::max(max, game_tables::cellAt(rows, i, 1));
+            min = std::min(min, game_tables::cellAt(rows, i, 1));
         }
         int32_t grown = tolv::jdiv(t * kBarMaxHeight, 20);
         for (int32_t i = 1; i < n; ++i) {
-            int32_t value = rowValue(rows, i, 1);
+            int32_t value = game_tables::cellAt(rows, i, 1);
             int32_t x = tolv::jdiv(752 - kBarStep * n, 2) + 3 + kBarStep * (i - 1);
             int32_t h = statsBarHeight(value, max);
             int32_t colour = value == min ? kMinColour : (value == max ? kMaxColour : kBarColour);

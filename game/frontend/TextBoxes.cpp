@@ -10,6 +10,7 @@
 #include "game/race/Objective.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/GameText.h"
+#include "game/sprites/SpriteSlots.h"
 #include "game/base/GameState.h"
 
 #include "runtime/Exceptions.h"
@@ -17,13 +18,10 @@
 
 namespace {
 
-constexpr int32_t kIconSprite = 7;
-constexpr int32_t kIconSizeFrame = 25;
 constexpr char16_t kIconMark = u'@';
 constexpr int32_t kHelpState = 16;
 constexpr int32_t kRaceHelpState = 56;
 constexpr int32_t kObjectivesState = 58;
-constexpr int32_t kMarksSprite = 5;
 constexpr int32_t kUnderlineColour = 0xF80098;
 
 bool inHelp()
@@ -81,14 +79,14 @@ CharArray* TextBoxes::objectiveGoal(int32_t i)
 
 int32_t TextBoxes::iconWidth()
 {
-    ASprite* icons = spriteAt(kIconSprite);
-    return icons && kIconSizeFrame < icons->getFrameCount() ? icons->getFrameWidth(kIconSizeFrame) : 0;
+    ASprite* icons = spriteAt(kButtonSprite);
+    return icons && IconRows::kIconSizeFrame < icons->getFrameCount() ? icons->getFrameWidth(IconRows::kIconSizeFrame) : 0;
 }
 
 int32_t TextBoxes::iconHeight()
 {
-    ASprite* icons = spriteAt(kIconSprite);
-    return icons && kIconSizeFrame < icons->getFrameCount() ? icons->getFrameHeight(kIconSizeFrame) : 0;
+    ASprite* icons = spriteAt(kButtonSprite);
+    return icons && IconRows::kIconSizeFrame < icons->getFrameCount() ? icons->getFrameHeight(IconRows::kIconSizeFrame) : 0;
 }
 
 void TextBoxes::drawIconTextBox(int32_t textId, int32_t y, int32_t width)
@@ -144,9 +142,9 @@ void TextBoxes::paintTextBoxArrows()
     else
         paintObjectiveRows(150, 532, p != 1);
     if (p >= 2 || (p == 1 && s == kObjectivesState))
-        paintSpriteAnim(kMarksSprite, 12, 320, 205);
+        paintSpriteAnim(kIconSprite, 12, 320, 205);
     if (p >= 2 || (p == 1 && s != kObjectivesState) || ((p == 0 || p == 1) && s == kObjectivesState))
-        paintSpriteAnim(kMarksSprite, 14, 320, 323);
+        paintSpriteAnim(kIconSprite, 14, 320, 323);
 }
 
 int32_t TextBoxes::paintPageHead(int32_t title, int32_t y, int32_t width)
@@ -210,11 +208,11 @@ void TextBoxes::paintEventGoals(int32_t y, int32_t width)
         }
         int32_t k = shown - first;
         for (int32_t j = 0; j < 3; ++j)
-            paintSpriteFrame(kMarksSprite, j < stars ? 0 : 2, right - 53 + 21 * j, rowY + 5);
+            paintSpriteFrame(kIconSprite, j < stars ? 0 : 2, right - 53 + 21 * j, rowY + 5);
         int32_t rowY2 = rowY + n * lineHeight;
-        if (spriteAt(kMarksSprite)) {
-            paintSpriteFrame(kMarksSprite, 4 + k, left, rowY2 + 7);
-            paintSpriteFrame(kMarksSprite, 10, left + 36, rowY2 + 3);
+        if (spriteAt(kIconSprite)) {
+            paintSpriteFrame(kIconSprite, 4 + k, left, rowY2 + 7);
+            paintSpriteFrame(kIconSprite, 10, left + 36, rowY2 + 3);
         }
         selectFontPalette(kTextFont, 0);
         GameText::drawTextWrapped(objectiveGoal(shown), kTextFont, textX, rowY2 + 2, textW, 20);
@@ -247,7 +245,7 @@ void TextBoxes::paintObjectiveRows(int32_t y, int32_t width, bool later)
         String* description = objective ? objective->description() : nullptr;
         CharArray* text = description ? description->toCharArray() : objectiveGoal(i);
         int32_t n = text ? GameText::drawTextWrapped(text, kTextFont, textX, rowY, textW, 20) : 1;
-        paintSpriteFrame(kMarksSprite, achieved ? 0 : 2, right - 21, rowY + 5);
+        paintSpriteFrame(kIconSprite, achieved ? 0 : 2, right - 21, rowY + 5);
         rowY += (n - 1) * (spacing + height) + spacing + 8 + 15;
     }
 }

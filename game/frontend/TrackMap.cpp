@@ -12,44 +12,29 @@
 #include "game/sprites/GameText.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
+#include "game/sprites/SpriteSlots.h"
 #include "game/base/GameState.h"
+#include "game/base/TableBuilders.h"
 
 #include "runtime/JavaMath.h"
 #include "runtime/StaticClass.h"
 
 namespace {
 
-constexpr int32_t kMapSprite = 10;
-constexpr int32_t kMarkerSprite = 12;
-constexpr int32_t kHighlightSprite = 13;
-constexpr int32_t kGlowSprite = 14;
 constexpr int32_t kTrackPointsFrame = 4;
 constexpr int32_t kBadgePointsFrame = 31;
 constexpr int32_t kPadlockFrame = 4;
 constexpr int32_t kCareerHighlight = 5;
-constexpr int32_t kUnlockAnim = 4;
 constexpr int32_t kBadgeAnim = 6;
 constexpr int32_t kShadowPalette = 3;
-constexpr int32_t kTitleText = 283;
+constexpr int32_t kMapTitleText = 283;
 constexpr int32_t kDescriptionText = 99;
 constexpr int32_t kHitHalf = 50;
 constexpr int32_t kQuickSlots = 5;
 
 enum : int32_t { kModeNormal = 0, kModeSelected = 1, kModeLocked = 2 };
 
-bool careerMode() { return Career::careerMode != 0; }
-
-int32_t pointAt(IntArray* points, int32_t i)
-{
-    return points && i >= 0 && i < points->count() ? points->get(i) : 0;
-}
-
 bool hasPoint(IntArray* points, int32_t t) { return points && 2 * t + 1 < points->count(); }
-
-int32_t tableAt(IntArray* table, int32_t i)
-{
-    return table && i >= 0 && i < table->count() ? table->get(i) : 0;
-}
 
 }
 
@@ -62,7 +47,7 @@ void TrackMap::readMarkers()
 {
     // A sprite without the marker frames leaves the arrays empty: no track can be drawn or hit.
     ASprite* markers = spriteAt(kMarkerSprite);
-    ASprite* highlights = spriteAt(kHighlightSprite);
+    ASprite* highlights = spriteAt(kArrowSprite);
     mainMenuPoints = markers ? ASprite::getFrameMarkers(markers, kTrackPointsFrame, nullptr, 0, -1) : nullptr;
     mapBadgePoints = highlights ? ASprite::getFrameMarkers(highlights, kBadgePointsFrame, nullptr, 0, -1) : nullptr;
 }
@@ -71,8 +56,8 @@ void TrackMap::chooseScreenLayout()
 {
     int32_t a = 5;
     int32_t b = 5;
-    if (!careerMode()) {
-        if (tableAt(GameTables::screenLayout, SceneSelection::selectedTrack) == 1) {
+    if (!ScreenFurniture::inCareer()) {
+        if (game_tables::valueAt(GameTables::screenLayout, SceneSelection::selectedTrack) == 1) {
             a = 9;
             b = 4;
         } else {
@@ -139,8 +124,8 @@ void TrackMap::updateTrackMap()
         if (GameState::stateTicks > kIntroFrames - 1) {
             GameState::stateTicks = 0;
             GameState::subState = kStepMoving;
-            mapTargetX = pointAt(points, 2 * t) - 320;
-            mapTargetY = pointAt(points, 2 * t + 1) - 240;
+            mapTargetX = game_tables::valueAt(points, 2 * t) - 320;
+            mapTargetY = game_tables::valueAt(points, 2 * t + 1) - 240;
             mapIntroSeen = mapIntroKey;
         }
         break;
@@ -181,8 +166,8 @@ void TrackMap::takeInput()
         SceneSelection::selectedTrack = h;
         GameState::stateTicks = 0;
         chooseScreenLayout();
-        mapTargetX = pointAt(points, 2 * h) - 480;
-        mapTargetY = pointAt(points, 2 * h + 1) - 192;
+        mapTargetX = game_tables::valueAt(points, 2 * h) - 480;
+        mapTargetY = game_tables::valueAt(points, 2 * h + 1) - 192;
         mapMoving = 1;
     }
     if (TouchInput::pointerReleasedFlag && TouchInput::isPointerInZone(14)) {
@@ -200,17 +185,17 @@ void TrackMap::takeInput()
 bool TrackMap::enterTrack(int32_t track)
 {
     int32_t slot = 0;
-    if (!careerMode()) {
+    if (!ScreenFurniture::inCareer()) {
         slot = pickQuickRaceSlot(track);
         if (slot < 0)
             return false;
     }
     trackChosen = 1;
     chosenTrack = track;
-    if (!careerMode())
-        SceneSelection::weatherOn = tableAt(GameTables::screenLayout, track);
+    if (!ScreenFurniture::inCareer())
+        SceneSelection::weatherOn = game_tables::valueAt(GameTables::screenLayout, track);
     screenFrames = 0;
-    if (!careerMode()) {
+    if (!ScreenFurniture::inCareer()) {
         Career::objectives = nullptr;
         SceneSelection::selectedEventIndex = slot;
         currentEvent = slot + track * kEventsPerTrack;
@@ -239,13 +224,13 @@ void TrackMap::paintTrackMap()
         map->setPalette(0);
         map->paintFrame(g, 0, 0, 0, 0, 0, 0);
     }
-    paintTitle(kTitleText);
+    paintTitle(kMapTitleText);
     IntArray* points = mainMenuPoints;
     IntArray* badges = mapBadgePoints;
     for (int32_t t = 0; t < kTrackCount; ++t)
         paintTrack(t, points, badges);
     paintTrackBanner();
-    if (careerMode())
+    if (ScreenFurniture::inCareer())
         paintObjectiveCount(560, 30);
     CharArray* description = GameText::wrapForFont(textChars(kDescriptionText + SceneSelection::selectedTrack), kTextFont, 420);
     selectFontPalette(kTextFont, 5);
@@ -286,19 +271,19 @@ void TrackMap::paintTrack(int32_t t, IntArray* points, IntArray* badges)
 
     if (mode == kModeSelected) {
         int32_t a = GameTables::layoutValueA;
-        if (careerMode())
-            GameDrawing::paintAnim(kHighlightSprite, kCareerHighlight, GameState::frameCount, cx, cy);
+        if (ScreenFurniture::inCareer())
+            GameDrawing::paintAnim(kArrowSprite, kCareerHighlight, GameState::frameCount, cx, cy);
         else if (a == 0)
             GameDrawing::paintAnim(kGlowSprite, 0, GameState::frameCount, cx, cy);
         else
-            GameDrawing::paintAnim(kHighlightSprite, a, GameState::frameCount, cx, cy);
+            GameDrawing::paintAnim(kArrowSprite, a, GameState::frameCount, cx, cy);
     } else if (mode == kModeLocked) {
-        paintSpriteFrame(kHighlightSprite, kPadlockFrame, cx, cy);
+        paintSpriteFrame(kArrowSprite, kPadlockFrame, cx, cy);
     }
     if (status == kTrackAllNew) {
         if (screenFrames == 2)
             playUnlockJingle();
-        GameDrawing::paintAnim(kHighlightSprite, kUnlockAnim, screenFrames, cx, cy);
+        GameDrawing::paintAnim(kArrowSprite, ScreenFurniture::kUnlockAnim, screenFrames, cx, cy);
         if (screenFrames >= unlockAnimLength()) {
             replaceEventStateInGroup(t, Career::kEventNew, kEventAnnounced);
             if (IntArray* statuses = GameTables::groupStatus; statuses && t < statuses->count())
@@ -307,5 +292,5 @@ void TrackMap::paintTrack(int32_t t, IntArray* points, IntArray* badges)
         }
     }
     if ((status == kTrackAllNew || status == kTrackMixed) && hasPoint(badges, t))
-        GameDrawing::paintAnim(kHighlightSprite, kBadgeAnim, GameState::frameCount, badges->get(2 * t), badges->get(2 * t + 1));
+        GameDrawing::paintAnim(kArrowSprite, kBadgeAnim, GameState::frameCount, badges->get(2 * t), badges->get(2 * t + 1));
 }

@@ -14,6 +14,7 @@
 #include "game/base/TouchInput.h"
 #include "game/data/LoadStatics.h"
 #include "game/machine/RaceUnload.h"
+#include "game/machine/StateDrawing.h"
 #include "game/data/SpriteLoading.h"
 #include "game/frontend/ChoiceScreen.h"
 #include "game/frontend/CreditsScreen.h"
@@ -42,14 +43,6 @@
 
 namespace {
 
-constexpr int32_t kMenuFont = 1;
-
-Object* spriteSlot(int32_t slot)
-{
-    ObjectArray* sprites = LifecycleStatics::sprites;
-    return sprites ? sprites->get(slot) : nullptr;
-}
-
 // Frame `frame` of the sprite at (x, y) on the game's Graphics; nothing (logged) for a slot
 // without a sprite.
 void paintSpriteFrame(Object* sprite, int32_t frame, int32_t x, int32_t y)
@@ -58,16 +51,10 @@ void paintSpriteFrame(Object* sprite, int32_t frame, int32_t x, int32_t y)
         s->paintFrame(GameState::currentGraphics, frame, x, y, 0, 0, 0);
 }
 
-void fullClip()
-{
-    if (javax_microedition_lcdui_Graphics* g = GameState::currentGraphics)
-        g->setClip(0, 0, 640, 480);
-}
-
 // Frames 0 and 1 of sprite 4: the menu background.
 void paintMenuBackground()
 {
-    Object* background = spriteSlot(4);
+    Object* background = state_drawing::spriteSlot(4);
     paintSpriteFrame(background, 0, 0, 0);
     paintSpriteFrame(background, 1, 0, 0);
 }
@@ -151,7 +138,7 @@ void StateMachine::handleSoundQuestion()
         blackScreen();
         FrontEndStatics::messageChoice = 1;
     }
-    fullClip();
+    state_drawing::fullClip();
     blackScreen();
     if (GameState::stateEntered)
         MessageBox::openMessageBox(Util::getStringChars(79), 0, -1);
@@ -171,7 +158,7 @@ void StateMachine::handleExitConfirm()
         MessageBox::openMessageBox(Util::getStringChars(80), 0, -1);
         GameState::redrawAll = 1;
     }
-    fullClip();
+    state_drawing::fullClip();
     paintMenuBackground();
     IntArray* titles = GameState::menuTitleTexts;
     int32_t y = ScreenFurniture::paintTextLine(123, titles ? titles->count() : 0, -1, 3);
@@ -188,11 +175,11 @@ void StateMachine::handleExitConfirm()
 
 void StateMachine::handleTitle()
 {
-    fullClip();
+    state_drawing::fullClip();
     blackScreen();
     auto paintTitle = [] {
-        paintSpriteFrame(spriteSlot(2), 0, 0, 480);
-        paintSpriteFrame(spriteSlot(3), 0, 0, 0);
+        paintSpriteFrame(state_drawing::spriteSlot(2), 0, 0, 480);
+        paintSpriteFrame(state_drawing::spriteSlot(3), 0, 0, 0);
     };
     switch (GameState::subState) {
     case 0:
@@ -202,8 +189,8 @@ void StateMachine::handleTitle()
     case 1:
         paintTitle();
         if ((FrameDriver::totalTime & 0x1FF) < 256) {
-            GameText::selectFontPalette(kMenuFont, 2);
-            GameText::drawCharsFont(Util::getStringChars(2), kMenuFont, 320, 455, 33);
+            GameText::selectFontPalette(ScreenFurniture::kMenuFont, 2);
+            GameText::drawCharsFont(Util::getStringChars(2), ScreenFurniture::kMenuFont, 320, 455, 33);
         }
         if (TouchInput::pointerReleasedFlag) {
             GameState::titleTimer = 10000;
@@ -296,10 +283,10 @@ void StateMachine::handlePromoTeaser()
 {
     if (!Bazaro::isAvailable())
         return;
-    fullClip();
+    state_drawing::fullClip();
     paintMenuBackground();
-    GameText::selectFontPalette(kMenuFont, 2);
-    GameText::drawTextWrapped(Util::getStringChars(291), kMenuFont, 320, 130, 620, 17);
+    GameText::selectFontPalette(ScreenFurniture::kMenuFont, 2);
+    GameText::drawTextWrapped(Util::getStringChars(291), ScreenFurniture::kMenuFont, 320, 130, 620, 17);
     ScreenFurniture::paintSoftKeys(1, -1, false);
     if (TouchInput::isPointerInZone(13) && TouchInput::pointerReleasedFlag) {
         Util::playSound(9, 1, 1);
@@ -311,7 +298,7 @@ void StateMachine::handleResetConfirm()
 {
     if (GameState::stateEntered || GameState::resumedThisFrame)
         MessageBox::openMessageBox(Util::getStringChars(81), 0, -1);
-    fullClip();
+    state_drawing::fullClip();
     paintMenuBackground();
     MessageBox::paintMessageScreen();
     if (GameState::messageAnswer == 1) {

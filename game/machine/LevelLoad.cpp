@@ -35,6 +35,7 @@
 #include "game/race/RaceView.h"
 #include "game/race/Spray.h"
 #include "game/render/RaceHud.h"
+#include "game/frontend/ScreenFurniture.h"
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
 
@@ -56,8 +57,6 @@ constexpr int32_t kTextureW = RenderStatics::kTextureSourceWidth;
 constexpr int32_t kTextureH = RenderStatics::kTextureSourceRows;
 constexpr int32_t kTextureLayers = 2;
 constexpr int32_t kObjectives = 12;
-constexpr int32_t kRiderPalette = 1;
-constexpr int32_t kShadowColour = 0x66000000;
 constexpr int32_t kTransparentKey = 0xFF00FF;
 constexpr int32_t kCountdownAlpha = static_cast<int32_t>(0x80000000u);
 constexpr int32_t kTrackObjectCacheBase = 27;
@@ -67,10 +66,6 @@ constexpr int32_t kRaceSprites[] = { 25, 26, 27, 19, 20, 21 };
 constexpr int32_t kRaceSounds[] = { 6, 7, 12, 15, 16 };
 // Those of them that the race plays on the effects channel (6 and 7 go to the music channel).
 constexpr int32_t kRaceEffects[] = { 12, 15, 16 };
-constexpr int32_t kRaceFont = 6;
-constexpr int32_t kMenuFont = 1;
-
-void openPack(int32_t constant) { PackReader::packOpen(StaticClass::stringConstant(constant)); }
 
 bool failed() { return tolv::exceptionPending() != nullptr; }
 
@@ -363,25 +358,25 @@ void makeRiders()
 
 void loadRaceFonts()
 {
-    openPack(tolv::sc::kFontPack);
+    PackReader::packOpenNamed(tolv::sc::kFontPack);
     if (failed())
         return;
     ObjectArray* fonts = LifecycleStatics::fonts;
     if (!tolv::nullCheck(fonts))
         return;
     fonts->set(0, nullptr);
-    if (!SpriteLoading::fontAt(kMenuFont)) {
-        SpriteLoading::loadFont(3, kMenuFont);
+    if (!SpriteLoading::fontAt(ScreenFurniture::kMenuFont)) {
+        SpriteLoading::loadFont(3, ScreenFurniture::kMenuFont);
         if (failed())
             return;
-        SpriteLoading::buildFont(kMenuFont, 0, 5);
+        SpriteLoading::buildFont(ScreenFurniture::kMenuFont, 0, 5);
         if (failed())
             return;
     }
-    SpriteLoading::loadFont(5, kRaceFont);
+    SpriteLoading::loadFont(5, LevelLoad::kRaceFont);
     if (failed())
         return;
-    SpriteLoading::buildFont(kRaceFont, 0, 0);
+    SpriteLoading::buildFont(LevelLoad::kRaceFont, 0, 0);
     if (failed())
         return;
     PackReader::packClose();
@@ -389,7 +384,7 @@ void loadRaceFonts()
 
 void loadSky()
 {
-    openPack(tolv::sc::kSpritePack);
+    PackReader::packOpenNamed(tolv::sc::kSpritePack);
     if (failed())
         return;
     IntArray* ids = GameTables::skySpriteIds;
@@ -441,7 +436,7 @@ int32_t loadNextNeededSlot(int32_t from)
             return -1;
     }
     if (s == LoadStatics::playerSpriteSlot)
-        SpriteLoading::applyRiderChoices(Career::riderChoices, s, kRiderPalette);
+        SpriteLoading::applyRiderChoices(Career::riderChoices, s, LevelLoad::kRiderPalette);
     return s;
 }
 
@@ -453,16 +448,8 @@ void prepareShadow()
         tolv::log("LevelLoad::loadLevelStep(): no shadow sprite in slot %d", static_cast<int32_t>(RiderParams::shadowSpriteSlot));
         return;
     }
-    SpriteLoading::recolourVisible(shadow, 0, kShadowColour, true);
+    SpriteLoading::recolourVisible(shadow, 0, LevelLoad::kShadowColour, true);
     SpriteLoading::buildAndFree(shadow, 0);
-}
-
-ASpriteInstance* instanceOver(int32_t slot)
-{
-    ASpriteInstance* instance = ASpriteInstance::create();
-    if (instance)
-        instance->sprite = SpriteLoading::spriteAt(slot);
-    return instance;
 }
 
 void makeRaceInstances()
@@ -480,14 +467,14 @@ void makeRaceInstances()
             return;
         Career::objectiveRecords = records;
     }
-    LoadStatics::anim25 = instanceOver(25);
+    LoadStatics::anim25 = LevelLoad::instanceOver(25);
     if (failed())
         return;
     cEntity::riderSprite = SpriteLoading::spriteAt(LoadStatics::playerSpriteSlot);
-    LoadStatics::anim21 = instanceOver(21);
+    LoadStatics::anim21 = LevelLoad::instanceOver(21);
     if (failed())
         return;
-    LoadStatics::anim26 = instanceOver(26);
+    LoadStatics::anim26 = LevelLoad::instanceOver(26);
 }
 
 // The choice of part shifted by `shift`, modulo 6; -1 (the part left alone) for a part the
@@ -586,6 +573,133 @@ void releaseTrackObjectSprites()
     SpriteLoading::trackSpriteUsed = nullptr;
 }
 
+// The steps that run more than once return true while they have more to do: the load then stays
+// on the step.
+
+// Step 0: the texts, then the save record.
+void loadTextsAndSave()
+{
+    PackReader::packOpenNamed(tolv::sc::kTextPack);
+    if (failed())
+        return;
+    TextPack::loadTextPackEntry(2);
+    if (failed())
+        return;
+    PackReader::packClose();
+    SaveRecord::saveLoad(true, true);
+}
+
+// Step 1: the load lists, then the track.
+void makeLoadListsAndTrack()
+{
+    SpriteLoading::spriteNeeded = BoolArray::create(SpriteLoading::kSpriteSlots);
+    SpriteLoading::spriteAlpha = IntArray::create(SpriteLoading::kSpriteSlots);
+    SpriteLoading::trackSpriteUsed = BoolArray::create(SpriteLoading::kTrackSpriteSlots);
+    if (failed())
+        return;
+    TrackEntryLoader::loadTrack(SceneSelection::selectedTrack, SceneSelection::selectedEventIndex);
+}
+
+// Step 5: one texture layer pair a round.
+bool captureNextLayerPair()
+{
+    PackReader::packOpenNamed(tolv::sc::kSpritePack);
+    if (failed())
+        return false;
+    const int32_t pair = LoadStatics::loadSubStep;
+    if (pair < TrackTables::trackLayerPairCount) {
+        captureLayerPair(pair);
+        if (failed())
+            return false;
+    }
+    if (pair + 1 < TrackTables::trackLayerPairCount) {
+        LoadStatics::loadSubStep = pair + 1;
+        return true;
+    }
+    LoadStatics::loadSubStep = 0;
+    return false;
+}
+
+// Step 6: one track texture a round.
+bool prerenderNextTexture()
+{
+    const int32_t texture = LoadStatics::loadSubStep;
+    TrackTexture::prerenderTrackTexture(texture);
+    if (failed())
+        return false;
+    if (texture + 1 < kTextureLayers) {
+        LoadStatics::loadSubStep = texture + 1;
+        return true;
+    }
+    LoadStatics::loadSubStep = 0;
+    LoadStatics::textureScratch = nullptr;
+    return false;
+}
+
+// Step 13: one needed sprite slot a round, then the load lists go.
+bool loadNextNeededSprite()
+{
+    const int32_t loaded = loadNextNeededSlot(LoadStatics::loadSubStep);
+    if (failed())
+        return false;
+    if (loaded >= 0) {
+        LoadStatics::loadSubStep = loaded + 1;
+        return true;
+    }
+    LoadStatics::loadSubStep = 0;
+    PackReader::packClose();
+    SpriteLoading::spriteNeeded = nullptr;
+    SpriteLoading::spriteAlpha = nullptr;
+    return false;
+}
+
+// Steps 24..28: each loads a fifth of the used track-object sprites, one a round; the last
+// closes the pack and drops the always-used object from the used list.
+bool loadNextTrackObjectSprite(int32_t step, int32_t& skipped)
+{
+    const int32_t limit = SpriteLoading::kTrackSpriteSlots * (step - 23) / 5;
+    const int32_t id = nextUsedObject(LoadStatics::loadSubStep, limit, skipped);
+    if (id < limit) {
+        SpriteLoading::loadTrackSprite(id, false);
+        if (failed())
+            return false;
+        LoadStatics::loadSubStep = id + 1;
+        return true;
+    }
+    LoadStatics::loadSubStep = id;
+    if (step == 28) {
+        LoadStatics::loadSubStep = 0;
+        PackReader::packClose();
+        if (BoolArray* used = SpriteLoading::trackSpriteUsed)
+            used->set(LevelLoad::kAlwaysUsedObject, 0);
+    }
+    return false;
+}
+
+// Steps 29..38: each flattens a tenth of the used track-object sprites, one a round.
+bool flattenNextTrackObjectSprite(int32_t step, int32_t& skipped)
+{
+    const int32_t limit = SpriteLoading::kTrackSpriteSlots * (step - 28) / 10;
+    const int32_t id = nextUsedObject(LoadStatics::loadSubStep, limit, skipped);
+    if (id < limit) {
+        flattenTrackSprite(kTrackObjectCacheBase + id, id);
+        if (failed())
+            return false;
+        LoadStatics::loadSubStep = id + 1;
+        return true;
+    }
+    LoadStatics::loadSubStep = step == 38 ? 0 : id;
+    return false;
+}
+
+}
+
+ASpriteInstance* LevelLoad::instanceOver(int32_t slot)
+{
+    ASpriteInstance* instance = ASpriteInstance::create();
+    if (instance)
+        instance->sprite = SpriteLoading::spriteAt(slot);
+    return instance;
 }
 
 bool LevelLoad::loadLevelStep()
@@ -606,22 +720,10 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
 {
     switch (step) {
     case 0:
-        openPack(tolv::sc::kTextPack);
-        if (failed())
-            break;
-        TextPack::loadTextPackEntry(2);
-        if (failed())
-            break;
-        PackReader::packClose();
-        SaveRecord::saveLoad(true, true);
+        loadTextsAndSave();
         break;
     case 1:
-        SpriteLoading::spriteNeeded = BoolArray::create(SpriteLoading::kSpriteSlots);
-        SpriteLoading::spriteAlpha = IntArray::create(SpriteLoading::kSpriteSlots);
-        SpriteLoading::trackSpriteUsed = BoolArray::create(SpriteLoading::kTrackSpriteSlots);
-        if (failed())
-            break;
-        TrackEntryLoader::loadTrack(SceneSelection::selectedTrack, SceneSelection::selectedEventIndex);
+        makeLoadListsAndTrack();
         break;
     case 2:
         makeRowTables();
@@ -634,36 +736,14 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
         if (!failed())
             LoadStatics::loadSubStep = 0;
         break;
-    case 5: {
-        openPack(tolv::sc::kSpritePack);
-        if (failed())
-            break;
-        const int32_t pair = LoadStatics::loadSubStep;
-        if (pair < TrackTables::trackLayerPairCount) {
-            captureLayerPair(pair);
-            if (failed())
-                break;
-        }
-        if (pair + 1 < TrackTables::trackLayerPairCount) {
-            LoadStatics::loadSubStep = pair + 1;
+    case 5:
+        if (captureNextLayerPair())
             return Outcome::Repeat;
-        }
-        LoadStatics::loadSubStep = 0;
         break;
-    }
-    case 6: {
-        const int32_t texture = LoadStatics::loadSubStep;
-        TrackTexture::prerenderTrackTexture(texture);
-        if (failed())
-            break;
-        if (texture + 1 < kTextureLayers) {
-            LoadStatics::loadSubStep = texture + 1;
+    case 6:
+        if (prerenderNextTexture())
             return Outcome::Repeat;
-        }
-        LoadStatics::loadSubStep = 0;
-        LoadStatics::textureScratch = nullptr;
         break;
-    }
     case 7:
         PackReader::packClose();
         SpriteLoading::prepareTrackObjectSprites(false);
@@ -684,20 +764,10 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
     case 12:
         LoadStatics::loadSubStep = 0;
         break;
-    case 13: {
-        const int32_t loaded = loadNextNeededSlot(LoadStatics::loadSubStep);
-        if (failed())
-            break;
-        if (loaded >= 0) {
-            LoadStatics::loadSubStep = loaded + 1;
+    case 13:
+        if (loadNextNeededSprite())
             return Outcome::Repeat;
-        }
-        LoadStatics::loadSubStep = 0;
-        PackReader::packClose();
-        SpriteLoading::spriteNeeded = nullptr;
-        SpriteLoading::spriteAlpha = nullptr;
         break;
-    }
     case 14:
         prepareShadow();
         break;
@@ -729,31 +799,16 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
         break;
     case 23:
         LoadStatics::loadSubStep = 0;
-        openPack(tolv::sc::kTrackObjectPack);
+        PackReader::packOpenNamed(tolv::sc::kTrackObjectPack);
         break;
     case 24:
     case 25:
     case 26:
     case 27:
-    case 28: {
-        const int32_t limit = SpriteLoading::kTrackSpriteSlots * (step - 23) / 5;
-        const int32_t id = nextUsedObject(LoadStatics::loadSubStep, limit, skipped);
-        if (id < limit) {
-            SpriteLoading::loadTrackSprite(id, false);
-            if (failed())
-                break;
-            LoadStatics::loadSubStep = id + 1;
+    case 28:
+        if (loadNextTrackObjectSprite(step, skipped))
             return Outcome::Repeat;
-        }
-        LoadStatics::loadSubStep = id;
-        if (step == 28) {
-            LoadStatics::loadSubStep = 0;
-            PackReader::packClose();
-            if (BoolArray* used = SpriteLoading::trackSpriteUsed)
-                used->set(kAlwaysUsedObject, 0);
-        }
         break;
-    }
     case 29:
     case 30:
     case 31:
@@ -763,19 +818,10 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
     case 35:
     case 36:
     case 37:
-    case 38: {
-        const int32_t limit = SpriteLoading::kTrackSpriteSlots * (step - 28) / 10;
-        const int32_t id = nextUsedObject(LoadStatics::loadSubStep, limit, skipped);
-        if (id < limit) {
-            flattenTrackSprite(kTrackObjectCacheBase + id, id);
-            if (failed())
-                break;
-            LoadStatics::loadSubStep = id + 1;
+    case 38:
+        if (flattenNextTrackObjectSprite(step, skipped))
             return Outcome::Repeat;
-        }
-        LoadStatics::loadSubStep = step == 38 ? 0 : id;
         break;
-    }
     case 39:
         TrackRaceTables::shareObjectKindFrames();
         releaseTrackObjectSprites();

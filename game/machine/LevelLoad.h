@@ -31,6 +31,7 @@
 #include <cstdint>
 
 class ASprite;
+class ASpriteInstance;
 
 struct LevelLoad {
     static constexpr int32_t kLastStep = 41;
@@ -38,6 +39,14 @@ struct LevelLoad {
     static constexpr int32_t kProgressMax = 348;
     // The track-object sprite every level loads and flattens into cached frame 22.
     static constexpr int32_t kAlwaysUsedObject = 82;
+    // The palette the rider painter selects, and the colour the shadow's visible pixels take.
+    static constexpr int32_t kRiderPalette = 1;
+    static constexpr int32_t kShadowColour = 0x66000000;
+    // The font slot of the race's texts.
+    static constexpr int32_t kRaceFont = 6;
+
+    // A new instance over the sprite of slot `slot`; null when the heap is exhausted.
+    static ASpriteInstance* instanceOver(int32_t slot);
 
     static bool loadLevelStep();
 

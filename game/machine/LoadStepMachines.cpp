@@ -21,6 +21,7 @@
 #include "game/base/GameState.h"
 #include "game/sprites/SoftKeys.h"
 #include "game/render/RaceHud.h"
+#include "game/machine/LevelLoad.h"
 
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
@@ -29,12 +30,6 @@
 #include "runtime/System.h"
 
 namespace {
-
-constexpr int32_t kShadowColour = 0x66000000;
-// The palette the rider painter selects.
-constexpr int32_t kRiderPalette = 1;
-
-void openPack(int32_t constant) { PackReader::packOpen(StaticClass::stringConstant(constant)); }
 
 bool slotFilled(int32_t slot) { return SpriteLoading::spriteAt(slot) != nullptr; }
 
@@ -68,14 +63,6 @@ int32_t skySpriteId()
     if (!tolv::nullCheck(ids))
         return -1;
     return ids->get(track);
-}
-
-ASpriteInstance* instanceOver(int32_t slot)
-{
-    ASpriteInstance* instance = ASpriteInstance::create();
-    if (instance)
-        instance->sprite = SpriteLoading::spriteAt(slot);
-    return instance;
 }
 
 void dropInstance(tolv::Static<ASpriteInstance*>& instance, int32_t slot)
@@ -149,7 +136,7 @@ void LoadStepMachines::frontEndStep(int32_t step)
         SaveRecord::saveLoad(true, true);
         break;
     case 3: {
-        openPack(tolv::sc::kSpritePack);
+        PackReader::packOpenNamed(tolv::sc::kSpritePack);
         if (tolv::exceptionPending())
             return;
         const int32_t previous = GameState::previousState;
@@ -197,7 +184,7 @@ void LoadStepMachines::frontEndStep(int32_t step)
         }
         break;
     case 15:
-        openPack(tolv::sc::kFontPack);
+        PackReader::packOpenNamed(tolv::sc::kFontPack);
         if (tolv::exceptionPending())
             return;
         loadFontOnce(1, 0, 0);
@@ -271,7 +258,7 @@ bool LoadStepMachines::reloadSpritesAction(int32_t step)
         gc();
         break;
     case 4:
-        openPack(tolv::sc::kSpritePack);
+        PackReader::packOpenNamed(tolv::sc::kSpritePack);
         if (tolv::exceptionPending())
             return false;
         if (!slotFilled(4))
@@ -318,7 +305,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
         gc();
         break;
     case 4:
-        openPack(tolv::sc::kSpritePack);
+        PackReader::packOpenNamed(tolv::sc::kSpritePack);
         if (tolv::exceptionPending())
             return false;
         if (!slotFilled(player))
@@ -328,8 +315,8 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
         // The rider is painted with palette 1, which the level load colours: the reload colours
         // and selects the same palette, so a restart shows the chosen colours.
         if (ASprite* rider = SpriteLoading::spriteAt(player)) {
-            SpriteLoading::applyRiderChoices(Career::riderChoices, player, kRiderPalette);
-            rider->setPalette(kRiderPalette);
+            SpriteLoading::applyRiderChoices(Career::riderChoices, player, LevelLoad::kRiderPalette);
+            rider->setPalette(LevelLoad::kRiderPalette);
             cEntity::riderSprite = rider;
         }
         break;
@@ -339,7 +326,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
         break;
     case 7:
         if (ASprite* s = SpriteLoading::spriteAt(shadow)) {
-            SpriteLoading::recolourVisible(s, 0, kShadowColour, true);
+            SpriteLoading::recolourVisible(s, 0, LevelLoad::kShadowColour, true);
             s->buildModuleImages(0, 0, -1, -1);
             if (tolv::exceptionPending())
                 return false;
@@ -352,7 +339,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
             SpriteLoading::loadSpriteSlot(25, true);
             if (tolv::exceptionPending())
                 return false;
-            LoadStatics::anim25 = instanceOver(25);
+            LoadStatics::anim25 = LevelLoad::instanceOver(25);
         }
         break;
     case 10:
@@ -360,7 +347,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
             SpriteLoading::loadSpriteSlot(21, true);
             if (tolv::exceptionPending())
                 return false;
-            LoadStatics::anim21 = instanceOver(21);
+            LoadStatics::anim21 = LevelLoad::instanceOver(21);
             SpriteLoading::loadSpriteSlotAlpha(22, true);
         }
         break;
@@ -369,7 +356,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
             SpriteLoading::loadSpriteSlot(26, true);
             if (tolv::exceptionPending())
                 return false;
-            LoadStatics::anim26 = instanceOver(26);
+            LoadStatics::anim26 = LevelLoad::instanceOver(26);
         }
         break;
     case 12: {

@@ -25,6 +25,7 @@
 #include "game/sprites/GameText.h"
 #include "game/race/RaceSetup.h"
 #include "game/base/GameState.h"
+#include "game/base/TableBuilders.h"
 
 #include "runtime/Exceptions.h"
 #include "runtime/StaticClass.h"
@@ -32,23 +33,10 @@
 
 namespace {
 
-constexpr int32_t kMenuFont = 1;
 constexpr int32_t kLoadingBarY = 452;
 constexpr int32_t kLevelProgressMax = 348;
 // The first text of the event names; an event's name is this plus its type.
 constexpr int32_t kEventNameTexts = 121;
-
-// Element (row, column) of an int[][] table; 0 when the table, the row or the column is not
-// there.
-int32_t tableValue(ObjectArray* table, int32_t row, int32_t column)
-{
-    if (!table || row < 0 || row >= table->count())
-        return 0;
-    IntArray* entries = static_cast<IntArray*>(table->get(row));
-    if (!entries || column < 0 || column >= entries->count())
-        return 0;
-    return entries->get(column);
-}
 
 int32_t eventRecordAt(int32_t index)
 {
@@ -59,13 +47,13 @@ int32_t eventRecordAt(int32_t index)
 // The loading texts of the level load: its title and the event's name.
 void paintLevelLoadTexts()
 {
-    GameText::selectFontPalette(kMenuFont, 3);
+    GameText::selectFontPalette(ScreenFurniture::kMenuFont, 3);
     // The title rises to the right, each character a pixel higher than the one before.
-    GameText::drawSlantedText(Util::getStringChars(22), kMenuFont, 16, 16, 20, -1);
+    GameText::drawSlantedText(Util::getStringChars(22), ScreenFurniture::kMenuFont, 16, 16, 20, -1);
     int32_t event = 6 * SceneSelection::selectedTrack + SceneSelection::selectedEventIndex;
-    int32_t type = tableValue(Career::events, event, 3);
-    GameText::selectFontPalette(kMenuFont, 2);
-    GameText::drawCharsFont(Util::getStringChars(kEventNameTexts + type), kMenuFont, 30, 65, 20);
+    int32_t type = game_tables::cellAt(Career::events, event, 3);
+    GameText::selectFontPalette(ScreenFurniture::kMenuFont, 2);
+    GameText::drawCharsFont(Util::getStringChars(kEventNameTexts + type), ScreenFurniture::kMenuFont, 30, 65, 20);
 }
 
 }
@@ -156,7 +144,7 @@ void StateMachine::handleRaceSetup()
     GameState::raceChoiceC = eventRecordAt(1);
     if (ByteArray* record = LifecycleStatics::eventRecord)
         record->set(4, static_cast<int8_t>((record->get(4) + 1) % 7));
-    GameState::currentTrack = tableValue(GameTables::routeTableB, SceneSelection::selectedTrack, SceneSelection::selectedEventIndex);
+    GameState::currentTrack = game_tables::cellAt(GameTables::routeTableB, SceneSelection::selectedTrack, SceneSelection::selectedEventIndex);
     RaceSetup::opponentStrength = 1300;
     RaceSetup::eventType = 0;
     int32_t description = Util::randomRange(0, 2);
@@ -172,7 +160,7 @@ void StateMachine::handleLevelLoad()
     GameState::redrawAll = 0;
     GameState::loadProgressMax = 50;
     if (GameState::subState == 0) {
-        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
+        PackReader::packOpenNamed(tolv::sc::kSpritePack);
         if (tolv::exceptionPending())
             return;
         nextLoadingHint();
@@ -195,8 +183,8 @@ void StateMachine::handleLevelLoad()
     }
     LoadingScreen::paintTextScreen();
     if (GameState::frameCount % 20 < 10) {
-        GameText::selectFontPalette(kMenuFont, 2);
-        GameText::drawCharsFont(Util::getStringChars(9), kMenuFont, 475, 460, 40);
+        GameText::selectFontPalette(ScreenFurniture::kMenuFont, 2);
+        GameText::drawCharsFont(Util::getStringChars(9), ScreenFurniture::kMenuFont, 475, 460, 40);
     }
     if (!TouchInput::pointerReleasedFlag)
         return;

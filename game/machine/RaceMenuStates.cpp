@@ -11,6 +11,7 @@
 #include "game/base/LifecycleStatics.h"
 #include "game/base/SaveRecord.h"
 #include "game/machine/StateMachine.h"
+#include "game/machine/StateDrawing.h"
 #include "game/base/TouchInput.h"
 #include "game/frontend/FrontEndStatics.h"
 #include "game/frontend/HelpScreen.h"
@@ -28,6 +29,7 @@
 #include "game/race/cEntity.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/GameText.h"
+#include "game/sprites/SpriteSlots.h"
 #include "game/frontend/ResultsScreen.h"
 #include "game/render/RaceHud.h"
 #include "game/base/GameState.h"
@@ -36,8 +38,6 @@
 
 namespace {
 
-constexpr int32_t kMenuFont = 1;
-constexpr int32_t kRowSprite = 7;
 constexpr int32_t kRowFrame = 2;
 constexpr int32_t kRowFrameSelected = 3;
 constexpr int32_t kRowStep = 55;
@@ -51,23 +51,7 @@ constexpr int32_t kRestartQuestion = 37;
 constexpr int32_t kLeaveQuestion = 36;
 constexpr int32_t kQuitQuestion = 38;
 
-Object* spriteSlot(int32_t slot)
-{
-    ObjectArray* sprites = LifecycleStatics::sprites;
-    return sprites && slot >= 0 && slot < sprites->count() ? sprites->get(slot) : nullptr;
-}
-
-void fullClip() { RaceCamera::setClipInCamera(0, 0, 640, 480); }
-
-void blackScreen()
-{
-    javax_microedition_lcdui_Graphics* g = GameState::currentGraphics;
-    if (!g)
-        return;
-    fullClip();
-    g->setColor(0);
-    g->fillRect(-RenderStatics::cameraOffsetX, -RenderStatics::cameraOffsetY, 640, 480);
-}
+void clipToCamera() { RaceCamera::setClipInCamera(0, 0, 640, 480); }
 
 int32_t selection()
 {
@@ -119,10 +103,10 @@ int32_t itemAt(IntArray* items, int32_t i)
 void paintRow(int32_t i, int32_t y, CharArray* text)
 {
     bool lit = i == selection() && highlighted();
-    if (ASprite* row = ASprite::fromSlot(spriteSlot(kRowSprite)))
+    if (ASprite* row = ASprite::fromSlot(state_drawing::spriteSlot(kButtonSprite)))
         row->paintFrame(GameState::currentGraphics, lit ? kRowFrameSelected : kRowFrame, 320, y, 0, 0, 0);
-    GameText::selectFontPalette(kMenuFont, lit ? 1 : 2);
-    GameText::drawCharsFont(text, kMenuFont, 320, y, 3);
+    GameText::selectFontPalette(ScreenFurniture::kMenuFont, lit ? 1 : 2);
+    GameText::drawCharsFont(text, ScreenFurniture::kMenuFont, 320, y, 3);
 }
 
 void askQuestion(int32_t textId)
@@ -167,7 +151,7 @@ void RaceStates::updatePauseMenu()
     paintFrozenRace();
     if (tolv::exceptionPending())
         return;
-    fullClip();
+    clipToCamera();
     int32_t y = ScreenFurniture::paintPopupBackdrop(count, -1, 2) + 52;
     paintMenuRows(items, y);
 
@@ -224,7 +208,7 @@ void RaceStates::updateConfirmation()
         setHighlight(true);
         GameState::redrawAll = 0;
     }
-    blackScreen();
+    state_drawing::blackScreen();
     MessageBox::paintMessageBox(38, ScreenFurniture::paintPopupBackdrop(5, -1, -1));
     if (tolv::exceptionPending())
         return;
@@ -282,10 +266,10 @@ void RaceStates::updateRaceOptions()
     paintFrozenRace();
     if (tolv::exceptionPending())
         return;
-    fullClip();
+    clipToCamera();
     ScreenFurniture::paintPopupBackdrop(5, -1, 2);
-    GameText::selectFontPalette(kMenuFont, 3);
-    GameText::drawCharsFont(Util::getStringChars(kOptionsTitle), kMenuFont, 320, 102, 3);
+    GameText::selectFontPalette(ScreenFurniture::kMenuFont, 3);
+    GameText::drawCharsFont(Util::getStringChars(kOptionsTitle), ScreenFurniture::kMenuFont, 320, 102, 3);
     const bool values[kOptionRows] = { SaveRecord::effectsOn != 0, SaveRecord::musicOn != 0, GameTables::optionFlag3 != 0, GameTables::optionFlag4 != 0 };
     IntArray* labels = GameTables::stateListC;
     for (int32_t i = 0; i < kOptionRows; ++i) {
@@ -312,7 +296,7 @@ void RaceStates::updateRaceOptions()
 void RaceStates::updateRetry()
 {
     HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
-    fullClip();
+    clipToCamera();
     paintFrozenRace();
     if (tolv::exceptionPending())
         return;
@@ -348,7 +332,7 @@ void RaceStates::updateObjectivesPopup()
     paintFrozenRace();
     if (tolv::exceptionPending())
         return;
-    fullClip();
+    clipToCamera();
     int32_t y = ScreenFurniture::paintPopupBackdrop(8, -1, 2);
     if (Career::objectives) {
         ResultsScreen::paintIconNumber(320, y + 15);

@@ -12,6 +12,7 @@
 #include "game/base/LifecycleStatics.h"
 #include "game/base/SoundSettings.h"
 #include "game/machine/StateMachine.h"
+#include "game/machine/StateDrawing.h"
 #include "game/base/TouchInput.h"
 #include "game/data/LoadStatics.h"
 #include "game/data/TrackTables.h"
@@ -38,6 +39,7 @@
 #include "game/render/RaceOverlays.h"
 #include "game/render/SkyTerrain.h"
 #include "game/base/GameState.h"
+#include "game/base/TableBuilders.h"
 #include "game/race/RaceView.h"
 
 #include "runtime/Exceptions.h"
@@ -58,30 +60,9 @@ constexpr int32_t kElementMargin = 80;
 constexpr int32_t kLapBannerMs = 4000;
 constexpr int32_t kLapBannerOnMs = 700;
 
-// Element i of a short[] track table, 0 outside it.
-int32_t shortAt(ShortArray* table, int32_t i)
-{
-    return table && i >= 0 && i < table->count() ? table->get(i) : 0;
-}
-
-int32_t intAt(IntArray* table, int32_t i)
-{
-    return table && i >= 0 && i < table->count() ? table->get(i) : 0;
-}
-
 int32_t clampInt(int32_t v, int32_t lo, int32_t hi)
 {
     return v < lo ? lo : (v > hi ? hi : v);
-}
-
-void blackScreen()
-{
-    javax_microedition_lcdui_Graphics* g = GameState::currentGraphics;
-    if (!g)
-        return;
-    RaceCamera::setClipInCamera(0, 0, 640, 480);
-    g->setColor(0);
-    g->fillRect(-RenderStatics::cameraOffsetX, -RenderStatics::cameraOffsetY, 640, 480);
 }
 
 // Any game key 1..14 released since the last frame.
@@ -399,12 +380,12 @@ void RaceStates::easeCameraToGear()
                 RaceView::cameraDistance = Game::cameraDistanceBase;
         }
     } else {
-        int32_t target = intAt(TrackTables::cameraDistanceByGear, gear);
+        int32_t target = game_tables::valueAt(TrackTables::cameraDistanceByGear, gear);
         RaceView::cameraDistance = cameraDistanceOffset + target + tolv::jdiv((RaceView::cameraDistance - target) * r, e);
     }
-    int32_t focal = intAt(TrackTables::focalByGear, gear);
+    int32_t focal = game_tables::valueAt(TrackTables::focalByGear, gear);
     RaceView::focalLength = focal + tolv::jdiv((RaceView::focalLength - focal) * r, e);
-    int32_t lift = intAt(TrackTables::cameraLiftByGear, gear);
+    int32_t lift = game_tables::valueAt(TrackTables::cameraLiftByGear, gear);
     RenderStatics::gearEffect = lift + tolv::jdiv((RenderStatics::gearEffect - lift) * r, e);
 }
 
@@ -541,7 +522,7 @@ void RaceStates::placeAfterFall(bool)
     int32_t n = TrackModel::segmentCount;
     if (n < 1)
         return;
-    if ((intAt(TrackTables::segmentFlags, p->segment) & kZoneKindMask) == kSafeZoneKind)
+    if ((game_tables::valueAt(TrackTables::segmentFlags, p->segment) & kZoneKindMask) == kSafeZoneKind)
         p->segment = tolv::jrem(tolv::jrem(RaceStatics::lastSafeSegment + 1, n) + n, n);
     int32_t x = p->lateral;
     int32_t w = p->halfWidth();
@@ -553,13 +534,13 @@ void RaceStates::placeAfterFall(bool)
     // Out of the elements of the new segment the rider would stand in.
     segment = p->segment;
     if (segment >= 0 && segment < n) {
-        int32_t first = shortAt(TrackTables::segmentFirstElement, segment);
-        int32_t end = shortAt(TrackTables::segmentFirstElement, segment + 1);
+        int32_t first = game_tables::valueAt(TrackTables::segmentFirstElement, segment);
+        int32_t end = game_tables::valueAt(TrackTables::segmentFirstElement, segment + 1);
         for (int32_t i = first; i < end; ++i) {
-            int32_t kind = shortAt(TrackTables::elementType, i) & kElementKindMask;
+            int32_t kind = game_tables::valueAt(TrackTables::elementType, i) & kElementKindMask;
             bool overlaps = false;
             if (kind == kRailKind)
-                overlaps = x - w - kElementMargin < shortAt(TrackTables::elementRight, i) && x + w + kElementMargin >= shortAt(TrackTables::elementLeft, i);
+                overlaps = x - w - kElementMargin < game_tables::valueAt(TrackTables::elementRight, i) && x + w + kElementMargin >= game_tables::valueAt(TrackTables::elementLeft, i);
             else if (kind == kModelKind)
                 overlaps = x - w < p->objectRight && x + w >= p->objectLeft;
             if (overlaps)
@@ -571,7 +552,7 @@ void RaceStates::placeAfterFall(bool)
     if (p->segment != 0) {
         for (int32_t d = -1; d < 30; ++d) {
             int32_t s = tolv::jrem(tolv::jrem(p->segment + d, n) + n, n);
-            if (intAt(TrackTables::segmentSlope, s) == kSteepSlope) {
+            if (game_tables::valueAt(TrackTables::segmentSlope, s) == kSteepSlope) {
                 p->advance((d - 30) << 8);
                 break;
             }
@@ -603,7 +584,7 @@ void RaceStates::updateRespawn()
     if (!tolv::nullCheck(p))
         return;
     if (RaceStatics::respawning) {
-        blackScreen();
+        state_drawing::blackScreen();
         RaceStatics::respawnTimer -= GameState::frameTick;
         if (RaceStatics::respawnTimer >= 0)
             return;

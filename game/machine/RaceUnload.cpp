@@ -23,6 +23,7 @@
 #include "game/sprites/ASprite.h"
 #include "game/race/RaceView.h"
 #include "game/race/Spray.h"
+#include "game/machine/LevelLoad.h"
 
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
@@ -84,7 +85,6 @@ void RaceUnload::leaveRace()
 
 namespace {
 
-constexpr int32_t kRaceFont = 6;
 constexpr int32_t kSoundBuffer = 6;
 
 bool keptForTheFrontEnd(int32_t slot) { return slot == 1 || slot == 4 || slot == 7 || slot == 10; }
@@ -198,10 +198,10 @@ void dropEntities()
 
 void RaceUnload::resetRaceState()
 {
-    if (ASprite* font = SpriteLoading::fontAt(kRaceFont))
+    if (ASprite* font = SpriteLoading::fontAt(LevelLoad::kRaceFont))
         font->unload();
     if (ObjectArray* fonts = LifecycleStatics::fonts)
-        fonts->set(kRaceFont, nullptr);
+        fonts->set(LevelLoad::kRaceFont, nullptr);
     Career::objectives = nullptr;
     TrackTables::trackSceneParams = nullptr;
     RaceSetup::rowProfileA = nullptr;

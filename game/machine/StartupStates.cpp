@@ -4,6 +4,7 @@
 #include "game/base/HalvixPlayer.h"
 #include "game/base/SaveRecord.h"
 #include "game/machine/StateMachine.h"
+#include "game/machine/StateDrawing.h"
 
 #include "game/base/Util.h"
 #include "game/base/LifecycleStatics.h"
@@ -15,6 +16,7 @@
 #include "game/frontend/FrontEndStatics.h"
 #include "platform/lcdui/Graphics.h"
 #include "game/sprites/ASprite.h"
+#include "game/sprites/SpriteSlots.h"
 #include "game/base/GameState.h"
 
 #include "runtime/Exceptions.h"
@@ -23,19 +25,12 @@
 
 namespace {
 
-constexpr int32_t kLogoSprite = 0;
 // The language the start-up loads: the text pack's entry and the number formats' index.
 constexpr int32_t kStartupLanguage = 0;
 constexpr int32_t kLogoX = 320;
 constexpr int32_t kLogoY = 240;
 // Animation frames of the logo from which the widening reveal shows.
 constexpr int32_t kRevealFrom = 13;
-
-Object* spriteSlot(int32_t slot)
-{
-    ObjectArray* sprites = LifecycleStatics::sprites;
-    return sprites ? sprites->get(slot) : nullptr;
-}
 
 // Frame aframe of the logo's animation anim, centred on the screen; nothing (logged) without a
 // logo sprite.
@@ -50,12 +45,6 @@ int32_t logoFrameCount(Object* logo)
 {
     ASprite* sprite = ASprite::fromSlot(logo);
     return sprite ? sprite->getAFrameCount(0) : 0;
-}
-
-void fullClip()
-{
-    if (javax_microedition_lcdui_Graphics* g = GameState::currentGraphics)
-        g->setClip(0, 0, 640, 480);
 }
 
 }
@@ -98,7 +87,7 @@ void StateMachine::handleBoot()
     cGame::initGameData();
     if (tolv::exceptionPending())
         return;
-    PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));
+    PackReader::packOpenNamed(tolv::sc::kSpritePack);
     if (tolv::exceptionPending())
         return;
     SpriteLoading::loadSpriteSlot(0, true);
@@ -114,7 +103,7 @@ void StateMachine::handleBoot()
 
 void StateMachine::handleLogo()
 {
-    Object* logo = spriteSlot(kLogoSprite);
+    Object* logo = state_drawing::spriteSlot(kLogoSprite);
     if (GameState::resumedThisFrame)
         whiteScreen();
     switch (GameState::subState) {
@@ -131,7 +120,7 @@ void StateMachine::handleLogo()
             if (javax_microedition_lcdui_Graphics* g = GameState::currentGraphics)
                 g->setClip(kLogoX - opened * 10, 0, opened * 20, 480);
             paintLogo(logo, 1, 0);
-            fullClip();
+            state_drawing::fullClip();
         }
         paintLogo(logo, 0, GameState::splashFrame);
         if (GameState::splashTimer > 40) {
@@ -154,7 +143,7 @@ void StateMachine::handleLogo()
         break;
     default:
         GameState::splashTimer += GameState::frameTick;
-        fullClip();
+        state_drawing::fullClip();
         whiteScreen();
         paintLogo(logo, 1, 0);
         if (GameState::loadStep <= 13) {
@@ -184,7 +173,7 @@ void StateMachine::startupLoadStep()
         SaveRecord::saveLoad(false, true);
         break;
     case 2:
-        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kStartupPack));
+        PackReader::packOpenNamed(tolv::sc::kStartupPack);
         break;
     case 3:
         StartupLoads::loadStartup(0, -1, -1);
@@ -195,7 +184,7 @@ void StateMachine::startupLoadStep()
         PackReader::packClose();
         break;
     case 5:
-        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kTextPack));
+        PackReader::packOpenNamed(tolv::sc::kTextPack);
         break;
     case 6:
         // The game's one language: its texts are entry 0 of the pack, and the number formats
@@ -206,7 +195,7 @@ void StateMachine::startupLoadStep()
             PackReader::packClose();
         break;
     case 8:
-        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kFontPack));
+        PackReader::packOpenNamed(tolv::sc::kFontPack);
         break;
     case 9: {
         SpriteLoading::loadFont(2, 2);

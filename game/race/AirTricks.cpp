@@ -23,8 +23,6 @@ namespace {
 constexpr int32_t kSwitchTrick = 12;
 constexpr int32_t kSwitchPairs[6][2] = { { 3, 0 }, { 4, 2 }, { 10, 4 }, { 8, 6 }, { 9, 8 }, { 7, 10 } };
 
-bool held(int32_t k) { return KeyInput::snapshotOf(k) > 0; }
-
 IntArray* rowOf(ObjectArray* table, int32_t i)
 {
     if (!tolv::nullCheck(table))
@@ -71,9 +69,9 @@ int32_t cEntity::airControl(int32_t dt)
 
     // 3. Air steering, a quarter of the ground's; left wins.
     int32_t steer = 0;
-    if (held(3) || held(7))
+    if (KeyInput::held(3) || KeyInput::held(7))
         steer = -(maxLateralSpeed >> 2);
-    else if (held(4) || held(8))
+    else if (KeyInput::held(4) || KeyInput::held(8))
         steer = maxLateralSpeed >> 2;
 
     ObjectArray* anims = GameTables::trickAnims;

@@ -7,6 +7,7 @@
 #include "game/race/cEntity.h"
 #include "game/sprites/ASprite.h"
 #include "game/base/GameState.h"
+#include "game/base/TableBuilders.h"
 #include "runtime/Exceptions.h"
 #include "runtime/StaticClass.h"
 
@@ -27,9 +28,8 @@ bool isTrickAnim(int32_t anim)
 {
     ObjectArray* anims = GameTables::trickAnims;
     for (int32_t t = 0; anims && t < anims->count(); ++t) {
-        Object* row = anims->get(t);
-        if (row && row->classId == IntArray::kClassId && static_cast<IntArray*>(row)->count() > 0
-            && static_cast<IntArray*>(row)->get(0) == anim)
+        IntArray* row = game_tables::intRowAt(anims, t);
+        if (row && row->count() > 0 && row->get(0) == anim)
             return true;
     }
     return false;

@@ -6,6 +6,7 @@
 #include "game/race/cEntity.h"
 
 #include "game/data/TrackTables.h"
+#include "game/race/RaceMaths.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceStatics.h"
@@ -18,11 +19,7 @@
 
 #include <cstring>
 
-namespace {
-
-int32_t absInt(int32_t v) { return v < 0 ? -v : v; }
-
-}
+using race_maths::absInt;
 
 void cEntity::listRefs(tolv::RefList& refs)
 {

@@ -12,6 +12,7 @@
 #include "game/race/TrickScoring.h"
 #include "game/sprites/NumberFormat.h"
 #include "game/base/GameState.h"
+#include "game/base/TableBuilders.h"
 #include "game/race/RaceTiming.h"
 #include "game/race/RaceView.h"
 #include "runtime/Class.h"
@@ -40,26 +41,15 @@ int32_t fallCount() { return RaceStatics::fallCount; }
 bool cameraEnteredNewSegment() { return RaceView::cameraSegment != RaceView::previousCameraSegment; }
 }
 
-IntArray* comboEntry(int32_t i)
-{
-    ObjectArray* rows = GameTables::trickHistory;
-    if (!rows)
-        return nullptr;
-    Object* row = rows->get(i);
-    if (!row || row->classId != IntArray::kClassId)
-        return nullptr;
-    return static_cast<IntArray*>(row);
-}
-
 int32_t entryId(int32_t i)
 {
-    IntArray* e = comboEntry(i);
+    IntArray* e = game_tables::rowOf(GameTables::trickHistory, i);
     return e ? e->get(0) : 0;
 }
 
 int32_t entryRepeats(int32_t i)
 {
-    IntArray* e = comboEntry(i);
+    IntArray* e = game_tables::rowOf(GameTables::trickHistory, i);
     return e ? e->get(1) : 0;
 }
 
@@ -352,6 +342,107 @@ void Objective::updateKind14(cEntity* player)
     }
 }
 
+// Kind 3: the points of each finished combination count the target down.
+void Objective::updateTrickPoints(cEntity* player)
+{
+    if (paramCount(params) > 1 && combinationEnded(player)) {
+        target -= TrickScoring::trickPoints;
+        pending = 0;
+    }
+    if (paramCount(params) > 1)
+        achieved = target < 1 ? 1 : 0;
+}
+
+// Kinds 6 and 14: the points of the wanted tricks (of any, for kind 14 with 0) in a finished
+// combination, or the grab points of the race (parameter 2); kind 6 counts each combination alone.
+void Objective::updateTrickCount(cEntity* player)
+{
+    if (paramAt(params, 0) == 2) {
+        achieved = compare(op, TrickScoring::grabPointsTotal, target) ? 1 : 0;
+        return;
+    }
+    if (combinationEnded(player)) {
+        int32_t wanted = paramAt(params, 0);
+        for (int32_t i = 0; i < TrickScoring::kComboEntries; ++i) {
+            int32_t id = entryId(i);
+            if (id == 0)
+                break;
+            if (id == wanted || trickMatches(wanted, id) || (kind == 14 && wanted == 0)) {
+                pending = 0;
+                progress += entryPoints(i);
+            }
+        }
+        achieved = compare(op, progress, target) ? 1 : 0;
+        if (kind == 6)
+            progress = 0;
+    }
+}
+
+// Kind 11: every trick of the list done once, in any combinations.
+void Objective::updateTrickSet(cEntity* player)
+{
+    if (TrickScoring::trickInProgress) {
+        if (conditionMet(player))
+            pending = 1;
+    } else if (entryId(0) == 0) {
+        pending = 0;
+    } else if (pending) {
+        for (int32_t i = 0; i < TrickScoring::kComboEntries; ++i) {
+            int32_t id = entryId(i);
+            if (id == 0)
+                break;
+            for (int32_t p = 0; p < paramCount(params); ++p) {
+                if (itemDone && itemDone->get(p))
+                    continue;
+                int32_t wanted = paramAt(params, p);
+                if (id == wanted || trickMatches(wanted, id)) {
+                    if (itemDone)
+                        itemDone->set(p, 1);
+                    break;
+                }
+            }
+        }
+        pending = 0;
+        bool all = itemDone != nullptr;
+        for (int32_t p = 0; itemDone && p < itemDone->count(); ++p)
+            all = all && itemDone->get(p) != 0;
+        achieved = all ? 1 : 0;
+    }
+}
+
+// Kind 12: the listed track models touched (all of them, or `target` touches).
+void Objective::updateTouchedModels(cEntity* player)
+{
+    if (ObjectivePlayerLink::elementCheck(player) && conditionMet(player)) {
+        int32_t touched = ObjectivePlayerLink::touchedModel(player);
+        for (int32_t p = 0; p < paramCount(params); ++p)
+            if (paramAt(params, p) == touched)
+                progress += 1;
+    }
+    if (target == 0)
+        achieved = progress >= paramCount(params) ? 1 : 0;
+    else if (target > 0)
+        achieved = progress >= target ? 1 : 0;
+}
+
+// Kind 17: the points of a finished combination with the wanted trick, compared with the target.
+void Objective::updateTrickScore(cEntity* player)
+{
+    if (combinationEnded(player) && entryId(0) != 0) {
+        pending = 0;
+        int32_t wanted = paramAt(params, 0);
+        for (int32_t i = 0; i < TrickScoring::kComboEntries; ++i) {
+            int32_t id = entryId(i);
+            if (id == 0)
+                break;
+            if (id == wanted || trickMatches(wanted, id)) {
+                achieved = compare(op, TrickScoring::trickPoints, target) ? 1 : 0;
+                break;
+            }
+        }
+    }
+}
+
 bool Objective::update(cEntity* player)
 {
     if (mode == 0) {
@@ -365,34 +456,11 @@ bool Objective::update(cEntity* player)
         return achieved != 0;
     switch (kind) {
     case 3:
-        if (paramCount(params) > 1 && combinationEnded(player)) {
-            target -= TrickScoring::trickPoints;
-            pending = 0;
-        }
-        if (paramCount(params) > 1)
-            achieved = target < 1 ? 1 : 0;
+        updateTrickPoints(player);
         break;
     case 6:
     case 14:
-        if (paramAt(params, 0) == 2) {
-            achieved = compare(op, TrickScoring::grabPointsTotal, target) ? 1 : 0;
-            break;
-        }
-        if (combinationEnded(player)) {
-            int32_t wanted = paramAt(params, 0);
-            for (int32_t i = 0; i < TrickScoring::kComboEntries; ++i) {
-                int32_t id = entryId(i);
-                if (id == 0)
-                    break;
-                if (id == wanted || trickMatches(wanted, id) || (kind == 14 && wanted == 0)) {
-                    pending = 0;
-                    progress += entryPoints(i);
-                }
-            }
-            achieved = compare(op, progress, target) ? 1 : 0;
-            if (kind == 6)
-                progress = 0;
-        }
+        updateTrickCount(player);
         break;
     case 7:
         if (TrickScoring::trickInProgress) {
@@ -410,45 +478,10 @@ bool Objective::update(cEntity* player)
             updateSequence(player);
         break;
     case 11:
-        if (TrickScoring::trickInProgress) {
-            if (conditionMet(player))
-                pending = 1;
-        } else if (entryId(0) == 0) {
-            pending = 0;
-        } else if (pending) {
-            for (int32_t i = 0; i < TrickScoring::kComboEntries; ++i) {
-                int32_t id = entryId(i);
-                if (id == 0)
-                    break;
-                for (int32_t p = 0; p < paramCount(params); ++p) {
-                    if (itemDone && itemDone->get(p))
-                        continue;
-                    int32_t wanted = paramAt(params, p);
-                    if (id == wanted || trickMatches(wanted, id)) {
-                        if (itemDone)
-                            itemDone->set(p, 1);
-                        break;
-                    }
-                }
-            }
-            pending = 0;
-            bool all = itemDone != nullptr;
-            for (int32_t p = 0; itemDone && p < itemDone->count(); ++p)
-                all = all && itemDone->get(p) != 0;
-            achieved = all ? 1 : 0;
-        }
+        updateTrickSet(player);
         break;
     case 12:
-        if (ObjectivePlayerLink::elementCheck(player) && conditionMet(player)) {
-            int32_t touched = ObjectivePlayerLink::touchedModel(player);
-            for (int32_t p = 0; p < paramCount(params); ++p)
-                if (paramAt(params, p) == touched)
-                    progress += 1;
-        }
-        if (target == 0)
-            achieved = progress >= paramCount(params) ? 1 : 0;
-        else if (target > 0)
-            achieved = progress >= target ? 1 : 0;
+        updateTouchedModels(player);
         break;
     case 13:
         achieved = compare(op, ObjectivePlayerLink::rampsEntered(), target) ? 1 : 0;
@@ -464,19 +497,7 @@ bool Objective::update(cEntity* player)
         achieved = compare(op, tolv::jdiv(progress, 1000), target) ? 1 : 0;
         break;
     case 17:
-        if (combinationEnded(player) && entryId(0) != 0) {
-            pending = 0;
-            int32_t wanted = paramAt(params, 0);
-            for (int32_t i = 0; i < TrickScoring::kComboEntries; ++i) {
-                int32_t id = entryId(i);
-                if (id == 0)
-                    break;
-                if (id == wanted || trickMatches(wanted, id)) {
-                    achieved = compare(op, TrickScoring::trickPoints, target) ? 1 : 0;
-                    break;
-                }
-            }
-        }
+        updateTrickScore(player);
         break;
     case 18: {
         int32_t branch = ObjectivePlayerLink::forkBranch(player);

@@ -92,4 +92,10 @@ private:
     // The combination's processing for the "after a combination" kinds.
     bool combinationEnded(cEntity* player);
     void updateSequence(cEntity* player);
+    // The steps of update for the kinds that take more than a few lines.
+    void updateTrickPoints(cEntity* player);
+    void updateTrickCount(cEntity* player);
+    void updateTrickSet(cEntity* player);
+    void updateTouchedModels(cEntity* player);
+    void updateTrickScore(cEntity* player);
 };

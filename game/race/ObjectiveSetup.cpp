@@ -4,6 +4,7 @@
 #include "game/base/GameTables.h"
 #include "game/base/SaveRecord.h"
 #include "game/base/TextPack.h"
+#include "game/base/TableBuilders.h"
 #include "game/data/LoadStatics.h"
 #include "game/data/SceneSelection.h"
 #include "game/race/Objective.h"
@@ -29,16 +30,6 @@ constexpr int32_t kPopupTextX = 320;
 constexpr int32_t kPopupTextY = 162;
 constexpr int32_t kPopupFont = 1;
 constexpr int32_t kPopupExtra = 30;
-
-IntArray* intRow(ObjectArray* rows, int32_t i)
-{
-    if (!rows)
-        return nullptr;
-    Object* row = rows->get(i);
-    if (!row || row->classId != IntArray::kClassId)
-        return nullptr;
-    return static_cast<IntArray*>(row);
-}
 
 BoolArray* savedResultsOf(int32_t event)
 {
@@ -113,8 +104,8 @@ void ObjectiveSetup::createObjectives(int32_t event)
 {
     int32_t slot = 0;
     for (int32_t j = 0; j < 2; ++j) {
-        IntArray* r = intRow(GameTables::eventGoals, event * 2 + j);
-        IntArray* d = r ? intRow(GameTables::objectiveKinds, r->get(0)) : nullptr;
+        IntArray* r = game_tables::rowOf(GameTables::eventGoals, event * 2 + j);
+        IntArray* d = r ? game_tables::rowOf(GameTables::objectiveKinds, r->get(0)) : nullptr;
         for (int32_t m = 0; m < 3; ++m, ++slot) {
             if (!tolv::nullCheck(r) || !tolv::nullCheck(d))
                 continue;
@@ -124,7 +115,7 @@ void ObjectiveSetup::createObjectives(int32_t event)
             if (r->get(1) == -1 && r->get(2) == -1)
                 o = Objective::create(d->get(0), d->get(1), value, d->get(2), textId, false, m, d->get(3));
             else if (r->get(1) != -1)
-                o = Objective::createWithItems(d->get(0), d->get(1), intRow(GameTables::objectiveGroups, r->get(1)), d->get(2),
+                o = Objective::createWithItems(d->get(0), d->get(1), game_tables::rowOf(GameTables::objectiveGroups, r->get(1)), d->get(2),
                                                textId, false, m, d->get(3));
             else
                 o = Objective::createCounted(d->get(0), d->get(1), value, r->get(2), d->get(2), textId, false, m, d->get(3));
@@ -136,8 +127,8 @@ void ObjectiveSetup::createObjectives(int32_t event)
         }
     }
     for (int32_t k = 0; k < 6; ++k, ++slot) {
-        IntArray* r = intRow(GameTables::eventObjectives, event * 6 + k);
-        IntArray* d = r ? intRow(GameTables::objectiveKinds, r->get(0)) : nullptr;
+        IntArray* r = game_tables::rowOf(GameTables::eventObjectives, event * 6 + k);
+        IntArray* d = r ? game_tables::rowOf(GameTables::objectiveKinds, r->get(0)) : nullptr;
         if (!tolv::nullCheck(r) || !tolv::nullCheck(d))
             continue;
         int32_t textId = textIdOf(r->get(5), d);
@@ -147,10 +138,10 @@ void ObjectiveSetup::createObjectives(int32_t event)
         if (r1 == -1 && r2 == -1)
             o = Objective::create(d->get(0), d->get(1), r->get(3), d->get(2), textId, true, r->get(4), d->get(3));
         else if (r1 != -1 && r1 >= 0 && r2 >= 0)
-            o = Objective::createWithItemsAndTarget(d->get(0), d->get(1), intRow(GameTables::objectiveGroups, r1), r2, d->get(2),
+            o = Objective::createWithItemsAndTarget(d->get(0), d->get(1), game_tables::rowOf(GameTables::objectiveGroups, r1), r2, d->get(2),
                                                     textId, true, r->get(4), d->get(3));
         else if (r1 != -1)
-            o = Objective::createWithItems(d->get(0), d->get(1), intRow(GameTables::objectiveGroups, r1), d->get(2), textId, true,
+            o = Objective::createWithItems(d->get(0), d->get(1), game_tables::rowOf(GameTables::objectiveGroups, r1), d->get(2), textId, true,
                                            r->get(4), d->get(3));
         else
             o = Objective::createCounted(d->get(0), d->get(1), r->get(3), r2, d->get(2), textId, true, r->get(4), d->get(3));

@@ -14,6 +14,7 @@
 #include "game/race/RaceSetup.h"
 #include "game/race/cEntity.h"
 #include "game/base/GameState.h"
+#include "game/base/TableBuilders.h"
 #include "runtime/JavaMath.h"
 
 namespace {
@@ -26,13 +27,7 @@ int32_t iabs(int32_t v) { return v < 0 ? -v : v; }
 
 IntArray* trickAnimRow(int32_t trick)
 {
-    ObjectArray* rows = GameTables::trickAnims;
-    if (!rows)
-        return nullptr;
-    Object* row = rows->get(trick);
-    if (!row || row->classId != IntArray::kClassId)
-        return nullptr;
-    return static_cast<IntArray*>(row);
+    return game_tables::rowOf(GameTables::trickAnims, trick);
 }
 
 int32_t trickAnimAt(int32_t trick, int32_t i)

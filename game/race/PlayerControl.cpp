@@ -32,7 +32,6 @@ constexpr int32_t kLongPressFrames = 15;
 constexpr int32_t kForcedSpeedEvent = 2;
 
 int32_t keyOf(int32_t k) { return KeyInput::snapshotOf(k); }
-bool held(int32_t k) { return keyOf(k) > 0; }
 
 }
 
@@ -48,7 +47,7 @@ void cEntity::updatePlayer(int32_t dt)
         keyValue = jumpKey;
     RaceStatics::savedFocalLength = RaceView::focalLength.get();
     RaceStatics::savedCameraDistance = RaceView::cameraDistance.get();
-    bool up = held(1);
+    bool up = KeyInput::held(1);
 
     // Control: the autopilot, the keys on the ground, or the air control.
     if (RaceStatics::autoPilot) {
@@ -131,7 +130,7 @@ int32_t cEntity::groundControl(int32_t dt, int32_t jumpKey, bool up)
     TrickScoring::trickAxis1 = 0;
     TrickScoring::trickAxis2 = 0;
     int32_t steer = steerFromKeys();
-    if (held(2) && !jumpCharging) {
+    if (KeyInput::held(2) && !jumpCharging) {
         brakeOnCameraSegment();
     } else if (jumpKey < 0 && trickInput) {
         jumpFromGround();
@@ -159,8 +158,8 @@ int32_t cEntity::steerFromKeys()
 {
     // Left wins when both are held.
     int32_t steer = 0;
-    bool left = held(3);
-    bool right = held(4);
+    bool left = KeyInput::held(3);
+    bool right = KeyInput::held(4);
     if (left && !knocked && !jumpCharging) {
         steer = -maxLateralSpeed;
         turnDir = 2;
@@ -173,8 +172,8 @@ int32_t cEntity::steerFromKeys()
     if (left || right)
         cEntity::wideTurn = false;
     // The hard turn: its boost grows 3, 9, 81 while held and restarts on a change of side.
-    bool hardLeft = held(7) && left;
-    bool hardRight = held(8) && right;
+    bool hardLeft = KeyInput::held(7) && left;
+    bool hardRight = KeyInput::held(8) && right;
     if (hardLeft || hardRight) {
         turnRate = toFixed(360 - cEntity::wideBoost);
         if (cEntity::wideBoost == 0)

@@ -3,6 +3,7 @@
 #include "classlib/util/Random.h"
 #include "game/base/Career.h"
 #include "game/base/CoreMaths.h"
+#include "game/base/TableBuilders.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceStatics.h"
@@ -131,11 +132,8 @@ void resetObjectives()
 
 int32_t RaceSetup::currentEventKind()
 {
-    ObjectArray* events = Career::events;
-    Object* row = events ? events->get(ObjectiveSetup::currentEventIndex()) : nullptr;
-    if (!row || row->classId != IntArray::kClassId)
-        return 0;
-    return static_cast<IntArray*>(row)->get(3);
+    IntArray* row = game_tables::rowOf(Career::events, ObjectiveSetup::currentEventIndex());
+    return row ? row->get(3) : 0;
 }
 
 void RaceSetup::allocRowArrays()

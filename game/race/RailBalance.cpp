@@ -16,8 +16,6 @@ namespace {
 
 constexpr int32_t kTapWindowMs = 400;
 
-bool held(int32_t key) { return KeyInput::snapshotOf(key) > 0; }
-
 // The last key of the combination buffer was this one, less than 400 ms ago.
 bool tapped(int32_t key)
 {
@@ -32,8 +30,8 @@ bool tapped(int32_t key)
 void cEntity::railBalanceStep(int32_t dt)
 {
     // 1. The player's push, or a jump off.
-    bool left = held(3) || tapped(3);
-    bool right = !left && (held(4) || tapped(4));
+    bool left = KeyInput::held(3) || tapped(3);
+    bool right = !left && (KeyInput::held(4) || tapped(4));
     if (left) {
         int32_t push = RaceStatics::balancePush > 10000 ? RaceStatics::balancePush.get() : 10000;
         RaceStatics::balancePush = push + tolv::jshr(dt * 9000, 12);
@@ -42,8 +40,8 @@ void cEntity::railBalanceStep(int32_t dt)
         RaceStatics::balancePush = push - tolv::jshr(dt * 9000, 12);
     } else {
         bool fiveReleased = KeyInput::snapshotOf(5) < 0;
-        if ((fiveReleased || held(7) || held(8)) && boostTimer < 1) {
-            jumpOffRail(fiveReleased, held(7));
+        if ((fiveReleased || KeyInput::held(7) || KeyInput::held(8)) && boostTimer < 1) {
+            jumpOffRail(fiveReleased, KeyInput::held(7));
             return;
         }
         RaceStatics::balancePush = 0;
@@ -54,7 +52,7 @@ void cEntity::railBalanceStep(int32_t dt)
     int32_t deg = tolv::jshr(angle * 360, 11);
     int32_t quarter = CoreMaths::angleQuarter;
     int32_t lean = tolv::jshr(CoreMaths::cosFixed(quarter - (angle - quarter)) * 10000 + 2048, 12);
-    if ((held(3) && deg < 85) || (held(4) && deg > 95))
+    if ((KeyInput::held(3) && deg < 85) || (KeyInput::held(4) && deg > 95))
         lean = lean / 10;
     RaceStatics::balanceLean = lean;
 

@@ -5,15 +5,16 @@
 #include "game/base/CoreMaths.h"
 #include "game/data/TrackTables.h"
 #include "game/race/RaceConstants.h"
+#include "game/race/RaceMaths.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/cEntity.h"
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
 
-namespace {
+using race_maths::absInt;
+using race_maths::toFixed;
 
-int32_t absInt(int32_t v) { return v < 0 ? -v : v; }
-int32_t toFixed(int32_t x) { return tolv::jshl(x, 12); }
+namespace {
 
 // Element m of a Vantor pair; 0 (with a log line) when the table is missing.
 int32_t pairOf(IntArray* pair, int32_t m)

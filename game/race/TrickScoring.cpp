@@ -7,6 +7,7 @@
 #include "game/base/LifecycleStatics.h"
 #include "game/base/Util.h"
 #include "game/base/TextPack.h"
+#include "game/base/TableBuilders.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/cEntity.h"
@@ -20,15 +21,6 @@
 
 namespace {
 
-IntArray* intRow(ObjectArray* rows, int32_t i)
-{
-    if (!rows)
-        return nullptr;
-    Object* row = rows->get(i);
-    if (!row || row->classId != IntArray::kClassId)
-        return nullptr;
-    return static_cast<IntArray*>(row);
-}
 
 int32_t intAt(IntArray* a, int32_t i) { return a ? a->get(i) : 0; }
 
@@ -49,7 +41,7 @@ bool isSpecial(int32_t id) { return id == 76 || id == 77 || id == 81 || id == 87
 String* emptyText() { return StaticClass::stringConstant(tolv::sc::kEmptyText); }
 
 // The entry's {id, repeat count} pair of the combination.
-IntArray* comboEntry(int32_t i) { return intRow(GameTables::trickHistory, i); }
+IntArray* comboEntry(int32_t i) { return game_tables::rowOf(GameTables::trickHistory, i); }
 
 // The player continues a chain: a trick is pending and its phase is -1 or 2, or the chosen
 // animation is one of the air animations 10, 11, 12.
@@ -162,7 +154,7 @@ void TrickScoring::restartComboWithHeldKey()
 
 bool TrickScoring::trickAxesAgree(int32_t trick, bool invert)
 {
-    IntArray* axes = intRow(GameTables::trickAxes, trick);
+    IntArray* axes = game_tables::rowOf(GameTables::trickAxes, trick);
     if (!tolv::nullCheck(axes))
         return false;
     int32_t sign = invert ? -1 : 1;
@@ -171,7 +163,7 @@ bool TrickScoring::trickAxesAgree(int32_t trick, bool invert)
 
 void TrickScoring::accumulateTrickAxes(int32_t trick, bool invert)
 {
-    IntArray* axes = intRow(GameTables::trickAxes, trick);
+    IntArray* axes = game_tables::rowOf(GameTables::trickAxes, trick);
     if (!tolv::nullCheck(axes))
         return;
     if (trickAxis1 == 0)
@@ -186,7 +178,7 @@ int32_t TrickScoring::trickRecordOf(int32_t trickId)
 {
     ObjectArray* records = GameTables::trickScores;
     for (int32_t k = 0; records && k < records->count(); ++k) {
-        IntArray* record = intRow(records, k);
+        IntArray* record = game_tables::rowOf(records, k);
         if (record && record->count() >= 1 && record->get(0) == trickId)
             return k;
     }
@@ -370,7 +362,7 @@ void TrickScoring::updateTricks()
         if (style) {
             int32_t k = trickRecordOf(id);
             if (k >= 0)
-                addAt(stats, 13, intAt(intRow(GameTables::trickScores, k), 1));
+                addAt(stats, 13, intAt(game_tables::rowOf(GameTables::trickScores, k), 1));
         }
     }
     if (record && intAt(record, 1) < trickPoints)

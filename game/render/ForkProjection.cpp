@@ -14,13 +14,13 @@ using render::jdiv;
 using render::jrem;
 using render::jshl;
 
-using render::at;
+using render::valueAt;
 using render::segmentStep;
 using render::sinFixed;
 
 namespace {
 
-int32_t slopeStep(int32_t segment, int32_t pitch) { return segmentStep(sinFixed(at(TrackTables::segmentSlope.get(), segment) - pitch)); }
+int32_t slopeStep(int32_t segment, int32_t pitch) { return segmentStep(sinFixed(valueAt(TrackTables::segmentSlope.get(), segment) - pitch)); }
 
 // One step back from the start of segment s to the start of the segment before it along the
 // chosen branch: the exact inverse of the projection's step out of that segment (its heading
@@ -28,13 +28,13 @@ int32_t slopeStep(int32_t segment, int32_t pitch) { return segmentStep(sinFixed(
 void stepBack(int32_t& s, int32_t& heading, int32_t& x, int32_t& z, int32_t& y, int32_t pitch, bool left)
 {
     const int32_t n = TrackTables::trackSegmentCount;
-    heading -= at(TrackTables::segmentCurve.get(), s);
+    heading -= valueAt(TrackTables::segmentCurve.get(), s);
     const int32_t e = TrackModel::findForkEntryByBranch(s);
     const int32_t j = e >= 0 ? -1 : TrackModel::findJoinEntryByTarget(s);
     if (e >= 0)
-        s = at(TrackTables::trackForks.get(), e + (left ? 0 : 1));
+        s = valueAt(TrackTables::trackForks.get(), e + (left ? 0 : 1));
     else if (j >= 0)
-        s = at(TrackTables::trackJoins.get(), j + (left ? 0 : 1));
+        s = valueAt(TrackTables::trackJoins.get(), j + (left ? 0 : 1));
     else
         s = s - 1 < 0 ? n - 1 : s - 1;
     x += segmentStep(sinFixed(heading));
@@ -80,12 +80,12 @@ void ForkProjection::traceTrackPath(int32_t x, int32_t z, int32_t y, int32_t hea
             const int32_t e = TrackModel::findForkEntry(s);
             const int32_t j = e >= 0 ? -1 : TrackModel::findJoinEntry(s);
             if (e >= 0)
-                s = at(TrackTables::trackForks.get(), e + (left ? 2 : 3));
+                s = valueAt(TrackTables::trackForks.get(), e + (left ? 2 : 3));
             else if (j >= 0)
-                s = at(TrackTables::trackJoins.get(), j + (left ? 2 : 3)); // the left branch's way on, or the right's
+                s = valueAt(TrackTables::trackJoins.get(), j + (left ? 2 : 3)); // the left branch's way on, or the right's
             else
                 s = s + 1 >= n ? 0 : s + 1;
-            heading += at(TrackTables::segmentCurve.get(), s);
+            heading += valueAt(TrackTables::segmentCurve.get(), s);
         }
     }
     storeTraced(s, heading, x, z, y);
@@ -98,10 +98,10 @@ void ForkProjection::startMainPassOnBranch(int32_t& segment, int32_t& heading, i
         return;
     IntArray* forks = TrackTables::trackForks;
     RenderStatics::secondPassPending = 1;
-    RenderStatics::tracedOnLeft = segment == at(forks, e + 2) ? 1 : 0;
+    RenderStatics::tracedOnLeft = segment == valueAt(forks, e + 2) ? 1 : 0;
     // Back to the fork segment's start; the pass that starts there takes its own branch at the
     // fork.
-    traceTrackPath(x, z, y, heading, segment, at(forks, e), RaceView::cameraPitch, RenderStatics::tracedOnLeft);
+    traceTrackPath(x, z, y, heading, segment, valueAt(forks, e), RaceView::cameraPitch, RenderStatics::tracedOnLeft);
     if (!RenderStatics::tracedOnLeft) {
         // The eye is on the right branch: the main pass starts at the fork and shows the left
         // branch; the second pass starts at the eye and shows the eye's own branch.
@@ -136,9 +136,9 @@ void ForkProjection::recordJoinAhead(int32_t row, int32_t lastSegment, int32_t s
         return;
     IntArray* joins = TrackTables::trackJoins;
     RenderStatics::secondPassPending = 1;
-    RenderStatics::tracedOnLeft = lastSegment == at(joins, j) ? 1 : 0;
+    RenderStatics::tracedOnLeft = lastSegment == valueAt(joins, j) ? 1 : 0;
     RenderStatics::joinRow = row;
-    const int32_t joinSegment = at(joins, j + 2);
+    const int32_t joinSegment = valueAt(joins, j + 2);
     traceTrackPath(x, z, y, heading, segment, joinSegment, RaceView::cameraPitch, RenderStatics::tracedOnLeft);
     // The second pass starts `row` segments before the other branch's last segment, walking
     // back along that branch (through the fork when it is shorter), so that its row row + 15
@@ -162,7 +162,7 @@ void ForkProjection::repairJoin()
     int32_t x = RaceView::rowX->get(joinPoint), z = RaceView::rowZ->get(joinPoint), y = RaceView::rowY->get(joinPoint);
     for (int32_t r = last; r >= RenderStatics::kSecondPassFirstRow; --r) {
         const int32_t s = RenderStatics::rowSegment->get(r);
-        const int32_t w = at(TrackTables::segmentHalfWidth.get(), s);
+        const int32_t w = valueAt(TrackTables::segmentHalfWidth.get(), s);
         const int32_t dx = -sinFixed(RenderStatics::rowHeading->get(r));
         const int32_t dy = sinFixed(SegmentProjection::segmentPitch(s));
         const int32_t px = x, pz = z, py = y;

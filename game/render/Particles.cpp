@@ -14,17 +14,17 @@
 #include "game/render/SceneLayerStatics.h"
 #include "game/race/Spray.h"
 #include "game/base/GameState.h"
+#include "game/base/TableBuilders.h"
 #include "game/race/cEntity.h"
 #include "game/race/RaceTiming.h"
 #include "game/race/RaceView.h"
 
-using render::at;
+using render::valueAt;
 using render::jdiv;
 using render::jrem;
 
 namespace {
 
-constexpr int32_t kOne = 4096;
 constexpr int32_t kSpeedLines = 5;
 constexpr int32_t kFastKmh = 110;
 constexpr int32_t kStreakStillKmh = 51;
@@ -102,8 +102,7 @@ void Particles::spawnWeatherParticle(int32_t slot)
             drift = -drift;
         SceneLayerStatics::weatherDriftX->set(slot, static_cast<int8_t>(drift));
         SceneLayerStatics::weatherFall->set(slot, static_cast<int8_t>(-1));
-        ObjectArray* rows = GameTables::weatherColours;
-        auto* row0 = rows && rows->count() > 0 ? static_cast<IntArray*>(rows->get(0)) : nullptr;
+        IntArray* row0 = game_tables::intRowAt(GameTables::weatherColours, 0);
         const int32_t n = row0 ? row0->count() : 0;
         SceneLayerStatics::weatherColour->set(slot, static_cast<int8_t>(CoreMaths::effectRandomRange(0, n - 1)));
     } else if (mode == kModeStreaks) {
@@ -130,7 +129,7 @@ void Particles::paintWeather(bool animate)
     if (mode == kModeNone || SceneLayerStatics::weatherDensity == 0 || !weatherReady() || !RenderStatics::rowScale)
         return;
     cEntity* player = render::playerEntity();
-    if (player && at(TrackTables::segmentMarked.get(), player->segment) != 0)
+    if (player && valueAt(TrackTables::segmentMarked.get(), player->segment) != 0)
         return;
     javax_microedition_lcdui_Graphics* g = render::graphics();
     RaceOverlays::resetClip();
@@ -173,11 +172,11 @@ void Particles::paintWeather(bool animate)
             if (mode == kModeFlakes) {
                 ObjectArray* rows = GameTables::weatherColours;
                 const int32_t variant = SceneSelection::lightingVariant;
-                auto* row = rows && variant >= 0 && variant < rows->count() ? static_cast<IntArray*>(rows->get(variant)) : nullptr;
-                RenderDraw::setColor(g, at(row, colour));
+                IntArray* row = game_tables::intRowAt(rows, variant);
+                RenderDraw::setColor(g, valueAt(row, colour));
                 RenderDraw::fillRect(g, sx, sy, s, s);
             } else if (mode == kModeStreaks) {
-                RenderDraw::setColor(g, at(GameTables::weatherGreys.get(), colour));
+                RenderDraw::setColor(g, valueAt(GameTables::weatherGreys.get(), colour));
                 RenderDraw::drawLine(g, sx, sy, sx - s, sy + s + 2);
             }
         }
@@ -234,7 +233,7 @@ int32_t Particles::blendColour(int32_t rgb0, int32_t rgb1, int32_t t)
     int32_t out = 0;
     for (int32_t shift = 16; shift >= 0; shift -= 8) {
         const int32_t c0 = (rgb0 >> shift) & 0xFF, c1 = (rgb1 >> shift) & 0xFF;
-        out |= channelOr255((c1 * t + c0 * (kOne - t)) >> 12) << shift;
+        out |= channelOr255((c1 * t + c0 * (render::kOne - t)) >> 12) << shift;
     }
     return out;
 }

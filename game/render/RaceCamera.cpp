@@ -18,7 +18,7 @@ using render::jdiv;
 using render::jrem;
 using render::jshl;
 
-using render::at;
+using render::valueAt;
 using render::sinFixed;
 
 namespace {
@@ -41,10 +41,10 @@ int32_t RaceCamera::nextSegmentForRider(int32_t s, int32_t forkBranch)
 {
     const int32_t e = TrackModel::findForkEntry(s);
     if (e >= 0)
-        return wrapSegment(at(TrackTables::trackForks.get(), e + (forkBranch == 1 ? 3 : 2)));
+        return wrapSegment(valueAt(TrackTables::trackForks.get(), e + (forkBranch == 1 ? 3 : 2)));
     const int32_t j = TrackModel::findJoinEntry(s);
     if (j >= 0)
-        return wrapSegment(at(TrackTables::trackJoins.get(), j + 2));
+        return wrapSegment(valueAt(TrackTables::trackJoins.get(), j + 2));
     return wrapSegment(s + 1);
 }
 
@@ -52,7 +52,7 @@ int32_t RaceCamera::previousSegmentForEye(int32_t s)
 {
     const int32_t e = TrackModel::findForkEntryByBranch(s);
     if (e >= 0)
-        return wrapSegment(at(TrackTables::trackForks.get(), e));
+        return wrapSegment(valueAt(TrackTables::trackForks.get(), e));
     return wrapSegment(s - 1);
 }
 
@@ -72,7 +72,7 @@ void RaceCamera::updateCamera()
     RaceView::cameraSegment = p->segment;
     RaceView::cameraSubPosition = p->subPosition - RenderStatics::kScaleNumerator;
     if (p->segment != p->prevSegment)
-        RaceView::curveLeanTarget = 3 * at(curve, jrem(RaceView::cameraSegment + RenderStatics::curveLookAhead, n));
+        RaceView::curveLeanTarget = 3 * valueAt(curve, jrem(RaceView::cameraSegment + RenderStatics::curveLookAhead, n));
     while (RaceView::cameraSubPosition < 0) {
         RaceView::cameraSubPosition += 256;
         RaceView::cameraSegment = previousSegmentForEye(RaceView::cameraSegment);
@@ -103,7 +103,7 @@ void RaceCamera::updateCamera()
     }
 
     RenderStatics::cameraX = p->lateral - Entity::bankDegrees;
-    RaceView::cameraHeading = -((at(curve, RaceView::cameraSegment) * RaceView::cameraSubPosition) >> 8);
+    RaceView::cameraHeading = -((valueAt(curve, RaceView::cameraSegment) * RaceView::cameraSubPosition) >> 8);
 
     // The view follows the rider's bank angle through a delay line.
     if (IntArray* history = RenderStatics::steerHistory) {
@@ -136,7 +136,7 @@ void RaceCamera::updateCamera()
         }
         RenderStatics::cameraX += (jshl(-sinFixed(h), 8) + 2048) >> 12;
         s = nextSegmentForRider(s, branch);
-        h += at(curve, s);
+        h += valueAt(curve, s);
     }
     RenderStatics::cameraX += static_cast<int32_t>((-static_cast<int64_t>(sinFixed(h)) * p->subPosition + 2048) >> 12);
     RenderStatics::cameraX += RaceView::cameraLateralShift;

@@ -23,6 +23,7 @@
 #include "game/sprites/CachedFrames.h"
 #include "game/sprites/GameText.h"
 #include "game/base/GameState.h"
+#include "game/base/TableBuilders.h"
 #include "game/race/RaceTiming.h"
 #include "game/sprites/SoftKeys.h"
 #include "game/race/RaceView.h"
@@ -31,14 +32,13 @@
 #include "runtime/String.h"
 #include "runtime/StringConstants.h"
 
-using render::at;
+using render::valueAt;
 using render::jdiv;
 using render::jrem;
 using Graphics = javax_microedition_lcdui_Graphics;
 
 namespace {
 
-constexpr int32_t kOne = 4096;
 constexpr int32_t kFlySteps = 10;
 constexpr int32_t kScoreX = 527;
 constexpr int32_t kScoreY = 20;
@@ -199,7 +199,7 @@ void RaceHud::paintHud()
         if (!player->fallen)
             ++player->directionChanges;
     }
-    if (RenderStatics::secondPassPending && player && player->segment < at(TrackModel::forkTable.get(), TrackModel::lastForkEntry)) {
+    if (RenderStatics::secondPassPending && player && player->segment < valueAt(TrackModel::forkTable.get(), TrackModel::lastForkEntry)) {
         const bool frozen = GameState::gameState >= 52 && GameState::previousState < GameState::kStateRace;
         const int32_t clock = frozen ? GameState::raceScreenEntryFrame.get() : GameState::frameCount.get();
         CachedFrames::paintAnim(g, render::spriteAt(kForkHintSprite), 0, clock, 320, 240);
@@ -224,11 +224,7 @@ void RaceHud::paintMedalGauge()
 {
     if (!Career::careerMode)
         return;
-    ObjectArray* rows = GameTables::eventGoals;
-    const int32_t index = currentEvent() * 2;
-    if (!rows || index < 0 || index >= rows->count())
-        return;
-    auto* t = static_cast<IntArray*>(rows->get(index));
+    IntArray* t = game_tables::intRowAt(GameTables::eventGoals, currentEvent() * 2);
     if (!t || t->count() < 6 || t->get(0) != kMedalGoalKind)
         return;
     const int32_t s = TrickScoring::displayedScore;
@@ -443,15 +439,15 @@ void RaceHud::updateHudPulse()
             SceneLayerStatics::hudPulseDelay -= dt;
         return;
     }
-    const int32_t duration = at(SceneLayerStatics::hudPulseDurations.get(), phase);
+    const int32_t duration = valueAt(SceneLayerStatics::hudPulseDurations.get(), phase);
     const int32_t time = SceneLayerStatics::hudPulseTime;
     // A phase of no duration shows its end value.
     if (phase == 0)
-        SceneLayerStatics::hudPulseValue = duration > 0 ? kOne / 2 + jdiv((2 * kOne - kOne / 2) * time, duration) : 2 * kOne;
+        SceneLayerStatics::hudPulseValue = duration > 0 ? render::kOne / 2 + jdiv((2 * render::kOne - render::kOne / 2) * time, duration) : 2 * render::kOne;
     else if (phase == 1)
-        SceneLayerStatics::hudPulseValue = kOne;
+        SceneLayerStatics::hudPulseValue = render::kOne;
     else
-        SceneLayerStatics::hudPulseValue = duration > 0 ? kOne - jdiv(kOne * time, duration) : 0;
+        SceneLayerStatics::hudPulseValue = duration > 0 ? render::kOne - jdiv(render::kOne * time, duration) : 0;
     SceneLayerStatics::hudPulseTime = time + dt;
     if (SceneLayerStatics::hudPulseTime >= duration) {
         SceneLayerStatics::hudPulseTime = 0;

@@ -30,7 +30,7 @@ using render::jdiv;
 using render::jrem;
 using render::jshl;
 
-using render::at;
+using render::valueAt;
 
 namespace {
 
@@ -70,10 +70,10 @@ void paintSpeedLines()
     RaceCamera::clipRectUnshaken(1, 1, 638, 478);
     const int32_t centreY = 250 + RenderStatics::gearEffect;
     for (int32_t i = 0; i < 5; ++i) {
-        const int32_t angle = at(lines, 2 * i), offset = at(lines, 2 * i + 1);
+        const int32_t angle = valueAt(lines, 2 * i), offset = valueAt(lines, 2 * i + 1);
         const int32_t n = (60 - RenderStatics::gearEffect) + offset;
         const int32_t s = render::sinFixed(angle), c = CoreMaths::cosFixed(angle);
-        RenderDraw::setColor(g, at(GameTables::speedLineColours.get(), SceneSelection::lightingVariant));
+        RenderDraw::setColor(g, valueAt(GameTables::speedLineColours.get(), SceneSelection::lightingVariant));
         const int32_t inner = 16 * jdiv(n, 10);
         RenderDraw::drawLine(g, RenderStatics::kCentreX + ((s * 320) >> 12), centreY + ((c * 320) >> 12), RenderStatics::kCentreX + RenderStatics::trackDriftX + ((s * inner) >> 12),
                              centreY + ((c * inner) >> 12));

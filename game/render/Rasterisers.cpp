@@ -148,7 +148,7 @@ void Rasterisers::clipProjectTriangle(IntArray* triangle, bool clip)
         if (!(sameZ && previous->get(3 * i + 2) == y))
             RenderStatics::projectedVertices[3 + i] = RaceView::horizonY - jdiv(f * y, z);
     }
-    RenderDraw::setColor(render::graphics(), render::at(RenderStatics::triangleColour.get(), 9));
+    RenderDraw::setColor(render::graphics(), render::valueAt(RenderStatics::triangleColour.get(), 9));
     fillTriangleClipped(RenderStatics::projectedVertices[0], RenderStatics::projectedVertices[3], RenderStatics::projectedVertices[1], RenderStatics::projectedVertices[4],
                         RenderStatics::projectedVertices[2], RenderStatics::projectedVertices[5]);
     copyInts(triangle, previous, 0, 0, 10);

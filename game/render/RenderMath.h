@@ -1,9 +1,10 @@
 #pragma once
-// Small helpers the race renderer's files share: the fixed-point sine, table reads that fall back
-// to 0 outside a table, and the Graphics the renderer draws on.
+// Small helpers the race renderer's files share: the fixed-point sine, the safe table read and
+// the Graphics the renderer draws on.
 
 #include "game/base/CoreMaths.h"
 #include "game/base/GameState.h"
+#include "game/base/TableBuilders.h"
 #include "runtime/Arrays.h"
 #include "runtime/JavaMath.h"
 
@@ -18,6 +19,9 @@ using tolv::jshl;
 // sin(a) as the game takes it: cos(512 - a) from the quarter-wave table, 4096 = 1.
 inline int32_t sinFixed(int32_t angle) { return CoreMaths::cosFixed(512 - angle); }
 
+// 1 in the renderer's fixed point.
+constexpr int32_t kOne = 4096;
+
 // One segment of depth (256) times a fixed-point direction.
 inline int32_t segmentStep(int32_t v) { return v >> 4; }
 
@@ -29,11 +33,7 @@ inline int64_t clampLong(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo
 
 // Element i of a table, 0 when the table is missing or shorter: tables read from track data that
 // may be absent.
-template<typename Array>
-inline int32_t at(Array* table, int32_t i)
-{
-    return table && static_cast<uint32_t>(i) < static_cast<uint32_t>(table->count()) ? static_cast<int32_t>(table->elements()[i]) : 0;
-}
+using game_tables::valueAt;
 
 // The back buffer's Graphics, which every race painter draws on.
 inline javax_microedition_lcdui_Graphics* graphics() { return GameState::currentGraphics; }

@@ -21,7 +21,7 @@ using render::jdiv;
 using render::jrem;
 using render::jshl;
 
-using render::at;
+using render::valueAt;
 
 namespace {
 
@@ -49,24 +49,24 @@ void paintZoneModels(int32_t r, int32_t s, int32_t fog)
     const int32_t n = TrackTables::trackSegmentCount;
     const int32_t zones = TrackTables::zoneCount;
     for (int32_t k = 0; k < zones; ++k) {
-        if (at(TrackTables::zoneFirst.get(), k) > s || s > at(TrackTables::zoneLast.get(), k))
+        if (valueAt(TrackTables::zoneFirst.get(), k) > s || s > valueAt(TrackTables::zoneLast.get(), k))
             continue;
-        const int32_t period = at(TrackTables::zonePeriod.get(), k);
-        if (period <= 0 || jrem(at(TrackTables::zoneFirst.get(), k) + s, period) != 0)
+        const int32_t period = valueAt(TrackTables::zonePeriod.get(), k);
+        if (period <= 0 || jrem(valueAt(TrackTables::zoneFirst.get(), k) + s, period) != 0)
             return;
         int32_t far = s + period;
         if (far >= n)
             far -= n;
-        const int32_t flags = at(TrackTables::zoneFlags.get(), k);
-        const int32_t leftModel = at(TrackTables::zoneLeftModel.get(), k), rightModel = at(TrackTables::zoneRightModel.get(), k);
+        const int32_t flags = valueAt(TrackTables::zoneFlags.get(), k);
+        const int32_t leftModel = valueAt(TrackTables::zoneLeftModel.get(), k), rightModel = valueAt(TrackTables::zoneRightModel.get(), k);
         if (leftModel != kNoModel) {
-            RenderStatics::zoneEdgeNear = -at(TrackTables::segmentHalfWidth.get(), s);
-            RenderStatics::zoneEdgeFar = -at(TrackTables::segmentHalfWidth.get(), far);
+            RenderStatics::zoneEdgeNear = -valueAt(TrackTables::segmentHalfWidth.get(), s);
+            RenderStatics::zoneEdgeFar = -valueAt(TrackTables::segmentHalfWidth.get(), far);
             TrackModels::drawTrackSegment(leftModel, r, s, flags & 1, fog, true);
         }
         if (rightModel != kNoModel) {
-            RenderStatics::zoneEdgeNear = at(TrackTables::segmentHalfWidth.get(), s);
-            RenderStatics::zoneEdgeFar = at(TrackTables::segmentHalfWidth.get(), far);
+            RenderStatics::zoneEdgeNear = valueAt(TrackTables::segmentHalfWidth.get(), s);
+            RenderStatics::zoneEdgeFar = valueAt(TrackTables::segmentHalfWidth.get(), far);
             TrackModels::drawTrackSegment(rightModel, r, s, (flags & 2) != 0, fog, true);
         }
         RenderStatics::zoneEdgeNear = 0;
@@ -84,9 +84,9 @@ void paintPlacement(int32_t r, int32_t type)
         return;
     int32_t px = placementX->get(id);
     const int32_t kind = placementKind->get(id);
-    const int32_t w = at(TrackTables::objectKindWidth.get(), kind);
+    const int32_t w = valueAt(TrackTables::objectKindWidth.get(), kind);
     const bool mirrored = (type & 0x800) == 0;
-    const int32_t effect = at(TrackTables::objectKindEffect.get(), kind);
+    const int32_t effect = valueAt(TrackTables::objectKindEffect.get(), kind);
     const int32_t scale = RenderStatics::rowScale->get(r);
     if (effect == 0) {
         const int32_t z = RaceView::rowZ->get(r);
@@ -98,7 +98,7 @@ void paintPlacement(int32_t r, int32_t type)
         const int32_t sc = (jdiv((TrackTables::objectZoom + RenderStatics::kScaleNumerator) * 4096 * 100, z)) >> 5;
         RenderDraw::drawScaledFrame(render::graphics(), RenderStatics::kObjectTileBase + kind, sc, sc,
                                     (((px + RaceView::rowX->get(r)) * scale) >> 12) + RenderStatics::kCentreX,
-                                    RaceView::horizonY - (((at(TrackTables::objectKindHeight.get(), kind) + RaceView::rowY->get(r)) * scale) >> 12),
+                                    RaceView::horizonY - (((valueAt(TrackTables::objectKindHeight.get(), kind) + RaceView::rowY->get(r)) * scale) >> 12),
                                     mirrored ? 1 : 0);
     } else if (effect >= 1 && effect <= 3) {
         if (w == 0 || r + 2 > 13)
@@ -121,9 +121,9 @@ void paintElements(int32_t r, int32_t s, int32_t fog)
     ShortArray* starts = TrackTables::segmentFirstElement;
     if (s >= TrackTables::trackSegmentCount || !starts)
         return;
-    const int32_t end = at(starts, s + 1);
-    for (int32_t e = at(starts, s); e < end; ++e) {
-        const int32_t t = at(TrackTables::elementType.get(), e) & 0xFFFF;
+    const int32_t end = valueAt(starts, s + 1);
+    for (int32_t e = valueAt(starts, s); e < end; ++e) {
+        const int32_t t = valueAt(TrackTables::elementType.get(), e) & 0xFFFF;
         if (t == 0)
             continue;
         switch (t >> 12) {
@@ -131,18 +131,18 @@ void paintElements(int32_t r, int32_t s, int32_t fog)
             TrackModels::drawTrackSegment(t & 0x7FF, r, e, (t & 0x800) != 0, fog, false);
             break;
         case 10:
-            SlopeStrips::paintSlopeStrip(e, r, at(TrackTables::elementLeft.get(), e), at(TrackTables::elementRight.get(), e), t & 0xFF,
-                                         at(GameTables::rampColours.get(), SceneSelection::lightingVariant), true);
+            SlopeStrips::paintSlopeStrip(e, r, valueAt(TrackTables::elementLeft.get(), e), valueAt(TrackTables::elementRight.get(), e), t & 0xFF,
+                                         valueAt(GameTables::rampColours.get(), SceneSelection::lightingVariant), true);
             break;
         case 11: {
             const int32_t k = t & 0xFF;
             if (k == 255)
                 break;
-            if (at(TrackTables::blockTopColour.get(), k) == 0)
-                SlopeStrips::paintSlopeStrip(e, r, at(TrackTables::elementLeft.get(), e), at(TrackTables::elementRight.get(), e), at(TrackTables::blockTexture.get(), k),
-                                             at(TrackTables::blockWallColour.get(), k), false);
+            if (valueAt(TrackTables::blockTopColour.get(), k) == 0)
+                SlopeStrips::paintSlopeStrip(e, r, valueAt(TrackTables::elementLeft.get(), e), valueAt(TrackTables::elementRight.get(), e), valueAt(TrackTables::blockTexture.get(), k),
+                                             valueAt(TrackTables::blockWallColour.get(), k), false);
             else
-                SlopeStrips::paintSlopeStrip(e, r, at(TrackTables::elementLeft.get(), e), at(TrackTables::elementRight.get(), e), -1, k, false);
+                SlopeStrips::paintSlopeStrip(e, r, valueAt(TrackTables::elementLeft.get(), e), valueAt(TrackTables::elementRight.get(), e), -1, k, false);
             break;
         }
         case 1:

@@ -17,7 +17,7 @@ using render::jdiv;
 using render::jrem;
 using render::jshl;
 
-using render::at;
+using render::valueAt;
 using render::segmentStep;
 using render::sinFixed;
 
@@ -29,10 +29,10 @@ int32_t sideProfile(int32_t segment, int32_t side)
     ObjectArray* profiles = TrackTables::surfaceOffsets;
     if (!profiles)
         return 0;
-    const int32_t surface = at(TrackTables::segmentFlags.get(), segment) & 0xFF;
+    const int32_t surface = valueAt(TrackTables::segmentFlags.get(), segment) & 0xFF;
     if (surface >= profiles->count())
         return 0;
-    return at(static_cast<IntArray*>(profiles->get(surface)), side);
+    return valueAt(static_cast<IntArray*>(profiles->get(surface)), side);
 }
 
 int32_t wrap(int32_t s)
@@ -47,10 +47,10 @@ int32_t successor(int32_t s, bool mainPass)
 {
     const int32_t e = TrackModel::findForkEntry(s);
     if (e >= 0)
-        return wrap(at(TrackTables::trackForks.get(), e + (mainPass ? 2 : 3)));
+        return wrap(valueAt(TrackTables::trackForks.get(), e + (mainPass ? 2 : 3)));
     const int32_t j = TrackModel::findJoinEntry(s);
     if (j >= 0)
-        return wrap(at(TrackTables::trackJoins.get(), j + 2));
+        return wrap(valueAt(TrackTables::trackJoins.get(), j + 2));
     return wrap(s + 1);
 }
 
@@ -84,7 +84,7 @@ int32_t heightToPlayer(int32_t startSegment, int32_t segment, int32_t subPositio
 
 }
 
-int32_t SegmentProjection::segmentPitch(int32_t segment) { return at(TrackTables::segmentSlope.get(), segment) - RaceView::cameraPitch; }
+int32_t SegmentProjection::segmentPitch(int32_t segment) { return valueAt(TrackTables::segmentSlope.get(), segment) - RaceView::cameraPitch; }
 
 int32_t SegmentProjection::segmentLift(int32_t segment)
 {
@@ -92,10 +92,10 @@ int32_t SegmentProjection::segmentLift(int32_t segment)
     ShortArray* starts = TrackTables::segmentFirstElement;
     if (segment < 0 || segment >= n || !starts)
         return 0;
-    const int32_t end = at(starts, segment + 1);
-    for (int32_t e = at(starts, segment); e < end; ++e) {
-        if (((at(TrackTables::elementType.get(), e) & 0xFFFF) >> 12) == 12)
-            return ((at(TrackTables::elementValue.get(), e) & 0xFFFF) >> 6) & 0x3FC;
+    const int32_t end = valueAt(starts, segment + 1);
+    for (int32_t e = valueAt(starts, segment); e < end; ++e) {
+        if (((valueAt(TrackTables::elementType.get(), e) & 0xFFFF) >> 12) == 12)
+            return ((valueAt(TrackTables::elementValue.get(), e) & 0xFFFF) >> 6) & 0x3FC;
     }
     return 0;
 }
@@ -126,7 +126,7 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
         if (sideProfile(segment, side) < 0) {
             if (segment != RaceView::previousCameraSegment && GameState::gameState > 59) {
                 const int32_t before = segment - 1 < 0 ? n - 1 : segment - 1;
-                climb += segmentStep(sinFixed(at(TrackTables::segmentSlope.get(), before)));
+                climb += segmentStep(sinFixed(valueAt(TrackTables::segmentSlope.get(), before)));
             }
         } else {
             climb = 0;
@@ -139,7 +139,7 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
     int32_t a = heading;
     int32_t x1 = x, z1 = z, y1 = y;
     for (int32_t r = first; r < first + RenderStatics::kVisibleRows; ++r) {
-        const int32_t w = at(TrackTables::segmentHalfWidth.get(), s);
+        const int32_t w = valueAt(TrackTables::segmentHalfWidth.get(), s);
         const int32_t lift = segmentLift(s);
         for (int32_t side = 0; side < 2; ++side) {
             const int32_t profile = sideProfile(s, side);
@@ -189,7 +189,7 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
             next = wrap(s + 1);
         }
         s = next;
-        a += at(TrackTables::segmentCurve.get(), s);
+        a += valueAt(TrackTables::segmentCurve.get(), s);
         x = x1;
         z = z1;
         y = y1;
@@ -206,8 +206,8 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
         RaceView::rowX->set(r, x1);
         RaceView::rowZ->set(r, z1);
         RaceView::rowY->set(r, y1);
-        int32_t sx = RenderStatics::kCentreX + ((scale * (x1 - at(TrackTables::segmentHalfWidth.get(), lastSegment))) >> 12);
-        const int32_t wNext = at(TrackTables::segmentHalfWidth.get(), s);
+        int32_t sx = RenderStatics::kCentreX + ((scale * (x1 - valueAt(TrackTables::segmentHalfWidth.get(), lastSegment))) >> 12);
+        const int32_t wNext = valueAt(TrackTables::segmentHalfWidth.get(), s);
         int32_t width = (scale * wNext * 2) >> 12;
         // Widened when narrow; not limited above (the texture lines take the widest class).
         if (width < RenderStatics::kMinRowWidth) {
@@ -226,7 +226,7 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
 void SegmentProjection::projectSegmentEdge(int32_t segment, int32_t row, int32_t, int32_t, int32_t lift, int32_t x0, int32_t z0, int32_t y0,
                                            int32_t x1, int32_t z1, int32_t y1)
 {
-    const int32_t w = at(TrackTables::segmentHalfWidth.get(), segment);
+    const int32_t w = valueAt(TrackTables::segmentHalfWidth.get(), segment);
     const bool firstRow = row == 0 || row == RenderStatics::kSecondPassFirstRow;
     RenderStatics::rowScreenWidth->set(row, 0);
     RenderStatics::rowScale->set(row, 0);

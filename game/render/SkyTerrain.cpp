@@ -19,7 +19,7 @@
 #include "game/race/RaceView.h"
 #include "platform/lcdui/Graphics.h"
 
-using render::at;
+using render::valueAt;
 using render::jdiv;
 using render::jrem;
 using Graphics = javax_microedition_lcdui_Graphics;
@@ -54,7 +54,7 @@ int32_t surfaceColour(int32_t s, int32_t k)
     ObjectArray* table = TrackTables::surfaceColours;
     if (!table || s < 0 || s >= table->count())
         return 0;
-    return at(static_cast<IntArray*>(table->get(s)), k);
+    return valueAt(static_cast<IntArray*>(table->get(s)), k);
 }
 
 struct Row {
@@ -270,8 +270,8 @@ void SkyTerrain::drawTerrain(bool mainPass)
         const Row f = farRow(i, j);
         const int32_t k = i < 10 ? 15 : 8;
         const int32_t segment = RenderStatics::rowSegment->get(i);
-        const int32_t flags = at(TrackTables::segmentFlags.get(), segment);
-        const int32_t s = flags & 0xFF, sf = at(TrackTables::segmentFlags.get(), RenderStatics::rowSegment->get(j)) & 0xFF;
+        const int32_t flags = valueAt(TrackTables::segmentFlags.get(), segment);
+        const int32_t s = flags & 0xFF, sf = valueAt(TrackTables::segmentFlags.get(), RenderStatics::rowSegment->get(j)) & 0xFF;
         const bool zone = (flags & 0x7000) == kZoneMode;
         // The painter walks the visible rows' zone flags, so it is the one that meets a run's end.
         if (zone && (flags & kZoneRunEnd) != 0)
@@ -284,7 +284,7 @@ void SkyTerrain::drawTerrain(bool mainPass)
             fL = surfaceColour(s, 0);
             fR = surfaceColour(s, 1);
         } else {
-            cL = cR = fL = fR = at(GameTables::terrainColours.get(), variant);
+            cL = cR = fL = fR = valueAt(GameTables::terrainColours.get(), variant);
         }
         const int32_t fog = 2 * i;
         cL = Particles::blendColourPercent(cL, kWhite, fog);
@@ -296,7 +296,7 @@ void SkyTerrain::drawTerrain(bool mainPass)
 
         RaceOverlays::resetClip();
         if (mainPass && boundary > 0) {
-            const int32_t fork = at(TrackModel::forkTable.get(), 0), join = at(TrackModel::joinTable.get(), 2);
+            const int32_t fork = valueAt(TrackModel::forkTable.get(), 0), join = valueAt(TrackModel::joinTable.get(), 2);
             if (fork < segment && segment < join)
                 RenderDraw::setClip(g, -RenderStatics::cameraOffsetX, -RenderStatics::cameraOffsetY, boundary, RenderStatics::kScreenHeight);
         }

@@ -15,7 +15,7 @@ using render::jdiv;
 using render::jrem;
 using render::jshl;
 
-using render::at;
+using render::valueAt;
 
 namespace {
 
@@ -35,7 +35,7 @@ void SlopeStrips::paintSlopeStrip(int32_t e, int32_t r, int32_t left, int32_t ri
     if (r < 0 || r + 1 >= 28 || RaceView::rowZ->get(r + 1) < 41 || RenderStatics::rowScale->get(r) == 0 || RenderStatics::rowScale->get(r + 1) == 0)
         return;
     javax_microedition_lcdui_Graphics* g = render::graphics();
-    const int32_t value = at(TrackTables::elementValue.get(), e);
+    const int32_t value = valueAt(TrackTables::elementValue.get(), e);
     int32_t base, top;
     if (curved) {
         base = value * 4;
@@ -52,7 +52,7 @@ void SlopeStrips::paintSlopeStrip(int32_t e, int32_t r, int32_t left, int32_t ri
     Line lines[5];
     if (curved) {
         const int32_t dx = (rowX1 - rowX0) >> 2, dy = (rowY1 - rowY0) >> 2;
-        const int32_t a0 = at(TrackTables::elementParamA.get(), e), a1 = at(TrackTables::elementParamB.get(), e);
+        const int32_t a0 = valueAt(TrackTables::elementParamA.get(), e), a1 = valueAt(TrackTables::elementParamB.get(), e);
         int32_t h[4];
         h[0] = base;
         h[1] = base + rise(a0);
@@ -90,8 +90,8 @@ void SlopeStrips::paintSlopeStrip(int32_t e, int32_t r, int32_t left, int32_t ri
     const int32_t yb = RenderStatics::rowScreenY->get(r + 1) - RenderStatics::rowDropScreenNext->get(r);
     const int32_t wn = curved ? jdiv(f * base, 3 * zn) : 0;
     const int32_t wf = curved ? jdiv(f * top, 3 * zf) : 0;
-    const bool walls = (at(TrackTables::elementWord.get(), e) & 0xFF) == 0;
-    const int32_t wallColour = texture == -1 ? at(TrackTables::blockWallColour.get(), colour) : colour;
+    const bool walls = (valueAt(TrackTables::elementWord.get(), e) & 0xFF) == 0;
+    const int32_t wallColour = texture == -1 ? valueAt(TrackTables::blockWallColour.get(), colour) : colour;
 
     if (curved && walls && yf < yb) {
         RenderDraw::setColor(g, wallColour);
@@ -124,7 +124,7 @@ void SlopeStrips::paintSlopeStrip(int32_t e, int32_t r, int32_t left, int32_t ri
     } else if (texture >= 0) {
         Rasterisers::rasterizeTrapezoidFull(RenderStatics::kModelTileBase + texture, nlx, yt, flx, yf, frx, yf, nrx, yt, 0);
     } else {
-        RenderDraw::setColor(g, at(TrackTables::blockTopColour.get(), colour));
+        RenderDraw::setColor(g, valueAt(TrackTables::blockTopColour.get(), colour));
         Rasterisers::fillTriangleClipped(nlx, yt, flx, yf, frx, yf);
         Rasterisers::fillTriangleClipped(nrx, yt, nlx, yt, frx, yf);
     }

@@ -14,7 +14,7 @@ using render::jdiv;
 using render::jrem;
 using render::jshl;
 
-using render::at;
+using render::valueAt;
 
 namespace {
 
@@ -58,6 +58,132 @@ void cutAtNearPlane(Point& a, const Point& b)
     a.z = RenderStatics::kNearPlane;
 }
 
+// What a model's records set for the records after them, and where the model stands.
+struct ModelPen {
+    int32_t model = 0, row = 0, sign = 1, offset = 0;
+    bool flip = false, zoneMode = false;
+    int32_t colour = 0, paletteIndex = 0, extraHeight = 0, texture = 0, mirror = 0;
+};
+
+// Record kind 2: a filled triangle.
+void drawTriangleRecord(ShortArray* rec, const ModelPen& pen)
+{
+    const int32_t n = rec->count();
+    if (n < 11 || !inRange(pen.row, field(rec, 10)))
+        return;
+    Point p[3];
+    bool ok = true;
+    for (int32_t k = 0; k < 3; ++k) {
+        const int32_t d = field(rec, 3 + 3 * k);
+        p[k] = place(pen.row + ((d >> 2) & 3), d & 3, pen.sign * (field(rec, 1 + 3 * k) + pen.offset), field(rec, 2 + 3 * k), pen.extraHeight);
+        ok = ok && p[k].usable;
+    }
+    if (ok)
+        Rasterisers::fillTriangle(p[0].x, p[0].z, p[0].y, p[1].x, p[1].z, p[1].y, p[2].x, p[2].z, p[2].y, pen.colour, true);
+}
+
+// Record kind 3: a line.
+void drawLineRecord(ShortArray* rec, const ModelPen& pen)
+{
+    const int32_t n = rec->count();
+    javax_microedition_lcdui_Graphics* g = render::graphics();
+    if (n < 5)
+        return;
+    Point p[2];
+    bool ok = true;
+    for (int32_t k = 0; k < 2; ++k) {
+        const int32_t c = field(rec, 2 + 2 * k);
+        p[k] = place(pen.row + (c >> 14), (c >> 12) & 3, pen.sign * (field(rec, 1 + 2 * k) + pen.offset), c & 0x7FF, pen.extraHeight);
+        ok = ok && p[k].usable && p[k].row <= kMaxRow;
+    }
+    if (!ok)
+        return;
+    RenderDraw::setColor(g, pen.colour);
+    RenderDraw::drawLine(g, ((p[0].x * p[0].scale) >> 12) + RenderStatics::kCentreX, RaceView::horizonY - ((p[0].y * p[0].scale) >> 12),
+                         ((p[1].x * p[1].scale) >> 12) + RenderStatics::kCentreX, RaceView::horizonY - ((p[1].y * p[1].scale) >> 12));
+}
+
+// Record kinds 14 (a wall) and 15 (a textured quad on the ground).
+void drawQuadRecord(ShortArray* rec, bool wall, const ModelPen& pen)
+{
+    const int32_t n = rec->count();
+    javax_microedition_lcdui_Graphics* g = render::graphics();
+    if (n < 10 || !inRange(pen.row, field(rec, 9)))
+        return;
+    int32_t lateral[4], code[4];
+    for (int32_t k = 0; k < 4; ++k) {
+        lateral[k] = field(rec, 1 + 2 * k) + pen.offset;
+        code[k] = field(rec, 2 + 2 * k) & 0xFFFF;
+    }
+    if (pen.zoneMode) {
+        // The model follows the change of the track's half-width over the zone period.
+        const int32_t d = RenderStatics::zoneEdgeFar - pen.offset;
+        if (pen.offset < 1) {
+            lateral[1] += d;
+            lateral[2] += d;
+        } else {
+            lateral[3] += d;
+            lateral[0] += d;
+        }
+    }
+    if (pen.flip && wall) {
+        std::swap(lateral[0], lateral[1]);
+        std::swap(code[0], code[1]);
+        std::swap(lateral[2], lateral[3]);
+        std::swap(code[2], code[3]);
+    }
+    Point p[4];
+    bool ok = true;
+    for (int32_t k = 0; k < 4; ++k) {
+        const int32_t lat = pen.flip && wall ? -lateral[k] : lateral[k];
+        p[k] = place(pen.row + (code[k] >> 14), (code[k] >> 12) & 3, lat, code[k] & 0xFFF, pen.extraHeight);
+        ok = ok && p[k].usable;
+    }
+    if (!ok)
+        return;
+    const bool nearPairFront = p[0].z >= RenderStatics::kNearPlane && p[3].z >= RenderStatics::kNearPlane;
+    const bool farPairFront = p[1].z >= RenderStatics::kNearPlane && p[2].z >= RenderStatics::kNearPlane;
+    if (!nearPairFront && !farPairFront)
+        return;
+    int32_t tile = RenderStatics::kModelTileBase + pen.texture;
+    if (wall && pen.texture >= 250 && pen.texture <= 252)
+        tile = 276 - pen.texture;
+    const int32_t mirrored = (pen.flip ? 1 : 0) ^ (pen.mirror == 1 ? 1 : 0);
+    int32_t sx[4], sy[4];
+    if (wall) {
+        if (p[0].z < RenderStatics::kNearPlane) {
+            cutAtNearPlane(p[0], p[1]);
+            cutAtNearPlane(p[3], p[2]);
+        } else if (p[1].z < RenderStatics::kNearPlane) {
+            cutAtNearPlane(p[1], p[0]);
+            cutAtNearPlane(p[2], p[3]);
+        }
+        const int32_t f = RaceView::focalLength;
+        for (int32_t k = 0; k < 4; ++k) {
+            sx[k] = RenderStatics::kCentreX + jdiv(f * p[k].x, p[k].z);
+            sy[k] = RaceView::horizonY - jdiv(f * p[k].y, p[k].z);
+        }
+    } else {
+        for (int32_t k = 0; k < 4; ++k) {
+            sx[k] = ((p[k].x * p[k].scale) >> 12) + RenderStatics::kCentreX;
+            sy[k] = RaceView::horizonY - ((p[k].y * p[k].scale) >> 12);
+        }
+    }
+    if (pen.model == kStretchedModel && pen.offset > 0) {
+        Rasterisers::rasterizeTrapezoidFull(tile, sx[0], sy[0], sx[1], sy[1], sx[2], sy[2], sx[3], sy[3], mirrored);
+    } else if (wall && p[0].scale == p[1].scale && p[1].scale == p[2].scale && p[2].scale == p[3].scale) {
+        IntArray* texels = nullptr;
+        int32_t tw = 0, th = 0;
+        if (pen.row > 0 && Rasterisers::textureTile(tile, texels, tw, th))
+            RenderDraw::drawScaledFrame(g, tile, jdiv(jshl(std::abs(sx[1] - sx[0]), 12), tw), jdiv(jshl(std::abs(sy[2] - sy[0]), 12), th), sx[0],
+                                        sy[0], mirrored);
+    } else if (wall) {
+        Rasterisers::rasterizeQuad(tile, sx[0], sy[0], sx[1], sy[1], sx[2], sy[2], sx[3], sy[3], mirrored);
+    } else {
+        Rasterisers::rasterizeTrapezoid(tile, 0, 4096, sx[0], sy[0], sx[1], sy[1], sx[2], sy[2], sx[3], sy[3], mirrored);
+    }
+}
+
 }
 
 void TrackModels::drawTrackSegment(int32_t model, int32_t row, int32_t element, bool flip, int32_t fog, bool zoneMode)
@@ -68,11 +194,14 @@ void TrackModels::drawTrackSegment(int32_t model, int32_t row, int32_t element, 
     auto* records = static_cast<ObjectArray*>(templates->get(model));
     if (!records)
         return;
-    const int32_t count = std::min<int32_t>(at(TrackTables::elementTemplateSizes.get(), model), records->count());
-    javax_microedition_lcdui_Graphics* g = render::graphics();
-    int32_t colour = 0, paletteIndex = 0, extraHeight = 0, texture = 0, mirror = 0;
-    int32_t offset = zoneMode ? int32_t(RenderStatics::zoneEdgeNear) : at(TrackTables::elementValue.get(), element);
-    const int32_t sign = flip ? -1 : 1;
+    const int32_t count = std::min<int32_t>(valueAt(TrackTables::elementTemplateSizes.get(), model), records->count());
+    ModelPen pen;
+    pen.model = model;
+    pen.row = row;
+    pen.sign = flip ? -1 : 1;
+    pen.flip = flip;
+    pen.zoneMode = zoneMode;
+    pen.offset = zoneMode ? int32_t(RenderStatics::zoneEdgeNear) : valueAt(TrackTables::elementValue.get(), element);
     for (int32_t i = 0; i < count; ++i) {
         auto* rec = static_cast<ShortArray*>(records->get(i));
         if (!rec || rec->count() < 1)
@@ -82,13 +211,13 @@ void TrackModels::drawTrackSegment(int32_t model, int32_t row, int32_t element, 
         switch (kind) {
         case 0:
             if (n >= 4)
-                colour = (field(rec, 1) << 16) + (field(rec, 2) << 8) + field(rec, 3);
+                pen.colour = (field(rec, 1) << 16) + (field(rec, 2) << 8) + field(rec, 3);
             break;
         case 5:
-            if (paletteIndex >= 0 && 3 + 3 * paletteIndex < n) {
-                colour = (field(rec, 1 + 3 * paletteIndex) << 16) + (field(rec, 2 + 3 * paletteIndex) << 8) + field(rec, 3 + 3 * paletteIndex);
+            if (pen.paletteIndex >= 0 && 3 + 3 * pen.paletteIndex < n) {
+                pen.colour = (field(rec, 1 + 3 * pen.paletteIndex) << 16) + (field(rec, 2 + 3 * pen.paletteIndex) << 8) + field(rec, 3 + 3 * pen.paletteIndex);
                 if (fog != 0)
-                    colour = RaceCamera::mixColour(TrackTables::trackTintColour2, colour, fog);
+                    pen.colour = RaceCamera::mixColour(TrackTables::trackTintColour2, pen.colour, fog);
             }
             break;
         case 6:
@@ -97,135 +226,35 @@ void TrackModels::drawTrackSegment(int32_t model, int32_t row, int32_t element, 
                 if (row < 21 && field(rec, 6) == 0)
                     rec->set(5, 1);
                 if (kind == 6)
-                    offset += field(rec, 2);
+                    pen.offset += field(rec, 2);
                 else
-                    extraHeight = field(rec, 2);
+                    pen.extraHeight = field(rec, 2);
             }
             break;
         case 8:
             if (n >= 5) {
                 if (row < 21 && field(rec, 4) == 0)
                     rec->set(3, 1);
-                paletteIndex = field(rec, 2);
+                pen.paletteIndex = field(rec, 2);
             }
             break;
         case 12:
             if (n >= 2) {
                 const int32_t v = field(rec, 1) & 0xFFFF;
-                texture = v & 0xFF;
-                mirror = (v >> 12) & 0xF;
+                pen.texture = v & 0xFF;
+                pen.mirror = (v >> 12) & 0xF;
             }
             break;
-        case 2: {
-            if (n < 11 || !inRange(row, field(rec, 10)))
-                break;
-            Point p[3];
-            bool ok = true;
-            for (int32_t k = 0; k < 3; ++k) {
-                const int32_t d = field(rec, 3 + 3 * k);
-                p[k] = place(row + ((d >> 2) & 3), d & 3, sign * (field(rec, 1 + 3 * k) + offset), field(rec, 2 + 3 * k), extraHeight);
-                ok = ok && p[k].usable;
-            }
-            if (ok)
-                Rasterisers::fillTriangle(p[0].x, p[0].z, p[0].y, p[1].x, p[1].z, p[1].y, p[2].x, p[2].z, p[2].y, colour, true);
+        case 2:
+            drawTriangleRecord(rec, pen);
             break;
-        }
-        case 3: {
-            if (n < 5)
-                break;
-            Point p[2];
-            bool ok = true;
-            for (int32_t k = 0; k < 2; ++k) {
-                const int32_t c = field(rec, 2 + 2 * k);
-                p[k] = place(row + (c >> 14), (c >> 12) & 3, sign * (field(rec, 1 + 2 * k) + offset), c & 0x7FF, extraHeight);
-                ok = ok && p[k].usable && p[k].row <= kMaxRow;
-            }
-            if (!ok)
-                break;
-            RenderDraw::setColor(g, colour);
-            RenderDraw::drawLine(g, ((p[0].x * p[0].scale) >> 12) + RenderStatics::kCentreX, RaceView::horizonY - ((p[0].y * p[0].scale) >> 12),
-                                 ((p[1].x * p[1].scale) >> 12) + RenderStatics::kCentreX, RaceView::horizonY - ((p[1].y * p[1].scale) >> 12));
+        case 3:
+            drawLineRecord(rec, pen);
             break;
-        }
         case 14:
-        case 15: {
-            if (n < 10 || !inRange(row, field(rec, 9)))
-                break;
-            const bool wall = kind == 14;
-            int32_t lateral[4], code[4];
-            for (int32_t k = 0; k < 4; ++k) {
-                lateral[k] = field(rec, 1 + 2 * k) + offset;
-                code[k] = field(rec, 2 + 2 * k) & 0xFFFF;
-            }
-            if (zoneMode) {
-                // The model follows the change of the track's half-width over the zone period.
-                const int32_t d = RenderStatics::zoneEdgeFar - offset;
-                if (offset < 1) {
-                    lateral[1] += d;
-                    lateral[2] += d;
-                } else {
-                    lateral[3] += d;
-                    lateral[0] += d;
-                }
-            }
-            if (flip && wall) {
-                std::swap(lateral[0], lateral[1]);
-                std::swap(code[0], code[1]);
-                std::swap(lateral[2], lateral[3]);
-                std::swap(code[2], code[3]);
-            }
-            Point p[4];
-            bool ok = true;
-            for (int32_t k = 0; k < 4; ++k) {
-                const int32_t lat = flip && wall ? -lateral[k] : lateral[k];
-                p[k] = place(row + (code[k] >> 14), (code[k] >> 12) & 3, lat, code[k] & 0xFFF, extraHeight);
-                ok = ok && p[k].usable;
-            }
-            if (!ok)
-                break;
-            const bool nearPairFront = p[0].z >= RenderStatics::kNearPlane && p[3].z >= RenderStatics::kNearPlane;
-            const bool farPairFront = p[1].z >= RenderStatics::kNearPlane && p[2].z >= RenderStatics::kNearPlane;
-            if (!nearPairFront && !farPairFront)
-                break;
-            int32_t tile = RenderStatics::kModelTileBase + texture;
-            if (wall && texture >= 250 && texture <= 252)
-                tile = 276 - texture;
-            const int32_t mirrored = (flip ? 1 : 0) ^ (mirror == 1 ? 1 : 0);
-            int32_t sx[4], sy[4];
-            if (wall) {
-                if (p[0].z < RenderStatics::kNearPlane) {
-                    cutAtNearPlane(p[0], p[1]);
-                    cutAtNearPlane(p[3], p[2]);
-                } else if (p[1].z < RenderStatics::kNearPlane) {
-                    cutAtNearPlane(p[1], p[0]);
-                    cutAtNearPlane(p[2], p[3]);
-                }
-                const int32_t f = RaceView::focalLength;
-                for (int32_t k = 0; k < 4; ++k) {
-                    sx[k] = RenderStatics::kCentreX + jdiv(f * p[k].x, p[k].z);
-                    sy[k] = RaceView::horizonY - jdiv(f * p[k].y, p[k].z);
-                }
-            } else {
-                for (int32_t k = 0; k < 4; ++k) {
-                    sx[k] = ((p[k].x * p[k].scale) >> 12) + RenderStatics::kCentreX;
-                    sy[k] = RaceView::horizonY - ((p[k].y * p[k].scale) >> 12);
-                }
-            }
-            if (model == kStretchedModel && offset > 0) {
-                Rasterisers::rasterizeTrapezoidFull(tile, sx[0], sy[0], sx[1], sy[1], sx[2], sy[2], sx[3], sy[3], mirrored);
-            } else if (wall && p[0].scale == p[1].scale && p[1].scale == p[2].scale && p[2].scale == p[3].scale) {
-                IntArray* texels = nullptr;
-                int32_t tw = 0, th = 0;
-                if (row > 0 && Rasterisers::textureTile(tile, texels, tw, th))
-                    RenderDraw::drawScaledFrame(g, tile, jdiv(jshl(std::abs(sx[1] - sx[0]), 12), tw), jdiv(jshl(std::abs(sy[2] - sy[0]), 12), th), sx[0],
-                                                sy[0], mirrored);
-            } else if (wall) {
-                Rasterisers::rasterizeQuad(tile, sx[0], sy[0], sx[1], sy[1], sx[2], sy[2], sx[3], sy[3], mirrored);
-            } else {
-                Rasterisers::rasterizeTrapezoid(tile, 0, 4096, sx[0], sy[0], sx[1], sy[1], sx[2], sy[2], sx[3], sy[3], mirrored);
-            }
+        case 15:
+            drawQuadRecord(rec, kind == 14, pen);
             break;
-        }
         default:
             break;
         }

@@ -17,7 +17,7 @@ using render::jdiv;
 using render::jrem;
 using render::jshl;
 
-using render::at;
+using render::valueAt;
 
 namespace {
 
@@ -44,7 +44,7 @@ void TrackTexture::prerenderTrackTexture(int32_t index)
     auto* pair = static_cast<ObjectArray*>(sources->get(0));
     if (!tolv::nullCheck(pair))
         return;
-    buildScaledStrips(static_cast<IntArray*>(pair->get(index)), RenderStatics::kMinRowWidth, RenderStatics::kMaxRowWidth, at(TrackTables::trackSceneParams.get(), 8), index);
+    buildScaledStrips(static_cast<IntArray*>(pair->get(index)), RenderStatics::kMinRowWidth, RenderStatics::kMaxRowWidth, valueAt(TrackTables::trackSceneParams.get(), 8), index);
 }
 
 void TrackTexture::buildScaledStrips(IntArray* source, int32_t fromWidth, int32_t toWidth, int32_t divisor, int32_t index)
@@ -173,8 +173,8 @@ void TrackTexture::paintTrackRows(bool mainPass)
             limit = yf;
             continue;
         }
-        const int32_t halfWidth = at(TrackTables::segmentHalfWidth.get(), c);
-        const bool untextured = (at(TrackTables::segmentFlags.get(), segment) & 0x7000) == 0x4000;
+        const int32_t halfWidth = valueAt(TrackTables::segmentHalfWidth.get(), c);
+        const bool untextured = (valueAt(TrackTables::segmentFlags.get(), segment) & 0x7000) == 0x4000;
         const int32_t textureIndex = (kTexturePattern >> (c & 7)) & 1;
         const int32_t clipRight = RenderStatics::rowClipLeft->get(r) + RenderStatics::rowClipWidth->get(r);
         int32_t lastLine = y0;
@@ -183,7 +183,7 @@ void TrackTexture::paintTrackRows(bool mainPass)
             const int32_t lineWidth = W >> 16;
             // The last lines of a row can step just outside the classes: they take the nearest.
             const int32_t k = render::clampInt((lineWidth - 4) >> 4, 0, RenderStatics::kWidthClasses - 1);
-            const int32_t tw = at(widths, k);
+            const int32_t tw = valueAt(widths, k);
             const int32_t e = tw - lineWidth;
             const int32_t centring = halfWidth != 0 ? jdiv(RenderStatics::cameraX * e, 2 * halfWidth) : 0;
             int32_t x = (X >> 16) - centring - (e >> 1);

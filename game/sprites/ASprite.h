@@ -98,6 +98,8 @@ public:
         kRunNibbleAlpha = static_cast<int16_t>(0xA640), // recognised, not decoded
     };
 
+    // The version of the sprite format the loader reads.
+    static constexpr int32_t kFormatVersion = 0x05DF;
     static constexpr int32_t kTransparentKey = 0x00FF00FF;
     static constexpr int32_t kMaxPalettes = 16;
     static constexpr int32_t kOwnDecodeBufferSize = 40000;

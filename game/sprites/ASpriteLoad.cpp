@@ -14,14 +14,9 @@
 
 namespace {
 
-constexpr int32_t kVersion = 0x05DF;
-
 // Why the sprite being loaded was refused, and what its data is, for the one line that refuses it.
 char s_refusal[160];
 std::string s_source;
-
-ShortArray* newShorts(int32_t n) { return ShortArray::create(n); }
-ByteArray* newBytes(int32_t n) { return ByteArray::create(n); }
 
 }
 
@@ -61,12 +56,12 @@ int32_t ASprite::loadModules(ByteArray* data, int32_t offset)
     if (!in.ok() || n <= 0)
         return in.ok() ? in.position() : -1;
     if (flags & kFlagModulePositions) {
-        moduleX = newShorts(n);
-        moduleY = newShorts(n);
+        moduleX = ShortArray::create(n);
+        moduleY = ShortArray::create(n);
     }
-    moduleWidth = newShorts(n);
-    moduleHeight = newShorts(n);
-    moduleType = newBytes(n);
+    moduleWidth = ShortArray::create(n);
+    moduleHeight = ShortArray::create(n);
+    moduleType = ByteArray::create(n);
     moduleColour = IntArray::create(n);
     if (!moduleWidth || !moduleHeight || !moduleType || !moduleColour || ((flags & kFlagModulePositions) && (!moduleX || !moduleY)))
         return -1;
@@ -132,8 +127,8 @@ int32_t ASprite::loadModules(ByteArray* data, int32_t offset)
             }
         }
         if (pass == 0 && in.ok()) {
-            shapeValues = newShorts(shapeCount);
-            shapeIndex = newShorts(shapeModules * 2);
+            shapeValues = ShortArray::create(shapeCount);
+            shapeIndex = ShortArray::create(shapeModules * 2);
             if (!shapeValues || !shapeIndex)
                 return -1;
         }
@@ -147,10 +142,10 @@ int32_t ASprite::loadFModules(ByteArray* data, int32_t offset)
     const int32_t n = in.count();
     if (!in.ok() || n <= 0)
         return in.ok() ? in.position() : -1;
-    fmoduleModule = newBytes(n);
-    fmoduleX = newShorts(n);
-    fmoduleY = newShorts(n);
-    fmoduleFlags = newBytes(n);
+    fmoduleModule = ByteArray::create(n);
+    fmoduleX = ShortArray::create(n);
+    fmoduleY = ShortArray::create(n);
+    fmoduleFlags = ByteArray::create(n);
     if (!fmoduleModule || !fmoduleX || !fmoduleY || !fmoduleFlags)
         return -1;
     const bool wide = flags & kFlagWideOffsets;
@@ -171,13 +166,13 @@ int32_t ASprite::loadFrames(ByteArray* data, int32_t offset)
         const int32_t c = in.count();
         if (c > 0 && in.ok()) {
             if (wide) {
-                ShortArray* rects = newShorts(c * 4);
+                ShortArray* rects = ShortArray::create(c * 4);
                 collisionRects = rects;
                 if (!rects)
                     return -1;
                 in.seek(readShorts(data, in.position(), rects, 0, c * 4, false));
             } else {
-                ByteArray* rects = newBytes(c * 4);
+                ByteArray* rects = ByteArray::create(c * 4);
                 collisionRects = rects;
                 if (!rects)
                     return -1;
@@ -189,10 +184,10 @@ int32_t ASprite::loadFrames(ByteArray* data, int32_t offset)
     const int32_t n = in.count();
     if (!in.ok() || n <= 0)
         return in.ok() ? in.position() : -1;
-    frameFModuleCount = newBytes(n);
-    frameFirstFModule = newShorts(n);
+    frameFModuleCount = ByteArray::create(n);
+    frameFirstFModule = ShortArray::create(n);
     if (flags & kFlagPooledRects)
-        frameFirstCollisionRect = newShorts(n + 1);
+        frameFirstCollisionRect = ShortArray::create(n + 1);
     if (!frameFModuleCount || !frameFirstFModule || ((flags & kFlagPooledRects) && !frameFirstCollisionRect))
         return -1;
     int32_t pooled = 0;
@@ -208,13 +203,13 @@ int32_t ASprite::loadFrames(ByteArray* data, int32_t offset)
         frameFirstCollisionRect->set(n, static_cast<int16_t>(pooled));
     if (!(flags & kFlagComputedRects) && in.ok()) {
         if (wide) {
-            ShortArray* rects = newShorts(n * 4);
+            ShortArray* rects = ShortArray::create(n * 4);
             frameRects = rects;
             if (!rects)
                 return -1;
             in.seek(readShorts(data, in.position(), rects, 0, n * 4, false));
         } else {
-            ByteArray* rects = newBytes(n * 4);
+            ByteArray* rects = ByteArray::create(n * 4);
             frameRects = rects;
             if (!rects)
                 return -1;
@@ -231,11 +226,11 @@ int32_t ASprite::loadAFrames(ByteArray* data, int32_t offset)
     const int32_t n = in.count();
     if (!in.ok() || n <= 0)
         return in.ok() ? in.position() : -1;
-    aframeFrame = newBytes(n);
-    aframeTime = newBytes(n);
-    aframeX = newBytes(n);
-    aframeY = newBytes(n);
-    aframeFlags = newBytes(n);
+    aframeFrame = ByteArray::create(n);
+    aframeTime = ByteArray::create(n);
+    aframeX = ByteArray::create(n);
+    aframeY = ByteArray::create(n);
+    aframeFlags = ByteArray::create(n);
     if (!aframeFrame || !aframeTime || !aframeX || !aframeY || !aframeFlags)
         return -1;
     for (int32_t i = 0; i < n && in.ok(); ++i) {
@@ -254,8 +249,8 @@ int32_t ASprite::loadAnims(ByteArray* data, int32_t offset)
     const int32_t n = in.count();
     if (!in.ok() || n <= 0)
         return in.ok() ? in.position() : -1;
-    animAFrameCount = newBytes(n);
-    animFirstAFrame = newShorts(n);
+    animAFrameCount = ByteArray::create(n);
+    animFirstAFrame = ShortArray::create(n);
     if (!animAFrameCount || !animFirstAFrame)
         return -1;
     for (int32_t i = 0; i < n && in.ok(); ++i) {
@@ -337,7 +332,7 @@ void ASprite::computeFrameRects()
     if (!rect)
         return;
     const bool wide = flags & kFlagWideOffsets;
-    Array* rects = wide ? static_cast<Array*>(newShorts(n * 4)) : static_cast<Array*>(newBytes(n * 4));
+    Array* rects = wide ? static_cast<Array*>(ShortArray::create(n * 4)) : static_cast<Array*>(ByteArray::create(n * 4));
     frameRects = rects;
     if (!rects)
         return;
@@ -375,8 +370,8 @@ void ASprite::loadAs(ByteArray* data, int32_t offset, Layout layout)
     flags = header.s32();
     int32_t at = header.ok() ? header.position() : -1;
     // A different version is only a note: the data is read as this version.
-    if (header.ok() && version != kVersion)
-        tolv::log("ASprite::load(): version %d, reading as %d\n", version, kVersion);
+    if (header.ok() && version != ASprite::kFormatVersion)
+        tolv::log("ASprite::load(): version %d, reading as %d\n", version, ASprite::kFormatVersion);
 
     const bool columns = layout == kLayoutColumns;
     const char* section = "header";

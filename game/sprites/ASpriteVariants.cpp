@@ -20,9 +20,6 @@
 
 namespace {
 
-ShortArray* newShorts(int32_t n) { return ShortArray::create(n); }
-ByteArray* newBytes(int32_t n) { return ByteArray::create(n); }
-
 // The kind of a module type byte, -1 for none.
 int32_t kindOf(int32_t type)
 {
@@ -75,13 +72,13 @@ int32_t ASprite::loadModulesColumns(ByteArray* data, int32_t offset)
         return in.ok() ? in.position() : -1;
     const bool positions = flags & kFlagModulePositions;
     const int32_t sizeBytes = (flags & kFlagWideSizes) ? 2 : 1;
-    moduleType = newBytes(n);
+    moduleType = ByteArray::create(n);
     moduleColour = IntArray::create(n);
-    moduleWidth = newShorts(n);
-    moduleHeight = newShorts(n);
+    moduleWidth = ShortArray::create(n);
+    moduleHeight = ShortArray::create(n);
     if (positions) {
-        moduleX = newShorts(n);
-        moduleY = newShorts(n);
+        moduleX = ShortArray::create(n);
+        moduleY = ShortArray::create(n);
     }
     if (!moduleType || !moduleColour || !moduleWidth || !moduleHeight || (positions && (!moduleX || !moduleY)))
         return -1;
@@ -127,8 +124,8 @@ int32_t ASprite::loadModulesColumns(ByteArray* data, int32_t offset)
             return -1;
         }
     }
-    shapeValues = newShorts(shapeCount);
-    shapeIndex = newShorts(shapeModules * 2);
+    shapeValues = ShortArray::create(shapeCount);
+    shapeIndex = ShortArray::create(shapeModules * 2);
     if (!shapeValues || !shapeIndex)
         return -1;
     in.seek(copyRunStrided(data, in.position(), shapeValues, 0, 1, shapeCount, 2));
@@ -150,10 +147,10 @@ int32_t ASprite::loadFModulesColumns(ByteArray* data, int32_t offset)
     const int32_t n = in.count();
     if (!in.ok() || n <= 0)
         return in.ok() ? in.position() : -1;
-    fmoduleModule = newBytes(n);
-    fmoduleX = newShorts(n);
-    fmoduleY = newShorts(n);
-    fmoduleFlags = newBytes(n);
+    fmoduleModule = ByteArray::create(n);
+    fmoduleX = ShortArray::create(n);
+    fmoduleY = ShortArray::create(n);
+    fmoduleFlags = ByteArray::create(n);
     if (!fmoduleModule || !fmoduleX || !fmoduleY || !fmoduleFlags)
         return -1;
     const bool wide = flags & kFlagWideOffsets;
@@ -177,7 +174,7 @@ int32_t ASprite::loadFramesColumns(ByteArray* data, int32_t offset)
     SpriteCursor in(data, offset);
     const bool wide = flags & kFlagWideOffsets;
     const int32_t valueBytes = wide ? 2 : 1;
-    auto newRects = [wide](int32_t count) -> Array* { return wide ? static_cast<Array*>(newShorts(count)) : static_cast<Array*>(newBytes(count)); };
+    auto newRects = [wide](int32_t count) -> Array* { return wide ? static_cast<Array*>(ShortArray::create(count)) : static_cast<Array*>(ByteArray::create(count)); };
     if (flags & kFlagPooledRects) {
         const int32_t c = in.count();
         if (c > 0 && in.ok()) {
@@ -192,10 +189,10 @@ int32_t ASprite::loadFramesColumns(ByteArray* data, int32_t offset)
     const int32_t n = in.count();
     if (!in.ok() || n <= 0)
         return in.ok() ? in.position() : -1;
-    frameFModuleCount = newBytes(n);
-    frameFirstFModule = newShorts(n);
+    frameFModuleCount = ByteArray::create(n);
+    frameFirstFModule = ShortArray::create(n);
     if (flags & kFlagPooledRects)
-        frameFirstCollisionRect = newShorts(n + 1);
+        frameFirstCollisionRect = ShortArray::create(n + 1);
     if (!frameFModuleCount || !frameFirstFModule || ((flags & kFlagPooledRects) && !frameFirstCollisionRect))
         return -1;
     in.seek(copyRunStrided(data, in.position(), frameFModuleCount, 0, 1, n, 1));
@@ -224,11 +221,11 @@ int32_t ASprite::loadAFramesColumns(ByteArray* data, int32_t offset)
     const int32_t n = in.count();
     if (!in.ok() || n <= 0)
         return in.ok() ? in.position() : -1;
-    aframeFrame = newBytes(n);
-    aframeTime = newBytes(n);
-    aframeX = newBytes(n);
-    aframeY = newBytes(n);
-    aframeFlags = newBytes(n);
+    aframeFrame = ByteArray::create(n);
+    aframeTime = ByteArray::create(n);
+    aframeX = ByteArray::create(n);
+    aframeY = ByteArray::create(n);
+    aframeFlags = ByteArray::create(n);
     if (!aframeFrame || !aframeTime || !aframeX || !aframeY || !aframeFlags)
         return -1;
     int32_t at = in.position();
@@ -243,8 +240,8 @@ int32_t ASprite::loadAnimsColumns(ByteArray* data, int32_t offset)
     const int32_t n = in.count();
     if (!in.ok() || n <= 0)
         return in.ok() ? in.position() : -1;
-    animAFrameCount = newBytes(n);
-    animFirstAFrame = newShorts(n);
+    animAFrameCount = ByteArray::create(n);
+    animFirstAFrame = ShortArray::create(n);
     if (!animAFrameCount || !animFirstAFrame)
         return -1;
     const int32_t at = copyRunStrided(data, in.position(), animAFrameCount, 0, 1, n, 1);
@@ -362,13 +359,13 @@ int32_t ASprite::loadEmbeddedPng(ByteArray* data, int32_t offset)
         in.fail("the PNG does not hold a %d-colour PLTE and tRNS right after its header", colours);
         return -1;
     }
-    modulePixelData = newBytes(size);
+    modulePixelData = ByteArray::create(size);
     pngPaletteChunks = ObjectArray::create(count);
     if (!modulePixelData || !pngPaletteChunks)
         return -1;
     java_lang_System::arraycopy(data, pngAt, modulePixelData, 0, size);
     for (int32_t p = 0; p < count; ++p) {
-        ByteArray* chunks = newBytes(chunkBytes);
+        ByteArray* chunks = ByteArray::create(chunkBytes);
         if (!chunks)
             return -1;
         pngPaletteChunks->set(p, chunks);
@@ -429,7 +426,7 @@ IntArray* ASprite::getPngModulePixels(int32_t module)
     if (!buffer || w < 1 || h < 1 || w * h > buffer->count())
         return nullptr;
     // The PNG with this palette's PLTE and tRNS (payloads and CRCs) in place of palette 0's.
-    ByteArray* patched = newBytes(png->count());
+    ByteArray* patched = ByteArray::create(png->count());
     if (!patched)
         return nullptr;
     java_lang_System::arraycopy(png, 0, patched, 0, png->count());

@@ -15,8 +15,6 @@ tolv::Static<ObjectArray*> CachedFrames::textureSizes;
 
 namespace {
 
-constexpr int32_t kScreenW = 640;
-constexpr int32_t kScreenH = 480;
 constexpr int32_t kHalf = 2048;
 
 bool slotIn(ObjectArray* table, int32_t slot) { return table && slot >= 0 && slot < table->count(); }
@@ -114,10 +112,10 @@ void CachedFrames::drawScaledFrame(javax_microedition_lcdui_Graphics* g, int32_t
     if (sw <= 0 || sh <= 0)
         return;
     const int32_t sox = (ox * scaleX + kHalf) >> 12, soy = (oy * scaleY + kHalf) >> 12;
-    const int32_t left = std::clamp(x + sox, 0, kScreenW);
+    const int32_t left = std::clamp(x + sox, 0, GameDrawing::kScreenW);
     int32_t top = y + soy;
-    top = top < 0 ? 0 : top > kScreenH ? kScreenH : top;
-    const int32_t right = std::clamp(x + sox + sw, 0, kScreenW), bottom = std::clamp(y + soy + sh, 0, kScreenH);
+    top = top < 0 ? 0 : top > GameDrawing::kScreenH ? GameDrawing::kScreenH : top;
+    const int32_t right = std::clamp(x + sox + sw, 0, GameDrawing::kScreenW), bottom = std::clamp(y + soy + sh, 0, GameDrawing::kScreenH);
     const int32_t cw = right - left, ch = bottom - top;
     if (cw < 1 || ch < 1 || cw * ch > scratch->count())
         return;
@@ -138,7 +136,7 @@ void CachedFrames::drawScaledFrame(javax_microedition_lcdui_Graphics* g, int32_t
     }
     // Every row samples the same block columns: they are worked out once (cw is at most the
     // screen's width).
-    int32_t columns[kScreenW];
+    int32_t columns[GameDrawing::kScreenW];
     int32_t fx = c0 * stepX;
     for (int32_t c = 0; c < cw; ++c, fx += dx)
         columns[c] = std::clamp((fx + kHalf) >> 12, 0, w - 1);
@@ -183,7 +181,7 @@ void CachedFrames::drawTriangleOutline(javax_microedition_lcdui_Graphics* g, int
 {
     if (!tolv::nullCheck(g))
         return;
-    if ((x0 > kScreenW && x1 > kScreenW && x2 > kScreenW) || (y0 > kScreenH && y1 > kScreenH && y2 > kScreenH) || (y0 < 0 && y1 < 0 && y2 < 0)
+    if ((x0 > GameDrawing::kScreenW && x1 > GameDrawing::kScreenW && x2 > GameDrawing::kScreenW) || (y0 > GameDrawing::kScreenH && y1 > GameDrawing::kScreenH && y2 > GameDrawing::kScreenH) || (y0 < 0 && y1 < 0 && y2 < 0)
         || (x0 < 0 && x1 < 0 && x2 < 0))
         return;
     g->drawLine(x0, y0, x1, y1);

@@ -31,6 +31,9 @@ struct GameDrawing : CachedFrames, SpriteBlocks {
     // Two switches, both off in this game: the sprite painter's pixel-effect path and reading
     // pixels back from the screen. The helpers that serve them (grabScreenRGB, blendRegion,
     // preparePixelBlock) are offered; nothing in the game calls them.
+    // The screen the game draws on.
+    static constexpr int32_t kScreenW = 640;
+    static constexpr int32_t kScreenH = 480;
     static constexpr bool pixelEffects = false;
     static constexpr bool screenGrab = false;
 

@@ -1,4 +1,5 @@
 #include "game/sprites/GameText.h"
+#include "game/sprites/SpriteSlots.h"
 
 #include "game/base/PlayerColor.h"
 #include "game/base/Util.h"
@@ -6,6 +7,7 @@
 #include "game/sprites/NumberFormat.h"
 #include "game/sprites/ASprite.h"
 #include "game/base/GameState.h"
+#include "game/sprites/GameDrawing.h"
 
 #include "platform/lcdui/Graphics.h"
 #include "runtime/Class.h"
@@ -21,9 +23,6 @@
 namespace {
 
 using Graphics = javax_microedition_lcdui_Graphics;
-
-constexpr int32_t kScreenW = 640;
-constexpr int32_t kScreenH = 480;
 
 std::u16string unitsOf(CharArray* chars)
 {
@@ -314,13 +313,13 @@ void GameText::drawGaugeNumber(int32_t min, int32_t value, int32_t current, int3
     if (split < 0)
         split = 0;
     const int32_t anchor = Graphics::RIGHT | Graphics::VCENTER;
-    g->setClip(0, 0, split, kScreenH);
+    g->setClip(0, 0, split, GameDrawing::kScreenH);
     sprite->setPalette(palette);
     drawTextFont(number, kGaugeFont, x, y, anchor);
-    g->setClip(split, 0, kScreenW, kScreenH);
+    g->setClip(split, 0, GameDrawing::kScreenW, GameDrawing::kScreenH);
     sprite->setPalette(0);
     drawTextFont(number, kGaugeFont, x, y, anchor);
-    g->setClip(0, 0, kScreenW, kScreenH);
+    g->setClip(0, 0, GameDrawing::kScreenW, GameDrawing::kScreenH);
 }
 
 void GameText::drawIconList(CharArray* text, int32_t font, int32_t x, int32_t y, int32_t anchor)
@@ -336,7 +335,7 @@ void GameText::drawIconList(CharArray* text, int32_t font, int32_t x, int32_t y,
         if (c != u'\n')
             list.push_back(c);
     ObjectArray* sprites = LifecycleStatics::sprites;
-    Object* icons = sprites && kIconSprite < sprites->count() ? sprites->get(kIconSprite) : nullptr;
+    Object* icons = sprites && kButtonSprite < sprites->count() ? sprites->get(kButtonSprite) : nullptr;
     ASprite* iconSprite = icons && tolv::instanceOf(icons, ASprite::kClassId) ? static_cast<ASprite*>(icons) : nullptr;
 
     size_t pos = 0;
@@ -357,7 +356,7 @@ void GameText::drawIconList(CharArray* text, int32_t font, int32_t x, int32_t y,
         for (size_t k = 0; k < frames.size(); ++k) {
             const int32_t frame = frames[k];
             if (!iconSprite || frame < 0 || frame >= iconSprite->getFrameCount()) {
-                tolv::log("cGame.drawIconList: no icon frame %d in sprite slot %d", frame, kIconSprite);
+                tolv::log("cGame.drawIconList: no icon frame %d in sprite slot %d", frame, kButtonSprite);
                 continue;
             }
             iconSprite->paintFrame(g, frame, x - (k == 0 ? kIconOffset : kSecondIconOffset), y, 0, 0, 0);

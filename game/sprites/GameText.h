@@ -26,8 +26,7 @@ struct GameText {
     static constexpr int32_t kIconOffset = 30;
     static constexpr int32_t kSecondIconOffset = 90;
     static constexpr int32_t kIconRowHeight = 60;
-    // The sprite slot of the icon frames and the font of the gauge numbers.
-    static constexpr int32_t kIconSprite = 7;
+    // The font of the gauge numbers.
     static constexpr int32_t kGaugeFont = 2;
     // The palette a slanted title is drawn in.
     static constexpr int32_t kTitlePalette = 3;

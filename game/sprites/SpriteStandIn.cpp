@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kVersion = 0x05DF;
 constexpr int32_t kMarkerType = 0xFD;
 constexpr int32_t kMaxTableCount = 255; // counts the stand-in's tables keep in a byte
 
@@ -130,7 +129,7 @@ ASprite* SpriteStandIn::make(const SpriteSlotNeeds& needs)
         parts = std::max(parts, partsOf(needs, f));
 
     Bytes b;
-    b.u16(kVersion);
+    b.u16(ASprite::kFormatVersion);
     b.s32(ASprite::kFlagPixelData);
     b.u16(modules);
     for (int32_t m = 0; m < modules; ++m) {

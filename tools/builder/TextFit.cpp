@@ -789,7 +789,7 @@ std::span<const IconList> iconLists()
 {
     // The loading screen's description of a race (LoadingScreen.cpp): front-end text 44 + the
     // description the race set-up picks (0 or 1, TextBoxes::loadDescription), its icons the
-    // frames of sprite 7 (GameText::kIconSprite).
+    // frames of sprite 7 (kButtonSprite, game/sprites/SpriteSlots.h).
     static const std::vector<IconList> lists { { 1, { 44, 45 }, 7, "a race's description on the loading screen (LoadingScreen.cpp)" } };
     return lists;
 }
