@@ -13,42 +13,56 @@
 #include <functional>
 
 struct GameState {
-    // GameState numbers with more than one user.
+    // The game states. The state machine runs the handler of the current state once per frame;
+    // a number without an entry here has no handler (the picture stays). kStatePauseMenu to
+    // kStateRespawn but kStateSelection are the race's states: entering any state from
+    // kStatePauseMenu on from one below records raceScreenEntryFrame, and the race pause opens
+    // over kStateRace and every state above it but kStateNoRacePause.
     enum : int32_t {
-        kStateEnd = -1,
-        kStateQuit = 0,
-        kStateBoot = 1,
-        kStateLogo = 2,
-        kStatePromoEnter = 3,
-        kStatePromo = 4,
-        kStatePromoLink = 5,
-        kStateFrontEndLoad = 8,
-        kStateRaceUnload = 9,
-        kStateSoundQuestion = 10,
-        kStateExitConfirm = 11,
-        kStateTitle = 12,
+        kStateEnd = -1,             // the frame loop ends
+        kStateQuit = 0,             // save, silence, then kStateEnd
+        kStateBoot = 1,             // game data and the first sprites
+        kStateLogo = 2,             // the start-up logo and the start-up loads
+        kStatePromoEnter = 3,       // opens the promotion screen
+        kStatePromo = 4,            // the promotion screen
+        kStatePromoLink = 5,        // opens the promotion link
+        kStateUnused = 7,           // no handler, and no state leads to it
+        kStateFrontEndLoad = 8,     // the front end's loading screen, then the return state
+        kStateRaceUnload = 9,       // frees a previous race's resources in one frame
+        kStateSoundQuestion = 10,   // sound on or off
+        kStateExitConfirm = 11,     // leave the game?
+        kStateTitle = 12,           // the title screen
         kStateMainMenu = 13,
         kStateOptions = 15,
-        kStateHelp = 16,
-        kStateCredits = 17,
-        kStateChoice = 27,
-        kStateTrackMap = 35,
+        kStateHelp = 16,            // the help pages from the main menu
+        kStateCredits = 17,         // the information screen
+        kStateChoice = 27,          // the rider choice
+        kStateTrackMap = 35,        // the event map
         kStatePromoTeaser = 37,
-        kStateResetConfirm = 38,
-        kStateSpriteReload = 40,
-        kStatePlayerReload = 41,
-        kStateResults = 42,
-        kStateEventEntry = 45,
-        kStateQuickRaceEntry = 46,
+        kStateResetConfirm = 38,    // reset the progress?
+        kStateSpriteReload = 40,    // reloads the front end's sprites after a race
+        kStatePlayerReload = 41,    // reloads the player's sprites before a restart
+        kStateResults = 42,         // the results and their menu
+        kStateEventEntry = 45,      // sets up an event race
+        kStateQuickRaceEntry = 46,  // sets up a quick race
         kStateRaceSetup = 48,
-        kStateLevelLoad = 49,
-        kStateRaceUnloadEnd = 50,
-        kStateLeavePause = 51,
+        kStateLevelLoad = 49,       // loads the level; a tap starts the countdown
+        kStateLeaveRace = 50,       // drops the race, then the front end's loading screen
+        kStateLeavePause = 51,      // back to pauseReturnState
         kStatePauseMenu = 52,
-        kStateSelection = 59,
+        kStateRaceConfirm = 53,     // the race menus' yes/no question
+        kStateRaceOptions = 54,
+        kStateRaceRetry = 55,       // retry or leave the race
+        kStateRaceHelp = 56,        // the help pages over the paused race
+        kStateObjectivesPopup = 58,
+        kStateSelection = 59,       // the event selection screen
         kStateRace = 60,
+        kStateRaceEndPause = 61,    // a wait, then kStateRespawn
+        kStateRaceStart = 62,       // straight on to kStateRace
         kStateCountdown = 63,
-        kStateNoRacePause = 67,
+        kStateRespawn = 64,         // the fall's black screen and the rider put back on the track
+        kStateEscort = 66,          // no handler: the opponents keep near the player
+        kStateNoRacePause = 67,     // no handler: the race pause does not open in it
     };
 
     static inline tolv::Static<int32_t> gameState;
@@ -107,7 +121,7 @@ struct GameState {
     static void setStateWithReturn(int32_t newState, int32_t returnTo);
     static void returnToSavedState();
     static void returnToPreviousState();
-    // A change made without setState (state 3 to 4), for the probes.
+    // A change made without setState (kStatePromoEnter to kStatePromo), for the probes.
     static void reportTransition(int32_t oldState, int32_t newState);
 
     // Probes: called with (frame, old state, new state, return state) at every setState. Only the

@@ -230,9 +230,9 @@ void SaveRecord::buildRecord()
     buffer->set(1, tolv::i2b(startChoice));
     buffer->set(4, tolv::i2b(savedSettingA));
     buffer->set(5, tolv::i2b(savedSettingB));
-    // At the start (state 1) and right after the sound question (state 2) the sound bytes keep
-    // what the buffer holds.
-    if (GameState::gameState != 1 && GameState::previousState != 2) {
+    // At the start (the boot state) and in the state after the logo the sound bytes keep what
+    // the buffer holds.
+    if (GameState::gameState != GameState::kStateBoot && GameState::previousState != GameState::kStateLogo) {
         buffer->set(2, flagByte(effectsOn));
         buffer->set(3, flagByte(musicOn));
     }

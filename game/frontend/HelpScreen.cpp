@@ -25,7 +25,7 @@ constexpr HelpScreen::Page kRacePages[HelpScreen::kPageCount] = {
 
 bool inRaceHelp()
 {
-    return GameState::gameState == HelpScreen::kRaceHelpState;
+    return GameState::gameState == GameState::kStateRaceHelp;
 }
 
 }

@@ -9,7 +9,6 @@
 
 struct HelpScreen : ScreenFurniture {
     static constexpr int32_t kPageCount = 12;
-    static constexpr int32_t kRaceHelpState = 56;
 
     // Help update, states 16 and 56.
     static void handleMenuTouch();

@@ -25,7 +25,7 @@ void MessageBox::paintButton(int32_t i, int32_t x, int32_t y)
 {
     bool highlighted = GameState::itemTouched && messageChoice == i;
     paintSpriteFrame(kButtonSprite, highlighted ? 3 : 2, x, y);
-    bool race = GameState::gameState >= kFirstRaceState;
+    bool race = GameState::gameState >= GameState::kStatePauseMenu;
     int32_t label = i == 0 ? (race ? 42 : 77) : (race ? 40 : 76);
     selectFontPalette(kMenuFont, highlighted ? 1 : 2);
     GameText::drawCharsFont(textChars(label), kMenuFont, x, y, 3);

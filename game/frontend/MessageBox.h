@@ -15,7 +15,6 @@
 #include <cstdint>
 
 struct MessageBox : ScreenFurniture {
-    static constexpr int32_t kFirstRaceState = 52;
 
     // Opens the box: unanswered, frame count 0, the type, the text, and the selection from the
     // default (1 selects the first button, anything else the second).

@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr int32_t kConfirmState = 53;
 constexpr int32_t kMenuRows = 4;
 
 IntArray* scoreRow(int32_t r)
@@ -119,7 +118,7 @@ void ResultsScreen::updateResultsScreen(int32_t frameTicks)
     case 7:
         if (TouchInput::pointerReleasedFlag) {
             SaveRecord::screen17Pending = 1;
-            GameState::setStateWithReturn(GameState::kStateRaceUnloadEnd, GameState::kStateCredits);
+            GameState::setStateWithReturn(GameState::kStateLeaveRace, GameState::kStateCredits);
         }
         break;
     case 8:
@@ -172,11 +171,11 @@ void ResultsScreen::actOnMenuItem(int32_t item)
     case kItemLeave:
         resultsConfirm = item;
         MessageBox::openMessageBox(textChars(item == kItemRestart ? 37 : 36), 0, -1);
-        GameState::setState(kConfirmState);
+        GameState::setState(GameState::kStateRaceConfirm);
         break;
     case kItemContinueQuick:
     case kItemContinueCareer:
-        GameState::setStateWithReturn(GameState::kStateRaceUnloadEnd, GameState::kStateTrackMap);
+        GameState::setStateWithReturn(GameState::kStateLeaveRace, GameState::kStateTrackMap);
         break;
     case kItemStatistics:
         GameState::subState = 9;

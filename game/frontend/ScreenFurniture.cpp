@@ -184,7 +184,7 @@ void ScreenFurniture::clearScreen()
     g->setClip(-g->getTranslateX(), -g->getTranslateY(), 640, 480);
     g->setColor(0);
     CachedFrames::fillRectClipped(g, 0, 0, 640, 480);
-    if (GameState::gameState != GameState::kStateFrontEndLoad && GameState::gameState != GameState::kStateRaceUnloadEnd)
+    if (GameState::gameState != GameState::kStateFrontEndLoad && GameState::gameState != GameState::kStateLeaveRace)
         LoadingScreen::paintLoadingBackground(0, 452);
 }
 
@@ -260,7 +260,7 @@ void ScreenFurniture::touchPageArrows()
         return;
     int32_t px = TouchInput::pointerReleasedX;
     int32_t py = TouchInput::pointerReleasedY;
-    bool inObjectivePopup = GameState::gameState == 58;
+    bool inObjectivePopup = GameState::gameState == GameState::kStateObjectivesPopup;
     int32_t page = FrontEndStatics::popupPage;
     if (page != 0) {
         if (274 < px && px < 370 && 166 <= py && py < 207) {

@@ -19,14 +19,11 @@
 namespace {
 
 constexpr char16_t kIconMark = u'@';
-constexpr int32_t kHelpState = 16;
-constexpr int32_t kRaceHelpState = 56;
-constexpr int32_t kObjectivesState = 58;
 constexpr int32_t kUnderlineColour = 0xF80098;
 
 bool inHelp()
 {
-    return GameState::gameState == kHelpState;
+    return GameState::gameState == GameState::kStateHelp;
 }
 
 bool contains(String* s, char16_t c)
@@ -141,9 +138,9 @@ void TextBoxes::paintTextBoxArrows()
         paintEventGoals(150, 532);
     else
         paintObjectiveRows(150, 532, p != 1);
-    if (p >= 2 || (p == 1 && s == kObjectivesState))
+    if (p >= 2 || (p == 1 && s == GameState::kStateObjectivesPopup))
         paintSpriteAnim(kIconSprite, 12, 320, 205);
-    if (p >= 2 || (p == 1 && s != kObjectivesState) || ((p == 0 || p == 1) && s == kObjectivesState))
+    if (p >= 2 || (p == 1 && s != GameState::kStateObjectivesPopup) || ((p == 0 || p == 1) && s == GameState::kStateObjectivesPopup))
         paintSpriteAnim(kIconSprite, 14, 320, 323);
 }
 
@@ -252,7 +249,7 @@ void TextBoxes::paintObjectiveRows(int32_t y, int32_t width, bool later)
 
 void TextBoxes::loadDescription(int32_t id)
 {
-    if (GameState::gameState == kRaceHelpState) {
+    if (GameState::gameState == GameState::kStateRaceHelp) {
         GameTables::descriptionLines = GameText::wrapForFont(textChars(id + 46), kMenuFont, 529);
         return;
     }

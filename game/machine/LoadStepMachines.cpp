@@ -140,7 +140,7 @@ void LoadStepMachines::frontEndStep(int32_t step)
         if (tolv::exceptionPending())
             return;
         const int32_t previous = GameState::previousState;
-        if (previous != GameState::kStateRaceUnloadEnd && previous != GameState::kStatePromo) {
+        if (previous != GameState::kStateLeaveRace && previous != GameState::kStatePromo) {
             SpriteLoading::loadSpriteSlot(2, true);
             if (tolv::exceptionPending())
                 return;
@@ -203,7 +203,8 @@ void LoadStepMachines::frontEndStep(int32_t step)
         break;
     }
     case 20:
-        if (GameState::returnState != kMenuRootState)
+        // The sound the front end plays: menuMusic is never assigned elsewhere, so it stays 0.
+        if (GameState::returnState != GameState::kStateResults)
             Util::prepareSound(SoundSettings::menuMusic, 0);
         break;
     default:

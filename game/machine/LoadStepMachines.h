@@ -16,8 +16,6 @@ struct LoadStepMachines {
     static constexpr int32_t kFrontEndSteps = 22;
     static constexpr int32_t kReloadSpritesLast = 10;
     static constexpr int32_t kReloadPlayerLast = 15;
-    // The sound the front end plays: menuMusic is never assigned elsewhere, so it stays 0.
-    static constexpr int32_t kMenuRootState = 42;
 
     static bool loadFrontEndStep();
     static bool reloadSpritesStep();

@@ -200,7 +200,7 @@ void StateMachine::handleLevelLoad()
 // After a finished event race whose return state is none of the event selection, the track
 // map and the information screen, nothing would lead on and the screen would stay black: that
 // case goes to the main menu like the others.
-void StateMachine::handleRaceUnloadEnd()
+void StateMachine::handleLeaveRace()
 {
     ScreenFurniture::clearScreen();
     if (GameState::subState != 0) {

@@ -112,7 +112,7 @@ void paintRow(int32_t i, int32_t y, CharArray* text)
 void askQuestion(int32_t textId)
 {
     MessageBox::openMessageBox(Util::getStringChars(textId), 0, -1);
-    GameState::setState(RaceStates::kStateConfirm);
+    GameState::setState(GameState::kStateRaceConfirm);
 }
 
 void restartRace()
@@ -169,10 +169,10 @@ void RaceStates::updatePauseMenu()
                 GameState::setState(GameState::kStateLeavePause);
                 break;
             case kActionHelp:
-                GameState::setState(kStateRaceHelp);
+                GameState::setState(GameState::kStateRaceHelp);
                 break;
             case kActionOptions:
-                GameState::setState(kStateRaceOptions);
+                GameState::setState(GameState::kStateRaceOptions);
                 break;
             case kActionRestart:
                 askQuestion(kRestartQuestion);
@@ -185,7 +185,7 @@ void RaceStates::updatePauseMenu()
                 break;
             case kActionObjectives:
                 FrontEndStatics::popupPage = 0;
-                GameState::setState(kStateObjectivesPopup);
+                GameState::setState(GameState::kStateObjectivesPopup);
                 break;
             default:
                 break;
@@ -234,7 +234,7 @@ void RaceStates::updateConfirmation()
             GameState::setStateWithReturn(GameState::kStatePlayerReload, GameState::kStateCountdown);
             break;
         case kActionLeave:
-            GameState::setState(GameState::kStateRaceUnloadEnd);
+            GameState::setState(GameState::kStateLeaveRace);
             break;
         default:
             break;
@@ -247,7 +247,7 @@ void RaceStates::updateConfirmation()
         restartRace();
         break;
     case kActionLeave:
-        GameState::setState(GameState::kStateRaceUnloadEnd);
+        GameState::setState(GameState::kStateLeaveRace);
         break;
     case kActionQuit:
         GameState::setState(GameState::kStateQuit);
@@ -304,7 +304,7 @@ void RaceStates::updateRetry()
     if (GameState::messageAnswer == 1)
         restartRace();
     else if (GameState::messageAnswer == -1)
-        GameState::setState(GameState::kStateRaceUnloadEnd);
+        GameState::setState(GameState::kStateLeaveRace);
 }
 
 // ---- Help page (56) ---------------------------------------------------------------------------------

@@ -83,34 +83,34 @@ void RaceStates::runRaceState(int32_t state)
     case GameState::kStatePauseMenu:
         updatePauseMenu();
         break;
-    case kStateConfirm:
+    case GameState::kStateRaceConfirm:
         updateConfirmation();
         break;
-    case kStateRaceOptions:
+    case GameState::kStateRaceOptions:
         updateRaceOptions();
         break;
-    case kStateRetry:
+    case GameState::kStateRaceRetry:
         updateRetry();
         break;
-    case kStateRaceHelp:
+    case GameState::kStateRaceHelp:
         updateRaceHelp();
         break;
-    case kStateObjectivesPopup:
+    case GameState::kStateObjectivesPopup:
         updateObjectivesPopup();
         break;
     case GameState::kStateRace:
         updateRace();
         break;
-    case kStateEndPause:
+    case GameState::kStateRaceEndPause:
         updateEndPause();
         break;
-    case kStateBackToRace:
+    case GameState::kStateRaceStart:
         GameState::setState(GameState::kStateRace);
         break;
     case GameState::kStateCountdown:
         updateCountdown();
         break;
-    case kStateRespawn:
+    case GameState::kStateRespawn:
         updateRespawn();
         break;
     default:
@@ -508,7 +508,7 @@ void RaceStates::updateEndPause()
         snapshot->set(5, 0);
     RaceStatics::autoPilot = false;
     RaceStatics::respawnTimer = Game::respawnDelay;
-    GameState::setStateWithReturn(kStateRespawn, GameState::kStateRace);
+    GameState::setStateWithReturn(GameState::kStateRespawn, GameState::kStateRace);
     IntArray* counters = LifecycleStatics::eventCounters;
     if (counters && counters->count() > 15)
         counters->set(15, counters->get(15) + 1);

@@ -19,16 +19,6 @@
 #include <cstdint>
 
 struct RaceStates {
-    enum : int32_t {
-        kStateConfirm = 53,
-        kStateRaceOptions = 54,
-        kStateRetry = 55,
-        kStateRaceHelp = 56,
-        kStateObjectivesPopup = 58,
-        kStateEndPause = 61,
-        kStateBackToRace = 62,
-        kStateRespawn = 64,
-    };
     // Countdown phases.
     enum : int32_t { kPhaseStart = 0, kPhaseApproach = 1, kPhaseThree = 5, kPhaseTwo = 6, kPhaseOne = 7, kPhaseGo = 8 };
     // Cache slots of the overlays: the three countdown steps and GO.

@@ -95,7 +95,7 @@ void StateMachine::restartMusic()
         else if (!playing && GameState::musicRestartCountdown == 0)
             start();
     };
-    if ((state >= 12 && state <= 17) || state == GameState::kStateChoice) {
+    if ((state >= GameState::kStateTitle && state <= GameState::kStateCredits) || state == GameState::kStateChoice) {
         countDownThen([] { Util::playSound(SoundSettings::menuMusic, 0, 1); });
     } else if (state == GameState::kStateTrackMap || state == GameState::kStateSelection) {
         countDownThen([] {
@@ -106,7 +106,7 @@ void StateMachine::restartMusic()
     } else if (state == GameState::kStateRace && RaceStates::raceOverMusicTime <= 0) {
         countDownThen([] { Util::playSound(SoundSettings::musicSoundId, 0, 1); });
     }
-    if (state >= GameState::kStatePauseMenu && state <= 58 && !RaceStatics::raceOver && Util::isSoundPlayingGuarded(0))
+    if (state >= GameState::kStatePauseMenu && state <= GameState::kStateObjectivesPopup && !RaceStatics::raceOver && Util::isSoundPlayingGuarded(0))
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
 }
 
@@ -119,7 +119,7 @@ void StateMachine::epilogue()
     // The objectives are judged at the finish once; after it they stay as they were recorded.
     // An objective met during the race is announced by the objective pop-up, which the HUD
     // advances and draws as its banner (paused with the race's menus).
-    if (GameState::gameState >= GameState::kStateRace && GameState::gameState <= 64) {
+    if (GameState::gameState >= GameState::kStateRace && GameState::gameState <= GameState::kStateRespawn) {
         if (!RaceStatics::raceOver) {
             ObjectiveSetup::checkRaceObjectives();
             ObjectiveSetup::announceAchievedObjective();
@@ -197,23 +197,23 @@ void StateMachine::runHandler(int32_t state)
     case GameState::kStateLevelLoad:
         handleLevelLoad();
         break;
-    case GameState::kStateRaceUnloadEnd:
-        handleRaceUnloadEnd();
+    case GameState::kStateLeaveRace:
+        handleLeaveRace();
         break;
     case GameState::kStateLeavePause:
         handleLeavePause();
         break;
-    case 52:
-    case 53:
-    case 54:
-    case 55:
-    case 56:
-    case 58:
-    case 60:
-    case 61:
-    case 62:
-    case 63:
-    case 64:
+    case GameState::kStatePauseMenu:
+    case GameState::kStateRaceConfirm:
+    case GameState::kStateRaceOptions:
+    case GameState::kStateRaceRetry:
+    case GameState::kStateRaceHelp:
+    case GameState::kStateObjectivesPopup:
+    case GameState::kStateRace:
+    case GameState::kStateRaceEndPause:
+    case GameState::kStateRaceStart:
+    case GameState::kStateCountdown:
+    case GameState::kStateRespawn:
         RaceStates::runRaceState(state);
         break;
     default:

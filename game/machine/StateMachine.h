@@ -57,7 +57,7 @@ private:
     static void handleRaceEntry(int32_t state);
     static void handleRaceSetup();
     static void handleLevelLoad();
-    static void handleRaceUnloadEnd();
+    static void handleLeaveRace();
     static void handleLeavePause();
     static void startupLoadStep();
     static void updateScreen17();

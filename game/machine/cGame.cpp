@@ -163,7 +163,7 @@ void cGame::runBegin()
 
 bool cGame::runPass()
 {
-    if (GameState::gameState < 0)
+    if (GameState::gameState < GameState::kStateQuit)
         return false;
     LifecycleStatics::skipFrameSleep = 0;
     if (!LifecycleStatics::isPaused()) {
@@ -188,7 +188,7 @@ bool cGame::runPass()
         FrameDriver::endByFault();
         return false;
     }
-    return GameState::gameState >= 0;
+    return GameState::gameState >= GameState::kStateQuit;
 }
 
 void cGame::exitSequence()

@@ -21,8 +21,6 @@ namespace {
 
 using race_units::ms;
 
-constexpr int32_t kEscortState = 66;
-
 int32_t iabs(int32_t v) { return v < 0 ? -v : v; }
 
 IntArray* trickAnimRow(int32_t trick)
@@ -283,7 +281,7 @@ void cEntity::updateAi(int32_t dt)
     int32_t limit = tolv::jdiv(2 * halfWidth, 3);
     tickAiTimers(dt, halfWidth);
 
-    if ((inState || GameState::gameState == kEscortState)
+    if ((inState || GameState::gameState == GameState::kStateEscort)
         && RaceProgressStatics::opponentsAhead < RaceProgressStatics::opponentCount) {
         escortPlayer(this, dt, p);
         // Put behind a player that has finished, the opponent can be past the line as well.

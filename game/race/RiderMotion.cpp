@@ -24,11 +24,6 @@ using namespace race_maths;
 
 namespace {
 
-constexpr int32_t kResultsState = 42;
-constexpr int32_t kReloadState = 40;
-constexpr int32_t kCountdownState = 63;
-constexpr int32_t kRestartState = 64;
-constexpr int32_t kRaceState = 60;
 constexpr int32_t kCarveSound = 16;
 constexpr int32_t kZoneMask = 0x7000;
 constexpr int32_t kGapZone = 0x4000;
@@ -373,7 +368,7 @@ void cEntity::fallOrLand(int32_t dt)
         if (surfaceHeight < 0)
             surfaceHeight = 0;
         height += unitsOf(mulFixed(verticalSpeed, dt));
-        if (GameState::gameState != kCountdownState) {
+        if (GameState::gameState != GameState::kStateCountdown) {
             int32_t g = height > jumpPeak ? RaceStatics::gravityUp.get() : RaceStatics::gravityDown.get();
             verticalSpeed -= tolv::jshr(g * dt, 12);
         }
@@ -427,7 +422,7 @@ void cEntity::finishMotionStep(int32_t dt)
     // Not on the results screen nor in a reload step: the nudge and slow-down timers, the
     // landing's trick and score, and the sweep over the elements crossed.
     int32_t state = GameState::gameState;
-    if (state == kResultsState || state == kReloadState)
+    if (state == GameState::kStateResults || state == GameState::kStateSpriteReload)
         return;
     nudgeTimer = towardZero(nudgeTimer, 1);
     if (slowGuard > 0) {
@@ -585,7 +580,7 @@ void cEntity::slowDownFallenPlayer(int32_t dt, int32_t n)
         if (!cEntity::gapFallPending)
             height = 0;
         cEntity::slideSpeed = -1;
-        GameState::setStateWithReturn(kRestartState, kRaceState);
+        GameState::setStateWithReturn(GameState::kStateRespawn, GameState::kStateRace);
         TouchInput::pointerReleasedFlag = 0;
         if (cEntity::gapFallPending) {
             RaceStatics::restartFromGap = true;

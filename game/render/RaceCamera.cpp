@@ -59,7 +59,7 @@ int32_t RaceCamera::previousSegmentForEye(int32_t s)
 void RaceCamera::updateCamera()
 {
     const int32_t state = GameState::gameState;
-    if (state >= 52 && state <= 59)
+    if (state >= GameState::kStatePauseMenu && state <= GameState::kStateSelection)
         return;
     cEntity* p = render::playerEntity();
     if (!p)

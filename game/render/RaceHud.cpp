@@ -200,7 +200,7 @@ void RaceHud::paintHud()
             ++player->directionChanges;
     }
     if (RenderStatics::secondPassPending && player && player->segment < valueAt(TrackModel::forkTable.get(), TrackModel::lastForkEntry)) {
-        const bool frozen = GameState::gameState >= 52 && GameState::previousState < GameState::kStateRace;
+        const bool frozen = GameState::gameState >= GameState::kStatePauseMenu && GameState::previousState < GameState::kStateRace;
         const int32_t clock = frozen ? GameState::raceScreenEntryFrame.get() : GameState::frameCount.get();
         CachedFrames::paintAnim(g, render::spriteAt(kForkHintSprite), 0, clock, 320, 240);
     }
@@ -213,7 +213,7 @@ void RaceHud::paintHud()
     paintMedalGauge();
     RaceOverlays::resetClip();
     const int32_t state = GameState::gameState;
-    if (state >= GameState::kStateRace && state <= 64 && !RaceStatics::raceOver && SoftKeys::sprite)
+    if (state >= GameState::kStateRace && state <= GameState::kStateRespawn && !RaceStatics::raceOver && SoftKeys::sprite)
         paintSpriteFrame(RaceOverlays::kControlsSprite, 1, 0, 45);
     if (!(player && player->airborne && !RaceStatics::balanceActive))
         paintSpriteFrame(RaceOverlays::kControlsSprite, 0, 595, 435);
@@ -426,7 +426,7 @@ void RaceHud::paintResultBanner()
         SceneLayerStatics::resultBannerTime = std::max(duration - 1, 0);
     CachedFrames::paintAnim(gfx(), sprite, anim, SceneLayerStatics::resultBannerTime, 320, 240);
     const int32_t state = GameState::gameState;
-    if (state < 52 || state >= GameState::kStateRace)
+    if (state < GameState::kStatePauseMenu || state >= GameState::kStateRace)
         SceneLayerStatics::resultBannerTime = SceneLayerStatics::resultBannerTime + 1;
 }
 

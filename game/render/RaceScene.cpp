@@ -126,7 +126,7 @@ void RaceScene::paintRaceScene()
         return;
     Particles::paintSpray();
     paintSpeedLines();
-    Particles::paintWeather(GameState::gameState >= 60);
+    Particles::paintWeather(GameState::gameState >= GameState::kStateRace);
     if (RaceStatics::balanceActive)
         RaceOverlays::paintBalanceGauge();
 }

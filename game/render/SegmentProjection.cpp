@@ -124,7 +124,7 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
     for (int32_t side = 0; side < 2; ++side) {
         tolv::Static<int32_t>& climb = side == 0 ? RenderStatics::leftSideClimb : RenderStatics::rightSideClimb;
         if (sideProfile(segment, side) < 0) {
-            if (segment != RaceView::previousCameraSegment && GameState::gameState > 59) {
+            if (segment != RaceView::previousCameraSegment && GameState::gameState >= GameState::kStateRace) {
                 const int32_t before = segment - 1 < 0 ? n - 1 : segment - 1;
                 climb += segmentStep(sinFixed(valueAt(TrackTables::segmentSlope.get(), before)));
             }

@@ -64,9 +64,9 @@ protected:
         setConstant(tolv::sc::kStoreFileExtension, u".rms");
         setConstant(tolv::sc::kStoreRecordSeparator, u"_");
         setConstant(tolv::sc::kSaveStoreName, u"Career");
-        GameState::gameState = 1;
+        GameState::gameState = GameState::kStateBoot;
         SaveRecord::resetProgress();
-        GameState::gameState = 13;
+        GameState::gameState = GameState::kStateMainMenu;
     }
 
     void TearDown() override

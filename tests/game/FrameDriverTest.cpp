@@ -35,7 +35,7 @@ protected:
         KeyInput::keySnapshot = ByteArray::create(KeyInput::kKeyArrayLength);
         LifecycleStatics::running = 1;
         // A state without a handler: only the machine's prologue and epilogue run.
-        GameState::gameState = 7;
+        GameState::gameState = GameState::kStateUnused;
         FrameDriver::previousFrameTime = m_clock.tickMs();
     }
     void TearDown() override
@@ -134,9 +134,9 @@ TEST_F(FrameDriverTest, TheIdleTimerRestartsOnAReleaseAndWrapsPastTwoSeconds)
 TEST_F(FrameDriverTest, AStateSetDuringAFrameIsEnteredInTheNextOne)
 {
     GameState::gameState = GameState::kStateLeavePause;
-    GameState::pauseReturnState = 7;
+    GameState::pauseReturnState = GameState::kStateUnused;
     frameAfter(50);
-    EXPECT_EQ(GameState::gameState, 7);
+    EXPECT_EQ(GameState::gameState, GameState::kStateUnused);
     EXPECT_EQ(GameState::previousState, GameState::kStateLeavePause);
     EXPECT_EQ(GameState::stateEntered, 1);
     EXPECT_EQ(GameState::stateChanged, 0);

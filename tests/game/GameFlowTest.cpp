@@ -108,21 +108,23 @@ TEST_F(GameSession, StartUpReachesTheMainMenuThroughTheLogoLoadsAndTheSoundQuest
     ASSERT_TRUE(runUntilState(GameState::kStateMainMenu, 10)) << m_states->text();
 
     const std::vector<StateTransition>& log = m_states->transitions();
-    EXPECT_EQ(m_states->path(), (std::vector<int32_t> { 1, 2, 8, 10, 12, 13 })) << m_states->text();
+    const std::vector<int32_t> bootPath { GameState::kStateBoot, GameState::kStateLogo, GameState::kStateFrontEndLoad,
+                                          GameState::kStateSoundQuestion, GameState::kStateTitle, GameState::kStateMainMenu };
+    EXPECT_EQ(m_states->path(), bootPath) << m_states->text();
     ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(log[2].to, 8);
-    EXPECT_EQ(log[2].returnState, 10);
+    EXPECT_EQ(log[2].to, GameState::kStateFrontEndLoad);
+    EXPECT_EQ(log[2].returnState, GameState::kStateSoundQuestion);
 
     // The logo: 3 animation frames, then 1 s of its last picture, then the start-up loads one
     // per frame until 2 s more have passed, at 204 fixed-point units (50 ms) a frame.
-    int64_t logoFrames = frameOfEntry(log, 8) - frameOfEntry(log, 2);
+    int64_t logoFrames = frameOfEntry(log, GameState::kStateFrontEndLoad) - frameOfEntry(log, GameState::kStateLogo);
     EXPECT_GE(logoFrames * 50, 3000) << m_states->text();
     EXPECT_LE(logoFrames, 3 + 1 + 21 + 41 + 1) << m_states->text();
     // The front-end load paints its bar: 22 unpaced steps and its first frame.
-    int64_t loadFrames = frameOfEntry(log, 10) - frameOfEntry(log, 8);
+    int64_t loadFrames = frameOfEntry(log, GameState::kStateSoundQuestion) - frameOfEntry(log, GameState::kStateFrontEndLoad);
     EXPECT_GE(loadFrames, 22);
     EXPECT_LE(loadFrames, 24);
-    EXPECT_LE(frameOfEntry(log, 13), 130) << m_states->text();
+    EXPECT_LE(frameOfEntry(log, GameState::kStateMainMenu), 130) << m_states->text();
 }
 
 TEST_F(GameSession, MenuScreensGoBackToTheMainMenuOnTheRightSoftKey)
@@ -193,7 +195,7 @@ TEST_F(GameSession, ExitConfirmationYesSavesAndEndsTheProgramAlsoWithASoundThatN
         std::vector<int32_t> path = m_states->path();
         ASSERT_GE(path.size(), 3u);
         // The menu enters the confirmation without a transition of its own.
-        EXPECT_EQ(std::vector<int32_t>(path.end() - 3, path.end()), (std::vector<int32_t> { 13, 0, -1 }));
+        EXPECT_EQ(std::vector<int32_t>(path.end() - 3, path.end()), (std::vector<int32_t> { GameState::kStateMainMenu, GameState::kStateQuit, GameState::kStateEnd }));
         if (endless) {
             EXPECT_EQ(countCommands(m_sounds.commands, 0, HalvixPlayer::Stop), 0);
             EXPECT_TRUE(HalvixPlayer::isPlaying(0));
@@ -336,7 +338,7 @@ TEST_F(GameSession, LeavingARaceUnloadsAndGoesBackToItsScreenOrTheMainMenu)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.returnTo);
-        GameState::setStateWithReturn(GameState::kStateRaceUnloadEnd, c.returnTo);
+        GameState::setStateWithReturn(GameState::kStateLeaveRace, c.returnTo);
         RaceStatics::raceOver = c.raceOver ? 1 : 0;
         step();
         EXPECT_EQ(GameState::gameState, GameState::kStateFrontEndLoad);

@@ -620,7 +620,7 @@ TEST_F(LevelLoadTest, GameStates49And50RunTheLevelLoadAndTheSecondUnload)
     EXPECT_EQ(GameState::loadProgress, 346);
     ASSERT_NE(slot(17), nullptr);
 
-    GameState::setStateWithReturn(GameState::kStateRaceUnloadEnd, GameState::kStateMainMenu);
+    GameState::setStateWithReturn(GameState::kStateLeaveRace, GameState::kStateMainMenu);
     StateMachine::runHandler(GameState::gameState);
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
     EXPECT_EQ(slot(17), nullptr);

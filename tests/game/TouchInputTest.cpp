@@ -67,18 +67,18 @@ TEST_F(TouchInputTest, BoxesAndZonesAreStrictlyInside)
         bool inside;
     };
     const Case table[] = {
-        { 13, 13, 1, 440, true },
-        { 13, 13, 0, 440, false },  // on the left border
-        { 13, 13, 90, 440, false }, // on the right border
-        { 13, 13, 89, 479, true },
-        { 13, 13, 45, 400, false },
-        { 13, 14, 551, 401, true },
-        { 13, 14, 550, 440, false },
-        { 60, 13, 30, 30, true },   // in a race the left zone is the pause box
-        { 60, 13, 45, 440, false },
-        { 60, 13, 70, 30, false },
-        { 67, 13, 45, 440, true },  // except in state 67
-        { 64, 14, 600, 440, true },
+        { GameState::kStateMainMenu, 13, 1, 440, true },
+        { GameState::kStateMainMenu, 13, 0, 440, false },  // on the left border
+        { GameState::kStateMainMenu, 13, 90, 440, false }, // on the right border
+        { GameState::kStateMainMenu, 13, 89, 479, true },
+        { GameState::kStateMainMenu, 13, 45, 400, false },
+        { GameState::kStateMainMenu, 14, 551, 401, true },
+        { GameState::kStateMainMenu, 14, 550, 440, false },
+        { GameState::kStateRace, 13, 30, 30, true },   // in a race the left zone is the pause box
+        { GameState::kStateRace, 13, 45, 440, false },
+        { GameState::kStateRace, 13, 70, 30, false },
+        { GameState::kStateNoRacePause, 13, 45, 440, true },  // except in kStateNoRacePause
+        { GameState::kStateRespawn, 14, 600, 440, true },
     };
     for (const Case& c : table) {
         GameState::gameState = c.state;

@@ -72,16 +72,16 @@ TEST_F(FrontEndTest, SoftKeysSitInTheCornersAndShowThePressedLook)
     EXPECT_EQ(pixel(0, 479), screen(softKeyColour(6)));
 }
 
-TEST_F(FrontEndTest, ClearScreenLeavesStates8And50BlackAndShowsTheEmptyBarElsewhere)
+TEST_F(FrontEndTest, ClearScreenLeavesTheLoadAndLeaveStatesBlackAndShowsTheEmptyBarElsewhere)
 {
-    for (int32_t state : { 8, 50, 13 }) {
+    for (int32_t state : { GameState::kStateFrontEndLoad, GameState::kStateLeaveRace, GameState::kStateMainMenu }) {
         GameState::gameState = state;
         GameState::currentGraphics->setColor(0xFFFFFF);
         GameState::currentGraphics->fillRect(0, 0, 640, 480);
         ScreenFurniture::clearScreen();
         EXPECT_EQ(pixel(300, 100), screen(0xFF000000)) << state;
         // Without the bar sprite the background shows the grey empty bar at (0, 452).
-        EXPECT_EQ(pixel(5, 460), screen(state == 13 ? 0xFF484848 : 0xFF000000)) << state;
+        EXPECT_EQ(pixel(5, 460), screen(state == GameState::kStateMainMenu ? 0xFF484848 : 0xFF000000)) << state;
     }
 }
 

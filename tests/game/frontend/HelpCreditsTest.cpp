@@ -69,7 +69,7 @@ TEST_F(HelpTest, PagesTurnWithTheArrowBoxesAndShowTheirCounter)
     // Pages 6 to 9 share heading 67.
     for (int32_t page : { 6, 7, 8, 9 })
         EXPECT_EQ(HelpScreen::helpPage(page).heading, 67);
-    GameState::gameState = 56;
+    GameState::gameState = GameState::kStateRaceHelp;
     for (int32_t page : { 6, 7, 8, 9 })
         EXPECT_EQ(HelpScreen::helpPage(page).heading, 64);
 }
@@ -80,11 +80,11 @@ TEST_F(HelpTest, BackKeyLeavesToTheMenuOrBackToThePausedRace)
     frame();
     EXPECT_EQ(GameState::gameState, GameState::kStateMainMenu);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
-    GameState::gameState = 52;
-    GameState::setState(56);
+    GameState::gameState = GameState::kStatePauseMenu;
+    GameState::setState(GameState::kStateRaceHelp);
     release(600, 440);
     frame();
-    EXPECT_EQ(GameState::gameState, 52);
+    EXPECT_EQ(GameState::gameState, GameState::kStatePauseMenu);
 }
 
 TEST_F(HelpTest, IconTextBoxPlacesIconsAndText)
@@ -173,7 +173,7 @@ TEST_F(FrontEndTest, DescriptionTextDependsOnTheState)
     GameState::gameState = GameState::kStateRaceSetup;
     TextBoxes::loadDescription(1);
     EXPECT_EQ(utf8(static_cast<CharArray*>(GameTables::descriptionLines.get())), "T45");
-    GameState::gameState = 56;
+    GameState::gameState = GameState::kStateRaceHelp;
     TextBoxes::loadDescription(1);
     EXPECT_EQ(utf8(static_cast<CharArray*>(GameTables::descriptionLines.get())), "T47");
 }

@@ -144,7 +144,7 @@ TEST_F(MessageBoxTest, BoxedFormShowsThreeLinesAndButtonsThatFollowItsTop)
     EXPECT_EQ(pixel(320, 265), screen(kButtonColour));
     // In a race state the buttons read texts 42 and 40.
     blankScreen();
-    GameState::gameState = 60;
+    GameState::gameState = GameState::kStateRace;
     MessageBox::paintMessageBox(80, 100);
     EXPECT_EQ(drawsOf("T42").size(), 1u);
     EXPECT_EQ(drawsOf("T40").size(), 1u);

@@ -148,7 +148,7 @@ TEST_F(OptionsTest, MusicChoiceCyclesThroughRandom)
 
 TEST_F(OptionsTest, PauseMenuRowsMapPastTheMusicChoice)
 {
-    GameState::gameState = 54;
+    GameState::gameState = GameState::kStateRaceOptions;
     GameTables::optionFlag3 = 1;
     GameTables::optionFlag4 = 1;
     SaveRecord::musicTrack = 0;

@@ -154,15 +154,15 @@ TEST_F(ResultsTest, MenuItemsAct)
         int8_t career;
         int32_t row;
         int32_t state;       // game state afterwards
-        int32_t returnState; // for state 50
-        int32_t confirm;     // resultsConfirm for state 53
+        int32_t returnState; // for kStateLeaveRace
+        int32_t confirm;     // resultsConfirm for kStateRaceConfirm
         const char* question;
     };
     const Case cases[] = {
-        { 0, 0, 50, 35, 0, "" },   // 158: continue to the track map
-        { 1, 0, 50, 35, 0, "" },   // 159
-        { 0, 1, 53, 0, 6, "T37" }, // restart, asked first
-        { 1, 3, 53, 0, 7, "T36" }, // leave, asked first
+        { 0, 0, GameState::kStateLeaveRace, GameState::kStateTrackMap, 0, "" },   // 158: continue to the track map
+        { 1, 0, GameState::kStateLeaveRace, GameState::kStateTrackMap, 0, "" },   // 159
+        { 0, 1, GameState::kStateRaceConfirm, 0, 6, "T37" }, // restart, asked first
+        { 1, 3, GameState::kStateRaceConfirm, 0, 7, "T36" }, // leave, asked first
     };
     for (const Case& c : cases) {
         Career::careerMode = c.career;
@@ -171,7 +171,7 @@ TEST_F(ResultsTest, MenuItemsAct)
         ResultsStatics::resultsConfirm = 0;
         tap(kRowX, rowY(c.row));
         EXPECT_EQ(GameState::gameState, c.state) << int(c.career) << " row " << c.row;
-        if (c.state == 50) {
+        if (c.state == GameState::kStateLeaveRace) {
             EXPECT_EQ(GameState::returnState, c.returnState);
         }
         EXPECT_EQ(ResultsStatics::resultsConfirm, c.confirm);
@@ -213,7 +213,7 @@ TEST_F(ResultsTest, MenuSelectionFollowsThePressAndTheSelectedRowActs)
     // Pressed on leave, released on continue: leave acts, and asks first.
     release(kRowX, rowY(0));
     frame();
-    EXPECT_EQ(GameState::gameState, 53);
+    EXPECT_EQ(GameState::gameState, GameState::kStateRaceConfirm);
     EXPECT_EQ(ResultsStatics::resultsConfirm, 7);
 
     // A release alone acts for the row selected before it: continue, which the screen's first
@@ -224,8 +224,8 @@ TEST_F(ResultsTest, MenuSelectionFollowsThePressAndTheSelectedRowActs)
     GameState::subState = 8;
     release(kRowX, rowY(1));
     frame();
-    EXPECT_EQ(GameState::gameState, 50);
-    EXPECT_EQ(GameState::returnState, 35);
+    EXPECT_EQ(GameState::gameState, GameState::kStateLeaveRace);
+    EXPECT_EQ(GameState::returnState, GameState::kStateTrackMap);
 
     // A release outside the rows does nothing.
     GameState::gameState = GameState::kStateResults;
@@ -244,8 +244,8 @@ TEST_F(ResultsTest, EndOfCareerMessageLeavesForTheCredits)
     EXPECT_EQ(GameState::gameState, GameState::kStateResults);
     release(320, 240);
     frame();
-    EXPECT_EQ(GameState::gameState, 50);
-    EXPECT_EQ(GameState::returnState, 17);
+    EXPECT_EQ(GameState::gameState, GameState::kStateLeaveRace);
+    EXPECT_EQ(GameState::returnState, GameState::kStateCredits);
     EXPECT_EQ(SaveRecord::screen17Pending, 1);
 }
 

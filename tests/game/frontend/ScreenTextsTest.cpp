@@ -95,7 +95,7 @@ TEST_F(ScreenTextsTest, EveryTextAScreenDrawsIsOneTheArchiveCheckKnows)
     };
     const auto objectivesPopup = [](int32_t page) {
         return [=] {
-            GameState::gameState = 58;
+            GameState::gameState = GameState::kStateObjectivesPopup;
             FrontEndStatics::popupPage = page;
             TextBoxes::paintTextBoxArrows();
         };

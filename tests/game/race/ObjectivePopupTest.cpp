@@ -67,7 +67,7 @@ protected:
     // (nothing else to run), then the race's epilogue.
     static void frame()
     {
-        GameState::gameState = RaceStates::kStateBackToRace;
+        GameState::gameState = GameState::kStateRaceStart;
         StateMachine::runStateMachine();
         ASSERT_EQ(GameState::gameState, GameState::kStateRace);
     }

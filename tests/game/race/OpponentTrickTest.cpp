@@ -29,7 +29,7 @@ protected:
         RaceSetup::initRace();
         // Every animation of the rider: 6 frames of 2 ticks (0.53 s a run).
         cEntity::riderSprite = animSprite(std::vector<int32_t>(90, 6), 2);
-        GameState::gameState = 60;
+        GameState::gameState = GameState::kStateRace;
     }
 
     cEntity* opponent(int32_t i) { return static_cast<cEntity*>(static_cast<ObjectArray*>(RaceStatics::opponents)->get(i)); }

@@ -56,8 +56,8 @@ public:
         p->speed = 0;
         p->gear = 1;
         GameState::frameTick = kFrameTicks;
-        GameState::gameState = 60;
-        GameState::previousState = 60;
+        GameState::gameState = GameState::kStateRace;
+        GameState::previousState = GameState::kStateRace;
     }
 
     // One frame of game state 60, in the state machine's order.

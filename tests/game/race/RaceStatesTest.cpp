@@ -533,11 +533,11 @@ TEST_F(RaceStatesTest, PauseMenuRowsLeadToTheirStatesAndQuestions)
     // The quick race's items 3, 6, 5, 4, 7, 8; rows 55 pixels apart from y 88.
     const Case cases[] = {
         { 0, GameState::kStateLeavePause, nullptr },
-        { 1, RaceStates::kStateConfirm, "T37" },
-        { 2, RaceStates::kStateRaceOptions, nullptr },
-        { 3, RaceStates::kStateRaceHelp, nullptr },
-        { 4, RaceStates::kStateConfirm, "T36" },
-        { 5, RaceStates::kStateConfirm, "T38" },
+        { 1, GameState::kStateRaceConfirm, "T37" },
+        { 2, GameState::kStateRaceOptions, nullptr },
+        { 3, GameState::kStateRaceHelp, nullptr },
+        { 4, GameState::kStateRaceConfirm, "T36" },
+        { 5, GameState::kStateRaceConfirm, "T38" },
     };
     startRace();
     for (const Case& c : cases) {
@@ -562,7 +562,7 @@ TEST_F(RaceStatesTest, ConfirmationAnswersRestartLeaveQuitOrGoBack)
     };
     const Case cases[] = {
         { 1, 1, GameState::kStateCountdown },     // restart
-        { 4, 1, GameState::kStateRaceUnloadEnd }, // leave the race
+        { 4, 1, GameState::kStateLeaveRace }, // leave the race
         { 5, 1, GameState::kStateQuit },          // quit the game
         { 4, -1, GameState::kStatePauseMenu },    // no: back to the menu
     };
@@ -572,9 +572,9 @@ TEST_F(RaceStatesTest, ConfirmationAnswersRestartLeaveQuitOrGoBack)
         GameState::setState(GameState::kStatePauseMenu);
         frame();
         tapFrames(300, 88 + 55 * c.row + 20);
-        ASSERT_EQ(GameState::gameState, RaceStates::kStateConfirm);
+        ASSERT_EQ(GameState::gameState, GameState::kStateRaceConfirm);
         frame();
-        EXPECT_EQ(GameState::gameState, RaceStates::kStateConfirm) << "no answer yet";
+        EXPECT_EQ(GameState::gameState, GameState::kStateRaceConfirm) << "no answer yet";
         answerQuestion(c.answer);
         EXPECT_EQ(GameState::gameState, c.state);
         GameState::setState(GameState::kStateRace);
@@ -655,10 +655,10 @@ TEST_F(RaceStatesTest, AFallIntoAGapRespawnsOnTheExpectedSegmentAfterTheBlackScr
         p->speed = 0;
         RaceStatics::respawning = true;
         RaceStatics::respawnTimer = Game::respawnDelay;
-        GameState::setStateWithReturn(RaceStates::kStateRespawn, GameState::kStateRace);
+        GameState::setStateWithReturn(GameState::kStateRespawn, GameState::kStateRace);
         // 200 ms of black screen: 819 units, 204 a frame.
         int32_t black = 0;
-        while (GameState::gameState == RaceStates::kStateRespawn && black < 20) {
+        while (GameState::gameState == GameState::kStateRespawn && black < 20) {
             frame();
             ++black;
         }
@@ -681,7 +681,7 @@ TEST_F(RaceStatesTest, AStopAfterAnOrdinaryFallResumesWhereTheRiderLies)
     p->fallen = true;
     RaceStatics::respawning = false;
     RaceStatics::respawnTimer = Game::respawnDelay;
-    GameState::setStateWithReturn(RaceStates::kStateRespawn, GameState::kStateRace);
+    GameState::setStateWithReturn(GameState::kStateRespawn, GameState::kStateRace);
     frame();
     EXPECT_EQ(GameState::gameState, GameState::kStateRace);
     EXPECT_EQ(RaceStatics::respawnTimer, -1);

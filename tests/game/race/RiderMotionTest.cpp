@@ -238,8 +238,8 @@ TEST_F(RiderMotionTest, GapFallRecoversInsideTheRoute)
     EXPECT_FALSE(cEntity::gapFallPending);
     EXPECT_EQ(p->segment, 3);
     EXPECT_TRUE(RaceStatics::restartFromGap);
-    EXPECT_EQ(GameState::gameState, 64);
-    EXPECT_EQ(GameState::returnState, 60);
+    EXPECT_EQ(GameState::gameState, GameState::kStateRespawn);
+    EXPECT_EQ(GameState::returnState, GameState::kStateRace);
 }
 
 TEST_F(RiderMotionTest, ReleasedSteeringKeepsThePlayersLateralVelocityButNotAnOpponents)

@@ -84,9 +84,9 @@ TEST_F(ScriptedRiderTest, RideTraceIsTheSameInEveryBuild)
         applyScript(f);
         p->updatePlayer(kFrame);
         p->physicsStep(kFrame);
-        if (GameState::gameState == 64) {
+        if (GameState::gameState == GameState::kStateRespawn) {
             // The restart phase of the state machine lets the rider go on.
-            GameState::gameState = 60;
+            GameState::gameState = GameState::kStateRace;
         }
         jumped = jumped || p->airborne;
         grinded = grinded || p->grinding;

@@ -43,7 +43,7 @@ TEST_F(RaceCameraTest, NothingMovesInTheMenuStates)
     TrackBuilder(8).install();
     makePlayer(3, 100);
     RaceView::cameraSegment = 6;
-    GameState::gameState = 55;
+    GameState::gameState = GameState::kStateRaceRetry;
     RaceCamera::updateCamera();
     EXPECT_EQ(RaceView::cameraSegment, 6);
 }

@@ -141,7 +141,7 @@ protected:
         RaceView::horizonY = 340;
         RaceView::cameraDistance = 1280;
         RenderStatics::speedPullBack = 0;
-        GameState::gameState = 60;
+        GameState::gameState = GameState::kStateRace;
         entities = ObjectArray::create(16);
         entityCount = 0;
     }

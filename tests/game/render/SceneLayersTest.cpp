@@ -364,7 +364,7 @@ TEST_F(SceneLayersTest, SprayShrinksAsItAgesAndANewOneReplacesIt)
 {
     CoreMaths::effectsRandom = java_util_Random::create(3);
     Spray::initSprayArrays();
-    GameState::gameState = 60;
+    GameState::gameState = GameState::kStateRace;
     RaceTiming::raceTimerActive = 0;
     Spray::spawnSpray(100, 200, 6, -2, false);
     Spray::spawnSpray(300, 250, 3, 1, false);
@@ -642,7 +642,7 @@ TEST_F(SceneLayersTest, TrickPointsFlyIntoTheScoreInTenFrames)
     EXPECT_EQ(RaceHud::easeOutQuad(3, 0, 1, 2), 2) << "no steps: at the end at once";
 
     installFonts();
-    GameState::gameState = 60;
+    GameState::gameState = GameState::kStateRace;
     TrickScoring::trickPoints = 250;
     Career::trickScore = 900;
     TrickScoring::displayedScore = 650;
@@ -659,7 +659,7 @@ TEST_F(SceneLayersTest, TrickPointsFlyIntoTheScoreInTenFrames)
     EXPECT_EQ(TrickScoring::trickFlyTime, 0);
     // In a menu state the fly-in stands still.
     TrickScoring::trickPointsShown = true;
-    GameState::gameState = 55;
+    GameState::gameState = GameState::kStateRaceRetry;
     RaceHud::paintTrickScore();
     EXPECT_EQ(TrickScoring::trickFlyTime, 0);
 }
@@ -683,7 +683,7 @@ TEST_F(SceneLayersTest, TrickNameLayouts)
         for (int32_t i = 0; i < 4; ++i)
             TrickScoring::trickNames->set(i, tolv::newString(i < static_cast<int32_t>(c.names.size()) ? c.names[i] : u""));
         TrickScoring::trickNameTime = 0;
-        GameState::gameState = 60;
+        GameState::gameState = GameState::kStateRace;
         RaceHud::paintTrickScore();
         for (const auto& [y, text] : c.lines) {
             const int32_t width = 6 * static_cast<int32_t>(text.size());
@@ -743,7 +743,7 @@ TEST_F(SceneLayersTest, MedalGaugeFillsByThresholdAndGuardsEqualOrZeroThresholds
 
 TEST_F(SceneLayersTest, LetterboxBarsAndTheMenuIcon)
 {
-    GameState::gameState = 60;
+    GameState::gameState = GameState::kStateRace;
     RenderStatics::letterboxTop = 40;
     SceneLayerStatics::letterboxBar = 0;
     GameState::currentGraphics->setColor(0xFFFFFF);
@@ -762,7 +762,7 @@ TEST_F(SceneLayersTest, LetterboxBarsAndTheMenuIcon)
 TEST_F(SceneLayersTest, ARaceFrameOfHudAndParticlesAllocatesNothing)
 {
     installFonts();
-    GameState::gameState = 60;
+    GameState::gameState = GameState::kStateRace;
     SceneSelection::weatherOn = 1;
     GameTables::weatherColours = ObjectArray::create(4);
     for (int32_t v = 0; v < 4; ++v)
@@ -847,7 +847,7 @@ TEST_F(SceneLayersTest, GoldenRaceFrameWithWeatherAndHud)
     TrickScoring::trickNames->set(2, tolv::newString(u""));
     TrickScoring::trickNames->set(3, tolv::newString(u""));
     TrickScoring::trickNameTime = 0;
-    GameState::gameState = 60;
+    GameState::gameState = GameState::kStateRace;
 
     // The weather's ring starts at the camera's segment the first scene places.
     RaceScene::paintRaceScene();
