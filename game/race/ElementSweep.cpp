@@ -356,7 +356,7 @@ void cEntity::fallOffBalance(const SweepScan& scan, int32_t hw)
             }
             stopEffect();
             lateral = deg < 91 ? right + hw + 80 : left - hw - 80;
-            setState(0, -1);
+            setState(kRiderFall, -1);
             addRailDistance();
             height = 0;
             resetBalanceValues();
@@ -436,7 +436,7 @@ void cEntity::scoreGrindTime(int32_t dt, const SweepScan& scan, int32_t hw)
             }
             RaceStatics::balanceActive = false;
             stopEffect();
-            setState(0, -1);
+            setState(kRiderFall, -1);
             addRailDistance();
             resetBalanceValues();
         }

@@ -345,7 +345,7 @@ cEntity::RecordStep cEntity::applyHit(ModelWalk& walk)
         return RecordStep::Blocked;
     }
     case 15:
-        setState(16, -1);
+        setState(kRiderSlowDown, -1);
         return RecordStep::Next;
     case 2:
     case 3:
@@ -353,7 +353,7 @@ cEntity::RecordStep cEntity::applyHit(ModelWalk& walk)
     case 5:
         // A bump: a low one is ridden over, and an object met after it then stops the rider
         // instead of carrying it.
-        setState(13, -1);
+        setState(kRiderBump, -1);
         if (walk.top + kBodyHeight - shape.minY < 87) {
             walk.bumped = true;
             return RecordStep::Next;
@@ -363,13 +363,13 @@ cEntity::RecordStep cEntity::applyHit(ModelWalk& walk)
         // An object low enough to get onto.
         if (shape.maxY - walk.top < 87) {
             if (walk.bumped) {
-                setState(0, -1);
+                setState(kRiderFall, -1);
                 return RecordStep::Blocked;
             }
             getOntoObject(walk);
             return RecordStep::Blocked;
         }
-        setState(14, -1);
+        setState(kRiderObjectBump, -1);
         return RecordStep::Clear;
     case 13:
         if (player) {
@@ -386,7 +386,7 @@ cEntity::RecordStep cEntity::applyHit(ModelWalk& walk)
             knockSideways(lateral >= middle ? 1 : 2, 0);
         } else {
             setFallSlide(walk, lateral < middle);
-            setState(0, 1000);
+            setState(kRiderFall, kHardFallArg);
         }
         return RecordStep::Blocked;
     case 17:
@@ -396,10 +396,10 @@ cEntity::RecordStep cEntity::applyHit(ModelWalk& walk)
         return hitHardObstacle(walk);
     case 11:
         if (!airborne)
-            setState(16, -1);
+            setState(kRiderSlowDown, -1);
         return RecordStep::Blocked;
     case 10:
-        setState(16, -1);
+        setState(kRiderSlowDown, -1);
         return RecordStep::Blocked;
     default:
         return RecordStep::Next;
@@ -422,7 +422,7 @@ cEntity::RecordStep cEntity::hitWall(ModelWalk& walk)
             knockVelocity = 1000;
             driftVelocity = 1000;
         }
-        setState(1, -1);
+        setState(kRiderBumpLeft, -1);
         knockSideways(1, 0);
         speed = speed * 50 / 100;
         if (player)
@@ -442,7 +442,7 @@ cEntity::RecordStep cEntity::hitWall(ModelWalk& walk)
     if (player)
         cEntity::curvePush = 0;
     lateral = shape.minX - walk.extentRight - 50;
-    setState(2, -1);
+    setState(kRiderBumpRight, -1);
     knockSideways(2, 0);
     return RecordStep::Blocked;
 }

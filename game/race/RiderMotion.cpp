@@ -360,7 +360,7 @@ void cEntity::fallOrLand(int32_t dt)
     bool onGround = (height < 1 && !airborne && !gapFall) || onObject;
     if (onGround) {
         if (isGapSegment(segment) && player && !fallen && !onObject && !grinding && !onSurface) {
-            setState(15, -1);
+            setState(kRiderGapFall, -1);
             cEntity::gapFallPending = true;
         }
     } else {
@@ -376,7 +376,7 @@ void cEntity::fallOrLand(int32_t dt)
             jumpPeak = height;
         bool gap = isGapSegment(segment);
         if (height < 51 && gap && player && !gapFall && !onObject && !grinding && !onSurface) {
-            setState(15, -1);
+            setState(kRiderGapFall, -1);
             cEntity::gapFallPending = true;
         }
         if (height < 1 && !gap)
@@ -441,7 +441,7 @@ void cEntity::finishMotionStep(int32_t dt)
             if (!atAnimNearEnd()) {
                 if (grinding)
                     knockSideways(lateral < 1 ? 2 : 1, 0);
-                setState(0, -1);
+                setState(kRiderFall, -1);
             }
             trickPending = false;
         }

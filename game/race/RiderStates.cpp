@@ -21,7 +21,6 @@ using namespace race_maths;
 namespace {
 
 constexpr int32_t kBumpSound = 15;
-constexpr int32_t kHardFallArg = 1000;
 
 void bumpSound() { Util::playSound(kBumpSound, 1, 1); }
 
@@ -53,28 +52,28 @@ void cEntity::setState(int32_t s, int32_t arg)
         TrickScoring::trickFlyTime = 0;
         TrickScoring::trickPointsShown = false;
         TrickScoring::lastComboLength = 0;
-        s = 0;
+        s = kRiderFall;
     }
     inState = true;
     fallen = false;
     hardFall = false;
     state = s;
     switch (s) {
-    case 1:
-    case 2:
+    case kRiderBumpLeft:
+    case kRiderBumpRight:
         if (player)
             bumpSound();
         else
-            lean = s == 1 ? 1 : -1;
+            lean = s == kRiderBumpLeft ? 1 : -1;
         stateTimer = Entity::stateTime;
         break;
-    case 13:
-    case 14:
+    case kRiderBump:
+    case kRiderObjectBump:
         if (player)
             bumpSound();
         stateTimer = Entity::stateTime;
         break;
-    case 0: {
+    case kRiderFall: {
         fallen = true;
         stateTimer = longRecovery ? Entity::longFallTime.get() : Entity::fallTime.get();
         // The rider slides to the centre line during the fall.
@@ -103,7 +102,7 @@ void cEntity::setState(int32_t s, int32_t arg)
         }
         break;
     }
-    case 16:
+    case kRiderSlowDown:
         stateTimer = Entity::stateTime;
         speed = race_units::kmh(30);
         if (player) {
@@ -112,7 +111,7 @@ void cEntity::setState(int32_t s, int32_t arg)
             bumpSound();
         }
         break;
-    case 11:
+    case kRiderHazardFall:
         fallen = true;
         lateralVelocity = 0;
         knockVelocity = 0;
@@ -128,7 +127,7 @@ void cEntity::setState(int32_t s, int32_t arg)
             balance = balanceMax;
         }
         break;
-    case 15:
+    case kRiderGapFall:
         fallen = true;
         gapFall = true;
         lateralVelocity = 0;

@@ -142,6 +142,20 @@ public:
     void endBalance();
 
     // ---- Rider states and the animation choice (RiderStates.cpp) --------------------------------
+    // The rider states: short episodes that interrupt the riding, started by setState and ended
+    // by the state step when stateTimer runs out.
+    enum : int32_t {
+        kRiderFall = 0,          // a fall: the rider slides to the centre line, then starts again
+        kRiderBumpLeft = 1,      // knocked by the track edge or a wall on the rider's left
+        kRiderBumpRight = 2,     // the same on the rider's right
+        kRiderHazardFall = 11,   // a fall in a hazard zone
+        kRiderBump = 13,         // a bump of the track model met head or body on
+        kRiderObjectBump = 14,   // an object too high to get onto
+        kRiderGapFall = 15,      // a fall into a gap segment
+        kRiderSlowDown = 16,     // a hit that slows the rider to 30 km/h
+    };
+    // setState's argument: -1, or this for a hard fall (three times as long) of kRiderFall.
+    static constexpr int32_t kHardFallArg = 1000;
     void setState(int32_t s, int32_t arg);
     void setStateDefault(int32_t s);
     void edgeZonePush();

@@ -144,7 +144,7 @@ TEST_F(ElementSweepTest, BalanceWithoutKeysFailsToTheRight)
     EXPECT_LT(angles[5], 512);
     EXPECT_TRUE(p->fallen);
     EXPECT_FALSE(p->grinding);
-    EXPECT_EQ(p->state, 0);
+    EXPECT_EQ(p->state, cEntity::kRiderFall);
     // Below 25 degrees the rider falls off the rail's right side.
     EXPECT_EQ(p->lateral, 16 + 24 + 80);
     EXPECT_LT(p->segment, 28);

@@ -100,12 +100,12 @@ TEST_F(ModelCollisionTest, WallsByDirectionAndMirroring)
         int32_t lateralAfter, state, knockDir;
     } cases[] = {
         // Moving left into the wall: knocked toward the right, then set to the wall's right side.
-        { "left wall, moving left", -260, -250, false, true, -250 + 24 + 50, 1, 1 },
+        { "left wall, moving left", -260, -250, false, true, -250 + 24 + 50, cEntity::kRiderBumpLeft, 1 },
         // Moving away from it: no effect.
         { "left wall, moving away", -260, -270, false, false, -260, -1, 0 },
         // Mirrored (250..300), the wall acts as a type-3 wall: met moving right, set to its left
         // side, then knocked 100 further left.
-        { "mirrored, moving right", 260, 250, true, true, 250 - 24 - 50 - 100, 2, -1 },
+        { "mirrored, moving right", 260, 250, true, true, 250 - 24 - 50 - 100, cEntity::kRiderBumpRight, -1 },
         { "mirrored, moving left", 260, 270, true, false, 260, -1, 0 },
     };
     for (const Case& c : cases) {
@@ -132,7 +132,7 @@ TEST_F(ModelCollisionTest, BoxTouchedExactlyAtItsTopIsNotHit)
     EXPECT_FALSE(p->inState);
     p->height = 99;
     EXPECT_TRUE(collide(p, kBox, 2));
-    EXPECT_EQ(p->state, 16);
+    EXPECT_EQ(p->state, cEntity::kRiderSlowDown);
     EXPECT_EQ(p->speed, kmh(30));
 }
 
@@ -268,7 +268,7 @@ TEST_F(ModelCollisionTest, HardObstacleFellsThePlayerAndSetsTheFallSlide)
         RaceStatics::fallSlideStep = 0;
         EXPECT_TRUE(collide(p, kHard, c.element, c.flip)) << c.name;
         EXPECT_TRUE(p->fallen) << c.name;
-        EXPECT_EQ(p->state, 0) << c.name;
+        EXPECT_EQ(p->state, cEntity::kRiderFall) << c.name;
         EXPECT_EQ(RaceStatics::fallSlideLeft, c.slideLeft) << c.name;
         EXPECT_EQ(RaceStatics::fallSlideRight, c.slideRight) << c.name;
         EXPECT_EQ(RaceStatics::fallSlideStep, c.step) << c.name;

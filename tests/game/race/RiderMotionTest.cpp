@@ -204,7 +204,7 @@ TEST_F(RiderMotionTest, HardFallHoldsTwentyKmhInTheMiddleOfTheFall)
 {
     cEntity* p = makePlayer(4);
     p->speed = kmh(60);
-    p->setState(0, 1000);
+    p->setState(cEntity::kRiderFall, cEntity::kHardFallArg);
     EXPECT_TRUE(p->hardFall);
     EXPECT_EQ(p->stateTimer, 3 * Entity::fallTime);
     EXPECT_EQ(p->speed, 0);
@@ -227,7 +227,7 @@ TEST_F(RiderMotionTest, GapFallRecoversInsideTheRoute)
     ASSERT_EQ(p->segment, 10);
     EXPECT_TRUE(p->fallen);
     EXPECT_TRUE(p->gapFall);
-    EXPECT_EQ(p->state, 15);
+    EXPECT_EQ(p->state, cEntity::kRiderGapFall);
     EXPECT_TRUE(cEntity::gapFallPending);
     // The last safe segment lies near the loop's end: five past it wraps onto the loop.
     RaceStatics::lastSafeSegment = 62;

@@ -30,8 +30,8 @@ TEST_F(RiderStatesTest, PlayerWithoutBalanceAlwaysFalls)
     TrickScoring::trickInProgress = 1;
     TrickScoring::trickIndex = 2;
     TrickScoring::comboPoints = 1500;
-    p->setState(1, -1);
-    EXPECT_EQ(p->state, 0);
+    p->setState(cEntity::kRiderBumpLeft, -1);
+    EXPECT_EQ(p->state, cEntity::kRiderFall);
     EXPECT_TRUE(p->fallen);
     EXPECT_EQ(p->subPosition, 200);
     EXPECT_EQ(p->stateTimer, Entity::fallTime);
