@@ -87,7 +87,8 @@ void GameTables::initSceneryTables()
 void GameTables::initMenuTables()
 {
     mainMenuItemStates = ints({ -1, -1, 0 });
-    mainMenuItems = ints({ 46, 35, 27, 3, 5, 15, 17, 16, 0 });
+    mainMenuItems = ints({ kMenuQuickRace, kMenuCareer, kMenuRiderChoice, kMenuPromo, kMenuPromoLink,
+                           kMenuOptions, kMenuCredits, kMenuHelp, kMenuExit });
     mainMenuTexts = ints({ 4, 5, 6, 7, 8, 9, 11, 10, 12 });
     mainMenuItemCount = 9;
     optionTexts = ints({ 19, 20, 29, 23 });

@@ -7,6 +7,7 @@
 // Where the race, renderer or front end know a table by another name, the other name is noted.
 // Tables of several dimensions are arrays of arrays (ObjectArray of IntArray).
 
+#include "game/base/GameState.h"
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
 #include "runtime/Arrays.h"
@@ -51,7 +52,23 @@ struct GameTables {
     static inline tolv::Static<ObjectArray*> raceOverlaySets;       // 8 int[] of varying length
     static inline tolv::Static<ObjectArray*> particleRows;          // int[5][2]
 
-    // Menus and options (text ids).
+    // The main menu's item actions, the entries of mainMenuItems: the state an item opens. The
+    // quick race and the career both open the event map (the quick race is known by its race
+    // entry's state); the exit item's is the quit state, which the menu answers with the exit
+    // question.
+    enum : int32_t {
+        kMenuQuickRace = GameState::kStateQuickRaceEntry,
+        kMenuCareer = GameState::kStateTrackMap,
+        kMenuRiderChoice = GameState::kStateChoice,
+        kMenuPromo = GameState::kStatePromoEnter,
+        kMenuPromoLink = GameState::kStatePromoLink,
+        kMenuOptions = GameState::kStateOptions,
+        kMenuCredits = GameState::kStateCredits,
+        kMenuHelp = GameState::kStateHelp,
+        kMenuExit = GameState::kStateQuit,
+    };
+
+    // Menus and options (text ids, and the main menu's actions).
     static inline tolv::Static<IntArray*> mainMenuItemStates;  // also called mainMenuStepFrames
     static inline tolv::Static<IntArray*> mainMenuItems;
     static inline tolv::Static<IntArray*> mainMenuTexts;       // also called mainMenuLabels

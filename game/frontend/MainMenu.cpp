@@ -83,7 +83,7 @@ bool MainMenu::mainMenuInput()
     int32_t action = itemAction(menuChosen);
     if (action == -1)
         return false;
-    if (action == kActionExit) {
+    if (action == GameTables::kMenuExit) {
         playCue(kCueChoose);
         // Set directly: the previous state and the step stay as they are.
         GameState::gameState = GameState::kStateExitConfirm;
@@ -91,7 +91,7 @@ bool MainMenu::mainMenuInput()
         GameState::stateChanged = 1;
         return false;
     }
-    if (action == kActionQuickRace)
+    if (action == GameTables::kMenuQuickRace)
         SceneSelection::selectedTrack = 0;
     playCue(kCueChoose);
     return true;
@@ -150,13 +150,13 @@ void MainMenu::runAction()
     if (action != -1)
         RaceProgressStatics::menuAttract = 0;
     switch (action) {
-    case kActionQuickRace:
+    case GameTables::kMenuQuickRace:
         Career::careerMode = 0;
         pickQuickRaceConditions();
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
         GameState::setState(GameState::kStateTrackMap);
         break;
-    case kActionCareer:
+    case GameTables::kMenuCareer:
         Career::careerMode = 1;
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
         GameState::setState(GameState::kStateTrackMap);

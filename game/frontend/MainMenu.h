@@ -1,5 +1,5 @@
 #pragma once
-// The main menu (game state 13): nine items over the menu background, a highlight that follows
+// The main menu (GameState::kStateMainMenu): nine items over the menu background, a highlight that follows
 // the stylus, and on a tap the choose cue and, after one intermediate frame, the chosen screen:
 // quick race or career (both through the track map), the choice screen, the two promotion
 // items, options, credits, help, or the exit confirmation. The promotion items are hidden when
@@ -17,11 +17,6 @@ struct MainMenu : ScreenFurniture {
     static constexpr int32_t kItemCount = 9;
     static constexpr int32_t kItemHalfWidth = 87;
     static constexpr int32_t kItemHalfHeight = 20;
-    // Actions of the items that are not a state of their own.
-    static constexpr int32_t kActionExit = 0;
-    static constexpr int32_t kActionQuickRace = 46;
-    static constexpr int32_t kActionCareer = 35;
-
 
     // Input of step 1: true when an item was chosen this frame.
     static bool mainMenuInput();
