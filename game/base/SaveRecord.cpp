@@ -239,7 +239,7 @@ void SaveRecord::buildRecord()
     buffer->set(6, tolv::i2b(musicTrack));
     buffer->set(7, flagByte(promoMenuVisited));
     buffer->set(8, flagByte(promoLinkVisited));
-    buffer->set(9, flagByte(screen17Shown));
+    buffer->set(9, flagByte(creditsSeen));
     buffer->set(10, flagByte(vibrationOn));
     if (Career::completedObjectives > Career::kMaxCompleted)
         Career::completedObjectives = Career::kMaxCompleted;
@@ -287,7 +287,7 @@ void SaveRecord::parseRecord(bool withStore)
     musicTrack = buffer->get(6);
     promoMenuVisited = buffer->get(7) != 0;
     promoLinkVisited = buffer->get(8) != 0;
-    screen17Shown = buffer->get(9) != 0;
+    creditsSeen = buffer->get(9) != 0;
     vibrationOn = buffer->get(10) != 0;
     int32_t count = Util::getIntBE(buffer, Util::saveCountOffset);
     Career::completedObjectives = std::min(count, Career::kMaxCompleted);
@@ -425,8 +425,8 @@ void SaveRecord::resetProgress()
     Career::completedObjectives = 0;
     vibrationOn = 0;
     promoLinkVisited = 0;
-    screen17Pending = 0;
-    screen17Shown = 0;
+    creditsFromCareer = 0;
+    creditsSeen = 0;
     if (ByteArray* states = Career::eventStates) {
         for (int32_t e = 0; e < states->count(); ++e)
             states->set(e, Career::kEventLocked);

@@ -43,8 +43,8 @@ struct SaveRecord {
     static inline tolv::Static<int32_t> musicTrack;        // also called musicChoice
     static inline tolv::Static<int8_t> promoMenuVisited;   // also called promoVisited
     static inline tolv::Static<int8_t> promoLinkVisited;
-    static inline tolv::Static<int8_t> screen17Shown;      // also called creditsSeen
-    static inline tolv::Static<int8_t> screen17Pending;    // also called creditsFromCareer
+    static inline tolv::Static<int8_t> creditsSeen;
+    static inline tolv::Static<int8_t> creditsFromCareer;
     static inline tolv::Static<int8_t> vibrationOn;
 
     // The save-record part of the game's static initialiser: the default image and an empty

@@ -18,7 +18,7 @@ String* creditsLine(int32_t id)
     String* text = Util::getString(id);
     if (id != CreditsScreen::kVersionText)
         return text;
-    CharArray* version = FrontEndStatics::screen17Text;
+    CharArray* version = FrontEndStatics::versionChars;
     if (!version)
         return text;
     String* suffix = String::create(version);
@@ -29,7 +29,7 @@ String* creditsLine(int32_t id)
 
 }
 
-void CreditsScreen::paintScreen17()
+void CreditsScreen::paintCredits()
 {
     javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!g)
@@ -38,13 +38,13 @@ void CreditsScreen::paintScreen17()
     paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
     paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
     paintTitle(11);
-    if (!SaveRecord::screen17Pending)
+    if (!SaveRecord::creditsFromCareer)
         paintSoftKeys(-1, 2, false);
     g->setClip(0, 110, 640, 282);
 
     ASprite* font = screenFont(kMenuFont);
     int32_t h = font ? font->getFontHeight() + font->getLineSpacing() : 0;
-    int32_t y = screen17Value;
+    int32_t y = creditsScroll;
     int32_t n = 0;
     for (int32_t id = kFirstText; id <= kLastText; ++id) {
         if (y > 480)
@@ -58,13 +58,13 @@ void CreditsScreen::paintScreen17()
         n = GameText::countLines(text ? text->toCharArray() : nullptr);
     }
     g->setClip(0, 0, 640, 480);
-    screen17Value -= TouchInput::pointerPressedFlag ? 4 : 2;
+    creditsScroll -= TouchInput::pointerPressedFlag ? 4 : 2;
 
     if (y >= 0)
         return;
-    if (SaveRecord::screen17Pending && !SaveRecord::screen17Shown) {
-        SaveRecord::screen17Shown = 1;
-        SaveRecord::screen17Pending = 0;
+    if (SaveRecord::creditsFromCareer && !SaveRecord::creditsSeen) {
+        SaveRecord::creditsSeen = 1;
+        SaveRecord::creditsFromCareer = 0;
         saveGame();
         if (Bazaro::isAvailable()) {
             GameState::setState(GameState::kStatePromoTeaser);
@@ -74,5 +74,5 @@ void CreditsScreen::paintScreen17()
         }
         return;
     }
-    screen17Value = kStartY;
+    creditsScroll = kStartY;
 }

@@ -15,5 +15,5 @@ struct CreditsScreen : ScreenFurniture {
     static constexpr int32_t kVersionText = 114;
     static constexpr int32_t kStartY = 392;
 
-    static void paintScreen17();
+    static void paintCredits();
 };

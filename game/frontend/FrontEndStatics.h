@@ -58,12 +58,11 @@ struct FrontEndStatics {
     static inline tolv::Static<int8_t> choiceRepaintPending;
 
     // Help and credits: the page count and the first text (set by the help update), the y of
-    // the first credits line (creditsScroll) and the version text after credits text 114
-    // (versionChars).
+    // the first credits line and the version text after credits text 114.
     static inline tolv::Static<int32_t> helpPageCount;
     static inline tolv::Static<int32_t> helpFirstText;
-    static inline tolv::Static<int32_t> screen17Value;
-    static inline tolv::Static<CharArray*> screen17Text;
+    static inline tolv::Static<int32_t> creditsScroll;
+    static inline tolv::Static<CharArray*> versionChars;
 
     // Objective pages: the page shown (objectivePage) and the first row of the last rows page.
     static inline tolv::Static<int32_t> popupPage;

@@ -117,7 +117,7 @@ void ResultsScreen::updateResultsScreen(int32_t frameTicks)
         break;
     case 7:
         if (TouchInput::pointerReleasedFlag) {
-            SaveRecord::screen17Pending = 1;
+            SaveRecord::creditsFromCareer = 1;
             GameState::setStateWithReturn(GameState::kStateLeaveRace, GameState::kStateCredits);
         }
         break;

@@ -19,7 +19,7 @@
 //   the name being entered                   Career::lastName (nameLetters)
 //   the name has been confirmed              Career::highScoreStep (nameConfirmed)
 //   the event within its track               SceneSelection::selectedEventIndex (selectedEventSlot)
-//   credits opened from the career           SaveRecord::screen17Pending (creditsFromCareer)
+//   credits opened from the career           SaveRecord::creditsFromCareer
 
 #include "runtime/Statics.h"
 

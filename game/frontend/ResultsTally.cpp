@@ -61,7 +61,7 @@ void clearNewFlags()
 void endSequence(bool withEffect)
 {
     Career::resultsPanelStep = 0;
-    bool credits = !SaveRecord::screen17Shown && Career::isCareerCompletedNow();
+    bool credits = !SaveRecord::creditsSeen && Career::isCareerCompletedNow();
     GameState::subState = GameState::subState + (credits ? 1 : 2);
     Career::resultsPanelStep = 5;
     Career::resultsPanelTimer = 0;

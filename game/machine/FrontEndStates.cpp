@@ -225,8 +225,8 @@ void StateMachine::handleScreen(int32_t state)
         TouchInput::clearPointers();
         break;
     case GameState::kStateCredits:
-        updateScreen17();
-        CreditsScreen::paintScreen17();
+        updateCredits();
+        CreditsScreen::paintCredits();
         TouchInput::clearPointers();
         break;
     case GameState::kStateChoice:
@@ -260,17 +260,17 @@ void StateMachine::handleScreen(int32_t state)
 // The information screen's own step: the version text on its first frame, then the right soft
 // key back to the main menu. A missing version property reads as the sentinel text that
 // getAppProperty gives for any missing key; that counts as missing, so the fallback shows.
-void StateMachine::updateScreen17()
+void StateMachine::updateCredits()
 {
     if (GameState::stateEntered) {
-        FrontEndStatics::screen17Value = 392;
+        FrontEndStatics::creditsScroll = 392;
         String* key = StaticClass::stringConstant(tolv::sc::kVersionKey);
         String* version = key ? MIDletNatives::getAppProperty(javax_microedition_midlet_MIDlet::current, key) : nullptr;
         if (isMissingProperty(version))
             version = StaticClass::stringConstant(tolv::sc::kVersionFallback);
-        FrontEndStatics::screen17Text = version ? version->toCharArray() : nullptr;
+        FrontEndStatics::versionChars = version ? version->toCharArray() : nullptr;
     }
-    if (SaveRecord::screen17Pending)
+    if (SaveRecord::creditsFromCareer)
         return;
     if (TouchInput::isPointerInZone(14) && TouchInput::pointerReleasedFlag) {
         GameState::setState(GameState::kStateMainMenu);

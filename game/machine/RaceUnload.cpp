@@ -66,7 +66,7 @@ void RaceUnload::unloadRace()
         if (tolv::exceptionPending())
             return;
     }
-    FrontEndStatics::screen17Text = nullptr;
+    FrontEndStatics::versionChars = nullptr;
 }
 
 void RaceUnload::leaveRace()

@@ -60,5 +60,5 @@ private:
     static void handleLeaveRace();
     static void handleLeavePause();
     static void startupLoadStep();
-    static void updateScreen17();
+    static void updateCredits();
 };

@@ -147,8 +147,8 @@ TEST_F(GameSession, MenuScreensGoBackToTheMainMenuOnTheRightSoftKey)
     }
     // The information screen read the version from app.jad on its first frame and started its
     // credits at 392, which scrolled up 2 pixels in each of the four frames it was shown.
-    EXPECT_EQ(FrontEndStatics::screen17Value, 392 - 4 * 2);
-    CharArray* version = FrontEndStatics::screen17Text;
+    EXPECT_EQ(FrontEndStatics::creditsScroll, 392 - 4 * 2);
+    CharArray* version = FrontEndStatics::versionChars;
     ASSERT_NE(version, nullptr);
     EXPECT_GT(version->count(), 0);
 }
@@ -403,7 +403,7 @@ TEST_F(GameSession, TheInformationScreenShowsTheVersionOrItsFallbackAndHoldsWhil
 {
     bootToMainMenu();
     auto versionShown = [] {
-        CharArray* text = FrontEndStatics::screen17Text;
+        CharArray* text = FrontEndStatics::versionChars;
         std::u16string out;
         for (int32_t i = 0; text && i < text->count(); ++i)
             out += text->get(i);
@@ -419,7 +419,7 @@ TEST_F(GameSession, TheInformationScreenShowsTheVersionOrItsFallbackAndHoldsWhil
     step();
     ASSERT_NE(javax_microedition_midlet_MIDlet::current.get(), nullptr);
     javax_microedition_midlet_MIDlet::current->properties->clear();
-    SaveRecord::screen17Pending = 1;
+    SaveRecord::creditsFromCareer = 1;
     GameState::setState(GameState::kStateCredits);
     step();
     step();
@@ -428,7 +428,7 @@ TEST_F(GameSession, TheInformationScreenShowsTheVersionOrItsFallbackAndHoldsWhil
     for (int i = 0; i < 4; ++i)
         step();
     EXPECT_EQ(GameState::gameState, GameState::kStateCredits) << "the right soft key waits while the screen is pending";
-    SaveRecord::screen17Pending = 0;
+    SaveRecord::creditsFromCareer = 0;
     tapRightSoftKey();
     EXPECT_TRUE(runUntilState(GameState::kStateMainMenu, 5));
 }

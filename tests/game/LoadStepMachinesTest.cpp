@@ -135,7 +135,7 @@ TEST_F(LoadStepMachinesTest, FrontEndLoadAgainKeepsWhatSurvivedAndSkipsSprite2Af
     // returns to the results menu.
     SpriteLoading::freeSpriteSlot(2);
     LifecycleStatics::fonts->set(0, nullptr);
-    GameState::previousState = GameState::kStateRaceUnloadEnd;
+    GameState::previousState = GameState::kStateLeaveRace;
     GameState::returnState = GameState::kStateResults;
     const int32_t before = pendingCommands(0);
     ASSERT_EQ(runToEnd(LoadStepMachines::loadFrontEndStep), 23);
@@ -250,7 +250,7 @@ TEST_F(LoadStepMachinesTest, UnloadRaceKeepsTheMenuSlotsAndFreesTheFrontEndSound
     for (int32_t id : { 0, 1, 2, 8, 13, 14 })
         StartupLoads::loadSound(id);
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
-    FrontEndStatics::screen17Text = CharArray::create(3);
+    FrontEndStatics::versionChars = CharArray::create(3);
     RaceUnload::unloadRace();
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
     for (int32_t s = 0; s < SpriteLoading::kSpriteSlots; ++s) {
@@ -261,7 +261,7 @@ TEST_F(LoadStepMachinesTest, UnloadRaceKeepsTheMenuSlotsAndFreesTheFrontEndSound
         EXPECT_EQ(HalvixPlayer::soundData->get(id), nullptr) << "sound " << id;
     EXPECT_NE(HalvixPlayer::soundData->get(2), nullptr);
     EXPECT_EQ(pendingCommands(0), 2) << "a stop and a free on the music channel";
-    EXPECT_EQ(FrontEndStatics::screen17Text.get(), nullptr);
+    EXPECT_EQ(FrontEndStatics::versionChars.get(), nullptr);
 
     LifecycleStatics::argbBuffer = IntArray::create(16);
     RaceUnload::leaveRace();

@@ -49,7 +49,7 @@ Snapshot snapshot()
     add(SaveRecord::musicTrack);
     add(SaveRecord::promoMenuVisited);
     add(SaveRecord::promoLinkVisited);
-    add(SaveRecord::screen17Shown);
+    add(SaveRecord::creditsSeen);
     add(SaveRecord::vibrationOn);
     add(Career::completedObjectives);
     for (int32_t e = 0; e < Career::kEventCount; ++e)
@@ -89,7 +89,7 @@ void makeProgress()
     SaveRecord::musicTrack = 2;
     SaveRecord::promoMenuVisited = 1;
     SaveRecord::promoLinkVisited = 1;
-    SaveRecord::screen17Shown = 1;
+    SaveRecord::creditsSeen = 1;
     SaveRecord::vibrationOn = 1;
     Career::completedObjectives = 123;
     Career::eventStates->set(5, Career::kEventNew);
@@ -136,13 +136,13 @@ protected:
         setConstant(tolv::sc::kSaveStoreName, kStoreName);
         tolv::setLogSink([this](const std::string& line) { m_log.push_back(line); });
         // As the game starts: state 1, choice unresolved, both sound flags off, then a reset.
-        GameState::gameState = 1;
+        GameState::gameState = GameState::kStateBoot;
         SaveRecord::startChoice = -1;
         SaveRecord::effectsOn = 0;
         SaveRecord::musicOn = 0;
         SaveRecord::resetProgress();
-        GameState::gameState = 13;
-        GameState::previousState = 12;
+        GameState::gameState = GameState::kStateMainMenu;
+        GameState::previousState = GameState::kStateTitle;
     }
 
     void TearDown() override
@@ -383,8 +383,8 @@ TEST_F(SaveRecordTest, SoundBytesCountsAndNamesFollowTheRules)
         EXPECT_EQ(SaveRecord::saveBuffer->get(2), 1);
         EXPECT_EQ(SaveRecord::saveBuffer->get(3), 0);
     }
-    GameState::gameState = 13;
-    GameState::previousState = 12;
+    GameState::gameState = GameState::kStateMainMenu;
+    GameState::previousState = GameState::kStateTitle;
     SaveRecord::saveLoad(true, false);
     EXPECT_EQ(SaveRecord::saveBuffer->get(2), 0);
     EXPECT_EQ(SaveRecord::saveBuffer->get(3), 1);

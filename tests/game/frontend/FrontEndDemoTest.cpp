@@ -81,9 +81,9 @@ TEST_F(FrontEndDemoTest, Help)
 TEST_F(FrontEndDemoTest, Credits)
 {
     GameState::setState(GameState::kStateCredits);
-    FrontEndStatics::screen17Value = 250;
-    FrontEndStatics::screen17Text = tolv::newString(std::u16string_view(u"1.0"))->toCharArray();
-    CreditsScreen::paintScreen17();
+    FrontEndStatics::creditsScroll = 250;
+    FrontEndStatics::versionChars = tolv::newString(std::u16string_view(u"1.0"))->toCharArray();
+    CreditsScreen::paintCredits();
     expectGolden("front-credits");
 }
 
@@ -94,7 +94,7 @@ TEST_F(FrontEndDemoTest, Loading)
     FrontEndStatics::loadingTitle = tolv::newString(std::u16string_view(u"Loading"))->toCharArray();
     // The race set-up wraps the description with the front-end texts; the level load then has
     // the race texts, whose tips it shows.
-    GameState::gameState = 48;
+    GameState::gameState = GameState::kStateRaceSetup;
     TextBoxes::loadDescription(0);
     TextPack::loadTextPackEntry(2);
     LoadingScreen::nextLoadingTip();

@@ -51,7 +51,7 @@ TEST_F(ResultsConfirmTest, NoReturnsToTheMenuAndTheScoreIsPlacedOnce)
         Career::resetHighScores();
         Career::careerMode = 0;
         Career::raceScore = kScore;
-        SaveRecord::screen17Shown = 1;
+        SaveRecord::creditsSeen = 1;
         GameState::gameState = GameState::kStateResults;
         GameState::subState = 5;
 

@@ -246,7 +246,7 @@ TEST_F(ResultsTest, EndOfCareerMessageLeavesForTheCredits)
     frame();
     EXPECT_EQ(GameState::gameState, GameState::kStateLeaveRace);
     EXPECT_EQ(GameState::returnState, GameState::kStateCredits);
-    EXPECT_EQ(SaveRecord::screen17Pending, 1);
+    EXPECT_EQ(SaveRecord::creditsFromCareer, 1);
 }
 
 TEST_F(ResultsTest, BadgeJumpsOnlyInTheFrameOfAChange)
@@ -376,14 +376,14 @@ TEST_F(ResultsTest, CompletingTheCareerShowsTheEndMessage)
     Career::careerMode = 1;
     makeObjectives(3, {}, { 0 }, { 0 });
     Career::completedObjectives = 288;
-    SaveRecord::screen17Shown = 0;
+    SaveRecord::creditsSeen = 0;
     Career::tallyBase = 288;
     GameState::subState = 6;
     Career::resultsPage = 5;
     Career::newItemCategories = 0;
     ResultsScreen::advanceResultsTally();
     EXPECT_EQ(GameState::subState, 7);
-    SaveRecord::screen17Shown = 1;
+    SaveRecord::creditsSeen = 1;
     GameState::subState = 6;
     ResultsScreen::advanceResultsTally();
     EXPECT_EQ(GameState::subState, 8);
