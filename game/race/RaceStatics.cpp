@@ -9,8 +9,8 @@ void RaceStatics::initRaceStatics()
 {
     slopeRangeUp = race_units::fixed(30);
     slopeRangeDown = race_units::fixed(30);
-    gravityUp = Game::fixed20;
-    gravityDown = Game::fixed10B;
+    gravityUp = Game::gravityUpStart;
+    gravityDown = Game::gravityDownStart;
 }
 
 bool RaceStatics::playerAirborne()

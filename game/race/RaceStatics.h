@@ -74,7 +74,7 @@ struct RaceStatics {
     // ---- Player control ------------------------------------------------------------------------
     static inline tolv::Static<bool> autoPilot;
     static inline tolv::Static<bool> controlPause;
-    // At most Game::fixed10; filled by trick combinations.
+    // At most Game::boostMeterMax; filled by trick combinations.
     static inline tolv::Static<int32_t> boostMeter;
     static inline tolv::Static<int32_t> opponentsAheadPrev;
     static inline tolv::Static<int32_t> savedFocalLength;

@@ -87,7 +87,7 @@ void cEntity::jumpOffRail(bool keyFiveReleased, bool keySevenHeld)
     grinding = false;
     if (onObject) {
         if (objectSegment == 112 || objectSegment == 89)
-            verticalSpeed = Game::fixed7;
+            verticalSpeed = Game::jumpSpeedMin;
         onObject = false;
         height += 100;
     }

@@ -291,17 +291,17 @@ void cEntity::bankPlayer(int32_t dt)
         Entity::bankRate = steering ? Game::bankRateSlow.get() : Game::bankRateFast.get();
         bool moving = Entity::bankAngle != turnAngle;
         if (!moving) {
-            if (Entity::bankSpeed > Game::fixed5)
+            if (Entity::bankSpeed > Game::bankSpeedMin)
                 Entity::bankSpeed -= mulFixed(dt, Entity::bankRate / 2);
         } else {
             if (absInt(turnAngle) > toFixed(21))
                 Entity::bankSpeed += mulFixed(dt, Entity::bankRate);
             else
                 Entity::bankSpeed -= mulFixed(dt, Entity::bankRate);
-            Entity::bankSpeed = clampInt(Entity::bankSpeed, Game::fixed5, steering ? Game::fixed45 : Game::fixed60);
-            int32_t rate = Entity::bankSpeed < Game::fixed40 ? Entity::bankSpeed.get() : Game::fixed40.get();
+            Entity::bankSpeed = clampInt(Entity::bankSpeed, Game::bankSpeedMin, steering ? Game::bankSpeedMaxSteering : Game::bankSpeedMax);
+            int32_t rate = Entity::bankSpeed < Game::bankFollowMax ? Entity::bankSpeed.get() : Game::bankFollowMax.get();
             if (steering)
-                rate = Entity::bankSpeed < Game::fixed25 ? Entity::bankSpeed.get() : Game::fixed25.get();
+                rate = Entity::bankSpeed < Game::bankFollowMaxSteering ? Entity::bankSpeed.get() : Game::bankFollowMaxSteering.get();
             Entity::bankAngle = toward(Entity::bankAngle, turnAngle, mulFixed(dt, rate));
         }
         if (cEntity::wallPushLeft != 0 && cEntity::wallPushLeft < Entity::bankAngle)

@@ -304,7 +304,7 @@ void TrickScoring::updateTricks()
     if (!trickInProgress)
         return;
     int64_t boost = static_cast<int64_t>(RaceStatics::boostMeter) + static_cast<int64_t>(TrickScoring::comboPoints) * 4096 / 500;
-    int32_t boostCap = Game::fixed10;
+    int32_t boostCap = Game::boostMeterMax;
     RaceStatics::boostMeter = boost > boostCap ? boostCap : static_cast<int32_t>(boost);
 
     int32_t current = intAt(comboEntry(trickIndex), 0);
