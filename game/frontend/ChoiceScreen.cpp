@@ -95,7 +95,7 @@ bool ChoiceScreen::isCategoryEmpty(int32_t category)
     return true;
 }
 
-bool ChoiceScreen::categoryHasState2(int32_t category)
+bool ChoiceScreen::categoryHasNewChoice(int32_t category)
 {
     for (int32_t i = 0; i < choiceItemCount(category); ++i) {
         if (getItemState(category, i) == Career::kChoiceNew)
@@ -267,7 +267,7 @@ void ChoiceScreen::paintCategoryIcons(int32_t x, int32_t y)
         bool selected = i == choiceCategory;
         icons->setPalette(selected ? 2 : (isCategoryEmpty(i) ? 1 : 0));
         icons->paintFrame(g, selected ? 2 * i + 1 : 2 * i, ix, iy, 0, 0, 0);
-        if (categoryHasState2(i)) {
+        if (categoryHasNewChoice(i)) {
             if (ASprite* markers = spriteAt(kEventSprite)) {
                 markers->setPalette(0);
                 markers->paintFrame(g, selected ? 25 : 24, ix + 1, iy + 5, 0, 0, 0);
