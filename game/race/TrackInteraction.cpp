@@ -97,10 +97,10 @@ bool hitPlacedObject(cEntity* r, int32_t s, int32_t id, int32_t extent, int32_t 
     case 0:
         if (x + half - left < 100) {
             r->lateral = x + half + extent;
-            r->setState(1, -1);
+            r->setState(cEntity::kRiderBumpLeft, -1);
         } else if (right - (x - half) < 100) {
             r->lateral = x - half - extent;
-            r->setState(2, -1);
+            r->setState(cEntity::kRiderBumpRight, -1);
         } else {
             // A deep hit puts the rider back to the start of the r->segment it hit. The r->segment
             // lies at or behind the rider, also when the step wrapped past the loop's end.
@@ -108,7 +108,7 @@ bool hitPlacedObject(cEntity* r, int32_t s, int32_t id, int32_t extent, int32_t 
             if (back > 0)
                 back -= n;
             r->advance((back << 8) - r->subPosition);
-            r->setState(0, -1);
+            r->setState(cEntity::kRiderFall, -1);
             return true;
         }
         r->prevLateral = r->lateral;
@@ -188,11 +188,11 @@ bool hitRampOrRail(cEntity* r, int32_t s, int32_t e, bool rail, int32_t extent)
         int32_t side;
         if (r->lateral > (boundLeft + boundRight) / 2) {
             r->lateral = boundRight + extent;
-            r->setState(1, -1);
+            r->setState(cEntity::kRiderBumpLeft, -1);
             side = 1;
         } else {
             r->lateral = boundLeft - extent;
-            r->setState(2, -1);
+            r->setState(cEntity::kRiderBumpRight, -1);
             side = 2;
         }
         r->knockSideways(side, 1);
@@ -210,7 +210,7 @@ bool interactElement(cEntity* r, int32_t s, int32_t e, int32_t extent, int32_t l
     int32_t id = type & 0x7FF;
 
     if (r->height < 11 && TrackModel::zoneModeAt(s) == TrackModel::kZoneHazardFall) {
-        r->setState(11, -1);
+        r->setState(cEntity::kRiderHazardFall, -1);
         return true;
     }
     if (r->onObject) {
@@ -294,11 +294,11 @@ void cEntity::trackInteract()
         int32_t side = 0;
         if (lateral - extent < leftBorder) {
             lateral = leftBorder + extent;
-            setState(1, -1);
+            setState(kRiderBumpLeft, -1);
             side = 1;
         } else if (lateral + extent > rightBorder) {
             lateral = rightBorder - extent;
-            setState(2, -1);
+            setState(kRiderBumpRight, -1);
             side = 2;
         }
         if (side != 0)
@@ -306,6 +306,6 @@ void cEntity::trackInteract()
     }
     if (kind == 1 && inState && (edgeOverlap == 2 || (edgeOverlap == 1 && (edgeSide == 1 || edgeSide == 2)))) {
         loseBalance(balance);
-        setState(0, -1);
+        setState(kRiderFall, -1);
     }
 }
