@@ -117,9 +117,6 @@ struct HeapCounts {
 
 class RaceSession {
 public:
-    static constexpr int32_t kRaceState = GameState::kStateRace;
-    static constexpr int32_t kCountdownState = GameState::kStateCountdown;
-    static constexpr int32_t kFallState = 64;
     // The slot of a track's race against five opponents.
     static constexpr int32_t kOpponentsEvent = 5;
 
@@ -156,9 +153,9 @@ public:
                 SceneSelection::selectedEventIndex = kOpponentsEvent;
                 EventProgress::currentEvent = 6 * SceneSelection::selectedTrack + kOpponentsEvent;
             }
-            if (to == kCountdownState && opponents >= 0)
+            if (to == GameState::kStateCountdown && opponents >= 0)
                 RaceProgressStatics::opponentCount = opponents;
-            if (from == kCountdownState && to == kRaceState)
+            if (from == GameState::kStateCountdown && to == GameState::kStateRace)
                 m_raceStarted = true;
         });
         m_driver = std::make_unique<GameLoopDriver>();
@@ -243,7 +240,7 @@ public:
     }
 
     // The race is under way: riding, or down after a fall.
-    static bool racing() { return GameState::gameState == kRaceState || GameState::gameState == kFallState; }
+    static bool racing() { return GameState::gameState == GameState::kStateRace || GameState::gameState == GameState::kStateRespawn; }
 
     const std::string& statePath() const { return m_path; }
     uint64_t logLines() const { return m_logLines; }

@@ -45,9 +45,6 @@ namespace {
 using bench_race::HeapCounts;
 using bench_race::RaceSession;
 
-constexpr int32_t kLevelLoadState = GameState::kStateLevelLoad;
-constexpr int32_t kResultsState = GameState::kStateResults;
-
 // The sound question and the title answered as soon as they take a tap.
 constexpr const char* kBootScript = "6600 down 320 270\n6650 up 320 270\n"
                                     "7000 down 240 320\n7050 up 240 320\n";
@@ -191,7 +188,7 @@ void BM_LevelLoad(benchmark::State& state)
         state.PauseTiming();
         auto session = std::make_unique<RaceSession>(tolv::RuntimeConfig {}.objectsHeapSize, tolv::RuntimeConfig {}.movableHeapSize,
                                                      bench_race::kRaceScript, track);
-        const bool reached = session->runToState(kLevelLoadState);
+        const bool reached = session->runToState(GameState::kStateLevelLoad);
         state.ResumeTiming();
         if (!reached) {
             state.SkipWithError(("no level load: " + session->statePath()).c_str());
@@ -199,7 +196,7 @@ void BM_LevelLoad(benchmark::State& state)
         }
         double ms = 0;
         int64_t frames = 0;
-        while (GameState::gameState == kLevelLoadState && GameState::loadStep != LevelLoad::kLastStep && frames < 1000) {
+        while (GameState::gameState == GameState::kStateLevelLoad && GameState::loadStep != LevelLoad::kLastStep && frames < 1000) {
             const double t0 = bench_race::threadCpuMs();
             session->step();
             ms += bench_race::threadCpuMs() - t0;
@@ -245,20 +242,20 @@ void BM_RaceHeapPeaks(benchmark::State& state)
     const int32_t track = int32_t(state.range(2));
     for (auto _ : state) {
         RaceSession session(objectsHeap, movableHeap, bench_race::kRaceScript, track);
-        if (!session.runToState(kLevelLoadState)) {
+        if (!session.runToState(GameState::kStateLevelLoad)) {
             state.SkipWithError(("no level load: " + session.statePath()).c_str());
             break;
         }
         const HeapCounts first = HeapCounts::now();
         size_t mostObjects = first.objectsUsed, mostMovable = first.movableUsed;
         int64_t frames = 0;
-        while (GameState::gameState != kResultsState && frames < 4000 && session.step()) {
+        while (GameState::gameState != GameState::kStateResults && frames < 4000 && session.step()) {
             const HeapCounts c = HeapCounts::now();
             mostObjects = std::max(mostObjects, c.objectsUsed);
             mostMovable = std::max(mostMovable, c.movableUsed);
             ++frames;
         }
-        if (GameState::gameState != kResultsState)
+        if (GameState::gameState != GameState::kStateResults)
             state.SkipWithError(("no results: " + session.statePath()).c_str());
         if (session.nullPointers())
             state.SkipWithError(("NullPointer in the log: " + session.lastLog()).c_str());
