@@ -21,9 +21,11 @@ struct LoadStatics {
     // sprite id.
     static inline tolv::Static<int32_t> loadSubStep;
     static inline tolv::Static<int32_t> playerSpriteSlot;
-    static inline tolv::Static<ASpriteInstance*> anim25;
-    static inline tolv::Static<ASpriteInstance*> anim21;
-    static inline tolv::Static<ASpriteInstance*> anim26;
+    // The race's animation instances: the objective pop-up's card (sprite 25), the score burst
+    // (sprite 21) and the rail balance's warning (sprite 26).
+    static inline tolv::Static<ASpriteInstance*> objectivePopupAnim;
+    static inline tolv::Static<ASpriteInstance*> scoreBurstAnim;
+    static inline tolv::Static<ASpriteInstance*> balanceWarningAnim;
     static inline tolv::Static<int32_t> firstRaceSound;
     // The picture the texture sprites are painted into before their pixels are read (only while
     // the level load captures the textures).

@@ -467,14 +467,14 @@ void makeRaceInstances()
             return;
         Career::objectiveRecords = records;
     }
-    LoadStatics::anim25 = LevelLoad::instanceOver(25);
+    LoadStatics::objectivePopupAnim = LevelLoad::instanceOver(25);
     if (failed())
         return;
     cEntity::riderSprite = SpriteLoading::spriteAt(LoadStatics::playerSpriteSlot);
-    LoadStatics::anim21 = LevelLoad::instanceOver(21);
+    LoadStatics::scoreBurstAnim = LevelLoad::instanceOver(21);
     if (failed())
         return;
-    LoadStatics::anim26 = LevelLoad::instanceOver(26);
+    LoadStatics::balanceWarningAnim = LevelLoad::instanceOver(26);
 }
 
 // The choice of part shifted by `shift`, modulo 6; -1 (the part left alone) for a part the

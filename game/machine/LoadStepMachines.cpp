@@ -245,9 +245,9 @@ bool LoadStepMachines::reloadSpritesAction(int32_t step)
         emptySlot(RiderParams::shadowSpriteSlot);
         cEntity::shadowSprite = nullptr;
         emptySlot(22);
-        dropInstance(LoadStatics::anim25, 25);
-        dropInstance(LoadStatics::anim21, 21);
-        dropInstance(LoadStatics::anim26, 26);
+        dropInstance(LoadStatics::objectivePopupAnim, 25);
+        dropInstance(LoadStatics::scoreBurstAnim, 21);
+        dropInstance(LoadStatics::balanceWarningAnim, 26);
         const int32_t sky = skySpriteId();
         if (tolv::exceptionPending())
             return false;
@@ -340,7 +340,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
             SpriteLoading::loadSpriteSlot(25, true);
             if (tolv::exceptionPending())
                 return false;
-            LoadStatics::anim25 = LevelLoad::instanceOver(25);
+            LoadStatics::objectivePopupAnim = LevelLoad::instanceOver(25);
         }
         break;
     case 10:
@@ -348,7 +348,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
             SpriteLoading::loadSpriteSlot(21, true);
             if (tolv::exceptionPending())
                 return false;
-            LoadStatics::anim21 = LevelLoad::instanceOver(21);
+            LoadStatics::scoreBurstAnim = LevelLoad::instanceOver(21);
             SpriteLoading::loadSpriteSlotAlpha(22, true);
         }
         break;
@@ -357,7 +357,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
             SpriteLoading::loadSpriteSlot(26, true);
             if (tolv::exceptionPending())
                 return false;
-            LoadStatics::anim26 = LevelLoad::instanceOver(26);
+            LoadStatics::balanceWarningAnim = LevelLoad::instanceOver(26);
         }
         break;
     case 12: {

@@ -242,9 +242,9 @@ void RaceUnload::resetRaceState()
     for (int32_t s = 0; s < SpriteLoading::kSpriteSlots; ++s)
         if (!keptForTheFrontEnd(s))
             SpriteLoading::freeSpriteSlot(s);
-    LoadStatics::anim25 = nullptr;
-    LoadStatics::anim21 = nullptr;
-    LoadStatics::anim26 = nullptr;
+    LoadStatics::objectivePopupAnim = nullptr;
+    LoadStatics::scoreBurstAnim = nullptr;
+    LoadStatics::balanceWarningAnim = nullptr;
     dropEntities();
     emptyTable(CachedFrames::textureSizes);
     CachedFrames::textureSizes = nullptr;

@@ -184,15 +184,15 @@ TEST_F(LoadStepMachinesTest, ReloadsSwapTheRaceSpritesAndBackWithTheRiderColours
     PackReader::packOpen(constant(tolv::sc::kSpritePack));
     for (int32_t s : { 17, 28, 21, 22, 25, 26, 29 })
         SpriteLoading::loadSpriteSlot(s, false);
-    LoadStatics::anim25 = ASpriteInstance::create();
-    LoadStatics::anim25->sprite = slot(25);
+    LoadStatics::objectivePopupAnim = ASpriteInstance::create();
+    LoadStatics::objectivePopupAnim->sprite = slot(25);
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
 
     EXPECT_EQ(runToEnd(LoadStepMachines::reloadSpritesStep), 11);
     EXPECT_EQ(GameState::loadStep, 10);
     for (int32_t s : { 17, 28, 21, 22, 25, 26, 29 })
         EXPECT_EQ(slot(s), nullptr) << "slot " << s;
-    EXPECT_EQ(LoadStatics::anim25.get(), nullptr);
+    EXPECT_EQ(LoadStatics::objectivePopupAnim.get(), nullptr);
     for (int32_t s : { 4, 8, 15 })
         ASSERT_NE(slot(s), nullptr) << "slot " << s;
     EXPECT_NE(slot(8)->getModuleCache(0, 1), nullptr) << "sprite 8 is built for palette 1";
@@ -226,10 +226,10 @@ TEST_F(LoadStepMachinesTest, ReloadsSwapTheRaceSpritesAndBackWithTheRiderColours
     EXPECT_EQ(cEntity::shadowSprite->palettes, nullptr);
     for (int32_t s : { 21, 22, 25, 26 })
         EXPECT_NE(slot(s), nullptr) << "slot " << s;
-    ASSERT_NE(LoadStatics::anim21.get(), nullptr);
-    EXPECT_EQ(LoadStatics::anim21->sprite, slot(21));
-    EXPECT_EQ(LoadStatics::anim25->sprite, slot(25));
-    EXPECT_EQ(LoadStatics::anim26->sprite, slot(26));
+    ASSERT_NE(LoadStatics::scoreBurstAnim.get(), nullptr);
+    EXPECT_EQ(LoadStatics::scoreBurstAnim->sprite, slot(21));
+    EXPECT_EQ(LoadStatics::objectivePopupAnim->sprite, slot(25));
+    EXPECT_EQ(LoadStatics::balanceWarningAnim->sprite, slot(26));
     ASSERT_NE(SceneLayerStatics::skySprite.get(), nullptr);
     EXPECT_NE(SceneLayerStatics::skySprite->getModuleCache(0, 1), nullptr) << "the sky is built for its variant";
     EXPECT_EQ(SceneLayerStatics::skySprite->getModuleCache(0, 0), nullptr);

@@ -92,7 +92,7 @@ protected:
     {
         RaceStatics::player = nullptr;
         SoftKeys::sprite = nullptr;
-        LoadStatics::anim25 = nullptr;
+        LoadStatics::objectivePopupAnim = nullptr;
         Career::objectives = nullptr;
         Career::objectiveNewFlags = nullptr;
         Career::objectiveActive = nullptr;
@@ -334,14 +334,14 @@ TEST_F(RaceMenuDemoTest, TrickPointsFlyOntoTheScoreAndTheObjectiveCardKeepsOffTh
     Career::objectiveNewFlags->set(0, 1);
     Career::objectiveActive = BoolArray::create(Objective::kCount);
     Career::objectiveActive->set(0, 1);
-    LoadStatics::anim25 = ASpriteInstance::create();
-    LoadStatics::anim25->sprite = card;
+    LoadStatics::objectivePopupAnim = ASpriteInstance::create();
+    LoadStatics::objectivePopupAnim->sprite = card;
     RaceView::hudBanner = nullptr;
     ObjectiveSetup::announceAchievedObjective();
-    ASSERT_EQ(RaceView::hudBanner.get(), LoadStatics::anim25.get());
+    ASSERT_EQ(RaceView::hudBanner.get(), LoadStatics::objectivePopupAnim.get());
     clear();
     const int32_t openFrame = card->getFrameCount() - 1;
-    card->paintFrame(GameState::currentGraphics, openFrame, LoadStatics::anim25->x, LoadStatics::anim25->y, 0, 0, 0);
+    card->paintFrame(GameState::currentGraphics, openFrame, LoadStatics::objectivePopupAnim->x, LoadStatics::objectivePopupAnim->y, 0, 0, 0);
     EXPECT_GT(paintedIn(0, 0, 640, 480), 0);
     EXPECT_EQ(paintedIn(kRiderLeft, 200, kRiderRight, 480), 0) << "over the rider";
     EXPECT_EQ(paintedIn(left, top, right, bottom), 0) << "over the score at " << left << "," << top << " .. " << right << "," << bottom;
