@@ -88,7 +88,7 @@ void Game::staticInit()
     fixed20Plus = fixed(20) + 2000;
     recoverValue = ms(200);
     time5s = ms(5000);
-    fixed2B = fixed(2);
+    popupPulseUnit = fixed(2);
     speed200 = kmh(200);
     hardFallSpeed = kmh(20);
     time1s = ms(1000);

@@ -81,7 +81,7 @@ struct Game {
     static inline tolv::Static<int32_t> fixed20Plus;
     static inline tolv::Static<int32_t> recoverValue;
     static inline tolv::Static<int32_t> time5s;
-    static inline tolv::Static<int32_t> fixed2B;
+    static inline tolv::Static<int32_t> popupPulseUnit;
     static inline tolv::Static<int32_t> speed200;
     static inline tolv::Static<int32_t> hardFallSpeed;
     static inline tolv::Static<int32_t> time1s;

@@ -79,7 +79,7 @@ TEST_F(RaceConstantsTest, GameValuesAreTheConvertedLiterals)
         { "fixed20Plus", &Game::fixed20Plus, 83920 },
         { "recoverValue", &Game::recoverValue, 819 },
         { "time5s", &Game::time5s, 20480 },
-        { "fixed2B", &Game::fixed2B, 8192 },
+        { "popupPulseUnit", &Game::popupPulseUnit, 8192 },
         { "speed200", &Game::speed200, 227555 },
         { "hardFallSpeed", &Game::hardFallSpeed, 22755 },
         { "time1s", &Game::time1s, 4096 },
