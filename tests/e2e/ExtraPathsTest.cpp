@@ -1,6 +1,7 @@
-// Play-throughs of two things the other rides pass by: an arrow pressed in the air just before
-// the rider lands on the red bench, which still pushes the balance there; and the promotion
-// screen's catalogue page, its picture over a band of colour and its text wrapped onto two lines.
+// Play-throughs of things the other rides pass by: an arrow pressed in the air just before the
+// rider lands on the red bench, which still pushes the balance there; a jump off a bench reached
+// from a styled kicker, after which the camera eases back up; and the promotion screen's
+// catalogue page, its picture over a band of colour and its text wrapped onto two lines.
 // Frames are checked against the goldens in tests/e2e/golden/<name>.txt (renewed as
 // tests/e2e/golden/opponent-race.txt says).
 
@@ -30,6 +31,38 @@ TEST(ExtraPathsTest, AnArrowPressedJustBeforeTheBenchPushesTheBalanceThatWay)
     const int64_t offBench = checkpoints[1].frame;
     EXPECT_GT(run.frameOf(64), offBench);
     EXPECT_LT(run.frameOf(64), offBench + 40);
+    e2e::expectGoldenFrames(run, checkpoints, shots);
+}
+
+TEST(ExtraPathsTest, AJumpOffTheBenchAfterAStyledKickerLandsWithTheViewEasedBackUp)
+{
+    // A career ride on the fourth track's second route (its second event, open from 56 completed
+    // objectives), driven by the keypad: over the styled kicker on its left half, down onto the
+    // bench beside the landing (the view drops while he rides it) and off it with the centre key.
+    // The landing after it starts the camera's ease: the frame of the landing shows the view still
+    // low, the one a second later the view lifted back to where it rides
+    // (tests/e2e/golden/couloir-bench.txt).
+    e2e::ScratchFolder save;
+    e2e::ScratchFolder shots;
+    e2e::prepareRecord(save.path(), 56);
+    // The sound question, the title, "Career", the fourth track on the map (selected, then
+    // entered), the second event's icon, the tick for its objectives and for the load, and the
+    // ready screen's tap that starts the countdown.
+    const int64_t start = 54000;
+    const int64_t taps[][3] = { { 8000, 320, 270 }, { 20000, 240, 320 }, { 26000, 480, 104 }, { 30000, 500, 290 }, { 32000, 500, 290 },
+                                { 35000, 225, 65 }, { 36000, 30, 450 },  { 40000, 30, 450 },  { start, 320, 240 } };
+    std::vector<std::string> lines;
+    for (const auto& t : taps)
+        e2e::append(lines, e2e::tap(t[0], static_cast<int>(t[1]), static_cast<int>(t[2])));
+    const std::vector<e2e::Golden> checkpoints = e2e::goldens("couloir-bench.txt");
+    ASSERT_EQ(checkpoints.size(), 2u) << "tests/e2e/golden/couloir-bench.txt";
+    e2e::PlayThrough run = e2e::playRide(lines, start, "keypad-couloir-bench", 1700, save.path(), true, e2e::framesOf(checkpoints),
+                                         shots.path());
+    e2e::expectCleanRun(run);
+    // The map, the event selection, the race set-up and load, the countdown and the race, with no
+    // fall on the bench nor at the landing.
+    const std::vector<int32_t> expected = { 1, 2, 8, 10, 12, 13, 35, 59, 48, 9, 49, 63, 60 };
+    EXPECT_EQ(run.path(), expected) << e2e::pathText(run.path());
     e2e::expectGoldenFrames(run, checkpoints, shots);
 }
 
