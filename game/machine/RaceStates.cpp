@@ -519,7 +519,7 @@ void RaceStates::updateEndPause()
 void RaceStates::placeAfterFall(bool)
 {
     cEntity* p = RaceStatics::player;
-    int32_t n = TrackModel::segmentCount;
+    int32_t n = TrackTables::trackSegmentCount;
     if (n < 1)
         return;
     if ((game_tables::valueAt(TrackTables::segmentFlags, p->segment) & kZoneKindMask) == kSafeZoneKind)
@@ -575,7 +575,7 @@ void RaceStates::clearRiderForStart()
     KeyInput::releaseAllKeys();
     GameState::setState(GameState::returnState);
     TouchInput::pointerReleasedFlag = 0;
-    RaceStatics::respawning = false;
+    RaceStatics::restartFromGap = false;
 }
 
 void RaceStates::updateRespawn()
@@ -583,7 +583,7 @@ void RaceStates::updateRespawn()
     cEntity* p = RaceStatics::player;
     if (!tolv::nullCheck(p))
         return;
-    if (RaceStatics::respawning) {
+    if (RaceStatics::restartFromGap) {
         state_drawing::blackScreen();
         RaceStatics::respawnTimer -= GameState::frameTick;
         if (RaceStatics::respawnTimer >= 0)

@@ -144,15 +144,15 @@ void dropRouteTables()
     TrackTables::segmentCurve = nullptr;
     TrackTables::segmentSlope = nullptr;
     TrackTables::segmentHalfWidth = nullptr;
-    TrackTables::segmentMarked = nullptr;
+    TrackTables::segmentWeatherFlag = nullptr;
     TrackTables::segmentValuePairs = nullptr;
     TrackTables::segmentFlags = nullptr;
     TrackTables::elementType = nullptr;
-    TrackTables::elementValue = nullptr;
+    TrackTables::elementHeight = nullptr;
     TrackTables::elementLeft = nullptr;
     TrackTables::elementRight = nullptr;
-    TrackTables::elementParamA = nullptr;
-    TrackTables::elementParamB = nullptr;
+    TrackTables::elementProfileStart = nullptr;
+    TrackTables::elementProfileEnd = nullptr;
     TrackTables::trackForks = nullptr;
     TrackTables::trackJoins = nullptr;
 }
@@ -162,7 +162,7 @@ void dropTrackTexture()
     RenderStatics::trackTextureImage = nullptr;
     RenderStatics::trackTextureWidths = nullptr;
     TrackTables::elementTemplateSizes = nullptr;
-    TrackTables::elementTemplateFlagged = nullptr;
+    TrackTables::modelBoxesOnly = nullptr;
     emptyGrid(TrackTables::elementTemplates);
     TrackTables::elementTemplates = nullptr;
 }

@@ -106,10 +106,10 @@ cEntity::ElementShape cEntity::shapeOf(int32_t e)
     ElementShape s;
     s.index = e;
     int32_t type = shortAt(TrackTables::elementType, e);
-    int32_t value = shortAt(TrackTables::elementValue, e);
+    int32_t value = shortAt(TrackTables::elementHeight, e);
     s.kind = type & kKindMask;
     s.subKind = (type >> 8) & 0xF;
-    IntArray* words = TrackTables::elementWord;
+    IntArray* words = TrackTables::elementStyle;
     if (words)
         s.style = (words->get(e) >> 8) & 0xFF;
     if (s.isRamp()) {
@@ -149,8 +149,8 @@ struct cEntity::SweepScan {
 
 int32_t RampProfile::rampProfileHeight(int32_t e)
 {
-    ShortArray* starts = TrackTables::elementParamA;
-    ShortArray* ends = TrackTables::elementParamB;
+    ShortArray* starts = TrackTables::elementProfileStart;
+    ShortArray* ends = TrackTables::elementProfileEnd;
     if (!tolv::nullCheck(starts) || !tolv::nullCheck(ends))
         return 0;
     int32_t a = starts->get(e);

@@ -653,7 +653,7 @@ TEST_F(RaceStatesTest, AFallIntoAGapRespawnsOnTheExpectedSegmentAfterTheBlackScr
         p->fallen = true;
         p->inState = true;
         p->speed = 0;
-        RaceStatics::respawning = true;
+        RaceStatics::restartFromGap = true;
         RaceStatics::respawnTimer = Game::respawnDelay;
         GameState::setStateWithReturn(RaceStates::kStateRespawn, GameState::kStateRace);
         // 200 ms of black screen: 819 units, 204 a frame.
@@ -669,7 +669,7 @@ TEST_F(RaceStatesTest, AFallIntoAGapRespawnsOnTheExpectedSegmentAfterTheBlackScr
         EXPECT_EQ(p->lateral, c.expectLateral);
         EXPECT_FALSE(p->fallen);
         EXPECT_FALSE(p->inState);
-        EXPECT_FALSE(RaceStatics::respawning);
+        EXPECT_FALSE(RaceStatics::restartFromGap);
     }
 }
 
@@ -679,7 +679,7 @@ TEST_F(RaceStatesTest, AStopAfterAnOrdinaryFallResumesWhereTheRiderLies)
     cEntity* p = RaceStatics::player;
     p->segment = 30;
     p->fallen = true;
-    RaceStatics::respawning = false;
+    RaceStatics::restartFromGap = false;
     RaceStatics::respawnTimer = Game::respawnDelay;
     GameState::setStateWithReturn(RaceStates::kStateRespawn, GameState::kStateRace);
     frame();
