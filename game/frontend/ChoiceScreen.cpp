@@ -54,7 +54,7 @@ int32_t releasedCategoryBox()
 
 void playUnlessBusy(int32_t sound)
 {
-    if (!Util::isSoundPlayingGuarded(1))
+    if (!SoundRequests::isSoundPlayingGuarded(1))
         ScreenFurniture::playCue(sound);
 }
 

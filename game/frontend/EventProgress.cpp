@@ -131,6 +131,6 @@ void EventProgress::playUnlockJingle()
 
 void EventProgress::playClick()
 {
-    if (!Util::isSoundPlayingGuarded(1))
+    if (!SoundRequests::isSoundPlayingGuarded(1))
         playCue(kCueArrow);
 }

@@ -134,7 +134,7 @@ void OptionsScreen::applyOption(int32_t option, bool fromPause)
     case 2:
         SaveRecord::musicTrack = tolv::jrem(SaveRecord::musicTrack + 1, kMusicChoices);
         if (SaveRecord::musicTrack == kMusicChoices - 1)
-            Util::pickRandomMusic();
+            SoundRequests::pickRandomMusic();
         else
             SoundSettings::musicSoundId = SaveRecord::musicTrack + 2;
         if (SaveRecord::effectsOn)

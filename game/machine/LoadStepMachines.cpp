@@ -204,7 +204,7 @@ void LoadStepMachines::frontEndStep(int32_t step)
     }
     case 20:
         if (GameState::returnState != kMenuRootState)
-            Util::prepareSound(SoundSettings::menuMusic, 0);
+            SoundRequests::prepareSound(SoundSettings::menuMusic, 0);
         break;
     default:
         break;

@@ -52,7 +52,7 @@ void RaceUnload::unloadRace()
     HalvixPlayer::queueCommand(0, kFreeCommand, -1, -1, -1, -1);
     if (tolv::exceptionPending())
         return;
-    Util::freeSound(SoundSettings::menuMusic);
+    SoundRequests::freeSound(SoundSettings::menuMusic);
     if (tolv::exceptionPending())
         return;
     if (HalvixPlayer::enabled) {
@@ -62,7 +62,7 @@ void RaceUnload::unloadRace()
         java_lang_System::gc();
     }
     for (int32_t id : { 8, 13, 14 }) {
-        Util::freeSound(id);
+        SoundRequests::freeSound(id);
         if (tolv::exceptionPending())
             return;
     }
@@ -214,7 +214,7 @@ void RaceUnload::resetRaceState()
     HalvixPlayer::queueCommand(0, kStopCommand, -1, -1, -1, -1);
     if (tolv::exceptionPending())
         return;
-    Util::freeSound(SoundSettings::musicSoundId);
+    SoundRequests::freeSound(SoundSettings::musicSoundId);
     if (tolv::exceptionPending())
         return;
     if (HalvixPlayer::enabled) {
@@ -225,7 +225,7 @@ void RaceUnload::resetRaceState()
     }
     const int32_t sounds[] = { 7, 12, 15, 16, LoadStatics::firstRaceSound, 18, 19, 20, 21 };
     for (int32_t id : sounds) {
-        Util::freeSound(id);
+        SoundRequests::freeSound(id);
         if (tolv::exceptionPending())
             return;
     }

@@ -330,7 +330,7 @@ void cEntity::startRailBalance(const SweepScan& scan, int32_t s, int32_t n)
             gear = 1;
             cEntity::gearTwoSet = false;
             speed = clampInt(speed, Game::speed45, Game::speed75);
-            Util::playSound(found.subKind == 0 ? kRailSoundPlain : kRailSoundOther, 1, 1);
+            SoundRequests::playSound(found.subKind == 0 ? kRailSoundPlain : kRailSoundOther, 1, 1);
         }
     }
 }
@@ -470,7 +470,7 @@ void cEntity::launchFromSurface(int32_t lastElement)
         apexHold = 0;
         TrickScoring::clearComboKeys();
         if (player && onSurface) {
-            Util::playSound(kLaunchSound, 1, 1);
+            SoundRequests::playSound(kLaunchSound, 1, 1);
             if (rampJumpHeld)
                 RaceStatics::sprayLong = true;
             if (surfaceJumpHeld) {

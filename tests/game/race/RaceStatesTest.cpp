@@ -217,7 +217,7 @@ protected:
         const char wav[] = "audio/x-wav";
         types->set(0, bytes(std::vector<uint8_t>(wav, wav + sizeof wav - 1)));
         StringTable::packStrings = types;
-        Util::initSound(22, 100);
+        SoundRequests::initSound(22, 100);
         HalvixPlayer::setSoundData(bytes(sound_test::waveFile(std::vector<uint8_t>(22050, 200), 1, 8, 22050)), 0, kFinishMusic, 0);
         SoundSettings::applySoundSettings();
         HalvixPlayer::setQueueObserver([this](int32_t channel, const int32_t* c) {
