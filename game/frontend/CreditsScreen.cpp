@@ -31,20 +31,20 @@ String* creditsLine(int32_t id)
 
 void CreditsScreen::paintScreen17()
 {
-    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     if (!g)
         return;
     g->setClip(0, 0, 640, 480);
-    paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
-    paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
-    paintTitle(11);
+    ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
+    ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
+    ScreenFurniture::paintTitle(11);
     if (!SaveRecord::screen17Pending)
-        paintSoftKeys(-1, 2, false);
+        ScreenFurniture::paintSoftKeys(-1, 2, false);
     g->setClip(0, 110, 640, 282);
 
-    ASprite* font = screenFont(kMenuFont);
+    ASprite* font = ScreenFurniture::screenFont(ScreenFurniture::kMenuFont);
     int32_t h = font ? font->getFontHeight() + font->getLineSpacing() : 0;
-    int32_t y = screen17Value;
+    int32_t y = FrontEndStatics::screen17Value;
     int32_t n = 0;
     for (int32_t id = kFirstText; id <= kLastText; ++id) {
         if (y > 480)
@@ -52,27 +52,27 @@ void CreditsScreen::paintScreen17()
         String* text = creditsLine(id);
         y += h * n;
         if (y > -100) {
-            selectFontPalette(kMenuFont, 3);
-            GameText::drawWrappedText(text, kMenuFont, 320, y, 17);
+            ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 3);
+            GameText::drawWrappedText(text, ScreenFurniture::kMenuFont, 320, y, 17);
         }
         n = GameText::countLines(text ? text->toCharArray() : nullptr);
     }
     g->setClip(0, 0, 640, 480);
-    screen17Value -= TouchInput::pointerPressedFlag ? 4 : 2;
+    FrontEndStatics::screen17Value -= TouchInput::pointerPressedFlag ? 4 : 2;
 
     if (y >= 0)
         return;
     if (SaveRecord::screen17Pending && !SaveRecord::screen17Shown) {
         SaveRecord::screen17Shown = 1;
         SaveRecord::screen17Pending = 0;
-        saveGame();
+        ScreenFurniture::saveGame();
         if (Bazaro::isAvailable()) {
             GameState::setState(GameState::kStatePromoTeaser);
         } else {
             GameState::setState(GameState::kStateMainMenu);
-            playCue(kCueBack);
+            ScreenFurniture::playCue(ScreenFurniture::kCueBack);
         }
         return;
     }
-    screen17Value = kStartY;
+    FrontEndStatics::screen17Value = kStartY;
 }

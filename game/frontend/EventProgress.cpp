@@ -116,7 +116,7 @@ int32_t EventProgress::eventKind(int32_t event)
 
 int32_t EventProgress::unlockAnimLength()
 {
-    ASprite* sprite = spriteAt(kArrowSprite);
+    ASprite* sprite = ScreenFurniture::spriteAt(kArrowSprite);
     return sprite ? CachedFrames::animDuration(sprite, ScreenFurniture::kUnlockAnim) : 0;
 }
 
@@ -132,5 +132,5 @@ void EventProgress::playUnlockJingle()
 void EventProgress::playClick()
 {
     if (!SoundRequests::isSoundPlayingGuarded(1))
-        playCue(kCueArrow);
+        ScreenFurniture::playCue(ScreenFurniture::kCueArrow);
 }

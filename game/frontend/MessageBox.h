@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-struct MessageBox : ScreenFurniture {
+struct MessageBox {
     static constexpr int32_t kFirstRaceState = 52;
 
     // Opens the box: unanswered, frame count 0, the type, the text, and the selection from the
