@@ -153,12 +153,12 @@ private:
         TrackTables::segmentFlags = intArray(flags);
         TrackTables::segmentFirstElement = shortArray(first);
         TrackTables::elementType = shortArray(type);
-        TrackTables::elementValue = shortArray(value);
+        TrackTables::elementHeight = shortArray(value);
         TrackTables::elementLeft = shortArray(left);
         TrackTables::elementRight = shortArray(right);
-        TrackTables::elementParamA = shortArray(pa);
-        TrackTables::elementParamB = shortArray(pb);
-        TrackTables::elementWord = intArray(word);
+        TrackTables::elementProfileStart = shortArray(pa);
+        TrackTables::elementProfileEnd = shortArray(pb);
+        TrackTables::elementStyle = intArray(word);
         TrackTables::trackForks = fork ? intArray({ 40, 40, 41, 61 }) : nullptr;
         TrackTables::trackJoins = fork ? intArray({ 60, 80, 81, 0 }) : nullptr;
         ObjectArray* profiles = ObjectArray::create(1);

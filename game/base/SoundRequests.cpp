@@ -100,7 +100,7 @@ bool SoundRequests::isSoundPlayingGuarded(int32_t channel)
 
 void SoundRequests::pickRandomMusic()
 {
-    java_util_Random* generator = Util::random;
+    java_util_Random* generator = SoundRequests::random;
     if (!tolv::nullCheck(generator))
         return;
     const int32_t r = generator->nextInt(100);

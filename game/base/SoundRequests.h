@@ -1,7 +1,6 @@
 #pragma once
-// The share of Util's statics and static functions that the sound requests declare: Util
-// inherits SoundRequests, so game code writes Util::playSound and the rest. Each request applies
-// the player's settings and queues a command for HalvixPlayer.
+// The sound requests: game code writes SoundRequests::playSound and the rest. Each request
+// applies the player's settings and queues a command for HalvixPlayer.
 //
 // Channel volumes (Util::channelVolume) work as switches: 0 turns a channel off, so playSound
 // queues nothing for it; they are all 0 until the settings are applied.

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-class Util : public SoundRequests {
+class Util {
 public:
     static constexpr int32_t kClassId = 133;
 

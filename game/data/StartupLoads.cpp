@@ -57,7 +57,7 @@ void StartupLoads::loadStartup(int32_t, int32_t, int32_t)
     PackReader::packClose();
     if (tolv::exceptionPending())
         return;
-    Util::random = java_util_Random::create(java_lang_System::currentTimeMillis());
+    SoundRequests::random = java_util_Random::create(java_lang_System::currentTimeMillis());
     CoreMaths::atan2Fixed(10, 20);
 }
 

@@ -87,12 +87,12 @@ bool readElements(int32_t count)
     if (failed())
         return false;
     TrackTables::elementType = types;
-    TrackTables::elementValue = values;
+    TrackTables::elementHeight = values;
     TrackTables::elementLeft = lefts;
     TrackTables::elementRight = rights;
-    TrackTables::elementParamA = paramsA;
-    TrackTables::elementParamB = paramsB;
-    TrackTables::elementWord = words;
+    TrackTables::elementProfileStart = paramsA;
+    TrackTables::elementProfileEnd = paramsB;
+    TrackTables::elementStyle = words;
 
     for (int32_t e = 0; e < count; ++e) {
         const int32_t type = s16();
@@ -258,7 +258,7 @@ void TrackRoutes::readRoute()
     TrackTables::segmentCurve = curves;
     TrackTables::segmentSlope = slopes;
     TrackTables::segmentHalfWidth = halfWidths;
-    TrackTables::segmentMarked = marked;
+    TrackTables::segmentWeatherFlag = marked;
     TrackTables::segmentFirstElement = firstElement;
     firstElement->set(0, 0);
     int32_t elements = 0;

@@ -3,9 +3,7 @@
 // the track of the current race. `TrackEntryLoader::loadTrack` (TrackEntryLoader.h) fills them from one
 // entry of the track pack; the race unload drops them again (clearTrackTables).
 //
-// These are the canonical names. Race and renderer code was also written against other names for
-// several of them; each such name is noted as "also read as" beside the static it means, and code
-// uses the name declared here.
+// These are the names race and renderer code use; each static has one.
 //
 // Guarantees the loader gives to its readers (it refuses an entry that breaks one, see
 // TrackEntryLoader.h):
@@ -18,10 +16,9 @@
 // The race tables (the object placements and kinds, block styles, edge zones, fog start, drift
 // grip) come from the entry's optional race-tables section; an entry without it leaves them at
 // the defaults declared at the end, so readers find an empty table rather than a stale one.
-// Values the race reads under other names that other tables already hold: `fogColour` is
-// trackTintColour2, `groundColour` skyColour2, `trackMargin` trackBorderWidth, `modelBoxesOnly`
-// elementTemplateFlagged, and the ramp wall and speed-line colours by lighting variant are
-// GameTables::rampColours and GameTables::speedLineColours.
+// Values the race reads that other tables already hold: the fog colour is trackTintColour2, the
+// ground colour skyColour2, the track margin trackBorderWidth, and the ramp wall and speed-line
+// colours by lighting variant are GameTables::rampColours and GameTables::speedLineColours.
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
@@ -32,22 +29,21 @@ struct TrackTables {
     // ---- Scene header -------------------------------------------------------------------------
     // int[13], new for every load: [1] from the header; [2..7] three layer-id pairs (33, 34, then
     // 255 = no layer); [8], [9], [10] the texture pre-render parameters ([8] is the texture depth
-    // divisor D, never 0); [0], [11], [12] stay 0. Also read as `levelDescriptor`.
+    // divisor D, never 0); [0], [11], [12] stay 0.
     static inline tolv::Static<IntArray*, TrackTables> trackSceneParams;
     static inline tolv::Static<int32_t, TrackTables> trackHeaderByte2;
     static inline tolv::Static<int32_t, TrackTables> trackHeaderByte3;
     static inline tolv::Static<int32_t, TrackTables> backgroundScrollBase;
-    // Divides curve x distance for the background scroll of every player advance; never 0. Also
-    // read as `backgroundScrollDivisor`.
+    // Divides curve x distance for the background scroll of every player advance; never 0.
     static inline tolv::Static<int32_t, TrackTables> headingDivisor;
     static inline tolv::Static<int32_t, TrackTables> backgroundScrollRange;
     static inline tolv::Static<int32_t, TrackTables> backgroundHeadingFactor;
     // Colours are 0xFFrrggbb as read, except where the scene selection replaces them.
     // skyColour comes from the sky table of the chosen lighting variant, not from the header.
     static inline tolv::Static<int32_t, TrackTables> skyColour;
-    // Also read as `groundColour` (below the panorama).
+    // The ground colour below the panorama.
     static inline tolv::Static<int32_t, TrackTables> skyColour2;
-    // Both 0x00EBEBEB when the weather is on. trackTintColour2 is also read as `fogColour`.
+    // Both 0x00EBEBEB when the weather is on. trackTintColour2 is the fog colour.
     static inline tolv::Static<int32_t, TrackTables> trackTintColour;
     static inline tolv::Static<int32_t, TrackTables> trackTintColour2;
     static inline tolv::Static<int32_t, TrackTables> trackHeaderValue;
@@ -59,12 +55,12 @@ struct TrackTables {
     static inline tolv::Static<int32_t, TrackTables> sceneColour3;
     static inline tolv::Static<int32_t, TrackTables> sceneColour4;
     static inline tolv::Static<int32_t, TrackTables> sceneColour5;
-    // Also read as `trackMargin` (the shoulder beyond the track edges).
+    // The shoulder beyond the track edges.
     static inline tolv::Static<int32_t, TrackTables> trackBorderWidth;
     static inline tolv::Static<int32_t, TrackTables> sceneColour6;
     static inline tolv::Static<int32_t, TrackTables> sceneColour7;
     static inline tolv::Static<bool, TrackTables> trackHeaderFlagA;
-    // 0..7 bands of texture rows; 0 paints no textured row. Also read as `trackHeaderCount`.
+    // 0..7 bands of texture rows; 0 paints no textured row.
     static inline tolv::Static<int32_t, TrackTables> trackBandCount;
     static inline tolv::Static<int32_t, TrackTables> trackBandMask;
     // Bits set in trackBandMask below bit trackBandCount.
@@ -89,12 +85,11 @@ struct TrackTables {
     // ---- Surface types ------------------------------------------------------------------------
     // C as read; the tables below then have max(C, 1) rows (one white row of kind 0 when C = 0).
     static inline tolv::Static<int32_t, TrackTables> surfaceTypeCount;
-    // int[C][2] side profiles {left, right}: < 0 a drop, > 0 a wall. Also read as
-    // `surfaceSideProfiles`.
+    // int[C][2] side profiles {left, right}: < 0 a drop, > 0 a wall.
     static inline tolv::Static<ObjectArray*, TrackTables> surfaceOffsets;
     // int[C]: kind 1 marks the surface whose segments get flag kind 0x4000.
     static inline tolv::Static<IntArray*, TrackTables> surfaceKinds;
-    // int[C][2] side colours of lighting variant 0. Also read as `surfaceSideColours`.
+    // int[C][2] side colours of lighting variant 0.
     static inline tolv::Static<ObjectArray*, TrackTables> surfaceColours;
 
     // ---- Scenery rows -------------------------------------------------------------------------
@@ -108,16 +103,16 @@ struct TrackTables {
     // Present only when the entry has templates; indexed by template id (the low 11 bits of an
     // element type word, also called the model id). S = the slot count = the tables' length.
     static inline tolv::Static<int32_t, TrackTables> elementTemplateCount;
-    // short[S] record counts. Also read as `segmentRecordCounts`.
+    // short[S] record counts.
     static inline tolv::Static<ShortArray*, TrackTables> elementTemplateSizes;
     // Object[S] of Object[size] of short[] records (element 0 = record type); null for a slot
-    // without a template or with one the route does not use. Also read as `segmentRecords`.
+    // without a template or with one the route does not use.
     static inline tolv::Static<ObjectArray*, TrackTables> elementTemplates;
     // int[S]: template ids the route refers to, in order of first reference, then -1.
     static inline tolv::Static<IntArray*, TrackTables> usedElementTemplates;
     static inline tolv::Static<int32_t, TrackTables> usedElementTemplateCount;
-    // boolean[S]: the template holds a type-11 record. Also read as `modelBoxesOnly`.
-    static inline tolv::Static<BoolArray*, TrackTables> elementTemplateFlagged;
+    // boolean[S]: the template holds a type-11 record (its model collides by boxes only).
+    static inline tolv::Static<BoolArray*, TrackTables> modelBoxesOnly;
 
     // ---- The route: segments ------------------------------------------------------------------
     // N, at least 1.
@@ -128,38 +123,35 @@ struct TrackTables {
     static inline tolv::Static<IntArray*, TrackTables> segmentSlope;
     // short[N]: half-width x 40, never 0.
     static inline tolv::Static<ShortArray*, TrackTables> segmentHalfWidth;
-    // boolean[N]: the segment's flag byte was 1. Also read as `segmentWeatherFlag`.
-    static inline tolv::Static<BoolArray*, TrackTables> segmentMarked;
-    // short[N+1] prefix sums: segment i owns elements [i] .. [i+1]-1. Also read as
-    // `segmentElementStart`.
+    // boolean[N]: the segment's flag byte was 1 (weather particles over it).
+    static inline tolv::Static<BoolArray*, TrackTables> segmentWeatherFlag;
+    // short[N+1] prefix sums: segment i owns elements [i] .. [i+1]-1.
     static inline tolv::Static<ShortArray*, TrackTables> segmentFirstElement;
-    // int[P][2] {key, value}, null when the route has none. Also read as `segmentTags`.
+    // int[P][2] {key, value}, null when the route has none.
     static inline tolv::Static<ObjectArray*, TrackTables> segmentValuePairs;
     // int[N] flag words: bits 7..0 surface type, 14..12 kind (0x4000 for a kind-1 surface, whose
     // other high bits are dropped), bit 15 set by the race on run ends.
     static inline tolv::Static<IntArray*, TrackTables> segmentFlags;
     // int[4G] fork records {f0, f1, f2, f3}: leaving f0 or f1 leads to f2 (lateral <= 0) or f3.
-    // Null when the route has none. Also read as `forkTable`.
+    // Null when the route has none.
     static inline tolv::Static<IntArray*, TrackTables> trackForks;
-    // int[4H] join records {j0, j1, j2, j3}: leaving j0 or j1 leads to j2. Null when none. Also
-    // read as `joinTable`.
+    // int[4H] join records {j0, j1, j2, j3}: leaving j0 or j1 leads to j2. Null when none.
     static inline tolv::Static<IntArray*, TrackTables> trackJoins;
 
     // ---- The route: elements (E = segmentFirstElement[N]) ---------------------------------------
     // short[E] type words: kind in bits 15..12 (0xA000 ramp, 0xB000 rail, 0x3000 model, ...),
     // template id in bits 10..0, bit 11 carried; -1 refers to no template.
     static inline tolv::Static<ShortArray*, TrackTables> elementType;
-    // short[E]. Also read as `elementHeight`.
-    static inline tolv::Static<ShortArray*, TrackTables> elementValue;
+    // short[E] heights: the base of a ramp; base and rise packed for rails and ledges.
+    static inline tolv::Static<ShortArray*, TrackTables> elementHeight;
     // short[E] lateral edges of kinds 0xA000 and 0xB000, else 0.
     static inline tolv::Static<ShortArray*, TrackTables> elementLeft;
     static inline tolv::Static<ShortArray*, TrackTables> elementRight;
-    // short[E] the two parameters of kind 0xA000, else 0. Also read as `elementProfileStart` and
-    // `elementProfileEnd`.
-    static inline tolv::Static<ShortArray*, TrackTables> elementParamA;
-    static inline tolv::Static<ShortArray*, TrackTables> elementParamB;
-    // int[E] high << 8 | low of kind 0xA000, else 0. Also read as `elementStyle`.
-    static inline tolv::Static<IntArray*, TrackTables> elementWord;
+    // short[E] the profile's start and end angles of kind 0xA000, else 0.
+    static inline tolv::Static<ShortArray*, TrackTables> elementProfileStart;
+    static inline tolv::Static<ShortArray*, TrackTables> elementProfileEnd;
+    // int[E] high << 8 | low of kind 0xA000, else 0: the ramp's style (low 0: walls).
+    static inline tolv::Static<IntArray*, TrackTables> elementStyle;
 
     // ---- Fixed tables set up by every load ----------------------------------------------------
     static inline tolv::Static<int32_t, TrackTables> textureSlotBase;  // 175

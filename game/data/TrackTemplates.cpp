@@ -74,7 +74,7 @@ ShortArray* readRecord(int32_t slot, int32_t& frames)
         if (!record || !fill(record, 1, 4, s16))
             return nullptr;
         if (type == kFlaggingRecord)
-            TrackTables::elementTemplateFlagged->set(slot, 1);
+            TrackTables::modelBoxesOnly->set(slot, 1);
         return record;
     case 2:
         record = newRecord(type, 11);
@@ -161,7 +161,7 @@ void TrackTemplates::readElementTemplates()
         used->set(i, -1);
     TrackTables::elementTemplateSizes = sizes;
     TrackTables::elementTemplates = table;
-    TrackTables::elementTemplateFlagged = flagged;
+    TrackTables::modelBoxesOnly = flagged;
     TrackTables::usedElementTemplates = used;
     TrackTables::usedElementTemplateCount = 0;
 

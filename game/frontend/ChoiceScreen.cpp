@@ -54,7 +54,7 @@ int32_t releasedCategoryBox()
 
 void playUnlessBusy(int32_t sound)
 {
-    if (!Util::isSoundPlayingGuarded(1))
+    if (!SoundRequests::isSoundPlayingGuarded(1))
         ScreenFurniture::playCue(sound);
 }
 
@@ -132,143 +132,143 @@ void ChoiceScreen::enterChoiceScreen()
 
 int32_t ChoiceScreen::updateChoiceScreen()
 {
-    if (choiceRepaintPending) {
-        choiceRepaintPending = 0;
+    if (FrontEndStatics::choiceRepaintPending) {
+        FrontEndStatics::choiceRepaintPending = 0;
         return 0;
     }
-    int32_t oldCategory = choiceCategory;
-    int32_t oldItem = currentChoice;
+    int32_t oldCategory = FrontEndStatics::choiceCategory;
+    int32_t oldItem = FrontEndStatics::currentChoice;
 
     if (releasedInBox(0, 90, 57, 121)) {
-        int32_t c = nextFilledCategory(choiceCategory - 1, -1);
+        int32_t c = nextFilledCategory(FrontEndStatics::choiceCategory - 1, -1);
         if (c >= 0)
-            choiceCategory = c;
-        currentChoice = takenChoice(choiceCategory);
+            FrontEndStatics::choiceCategory = c;
+        FrontEndStatics::currentChoice = takenChoice(FrontEndStatics::choiceCategory);
     }
     if (releasedInBox(550, 640, 33, 97)) {
-        int32_t c = nextFilledCategory(choiceCategory + 1, 1);
+        int32_t c = nextFilledCategory(FrontEndStatics::choiceCategory + 1, 1);
         if (c >= 0)
-            choiceCategory = c;
-        currentChoice = takenChoice(choiceCategory);
+            FrontEndStatics::choiceCategory = c;
+        FrontEndStatics::currentChoice = takenChoice(FrontEndStatics::choiceCategory);
     }
-    if (releasedInBox(377, 469, 133, 175) && currentChoice > 0)
-        currentChoice = currentChoice - 1;
-    if (releasedInBox(377, 469, 306, 348) && currentChoice < choiceItemCount(choiceCategory) - 1)
-        currentChoice = currentChoice + 1;
+    if (releasedInBox(377, 469, 133, 175) && FrontEndStatics::currentChoice > 0)
+        FrontEndStatics::currentChoice = FrontEndStatics::currentChoice - 1;
+    if (releasedInBox(377, 469, 306, 348) && FrontEndStatics::currentChoice < choiceItemCount(FrontEndStatics::choiceCategory) - 1)
+        FrontEndStatics::currentChoice = FrontEndStatics::currentChoice + 1;
 
-    if (choiceCategory != oldCategory || currentChoice != oldItem) {
-        playUnlessBusy(kCueArrow);
-        if (choiceCategory != oldCategory) {
-            preview(choiceCategory, takenChoice(choiceCategory));
-            choiceRepaintPending = 1;
+    if (FrontEndStatics::choiceCategory != oldCategory || FrontEndStatics::currentChoice != oldItem) {
+        playUnlessBusy(ScreenFurniture::kCueArrow);
+        if (FrontEndStatics::choiceCategory != oldCategory) {
+            preview(FrontEndStatics::choiceCategory, takenChoice(FrontEndStatics::choiceCategory));
+            FrontEndStatics::choiceRepaintPending = 1;
         }
-        if (getItemState(choiceCategory, currentChoice) >= Career::kChoiceAvailable) {
-            preview(choiceCategory, currentChoice);
-            choiceRepaintPending = 1;
+        if (getItemState(FrontEndStatics::choiceCategory, FrontEndStatics::currentChoice) >= Career::kChoiceAvailable) {
+            preview(FrontEndStatics::choiceCategory, FrontEndStatics::currentChoice);
+            FrontEndStatics::choiceRepaintPending = 1;
         }
     }
 
     if (TouchInput::isPointerInZone(14) && TouchInput::pointerReleasedFlag) {
-        playCue(kCueBack);
-        saveGame();
+        ScreenFurniture::playCue(ScreenFurniture::kCueBack);
+        ScreenFurniture::saveGame();
         GameState::setState(GameState::kStateMainMenu);
         GameState::subState = 0;
         return 0;
     }
     if (TouchInput::isPointerInZone(13) && TouchInput::pointerReleasedFlag) {
-        choiceRepaintPending = 1;
-        int32_t state = getItemState(choiceCategory, currentChoice);
+        FrontEndStatics::choiceRepaintPending = 1;
+        int32_t state = getItemState(FrontEndStatics::choiceCategory, FrontEndStatics::currentChoice);
         if (state >= Career::kChoiceAvailable) {
-            playUnlessBusy(kCueTaken);
-            if (IntArray* taken = Career::riderChoices; taken && choiceCategory < taken->count())
-                taken->set(choiceCategory, currentChoice);
+            playUnlessBusy(ScreenFurniture::kCueTaken);
+            if (IntArray* taken = Career::riderChoices; taken && FrontEndStatics::choiceCategory < taken->count())
+                taken->set(FrontEndStatics::choiceCategory, FrontEndStatics::currentChoice);
             if (state == Career::kChoiceNew)
-                setItemState(choiceCategory, currentChoice, Career::kChoiceAvailable);
-            saveGame();
+                setItemState(FrontEndStatics::choiceCategory, FrontEndStatics::currentChoice, Career::kChoiceAvailable);
+            ScreenFurniture::saveGame();
         } else {
-            playUnlessBusy(kCueLocked);
+            playUnlessBusy(ScreenFurniture::kCueLocked);
         }
     }
 
     int32_t box = releasedCategoryBox();
-    if (box >= 0 && box != choiceCategory) {
+    if (box >= 0 && box != FrontEndStatics::choiceCategory) {
         // A tapped category shows its taken item, as the arrows do: the browsed index of the
         // previous category may lie beyond this category's items.
-        choiceCategory = box;
-        currentChoice = takenChoice(box);
-        preview(box, currentChoice);
-        choiceRepaintPending = 1;
+        FrontEndStatics::choiceCategory = box;
+        FrontEndStatics::currentChoice = takenChoice(box);
+        preview(box, FrontEndStatics::currentChoice);
+        FrontEndStatics::choiceRepaintPending = 1;
     }
     return 0;
 }
 
 void ChoiceScreen::paintChoiceScreen()
 {
-    if (choiceRepaintPending)
+    if (FrontEndStatics::choiceRepaintPending)
         return;
-    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     if (!g)
         return;
-    int32_t category = choiceCategory;
-    int32_t item = currentChoice;
+    int32_t category = FrontEndStatics::choiceCategory;
+    int32_t item = FrontEndStatics::currentChoice;
     int32_t count = choiceItemCount(category);
     int32_t state = getItemState(category, item);
 
     g->setColor(0);
     g->fillRect(0, 0, 640, 480);
-    paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
-    paintSpriteFrame(kBackgroundSprite, 3, 0, 26);
-    paintTitle(kChoiceTitleText);
+    ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
+    ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 3, 0, 26);
+    ScreenFurniture::paintTitle(kChoiceTitleText);
     paintCategoryIcons(320, 45);
     if (nextFilledCategory(category - 1, -1) >= 0)
-        paintSpriteAnim(kArrowSprite, 0, 35, 86);
+        ScreenFurniture::paintSpriteAnim(kArrowSprite, 0, 35, 86);
     if (nextFilledCategory(category + 1, 1) >= 0)
-        paintSpriteAnim(kArrowSprite, 2, 610, 46);
+        ScreenFurniture::paintSpriteAnim(kArrowSprite, 2, 610, 46);
 
-    selectFontPalette(kMenuFont, 2);
-    GameText::drawSlantedText(textChars(kFirstCategoryText + category), kMenuFont, 105, 121, 20, -1);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 2);
+    GameText::drawSlantedText(ScreenFurniture::textChars(kFirstCategoryText + category), ScreenFurniture::kMenuFont, 105, 121, 20, -1);
 
-    if (ASprite* picture = spriteAt(kItemSprite)) {
+    if (ASprite* picture = ScreenFurniture::spriteAt(kItemSprite)) {
         picture->setPalette(state);
         picture->paintFrame(g, 0, 353, 165, 0, 0, 0);
     }
     if (state >= Career::kChoiceAvailable) {
-        paintSpriteAnim(kRiderPreviewSprite, 0, 416, 231);
+        ScreenFurniture::paintSpriteAnim(kRiderPreviewSprite, 0, 416, 231);
         if (item == takenChoice(category))
-            paintSpriteFrame(kIconSprite, 22, 495, 179);
+            ScreenFurniture::paintSpriteFrame(kIconSprite, 22, 495, 179);
         if (state == Career::kChoiceNew && GameState::frameCount % 20 < 10) {
-            if (ASprite* markers = spriteAt(kEventSprite))
+            if (ASprite* markers = ScreenFurniture::spriteAt(kEventSprite))
                 markers->setPalette(0);
-            paintSpriteFrame(kEventSprite, 24, 549, 186);
+            ScreenFurniture::paintSpriteFrame(kEventSprite, 24, 549, 186);
         }
     } else {
-        paintSpriteFrame(kArrowSprite, 4, 416, 231);
+        ScreenFurniture::paintSpriteFrame(kArrowSprite, 4, 416, 231);
     }
 
-    selectFontPalette(kTextFont, 2);
-    GameText::drawCharsFont(counterText(item + 1, count), kTextFont, 423, 286, 3);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, 2);
+    GameText::drawCharsFont(ScreenFurniture::counterText(item + 1, count), ScreenFurniture::kTextFont, 423, 286, 3);
     if (item > 0)
-        paintSpriteAnim(kIconSprite, 12, 421, 165);
+        ScreenFurniture::paintSpriteAnim(kIconSprite, 12, 421, 165);
     if (item < count - 1)
-        paintSpriteAnim(kIconSprite, 14, 421, 303);
+        ScreenFurniture::paintSpriteAnim(kIconSprite, 14, 421, 303);
     bool offerTake = state >= Career::kChoiceAvailable && item != takenChoice(category);
-    paintSoftKeys(offerTake ? 1 : -1, 2, false);
+    ScreenFurniture::paintSoftKeys(offerTake ? 1 : -1, 2, false);
 }
 
 void ChoiceScreen::paintCategoryIcons(int32_t x, int32_t y)
 {
-    ASprite* icons = spriteAt(kCategorySprite);
-    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    ASprite* icons = ScreenFurniture::spriteAt(kCategorySprite);
+    javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     if (!icons || !g)
         return;
     for (int32_t i = 0; i < kCategories; ++i) {
         int32_t ix = x - 180 + 60 * i;
         int32_t iy = y + 15 - 5 * i;
-        bool selected = i == choiceCategory;
+        bool selected = i == FrontEndStatics::choiceCategory;
         icons->setPalette(selected ? 2 : (isCategoryEmpty(i) ? 1 : 0));
         icons->paintFrame(g, selected ? 2 * i + 1 : 2 * i, ix, iy, 0, 0, 0);
-        if (categoryHasNewChoice(i)) {
-            if (ASprite* markers = spriteAt(kEventSprite)) {
+        if (ChoiceScreen::categoryHasNewChoice(i)) {
+            if (ASprite* markers = ScreenFurniture::spriteAt(kEventSprite)) {
                 markers->setPalette(0);
                 markers->paintFrame(g, selected ? 25 : 24, ix + 1, iy + 5, 0, 0, 0);
             }

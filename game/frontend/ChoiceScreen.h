@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-struct ChoiceScreen : ScreenFurniture {
+struct ChoiceScreen {
     static constexpr int32_t kCategories = 6;
 
     // Entering the screen: the first category, the rider preview in the colours of the riding

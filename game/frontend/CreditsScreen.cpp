@@ -31,20 +31,20 @@ String* creditsLine(int32_t id)
 
 void CreditsScreen::paintCredits()
 {
-    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     if (!g)
         return;
     g->setClip(0, 0, 640, 480);
-    paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
-    paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
-    paintTitle(11);
+    ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
+    ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
+    ScreenFurniture::paintTitle(11);
     if (!SaveRecord::creditsFromCareer)
-        paintSoftKeys(-1, 2, false);
+        ScreenFurniture::paintSoftKeys(-1, 2, false);
     g->setClip(0, 110, 640, 282);
 
-    ASprite* font = screenFont(kMenuFont);
+    ASprite* font = ScreenFurniture::screenFont(ScreenFurniture::kMenuFont);
     int32_t h = font ? font->getFontHeight() + font->getLineSpacing() : 0;
-    int32_t y = creditsScroll;
+    int32_t y = FrontEndStatics::creditsScroll;
     int32_t n = 0;
     for (int32_t id = kFirstText; id <= kLastText; ++id) {
         if (y > 480)
@@ -52,27 +52,27 @@ void CreditsScreen::paintCredits()
         String* text = creditsLine(id);
         y += h * n;
         if (y > -100) {
-            selectFontPalette(kMenuFont, 3);
-            GameText::drawWrappedText(text, kMenuFont, 320, y, 17);
+            ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 3);
+            GameText::drawWrappedText(text, ScreenFurniture::kMenuFont, 320, y, 17);
         }
         n = GameText::countLines(text ? text->toCharArray() : nullptr);
     }
     g->setClip(0, 0, 640, 480);
-    creditsScroll -= TouchInput::pointerPressedFlag ? 4 : 2;
+    FrontEndStatics::creditsScroll -= TouchInput::pointerPressedFlag ? 4 : 2;
 
     if (y >= 0)
         return;
     if (SaveRecord::creditsFromCareer && !SaveRecord::creditsSeen) {
         SaveRecord::creditsSeen = 1;
         SaveRecord::creditsFromCareer = 0;
-        saveGame();
+        ScreenFurniture::saveGame();
         if (Bazaro::isAvailable()) {
             GameState::setState(GameState::kStatePromoTeaser);
         } else {
             GameState::setState(GameState::kStateMainMenu);
-            playCue(kCueBack);
+            ScreenFurniture::playCue(ScreenFurniture::kCueBack);
         }
         return;
     }
-    creditsScroll = kStartY;
+    FrontEndStatics::creditsScroll = kStartY;
 }

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-struct CreditsScreen : ScreenFurniture {
+struct CreditsScreen {
     static constexpr int32_t kFirstText = 113;
     static constexpr int32_t kLastText = 176;
     static constexpr int32_t kVersionText = 114;

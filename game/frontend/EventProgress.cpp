@@ -116,7 +116,7 @@ int32_t EventProgress::eventKind(int32_t event)
 
 int32_t EventProgress::unlockAnimLength()
 {
-    ASprite* sprite = spriteAt(kArrowSprite);
+    ASprite* sprite = ScreenFurniture::spriteAt(kArrowSprite);
     return sprite ? CachedFrames::animDuration(sprite, ScreenFurniture::kUnlockAnim) : 0;
 }
 
@@ -131,6 +131,6 @@ void EventProgress::playUnlockJingle()
 
 void EventProgress::playClick()
 {
-    if (!Util::isSoundPlayingGuarded(1))
-        playCue(kCueArrow);
+    if (!SoundRequests::isSoundPlayingGuarded(1))
+        ScreenFurniture::playCue(ScreenFurniture::kCueArrow);
 }

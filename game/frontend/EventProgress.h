@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-struct EventProgress : ScreenFurniture {
+struct EventProgress {
     static constexpr int32_t kTrackCount = 4;
     static constexpr int32_t kEventsPerTrack = 6;
     static constexpr int8_t kEventAnnounced = 3;

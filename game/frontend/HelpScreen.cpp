@@ -40,8 +40,8 @@ HelpScreen::Page HelpScreen::helpPage(int32_t page)
 void HelpScreen::handleMenuTouch()
 {
     bool race = inRaceHelp();
-    helpPageCount = kPageCount;
-    helpFirstText = race ? 0 : 7;
+    FrontEndStatics::helpPageCount = kPageCount;
+    FrontEndStatics::helpFirstText = race ? 0 : 7;
     if (GameState::stateEntered) {
         GameState::stateTicks = 0;
         GameState::stateCounter = 0;
@@ -54,7 +54,7 @@ void HelpScreen::handleMenuTouch()
             GameState::setState(GameState::kStateMainMenu);
             GameState::subState = 0;
         }
-        playCue(kCueBack);
+        ScreenFurniture::playCue(ScreenFurniture::kCueBack);
         return;
     }
     int32_t page = GameState::stateCounter;
@@ -67,7 +67,7 @@ void HelpScreen::handleMenuTouch()
         if (page > 0) {
             GameState::stateCounter = page - 1;
             GameState::stateTicks = 0;
-            playCue(kCueArrow);
+            ScreenFurniture::playCue(ScreenFurniture::kCueArrow);
         }
         GameState::stateTicks += 1;
         return;
@@ -75,7 +75,7 @@ void HelpScreen::handleMenuTouch()
     if (TouchInput::isPointerInRect(nextX - 45, nextY - 45, 90, 90) && TouchInput::pointerReleasedFlag && page < kPageCount - 1) {
         GameState::stateCounter = page + 1;
         GameState::stateTicks = 0;
-        playCue(kCueArrow);
+        ScreenFurniture::playCue(ScreenFurniture::kCueArrow);
     }
     GameState::stateTicks += 1;
 }
@@ -84,40 +84,40 @@ void HelpScreen::paintDescription()
 {
     if (GameState::stateChanged)
         return;
-    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     if (!g)
         return;
     int32_t page = GameState::stateCounter;
     Page p = helpPage(page);
     if (!inRaceHelp()) {
         g->setClip(0, 0, 640, 480);
-        paintSpriteFrame(kBackgroundSprite, 10, 0, 0);
-        paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
-        paintTitle(50);
-        paintSpriteFrame(kBackgroundSprite, 9, 0, 30);
-        selectFontPalette(kMenuFont, 4);
-        GameText::drawCharsFont(counterText(page + 1, kPageCount), kMenuFont, 320, 456, 3);
-        paintSoftKeys(-1, 2, false);
+        ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 10, 0, 0);
+        ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
+        ScreenFurniture::paintTitle(50);
+        ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 9, 0, 30);
+        ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 4);
+        GameText::drawCharsFont(ScreenFurniture::counterText(page + 1, kPageCount), ScreenFurniture::kMenuFont, 320, 456, 3);
+        ScreenFurniture::paintSoftKeys(-1, 2, false);
         if (page > 0)
-            paintSpriteAnim(kArrowSprite, 0, 71, 83);
+            ScreenFurniture::paintSpriteAnim(kArrowSprite, 0, 71, 83);
         if (page < kPageCount - 1)
-            paintSpriteAnim(kArrowSprite, 2, 565, 53);
+            ScreenFurniture::paintSpriteAnim(kArrowSprite, 2, 565, 53);
         TextBoxes::drawIconTextBox(p.body, p.y, p.width);
-        selectFontPalette(kMenuFont, 3);
-        PlayerColor::select(kMenuFont, 3);
-        GameText::drawSlantedText(textChars(p.heading), kMenuFont, 320, 80, 3, -1);
+        ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 3);
+        PlayerColor::select(ScreenFurniture::kMenuFont, 3);
+        GameText::drawSlantedText(ScreenFurniture::textChars(p.heading), ScreenFurniture::kMenuFont, 320, 80, 3, -1);
         return;
     }
-    paintPopupBackdrop(9, -1, 2);
-    selectFontPalette(kMenuFont, 3);
-    GameText::drawCharsFont(textChars(49), kMenuFont, 320, 75, 3);
-    selectFontPalette(kMenuFont, 4);
-    GameText::drawCharsFont(counterText(page + 1, kPageCount), kTextFont, 320, 456, 3);
+    ScreenFurniture::paintPopupBackdrop(9, -1, 2);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 3);
+    GameText::drawCharsFont(ScreenFurniture::textChars(49), ScreenFurniture::kMenuFont, 320, 75, 3);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 4);
+    GameText::drawCharsFont(ScreenFurniture::counterText(page + 1, kPageCount), ScreenFurniture::kTextFont, 320, 456, 3);
     if (page > 0)
-        paintSpriteAnim(kIconSprite, 11, 30, 110);
+        ScreenFurniture::paintSpriteAnim(kIconSprite, 11, 30, 110);
     if (page < kPageCount - 1)
-        paintSpriteAnim(kIconSprite, 13, 600, 110);
+        ScreenFurniture::paintSpriteAnim(kIconSprite, 13, 600, 110);
     TextBoxes::drawIconTextBox(p.body, 190, p.width);
-    selectFontPalette(kTextFont, 5);
-    GameText::drawCharsFont(textChars(p.heading), kTextFont, 320, 100, 3);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, 5);
+    GameText::drawCharsFont(ScreenFurniture::textChars(p.heading), ScreenFurniture::kTextFont, 320, 100, 3);
 }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-struct HelpScreen : ScreenFurniture {
+struct HelpScreen {
     static constexpr int32_t kPageCount = 12;
 
     // Help update, states 16 and 56.

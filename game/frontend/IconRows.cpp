@@ -30,7 +30,7 @@ void IconRows::paintStampRow(int32_t count, int32_t filled, int32_t right, int32
         int32_t lift = 3 * i - 3 * d;
         if (lift < 0)
             lift = 0;
-        paintSpriteFrame(kIconSprite, i < filled ? 0 : 2, right - 21 * count + 21 * i, y + 5 - lift);
+        ScreenFurniture::paintSpriteFrame(kIconSprite, i < filled ? 0 : 2, right - 21 * count + 21 * i, y + 5 - lift);
     }
 }
 
@@ -38,7 +38,7 @@ int32_t IconRows::drawIconSequence(String* spec, int32_t x, int32_t y)
 {
     if (!spec)
         return 0;
-    ASprite* icons = spriteAt(kButtonSprite);
+    ASprite* icons = ScreenFurniture::spriteAt(kButtonSprite);
     int32_t step = (icons && kIconSizeFrame < icons->getFrameCount() ? icons->getFrameWidth(kIconSizeFrame) : 0) + 10;
     String* separator = String::create(u", ");
     int32_t count = 0;

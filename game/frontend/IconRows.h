@@ -8,7 +8,7 @@
 
 class String;
 
-struct IconRows : ScreenFurniture {
+struct IconRows {
     // The frame of kButtonSprite whose size is an icon's.
     static constexpr int32_t kIconSizeFrame = 25;
     // count stamps of sprite 5 ending at x = right, the first `filled` full; with d growing by

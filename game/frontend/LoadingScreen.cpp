@@ -18,16 +18,16 @@
 
 void LoadingScreen::paintLoadingBackground(int32_t x, int32_t y)
 {
-    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     if (!g)
         return;
     g->setColor(0);
     CachedFrames::fillRectClipped(g, 0, 0, 640, 480);
-    if (spriteAt(4)) {
-        paintSpriteFrame(4, 0, 0, 0);
-        paintSpriteFrame(4, 2, 0, 0);
+    if (ScreenFurniture::spriteAt(4)) {
+        ScreenFurniture::paintSpriteFrame(4, 0, 0, 0);
+        ScreenFurniture::paintSpriteFrame(4, 2, 0, 0);
     }
-    if (!spriteAt(kBarSprite)) {
+    if (!ScreenFurniture::spriteAt(kBarSprite)) {
         g->setColor(0x484848);
         g->fillRect(x, y, kBarWidth, 18);
     }
@@ -35,12 +35,12 @@ void LoadingScreen::paintLoadingBackground(int32_t x, int32_t y)
 
 void LoadingScreen::paintLoadingBar(int32_t x, int32_t y, int32_t done, int32_t total)
 {
-    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     if (!g)
         return;
     if (done == 0)
-        tipShown = 0;
-    ASprite* bar = spriteAt(kBarSprite);
+        FrontEndStatics::tipShown = 0;
+    ASprite* bar = ScreenFurniture::spriteAt(kBarSprite);
     int32_t h = bar ? bar->getFrameHeight(0) : 16;
 
     g->setColor(0x669999);
@@ -65,59 +65,59 @@ void LoadingScreen::paintLoadingBar(int32_t x, int32_t y, int32_t done, int32_t 
     if (GameState::returnState != GameState::kStateSoundQuestion && state != GameState::kStateSpriteReload && state != GameState::kStatePlayerReload) {
         if (state != GameState::kStateLevelLoad) {
             paintLoadingTip();
-        } else if (!tipShown) {
+        } else if (!FrontEndStatics::tipShown) {
             paintLoadingTip();
             if (total <= 2 * done) {
                 nextLoadingTip();
-                tipShown = 1;
+                FrontEndStatics::tipShown = 1;
             }
         } else {
             paintTextScreen();
         }
     }
 
-    selectFontPalette(kTextFont, 0);
-    GameText::drawCharsFont(loadingTitle, kTextFont, 499, 451, 20);
-    selectFontPalette(kTextFont, 4);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, 0);
+    GameText::drawCharsFont(FrontEndStatics::loadingTitle, ScreenFurniture::kTextFont, 499, 451, 20);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, 4);
     String* label = StaticClass::stringConstant(tolv::sc::kEmptyText);
     String* number = String::valueOf(percent);
     String* text = label && number ? label->concat(number) : number;
-    GameText::drawTextFont(text, kTextFont, 494, 451, 24);
+    GameText::drawTextFont(text, ScreenFurniture::kTextFont, 494, 451, 24);
     LifecycleStatics::skipFrameSleep = 1;
 }
 
 void LoadingScreen::paintLoadingTip()
 {
-    selectFontPalette(kMenuFont, 1);
-    if (String* title = tipTitle)
-        GameText::drawWrappedText(title, kMenuFont, 320, 110, 17);
-    selectFontPalette(kTextFont, 0);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 1);
+    if (String* title = FrontEndStatics::tipTitle)
+        GameText::drawWrappedText(title, ScreenFurniture::kMenuFont, 320, 110, 17);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, 0);
     // Until a description is loaded the lines are the start-up int[10], which shows nothing.
     Object* lines = GameTables::descriptionLines;
     if (lines && lines->classId == CharArray::kClassId)
-        GameText::drawIconList(static_cast<CharArray*>(lines), kTextFont, 237, 169, 2);
+        GameText::drawIconList(static_cast<CharArray*>(lines), ScreenFurniture::kTextFont, 237, 169, 2);
 }
 
 void LoadingScreen::nextLoadingTip()
 {
     ObjectArray* tips = GameTables::loadingTips;
     int32_t count = GameTables::loadingTipCount;
-    int32_t i = loadingTipIndex;
+    int32_t i = FrontEndStatics::loadingTipIndex;
     if (!tips || count <= 0 || i < 0 || i >= tips->count()) {
-        loadingTipIndex = 0;
+        FrontEndStatics::loadingTipIndex = 0;
         return;
     }
     IntArray* tip = static_cast<IntArray*>(tips->get(i));
     if (tip && tip->count() > 0)
-        tipTitle = Util::getString(tip->get(0));
-    loadingTipIndex = tolv::jrem(i + 1, count);
+        FrontEndStatics::tipTitle = Util::getString(tip->get(0));
+    FrontEndStatics::loadingTipIndex = tolv::jrem(i + 1, count);
 }
 
 void LoadingScreen::paintTextScreen()
 {
     if (Career::careerMode == 0) {
-        selectFontPalette(kMenuFont, 1);
-        GameText::drawWrappedText(Util::getString(60), kMenuFont, 320, 110, 17);
+        ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 1);
+        GameText::drawWrappedText(Util::getString(60), ScreenFurniture::kMenuFont, 320, 110, 17);
         TextBoxes::drawIconTextBox(61, 160, 600);
     } else {
         TextBoxes::paintEventGoals(150, 532);
@@ -126,8 +126,8 @@ void LoadingScreen::paintTextScreen()
 
 void LoadingScreen::paintLoadingAnim()
 {
-    ASprite* sprite = spriteAt(22);
-    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    ASprite* sprite = ScreenFurniture::spriteAt(22);
+    javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     if (!sprite || !g)
         return;
     int64_t time = GameState::frameCount;

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-struct LoadingScreen : ScreenFurniture {
+struct LoadingScreen {
     static constexpr int32_t kBarLeft = 86;
     static constexpr int32_t kBarWidth = 410;
     static constexpr int32_t kLevelLoadSteps = 348;

@@ -67,7 +67,7 @@ bool MainMenu::mainMenuInput()
     bool shown4 = isMenuItemEnabled(4);
     int32_t skip = (shown3 ? 0 : 1) + (shown4 ? 0 : 1);
     int32_t at = !shown3 ? 3 : (!shown4 ? 4 : 0);
-    IntArray* points = mainMenuPoints;
+    IntArray* points = FrontEndStatics::mainMenuPoints;
     if (!points)
         return false;
     int32_t item = TouchInput::hitTestPoints(points, kItemHalfWidth, kItemHalfHeight, skip, at);
@@ -79,12 +79,12 @@ bool MainMenu::mainMenuInput()
         return false;
     }
     // The item chosen is the one selected while the stylus was down, not the one released on.
-    menuChosen = GameState::stateCounter;
-    int32_t action = itemAction(menuChosen);
+    FrontEndStatics::menuChosen = GameState::stateCounter;
+    int32_t action = itemAction(FrontEndStatics::menuChosen);
     if (action == -1)
         return false;
     if (action == GameTables::kMenuExit) {
-        playCue(kCueChoose);
+        ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
         // Set directly: the previous state and the step stay as they are.
         GameState::gameState = GameState::kStateExitConfirm;
         GameState::itemTouched = 0;
@@ -93,13 +93,13 @@ bool MainMenu::mainMenuInput()
     }
     if (action == GameTables::kMenuQuickRace)
         SceneSelection::selectedTrack = 0;
-    playCue(kCueChoose);
+    ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
     return true;
 }
 
 void MainMenu::runMainMenu(bool chosen)
 {
-    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     int32_t step = GameState::subState;
     if (g && (step == 0 || step == 1)) {
         g->setColor(0);
@@ -110,17 +110,17 @@ void MainMenu::runMainMenu(bool chosen)
     case 0:
         if (g)
             g->setClip(0, 0, 640, 480);
-        paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
-        paintSpriteFrame(kOverlaySprite, 0, 0, 0);
+        ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
+        ScreenFurniture::paintSpriteFrame(kOverlaySprite, 0, 0, 0);
         paintMainMenuItems();
         GameState::subState = 1;
         GameState::stateTicks = 1;
         return;
     case 1:
-        paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
-        paintSpriteFrame(kOverlaySprite, 0, 0, 0);
+        ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
+        ScreenFurniture::paintSpriteFrame(kOverlaySprite, 0, 0, 0);
         paintMainMenuItems();
-        paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
+        ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
         break;
     case 2:
         break;
@@ -197,13 +197,13 @@ void MainMenu::pickQuickRaceConditions()
 
 void MainMenu::paintMainMenuItems()
 {
-    ASprite* buttons = spriteAt(kButtonSprite);
-    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    ASprite* buttons = ScreenFurniture::spriteAt(kButtonSprite);
+    javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     if (!buttons || !g)
         return;
-    mainMenuPoints = ASprite::getFrameMarkers(buttons, kLayoutFrame, nullptr, 0, -1);
-    IntArray* points = mainMenuPoints;
-    ASprite* font = screenFont(kMenuFont);
+    FrontEndStatics::mainMenuPoints = ASprite::getFrameMarkers(buttons, kLayoutFrame, nullptr, 0, -1);
+    IntArray* points = FrontEndStatics::mainMenuPoints;
+    ASprite* font = ScreenFurniture::screenFont(ScreenFurniture::kMenuFont);
     int32_t step = GameState::subState;
     int32_t t = GameState::stateTicks;
     int32_t skipped = 0;
@@ -227,26 +227,26 @@ void MainMenu::paintMainMenuItems()
         int32_t y = points->get(2 * p + 1);
         if (step != 0 && GameState::itemTouched) {
             if (i == GameState::stateCounter)
-                x += rowBounce(t);
-            else if (i == menuChosen && t <= 7)
+                x += ScreenFurniture::rowBounce(t);
+            else if (i == FrontEndStatics::menuChosen && t <= 7)
                 x += slideBack(t);
         }
         buttons->paintFrame(g, selected ? 3 : 2, x - 3, y, 0, 0, 0);
-        GameText::drawCharsFont(textChars(label), kMenuFont, x, y, 3);
+        GameText::drawCharsFont(ScreenFurniture::textChars(label), ScreenFurniture::kMenuFont, x, y, 3);
         if (step == 1 && label == kPromoLabel && SaveRecord::promoMenuVisited == 0)
-            paintSpriteAnim(kIconSprite, 16, x - 85, y);
+            ScreenFurniture::paintSpriteAnim(kIconSprite, 16, x - 85, y);
         if (label == kCareerLabel && Career::completedObjectives >= 1) {
-            ASprite* icons = spriteAt(kIconSprite);
+            ASprite* icons = ScreenFurniture::spriteAt(kIconSprite);
             int32_t w = 0;
             if (font) {
                 font->measureText(Util::getString(kCareerLabel), nullptr);
                 w = ASprite::textWidth;
             }
             int32_t bx = x + tolv::jdiv(w, 2) + (icons ? icons->getFrameWidth(0) : 0) - 5;
-            paintSpriteFrame(kIconSprite, 0, bx, y);
+            ScreenFurniture::paintSpriteFrame(kIconSprite, 0, bx, y);
             String* prefix = StaticClass::stringConstant(tolv::sc::kTimesPrefix);
             String* count = String::valueOf(static_cast<int32_t>(Career::completedObjectives));
-            GameText::drawTextFont(prefix && count ? prefix->concat(count) : count, kSmallFont, bx + 4, y - 1, 6);
+            GameText::drawTextFont(prefix && count ? prefix->concat(count) : count, ScreenFurniture::kSmallFont, bx + 4, y - 1, 6);
         }
     }
 }

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-struct MainMenu : ScreenFurniture {
+struct MainMenu {
     static constexpr int32_t kItemCount = 9;
     static constexpr int32_t kItemHalfWidth = 87;
     static constexpr int32_t kItemHalfHeight = 20;

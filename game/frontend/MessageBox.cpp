@@ -9,26 +9,26 @@
 void MessageBox::openMessageBox(CharArray* text, int32_t type, int32_t defaultButton)
 {
     GameState::messageAnswer = 0;
-    messageFrames = 0;
-    messageType = type;
-    messageText = text;
-    messageMode = defaultButton;
-    messageChoice = defaultButton == 1 ? 0 : 1;
+    FrontEndStatics::messageFrames = 0;
+    FrontEndStatics::messageType = type;
+    FrontEndStatics::messageText = text;
+    FrontEndStatics::messageMode = defaultButton;
+    FrontEndStatics::messageChoice = defaultButton == 1 ? 0 : 1;
 }
 
 void MessageBox::openMessageBoxById(int32_t textId, int32_t type, int32_t defaultButton)
 {
-    openMessageBox(textChars(textId), type, defaultButton);
+    openMessageBox(ScreenFurniture::textChars(textId), type, defaultButton);
 }
 
 void MessageBox::paintButton(int32_t i, int32_t x, int32_t y)
 {
-    bool highlighted = GameState::itemTouched && messageChoice == i;
-    paintSpriteFrame(kButtonSprite, highlighted ? 3 : 2, x, y);
+    bool highlighted = GameState::itemTouched && FrontEndStatics::messageChoice == i;
+    ScreenFurniture::paintSpriteFrame(kButtonSprite, highlighted ? 3 : 2, x, y);
     bool race = GameState::gameState >= GameState::kStatePauseMenu;
     int32_t label = i == 0 ? (race ? 42 : 77) : (race ? 40 : 76);
-    selectFontPalette(kMenuFont, highlighted ? 1 : 2);
-    GameText::drawCharsFont(textChars(label), kMenuFont, x, y, 3);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, highlighted ? 1 : 2);
+    GameText::drawCharsFont(ScreenFurniture::textChars(label), ScreenFurniture::kMenuFont, x, y, 3);
 }
 
 void MessageBox::takeTouch(int32_t rowsTop, int32_t rowHeight, int32_t rowStep, bool withCue)
@@ -41,22 +41,22 @@ void MessageBox::takeTouch(int32_t rowsTop, int32_t rowHeight, int32_t rowStep, 
         // The answer is the button selected while the stylus was down (or the preselected one);
         // the row released on only has to be one of the buttons.
         if (withCue)
-            playCue(kCueChoose);
-        GameState::messageAnswer = messageChoice != 0 ? -1 : 1;
+            ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
+        GameState::messageAnswer = FrontEndStatics::messageChoice != 0 ? -1 : 1;
     } else if (TouchInput::pointerPressedFlag) {
-        messageChoice = hit;
+        FrontEndStatics::messageChoice = hit;
     }
 }
 
 void MessageBox::paintMessageBox(int32_t, int32_t y)
 {
-    messageFrames = 8;
-    CharArray* lines = GameText::wrapForFont(messageText, kMenuFont, 590);
-    selectFontPalette(kMenuFont, 2);
+    FrontEndStatics::messageFrames = 8;
+    CharArray* lines = GameText::wrapForFont(FrontEndStatics::messageText, ScreenFurniture::kMenuFont, 590);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 2);
     if (GameState::messageAnswer != 0)
         return;
-    GameText::wrapTextLines(lines, kMenuFont, 320, y + 55, 3, 590, 3);
-    if (messageType == 0) {
+    GameText::wrapTextLines(lines, ScreenFurniture::kMenuFont, 320, y + 55, 3, 590, 3);
+    if (FrontEndStatics::messageType == 0) {
         for (int32_t i = 0; i < 2; ++i)
             paintButton(i, 320, y + 165 + 68 * i);
     }
@@ -66,14 +66,14 @@ void MessageBox::paintMessageBox(int32_t, int32_t y)
 
 void MessageBox::paintMessageScreen()
 {
-    messageFrames += 1;
-    CharArray* lines = GameText::wrapForFont(messageText, kMenuFont, 450);
-    selectFontPalette(kMenuFont, 2);
-    if (GameState::messageAnswer != 0 || messageFrames < 8)
+    FrontEndStatics::messageFrames += 1;
+    CharArray* lines = GameText::wrapForFont(FrontEndStatics::messageText, ScreenFurniture::kMenuFont, 450);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 2);
+    if (GameState::messageAnswer != 0 || FrontEndStatics::messageFrames < 8)
         return;
     String* text = lines ? String::create(lines) : nullptr;
-    GameText::drawWrappedText(text, kMenuFont, 320, messageType == 0 ? 180 : 240, 3);
-    if (messageType == 0) {
+    GameText::drawWrappedText(text, ScreenFurniture::kMenuFont, 320, FrontEndStatics::messageType == 0 ? 180 : 240, 3);
+    if (FrontEndStatics::messageType == 0) {
         paintButton(0, 320, 270);
         paintButton(1, 320, 345);
     }

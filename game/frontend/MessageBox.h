@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-struct MessageBox : ScreenFurniture {
+struct MessageBox {
 
     // Opens the box: unanswered, frame count 0, the type, the text, and the selection from the
     // default (1 selects the first button, anything else the second).

@@ -90,22 +90,22 @@ void ObjectivePages::paintObjectivePage()
     Objective* first = pageObjective(o);
     const int32_t kind = first ? first->kind : 0;
     const bool lower = lowerIsBetter(kind);
-    const int32_t dx = slideOffset(200, 0, 4, t);
-    const bool shaking = pageShake != 0;
+    const int32_t dx = ScreenFurniture::slideOffset(200, 0, 4, t);
+    const bool shaking = ResultsStatics::pageShake != 0;
 
-    paintPageTitle(133, t);
+    ResultsScreen::paintPageTitle(133, t);
     shift(shaking, -5, -5);
-    selectFontPalette(kMenuFont, 2);
-    GameText::drawCharsFont(first ? first->title : nullptr, kMenuFont, dx + 315, 120, 17);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 2);
+    GameText::drawCharsFont(first ? first->title : nullptr, ScreenFurniture::kMenuFont, dx + 315, 120, 17);
     shift(shaking, 5, 5);
     if (t < 5) {
-        paintSoftKey();
+        ScreenFurniture::paintSoftKey();
         Career::pageAnimCounter = t + 1;
         return;
     }
 
     for (int32_t s = 0; s < 3; ++s)
-        paintIcon(kIconSprite, Career::isObjectiveAchievedBefore(o + 2 - s) ? 30 : 31, 252 + 67 * s, 330);
+        ResultsScreen::paintIcon(kIconSprite, Career::isObjectiveAchievedBefore(o + 2 - s) ? 30 : 31, 252 + 67 * s, 330);
 
     // The value reached, counted up from frame 5 to frame 45.
     const int32_t value = ResultsScreen::objectiveValue;
@@ -116,19 +116,19 @@ void ObjectivePages::paintObjectivePage()
         if (suffix)
             number = number->concat(suffix);
     }
-    selectFontPalette(kMenuFont, v < 0 ? 5 : 4);
-    GameText::drawTextFont(number, kMenuFont, 400, 150, 24);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, v < 0 ? 5 : 4);
+    GameText::drawTextFont(number, ScreenFurniture::kMenuFont, 400, 150, 24);
     if (!lower) {
         String* unit = kind == kKindDistance ? Util::getString(unitText(3))
-                                             : withConstant(tolv::sc::kGroupSpace, Util::getString(unitText(0)));
-        GameText::drawTextFont(unit, kMenuFont, 400, 150, 20);
+                                             : ResultsScreen::withConstant(tolv::sc::kGroupSpace, Util::getString(unitText(0)));
+        GameText::drawTextFont(unit, ScreenFurniture::kMenuFont, 400, 150, 20);
     }
 
     int32_t widest = 0;
     for (int32_t k = o; k < o + 3; ++k) {
         Objective* objective = pageObjective(k);
         if (objective && objective->shortText)
-            widest = std::max(widest, textWidth(String::create(objective->shortText), kTextFont));
+            widest = std::max(widest, ResultsScreen::textWidth(String::create(objective->shortText), ScreenFurniture::kTextFont));
     }
 
     // The three targets, easiest (o + 2) at the top.
@@ -143,8 +143,8 @@ void ObjectivePages::paintObjectivePage()
         if (!lower && !before && v < previous)
             break;
         if (lower) {
-            selectFontPalette(kTextFont, 0);
-            GameText::drawCharsFont(objective ? objective->shortText : nullptr, kTextFont, 320, y, 3);
+            ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, 0);
+            GameText::drawCharsFont(objective ? objective->shortText : nullptr, ScreenFurniture::kTextFont, 320, y, 3);
         } else {
             GameText::drawGaugeNumber(previous, target, v, 400, y, s + 2);
         }
@@ -152,9 +152,9 @@ void ObjectivePages::paintObjectivePage()
         const bool reached = (lower ? v <= target : v >= target) || before;
         if (reached) {
             Career::setMenuValue(s, t);
-            paintIconAnimOnce(kIconSprite, 3, before ? 100 : t - stampStart(s), lower ? tolv::jdiv(widest, 2) + 335 : 421, y);
+            ResultsScreen::paintIconAnimOnce(kIconSprite, 3, before ? 100 : t - stampStart(s), lower ? tolv::jdiv(widest, 2) + 335 : 421, y);
         }
-        paintIconAnimOnce(kIconSprite, s, t - stampStart(s), lower ? 282 - tolv::jdiv(widest, 2) : 160, y);
+        ResultsScreen::paintIconAnimOnce(kIconSprite, s, t - stampStart(s), lower ? 282 - tolv::jdiv(widest, 2) : 160, y);
         shift(shaking, 5, 5);
         previous = target;
         if (v >= value && t < 45)
@@ -173,8 +173,8 @@ void ObjectivePages::paintObjectivePage()
             break;
         }
     }
-    paintTotalBadge(507, 390);
-    pageShake = 0;
+    ResultsScreen::paintTotalBadge(507, 390);
+    ResultsStatics::pageShake = 0;
 
     if (t >= 55) {
         bool any = false;
@@ -184,7 +184,7 @@ void ObjectivePages::paintObjectivePage()
             if (t < 70)
                 t = 70;
         } else if (t == 55) {
-            Util::playSound(kStampSound, 0, 1);
+            SoundRequests::playSound(kStampSound, 0, 1);
         }
     }
     // The medal stamps, one column every 5 frames from frame 55.
@@ -194,28 +194,28 @@ void ObjectivePages::paintObjectivePage()
         const int32_t slot = 5 - c;
         Career::setMenuValue(slot, t);
         const int32_t d = t - stampStart(slot);
-        paintIconAnimOnce(kIconSprite, 4, d, 252 + 67 * c, 330);
+        ResultsScreen::paintIconAnimOnce(kIconSprite, 4, d, 252 + 67 * c, 330);
         if (d == 2)
-            pageShake = 1;
+            ResultsStatics::pageShake = 1;
     }
-    paintSoftKey();
+    ScreenFurniture::paintSoftKey();
     Career::pageAnimCounter = t + 1;
 }
 
 void ObjectivePages::paintObjectiveStampPage()
 {
     const int32_t t = Career::pageAnimCounter;
-    paintPageTitle(136, t);
+    ResultsScreen::paintPageTitle(136, t);
     ObjectArray* texts = Career::pageTexts;
     ObjectArray* rows = Career::pageRows;
-    const int32_t rowStep = lineHeight(kTextFont);
+    const int32_t rowStep = ResultsScreen::lineHeight(ScreenFurniture::kTextFont);
     javax_microedition_lcdui_Graphics* g = GameState::currentGraphics;
     bool handled = false;
     int32_t y = 105;
     for (int32_t r = 0; r < kStampRows; ++r) {
         if (t < 2 * r)
             break;
-        const int32_t dx = slideOffset(200, 2 * r, 2 * r + 5, t);
+        const int32_t dx = ScreenFurniture::slideOffset(200, 2 * r, 2 * r + 5, t);
         Object* text = texts && r < texts->count() ? texts->get(r) : nullptr;
         IntArray* row = rows && r < rows->count() ? game_tables::rowOf(rows, r) : nullptr;
         if (!text || !tolv::instanceOf(text, String::kClassId) || !row || row->count() < 2)
@@ -246,14 +246,14 @@ void ObjectivePages::paintObjectiveStampPage()
                     starts->set(0, -1);
             }
             if (d >= 21)
-                paintIconAnimOnce(kIconSprite, 8, d - 20, 592, y + 5);
+                ResultsScreen::paintIconAnimOnce(kIconSprite, 8, d - 20, 592, y + 5);
         }
-        selectFontPalette(kTextFont, 0);
+        ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, 0);
         const int32_t lines =
-            GameText::drawTextWrapped(static_cast<String*>(text)->toCharArray(), kTextFont, ox - dx + 26, oy + y, 480, 20);
+            GameText::drawTextWrapped(static_cast<String*>(text)->toCharArray(), ScreenFurniture::kTextFont, ox - dx + 26, oy + y, 480, 20);
         if (!animating && t >= 2 * r + 5) {
             if (row->get(0) == 2 && row->get(1) == 1)
-                paintIconAnimOnce(kIconSprite, 8, 100, 592, y + 7);
+                ResultsScreen::paintIconAnimOnce(kIconSprite, 8, 100, 592, y + 7);
             else
                 IconRows::paintStampRow(row->get(1), row->get(0), 613, y, t - (2 * r + 5));
         }
@@ -267,11 +267,11 @@ void ObjectivePages::paintObjectiveStampPage()
 
     if (!handled && t > 17) {
         Career::setMenuValue(2, t);
-        if (Career::resultsPage == kPageStampsLast && Career::pageAnimCounterB == 0 && tolv::jrem(t, 8) < 7) {
+        if (Career::resultsPage == ResultsScreen::kPageStampsLast && Career::pageAnimCounterB == 0 && tolv::jrem(t, 8) < 7) {
             CharArray* summary = pageObjective(0) ? completedSummary(Career::completedObjectives - Career::tallyBase) : nullptr;
-            selectFontPalette(kMenuFont, 1);
-            GameText::drawWrappedText(charsToString(summary), kMenuFont, 480, 345, 40);
-            paintIcon(kIconSprite, 0, 495, 338);
+            ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 1);
+            GameText::drawWrappedText(charsToString(summary), ScreenFurniture::kMenuFont, 480, 345, 40);
+            ResultsScreen::paintIcon(kIconSprite, 0, 495, 338);
         }
     }
     // The stamps made join the badge, one every 8 frames.
@@ -280,12 +280,12 @@ void ObjectivePages::paintObjectiveStampPage()
         const int32_t d = t - start;
         if (d > 0 && tolv::jrem(d, 8) == 0 && Career::pageAnimCounterB > 0) {
             if (d == 8)
-                Util::playSound(kStampSound, 0, 1);
+                SoundRequests::playSound(kStampSound, 0, 1);
             Career::pageAnimCounterB = Career::pageAnimCounterB - 1;
             Career::tallyTotal = Career::tallyTotal + 1;
         }
     }
-    paintTotalBadge(507, 390);
+    ResultsScreen::paintTotalBadge(507, 390);
     Career::pageAnimCounter = t + 1;
-    paintSoftKey();
+    ScreenFurniture::paintSoftKey();
 }

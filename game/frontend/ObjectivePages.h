@@ -22,7 +22,7 @@
 
 class Objective;
 
-struct ObjectivePages : ResultsScreen {
+struct ObjectivePages {
     static void paintObjectivePage();
     static void paintObjectiveStampPage();
 

@@ -94,10 +94,10 @@ void OptionsScreen::updateOptions()
         }
     }
     if (TouchInput::isPointerInZone(14) && TouchInput::pointerReleasedFlag) {
-        saveGame();
+        ScreenFurniture::saveGame();
         GameState::setState(GameState::kStateMainMenu);
         GameState::subState = 0;
-        playCue(kCueBack);
+        ScreenFurniture::playCue(ScreenFurniture::kCueBack);
     }
 }
 
@@ -118,7 +118,7 @@ void OptionsScreen::applyOption(int32_t option, bool fromPause)
         SaveRecord::effectsOn = SaveRecord::effectsOn ? 0 : 1;
         SoundSettings::applySoundSettings();
         if (SaveRecord::effectsOn)
-            playCue(kCueChoose);
+            ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
         break;
     case 1:
         SaveRecord::musicOn = SaveRecord::musicOn ? 0 : 1;
@@ -128,63 +128,63 @@ void OptionsScreen::applyOption(int32_t option, bool fromPause)
         } else if (GameState::gameState != GameState::kStateOptions) {
             IntArray* volumes = Util::channelVolume;
             if (volumes && volumes->count() > 0 && volumes->get(0) != 0)
-                HalvixPlayer::queueCommand(0, HalvixPlayer::Play, kCueChoose, SoundSettings::musicSoundId == kCueChoose ? 1 : 2, 100, 1);
+                HalvixPlayer::queueCommand(0, HalvixPlayer::Play, ScreenFurniture::kCueChoose, SoundSettings::musicSoundId == ScreenFurniture::kCueChoose ? 1 : 2, 100, 1);
         }
         break;
     case 2:
         SaveRecord::musicTrack = tolv::jrem(SaveRecord::musicTrack + 1, kMusicChoices);
         if (SaveRecord::musicTrack == kMusicChoices - 1)
-            Util::pickRandomMusic();
+            SoundRequests::pickRandomMusic();
         else
             SoundSettings::musicSoundId = SaveRecord::musicTrack + 2;
         if (SaveRecord::effectsOn)
-            playCue(kCueChoose);
+            ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
         break;
     case 3:
         if (SaveRecord::effectsOn)
-            playCue(kCueChoose);
+            ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
         GameTables::optionFlag3 = GameTables::optionFlag3 ? 0 : 1;
         break;
     case 4:
         if (SaveRecord::effectsOn)
-            playCue(kCueChoose);
+            ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
         GameTables::optionFlag4 = GameTables::optionFlag4 ? 0 : 1;
         break;
     default:
         if (SaveRecord::effectsOn)
-            playCue(kCueChoose);
+            ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
         GameState::setState(GameState::kStateResetConfirm);
         return;
     }
-    saveGame();
+    ScreenFurniture::saveGame();
 }
 
 void OptionsScreen::paintOptions()
 {
-    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     if (!g)
         return;
     g->setClip(0, 0, 640, 480);
-    paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
-    paintTitle(kOptionsTitleText);
+    ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
+    ScreenFurniture::paintTitle(kOptionsTitleText);
     int32_t rows = optionRowCount();
     for (int32_t i = 0; i < rows; ++i) {
         int32_t y = 130 + 50 * i;
         int32_t x = 250 + 32 * i;
         if (i == GameState::stateCounter && GameState::subState != 0)
-            x += rowBounce(GameState::stateTicks);
-        CharArray* text = textChars(game_tables::valueAt(GameTables::optionTexts, i, -1));
+            x += ScreenFurniture::rowBounce(GameState::stateTicks);
+        CharArray* text = ScreenFurniture::textChars(game_tables::valueAt(GameTables::optionTexts, i, -1));
         if (i == 0)
-            text = joinChars(text, textChars(SaveRecord::effectsOn ? kOnText : kOffText));
+            text = joinChars(text, ScreenFurniture::textChars(SaveRecord::effectsOn ? kOnText : kOffText));
         else if (i == 1)
-            text = joinChars(text, textChars(SaveRecord::musicOn ? kOnText : kOffText));
+            text = joinChars(text, ScreenFurniture::textChars(SaveRecord::musicOn ? kOnText : kOffText));
         else if (i == 2)
-            text = joinChars(text, textChars(game_tables::valueAt(GameTables::musicList, SaveRecord::musicTrack, -1)));
+            text = joinChars(text, ScreenFurniture::textChars(game_tables::valueAt(GameTables::musicList, SaveRecord::musicTrack, -1)));
         bool selected = GameState::itemTouched && i == GameState::stateCounter;
-        selectFontPalette(kMenuFont, selected ? 1 : 2);
-        paintSpriteFrame(kButtonSprite, selected ? 3 : 2, x - 3, y);
-        GameText::drawCharsFont(text, kMenuFont, x, y, 3);
+        ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, selected ? 1 : 2);
+        ScreenFurniture::paintSpriteFrame(kButtonSprite, selected ? 3 : 2, x - 3, y);
+        GameText::drawCharsFont(text, ScreenFurniture::kMenuFont, x, y, 3);
     }
-    paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
-    paintSoftKeys(-1, 2, false);
+    ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
+    ScreenFurniture::paintSoftKeys(-1, 2, false);
 }

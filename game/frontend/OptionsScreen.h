@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-struct OptionsScreen : ScreenFurniture {
+struct OptionsScreen {
     static constexpr int32_t kMusicChoices = 5;
 
     static void updateOptions();

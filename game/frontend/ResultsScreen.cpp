@@ -68,7 +68,7 @@ void ResultsScreen::placeScore()
     Career::highScoreRank = Career::findHighScoreRank(event, Career::raceScore);
     if (Career::highScoreRank != -1) {
         Career::insertHighScore(event, Career::raceScore, Career::lastName);
-        nameCursor = 0;
+        ResultsStatics::nameCursor = 0;
     }
     Career::pageAnimCounter = 0;
     Career::highScoreStep = 0;
@@ -76,20 +76,20 @@ void ResultsScreen::placeScore()
 
 void ResultsScreen::updateResultsScreen(int32_t frameTicks)
 {
-    resultsStepSaved = GameState::subState;
+    ResultsStatics::resultsStepSaved = GameState::subState;
     switch (GameState::subState) {
     case 0:
-        resultsTimer = kFirstPause;
+        ResultsStatics::resultsTimer = kFirstPause;
         GameState::subState = 1;
         break;
     case 1:
     case 3:
-        resultsTimer = resultsTimer - frameTicks;
-        if (resultsTimer <= 0)
+        ResultsStatics::resultsTimer = ResultsStatics::resultsTimer - frameTicks;
+        if (ResultsStatics::resultsTimer <= 0)
             GameState::subState = GameState::subState + 1;
         break;
     case 2:
-        resultsTimer = kSecondPause;
+        ResultsStatics::resultsTimer = kSecondPause;
         GameState::subState = 3;
         break;
     case 4:
@@ -102,7 +102,7 @@ void ResultsScreen::updateResultsScreen(int32_t frameTicks)
     case 5:
         if (!TouchInput::pointerReleasedFlag)
             break;
-        playCue(kCueChoose);
+        ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
         GameState::subState = 6;
         if (Career::careerMode) {
             ResultsScreen::setObjectiveCounter(0);
@@ -126,7 +126,7 @@ void ResultsScreen::updateResultsScreen(int32_t frameTicks)
         break;
     case 9:
         if (TouchInput::isPointerInZone(13) || TouchInput::isPointerInZone(14)) {
-            playCue(kCueBack);
+            ScreenFurniture::playCue(ScreenFurniture::kCueBack);
             GameState::subState = 8;
         }
         break;
@@ -139,7 +139,7 @@ void ResultsScreen::resumeResultsMenu()
 {
     // The question is asked from the menu, so the step saved before it is the menu's. Going
     // back to the breakdown instead would place a quick race's score in the table once more.
-    GameState::subState = resultsStepSaved == 8 ? 8 : 5;
+    GameState::subState = ResultsStatics::resultsStepSaved == 8 ? 8 : 5;
     Career::resultsPage = kPageRewards;
 }
 
@@ -169,8 +169,8 @@ void ResultsScreen::actOnMenuItem(int32_t item)
     switch (item) {
     case kItemRestart:
     case kItemLeave:
-        resultsConfirm = item;
-        MessageBox::openMessageBox(textChars(item == kItemRestart ? 37 : 36), 0, -1);
+        ResultsStatics::resultsConfirm = item;
+        MessageBox::openMessageBox(ScreenFurniture::textChars(item == kItemRestart ? 37 : 36), 0, -1);
         GameState::setState(GameState::kStateRaceConfirm);
         break;
     case kItemContinueQuick:
@@ -191,14 +191,14 @@ void ResultsScreen::actOnMenuItem(int32_t item)
 
 void ResultsScreen::paintResultsScreen()
 {
-    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     if (!g)
         return;
     g->setClip(0, 0, 640, 480);
-    if (pageShake)
+    if (ResultsStatics::pageShake)
         g->translate(-g->getTranslateX(), 5 - g->getTranslateY());
-    paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
-    paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
+    ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
+    ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
     g->translate(-g->getTranslateX(), -g->getTranslateY());
     switch (GameState::subState) {
     case 1:
@@ -212,16 +212,16 @@ void ResultsScreen::paintResultsScreen()
         paintResultsPage();
         break;
     case 7:
-        selectFontPalette(kMenuFont, 2);
-        GameText::drawTextWrapped(textChars(180), kMenuFont, 320, 130, 620, 17);
-        paintSoftKey();
+        ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 2);
+        GameText::drawTextWrapped(ScreenFurniture::textChars(180), ScreenFurniture::kMenuFont, 320, 130, 620, 17);
+        ScreenFurniture::paintSoftKey();
         break;
     case 8:
         paintResultsMenu();
         break;
     case 9:
         StatsPages::paintStatsPage();
-        paintSoftKeys(-1, 2, false);
+        ScreenFurniture::paintSoftKeys(-1, 2, false);
         break;
     default:
         break;
@@ -235,8 +235,8 @@ void ResultsScreen::paintResultsMenu()
         int32_t y = 135 + 68 * i;
         bool lit = i == selected;
         paintIcon(kButtonSprite, lit ? 3 : 2, 320, y);
-        selectFontPalette(kMenuFont, lit ? 1 : 2);
-        GameText::drawCharsFont(textChars(menuItem(i)), kMenuFont, 320, y, 3);
+        ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, lit ? 1 : 2);
+        GameText::drawCharsFont(ScreenFurniture::textChars(menuItem(i)), ScreenFurniture::kMenuFont, 320, y, 3);
     }
 }
 
@@ -269,7 +269,7 @@ void ResultsScreen::paintScoreBreakdown()
 {
     const int32_t t = Career::pageAnimCounter;
     paintPageTitle(128, t);
-    const int32_t rowStep = lineHeight(kMenuFont);
+    const int32_t rowStep = lineHeight(ScreenFurniture::kMenuFont);
     int32_t y = 120;
     for (int32_t r = 0; r < 4; ++r) {
         const int32_t s = 10 * r;
@@ -278,9 +278,9 @@ void ResultsScreen::paintScoreBreakdown()
         IntArray* row = scoreRow(r);
         if (!row || row->count() < 4)
             continue;
-        const int32_t dx = slideOffset(200, s, s + 15, t);
-        selectFontPalette(kMenuFont, 2);
-        const int32_t lines = GameText::drawTextWrapped(textChars(row->get(0)), kMenuFont, 53 - dx, y, 427, 36);
+        const int32_t dx = ScreenFurniture::slideOffset(200, s, s + 15, t);
+        ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 2);
+        const int32_t lines = GameText::drawTextWrapped(ScreenFurniture::textChars(row->get(0)), ScreenFurniture::kMenuFont, 53 - dx, y, 427, 36);
         const int32_t divisor = row->get(2);
         if (t > s + 15) {
             const int32_t k = t - s - 15;
@@ -290,39 +290,39 @@ void ResultsScreen::paintScoreBreakdown()
             int32_t oy = 0;
             if (k < 3)
                 jiggle(k, ox, oy);
-            drawNumber(text, kMenuFont, v < 0 ? 5 : 1, 550 + ox, y + oy, 40);
+            drawNumber(text, ScreenFurniture::kMenuFont, v < 0 ? 5 : 1, 550 + ox, y + oy, 40);
         }
         if (divisor != 0) {
             String* per = withConstant(tolv::sc::kEmptyText, withConstant(tolv::sc::kDivisorPrefix, NumberFormat::formatNumber(divisor)));
-            GameText::drawTextFont(per, kTextFont, 550, y + 18, 40);
+            GameText::drawTextFont(per, ScreenFurniture::kTextFont, 550, y + 18, 40);
         }
-        selectFontPalette(kTextFont, 3);
-        GameText::drawCharsFont(textChars(game_tables::valueAt(GameTables::pageTextIds, row->get(3), -1)), kTextFont, 570, y, 36);
+        ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, 3);
+        GameText::drawCharsFont(ScreenFurniture::textChars(game_tables::valueAt(GameTables::pageTextIds, row->get(3), -1)), ScreenFurniture::kTextFont, 570, y, 36);
         y += rowStep * lines + 15;
     }
     if (t >= 50) {
-        selectFontPalette(kMenuFont, 3);
-        GameText::drawCharsFont(textChars(74), kMenuFont, 320, 300, 33);
+        ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 3);
+        GameText::drawCharsFont(ScreenFurniture::textChars(74), ScreenFurniture::kMenuFont, 320, 300, 33);
         const int32_t v = tolv::jdiv((std::min(t, 80) - 50) * Career::raceScore, 30);
         int32_t ox = 0;
         int32_t oy = 0;
         if (t >= 80 && t <= 82)
             jiggle(t - 80, ox, oy);
-        drawNumber(NumberFormat::formatNumber(v), kMenuFont, v < 0 ? 5 : 4, 400 + ox, 320 + 2 * oy, 40);
-        GameText::drawCharsFont(textChars(game_tables::valueAt(GameTables::pageTextIds, 0, -1)), kTextFont, 420, 320, 36);
+        drawNumber(NumberFormat::formatNumber(v), ScreenFurniture::kMenuFont, v < 0 ? 5 : 4, 400 + ox, 320 + 2 * oy, 40);
+        GameText::drawCharsFont(ScreenFurniture::textChars(game_tables::valueAt(GameTables::pageTextIds, 0, -1)), ScreenFurniture::kTextFont, 420, 320, 36);
     }
-    paintSoftKey();
+    ScreenFurniture::paintSoftKey();
     Career::pageAnimCounter = t + 1;
 }
 
 void ResultsScreen::paintTotalBadge(int32_t x, int32_t y)
 {
     const int32_t total = Career::tallyTotal;
-    const int32_t j = totalShown == total ? 0 : 6;
+    const int32_t j = ResultsStatics::totalShown == total ? 0 : 6;
     paintIcon(kIconSprite, 0, x - j, y);
-    selectFontPalette(kMenuFont, 5);
-    GameText::drawTextFont(withConstant(tolv::sc::kEmptyText, String::valueOf(total)), kMenuFont, x + 50, y - j, 3);
-    totalShown = total;
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 5);
+    GameText::drawTextFont(withConstant(tolv::sc::kEmptyText, String::valueOf(total)), ScreenFurniture::kMenuFont, x + 50, y - j, 3);
+    ResultsStatics::totalShown = total;
 }
 
 void ResultsScreen::paintIconNumber(int32_t x, int32_t y)
@@ -339,25 +339,25 @@ void ResultsScreen::paintIconNumber(int32_t x, int32_t y)
     paintIcon(kIconSprite, 0, x - 30, y);
     String* text = withConstant(tolv::sc::kEmptyText, String::valueOf(points));
     String* suffix = StaticClass::stringConstant(tolv::sc::kPointsSuffix);
-    selectFontPalette(kMenuFont, 3);
-    GameText::drawTextFont(text && suffix ? text->concat(suffix) : text, kMenuFont, x + 5, y, 3);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 3);
+    GameText::drawTextFont(text && suffix ? text->concat(suffix) : text, ScreenFurniture::kMenuFont, x + 5, y, 3);
 }
 
 void ResultsScreen::paintIcon(int32_t slot, int32_t frame, int32_t x, int32_t y)
 {
-    ASprite* sprite = spriteAt(slot);
+    ASprite* sprite = ScreenFurniture::spriteAt(slot);
     if (!sprite)
         return;
     if (frame < 0 || frame >= sprite->getFrameCount()) {
         tolv::log("results: sprite %d has no frame %d\n", slot, frame);
         return;
     }
-    paintSpriteFrame(slot, frame, x, y);
+    ScreenFurniture::paintSpriteFrame(slot, frame, x, y);
 }
 
 void ResultsScreen::paintIconAnimOnce(int32_t slot, int32_t anim, int32_t time, int32_t x, int32_t y)
 {
-    ASprite* sprite = spriteAt(slot);
+    ASprite* sprite = ScreenFurniture::spriteAt(slot);
     if (!sprite)
         return;
     if (anim < 0 || anim >= sprite->getAnimCount()) {
@@ -369,7 +369,7 @@ void ResultsScreen::paintIconAnimOnce(int32_t slot, int32_t anim, int32_t time, 
 
 void ResultsScreen::paintIconAnim(int32_t slot, int32_t anim, int32_t time, int32_t x, int32_t y)
 {
-    ASprite* sprite = spriteAt(slot);
+    ASprite* sprite = ScreenFurniture::spriteAt(slot);
     if (!sprite)
         return;
     if (anim < 0 || anim >= sprite->getAnimCount()) {
@@ -381,13 +381,13 @@ void ResultsScreen::paintIconAnim(int32_t slot, int32_t anim, int32_t time, int3
 
 int32_t ResultsScreen::lineHeight(int32_t font)
 {
-    ASprite* f = screenFont(font);
+    ASprite* f = ScreenFurniture::screenFont(font);
     return f ? f->getFontHeight() + f->getLineSpacing() : 0;
 }
 
 int32_t ResultsScreen::textWidth(String* text, int32_t font)
 {
-    ASprite* f = screenFont(font);
+    ASprite* f = ScreenFurniture::screenFont(font);
     if (!f || !text)
         return 0;
     f->measureText(text, nullptr);
@@ -404,7 +404,7 @@ String* ResultsScreen::withConstant(int32_t constant, String* s)
 
 void ResultsScreen::paintPageTitle(int32_t textId, int32_t t)
 {
-    GameText::drawSlantedTitle(textId, kMenuFont, 21, 16, 20, -1, slideOffset(200, 0, 4, t));
+    GameText::drawSlantedTitle(textId, ScreenFurniture::kMenuFont, 21, 16, 20, -1, ScreenFurniture::slideOffset(200, 0, 4, t));
 }
 
 void ResultsScreen::setObjectiveCounter(int32_t objective)

@@ -25,7 +25,7 @@
 
 class String;
 
-struct ResultsScreen : ScreenFurniture, ResultsStatics {
+struct ResultsScreen {
     static constexpr int32_t kFirstPause = 2048;
     static constexpr int32_t kSecondPause = 4096;
     // Menu items (their ids are also their texts).

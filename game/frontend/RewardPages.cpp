@@ -116,27 +116,27 @@ int8_t RewardPages::cycleLetter(int8_t letter, bool down)
 void RewardPages::paintUnlockPage()
 {
     const int32_t t = Career::pageAnimCounter;
-    const int32_t dx = slideOffset(200, 0, 4, t);
-    paintPageTitle(kTitle, t);
+    const int32_t dx = ScreenFurniture::slideOffset(200, 0, 4, t);
+    ResultsScreen::paintPageTitle(kTitle, t);
     paintHeadTexts(dx, 166, 167);
     const int32_t n = Career::countUnlocksBetween(Career::tallyBase, Career::completedObjectives);
     if (t >= 6) {
         const int32_t u = t - 6;
         const int32_t k = tolv::jdiv(u, 24);
-        int32_t scroll = slideOffset(640, 0, 4, u - 24 * k) - 640 * k;
+        int32_t scroll = ScreenFurniture::slideOffset(640, 0, 4, u - 24 * k) - 640 * k;
         if (u >= 24 * n)
             scroll = 645 - 640 * n;
-        ASprite* icons = spriteAt(kEventSprite);
+        ASprite* icons = ScreenFurniture::spriteAt(kEventSprite);
         int32_t cx = 224 - scroll;
         for (int32_t e = 0; e < Career::kEventCount; ++e) {
             if (!unlockedByRace(e))
                 continue;
             const int32_t kind = eventKindOrNone(e);
-            paintIcon(kEventSprite, 2 * kind, cx - 61, 219);
+            ResultsScreen::paintIcon(kEventSprite, 2 * kind, cx - 61, 219);
             if (icons)
                 icons->setPalette(0);
-            selectFontPalette(kMenuFont, 1);
-            GameText::drawCharsFont(textChars(117 + tolv::jdiv(e, 6)), kMenuFont, cx - 11, 219, 20);
+            ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 1);
+            GameText::drawCharsFont(ScreenFurniture::textChars(117 + tolv::jdiv(e, 6)), ScreenFurniture::kMenuFont, cx - 11, 219, 20);
             String* name = Util::getString(121 + kind);
             const int32_t index = sameKindIndex(e);
             if (index != -1 && name) {
@@ -145,63 +145,63 @@ void RewardPages::paintUnlockPage()
                     name = name->concat(separator);
                 name = name->concat(String::valueOf(index + 1));
             }
-            selectFontPalette(kMenuFont, 3);
-            GameText::drawTextWrapped(name ? name->toCharArray() : nullptr, kMenuFont, cx - 11, 242, 373, 20);
-            paintIcon(kIconSprite, 0, cx, 205);
-            selectFontPalette(kTextFont, 0);
-            GameText::drawTextFont(withConstant(tolv::sc::kEmptyText, String::valueOf(threshold(e))), kTextFont, cx + 18, 199, 20);
+            ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 3);
+            GameText::drawTextWrapped(name ? name->toCharArray() : nullptr, ScreenFurniture::kMenuFont, cx - 11, 242, 373, 20);
+            ResultsScreen::paintIcon(kIconSprite, 0, cx, 205);
+            ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, 0);
+            GameText::drawTextFont(ResultsScreen::withConstant(tolv::sc::kEmptyText, String::valueOf(threshold(e))), ScreenFurniture::kTextFont, cx + 18, 199, 20);
             cx -= 640;
         }
     }
-    paintSoftKey();
+    ScreenFurniture::paintSoftKey();
     Career::pageAnimCounter = t + 1;
 }
 
 void RewardPages::paintRewardPage()
 {
     const int32_t t = Career::pageAnimCounter;
-    const int32_t dx = slideOffset(200, 0, 4, t);
-    paintPageTitle(kTitle, t);
+    const int32_t dx = ScreenFurniture::slideOffset(200, 0, 4, t);
+    ResultsScreen::paintPageTitle(kTitle, t);
     paintHeadTexts(dx, 168, 169);
     int32_t x = tolv::jdiv(650 - 45 * Career::newItemCategories, 2);
     BoolArray* flags = Career::newItemFlags;
-    ASprite* categories = spriteAt(kCategorySprite);
+    ASprite* categories = ScreenFurniture::spriteAt(kCategorySprite);
     for (int32_t c = 0; flags && c < 6 && c < flags->count(); ++c) {
         if (!flags->get(c))
             continue;
         if (categories)
             categories->setPalette(1);
-        paintIcon(kCategorySprite, 2 * c, x, 205);
-        paintIcon(kEventSprite, kNewMarkerFrame, x, 205);
+        ResultsScreen::paintIcon(kCategorySprite, 2 * c, x, 205);
+        ResultsScreen::paintIcon(kEventSprite, kNewMarkerFrame, x, 205);
         x += 45;
     }
-    paintSoftKey();
+    ScreenFurniture::paintSoftKey();
     Career::pageAnimCounter = t + 1;
 }
 
 void RewardPages::paintHighScorePage()
 {
     const int32_t t = Career::pageAnimCounter;
-    const int32_t dx = slideOffset(200, 0, 4, t);
+    const int32_t dx = ScreenFurniture::slideOffset(200, 0, 4, t);
     const int32_t rank = Career::highScoreRank;
     const bool placed = rank != -1;
     const bool confirmed = Career::highScoreStep != 0;
-    const int32_t event = resultsEvent();
-    paintPageTitle(placed ? 171 : 170, t);
+    const int32_t event = ResultsScreen::resultsEvent();
+    ResultsScreen::paintPageTitle(placed ? 171 : 170, t);
 
     // A row of the table is a line of the menu font less 4 pixels; the score line under "Your
     // score" and the message under the table keep at least that distance, so that a font taller
     // than the 16 pixels the layout leaves never draws one line into the next.
-    const int32_t step = lineHeight(kMenuFont) - 4;
-    selectFontPalette(kMenuFont, 3);
-    GameText::drawCharsFont(textChars(172), kMenuFont, 320 + dx, 90, 17);
-    selectFontPalette(kMenuFont, 1);
-    GameText::drawTextFont(NumberFormat::formatNumber(Career::raceScore), kMenuFont, 320 + dx, std::max(106, 90 + step), 17);
+    const int32_t step = ResultsScreen::lineHeight(ScreenFurniture::kMenuFont) - 4;
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 3);
+    GameText::drawCharsFont(ScreenFurniture::textChars(172), ScreenFurniture::kMenuFont, 320 + dx, 90, 17);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 1);
+    GameText::drawTextFont(NumberFormat::formatNumber(Career::raceScore), ScreenFurniture::kMenuFont, 320 + dx, std::max(106, 90 + step), 17);
 
-    selectFontPalette(kTextFont, 2);
-    const int32_t w = textWidth(Util::getString(170), kTextFont);
-    GameText::drawCharsFont(textChars(170), kTextFont, 400 + dx, 135, 24);
-    if (javax_microedition_lcdui_Graphics* g = screenGraphics()) {
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, 2);
+    const int32_t w = ResultsScreen::textWidth(Util::getString(170), ScreenFurniture::kTextFont);
+    GameText::drawCharsFont(ScreenFurniture::textChars(170), ScreenFurniture::kTextFont, 400 + dx, 135, 24);
+    if (javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics()) {
         g->setColor(0xEFEF00);
         g->drawLine(395 + dx - w, 150, 404 + dx, 150);
     }
@@ -211,20 +211,20 @@ void RewardPages::paintHighScorePage()
     for (int32_t i = 0; scores && i < Career::kHighScoreSlots && i < scores->count(); ++i) {
         if (t < 2 * i)
             break;
-        const int32_t dxi = slideOffset(200, 2 * i, 2 * i + 6, t);
+        const int32_t dxi = ScreenFurniture::slideOffset(200, 2 * i, 2 * i + 6, t);
         const bool ours = placed && i == rank;
-        selectFontPalette(kMenuFont, ours ? 2 : 1);
-        GameText::drawTextFont(NumberFormat::formatNumber(scores->get(i)), kMenuFont, 400 + dxi, y, 24);
-        selectFontPalette(kTextFont, ours ? 2 : 3);
-        GameText::drawTextFont(nameText(nameSlot(event, i)), kTextFont, 260 - dxi, y, 24);
+        ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, ours ? 2 : 1);
+        GameText::drawTextFont(NumberFormat::formatNumber(scores->get(i)), ScreenFurniture::kMenuFont, 400 + dxi, y, 24);
+        ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, ours ? 2 : 3);
+        GameText::drawTextFont(nameText(nameSlot(event, i)), ScreenFurniture::kTextFont, 260 - dxi, y, 24);
         y += step;
     }
 
-    selectFontPalette(kMenuFont, placed ? 1 : 3);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, placed ? 1 : 3);
     const int32_t tableEnd = 157 + Career::kHighScoreSlots * step;
-    GameText::drawTextWrapped(textChars(placed ? 173 : 175), kMenuFont, 328 - dx, std::max(confirmed || !placed ? 288 : 258, tableEnd), 373, 17);
+    GameText::drawTextWrapped(ScreenFurniture::textChars(placed ? 173 : 175), ScreenFurniture::kMenuFont, 328 - dx, std::max(confirmed || !placed ? 288 : 258, tableEnd), 373, 17);
     if (t < 5 || !placed || confirmed) {
-        paintSoftKey();
+        ScreenFurniture::paintSoftKey();
         Career::pageAnimCounter = t + 1;
         return;
     }
@@ -235,15 +235,15 @@ void RewardPages::paintHighScorePage()
     ByteArray* entry = nameSlot(event, rank);
     for (int32_t i = 0; letters && entry && i < 3 && i < letters->count() && i < entry->count(); ++i)
         entry->set(i, letters->get(i));
-    paintSoftKeys(1, -1, false);
+    ScreenFurniture::paintSoftKeys(1, -1, false);
     Career::pageAnimCounter = t + 1;
 }
 
 void RewardPages::paintNameEntry(int32_t t)
 {
-    javax_microedition_lcdui_Graphics* g = screenGraphics();
-    selectFontPalette(kTextFont, 3);
-    GameText::drawCharsFont(textChars(176), kTextFont, 323, 313, 17);
+    javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, 3);
+    GameText::drawCharsFont(ScreenFurniture::textChars(176), ScreenFurniture::kTextFont, 323, 313, 17);
     if (g) {
         g->setColor(0x00EFEF);
         g->fillRect(270, 392, 106, 34);
@@ -251,23 +251,23 @@ void RewardPages::paintNameEntry(int32_t t)
     ByteArray* letters = Career::lastName;
     for (int32_t i = 0; i < 3; ++i) {
         const int32_t x = 282 + 30 * i;
-        const bool editing = i == nameCursor;
+        const bool editing = i == ResultsStatics::nameCursor;
         if (editing && g) {
             g->setColor(0x00AFAF);
             g->fillRect(x, 398, 21, 22);
         }
         String* letter = letters && i < letters->count() ? String::valueOf(static_cast<char16_t>(letters->get(i) & 0xFF)) : nullptr;
-        selectFontPalette(kMenuFont, 1);
-        GameText::drawTextFont(letter, kMenuFont, x + 11, 400, 17);
+        ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 1);
+        GameText::drawTextFont(letter, ScreenFurniture::kMenuFont, x + 11, 400, 17);
         if (editing)
-            paintIconAnim(kIconSprite, 15, t, x, 398);
+            ResultsScreen::paintIconAnim(kIconSprite, 15, t, x, 398);
     }
-    paintIconAnim(kIconSprite, 12, t, 323, 375);
-    paintIconAnim(kIconSprite, 14, t, 323, 443);
-    if (nameCursor > 0)
-        paintIconAnim(kIconSprite, 11, t, 244, 409);
-    if (nameCursor < 2)
-        paintIconAnim(kIconSprite, 13, t, 402, 409);
+    ResultsScreen::paintIconAnim(kIconSprite, 12, t, 323, 375);
+    ResultsScreen::paintIconAnim(kIconSprite, 14, t, 323, 443);
+    if (ResultsStatics::nameCursor > 0)
+        ResultsScreen::paintIconAnim(kIconSprite, 11, t, 244, 409);
+    if (ResultsStatics::nameCursor < 2)
+        ResultsScreen::paintIconAnim(kIconSprite, 13, t, 402, 409);
 }
 
 void RewardPages::takeNameTouch()
@@ -275,13 +275,13 @@ void RewardPages::takeNameTouch()
     if (!TouchInput::pointerReleasedFlag)
         return;
     ByteArray* letters = Career::lastName;
-    const int32_t cursor = nameCursor;
+    const int32_t cursor = ResultsStatics::nameCursor;
     if (TouchInput::isPointerInRect(376, 375, 68, 68)) {
         if (cursor < 2)
-            nameCursor = cursor + 1;
+            ResultsStatics::nameCursor = cursor + 1;
     } else if (TouchInput::isPointerInRect(202, 375, 68, 68)) {
         if (cursor > 0)
-            nameCursor = cursor - 1;
+            ResultsStatics::nameCursor = cursor - 1;
     } else if (letters && cursor >= 0 && cursor < letters->count()) {
         if (TouchInput::isPointerInRect(291, 324, 68, 68))
             letters->set(cursor, cycleLetter(letters->get(cursor), false));

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-struct RewardPages : ResultsScreen {
+struct RewardPages {
     static void paintUnlockPage();
     static void paintRewardPage();
     static void paintHighScorePage();

@@ -248,7 +248,7 @@ void ScreenFurniture::paintTitle(int32_t textId)
 void ScreenFurniture::playPageSound()
 {
     IntArray* volumes = Util::channelVolume;
-    if (!volumes || volumes->get(1) == 0 || Util::isSoundPlayingGuarded(1))
+    if (!volumes || volumes->get(1) == 0 || SoundRequests::isSoundPlayingGuarded(1))
         return;
     int32_t priority = SoundSettings::musicSoundId == 11 ? 1 : 2;
     HalvixPlayer::queueCommand(1, HalvixPlayer::Play, 11, priority, 100, 1);

@@ -18,7 +18,7 @@
 class ASprite;
 class javax_microedition_lcdui_Graphics;
 
-struct ScreenFurniture : FrontEndStatics {
+struct ScreenFurniture {
     // Sound cues.
     enum : int32_t { kCueChoose = 9, kCueBack = 10, kCueArrow = 11, kCueLocked = 13, kCueTaken = 14 };
     // Fonts of LifecycleStatics::fonts.

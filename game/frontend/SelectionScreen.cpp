@@ -83,7 +83,7 @@ int32_t SelectionScreen::hitTestTouchBoxes()
 
 void SelectionScreen::drawHLine(int32_t x, int32_t y, int32_t w)
 {
-    if (javax_microedition_lcdui_Graphics* g = screenGraphics()) {
+    if (javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics()) {
         g->setColor(kUnderlineColour);
         g->drawLine(x, y, x + w, y);
     }
@@ -96,18 +96,18 @@ void SelectionScreen::selectSlot(int32_t slot)
 
 void SelectionScreen::updateSelectionScreen()
 {
-    screenFrames += 1;
+    EventProgress::screenFrames += 1;
     int32_t dy = ScreenFurniture::inCareer() ? 0 : kQuickRaceShift;
     int32_t before = SceneSelection::selectedEventIndex;
     int32_t slot = before;
 
     if (releasedInside(0, 56 + dy, 90, 65)) {
-        playClick();
+        EventProgress::playClick();
         slot = slot - 1 < 0 ? 0 : slot - 1;
     }
     if (releasedInside(550, 32 + dy, 90, 65)) {
         if (slot < kLastSlot)
-            playClick();
+            EventProgress::playClick();
         slot = slot + 1 > kLastSlot ? kLastSlot : slot + 1;
     }
     int32_t touched = hitTestTouchBoxes();
@@ -118,30 +118,30 @@ void SelectionScreen::updateSelectionScreen()
         debugLine(prefix && number ? prefix->concat(number) : number);
     }
     selectSlot(slot);
-    currentEvent = slot + SceneSelection::selectedTrack * kEventsPerTrack;
+    EventProgress::currentEvent = slot + SceneSelection::selectedTrack * EventProgress::kEventsPerTrack;
 
     if (slot != before) {
         if (ScreenFurniture::inCareer())
-            ObjectiveSetup::setupEventObjectives(currentEvent);
+            ObjectiveSetup::setupEventObjectives(EventProgress::currentEvent);
         else
             Career::objectives = nullptr;
-        popupPage = 0;
+        FrontEndStatics::popupPage = 0;
     }
 
     if (softKeyReleased(14)) {
-        playCue(kCueBack);
-        if (popupPage == 0) {
+        ScreenFurniture::playCue(ScreenFurniture::kCueBack);
+        if (FrontEndStatics::popupPage == 0) {
             GameState::returnToPreviousState();
             return;
         }
-        popupPage = 0;
+        FrontEndStatics::popupPage = 0;
     }
     ScreenFurniture::touchPageArrows();
 
-    if (softKeyReleased(13) && isEventOpen(currentEvent)) {
-        playCue(kCueChoose);
-        if (ScreenFurniture::inCareer() && popupPage == 0) {
-            popupPage = 1;
+    if (softKeyReleased(13) && EventProgress::isEventOpen(EventProgress::currentEvent)) {
+        ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
+        if (ScreenFurniture::inCareer() && FrontEndStatics::popupPage == 0) {
+            FrontEndStatics::popupPage = 1;
             return;
         }
         startEvent();
@@ -150,8 +150,8 @@ void SelectionScreen::updateSelectionScreen()
 
 void SelectionScreen::startEvent()
 {
-    setEventState(currentEvent, Career::kEventOpen);
-    saveGame();
+    EventProgress::setEventState(EventProgress::currentEvent, Career::kEventOpen);
+    ScreenFurniture::saveGame();
     if (!ScreenFurniture::inCareer())
         Career::objectives = nullptr;
     GameState::setState(GameState::kStateRaceSetup);
@@ -159,38 +159,38 @@ void SelectionScreen::startEvent()
 
 void SelectionScreen::paintSelectScreen()
 {
-    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     if (!g)
         return;
     g->setClip(0, 0, 640, 480);
     g->setColor(0);
     g->fillRect(0, 0, 640, 480);
-    if (spriteAt(kIconSprite))
-        paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
-    paintTitle(kEventsTitleText);
+    if (ScreenFurniture::spriteAt(kIconSprite))
+        ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
+    ScreenFurniture::paintTitle(kEventsTitleText);
     paintTrackBanner();
 
     int32_t shift = ScreenFurniture::inCareer() ? 0 : kQuickRaceShift;
     g->translate(0, shift);
-    paintSpriteFrame(kBackgroundSprite, 3, 0, 26);
-    selectFontPalette(kMenuFont, 2);
-    GameText::drawCharsFont(textChars(kEventNames + eventKind(currentEvent)), kMenuFont, 70, 124, 20);
+    ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 3, 0, 26);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 2);
+    GameText::drawCharsFont(ScreenFurniture::textChars(kEventNames + EventProgress::eventKind(EventProgress::currentEvent)), ScreenFurniture::kMenuFont, 70, 124, 20);
     int32_t slot = SceneSelection::selectedEventIndex;
     if (slot > 0)
-        paintSpriteAnim(kArrowSprite, 0, 30, 88);
+        ScreenFurniture::paintSpriteAnim(kArrowSprite, 0, 30, 88);
     if (slot < kLastSlot)
-        paintSpriteAnim(kArrowSprite, 2, 610, 58);
+        ScreenFurniture::paintSpriteAnim(kArrowSprite, 2, 610, 58);
     paintEventCarousel(320, 45);
     g->translate(0, -shift);
 
     if (ScreenFurniture::inCareer()) {
-        if (!groupHasNewEvent(SceneSelection::selectedTrack) && isEventOpen(currentEvent))
+        if (!EventProgress::groupHasNewEvent(SceneSelection::selectedTrack) && EventProgress::isEventOpen(EventProgress::currentEvent))
             TextBoxes::paintTextBoxArrows();
         else
             paintEventInfo();
     }
     paintObjectiveCount(560, 30);
-    paintSoftKeys(isEventOpen(currentEvent) ? 1 : -1, 2, false);
+    ScreenFurniture::paintSoftKeys(EventProgress::isEventOpen(EventProgress::currentEvent) ? 1 : -1, 2, false);
 }
 
 bool SelectionScreen::allObjectivesDone(int32_t event)
@@ -213,18 +213,18 @@ bool SelectionScreen::allObjectivesDone(int32_t event)
 
 void SelectionScreen::paintEventCarousel(int32_t x, int32_t y)
 {
-    ASprite* icons = spriteAt(kEventSprite);
-    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    ASprite* icons = ScreenFurniture::spriteAt(kEventSprite);
+    javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     if (!icons || !g)
         return;
-    int32_t first = SceneSelection::selectedTrack * kEventsPerTrack;
-    for (int32_t k = 0; k < kEventsPerTrack; ++k) {
+    int32_t first = SceneSelection::selectedTrack * EventProgress::kEventsPerTrack;
+    for (int32_t k = 0; k < EventProgress::kEventsPerTrack; ++k) {
         int32_t event = first + k;
-        int32_t frame = eventKind(event) * 2;
+        int32_t frame = EventProgress::eventKind(event) * 2;
         int32_t palette = 0;
-        if (!isEventOpen(event))
+        if (!EventProgress::isEventOpen(event))
             frame = kLockedFrame;
-        if (event == currentEvent) {
+        if (event == EventProgress::currentEvent) {
             frame += 1;
             palette = 2;
         }
@@ -235,40 +235,40 @@ void SelectionScreen::paintEventCarousel(int32_t x, int32_t y)
     }
     // The "new" markers blink; once the unlock animation has had its time the events open.
     bool opened = false;
-    bool blinkOn = tolv::jrem(screenFrames, 4) < 2;
-    bool unlockDone = screenFrames >= unlockAnimLength();
-    for (int32_t k = 0; k < kEventsPerTrack; ++k) {
+    bool blinkOn = tolv::jrem(EventProgress::screenFrames, 4) < 2;
+    bool unlockDone = EventProgress::screenFrames >= EventProgress::unlockAnimLength();
+    for (int32_t k = 0; k < EventProgress::kEventsPerTrack; ++k) {
         int32_t event = first + k;
-        if (!isEventStateNew(event))
+        if (!EventProgress::isEventStateNew(event))
             continue;
         if (blinkOn) {
             icons->setPalette(0);
-            icons->paintFrame(g, event == currentEvent ? kNewMarker + 1 : kNewMarker, x - 180 + 60 * k, y + 15 - 5 * k, 0, 0, 0);
+            icons->paintFrame(g, event == EventProgress::currentEvent ? kNewMarker + 1 : kNewMarker, x - 180 + 60 * k, y + 15 - 5 * k, 0, 0, 0);
         }
         if (unlockDone) {
-            setEventState(event, Career::kEventOpen);
+            EventProgress::setEventState(event, Career::kEventOpen);
             opened = true;
         }
     }
     if (opened)
-        saveGame();
+        ScreenFurniture::saveGame();
 }
 
 void SelectionScreen::paintTrackBanner()
 {
     int32_t track = SceneSelection::selectedTrack;
-    paintSpriteFrame(kBannerSprite, track, 0, 2);
+    ScreenFurniture::paintSpriteFrame(kBannerSprite, track, 0, 2);
     if (!ScreenFurniture::inCareer())
-        paintSpriteFrame(kBannerSprite, GameTables::layoutValueB, 0, 2);
+        ScreenFurniture::paintSpriteFrame(kBannerSprite, GameTables::layoutValueB, 0, 2);
     int32_t names = GameState::gameState == GameState::kStateLevelLoad ? kRaceTrackNames : kTrackNames;
-    selectFontPalette(kMenuFont, 2);
-    GameText::drawCharsFont(textChars(names + track), kMenuFont, 105, 390, 20);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 2);
+    GameText::drawCharsFont(ScreenFurniture::textChars(names + track), ScreenFurniture::kMenuFont, 105, 390, 20);
 }
 
 void SelectionScreen::paintObjectiveCount(int32_t x, int32_t y)
 {
     String* text = String::valueOf(static_cast<int32_t>(Career::completedObjectives));
-    ASprite* font = screenFont(kMenuFont);
+    ASprite* font = ScreenFurniture::screenFont(ScreenFurniture::kMenuFont);
     int32_t w = 0;
     int32_t h = 0;
     if (font && text) {
@@ -276,59 +276,59 @@ void SelectionScreen::paintObjectiveCount(int32_t x, int32_t y)
         w = ASprite::textWidth;
         h = ASprite::textHeight;
     }
-    if (javax_microedition_lcdui_Graphics* g = screenGraphics()) {
+    if (javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics()) {
         g->setColor(251, 209, 68);
         g->fillRect(x - w, y - tolv::jdiv(h, 2), w + 2, h + 2);
     }
-    selectFontPalette(kMenuFont, 5);
-    GameText::drawTextFont(text, kMenuFont, x + 2, y, 10);
-    paintSpriteFrame(kIconSprite, kObjectiveIcon, x - w - 14, y);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 5);
+    GameText::drawTextFont(text, ScreenFurniture::kMenuFont, x + 2, y, 10);
+    ScreenFurniture::paintSpriteFrame(kIconSprite, kObjectiveIcon, x - w - 14, y);
 }
 
 void SelectionScreen::paintEventInfo()
 {
-    ASprite* font = screenFont(kMenuFont);
-    selectFontPalette(kMenuFont, 2);
-    CharArray* heading = textChars(kLockedHeading);
+    ASprite* font = ScreenFurniture::screenFont(ScreenFurniture::kMenuFont);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 2);
+    CharArray* heading = ScreenFurniture::textChars(kLockedHeading);
     int32_t w = 0;
     if (font && heading) {
         font->measureText(String::create(heading), nullptr);
         w = ASprite::textWidth;
     }
-    GameText::drawCharsFont(heading, kMenuFont, 320, 165, 17);
+    GameText::drawCharsFont(heading, ScreenFurniture::kMenuFont, 320, 165, 17);
     drawHLine(tolv::jdiv(640 - (w + 10), 2), 186, w + 10);
 
-    selectFontPalette(kMenuFont, 3);
-    GameText::drawCharsFont(textChars(kLockedLineA), kMenuFont, 320, 202, 17);
-    GameText::drawCharsFont(textChars(kLockedLineB), kMenuFont, 320, 300, 17);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 3);
+    GameText::drawCharsFont(ScreenFurniture::textChars(kLockedLineA), ScreenFurniture::kMenuFont, 320, 202, 17);
+    GameText::drawCharsFont(ScreenFurniture::textChars(kLockedLineB), ScreenFurniture::kMenuFont, 320, 300, 17);
 
     int32_t threshold = 0;
-    if (IntArray* thresholds = Career::unlockThresholds; thresholds && currentEvent >= 0 && currentEvent < thresholds->count())
-        threshold = thresholds->get(currentEvent);
-    selectFontPalette(kMenuFont, 2);
-    GameText::drawTextFont(String::valueOf(threshold), kMenuFont, 320, 259, 24);
-    paintSpriteFrame(kIconSprite, kThresholdIcon, 387, 259);
+    if (IntArray* thresholds = Career::unlockThresholds; thresholds && EventProgress::currentEvent >= 0 && EventProgress::currentEvent < thresholds->count())
+        threshold = thresholds->get(EventProgress::currentEvent);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 2);
+    GameText::drawTextFont(String::valueOf(threshold), ScreenFurniture::kMenuFont, 320, 259, 24);
+    ScreenFurniture::paintSpriteFrame(kIconSprite, kThresholdIcon, 387, 259);
 
-    if (!groupHasNewEvent(SceneSelection::selectedTrack)) {
-        paintSpriteFrame(kArrowSprite, kLockFrame, 520, 120);
+    if (!EventProgress::groupHasNewEvent(SceneSelection::selectedTrack)) {
+        ScreenFurniture::paintSpriteFrame(kArrowSprite, kLockFrame, 520, 120);
     } else {
-        if (ASprite* locks = spriteAt(kArrowSprite); locks && screenGraphics())
-            CachedFrames::paintAnim(screenGraphics(), locks, ScreenFurniture::kUnlockAnim, screenFrames, 520, 120);
-        if (screenFrames == 2) {
-            playUnlockJingle();
+        if (ASprite* locks = ScreenFurniture::spriteAt(kArrowSprite); locks && ScreenFurniture::screenGraphics())
+            CachedFrames::paintAnim(ScreenFurniture::screenGraphics(), locks, ScreenFurniture::kUnlockAnim, EventProgress::screenFrames, 520, 120);
+        if (EventProgress::screenFrames == 2) {
+            EventProgress::playUnlockJingle();
             debugLine(StaticClass::stringConstant(tolv::sc::kNewEventMessage));
         }
-        if (screenFrames >= unlockAnimLength() && eventState(currentEvent) != Career::kEventOpen) {
-            setEventState(currentEvent, Career::kEventOpen);
-            saveGame();
+        if (EventProgress::screenFrames >= EventProgress::unlockAnimLength() && EventProgress::eventState(EventProgress::currentEvent) != Career::kEventOpen) {
+            EventProgress::setEventState(EventProgress::currentEvent, Career::kEventOpen);
+            ScreenFurniture::saveGame();
         }
     }
 
     int32_t missing = threshold - Career::completedObjectives;
-    if (!isEventOpen(currentEvent) && missing > 0) {
+    if (!EventProgress::isEventOpen(EventProgress::currentEvent) && missing > 0) {
         if (Objective* objective = firstObjective()) {
-            selectFontPalette(kMenuFont, 4);
-            GameText::drawTextWrapped(objective->getText(kMissingTemplate, missing), kMenuFont, 320, 330, 480, 17);
+            ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 4);
+            GameText::drawTextWrapped(objective->getText(kMissingTemplate, missing), ScreenFurniture::kMenuFont, 320, 330, 480, 17);
         }
     }
 }

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-struct SelectionScreen : EventProgress {
+struct SelectionScreen {
     // One frame of input.
     static void updateSelectionScreen();
     static void paintSelectScreen();

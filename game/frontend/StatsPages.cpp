@@ -55,9 +55,9 @@ void StatsPages::openStatsPage()
 void StatsPages::paintStatsPage()
 {
     int32_t t = Career::pageAnimCounter;
-    paintSpriteFrame(kBackgroundSprite, 10, 0, 0);
-    paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
-    GameText::drawSlantedTitle(kStatsTitleText, kMenuFont, 21, 16, 20, -1, slideOffset(200, 0, 4, t));
+    ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 10, 0, 0);
+    ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
+    GameText::drawSlantedTitle(kStatsTitleText, ScreenFurniture::kMenuFont, 21, 16, 20, -1, ScreenFurniture::slideOffset(200, 0, 4, t));
     paintStatsHeading();
 
     int32_t page = statsPage;
@@ -102,9 +102,9 @@ void StatsPages::paintStatsRows()
         int32_t k = 6 + 2 * r;
         if (t < k - 6)
             break;
-        int32_t dx = slideOffset(200, k - 6, k, t);
-        selectFontPalette(kTextFont, 0);
-        int32_t lines = GameText::drawTextWrapped(textChars(game_tables::cellAt(rows, r, 0)), kTextFont, 53 - dx, y, 140, 20);
+        int32_t dx = ScreenFurniture::slideOffset(200, k - 6, k, t);
+        ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, 0);
+        int32_t lines = GameText::drawTextWrapped(ScreenFurniture::textChars(game_tables::cellAt(rows, r, 0)), ScreenFurniture::kTextFont, 53 - dx, y, 140, 20);
         if (t > k) {
             int32_t d = t - k;
             int32_t value = game_tables::cellAt(rows, r, 1);
@@ -118,36 +118,36 @@ void StatsPages::paintStatsRows()
                 ox = game_tables::valueAt(GameTables::pageOffsets, 2 * d);
                 oy = game_tables::valueAt(GameTables::pageOffsets, 2 * d + 1);
             }
-            selectFontPalette(kMenuFont, 4);
-            GameText::drawTextFont(text, kMenuFont, 550 + ox, y + oy, 24);
+            ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 4);
+            GameText::drawTextFont(text, ScreenFurniture::kMenuFont, 550 + ox, y + oy, 24);
             if (unit != -1) {
-                selectFontPalette(kTextFont, 3);
-                GameText::drawCharsFont(textChars(game_tables::valueAt(GameTables::pageTextIds, unit)), kTextFont, 570, y + 1, 20);
+                ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, 3);
+                GameText::drawCharsFont(ScreenFurniture::textChars(game_tables::valueAt(GameTables::pageTextIds, unit)), ScreenFurniture::kTextFont, 570, y + 1, 20);
             }
         }
-        y += lineHeight(kMenuFont) * lines + 4;
+        y += lineHeight(ScreenFurniture::kMenuFont) * lines + 4;
     }
 }
 
 void StatsPages::paintStatsHeading()
 {
     ObjectArray* rows = pageRows(statsPage);
-    CharArray* title = GameText::wrapForFont(textChars(game_tables::cellAt(rows, 0, 0)), kMenuFont, 100);
+    CharArray* title = GameText::wrapForFont(ScreenFurniture::textChars(game_tables::cellAt(rows, 0, 0)), ScreenFurniture::kMenuFont, 100);
     String* text = title ? String::create(title) : nullptr;
     int32_t w = 0;
-    if (ASprite* font = screenFont(kMenuFont); font && text) {
+    if (ASprite* font = ScreenFurniture::screenFont(ScreenFurniture::kMenuFont); font && text) {
         font->measureText(text, nullptr);
         w = ASprite::textWidth;
     }
-    selectFontPalette(kMenuFont, 4);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 4);
     if (statsPage != 0) {
-        GameText::drawWrappedText(text, kMenuFont, 320, 120, 3);
+        GameText::drawWrappedText(text, ScreenFurniture::kMenuFont, 320, 120, 3);
         return;
     }
     int32_t x = tolv::jdiv(640 - w, 2) + 15;
-    paintSpriteFrame(kBackgroundSprite, game_tables::cellAt(rows, 0, 1), x - 54, 105);
-    selectFontPalette(kMenuFont, 4);
-    GameText::drawWrappedText(text, kMenuFont, x, 120, 6);
+    ScreenFurniture::paintSpriteFrame(kBackgroundSprite, game_tables::cellAt(rows, 0, 1), x - 54, 105);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 4);
+    GameText::drawWrappedText(text, ScreenFurniture::kMenuFont, x, 120, 6);
 }
 
 int32_t StatsPages::statsBarHeight(int32_t value, int32_t max)
@@ -180,10 +180,10 @@ void StatsPages::paintStatsChart()
             int32_t h = statsBarHeight(value, max);
             int32_t colour = value == min ? kMinColour : (value == max ? kMaxColour : kBarColour);
             paintStatsBar(colour, x - 3, kChartBottom, kBarWidth, std::min(grown, h) + kBarMinHeight, value);
-            paintSpriteFrame(kBackgroundSprite, i + 4, x, 306);
+            ScreenFurniture::paintSpriteFrame(kBackgroundSprite, i + 4, x, 306);
         }
     }
-    if (javax_microedition_lcdui_Graphics* g = screenGraphics()) {
+    if (javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics()) {
         g->setColor(kBaseLineColour);
         g->fillRect(tolv::jdiv(640 - (total + 16), 2), kChartBottom, total + 16, 4);
     }
@@ -191,7 +191,7 @@ void StatsPages::paintStatsChart()
 
 void StatsPages::paintStatsBar(int32_t colour, int32_t x, int32_t bottom, int32_t width, int32_t height, int32_t value)
 {
-    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     if (!g)
         return;
     int32_t top = bottom - height;
@@ -200,6 +200,6 @@ void StatsPages::paintStatsBar(int32_t colour, int32_t x, int32_t bottom, int32_
     g->setColor(kWhite);
     g->fillTriangle(x + width, top, x + width, top + 6, x + width + 6, top + 6);
     g->fillRect(x + width, top + 6, 7, height - 6);
-    selectFontPalette(kTextFont, 0);
-    GameText::drawTextFont(NumberFormat::formatNumber(value), kTextFont, x + width - 1, top + 1, 24);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, 0);
+    GameText::drawTextFont(NumberFormat::formatNumber(value), ScreenFurniture::kTextFont, x + width - 1, top + 1, 24);
 }

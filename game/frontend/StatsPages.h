@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-struct StatsPages : ScreenFurniture {
+struct StatsPages {
     static constexpr int32_t kPageCount = 4;
     static constexpr int32_t kMinColour = 0xFF009A;
     static constexpr int32_t kMaxColour = 0xFFA200;

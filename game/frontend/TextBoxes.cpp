@@ -76,13 +76,13 @@ CharArray* TextBoxes::objectiveGoal(int32_t i)
 
 int32_t TextBoxes::iconWidth()
 {
-    ASprite* icons = spriteAt(kButtonSprite);
+    ASprite* icons = ScreenFurniture::spriteAt(kButtonSprite);
     return icons && IconRows::kIconSizeFrame < icons->getFrameCount() ? icons->getFrameWidth(IconRows::kIconSizeFrame) : 0;
 }
 
 int32_t TextBoxes::iconHeight()
 {
-    ASprite* icons = spriteAt(kButtonSprite);
+    ASprite* icons = ScreenFurniture::spriteAt(kButtonSprite);
     return icons && IconRows::kIconSizeFrame < icons->getFrameCount() ? icons->getFrameHeight(IconRows::kIconSizeFrame) : 0;
 }
 
@@ -95,27 +95,27 @@ void TextBoxes::drawIconTextBox(int32_t textId, int32_t y, int32_t width)
     bool icons = contains(s, kIconMark);
     bool help = inHelp();
     if (!(icons && help))
-        s = wrapWith(kTextFont, s, width);
+        s = wrapWith(ScreenFurniture::kTextFont, s, width);
     int32_t h = iconHeight();
     while (contains(s, kIconMark)) {
         int32_t n = s->indexOf(u'\n', 0);
         if (n >= 0) {
             String* line = s->substring(0, n);
             if (help)
-                line = wrapWith(kTextFont, line, 600);
-            drawIconLine(line, kTextFont, 20, y, 20, true);
+                line = wrapWith(ScreenFurniture::kTextFont, line, 600);
+            drawIconLine(line, ScreenFurniture::kTextFont, 20, y, 20, true);
             s = s->substring(n + 1);
             y += h + 10;
         } else {
-            String* line = help ? wrapWith(kTextFont, s, 600) : s;
-            drawIconLine(line, kTextFont, 20, y, 20, icons);
+            String* line = help ? wrapWith(ScreenFurniture::kTextFont, s, 600) : s;
+            drawIconLine(line, ScreenFurniture::kTextFont, 20, y, 20, icons);
             s = nullptr;
         }
     }
     if (s && s->length() > 0) {
         if (help && icons)
-            s = wrapWith(kTextFont, s, 600);
-        GameText::drawTextFont(s, kTextFont, 20, y - h / 2, 20);
+            s = wrapWith(ScreenFurniture::kTextFont, s, 600);
+        GameText::drawTextFont(s, ScreenFurniture::kTextFont, 20, y - h / 2, 20);
     }
 }
 
@@ -132,29 +132,29 @@ void TextBoxes::drawIconLine(String* line, int32_t font, int32_t x, int32_t y, i
 
 void TextBoxes::paintTextBoxArrows()
 {
-    int32_t p = popupPage;
+    int32_t p = FrontEndStatics::popupPage;
     int32_t s = GameState::gameState;
     if (p == 0)
         paintEventGoals(150, 532);
     else
         paintObjectiveRows(150, 532, p != 1);
     if (p >= 2 || (p == 1 && s == GameState::kStateObjectivesPopup))
-        paintSpriteAnim(kIconSprite, 12, 320, 205);
+        ScreenFurniture::paintSpriteAnim(kIconSprite, 12, 320, 205);
     if (p >= 2 || (p == 1 && s != GameState::kStateObjectivesPopup) || ((p == 0 || p == 1) && s == GameState::kStateObjectivesPopup))
-        paintSpriteAnim(kIconSprite, 14, 320, 323);
+        ScreenFurniture::paintSpriteAnim(kIconSprite, 14, 320, 323);
 }
 
 int32_t TextBoxes::paintPageHead(int32_t title, int32_t y, int32_t width)
 {
-    selectFontPalette(kMenuFont, 2);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 2);
     String* text = Util::getString(title);
     int32_t tw = 0;
-    if (ASprite* font = screenFont(kMenuFont); font && text) {
+    if (ASprite* font = ScreenFurniture::screenFont(ScreenFurniture::kMenuFont); font && text) {
         font->measureText(text, nullptr);
         tw = ASprite::textWidth;
     }
-    GameText::drawTextFont(text, kMenuFont, 320, y - 3, 17);
-    if (javax_microedition_lcdui_Graphics* g = screenGraphics()) {
+    GameText::drawTextFont(text, ScreenFurniture::kMenuFont, 320, y - 3, 17);
+    if (javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics()) {
         int32_t x = (640 - (tw + 10)) / 2;
         g->setColor(kUnderlineColour);
         g->drawLine(x, y + 18, x + tw + 10, y + 18);
@@ -181,12 +181,12 @@ void TextBoxes::paintEventGoals(int32_t y, int32_t width)
     int32_t textX = left + 60;
     int32_t textW = width - 60;
     int32_t rowY = y + 33;
-    ASprite* font = screenFont(kMenuFont);
+    ASprite* font = ScreenFurniture::screenFont(ScreenFurniture::kMenuFont);
     int32_t lineHeight = font ? font->getLineSpacing() + font->getFontHeight() : 0;
     for (int32_t e = 0; e < 2; ++e) {
         int32_t first = 3 * e;
-        selectFontPalette(kMenuFont, 2);
-        int32_t n = GameText::drawTextWrapped(objectiveName(first), kMenuFont, left, rowY, 180, 20);
+        ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 2);
+        int32_t n = GameText::drawTextWrapped(objectiveName(first), ScreenFurniture::kMenuFont, left, rowY, 180, 20);
         // The stars count the achieved objectives from the last one down to the first open one,
         // which is the goal shown.
         int32_t stars = 3;
@@ -205,14 +205,14 @@ void TextBoxes::paintEventGoals(int32_t y, int32_t width)
         }
         int32_t k = shown - first;
         for (int32_t j = 0; j < 3; ++j)
-            paintSpriteFrame(kIconSprite, j < stars ? 0 : 2, right - 53 + 21 * j, rowY + 5);
+            ScreenFurniture::paintSpriteFrame(kIconSprite, j < stars ? 0 : 2, right - 53 + 21 * j, rowY + 5);
         int32_t rowY2 = rowY + n * lineHeight;
-        if (spriteAt(kIconSprite)) {
-            paintSpriteFrame(kIconSprite, 4 + k, left, rowY2 + 7);
-            paintSpriteFrame(kIconSprite, 10, left + 36, rowY2 + 3);
+        if (ScreenFurniture::spriteAt(kIconSprite)) {
+            ScreenFurniture::paintSpriteFrame(kIconSprite, 4 + k, left, rowY2 + 7);
+            ScreenFurniture::paintSpriteFrame(kIconSprite, 10, left + 36, rowY2 + 3);
         }
-        selectFontPalette(kTextFont, 0);
-        GameText::drawTextWrapped(objectiveGoal(shown), kTextFont, textX, rowY2 + 2, textW, 20);
+        ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, 0);
+        GameText::drawTextWrapped(objectiveGoal(shown), ScreenFurniture::kTextFont, textX, rowY2 + 2, textW, 20);
         rowY = rowY2 + 60;
     }
 }
@@ -227,22 +227,22 @@ void TextBoxes::paintObjectiveRows(int32_t y, int32_t width, bool later)
     // The rows stand close: a one-line row takes a line of 8 pixels and the spacing. The lines of a
     // wrapped row keep the font's own height, so that its second line is written below its first
     // and the next row below both, not over them.
-    ASprite* font = screenFont(kTextFont);
+    ASprite* font = ScreenFurniture::screenFont(ScreenFurniture::kTextFont);
     int32_t spacing = font ? font->getLineSpacing() : 0;
     int32_t height = font ? font->getFontHeight() : 8;
     int32_t first = later ? 9 : 6;
-    firstObjectiveRow = first;
+    FrontEndStatics::firstObjectiveRow = first;
     int32_t count = objectiveCount();
     for (int32_t i = first; i < count && i < first + 3; ++i) {
         bool achieved = objectiveAchieved(i);
-        paintScrollArrow(achieved, left, rowY);
-        selectFontPalette(kTextFont, 0);
+        ScreenFurniture::paintScrollArrow(achieved, left, rowY);
+        ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, 0);
         CareerObjective* objective = objectiveAt(i);
         // Bonus objectives have no description of their own: their row shows their short text.
         String* description = objective ? objective->description() : nullptr;
         CharArray* text = description ? description->toCharArray() : objectiveGoal(i);
-        int32_t n = text ? GameText::drawTextWrapped(text, kTextFont, textX, rowY, textW, 20) : 1;
-        paintSpriteFrame(kIconSprite, achieved ? 0 : 2, right - 21, rowY + 5);
+        int32_t n = text ? GameText::drawTextWrapped(text, ScreenFurniture::kTextFont, textX, rowY, textW, 20) : 1;
+        ScreenFurniture::paintSpriteFrame(kIconSprite, achieved ? 0 : 2, right - 21, rowY + 5);
         rowY += (n - 1) * (spacing + height) + spacing + 8 + 15;
     }
 }
@@ -250,8 +250,8 @@ void TextBoxes::paintObjectiveRows(int32_t y, int32_t width, bool later)
 void TextBoxes::loadDescription(int32_t id)
 {
     if (GameState::gameState == GameState::kStateRaceHelp) {
-        GameTables::descriptionLines = GameText::wrapForFont(textChars(id + 46), kMenuFont, 529);
+        GameTables::descriptionLines = GameText::wrapForFont(ScreenFurniture::textChars(id + 46), ScreenFurniture::kMenuFont, 529);
         return;
     }
-    GameTables::descriptionLines = GameText::wrapForFont(textChars(id + 44), kMenuFont, inHelp() ? 529 : 620);
+    GameTables::descriptionLines = GameText::wrapForFont(ScreenFurniture::textChars(id + 44), ScreenFurniture::kMenuFont, inHelp() ? 529 : 620);
 }

@@ -17,7 +17,7 @@
 
 class String;
 
-struct TextBoxes : ScreenFurniture {
+struct TextBoxes {
     // The icon text `textId` at x 20 from y down, wrapped at width.
     static void drawIconTextBox(int32_t textId, int32_t y, int32_t width);
     // The icons before the '@' of the line (when withIcons), then the text after it, vertically

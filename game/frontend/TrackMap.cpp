@@ -46,9 +46,9 @@ void TrackMap::initTrackMap()
 void TrackMap::readMarkers()
 {
     // A sprite without the marker frames leaves the arrays empty: no track can be drawn or hit.
-    ASprite* markers = spriteAt(kMarkerSprite);
-    ASprite* highlights = spriteAt(kArrowSprite);
-    mainMenuPoints = markers ? ASprite::getFrameMarkers(markers, kTrackPointsFrame, nullptr, 0, -1) : nullptr;
+    ASprite* markers = ScreenFurniture::spriteAt(kMarkerSprite);
+    ASprite* highlights = ScreenFurniture::spriteAt(kArrowSprite);
+    FrontEndStatics::mainMenuPoints = markers ? ASprite::getFrameMarkers(markers, kTrackPointsFrame, nullptr, 0, -1) : nullptr;
     mapBadgePoints = highlights ? ASprite::getFrameMarkers(highlights, kBadgePointsFrame, nullptr, 0, -1) : nullptr;
 }
 
@@ -90,7 +90,7 @@ int32_t TrackMap::pickQuickRaceSlot(int32_t track)
     // quick race (the walk would otherwise never end).
     int32_t slot = Util::randomRange(0, 4);
     for (int32_t tries = 0; tries < kQuickSlots; ++tries) {
-        if (slot >= 0 && slot < kQuickSlots && isThresholdReached(slot + track * kEventsPerTrack))
+        if (slot >= 0 && slot < kQuickSlots && EventProgress::isThresholdReached(slot + track * EventProgress::kEventsPerTrack))
             return slot;
         slot = tolv::jrem(slot + 1, kQuickSlots);
     }
@@ -99,16 +99,16 @@ int32_t TrackMap::pickQuickRaceSlot(int32_t track)
 
 void TrackMap::updateTrackMap()
 {
-    if (screenFrames < unlockAnimLength())
-        screenFrames += 1;
-    IntArray* points = mainMenuPoints;
+    if (EventProgress::screenFrames < EventProgress::unlockAnimLength())
+        EventProgress::screenFrames += 1;
+    IntArray* points = FrontEndStatics::mainMenuPoints;
     int32_t t = SceneSelection::selectedTrack;
     switch (static_cast<int32_t>(GameState::subState)) {
     case kStepEnter:
         readMarkers();
-        for (int32_t track = 0; track < kTrackCount; ++track)
-            updateGroupStatus(track);
-        screenFrames = 0;
+        for (int32_t track = 0; track < EventProgress::kTrackCount; ++track)
+            EventProgress::updateGroupStatus(track);
+        EventProgress::screenFrames = 0;
         mapMoving = 0;
         GameState::stateTicks = 0;
         SceneSelection::selectedTrack = 0;
@@ -151,14 +151,14 @@ void TrackMap::updateTrackMap()
 
 void TrackMap::takeInput()
 {
-    IntArray* points = mainMenuPoints;
+    IntArray* points = FrontEndStatics::mainMenuPoints;
     int32_t h = TouchInput::hitTestCentres(points, kHitHalf, kHitHalf, kHitHalf);
-    if (h >= kTrackCount)
+    if (h >= EventProgress::kTrackCount)
         h = -1;
     if (h >= 0)
-        playClick();
+        EventProgress::playClick();
     if (h >= 0 && h == SceneSelection::selectedTrack) {
-        if (trackStatus(h) != kTrackLocked && enterTrack(h))
+        if (EventProgress::trackStatus(h) != EventProgress::kTrackLocked && enterTrack(h))
             return;
     } else if (h >= 0) {
         GameState::subState = kStepMoving;
@@ -175,7 +175,7 @@ void TrackMap::takeInput()
         GameState::redrawAll = 1;
         GameState::subState = kStepEnter;
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
-        playCue(kCueBack);
+        ScreenFurniture::playCue(ScreenFurniture::kCueBack);
     }
     // The map's state keeps the stylus flags from frame to frame: a release is taken once, or
     // the tap that selected a track would enter it as soon as the map had moved.
@@ -194,64 +194,64 @@ bool TrackMap::enterTrack(int32_t track)
     chosenTrack = track;
     if (!ScreenFurniture::inCareer())
         SceneSelection::weatherOn = game_tables::valueAt(GameTables::screenLayout, track);
-    screenFrames = 0;
+    EventProgress::screenFrames = 0;
     if (!ScreenFurniture::inCareer()) {
         Career::objectives = nullptr;
         SceneSelection::selectedEventIndex = slot;
-        currentEvent = slot + track * kEventsPerTrack;
+        EventProgress::currentEvent = slot + track * EventProgress::kEventsPerTrack;
         GameState::setState(GameState::kStateRaceSetup);
     } else {
         GameState::setState(GameState::kStateSelection);
-        popupPage = 0;
+        FrontEndStatics::popupPage = 0;
         Career::unlockEvents();
         SceneSelection::selectedEventIndex = 0;
-        currentEvent = track * kEventsPerTrack;
-        ObjectiveSetup::setupEventObjectives(currentEvent);
+        EventProgress::currentEvent = track * EventProgress::kEventsPerTrack;
+        ObjectiveSetup::setupEventObjectives(EventProgress::currentEvent);
     }
     mapMoving = 0;
-    playCue(kCueChoose);
+    ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
     return true;
 }
 
 void TrackMap::paintTrackMap()
 {
-    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     if (!g)
         return;
-    selectFontPalette(kMenuFont, 3);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 3);
     g->setClip(0, 0, 640, 480);
-    if (ASprite* map = spriteAt(kMapSprite)) {
+    if (ASprite* map = ScreenFurniture::spriteAt(kMapSprite)) {
         map->setPalette(0);
         map->paintFrame(g, 0, 0, 0, 0, 0, 0);
     }
-    paintTitle(kMapTitleText);
-    IntArray* points = mainMenuPoints;
+    ScreenFurniture::paintTitle(kMapTitleText);
+    IntArray* points = FrontEndStatics::mainMenuPoints;
     IntArray* badges = mapBadgePoints;
-    for (int32_t t = 0; t < kTrackCount; ++t)
+    for (int32_t t = 0; t < EventProgress::kTrackCount; ++t)
         paintTrack(t, points, badges);
-    paintTrackBanner();
+    SelectionScreen::paintTrackBanner();
     if (ScreenFurniture::inCareer())
-        paintObjectiveCount(560, 30);
-    CharArray* description = GameText::wrapForFont(textChars(kDescriptionText + SceneSelection::selectedTrack), kTextFont, 420);
-    selectFontPalette(kTextFont, 5);
-    GameText::drawWrappedText(description ? String::create(description) : nullptr, kTextFont, 110, 468, 6);
-    paintSoftKeys(-1, 2, false);
+        SelectionScreen::paintObjectiveCount(560, 30);
+    CharArray* description = GameText::wrapForFont(ScreenFurniture::textChars(kDescriptionText + SceneSelection::selectedTrack), ScreenFurniture::kTextFont, 420);
+    ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, 5);
+    GameText::drawWrappedText(description ? String::create(description) : nullptr, ScreenFurniture::kTextFont, 110, 468, 6);
+    ScreenFurniture::paintSoftKeys(-1, 2, false);
 }
 
 void TrackMap::paintTrack(int32_t t, IntArray* points, IntArray* badges)
 {
-    ASprite* markers = spriteAt(kMarkerSprite);
-    javax_microedition_lcdui_Graphics* g = screenGraphics();
+    ASprite* markers = ScreenFurniture::spriteAt(kMarkerSprite);
+    javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     if (!markers || !g || !hasPoint(points, t))
         return;
     int32_t px = points->get(2 * t);
     int32_t py = points->get(2 * t + 1);
-    int32_t status = trackStatus(t);
-    int32_t mode = status == kTrackLocked ? kModeLocked : kModeNormal;
+    int32_t status = EventProgress::trackStatus(t);
+    int32_t mode = status == EventProgress::kTrackLocked ? kModeLocked : kModeNormal;
     int32_t anim = t;
     int32_t shadowOffset = 2;
     if (t == SceneSelection::selectedTrack) {
-        if (status > kTrackLocked)
+        if (status > EventProgress::kTrackLocked)
             mode = kModeSelected;
         anim = t + 4;
         shadowOffset = 5;
@@ -278,19 +278,19 @@ void TrackMap::paintTrack(int32_t t, IntArray* points, IntArray* badges)
         else
             GameDrawing::paintAnim(kArrowSprite, a, GameState::frameCount, cx, cy);
     } else if (mode == kModeLocked) {
-        paintSpriteFrame(kArrowSprite, kPadlockFrame, cx, cy);
+        ScreenFurniture::paintSpriteFrame(kArrowSprite, kPadlockFrame, cx, cy);
     }
-    if (status == kTrackAllNew) {
-        if (screenFrames == 2)
-            playUnlockJingle();
-        GameDrawing::paintAnim(kArrowSprite, ScreenFurniture::kUnlockAnim, screenFrames, cx, cy);
-        if (screenFrames >= unlockAnimLength()) {
-            replaceEventStateInGroup(t, Career::kEventNew, kEventAnnounced);
+    if (status == EventProgress::kTrackAllNew) {
+        if (EventProgress::screenFrames == 2)
+            EventProgress::playUnlockJingle();
+        GameDrawing::paintAnim(kArrowSprite, ScreenFurniture::kUnlockAnim, EventProgress::screenFrames, cx, cy);
+        if (EventProgress::screenFrames >= EventProgress::unlockAnimLength()) {
+            EventProgress::replaceEventStateInGroup(t, Career::kEventNew, EventProgress::kEventAnnounced);
             if (IntArray* statuses = GameTables::groupStatus; statuses && t < statuses->count())
-                statuses->set(t, kTrackMixed);
-            saveGame();
+                statuses->set(t, EventProgress::kTrackMixed);
+            ScreenFurniture::saveGame();
         }
     }
-    if ((status == kTrackAllNew || status == kTrackMixed) && hasPoint(badges, t))
+    if ((status == EventProgress::kTrackAllNew || status == EventProgress::kTrackMixed) && hasPoint(badges, t))
         GameDrawing::paintAnim(kArrowSprite, kBadgeAnim, GameState::frameCount, badges->get(2 * t), badges->get(2 * t + 1));
 }

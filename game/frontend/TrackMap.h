@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-struct TrackMap : SelectionScreen {
+struct TrackMap {
     enum : int32_t { kStepEnter = 0, kStepInput = 1, kStepMoving = 2, kStepWaiting = 3, kStepIntro = 4 };
     static constexpr int32_t kIntroFrames = 26;
     static constexpr int32_t kMoveFrames = 5;

@@ -124,7 +124,7 @@ void chooseRaceMusic()
     if (SaveRecord::musicTrack < choices - 1)
         SoundSettings::musicSoundId = SaveRecord::musicTrack + 2;
     else
-        Util::pickRandomMusic();
+        SoundRequests::pickRandomMusic();
 }
 
 void loadRaceSounds()

@@ -163,7 +163,7 @@ void RaceStates::updatePauseMenu()
         // The row acted on is the selection the confirmation box answers for.
         setSelection(hit);
         if (TouchInput::pointerReleasedFlag) {
-            Util::playSound(9, 1, 1);
+            SoundRequests::playSound(9, 1, 1);
             switch (itemAt(items, hit)) {
             case kActionResume:
                 GameState::setState(GameState::kStateLeavePause);
@@ -194,7 +194,7 @@ void RaceStates::updatePauseMenu()
     }
     // The right soft key closes the menu on the press already.
     if (TouchInput::isPointerInZone(14)) {
-        Util::playSound(10, 1, 1);
+        SoundRequests::playSound(10, 1, 1);
         GameState::setState(GameState::kStateLeavePause);
     }
 }
@@ -339,7 +339,7 @@ void RaceStates::updateObjectivesPopup()
         ScreenFurniture::touchPageArrows();
         TextBoxes::paintTextBoxArrows();
         if (TouchInput::pointerReleasedFlag && TouchInput::isPointerInZone(14)) {
-            Util::playSound(10, 1, 1);
+            SoundRequests::playSound(10, 1, 1);
             GameState::setState(GameState::kStatePauseMenu);
         }
     }

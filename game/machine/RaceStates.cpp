@@ -142,10 +142,10 @@ void RaceStates::drawOverlay(int32_t slot, int32_t t)
     javax_microedition_lcdui_Graphics* g = GameState::currentGraphics;
     CachedFrames::setCachedFrameAlpha(slot, overlayAlpha(t));
     int32_t scale = overlayScale(t);
-    GameDrawing::CachedFrames::drawScaledFrame(g, slot, scale, scale, 321, 241, 0);
+    CachedFrames::drawScaledFrame(g, slot, scale, scale, 321, 241, 0);
     if (t > Game::overlayEchoDelay) {
         int32_t echo = overlayScale(t - Game::overlayEchoDelay);
-        GameDrawing::CachedFrames::drawScaledFrame(g, slot, echo, echo, 320, 240, 0);
+        CachedFrames::drawScaledFrame(g, slot, echo, echo, 320, 240, 0);
     }
 }
 
@@ -210,8 +210,8 @@ void RaceStates::updateCountdown()
         RaceView::cameraDistance = cameraDistanceOffset + RidingModes::lerpLong(phaseCounter, 8, base + 80, base);
         phaseCounter += 1;
         GameState::raceStartPhase = phaseCounter <= 8 ? kPhaseThree : kPhaseGo;
-        if (Util::isSoundPlayingGuarded(0))
-            Util::stopSound(0);
+        if (SoundRequests::isSoundPlayingGuarded(0))
+            SoundRequests::stopSound(0);
         break;
     case kPhaseThree:
     case kPhaseTwo:
@@ -240,7 +240,7 @@ void RaceStates::updateCountdown()
     case kPhaseGo:
         RaceView::cameraDistance = cameraDistanceOffset + base;
         p->speed = 0;
-        Util::playSound(12, 1, 1);
+        SoundRequests::playSound(12, 1, 1);
         goOverlay = 1;
         phaseTimer = 0;
         cEntity::controlTimer = kStartControlTime;
@@ -272,7 +272,7 @@ void RaceStates::finishRace()
     RaceStatics::raceOver = 1;
     HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
     raceOverMusicTime = 1;
-    Util::playSound(7, 0, 1);
+    SoundRequests::playSound(7, 0, 1);
     IntArray* stats = Career::raceStats;
     if (!LoadStatics::riderStateFlag && stats && stats->count() >= Career::kRaceStatCount) {
         stats->set(1, Career::trickScore);
@@ -308,7 +308,7 @@ void RaceStates::waitAfterFinish()
     bool overdue = raceOverMusicTime >= kRaceOverTimeout;
     if ((p->height <= 0 && p->speed <= 0) || overdue) {
         int32_t wait = SaveRecord::musicOn ? kRaceOverWaitMusic : kRaceOverWaitSilent;
-        bool waiting = raceOverTime < wait || Util::isSoundPlayingGuarded(0);
+        bool waiting = raceOverTime < wait || SoundRequests::isSoundPlayingGuarded(0);
         if (waiting && !overdue) {
             RaceScene::paintRaceScene();
             raceOverTime += dt;
@@ -519,7 +519,7 @@ void RaceStates::updateEndPause()
 void RaceStates::placeAfterFall(bool)
 {
     cEntity* p = RaceStatics::player;
-    int32_t n = TrackModel::segmentCount;
+    int32_t n = TrackTables::trackSegmentCount;
     if (n < 1)
         return;
     if ((game_tables::valueAt(TrackTables::segmentFlags, p->segment) & kZoneKindMask) == kSafeZoneKind)
@@ -575,7 +575,7 @@ void RaceStates::clearRiderForStart()
     KeyInput::releaseAllKeys();
     GameState::setState(GameState::returnState);
     TouchInput::pointerReleasedFlag = 0;
-    RaceStatics::respawning = false;
+    RaceStatics::restartFromGap = false;
 }
 
 void RaceStates::updateRespawn()
@@ -583,7 +583,7 @@ void RaceStates::updateRespawn()
     cEntity* p = RaceStatics::player;
     if (!tolv::nullCheck(p))
         return;
-    if (RaceStatics::respawning) {
+    if (RaceStatics::restartFromGap) {
         state_drawing::blackScreen();
         RaceStatics::respawnTimer -= GameState::frameTick;
         if (RaceStatics::respawnTimer >= 0)

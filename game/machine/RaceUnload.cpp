@@ -52,7 +52,7 @@ void RaceUnload::unloadRace()
     HalvixPlayer::queueCommand(0, kFreeCommand, -1, -1, -1, -1);
     if (tolv::exceptionPending())
         return;
-    Util::freeSound(SoundSettings::menuMusic);
+    SoundRequests::freeSound(SoundSettings::menuMusic);
     if (tolv::exceptionPending())
         return;
     if (HalvixPlayer::enabled) {
@@ -62,7 +62,7 @@ void RaceUnload::unloadRace()
         java_lang_System::gc();
     }
     for (int32_t id : { 8, 13, 14 }) {
-        Util::freeSound(id);
+        SoundRequests::freeSound(id);
         if (tolv::exceptionPending())
             return;
     }
@@ -144,15 +144,15 @@ void dropRouteTables()
     TrackTables::segmentCurve = nullptr;
     TrackTables::segmentSlope = nullptr;
     TrackTables::segmentHalfWidth = nullptr;
-    TrackTables::segmentMarked = nullptr;
+    TrackTables::segmentWeatherFlag = nullptr;
     TrackTables::segmentValuePairs = nullptr;
     TrackTables::segmentFlags = nullptr;
     TrackTables::elementType = nullptr;
-    TrackTables::elementValue = nullptr;
+    TrackTables::elementHeight = nullptr;
     TrackTables::elementLeft = nullptr;
     TrackTables::elementRight = nullptr;
-    TrackTables::elementParamA = nullptr;
-    TrackTables::elementParamB = nullptr;
+    TrackTables::elementProfileStart = nullptr;
+    TrackTables::elementProfileEnd = nullptr;
     TrackTables::trackForks = nullptr;
     TrackTables::trackJoins = nullptr;
 }
@@ -162,7 +162,7 @@ void dropTrackTexture()
     RenderStatics::trackTextureImage = nullptr;
     RenderStatics::trackTextureWidths = nullptr;
     TrackTables::elementTemplateSizes = nullptr;
-    TrackTables::elementTemplateFlagged = nullptr;
+    TrackTables::modelBoxesOnly = nullptr;
     emptyGrid(TrackTables::elementTemplates);
     TrackTables::elementTemplates = nullptr;
 }
@@ -214,7 +214,7 @@ void RaceUnload::resetRaceState()
     HalvixPlayer::queueCommand(0, kStopCommand, -1, -1, -1, -1);
     if (tolv::exceptionPending())
         return;
-    Util::freeSound(SoundSettings::musicSoundId);
+    SoundRequests::freeSound(SoundSettings::musicSoundId);
     if (tolv::exceptionPending())
         return;
     if (HalvixPlayer::enabled) {
@@ -225,7 +225,7 @@ void RaceUnload::resetRaceState()
     }
     const int32_t sounds[] = { 7, 12, 15, 16, LoadStatics::firstRaceSound, 18, 19, 20, 21 };
     for (int32_t id : sounds) {
-        Util::freeSound(id);
+        SoundRequests::freeSound(id);
         if (tolv::exceptionPending())
             return;
     }

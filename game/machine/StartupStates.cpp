@@ -67,7 +67,7 @@ void StateMachine::handleQuit()
         break;
     case 2:
         GameState::stateTicks += GameState::frameTick;
-        if (!Util::isSoundPlayingGuarded(0) || GameState::stateTicks > kQuitSilenceTimeout)
+        if (!SoundRequests::isSoundPlayingGuarded(0) || GameState::stateTicks > kQuitSilenceTimeout)
             GameState::subState = 3;
         break;
     default:

@@ -86,7 +86,7 @@ void StateMachine::restartMusic()
 {
     if (GameState::musicRestartCountdown >= 0)
         GameState::musicRestartCountdown -= 1;
-    bool playing = Util::isSoundPlayingGuarded(0);
+    bool playing = SoundRequests::isSoundPlayingGuarded(0);
     int32_t state = GameState::gameState;
     // The countdown of 8 frames, then `start` once it reaches 0.
     auto countDownThen = [&](auto start) {
@@ -96,7 +96,7 @@ void StateMachine::restartMusic()
             start();
     };
     if ((state >= GameState::kStateTitle && state <= GameState::kStateCredits) || state == GameState::kStateChoice) {
-        countDownThen([] { Util::playSound(SoundSettings::menuMusic, 0, 1); });
+        countDownThen([] { SoundRequests::playSound(SoundSettings::menuMusic, 0, 1); });
     } else if (state == GameState::kStateTrackMap || state == GameState::kStateSelection) {
         countDownThen([] {
             IntArray* volumes = Util::channelVolume;
@@ -104,9 +104,9 @@ void StateMachine::restartMusic()
                 HalvixPlayer::queueCommand(0, HalvixPlayer::Play, 1, SoundSettings::musicSoundId == 1 ? 1 : 2, 100, 1);
         });
     } else if (state == GameState::kStateRace && RaceStates::raceOverMusicTime <= 0) {
-        countDownThen([] { Util::playSound(SoundSettings::musicSoundId, 0, 1); });
+        countDownThen([] { SoundRequests::playSound(SoundSettings::musicSoundId, 0, 1); });
     }
-    if (state >= GameState::kStatePauseMenu && state <= GameState::kStateObjectivesPopup && !RaceStatics::raceOver && Util::isSoundPlayingGuarded(0))
+    if (state >= GameState::kStatePauseMenu && state <= GameState::kStateObjectivesPopup && !RaceStatics::raceOver && SoundRequests::isSoundPlayingGuarded(0))
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
 }
 

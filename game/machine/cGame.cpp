@@ -233,7 +233,7 @@ void cGame::initGameData()
     LifecycleStatics::raceQuad = IntArray::create(4);
     SaveRecord::startChoice = -1;
 
-    Util::initSound(22, 100);
+    SoundRequests::initSound(22, 100);
     if (tolv::exceptionPending())
         return;
 
@@ -328,7 +328,7 @@ void cGame::applyShow(int64_t now)
     if (GameState::gameState < GameState::kStatePauseMenu) {
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Resume);
     } else if (GameState::gameState >= GameState::kStateRace) {
-        if (!RaceStatics::raceOver && Util::isSoundPlayingGuarded(0))
+        if (!RaceStatics::raceOver && SoundRequests::isSoundPlayingGuarded(0))
             HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
     }
     ignorePending();

@@ -106,10 +106,10 @@ cEntity::ElementShape cEntity::shapeOf(int32_t e)
     ElementShape s;
     s.index = e;
     int32_t type = shortAt(TrackTables::elementType, e);
-    int32_t value = shortAt(TrackTables::elementValue, e);
+    int32_t value = shortAt(TrackTables::elementHeight, e);
     s.kind = type & kKindMask;
     s.subKind = (type >> 8) & 0xF;
-    IntArray* words = TrackTables::elementWord;
+    IntArray* words = TrackTables::elementStyle;
     if (words)
         s.style = (words->get(e) >> 8) & 0xFF;
     if (s.isRamp()) {
@@ -149,8 +149,8 @@ struct cEntity::SweepScan {
 
 int32_t RampProfile::rampProfileHeight(int32_t e)
 {
-    ShortArray* starts = TrackTables::elementParamA;
-    ShortArray* ends = TrackTables::elementParamB;
+    ShortArray* starts = TrackTables::elementProfileStart;
+    ShortArray* ends = TrackTables::elementProfileEnd;
     if (!tolv::nullCheck(starts) || !tolv::nullCheck(ends))
         return 0;
     int32_t a = starts->get(e);
@@ -330,7 +330,7 @@ void cEntity::startRailBalance(const SweepScan& scan, int32_t s, int32_t n)
             gear = 1;
             cEntity::gearTwoSet = false;
             speed = clampInt(speed, Game::balanceSpeedMin, Game::balanceSpeedMax);
-            Util::playSound(found.subKind == 0 ? kRailSoundPlain : kRailSoundOther, 1, 1);
+            SoundRequests::playSound(found.subKind == 0 ? kRailSoundPlain : kRailSoundOther, 1, 1);
         }
     }
 }
@@ -470,7 +470,7 @@ void cEntity::launchFromSurface(int32_t lastElement)
         apexHold = 0;
         TrickScoring::clearComboKeys();
         if (player && onSurface) {
-            Util::playSound(kLaunchSound, 1, 1);
+            SoundRequests::playSound(kLaunchSound, 1, 1);
             if (rampJumpHeld)
                 RaceStatics::sprayLong = true;
             if (surfaceJumpHeld) {

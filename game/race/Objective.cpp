@@ -512,7 +512,7 @@ bool Objective::update(cEntity* player)
     case 20:
         if (ObjectivePlayerLink::facingLeft(player) && ObjectivePlayerLink::cameraEnteredNewSegment()) {
             target += 1;
-            achieved = compare(op, target, tolv::jdiv(TrackModel::segmentCount, 2)) ? 1 : 0;
+            achieved = compare(op, target, tolv::jdiv(TrackTables::trackSegmentCount, 2)) ? 1 : 0;
         }
         break;
     case 21:

@@ -43,7 +43,7 @@ int32_t trickRecordCount()
 // The segments from the player's previous position to this one on the loop.
 int32_t segmentsFromPlayer(cEntity* o, cEntity* p)
 {
-    int32_t n = TrackModel::segmentCount;
+    int32_t n = TrackTables::trackSegmentCount;
     // Laps rise on the lap line, short of the loop's end: the loop's wraps measure the distance.
     int32_t s = (cEntity::wrapsDone(o->lap, o->segment) - cEntity::wrapsDone(p->prevLap, p->prevSegment)) * n - p->prevSegment + o->segment;
     while (n > 0 && s > (n >> 1))
@@ -273,7 +273,7 @@ void cEntity::updateAi(int32_t dt)
     cEntity* p = RaceStatics::player;
     if (!tolv::nullCheck(p))
         return;
-    int32_t n = TrackModel::segmentCount;
+    int32_t n = TrackTables::trackSegmentCount;
     // Each opponent looks at the others every fourth frame, on a frame of its own.
     bool thinking = ((RaceTiming::raceFrame + aiPhase) & 3) == 0;
     stepEffect(dt);

@@ -81,7 +81,7 @@ void cEntity::updatePlayer(int32_t dt)
 
     // Starting from standstill.
     if (gear > 0 && speed == 0 && !inState) {
-        Util::playSound(kStartSound, 1, 1);
+        SoundRequests::playSound(kStartSound, 1, 1);
         cEntity::startSoundHold = Entity::startSoundHoldTime.get();
     }
 

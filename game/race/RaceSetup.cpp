@@ -53,7 +53,7 @@ void placeCamera(cEntity* player)
         sub += 256;
         segment -= 1;
         if (segment < 0)
-            segment = TrackModel::segmentCount - 1;
+            segment = TrackTables::trackSegmentCount - 1;
     }
     RaceView::cameraSegment = segment;
     RaceView::cameraSubPosition = sub;
@@ -158,7 +158,7 @@ void RaceSetup::initRace()
     cEntity* player = RaceStatics::player;
     if (!tolv::nullCheck(player))
         return;
-    int32_t n = TrackModel::segmentCount;
+    int32_t n = TrackTables::trackSegmentCount;
 
     RaceView::trackTopY = 480;
     // No trick names of an earlier race are left to show at the new start.

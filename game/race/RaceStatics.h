@@ -105,9 +105,8 @@ struct RaceStatics {
 
     // ---- Fall and respawn -----------------------------------------------------------------------
     // A fall is being handled in state 64: the rider fell into a gap and restarts past the last
-    // safe segment (the rider physics raises it; RaceStatics::respawning is the same flag).
+    // safe segment (the rider physics raises it).
     static inline tolv::Static<bool> restartFromGap;
-    static inline tolv::Static<bool>& respawning = restartFromGap;
     // Time left of the respawn's black screen.
     static inline tolv::Static<int32_t> respawnTimer;
 

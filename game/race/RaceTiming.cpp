@@ -132,7 +132,7 @@ void RaceTiming::updateBackdropFor(int32_t playerSegment, int32_t playerLap, int
     int32_t span = farBandSpan;
     int32_t pitch = (cameraPitch * 360) >> 12;
     int32_t along = playerLap != 0 ? playerSegment : 0;
-    int32_t y = tolv::jdiv((farBandTop - span) * pitch, 40) - tolv::jdiv(span * along, TrackModel::segmentCount) + farBandBase;
+    int32_t y = tolv::jdiv((farBandTop - span) * pitch, 40) - tolv::jdiv(span * along, TrackTables::trackSegmentCount) + farBandBase;
     int32_t floor = trackTopY - farBandTop;
     farBandY = y < floor ? floor : y;
 }

@@ -44,7 +44,7 @@ bool cEntity::spanAhead(int32_t rows)
     if (onSurface || rows < 1)
         return false;
     int32_t reach = param(kParamHalfWidth) + 42;
-    for (int32_t k = 0; k < rows && segment + k < TrackModel::segmentCount; ++k) {
+    for (int32_t k = 0; k < rows && segment + k < TrackTables::trackSegmentCount; ++k) {
         int32_t s = segment + k;
         for (int32_t e = TrackModel::firstElementOf(s); e < TrackModel::endElementOf(s); ++e) {
             if ((game_tables::valueAt(TrackTables::elementType, e) & 0xF000) != TrackModel::kElementRamp)
@@ -72,7 +72,7 @@ cEntity* firstInactiveTrackObject()
 // A placed object of kind placementKind[id]: a hit effect, or the kind's effect on the rider.
 bool hitPlacedObject(cEntity* r, int32_t s, int32_t id, int32_t extent, int32_t left, int32_t right)
 {
-    int32_t n = TrackModel::segmentCount;
+    int32_t n = TrackTables::trackSegmentCount;
     // Tracks without placement tables have no placed objects.
     if (!TrackTables::placementX || !TrackTables::placementKind || !TrackTables::objectKindWidth)
         return false;
@@ -133,7 +133,7 @@ bool hitPlacedObject(cEntity* r, int32_t s, int32_t id, int32_t extent, int32_t 
 // A pickup: the first loose object takes the start value of the pickup's kind.
 bool startPickup(cEntity* r, int32_t id)
 {
-    int32_t n = TrackModel::segmentCount;
+    int32_t n = TrackTables::trackSegmentCount;
     if (r->kind != 0 || !TrackTables::placementKind || !TrackTables::objectKindParams)
         return false;
     if (r->lap >= RaceProgressStatics::lapCount && r->segment >= n - 28)
@@ -155,7 +155,7 @@ bool startPickup(cEntity* r, int32_t id)
 // low rail with the option set, lifted onto it).
 bool hitRampOrRail(cEntity* r, int32_t s, int32_t e, bool rail, int32_t extent)
 {
-    int32_t word = game_tables::valueAt(TrackTables::elementValue, e);
+    int32_t word = game_tables::valueAt(TrackTables::elementHeight, e);
     int32_t base;
     int32_t rise;
     if (rail) {
@@ -261,7 +261,7 @@ void cEntity::trackInteract()
 {
     if (fallen || visibleRow < 0 || visibleRow > kVisibleRows - 1)
         return;
-    int32_t n = TrackModel::segmentCount;
+    int32_t n = TrackTables::trackSegmentCount;
     int32_t extent = halfWidth();
     int32_t left = lateral - extent;
     int32_t right = lateral + extent;
@@ -287,7 +287,7 @@ void cEntity::trackInteract()
         return;
 
     if (kind == 0) {
-        int32_t margin = TrackModel::trackMargin;
+        int32_t margin = TrackTables::trackBorderWidth;
         int32_t halfWidth = TrackModel::halfWidthAt(segment);
         int32_t leftBorder = -halfWidth - 2 * margin;
         int32_t rightBorder = halfWidth + 2 * margin;

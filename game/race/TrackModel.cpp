@@ -138,7 +138,7 @@ void stepFrameRecord(ShortArray* record)
 
 int32_t TrackModel::findSegmentTag(int32_t segment)
 {
-    ObjectArray* tags = segmentTags;
+    ObjectArray* tags = TrackTables::segmentValuePairs;
     if (!tags)
         return 0;
     for (int32_t i = 0; i < tags->count(); ++i) {
@@ -154,28 +154,28 @@ int32_t TrackModel::findSegmentTag(int32_t segment)
 
 int32_t TrackModel::findForkEntry(int32_t segment)
 {
-    int32_t i = findEntry(forkTable, 0, 1, segment);
+    int32_t i = findEntry(TrackTables::trackForks, 0, 1, segment);
     if (i >= 0)
         lastForkEntry = i;
     return i;
 }
 
-int32_t TrackModel::findForkEntryByBranch(int32_t segment) { return findEntry(forkTable, 2, 3, segment); }
-int32_t TrackModel::findJoinEntry(int32_t segment) { return findEntry(joinTable, 0, 1, segment); }
-int32_t TrackModel::findJoinEntryByTarget(int32_t segment) { return findEntry(joinTable, 2, 3, segment); }
+int32_t TrackModel::findForkEntryByBranch(int32_t segment) { return findEntry(TrackTables::trackForks, 2, 3, segment); }
+int32_t TrackModel::findJoinEntry(int32_t segment) { return findEntry(TrackTables::trackJoins, 0, 1, segment); }
+int32_t TrackModel::findJoinEntryByTarget(int32_t segment) { return findEntry(TrackTables::trackJoins, 2, 3, segment); }
 
-int32_t TrackModel::forkField0(int32_t i) { return fieldOf(forkTable, i); }
-int32_t TrackModel::forkField1(int32_t i) { return fieldOf(forkTable, i + 1); }
-int32_t TrackModel::forkField2(int32_t i) { return fieldOf(forkTable, i + 2); }
-int32_t TrackModel::forkField3(int32_t i) { return fieldOf(forkTable, i + 3); }
-int32_t TrackModel::joinField0(int32_t i) { return fieldOf(joinTable, i); }
-int32_t TrackModel::joinField1(int32_t i) { return fieldOf(joinTable, i + 1); }
-int32_t TrackModel::joinField2(int32_t i) { return fieldOf(joinTable, i + 2); }
-int32_t TrackModel::joinField3(int32_t i) { return fieldOf(joinTable, i + 3); }
+int32_t TrackModel::forkField0(int32_t i) { return fieldOf(TrackTables::trackForks, i); }
+int32_t TrackModel::forkField1(int32_t i) { return fieldOf(TrackTables::trackForks, i + 1); }
+int32_t TrackModel::forkField2(int32_t i) { return fieldOf(TrackTables::trackForks, i + 2); }
+int32_t TrackModel::forkField3(int32_t i) { return fieldOf(TrackTables::trackForks, i + 3); }
+int32_t TrackModel::joinField0(int32_t i) { return fieldOf(TrackTables::trackJoins, i); }
+int32_t TrackModel::joinField1(int32_t i) { return fieldOf(TrackTables::trackJoins, i + 1); }
+int32_t TrackModel::joinField2(int32_t i) { return fieldOf(TrackTables::trackJoins, i + 2); }
+int32_t TrackModel::joinField3(int32_t i) { return fieldOf(TrackTables::trackJoins, i + 3); }
 
 ObjectArray* TrackModel::recordsOf(int32_t model)
 {
-    ObjectArray* templates = segmentRecords;
+    ObjectArray* templates = TrackTables::elementTemplates;
     if (!templates || model < 0 || model >= templates->count())
         return nullptr;
     Object* records = templates->get(model);
@@ -190,7 +190,7 @@ int32_t TrackModel::recordCountOf(int32_t model)
     if (!records)
         return 0;
     int32_t n = records->count();
-    ShortArray* sizes = segmentRecordCounts;
+    ShortArray* sizes = TrackTables::elementTemplateSizes;
     if (sizes && model < sizes->count() && sizes->get(model) < n)
         n = sizes->get(model);
     return n < 0 ? 0 : n;
@@ -239,13 +239,13 @@ int32_t TrackModel::flagsAt(int32_t segment)
 
 int32_t TrackModel::firstElementOf(int32_t segment)
 {
-    ShortArray* t = segmentElementStart;
+    ShortArray* t = TrackTables::segmentFirstElement;
     return t && segment >= 0 && segment + 1 < t->count() ? t->get(segment) : 0;
 }
 
 int32_t TrackModel::endElementOf(int32_t segment)
 {
-    ShortArray* t = segmentElementStart;
+    ShortArray* t = TrackTables::segmentFirstElement;
     return t && segment >= 0 && segment + 1 < t->count() ? t->get(segment + 1) : 0;
 }
 
@@ -254,7 +254,7 @@ void TrackModel::markZoneEnds()
     IntArray* flags = TrackTables::segmentFlags;
     if (!flags)
         return;
-    int32_t n = segmentCount;
+    int32_t n = TrackTables::trackSegmentCount;
     if (n > flags->count())
         n = flags->count();
     bool inRun = false;
@@ -271,7 +271,7 @@ void TrackModel::markZoneEnds()
 void TrackModel::resetSceneryRecords()
 {
     recordClock = 0;
-    ObjectArray* templates = segmentRecords;
+    ObjectArray* templates = TrackTables::elementTemplates;
     if (!templates)
         return;
     for (int32_t m = 0; m < templates->count(); ++m) {
@@ -292,7 +292,7 @@ void TrackModel::animateSceneryRecords()
     int32_t dt = GameState::frameTick;
     recordClock += dt;
     bool frameStep = recordClock >= kRecordFramePeriod;
-    ObjectArray* templates = segmentRecords;
+    ObjectArray* templates = TrackTables::elementTemplates;
     for (int32_t m = 0; templates && m < templates->count(); ++m) {
         ObjectArray* records = recordsOf(m);
         int32_t n = recordCountOf(m);

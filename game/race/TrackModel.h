@@ -1,11 +1,10 @@
 #pragma once
-// The race's view of the track: the loader's track tables under the names the race code uses,
-// the small queries over them (forks and joins, segment tags, zone markers, the slope scale),
-// the zone-run pass of the race set-up and the animation of the scenery records.
+// The race's view of the track: the small queries over the loader's track tables (forks and
+// joins, segment tags, zone markers, the slope scale), the zone-run pass of the race set-up and
+// the animation of the scenery records.
 //
 // The tables themselves belong to the track loader (game/data/TrackTables.h), which also keeps
-// their defaults for the tables no loader fills. The names below are references to those
-// statics, so TrackModel::segmentCount and TrackTables::trackSegmentCount are one value.
+// their defaults for the tables no loader fills; the race reads them there by their own names.
 //
 // Scenery records are kept per element template (the loader's elementTemplates, indexed by the
 // template id); "every record of every segment" walks every template slot.
@@ -17,23 +16,6 @@
 #include <cstdint>
 
 struct TrackModel {
-    // ---- The loader's tables under the race's names -------------------------------------------
-    static inline tolv::Static<int32_t, TrackTables>& segmentCount = TrackTables::trackSegmentCount;
-    static inline tolv::Static<ShortArray*, TrackTables>& segmentElementStart = TrackTables::segmentFirstElement;
-    static inline tolv::Static<BoolArray*, TrackTables>& segmentWeatherFlag = TrackTables::segmentMarked;
-    static inline tolv::Static<ShortArray*, TrackTables>& elementHeight = TrackTables::elementValue;
-    static inline tolv::Static<ShortArray*, TrackTables>& elementProfileStart = TrackTables::elementParamA;
-    static inline tolv::Static<ShortArray*, TrackTables>& elementProfileEnd = TrackTables::elementParamB;
-    static inline tolv::Static<IntArray*, TrackTables>& elementStyle = TrackTables::elementWord;
-    static inline tolv::Static<IntArray*, TrackTables>& forkTable = TrackTables::trackForks;
-    static inline tolv::Static<IntArray*, TrackTables>& joinTable = TrackTables::trackJoins;
-    static inline tolv::Static<ObjectArray*, TrackTables>& segmentTags = TrackTables::segmentValuePairs;
-    static inline tolv::Static<ObjectArray*, TrackTables>& segmentRecords = TrackTables::elementTemplates;
-    static inline tolv::Static<ShortArray*, TrackTables>& segmentRecordCounts = TrackTables::elementTemplateSizes;
-    static inline tolv::Static<BoolArray*, TrackTables>& modelBoxesOnly = TrackTables::elementTemplateFlagged;
-    static inline tolv::Static<int32_t, TrackTables>& backgroundScrollDivisor = TrackTables::headingDivisor;
-    static inline tolv::Static<int32_t, TrackTables>& trackMargin = TrackTables::trackBorderWidth;
-
     // Flag word fields.
     static constexpr int32_t kZoneMask = 0x7000;
     static constexpr int32_t kZoneHazard = 0x1000;

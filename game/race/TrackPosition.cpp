@@ -28,10 +28,10 @@ void cEntity::dropUnderEye(int32_t depth)
 
 void cEntity::advance(int32_t distance)
 {
-    int32_t n = TrackModel::segmentCount;
+    int32_t n = TrackTables::trackSegmentCount;
     if (kind == 0) {
         // A track without a scroll divisor does not scroll the background.
-        int32_t divisor = TrackModel::backgroundScrollDivisor;
+        int32_t divisor = TrackTables::headingDivisor;
         if (divisor != 0)
             TrackModel::backgroundScroll += tolv::jdiv(TrackModel::curveAt(segment) * distance, divisor);
     }
@@ -81,8 +81,8 @@ void cEntity::advance(int32_t distance)
 // The branch of a fork the segment lies on: -1 left, +1 right, 0 none.
 int32_t cEntity::forkBranch(int32_t segment)
 {
-    IntArray* forks = TrackModel::forkTable;
-    IntArray* joins = TrackModel::joinTable;
+    IntArray* forks = TrackTables::trackForks;
+    IntArray* joins = TrackTables::trackJoins;
     if (!forks || !joins)
         return 0;
     int32_t n = forks->count() < joins->count() ? forks->count() : joins->count();
@@ -97,7 +97,7 @@ int32_t cEntity::forkBranch(int32_t segment)
 
 int32_t cEntity::wrapsDone(int32_t lap, int32_t segment)
 {
-    return lap >= 2 && segment >= TrackModel::segmentCount - kLapLineBeforeEnd ? lap - 1 : lap;
+    return lap >= 2 && segment >= TrackTables::trackSegmentCount - kLapLineBeforeEnd ? lap - 1 : lap;
 }
 
 int32_t cEntity::trackDistance(cEntity* a, cEntity* b)

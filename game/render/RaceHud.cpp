@@ -199,7 +199,7 @@ void RaceHud::paintHud()
         if (!player->fallen)
             ++player->directionChanges;
     }
-    if (RenderStatics::secondPassPending && player && player->segment < valueAt(TrackModel::forkTable.get(), TrackModel::lastForkEntry)) {
+    if (RenderStatics::secondPassPending && player && player->segment < valueAt(TrackTables::trackForks.get(), TrackModel::lastForkEntry)) {
         const bool frozen = GameState::gameState >= GameState::kStatePauseMenu && GameState::previousState < GameState::kStateRace;
         const int32_t clock = frozen ? GameState::raceScreenEntryFrame.get() : GameState::frameCount.get();
         CachedFrames::paintAnim(g, render::spriteAt(kForkHintSprite), 0, clock, 320, 240);

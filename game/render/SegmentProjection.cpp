@@ -23,7 +23,7 @@ using render::sinFixed;
 
 namespace {
 
-// Side profile of a segment's surface: element side (0 left, 1 right) of surfaceSideProfiles.
+// Side profile of a segment's surface: element side (0 left, 1 right) of TrackTables::surfaceOffsets.
 int32_t sideProfile(int32_t segment, int32_t side)
 {
     ObjectArray* profiles = TrackTables::surfaceOffsets;
@@ -95,7 +95,7 @@ int32_t SegmentProjection::segmentLift(int32_t segment)
     const int32_t end = valueAt(starts, segment + 1);
     for (int32_t e = valueAt(starts, segment); e < end; ++e) {
         if (((valueAt(TrackTables::elementType.get(), e) & 0xFFFF) >> 12) == 12)
-            return ((valueAt(TrackTables::elementValue.get(), e) & 0xFFFF) >> 6) & 0x3FC;
+            return ((valueAt(TrackTables::elementHeight.get(), e) & 0xFFFF) >> 6) & 0x3FC;
     }
     return 0;
 }

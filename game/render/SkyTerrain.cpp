@@ -296,7 +296,7 @@ void SkyTerrain::drawTerrain(bool mainPass)
 
         RaceOverlays::resetClip();
         if (mainPass && boundary > 0) {
-            const int32_t fork = valueAt(TrackModel::forkTable.get(), 0), join = valueAt(TrackModel::joinTable.get(), 2);
+            const int32_t fork = valueAt(TrackTables::trackForks.get(), 0), join = valueAt(TrackTables::trackJoins.get(), 2);
             if (fork < segment && segment < join)
                 RenderDraw::setClip(g, -RenderStatics::cameraOffsetX, -RenderStatics::cameraOffsetY, boundary, RenderStatics::kScreenHeight);
         }

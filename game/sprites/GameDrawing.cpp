@@ -59,7 +59,7 @@ void GameDrawing::flattenFrame(int32_t slot, int32_t spriteSlot, int32_t frame, 
         tolv::log("cGame.flattenFrame: no sprite in slot %d; cached frame %d is not made", spriteSlot, slot);
         return;
     }
-    flattenSpriteFrame(slot, sprite, frame, palette);
+    CachedFrames::flattenSpriteFrame(slot, sprite, frame, palette);
 }
 
 void GameDrawing::drawScaledFrame(int32_t slot, int32_t scaleX, int32_t scaleY, int32_t x, int32_t y, int32_t flags)
@@ -108,7 +108,7 @@ void GameDrawing::drawRGBClipped(Graphics* g, int32_t, int32_t, IntArray* pixels
         tolv::log("cGame.drawRGBClipped: the %d x %d region at %d, %d lies outside the pixels", w, h, srcX, srcY);
         return;
     }
-    drawRGBAbsolute(g, pixels, static_cast<int32_t>(offset), scanlength, x, y, w, h, processAlpha);
+    SpriteBlocks::drawRGBAbsolute(g, pixels, static_cast<int32_t>(offset), scanlength, x, y, w, h, processAlpha);
 }
 
 void GameDrawing::drawAlphaLine(Graphics* g, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t rgb, int32_t alpha0, int32_t alpha1)
@@ -180,7 +180,7 @@ void GameDrawing::drawScaledRGB(Graphics* g, IntArray* src, IntArray* buffer, in
                 buffer->set(k++, p);
             }
         }
-        drawRGBAbsolute(g, buffer, 0, dw, x, y + first, dw, rows, true);
+        SpriteBlocks::drawRGBAbsolute(g, buffer, 0, dw, x, y + first, dw, rows, true);
     }
 }
 
@@ -223,7 +223,7 @@ void GameDrawing::grabScreenRGB(IntArray* pixels, int32_t offset, int32_t scanle
     Image* screen = GameTables::backBufferImage;
     if (!tolv::nullCheck(screen) || !tolv::nullCheck(pixels))
         return;
-    readImageRegion(screen, pixels, offset, scanlength, x, y, w, h);
+    SpriteBlocks::readImageRegion(screen, pixels, offset, scanlength, x, y, w, h);
 }
 
 void GameDrawing::blendRegion(Graphics* g, IntArray* src, int32_t x, int32_t y, int32_t w, int32_t h, bool brighten)
@@ -244,7 +244,7 @@ void GameDrawing::blendRegion(Graphics* g, IntArray* src, int32_t x, int32_t y, 
         ASprite::blendAdd(src, 0, 0, w, buffer, 0, 1, h, w - 1, 1);
     if (tolv::exceptionPending())
         return;
-    drawRGBAbsolute(g, buffer, 0, w, x, y, w, h, false);
+    SpriteBlocks::drawRGBAbsolute(g, buffer, 0, w, x, y, w, h, false);
 }
 
 IntArray* GameDrawing::preparePixelBlock(IntArray* src, int32_t w, int32_t h, int32_t transform)

@@ -2,7 +2,7 @@
 // The game-level forms of the cached frames, the 2D helpers and the timed animations: they pick
 // the sprite from the game's tables (LifecycleStatics::sprites, or LifecycleStatics::trackSprites for the second
 // table) and draw on the game's current Graphics (GameState::currentGraphics). The forms that take a
-// sprite or a Graphics stay available under the same names (CachedFrames, SpriteBlocks).
+// sprite or a Graphics are CachedFrames' and SpriteBlocks' own.
 //
 // A few helpers are offered for callers the game does not have (clipped and antialiased drawing,
 // a magenta key); they work on the Graphics passed.
@@ -19,15 +19,7 @@ class ASprite;
 class javax_microedition_lcdui_Graphics;
 class javax_microedition_lcdui_Image;
 
-struct GameDrawing : CachedFrames, SpriteBlocks {
-    using CachedFrames::animDuration;
-    using CachedFrames::animFrameAt;
-    using CachedFrames::drawScaledFrame;
-    using CachedFrames::drawTriangleOutline;
-    using CachedFrames::fillRectClipped;
-    using CachedFrames::paintAnim;
-    using CachedFrames::paintAnimOnce;
-
+struct GameDrawing {
     // Two switches, both off in this game: the sprite painter's pixel-effect path and reading
     // pixels back from the screen. The helpers that serve them (grabScreenRGB, blendRegion,
     // preparePixelBlock) are offered; nothing in the game calls them.

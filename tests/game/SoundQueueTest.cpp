@@ -51,7 +51,7 @@ protected:
         types->set(0, managedCopy({ 'a', 'u', 'd', 'i', 'o', '/', 'x', '-', 'w', 'a', 'v' }));
         types->set(1, managedCopy({ 'a', 'u', 'd', 'i', 'o', '/', 'o', 'g', 'g' }));
         StringTable::packStrings = types;
-        Util::initSound(22, 100);
+        SoundRequests::initSound(22, 100);
         for (int32_t id : { kMusicA, kMusicB })
             HalvixPlayer::setSoundData(managedCopy(tone(11025)), 0, id, 0);
         for (int32_t id : { 0, 1, 6, 7, 8, kEffect, 10, kStart })
@@ -200,8 +200,8 @@ TEST_F(SoundQueueTest, AFullRingDropsTheOldestAndNoCommandRunsTwice)
 TEST_F(SoundQueueTest, SettingsSwitchChannelsAndPickPriorities)
 {
     // Before the settings are applied nothing is queued.
-    Util::playSound(kEffect, 1, 1);
-    Util::playSound(kMusicA, 0, 1);
+    SoundRequests::playSound(kEffect, 1, 1);
+    SoundRequests::playSound(kMusicA, 0, 1);
     EXPECT_EQ(HalvixPlayer::ringCount->get(0) + HalvixPlayer::ringCount->get(1), 0);
 
     SaveRecord::musicOn = 1;
@@ -216,7 +216,7 @@ TEST_F(SoundQueueTest, SettingsSwitchChannelsAndPickPriorities)
     };
     const Case cases[] = { { kStart, 0 }, { 7, 1 }, { 8, 1 }, { kEffect, 1 }, { 10, 2 }, { kMusicA, 2 } };
     for (const Case& c : cases) {
-        Util::playSound(c.sound, 1, 3);
+        SoundRequests::playSound(c.sound, 1, 3);
         const int32_t head = HalvixPlayer::ringHead->get(1);
         const int32_t base = ((1 * HalvixPlayer::kRingSlots) + (head + HalvixPlayer::ringCount->get(1) - 1) % HalvixPlayer::kRingSlots) * 5;
         EXPECT_EQ(HalvixPlayer::commands->get(base), HalvixPlayer::Play) << c.sound;
@@ -228,7 +228,7 @@ TEST_F(SoundQueueTest, SettingsSwitchChannelsAndPickPriorities)
     HalvixPlayer::update();
 
     // Music off while it plays: a stop reaches channel 0 at the next update.
-    Util::playSound(kMusicA, 0, 0);
+    SoundRequests::playSound(kMusicA, 0, 0);
     HalvixPlayer::update();
     EXPECT_TRUE(HalvixPlayer::isPlaying(0));
     SaveRecord::musicOn = 0;
@@ -237,15 +237,15 @@ TEST_F(SoundQueueTest, SettingsSwitchChannelsAndPickPriorities)
     EXPECT_FALSE(HalvixPlayer::isPlaying(0));
 
     // A volume out of range throws, and the table keeps its value.
-    Util::setSoundVolume(1, 101);
+    SoundRequests::setSoundVolume(1, 101);
     java_lang_Throwable* thrown = tolv::catchPending({ tolv::exc::Exception });
     ASSERT_NE(thrown, nullptr);
     EXPECT_EQ(thrown->classId, tolv::exc::Exception);
     EXPECT_EQ(Util::channelVolume->get(1), 100);
 
-    Util::random = java_util_Random::create(42);
+    SoundRequests::random = java_util_Random::create(42);
     for (int i = 0; i < 20; ++i) {
-        Util::pickRandomMusic();
+        SoundRequests::pickRandomMusic();
         EXPECT_GE(SoundSettings::musicSoundId.get(), 2);
         EXPECT_LE(SoundSettings::musicSoundId.get(), 5);
     }
@@ -295,8 +295,8 @@ TEST_F(SoundQueueTest, StopAllFromAnotherThreadWhileTheGameThreadUpdates)
     std::atomic<bool> done { false };
     std::function<void()> gameLoop = [&] {
         for (int i = 0; i < 200; ++i) {
-            Util::playSound(i % 2 ? kMusicA : kMusicB, 0, 0);
-            Util::playSound(kEffect, 1, 0);
+            SoundRequests::playSound(i % 2 ? kMusicA : kMusicB, 0, 0);
+            SoundRequests::playSound(kEffect, 1, 0);
             HalvixPlayer::update();
         }
         done = true;

@@ -23,7 +23,7 @@ protected:
         Util::saveLength = 1237;
         SaveRecord::saveBuffer = ByteArray::create(1237);
         SaveRecord::defaultSave = ByteArray::create(1267);
-        Util::random = java_util_Random::create(7);
+        SoundRequests::random = java_util_Random::create(7);
         GameState::setState(GameState::kStateOptions);
         SaveRecord::effectsOn = 1;
         SaveRecord::musicOn = 1;

@@ -182,7 +182,7 @@ TEST_F(DemoRaceTest, OpponentsFinishInRankOrderAndTheThirdKickerMeetsTheGoal)
     RaceHarness h(42);
     h.start();
     ASSERT_TRUE(RaceProgressStatics::opponentsEnabled);
-    const int32_t n = TrackModel::segmentCount;
+    const int32_t n = TrackTables::trackSegmentCount;
     const int32_t lapLine = n - 28;
     cEntity* p = RaceStatics::player;
 

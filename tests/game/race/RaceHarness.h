@@ -124,7 +124,7 @@ private:
         int32_t sub = p->subPosition - 300;
         while (sub < 0) {
             sub += 256;
-            segment = segment > 0 ? segment - 1 : TrackModel::segmentCount - 1;
+            segment = segment > 0 ? segment - 1 : TrackTables::trackSegmentCount - 1;
         }
         RaceView::cameraSegment = segment;
         RaceView::cameraSubPosition = sub;

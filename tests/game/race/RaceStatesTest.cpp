@@ -217,7 +217,7 @@ protected:
         const char wav[] = "audio/x-wav";
         types->set(0, bytes(std::vector<uint8_t>(wav, wav + sizeof wav - 1)));
         StringTable::packStrings = types;
-        Util::initSound(22, 100);
+        SoundRequests::initSound(22, 100);
         HalvixPlayer::setSoundData(bytes(sound_test::waveFile(std::vector<uint8_t>(22050, 200), 1, 8, 22050)), 0, kFinishMusic, 0);
         SoundSettings::applySoundSettings();
         HalvixPlayer::setQueueObserver([this](int32_t channel, const int32_t* c) {
@@ -653,7 +653,7 @@ TEST_F(RaceStatesTest, AFallIntoAGapRespawnsOnTheExpectedSegmentAfterTheBlackScr
         p->fallen = true;
         p->inState = true;
         p->speed = 0;
-        RaceStatics::respawning = true;
+        RaceStatics::restartFromGap = true;
         RaceStatics::respawnTimer = Game::respawnDelay;
         GameState::setStateWithReturn(GameState::kStateRespawn, GameState::kStateRace);
         // 200 ms of black screen: 819 units, 204 a frame.
@@ -669,7 +669,7 @@ TEST_F(RaceStatesTest, AFallIntoAGapRespawnsOnTheExpectedSegmentAfterTheBlackScr
         EXPECT_EQ(p->lateral, c.expectLateral);
         EXPECT_FALSE(p->fallen);
         EXPECT_FALSE(p->inState);
-        EXPECT_FALSE(RaceStatics::respawning);
+        EXPECT_FALSE(RaceStatics::restartFromGap);
     }
 }
 
@@ -679,7 +679,7 @@ TEST_F(RaceStatesTest, AStopAfterAnOrdinaryFallResumesWhereTheRiderLies)
     cEntity* p = RaceStatics::player;
     p->segment = 30;
     p->fallen = true;
-    RaceStatics::respawning = false;
+    RaceStatics::restartFromGap = false;
     RaceStatics::respawnTimer = Game::respawnDelay;
     GameState::setStateWithReturn(GameState::kStateRespawn, GameState::kStateRace);
     frame();

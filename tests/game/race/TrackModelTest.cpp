@@ -13,13 +13,18 @@ using race_test::TrackTablesBuilder;
 
 class TrackModelTest : public RuntimeTest { };
 
-TEST_F(TrackModelTest, NamesAreTheLoadersTables)
+TEST_F(TrackModelTest, QueriesReadTheLoadersTables)
 {
     TrackTablesBuilder(12).install();
-    EXPECT_EQ(TrackModel::segmentCount, 12);
-    TrackTables::trackSegmentCount = 20;
-    EXPECT_EQ(TrackModel::segmentCount, 20);
-    EXPECT_EQ(static_cast<IntArray*>(TrackModel::forkTable), static_cast<IntArray*>(TrackTables::trackForks));
+    EXPECT_EQ(TrackTables::trackSegmentCount, 12);
+    EXPECT_EQ(TrackModel::findForkEntry(3), -1);
+    // A fork table the loader swaps in is the one the next search reads.
+    IntArray* forks = IntArray::create(4);
+    for (int32_t i = 0; i < 4; ++i)
+        forks->set(i, 3 + i);
+    TrackTables::trackForks = forks;
+    EXPECT_EQ(TrackModel::findForkEntry(3), 0);
+    EXPECT_EQ(TrackModel::forkField3(0), 6);
 }
 
 TEST_F(TrackModelTest, WithoutForksEverySearchFindsNothing)

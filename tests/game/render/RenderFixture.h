@@ -87,12 +87,12 @@ struct TrackBuilder {
         first.push_back(static_cast<int32_t>(type.size()));
         TrackTables::segmentFirstElement = shortArray(first);
         TrackTables::elementType = shortArray(type);
-        TrackTables::elementValue = shortArray(value);
+        TrackTables::elementHeight = shortArray(value);
         TrackTables::elementLeft = shortArray(left);
         TrackTables::elementRight = shortArray(right);
-        TrackTables::elementParamA = shortArray(a);
-        TrackTables::elementParamB = shortArray(b);
-        TrackTables::elementWord = intArray(word);
+        TrackTables::elementProfileStart = shortArray(a);
+        TrackTables::elementProfileEnd = shortArray(b);
+        TrackTables::elementStyle = intArray(word);
         TrackTables::trackForks = forks.empty() ? nullptr : intArray(forks);
         TrackTables::trackJoins = joins.empty() ? nullptr : intArray(joins);
         if (tags.empty()) {
