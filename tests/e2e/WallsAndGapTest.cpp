@@ -43,7 +43,7 @@ TEST(WallsAndGapTest, AQuickRaceOnPineRidgeMeetsItsWallsObstaclesAndGap)
     const std::vector<std::string> taps = e2e::quickRaceTaps(235, 185, 50000);
 
     const std::vector<e2e::Golden> checkpoints = e2e::goldens("walls-gap.txt");
-    ASSERT_EQ(checkpoints.size(), 6u) << "tests/e2e/golden/walls-gap.txt";
+    ASSERT_EQ(checkpoints.size(), 7u) << "tests/e2e/golden/walls-gap.txt";
     PlayThrough run = e2e::playRide(taps, 50000, "keypad-walls", 3100, save.path(), true, e2e::framesOf(checkpoints), frames.path());
 
     EXPECT_EQ(run.exitCode, 0);
@@ -62,7 +62,8 @@ TEST(WallsAndGapTest, AQuickRaceOnPineRidgeMeetsItsWallsObstaclesAndGap)
     EXPECT_GT(falls[1], 3);
 
     // The checkpoints: the rider knocked back toward the middle off the chute's right wall, then
-    // off its left wall, each time slowed to a crawl; set back against the straw bales; fallen
+    // off its left wall, each time slowed to a crawl; two safety fences beside the track with their
+    // wire strung above the mesh; set back against the straw bales; fallen
     // over the trunk; the black screen of the fall into the gap; and, back on his feet after the
     // gap, passing under the barrier arm as it swings up over his head. A rider who misses a
     // wall or the bales rides past them at speed, and every later frame moves.
