@@ -260,7 +260,9 @@ TEST_F(Bardump, RepeatedNotesOfADescriptorAreCounted)
     tools::ArchiveWriter writer;
     writer.addText("app.jad", jad);
     writeBytes(file("lines.bar"), writer.finish());
-    Finished f = run({ file("lines.bar") }, std::chrono::seconds(60));
+    // A guard against a hang only: under the sanitizers on a busy machine the million lines take
+    // over a minute.
+    Finished f = run({ file("lines.bar") }, std::chrono::seconds(240));
     EXPECT_FALSE(f.killed);
     EXPECT_LT(f.out.size(), 4000u) << f.out.substr(0, 4000);
     EXPECT_NE(f.out.find("app.jad line 2: empty line skipped"), std::string::npos) << f.out;
