@@ -117,6 +117,19 @@ struct GameState {
     static inline tolv::Static<int8_t> stateEntered;
     static inline tolv::Static<int8_t> stateChanged;
 
+    // ---- The running state's own values ---------------------------------------------------------
+    // The sub-state, the tick and item counters, the touched-item flag, the redraw flag and the
+    // load step belong to the state that runs: its handler and the screen it draws step them
+    // through these, and every change of state clears them (the load step excepted).
+    static void setSubState(int32_t step) { subState = step; }
+    static void setStateTicks(int32_t ticks) { stateTicks = ticks; }
+    static void setStateCounter(int32_t value) { stateCounter = value; }
+    static void setItemTouched(bool touched) { itemTouched = touched ? 1 : 0; }
+    // Asks for the whole picture to be painted again; the painter clears it when it has.
+    static void requestRedraw() { redrawAll = 1; }
+    static void redrawDone() { redrawAll = 0; }
+    static void setLoadStep(int32_t step) { loadStep = step; }
+
     static void setState(int32_t newState);
     static void setStateWithReturn(int32_t newState, int32_t returnTo);
     static void returnToSavedState();
