@@ -12,6 +12,28 @@
 #include <algorithm>
 #include <iterator>
 
+namespace {
+
+// The stored values in the game's fixed point.
+RiderParams::Values convertValues(const RiderParams::RawValues& raw)
+{
+    RiderParams::Values v;
+    v.flag = raw.flag != 0;
+    v.scale = tolv::jshl(raw.scale, 12);
+    v.rate = RiderParams::rateFromRaw(raw.rate);
+    for (int32_t i = 0; i < RiderParams::kModeSpeedCount; ++i)
+        v.modeSpeeds[i] = RiderParams::speedFromKmh(raw.modeSpeeds[i]);
+    v.speedSteps.assign(1, 0);
+    for (int32_t i = 0; i < raw.stepCount; ++i)
+        v.speedSteps.push_back(RiderParams::speedFromKmh(raw.speedSteps[i]));
+    for (int32_t b = 1; b <= RiderParams::kExtentBytes; ++b)
+        v.extents[RiderParams::extentElement(b)] = RiderParams::extentValue(b, raw.extentBytes[b - 1]);
+    v.side = tolv::i2b(raw.side);
+    return v;
+}
+
+}
+
 int32_t RiderParams::speedFromKmh(int32_t kmh)
 {
     return tolv::jdiv(static_cast<int32_t>(static_cast<uint32_t>(tolv::jshl(kmh, 12)) * 10u), 36) >> 1;
@@ -141,23 +163,6 @@ void RiderParams::logRefused(int32_t entry, const std::string& reason)
               pack ? pack->toUtf8().c_str() : "(unnamed)", entry, reason.c_str());
 }
 
-RiderParams::Values RiderParams::convert(const RawValues& raw)
-{
-    Values v;
-    v.flag = raw.flag != 0;
-    v.scale = tolv::jshl(raw.scale, 12);
-    v.rate = rateFromRaw(raw.rate);
-    for (int32_t i = 0; i < kModeSpeedCount; ++i)
-        v.modeSpeeds[i] = speedFromKmh(raw.modeSpeeds[i]);
-    v.speedSteps.assign(1, 0);
-    for (int32_t i = 0; i < raw.stepCount; ++i)
-        v.speedSteps.push_back(speedFromKmh(raw.speedSteps[i]));
-    for (int32_t b = 1; b <= kExtentBytes; ++b)
-        v.extents[extentElement(b)] = extentValue(b, raw.extentBytes[b - 1]);
-    v.side = tolv::i2b(raw.side);
-    return v;
-}
-
 RiderParams::Values RiderParams::loadPlayerParams(int32_t entry, int32_t kind)
 {
     RawValues raw;
@@ -167,5 +172,5 @@ RiderParams::Values RiderParams::loadPlayerParams(int32_t entry, int32_t kind)
         raw = defaultValues();
     }
     shadowSpriteSlot = kShadowSpriteSlot;
-    return convert(raw);
+    return convertValues(raw);
 }

@@ -17,10 +17,6 @@
 // the reason, and the rider gets the default parameters instead (the demo player's, compiled
 // in), so a race never runs with missing or damaging ones. No exception is left pending.
 
-#include "game/base/Util.h"
-#include "game/base/PackReader.h"
-#include "runtime/Exceptions.h"
-#include "runtime/JavaMath.h"
 #include "runtime/Statics.h"
 
 #include <array>
@@ -86,8 +82,6 @@ struct RiderParams {
         // The side byte, signed.
         int32_t side = 0;
     };
-    static Values convert(const RawValues& raw);
-
     // Entry `entry` of the rider pack for an entity of kind `kind`, converted; the default
     // parameters, with the line about the refusal, when the entry is refused. Sets the shadow's
     // sprite slot.
