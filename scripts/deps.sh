@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgc-dev libpixman-1-dev
   xvfb xauth xz-utils
-  universal-ctags
+  universal-ctags python3
 )
 
 missing=()
