@@ -116,6 +116,28 @@ void Career::initCareerTables()
     raceStats = IntArray::create(kRaceStatCount);
 }
 
+void Career::dropEventObjectives()
+{
+    objectives = nullptr;
+}
+
+void Career::makeObjectiveFlags()
+{
+    BoolArray* active = BoolArray::create(kObjectivesPerEvent);
+    if (tolv::exceptionPending())
+        return;
+    for (int32_t i = 0; active && i < kObjectivesPerEvent; ++i)
+        active->set(i, 1);
+    objectiveActive = active;
+    if (!static_cast<ObjectArray*>(objectiveRecords)) {
+        ObjectArray* list = events;
+        ObjectArray* records = tolv::newMultiArray("[[Z", { list ? list->count() : 0, kObjectivesPerEvent });
+        if (tolv::exceptionPending())
+            return;
+        objectiveRecords = records;
+    }
+}
+
 int32_t Career::countUnlocksBetween(int32_t oldCount, int32_t newCount)
 {
     IntArray* thresholds = unlockThresholds;

@@ -48,11 +48,16 @@ struct Career {
     // Objective[12] of the event being played (CareerObjective.h). Also called eventObjectives
     // by the race; the int[144][6] table of that name here is GameTables::eventObjectives.
     static inline tolv::Static<ObjectArray*> objectives;
+    // The event's objectives let go when the race is left.
+    static void dropEventObjectives();
     // boolean[12]: achieved in the race just run. Also called objectiveFlags.
     static inline tolv::Static<BoolArray*> objectiveNewFlags;
     // boolean[12]: objective j may still be announced in this race (all set at each level load
     // and race set-up).
     static inline tolv::Static<BoolArray*> objectiveActive;
+    // A level load's objective flags: a new objectiveActive with every objective set, and the
+    // objectiveRecords table when there is none yet (kept only when made).
+    static void makeObjectiveFlags();
     static inline tolv::Static<int8_t> careerMode;
     // int[6][12]: six {state, unlock event} pairs per category; unlock event -1 = free.
     static inline tolv::Static<ObjectArray*> choiceItems;

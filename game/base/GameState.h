@@ -84,6 +84,7 @@ struct GameState {
     static inline tolv::Static<int32_t> loadStep;
     static inline tolv::Static<int32_t> loadProgressMax;
     static inline tolv::Static<int32_t> loadProgress;
+    static void addLoadProgress(int32_t units) { loadProgress = loadProgress + units; }
     static inline tolv::Static<int32_t> splashTimer;
     static inline tolv::Static<int32_t> splashFrame;
     static inline tolv::Static<int32_t> titleTimer;

@@ -47,6 +47,8 @@ struct LifecycleStatics {
     static inline tolv::Static<ObjectArray*> fonts;
     // The shared 65025-entry ARGB scratch buffer (also held by the sprite painter).
     static inline tolv::Static<IntArray*> argbBuffer;
+    // The scratch buffer let go when the race is left for the promotion screen.
+    static void dropArgbBuffer();
     // The chosen event's record: [1], [2] and [4] are read by the race set-up.
     static inline tolv::Static<ByteArray*> eventRecord;
     static inline tolv::Static<ObjectArray*> raceFlagRows;

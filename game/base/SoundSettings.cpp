@@ -6,6 +6,11 @@
 #include "runtime/Exceptions.h"
 #include "runtime/Throwable.h"
 
+void SoundSettings::chooseRaceMusic(int32_t soundId)
+{
+    musicSoundId = soundId;
+}
+
 void SoundSettings::applySoundSettings()
 {
     SoundRequests::setSoundVolume(0, SaveRecord::musicOn ? 100 : 0);

@@ -32,6 +32,8 @@ struct TouchInput {
     static inline tolv::Static<int32_t> touchHighlight;
     // Race only: marker points of the current control frame as (x, y) pairs.
     static inline tolv::Static<IntArray*> touchMarkers;
+    // The list the marker points are read into from now on.
+    static void useMarkerList(IntArray* markers) { touchMarkers = markers; }
     static inline tolv::Static<int8_t> touchLayout;
 
     // Landscape point of a portrait screen point.

@@ -1,9 +1,7 @@
 #pragma once
 // The statics the load-step machines fill for the race: the sub-step of a repeated load step,
-// the player's sprite slot, the animation instances over sprites 25, 21 and 26, the first race
-// sound, the scratch image of the track-texture capture, the second per-row draw list that the
-// level load makes beside the renderer's visible-row tables, and the rider flag the front-end
-// load clears.
+// the player's sprite slot, the animation instances over sprites 25, 21 and 26, and the rider
+// flag the front-end load clears.
 
 #include "game/sprites/ASpriteInstance.h"
 #include "platform/lcdui/Image.h"
@@ -15,24 +13,23 @@
 
 struct LoadStatics {
     static constexpr int32_t kPlayerSpriteSlot = 17;
-    static constexpr int32_t kFirstRaceSound = 17;
 
     // The index inside a repeated load step: a texture layer pair, a sprite slot, a track-object
     // sprite id.
     static inline tolv::Static<int32_t> loadSubStep;
+    static void setLoadSubStep(int32_t index) { loadSubStep = index; }
     static inline tolv::Static<int32_t> playerSpriteSlot;
+    // The player's sprite goes to slot kPlayerSpriteSlot.
+    static void usePlayerSpriteSlot();
     // The race's animation instances: the objective pop-up's card (sprite 25), the score burst
     // (sprite 21) and the rail balance's warning (sprite 26).
     static inline tolv::Static<ASpriteInstance*> objectivePopupAnim;
     static inline tolv::Static<ASpriteInstance*> scoreBurstAnim;
     static inline tolv::Static<ASpriteInstance*> balanceWarningAnim;
-    static inline tolv::Static<int32_t> firstRaceSound;
-    // The picture the texture sprites are painted into before their pixels are read (only while
-    // the level load captures the textures).
-    static inline tolv::Static<javax_microedition_lcdui_Image*> textureScratch;
-    // short[2R + 2] and Object[2R + 2] of entity[10].
-    static inline tolv::Static<ShortArray*> rowDrawCount2;
-    static inline tolv::Static<ObjectArray*> rowDrawList2;
+    // The three instances the level load made, kept for the race; all three let go when the race
+    // is left.
+    static void keepRaceAnims(ASpriteInstance* objectivePopup, ASpriteInstance* scoreBurst, ASpriteInstance* balanceWarning);
+    static void dropRaceAnims();
     // Cleared when the front-end load finishes; while it is clear, the race's finish rescales
     // the race statistics. Nothing sets it.
     static inline tolv::Static<int8_t> riderStateFlag;

@@ -31,6 +31,8 @@ struct TrackTables {
     // 255 = no layer); [8], [9], [10] the texture pre-render parameters ([8] is the texture depth
     // divisor D, never 0); [0], [11], [12] stay 0.
     static inline tolv::Static<IntArray*, TrackTables> trackSceneParams;
+    // The scene parameters let go with the race.
+    static void dropSceneParams();
     static inline tolv::Static<int32_t, TrackTables> trackHeaderByte2;
     static inline tolv::Static<int32_t, TrackTables> trackHeaderByte3;
     static inline tolv::Static<int32_t, TrackTables> backgroundScrollBase;
@@ -91,6 +93,8 @@ struct TrackTables {
     static inline tolv::Static<IntArray*, TrackTables> surfaceKinds;
     // int[C][2] side colours of lighting variant 0.
     static inline tolv::Static<ObjectArray*, TrackTables> surfaceColours;
+    // The side colours let go, last of the race's tables.
+    static void dropSurfaceColours();
 
     // ---- Scenery rows -------------------------------------------------------------------------
     // D as read, a signed byte: 0 or negative means no rows, and the three tables stay null.
@@ -113,6 +117,9 @@ struct TrackTables {
     static inline tolv::Static<int32_t, TrackTables> usedElementTemplateCount;
     // boolean[S]: the template holds a type-11 record (its model collides by boxes only).
     static inline tolv::Static<BoolArray*, TrackTables> modelBoxesOnly;
+    // The templates' sizes, their box flags and the templates let go with the race, each
+    // template's record list emptied first (the count and the used list stay).
+    static void dropElementTemplates();
 
     // ---- The route: segments ------------------------------------------------------------------
     // N, at least 1.
@@ -152,6 +159,9 @@ struct TrackTables {
     static inline tolv::Static<ShortArray*, TrackTables> elementProfileEnd;
     // int[E] high << 8 | low of kind 0xA000, else 0: the ramp's style (low 0: walls).
     static inline tolv::Static<IntArray*, TrackTables> elementStyle;
+    // The route let go with the race: the segment tables but the element ranges, the element
+    // tables but the styles, the forks and the joins.
+    static void dropRoute();
 
     // ---- Fixed tables set up by every load ----------------------------------------------------
     static inline tolv::Static<int32_t, TrackTables> textureSlotBase;  // 175
@@ -162,6 +172,8 @@ struct TrackTables {
     static inline tolv::Static<IntArray*, TrackTables> cameraDistanceByGear;
     static inline tolv::Static<IntArray*, TrackTables> focalByGear;
     static inline tolv::Static<IntArray*, TrackTables> cameraLiftByGear;
+    // The three per-gear tables let go with the race.
+    static void dropGearTables();
 
     // ---- Race tables (the race-tables section): without it, empty with these defaults ----------
     // Object placements by placement id (the id of element kinds 0x1000 and 0x4000): lateral

@@ -63,6 +63,8 @@ struct FrontEndStatics {
     static inline tolv::Static<int32_t> helpFirstText;
     static inline tolv::Static<int32_t> creditsScroll;
     static inline tolv::Static<CharArray*> versionChars;
+    // The version text let go with the race unload (the front-end load makes it again).
+    static void dropVersionText();
 
     // Objective pages: the page shown (objectivePage) and the first row of the last rows page.
     static inline tolv::Static<int32_t> popupPage;

@@ -5,6 +5,7 @@
 #include "game/base/Career.h"
 #include "game/base/GameTables.h"
 #include "game/base/HalvixPlayer.h"
+#include "game/base/ObjectTables.h"
 #include "game/base/RiderParams.h"
 #include "game/base/SaveRecord.h"
 #include "game/base/TouchInput.h"
@@ -55,8 +56,7 @@ constexpr int32_t kRows = RenderStatics::kVisibleRows;
 constexpr int32_t kRowList = RenderStatics::kRowListLength;
 constexpr int32_t kTextureW = RenderStatics::kTextureSourceWidth;
 constexpr int32_t kTextureH = RenderStatics::kTextureSourceRows;
-constexpr int32_t kTextureLayers = 2;
-constexpr int32_t kObjectives = 12;
+constexpr int32_t kTextureLayers = RenderStatics::kTextureLayers;
 constexpr int32_t kTransparentKey = 0xFF00FF;
 constexpr int32_t kCountdownAlpha = static_cast<int32_t>(0x80000000u);
 constexpr int32_t kTrackObjectCacheBase = 27;
@@ -69,52 +69,15 @@ constexpr int32_t kRaceEffects[] = { 12, 15, 16 };
 
 bool failed() { return tolv::exceptionPending() != nullptr; }
 
-IntArray* newInts(int32_t n) { return IntArray::create(n); }
-
-// Object[rows] of Object[kRowList]: one entity list per row.
-ObjectArray* newDrawLists(int32_t rows)
-{
-    ObjectArray* lists = ObjectArray::create(rows);
-    for (int32_t r = 0; lists && r < rows; ++r) {
-        ObjectArray* list = ObjectArray::create(kRowList);
-        if (!list)
-            return nullptr;
-        lists->set(r, list);
-    }
-    return lists;
-}
-
-// The visible-row tables the renderer fills every frame, and the second draw list beside them.
-// The renderer's two side profiles are made here too: it writes them for every row it projects.
+// The visible-row tables the renderer fills every frame, the projected rows beside them, and the
+// second draw list.
 void makeRowTables()
 {
+    RenderStatics::makeRaceRows();
+    RaceView::makeProjectedRows(kRows);
     const int32_t even = 2 * kRows + 2;
-    const int32_t odd = 2 * kRows + 3;
-    RenderStatics::rowSegment = newInts(even);
-    RaceView::rowX = newInts(odd);
-    RaceView::rowZ = newInts(odd);
-    RaceView::rowY = newInts(odd);
-    RaceView::rowStepX = newInts(even);
-    RaceView::rowStepZ = newInts(even);
-    RaceView::rowStepY = newInts(even);
-    RenderStatics::rowHeading = newInts(even);
-    RenderStatics::rowScale = newInts(odd);
-    RenderStatics::rowQuarterScale = newInts(8 * kRows + 12);
-    RenderStatics::rowClipLimit = newInts(even);
-    RenderStatics::rowClipLeft = newInts(odd);
-    RenderStatics::rowClipWidth = newInts(odd);
-    RenderStatics::rowEntityCount = ShortArray::create(even);
-    RenderStatics::rowEntities = newDrawLists(even);
-    LoadStatics::rowDrawCount2 = ShortArray::create(even);
-    LoadStatics::rowDrawList2 = newDrawLists(even);
-    RenderStatics::rowScreenX = newInts(odd);
-    RenderStatics::rowScreenY = newInts(odd);
-    RenderStatics::rowScreenWidth = newInts(odd);
-    RaceView::rowDrop = newInts(even);
-    RenderStatics::rowDropScreen = newInts(even);
-    RenderStatics::rowDropScreenNext = newInts(even);
-    RenderStatics::rowLeftSide = newInts(even);
-    RenderStatics::rowRightSide = newInts(even);
+    LevelLoad::rowDrawCount2 = ShortArray::create(even);
+    LevelLoad::rowDrawList2 = object_tables::newLists(even, kRowList);
 }
 
 void chooseRaceMusic()
@@ -122,7 +85,7 @@ void chooseRaceMusic()
     IntArray* list = GameTables::musicList;
     const int32_t choices = list ? list->count() : 0;
     if (SaveRecord::musicTrack < choices - 1)
-        SoundSettings::musicSoundId = SaveRecord::musicTrack + 2;
+        SoundSettings::chooseRaceMusic(SaveRecord::musicTrack + 2);
     else
         SoundRequests::pickRandomMusic();
 }
@@ -147,8 +110,8 @@ void loadRaceSounds()
     // the race makes none.
     for (int32_t id : kRaceEffects)
         HalvixPlayer::keepPlayer(id);
-    LoadStatics::firstRaceSound = LoadStatics::kFirstRaceSound;
-    for (int32_t id = LoadStatics::firstRaceSound; id <= LoadStatics::firstRaceSound + 4; ++id) {
+    LevelLoad::firstRaceSound = LevelLoad::kFirstRaceSound;
+    for (int32_t id = LevelLoad::firstRaceSound; id <= LevelLoad::firstRaceSound + 4; ++id) {
         StartupLoads::loadSound(id);
         if (failed())
             return;
@@ -169,25 +132,8 @@ void sizeTouchMarkers()
         if (frame >= controls->getFrameCount())
             continue;
         if (IntArray* markers = ASprite::getFrameMarkers(controls, frame, TouchInput::touchMarkers, 0, -1))
-            TouchInput::touchMarkers = markers;
+            TouchInput::useMarkerList(markers);
     }
-}
-
-void makeTextureTables()
-{
-    const int32_t pairs = std::max<int32_t>(TrackTables::trackLayerPairCount, 0);
-    ObjectArray* sources = tolv::newMultiArray("[[[I", { pairs, kTextureLayers, kTextureW * kTextureH });
-    if (failed())
-        return;
-    Image* image = Image::createImage(RenderStatics::kTrackTextureWidth, RenderStatics::kTrackTextureHeight);
-    if (failed())
-        return;
-    IntArray* widths = newInts(RenderStatics::kTrackTextureHeight);
-    if (failed())
-        return;
-    RenderStatics::trackTextureSources = sources;
-    RenderStatics::trackTextureImage = image;
-    RenderStatics::trackTextureWidths = widths;
 }
 
 // Paints frame 0 of a texture sprite (in the sky variant's palette) into the scratch image and
@@ -262,7 +208,7 @@ void captureLayerPair(int32_t pair)
     Image* scratch = Image::createImage(std::max(w, kTextureW), std::max(h, kTextureH));
     if (failed())
         return;
-    LoadStatics::textureScratch = scratch;
+    LevelLoad::textureScratch = scratch;
     captureTexture(a, idA, scratch, textureTarget(pair, 0));
     if (failed())
         return;
@@ -312,48 +258,22 @@ void flagRaceSprites()
     SpriteLoading::loadSpriteSlotAlpha(22, true);
 }
 
-cEntity* newEntity(int32_t kind) { return cEntity::create(static_cast<int8_t>(kind)); }
-
 void makeRiders()
 {
-    cEntity* player = newEntity(cEntity::kPlayer);
-    if (failed() || !player)
+    cEntity* player = RaceStatics::makePlayer();
+    if (!player)
         return;
-    RaceStatics::player = player;
     loadRiderParams(0, player);
     if (failed())
         return;
-    LoadStatics::playerSpriteSlot = LoadStatics::kPlayerSpriteSlot;
+    LoadStatics::usePlayerSpriteSlot();
     SpriteLoading::markSlotLoaded(LoadStatics::playerSpriteSlot);
     if (failed())
         return;
     SpriteLoading::markSlotLoaded(RiderParams::shadowSpriteSlot);
     if (failed())
         return;
-    ObjectArray* objects = ObjectArray::create(RaceStatics::kTrackObjectSlots);
-    for (int32_t i = 0; objects && i < objects->count(); ++i) {
-        cEntity* object = newEntity(cEntity::kTrackObject);
-        if (failed())
-            return;
-        objects->set(i, object);
-    }
-    RaceStatics::trackObjects = objects;
-    ObjectArray* opponents = ObjectArray::create(RaceStatics::kOpponentSlots);
-    for (int32_t i = 0; opponents && i < opponents->count(); ++i) {
-        cEntity* opponent = newEntity(cEntity::kOpponent);
-        if (failed() || !opponent)
-            return;
-        opponent->copyFrom(player);
-        if (failed())
-            return;
-        if (ShortArray* extents = opponent->params) {
-            extents->set(cEntity::kParamLength, static_cast<int16_t>(tolv::jdiv(extents->get(cEntity::kParamLength), 2)));
-            if (failed())
-                return;
-        }
-        opponents->set(i, opponent);
-    }
-    RaceStatics::opponents = opponents;
+    RaceStatics::makeTrackObjectsAndOpponents();
 }
 
 void loadRaceFonts()
@@ -396,14 +316,13 @@ void loadSky()
     ASprite* sky = loadInSkyVariant(id);
     if (failed())
         return;
-    SceneLayerStatics::skySprite = sky;
     const bool hasModule = sky && sky->getModuleCount() > kSkyModule;
     const bool hasFrame = sky && sky->getFrameCount() > 0;
     if (!hasModule || !hasFrame)
         tolv::log("LevelLoad::loadLevelStep(): sky sprite %d lacks module %d or frame 0; its sizes are 0", id, kSkyModule);
+    SceneLayerStatics::useSky(sky, hasFrame ? sky->getFrameWidth(0) : 0);
     // The sky band's height: the race places the far band and the painter the panorama by it.
-    RaceTiming::farBandTop = hasModule ? sky->getModuleHeight(kSkyModule) & 0xFFFF : 0;
-    SceneLayerStatics::skyWidth = hasFrame ? sky->getFrameWidth(0) : 0;
+    RaceTiming::fitFarBandToSky(hasModule ? sky->getModuleHeight(kSkyModule) & 0xFFFF : 0);
     RaceSetup::allocRowArrays();
     if (failed())
         return;
@@ -443,7 +362,7 @@ int32_t loadNextNeededSlot(int32_t from)
 void prepareShadow()
 {
     ASprite* shadow = SpriteLoading::spriteAt(RiderParams::shadowSpriteSlot);
-    cEntity::shadowSprite = shadow;
+    cEntity::useShadowSprite(shadow);
     if (!shadow) {
         tolv::log("LevelLoad::loadLevelStep(): no shadow sprite in slot %d", static_cast<int32_t>(RiderParams::shadowSpriteSlot));
         return;
@@ -454,27 +373,17 @@ void prepareShadow()
 
 void makeRaceInstances()
 {
-    BoolArray* active = BoolArray::create(kObjectives);
+    Career::makeObjectiveFlags();
     if (failed())
         return;
-    for (int32_t i = 0; active && i < kObjectives; ++i)
-        active->set(i, 1);
-    Career::objectiveActive = active;
-    if (!static_cast<ObjectArray*>(Career::objectiveRecords)) {
-        ObjectArray* events = Career::events;
-        ObjectArray* records = tolv::newMultiArray("[[Z", { events ? events->count() : 0, kObjectives });
-        if (failed())
-            return;
-        Career::objectiveRecords = records;
-    }
-    LoadStatics::objectivePopupAnim = LevelLoad::instanceOver(25);
+    ASpriteInstance* objectivePopup = LevelLoad::instanceOver(25);
     if (failed())
         return;
-    cEntity::riderSprite = SpriteLoading::spriteAt(LoadStatics::playerSpriteSlot);
-    LoadStatics::scoreBurstAnim = LevelLoad::instanceOver(21);
+    cEntity::useRiderSprite(SpriteLoading::spriteAt(LoadStatics::playerSpriteSlot));
+    ASpriteInstance* scoreBurst = LevelLoad::instanceOver(21);
     if (failed())
         return;
-    LoadStatics::balanceWarningAnim = LevelLoad::instanceOver(26);
+    LoadStatics::keepRaceAnims(objectivePopup, scoreBurst, LevelLoad::instanceOver(26));
 }
 
 // The choice of part shifted by `shift`, modulo 6; -1 (the part left alone) for a part the
@@ -613,10 +522,10 @@ bool captureNextLayerPair()
             return false;
     }
     if (pair + 1 < TrackTables::trackLayerPairCount) {
-        LoadStatics::loadSubStep = pair + 1;
+        LoadStatics::setLoadSubStep(pair + 1);
         return true;
     }
-    LoadStatics::loadSubStep = 0;
+    LoadStatics::setLoadSubStep(0);
     return false;
 }
 
@@ -628,11 +537,11 @@ bool prerenderNextTexture()
     if (failed())
         return false;
     if (texture + 1 < kTextureLayers) {
-        LoadStatics::loadSubStep = texture + 1;
+        LoadStatics::setLoadSubStep(texture + 1);
         return true;
     }
-    LoadStatics::loadSubStep = 0;
-    LoadStatics::textureScratch = nullptr;
+    LoadStatics::setLoadSubStep(0);
+    LevelLoad::textureScratch = nullptr;
     return false;
 }
 
@@ -643,10 +552,10 @@ bool loadNextNeededSprite()
     if (failed())
         return false;
     if (loaded >= 0) {
-        LoadStatics::loadSubStep = loaded + 1;
+        LoadStatics::setLoadSubStep(loaded + 1);
         return true;
     }
-    LoadStatics::loadSubStep = 0;
+    LoadStatics::setLoadSubStep(0);
     PackReader::packClose();
     SpriteLoading::spriteNeeded = nullptr;
     SpriteLoading::spriteAlpha = nullptr;
@@ -663,12 +572,12 @@ bool loadNextTrackObjectSprite(int32_t step, int32_t& skipped)
         SpriteLoading::loadTrackSprite(id, false);
         if (failed())
             return false;
-        LoadStatics::loadSubStep = id + 1;
+        LoadStatics::setLoadSubStep(id + 1);
         return true;
     }
-    LoadStatics::loadSubStep = id;
+    LoadStatics::setLoadSubStep(id);
     if (step == 28) {
-        LoadStatics::loadSubStep = 0;
+        LoadStatics::setLoadSubStep(0);
         PackReader::packClose();
         if (BoolArray* used = SpriteLoading::trackSpriteUsed)
             used->set(LevelLoad::kAlwaysUsedObject, 0);
@@ -685,13 +594,20 @@ bool flattenNextTrackObjectSprite(int32_t step, int32_t& skipped)
         flattenTrackSprite(kTrackObjectCacheBase + id, id);
         if (failed())
             return false;
-        LoadStatics::loadSubStep = id + 1;
+        LoadStatics::setLoadSubStep(id + 1);
         return true;
     }
-    LoadStatics::loadSubStep = step == 38 ? 0 : id;
+    LoadStatics::setLoadSubStep(step == 38 ? 0 : id);
     return false;
 }
 
+}
+
+void LevelLoad::dropSecondDrawList()
+{
+    rowDrawCount2 = nullptr;
+    object_tables::emptyLists(rowDrawList2);
+    rowDrawList2 = nullptr;
 }
 
 ASpriteInstance* LevelLoad::instanceOver(int32_t slot)
@@ -711,8 +627,8 @@ bool LevelLoad::loadLevelStep()
         return true;
     if (failed())
         return false;
-    GameState::loadProgress = GameState::loadProgress + 1 + skipped;
-    GameState::loadStep = outcome == Outcome::Repeat ? step : step + 1;
+    GameState::addLoadProgress(1 + skipped);
+    GameState::setLoadStep(outcome == Outcome::Repeat ? step : step + 1);
     return false;
 }
 
@@ -732,9 +648,9 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
         loadRaceSounds();
         break;
     case 4:
-        makeTextureTables();
+        RenderStatics::makeTrackTexture();
         if (!failed())
-            LoadStatics::loadSubStep = 0;
+            LoadStatics::setLoadSubStep(0);
         break;
     case 5:
         if (captureNextLayerPair())
@@ -755,14 +671,14 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
         makeRiders();
         break;
     case 10:
-        LoadStatics::loadSubStep = 0;
+        LoadStatics::setLoadSubStep(0);
         loadRaceFonts();
         break;
     case 11:
         loadSky();
         break;
     case 12:
-        LoadStatics::loadSubStep = 0;
+        LoadStatics::setLoadSubStep(0);
         break;
     case 13:
         if (loadNextNeededSprite())
@@ -780,7 +696,7 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
     case 16:
         makeRaceInstances();
         if (!failed())
-            LoadStatics::loadSubStep = 0;
+            LoadStatics::setLoadSubStep(0);
         break;
     case 18:
         makeOpponentVariants();
@@ -795,10 +711,10 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
         RaceSetup::initRace();
         RaceHud::resetRaceHud();
         if (!failed())
-            LoadStatics::loadSubStep = 0;
+            LoadStatics::setLoadSubStep(0);
         break;
     case 23:
-        LoadStatics::loadSubStep = 0;
+        LoadStatics::setLoadSubStep(0);
         PackReader::packOpenNamed(tolv::sc::kTrackObjectPack);
         break;
     case 24:

@@ -28,6 +28,10 @@
 // cached frame empty.
 
 #include "game/sprites/ASprite.h"
+#include "platform/lcdui/Image.h"
+#include "runtime/Arrays.h"
+#include "runtime/Statics.h"
+
 #include <cstdint>
 
 class ASprite;
@@ -44,6 +48,20 @@ struct LevelLoad {
     static constexpr int32_t kShadowColour = 0x66000000;
     // The font slot of the race's texts.
     static constexpr int32_t kRaceFont = 6;
+
+    // The first of the five race sounds after the music and the effects (loaded with the race
+    // sounds, freed by the race unload).
+    static constexpr int32_t kFirstRaceSound = 17;
+    static inline tolv::Static<int32_t> firstRaceSound;
+    // The picture the texture sprites are painted into before their pixels are read (only while
+    // the textures are captured).
+    static inline tolv::Static<javax_microedition_lcdui_Image*> textureScratch;
+    // short[2R + 2] and Object[2R + 2] of entity[10]: a second per-row draw list made beside the
+    // renderer's visible-row tables.
+    static inline tolv::Static<ShortArray*> rowDrawCount2;
+    static inline tolv::Static<ObjectArray*> rowDrawList2;
+    // The second draw list dropped with the race, each of its lists emptied first.
+    static void dropSecondDrawList();
 
     // A new instance over the sprite of slot `slot`; null when the heap is exhausted.
     static ASpriteInstance* instanceOver(int32_t slot);

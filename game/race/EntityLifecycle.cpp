@@ -277,6 +277,22 @@ void cEntity::dropParams()
     gearSpeeds = nullptr;
 }
 
+void cEntity::useRiderSprite(ASprite* sprite)
+{
+    riderSprite = sprite;
+}
+
+void cEntity::useShadowSprite(ASprite* sprite)
+{
+    shadowSprite = sprite;
+}
+
+void cEntity::dropRiderSprites()
+{
+    riderSprite = nullptr;
+    shadowSprite = nullptr;
+}
+
 void cEntity::recordTakeOff()
 {
     if (!isPlayer())

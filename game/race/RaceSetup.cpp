@@ -144,6 +144,13 @@ void RaceSetup::allocRowArrays()
     clearRowProfiles();
 }
 
+void RaceSetup::freeRowArrays()
+{
+    rowProfileA = nullptr;
+    rowProfileB = nullptr;
+    rowProfileC = nullptr;
+}
+
 void RaceSetup::clearRowProfiles()
 {
     zero(rowProfileA);

@@ -33,6 +33,8 @@ struct RaceSetup {
 
     static void initRace();
     static void allocRowArrays();
+    // The three row profiles let go with the race (their counters stay).
+    static void freeRowArrays();
     static void clearRowProfiles();
     // Element 3 of the current event's descriptor.
     static int32_t currentEventKind();

@@ -18,6 +18,14 @@ struct RaceStatics {
     // Object[5] of cEntity.
     static inline tolv::Static<ObjectArray*> opponents;
     static inline tolv::Static<ObjectArray*> trackObjects;
+    // The level load's riders: the player (kept only when made; null when not), then the track
+    // objects and the opponents, each opponent a copy of the player half as long. A table is kept
+    // only when all its entities were made.
+    static cEntity* makePlayer();
+    static void makeTrackObjectsAndOpponents();
+    // The race's entities released (their parameter tables dropped) and let go: the player, the
+    // opponents that raced and every track object, then both tables.
+    static void dropEntities();
     // Whether there is a player and he is in the air: the touch input shows the air controls.
     static bool playerAirborne();
     // Whether there is a player and he is in the air or riding a surface: the key input records

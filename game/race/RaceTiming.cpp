@@ -115,6 +115,11 @@ void RaceTiming::updateGauge(int32_t dt)
     gaugeValue += gaugePhase * dt;
 }
 
+void RaceTiming::fitFarBandToSky(int32_t skyBandHeight)
+{
+    farBandTop = skyBandHeight;
+}
+
 bool RaceTiming::isRaceJustStarted()
 {
     return GameState::gameState == GameState::kStateRace && GameState::previousState == GameState::kStateCountdown

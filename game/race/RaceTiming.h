@@ -50,6 +50,8 @@ struct RaceTiming {
     // The far terrain band: its y, and the values it is computed from.
     static inline tolv::Static<int32_t> farBandY;
     static inline tolv::Static<int32_t> farBandTop;
+    // The far band's top follows the height of the sky's band (the level load measures it).
+    static void fitFarBandToSky(int32_t skyBandHeight);
     static inline tolv::Static<int32_t> farBandBase;
     static inline tolv::Static<int32_t> farBandSpan;
 

@@ -23,6 +23,35 @@ void RaceView::setHudBannerText(CharArray* text, int32_t x, int32_t y, int32_t f
     hudBannerExtra = extra;
 }
 
+void RaceView::dropHudBanner()
+{
+    hudBanner = nullptr;
+}
+
+void RaceView::makeProjectedRows(int32_t visibleRows)
+{
+    const int32_t even = 2 * visibleRows + 2;
+    const int32_t odd = 2 * visibleRows + 3;
+    rowX = IntArray::create(odd);
+    rowZ = IntArray::create(odd);
+    rowY = IntArray::create(odd);
+    rowStepX = IntArray::create(even);
+    rowStepZ = IntArray::create(even);
+    rowStepY = IntArray::create(even);
+    rowDrop = IntArray::create(even);
+}
+
+void RaceView::dropProjectedRows()
+{
+    rowX = nullptr;
+    rowZ = nullptr;
+    rowY = nullptr;
+    rowStepX = nullptr;
+    rowStepZ = nullptr;
+    rowStepY = nullptr;
+    rowDrop = nullptr;
+}
+
 void RaceView::showScorePopup(int32_t x, int32_t y, int32_t anim)
 {
     // The score burst (sprite 21); sprite 25 is the objective pop-up's card.

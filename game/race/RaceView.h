@@ -45,6 +45,10 @@ struct RaceView {
     static inline tolv::Static<IntArray*> rowX;
     static inline tolv::Static<IntArray*> rowZ;
     static inline tolv::Static<IntArray*> rowY;
+    // The projected rows' tables for `visibleRows` rows a pass, made for a race and dropped when
+    // it is left.
+    static void makeProjectedRows(int32_t visibleRows);
+    static void dropProjectedRows();
     // The topmost screen line the track painted so far covers.
     static inline tolv::Static<int32_t> trackTopY;
 
@@ -56,6 +60,8 @@ struct RaceView {
     // ---- The banner ------------------------------------------------------------------------------
     // The banner animation and the text drawn over it (none: null).
     static inline tolv::Static<ASpriteInstance*> hudBanner;
+    // The banner's animation let go when the race is left (its text and place stay).
+    static void dropHudBanner();
     static inline tolv::Static<CharArray*> hudBannerText;
     static inline tolv::Static<int32_t> hudBannerX;
     static inline tolv::Static<int32_t> hudBannerY;

@@ -319,6 +319,10 @@ public:
     // The rider sprite, and the board frames drawn under it (also read as boardSprite).
     static inline tolv::Static<ASprite*> riderSprite;
     static inline tolv::Static<ASprite*> shadowSprite;
+    // The sprites the level load prepared for the riders, and both let go with the race.
+    static void useRiderSprite(ASprite* sprite);
+    static void useShadowSprite(ASprite* sprite);
+    static void dropRiderSprites();
 
     // ---- Fields, in declaration order ------------------------------------------------------------
     int32_t kind;

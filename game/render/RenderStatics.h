@@ -36,6 +36,8 @@ struct RenderStatics {
     static constexpr int32_t kTrackTextureHeight = 252;
     static constexpr int32_t kTextureSourceWidth = 87;
     static constexpr int32_t kTextureSourceRows = 22;
+    // Texture layers per layer pair of the track.
+    static constexpr int32_t kTextureLayers = 2;
     // Tiles of element tops and models start here in the cached-frame tables.
     static constexpr int32_t kModelTileBase = 27;
     static constexpr int32_t kObjectTileBase = 175;
@@ -92,6 +94,10 @@ struct RenderStatics {
     // short[2R + 2] and Object[2R + 2] of entity[10]: the per-row draw lists.
     static inline tolv::Static<ShortArray*> rowEntityCount;
     static inline tolv::Static<ObjectArray*> rowEntities;
+    // The visible-row tables made for a race (the side profiles among them: the renderer writes
+    // them for every row it projects), and dropped when it is left, each draw list emptied first.
+    static void makeRaceRows();
+    static void dropRaceRows();
 
     // Height gained since the eye entered a stretch whose left (right) side drops away.
     static inline tolv::Static<int32_t> leftSideClimb;
@@ -115,6 +121,11 @@ struct RenderStatics {
     static inline tolv::Static<javax_microedition_lcdui_Image*> trackTextureImage;
     // int[252]: 4 + 16k for the classes k = 0..125.
     static inline tolv::Static<IntArray*> trackTextureWidths;
+    // The texture sources of every layer pair of the loaded track, the pre-scaled image and its
+    // widths, kept only when all three were made. The race's unload drops the image and the
+    // widths; the sources stay until the next load replaces them.
+    static void makeTrackTexture();
+    static void dropTrackTexture();
 
     // ---- Track contents -----------------------------------------------------------------------
     // Edge offsets of the zone model being drawn (0 outside a zone model).

@@ -9,3 +9,14 @@ void SceneLayerStatics::initSceneLayerStatics()
     hudPulsePhase = -1;
     HudText::allocBuffers();
 }
+
+void SceneLayerStatics::useSky(ASprite* sky, int32_t width)
+{
+    skySprite = sky;
+    skyWidth = width;
+}
+
+void SceneLayerStatics::dropSky()
+{
+    skySprite = nullptr;
+}

@@ -21,6 +21,9 @@ struct SceneLayerStatics {
     // The panorama (frame 0 is drawn) and the width of that frame.
     static inline tolv::Static<ASprite*> skySprite;
     static inline tolv::Static<int32_t> skyWidth;
+    // The race's panorama and the width of its frame 0; dropped with the race (the width stays).
+    static void useSky(ASprite* sky, int32_t width);
+    static void dropSky();
     // Horizontal scroll of the panorama: 320 - skyWidth / 2 at race start.
     static inline tolv::Static<int32_t> skyScroll;
 

@@ -1,5 +1,6 @@
 #include "game/sprites/CachedFrames.h"
 
+#include "game/base/ObjectTables.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/SpriteBlocks.h"
 #include "game/sprites/GameDrawing.h"
@@ -19,6 +20,14 @@ constexpr int32_t kHalf = 2048;
 
 bool slotIn(ObjectArray* table, int32_t slot) { return table && slot >= 0 && slot < table->count(); }
 
+}
+
+void CachedFrames::dropTextures()
+{
+    object_tables::empty(textureSizes);
+    textureSizes = nullptr;
+    object_tables::empty(textureTiles);
+    textureTiles = nullptr;
 }
 
 void CachedFrames::flattenSpriteFrame(int32_t slot, ASprite* sprite, int32_t frame, IntArray* palette)

@@ -21,6 +21,8 @@ class javax_microedition_lcdui_Graphics;
 struct CachedFrames {
     static tolv::Static<ObjectArray*> textureTiles;
     static tolv::Static<ObjectArray*> textureSizes;
+    // Both tables emptied and let go with the race: the descriptors, then the blocks.
+    static void dropTextures();
 
     // Flattens frame `frame` of sprite (with palette[0] when that is one of its palettes) into
     // slot. Every frame module is applied with its mirror and turn bits and its full module index.

@@ -308,7 +308,7 @@ TEST_F(LevelLoadTest, LoadEndsAt346WithEveryRaceSlotAndCachedFrameInPlace)
 
     // Sounds: the music of choice 0 (sound 2) and the race sounds.
     EXPECT_EQ(SoundSettings::musicSoundId, 2);
-    EXPECT_EQ(LoadStatics::firstRaceSound, 17);
+    EXPECT_EQ(LevelLoad::firstRaceSound, 17);
     for (int32_t id : { 2, 6, 7, 12, 15, 16, 17, 18, 19, 20, 21 })
         EXPECT_NE(HalvixPlayer::soundData->get(id), nullptr) << "sound " << id;
 
@@ -336,7 +336,7 @@ TEST_F(LevelLoadTest, LoadEndsAt346WithEveryRaceSlotAndCachedFrameInPlace)
     EXPECT_EQ(b->get(0), a->get(0));
     EXPECT_EQ(RenderStatics::trackTextureWidths->get(0), 4);
     EXPECT_EQ(RenderStatics::trackTextureWidths->get(125), 2004);
-    EXPECT_EQ(LoadStatics::textureScratch.get(), nullptr);
+    EXPECT_EQ(LevelLoad::textureScratch.get(), nullptr);
 
     // The riders: the player with the rider entry, the opponents copies with half its extent 13.
     ASSERT_NE(RaceStatics::player.get(), nullptr);
@@ -356,7 +356,7 @@ TEST_F(LevelLoadTest, LoadEndsAt346WithEveryRaceSlotAndCachedFrameInPlace)
     EXPECT_EQ(RenderStatics::rowSegment->count(), 30);
     EXPECT_EQ(RaceView::rowX->count(), 31);
     EXPECT_EQ(RenderStatics::rowQuarterScale->count(), 124);
-    EXPECT_EQ(static_cast<ObjectArray*>(LoadStatics::rowDrawList2->get(29))->count(), 10);
+    EXPECT_EQ(static_cast<ObjectArray*>(LevelLoad::rowDrawList2->get(29))->count(), 10);
     EXPECT_EQ(RenderStatics::rowLeftSide->count(), 30);
     // The renderer's weather and spray arrays.
     EXPECT_NE(SceneLayerStatics::weatherX.get(), nullptr);
@@ -585,7 +585,7 @@ TEST_F(LevelLoadTest, UnloadsKeepOnlyTheMenuSlotsAndReleaseTheRace)
     EXPECT_EQ(LoadStatics::objectivePopupAnim.get(), nullptr);
     EXPECT_EQ(SceneLayerStatics::skySprite.get(), nullptr);
     EXPECT_EQ(RenderStatics::rowSegment.get(), nullptr);
-    EXPECT_EQ(LoadStatics::rowDrawList2.get(), nullptr);
+    EXPECT_EQ(LevelLoad::rowDrawList2.get(), nullptr);
     EXPECT_EQ(RaceSetup::rowProfileA.get(), nullptr);
     EXPECT_EQ(SceneLayerStatics::weatherX.get(), nullptr);
     EXPECT_EQ(SceneLayerStatics::weatherColour.get(), nullptr);

@@ -1,0 +1,6 @@
+#include "game/base/LifecycleStatics.h"
+
+void LifecycleStatics::dropArgbBuffer()
+{
+    argbBuffer = nullptr;
+}

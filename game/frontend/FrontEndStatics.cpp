@@ -1,0 +1,6 @@
+#include "game/frontend/FrontEndStatics.h"
+
+void FrontEndStatics::dropVersionText()
+{
+    versionChars = nullptr;
+}
