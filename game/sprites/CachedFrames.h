@@ -21,6 +21,13 @@ class javax_microedition_lcdui_Graphics;
 struct CachedFrames {
     static tolv::Static<ObjectArray*> textureTiles;
     static tolv::Static<ObjectArray*> textureSizes;
+    // The track's tables of cached frames: the track entry makes them, the race unload drops them.
+    static void holdTextures(ObjectArray* tiles, ObjectArray* sizes)
+    {
+        textureTiles = tiles;
+        textureSizes = sizes;
+    }
+    static void dropTextures() { holdTextures(nullptr, nullptr); }
 
     // Flattens frame `frame` of sprite (with palette[0] when that is one of its palettes) into
     // slot. Every frame module is applied with its mirror and turn bits and its full module index.
