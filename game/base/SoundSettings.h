@@ -14,6 +14,7 @@
 struct SoundSettings {
     // The sound id of the race music (2..5).
     static inline tolv::Static<int32_t> musicSoundId;
+    static void chooseRaceMusic(int32_t soundId) { musicSoundId = soundId; }
     // The sound id of the front-end music. Nothing assigns it, so sound 0 is the front-end
     // music.
     static inline tolv::Static<int32_t> menuMusic;
@@ -26,6 +27,7 @@ struct SoundSettings {
     static inline tolv::Static<int32_t> shakeAmpX;
     static inline tolv::Static<int32_t> shakeAmpY;
     static inline tolv::Static<int32_t> shakeSign;
+    static void resetShakeSign() { shakeSign = 1; }
     static inline tolv::Static<int32_t> shakeStrength;
 
     // Channel 0 at 100 when music is on, else 0; channel 1 likewise for the effects. An
