@@ -280,6 +280,19 @@ void Career::unlockItems(int32_t event, bool save)
         SaveRecord::saveLoad(true, true);
 }
 
+ObjectArray* Career::objectiveRecordsOrNew()
+{
+    if (!objectiveRecords) {
+        ObjectArray* records = ObjectArray::create(kEventCount);
+        if (records) {
+            for (int32_t e = 0; e < kEventCount; ++e)
+                records->set(e, BoolArray::create(kObjectivesPerEvent));
+        }
+        objectiveRecords = records;
+    }
+    return objectiveRecords;
+}
+
 void Career::resetHighScores()
 {
     lastName = ByteArray::fillVarargs({ '?', '?', '?' });

@@ -39,12 +39,17 @@ struct Career {
     // 0 open, 1 newly unlocked, 2 locked (3: announced by the front end, treated like 1).
     static inline tolv::Static<ByteArray*> eventStates;
     static inline tolv::Static<int32_t> completedObjectives;
+    // The count a save record gives, at most kMaxCompleted.
+    static void restoreCompletedObjectives(int32_t count) { completedObjectives = count < kMaxCompleted ? count : kMaxCompleted; }
+    static void capCompletedObjectives() { restoreCompletedObjectives(completedObjectives); }
     static inline tolv::Static<int32_t> previousCompleted;
     static inline tolv::Static<int32_t> lastUnlockedEvent;
     static inline tolv::Static<int32_t> previousUnlockedEvent;
     // boolean[24][12]: objective j of event e achieved in any race. Also called
     // savedObjectiveResults.
     static inline tolv::Static<ObjectArray*> objectiveRecords;
+    // objectiveRecords, made (all clear) when there are none yet; null without memory.
+    static ObjectArray* objectiveRecordsOrNew();
     // Objective[12] of the event being played (CareerObjective.h). Also called eventObjectives
     // by the race; the int[144][6] table of that name here is GameTables::eventObjectives.
     static inline tolv::Static<ObjectArray*> objectives;
@@ -71,6 +76,7 @@ struct Career {
     static inline tolv::Static<ObjectArray*> defaultHighScores;
     static inline tolv::Static<ObjectArray*> defaultHighScoreNames;
     static inline tolv::Static<ByteArray*> lastName;
+    static void restoreLastName(ByteArray* name) { lastName = name; }
 
     // Results.
     static inline tolv::Static<int32_t> raceScore;

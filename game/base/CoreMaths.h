@@ -38,6 +38,9 @@ struct CoreMaths {
     static inline tolv::Static<IntArray*> cosTable;
     // 16 x sqrt(i) for i in 0..255 (start-up pack entry 1).
     static inline tolv::Static<IntArray*> sqrtTable;
+    // The tables as the start-up load reads them (null: none).
+    static void useCosTable(IntArray* table) { cosTable = table; }
+    static void useSqrtTable(IntArray* table) { sqrtTable = table; }
     // The angle (0..256) whose tangent is i / 4096, built by the first atan2Fixed.
     static inline tolv::Static<IntArray*> atanTable;
     // The simulation's generator, made by the canvas start; stepped by randomRange.

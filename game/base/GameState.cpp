@@ -33,8 +33,7 @@ void changeState(int32_t newState)
             GameState::raceScreenEntryFrame = GameState::frameCount;
     }
     GameState::itemTouched = 0;
-    TouchInput::pointerReleasedFlag = 0;
-    TouchInput::pointerPressedFlag = 0;
+    TouchInput::clearPointers();
     GameState::redrawAll = 1;
     GameState::stateChanged = 1;
     GameState::stateTicks = 0;
@@ -63,7 +62,7 @@ void GameState::setStateWithReturn(int32_t newState, int32_t returnTo)
 {
     int32_t old = gameState;
     changeState(newState);
-    TouchInput::pointerReleasedFlag = 0;
+    TouchInput::forgetRelease();
     returnState = returnTo;
     notifyTransition(old, newState);
 }
@@ -71,12 +70,12 @@ void GameState::setStateWithReturn(int32_t newState, int32_t returnTo)
 void GameState::returnToSavedState()
 {
     setState(returnState);
-    TouchInput::pointerReleasedFlag = 0;
+    TouchInput::forgetRelease();
 }
 
 void GameState::returnToPreviousState()
 {
     setState(previousState);
-    TouchInput::pointerReleasedFlag = 0;
+    TouchInput::forgetRelease();
 }
 

@@ -10,8 +10,6 @@
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
 #include "runtime/JavaMath.h"
-#include "runtime/StaticClass.h"
-#include "runtime/StringConstants.h"
 
 using namespace game_tables;
 
@@ -49,12 +47,11 @@ ObjectArray* stringRows(int32_t rowCount, int32_t rowLength)
 
 void GameTables::initTextTables()
 {
-    LifecycleStatics::screenWidth = 640;
-    LifecycleStatics::screenHeight = 480;
+    LifecycleStatics::setScreenSize(640, 480);
     // Milliseconds in fixed-point seconds.
     hudGaugeSteps = ints({ tolv::jdiv(tolv::jshl(250, 12), 1000), tolv::jdiv(tolv::jshl(1000, 12), 1000), tolv::jdiv(tolv::jshl(200, 12), 1000) });
-    TextPack::textEncoding = StaticClass::stringConstant(tolv::sc::kTextEncoding);
-    StreamReaders::streamBytesRead = 0;
+    TextPack::initTextEncoding();
+    StreamReaders::restartByteCount();
     loadingHintIds = rows({ { 51, 52 }, { 53, 54 }, { 55, 56 }, { 57, 58 }, { 57, 59 }, { 57, 60 }, { 61, 62 } });
     loadingHints = stringRows(7, 2);
     loadingTips = rows({ { 62, 63 }, { 64, 65 }, { 64, 66 }, { 64, 67 }, { 64, 68 }, { 69, 70 }, { 71, 72 } });
@@ -142,9 +139,7 @@ void GameTables::initObjectiveTables()
 
 void GameTables::initScalars()
 {
-    KeyInput::lastKeyCode = KeyInput::kNoKeyCode;
-    KeyInput::lastReleasedKeyCode = KeyInput::kNoKeyCode;
-    KeyInput::lastPressedKey = -1;
+    KeyInput::forgetLastKeys();
     raceStartFlag = 1;
     raceByteA = 1;
     raceByteB = 1;
@@ -156,7 +151,7 @@ void GameTables::initScalars()
     separatorKindA = 1;
     separatorKindB = 2;
     saveChanged = 1;
-    SoundSettings::shakeSign = 1;
+    SoundSettings::resetShakeSign();
     raceValueA = 25;
     cameraValueA = 150;
     cameraValueB = -90;

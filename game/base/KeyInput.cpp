@@ -74,6 +74,13 @@ void KeyInput::releaseOtherKeys(int32_t keepKey)
     }
 }
 
+void KeyInput::forgetLastKeys()
+{
+    lastKeyCode = kNoKeyCode;
+    lastReleasedKeyCode = kNoKeyCode;
+    lastPressedKey = -1;
+}
+
 void KeyInput::releaseAllKeys()
 {
     ByteArray* snapshot = keySnapshot;

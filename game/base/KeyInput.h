@@ -37,6 +37,8 @@ struct KeyInput {
     static inline tolv::Static<int32_t> newKey;
     static inline tolv::Static<int32_t> lastPressedKey; // also called lastKey
     static inline tolv::Static<int64_t> lastKeyPressTime;
+    // No key code pressed or released yet, no game key pressed.
+    static void forgetLastKeys();
     // Built, never consulted: the game keys come from mapKeyCode alone.
     static inline tolv::Static<java_util_Hashtable*> keyTable;
     static inline tolv::Static<java_util_Hashtable*> actionKeyTable;

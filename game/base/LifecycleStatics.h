@@ -30,6 +30,11 @@ struct LifecycleStatics {
     static inline tolv::Static<int8_t> destroyed;
     static inline tolv::Static<int32_t> screenWidth;
     static inline tolv::Static<int32_t> screenHeight;
+    static void setScreenSize(int32_t width, int32_t height)
+    {
+        screenWidth = width;
+        screenHeight = height;
+    }
     static inline tolv::Static<int64_t> startTime;
     static inline tolv::Static<int64_t> frameTime;
     static inline tolv::Static<int64_t> frameStartTime;

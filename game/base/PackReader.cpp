@@ -69,6 +69,29 @@ void PackReader::logRefusal(const char* format, ...)
     state.pending = earlier;
 }
 
+PackReader::Place PackReader::currentPlace()
+{
+    return { packName, packStream, packPos, packEntryEnd, packFileSize };
+}
+
+void PackReader::returnToPlace(const Place& place)
+{
+    packName = place.name;
+    packStream = place.stream;
+    packPos = place.pos;
+    packEntryEnd = place.entryEnd;
+    packFileSize = place.fileSize;
+}
+
+void PackReader::readWholeStream(String* name, java_io_InputStream* in)
+{
+    packName = name;
+    packStream = in;
+    packPos = 0;
+    packEntryEnd = -1;
+    packFileSize = -1;
+}
+
 void PackReader::closeQuietly(java_io_InputStream* in)
 {
     if (!in)
@@ -369,7 +392,7 @@ Object* PackReader::packReadArrayEntry(int32_t entry)
     packSeekEntry(entry);
     if (tolv::exceptionPending())
         return nullptr;
-    StreamReaders::streamBytesRead = 0;
+    StreamReaders::restartByteCount();
     java_io_InputStream* in = packStream;
     Object* array = SerialisedArrays::readArray(in);
     packPos += StreamReaders::streamBytesRead;

@@ -60,6 +60,19 @@ struct PackReader {
     // Size of the current file; -1 when the stream cannot tell.
     static inline tolv::Static<int32_t> packFileSize;
 
+    // What a borrower of the reader puts back afterwards: the current pack's name and stream,
+    // the position, the entry's end and the file's size.
+    struct Place {
+        String* name;
+        java_io_InputStream* stream;
+        int32_t pos, entryEnd, fileSize;
+    };
+    static Place currentPlace();
+    static void returnToPlace(const Place& place);
+    // Makes `in` (the resource `name`) the current file at its start, read to its end: no entry,
+    // no known size.
+    static void readWholeStream(String* name, java_io_InputStream* in);
+
     // An entry read whole is at most this large when the file's size is unknown.
     static constexpr int32_t kMaxEntryBytes = 16 << 20;
 

@@ -14,17 +14,17 @@ void Rms::open(String* name)
     RecordStore* store = RecordStore::openRecordStore(name, true);
     if (tolv::exceptionPending())
         return;
-    RmsStatics::rmsStore = store;
+    rmsStore = store;
 }
 
 void Rms::close()
 {
-    RecordStore* store = RmsStatics::rmsStore;
+    RecordStore* store = rmsStore;
     if (store) {
         store->closeRecordStore();
         tolv::catchPending({ tolv::exc::RecordStoreException });
     }
-    RmsStatics::rmsStore = nullptr;
+    rmsStore = nullptr;
 }
 
 ByteArray* Rms::read(String* name)
@@ -36,7 +36,7 @@ ByteArray* Rms::read(String* name)
     }
     if (tolv::exceptionPending())
         return nullptr;
-    RecordStore* store = RmsStatics::rmsStore;
+    RecordStore* store = rmsStore;
     int32_t count = store->getNumRecords();
     ByteArray* record = nullptr;
     if (!tolv::exceptionPending() && count > 0)
@@ -56,9 +56,9 @@ ByteArray* Rms::loadRecord(String* name)
 
 java_io_InputStream* Rms::openRecordStream(String* name)
 {
-    RmsStatics::rmsData = nullptr;
+    rmsData = nullptr;
     ByteArray* data = read(name);
-    RmsStatics::rmsData = data;
+    rmsData = data;
     if (!data)
         return nullptr;
     return java_io_ByteArrayInputStream::create(data);

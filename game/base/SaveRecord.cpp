@@ -56,23 +56,6 @@ int8_t flagByte(bool set)
     return set ? 1 : 0;
 }
 
-ObjectArray* newObjectiveRecords()
-{
-    ObjectArray* records = ObjectArray::create(Career::kEventCount);
-    if (!records)
-        return nullptr;
-    for (int32_t e = 0; e < Career::kEventCount; ++e)
-        records->set(e, BoolArray::create(Career::kObjectivesPerEvent));
-    return records;
-}
-
-ObjectArray* objectiveRecordsOrNew()
-{
-    if (!Career::objectiveRecords)
-        Career::objectiveRecords = newObjectiveRecords();
-    return Career::objectiveRecords;
-}
-
 // Copies a record that cannot be used next to the store's record file, so it can be looked at
 // later; earlier copies keep their names.
 void keepAside(ByteArray* record, int32_t recordId)
@@ -241,15 +224,14 @@ void SaveRecord::buildRecord()
     buffer->set(8, flagByte(promoLinkVisited));
     buffer->set(9, flagByte(creditsSeen));
     buffer->set(10, flagByte(vibrationOn));
-    if (Career::completedObjectives > Career::kMaxCompleted)
-        Career::completedObjectives = Career::kMaxCompleted;
+    Career::capCompletedObjectives();
     Util::putIntBE(buffer, Util::saveCountOffset, Career::completedObjectives);
     if (ByteArray* states = Career::eventStates) {
         int32_t n = std::min(states->count(), kEventStatesBytes);
         for (int32_t e = 0; e < n; ++e)
             buffer->set(Util::saveEventStatesOffset + e, states->get(e));
     }
-    ObjectArray* records = objectiveRecordsOrNew();
+    ObjectArray* records = Career::objectiveRecordsOrNew();
     for (int32_t e = 0; records && e < Career::kEventCount; ++e) {
         auto* flags = static_cast<BoolArray*>(records->get(e));
         for (int32_t j = 0; flags && j < Career::kObjectivesPerEvent; ++j)
@@ -290,13 +272,13 @@ void SaveRecord::parseRecord(bool withStore)
     creditsSeen = buffer->get(9) != 0;
     vibrationOn = buffer->get(10) != 0;
     int32_t count = Util::getIntBE(buffer, Util::saveCountOffset);
-    Career::completedObjectives = std::min(count, Career::kMaxCompleted);
+    Career::restoreCompletedObjectives(count);
     if (ByteArray* states = Career::eventStates) {
         int32_t n = std::min(states->count(), kEventStatesBytes);
         for (int32_t e = 0; e < n; ++e)
             states->set(e, buffer->get(Util::saveEventStatesOffset + e));
     }
-    ObjectArray* records = objectiveRecordsOrNew();
+    ObjectArray* records = Career::objectiveRecordsOrNew();
     for (int32_t e = 0; records && e < Career::kEventCount; ++e) {
         auto* flags = static_cast<BoolArray*>(records->get(e));
         for (int32_t j = 0; flags && j < Career::kObjectivesPerEvent; ++j)
@@ -422,7 +404,7 @@ void SaveRecord::resetProgress()
             record->set(i, 0);
     }
     musicTrack = 4;
-    Career::completedObjectives = 0;
+    Career::restoreCompletedObjectives(0);
     vibrationOn = 0;
     promoLinkVisited = 0;
     creditsFromCareer = 0;
@@ -497,7 +479,7 @@ void SaveRecord::readHighScores(ByteArray* buffer)
         int8_t b = buffer->get(Util::saveLastNameOffset + k);
         last->set(k, b == 0 ? static_cast<int8_t>('?') : b);
     }
-    Career::lastName = last;
+    Career::restoreLastName(last);
     ObjectArray* scores = Career::highScores;
     ObjectArray* names = Career::highScoreNames;
     for (int32_t e = 0; scores && names && e < scores->count(); ++e) {

@@ -43,9 +43,13 @@ int32_t volumeOf(int32_t channel)
 
 void SoundRequests::initSound(int32_t soundCount, int32_t)
 {
-    Util::channelVolume = nullptr;
-    Util::channelVolume = IntArray::create(Util::soundChannelCount);
+    Util::makeChannelVolumes();
     HalvixPlayer::init(soundCount);
+}
+
+void SoundRequests::seedRandom(int64_t seed)
+{
+    random = java_util_Random::create(seed);
 }
 
 void SoundRequests::setSoundVolume(int32_t channel, int32_t volume)
@@ -106,5 +110,5 @@ void SoundRequests::pickRandomMusic()
     const int32_t r = generator->nextInt(100);
     if (tolv::exceptionPending())
         return;
-    SoundSettings::musicSoundId = tolv::jrem(r, 4) + 2;
+    SoundSettings::chooseRaceMusic(tolv::jrem(r, 4) + 2);
 }

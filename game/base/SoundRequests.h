@@ -16,6 +16,8 @@
 struct SoundRequests {
     // The generator the music choice draws from.
     static inline tolv::Static<java_util_Random*> random;
+    // A new generator from `seed`.
+    static void seedRandom(int64_t seed);
 
     static void initSound(int32_t soundCount, int32_t volume);
     // Raises Exception (after printing string constant 4 and the value) for a volume outside

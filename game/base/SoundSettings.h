@@ -28,6 +28,7 @@ struct SoundSettings {
     static inline tolv::Static<int32_t> shakeAmpX;
     static inline tolv::Static<int32_t> shakeAmpY;
     static inline tolv::Static<int32_t> shakeSign;
+    static void resetShakeSign() { shakeSign = 1; }
     static inline tolv::Static<int32_t> shakeStrength;
 
     // Channel 0 at 100 when music is on, else 0; channel 1 likewise for the effects. An

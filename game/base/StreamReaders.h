@@ -13,6 +13,7 @@ class java_io_InputStream;
 
 struct StreamReaders {
     static inline tolv::Static<int32_t> streamBytesRead;
+    static void restartByteCount() { streamBytesRead = 0; }
 
     // in.read(): a byte 0..255 adds 1 to the count; -1 at the end. An exception from read stays
     // pending for the caller, with 0 as the result.

@@ -46,22 +46,14 @@ void StringTable::loadStringTable(String* name)
         return;
 
     // The pack reader is borrowed: whatever it was reading is put back afterwards.
-    String* keptName = PackReader::packName;
-    java_io_InputStream* keptStream = PackReader::packStream;
-    const int32_t keptPos = PackReader::packPos;
-    const int32_t keptEntryEnd = PackReader::packEntryEnd;
-    const int32_t keptFileSize = PackReader::packFileSize;
+    const PackReader::Place kept = PackReader::currentPlace();
 
     ObjectArray* strings = nullptr;
     java_io_InputStream* in = PackReader::openResource(name);
     if (!in) {
         tolv::log("string table %s: missing resource; no media types", name->toUtf8().c_str());
     } else {
-        PackReader::packName = name;
-        PackReader::packStream = in;
-        PackReader::packPos = 0;
-        PackReader::packEntryEnd = -1;
-        PackReader::packFileSize = -1;
+        PackReader::readWholeStream(name, in);
         strings = readStrings();
         if (!strings) {
             tolv::log("string table %s: damaged at byte %d; no media types", name->toUtf8().c_str(), PackReader::packPos.get());
@@ -70,11 +62,7 @@ void StringTable::loadStringTable(String* name)
         PackReader::closeQuietly(in);
     }
 
-    PackReader::packName = keptName;
-    PackReader::packStream = keptStream;
-    PackReader::packPos = keptPos;
-    PackReader::packEntryEnd = keptEntryEnd;
-    PackReader::packFileSize = keptFileSize;
+    PackReader::returnToPlace(kept);
 
     if (!strings)
         strings = ObjectArray::create(ByteArray::kClassId, 0);

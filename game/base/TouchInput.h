@@ -42,6 +42,8 @@ struct TouchInput {
 
     // Both flags := 0.
     static void clearPointers();
+    // The released point is taken: a state that starts or ends on a release does not see it again.
+    static void forgetRelease() { pointerReleasedFlag = 0; }
 
     // The pointer as defined above; false when there is none.
     static bool pointerPoint(int32_t& px, int32_t& py);

@@ -149,6 +149,12 @@ bool checkWord(ByteArray* a, int32_t off)
 
 }
 
+void Util::makeChannelVolumes()
+{
+    channelVolume = nullptr;
+    channelVolume = IntArray::create(soundChannelCount);
+}
+
 void Util::initSaveLayout(int32_t eventCount)
 {
     const int32_t objectives = eventCount * 12;

@@ -68,6 +68,8 @@ public:
     // Sound channels: 0 music, 1 effects; the volume table is made by the sound start-up.
     static tolv::Static<int32_t> soundChannelCount;
     static tolv::Static<IntArray*> channelVolume;
+    // A new volume table, every channel at 0; the old one is let go before the new one is made.
+    static void makeChannelVolumes();
 
     // Tables the initialiser makes for the game's parts to use as they need: string constants 5
     // to 23 in order, and a 16-entry int table and three 16-entry long tables, all 0.

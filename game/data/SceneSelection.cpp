@@ -54,12 +54,11 @@ void SceneSelection::selectScene(int32_t track)
         const int32_t sky = tableValue(skies, track, lightingVariant);
         if (tolv::exceptionPending())
             return;
-        TrackTables::skyColour = sky;
+        TrackTables::replaceSkyColour(sky);
     } else {
         tolv::log("track %d: no sky colour table; the header's sky colour stays", track);
     }
     if (weatherOn == 1) {
-        TrackTables::trackTintColour = kWeatherTint;
-        TrackTables::trackTintColour2 = kWeatherTint;
+        TrackTables::replaceTintColours(kWeatherTint);
     }
 }

@@ -49,15 +49,15 @@ void StartupLoads::loadStartup(int32_t, int32_t, int32_t)
     IntArray* cos = readTable(kCosEntry, kMinCosLength, "cosine");
     if (tolv::exceptionPending())
         return;
-    CoreMaths::cosTable = cos;
+    CoreMaths::useCosTable(cos);
     IntArray* sqrt = readTable(kSqrtEntry, kSqrtLength, "square-root");
     if (tolv::exceptionPending())
         return;
-    CoreMaths::sqrtTable = sqrt;
+    CoreMaths::useSqrtTable(sqrt);
     PackReader::packClose();
     if (tolv::exceptionPending())
         return;
-    SoundRequests::random = java_util_Random::create(java_lang_System::currentTimeMillis());
+    SoundRequests::seedRandom(java_lang_System::currentTimeMillis());
     CoreMaths::atan2Fixed(10, 20);
 }
 
@@ -72,14 +72,14 @@ void StartupLoads::loadMathTables(String* packName, int32_t cosEntry, int32_t sq
         if (tolv::exceptionPending())
             return;
     }
-    CoreMaths::cosTable = cos;
+    CoreMaths::useCosTable(cos);
     IntArray* sqrt = nullptr;
     if (sqrtEntry >= 0) {
         sqrt = readTable(sqrtEntry, kSqrtLength, "square-root");
         if (tolv::exceptionPending())
             return;
     }
-    CoreMaths::sqrtTable = sqrt;
+    CoreMaths::useSqrtTable(sqrt);
     PackReader::packClose();
 }
 

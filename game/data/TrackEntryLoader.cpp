@@ -67,29 +67,30 @@ void setPair(ObjectArray* table, int32_t row, int32_t a, int32_t b)
 
 }
 
-void TrackEntryLoader::readSceneHeader()
+void TrackEntryLoader::readSceneHeader(IntArray* params)
 {
-    IntArray* params = TrackTables::trackSceneParams;
+    TrackTables::SceneHeader h{};
+    h.sceneParams = params;
     PackReader::packSkip(1);
     const int32_t param1 = u8();
-    TrackTables::trackHeaderByte2 = u8();
-    TrackTables::trackHeaderByte3 = u8();
+    h.headerByte2 = u8();
+    h.headerByte3 = u8();
     if (failed())
         return;
     params->set(1, param1);
     PackReader::packSkip(2);
-    TrackTables::backgroundScrollBase = u16Skip2();
-    TrackTables::headingDivisor = u16Skip2();
-    TrackTables::backgroundScrollRange = u16Skip2();
-    TrackTables::backgroundHeadingFactor = u16Skip2();
+    h.backgroundScrollBase = u16Skip2();
+    h.headingDivisor = u16Skip2();
+    h.backgroundScrollRange = u16Skip2();
+    h.backgroundHeadingFactor = u16Skip2();
     if (failed())
         return;
     PackReader::packSkip(4);
-    TrackTables::skyColour = rgb();
-    TrackTables::skyColour2 = rgb();
-    TrackTables::trackTintColour = rgb();
-    TrackTables::trackTintColour2 = rgb();
-    TrackTables::trackHeaderValue = u16();
+    h.skyColour = rgb();
+    h.skyColour2 = rgb();
+    h.trackTintColour = rgb();
+    h.trackTintColour2 = rgb();
+    h.headerValue = u16();
     if (failed())
         return;
 
@@ -99,8 +100,8 @@ void TrackEntryLoader::readSceneHeader()
         refuse("no memory for the layer tables", kLayerCount);
         return;
     }
-    TrackTables::layerColours = colours;
-    TrackTables::layerFlags = flags;
+    h.layerColours = colours;
+    h.layerFlags = flags;
     for (int32_t k = 0; k < kLayerCount; ++k) {
         const int32_t colour = rgb();
         const int32_t flag = u8();
@@ -117,7 +118,7 @@ void TrackEntryLoader::readSceneHeader()
         if (params->get(2 + 2 * k) != kNoLayer && params->get(3 + 2 * k) != kNoLayer)
             ++pairs;
     }
-    TrackTables::trackLayerPairCount = pairs;
+    h.layerPairCount = pairs;
 
     for (int32_t i = 8; i <= 10; ++i) {
         const int32_t v = u16();
@@ -125,29 +126,28 @@ void TrackEntryLoader::readSceneHeader()
             return;
         params->set(i, v);
     }
-    TrackTables::sceneColour3 = rgb();
-    TrackTables::sceneColour4 = rgb();
-    TrackTables::sceneColour5 = rgb();
-    TrackTables::trackBorderWidth = u16();
-    TrackTables::sceneColour6 = rgb();
-    TrackTables::sceneColour7 = rgb();
+    h.sceneColour3 = rgb();
+    h.sceneColour4 = rgb();
+    h.sceneColour5 = rgb();
+    h.borderWidth = u16();
+    h.sceneColour6 = rgb();
+    h.sceneColour7 = rgb();
     const int32_t packed = u8();
     const int32_t flagB = u8();
-    TrackTables::sceneColour8 = rgb();
-    TrackTables::sceneColour9 = rgb();
+    h.sceneColour8 = rgb();
+    h.sceneColour9 = rgb();
     if (failed())
         return;
-    TrackTables::trackHeaderFlagA = (packed & 0x80) != 0;
-    TrackTables::trackBandCount = (packed >> 4) & 7;
-    TrackTables::trackBandMask = packed & 15;
-    TrackTables::trackHeaderFlagB = flagB != 0;
-    TrackTables::trackMarkerSegment = -1;
+    h.headerFlagA = (packed & 0x80) != 0;
+    h.bandCount = (packed >> 4) & 7;
+    h.bandMask = packed & 15;
+    h.headerFlagB = flagB != 0;
     u16();
     if (failed())
         return;
 
     // The race divides by these two.
-    if (TrackTables::headingDivisor == 0) {
+    if (h.headingDivisor == 0) {
         refuse("the heading divisor is 0", 0);
         return;
     }
@@ -155,13 +155,7 @@ void TrackEntryLoader::readSceneHeader()
         refuse("the texture depth divisor is 0", 0);
         return;
     }
-
-    int32_t bands = 0;
-    for (int32_t p = 0; p < TrackTables::trackBandCount; ++p) {
-        if ((TrackTables::trackBandMask >> p) & 1)
-            ++bands;
-    }
-    TrackTables::trackBandSetCount = bands;
+    TrackTables::keepSceneHeader(h);
 }
 
 void TrackEntryLoader::readSpriteUseList()
@@ -186,10 +180,7 @@ void TrackEntryLoader::readSurfaceTypes()
     IntArray* kinds = colours ? newIntTable(rows) : nullptr;
     if (failed())
         return;
-    TrackTables::surfaceTypeCount = count;
-    TrackTables::surfaceOffsets = offsets;
-    TrackTables::surfaceColours = colours;
-    TrackTables::surfaceKinds = kinds;
+    TrackTables::keepSurfaceTypes(count, offsets, colours, kinds);
     if (count == 0) {
         setPair(offsets, 0, 0, 0);
         kinds->set(0, 0);
@@ -215,9 +206,10 @@ void TrackEntryLoader::readScenery()
     const int32_t count = s8();
     if (failed())
         return;
-    TrackTables::sceneryCount = tolv::i2b(count);
-    if (count <= 0)
+    if (count <= 0) {
+        TrackTables::keepScenery(tolv::i2b(count), nullptr, nullptr, nullptr);
         return;
+    }
     if (!countFits("more scenery rows than the entry has bytes for", count, 9))
         return;
     ShortArray* sprites = ShortArray::create(count);
@@ -228,9 +220,7 @@ void TrackEntryLoader::readScenery()
             refuse("no memory for the scenery tables", count);
         return;
     }
-    TrackTables::scenerySprites = sprites;
-    TrackTables::sceneryValueA = valuesA;
-    TrackTables::sceneryValueB = valuesB;
+    TrackTables::keepScenery(tolv::i2b(count), sprites, valuesA, valuesB);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t sprite = u8();
         const int32_t a = s32();
@@ -257,8 +247,7 @@ void TrackEntryLoader::makeFixedTables()
             refuse("no memory for the texture tables", tiles);
         return;
     }
-    CachedFrames::textureTiles = textureTiles;
-    CachedFrames::textureSizes = textureSizes;
+    CachedFrames::holdTextures(textureTiles, textureSizes);
     const int32_t d = kCameraDistanceBase;
     const int32_t distances[kGearCount] = { d, d, d - 20, d - 30, d - 30 };
     const int32_t lifts[kGearCount] = { 0, 0, 10, 20, 20 };
@@ -267,13 +256,13 @@ void TrackEntryLoader::makeFixedTables()
         focal->set(g, kFocalBase);
         lift->set(g, lifts[g]);
     }
-    TrackTables::cameraDistanceByGear = distance;
-    TrackTables::focalByGear = focal;
-    TrackTables::cameraLiftByGear = lift;
+    TrackTables::keepGearCameras(distance, focal, lift);
 }
 
 void TrackEntryLoader::loadTrack(int32_t track, int32_t route)
 {
+    // Also the start of the values every load resets: the element cursor, the segment count and
+    // the zone state at 0, the marker segment at -1.
     TrackTables::clearTrackTables();
     auto abandon = [track, route]() {
         tolv::log("track %d route %d: the load stops; no track tables are kept", track, route);
@@ -283,7 +272,6 @@ void TrackEntryLoader::loadTrack(int32_t track, int32_t route)
     IntArray* params = newIntTable(kSceneParamCount);
     if (failed())
         return abandon();
-    TrackTables::trackSceneParams = params;
     PackReader::packOpenNamed(tolv::sc::kTrackPack);
     if (failed())
         return abandon();
@@ -291,7 +279,7 @@ void TrackEntryLoader::loadTrack(int32_t track, int32_t route)
     if (failed())
         return abandon();
 
-    readSceneHeader();
+    readSceneHeader(params);
     if (failed())
         return abandon();
     SceneSelection::selectScene(track);
@@ -300,9 +288,8 @@ void TrackEntryLoader::loadTrack(int32_t track, int32_t route)
     IntArray* rowState = newIntTable(3);
     if (failed())
         return abandon();
-    TrackTables::trackRowState = rowState;
-    TrackTables::textureSlotBase = kTextureSlotBase;
-    TrackTables::textureSlotExtra = kTextureSlotExtra;
+    TrackTables::keepRowState(rowState);
+    TrackTables::setTextureSlots(kTextureSlotBase, kTextureSlotExtra);
 
     readSpriteUseList();
     if (failed())
@@ -313,7 +300,6 @@ void TrackEntryLoader::loadTrack(int32_t track, int32_t route)
     readSurfaceTypes();
     if (failed())
         return abandon();
-    TrackTables::trackElementCursor = 0;
     readScenery();
     if (failed())
         return abandon();
@@ -321,8 +307,7 @@ void TrackEntryLoader::loadTrack(int32_t track, int32_t route)
     IntArray* counters = newIntTable(3);
     if (failed())
         return abandon();
-    TrackTables::trackRaceCounters = counters;
-    TrackTables::trackSegmentCount = 0;
+    TrackTables::keepRaceCounters(counters);
     u8(); // the route count: the route argument alone says where the route is
     for (int32_t r = 0; r < route && !failed(); ++r)
         TrackRoutes::skipRoute();

@@ -33,6 +33,8 @@
 // every table again and returns with the exception pending, so the level load stops on it. The
 // pack stays open then; the next pack open replaces it.
 
+#include "runtime/Arrays.h"
+
 #include <cstdint>
 
 struct TrackEntryLoader {
@@ -47,7 +49,8 @@ struct TrackEntryLoader {
     static void loadTrack(int32_t track, int32_t route);
 
     // The parts of a load, in their order; each leaves an exception pending on failure.
-    static void readSceneHeader();
+    // The header fills the scene parameters made for the load.
+    static void readSceneHeader(IntArray* params);
     static void readSpriteUseList();
     static void readSurfaceTypes();
     static void readScenery();

@@ -75,12 +75,7 @@ bool readObjectKinds()
         return false;
     if (!params || !params->data)
         return refuse("no memory for the object kind parameters", count);
-    TrackTables::objectKindWidth = widths;
-    TrackTables::objectKindEffect = effects;
-    TrackTables::objectKindHeight = heights;
-    TrackTables::objectKindSprite = sprites;
-    TrackTables::objectKindHitEffect = hits;
-    TrackTables::objectKindParams = params;
+    TrackTables::keepObjectKinds(widths, effects, heights, sprites, hits, params);
     for (int32_t k = 0; k < count; ++k) {
         const int32_t width = s16();
         const int32_t effect = u8();
@@ -128,8 +123,7 @@ bool readPlacements(int32_t kinds)
     IntArray* kindOf = xs ? ints(count) : nullptr;
     if (failed())
         return false;
-    TrackTables::placementX = xs;
-    TrackTables::placementKind = kindOf;
+    TrackTables::keepPlacements(xs, kindOf);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t x = s16();
         const int32_t kind = u8();
@@ -205,13 +199,7 @@ bool readZones(int32_t route, int32_t routes)
         for (int32_t f = 0; f < 6; ++f)
             tables[f]->set(i, values[f]);
     }
-    TrackTables::zoneFirst = tables[0];
-    TrackTables::zoneLast = tables[1];
-    TrackTables::zonePeriod = tables[2];
-    TrackTables::zoneLeftModel = tables[3];
-    TrackTables::zoneRightModel = tables[4];
-    TrackTables::zoneFlags = tables[5];
-    TrackTables::zoneCount = tolv::i2b(n);
+    TrackTables::keepZones(tolv::i2b(n), tables[0], tables[1], tables[2], tables[3], tables[4], tables[5]);
     return true;
 }
 
@@ -229,9 +217,7 @@ bool readBlockStyles()
     IntArray* walls = tops ? ints(count) : nullptr;
     if (failed())
         return false;
-    TrackTables::blockTexture = textures;
-    TrackTables::blockTopColour = tops;
-    TrackTables::blockWallColour = walls;
+    TrackTables::keepBlockStyles(textures, tops, walls);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t texture = u8();
         const int32_t flat = u8();
@@ -275,7 +261,6 @@ void readSection(int32_t route, int32_t routes)
     const int32_t zoom = u16();
     if (failed())
         return;
-    TrackTables::objectZoom = zoom;
     if (!readZones(route, routes))
         return;
     const int32_t fog = u16();
@@ -286,8 +271,7 @@ void readSection(int32_t route, int32_t routes)
         refuse("a drift grip above 100 percent", grip);
         return;
     }
-    TrackTables::fogStart = fog == TrackRaceTables::kNoFogStart ? TrackTables::kNoFog : fog;
-    TrackTables::driftGripPercent = grip;
+    TrackTables::keepZoomFogAndGrip(zoom, fog == TrackRaceTables::kNoFogStart ? TrackTables::kNoFog : fog, grip);
     if (!readBlockStyles())
         return;
     if (bytesLeft() != 0) {

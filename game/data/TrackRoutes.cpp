@@ -86,13 +86,7 @@ bool readElements(int32_t count)
     IntArray* words = newInts(count);
     if (failed())
         return false;
-    TrackTables::elementType = types;
-    TrackTables::elementHeight = values;
-    TrackTables::elementLeft = lefts;
-    TrackTables::elementRight = rights;
-    TrackTables::elementProfileStart = paramsA;
-    TrackTables::elementProfileEnd = paramsB;
-    TrackTables::elementStyle = words;
+    TrackTables::keepElements(types, values, lefts, rights, paramsA, paramsB, words);
 
     for (int32_t e = 0; e < count; ++e) {
         const int32_t type = s16();
@@ -141,7 +135,7 @@ bool readFlagWords(int32_t segments)
     IntArray* flags = newInts(segments);
     if (failed())
         return false;
-    TrackTables::segmentFlags = flags;
+    TrackTables::keepSegmentFlags(flags);
     IntArray* kinds = TrackTables::surfaceKinds;
     if (!tolv::nullCheck(kinds))
         return refuse("no surface tables before the route", 0);
@@ -178,7 +172,6 @@ int32_t TrackRoutes::slopeUnits(int32_t steps) { return tolv::jdiv(tolv::jshl(st
 void TrackRoutes::skipRoute()
 {
     const int32_t segments = u16();
-    TrackTables::trackSegmentCount = segments;
     if (failed())
         return;
     skipRouteAfterCount(segments);
@@ -223,18 +216,18 @@ void TrackRoutes::readRoute()
         refuse("a route without segments", 0);
         return;
     }
-    TrackTables::trackSegmentCount = segments;
 
     const int32_t pairs = u8();
     if (failed() || !countFits("more value pairs than the entry has bytes for", pairs, 4))
         return;
+    ObjectArray* valuePairs = nullptr;
     if (pairs > 0) {
         ObjectArray* table = tolv::newMultiArray("[[I", { pairs, 2 });
         if (!table || failed()) {
             refuse("no memory for the value pairs", pairs);
             return;
         }
-        TrackTables::segmentValuePairs = table;
+        valuePairs = table;
         for (int32_t i = 0; i < pairs; ++i) {
             const int32_t key = u16();
             const int32_t value = u16();
@@ -255,11 +248,7 @@ void TrackRoutes::readRoute()
     ShortArray* firstElement = newShorts(segments + 1);
     if (failed())
         return;
-    TrackTables::segmentCurve = curves;
-    TrackTables::segmentSlope = slopes;
-    TrackTables::segmentHalfWidth = halfWidths;
-    TrackTables::segmentWeatherFlag = marked;
-    TrackTables::segmentFirstElement = firstElement;
+    TrackTables::keepSegments(segments, valuePairs, curves, slopes, halfWidths, marked, firstElement);
     firstElement->set(0, 0);
     int32_t elements = 0;
     for (int32_t i = 0; i < segments; ++i) {
@@ -285,24 +274,24 @@ void TrackRoutes::readRoute()
         return;
     if (!readFlagWords(segments))
         return;
-    TrackTables::trackZoneState = 0;
 
     const int32_t forks = u8();
     if (failed())
         return;
+    IntArray* forkTable = nullptr;
     if (forks > 0) {
-        IntArray* table = readSegmentRecords(forks, segments, "a fork names a segment beyond the route");
-        if (!table)
+        forkTable = readSegmentRecords(forks, segments, "a fork names a segment beyond the route");
+        if (!forkTable)
             return;
-        TrackTables::trackForks = table;
     }
     const int32_t joins = u8();
     if (failed())
         return;
+    IntArray* joinTable = nullptr;
     if (joins > 0) {
-        IntArray* table = readSegmentRecords(joins, segments, "a join names a segment beyond the route");
-        if (!table)
+        joinTable = readSegmentRecords(joins, segments, "a join names a segment beyond the route");
+        if (!joinTable)
             return;
-        TrackTables::trackJoins = table;
     }
+    TrackTables::keepForksAndJoins(forkTable, joinTable);
 }

@@ -28,7 +28,7 @@ struct TrackRoutes {
     static int32_t slopeUnits(int32_t steps);     // ((steps << 11) / 360) x 2
     static constexpr int32_t kHalfWidthUnit = 40;
 
-    // Passes over one whole route; trackSegmentCount keeps its N.
+    // Passes over one whole route.
     static void skipRoute();
     // Passes over the rest of a route whose segment count was already read; the tables keep
     // what they hold.

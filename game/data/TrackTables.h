@@ -71,12 +71,35 @@ struct TrackTables {
     static inline tolv::Static<int32_t, TrackTables> sceneColour8;
     static inline tolv::Static<int32_t, TrackTables> sceneColour9;
 
+    // The scene header as the track entry gives it (TrackEntryLoader.h), with the scene parameters
+    // made for the load. keepSceneHeader makes it the track's, counts trackBandSetCount from it and
+    // puts trackMarkerSegment back to -1.
+    struct SceneHeader {
+        IntArray* sceneParams;
+        int32_t headerByte2, headerByte3;
+        int32_t backgroundScrollBase, headingDivisor, backgroundScrollRange, backgroundHeadingFactor;
+        int32_t skyColour, skyColour2, trackTintColour, trackTintColour2, headerValue;
+        IntArray* layerColours;
+        BoolArray* layerFlags;
+        int32_t layerPairCount;
+        int32_t sceneColour3, sceneColour4, sceneColour5, borderWidth, sceneColour6, sceneColour7, sceneColour8, sceneColour9;
+        bool headerFlagA, headerFlagB;
+        int32_t bandCount, bandMask;
+    };
+    static void keepSceneHeader(const SceneHeader& header);
+    // The scene choice replaces the header's sky colour by the lighting variant's, and both tint
+    // colours by the weather's.
+    static void replaceSkyColour(int32_t colour);
+    static void replaceTintColours(int32_t colour);
+
     // Values every load resets: -1; int[3] zeros; 0; int[3] zeros; 0.
     static inline tolv::Static<int32_t, TrackTables> trackMarkerSegment;
     static inline tolv::Static<IntArray*, TrackTables> trackRowState;
     static inline tolv::Static<int32_t, TrackTables> trackElementCursor;
     static inline tolv::Static<IntArray*, TrackTables> trackRaceCounters;
     static inline tolv::Static<int8_t, TrackTables> trackZoneState;
+    static void keepRowState(IntArray* rowState);
+    static void keepRaceCounters(IntArray* counters);
 
     // ---- Sprites the track uses ---------------------------------------------------------------
     // boolean[148] made by the level loader before the track loads; track-object sprite ids the
@@ -95,6 +118,7 @@ struct TrackTables {
     static inline tolv::Static<ObjectArray*, TrackTables> surfaceColours;
     // The side colours let go, last of the race's tables.
     static void dropSurfaceColours();
+    static void keepSurfaceTypes(int32_t count, ObjectArray* offsets, ObjectArray* colours, IntArray* kinds);
 
     // ---- Scenery rows -------------------------------------------------------------------------
     // D as read, a signed byte: 0 or negative means no rows, and the three tables stay null.
@@ -102,6 +126,8 @@ struct TrackTables {
     static inline tolv::Static<ShortArray*, TrackTables> scenerySprites;
     static inline tolv::Static<IntArray*, TrackTables> sceneryValueA;
     static inline tolv::Static<IntArray*, TrackTables> sceneryValueB;
+    // The tables are null for a count of 0 or less.
+    static void keepScenery(int8_t count, ShortArray* sprites, IntArray* valuesA, IntArray* valuesB);
 
     // ---- Element templates (track models) -----------------------------------------------------
     // Present only when the entry has templates; indexed by template id (the low 11 bits of an
@@ -120,6 +146,11 @@ struct TrackTables {
     // The templates' sizes, their box flags and the templates let go with the race, each
     // template's record list emptied first (the count and the used list stay).
     static void dropElementTemplates();
+    // The template tables of S slots, made for an entry of `count` templates, none used yet; all
+    // null for an entry without templates.
+    static void keepElementTemplates(int32_t count, ShortArray* sizes, ObjectArray* templates, BoolArray* boxesOnly, IntArray* used);
+    // Appends template `id` to usedElementTemplates (which has room for it).
+    static void noteUsedTemplate(int32_t id);
 
     // ---- The route: segments ------------------------------------------------------------------
     // N, at least 1.
@@ -144,6 +175,12 @@ struct TrackTables {
     static inline tolv::Static<IntArray*, TrackTables> trackForks;
     // int[4H] join records {j0, j1, j2, j3}: leaving j0 or j1 leads to j2. Null when none.
     static inline tolv::Static<IntArray*, TrackTables> trackJoins;
+    // The route's N and segment tables; its value pairs, flag words, forks and joins (null when it
+    // has none).
+    static void keepSegments(int32_t count, ObjectArray* valuePairs, IntArray* curves, IntArray* slopes, ShortArray* halfWidths,
+                             BoolArray* weatherFlags, ShortArray* firstElement);
+    static void keepSegmentFlags(IntArray* flags);
+    static void keepForksAndJoins(IntArray* forks, IntArray* joins);
 
     // ---- The route: elements (E = segmentFirstElement[N]) ---------------------------------------
     // short[E] type words: kind in bits 15..12 (0xA000 ramp, 0xB000 rail, 0x3000 model, ...),
@@ -162,10 +199,13 @@ struct TrackTables {
     // The route let go with the race: the segment tables but the element ranges, the element
     // tables but the styles, the forks and the joins.
     static void dropRoute();
+    static void keepElements(ShortArray* types, ShortArray* heights, ShortArray* lefts, ShortArray* rights, ShortArray* profileStarts,
+                             ShortArray* profileEnds, IntArray* styles);
 
     // ---- Fixed tables set up by every load ----------------------------------------------------
     static inline tolv::Static<int32_t, TrackTables> textureSlotBase;  // 175
     static inline tolv::Static<int32_t, TrackTables> textureSlotExtra; // 173
+    static void setTextureSlots(int32_t base, int32_t extra);
     // The tile textures of the rasterisers (Object[348]) are the cached frames' textureTiles and
     // textureSizes (CachedFrames.h), which the track entry creates.
     // int[5] per gear: {180, 180, 160, 150, 150}, 160 each, {0, 0, 10, 20, 20}.
@@ -174,12 +214,14 @@ struct TrackTables {
     static inline tolv::Static<IntArray*, TrackTables> cameraLiftByGear;
     // The three per-gear tables let go with the race.
     static void dropGearTables();
+    static void keepGearCameras(IntArray* distance, IntArray* focal, IntArray* lift);
 
     // ---- Race tables (the race-tables section): without it, empty with these defaults ----------
     // Object placements by placement id (the id of element kinds 0x1000 and 0x4000): lateral
     // position and object kind. Null without the section, so those elements find no object.
     static inline tolv::Static<IntArray*, TrackTables> placementX;
     static inline tolv::Static<IntArray*, TrackTables> placementKind;
+    static void keepPlacements(IntArray* xs, IntArray* kinds);
     // Object kinds, K of them: collision width, effect, drawing height; hit effects as int[2K]
     // {sprite slot, animation} (sprite 0: none); parameters as Object[K] of int[] or null;
     // the track-object sprite drawn for the kind (-1 none), whose frame becomes cached frame
@@ -190,6 +232,8 @@ struct TrackTables {
     static inline tolv::Static<IntArray*, TrackTables> objectKindHeight;
     static inline tolv::Static<ObjectArray*, TrackTables> objectKindParams;
     static inline tolv::Static<IntArray*, TrackTables> objectKindSprite;
+    static void keepObjectKinds(IntArray* widths, IntArray* effects, IntArray* heights, IntArray* sprites, IntArray* hitEffects,
+                                ObjectArray* params);
     // 0: objects drawn at their plain scale.
     static inline tolv::Static<int32_t, TrackTables> objectZoom;
     // Block styles by the low byte of a 0xB000 type word: top texture (a track-object sprite id),
@@ -197,6 +241,7 @@ struct TrackTables {
     static inline tolv::Static<ShortArray*, TrackTables> blockTexture;
     static inline tolv::Static<IntArray*, TrackTables> blockTopColour;
     static inline tolv::Static<IntArray*, TrackTables> blockWallColour;
+    static void keepBlockStyles(ShortArray* textures, IntArray* tops, IntArray* walls);
     // Edge zones of the loaded route: none (zoneCount 0, tables null) without the section.
     static inline tolv::Static<int8_t, TrackTables> zoneCount;
     static inline tolv::Static<IntArray*, TrackTables> zoneFirst;
@@ -205,12 +250,16 @@ struct TrackTables {
     static inline tolv::Static<IntArray*, TrackTables> zoneLeftModel;
     static inline tolv::Static<IntArray*, TrackTables> zoneRightModel;
     static inline tolv::Static<IntArray*, TrackTables> zoneFlags;
+    static void keepZones(int8_t count, IntArray* first, IntArray* last, IntArray* period, IntArray* leftModel, IntArray* rightModel,
+                          IntArray* flags);
     // No fog: no depth reaches it, so the fog factor is never computed.
     static constexpr int32_t kNoFog = 0x7FFFFFFF;
     static inline tolv::Static<int32_t, TrackTables> fogStart;
     // Full grip.
     static constexpr int32_t kFullGrip = 100;
     static inline tolv::Static<int32_t, TrackTables> driftGripPercent;
+    // The section's object zoom, fog start (kNoFog for none) and drift grip.
+    static void keepZoomFogAndGrip(int32_t zoom, int32_t fog, int32_t grip);
 
     // Drops every table above and sets every value to its state before a load (the defaults
     // above for the race tables). trackSpriteUsed belongs to the level loader and

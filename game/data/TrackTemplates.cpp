@@ -142,9 +142,10 @@ void TrackTemplates::readElementTemplates()
     const int32_t templates = u16();
     if (failed())
         return;
-    TrackTables::elementTemplateCount = templates;
-    if (templates == 0)
+    if (templates == 0) {
+        TrackTables::keepElementTemplates(0, nullptr, nullptr, nullptr, nullptr);
         return;
+    }
     // Every template takes at least 3 bytes, every slot at most a few dozen bytes of tables.
     if (!countFits("more templates than the entry has bytes for", templates, 3))
         return;
@@ -159,11 +160,7 @@ void TrackTemplates::readElementTemplates()
     }
     for (int32_t i = 0; i < slots; ++i)
         used->set(i, -1);
-    TrackTables::elementTemplateSizes = sizes;
-    TrackTables::elementTemplates = table;
-    TrackTables::modelBoxesOnly = flagged;
-    TrackTables::usedElementTemplates = used;
-    TrackTables::usedElementTemplateCount = 0;
+    TrackTables::keepElementTemplates(templates, sizes, table, flagged, used);
 
     for (int32_t t = 0; t < templates; ++t) {
         const int32_t slot = u8();
@@ -213,9 +210,7 @@ void TrackTemplates::recordElementTemplate(int32_t id)
         if (entry == id)
             return;
         if (entry == -1) {
-            const int32_t at = TrackTables::usedElementTemplateCount;
-            used->set(at, id);
-            TrackTables::usedElementTemplateCount = at + 1;
+            TrackTables::noteUsedTemplate(id);
             return;
         }
     }

@@ -338,6 +338,8 @@ public:
     static tolv::Static<bool> gcAfterLoad;
     static tolv::Static<IntArray*> rectScratch;
     static tolv::Static<IntArray*> decodeBuffer;
+    // The decoder works in `buffer` from now on (SpriteBlocks::shareScratchBuffer).
+    static void useDecodeBuffer(IntArray* buffer) { decodeBuffer = buffer; }
     static tolv::Static<IntArray*> spareBuffer;
     static tolv::Static<int32_t> boundsMode;
     static tolv::Static<int32_t> boundsMinX;

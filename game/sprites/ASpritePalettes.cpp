@@ -389,8 +389,7 @@ IntArray* ASprite::tempBuffer(IntArray* avoid)
 
 void ASprite::useLargeDecodeBuffer()
 {
-    decodeBuffer = IntArray::create(kLargeDecodeBufferSize);
-    SpriteBlocks::scratchPixels = decodeBuffer.get();
+    SpriteBlocks::shareScratchBuffer(IntArray::create(kLargeDecodeBufferSize));
 }
 
 void ASprite::setPalette(int32_t p)

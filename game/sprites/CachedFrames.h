@@ -23,6 +23,13 @@ struct CachedFrames {
     static tolv::Static<ObjectArray*> textureSizes;
     // Both tables emptied and let go with the race: the descriptors, then the blocks.
     static void dropTextures();
+    // The track's tables of cached frames: the track entry makes them; clearing the track's
+    // tables lets them go unemptied.
+    static void holdTextures(ObjectArray* tiles, ObjectArray* sizes)
+    {
+        textureTiles = tiles;
+        textureSizes = sizes;
+    }
 
     // Flattens frame `frame` of sprite (with palette[0] when that is one of its palettes) into
     // slot. Every frame module is applied with its mirror and turn bits and its full module index.

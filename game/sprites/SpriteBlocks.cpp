@@ -13,7 +13,7 @@ tolv::Static<int32_t> SpriteBlocks::fillTileColour;
 
 void SpriteBlocks::shareScratchBuffer(IntArray* buffer)
 {
-    ASprite::decodeBuffer = buffer;
+    ASprite::useDecodeBuffer(buffer);
     scratchPixels = buffer;
 }
 

@@ -428,13 +428,13 @@ TEST_F(SaveRecordTest, TheStoreWrapperAnswersFailuresWithNull)
 {
     setConstant(tolv::sc::kPromoStoreName, u"Promo");
     EXPECT_EQ(Rms::read(constant(tolv::sc::kSaveStoreName)), nullptr) << "a new store holds no record";
-    EXPECT_EQ(RmsStatics::rmsStore, nullptr);
+    EXPECT_EQ(Rms::rmsStore, nullptr);
     storeRecord({ 1, 2, 3 });
     EXPECT_EQ(bytesOf(Rms::loadRecord(constant(tolv::sc::kSaveStoreName))), game_test::bytes({ 1, 2, 3 }));
     java_io_InputStream* in = Rms::openRecordStream(constant(tolv::sc::kSaveStoreName));
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(in->read(), 1);
-    EXPECT_EQ(bytesOf(RmsStatics::rmsData), game_test::bytes({ 1, 2, 3 }));
+    EXPECT_EQ(bytesOf(Rms::rmsData), game_test::bytes({ 1, 2, 3 }));
     Rms::close();
     EXPECT_EQ(takePending(), 0);
 
@@ -443,7 +443,7 @@ TEST_F(SaveRecordTest, TheStoreWrapperAnswersFailuresWithNull)
     std::filesystem::create_directory(recordFile());
     EXPECT_EQ(Rms::read(constant(tolv::sc::kSaveStoreName)), nullptr);
     EXPECT_EQ(takePending(), 0);
-    EXPECT_EQ(RmsStatics::rmsStore, nullptr);
+    EXPECT_EQ(Rms::rmsStore, nullptr);
 
     Rms::probe();
     EXPECT_EQ(takePending(), 0);
