@@ -1,5 +1,6 @@
 #include "game/render/RenderStatics.h"
 
+#include "game/render/ForkProjection.h"
 #include "runtime/StaticClass.h"
 
 void RenderStatics::initRenderStatics()
@@ -11,7 +12,7 @@ void RenderStatics::initRenderStatics()
     pullBackAccel = -90;
     speedPullBack = 1;
     terrainEnabled = 1;
-    joinRow = -1;
+    ForkProjection::forgetJoin();
     triangleVertices = IntArray::create(10);
     splitTriangle = IntArray::create(10);
     triangleColour = IntArray::create(10);
