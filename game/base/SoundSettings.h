@@ -30,6 +30,13 @@ struct SoundSettings {
     static inline tolv::Static<int32_t> shakeSign;
     static void resetShakeSign() { shakeSign = 1; }
     static inline tolv::Static<int32_t> shakeStrength;
+    // One step of the running shake: dt off its time, and the sign turned for the next step.
+    static void stepScreenShake(int32_t dt)
+    {
+        shakeTime -= dt;
+        shakeSign = -shakeSign;
+    }
+    static void endScreenShake() { shakeTime = 0; }
 
     // Channel 0 at 100 when music is on, else 0; channel 1 likewise for the effects. An
     // exception of the volume check is caught and its trace printed.

@@ -32,8 +32,12 @@ struct TouchInput {
     static inline tolv::Static<int32_t> touchHighlight;
     // Race only: marker points of the current control frame as (x, y) pairs.
     static inline tolv::Static<IntArray*> touchMarkers;
-    // The list the marker points are read into from now on.
-    static void useMarkerList(IntArray* markers) { touchMarkers = markers; }
+    // Keeps the marker list just read (the old one when it was long enough) and returns it.
+    static IntArray* keepMarkers(IntArray* markers)
+    {
+        touchMarkers = markers;
+        return markers;
+    }
     static inline tolv::Static<int8_t> touchLayout;
 
     // Landscape point of a portrait screen point.

@@ -132,7 +132,7 @@ void sizeTouchMarkers()
         if (frame >= controls->getFrameCount())
             continue;
         if (IntArray* markers = ASprite::getFrameMarkers(controls, frame, TouchInput::touchMarkers, 0, -1))
-            TouchInput::useMarkerList(markers);
+            TouchInput::keepMarkers(markers);
     }
 }
 

@@ -3,6 +3,21 @@
 #include "game/data/LoadStatics.h"
 #include "game/sprites/ASpriteInstance.h"
 
+int32_t RaceView::easeCurveLean(int32_t k)
+{
+    curveLean += ((curveLeanTarget - curveLean) * k) >> 12;
+    if (curveLeanTarget == 0 && curveLean < 10 && curveLean > -10)
+        curveLean = 0;
+    return curveLean;
+}
+
+void RaceView::growPullBack(int32_t distance)
+{
+    pullBackDistance += distance;
+    if (pullBackDistance < 1)
+        pullBackActive = 0;
+}
+
 void RaceView::setHudBanner(ASpriteInstance* instance)
 {
     hudBanner = instance;

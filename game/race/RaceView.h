@@ -21,6 +21,8 @@ struct RaceView {
     static inline tolv::Static<int32_t> cameraDistance;
     // Smoothed extra eye height following the rider's jumps.
     static inline tolv::Static<int32_t> cameraLift;
+    // A drop of `depth` (negative) under the eye's new segment: the lift keeps the eye's height.
+    static void keepEyeOverDrop(int32_t depth) { cameraLift -= depth; }
     static inline tolv::Static<int32_t> cameraLateralShift;
     static inline tolv::Static<int32_t> focalLength;
     static inline tolv::Static<int32_t> horizonY;
@@ -35,6 +37,21 @@ struct RaceView {
     static inline tolv::Static<int32_t> curveLean;
     static inline tolv::Static<int8_t> pullBackActive;
     static inline tolv::Static<int32_t> pullBackDistance;
+
+    // The eye of this frame: its segment, its place on it and the view's heading.
+    static void placeEye(int32_t segment, int32_t subPosition, int32_t heading)
+    {
+        cameraSegment = segment;
+        cameraSubPosition = subPosition;
+        cameraHeading = heading;
+    }
+    // The lean the view eases toward: the curve ahead of the player's new segment.
+    static void aimCurveLean(int32_t target) { curveLeanTarget = target; }
+    // Moves the lean toward its target by k / 4096 of the way (a lean toward no curve that is
+    // within 10 of straight snaps to 0) and returns it.
+    static int32_t easeCurveLean(int32_t k);
+    // The pull-back grows by `distance` (shrinks when negative) and ends when nothing is left.
+    static void growPullBack(int32_t distance);
 
     // ---- The visible rows, projected from the eye ---------------------------------------------------
     static inline tolv::Static<IntArray*> rowStepX;
@@ -51,6 +68,7 @@ struct RaceView {
     static void dropProjectedRows();
     // The topmost screen line the track painted so far covers.
     static inline tolv::Static<int32_t> trackTopY;
+    static void markTrackTop(int32_t y) { trackTopY = y; }
 
     // ---- Touch controls ----------------------------------------------------------------------
     // Set with the rider's airborne flag when a ramp launches the player: the air layout then

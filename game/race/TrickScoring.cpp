@@ -399,6 +399,31 @@ void TrickScoring::clearTrickNames()
         setLine(i, emptyText());
 }
 
+void TrickScoring::expireTrickNames()
+{
+    trickNameTime = -1;
+    clearTrickNames();
+}
+
+void TrickScoring::stepPointsFlight(int32_t flySteps)
+{
+    trickFlyTime = trickFlyTime + 1;
+    if (trickFlyTime >= flySteps) {
+        trickFlyTime = 0;
+        displayedScore = Career::trickScore.get();
+        trickPointsShown = false;
+        lastComboLength = 0;
+    }
+}
+
+void TrickScoring::hideLastCombination()
+{
+    trickFlyTime = 0;
+    trickNameTime = -1;
+    trickNamePalette = 0;
+    trickPointsShown = false;
+}
+
 void TrickScoring::resetTrickState()
 {
     if (trickInProgress) {

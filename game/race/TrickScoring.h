@@ -57,6 +57,10 @@ struct TrickScoring {
     static inline tolv::Static<ObjectArray*> trickNames;
     static inline tolv::Static<int32_t> trickNameTime;
     static inline tolv::Static<int32_t> trickNamePalette;
+    // One more frame of the trick names on the screen.
+    static void countTrickNameFrame() { trickNameTime = trickNameTime + 1; }
+    // The names' time is over: their lines are emptied.
+    static void expireTrickNames();
     static inline tolv::Static<int32_t> trickAxis1;
     static inline tolv::Static<int32_t> trickAxis2;
     static inline tolv::Static<int32_t> grabPoints;
@@ -69,6 +73,10 @@ struct TrickScoring {
     // The combination's points are on screen, flying to the score for trickFlyTime steps.
     static inline tolv::Static<bool> trickPointsShown;
     static inline tolv::Static<int32_t> trickFlyTime;
+    // One step of the points' flight; after flySteps the score shows them and they leave.
+    static void stepPointsFlight(int32_t flySteps);
+    // While a combination runs, the last one's points and the trick names are off the screen.
+    static void hideLastCombination();
     // int[8], this race's statistics record (see kRaceRecordLength).
     static inline tolv::Static<IntArray*> raceEventRecord;
 

@@ -306,6 +306,7 @@ public:
     // The effect of a track object the player hit: time left, sprite, animation and its x
     // offset from the rider on the screen.
     static inline tolv::Static<int32_t> hitEffectTime;
+    static void endHitEffect() { hitEffectTime = 0; }
     static inline tolv::Static<int32_t> hitEffectSprite;
     static inline tolv::Static<int32_t> hitEffectAnim;
     static inline tolv::Static<int32_t> hitEffectOffsetX;

@@ -44,11 +44,11 @@ void stepBack(int32_t& s, int32_t& heading, int32_t& x, int32_t& z, int32_t& y, 
 
 void storeTraced(int32_t s, int32_t heading, int32_t x, int32_t z, int32_t y)
 {
-    RenderStatics::tracedSegment = s;
-    RenderStatics::tracedHeading = heading;
-    RenderStatics::tracedX = x;
-    RenderStatics::tracedZ = z;
-    RenderStatics::tracedY = y;
+    ForkProjection::tracedSegment = s;
+    ForkProjection::tracedHeading = heading;
+    ForkProjection::tracedX = x;
+    ForkProjection::tracedZ = z;
+    ForkProjection::tracedY = y;
 }
 
 }
@@ -97,20 +97,16 @@ void ForkProjection::startMainPassOnBranch(int32_t& segment, int32_t& heading, i
     if (e < 0)
         return;
     IntArray* forks = TrackTables::trackForks;
-    RenderStatics::secondPassPending = 1;
-    RenderStatics::tracedOnLeft = segment == valueAt(forks, e + 2) ? 1 : 0;
+    secondPassPending = 1;
+    tracedOnLeft = segment == valueAt(forks, e + 2) ? 1 : 0;
     // Back to the fork segment's start; the pass that starts there takes its own branch at the
     // fork.
-    traceTrackPath(x, z, y, heading, segment, valueAt(forks, e), RaceView::cameraPitch, RenderStatics::tracedOnLeft);
-    if (!RenderStatics::tracedOnLeft) {
+    traceTrackPath(x, z, y, heading, segment, valueAt(forks, e), RaceView::cameraPitch, tracedOnLeft);
+    if (!tracedOnLeft) {
         // The eye is on the right branch: the main pass starts at the fork and shows the left
         // branch; the second pass starts at the eye and shows the eye's own branch.
-        const int32_t s = RenderStatics::tracedSegment, h = RenderStatics::tracedHeading, tx = RenderStatics::tracedX, tz = RenderStatics::tracedZ, ty = RenderStatics::tracedY;
-        RenderStatics::tracedSegment = segment;
-        RenderStatics::tracedHeading = heading;
-        RenderStatics::tracedX = x;
-        RenderStatics::tracedZ = z;
-        RenderStatics::tracedY = y;
+        const int32_t s = tracedSegment, h = tracedHeading, tx = tracedX, tz = tracedZ, ty = tracedY;
+        storeTraced(segment, heading, x, z, y);
         segment = s;
         heading = h;
         x = tx;
@@ -121,12 +117,8 @@ void ForkProjection::startMainPassOnBranch(int32_t& segment, int32_t& heading, i
 
 void ForkProjection::recordForkAhead(int32_t segment, int32_t heading, int32_t x, int32_t z, int32_t y)
 {
-    RenderStatics::secondPassPending = 1;
-    RenderStatics::tracedSegment = segment;
-    RenderStatics::tracedHeading = heading;
-    RenderStatics::tracedX = x;
-    RenderStatics::tracedZ = z;
-    RenderStatics::tracedY = y;
+    secondPassPending = 1;
+    storeTraced(segment, heading, x, z, y);
 }
 
 void ForkProjection::recordJoinAhead(int32_t row, int32_t lastSegment, int32_t segment, int32_t heading, int32_t x, int32_t z, int32_t y)
@@ -135,23 +127,23 @@ void ForkProjection::recordJoinAhead(int32_t row, int32_t lastSegment, int32_t s
     if (j < 0)
         return;
     IntArray* joins = TrackTables::trackJoins;
-    RenderStatics::secondPassPending = 1;
-    RenderStatics::tracedOnLeft = lastSegment == valueAt(joins, j) ? 1 : 0;
-    RenderStatics::joinRow = row;
+    secondPassPending = 1;
+    tracedOnLeft = lastSegment == valueAt(joins, j) ? 1 : 0;
+    joinRow = row;
     const int32_t joinSegment = valueAt(joins, j + 2);
-    traceTrackPath(x, z, y, heading, segment, joinSegment, RaceView::cameraPitch, RenderStatics::tracedOnLeft);
+    traceTrackPath(x, z, y, heading, segment, joinSegment, RaceView::cameraPitch, tracedOnLeft);
     // The second pass starts `row` segments before the other branch's last segment, walking
     // back along that branch (through the fork when it is shorter), so that its row row + 15
     // shows the other branch's last segment.
-    int32_t s = RenderStatics::tracedSegment, h = RenderStatics::tracedHeading, tx = RenderStatics::tracedX, tz = RenderStatics::tracedZ, ty = RenderStatics::tracedY;
+    int32_t s = tracedSegment, h = tracedHeading, tx = tracedX, tz = tracedZ, ty = tracedY;
     for (int32_t k = 0; k <= row; ++k)
-        stepBack(s, h, tx, tz, ty, RaceView::cameraPitch, !RenderStatics::tracedOnLeft);
+        stepBack(s, h, tx, tz, ty, RaceView::cameraPitch, !tracedOnLeft);
     storeTraced(s, h, tx, tz, ty);
 }
 
 void ForkProjection::repairJoin()
 {
-    const int32_t j = RenderStatics::joinRow;
+    const int32_t j = joinRow;
     if (j < 0 || j + 1 >= RenderStatics::kVisibleRows)
         return;
     const int32_t joinPoint = j + 1;

@@ -19,9 +19,28 @@
 // - The join repair walks the other branch's own segments back from its last one, each with its
 //   own half-width, slope and lift.
 
+#include "runtime/Statics.h"
+
 #include <cstdint>
 
 struct ForkProjection {
+    // ---- Second pass --------------------------------------------------------------------------
+    static inline tolv::Static<int8_t> secondPassPending;
+    static inline tolv::Static<int8_t> tracedOnLeft;
+    // Main-pass row of the last branch segment before a join; -1 when no join is in sight.
+    static inline tolv::Static<int32_t> joinRow;
+    // Where the second pass starts: the segment, heading and point a track walk reached.
+    static inline tolv::Static<int32_t> tracedSegment;
+    static inline tolv::Static<int32_t> tracedHeading;
+    static inline tolv::Static<int32_t> tracedX;
+    static inline tolv::Static<int32_t> tracedZ;
+    static inline tolv::Static<int32_t> tracedY;
+
+    // A main pass starts without a second pass; one is set up when it meets a fork or a join.
+    static void dropSecondPass() { secondPassPending = 0; }
+    // No join in sight (at start-up and before each frame's projection).
+    static void forgetJoin() { joinRow = -1; }
+
     // Walks from segment `from`, whose start lies at (x, z, y) with heading, to segment `to` and
     // leaves the segment, heading and point reached in the traced statics; left chooses the
     // branch at forks and joins. A walk longer than one lap stops (logged).

@@ -1,6 +1,5 @@
 #include "game/render/HudText.h"
 
-#include "game/render/SceneLayerStatics.h"
 #include "game/sprites/NumberFormat.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
@@ -67,7 +66,7 @@ void HudText::appendGrouped(int64_t value)
 
 CharArray* HudText::chars() const
 {
-    ObjectArray* buffers = SceneLayerStatics::hudTexts;
+    ObjectArray* buffers = hudTexts;
     if (!buffers || length >= buffers->count())
         return nullptr;
     auto* out = static_cast<CharArray*>(buffers->get(length));
@@ -79,7 +78,7 @@ CharArray* HudText::chars() const
 void HudText::allocBuffers()
 {
     ObjectArray* buffers = ObjectArray::create(kMax + 1);
-    SceneLayerStatics::hudTexts = buffers;
+    hudTexts = buffers;
     for (int32_t n = 0; n <= kMax && buffers; ++n)
         buffers->set(n, CharArray::create(n));
 }

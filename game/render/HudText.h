@@ -1,10 +1,11 @@
 #pragma once
 // Text the HUD builds each frame, without allocating: units are collected in a fixed buffer and
-// handed to the font as one of the reused char[] buffers of SceneLayerStatics::hudTexts (one per
-// length). Number grouping follows the game's number format for the current language.
+// handed to the font as one of the reused char[] buffers of hudTexts (one per length). Number
+// grouping follows the game's number format for the current language.
 
 #include "game/sprites/ASprite.h"
 #include "runtime/Arrays.h"
+#include "runtime/Statics.h"
 
 #include <cstdint>
 
@@ -27,6 +28,9 @@ struct HudText {
     // The reused char[] of this length holding the units (null when the buffers are missing).
     CharArray* chars() const;
 
+    // char[] buffers of every length up to kMax: the HUD formats its numbers and times into one
+    // of these, so a race frame allocates nothing.
+    static inline tolv::Static<ObjectArray*> hudTexts;
     // The buffers, made by the static initialiser.
     static void allocBuffers();
 };

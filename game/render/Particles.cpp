@@ -54,26 +54,25 @@ int32_t particleSize(int32_t r)
 
 bool weatherReady()
 {
-    return SceneLayerStatics::weatherColour && SceneLayerStatics::weatherDriftX && SceneLayerStatics::weatherFall && SceneLayerStatics::weatherX && SceneLayerStatics::weatherY;
+    return Particles::weatherColour && Particles::weatherDriftX && Particles::weatherFall && Particles::weatherX && Particles::weatherY;
 }
 
 }
 
-int32_t Particles::weatherSlot(int32_t r, int32_t j) { return jrem((SceneLayerStatics::weatherRowBase + r) * 10, 135) + j; }
+int32_t Particles::weatherSlot(int32_t r, int32_t j) { return jrem((Particles::weatherRowBase + r) * 10, 135) + j; }
 
-int32_t Particles::weatherRowCount() { return std::min(kRowParticles, jdiv(SceneLayerStatics::weatherDensity * kRowParticles, 4)); }
+int32_t Particles::weatherRowCount() { return std::min(kRowParticles, jdiv(Particles::weatherDensity * kRowParticles, 4)); }
 
 void Particles::allocParticles()
 {
     if (!CoreMaths::effectsRandom)
         CoreMaths::effectsRandom = java_util_Random::create();
-    SceneLayerStatics::weatherColour = ByteArray::create(kWeatherSlots);
-    SceneLayerStatics::weatherDriftX = ByteArray::create(kWeatherSlots);
-    SceneLayerStatics::weatherFall = ByteArray::create(kWeatherSlots);
-    SceneLayerStatics::weatherX = IntArray::create(kWeatherSlots);
-    SceneLayerStatics::weatherY = IntArray::create(kWeatherSlots);
-    if (!SceneLayerStatics::speedLines)
-        SceneLayerStatics::speedLines = IntArray::create(2 * kSpeedLines);
+    Particles::weatherColour = ByteArray::create(kWeatherSlots);
+    Particles::weatherDriftX = ByteArray::create(kWeatherSlots);
+    Particles::weatherFall = ByteArray::create(kWeatherSlots);
+    Particles::weatherX = IntArray::create(kWeatherSlots);
+    Particles::weatherY = IntArray::create(kWeatherSlots);
+    SceneLayerStatics::allocSpeedLines(2 * kSpeedLines);
     initWeather();
 }
 
@@ -81,38 +80,38 @@ void Particles::initWeather()
 {
     if (weatherMode() == kModeNone)
         return;
-    SceneLayerStatics::weatherSegment = RaceView::cameraSegment.get();
-    SceneLayerStatics::weatherLastSegment = RaceView::cameraSegment.get();
-    SceneLayerStatics::weatherRowBase = 0;
-    SceneLayerStatics::weatherDensity = 2;
+    Particles::weatherSegment = RaceView::cameraSegment.get();
+    Particles::weatherLastSegment = RaceView::cameraSegment.get();
+    Particles::weatherRowBase = 0;
+    Particles::weatherDensity = 2;
     for (int32_t r = 0; r < kWeatherRows; ++r)
         respawnWeatherRow(r);
 }
 
 void Particles::spawnWeatherParticle(int32_t slot)
 {
-    if (!weatherReady() || slot < 0 || slot >= SceneLayerStatics::weatherX->count())
+    if (!weatherReady() || slot < 0 || slot >= Particles::weatherX->count())
         return;
     const int32_t mode = weatherMode();
     if (mode == kModeFlakes) {
-        SceneLayerStatics::weatherX->set(slot, CoreMaths::effectRandomRange(-400, 400));
-        SceneLayerStatics::weatherY->set(slot, CoreMaths::effectRandomRange(200, 1000));
+        Particles::weatherX->set(slot, CoreMaths::effectRandomRange(-400, 400));
+        Particles::weatherY->set(slot, CoreMaths::effectRandomRange(200, 1000));
         int32_t drift = CoreMaths::effectRandomRange(1, 3);
         if (CoreMaths::effectRandomRange(0, 2) != 1)
             drift = -drift;
-        SceneLayerStatics::weatherDriftX->set(slot, static_cast<int8_t>(drift));
-        SceneLayerStatics::weatherFall->set(slot, static_cast<int8_t>(-1));
+        Particles::weatherDriftX->set(slot, static_cast<int8_t>(drift));
+        Particles::weatherFall->set(slot, static_cast<int8_t>(-1));
         IntArray* row0 = game_tables::intRowAt(GameTables::weatherColours, 0);
         const int32_t n = row0 ? row0->count() : 0;
-        SceneLayerStatics::weatherColour->set(slot, static_cast<int8_t>(CoreMaths::effectRandomRange(0, n - 1)));
+        Particles::weatherColour->set(slot, static_cast<int8_t>(CoreMaths::effectRandomRange(0, n - 1)));
     } else if (mode == kModeStreaks) {
-        SceneLayerStatics::weatherX->set(slot, CoreMaths::effectRandomRange(-800, 800));
-        SceneLayerStatics::weatherY->set(slot, CoreMaths::effectRandomRange(700, 1400));
-        SceneLayerStatics::weatherDriftX->set(slot, static_cast<int8_t>(CoreMaths::effectRandomRange(-3, -1)));
-        SceneLayerStatics::weatherFall->set(slot, static_cast<int8_t>(CoreMaths::effectRandomRange(20, 25)));
+        Particles::weatherX->set(slot, CoreMaths::effectRandomRange(-800, 800));
+        Particles::weatherY->set(slot, CoreMaths::effectRandomRange(700, 1400));
+        Particles::weatherDriftX->set(slot, static_cast<int8_t>(CoreMaths::effectRandomRange(-3, -1)));
+        Particles::weatherFall->set(slot, static_cast<int8_t>(CoreMaths::effectRandomRange(20, 25)));
         IntArray* colours = GameTables::weatherGreys;
         const int32_t n = colours ? colours->count() : 0;
-        SceneLayerStatics::weatherColour->set(slot, static_cast<int8_t>(CoreMaths::effectRandomRange(0, n - 1)));
+        Particles::weatherColour->set(slot, static_cast<int8_t>(CoreMaths::effectRandomRange(0, n - 1)));
     }
 }
 
@@ -126,23 +125,23 @@ void Particles::respawnWeatherRow(int32_t r)
 void Particles::paintWeather(bool animate)
 {
     const int32_t mode = weatherMode();
-    if (mode == kModeNone || SceneLayerStatics::weatherDensity == 0 || !weatherReady() || !RenderStatics::rowScale)
+    if (mode == kModeNone || Particles::weatherDensity == 0 || !weatherReady() || !RenderStatics::rowScale)
         return;
     cEntity* player = render::playerEntity();
     if (player && valueAt(TrackTables::segmentWeatherFlag.get(), player->segment) != 0)
         return;
     javax_microedition_lcdui_Graphics* g = render::graphics();
     RaceOverlays::resetClip();
-    SceneLayerStatics::weatherSegment = RaceView::cameraSegment.get();
-    if (SceneLayerStatics::weatherSegment != SceneLayerStatics::weatherLastSegment) {
-        SceneLayerStatics::weatherRowBase = jrem(SceneLayerStatics::weatherRowBase + 1, kWeatherRows);
-        SceneLayerStatics::weatherLastSegment = SceneLayerStatics::weatherSegment.get();
+    Particles::weatherSegment = RaceView::cameraSegment.get();
+    if (Particles::weatherSegment != Particles::weatherLastSegment) {
+        Particles::weatherRowBase = jrem(Particles::weatherRowBase + 1, kWeatherRows);
+        Particles::weatherLastSegment = Particles::weatherSegment.get();
         respawnWeatherRow(kWeatherRows - 1);
     }
     const int32_t n = weatherRowCount();
     const int32_t kmh = render::playerKmh();
-    IntArray* wx = SceneLayerStatics::weatherX;
-    IntArray* wy = SceneLayerStatics::weatherY;
+    IntArray* wx = Particles::weatherX;
+    IntArray* wy = Particles::weatherY;
     for (int32_t r = 0; r < kWeatherRows; ++r) {
         const int32_t s = particleSize(r);
         RaceOverlays::resetClip();
@@ -159,16 +158,16 @@ void Particles::paintWeather(bool animate)
             const int32_t sy = RaceView::horizonY - (((wy->get(i) + RaceView::cameraLift + rowY) * scale) >> 12);
             if (animate) {
                 const int32_t step = GameState::frameTick >> 3;
-                int32_t dy = (SceneLayerStatics::weatherFall->get(i) * step) >> 12;
+                int32_t dy = (Particles::weatherFall->get(i) * step) >> 12;
                 if (kmh > kFastKmh)
                     dy *= 10;
                 if (!(mode == kModeStreaks && kmh >= kStreakStillKmh))
-                    wx->set(i, wx->get(i) + ((SceneLayerStatics::weatherDriftX->get(i) * step) >> 12));
+                    wx->set(i, wx->get(i) + ((Particles::weatherDriftX->get(i) * step) >> 12));
                 wy->set(i, wy->get(i) + dy);
             }
             if (sx == RenderStatics::kCentreX || sy == RaceView::horizonY || sx < 0 || sx > RenderStatics::kScreenWidth || sy < 0 || sy > RenderStatics::kScreenHeight)
                 continue;
-            const int32_t colour = SceneLayerStatics::weatherColour->get(i);
+            const int32_t colour = Particles::weatherColour->get(i);
             if (mode == kModeFlakes) {
                 ObjectArray* rows = GameTables::weatherColours;
                 const int32_t variant = SceneSelection::lightingVariant;
@@ -185,11 +184,11 @@ void Particles::paintWeather(bool animate)
 
 void Particles::freeWeatherArrays()
 {
-    SceneLayerStatics::weatherColour = nullptr;
-    SceneLayerStatics::weatherDriftX = nullptr;
-    SceneLayerStatics::weatherFall = nullptr;
-    SceneLayerStatics::weatherX = nullptr;
-    SceneLayerStatics::weatherY = nullptr;
+    Particles::weatherColour = nullptr;
+    Particles::weatherDriftX = nullptr;
+    Particles::weatherFall = nullptr;
+    Particles::weatherX = nullptr;
+    Particles::weatherY = nullptr;
 }
 
 void Particles::paintSpray()

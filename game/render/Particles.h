@@ -9,6 +9,7 @@
 // step the simulation's generator. The spray itself is the race's (Spray.h); this draws it.
 
 #include "classlib/util/Random.h"
+#include "runtime/Arrays.h"
 #include "runtime/Statics.h"
 
 #include <cstdint>
@@ -24,7 +25,17 @@ struct Particles {
     static constexpr int32_t kSprayColour = 0xD8F2F6;
 
 
-    // Weather.
+    // ---- Weather: 150 slots, a ring of 10 rows of up to 15 particles -------------------------
+    static inline tolv::Static<ByteArray*> weatherColour;
+    static inline tolv::Static<ByteArray*> weatherDriftX;
+    static inline tolv::Static<ByteArray*> weatherFall;
+    static inline tolv::Static<IntArray*> weatherX;
+    static inline tolv::Static<IntArray*> weatherY;
+    static inline tolv::Static<int32_t> weatherSegment;
+    static inline tolv::Static<int32_t> weatherLastSegment;
+    static inline tolv::Static<int32_t> weatherRowBase;
+    static inline tolv::Static<int32_t> weatherDensity;
+
     static void allocParticles();
     static void initWeather();
     static void spawnWeatherParticle(int32_t slot);

@@ -69,41 +69,39 @@ void RaceCamera::updateCamera()
         return;
     IntArray* curve = TrackTables::segmentCurve;
 
-    RaceView::cameraSegment = p->segment;
-    RaceView::cameraSubPosition = p->subPosition - RenderStatics::kScaleNumerator;
+    int32_t segment = p->segment;
+    int32_t subPosition = p->subPosition - RenderStatics::kScaleNumerator;
     if (p->segment != p->prevSegment)
-        RaceView::curveLeanTarget = 3 * valueAt(curve, jrem(RaceView::cameraSegment + RenderStatics::curveLookAhead, n));
-    while (RaceView::cameraSubPosition < 0) {
-        RaceView::cameraSubPosition += 256;
-        RaceView::cameraSegment = previousSegmentForEye(RaceView::cameraSegment);
+        RaceView::aimCurveLean(3 * valueAt(curve, jrem(segment + RenderStatics::curveLookAhead, n)));
+    while (subPosition < 0) {
+        subPosition += 256;
+        segment = previousSegmentForEye(segment);
     }
 
     // A temporary pull-back along the track, which grows while its speed is positive.
     if (RaceView::pullBackActive) {
-        RaceView::cameraSubPosition -= RaceView::pullBackDistance;
-        const int32_t oldSpeed = RenderStatics::pullBackSpeed;
+        subPosition -= RaceView::pullBackDistance;
+        const int32_t oldSpeed = pullBackSpeed;
         const int32_t ticks = GameState::frameTick;
-        RenderStatics::pullBackSpeed += ((jshl(RenderStatics::pullBackAccel, 12) * ticks) >> 12) >> 12;
-        RaceView::pullBackDistance += ((jshl(oldSpeed, 12) * ticks) >> 12) >> 12;
-        if (RaceView::cameraSubPosition < 0) {
-            RaceView::cameraSubPosition += 256;
-            RaceView::cameraSegment = RaceView::cameraSegment - 1 < 0 ? n - 1 : RaceView::cameraSegment - 1;
+        pullBackSpeed += ((jshl(RenderStatics::pullBackAccel, 12) * ticks) >> 12) >> 12;
+        RaceView::growPullBack(((jshl(oldSpeed, 12) * ticks) >> 12) >> 12);
+        if (subPosition < 0) {
+            subPosition += 256;
+            segment = segment - 1 < 0 ? n - 1 : segment - 1;
         }
-        if (RaceView::pullBackDistance < 1)
-            RaceView::pullBackActive = 0;
     } else {
-        RenderStatics::pullBackSpeed = RenderStatics::pullBackStartSpeed;
+        pullBackSpeed = RenderStatics::pullBackStartSpeed;
     }
     if (RenderStatics::speedPullBack) {
-        RaceView::cameraSubPosition -= RidingModes::modeSpeedRatio(p->speed);
-        if (RaceView::cameraSubPosition < 0) {
-            RaceView::cameraSubPosition += 256;
-            RaceView::cameraSegment = RaceView::cameraSegment - 1 < 0 ? n - 1 : RaceView::cameraSegment - 1;
+        subPosition -= RidingModes::modeSpeedRatio(p->speed);
+        if (subPosition < 0) {
+            subPosition += 256;
+            segment = segment - 1 < 0 ? n - 1 : segment - 1;
         }
     }
 
-    RenderStatics::cameraX = p->lateral - Entity::bankDegrees;
-    RaceView::cameraHeading = -((valueAt(curve, RaceView::cameraSegment) * RaceView::cameraSubPosition) >> 8);
+    cameraX = p->lateral - Entity::bankDegrees;
+    int32_t heading = -((valueAt(curve, segment) * subPosition) >> 8);
 
     // The view follows the rider's bank angle through a delay line.
     if (IntArray* history = RenderStatics::steerHistory) {
@@ -111,22 +109,20 @@ void RaceCamera::updateCamera()
         for (int32_t i = 0; i < delay; ++i)
             history->set(i, history->get(i + 1));
         history->set(delay, Entity::bankAngleUnits);
-        RaceView::cameraHeading += history->get(0);
+        heading += history->get(0);
     }
 
     // Lean into the curve ahead.
     int32_t k = GameState::frameTick * 3 / 2;
     k = render::clampInt(k, 0, 4096);
-    RaceView::curveLean += ((RaceView::curveLeanTarget - RaceView::curveLean) * k) >> 12;
-    if (RaceView::curveLeanTarget == 0 && RaceView::curveLean < 10 && RaceView::curveLean > -10)
-        RaceView::curveLean = 0;
-    RaceView::cameraHeading -= RaceView::curveLean;
+    heading -= RaceView::easeCurveLean(k);
+    RaceView::placeEye(segment, subPosition, heading);
 
     // Lateral drift between the eye and the rider: walk the segments in between. A walk that
     // does not reach the rider's segment within one lap (inconsistent fork or join tables)
     // stops there.
-    int32_t h = RaceView::cameraHeading;
-    int32_t s = RaceView::cameraSegment;
+    int32_t h = heading;
+    int32_t s = segment;
     int32_t steps = 0;
     const int32_t branch = p->forkBranch(p->segment);
     while (s != p->segment) {
@@ -134,19 +130,19 @@ void RaceCamera::updateCamera()
             tolv::log("Camera walk did not reach the rider's segment");
             break;
         }
-        RenderStatics::cameraX += (jshl(-sinFixed(h), 8) + 2048) >> 12;
+        cameraX += (jshl(-sinFixed(h), 8) + 2048) >> 12;
         s = nextSegmentForRider(s, branch);
         h += valueAt(curve, s);
     }
-    RenderStatics::cameraX += static_cast<int32_t>((-static_cast<int64_t>(sinFixed(h)) * p->subPosition + 2048) >> 12);
-    RenderStatics::cameraX += RaceView::cameraLateralShift;
+    cameraX += static_cast<int32_t>((-static_cast<int64_t>(sinFixed(h)) * p->subPosition + 2048) >> 12);
+    cameraX += RaceView::cameraLateralShift;
 
     // A drop tag on the eye's new segment lowers everything after it.
     if (RaceView::cameraSegment != RaceView::previousCameraSegment) {
         const int32_t tag = TrackModel::findSegmentTag(RaceView::cameraSegment);
         if (tag < 0) {
             p->dropUnderEye(tag);
-            RaceView::cameraLift -= tag;
+            RaceView::keepEyeOverDrop(tag);
         }
     }
 }
@@ -154,8 +150,7 @@ void RaceCamera::updateCamera()
 void RaceCamera::setCameraTranslation(int32_t x, int32_t y)
 {
     RenderDraw::translate(render::graphics(), x - RenderStatics::cameraOffsetX, y - RenderStatics::cameraOffsetY);
-    RenderStatics::cameraOffsetX = x;
-    RenderStatics::cameraOffsetY = y;
+    RenderStatics::noteTranslation(x, y);
 }
 
 void RaceCamera::setClipInCamera(int32_t x, int32_t y, int32_t w, int32_t h)

@@ -3,9 +3,17 @@
 // that keep absolute rectangles in untranslated screen coordinates while the back buffer is shaken
 // or letterboxed, and the colour helpers of the race painters.
 
+#include "runtime/Statics.h"
+
 #include <cstdint>
 
 struct RaceCamera {
+    // The eye's lateral position relative to the centre line at the start of its segment.
+    static inline tolv::Static<int32_t> cameraX;
+    // The speed at which a pull-back grows; back at RenderStatics::pullBackStartSpeed while none
+    // runs.
+    static inline tolv::Static<int32_t> pullBackSpeed;
+
     // Places the eye for this frame (nothing in game states 52..59).
     static void updateCamera();
     // Translates the back buffer so that its translation is (x, y) and stores that offset.

@@ -12,6 +12,7 @@
 #include "game/race/RaceStatics.h"
 #include "game/race/TrackModel.h"
 #include "game/race/TrickScoring.h"
+#include "game/render/ForkProjection.h"
 #include "game/render/HudText.h"
 #include "game/render/LayerEntities.h"
 #include "game/render/RaceCamera.h"
@@ -199,7 +200,7 @@ void RaceHud::paintHud()
         if (!player->fallen)
             ++player->directionChanges;
     }
-    if (RenderStatics::secondPassPending && player && player->segment < valueAt(TrackTables::trackForks.get(), TrackModel::lastForkEntry)) {
+    if (ForkProjection::secondPassPending && player && player->segment < valueAt(TrackTables::trackForks.get(), TrackModel::lastForkEntry)) {
         const bool frozen = GameState::gameState >= GameState::kStatePauseMenu && GameState::previousState < GameState::kStateRace;
         const int32_t clock = frozen ? GameState::raceScreenEntryFrame.get() : GameState::frameCount.get();
         CachedFrames::paintAnim(g, render::spriteAt(kForkHintSprite), 0, clock, 320, 240);
@@ -282,21 +283,11 @@ void RaceHud::paintTrickScore()
                 drawText(times, 1, x, y + h, kAnchorBottomLeft);
             }
         }
-        if (!inMenuStates()) {
-            TrickScoring::trickFlyTime = TrickScoring::trickFlyTime + 1;
-            if (TrickScoring::trickFlyTime >= kFlySteps) {
-                TrickScoring::trickFlyTime = 0;
-                TrickScoring::displayedScore = Career::trickScore.get();
-                TrickScoring::trickPointsShown = false;
-                TrickScoring::lastComboLength = 0;
-            }
-        }
+        if (!inMenuStates())
+            TrickScoring::stepPointsFlight(kFlySteps);
     }
     if (TrickScoring::trickInProgress) {
-        TrickScoring::trickFlyTime = 0;
-        TrickScoring::trickNameTime = -1;
-        TrickScoring::trickNamePalette = 0;
-        TrickScoring::trickPointsShown = false;
+        TrickScoring::hideLastCombination();
         const int32_t v = TrickScoring::trickBasePoints + TrickScoring::comboPoints;
         if (v > 0) {
             HudText text;
@@ -307,14 +298,9 @@ void RaceHud::paintTrickScore()
         }
     }
     if (!inMenuStates())
-        TrickScoring::trickNameTime = TrickScoring::trickNameTime + 1;
-    if (TrickScoring::trickNameTime > kTrickNameFrames) {
-        TrickScoring::trickNameTime = -1;
-        ObjectArray* names = TrickScoring::trickNames;
-        String* empty = StaticClass::stringConstant(tolv::sc::kEmptyText);
-        for (int32_t i = 0; names && i < names->count() && i < 4; ++i)
-            names->set(i, empty);
-    }
+        TrickScoring::countTrickNameFrame();
+    if (TrickScoring::trickNameTime > kTrickNameFrames)
+        TrickScoring::expireTrickNames();
     if (TrickScoring::trickNameTime < 0 || isEmpty(trickName(0)))
         return;
     int32_t count = 1;
@@ -422,45 +408,45 @@ void RaceHud::paintResultBanner()
     }
     ASprite* sprite = render::spriteAt(kResultSprite);
     const int32_t duration = sprite ? CachedFrames::animDuration(sprite, anim) : 0;
-    if (SceneLayerStatics::resultBannerTime > duration - 1)
-        SceneLayerStatics::resultBannerTime = std::max(duration - 1, 0);
-    CachedFrames::paintAnim(gfx(), sprite, anim, SceneLayerStatics::resultBannerTime, 320, 240);
+    if (resultBannerTime > duration - 1)
+        resultBannerTime = std::max(duration - 1, 0);
+    CachedFrames::paintAnim(gfx(), sprite, anim, resultBannerTime, 320, 240);
     const int32_t state = GameState::gameState;
     if (state < GameState::kStatePauseMenu || state >= GameState::kStateRace)
-        SceneLayerStatics::resultBannerTime = SceneLayerStatics::resultBannerTime + 1;
+        resultBannerTime = resultBannerTime + 1;
 }
 
 void RaceHud::updateHudPulse()
 {
-    const int32_t phase = SceneLayerStatics::hudPulsePhase;
+    const int32_t phase = hudPulsePhase;
     const int32_t dt = GameState::frameTick;
     if (phase < 0) {
-        if (SceneLayerStatics::hudPulseDelay >= 1)
-            SceneLayerStatics::hudPulseDelay -= dt;
+        if (hudPulseDelay >= 1)
+            hudPulseDelay -= dt;
         return;
     }
-    const int32_t duration = valueAt(SceneLayerStatics::hudPulseDurations.get(), phase);
-    const int32_t time = SceneLayerStatics::hudPulseTime;
+    const int32_t duration = valueAt(hudPulseDurations.get(), phase);
+    const int32_t time = hudPulseTime;
     // A phase of no duration shows its end value.
     if (phase == 0)
-        SceneLayerStatics::hudPulseValue = duration > 0 ? render::kOne / 2 + jdiv((2 * render::kOne - render::kOne / 2) * time, duration) : 2 * render::kOne;
+        hudPulseValue = duration > 0 ? render::kOne / 2 + jdiv((2 * render::kOne - render::kOne / 2) * time, duration) : 2 * render::kOne;
     else if (phase == 1)
-        SceneLayerStatics::hudPulseValue = render::kOne;
+        hudPulseValue = render::kOne;
     else
-        SceneLayerStatics::hudPulseValue = duration > 0 ? render::kOne - jdiv(render::kOne * time, duration) : 0;
-    SceneLayerStatics::hudPulseTime = time + dt;
-    if (SceneLayerStatics::hudPulseTime >= duration) {
-        SceneLayerStatics::hudPulseTime = 0;
-        SceneLayerStatics::hudPulsePhase = phase >= 2 ? -1 : phase + 1;
+        hudPulseValue = duration > 0 ? render::kOne - jdiv(render::kOne * time, duration) : 0;
+    hudPulseTime = time + dt;
+    if (hudPulseTime >= duration) {
+        hudPulseTime = 0;
+        hudPulsePhase = phase >= 2 ? -1 : phase + 1;
     }
 }
 
-void RaceHud::stopHudPulse() { SceneLayerStatics::hudPulsePhase = -1; }
+void RaceHud::stopHudPulse() { hudPulsePhase = -1; }
 
 void RaceHud::resetRaceHud()
 {
-    cEntity::hitEffectTime = 0;
+    cEntity::endHitEffect();
     RaceOverlays::removeTranslation();
-    SceneLayerStatics::resultBannerTime = 0;
-    SceneLayerStatics::skyScroll = RenderStatics::kCentreX - jdiv(SceneLayerStatics::skyWidth, 2);
+    resultBannerTime = 0;
+    SceneLayerStatics::centreSky();
 }

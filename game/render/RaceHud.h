@@ -7,17 +7,27 @@
 //
 // Painting the HUD also moves its small clocks (the fly-in, the trick names, the result banner),
 // except in the menu states 52 to 59 over a paused race, and counts the player's direction changes.
-// Numbers and times are formatted into reused char[] buffers (SceneLayerStatics:: hudTexts), so a
+// Numbers and times are formatted into reused char[] buffers (HudText::hudTexts), so a
 // race frame allocates nothing.
 
 #include "game/sprites/ASpriteInstance.h"
 #include "runtime/Arrays.h"
+#include "runtime/Statics.h"
 
 #include <cstdint>
 
 class ASpriteInstance;
 
 struct RaceHud {
+    // Frames since the result banner started.
+    static inline tolv::Static<int32_t> resultBannerTime;
+    // The three-phase pulse: phase -1 idle, 0, 1, 2; its time, start delay and value.
+    static inline tolv::Static<int32_t> hudPulsePhase;
+    static inline tolv::Static<int32_t> hudPulseTime;
+    static inline tolv::Static<int32_t> hudPulseDelay;
+    static inline tolv::Static<int32_t> hudPulseValue;
+    static inline tolv::Static<IntArray*> hudPulseDurations;
+
     static void paintHud();
     static void paintTrickScore();
     static void paintHudBanner();

@@ -9,6 +9,7 @@
 #include "game/race/RaceStatics.h"
 #include "game/race/RaceTiming.h"
 #include "game/render/LayerEntities.h"
+#include "game/render/RaceCamera.h"
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
@@ -44,8 +45,7 @@ void paintFrameAt(ASprite* sprite, int32_t frame, int32_t x, int32_t y)
 // list is reused when it is long enough, so a race frame does not allocate).
 IntArray* layoutMarkers(ASprite* sprite, int32_t frame)
 {
-    TouchInput::touchMarkers = sprite ? ASprite::getFrameMarkers(sprite, frame, TouchInput::touchMarkers, 0, -1) : nullptr;
-    return TouchInput::touchMarkers;
+    return TouchInput::keepMarkers(sprite ? ASprite::getFrameMarkers(sprite, frame, TouchInput::touchMarkers, 0, -1) : nullptr);
 }
 
 // Marker point p (x at 2p) of the list, when the list holds it.
@@ -79,8 +79,7 @@ void RaceOverlays::removeTranslation()
     if (RenderStatics::cameraOffsetX == 0 && RenderStatics::cameraOffsetY == 0)
         return;
     RenderDraw::translate(render::graphics(), -RenderStatics::cameraOffsetX, -RenderStatics::cameraOffsetY);
-    RenderStatics::cameraOffsetX = 0;
-    RenderStatics::cameraOffsetY = 0;
+    RenderStatics::noteTranslation(0, 0);
 }
 
 void RaceOverlays::resetClip() { RenderDraw::setClip(render::graphics(), -RenderStatics::cameraOffsetX, -RenderStatics::cameraOffsetY, RenderStatics::kScreenWidth, RenderStatics::kScreenHeight); }
@@ -96,18 +95,15 @@ void RaceOverlays::updateScreenShake(int32_t dt)
     const int32_t k = jdiv((SoundSettings::shakeStrength * SoundSettings::shakeTime) << 12, SoundSettings::shakeDuration);
     const int32_t x = ((SoundSettings::shakeAmpX * k) >> 12) * SoundSettings::shakeSign;
     const int32_t y = ((SoundSettings::shakeAmpY * k) >> 12) * SoundSettings::shakeSign;
-    RenderDraw::translate(render::graphics(), x - RenderStatics::cameraOffsetX, y - RenderStatics::cameraOffsetY);
-    RenderStatics::cameraOffsetX = x;
-    RenderStatics::cameraOffsetY = y;
-    SoundSettings::shakeTime -= dt;
-    SoundSettings::shakeSign = -SoundSettings::shakeSign;
+    RaceCamera::setCameraTranslation(x, y);
+    SoundSettings::stepScreenShake(dt);
     if (SoundSettings::shakeTime < 1)
         removeTranslation();
 }
 
 void RaceOverlays::stopScreenShake()
 {
-    SoundSettings::shakeTime = 0;
+    SoundSettings::endScreenShake();
     removeTranslation();
 }
 

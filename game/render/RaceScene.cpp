@@ -15,6 +15,7 @@
 #include "game/render/RaceOverlays.h"
 #include "game/render/SceneLayerStatics.h"
 #include "game/render/SkyTerrain.h"
+#include "game/render/Rasterisers.h"
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
@@ -75,7 +76,7 @@ void paintSpeedLines()
         const int32_t s = render::sinFixed(angle), c = CoreMaths::cosFixed(angle);
         RenderDraw::setColor(g, valueAt(GameTables::speedLineColours.get(), SceneSelection::lightingVariant));
         const int32_t inner = 16 * jdiv(n, 10);
-        RenderDraw::drawLine(g, RenderStatics::kCentreX + ((s * 320) >> 12), centreY + ((c * 320) >> 12), RenderStatics::kCentreX + RenderStatics::trackDriftX + ((s * inner) >> 12),
+        RenderDraw::drawLine(g, RenderStatics::kCentreX + ((s * 320) >> 12), centreY + ((c * 320) >> 12), RenderStatics::kCentreX + RowPainter::trackDriftX + ((s * inner) >> 12),
                              centreY + ((c * inner) >> 12));
     }
 }
@@ -95,17 +96,17 @@ void RaceScene::paintRaceScene()
     if (RenderStatics::letterboxTop != 0)
         RaceCamera::setCameraTranslation(0, -RenderStatics::letterboxTop);
     // A new frame may have a new horizon: no projection of an earlier frame is reused.
-    RenderStatics::projectionCacheValid = 0;
-    RenderStatics::joinRow = -1;
+    Rasterisers::forgetProjections();
+    ForkProjection::forgetJoin();
     RaceCamera::updateCamera();
-    SegmentProjection::projectSegments(true, RaceView::cameraSegment, RaceView::cameraHeading, -RenderStatics::cameraX, -RaceView::cameraSubPosition, -RaceView::cameraDistance);
+    SegmentProjection::projectSegments(true, RaceView::cameraSegment, RaceView::cameraHeading, -RaceCamera::cameraX, -RaceView::cameraSubPosition, -RaceView::cameraDistance);
     if (tolv::exceptionPending())
         return;
-    if (RenderStatics::secondPassPending) {
-        SegmentProjection::projectSegments(false, RenderStatics::tracedSegment, RenderStatics::tracedHeading, RenderStatics::tracedX, RenderStatics::tracedZ, RenderStatics::tracedY);
+    if (ForkProjection::secondPassPending) {
+        SegmentProjection::projectSegments(false, ForkProjection::tracedSegment, ForkProjection::tracedHeading, ForkProjection::tracedX, ForkProjection::tracedZ, ForkProjection::tracedY);
         if (tolv::exceptionPending())
             return;
-        if (RenderStatics::joinRow >= 0)
+        if (ForkProjection::joinRow >= 0)
             ForkProjection::repairJoin();
         if (tolv::exceptionPending())
             return;
@@ -115,13 +116,13 @@ void RaceScene::paintRaceScene()
         RaceCamera::setClipInCamera(0, 0, RenderStatics::kScreenWidth, RenderStatics::kScreenHeight);
         SkyTerrain::drawTerrain(true);
         TrackTexture::paintTrackRows(true);
-        if (RenderStatics::secondPassPending)
+        if (ForkProjection::secondPassPending)
             TrackTexture::paintTrackRows(false);
     }
     enterEntities(true);
-    if (RenderStatics::secondPassPending)
+    if (ForkProjection::secondPassPending)
         enterEntities(false);
-    RowPainter::paintSegments(RenderStatics::secondPassPending);
+    RowPainter::paintSegments(ForkProjection::secondPassPending);
     if (tolv::exceptionPending())
         return;
     Particles::paintSpray();

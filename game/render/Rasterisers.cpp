@@ -138,7 +138,7 @@ void Rasterisers::clipProjectTriangle(IntArray* triangle, bool clip)
     }
 
     IntArray* previous = RenderStatics::previousTriangle;
-    const bool reuse = RenderStatics::projectionCacheValid && previous && previous->count() >= 10;
+    const bool reuse = projectionCacheValid && previous && previous->count() >= 10;
     const int32_t f = RaceView::focalLength;
     for (int32_t i = 0; i < 3; ++i) {
         const int32_t x = v[3 * i], z = v[3 * i + 1], y = v[3 * i + 2];
@@ -152,7 +152,7 @@ void Rasterisers::clipProjectTriangle(IntArray* triangle, bool clip)
     fillTriangleClipped(RenderStatics::projectedVertices[0], RenderStatics::projectedVertices[3], RenderStatics::projectedVertices[1], RenderStatics::projectedVertices[4],
                         RenderStatics::projectedVertices[2], RenderStatics::projectedVertices[5]);
     copyInts(triangle, previous, 0, 0, 10);
-    RenderStatics::projectionCacheValid = 1;
+    projectionCacheValid = 1;
 }
 
 void Rasterisers::fillTriangleClipped(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2)

@@ -9,12 +9,18 @@
 // overflow; for every quad whose arithmetic fits 32 bits the result is the same.
 
 #include "runtime/Arrays.h"
+#include "runtime/Statics.h"
 
 #include <cstdint>
 
 class javax_microedition_lcdui_Graphics;
 
 struct Rasterisers {
+    // Whether RenderStatics::projectedVertices and previousTriangle may be reused: cleared at the
+    // start of every scene, so a triangle is never projected with a previous frame's horizon.
+    static inline tolv::Static<int8_t> projectionCacheValid;
+    static void forgetProjections() { projectionCacheValid = 0; }
+
     static void fillTriangle(int32_t x0, int32_t z0, int32_t y0, int32_t x1, int32_t z1, int32_t y1, int32_t x2, int32_t z2, int32_t y2,
                              int32_t colour, bool clip);
     // Culls, clips at the near plane, projects and fills one record {x0, z0, y0, ..., spare}.

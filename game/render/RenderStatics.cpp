@@ -2,6 +2,7 @@
 
 #include "game/base/ObjectTables.h"
 #include "game/data/TrackTables.h"
+#include "game/render/ForkProjection.h"
 
 #include "runtime/Exceptions.h"
 #include "runtime/StaticClass.h"
@@ -17,7 +18,7 @@ void RenderStatics::initRenderStatics()
     pullBackAccel = -90;
     speedPullBack = 1;
     terrainEnabled = 1;
-    joinRow = -1;
+    ForkProjection::forgetJoin();
     triangleVertices = IntArray::create(10);
     splitTriangle = IntArray::create(10);
     triangleColour = IntArray::create(10);

@@ -1,6 +1,6 @@
 #pragma once
 // The statics that the race renderer owns: the scratch records of the triangle path, the
-// visible-row tables and the second-pass state, the pre-scaled track texture, and the row clips.
+// visible-row tables, the pre-scaled track texture, and the row clips.
 // The eye and the projected rows that place the riders are the race's (RaceView.h).
 //
 // Units: a track segment is 256 deep; a position along the track is a segment and a sub-position
@@ -42,8 +42,6 @@ struct RenderStatics {
     static constexpr int32_t kModelTileBase = 27;
     static constexpr int32_t kObjectTileBase = 175;
 
-    // The eye's lateral position relative to the centre line at the start of its segment.
-    static inline tolv::Static<int32_t> cameraX;
     // The per-gear lift of the view, eased toward TrackTables::cameraLiftByGear by the race
     // states; the speed lines are centred and lengthened by it.
     static inline tolv::Static<int32_t> gearEffect;
@@ -51,13 +49,17 @@ struct RenderStatics {
     // Delay line of the rider's bank angle (steerDelay + 1 entries used).
     static inline tolv::Static<IntArray*> steerHistory;
     static inline tolv::Static<int32_t> steerDelay;
-    static inline tolv::Static<int32_t> pullBackSpeed;
     static inline tolv::Static<int32_t> pullBackStartSpeed;
     static inline tolv::Static<int32_t> pullBackAccel;
     static inline tolv::Static<int8_t> speedPullBack;
     // The translation currently applied to the back buffer's Graphics.
     static inline tolv::Static<int32_t> cameraOffsetX;
     static inline tolv::Static<int32_t> cameraOffsetY;
+    static void noteTranslation(int32_t x, int32_t y)
+    {
+        cameraOffsetX = x;
+        cameraOffsetY = y;
+    }
     static inline tolv::Static<int32_t> letterboxTop;
 
     // ---- Triangle path ------------------------------------------------------------------------
@@ -70,9 +72,6 @@ struct RenderStatics {
     // Screen x of vertices 0..2, then screen y of vertices 0..2, of the last projected triangle.
     static inline tolv::Static<int32_t> projectedVertices[6];
     static inline tolv::Static<int8_t> debugOutlines;
-    // Whether projectedVertices and previousTriangle may be reused: cleared at the start of
-    // every scene, so a triangle is never projected with a previous frame's horizon.
-    static inline tolv::Static<int8_t> projectionCacheValid;
 
     // ---- Visible rows -------------------------------------------------------------------------
     // int[2R + 2]
@@ -103,17 +102,6 @@ struct RenderStatics {
     static inline tolv::Static<int32_t> leftSideClimb;
     static inline tolv::Static<int32_t> rightSideClimb;
 
-    // ---- Second pass (forks and joins) --------------------------------------------------------
-    static inline tolv::Static<int8_t> secondPassPending;
-    static inline tolv::Static<int8_t> tracedOnLeft;
-    // Main-pass row of the last branch segment before a join; -1 when no join is in sight.
-    static inline tolv::Static<int32_t> joinRow;
-    static inline tolv::Static<int32_t> tracedSegment;
-    static inline tolv::Static<int32_t> tracedHeading;
-    static inline tolv::Static<int32_t> tracedX;
-    static inline tolv::Static<int32_t> tracedZ;
-    static inline tolv::Static<int32_t> tracedY;
-
     // ---- Track surface ------------------------------------------------------------------------
     // Per texture index an Object[2] of int[1914] (22 rows of 87 ARGB pixels).
     static inline tolv::Static<ObjectArray*> trackTextureSources;
@@ -128,11 +116,6 @@ struct RenderStatics {
     static void dropTrackTexture();
 
     // ---- Track contents -----------------------------------------------------------------------
-    // Edge offsets of the zone model being drawn (0 outside a zone model).
-    static inline tolv::Static<int32_t> zoneEdgeNear;
-    static inline tolv::Static<int32_t> zoneEdgeFar;
-    // Lateral drift of the near rows, for the speed lines.
-    static inline tolv::Static<int32_t> trackDriftX;
     // The terrain and the track rows are painted (always set).
     static inline tolv::Static<int8_t> terrainEnabled;
 

@@ -3,6 +3,7 @@
 #include "game/data/TrackTables.h"
 #include "game/data/SceneSelection.h"
 #include "game/render/EntityPainting.h"
+#include "game/render/ForkProjection.h"
 #include "game/render/RaceCamera.h"
 #include "game/render/LayerEntities.h"
 #include "game/render/RenderDraw.h"
@@ -60,17 +61,17 @@ void paintZoneModels(int32_t r, int32_t s, int32_t fog)
         const int32_t flags = valueAt(TrackTables::zoneFlags.get(), k);
         const int32_t leftModel = valueAt(TrackTables::zoneLeftModel.get(), k), rightModel = valueAt(TrackTables::zoneRightModel.get(), k);
         if (leftModel != kNoModel) {
-            RenderStatics::zoneEdgeNear = -valueAt(TrackTables::segmentHalfWidth.get(), s);
-            RenderStatics::zoneEdgeFar = -valueAt(TrackTables::segmentHalfWidth.get(), far);
+            RowPainter::zoneEdgeNear = -valueAt(TrackTables::segmentHalfWidth.get(), s);
+            RowPainter::zoneEdgeFar = -valueAt(TrackTables::segmentHalfWidth.get(), far);
             TrackModels::drawTrackSegment(leftModel, r, s, flags & 1, fog, true);
         }
         if (rightModel != kNoModel) {
-            RenderStatics::zoneEdgeNear = valueAt(TrackTables::segmentHalfWidth.get(), s);
-            RenderStatics::zoneEdgeFar = valueAt(TrackTables::segmentHalfWidth.get(), far);
+            RowPainter::zoneEdgeNear = valueAt(TrackTables::segmentHalfWidth.get(), s);
+            RowPainter::zoneEdgeFar = valueAt(TrackTables::segmentHalfWidth.get(), far);
             TrackModels::drawTrackSegment(rightModel, r, s, (flags & 2) != 0, fog, true);
         }
-        RenderStatics::zoneEdgeNear = 0;
-        RenderStatics::zoneEdgeFar = 0;
+        RowPainter::zoneEdgeNear = 0;
+        RowPainter::zoneEdgeFar = 0;
         return;
     }
 }
@@ -162,11 +163,11 @@ void RowPainter::paintSegments(bool secondPass)
 {
     if (!RenderStatics::rowSegment || !RenderStatics::rowClipLimit)
         return;
-    RenderStatics::trackDriftX = jdiv(RaceView::rowX->get(3) - RaceView::rowX->get(0), 10);
+    trackDriftX = jdiv(RaceView::rowX->get(3) - RaceView::rowX->get(0), 10);
     const int32_t first = secondPass ? RenderStatics::kSecondPassFirstRow : 0;
     for (int32_t r = first + 11; r >= 0; --r) {
         if (r > RenderStatics::kVisibleRows) {
-            if (RenderStatics::rowSegment->get(r) == RenderStatics::rowSegment->get(r - RenderStatics::kSecondPassFirstRow) || RenderStatics::joinRow != -1)
+            if (RenderStatics::rowSegment->get(r) == RenderStatics::rowSegment->get(r - RenderStatics::kSecondPassFirstRow) || ForkProjection::joinRow != -1)
                 continue;
         }
         clipToRow(r);

@@ -1,6 +1,7 @@
 #pragma once
-// The statics of the race scene's outer layers: the sky panorama, the weather and spray particles,
-// the touch-control and balance overlays and the race HUD.
+// The statics of the race scene's outer layers: the sky panorama, the speed lines and the HUD's
+// letterbox bar. The weather's particles are Particles', the HUD's clocks RaceHud's and its text
+// buffers HudText's.
 //
 // Names the layers read under another owner's name: the ground colour is TrackTables::skyColour2,
 // the shoulder width trackBorderWidth, the side colours surfaceColours (variant 0) and
@@ -26,38 +27,20 @@ struct SceneLayerStatics {
     static void dropSky();
     // Horizontal scroll of the panorama: 320 - skyWidth / 2 at race start.
     static inline tolv::Static<int32_t> skyScroll;
-
-    // ---- Weather: 150 slots, a ring of 10 rows of up to 15 particles -------------------------
-    static inline tolv::Static<ByteArray*> weatherColour;
-    static inline tolv::Static<ByteArray*> weatherDriftX;
-    static inline tolv::Static<ByteArray*> weatherFall;
-    static inline tolv::Static<IntArray*> weatherX;
-    static inline tolv::Static<IntArray*> weatherY;
-    static inline tolv::Static<int32_t> weatherSegment;
-    static inline tolv::Static<int32_t> weatherLastSegment;
-    static inline tolv::Static<int32_t> weatherRowBase;
-    static inline tolv::Static<int32_t> weatherDensity;
-
+    // The panorama's width from its frame 0 (0 without one), and its scroll centred.
+    static void measureSky();
+    // The panorama centred: its scroll back to 320 - skyWidth / 2.
+    static void centreSky();
 
     // ---- Speed lines: five {angle, offset} pairs (int[10]) -----------------------------------
     static inline tolv::Static<IntArray*> speedLines;
+    // Makes the speed lines' record of `length` ints unless there is one.
+    static void allocSpeedLines(int32_t length);
 
 
     // ---- HUD ---------------------------------------------------------------------------------
     // Height of the black bar at the top (0 = no bars); letterboxTop is the bottom bar.
     static inline tolv::Static<int32_t> letterboxBar;
-    // Frames since the result banner started.
-    static inline tolv::Static<int32_t> resultBannerTime;
-    // The three-phase pulse: phase -1 idle, 0, 1, 2; its time, start delay and value.
-    static inline tolv::Static<int32_t> hudPulsePhase;
-    static inline tolv::Static<int32_t> hudPulseTime;
-    static inline tolv::Static<int32_t> hudPulseDelay;
-    static inline tolv::Static<int32_t> hudPulseValue;
-    static inline tolv::Static<IntArray*> hudPulseDurations;
-    // char[] buffers of every length up to kHudTextMax: the HUD formats its numbers and times
-    // into one of these, so a race frame allocates nothing.
-    static constexpr int32_t kHudTextMax = 64;
-    static inline tolv::Static<ObjectArray*> hudTexts;
 
     // The layers' part of the game's static initialiser.
     static void initSceneLayerStatics();

@@ -60,8 +60,8 @@ int32_t heightToPlayer(int32_t startSegment, int32_t segment, int32_t subPositio
 {
     const int32_t n = TrackTables::trackSegmentCount;
     int32_t resetSegment = -1;
-    if (RenderStatics::secondPassPending && RenderStatics::tracedSegment != RaceView::cameraSegment)
-        resetSegment = startSegment == RaceView::cameraSegment ? int32_t(RenderStatics::tracedSegment) : int32_t(RaceView::cameraSegment);
+    if (ForkProjection::secondPassPending && ForkProjection::tracedSegment != RaceView::cameraSegment)
+        resetSegment = startSegment == RaceView::cameraSegment ? int32_t(ForkProjection::tracedSegment) : int32_t(RaceView::cameraSegment);
     int32_t h = 0;
     int32_t s = RaceView::cameraSegment;
     int32_t pitchSegment = startSegment;
@@ -107,7 +107,7 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
         return;
     const int32_t first = mainPass ? 0 : RenderStatics::kSecondPassFirstRow;
     if (mainPass) {
-        RenderStatics::secondPassPending = 0;
+        ForkProjection::dropSecondPass();
         if (TrackModel::findForkEntryByBranch(segment) >= 0)
             ForkProjection::startMainPassOnBranch(segment, heading, x, z, y);
     }
@@ -252,7 +252,7 @@ void SegmentProjection::projectSegmentEdge(int32_t segment, int32_t row, int32_t
         width = RenderStatics::kMinRowWidth;
     } else if (width > RenderStatics::kMaxRowWidth) {
         // Keeps the point of the track under the eye in place.
-        sx += jdiv((RenderStatics::cameraX + w) * (width - RenderStatics::kMaxRowWidth), 2 * w);
+        sx += jdiv((RaceCamera::cameraX + w) * (width - RenderStatics::kMaxRowWidth), 2 * w);
         width = RenderStatics::kMaxRowWidth;
     }
     RenderStatics::rowScreenX->set(row, sx);

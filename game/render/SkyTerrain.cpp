@@ -6,6 +6,7 @@
 #include "game/race/RaceTiming.h"
 #include "game/race/RaceUpdate.h"
 #include "game/race/TrackModel.h"
+#include "game/render/ForkProjection.h"
 #include "game/render/Particles.h"
 #include "game/render/RaceOverlays.h"
 #include "game/render/Rasterisers.h"
@@ -87,7 +88,7 @@ Row farRow(int32_t i, int32_t j)
 // branch or when every row of the second branch lies right of the main one.
 int32_t branchBoundary()
 {
-    if (!RenderStatics::secondPassPending)
+    if (!ForkProjection::secondPassPending)
         return 0;
     int32_t k = RenderStatics::kVisibleRows;
     while (k >= 0 && RenderStatics::rowScreenX->get(RenderStatics::kVisibleRows + k + 1) > RenderStatics::rowScreenX->get(k) + RenderStatics::rowScreenWidth->get(k))
@@ -214,9 +215,7 @@ int32_t SkyTerrain::lightenForRow(int32_t rgb, int32_t i)
 
 void SkyTerrain::initSkyBand()
 {
-    ASprite* sky = SceneLayerStatics::skySprite;
-    SceneLayerStatics::skyWidth = sky ? sky->getFrameWidth(0) : 0;
-    SceneLayerStatics::skyScroll = RenderStatics::kCentreX - jdiv(SceneLayerStatics::skyWidth, 2);
+    SceneLayerStatics::measureSky();
 }
 
 void SkyTerrain::updateHorizon(int32_t dt) { RaceUpdate::updateBackdrop(dt); }

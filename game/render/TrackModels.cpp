@@ -7,6 +7,7 @@
 #include "game/render/RenderStatics.h"
 #include "game/render/Rasterisers.h"
 #include "game/render/LayerEntities.h"
+#include "game/render/RowPainter.h"
 #include "game/race/RaceView.h"
 #include "runtime/Exceptions.h"
 
@@ -117,7 +118,7 @@ void drawQuadRecord(ShortArray* rec, bool wall, const ModelPen& pen)
     }
     if (pen.zoneMode) {
         // The model follows the change of the track's half-width over the zone period.
-        const int32_t d = RenderStatics::zoneEdgeFar - pen.offset;
+        const int32_t d = RowPainter::zoneEdgeFar - pen.offset;
         if (pen.offset < 1) {
             lateral[1] += d;
             lateral[2] += d;
@@ -201,7 +202,7 @@ void TrackModels::drawTrackSegment(int32_t model, int32_t row, int32_t element, 
     pen.sign = flip ? -1 : 1;
     pen.flip = flip;
     pen.zoneMode = zoneMode;
-    pen.offset = zoneMode ? int32_t(RenderStatics::zoneEdgeNear) : valueAt(TrackTables::elementHeight.get(), element);
+    pen.offset = zoneMode ? int32_t(RowPainter::zoneEdgeNear) : valueAt(TrackTables::elementHeight.get(), element);
     for (int32_t i = 0; i < count; ++i) {
         auto* rec = static_cast<ShortArray*>(records->get(i));
         if (!rec || rec->count() < 1)

@@ -118,7 +118,7 @@ void TrackTexture::paintTrackRows(bool mainPass)
     if (!RenderStatics::rowSegment || !RenderStatics::rowClipLimit)
         return;
     const int32_t first = mainPass ? 0 : RenderStatics::kSecondPassFirstRow;
-    RaceView::trackTopY = RenderStatics::kScreenHeight;
+    RaceView::markTrackTop(RenderStatics::kScreenHeight);
     int32_t limit = RenderStatics::kScreenHeight;
     const int32_t clipLeft = -RenderStatics::cameraOffsetX;
     // The texture of a row and the half-width that centres its lines follow a segment counter
@@ -131,7 +131,7 @@ void TrackTexture::paintTrackRows(bool mainPass)
         if (!mainPass && segment == RenderStatics::rowSegment->get(r - first)) {
             // The main pass painted this segment already.
             limit = RenderStatics::rowScreenY->get(r + 1) - RenderStatics::rowDropScreenNext->get(r);
-            RaceView::trackTopY = limit;
+            RaceView::markTrackTop(limit);
             continue;
         }
         const int32_t c = counter;
@@ -169,7 +169,7 @@ void TrackTexture::paintTrackRows(bool mainPass)
         int32_t X = (y0 - yn) * dx + jshl(xn, 16);
         int32_t W = (y0 - yn) * dw + jshl(wn, 16);
         if (TrackTables::trackBandCount == 0) {
-            RaceView::trackTopY = yf;
+            RaceView::markTrackTop(yf);
             limit = yf;
             continue;
         }
@@ -185,7 +185,7 @@ void TrackTexture::paintTrackRows(bool mainPass)
             const int32_t k = render::clampInt((lineWidth - 4) >> 4, 0, RenderStatics::kWidthClasses - 1);
             const int32_t tw = valueAt(widths, k);
             const int32_t e = tw - lineWidth;
-            const int32_t centring = halfWidth != 0 ? jdiv(RenderStatics::cameraX * e, 2 * halfWidth) : 0;
+            const int32_t centring = halfWidth != 0 ? jdiv(RaceCamera::cameraX * e, 2 * halfWidth) : 0;
             int32_t x = (X >> 16) - centring - (e >> 1);
             int32_t width = tw;
             int32_t s0 = 0;
@@ -212,7 +212,7 @@ void TrackTexture::paintTrackRows(bool mainPass)
             X -= 2 * dx;
             W -= 2 * dw;
         }
-        RaceView::trackTopY = lastLine;
+        RaceView::markTrackTop(lastLine);
         limit = lastLine;
     }
     RenderStatics::rowClipLeft->set(RenderStatics::kVisibleRows, clipLeft);

@@ -29,6 +29,7 @@
 #include "game/race/RaceSetup.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/RaceTiming.h"
+#include "game/render/Particles.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/SceneLayerStatics.h"
 #include "game/sprites/ASprite.h"
@@ -359,8 +360,8 @@ TEST_F(LevelLoadTest, LoadEndsAt346WithEveryRaceSlotAndCachedFrameInPlace)
     EXPECT_EQ(static_cast<ObjectArray*>(LevelLoad::rowDrawList2->get(29))->count(), 10);
     EXPECT_EQ(RenderStatics::rowLeftSide->count(), 30);
     // The renderer's weather and spray arrays.
-    EXPECT_NE(SceneLayerStatics::weatherX.get(), nullptr);
-    EXPECT_NE(SceneLayerStatics::weatherColour.get(), nullptr);
+    EXPECT_NE(Particles::weatherX.get(), nullptr);
+    EXPECT_NE(Particles::weatherColour.get(), nullptr);
     EXPECT_NE(Spray::sprayActive.get(), nullptr);
     EXPECT_NE(Spray::spraySpeed.get(), nullptr);
     ASSERT_EQ(Career::objectiveActive->count(), 12);
@@ -587,8 +588,8 @@ TEST_F(LevelLoadTest, UnloadsKeepOnlyTheMenuSlotsAndReleaseTheRace)
     EXPECT_EQ(RenderStatics::rowSegment.get(), nullptr);
     EXPECT_EQ(LevelLoad::rowDrawList2.get(), nullptr);
     EXPECT_EQ(RaceSetup::rowProfileA.get(), nullptr);
-    EXPECT_EQ(SceneLayerStatics::weatherX.get(), nullptr);
-    EXPECT_EQ(SceneLayerStatics::weatherColour.get(), nullptr);
+    EXPECT_EQ(Particles::weatherX.get(), nullptr);
+    EXPECT_EQ(Particles::weatherColour.get(), nullptr);
     EXPECT_EQ(Spray::sprayActive.get(), nullptr);
     EXPECT_EQ(Spray::spraySpeed.get(), nullptr);
     EXPECT_EQ(RaceView::hudBanner.get(), nullptr);

@@ -24,6 +24,7 @@
 #include "game/race/RaceSetup.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/cEntity.h"
+#include "game/render/RaceHud.h"
 #include "game/render/RenderStatics.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/CachedFrames.h"
@@ -176,8 +177,8 @@ protected:
         CachedFrames::textureTiles = ObjectArray::create(348);
         CachedFrames::textureSizes = ObjectArray::create(348);
         TrackTables::fogStart = TrackTables::kNoFog;
-        SceneLayerStatics::hudPulsePhase = -1;
-        SceneLayerStatics::hudPulseDelay = kPulseDelay;
+        RaceHud::hudPulsePhase = -1;
+        RaceHud::hudPulseDelay = kPulseDelay;
 
         installSound();
         installSaveStore();
@@ -373,7 +374,7 @@ protected:
     }
 
     // The HUD paints of the countdown and race frames so far, read from the idle pulse's delay.
-    static int32_t hudPaints() { return (kPulseDelay - SceneLayerStatics::hudPulseDelay) / kTick; }
+    static int32_t hudPaints() { return (kPulseDelay - RaceHud::hudPulseDelay) / kTick; }
 
     int32_t countCommands(int32_t channel, int32_t kind) const
     {

@@ -345,7 +345,7 @@ TEST_F(DemoSceneryTest, WalkAlongEachBranchLeavesGlacierBowlsJoinByItsOwnField)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.left);
         ForkProjection::traceTrackPath(0, 0, 0, 0, c.from, on + 2, 0, c.left);
-        EXPECT_EQ(RenderStatics::tracedSegment, on + 2);
-        EXPECT_EQ(RenderStatics::tracedZ, 256 * c.steps);
+        EXPECT_EQ(ForkProjection::tracedSegment, on + 2);
+        EXPECT_EQ(ForkProjection::tracedZ, 256 * c.steps);
     }
 }

@@ -31,12 +31,12 @@ protected:
     void projectFrame(int32_t playerSegment, int32_t playerSub)
     {
         makePlayer(playerSegment, playerSub);
-        RenderStatics::joinRow = -1;
+        ForkProjection::joinRow = -1;
         RaceCamera::updateCamera();
-        SegmentProjection::projectSegments(true, RaceView::cameraSegment, RaceView::cameraHeading, -RenderStatics::cameraX, -RaceView::cameraSubPosition, -RaceView::cameraDistance);
-        if (RenderStatics::secondPassPending) {
-            SegmentProjection::projectSegments(false, RenderStatics::tracedSegment, RenderStatics::tracedHeading, RenderStatics::tracedX, RenderStatics::tracedZ, RenderStatics::tracedY);
-            if (RenderStatics::joinRow >= 0)
+        SegmentProjection::projectSegments(true, RaceView::cameraSegment, RaceView::cameraHeading, -RaceCamera::cameraX, -RaceView::cameraSubPosition, -RaceView::cameraDistance);
+        if (ForkProjection::secondPassPending) {
+            SegmentProjection::projectSegments(false, ForkProjection::tracedSegment, ForkProjection::tracedHeading, ForkProjection::tracedX, ForkProjection::tracedZ, ForkProjection::tracedY);
+            if (ForkProjection::joinRow >= 0)
                 ForkProjection::repairJoin();
         }
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
@@ -56,7 +56,7 @@ TEST_F(ForkProjectionTest, ForkAheadSecondPassSharesThePreForkRowsAndTakesTheRig
     forkTrack().install();
     projectFrame(36, 44); // eye at (35, 0)
     ASSERT_EQ(RaceView::cameraSegment, 35);
-    EXPECT_EQ(RenderStatics::secondPassPending, 1);
+    EXPECT_EQ(ForkProjection::secondPassPending, 1);
     EXPECT_EQ(segments(0), (std::vector<int32_t> { 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48 }));
     EXPECT_EQ(segments(15), (std::vector<int32_t> { 35, 36, 37, 38, 39, 40, 51, 52, 53, 54, 55, 56, 57, 58 }));
     for (int32_t r = 0; r <= 6; ++r) {
@@ -72,8 +72,8 @@ TEST_F(ForkProjectionTest, EyeOnTheRightBranchMainPassShowsTheLeftBranch)
     forkTrack(20).install();
     projectFrame(62, 44);
     ASSERT_EQ(RaceView::cameraSegment, 61);
-    EXPECT_EQ(RenderStatics::secondPassPending, 1);
-    EXPECT_EQ(int(RenderStatics::tracedOnLeft), 0);
+    EXPECT_EQ(ForkProjection::secondPassPending, 1);
+    EXPECT_EQ(int(ForkProjection::tracedOnLeft), 0);
     // The main pass starts at the fork, one segment behind the eye, and takes the left branch;
     // the second pass repeats the fork segment and takes the eye's branch.
     EXPECT_EQ(segments(0)[0], 40);
@@ -92,12 +92,12 @@ TEST_F(ForkProjectionTest, JoinInRow12IsRepairedAndRow13IsNot)
     forkTrack().install();
     projectFrame(38, 44); // eye (37, 0): segment 50 in row 13
     EXPECT_EQ(RenderStatics::rowSegment->get(13), 50);
-    EXPECT_EQ(RenderStatics::joinRow, -1);
+    EXPECT_EQ(ForkProjection::joinRow, -1);
 
     projectFrame(39, 44); // eye (38, 0): segment 50 in row 12
     ASSERT_EQ(RenderStatics::rowSegment->get(12), 50);
-    ASSERT_EQ(RenderStatics::joinRow, 12);
-    EXPECT_EQ(int(RenderStatics::tracedOnLeft), 1);
+    ASSERT_EQ(ForkProjection::joinRow, 12);
+    EXPECT_EQ(int(ForkProjection::tracedOnLeft), 1);
     // The right branch, counted back 12 segments from its last one, through the fork.
     EXPECT_EQ(segments(15), (std::vector<int32_t> { 38, 39, 40, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61 }));
     // Both branches end at the join point.
@@ -119,14 +119,14 @@ TEST_F(ForkProjectionTest, BackwardWalkIsTheInverseOfTheForwardWalk)
         SCOPED_TRACE(left);
         const int32_t from = left ? 45 : 55;
         ForkProjection::traceTrackPath(-120, 900, -300, 77, from, 37, RaceView::cameraPitch, left);
-        EXPECT_EQ(RenderStatics::tracedSegment, 37);
-        EXPECT_EQ(RenderStatics::tracedZ, 900 - 256 * (left ? 8 : 8));
-        ForkProjection::traceTrackPath(RenderStatics::tracedX, RenderStatics::tracedZ, RenderStatics::tracedY, RenderStatics::tracedHeading, 37, from, RaceView::cameraPitch, left);
-        EXPECT_EQ(RenderStatics::tracedSegment, from);
-        EXPECT_EQ(RenderStatics::tracedX, -120);
-        EXPECT_EQ(RenderStatics::tracedZ, 900);
-        EXPECT_EQ(RenderStatics::tracedY, -300);
-        EXPECT_EQ(RenderStatics::tracedHeading, 77);
+        EXPECT_EQ(ForkProjection::tracedSegment, 37);
+        EXPECT_EQ(ForkProjection::tracedZ, 900 - 256 * (left ? 8 : 8));
+        ForkProjection::traceTrackPath(ForkProjection::tracedX, ForkProjection::tracedZ, ForkProjection::tracedY, ForkProjection::tracedHeading, 37, from, RaceView::cameraPitch, left);
+        EXPECT_EQ(ForkProjection::tracedSegment, from);
+        EXPECT_EQ(ForkProjection::tracedX, -120);
+        EXPECT_EQ(ForkProjection::tracedZ, 900);
+        EXPECT_EQ(ForkProjection::tracedY, -300);
+        EXPECT_EQ(ForkProjection::tracedHeading, 77);
     }
 }
 
@@ -148,15 +148,15 @@ TEST_F(ForkProjectionTest, ForwardWalkLeavesEachBranchByItsOwnJoinField)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.left);
         ForkProjection::traceTrackPath(0, 0, 0, 0, c.from, 63, 0, c.left);
-        EXPECT_EQ(RenderStatics::tracedSegment, 63);
-        EXPECT_EQ(RenderStatics::tracedZ, 256 * c.steps);
+        EXPECT_EQ(ForkProjection::tracedSegment, 63);
+        EXPECT_EQ(ForkProjection::tracedZ, 256 * c.steps);
         // The heading turns by the curve of every segment entered.
         int32_t heading = 0;
         for (int32_t s = c.from + 1; s <= 63; ++s) {
             const bool entered = c.left ? (s <= 50 || s >= 61) : s != 61;
             heading += entered ? track.curve[static_cast<size_t>(s)] : 0;
         }
-        EXPECT_EQ(RenderStatics::tracedHeading, heading);
+        EXPECT_EQ(ForkProjection::tracedHeading, heading);
     }
 }
 

@@ -10,7 +10,9 @@
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/cEntity.h"
+#include "game/render/ForkProjection.h"
 #include "game/render/Particles.h"
+#include "game/render/RaceCamera.h"
 #include "game/render/RaceScene.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/SceneLayerStatics.h"
@@ -128,7 +130,7 @@ TEST_F(RaceSceneTest, GoldenForkInSight)
     track.install();
     placePlayer(36, 144);
     paint();
-    ASSERT_EQ(RenderStatics::secondPassPending, 1);
+    ASSERT_EQ(ForkProjection::secondPassPending, 1);
     EXPECT_TRUE(golden::matches(backBuffer, "scene-fork"));
 }
 
@@ -142,7 +144,7 @@ TEST_F(RaceSceneTest, SegmentsNarrowedToTheCentreLineArePainted)
     track.install();
     placePlayer(10, 144, 150);
     paint();
-    ASSERT_GT(RenderStatics::cameraX, 100);
+    ASSERT_GT(RaceCamera::cameraX, 100);
     EXPECT_FALSE(logged("ArithmeticException"));
     int32_t narrowed = 0;
     for (int32_t r = 0; r < RenderStatics::kVisibleRows; ++r) {
@@ -262,11 +264,11 @@ TEST_F(RaceSceneTest, PendingExceptionEndsTheSceneAndSkipsTheHud)
     // Weather that a painted layer would move on to the eye's segment.
     SceneSelection::weatherOn = 1;
     Particles::allocParticles();
-    SceneLayerStatics::weatherDensity = 2;
-    SceneLayerStatics::weatherLastSegment = -1;
+    Particles::weatherDensity = 2;
+    Particles::weatherLastSegment = -1;
     RaceScene::paintRace();
     EXPECT_NE(tolv::exceptionPending(), nullptr);
     tolv::clearPendingException();
-    EXPECT_EQ(SceneLayerStatics::weatherLastSegment, -1) << "the weather was painted";
+    EXPECT_EQ(Particles::weatherLastSegment, -1) << "the weather was painted";
     EXPECT_EQ(hudPaints(), 0);
 }

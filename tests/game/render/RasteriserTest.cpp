@@ -77,7 +77,7 @@ TEST_F(RasteriserTest, ProjectionIsNotReusedAcrossAFrame)
     RecordingGraphics rec;
     Rasterisers::fillTriangle(0, 100, 0, 100, 100, 0, 0, 100, 100, 1, true);
     RaceView::horizonY = 300; // the next frame's horizon
-    RenderStatics::projectionCacheValid = 0;
+    Rasterisers::projectionCacheValid = 0;
     Rasterisers::fillTriangle(0, 100, 0, 100, 100, 0, 0, 100, 100, 1, true);
     const auto fills = rec.of("fillTriangle");
     ASSERT_EQ(fills.size(), 2u);

@@ -301,15 +301,15 @@ TEST_F(SceneLayersTest, SkyCopiesFollowTheScrollAndAMissingPanoramaDrawsColoursO
 
 TEST_F(SceneLayersTest, WeatherSlotsRowsAndSpawnRanges)
 {
-    SceneLayerStatics::weatherRowBase = 9;
+    Particles::weatherRowBase = 9;
     EXPECT_EQ(Particles::weatherSlot(3, 0), 120);
-    SceneLayerStatics::weatherRowBase = 0;
+    Particles::weatherRowBase = 0;
     EXPECT_EQ(Particles::weatherSlot(0, 6), 6);
-    SceneLayerStatics::weatherRowBase = 5;
+    Particles::weatherRowBase = 5;
     EXPECT_EQ(Particles::weatherSlot(9, 14), 5 + 14); // (14 x 10) mod 135 = 5
     int32_t highest = 0;
     for (int32_t base = 0; base < 10; ++base) {
-        SceneLayerStatics::weatherRowBase = base;
+        Particles::weatherRowBase = base;
         for (int32_t r = 0; r < 10; ++r)
             highest = std::max(highest, Particles::weatherSlot(r, 14));
     }
@@ -321,43 +321,43 @@ TEST_F(SceneLayersTest, WeatherSlotsRowsAndSpawnRanges)
         GameTables::weatherColours->set(v, intArray({ 0xFFFFFF, 0xE0E0F0, 0xC0C0D0 }));
     CoreMaths::effectsRandom = java_util_Random::create(7);
     Particles::allocParticles();
-    EXPECT_EQ(SceneLayerStatics::weatherDensity, 2);
+    EXPECT_EQ(Particles::weatherDensity, 2);
     EXPECT_EQ(Particles::weatherRowCount(), 7);
     for (int32_t r = 0; r < 10; ++r) {
         for (int32_t j = 0; j < 7; ++j) {
             const int32_t i = Particles::weatherSlot(r, j);
-            EXPECT_GE(SceneLayerStatics::weatherX->get(i), -400);
-            EXPECT_LT(SceneLayerStatics::weatherX->get(i), 400);
-            EXPECT_GE(SceneLayerStatics::weatherY->get(i), 200);
-            EXPECT_LT(SceneLayerStatics::weatherY->get(i), 1000);
-            const int32_t drift = SceneLayerStatics::weatherDriftX->get(i);
+            EXPECT_GE(Particles::weatherX->get(i), -400);
+            EXPECT_LT(Particles::weatherX->get(i), 400);
+            EXPECT_GE(Particles::weatherY->get(i), 200);
+            EXPECT_LT(Particles::weatherY->get(i), 1000);
+            const int32_t drift = Particles::weatherDriftX->get(i);
             EXPECT_TRUE(drift == 1 || drift == 2 || drift == -1 || drift == -2) << drift;
-            EXPECT_EQ(SceneLayerStatics::weatherFall->get(i), -1);
-            EXPECT_TRUE(SceneLayerStatics::weatherColour->get(i) == 0 || SceneLayerStatics::weatherColour->get(i) == 1) << "never the last colour of the row";
+            EXPECT_EQ(Particles::weatherFall->get(i), -1);
+            EXPECT_TRUE(Particles::weatherColour->get(i) == 0 || Particles::weatherColour->get(i) == 1) << "never the last colour of the row";
         }
     }
     // Streaks.
     SceneSelection::weatherOn = 4;
     GameTables::weatherGreys = intArray({ 0x808080, 0x909090 });
     Particles::spawnWeatherParticle(3);
-    EXPECT_GE(SceneLayerStatics::weatherX->get(3), -800);
-    EXPECT_LT(SceneLayerStatics::weatherX->get(3), 800);
-    EXPECT_GE(SceneLayerStatics::weatherY->get(3), 700);
-    EXPECT_LT(SceneLayerStatics::weatherY->get(3), 1400);
-    EXPECT_TRUE(SceneLayerStatics::weatherDriftX->get(3) == -3 || SceneLayerStatics::weatherDriftX->get(3) == -2);
-    EXPECT_GE(SceneLayerStatics::weatherFall->get(3), 20);
-    EXPECT_LT(SceneLayerStatics::weatherFall->get(3), 25);
-    EXPECT_EQ(SceneLayerStatics::weatherColour->get(3), 0);
+    EXPECT_GE(Particles::weatherX->get(3), -800);
+    EXPECT_LT(Particles::weatherX->get(3), 800);
+    EXPECT_GE(Particles::weatherY->get(3), 700);
+    EXPECT_LT(Particles::weatherY->get(3), 1400);
+    EXPECT_TRUE(Particles::weatherDriftX->get(3) == -3 || Particles::weatherDriftX->get(3) == -2);
+    EXPECT_GE(Particles::weatherFall->get(3), 20);
+    EXPECT_LT(Particles::weatherFall->get(3), 25);
+    EXPECT_EQ(Particles::weatherColour->get(3), 0);
 
     // A new camera segment turns the ring by one row.
     SceneSelection::weatherOn = 1;
-    SceneLayerStatics::weatherRowBase = 0;
-    SceneLayerStatics::weatherDensity = 2;
-    SceneLayerStatics::weatherLastSegment = 3;
+    Particles::weatherRowBase = 0;
+    Particles::weatherDensity = 2;
+    Particles::weatherLastSegment = 3;
     RaceView::cameraSegment = 4;
     Particles::paintWeather(false);
-    EXPECT_EQ(SceneLayerStatics::weatherRowBase, 1);
-    EXPECT_EQ(SceneLayerStatics::weatherLastSegment, 4);
+    EXPECT_EQ(Particles::weatherRowBase, 1);
+    EXPECT_EQ(Particles::weatherLastSegment, 4);
 }
 
 TEST_F(SceneLayersTest, SprayShrinksAsItAgesAndANewOneReplacesIt)

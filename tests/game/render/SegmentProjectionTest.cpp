@@ -21,7 +21,7 @@ protected:
         RaceCamera::updateCamera();
         ASSERT_EQ(RaceView::cameraSegment, 4);
         ASSERT_EQ(RaceView::cameraSubPosition, 100);
-        SegmentProjection::projectSegments(true, RaceView::cameraSegment, RaceView::cameraHeading, -RenderStatics::cameraX, -RaceView::cameraSubPosition, -RaceView::cameraDistance);
+        SegmentProjection::projectSegments(true, RaceView::cameraSegment, RaceView::cameraHeading, -RaceCamera::cameraX, -RaceView::cameraSubPosition, -RaceView::cameraDistance);
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
     }
 };

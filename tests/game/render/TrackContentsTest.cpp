@@ -9,6 +9,7 @@
 #include "game/render/RaceCamera.h"
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
+#include "game/render/Rasterisers.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/RowPainter.h"
 #include "game/render/SegmentProjection.h"
@@ -119,7 +120,7 @@ TEST_F(TrackContentsTest, ModelRangeFlipAndFog)
     std::vector<int32_t> plain;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        RenderStatics::projectionCacheValid = 0;
+        Rasterisers::projectionCacheValid = 0;
         RecordingGraphics rec;
         TrackModels::drawTrackSegment(0, c.row, 0, c.flip, c.fog, false);
         const auto fills = rec.of("fillTriangle");

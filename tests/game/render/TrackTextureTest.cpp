@@ -3,6 +3,7 @@
 // the running limit and the row clips).
 
 #include "game/data/TrackTables.h"
+#include "game/render/RaceCamera.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/TrackTexture.h"
 #include "game/race/RaceView.h"
@@ -136,7 +137,7 @@ TEST_F(TrackTextureTest, TextureAndCentringFollowTheRowCounterNotTheSegmentShown
     for (int32_t r = 0; r < 31; ++r)
         RenderStatics::rowScreenWidth->set(r, 0);
     RaceView::cameraSegment = 0;
-    RenderStatics::cameraX = 200;
+    RaceCamera::cameraX = 200;
     // The second pass shares the camera's segment with the main pass (skipped: the counter stays
     // at 0), then shows segment 10. Segment 10 would take texture 1 (bit 2 of 0xD4) and centre by
     // its half-width 400 (200 x -10 / 800 = -2); the counter 0 takes texture 0 and centres by
