@@ -435,3 +435,19 @@ void Career::prepareObjectivePage(int32_t first)
     pageAnimCounterB = 0;
     resetMenuValues();
 }
+
+void Career::prepareEventObjectives(int32_t objectiveClassId)
+{
+    if (!objectives)
+        objectives = ObjectArray::create(objectiveClassId, kObjectivesPerEvent);
+    objectiveNewFlags = BoolArray::create(kObjectivesPerEvent);
+}
+
+void Career::startRaceScores()
+{
+    scoreCount = 0;
+    scoreValueSum = 0;
+    scoreTimeSum = 0;
+    trickScore = 0;
+    extraScore = 0;
+}

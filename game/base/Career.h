@@ -55,6 +55,9 @@ struct Career {
     static inline tolv::Static<ObjectArray*> objectives;
     // The event's objectives let go when the race is left.
     static void dropEventObjectives();
+    // An event's objectives are built: the list of its kObjectivesPerEvent objectives, of the
+    // class given, made when missing, and fresh per-race flags.
+    static void prepareEventObjectives(int32_t objectiveClassId);
     // boolean[12]: achieved in the race just run. Also called objectiveFlags.
     static inline tolv::Static<BoolArray*> objectiveNewFlags;
     // boolean[12]: objective j may still be announced in this race (all set at each level load
@@ -89,6 +92,10 @@ struct Career {
     static inline tolv::Static<int64_t> scoreTimeSum;
     static inline tolv::Static<int32_t> trickScore;
     static inline tolv::Static<int32_t> extraScore;
+    // A new race: no jumps counted, no jump lengths nor air times summed, no trick or extra score.
+    static void startRaceScores();
+    // A finished combination of tricks adds its points to the race's trick score.
+    static void addTrickScore(int32_t points) { trickScore += points; }
     static inline tolv::Static<IntArray*> raceStats;
     // Four sections; row 0 of each is {title text, row count}, the others {text id, value, a,
     // b}. Also called statsTables.

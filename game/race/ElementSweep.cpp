@@ -74,15 +74,6 @@ bool railAtLocalIndex(int32_t s, int32_t k)
     return (shortAt(TrackTables::elementType, e) & kKindMask) == kRailKind;
 }
 
-void resetBalanceValues()
-{
-    RaceStatics::balancePush = 0;
-    RaceStatics::balanceLean = 0;
-    RaceStatics::balanceVelocity = 0;
-    RaceStatics::balanceDelay = 0;
-    RaceStatics::balanceAngle = 512;
-}
-
 }
 
 // What the rider code needs of one element: its kind, bounds, base and rise.
@@ -165,8 +156,7 @@ int32_t RampProfile::rampProfileHeight(int32_t e)
 
 void cEntity::endBalance()
 {
-    RaceStatics::balanceActive = false;
-    resetBalanceValues();
+    RaceStatics::endBalance();
 }
 
 void cEntity::sweepElements(int32_t dt)
@@ -219,7 +209,7 @@ void cEntity::scanSegmentElements(SweepScan& scan, int32_t s)
         if (!lifting && !onObject)
             continue;
         if (player)
-            RaceStatics::onRampElement = shape.isRamp();
+            cEntity::onRampElement = shape.isRamp();
         if (cEntity::overRamp && !shape.isRamp()) {
             addStat(0, 1);
             cEntity::overRamp = false;
@@ -310,7 +300,7 @@ void cEntity::rideOntoSurface(SweepScan& scan)
         }
         if (!skip && found.isRamp()) {
             if (player)
-                RaceStatics::rampsEntered += 1;
+                RaceStatics::countRampEntered();
             onSurface = true;
         }
     }
@@ -323,8 +313,7 @@ void cEntity::startRailBalance(const SweepScan& scan, int32_t s, int32_t n)
     if (scan.grindStarted && isPlayer() && found.isRail() && !RaceStatics::balanceActive) {
         int32_t next = s + 1 >= n ? 0 : s + 1;
         if (railAtLocalIndex(next, localIndexOf(found.index, s))) {
-            RaceStatics::balanceActive = true;
-            resetBalanceValues();
+            RaceStatics::startBalance();
             trickInput = false;
             KeyInput::releaseOtherKeys(-1);
             gear = 1;
@@ -345,12 +334,12 @@ void cEntity::fallOffBalance(const SweepScan& scan, int32_t hw)
         if (deg > 155 || deg < 25) {
             int32_t left = found.index >= 0 ? found.left : lateral;
             int32_t right = found.index >= 0 ? found.right : lateral;
-            RaceStatics::balanceActive = false;
+            RaceStatics::endBalance();
             if (onObject) {
                 onObject = false;
                 left = objectLeft;
                 right = objectRight;
-                RaceStatics::viewOffset = cEntity::viewOffsetTarget.get();
+                RaceStatics::returnViewFromObject();
             } else {
                 grinding = false;
             }
@@ -359,7 +348,6 @@ void cEntity::fallOffBalance(const SweepScan& scan, int32_t hw)
             setState(kRiderFall, -1);
             addRailDistance();
             height = 0;
-            resetBalanceValues();
         }
     }
 }
@@ -419,7 +407,7 @@ void cEntity::scoreGrindTime(int32_t dt, const SweepScan& scan, int32_t hw)
     const ElementShape& found = scan.found;
     if (grinding || onObject) {
         if (trickTime == 0)
-            TrickScoring::comboPoints += TrickScoring::trickBasePoints;
+            TrickScoring::addTrickToCombo();
         trickTime += dt;
         if (player)
             TrickScoring::scoreTrickWithRepeats(tolv::jshr(trickTime * 300, 12));
@@ -430,15 +418,14 @@ void cEntity::scoreGrindTime(int32_t dt, const SweepScan& scan, int32_t hw)
                 lateral = found.left - hw - 80;
                 grinding = false;
             } else {
-                RaceStatics::viewOffset = cEntity::viewOffsetTarget.get();
+                RaceStatics::returnViewFromObject();
                 lateral = objectLeft - hw - 80;
                 onObject = false;
             }
-            RaceStatics::balanceActive = false;
+            RaceStatics::endBalance();
             stopEffect();
             setState(kRiderFall, -1);
             addRailDistance();
-            resetBalanceValues();
         }
     }
 }
@@ -472,7 +459,7 @@ void cEntity::launchFromSurface(int32_t lastElement)
         if (player && onSurface) {
             SoundRequests::playSound(kLaunchSound, 1, 1);
             if (rampJumpHeld)
-                RaceStatics::sprayLong = true;
+                RaceStatics::lengthenTakeOffSpray();
             if (surfaceJumpHeld) {
                 surfaceJumpHeld = false;
                 surfaceHeight += 500;
@@ -491,13 +478,13 @@ void cEntity::launchFromSurface(int32_t lastElement)
         surfaceHeight = 0;
     }
     if (player)
-        RaceView::cameraLift += surfaceHeight;
+        RaceView::liftCamera(surfaceHeight);
     surfaceHeight = 0;
     if (onSurface) {
         onSurface = false;
         if (player && cEntity::restoreViewOnLeave) {
             cEntity::restoreViewOnLeave = false;
-            RaceStatics::viewOffset = RaceStatics::viewOffsetRest.get();
+            RaceStatics::returnViewToRest();
         }
     }
 }

@@ -59,7 +59,7 @@ int32_t cEntity::playAnim(int32_t a, bool loop, int32_t dt)
 {
     if (a != anim) {
         if (kind == 0 && isTrickAnim(a))
-            TrickScoring::trickAnimSeen = 1;
+            TrickScoring::noteTrickAnimStart();
         animTime = dt;
         animDone = false;
         frame = 0;
@@ -85,7 +85,7 @@ int32_t cEntity::playAnim(int32_t a, bool loop, int32_t dt)
     if (!loop && frame >= frameCount - 1 && animTime >= frameDuration) {
         animDone = true;
         if (kind == 0 && TrickScoring::trickAnimSeen && isTrickAnim(anim))
-            TrickScoring::trickAnimEnd = GameState::frameCount;
+            TrickScoring::noteTrickAnimEnd(GameState::frameCount);
     }
     return frame;
 }

@@ -100,13 +100,11 @@ void cEntity::reset(int32_t lapValue, int32_t segmentValue, int32_t subValue, in
     subPosition = subValue;
     advance(distance);
     jumpCharging = false;
-    if (isPlayer()) {
-        RaceStatics::ridingMode = 0;
-        RaceStatics::ridingModeSwitched = false;
-    }
+    if (isPlayer())
+        RaceStatics::backToOrdinaryRiding();
     trickInput = false;
     airborne = false;
-    RaceView::airControlHidden = false;
+    RaceView::showFullAirControls();
     trickPending = false;
     surfaceHeight = 0;
     verticalSpeed = 0;
@@ -114,12 +112,10 @@ void cEntity::reset(int32_t lapValue, int32_t segmentValue, int32_t subValue, in
     jumpPeak = 0;
     gapFall = false;
     if (isPlayer()) {
-        RaceView::curveLeanTarget = 0;
-        RaceView::curveLean = 0;
-        Entity::bankAngle = 0;
-        Entity::bankSpeed = 0;
-        Entity::bankAngleUnits = 0;
-        Entity::bankDegrees = 0;
+        RaceView::levelCurveLean();
+        cEntity::bankAngle = 0;
+        cEntity::bankSpeed = 0;
+        Entity::levelBank();
     }
     prevLap = lap;
     prevSubPosition = subPosition;
@@ -165,6 +161,17 @@ void cEntity::reset(int32_t lapValue, int32_t segmentValue, int32_t subValue, in
     carving = false;
     carveTime = 0;
     carveVelocity = 0;
+}
+
+void cEntity::startRace()
+{
+    cEntity::controlTimer = 0;
+    // A styled surface eases the camera the first time the player meets one in a race. Left set,
+    // the flag would keep the camera's lift latched through every later race of the session, so
+    // no jump in them would pull the camera back.
+    cEntity::surfaceCameraSet = false;
+    cEntity::hitEffectTime = 0;
+    cEntity::gearTwoSet = false;
 }
 
 void cEntity::copyFrom(cEntity* model)
@@ -256,14 +263,14 @@ void cEntity::updatePlayerPass()
     int32_t ahead = trackDistance(this, p);
     if (ahead > 0 && behindPlayer && RaceProgressStatics::opponentsAhead < RaceProgressStatics::opponentCount) {
         if (p->fallen)
-            Entity::passedWhileDown += 1;
+            cEntity::passedWhileDown += 1;
         behindPlayer = false;
-        RaceProgressStatics::opponentsAhead += 1;
+        RaceProgressStatics::opponentPassedPlayer();
         aiTimerB = 0;
         aiTimerA = 0;
     } else if (ahead <= 0 && !behindPlayer) {
         behindPlayer = true;
-        RaceProgressStatics::opponentsAhead -= 1;
+        RaceProgressStatics::playerPassedOpponent();
         aiTimerA = 0;
         aiTimerB = 0;
         if (height < p->height && p->airborne)
@@ -295,27 +302,19 @@ void cEntity::dropRiderSprites()
 
 void cEntity::recordTakeOff()
 {
-    if (!isPlayer())
-        return;
-    RaceStatics::takeOffPosition = segment * 256 + subPosition;
-    RaceStatics::takeOffMarker = -1;
-    RaceStatics::takeOffTime = RaceTiming::raceTimeMs;
+    if (isPlayer())
+        RaceStatics::recordTakeOff(segment * 256 + subPosition, RaceTiming::raceTimeMs);
 }
 
 void cEntity::addRailDistance()
 {
     if (!isPlayer())
         return;
-    if (fallen || RaceStatics::railStartPosition < 1) {
-        RaceStatics::railDistance = 0;
-        return;
-    }
-    int32_t p = RaceStatics::railStartMarker != -1 ? RaceStatics::railStartMarker.get() : segment * 256 + subPosition;
-    RaceStatics::railDistance = p - RaceStatics::railStartPosition;
-    if (RaceStatics::railDistance > 0) {
+    int32_t distance = RaceStatics::measureRailRide(!fallen, segment * 256 + subPosition);
+    if (distance > 0) {
         IntArray* stats = Career::raceStats;
         if (tolv::nullCheck(stats))
-            stats->set(9, stats->get(9) + RaceStatics::railDistance);
+            stats->set(9, stats->get(9) + distance);
     }
 }
 

@@ -240,9 +240,8 @@ void ObjectiveSetup::updateObjectives()
 
 bool ObjectiveSetup::setupEventObjectives(int32_t event)
 {
-    if (!Career::objectives)
-        Career::objectives = ObjectArray::create(Objective::kClassId, Objective::kCount);
+    static_assert(Objective::kCount == Career::kObjectivesPerEvent, "an event's objectives fill the career's list");
+    Career::prepareEventObjectives(Objective::kClassId);
     createObjectives(event);
-    Career::objectiveNewFlags = BoolArray::create(Objective::kCount);
     return SaveRecord::saveLoad(false, true);
 }

@@ -1,5 +1,7 @@
 #include "game/race/RaceConstants.h"
 
+#include "game/race/RaceMaths.h"
+
 #include "runtime/StaticClass.h"
 
 #include <initializer_list>
@@ -192,4 +194,11 @@ void Vantor::staticInit()
     switchSpeed = convertedPair(switchSpeedKmh);
     carveSpeedLow = convertedPair(carveSpeedLowKmh);
     carveSpeedHigh = convertedPair(carveSpeedHighKmh);
+}
+
+void Entity::showBank(int32_t bankAngle, bool turning)
+{
+    if (turning)
+        bankAngleUnits = race_maths::clampInt(tolv::jdiv(tolv::jshl(tolv::jshr(bankAngle, 12), 11), 360), -bankLimit, bankLimit);
+    bankDegrees = -race_maths::clampInt(tolv::jshr(bankAngle, 12), -120, 120);
 }

@@ -163,14 +163,20 @@ struct Entity {
     static inline tolv::Static<int32_t> speed80;
     static inline tolv::Static<IntArray*> greyColours;
 
-    // Mutable statics kept in this class. Opponents that passed the player while he was down.
-    static inline tolv::Static<int32_t> passedWhileDown;
-    // The player's bank: a smoothed copy of turnAngle read by the camera and the carve release.
-    static inline tolv::Static<int32_t> bankRate;
-    static inline tolv::Static<int32_t> bankAngle;
-    static inline tolv::Static<int32_t> bankSpeed;
+    // Mutable statics kept in this class. The player's bank as the camera and the carve release
+    // read it: in 2048ths of a turn within bankLimit, and in degrees (opposite sign) within 120.
+    // The rider (cEntity::bankAngle) eases it and shows it here.
     static inline tolv::Static<int32_t> bankAngleUnits;
     static inline tolv::Static<int32_t> bankDegrees;
+    // The bank as the rider's fixed-point bank angle gives it; its units only while the bank
+    // turns.
+    static void showBank(int32_t bankAngle, bool turning);
+    // The player's reset: no bank.
+    static void levelBank()
+    {
+        bankAngleUnits = 0;
+        bankDegrees = 0;
+    }
 };
 
 struct Vantor {

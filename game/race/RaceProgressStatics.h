@@ -18,6 +18,9 @@ struct RaceProgressStatics {
     static inline tolv::Static<int32_t> opponentCount;
     static inline tolv::Static<int32_t> lapCount;
     static inline tolv::Static<int32_t> opponentsAhead;
+    // An opponent passes the player, or the player passes an opponent.
+    static void opponentPassedPlayer() { opponentsAhead += 1; }
+    static void playerPassedOpponent() { opponentsAhead -= 1; }
     // Opponents in the racing pack, and the most the pack takes.
     static inline tolv::Static<int32_t> activeOpponents;
     static inline tolv::Static<int32_t> maxActiveOpponents;
@@ -27,6 +30,10 @@ struct RaceProgressStatics {
     static inline tolv::Static<IntArray*> finishOrder;
     static inline tolv::Static<Long64Array*> finishTimes;
     static inline tolv::Static<int32_t> finishCount;
+    // A new race of one lap: every opponent slot in the race and ahead of the player, none home
+    // yet (the finishing order the slots' own, no times); opponents ride only an event against
+    // them (opponentEvent), and then, out of attract mode, the racing pack starts empty.
+    static void startRace(bool opponentEvent);
     // Attract mode: while set the race runs without opponents. On from start-up until the player
     // first chooses an item of the main menu.
     static inline tolv::Static<int8_t> menuAttract;

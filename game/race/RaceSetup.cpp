@@ -18,7 +18,7 @@
 
 namespace {
 
-cEntity* entityAt(ObjectArray* list, int32_t i)
+cEntity* riderInSlot(ObjectArray* list, int32_t i)
 {
     if (!list || i < 0 || i >= list->count())
         return nullptr;
@@ -55,24 +55,18 @@ void placeCamera(cEntity* player)
         if (segment < 0)
             segment = TrackTables::trackSegmentCount - 1;
     }
-    RaceView::cameraSegment = segment;
-    RaceView::cameraSubPosition = sub;
-    RaceView::cameraLateral = player->lateral;
-    RaceView::cameraHeading = 0;
-    RaceView::cameraLateralShift = 0;
-    TrackModel::backgroundScroll = 0;
-    RaceView::cameraLift = 0;
+    RaceView::startRace(segment, sub, player->lateral);
+    TrackModel::resetBackgroundScroll();
 }
 
 void placeOpponents(cEntity* player)
 {
-    RaceProgressStatics::activeOpponents = 0;
     int32_t w = 2 * (player->param(cEntity::kParamHalfWidth) + 6);
     int32_t strength = RaceSetup::opponentStrength;
     int32_t p1 = player->gearSpeeds ? player->gearSpeeds->get(1) : 0;
     int32_t count = RaceProgressStatics::opponentCount;
     for (int32_t i = 0; i < count; ++i) {
-        cEntity* o = entityAt(RaceStatics::opponents, i);
+        cEntity* o = riderInSlot(RaceStatics::opponents, i);
         if (!tolv::nullCheck(o))
             continue;
         o->reset(0, player->segment + 1, 0, 0);
@@ -98,7 +92,7 @@ void placeOpponents(cEntity* player)
     }
     for (int32_t i = 0; i < count; ++i)
         for (int32_t j = i + 1; j < count; ++j)
-            cEntity::updateRankPair(entityAt(RaceStatics::opponents, i), entityAt(RaceStatics::opponents, j));
+            cEntity::updateRankPair(riderInSlot(RaceStatics::opponents, i), riderInSlot(RaceStatics::opponents, j));
 }
 
 void resetObjectives()
@@ -167,35 +161,17 @@ void RaceSetup::initRace()
         return;
     int32_t n = TrackTables::trackSegmentCount;
 
-    RaceView::trackTopY = 480;
     // No trick names of an earlier race are left to show at the new start.
     TrickScoring::clearTrickNames();
-    RaceTiming::farBandY = 0;
-    RaceTiming::farBandBase = kFarBandBase;
-    RaceTiming::farBandSpan = kFarBandSpan;
     TrackModel::markZoneEnds();
 
     zero(Career::raceStats);
-    RaceTiming::raceTimeMs = 0;
-    RaceTiming::lapTimeMs = 0;
-    RaceTiming::raceFrame = 0;
-    RaceTiming::raceIdleTime = 0;
-    RaceTiming::raceClock = 0;
-    RaceTiming::racePhase = 0;
-    RaceTiming::lapTimes = Long64Array::create(3);
-    RaceStatics::viewOffset = -6;
-    RaceStatics::viewOffsetRest = -6;
-    RaceStatics::raceOver = 0;
-    cEntity::controlTimer = 0;
-    // A styled surface eases the camera the first time the player meets one in a race. Left set,
-    // the flag would keep the camera's lift latched through every later race of the session, so
-    // no jump in them would pull the camera back.
-    cEntity::surfaceCameraSet = false;
-    RaceView::focalLength = Game::focalStart;
-    RaceView::cameraDistance = Game::cameraDistanceBase + 1100;
+    RaceTiming::startRace(kFarBandBase, kFarBandSpan);
+    RaceStatics::startRace();
+    cEntity::startRace();
 
     for (int32_t i = 0; i < RaceProgressStatics::kOpponentSlots; ++i) {
-        cEntity* object = entityAt(RaceStatics::trackObjects, i);
+        cEntity* object = riderInSlot(RaceStatics::trackObjects, i);
         if (object) {
             object->active = false;
             object->followTimer = -1;
@@ -217,49 +193,19 @@ void RaceSetup::initRace()
 
     placeCamera(player);
 
-    RaceProgressStatics::opponentCount = RaceProgressStatics::kOpponentSlots;
-    RaceProgressStatics::maxActiveOpponents = RaceProgressStatics::kOpponentSlots;
-    RaceProgressStatics::opponentsAhead = RaceProgressStatics::kOpponentSlots;
-    RaceProgressStatics::lapCount = 1;
-    RaceProgressStatics::opponentsEnabled = currentEventKind() == kOpponentEvent ? 1 : 0;
-    RaceView::horizonY = 340;
-    if (!RaceProgressStatics::finishOrder)
-        RaceProgressStatics::finishOrder = IntArray::create(RaceProgressStatics::kOpponentSlots);
-    if (!RaceProgressStatics::finishTimes)
-        RaceProgressStatics::finishTimes = Long64Array::create(RaceProgressStatics::kOpponentSlots);
-    for (int32_t i = 0; i < RaceProgressStatics::kOpponentSlots; ++i) {
-        RaceProgressStatics::finishOrder->set(i, i);
-        RaceProgressStatics::finishTimes->set(i, -1);
-    }
-    RaceProgressStatics::finishCount = 0;
+    RaceProgressStatics::startRace(currentEventKind() == kOpponentEvent);
 
     if (RaceProgressStatics::opponentsEnabled && !RaceProgressStatics::menuAttract)
         placeOpponents(player);
     if (!RaceProgressStatics::menuAttract) {
         for (int32_t i = 0; i < RaceProgressStatics::kOpponentSlots; ++i)
-            if (cEntity* o = entityAt(RaceStatics::opponents, i))
+            if (cEntity* o = riderInSlot(RaceStatics::opponents, i))
                 o->stopEffect();
     }
 
-    RaceTiming::resetRaceTimers();
-    RaceTiming::raceFrame = 0;
-    cEntity::hitEffectTime = 0;
-    cEntity::gearTwoSet = false;
     clearRowProfiles();
     TrackModel::resetSceneryRecords();
-    TrickScoring::resetTrickState();
-    Career::scoreCount = 0;
-    Career::scoreValueSum = 0;
-    Career::scoreTimeSum = 0;
-    RaceStatics::takeOffMarker = -1;
-    // No take-off yet: a landing before the first jump is no jump.
-    RaceStatics::takeOffTime = -1;
-    Career::trickScore = 0;
-    TrickScoring::displayedScore = 0;
-    TrickScoring::trickPoints = 0;
-    TrickScoring::grabPointsTotal = 0;
-    TrickScoring::landingScore = 0;
-    TrickScoring::lastLandingBonus = 0;
-    Career::extraScore = 0;
+    TrickScoring::startRace();
+    Career::startRaceScores();
     resetObjectives();
 }

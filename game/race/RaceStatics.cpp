@@ -1,13 +1,27 @@
 #include "game/race/RaceStatics.h"
 
 #include "game/race/RaceConstants.h"
-#include "game/race/cEntity.h"
 #include "game/race/RaceProgressStatics.h"
+#include "game/race/RidingModes.h"
+#include "game/race/cEntity.h"
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
 #include "runtime/StaticClass.h"
 
 #include <algorithm>
+
+namespace {
+
+void levelBalance()
+{
+    RaceStatics::balancePush = 0;
+    RaceStatics::balanceLean = 0;
+    RaceStatics::balanceVelocity = 0;
+    RaceStatics::balanceDelay = 0;
+    RaceStatics::balanceAngle = 512;
+}
+
+}
 
 void RaceStatics::initRaceStatics()
 {
@@ -99,4 +113,63 @@ void RaceStatics::dropEntities()
     }
     opponents = nullptr;
     trackObjects = nullptr;
+}
+
+void RaceStatics::recordTakeOff(int32_t position, int64_t timeMs)
+{
+    takeOffPosition = position;
+    takeOffMarker = -1;
+    takeOffTime = timeMs;
+}
+
+int32_t RaceStatics::measureRailRide(bool counts, int32_t endPosition)
+{
+    if (!counts || railStartPosition < 1) {
+        railDistance = 0;
+        return 0;
+    }
+    int32_t end = railStartMarker != -1 ? railStartMarker.get() : endPosition;
+    railDistance = end - railStartPosition;
+    return railDistance;
+}
+
+void RaceStatics::startBalance()
+{
+    balanceActive = true;
+    levelBalance();
+}
+
+void RaceStatics::endBalance()
+{
+    balanceActive = false;
+    levelBalance();
+}
+
+void RaceStatics::easeViewOffset(int32_t step, int32_t steps, int32_t from, int32_t to)
+{
+    if (viewOffset != to)
+        viewOffset = RidingModes::lerpClamped(step, steps, from, to);
+}
+
+void RaceStatics::fillBoostMeter(int32_t comboPoints)
+{
+    int64_t boost = static_cast<int64_t>(boostMeter) + static_cast<int64_t>(comboPoints) * 4096 / 500;
+    int32_t boostCap = Game::boostMeterMax;
+    boostMeter = boost > boostCap ? boostCap : static_cast<int32_t>(boost);
+}
+
+void RaceStatics::startRace()
+{
+    viewOffset = -6;
+    viewOffsetRest = -6;
+    raceOver = 0;
+    takeOffMarker = -1;
+    takeOffTime = -1;
+}
+
+void RaceStatics::startRespawn(bool fromGap)
+{
+    respawnTimer = Game::recoverValue.get();
+    if (fromGap)
+        restartFromGap = true;
 }

@@ -43,12 +43,24 @@ struct RaceStatics {
     static inline tolv::Static<int32_t> railStartPosition;
     static inline tolv::Static<int32_t> railStartMarker;
     static inline tolv::Static<int32_t> railDistance;
+    // The player takes off at a track position (segment x 256 + sub-position) at a race time in
+    // ms; no marker is passed yet.
+    static void recordTakeOff(int32_t position, int64_t timeMs);
+    // The rail ride ends at a track position (or at the start marker when one was passed): the
+    // distance from its start, 0 when it does not count (the rider fell, or no rail was started).
+    static int32_t measureRailRide(bool counts, int32_t endPosition);
 
     // ---- Riding modes --------------------------------------------------------------------------
     // 0 ordinary riding, 1 the fast stance.
     static inline tolv::Static<int32_t> ridingMode;
     // Mode 1 was entered (stays set until the mode is left or the rider cruises).
     static inline tolv::Static<bool> ridingModeSwitched;
+    // Back to ordinary riding, the switch forgotten (a rider reset, a landing).
+    static void backToOrdinaryRiding()
+    {
+        ridingMode = 0;
+        ridingModeSwitched = false;
+    }
     // Accumulated target-speed change of tucking or braking.
     static inline tolv::Static<int32_t> tuckBoost;
     // 30.0: slope degrees above and below level that count in the boost fraction.
@@ -69,12 +81,23 @@ struct RaceStatics {
     static inline tolv::Static<int32_t> balanceVelocity;
     // Frames before the balance moves: counts from 0 down to -5.
     static inline tolv::Static<int32_t> balanceDelay;
+    // The balance starts, or ends; either way it is upright and still (no push, lean, velocity
+    // nor delay).
+    static void startBalance();
+    static void endBalance();
     static inline tolv::Static<int32_t> rampsEntered;
-    static inline tolv::Static<bool> onRampElement;
+    static void countRampEntered() { rampsEntered += 1; }
     // The camera's vertical view offset, eased towards cEntity::viewOffsetTarget after a landing
     // and on surfaces; and the one it returns to when the rider leaves a surface.
     static inline tolv::Static<int32_t> viewOffset;
     static inline tolv::Static<int32_t> viewOffsetRest;
+    // One step of the ease after a landing: step of steps from one offset to another, left alone
+    // once there.
+    static void easeViewOffset(int32_t step, int32_t steps, int32_t from, int32_t to);
+    // The view offset goes back to the one kept when the rider got onto an object, or to the
+    // rest offset when he leaves a surface.
+    static void returnViewFromObject() { viewOffset = cEntity::viewOffsetTarget.get(); }
+    static void returnViewToRest() { viewOffset = viewOffsetRest.get(); }
 
     // ---- Rider states --------------------------------------------------------------------------
     static inline tolv::Static<int32_t> fallCount;
@@ -84,6 +107,8 @@ struct RaceStatics {
     static inline tolv::Static<bool> controlPause;
     // At most Game::boostMeterMax; filled by trick combinations.
     static inline tolv::Static<int32_t> boostMeter;
+    // A finished combination of tricks fills the meter by its points (500 points a whole unit).
+    static void fillBoostMeter(int32_t comboPoints);
     static inline tolv::Static<int32_t> opponentsAheadPrev;
     static inline tolv::Static<int32_t> savedFocalLength;
     // Time left of the focal length's ease back to its race value (set by the rider's states,
@@ -98,6 +123,14 @@ struct RaceStatics {
     static inline tolv::Static<bool> sprayLong;
     static inline tolv::Static<bool> sprayDone;
     static inline tolv::Static<bool> sprayJump;
+    // A ramp jump taken with the jump key held throws a longer take-off spray.
+    static void lengthenTakeOffSpray() { sprayLong = true; }
+    // At a landing the take-off's arc is over and the landing's spray is still to come.
+    static void readyLandingSpray()
+    {
+        sprayArc = false;
+        sprayDone = false;
+    }
 
     // ---- Fall slide (played out by the game-state machine) -------------------------------------
     static inline tolv::Static<int32_t> fallSlideLeft;
@@ -110,6 +143,9 @@ struct RaceStatics {
     // ---- The end -------------------------------------------------------------------------------
     // Set when the race-end state takes over after the finish; the HUD and the riders read it.
     static inline tolv::Static<int8_t> raceOver;
+    // A new race: the view offset at its rest, no take-off yet (a landing before the first jump
+    // is no jump), the race not over.
+    static void startRace();
 
     // ---- Fall and respawn -----------------------------------------------------------------------
     // A fall is being handled in state 64: the rider fell into a gap and restarts past the last
@@ -117,6 +153,9 @@ struct RaceStatics {
     static inline tolv::Static<bool> restartFromGap;
     // Time left of the respawn's black screen.
     static inline tolv::Static<int32_t> respawnTimer;
+    // The fallen player has come to rest: the respawn's black screen starts, after a fall into a
+    // gap with a restart past the last safe segment.
+    static void startRespawn(bool fromGap);
 
     // The last segment of the current run of drop-zone segments, read by the respawn. The terrain
     // painter notes it with noteSafeSegment.

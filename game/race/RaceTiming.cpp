@@ -174,3 +174,16 @@ void RaceTiming::resetRaceTimers()
     gaugeOutputA = 0;
     gaugeOutputB = 0;
 }
+
+void RaceTiming::startRace(int32_t bandBase, int32_t bandSpan)
+{
+    farBandY = 0;
+    farBandBase = bandBase;
+    farBandSpan = bandSpan;
+    raceTimeMs = 0;
+    lapTimeMs = 0;
+    raceFrame = 0;
+    raceIdleTime = 0;
+    lapTimes = Long64Array::create(3);
+    resetRaceTimers();
+}

@@ -76,6 +76,9 @@ struct RaceTiming {
     static void disarmSlowMotion();
     // The clock, the phases, the popups, the pulse and the gauge back to rest.
     static void resetRaceTimers();
+    // A new race: no frame, no time, no lap times yet, the clock and the popups at rest, and the
+    // far band at its start (bandBase) with the rise it makes over the lap (bandSpan).
+    static void startRace(int32_t bandBase, int32_t bandSpan);
 
     // ---- Race and lap times -----------------------------------------------------------------------
     // Fixed-point time since the last key release in the race.

@@ -1,6 +1,8 @@
 #include "game/race/RaceView.h"
 
 #include "game/data/LoadStatics.h"
+#include "game/race/RaceConstants.h"
+#include "game/race/RidingModes.h"
 #include "game/sprites/ASpriteInstance.h"
 
 int32_t RaceView::easeCurveLean(int32_t k)
@@ -16,6 +18,26 @@ void RaceView::growPullBack(int32_t distance)
     pullBackDistance += distance;
     if (pullBackDistance < 1)
         pullBackActive = 0;
+}
+
+void RaceView::easeCameraDistance(int32_t step, int32_t steps, int32_t from, int32_t to)
+{
+    if (cameraDistance != to)
+        cameraDistance = RidingModes::lerpClamped(step, steps, from, to);
+}
+
+void RaceView::startRace(int32_t eyeSegment, int32_t eyeSubPosition, int32_t lateral)
+{
+    trackTopY = 480;
+    focalLength = Game::focalStart.get();
+    cameraDistance = Game::cameraDistanceBase + 1100;
+    cameraSegment = eyeSegment;
+    cameraSubPosition = eyeSubPosition;
+    cameraLateral = lateral;
+    cameraHeading = 0;
+    cameraLateralShift = 0;
+    cameraLift = 0;
+    horizonY = 340;
 }
 
 void RaceView::setHudBanner(ASpriteInstance* instance)

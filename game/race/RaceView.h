@@ -19,10 +19,15 @@ struct RaceView {
     static inline tolv::Static<int32_t> cameraPitch;
     // Height of the eye above the rider's point on the track.
     static inline tolv::Static<int32_t> cameraDistance;
+    // One step of the distance's ease after a landing: step of steps from one distance to
+    // another, left alone once there.
+    static void easeCameraDistance(int32_t step, int32_t steps, int32_t from, int32_t to);
     // Smoothed extra eye height following the rider's jumps.
     static inline tolv::Static<int32_t> cameraLift;
     // A drop of `depth` (negative) under the eye's new segment: the lift keeps the eye's height.
     static void keepEyeOverDrop(int32_t depth) { cameraLift -= depth; }
+    // The player leaves a ramp or a rail that far above the track: the eye rises with him.
+    static void liftCamera(int32_t height) { cameraLift += height; }
     static inline tolv::Static<int32_t> cameraLateralShift;
     static inline tolv::Static<int32_t> focalLength;
     static inline tolv::Static<int32_t> horizonY;
@@ -35,6 +40,16 @@ struct RaceView {
     static inline tolv::Static<int32_t> cameraLateral;
     static inline tolv::Static<int32_t> curveLeanTarget;
     static inline tolv::Static<int32_t> curveLean;
+    // The player's reset: no lean into a bend.
+    static void levelCurveLean()
+    {
+        curveLeanTarget = 0;
+        curveLean = 0;
+    }
+    // A new race: the eye at (segment, sub-position) at the player's lateral place, level and
+    // unshifted, at its start distance and focal length; the horizon and the track's top line at
+    // their start.
+    static void startRace(int32_t eyeSegment, int32_t eyeSubPosition, int32_t lateral);
     static inline tolv::Static<int8_t> pullBackActive;
     static inline tolv::Static<int32_t> pullBackDistance;
 
@@ -74,6 +89,8 @@ struct RaceView {
     // Set with the rider's airborne flag when a ramp launches the player: the air layout then
     // draws neither its second control nor the highlight.
     static inline tolv::Static<bool> airControlHidden;
+    // The rider is reset or lands: the air layout draws all its controls again.
+    static void showFullAirControls() { airControlHidden = false; }
 
     // ---- The banner ------------------------------------------------------------------------------
     // The banner animation and the text drawn over it (none: null).

@@ -5,7 +5,6 @@
 #include "game/race/cEntity.h"
 
 #include "game/base/KeyInput.h"
-#include "game/base/TouchInput.h"
 #include "game/base/Util.h"
 #include "game/data/TrackTables.h"
 #include "game/race/RaceConstants.h"
@@ -82,10 +81,8 @@ void cEntity::updatePhysics(int32_t dt, int32_t steerTarget)
 void cEntity::easeCameraAfterLanding()
 {
     if (isPlayer() && cEntity::cameraEasing) {
-        if (RaceStatics::viewOffset != cEntity::viewOffsetTarget)
-            RaceStatics::viewOffset = RidingModes::lerpClamped(cEntity::cameraEaseStep, cEntity::cameraEaseSteps, cEntity::viewOffsetStart, cEntity::viewOffsetTarget);
-        if (RaceView::cameraDistance != cEntity::cameraDistanceTarget)
-            RaceView::cameraDistance = RidingModes::lerpClamped(cEntity::cameraEaseStep, cEntity::cameraEaseSteps, cEntity::cameraDistanceStart, cEntity::cameraDistanceTarget);
+        RaceStatics::easeViewOffset(cEntity::cameraEaseStep, cEntity::cameraEaseSteps, cEntity::viewOffsetStart, cEntity::viewOffsetTarget);
+        RaceView::easeCameraDistance(cEntity::cameraEaseStep, cEntity::cameraEaseSteps, cEntity::cameraDistanceStart, cEntity::cameraDistanceTarget);
         cEntity::cameraEaseStep += 1;
         if (RaceStatics::viewOffset == cEntity::viewOffsetTarget && RaceView::cameraDistance == cEntity::cameraDistanceTarget) {
             cEntity::cameraEaseStep = 0;
@@ -288,29 +285,27 @@ void cEntity::bankPlayer(int32_t dt)
     // slower while steering; barrier elements limit it.
     if (isPlayer() && speed > 0) {
         bool steering = steeringKeyHeld() && !RaceStatics::balanceActive;
-        Entity::bankRate = steering ? Game::bankRateSlow.get() : Game::bankRateFast.get();
-        bool moving = Entity::bankAngle != turnAngle;
+        cEntity::bankRate = steering ? Game::bankRateSlow.get() : Game::bankRateFast.get();
+        bool moving = cEntity::bankAngle != turnAngle;
         if (!moving) {
-            if (Entity::bankSpeed > Game::bankSpeedMin)
-                Entity::bankSpeed -= mulFixed(dt, Entity::bankRate / 2);
+            if (cEntity::bankSpeed > Game::bankSpeedMin)
+                cEntity::bankSpeed -= mulFixed(dt, cEntity::bankRate / 2);
         } else {
             if (absInt(turnAngle) > toFixed(21))
-                Entity::bankSpeed += mulFixed(dt, Entity::bankRate);
+                cEntity::bankSpeed += mulFixed(dt, cEntity::bankRate);
             else
-                Entity::bankSpeed -= mulFixed(dt, Entity::bankRate);
-            Entity::bankSpeed = clampInt(Entity::bankSpeed, Game::bankSpeedMin, steering ? Game::bankSpeedMaxSteering : Game::bankSpeedMax);
-            int32_t rate = Entity::bankSpeed < Game::bankFollowMax ? Entity::bankSpeed.get() : Game::bankFollowMax.get();
+                cEntity::bankSpeed -= mulFixed(dt, cEntity::bankRate);
+            cEntity::bankSpeed = clampInt(cEntity::bankSpeed, Game::bankSpeedMin, steering ? Game::bankSpeedMaxSteering : Game::bankSpeedMax);
+            int32_t rate = cEntity::bankSpeed < Game::bankFollowMax ? cEntity::bankSpeed.get() : Game::bankFollowMax.get();
             if (steering)
-                rate = Entity::bankSpeed < Game::bankFollowMaxSteering ? Entity::bankSpeed.get() : Game::bankFollowMaxSteering.get();
-            Entity::bankAngle = toward(Entity::bankAngle, turnAngle, mulFixed(dt, rate));
+                rate = cEntity::bankSpeed < Game::bankFollowMaxSteering ? cEntity::bankSpeed.get() : Game::bankFollowMaxSteering.get();
+            cEntity::bankAngle = toward(cEntity::bankAngle, turnAngle, mulFixed(dt, rate));
         }
-        if (cEntity::wallPushLeft != 0 && cEntity::wallPushLeft < Entity::bankAngle)
-            Entity::bankAngle = cEntity::wallPushLeft.get();
-        else if (cEntity::wallPushRight != 0 && cEntity::wallPushRight < -Entity::bankAngle)
-            Entity::bankAngle = -cEntity::wallPushRight;
-        if (moving)
-            Entity::bankAngleUnits = clampInt(tolv::jdiv(tolv::jshl(tolv::jshr(Entity::bankAngle, 12), 11), 360), -Entity::bankLimit, Entity::bankLimit);
-        Entity::bankDegrees = -clampInt(tolv::jshr(Entity::bankAngle, 12), -120, 120);
+        if (cEntity::wallPushLeft != 0 && cEntity::wallPushLeft < cEntity::bankAngle)
+            cEntity::bankAngle = cEntity::wallPushLeft.get();
+        else if (cEntity::wallPushRight != 0 && cEntity::wallPushRight < -cEntity::bankAngle)
+            cEntity::bankAngle = -cEntity::wallPushRight;
+        Entity::showBank(cEntity::bankAngle, moving);
     }
 }
 
@@ -389,10 +384,8 @@ void cEntity::touchDown()
     // The landing: riding mode 1 goes back to 0, the camera eases back after a surface, and
     // the jump's peak and landing speed are kept for the scoring.
     const bool player = isPlayer();
-    if (player && RidingModes::getRidingMode() == 1) {
-        RidingModes::setRidingMode(0);
-        RaceStatics::ridingModeSwitched = false;
-    }
+    if (player && RidingModes::getRidingMode() == 1)
+        RaceStatics::backToOrdinaryRiding();
     landed = true;
     if (player) {
         if (cEntity::cameraEaseOnLanding) {
@@ -403,8 +396,7 @@ void cEntity::touchDown()
         cEntity::cameraDistanceStart = RaceView::cameraDistance.get();
     }
     rampJumpHeld = false;
-    RaceStatics::sprayArc = false;
-    RaceStatics::sprayDone = false;
+    RaceStatics::readyLandingSpray();
     lastJumpPeak = jumpPeak;
     if (player && jumpPeak > 1000)
         bigAir = true;
@@ -436,7 +428,7 @@ void cEntity::finishMotionStep(int32_t dt)
         // A trick whose animation is not near its end at the landing ends in state 0, knocked
         // sideways first on a rail.
         airborne = false;
-        RaceView::airControlHidden = false;
+        RaceView::showFullAirControls();
         if (trickPending) {
             if (!atAnimNearEnd()) {
                 if (grinding)
@@ -576,14 +568,13 @@ void cEntity::slowDownFallenPlayer(int32_t dt, int32_t n)
     lateralVelocity -= tolv::jshr(lateralVelocity * k, 12);
     driftVelocity -= tolv::jshr(driftVelocity * k, 12);
     if (speed < race_units::kmh(10) && absInt(lateralVelocity) < 50 && height < 1 && stateTimer == 0) {
-        RaceStatics::respawnTimer = Game::recoverValue.get();
+        RaceStatics::startRespawn(cEntity::gapFallPending);
         if (!cEntity::gapFallPending)
             height = 0;
         cEntity::slideSpeed = -1;
+        // The change of state drops the pointer's release with it.
         GameState::setStateWithReturn(GameState::kStateRespawn, GameState::kStateRace);
-        TouchInput::pointerReleasedFlag = 0;
         if (cEntity::gapFallPending) {
-            RaceStatics::restartFromGap = true;
             // Five segments past the last safe one, kept on the loop.
             segment = n > 0 ? ((RaceStatics::lastSafeSegment + 5) % n + n) % n : 0;
             cEntity::gapFallPending = false;

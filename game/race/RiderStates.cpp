@@ -163,7 +163,7 @@ void cEntity::setState(int32_t s, int32_t arg)
             stopEffect();
         }
         SoundSettings::vibrateIfEnabled(2000);
-        Entity::passedWhileDown = 0;
+        cEntity::passedWhileDown = 0;
         bumpSound();
     }
 }

@@ -45,6 +45,8 @@ struct TrackModel {
     static inline tolv::Static<int32_t> recordClock;
     // The horizontal background scroll that the player's advance moves.
     static inline tolv::Static<int32_t> backgroundScroll;
+    // A new race: the background at its start.
+    static void resetBackgroundScroll() { backgroundScroll = 0; }
     // The index the last successful findForkEntry found.
     static inline tolv::Static<int32_t> lastForkEntry;
 

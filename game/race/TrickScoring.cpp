@@ -9,7 +9,6 @@
 #include "game/base/TextPack.h"
 #include "game/base/TableBuilders.h"
 #include "game/race/RaceStatics.h"
-#include "game/race/RaceConstants.h"
 #include "game/race/cEntity.h"
 #include "game/sprites/NumberFormat.h"
 #include "game/race/RaceView.h"
@@ -303,9 +302,7 @@ void TrickScoring::updateTricks()
 {
     if (!trickInProgress)
         return;
-    int64_t boost = static_cast<int64_t>(RaceStatics::boostMeter) + static_cast<int64_t>(TrickScoring::comboPoints) * 4096 / 500;
-    int32_t boostCap = Game::boostMeterMax;
-    RaceStatics::boostMeter = boost > boostCap ? boostCap : static_cast<int32_t>(boost);
+    RaceStatics::fillBoostMeter(TrickScoring::comboPoints);
 
     int32_t current = intAt(comboEntry(trickIndex), 0);
     if (current == kGrabTrick)
@@ -317,7 +314,7 @@ void TrickScoring::updateTricks()
 
     int32_t total = TrickScoring::trickBasePoints + TrickScoring::comboPoints;
     displayedScore = Career::trickScore;
-    Career::trickScore += (trickIndex + 1) * total;
+    Career::addTrickScore((trickIndex + 1) * total);
     trickPoints = total;
     TrickScoring::trickPointsShown = 1;
     trickInProgress = 0;
@@ -444,6 +441,16 @@ void TrickScoring::resetTrickState()
         zero(comboEntry(i));
     trickNameTime = -1;
     trickNamePalette = 1;
+}
+
+void TrickScoring::startRace()
+{
+    resetTrickState();
+    displayedScore = 0;
+    trickPoints = 0;
+    grabPointsTotal = 0;
+    landingScore = 0;
+    lastLandingBonus = 0;
 }
 
 int32_t TrickScoring::landingBonusFor(int32_t frames)

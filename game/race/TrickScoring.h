@@ -49,6 +49,8 @@ struct TrickScoring {
     // gathered before it.
     static inline tolv::Static<int32_t> trickBasePoints;
     static inline tolv::Static<int32_t> comboPoints;
+    // A grind or an object ride starts: the trick before it joins the combination's points.
+    static void addTrickToCombo() { comboPoints += trickBasePoints; }
     // The number of tricks in the combination, shown beside its points ("x n") while they fly.
     static inline tolv::Static<int32_t> lastComboLength;
     // The third combination counter (cleared with the combination).
@@ -85,6 +87,9 @@ struct TrickScoring {
     static inline tolv::Static<int32_t> lastLandingBonus;
     static inline tolv::Static<int8_t> trickAnimSeen;
     static inline tolv::Static<int32_t> trickAnimEnd;
+    // The player's trick animation starts, and ends at a frame (GameState::frameCount).
+    static void noteTrickAnimStart() { trickAnimSeen = 1; }
+    static void noteTrickAnimEnd(int32_t frame) { trickAnimEnd = frame; }
 
     // ---- The key-combination buffer -----------------------------------------------------------
     static void clearComboKeys();
@@ -112,6 +117,9 @@ struct TrickScoring {
     static void updateTricks();
     static void tickTrickTimers(int32_t dt);
     static void resetTrickState();
+    // A new race: the trick state reset, and no score shown, no combination nor grab points, no
+    // landing scored.
+    static void startRace();
     // The four lines of trick names all become the empty text (nothing shown).
     static void clearTrickNames();
     // The line the HUD shows for a trick with its repeat count.

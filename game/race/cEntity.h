@@ -292,6 +292,8 @@ public:
     static inline tolv::Static<bool> gearTwoSet;
     // The player overlapped a ramp in this sweep.
     static inline tolv::Static<bool> overRamp;
+    // The last element the player's sweep met was a ramp.
+    static inline tolv::Static<bool> onRampElement;
     static inline tolv::Static<bool> surfaceCameraSet;
     static inline tolv::Static<bool> restoreViewOnLeave;
     static inline tolv::Static<bool> skipLaunch;
@@ -314,7 +316,17 @@ public:
     static inline tolv::Static<int32_t> railSpeedCap;
     // The steering target of the player's last motion step.
     static inline tolv::Static<int32_t> lastSteer;
+    // The player's bank, eased towards his turn angle: the angle, the speed it follows at and the
+    // rate that speed changes by. Entity keeps the bank as the camera and the carve read it.
+    static inline tolv::Static<int32_t> bankAngle;
+    static inline tolv::Static<int32_t> bankSpeed;
+    static inline tolv::Static<int32_t> bankRate;
+    // Opponents that passed the player while he was down.
+    static inline tolv::Static<int32_t> passedWhileDown;
     static inline tolv::Static<int32_t> controlTimer;
+    // A new race: no control pause nor hit effect left, the boost off, and a styled surface free
+    // to ease the camera again.
+    static void startRace();
     // trunc(66 x 4096 / 1000) = 270: one tick of sprite time.
     static inline tolv::Static<int32_t> frameTimeUnit;
     // The rider sprite, and the board frames drawn under it (also read as boardSprite).
