@@ -20,12 +20,24 @@ struct LoadStatics {
     // The index inside a repeated load step: a texture layer pair, a sprite slot, a track-object
     // sprite id.
     static inline tolv::Static<int32_t> loadSubStep;
+    // The next repeated load step starts at its first index.
+    static void restartSubStep() { loadSubStep = 0; }
     static inline tolv::Static<int32_t> playerSpriteSlot;
     // The race's animation instances: the objective pop-up's card (sprite 25), the score burst
     // (sprite 21) and the rail balance's warning (sprite 26).
     static inline tolv::Static<ASpriteInstance*> objectivePopupAnim;
     static inline tolv::Static<ASpriteInstance*> scoreBurstAnim;
     static inline tolv::Static<ASpriteInstance*> balanceWarningAnim;
+    // Keeps anim as the race's animation instance over sprite slot 25, 21 or 26.
+    static void keepRaceAnim(int32_t slot, ASpriteInstance* anim)
+    {
+        if (slot == 25)
+            objectivePopupAnim = anim;
+        else if (slot == 21)
+            scoreBurstAnim = anim;
+        else if (slot == 26)
+            balanceWarningAnim = anim;
+    }
     static inline tolv::Static<int32_t> firstRaceSound;
     // The picture the texture sprites are painted into before their pixels are read (only while
     // the level load captures the textures).
@@ -36,4 +48,5 @@ struct LoadStatics {
     // Cleared when the front-end load finishes; while it is clear, the race's finish rescales
     // the race statistics. Nothing sets it.
     static inline tolv::Static<int8_t> riderStateFlag;
+    static void clearRiderStateFlag() { riderStateFlag = 0; }
 };
