@@ -319,6 +319,9 @@ public:
     // The rider sprite, and the board frames drawn under it (also read as boardSprite).
     static inline tolv::Static<ASprite*> riderSprite;
     static inline tolv::Static<ASprite*> shadowSprite;
+    // The sprites the riders are painted with from now on (null: none).
+    static void useRiderSprite(ASprite* sprite) { riderSprite = sprite; }
+    static void useShadowSprite(ASprite* sprite) { shadowSprite = sprite; }
 
     // ---- Fields, in declaration order ------------------------------------------------------------
     int32_t kind;

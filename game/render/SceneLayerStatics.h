@@ -20,6 +20,8 @@ struct SceneLayerStatics {
     static inline tolv::Static<int8_t> skyEnabled;
     // The panorama (frame 0 is drawn) and the width of that frame.
     static inline tolv::Static<ASprite*> skySprite;
+    // The panorama drawn from now on (null: none).
+    static void useSkySprite(ASprite* sprite) { skySprite = sprite; }
     static inline tolv::Static<int32_t> skyWidth;
     // Horizontal scroll of the panorama: 320 - skyWidth / 2 at race start.
     static inline tolv::Static<int32_t> skyScroll;
