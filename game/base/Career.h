@@ -79,6 +79,8 @@ struct Career {
     static inline tolv::Static<int32_t> trickScore;
     static inline tolv::Static<int32_t> extraScore;
     static inline tolv::Static<IntArray*> raceStats;
+    // A new, zeroed table of the race statistics.
+    static void makeRaceStats() { raceStats = IntArray::create(kRaceStatCount); }
     // Four sections; row 0 of each is {title text, row count}, the others {text id, value, a,
     // b}. Also called statsTables.
     static inline tolv::Static<ObjectArray*> statsTable;

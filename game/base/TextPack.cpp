@@ -133,6 +133,11 @@ String* TextPack::getString(int32_t id)
     return text ? text : emptyText();
 }
 
+void TextPack::initTextEncoding()
+{
+    textEncoding = StaticClass::stringConstant(tolv::sc::kTextEncoding);
+}
+
 void TextPack::freeTextPack()
 {
     if (ObjectArray* cache = textCache) {

@@ -102,6 +102,7 @@ struct RaceStatics {
     // ---- The end -------------------------------------------------------------------------------
     // Set when the race-end state takes over after the finish; the HUD and the riders read it.
     static inline tolv::Static<int8_t> raceOver;
+    static void clearRaceOver() { raceOver = 0; }
 
     // ---- Fall and respawn -----------------------------------------------------------------------
     // A fall is being handled in state 64: the rider fell into a gap and restarts past the last
