@@ -97,6 +97,8 @@ struct Career {
     // A finished combination of tricks adds its points to the race's trick score.
     static void addTrickScore(int32_t points) { trickScore += points; }
     static inline tolv::Static<IntArray*> raceStats;
+    // A new, zeroed table of the race statistics.
+    static void makeRaceStats() { raceStats = IntArray::create(kRaceStatCount); }
     // Four sections; row 0 of each is {title text, row count}, the others {text id, value, a,
     // b}. Also called statsTables.
     static inline tolv::Static<ObjectArray*> statsTable;

@@ -163,6 +163,14 @@ int32_t CoreMaths::sqrtFixed(int32_t v)
     return tolv::jshl(tableEntry(t, v >> 24), 8);
 }
 
+void CoreMaths::seedRandom(int64_t seed)
+{
+    if (random)
+        random->setSeed(seed);
+    else
+        random = java_util_Random::create(seed);
+}
+
 int32_t CoreMaths::randomRange(int32_t min, int32_t max)
 {
     if (min == max)

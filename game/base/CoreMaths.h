@@ -45,6 +45,8 @@ struct CoreMaths {
     static inline tolv::Static<IntArray*> atanTable;
     // The simulation's generator, made by the canvas start; stepped by randomRange.
     static inline tolv::Static<java_util_Random*> random;
+    // The generator started again from seed, made when there is none.
+    static void seedRandom(int64_t seed);
     // The effects' own generator (spray, weather, speed lines), made at level load, so that the
     // effects never step the simulation's generator.
     static inline tolv::Static<java_util_Random*> effectsRandom;

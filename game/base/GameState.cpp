@@ -51,6 +51,23 @@ void GameState::reportTransition(int32_t oldState, int32_t newState)
     notifyTransition(oldState, newState);
 }
 
+void GameState::startMachine()
+{
+    setState(kStateBoot);
+    previousState = -1;
+    returnState = -1;
+    pauseReturnState = -1;
+    subState = 0;
+    redrawAll = 1;
+}
+
+void GameState::switchStateInPlace(int32_t newState)
+{
+    int32_t old = gameState;
+    gameState = newState;
+    reportTransition(old, newState);
+}
+
 void GameState::setState(int32_t newState)
 {
     int32_t old = gameState;

@@ -74,6 +74,8 @@ struct GameState {
     static inline tolv::Static<int32_t> stateCounter;
     // The phase of the race's countdown; like the sub-state, every change of state clears it.
     static inline tolv::Static<int32_t> raceStartPhase;
+    // Before the first race, the countdown has no phase at all.
+    static void clearRaceStartPhase() { raceStartPhase = -1; }
     static inline tolv::Static<int32_t> listScroll;
     static inline tolv::Static<int8_t> redrawAll;
     static inline tolv::Static<int8_t> itemTouched;
@@ -82,22 +84,10 @@ struct GameState {
     static inline tolv::Static<int32_t> frameTick;
     static inline tolv::Static<int32_t> musicRestartCountdown;
     static inline tolv::Static<int32_t> loadStep;
-    static inline tolv::Static<int32_t> loadProgressMax;
     static inline tolv::Static<int32_t> loadProgress;
     static void addLoadProgress(int32_t units) { loadProgress = loadProgress + units; }
-    static inline tolv::Static<int32_t> splashTimer;
-    static inline tolv::Static<int32_t> splashFrame;
-    static inline tolv::Static<int32_t> titleTimer;
-    static inline tolv::Static<int8_t> quickRace;
-    // Words the race entry, set-up, level load and unload states write and nothing reads: the
-    // quick race's track, the track of the set-up (route table B at the selected track and
-    // event), the event record's choices and a word the level load clears.
-    static inline tolv::Static<int32_t> quickRaceTrack;
-    static inline tolv::Static<int32_t> currentTrack;
-    static inline tolv::Static<int32_t> raceChoiceA;
-    static inline tolv::Static<int32_t> raceChoiceB;
-    static inline tolv::Static<int32_t> raceChoiceC;
-    static inline tolv::Static<int32_t> raceLoadWord;
+    // The level load's bar starts again from empty.
+    static void restartLoadProgress() { loadProgress = 0; }
     // The title lines whose count places the exit question's text line. Nothing fills this
     // table, so the count is 0.
     static inline tolv::Static<IntArray*> menuTitleTexts;
@@ -131,12 +121,20 @@ struct GameState {
     static void redrawDone() { redrawAll = 0; }
     static void setLoadStep(int32_t step) { loadStep = step; }
 
+    // The machine's start: the boot state, with no previous, return or pause-return state, from
+    // sub-state 0 and with the whole picture to paint.
+    static void startMachine();
     static void setState(int32_t newState);
     static void setStateWithReturn(int32_t newState, int32_t returnTo);
+    // The state returnToSavedState goes to next, set after the change to the state that returns.
+    static void returnAfterwardsTo(int32_t state) { returnState = state; }
     static void returnToSavedState();
     static void returnToPreviousState();
     // A change made without setState (kStatePromoEnter to kStatePromo), for the probes.
     static void reportTransition(int32_t oldState, int32_t newState);
+    // Goes to newState without setState: the previous state, the sub-state and the other
+    // per-state values stay as they were; the probes see the change.
+    static void switchStateInPlace(int32_t newState);
 
     // Probes: called with (frame, old state, new state, return state) at every setState. Only the
     // host's loop driver (the scripted run's state log) and tests set it; the game never does.

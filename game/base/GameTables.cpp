@@ -174,6 +174,12 @@ void GameTables::initScalars()
     raceObjects = ObjectArray::create(4);
 }
 
+void GameTables::makeBackBuffer(int32_t width, int32_t height)
+{
+    backBufferImage = javax_microedition_lcdui_Image::createImage(width, height);
+    backBufferGraphics = backBufferImage ? backBufferImage->getGraphics() : nullptr;
+}
+
 void GameTables::initBackBuffer()
 {
     javax_microedition_lcdui_Image* image = javax_microedition_lcdui_Image::createImage(LifecycleStatics::screenWidth, LifecycleStatics::screenHeight);

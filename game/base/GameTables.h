@@ -154,4 +154,6 @@ struct GameTables {
     static void initObjectiveTables();
     static void initScalars();
     static void initBackBuffer();
+    // A back buffer of width x height and its Graphics (both null when the image is not made).
+    static void makeBackBuffer(int32_t width, int32_t height);
 };

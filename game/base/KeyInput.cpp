@@ -113,6 +113,25 @@ int32_t KeyInput::snapshotOf(int32_t key)
     return snapshot->get(key);
 }
 
+void KeyInput::createKeyArrays()
+{
+    keySnapshot = ByteArray::create(kKeyArrayLength);
+    keyState = ByteArray::create(kKeyArrayLength);
+}
+
+void KeyInput::dropKeyArrays()
+{
+    keySnapshot = nullptr;
+    keyState = nullptr;
+}
+
+void KeyInput::forgetLastKeys()
+{
+    lastKeyCode = kNoKeyCode;
+    lastReleasedKeyCode = kNoKeyCode;
+    lastPressedKey = -1;
+}
+
 void KeyInput::createKeyTables()
 {
     keyTable = java_util_Hashtable::create();

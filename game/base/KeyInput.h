@@ -30,12 +30,17 @@ struct KeyInput {
 
     static inline tolv::Static<ByteArray*> keyState;
     static inline tolv::Static<ByteArray*> keySnapshot;
+    // New key arrays of kKeyArrayLength, all keys up; and the arrays gone again at the end.
+    static void createKeyArrays();
+    static void dropKeyArrays();
     static inline tolv::Static<int32_t> lastKeyCode;
     static inline tolv::Static<int32_t> lastReleasedKeyCode;
     // Highest game key non-zero / newly pressed at the last update; -1 none.
     static inline tolv::Static<int32_t> heldKey;
     static inline tolv::Static<int32_t> newKey;
     static inline tolv::Static<int32_t> lastPressedKey; // also called lastKey
+    // No key pressed or released yet.
+    static void forgetLastKeys();
     static inline tolv::Static<int64_t> lastKeyPressTime;
     // No key code pressed or released yet, no game key pressed.
     static void forgetLastKeys();

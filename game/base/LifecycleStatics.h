@@ -17,6 +17,7 @@ struct LifecycleStatics {
     static inline tolv::Static<javax_microedition_lcdui_Display*> display;
     // -1: the game thread is not started (constructor, destroyApp); 0: started.
     static inline tolv::Static<int32_t> threadState;
+    static void markThreadStarted(bool started) { threadState = started ? 0 : -1; }
     // 1 while the platform has paused the game. Written by the main thread only (pauseApp,
     // hideNotify, startApp, showNotify) and read by the game thread: go through
     // isPaused/setPaused.
@@ -54,6 +55,8 @@ struct LifecycleStatics {
     static inline tolv::Static<IntArray*> argbBuffer;
     // The scratch buffer let go when the race is left for the promotion screen.
     static void dropArgbBuffer();
+    // A new scratch buffer of pixels entries (the sprite painter is given it apart).
+    static void makeArgbBuffer(int32_t pixels) { argbBuffer = IntArray::create(pixels); }
     // The chosen event's record: [1], [2] and [4] are read by the race set-up.
     static inline tolv::Static<ByteArray*> eventRecord;
     static inline tolv::Static<ObjectArray*> raceFlagRows;

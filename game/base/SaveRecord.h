@@ -38,11 +38,27 @@ struct SaveRecord {
     static inline tolv::Static<int32_t> startChoice;
     static inline tolv::Static<int8_t> effectsOn;
     static inline tolv::Static<int8_t> musicOn;
+    // No start choice until the save is read.
+    static void forgetStartChoice() { startChoice = -1; }
+    // A start choice the save did not give, or past the one the game offers, becomes 0.
+    static void settleStartChoice()
+    {
+        if (startChoice == -1 || startChoice > 0)
+            startChoice = 0;
+    }
+    // The effects and the music both on, or both off.
+    static void setAllSound(bool on)
+    {
+        effectsOn = on ? 1 : 0;
+        musicOn = on ? 1 : 0;
+    }
     static inline tolv::Static<int32_t> savedSettingA;
     static inline tolv::Static<int32_t> savedSettingB;
     static inline tolv::Static<int32_t> musicTrack;        // also called musicChoice
     static inline tolv::Static<int8_t> promoMenuVisited;   // also called promoVisited
     static inline tolv::Static<int8_t> promoLinkVisited;
+    static void markPromoMenuVisited() { promoMenuVisited = 1; }
+    static void markPromoLinkVisited() { promoLinkVisited = 1; }
     static inline tolv::Static<int8_t> creditsSeen;
     static inline tolv::Static<int8_t> creditsFromCareer;
     static inline tolv::Static<int8_t> vibrationOn;

@@ -16,6 +16,8 @@ struct SoundSettings {
     static inline tolv::Static<int32_t> musicSoundId;
     // The race music chosen: the sound to load and play.
     static void chooseRaceMusic(int32_t soundId);
+    // No race music chosen.
+    static void clearMusicSound() { musicSoundId = 0; }
     // The sound id of the front-end music. Nothing assigns it, so sound 0 is the front-end
     // music.
     static inline tolv::Static<int32_t> menuMusic;

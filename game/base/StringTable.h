@@ -16,6 +16,7 @@
 struct StringTable {
     // byte[N][]; null until read.
     static inline tolv::Static<ObjectArray*> packStrings;
+    static void dropPackStrings() { packStrings = nullptr; }
 
     // Reads the table once; does nothing once it is read, whatever the name. Borrows the pack
     // reader's stream and gives it back, with its position, when done.

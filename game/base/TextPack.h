@@ -28,6 +28,7 @@ struct TextPack {
     static inline tolv::Static<ObjectArray*> textCache;
     // The encoding of the texts (the string constant sc::kTextEncoding); the game's static initialiser sets it.
     static inline tolv::Static<String*> textEncoding;
+    // Takes the encoding from the string constants.
     static void initTextEncoding();
     // The empty text, made once, for a pool that lacks the constant sc::kEmptyText.
     static inline tolv::Static<String*> fallbackEmptyText;

@@ -18,6 +18,8 @@ struct LoadStatics {
     // sprite id.
     static inline tolv::Static<int32_t> loadSubStep;
     static void setLoadSubStep(int32_t index) { loadSubStep = index; }
+    // The next repeated load step starts at its first index.
+    static void restartSubStep() { loadSubStep = 0; }
     static inline tolv::Static<int32_t> playerSpriteSlot;
     // The player's sprite goes to slot kPlayerSpriteSlot.
     static void usePlayerSpriteSlot();
@@ -30,7 +32,18 @@ struct LoadStatics {
     // is left.
     static void keepRaceAnims(ASpriteInstance* objectivePopup, ASpriteInstance* scoreBurst, ASpriteInstance* balanceWarning);
     static void dropRaceAnims();
+    // Keeps anim as the race's animation instance over sprite slot 25, 21 or 26.
+    static void keepRaceAnim(int32_t slot, ASpriteInstance* anim)
+    {
+        if (slot == 25)
+            objectivePopupAnim = anim;
+        else if (slot == 21)
+            scoreBurstAnim = anim;
+        else if (slot == 26)
+            balanceWarningAnim = anim;
+    }
     // Cleared when the front-end load finishes; while it is clear, the race's finish rescales
     // the race statistics. Nothing sets it.
     static inline tolv::Static<int8_t> riderStateFlag;
+    static void clearRiderStateFlag() { riderStateFlag = 0; }
 };

@@ -36,6 +36,10 @@ struct FrontEndStatics {
     static inline tolv::Static<int32_t> messageType;
     static inline tolv::Static<int32_t> messageChoice;
     static inline tolv::Static<int32_t> messageMode;
+    // Selects the message box's button (0 the first, 1 the second).
+    static void selectMessageButton(int32_t button) { messageChoice = button; }
+    // Selects the button the box opened with again.
+    static void reselectDefaultButton() { messageChoice = messageMode != 1 ? 1 : 0; }
     static inline tolv::Static<int32_t> messageFrames;
 
     // Loading screens: the hint the state machine takes at each load (text and icon, and the
@@ -46,6 +50,14 @@ struct FrontEndStatics {
     static inline tolv::Static<int32_t> loadingHintText;
     static inline tolv::Static<int32_t> loadingHintIcon;
     static inline tolv::Static<CharArray*> loadingTitle;
+    // The next loading screen shows no hint.
+    static void clearLoadingHint()
+    {
+        loadingHintText = 0;
+        loadingHintIcon = 0;
+    }
+    // The title the loading screens show from now on.
+    static void useLoadingTitle(CharArray* title) { loadingTitle = title; }
     static inline tolv::Static<String*> tipTitle;
     static inline tolv::Static<int32_t> loadingTipIndex;
     static inline tolv::Static<int8_t> tipShown;
@@ -65,6 +77,13 @@ struct FrontEndStatics {
     static inline tolv::Static<CharArray*> versionChars;
     // The version text let go with the race unload (the front-end load makes it again).
     static void dropVersionText();
+    // The credits start again from their first line at y 392 (CreditsScreen::kStartY), with
+    // version after text 114.
+    static void startCredits(CharArray* version)
+    {
+        creditsScroll = 392;
+        versionChars = version;
+    }
 
     // Objective pages: the page shown (objectivePage) and the first row of the last rows page.
     static inline tolv::Static<int32_t> popupPage;

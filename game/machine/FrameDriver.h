@@ -29,6 +29,8 @@ struct FrameDriver {
     static constexpr int32_t kTransRot90 = 5;
 
     static inline tolv::Static<int64_t> previousFrameTime;
+    // The next frame's step is timed from now.
+    static void timeNextFrameFrom(int64_t now) { previousFrameTime = now; }
     static inline tolv::Static<int32_t> totalTime;
     // Milliseconds since the last release of a game key 1..14, wrapping to 0 past 2000.
     static inline tolv::Static<int64_t> idleTime;

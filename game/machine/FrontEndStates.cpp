@@ -85,7 +85,7 @@ void StateMachine::handlePromoEnter()
         return;
     HalvixPlayer::stopAll();
     RaceUnload::leaveRace();
-    SaveRecord::promoMenuVisited = 1;
+    SaveRecord::markPromoMenuVisited();
     SaveRecord::saveLoad(true, true);
     CharArray* title = FrontEndStatics::loadingTitle;
     String* text = title ? String::create(title) : nullptr;
@@ -93,9 +93,7 @@ void StateMachine::handlePromoEnter()
     if (tolv::exceptionPending())
         return;
     // Set directly: the previous state and the per-state flags stay as they were.
-    int32_t old = GameState::gameState;
-    GameState::gameState = GameState::kStatePromo;
-    GameState::reportTransition(old, GameState::kStatePromo);
+    GameState::switchStateInPlace(GameState::kStatePromo);
 }
 
 void StateMachine::handlePromo()
@@ -105,21 +103,20 @@ void StateMachine::handlePromo()
     Bazaro::paint(GameState::currentGraphics);
     if (!Bazaro::update(0))
         return;
-    LifecycleStatics::argbBuffer = IntArray::create(cGame::kScratchPixels);
+    LifecycleStatics::makeArgbBuffer(cGame::kScratchPixels);
     SpriteBlocks::shareScratchBuffer(LifecycleStatics::argbBuffer);
-    FrontEndStatics::loadingHintText = 0;
-    FrontEndStatics::loadingHintIcon = 0;
+    FrontEndStatics::clearLoadingHint();
     GameState::setState(GameState::kStateFrontEndLoad);
-    GameState::returnState = GameState::kStateMainMenu;
+    GameState::returnAfterwardsTo(GameState::kStateMainMenu);
     TouchInput::pointerReleasedFlag = 0;
-    GameState::loadStep = 0;
-    LoadStatics::loadSubStep = 0;
-    GameState::subState = 2;
+    GameState::setLoadStep(0);
+    LoadStatics::restartSubStep();
+    GameState::setSubState(2);
 }
 
 void StateMachine::handlePromoLink()
 {
-    SaveRecord::promoLinkVisited = 1;
+    SaveRecord::markPromoLinkVisited();
     SaveRecord::saveLoad(true, true);
     Bazaro::enterDirectMode(GameState::stateEntered);
     if (Bazaro::hasEntry())
@@ -136,7 +133,7 @@ void StateMachine::handleSoundQuestion()
 {
     if (GameState::resumedThisFrame) {
         blackScreen();
-        FrontEndStatics::messageChoice = 1;
+        FrontEndStatics::selectMessageButton(1);
     }
     state_drawing::fullClip();
     blackScreen();
@@ -146,8 +143,7 @@ void StateMachine::handleSoundQuestion()
     if (GameState::messageAnswer == 0)
         return;
     bool on = GameState::messageAnswer == 1;
-    SaveRecord::effectsOn = on ? 1 : 0;
-    SaveRecord::musicOn = on ? 1 : 0;
+    SaveRecord::setAllSound(on);
     SoundSettings::applySoundSettings();
     GameState::setState(GameState::kStateTitle);
 }
@@ -156,7 +152,7 @@ void StateMachine::handleExitConfirm()
 {
     if (GameState::stateEntered || GameState::resumedThisFrame) {
         MessageBox::openMessageBox(Util::getStringChars(80), 0, -1);
-        GameState::redrawAll = 1;
+        GameState::requestRedraw();
     }
     state_drawing::fullClip();
     paintMenuBackground();
@@ -165,11 +161,11 @@ void StateMachine::handleExitConfirm()
     MessageBox::paintMessageBox(80, y - 55);
     if (GameState::messageAnswer == 1) {
         GameState::setState(GameState::kStateQuit);
-        GameState::itemTouched = 0;
+        GameState::setItemTouched(false);
     } else if (GameState::messageAnswer != 0) {
         GameState::setState(GameState::kStateMainMenu);
-        GameState::subState = 0;
-        GameState::itemTouched = 0;
+        GameState::setSubState(0);
+        GameState::setItemTouched(false);
     }
 }
 
@@ -184,7 +180,7 @@ void StateMachine::handleTitle()
     switch (GameState::subState) {
     case 0:
         paintTitle();
-        GameState::subState = 1;
+        GameState::setSubState(1);
         break;
     case 1:
         paintTitle();
@@ -193,12 +189,12 @@ void StateMachine::handleTitle()
             GameText::drawCharsFont(Util::getStringChars(2), ScreenFurniture::kMenuFont, 320, 455, 33);
         }
         if (TouchInput::pointerReleasedFlag) {
-            GameState::titleTimer = 10000;
-            GameState::subState = 2;
+            titleTimer = 10000;
+            GameState::setSubState(2);
         }
         break;
     default:
-        if (GameState::titleTimer >= 1)
+        if (titleTimer >= 1)
             paintTitle();
         GameState::setState(GameState::kStateMainMenu);
         SpriteLoading::freeSpriteSlot(2);
@@ -263,18 +259,17 @@ void StateMachine::handleScreen(int32_t state)
 void StateMachine::updateCredits()
 {
     if (GameState::stateEntered) {
-        FrontEndStatics::creditsScroll = 392;
         String* key = StaticClass::stringConstant(tolv::sc::kVersionKey);
         String* version = key ? MIDletNatives::getAppProperty(javax_microedition_midlet_MIDlet::current, key) : nullptr;
         if (isMissingProperty(version))
             version = StaticClass::stringConstant(tolv::sc::kVersionFallback);
-        FrontEndStatics::versionChars = version ? version->toCharArray() : nullptr;
+        FrontEndStatics::startCredits(version ? version->toCharArray() : nullptr);
     }
     if (SaveRecord::creditsFromCareer)
         return;
     if (TouchInput::isPointerInZone(14) && TouchInput::pointerReleasedFlag) {
         GameState::setState(GameState::kStateMainMenu);
-        GameState::subState = 0;
+        GameState::setSubState(0);
         playEffect(10);
     }
 }

@@ -65,12 +65,13 @@ int32_t skySpriteId()
     return ids->get(track);
 }
 
-void dropInstance(tolv::Static<ASpriteInstance*>& instance, int32_t slot)
+// Empties the sprite slot of a race animation and lets go of the animation over it.
+void dropInstance(ASpriteInstance* held, int32_t slot)
 {
     emptySlot(slot);
-    if (ASpriteInstance* held = instance)
+    if (held)
         held->sprite = nullptr;
-    instance = nullptr;
+    LoadStatics::keepRaceAnim(slot, nullptr);
 }
 
 }
@@ -79,14 +80,14 @@ bool LoadStepMachines::loadFrontEndStep()
 {
     const int32_t step = GameState::loadStep;
     if (step == kFrontEndSteps) {
-        LoadStatics::riderStateFlag = 0;
+        LoadStatics::clearRiderStateFlag();
         Career::unlockEvents();
         return true;
     }
     frontEndStep(step);
     if (tolv::exceptionPending())
         return false;
-    GameState::loadStep = step + 1;
+    GameState::setLoadStep(step + 1);
     return false;
 }
 
@@ -177,7 +178,7 @@ void LoadStepMachines::frontEndStep(int32_t step)
                 if (tolv::exceptionPending())
                     return;
             }
-            SoftKeys::sprite = keys;
+            SoftKeys::useSprite(keys);
             if (keys)
                 keys->freeSourceData();
             emptySlot(16);
@@ -224,7 +225,7 @@ bool runReloadStep(Action action)
         return true;
     if (tolv::exceptionPending())
         return false;
-    GameState::loadStep = step + 1;
+    GameState::setLoadStep(step + 1);
     return false;
 }
 
@@ -241,9 +242,9 @@ bool LoadStepMachines::reloadSpritesAction(int32_t step)
         break;
     case 1: {
         emptySlot(LoadStatics::playerSpriteSlot);
-        cEntity::riderSprite = nullptr;
+        cEntity::useRiderSprite(nullptr);
         emptySlot(RiderParams::shadowSpriteSlot);
-        cEntity::shadowSprite = nullptr;
+        cEntity::useShadowSprite(nullptr);
         emptySlot(22);
         dropInstance(LoadStatics::objectivePopupAnim, 25);
         dropInstance(LoadStatics::scoreBurstAnim, 21);
@@ -252,7 +253,7 @@ bool LoadStepMachines::reloadSpritesAction(int32_t step)
         if (tolv::exceptionPending())
             return false;
         emptySlot(sky);
-        SceneLayerStatics::skySprite = nullptr;
+        SceneLayerStatics::useSkySprite(nullptr);
         break;
     }
     case 2:
@@ -318,7 +319,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
         if (ASprite* rider = SpriteLoading::spriteAt(player)) {
             SpriteLoading::applyRiderChoices(Career::riderChoices, player, LevelLoad::kRiderPalette);
             rider->setPalette(LevelLoad::kRiderPalette);
-            cEntity::riderSprite = rider;
+            cEntity::useRiderSprite(rider);
         }
         break;
     case 6:
@@ -331,7 +332,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
             s->buildModuleImages(0, 0, -1, -1);
             if (tolv::exceptionPending())
                 return false;
-            cEntity::shadowSprite = s;
+            cEntity::useShadowSprite(s);
             s->freeSourceData();
         }
         break;
@@ -340,7 +341,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
             SpriteLoading::loadSpriteSlot(25, true);
             if (tolv::exceptionPending())
                 return false;
-            LoadStatics::objectivePopupAnim = LevelLoad::instanceOver(25);
+            LoadStatics::keepRaceAnim(25, LevelLoad::instanceOver(25));
         }
         break;
     case 10:
@@ -348,7 +349,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
             SpriteLoading::loadSpriteSlot(21, true);
             if (tolv::exceptionPending())
                 return false;
-            LoadStatics::scoreBurstAnim = LevelLoad::instanceOver(21);
+            LoadStatics::keepRaceAnim(21, LevelLoad::instanceOver(21));
             SpriteLoading::loadSpriteSlotAlpha(22, true);
         }
         break;
@@ -357,7 +358,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
             SpriteLoading::loadSpriteSlot(26, true);
             if (tolv::exceptionPending())
                 return false;
-            LoadStatics::balanceWarningAnim = LevelLoad::instanceOver(26);
+            LoadStatics::keepRaceAnim(26, LevelLoad::instanceOver(26));
         }
         break;
     case 12: {
@@ -367,7 +368,7 @@ bool LoadStepMachines::reloadPlayerAction(int32_t step)
         ASprite* s = SpriteLoading::loadSprite(sky, tolv::jshl(1, SceneSelection::skyVariant), SpriteLoading::kAlphaNone, 0, 0, -1, true, true, false);
         if (tolv::exceptionPending())
             return false;
-        SceneLayerStatics::skySprite = s;
+        SceneLayerStatics::useSkySprite(s);
         break;
     }
     case 13:

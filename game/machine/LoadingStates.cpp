@@ -63,22 +63,22 @@ void StateMachine::handleFrontEndLoad()
     if (GameState::subState == 0) {
         nextLoadingHint();
         ScreenFurniture::clearScreen();
-        GameState::loadStep = 0;
-        LoadStatics::loadSubStep = 0;
-        GameState::subState = 2;
+        GameState::setLoadStep(0);
+        LoadStatics::restartSubStep();
+        GameState::setSubState(2);
         return;
     }
     if (GameState::redrawAll) {
         // A redraw restarts the load, except the one a resume asks for.
         if (!GameState::resumedThisFrame) {
-            GameState::loadStep = 0;
-            LoadStatics::loadSubStep = 0;
+            GameState::setLoadStep(0);
+            LoadStatics::restartSubStep();
         }
-        GameState::redrawAll = 0;
+        GameState::redrawDone();
     }
-    GameState::loadProgressMax = 22;
+    loadProgressMax = 22;
     ScreenFurniture::clearScreen();
-    LoadingScreen::paintLoadingBar(0, kLoadingBarY, GameState::loadStep, GameState::loadProgressMax);
+    LoadingScreen::paintLoadingBar(0, kLoadingBarY, GameState::loadStep, loadProgressMax);
     bool done = LoadStepMachines::loadFrontEndStep();
     if (tolv::exceptionPending() || !done)
         return;
@@ -88,11 +88,11 @@ void StateMachine::handleFrontEndLoad()
 
 void StateMachine::handleRaceUnload()
 {
-    GameState::loadStep = 0;
+    GameState::setLoadStep(0);
     if (GameState::returnState != GameState::kStateLevelLoad)
         ScreenFurniture::clearScreen();
     if (GameState::subState == 0) {
-        GameState::subState = 1;
+        GameState::setSubState(1);
         return;
     }
     RaceUnload::unloadRace();
@@ -103,9 +103,9 @@ void StateMachine::handleRaceUnload()
 
 void StateMachine::handleReload(int32_t state)
 {
-    GameState::loadProgressMax = state == GameState::kStateSpriteReload ? 11 : 16;
+    loadProgressMax = state == GameState::kStateSpriteReload ? 11 : 16;
     blackScreen();
-    LoadingScreen::paintLoadingBar(0, kLoadingBarY, GameState::loadStep, GameState::loadProgressMax);
+    LoadingScreen::paintLoadingBar(0, kLoadingBarY, GameState::loadStep, loadProgressMax);
     bool done = state == GameState::kStateSpriteReload ? LoadStepMachines::reloadSpritesStep() : LoadStepMachines::reloadPlayerSpritesStep();
     if (tolv::exceptionPending() || !done)
         return;
@@ -117,10 +117,10 @@ void StateMachine::handleReload(int32_t state)
 void StateMachine::handleRaceEntry(int32_t state)
 {
     if (state == GameState::kStateEventEntry) {
-        GameState::quickRace = 0;
+        quickRace = 0;
     } else {
-        GameState::quickRace = 1;
-        GameState::quickRaceTrack = 0;
+        quickRace = 1;
+        quickRaceTrack = 0;
         if (ByteArray* record = LifecycleStatics::eventRecord)
             record->set(1, 0);
     }
@@ -134,42 +134,41 @@ void StateMachine::handleRaceSetup()
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
         SoundRequests::playSound(9, 1, 1);
     }
-    if (GameState::quickRace) {
-        GameState::raceChoiceA = 0;
-        GameState::raceChoiceB = 0;
+    if (quickRace) {
+        raceChoiceA = 0;
+        raceChoiceB = 0;
     } else {
-        GameState::raceChoiceA = eventRecordAt(1);
-        GameState::raceChoiceB = eventRecordAt(2);
+        raceChoiceA = eventRecordAt(1);
+        raceChoiceB = eventRecordAt(2);
     }
-    GameState::raceChoiceC = eventRecordAt(1);
+    raceChoiceC = eventRecordAt(1);
     if (ByteArray* record = LifecycleStatics::eventRecord)
         record->set(4, static_cast<int8_t>((record->get(4) + 1) % 7));
-    GameState::currentTrack = game_tables::cellAt(GameTables::routeTableB, SceneSelection::selectedTrack, SceneSelection::selectedEventIndex);
-    RaceSetup::opponentStrength = 1300;
-    RaceSetup::eventType = 0;
+    currentTrack = game_tables::cellAt(GameTables::routeTableB, SceneSelection::selectedTrack, SceneSelection::selectedEventIndex);
+    RaceSetup::setUpOpponents();
     int32_t description = Util::randomRange(0, 2);
     TextBoxes::loadDescription(description);
     if (tolv::exceptionPending())
         return;
-    LoadStatics::loadSubStep = 0;
+    LoadStatics::restartSubStep();
     GameState::setStateWithReturn(GameState::kStateRaceUnload, GameState::kStateLevelLoad);
 }
 
 void StateMachine::handleLevelLoad()
 {
-    GameState::redrawAll = 0;
-    GameState::loadProgressMax = 50;
+    GameState::redrawDone();
+    loadProgressMax = 50;
     if (GameState::subState == 0) {
         PackReader::packOpenNamed(tolv::sc::kSpritePack);
         if (tolv::exceptionPending())
             return;
         nextLoadingHint();
         ScreenFurniture::clearScreen();
-        LoadStatics::loadSubStep = 0;
-        GameState::loadStep = 0;
-        GameState::loadProgress = 0;
-        GameState::raceLoadWord = 0;
-        GameState::subState = 1;
+        LoadStatics::restartSubStep();
+        GameState::setLoadStep(0);
+        GameState::restartLoadProgress();
+        raceLoadWord = 0;
+        GameState::setSubState(1);
         return;
     }
     ScreenFurniture::clearScreen();
@@ -204,14 +203,14 @@ void StateMachine::handleLeaveRace()
 {
     ScreenFurniture::clearScreen();
     if (GameState::subState != 0) {
-        GameState::subState += 1;
+        GameState::setSubState(GameState::subState + 1);
         return;
     }
     RaceUnload::resetRaceState();
     if (tolv::exceptionPending())
         return;
-    GameState::raceChoiceA = 0;
-    GameState::raceChoiceB = 0;
+    raceChoiceA = 0;
+    raceChoiceB = 0;
     int32_t back = GameState::returnState;
     if (back == GameState::kStateSelection || back == GameState::kStateTrackMap || back == GameState::kStateCredits)
         GameState::setState(GameState::kStateFrontEndLoad);

@@ -41,7 +41,7 @@ void Quorvex::pauseApp()
 void Quorvex::destroyApp(bool)
 {
     if (game)
-        LifecycleStatics::threadState = -1;
+        LifecycleStatics::markThreadStarted(false);
     // The frame loop of the game's own thread ends at its next pass (the platform waits for the
     // thread before it frees the runtime); a loop the platform drives goes on until it stops.
     LifecycleStatics::setDestroyed();

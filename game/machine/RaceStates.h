@@ -61,6 +61,13 @@ struct RaceStates {
     // The lap banner: remaining ms, the lap shown, its text.
     static inline tolv::Static<int32_t> lapBannerTime;
     static inline tolv::Static<int32_t> lapBannerLap;
+    // No best lap and no lap banner.
+    static void clearLapRecord()
+    {
+        bestLapMs = 0;
+        lapBannerTime = 0;
+        lapBannerLap = 0;
+    }
     static inline tolv::Static<String*> lapBannerText;
     // -1 from the moment a lap completes: the banner shows only while it is -1 (a new race sets
     // it back to 0, and a banner left over is then dropped).

@@ -59,16 +59,16 @@ void StateMachine::handleQuit()
         blackScreen();
         if (HalvixPlayer::getCurrentSound(0) < 9)
             HalvixPlayer::stopAll();
-        GameState::subState = 1;
+        GameState::setSubState(1);
         break;
     case 1:
         SaveRecord::saveLoad(true, true);
-        GameState::subState = 2;
+        GameState::setSubState(2);
         break;
     case 2:
-        GameState::stateTicks += GameState::frameTick;
+        GameState::setStateTicks(GameState::stateTicks + GameState::frameTick);
         if (!SoundRequests::isSoundPlayingGuarded(0) || GameState::stateTicks > kQuitSilenceTimeout)
-            GameState::subState = 3;
+            GameState::setSubState(3);
         break;
     default:
         if (SaveRecord::saveBusy == 0)
@@ -81,7 +81,7 @@ void StateMachine::handleBoot()
 {
     blackScreen();
     if (GameState::subState == 0) {
-        GameState::subState = 1;
+        GameState::setSubState(1);
         return;
     }
     cGame::initGameData();
@@ -98,7 +98,7 @@ void StateMachine::handleBoot()
         return;
     PackReader::packClose();
     GameState::setState(GameState::kStateLogo);
-    GameState::subState = 1;
+    GameState::setSubState(1);
 }
 
 void StateMachine::handleLogo()
@@ -109,40 +109,40 @@ void StateMachine::handleLogo()
     switch (GameState::subState) {
     case 0:
         whiteScreen();
-        GameState::splashTimer = 0;
-        GameState::splashFrame = 0;
-        GameState::subState = 1;
+        splashTimer = 0;
+        splashFrame = 0;
+        GameState::setSubState(1);
         break;
     case 1: {
         whiteScreen();
-        if (GameState::splashFrame >= kRevealFrom) {
-            int32_t opened = GameState::splashFrame - kRevealFrom;
+        if (splashFrame >= kRevealFrom) {
+            int32_t opened = splashFrame - kRevealFrom;
             if (javax_microedition_lcdui_Graphics* g = GameState::currentGraphics)
                 g->setClip(kLogoX - opened * 10, 0, opened * 20, 480);
             paintLogo(logo, 1, 0);
             state_drawing::fullClip();
         }
-        paintLogo(logo, 0, GameState::splashFrame);
-        if (GameState::splashTimer > 40) {
-            GameState::splashFrame += 1;
-            GameState::splashTimer = 0;
+        paintLogo(logo, 0, splashFrame);
+        if (splashTimer > 40) {
+            splashFrame += 1;
+            splashTimer = 0;
         }
-        if (GameState::splashFrame >= logoFrameCount(logo))
-            GameState::subState = 2;
-        GameState::splashTimer += GameState::frameTick;
+        if (splashFrame >= logoFrameCount(logo))
+            GameState::setSubState(2);
+        splashTimer += GameState::frameTick;
         break;
     }
     case 2:
         whiteScreen();
         paintLogo(logo, 1, 0);
-        GameState::splashTimer += GameState::frameTick;
-        if (GameState::splashTimer > Util::fixedOne) {
-            GameState::splashTimer = 0;
-            GameState::subState = 3;
+        splashTimer += GameState::frameTick;
+        if (splashTimer > Util::fixedOne) {
+            splashTimer = 0;
+            GameState::setSubState(3);
         }
         break;
     default:
-        GameState::splashTimer += GameState::frameTick;
+        splashTimer += GameState::frameTick;
         state_drawing::fullClip();
         whiteScreen();
         paintLogo(logo, 1, 0);
@@ -150,11 +150,10 @@ void StateMachine::handleLogo()
             startupLoadStep();
             if (tolv::exceptionPending())
                 return;
-            GameState::loadStep += 1;
-        } else if (GameState::splashTimer > Util::time2s) {
-            if (SaveRecord::startChoice == -1 || SaveRecord::startChoice > 0)
-                SaveRecord::startChoice = 0;
-            FrontEndStatics::loadingTitle = Util::getStringChars(4 + SaveRecord::startChoice);
+            GameState::setLoadStep(GameState::loadStep + 1);
+        } else if (splashTimer > Util::time2s) {
+            SaveRecord::settleStartChoice();
+            FrontEndStatics::useLoadingTitle(Util::getStringChars(4 + SaveRecord::startChoice));
             StartupLoads::loadTextTable();
             if (tolv::exceptionPending())
                 return;
@@ -190,7 +189,7 @@ void StateMachine::startupLoadStep()
         // The game's one language: its texts are entry 0 of the pack, and the number formats
         // follow the same choice.
         TextPack::loadTextPackEntry(kStartupLanguage);
-        NumberFormat::languageIndex = kStartupLanguage;
+        NumberFormat::useLanguage(kStartupLanguage);
         if (!tolv::exceptionPending())
             PackReader::packClose();
         break;

@@ -30,6 +30,24 @@ struct StateMachine {
     // player that never reports its end must not keep the game open.
     static constexpr int32_t kQuitSilenceTimeout = 3 * 4096;
 
+    // The start-up logo's timer and animation frame.
+    static inline tolv::Static<int32_t> splashTimer;
+    static inline tolv::Static<int32_t> splashFrame;
+    // Set by the title's tap; the title's last frame is painted while it is 1 or more.
+    static inline tolv::Static<int32_t> titleTimer;
+    // The full length of the loading bar, set by the load states.
+    static inline tolv::Static<int32_t> loadProgressMax;
+    static inline tolv::Static<int8_t> quickRace;
+    // Words the race entry, set-up, level load and unload states write and nothing reads: the
+    // quick race's track, the track of the set-up (route table B at the selected track and
+    // event), the event record's choices and a word the level load clears.
+    static inline tolv::Static<int32_t> quickRaceTrack;
+    static inline tolv::Static<int32_t> currentTrack;
+    static inline tolv::Static<int32_t> raceChoiceA;
+    static inline tolv::Static<int32_t> raceChoiceB;
+    static inline tolv::Static<int32_t> raceChoiceC;
+    static inline tolv::Static<int32_t> raceLoadWord;
+
 private:
     static void prologue();
     static void epilogue();

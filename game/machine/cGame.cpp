@@ -72,14 +72,12 @@ void cGame::construct(MIDlet* newMidlet, Display* newDisplay)
 {
     startTimeField = 0;
     LifecycleStatics::canvas = this;
-    LifecycleStatics::threadState = -1;
+    LifecycleStatics::markThreadStarted(false);
     LifecycleStatics::midlet = newMidlet;
     LifecycleStatics::display = newDisplay;
     if (newDisplay)
         newDisplay->setCurrent(this);
-    KeyInput::lastKeyCode = KeyInput::kNoKeyCode;
-    KeyInput::lastReleasedKeyCode = KeyInput::kNoKeyCode;
-    KeyInput::lastPressedKey = -1;
+    KeyInput::forgetLastKeys();
     KeyInput::initKeyTables();
     int64_t now = java_lang_System::currentTimeMillis();
     LifecycleStatics::startTime = now;
@@ -94,17 +92,10 @@ void cGame::construct(MIDlet* newMidlet, Display* newDisplay)
     KeyInput::mapKey(0, '7', 13);
     KeyInput::mapKey(0, '9', 15);
     // The back buffer belongs to the static tables' initialiser; made here while it is absent.
-    if (!GameTables::backBufferImage) {
-        GameTables::backBufferImage = Image::createImage(640, 480);
-        GameTables::backBufferGraphics = GameTables::backBufferImage ? GameTables::backBufferImage->getGraphics() : nullptr;
-    }
+    if (!GameTables::backBufferImage)
+        GameTables::makeBackBuffer(640, 480);
     InputQueue::game().clear();
-    GameState::setState(GameState::kStateBoot);
-    GameState::previousState = -1;
-    GameState::returnState = -1;
-    GameState::pauseReturnState = -1;
-    GameState::subState = 0;
-    GameState::redrawAll = 1;
+    GameState::startMachine();
 }
 
 void* cGame::castInterface(int32_t id)
@@ -128,14 +119,9 @@ void cGame::start()
         return;
     LifecycleStatics::screenWidth = 640;
     LifecycleStatics::screenHeight = 480;
-    KeyInput::keySnapshot = ByteArray::create(KeyInput::kKeyArrayLength);
-    KeyInput::keyState = ByteArray::create(KeyInput::kKeyArrayLength);
-    int64_t seed = java_lang_System::currentTimeMillis();
-    if (CoreMaths::random)
-        CoreMaths::random->setSeed(seed);
-    else
-        CoreMaths::random = java_util_Random::create(seed);
-    LifecycleStatics::threadState = 0;
+    KeyInput::createKeyArrays();
+    CoreMaths::seedRandom(java_lang_System::currentTimeMillis());
+    LifecycleStatics::markThreadStarted(true);
     if (externalLoop())
         return;
     java_lang_Thread* thread = java_lang_Thread::create(this);
@@ -193,32 +179,27 @@ bool cGame::runPass()
 
 void cGame::exitSequence()
 {
-    KeyInput::keySnapshot = nullptr;
-    KeyInput::keyState = nullptr;
-    StringTable::packStrings = nullptr;
+    KeyInput::dropKeyArrays();
+    StringTable::dropPackStrings();
     java_lang_System::gc();
     MIDletNatives::notifyDestroyed(MIDlet::current);
 }
 
 void cGame::initGameData()
 {
-    TextPack::textEncoding = StaticClass::stringConstant(tolv::sc::kTextEncoding);
-    RaceTiming::lapTimes = Long64Array::create(3);
-    RaceTiming::raceTimeMs = 0;
-    RaceTiming::lapTimeMs = 0;
-    RaceStates::bestLapMs = 0;
-    RaceStates::lapBannerTime = 0;
-    RaceStates::lapBannerLap = 0;
-    RaceStatics::raceOver = 0;
-    GameState::raceStartPhase = -1;
+    TextPack::initTextEncoding();
+    RaceTiming::resetLapTimes();
+    RaceStates::clearLapRecord();
+    RaceStatics::clearRaceOver();
+    GameState::clearRaceStartPhase();
 
     LifecycleStatics::sprites = ObjectArray::create(37);
     LifecycleStatics::trackSprites = ObjectArray::create(148);
     LifecycleStatics::fonts = ObjectArray::create(7);
-    LifecycleStatics::argbBuffer = IntArray::create(kScratchPixels);
+    LifecycleStatics::makeArgbBuffer(kScratchPixels);
     SpriteBlocks::shareScratchBuffer(LifecycleStatics::argbBuffer);
     LifecycleStatics::eventRecord = ByteArray::create(5);
-    Career::raceStats = IntArray::create(15);
+    Career::makeRaceStats();
     ObjectArray* rows = ObjectArray::create(2);
     LifecycleStatics::raceFlagRows = rows;
     for (int32_t i = 0; i < 2 && rows; ++i)
@@ -231,17 +212,16 @@ void cGame::initGameData()
     LifecycleStatics::raceRecord = IntArray::create(10);
     LifecycleStatics::raceRecordFlag = 1;
     LifecycleStatics::raceQuad = IntArray::create(4);
-    SaveRecord::startChoice = -1;
+    SaveRecord::forgetStartChoice();
 
     SoundRequests::initSound(22, 100);
     if (tolv::exceptionPending())
         return;
 
-    SaveRecord::effectsOn = 0;
-    SaveRecord::musicOn = 0;
+    SaveRecord::setAllSound(false);
     SaveRecord::resetProgress();
     if (!tolv::exceptionPending()) {
-        SoundSettings::musicSoundId = 0;
+        SoundSettings::clearMusicSound();
         StringTable::loadStringTable(StaticClass::stringConstant(tolv::sc::kMediaTypeTable));
     }
     if (!tolv::exceptionPending())
@@ -306,25 +286,24 @@ void cGame::applyResume(int64_t now)
 
 void cGame::applyHide()
 {
-    GameState::redrawAll = 1;
+    GameState::requestRedraw();
     KeyInput::releaseAllKeys();
     // When queuing the pause raises, the effects stop is skipped; either way it is ignored.
     HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Pause);
     if (!tolv::exceptionPending())
         HalvixPlayer::queueSimpleCommand(1, HalvixPlayer::Stop);
     ignorePending();
-    TouchInput::pointerPressedFlag = 0;
-    TouchInput::pointerReleasedFlag = 0;
+    TouchInput::clearPointers();
 }
 
 void cGame::applyShow(int64_t now)
 {
     LifecycleStatics::resumed = 1;
-    GameState::redrawAll = 1;
+    GameState::requestRedraw();
     KeyInput::releaseAllKeys();
     LifecycleStatics::frameStartTime = now;
-    FrameDriver::previousFrameTime = now;
-    FrontEndStatics::messageChoice = FrontEndStatics::messageMode != 1 ? 1 : 0;
+    FrameDriver::timeNextFrameFrom(now);
+    FrontEndStatics::reselectDefaultButton();
     if (GameState::gameState < GameState::kStatePauseMenu) {
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Resume);
     } else if (GameState::gameState >= GameState::kStateRace) {
@@ -332,8 +311,7 @@ void cGame::applyShow(int64_t now)
             HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
     }
     ignorePending();
-    TouchInput::pointerPressedFlag = 0;
-    TouchInput::pointerReleasedFlag = 0;
+    TouchInput::clearPointers();
 }
 
 void cGame::sizeChanged(int32_t w, int32_t h)

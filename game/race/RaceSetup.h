@@ -30,6 +30,12 @@ struct RaceSetup {
     // 1: every opponent takes AI action 0 instead of its distance state; the race set-up state
     // sets 0.
     static inline tolv::Static<int32_t> eventType;
+    // The opponents every race is set up with: strength 1300, each following its distance state.
+    static void setUpOpponents()
+    {
+        opponentStrength = 1300;
+        eventType = 0;
+    }
 
     static void initRace();
     static void allocRowArrays();

@@ -146,6 +146,7 @@ struct RaceStatics {
     // A new race: the view offset at its rest, no take-off yet (a landing before the first jump
     // is no jump), the race not over.
     static void startRace();
+    static void clearRaceOver() { raceOver = 0; }
 
     // ---- Fall and respawn -----------------------------------------------------------------------
     // A fall is being handled in state 64: the rider fell into a gap and restarts past the last

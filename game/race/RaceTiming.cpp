@@ -150,6 +150,13 @@ void RaceTiming::tickSlowMotion()
 
 void RaceTiming::disarmSlowMotion() { slowMotionTime = 0; }
 
+void RaceTiming::resetLapTimes()
+{
+    lapTimes = Long64Array::create(3);
+    raceTimeMs = 0;
+    lapTimeMs = 0;
+}
+
 void RaceTiming::resetRaceTimers()
 {
     raceClock = 0;

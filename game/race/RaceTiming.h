@@ -86,6 +86,8 @@ struct RaceTiming {
     static inline tolv::Static<int64_t> raceTimeMs;
     static inline tolv::Static<int64_t> lapTimeMs;
     static inline tolv::Static<Long64Array*> lapTimes;
+    // A new table of three lap times, and no race or lap time.
+    static void resetLapTimes();
     // While set, every third frame of the race leaves the spray where it is. Nothing sets it: 0.
     static inline tolv::Static<int8_t> raceTimerActive;
 };

@@ -21,6 +21,8 @@ struct SceneLayerStatics {
     static inline tolv::Static<int8_t> skyEnabled;
     // The panorama (frame 0 is drawn) and the width of that frame.
     static inline tolv::Static<ASprite*> skySprite;
+    // The panorama drawn from now on (null: none).
+    static void useSkySprite(ASprite* sprite) { skySprite = sprite; }
     static inline tolv::Static<int32_t> skyWidth;
     // The race's panorama and the width of its frame 0; dropped with the race (the width stays).
     static void useSky(ASprite* sky, int32_t width);

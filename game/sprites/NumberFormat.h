@@ -17,6 +17,8 @@ class String;
 struct NumberFormat {
     // The current language (0 at start); the language selection sets it.
     static tolv::Static<int32_t> languageIndex;
+    // The number formats follow language from now on.
+    static void useLanguage(int32_t language) { languageIndex = language; }
 
     static String* groupDigits(String* digits);
     // The grouped digits of |value|, the minus sign (constant 293) in front when negative.

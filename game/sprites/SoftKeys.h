@@ -8,4 +8,6 @@
 
 struct SoftKeys {
     static inline tolv::Static<ASprite*> sprite;
+    // The button sprite the soft keys are drawn with from now on.
+    static void useSprite(ASprite* keys) { sprite = keys; }
 };

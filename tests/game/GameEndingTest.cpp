@@ -13,6 +13,7 @@
 #include "game/machine/FrameDriver.h"
 #include "game/machine/InputQueue.h"
 #include "game/machine/Quorvex.h"
+#include "game/machine/StateMachine.h"
 #include "game/machine/cGame.h"
 #include "tools/builder/MathTables.h"
 
@@ -182,7 +183,7 @@ TEST_F(GameEndingTest, RefusedDataStopsTheGameAndAFaultEndsIt)
         if (c.pack)
             setConstant(game_test::kStartupPack, c.pack);
         else
-            GameState::subState = 1, GameState::splashFrame = 50;
+            GameState::subState = 1, StateMachine::splashFrame = 50;
         tolv::LogCapture log;
         frameAfter(50);
         EXPECT_EQ(tolv::exceptionPending(), nullptr);
