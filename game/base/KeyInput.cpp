@@ -125,13 +125,6 @@ void KeyInput::dropKeyArrays()
     keyState = nullptr;
 }
 
-void KeyInput::forgetLastKeys()
-{
-    lastKeyCode = kNoKeyCode;
-    lastReleasedKeyCode = kNoKeyCode;
-    lastPressedKey = -1;
-}
-
 void KeyInput::createKeyTables()
 {
     keyTable = java_util_Hashtable::create();

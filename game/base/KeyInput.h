@@ -38,9 +38,7 @@ struct KeyInput {
     // Highest game key non-zero / newly pressed at the last update; -1 none.
     static inline tolv::Static<int32_t> heldKey;
     static inline tolv::Static<int32_t> newKey;
-    static inline tolv::Static<int32_t> lastPressedKey; // also called lastKey
-    // No key pressed or released yet.
-    static void forgetLastKeys();
+    static inline tolv::Static<int32_t> lastPressedKey;
     static inline tolv::Static<int64_t> lastKeyPressTime;
     // No key code pressed or released yet, no game key pressed.
     static void forgetLastKeys();
