@@ -93,7 +93,8 @@ def main():
         if not path.endswith(".cpp"):
             continue
         for name in owners:
-            if re.search(r"^[^\n;]*\b" + name + r"::~?\w+\s*\([^;]*$", text, re.M):
+            # A definition starts at the beginning of its line (a call inside a body is indented).
+            if re.search(r"^(?![ \t])[^\n;]*\b" + name + r"::~?\w+\s*\([^;]*$", text, re.M):
                 owner_files[name].add(path)
 
     # A struct inherits statics when a base, or a base's base, is a struct of statics.
