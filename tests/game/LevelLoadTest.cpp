@@ -570,8 +570,43 @@ TEST_F(LevelLoadTest, UnloadsKeepOnlyTheMenuSlotsAndReleaseTheRace)
     loadMenuSlots(); // the front end's slot 10 again
     RaceView::hudBanner = ASpriteInstance::create(); // a popup the race HUD left open
     ASSERT_NE(RaceView::hudBanner.get(), nullptr);
+    // A row's draw lists with an entity left in them, as a race frame leaves them: the unload
+    // empties each list before it lets the tables go.
+    ObjectArray* drawLists[] = { RenderStatics::rowEntities, LevelLoad::rowDrawList2 };
+    ObjectArray* firstRows[2] = {};
+    Object* leftInRow = ObjectArray::create(1);
+    ASSERT_NE(leftInRow, nullptr);
+    for (int32_t i = 0; i < 2; ++i) {
+        ASSERT_NE(drawLists[i], nullptr);
+        firstRows[i] = static_cast<ObjectArray*>(drawLists[i]->get(0));
+        ASSERT_NE(firstRows[i], nullptr);
+        firstRows[i]->set(0, leftInRow);
+    }
+    // Every part's tables the unload lets go, one of each group the load made.
+    using Table = const void* (*)();
+    const std::pair<const char*, Table> released[] = {
+        { "RenderStatics::rowHeading", [] { return static_cast<const void*>(RenderStatics::rowHeading.get()); } },
+        { "RenderStatics::rowRightSide", [] { return static_cast<const void*>(RenderStatics::rowRightSide.get()); } },
+        { "RenderStatics::trackTextureWidths", [] { return static_cast<const void*>(RenderStatics::trackTextureWidths.get()); } },
+        { "RaceView::rowX", [] { return static_cast<const void*>(RaceView::rowX.get()); } },
+        { "RaceView::rowDrop", [] { return static_cast<const void*>(RaceView::rowDrop.get()); } },
+        { "LevelLoad::rowDrawCount2", [] { return static_cast<const void*>(LevelLoad::rowDrawCount2.get()); } },
+        { "TrackTables::elementProfileEnd", [] { return static_cast<const void*>(TrackTables::elementProfileEnd.get()); } },
+        { "TrackTables::cameraLiftByGear", [] { return static_cast<const void*>(TrackTables::cameraLiftByGear.get()); } },
+        { "RaceSetup::rowProfileC", [] { return static_cast<const void*>(RaceSetup::rowProfileC.get()); } },
+        { "LoadStatics::balanceWarningAnim", [] { return static_cast<const void*>(LoadStatics::balanceWarningAnim.get()); } },
+        { "CachedFrames::textureSizes", [] { return static_cast<const void*>(CachedFrames::textureSizes.get()); } },
+    };
+    for (const auto& [name, table] : released)
+        ASSERT_NE(table(), nullptr) << name << " before the unload";
     RaceUnload::resetRaceState();
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(firstRows[i]->get(0), nullptr) << "draw list " << i;
+        EXPECT_EQ(drawLists[i]->get(0), nullptr) << "draw list " << i;
+    }
+    for (const auto& [name, table] : released)
+        EXPECT_EQ(table(), nullptr) << name;
     for (int32_t s = 0; s < SpriteLoading::kSpriteSlots; ++s)
         EXPECT_EQ(slot(s) != nullptr, s == 1 || s == 4 || s == 7 || s == 10) << "after the second stage, slot " << s;
     EXPECT_EQ(SpriteLoading::fontAt(6), nullptr);
