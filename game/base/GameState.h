@@ -74,13 +74,13 @@ struct GameState {
     static inline tolv::Static<int32_t> stateCounter;
     // The phase of the race's countdown; like the sub-state, every change of state clears it.
     static inline tolv::Static<int32_t> raceStartPhase;
+    static void setRaceStartPhase(int32_t phase) { raceStartPhase = phase; }
     static inline tolv::Static<int32_t> listScroll;
     static inline tolv::Static<int8_t> redrawAll;
     static inline tolv::Static<int8_t> itemTouched;
     static inline tolv::Static<int32_t> raceScreenEntryFrame;
     // This frame's step in fixed-point seconds (4096 = 1 s).
     static inline tolv::Static<int32_t> frameTick;
-    static inline tolv::Static<int32_t> musicRestartCountdown;
     static inline tolv::Static<int32_t> loadStep;
     static inline tolv::Static<int32_t> loadProgressMax;
     static inline tolv::Static<int32_t> loadProgress;
@@ -116,6 +116,24 @@ struct GameState {
     static inline tolv::Static<int8_t> resumedThisFrame;
     static inline tolv::Static<int8_t> stateEntered;
     static inline tolv::Static<int8_t> stateChanged;
+    // The frame driver's steps: a paint call; a timed frame that begins, after a resume or not,
+    // `delta` ms after the previous one and painting on g; this frame's step, measured from
+    // those (a twentieth of a second after a resume); and the end of the frame, after which a
+    // state changed in it counts as entered.
+    static void countPaintCall() { frameCounter += 1; }
+    static void beginFrame(bool resumed, int32_t delta, javax_microedition_lcdui_Graphics* g)
+    {
+        resumedThisFrame = resumed ? 1 : 0;
+        frameDelta = delta;
+        frameCount += 1;
+        currentGraphics = g;
+    }
+    static void measureFrameTick();
+    static void endFrame()
+    {
+        stateEntered = stateChanged;
+        stateChanged = 0;
+    }
 
     // ---- The running state's own values ---------------------------------------------------------
     // The sub-state, the tick and item counters, the touched-item flag, the redraw flag and the
@@ -131,6 +149,8 @@ struct GameState {
     static void setLoadStep(int32_t step) { loadStep = step; }
 
     static void setState(int32_t newState);
+    // setState(pauseState), kStateLeavePause returning to the state that ran.
+    static void pauseInto(int32_t pauseState);
     static void setStateWithReturn(int32_t newState, int32_t returnTo);
     static void returnToSavedState();
     static void returnToPreviousState();

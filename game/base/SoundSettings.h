@@ -23,6 +23,7 @@ struct SoundSettings {
     // (1 at the start) and the strength that decides whether a new shake replaces it.
     static inline tolv::Static<int32_t> shakeDuration;
     static inline tolv::Static<int32_t> shakeTime;
+    static void endScreenShake() { shakeTime = 0; }
     static inline tolv::Static<int32_t> shakeAmpX;
     static inline tolv::Static<int32_t> shakeAmpY;
     static inline tolv::Static<int32_t> shakeSign;

@@ -36,6 +36,8 @@ struct FrontEndStatics {
     static inline tolv::Static<int32_t> messageType;
     static inline tolv::Static<int32_t> messageChoice;
     static inline tolv::Static<int32_t> messageMode;
+    // Selects the message box's button (0 the first, 1 the second).
+    static void selectMessageButton(int32_t button) { messageChoice = button; }
     static inline tolv::Static<int32_t> messageFrames;
 
     // Loading screens: the hint the state machine takes at each load (text and icon, and the
@@ -45,6 +47,16 @@ struct FrontEndStatics {
     static inline tolv::Static<int32_t> loadingHintIndex;
     static inline tolv::Static<int32_t> loadingHintText;
     static inline tolv::Static<int32_t> loadingHintIcon;
+    // A load shows hint row {text, icon} (none: the last one stays); the next load takes hint
+    // `next`.
+    static void takeLoadingHint(IntArray* hint, int32_t next)
+    {
+        if (hint) {
+            loadingHintText = hint->get(0);
+            loadingHintIcon = hint->get(1);
+        }
+        loadingHintIndex = next;
+    }
     static inline tolv::Static<CharArray*> loadingTitle;
     static inline tolv::Static<String*> tipTitle;
     static inline tolv::Static<int32_t> loadingTipIndex;
@@ -66,5 +78,6 @@ struct FrontEndStatics {
 
     // Objective pages: the page shown (objectivePage) and the first row of the last rows page.
     static inline tolv::Static<int32_t> popupPage;
+    static void showPopupPage(int32_t page) { popupPage = page; }
     static inline tolv::Static<int32_t> firstObjectiveRow;
 };

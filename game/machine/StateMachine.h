@@ -30,6 +30,9 @@ struct StateMachine {
     // player that never reports its end must not keep the game open.
     static constexpr int32_t kQuitSilenceTimeout = 3 * 4096;
 
+    // Frames left before the silent music channel's tune is started again; -1 none counted.
+    static inline tolv::Static<int32_t> musicRestartCountdown;
+
 private:
     static void prologue();
     static void epilogue();

@@ -169,3 +169,11 @@ void RaceTiming::resetRaceTimers()
     gaugeOutputA = 0;
     gaugeOutputB = 0;
 }
+
+void RaceTiming::closeLap(int32_t slot)
+{
+    Long64Array* times = lapTimes;
+    if (times && slot >= 0 && slot < times->count())
+        times->set(slot, lapTimeMs);
+    lapTimeMs = 0;
+}

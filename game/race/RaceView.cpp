@@ -3,6 +3,8 @@
 #include "game/data/LoadStatics.h"
 #include "game/sprites/ASpriteInstance.h"
 
+#include "runtime/JavaMath.h"
+
 void RaceView::setHudBanner(ASpriteInstance* instance)
 {
     hudBanner = instance;
@@ -39,4 +41,33 @@ void RaceView::showScorePopup(int32_t x, int32_t y, int32_t anim)
     ASpriteInstance* banner = hudBanner;
     if (!banner || banner->finished)
         setHudBanner(popup);
+}
+
+void RaceView::closeInForCountdown(int32_t pitch, int32_t approach, int32_t offset, int32_t nearest)
+{
+    cameraPitch = pitch;
+    cameraDistance = cameraDistance - approach - offset;
+    if (cameraDistance < nearest)
+        cameraDistance = nearest + offset;
+}
+
+void RaceView::swingForModeSwitch(int32_t left, int32_t span, int32_t nearest)
+{
+    if (left > 2 * span)
+        cameraDistance += 40;
+    if (left < span) {
+        cameraDistance -= 40;
+        if (cameraDistance < nearest)
+            cameraDistance = nearest;
+    }
+}
+
+void RaceView::easeDistanceToGear(int32_t target, int32_t offset, int32_t left, int32_t span)
+{
+    cameraDistance = offset + target + tolv::jdiv((cameraDistance - target) * left, span);
+}
+
+void RaceView::easeFocalToGear(int32_t focal, int32_t left, int32_t span)
+{
+    focalLength = focal + tolv::jdiv((focalLength - focal) * left, span);
 }

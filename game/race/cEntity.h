@@ -314,6 +314,7 @@ public:
     // The steering target of the player's last motion step.
     static inline tolv::Static<int32_t> lastSteer;
     static inline tolv::Static<int32_t> controlTimer;
+    static void startControlTimer(int32_t time) { controlTimer = time; }
     // trunc(66 x 4096 / 1000) = 270: one tick of sprite time.
     static inline tolv::Static<int32_t> frameTimeUnit;
     // The rider sprite, and the board frames drawn under it (also read as boardSprite).

@@ -1,5 +1,6 @@
 #include "game/render/RenderStatics.h"
 
+#include "runtime/JavaMath.h"
 #include "runtime/StaticClass.h"
 
 void RenderStatics::initRenderStatics()
@@ -16,4 +17,9 @@ void RenderStatics::initRenderStatics()
     splitTriangle = IntArray::create(10);
     triangleColour = IntArray::create(10);
     previousTriangle = IntArray::create(10);
+}
+
+void RenderStatics::easeGearEffect(int32_t lift, int32_t left, int32_t span)
+{
+    gearEffect = lift + tolv::jdiv((gearEffect - lift) * left, span);
 }
