@@ -1,6 +1,7 @@
 #include "game/base/GameState.h"
 
 #include "game/base/TouchInput.h"
+#include "game/base/Util.h"
 
 #include <utility>
 
@@ -96,3 +97,17 @@ void GameState::returnToPreviousState()
     TouchInput::forgetRelease();
 }
 
+
+void GameState::pauseInto(int32_t pauseState)
+{
+    pauseReturnState = gameState;
+    setState(pauseState);
+}
+
+void GameState::measureFrameTick()
+{
+    if (resumedThisFrame)
+        frameTick = Util::fixedOne / 20;
+    else
+        frameTick = (frameDelta << 12) / 1000;
+}

@@ -76,13 +76,13 @@ struct GameState {
     static inline tolv::Static<int32_t> raceStartPhase;
     // Before the first race, the countdown has no phase at all.
     static void clearRaceStartPhase() { raceStartPhase = -1; }
+    static void setRaceStartPhase(int32_t phase) { raceStartPhase = phase; }
     static inline tolv::Static<int32_t> listScroll;
     static inline tolv::Static<int8_t> redrawAll;
     static inline tolv::Static<int8_t> itemTouched;
     static inline tolv::Static<int32_t> raceScreenEntryFrame;
     // This frame's step in fixed-point seconds (4096 = 1 s).
     static inline tolv::Static<int32_t> frameTick;
-    static inline tolv::Static<int32_t> musicRestartCountdown;
     static inline tolv::Static<int32_t> loadStep;
     static inline tolv::Static<int32_t> loadProgress;
     static void addLoadProgress(int32_t units) { loadProgress = loadProgress + units; }
@@ -107,6 +107,24 @@ struct GameState {
     static inline tolv::Static<int8_t> resumedThisFrame;
     static inline tolv::Static<int8_t> stateEntered;
     static inline tolv::Static<int8_t> stateChanged;
+    // The frame driver's steps: a paint call; a timed frame that begins, after a resume or not,
+    // `delta` ms after the previous one and painting on g; this frame's step, measured from
+    // those (a twentieth of a second after a resume); and the end of the frame, after which a
+    // state changed in it counts as entered.
+    static void countPaintCall() { frameCounter += 1; }
+    static void beginFrame(bool resumed, int32_t delta, javax_microedition_lcdui_Graphics* g)
+    {
+        resumedThisFrame = resumed ? 1 : 0;
+        frameDelta = delta;
+        frameCount += 1;
+        currentGraphics = g;
+    }
+    static void measureFrameTick();
+    static void endFrame()
+    {
+        stateEntered = stateChanged;
+        stateChanged = 0;
+    }
 
     // ---- The running state's own values ---------------------------------------------------------
     // The sub-state, the tick and item counters, the touched-item flag, the redraw flag and the
@@ -125,6 +143,8 @@ struct GameState {
     // sub-state 0 and with the whole picture to paint.
     static void startMachine();
     static void setState(int32_t newState);
+    // setState(pauseState), kStateLeavePause returning to the state that ran.
+    static void pauseInto(int32_t pauseState);
     static void setStateWithReturn(int32_t newState, int32_t returnTo);
     // The state returnToSavedState goes to next, set after the change to the state that returns.
     static void returnAfterwardsTo(int32_t state) { returnState = state; }

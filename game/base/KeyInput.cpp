@@ -1,5 +1,6 @@
 #include "game/base/KeyInput.h"
 
+#include "game/base/LifecycleStatics.h"
 
 #include "classlib/lang/Integer.h"
 #include "runtime/Exceptions.h"
@@ -44,6 +45,52 @@ int32_t KeyInput::mapKeyCode(int32_t keyCode)
     default:
         return 0;
     }
+}
+
+void KeyInput::onKeyPressed(int32_t keyCode)
+{
+    lastKeyCode = keyCode;
+    int32_t k = mapKeyCode(keyCode);
+    ByteArray* live = keyState;
+    if (!tolv::nullCheck(live))
+        return;
+    if (live->get(k) < 1) {
+        releaseOtherKeys(k);
+        live->set(k, 1);
+    }
+}
+
+bool KeyInput::startHoldUpdate()
+{
+    heldKey = -1;
+    newKey = -1;
+    return keySnapshot && keyState;
+}
+
+bool KeyInput::advanceHold(int32_t key)
+{
+    ByteArray* snapshot = keySnapshot;
+    ByteArray* live = keyState;
+    int8_t value = live->get(key);
+    snapshot->set(key, value);
+    if (value == 0)
+        return false;
+    heldKey = key;
+    if (value < 0) {
+        live->set(key, 0);
+        return false;
+    }
+    if (value >= kMaxHold)
+        return false;
+    if (value == 1) {
+        newKey = key;
+        lastPressedKey = key;
+        lastKeyPressTime = LifecycleStatics::frameTime;
+    }
+    live->set(key, static_cast<int8_t>(value + 1));
+    if (key >= kLeftSoftKey)
+        live->set(key, static_cast<int8_t>(-live->get(key)));
+    return true;
 }
 
 void KeyInput::onKeyReleased(int32_t keyCode)

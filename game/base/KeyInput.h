@@ -42,6 +42,16 @@ struct KeyInput {
     static inline tolv::Static<int64_t> lastKeyPressTime;
     // No key code pressed or released yet, no game key pressed.
     static void forgetLastKeys();
+    // A press of MIDP key code keyCode: kept as the last code; its game key, when not held
+    // already, is held from now on and every other key but '5' counts as released.
+    static void onKeyPressed(int32_t keyCode);
+    // The end of a frame's input, key by key: startHoldUpdate forgets the held and the new key
+    // and tells whether both arrays exist; advanceHold(k) copies key k into the snapshot, ends a
+    // release seen, or counts a hold on (a first frame makes k the new and the last pressed key
+    // at the frame's time; a soft key counts as released from the next frame). It is true when
+    // the hold was counted on: the key joins the trick combination.
+    static bool startHoldUpdate();
+    static bool advanceHold(int32_t key);
     // Built, never consulted: the game keys come from mapKeyCode alone.
     static inline tolv::Static<java_util_Hashtable*> keyTable;
     static inline tolv::Static<java_util_Hashtable*> actionKeyTable;

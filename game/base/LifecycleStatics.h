@@ -24,6 +24,7 @@ struct LifecycleStatics {
     static inline tolv::Static<int8_t> paused;
     // 1 from a resume until the next frame has seen it (game thread).
     static inline tolv::Static<int8_t> resumed;
+    static void resumeSeen() { resumed = 0; }
     // 1 once the frame loop has begun; frames do nothing before.
     static inline tolv::Static<int8_t> running;
     // 1 once the platform has destroyed the MIDlet (main thread): the game's own thread then
@@ -38,6 +39,7 @@ struct LifecycleStatics {
     }
     static inline tolv::Static<int64_t> startTime;
     static inline tolv::Static<int64_t> frameTime;
+    static void frameBeganAt(int64_t now) { frameTime = now; }
     static inline tolv::Static<int64_t> frameStartTime;
     // Set by the loading-bar painter: the loop does not sleep after that frame.
     static inline tolv::Static<int8_t> skipFrameSleep;

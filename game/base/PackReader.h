@@ -50,6 +50,7 @@ struct PackReader {
     // file, an entry that is not there or is damaged), as logged; null until one is refused. A
     // stop of the game for damaged data shows it on screen; whoever stops clears it first.
     static inline tolv::Static<String*> lastRefusal;
+    static void forgetRefusal() { lastRefusal = nullptr; }
     // Scratch for skipping forward, made on first use and kept.
     static inline tolv::Static<ByteArray*> packSkipBuffer;
     // Where the entry last sought ends in the current file; -1 while reads are bounded only by

@@ -27,6 +27,7 @@ struct SoundSettings {
     // (1 at the start) and the strength that decides whether a new shake replaces it.
     static inline tolv::Static<int32_t> shakeDuration;
     static inline tolv::Static<int32_t> shakeTime;
+    static void endScreenShake() { shakeTime = 0; }
     static inline tolv::Static<int32_t> shakeAmpX;
     static inline tolv::Static<int32_t> shakeAmpY;
     static inline tolv::Static<int32_t> shakeSign;
@@ -38,7 +39,6 @@ struct SoundSettings {
         shakeTime -= dt;
         shakeSign = -shakeSign;
     }
-    static void endScreenShake() { shakeTime = 0; }
 
     // Channel 0 at 100 when music is on, else 0; channel 1 likewise for the effects. An
     // exception of the volume check is caught and its trace printed.

@@ -12,6 +12,41 @@ void TouchInput::clearPointers()
     pointerReleasedFlag = 0;
 }
 
+void TouchInput::pressAt(int32_t x, int32_t y)
+{
+    int32_t lx = landscapeX(x, y);
+    int32_t ly = landscapeY(x, y);
+    pointerX = lx;
+    pointerDownX = lx;
+    pointerY = ly;
+    pointerDownY = ly;
+    pointerReleasedFlag = 0;
+    pointerPressedFlag = 1;
+}
+
+void TouchInput::dragTo(int32_t x, int32_t y)
+{
+    pointerPressedFlag = 1;
+    pointerReleasedFlag = 0;
+    pointerX = landscapeX(x, y);
+    pointerY = landscapeY(x, y);
+}
+
+void TouchInput::releaseAt(int32_t x, int32_t y)
+{
+    pointerReleasedX = landscapeX(x, y);
+    pointerReleasedY = landscapeY(x, y);
+    pointerReleasedFlag = 1;
+    pointerPressedFlag = 0;
+}
+
+void TouchInput::endPress()
+{
+    pointerDownX = 0;
+    pointerDownY = 0;
+    touchHighlight = 0;
+}
+
 bool TouchInput::pointerPoint(int32_t& px, int32_t& py)
 {
     if (pointerPressedFlag) {

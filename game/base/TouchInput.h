@@ -26,8 +26,16 @@ struct TouchInput {
     static inline tolv::Static<int32_t> pointerReleasedY;
     static inline tolv::Static<int8_t> pointerPressedFlag;
     static inline tolv::Static<int8_t> pointerReleasedFlag;
+    // The stylus at portrait screen point (x, y): put down (also the press-start point), dragged
+    // there, or lifted there (the released point). A lift ends with endPress once the frame's
+    // control or screen has taken it: no press-start point and no control lit.
+    static void pressAt(int32_t x, int32_t y);
+    static void dragTo(int32_t x, int32_t y);
+    static void releaseAt(int32_t x, int32_t y);
+    static void endPress();
     // Race only: key code of the control under the stylus, -1 none.
     static inline tolv::Static<int32_t> touchedControl;
+    static void touchControl(int32_t keyCode) { touchedControl = keyCode; }
     // Race only: (highlight frame << 8) | marker element of the touched control, 0 none.
     static inline tolv::Static<int32_t> touchHighlight;
     // Race only: marker points of the current control frame as (x, y) pairs.

@@ -236,6 +236,15 @@ struct TrackTables {
                                 ObjectArray* params);
     // 0: objects drawn at their plain scale.
     static inline tolv::Static<int32_t, TrackTables> objectZoom;
+    // The zoom shrinks by `by` towards 0.
+    static void shrinkObjectZoom(int32_t by)
+    {
+        if (objectZoom > 0) {
+            objectZoom -= by;
+            if (objectZoom < 0)
+                objectZoom = 0;
+        }
+    }
     // Block styles by the low byte of a 0xB000 type word: top texture (a track-object sprite id),
     // top colour (0: textured), wall colour. Null without styles.
     static inline tolv::Static<ShortArray*, TrackTables> blockTexture;

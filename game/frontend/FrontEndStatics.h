@@ -49,6 +49,16 @@ struct FrontEndStatics {
     static inline tolv::Static<int32_t> loadingHintIndex;
     static inline tolv::Static<int32_t> loadingHintText;
     static inline tolv::Static<int32_t> loadingHintIcon;
+    // A load shows hint row {text, icon} (none: the last one stays); the next load takes hint
+    // `next`.
+    static void takeLoadingHint(IntArray* hint, int32_t next)
+    {
+        if (hint) {
+            loadingHintText = hint->get(0);
+            loadingHintIcon = hint->get(1);
+        }
+        loadingHintIndex = next;
+    }
     static inline tolv::Static<CharArray*> loadingTitle;
     // The next loading screen shows no hint.
     static void clearLoadingHint()
@@ -87,5 +97,6 @@ struct FrontEndStatics {
 
     // Objective pages: the page shown (objectivePage) and the first row of the last rows page.
     static inline tolv::Static<int32_t> popupPage;
+    static void showPopupPage(int32_t page) { popupPage = page; }
     static inline tolv::Static<int32_t> firstObjectiveRow;
 };

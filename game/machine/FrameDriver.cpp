@@ -176,7 +176,7 @@ void FrameDriver::takeQueuedInput()
 
 void FrameDriver::runFrame(Graphics* screen)
 {
-    GameState::frameCounter += 1;
+    GameState::countPaintCall();
     if (!LifecycleStatics::running || LifecycleStatics::isPaused())
         return;
     if (stopMessage || ending().status == kExitDamagedData) {
@@ -185,9 +185,9 @@ void FrameDriver::runFrame(Graphics* screen)
     }
     takeQueuedInput();
 
-    GameState::resumedThisFrame = LifecycleStatics::resumed;
-    LifecycleStatics::resumed = 0;
-    if (GameState::resumedThisFrame) {
+    const bool resumed = LifecycleStatics::resumed != 0;
+    LifecycleStatics::resumeSeen();
+    if (resumed) {
         if (GameState::gameState < GameState::kStatePauseMenu) {
             HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Resume);
             if (java_lang_Throwable* failure = tolv::exceptionPending()) {
@@ -199,11 +199,11 @@ void FrameDriver::runFrame(Graphics* screen)
     }
 
     int64_t now = java_lang_System::currentTimeMillis();
-    LifecycleStatics::frameTime = now;
-    GameState::frameDelta = static_cast<int32_t>(now - previousFrameTime);
+    LifecycleStatics::frameBeganAt(now);
+    const int32_t delta = static_cast<int32_t>(now - previousFrameTime);
     previousFrameTime = now;
-    totalTime += GameState::frameDelta;
-    GameState::frameCount += 1;
+    totalTime += delta;
+    GameState::beginFrame(resumed, delta, GameTables::backBufferGraphics);
 
     bool released = false;
     for (int32_t k = 1; k <= KeyInput::kRightSoftKey; ++k)
@@ -211,13 +211,12 @@ void FrameDriver::runFrame(Graphics* screen)
     if (released)
         idleTime = 0;
     else
-        idleTime += GameState::frameDelta;
+        idleTime += delta;
     if (idleTime > 2000)
         idleTime = 0;
 
-    GameState::currentGraphics = GameTables::backBufferGraphics;
     // A refusal of this frame is the one a stop would show.
-    PackReader::lastRefusal = nullptr;
+    PackReader::forgetRefusal();
     StateMachine::runStateMachine();
 
     if (tolv::exceptionPending())
@@ -227,8 +226,7 @@ void FrameDriver::runFrame(Graphics* screen)
 
     frameWorkTime = java_lang_System::currentTimeMillis() - LifecycleStatics::frameTime;
     InputEvents::updateKeyHold();
-    GameState::stateEntered = GameState::stateChanged;
-    GameState::stateChanged = 0;
+    GameState::endFrame();
 }
 
 void FrameDriver::endByException(Graphics* screen)

@@ -82,7 +82,7 @@ void enterMenu()
 {
     setSelection(0);
     setHighlight(true);
-    GameState::redrawAll = 0;
+    GameState::redrawDone();
 }
 
 bool enteredOrResumed() { return GameState::stateEntered || GameState::resumedThisFrame; }
@@ -158,7 +158,7 @@ void RaceStates::updatePauseMenu()
     setHighlight(false);
     int32_t hit = TouchInput::hitTestGrid(206, Career::careerMode ? 88 - 27 : 88, 225, 40, 0, kRowStep, count, 0, 4);
     if (hit != -1) {
-        GameState::itemTouched = 1;
+        GameState::setItemTouched(true);
         setHighlight(true);
         // The row acted on is the selection the confirmation box answers for.
         setSelection(hit);
@@ -184,7 +184,7 @@ void RaceStates::updatePauseMenu()
                 askQuestion(kQuitQuestion);
                 break;
             case kActionObjectives:
-                FrontEndStatics::popupPage = 0;
+                FrontEndStatics::showPopupPage(0);
                 GameState::setState(GameState::kStateObjectivesPopup);
                 break;
             default:
@@ -204,9 +204,9 @@ void RaceStates::updatePauseMenu()
 void RaceStates::updateConfirmation()
 {
     if (enteredOrResumed()) {
-        FrontEndStatics::messageChoice = 1;
+        FrontEndStatics::selectMessageButton(1);
         setHighlight(true);
-        GameState::redrawAll = 0;
+        GameState::redrawDone();
     }
     state_drawing::blackScreen();
     MessageBox::paintMessageBox(38, ScreenFurniture::paintPopupBackdrop(5, -1, -1));
@@ -230,7 +230,7 @@ void RaceStates::updateConfirmation()
         case kActionRestart:
             if (cEntity* p = RaceStatics::player)
                 p->facingLeft = false;
-            GameState::loadStep = 0;
+            GameState::setLoadStep(0);
             GameState::setStateWithReturn(GameState::kStatePlayerReload, GameState::kStateCountdown);
             break;
         case kActionLeave:
@@ -241,7 +241,7 @@ void RaceStates::updateConfirmation()
         }
         return;
     }
-    RaceStatics::raceOver = 0;
+    RaceStatics::clearRaceOver();
     switch (itemAt(pauseItems(), selection())) {
     case kActionRestart:
         restartRace();
@@ -311,7 +311,7 @@ void RaceStates::updateRetry()
 
 void RaceStates::updateRaceHelp()
 {
-    GameState::redrawAll = 0;
+    GameState::redrawDone();
     paintFrozenRace();
     if (tolv::exceptionPending())
         return;

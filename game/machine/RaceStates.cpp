@@ -158,11 +158,8 @@ void RaceStates::easeCountdownCamera(int32_t k, int32_t t)
     if (f > kOne)
         f = kOne;
     int32_t e = ((kOne - f) * (kOne - f)) >> 12;
-    RaceView::cameraPitch = GameTables::cameraSlopeOffset + ((-28 * e) >> 12);
     int32_t approach = tolv::jdiv(((kOne - e) * 1100 >> 12) * 9, 100);
-    RaceView::cameraDistance = RaceView::cameraDistance - approach - cameraDistanceOffset;
-    if (RaceView::cameraDistance < Game::cameraDistanceBase)
-        RaceView::cameraDistance = Game::cameraDistanceBase + cameraDistanceOffset;
+    RaceView::closeInForCountdown(GameTables::cameraSlopeOffset + ((-28 * e) >> 12), approach, cameraDistanceOffset, Game::cameraDistanceBase);
 }
 
 void RaceStates::updateCountdown()
@@ -172,7 +169,7 @@ void RaceStates::updateCountdown()
         return;
     int32_t dt = GameState::frameTick;
     // The rider is steered to the centre line until GO.
-    RaceStatics::autoPilot = true;
+    RaceStatics::engageAutoPilot();
     if (p->height != 0) {
         p->airborne = true;
         startAirborne = 1;
@@ -201,15 +198,15 @@ void RaceStates::updateCountdown()
         lapBannerTime = 0;
         lapBannerWord = 0;
         phaseCounter = 0;
-        RaceView::cameraDistance = cameraDistanceOffset + RidingModes::lerpLong(phaseCounter, 8, base + 80, base);
+        RaceView::placeCameraAt(cameraDistanceOffset + RidingModes::lerpLong(phaseCounter, 8, base + 80, base));
         p->setAnim(80);
         phaseCounter += 1;
-        GameState::raceStartPhase = kPhaseApproach;
+        GameState::setRaceStartPhase(kPhaseApproach);
         break;
     case kPhaseApproach:
-        RaceView::cameraDistance = cameraDistanceOffset + RidingModes::lerpLong(phaseCounter, 8, base + 80, base);
+        RaceView::placeCameraAt(cameraDistanceOffset + RidingModes::lerpLong(phaseCounter, 8, base + 80, base));
         phaseCounter += 1;
-        GameState::raceStartPhase = phaseCounter <= 8 ? kPhaseThree : kPhaseGo;
+        GameState::setRaceStartPhase(phaseCounter <= 8 ? kPhaseThree : kPhaseGo);
         if (SoundRequests::isSoundPlayingGuarded(0))
             SoundRequests::stopSound(0);
         break;
@@ -220,34 +217,31 @@ void RaceStates::updateCountdown()
         for (;;) {
             int32_t k = GameState::raceStartPhase - kPhaseThree;
             easeCountdownCamera(k, phaseTimer);
-            if (k > 0) {
-                RaceStatics::viewOffset += k;
-                if (RaceStatics::viewOffset > 0)
-                    RaceStatics::viewOffset = 0;
-            }
+            if (k > 0)
+                RaceStatics::raiseViewOffset(k);
             overlay = k == 0 ? kSlotThree : (k == 1 ? kSlotTwo : kSlotOne);
             if (phaseTimer <= Game::countdownStepTime)
                 break;
             phaseTimer = 0;
-            GameState::raceStartPhase += 1;
+            GameState::setRaceStartPhase(GameState::raceStartPhase + 1);
             if (GameState::raceStartPhase == kPhaseGo) {
-                RaceView::cameraPitch = 0;
+                RaceView::levelCamera();
                 overlay = -1;
                 break;
             }
         }
         break;
     case kPhaseGo:
-        RaceView::cameraDistance = cameraDistanceOffset + base;
+        RaceView::placeCameraAt(cameraDistanceOffset + base);
         p->speed = 0;
         SoundRequests::playSound(12, 1, 1);
         goOverlay = 1;
         phaseTimer = 0;
-        cEntity::controlTimer = kStartControlTime;
+        cEntity::startControlTimer(kStartControlTime);
         p->gear = 1;
         p->airborne = false;
         p->trickInput = false;
-        RaceStatics::autoPilot = false;
+        RaceStatics::releaseAutoPilot();
         startAirborne = 0;
         GameState::setState(GameState::kStateRace);
         break;
@@ -269,7 +263,7 @@ void RaceStates::updateCountdown()
 
 void RaceStates::finishRace()
 {
-    RaceStatics::raceOver = 1;
+    RaceStatics::markRaceOver();
     HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
     raceOverMusicTime = 1;
     SoundRequests::playSound(7, 0, 1);
@@ -284,8 +278,7 @@ void RaceStates::finishRace()
         stats->set(9, tolv::jdiv(stats->get(9) * 18, 256));
     }
     // The objectives are judged once, here; nothing after the finish changes them.
-    ObjectiveSetup::updateObjectives();
-    objectivesFinal = 1;
+    settleObjectives();
     if (tolv::exceptionPending())
         return;
     Career::unlockEvents();
@@ -299,7 +292,7 @@ void RaceStates::waitAfterFinish()
     int32_t dt = GameState::frameTick;
     raceOverMusicTime += dt;
     // The rider coasts to a stop on the centre line.
-    RaceStatics::autoPilot = true;
+    RaceStatics::engageAutoPilot();
     p->gear = 0;
     p->targetSpeed = 0;
     p->trickInput = false;
@@ -314,7 +307,7 @@ void RaceStates::waitAfterFinish()
             raceOverTime += dt;
         } else {
             RaceScene::paintRaceScene();
-            GameState::loadStep = 0;
+            GameState::setLoadStep(0);
             GameState::setStateWithReturn(GameState::kStateSpriteReload, GameState::kStateResults);
         }
     }
@@ -334,11 +327,7 @@ void RaceStates::updateLapBanner()
         if (bestLapMs == 0 || bestLapMs > RaceTiming::lapTimeMs)
             bestLapMs = RaceTiming::lapTimeMs;
         // A lap beyond the table's laps keeps its time out of the table.
-        Long64Array* times = RaceTiming::lapTimes;
-        int32_t slot = p->prevLap - 1;
-        if (times && slot >= 0 && slot < times->count())
-            times->set(slot, RaceTiming::lapTimeMs);
-        RaceTiming::lapTimeMs = 0;
+        RaceTiming::closeLap(p->prevLap - 1);
     }
     if (RaceTiming::racePhase != 0 || lapBannerWord != -1) {
         lapBannerTime = 0;
@@ -363,44 +352,25 @@ void RaceStates::easeCameraToGear()
 {
     if (RaceStatics::focalEaseTime < 1)
         return;
-    int32_t dt = GameState::frameTick;
-    RaceStatics::focalEaseTime = RaceStatics::focalEaseTime - dt < 0 ? 0 : RaceStatics::focalEaseTime - dt;
+    RaceStatics::runDownFocalEase(GameState::frameTick);
     int32_t r = RaceStatics::focalEaseTime;
     int32_t e = Game::cameraEaseTime;
     if (e == 0)
         return;
     cEntity* p = RaceStatics::player;
     int32_t gear = p->gear;
-    if (RaceStatics::ridingModeSwitched) {
-        if (r > 2 * e)
-            RaceView::cameraDistance += 40;
-        if (r < e) {
-            RaceView::cameraDistance -= 40;
-            if (RaceView::cameraDistance < Game::cameraDistanceBase)
-                RaceView::cameraDistance = Game::cameraDistanceBase;
-        }
-    } else {
-        int32_t target = game_tables::valueAt(TrackTables::cameraDistanceByGear, gear);
-        RaceView::cameraDistance = cameraDistanceOffset + target + tolv::jdiv((RaceView::cameraDistance - target) * r, e);
-    }
-    int32_t focal = game_tables::valueAt(TrackTables::focalByGear, gear);
-    RaceView::focalLength = focal + tolv::jdiv((RaceView::focalLength - focal) * r, e);
-    int32_t lift = game_tables::valueAt(TrackTables::cameraLiftByGear, gear);
-    RenderStatics::gearEffect = lift + tolv::jdiv((RenderStatics::gearEffect - lift) * r, e);
+    if (RaceStatics::ridingModeSwitched)
+        RaceView::swingForModeSwitch(r, e, Game::cameraDistanceBase);
+    else
+        RaceView::easeDistanceToGear(game_tables::valueAt(TrackTables::cameraDistanceByGear, gear), cameraDistanceOffset, r, e);
+    RaceView::easeFocalToGear(game_tables::valueAt(TrackTables::focalByGear, gear), r, e);
+    RenderStatics::easeGearEffect(game_tables::valueAt(TrackTables::cameraLiftByGear, gear), r, e);
 }
 
 void RaceStates::applyNudges()
 {
     cEntity* p = RaceStatics::player;
-    int32_t step = RaceStatics::fallSlideStep;
-    if (RaceStatics::fallSlideRight > 0) {
-        p->lateral += step;
-        RaceStatics::fallSlideRight -= step;
-    }
-    if (RaceStatics::fallSlideLeft > 0) {
-        p->lateral -= step;
-        RaceStatics::fallSlideLeft -= step;
-    }
+    p->lateral += RaceStatics::stepFallSlides();
 }
 
 void RaceStates::updateRace()
@@ -411,7 +381,7 @@ void RaceStates::updateRace()
     int32_t dt = GameState::frameTick;
 
     // 1. Idle time.
-    RaceTiming::raceIdleTime = keyReleasedThisFrame() ? 0 : RaceTiming::raceIdleTime + dt;
+    RaceTiming::countIdleTime(keyReleasedThisFrame(), dt);
 
     // 2, 3. The finish, and the wait for the stopped rider and the finish music.
     if (!RaceStatics::raceOver && p->lap > RaceProgressStatics::lapCount && !p->airborne)
@@ -425,16 +395,9 @@ void RaceStates::updateRace()
 
     // 4, 5. Timers.
     RaceTiming::tickSlowMotion();
-    if (!RaceStatics::raceOver) {
-        int32_t ms = (dt * 1000) >> 12;
-        RaceTiming::raceTimeMs += ms;
-        RaceTiming::lapTimeMs += ms;
-    }
-    if (TrackTables::objectZoom > 0) {
-        TrackTables::objectZoom -= (dt * 200) >> 12;
-        if (TrackTables::objectZoom < 0)
-            TrackTables::objectZoom = 0;
-    }
+    if (!RaceStatics::raceOver)
+        RaceTiming::addRaceTime((dt * 1000) >> 12);
+    TrackTables::shrinkObjectZoom((dt * 200) >> 12);
 
     // 6. The simulation step.
     TrackModel::animateSceneryRecords();
@@ -450,10 +413,8 @@ void RaceStates::updateRace()
     // 7. The camera pitch follows the slope of the camera's segment.
     IntArray* slopes = TrackTables::segmentSlope;
     int32_t segment = RaceView::cameraSegment;
-    if (slopes && segment >= 0 && segment < slopes->count()) {
-        int32_t slope = slopes->get(segment);
-        RaceView::cameraPitch += (((slope - RaceView::cameraPitch) * kSlopeFollow) >> 12) + GameTables::cameraSlopeOffset;
-    }
+    if (slopes && segment >= 0 && segment < slopes->count())
+        RaceView::followSlope(slopes->get(segment), kSlopeFollow, GameTables::cameraSlopeOffset);
 
     // 8, 9. The scene, a turn the rider asked for, and the GO overlay.
     RaceScene::paintRaceScene();
@@ -485,7 +446,7 @@ void RaceStates::updateRace()
         p->lateral = clampInt(p->lateral, p->trackLeftEdge(), p->trackRightEdge());
 
     // 15. Touch controls.
-    GameState::redrawAll = 0;
+    GameState::redrawDone();
     if (p->airborne)
         RaceOverlays::paintTouchAirControls();
     else
@@ -496,7 +457,7 @@ void RaceStates::updateRace()
 
 void RaceStates::updateEndPause()
 {
-    SoundSettings::shakeTime = 0;
+    SoundSettings::endScreenShake();
     RaceCamera::setCameraTranslation(0, 0);
     RaceScene::paintRace();
     if (tolv::exceptionPending())
@@ -506,8 +467,8 @@ void RaceStates::updateEndPause()
         return;
     if (ByteArray* snapshot = KeyInput::keySnapshot; snapshot && snapshot->count() > 5)
         snapshot->set(5, 0);
-    RaceStatics::autoPilot = false;
-    RaceStatics::respawnTimer = Game::respawnDelay;
+    RaceStatics::releaseAutoPilot();
+    RaceStatics::startRespawnTimer(Game::respawnDelay);
     GameState::setStateWithReturn(GameState::kStateRespawn, GameState::kStateRace);
     IntArray* counters = LifecycleStatics::eventCounters;
     if (counters && counters->count() > 15)
@@ -574,8 +535,8 @@ void RaceStates::clearRiderForStart()
     p->prevLateral = p->lateral;
     KeyInput::releaseAllKeys();
     GameState::setState(GameState::returnState);
-    TouchInput::pointerReleasedFlag = 0;
-    RaceStatics::restartFromGap = false;
+    TouchInput::forgetRelease();
+    RaceStatics::gapRestartDone();
 }
 
 void RaceStates::updateRespawn()
@@ -585,16 +546,21 @@ void RaceStates::updateRespawn()
         return;
     if (RaceStatics::restartFromGap) {
         state_drawing::blackScreen();
-        RaceStatics::respawnTimer -= GameState::frameTick;
-        if (RaceStatics::respawnTimer >= 0)
+        if (RaceStatics::countDownRespawn(GameState::frameTick) >= 0)
             return;
         placeAfterFall(true);
         if (tolv::exceptionPending())
             return;
     } else {
-        RaceStatics::respawnTimer = -1;
+        RaceStatics::skipRespawnWait();
     }
     clearRiderForStart();
+}
+
+void RaceStates::settleObjectives()
+{
+    ObjectiveSetup::updateObjectives();
+    objectivesFinal = 1;
 }
 
 CharArray* RaceStates::concatChars(CharArray* a, CharArray* b)

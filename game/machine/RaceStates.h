@@ -78,6 +78,8 @@ struct RaceStates {
     // The objectives of this race were evaluated at the finish; later frames leave them as
     // they are. Cleared when a countdown starts.
     static inline tolv::Static<int8_t> objectivesFinal;
+    // Judges the race's objectives once more; from then on they stay as they are.
+    static void settleObjectives();
 
     // ---- Countdown ------------------------------------------------------------------------------
     static inline tolv::Static<int32_t> phaseTimer;

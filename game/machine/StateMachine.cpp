@@ -28,11 +28,7 @@ void StateMachine::nextLoadingHint()
     int32_t i = FrontEndStatics::loadingHintIndex;
     ObjectArray* hints = GameTables::loadingHintIds;
     IntArray* hint = hints ? static_cast<IntArray*>(hints->get(i)) : nullptr;
-    if (hint) {
-        FrontEndStatics::loadingHintText = hint->get(0);
-        FrontEndStatics::loadingHintIcon = hint->get(1);
-    }
-    FrontEndStatics::loadingHintIndex = (i + 1) % 7;
+    FrontEndStatics::takeLoadingHint(hint, (i + 1) % 7);
 }
 
 void StateMachine::applyCurrentColourChoice()
@@ -64,17 +60,13 @@ void StateMachine::runStateMachine()
 
 void StateMachine::prologue()
 {
-    if (GameState::resumedThisFrame)
-        GameState::frameTick = Util::fixedOne / 20;
-    else
-        GameState::frameTick = (GameState::frameDelta << 12) / 1000;
-    LifecycleStatics::resumed = 0;
+    GameState::measureFrameTick();
+    LifecycleStatics::resumeSeen();
 
     if (raceMayPause() && (GameState::resumedThisFrame || (TouchInput::isPointerInZone(13) && TouchInput::pointerReleasedFlag))) {
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
         HalvixPlayer::queueSimpleCommand(1, HalvixPlayer::Stop);
-        GameState::pauseReturnState = GameState::gameState;
-        GameState::setState(GameState::kStatePauseMenu);
+        GameState::pauseInto(GameState::kStatePauseMenu);
         KeyInput::releaseAllKeys();
     }
 
@@ -84,15 +76,15 @@ void StateMachine::prologue()
 
 void StateMachine::restartMusic()
 {
-    if (GameState::musicRestartCountdown >= 0)
-        GameState::musicRestartCountdown -= 1;
+    if (musicRestartCountdown >= 0)
+        musicRestartCountdown -= 1;
     bool playing = SoundRequests::isSoundPlayingGuarded(0);
     int32_t state = GameState::gameState;
     // The countdown of 8 frames, then `start` once it reaches 0.
     auto countDownThen = [&](auto start) {
-        if (!playing && GameState::musicRestartCountdown < 0)
-            GameState::musicRestartCountdown = 8;
-        else if (!playing && GameState::musicRestartCountdown == 0)
+        if (!playing && musicRestartCountdown < 0)
+            musicRestartCountdown = 8;
+        else if (!playing && musicRestartCountdown == 0)
             start();
     };
     if ((state >= GameState::kStateTitle && state <= GameState::kStateCredits) || state == GameState::kStateChoice) {
@@ -125,8 +117,7 @@ void StateMachine::epilogue()
             ObjectiveSetup::announceAchievedObjective();
         }
     } else if (GameState::gameState == GameState::kStateResults && GameState::stateChanged && !RaceStates::objectivesFinal) {
-        ObjectiveSetup::updateObjectives();
-        RaceStates::objectivesFinal = 1;
+        RaceStates::settleObjectives();
     }
     HalvixPlayer::update();
 }

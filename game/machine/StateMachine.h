@@ -47,6 +47,8 @@ struct StateMachine {
     static inline tolv::Static<int32_t> raceChoiceB;
     static inline tolv::Static<int32_t> raceChoiceC;
     static inline tolv::Static<int32_t> raceLoadWord;
+    // Frames left before the silent music channel's tune is started again; -1 none counted.
+    static inline tolv::Static<int32_t> musicRestartCountdown;
 
 private:
     static void prologue();

@@ -173,3 +173,25 @@ void RaceStatics::startRespawn(bool fromGap)
     if (fromGap)
         restartFromGap = true;
 }
+
+void RaceStatics::raiseViewOffset(int32_t by)
+{
+    viewOffset += by;
+    if (viewOffset > 0)
+        viewOffset = 0;
+}
+
+int32_t RaceStatics::stepFallSlides()
+{
+    int32_t step = fallSlideStep;
+    int32_t move = 0;
+    if (fallSlideRight > 0) {
+        move += step;
+        fallSlideRight -= step;
+    }
+    if (fallSlideLeft > 0) {
+        move -= step;
+        fallSlideLeft -= step;
+    }
+    return move;
+}

@@ -98,12 +98,18 @@ struct RaceStatics {
     // rest offset when he leaves a surface.
     static void returnViewFromObject() { viewOffset = cEntity::viewOffsetTarget.get(); }
     static void returnViewToRest() { viewOffset = viewOffsetRest.get(); }
+    // The countdown raises the view offset by `by`, never above 0.
+    static void raiseViewOffset(int32_t by);
 
     // ---- Rider states --------------------------------------------------------------------------
     static inline tolv::Static<int32_t> fallCount;
 
     // ---- Player control ------------------------------------------------------------------------
     static inline tolv::Static<bool> autoPilot;
+    // The rider is steered to the centre line (the countdown, the ride-out after the finish), or
+    // by the player again.
+    static void engageAutoPilot() { autoPilot = true; }
+    static void releaseAutoPilot() { autoPilot = false; }
     static inline tolv::Static<bool> controlPause;
     // At most Game::boostMeterMax; filled by trick combinations.
     static inline tolv::Static<int32_t> boostMeter;
@@ -114,6 +120,7 @@ struct RaceStatics {
     // Time left of the focal length's ease back to its race value (set by the rider's states,
     // run down by the race state).
     static inline tolv::Static<int32_t> focalEaseTime;
+    static void runDownFocalEase(int32_t dt) { focalEaseTime = focalEaseTime - dt < 0 ? 0 : focalEaseTime - dt; }
     static inline tolv::Static<int32_t> savedCameraDistance;
     // The one-key patterns the held trick 12 switches with, made once (no allocation per frame).
     static inline tolv::Static<ObjectArray*> trickSwitchPatterns;
@@ -136,6 +143,8 @@ struct RaceStatics {
     static inline tolv::Static<int32_t> fallSlideLeft;
     static inline tolv::Static<int32_t> fallSlideRight;
     static inline tolv::Static<int32_t> fallSlideStep;
+    // One step of the slides still to go, right then left: the player's sideways move.
+    static int32_t stepFallSlides();
 
     // Start values of the statics above (riding-mode ranges, gravity, balance upright).
     static void initRaceStatics();
@@ -146,17 +155,23 @@ struct RaceStatics {
     // A new race: the view offset at its rest, no take-off yet (a landing before the first jump
     // is no jump), the race not over.
     static void startRace();
+    static void markRaceOver() { raceOver = 1; }
     static void clearRaceOver() { raceOver = 0; }
 
     // ---- Fall and respawn -----------------------------------------------------------------------
     // A fall is being handled in state 64: the rider fell into a gap and restarts past the last
     // safe segment (the rider physics raises it).
     static inline tolv::Static<bool> restartFromGap;
-    // Time left of the respawn's black screen.
+    static void gapRestartDone() { restartFromGap = false; }
+    // Time left of the respawn's black screen: started, counted down by dt (the time left), or
+    // skipped.
     static inline tolv::Static<int32_t> respawnTimer;
     // The fallen player has come to rest: the respawn's black screen starts, after a fall into a
     // gap with a restart past the last safe segment.
     static void startRespawn(bool fromGap);
+    static void startRespawnTimer(int32_t time) { respawnTimer = time; }
+    static int32_t countDownRespawn(int32_t dt) { return respawnTimer -= dt; }
+    static void skipRespawnWait() { respawnTimer = -1; }
 
     // The last segment of the current run of drop-zone segments, read by the respawn. The terrain
     // painter notes it with noteSafeSegment.

@@ -194,3 +194,11 @@ void RaceTiming::startRace(int32_t bandBase, int32_t bandSpan)
     lapTimes = Long64Array::create(3);
     resetRaceTimers();
 }
+
+void RaceTiming::closeLap(int32_t slot)
+{
+    Long64Array* times = lapTimes;
+    if (times && slot >= 0 && slot < times->count())
+        times->set(slot, lapTimeMs);
+    lapTimeMs = 0;
+}

@@ -88,6 +88,17 @@ struct RaceTiming {
     static inline tolv::Static<Long64Array*> lapTimes;
     // A new table of three lap times, and no race or lap time.
     static void resetLapTimes();
+    // A race frame of dt: the idle time grows by it, or starts again at a key release; the race
+    // and lap times grow by ms.
+    static void countIdleTime(bool keyReleased, int32_t dt) { raceIdleTime = keyReleased ? 0 : raceIdleTime + dt; }
+    static void addRaceTime(int32_t ms)
+    {
+        raceTimeMs += ms;
+        lapTimeMs += ms;
+    }
+    // A lap ends: its time goes to the table's slot (none outside the table), and the next lap's
+    // time starts from 0.
+    static void closeLap(int32_t slot);
     // While set, every third frame of the race leaves the spray where it is. Nothing sets it: 0.
     static inline tolv::Static<int8_t> raceTimerActive;
 };

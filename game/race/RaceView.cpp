@@ -39,6 +39,7 @@ void RaceView::startRace(int32_t eyeSegment, int32_t eyeSubPosition, int32_t lat
     cameraLift = 0;
     horizonY = 340;
 }
+#include "runtime/JavaMath.h"
 
 void RaceView::setHudBanner(ASpriteInstance* instance)
 {
@@ -105,4 +106,33 @@ void RaceView::showScorePopup(int32_t x, int32_t y, int32_t anim)
     ASpriteInstance* banner = hudBanner;
     if (!banner || banner->finished)
         setHudBanner(popup);
+}
+
+void RaceView::closeInForCountdown(int32_t pitch, int32_t approach, int32_t offset, int32_t nearest)
+{
+    cameraPitch = pitch;
+    cameraDistance = cameraDistance - approach - offset;
+    if (cameraDistance < nearest)
+        cameraDistance = nearest + offset;
+}
+
+void RaceView::swingForModeSwitch(int32_t left, int32_t span, int32_t nearest)
+{
+    if (left > 2 * span)
+        cameraDistance += 40;
+    if (left < span) {
+        cameraDistance -= 40;
+        if (cameraDistance < nearest)
+            cameraDistance = nearest;
+    }
+}
+
+void RaceView::easeDistanceToGear(int32_t target, int32_t offset, int32_t left, int32_t span)
+{
+    cameraDistance = offset + target + tolv::jdiv((cameraDistance - target) * left, span);
+}
+
+void RaceView::easeFocalToGear(int32_t focal, int32_t left, int32_t span)
+{
+    focalLength = focal + tolv::jdiv((focalLength - focal) * left, span);
 }

@@ -17,11 +17,24 @@ struct RaceView {
     // Heading of the view relative to the track direction at the start of the eye's segment.
     static inline tolv::Static<int32_t> cameraHeading;
     static inline tolv::Static<int32_t> cameraPitch;
+    // The pitch level (GO); or following the slope of the eye's segment by share / 4096 of the
+    // way, raised by lift.
+    static void levelCamera() { cameraPitch = 0; }
+    static void followSlope(int32_t slope, int32_t share, int32_t lift) { cameraPitch += (((slope - cameraPitch) * share) >> 12) + lift; }
     // Height of the eye above the rider's point on the track.
     static inline tolv::Static<int32_t> cameraDistance;
     // One step of the distance's ease after a landing: step of steps from one distance to
     // another, left alone once there.
     static void easeCameraDistance(int32_t step, int32_t steps, int32_t from, int32_t to);
+    // The eye at a distance; a countdown step's: the eye pitched to `pitch` and closed in by
+    // approach + offset, back at nearest + offset once nearer than `nearest`; a riding-mode
+    // switch's, with `left` of twice `span` to go: out by 40 in its first third, in by 40 in its
+    // last (never nearer than `nearest`); a gear's, `left` of `span` to go: eased to target +
+    // offset.
+    static void placeCameraAt(int32_t distance) { cameraDistance = distance; }
+    static void closeInForCountdown(int32_t pitch, int32_t approach, int32_t offset, int32_t nearest);
+    static void swingForModeSwitch(int32_t left, int32_t span, int32_t nearest);
+    static void easeDistanceToGear(int32_t target, int32_t offset, int32_t left, int32_t span);
     // Smoothed extra eye height following the rider's jumps.
     static inline tolv::Static<int32_t> cameraLift;
     // A drop of `depth` (negative) under the eye's new segment: the lift keeps the eye's height.
@@ -30,6 +43,8 @@ struct RaceView {
     static void liftCamera(int32_t height) { cameraLift += height; }
     static inline tolv::Static<int32_t> cameraLateralShift;
     static inline tolv::Static<int32_t> focalLength;
+    // The focal length eased to a gear's, `left` of `span` to go.
+    static void easeFocalToGear(int32_t focal, int32_t left, int32_t span);
     static inline tolv::Static<int32_t> horizonY;
     static inline tolv::Static<int32_t> cameraTilt;
     static inline tolv::Static<int32_t> previousCameraSegment;

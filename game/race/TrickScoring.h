@@ -35,6 +35,7 @@ struct TrickScoring {
     static inline tolv::Static<int32_t> comboCount;
     // Keys are recorded only while set (the key handler sets it at every press).
     static inline tolv::Static<int8_t> comboRecording;
+    static void recordCombosFromNow(bool on) { comboRecording = on ? 1 : 0; }
     // Counts down by the frame step in the air; at 0 the air control clears the buffer, and
     // every clear sets it to kComboTimeoutReset again.
     static inline tolv::Static<int32_t> comboTimeout;

@@ -327,6 +327,7 @@ public:
     // A new race: no control pause nor hit effect left, the boost off, and a styled surface free
     // to ease the camera again.
     static void startRace();
+    static void startControlTimer(int32_t time) { controlTimer = time; }
     // trunc(66 x 4096 / 1000) = 270: one tick of sprite time.
     static inline tolv::Static<int32_t> frameTimeUnit;
     // The rider sprite, and the board frames drawn under it (also read as boardSprite).

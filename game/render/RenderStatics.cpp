@@ -5,6 +5,7 @@
 #include "game/render/ForkProjection.h"
 
 #include "runtime/Exceptions.h"
+#include "runtime/JavaMath.h"
 #include "runtime/StaticClass.h"
 
 #include <algorithm>
@@ -89,4 +90,9 @@ void RenderStatics::dropTrackTexture()
 {
     trackTextureImage = nullptr;
     trackTextureWidths = nullptr;
+}
+
+void RenderStatics::easeGearEffect(int32_t lift, int32_t left, int32_t span)
+{
+    gearEffect = lift + tolv::jdiv((gearEffect - lift) * left, span);
 }

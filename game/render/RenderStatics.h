@@ -45,6 +45,8 @@ struct RenderStatics {
     // The per-gear lift of the view, eased toward TrackTables::cameraLiftByGear by the race
     // states; the speed lines are centred and lengthened by it.
     static inline tolv::Static<int32_t> gearEffect;
+    // The lift eased to a gear's, `left` of `span` to go.
+    static void easeGearEffect(int32_t lift, int32_t left, int32_t span);
     static inline tolv::Static<int32_t> curveLookAhead;
     // Delay line of the rider's bank angle (steerDelay + 1 entries used).
     static inline tolv::Static<IntArray*> steerHistory;
