@@ -48,12 +48,16 @@ struct Career {
     // Objective[12] of the event being played (CareerObjective.h). Also called eventObjectives
     // by the race; the int[144][6] table of that name here is GameTables::eventObjectives.
     static inline tolv::Static<ObjectArray*> objectives;
+    // A race without objectives (a quick race).
+    static void dropObjectives() { objectives = nullptr; }
     // boolean[12]: achieved in the race just run. Also called objectiveFlags.
     static inline tolv::Static<BoolArray*> objectiveNewFlags;
     // boolean[12]: objective j may still be announced in this race (all set at each level load
     // and race set-up).
     static inline tolv::Static<BoolArray*> objectiveActive;
     static inline tolv::Static<int8_t> careerMode;
+    // The career (true) or a quick race (false) from the main menu.
+    static void chooseCareerMode(bool career) { careerMode = career ? 1 : 0; }
     // int[6][12]: six {state, unlock event} pairs per category; unlock event -1 = free.
     static inline tolv::Static<ObjectArray*> choiceItems;
     static inline tolv::Static<BoolArray*> newItemFlags;
@@ -88,11 +92,21 @@ struct Career {
     static inline tolv::Static<ObjectArray*> pageRows;        // int[6][2] {value, kind}
     static inline tolv::Static<int32_t> pageFirstObjective;   // also called objectiveBase
     static inline tolv::Static<int32_t> resultsPage;
+    static void showResultsPage(int32_t page) { resultsPage = page; }
+    // The objective pages from objective `first` on, their animation from its first frame.
+    static void openObjectivePages(int32_t first);
     static inline tolv::Static<int32_t> tallyBase;
     static inline tolv::Static<int32_t> tallyTotal;           // also called totalCount
     static inline tolv::Static<int32_t> highScoreRank;
     static inline tolv::Static<int32_t> highScoreStep;
+    // Places the race's score of `event` in the high-score table under the last name, and opens
+    // the high-score page at its first frame with the name unconfirmed. False when the score
+    // does not make the table.
+    static bool placeRaceScore(int32_t event);
     static inline tolv::Static<int32_t> pageAnimCounter;      // also called pageFrames
+    // The page's animation from its first frame; after painting frame `frame`, the next.
+    static void restartPageAnim() { pageAnimCounter = 0; }
+    static void pageFramePainted(int32_t frame) { pageAnimCounter = frame + 1; }
     static inline tolv::Static<int32_t> pageAnimCounterB;
     static inline tolv::Static<int32_t> resultsPanelStep;
     static inline tolv::Static<int32_t> resultsPanelTimer;

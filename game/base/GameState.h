@@ -102,6 +102,8 @@ struct GameState {
     static inline tolv::Static<IntArray*> menuTitleTexts;
     // The open message box's answer: 1 yes, -1 no, 0 not yet (set by the message-box painters).
     static inline tolv::Static<int32_t> messageAnswer;
+    static void awaitMessageAnswer() { messageAnswer = 0; }
+    static void answerMessage(bool yes) { messageAnswer = yes ? 1 : -1; }
 
 
     // ---- The frame ------------------------------------------------------------------------------
@@ -131,6 +133,9 @@ struct GameState {
     static void setLoadStep(int32_t step) { loadStep = step; }
 
     static void setState(int32_t newState);
+    // Runs `newState` from the next frame with the previous state, the sub-state and the counters
+    // left as they are: only the touched item is cleared.
+    static void switchStateKeepingStep(int32_t newState);
     static void setStateWithReturn(int32_t newState, int32_t returnTo);
     static void returnToSavedState();
     static void returnToPreviousState();

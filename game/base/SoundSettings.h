@@ -14,6 +14,7 @@
 struct SoundSettings {
     // The sound id of the race music (2..5).
     static inline tolv::Static<int32_t> musicSoundId;
+    static void chooseMusic(int32_t soundId) { musicSoundId = soundId; }
     // The sound id of the front-end music. Nothing assigns it, so sound 0 is the front-end
     // music.
     static inline tolv::Static<int32_t> menuMusic;
