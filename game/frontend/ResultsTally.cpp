@@ -62,7 +62,7 @@ void endSequence(bool withEffect)
 {
     Career::resultsPanelStep = 0;
     bool credits = !SaveRecord::creditsSeen && Career::isCareerCompletedNow();
-    GameState::subState = GameState::subState + (credits ? 1 : 2);
+    GameState::setSubState(GameState::subState + (credits ? 1 : 2));
     Career::resultsPanelStep = 5;
     Career::resultsPanelTimer = 0;
     if (withEffect)
