@@ -100,7 +100,7 @@ void ObjectivePages::paintObjectivePage()
     shift(shaking, 5, 5);
     if (t < 5) {
         ScreenFurniture::paintSoftKey();
-        Career::pageAnimCounter = t + 1;
+        Career::pageFramePainted(t);
         return;
     }
 
@@ -199,7 +199,7 @@ void ObjectivePages::paintObjectivePage()
             ResultsStatics::shakePage(true);
     }
     ScreenFurniture::paintSoftKey();
-    Career::pageAnimCounter = t + 1;
+    Career::pageFramePainted(t);
 }
 
 void ObjectivePages::paintObjectiveStampPage()
@@ -286,6 +286,6 @@ void ObjectivePages::paintObjectiveStampPage()
         }
     }
     ResultsScreen::paintTotalBadge(507, 390);
-    Career::pageAnimCounter = t + 1;
+    Career::pageFramePainted(t);
     ScreenFurniture::paintSoftKey();
 }
