@@ -333,6 +333,17 @@ void Career::resetHighScores()
     }
 }
 
+bool Career::placeRaceScore(int32_t event)
+{
+    highScoreRank = findHighScoreRank(event, raceScore);
+    const bool placed = highScoreRank != -1;
+    if (placed)
+        insertHighScore(event, raceScore, lastName);
+    pageAnimCounter = 0;
+    highScoreStep = 0;
+    return placed;
+}
+
 void Career::insertHighScore(int32_t event, int32_t score, ByteArray* name)
 {
     int32_t rank = findHighScoreRank(event, score);
@@ -403,6 +414,12 @@ void Career::setMenuValue(int32_t index, int32_t value)
     IntArray* values = menuValues;
     if (tolv::nullCheck(values) && values->get(index) == -1)
         values->set(index, value);
+}
+
+void Career::openObjectivePages(int32_t first)
+{
+    pageAnimCounter = 0;
+    pageFirstObjective = first;
 }
 
 void Career::prepareObjectivePage(int32_t first)

@@ -58,6 +58,8 @@ struct Career {
     // An event's objectives are built: the list of its kObjectivesPerEvent objectives, of the
     // class given, made when missing, and fresh per-race flags.
     static void prepareEventObjectives(int32_t objectiveClassId);
+    // A race without objectives (a quick race).
+    static void dropObjectives() { objectives = nullptr; }
     // boolean[12]: achieved in the race just run. Also called objectiveFlags.
     static inline tolv::Static<BoolArray*> objectiveNewFlags;
     // boolean[12]: objective j may still be announced in this race (all set at each level load
@@ -67,6 +69,8 @@ struct Career {
     // objectiveRecords table when there is none yet (kept only when made).
     static void makeObjectiveFlags();
     static inline tolv::Static<int8_t> careerMode;
+    // The career (true) or a quick race (false) from the main menu.
+    static void chooseCareerMode(bool career) { careerMode = career ? 1 : 0; }
     // int[6][12]: six {state, unlock event} pairs per category; unlock event -1 = free.
     static inline tolv::Static<ObjectArray*> choiceItems;
     static inline tolv::Static<BoolArray*> newItemFlags;
@@ -108,11 +112,21 @@ struct Career {
     static inline tolv::Static<ObjectArray*> pageRows;        // int[6][2] {value, kind}
     static inline tolv::Static<int32_t> pageFirstObjective;   // also called objectiveBase
     static inline tolv::Static<int32_t> resultsPage;
+    static void showResultsPage(int32_t page) { resultsPage = page; }
+    // The objective pages from objective `first` on, their animation from its first frame.
+    static void openObjectivePages(int32_t first);
     static inline tolv::Static<int32_t> tallyBase;
     static inline tolv::Static<int32_t> tallyTotal;           // also called totalCount
     static inline tolv::Static<int32_t> highScoreRank;
     static inline tolv::Static<int32_t> highScoreStep;
+    // Places the race's score of `event` in the high-score table under the last name, and opens
+    // the high-score page at its first frame with the name unconfirmed. False when the score
+    // does not make the table.
+    static bool placeRaceScore(int32_t event);
     static inline tolv::Static<int32_t> pageAnimCounter;      // also called pageFrames
+    // The page's animation from its first frame; after painting frame `frame`, the next.
+    static void restartPageAnim() { pageAnimCounter = 0; }
+    static void pageFramePainted(int32_t frame) { pageAnimCounter = frame + 1; }
     static inline tolv::Static<int32_t> pageAnimCounterB;
     static inline tolv::Static<int32_t> resultsPanelStep;
     static inline tolv::Static<int32_t> resultsPanelTimer;

@@ -76,6 +76,13 @@ void GameState::setState(int32_t newState)
     notifyTransition(old, newState);
 }
 
+void GameState::switchStateKeepingStep(int32_t newState)
+{
+    gameState = newState;
+    itemTouched = 0;
+    stateChanged = 1;
+}
+
 void GameState::setStateWithReturn(int32_t newState, int32_t returnTo)
 {
     int32_t old = gameState;

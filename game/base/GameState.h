@@ -93,6 +93,8 @@ struct GameState {
     static inline tolv::Static<IntArray*> menuTitleTexts;
     // The open message box's answer: 1 yes, -1 no, 0 not yet (set by the message-box painters).
     static inline tolv::Static<int32_t> messageAnswer;
+    static void awaitMessageAnswer() { messageAnswer = 0; }
+    static void answerMessage(bool yes) { messageAnswer = yes ? 1 : -1; }
 
 
     // ---- The frame ------------------------------------------------------------------------------
@@ -145,6 +147,9 @@ struct GameState {
     static void setState(int32_t newState);
     // setState(pauseState), kStateLeavePause returning to the state that ran.
     static void pauseInto(int32_t pauseState);
+    // Runs `newState` from the next frame with the previous state, the sub-state and the counters
+    // left as they are: only the touched item is cleared.
+    static void switchStateKeepingStep(int32_t newState);
     static void setStateWithReturn(int32_t newState, int32_t returnTo);
     // The state returnToSavedState goes to next, set after the change to the state that returns.
     static void returnAfterwardsTo(int32_t state) { returnState = state; }

@@ -36,6 +36,7 @@ struct GameTables {
     // The wrapped description text under a loading tip: an int[10] of zeros from start-up, which
     // shows nothing, until the front end's first description replaces it with a char[].
     static inline tolv::Static<Object*> descriptionLines;
+    static void showDescription(Object* lines) { descriptionLines = lines; }
 
     // Scenery, indexed by track.
     static inline tolv::Static<ObjectArray*> trackSkyColours;      // int[4][4]
@@ -118,11 +119,14 @@ struct GameTables {
     // player hops onto the low rails he meets instead of being pushed aside.
     static inline tolv::Static<int8_t> optionFlag3;
     static inline tolv::Static<int8_t> optionFlag4;
+    static void toggleOptionFlag3() { optionFlag3 = optionFlag3 ? 0 : 1; }
+    static void toggleOptionFlag4() { optionFlag4 = optionFlag4 ? 0 : 1; }
     static inline tolv::Static<int32_t> rampLength;
     static inline tolv::Static<int32_t> raceSlot;
     static inline tolv::Static<int32_t> separatorKindA;
     static inline tolv::Static<int32_t> separatorKindB;
     static inline tolv::Static<int8_t> saveChanged;            // also called progressExists
+    static void recordProgressExists(bool exists) { saveChanged = exists ? 1 : 0; }
     static inline tolv::Static<int32_t> raceValueA;
     static inline tolv::Static<int32_t> cameraValueA;
     static inline tolv::Static<int32_t> cameraValueB;
@@ -133,6 +137,7 @@ struct GameTables {
     static inline tolv::Static<int32_t> menuRootValue;
     static inline tolv::Static<int32_t> layoutValueA;
     static inline tolv::Static<int32_t> layoutValueB;
+    static void chooseLayout(int32_t a, int32_t b) { layoutValueA = a; layoutValueB = b; }
     static inline tolv::Static<int32_t> cameraSlopeOffset;
     static inline tolv::Static<int32_t> physicsValueB;
     static inline tolv::Static<int8_t> riderModeFlag;

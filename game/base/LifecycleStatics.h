@@ -43,6 +43,7 @@ struct LifecycleStatics {
     static inline tolv::Static<int64_t> frameStartTime;
     // Set by the loading-bar painter: the loop does not sleep after that frame.
     static inline tolv::Static<int8_t> skipFrameSleep;
+    static void skipNextFrameSleep() { skipFrameSleep = 1; }
     // Working copies of the two gravity values of the rider physics.
     static inline tolv::Static<int32_t> gravityA;
     static inline tolv::Static<int32_t> gravityB;

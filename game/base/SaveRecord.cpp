@@ -383,6 +383,17 @@ bool SaveRecord::saveLoad(bool save, bool withStore)
     return !tolv::exceptionPending();
 }
 
+void SaveRecord::nextMusicTrack(int32_t choices)
+{
+    musicTrack = tolv::jrem(musicTrack + 1, choices);
+}
+
+void SaveRecord::markCreditsSeen()
+{
+    creditsSeen = 1;
+    creditsFromCareer = 0;
+}
+
 bool SaveRecord::saveProgress(bool load)
 {
     return load ? saveLoad(false, true) : saveLoad(true, true);

@@ -52,15 +52,22 @@ struct SaveRecord {
         effectsOn = on ? 1 : 0;
         musicOn = on ? 1 : 0;
     }
+    static void toggleEffects() { effectsOn = effectsOn ? 0 : 1; }
+    static void toggleMusic() { musicOn = musicOn ? 0 : 1; }
     static inline tolv::Static<int32_t> savedSettingA;
     static inline tolv::Static<int32_t> savedSettingB;
     static inline tolv::Static<int32_t> musicTrack;        // also called musicChoice
+    // The next of `choices` music choices, the first after the last.
+    static void nextMusicTrack(int32_t choices);
     static inline tolv::Static<int8_t> promoMenuVisited;   // also called promoVisited
     static inline tolv::Static<int8_t> promoLinkVisited;
     static void markPromoMenuVisited() { promoMenuVisited = 1; }
     static void markPromoLinkVisited() { promoLinkVisited = 1; }
     static inline tolv::Static<int8_t> creditsSeen;
     static inline tolv::Static<int8_t> creditsFromCareer;
+    // The credits open at the end of the career; once they have run to their end they are seen.
+    static void openCreditsFromCareer() { creditsFromCareer = 1; }
+    static void markCreditsSeen();
     static inline tolv::Static<int8_t> vibrationOn;
 
     // The save-record part of the game's static initialiser: the default image and an empty

@@ -23,12 +23,16 @@
 struct SceneSelection {
     // Track index = track pack entry.
     static inline tolv::Static<int32_t> selectedTrack;
+    static void selectTrack(int32_t track) { selectedTrack = track; }
     // Event within the track, 0..5, which is also the route number.
     static inline tolv::Static<int32_t> selectedEventIndex;
+    static void selectEvent(int32_t event) { selectedEventIndex = event; }
     // 0 or 1.
     static inline tolv::Static<int32_t> weatherOn;
+    static void chooseWeather(int32_t on) { weatherOn = on; }
     // 0..3. Also read as `trackVariant`.
     static inline tolv::Static<int32_t> lightingVariant;
+    static void chooseLighting(int32_t variant) { lightingVariant = variant; }
     // Also read as `fixedConditions`.
     static inline tolv::Static<int8_t> forceDefaultScene;
     // The variant for the sky painter. Also read as `skyPalette`.

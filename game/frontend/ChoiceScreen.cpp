@@ -123,17 +123,16 @@ int32_t ChoiceScreen::nextFilledCategory(int32_t from, int32_t step)
 
 void ChoiceScreen::enterChoiceScreen()
 {
-    FrontEndStatics::choiceCategory = 0;
     IntArray* choices = Career::riderChoices;
     for (int32_t i = 0; choices && i < choices->count(); ++i)
         SpriteLoading::applyColourChoice(kRiderPreviewSprite, i, choices->get(i), 0);
-    FrontEndStatics::currentChoice = choices ? choices->get(0) : 0;
+    FrontEndStatics::browseCategory(0, choices ? choices->get(0) : 0);
 }
 
 int32_t ChoiceScreen::updateChoiceScreen()
 {
-    if (FrontEndStatics::choiceRepaintPending) {
-        FrontEndStatics::choiceRepaintPending = 0;
+    if (choiceRepaintPending) {
+        choiceRepaintPending = 0;
         return 0;
     }
     int32_t oldCategory = FrontEndStatics::choiceCategory;
@@ -141,30 +140,28 @@ int32_t ChoiceScreen::updateChoiceScreen()
 
     if (releasedInBox(0, 90, 57, 121)) {
         int32_t c = nextFilledCategory(FrontEndStatics::choiceCategory - 1, -1);
-        if (c >= 0)
-            FrontEndStatics::choiceCategory = c;
-        FrontEndStatics::currentChoice = takenChoice(FrontEndStatics::choiceCategory);
+        int32_t category = c >= 0 ? c : FrontEndStatics::choiceCategory.get();
+        FrontEndStatics::browseCategory(category, takenChoice(category));
     }
     if (releasedInBox(550, 640, 33, 97)) {
         int32_t c = nextFilledCategory(FrontEndStatics::choiceCategory + 1, 1);
-        if (c >= 0)
-            FrontEndStatics::choiceCategory = c;
-        FrontEndStatics::currentChoice = takenChoice(FrontEndStatics::choiceCategory);
+        int32_t category = c >= 0 ? c : FrontEndStatics::choiceCategory.get();
+        FrontEndStatics::browseCategory(category, takenChoice(category));
     }
     if (releasedInBox(377, 469, 133, 175) && FrontEndStatics::currentChoice > 0)
-        FrontEndStatics::currentChoice = FrontEndStatics::currentChoice - 1;
+        FrontEndStatics::browseChoice(FrontEndStatics::currentChoice - 1);
     if (releasedInBox(377, 469, 306, 348) && FrontEndStatics::currentChoice < choiceItemCount(FrontEndStatics::choiceCategory) - 1)
-        FrontEndStatics::currentChoice = FrontEndStatics::currentChoice + 1;
+        FrontEndStatics::browseChoice(FrontEndStatics::currentChoice + 1);
 
     if (FrontEndStatics::choiceCategory != oldCategory || FrontEndStatics::currentChoice != oldItem) {
         playUnlessBusy(ScreenFurniture::kCueArrow);
         if (FrontEndStatics::choiceCategory != oldCategory) {
             preview(FrontEndStatics::choiceCategory, takenChoice(FrontEndStatics::choiceCategory));
-            FrontEndStatics::choiceRepaintPending = 1;
+            choiceRepaintPending = 1;
         }
         if (getItemState(FrontEndStatics::choiceCategory, FrontEndStatics::currentChoice) >= Career::kChoiceAvailable) {
             preview(FrontEndStatics::choiceCategory, FrontEndStatics::currentChoice);
-            FrontEndStatics::choiceRepaintPending = 1;
+            choiceRepaintPending = 1;
         }
     }
 
@@ -172,11 +169,11 @@ int32_t ChoiceScreen::updateChoiceScreen()
         ScreenFurniture::playCue(ScreenFurniture::kCueBack);
         ScreenFurniture::saveGame();
         GameState::setState(GameState::kStateMainMenu);
-        GameState::subState = 0;
+        GameState::setSubState(0);
         return 0;
     }
     if (TouchInput::isPointerInZone(13) && TouchInput::pointerReleasedFlag) {
-        FrontEndStatics::choiceRepaintPending = 1;
+        choiceRepaintPending = 1;
         int32_t state = getItemState(FrontEndStatics::choiceCategory, FrontEndStatics::currentChoice);
         if (state >= Career::kChoiceAvailable) {
             playUnlessBusy(ScreenFurniture::kCueTaken);
@@ -194,17 +191,16 @@ int32_t ChoiceScreen::updateChoiceScreen()
     if (box >= 0 && box != FrontEndStatics::choiceCategory) {
         // A tapped category shows its taken item, as the arrows do: the browsed index of the
         // previous category may lie beyond this category's items.
-        FrontEndStatics::choiceCategory = box;
-        FrontEndStatics::currentChoice = takenChoice(box);
+        FrontEndStatics::browseCategory(box, takenChoice(box));
         preview(box, FrontEndStatics::currentChoice);
-        FrontEndStatics::choiceRepaintPending = 1;
+        choiceRepaintPending = 1;
     }
     return 0;
 }
 
 void ChoiceScreen::paintChoiceScreen()
 {
-    if (FrontEndStatics::choiceRepaintPending)
+    if (choiceRepaintPending)
         return;
     javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     if (!g)

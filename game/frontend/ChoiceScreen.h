@@ -17,6 +17,9 @@
 struct ChoiceScreen {
     static constexpr int32_t kCategories = 6;
 
+    // The two-frame latch of a change.
+    static inline tolv::Static<int8_t> choiceRepaintPending;
+
     // Entering the screen: the first category, the rider preview in the colours of the riding
     // choices, and the first choice current.
     static void enterChoiceScreen();

@@ -58,13 +58,12 @@ void CreditsScreen::paintCredits()
         n = GameText::countLines(text ? text->toCharArray() : nullptr);
     }
     g->setClip(0, 0, 640, 480);
-    FrontEndStatics::creditsScroll -= TouchInput::pointerPressedFlag ? 4 : 2;
+    FrontEndStatics::scrollCredits(TouchInput::pointerPressedFlag ? 4 : 2);
 
     if (y >= 0)
         return;
     if (SaveRecord::creditsFromCareer && !SaveRecord::creditsSeen) {
-        SaveRecord::creditsSeen = 1;
-        SaveRecord::creditsFromCareer = 0;
+        SaveRecord::markCreditsSeen();
         ScreenFurniture::saveGame();
         if (Bazaro::isAvailable()) {
             GameState::setState(GameState::kStatePromoTeaser);
@@ -74,5 +73,5 @@ void CreditsScreen::paintCredits()
         }
         return;
     }
-    FrontEndStatics::creditsScroll = kStartY;
+    FrontEndStatics::startCreditsAt(kStartY);
 }

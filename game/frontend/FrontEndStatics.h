@@ -26,26 +26,28 @@
 
 struct FrontEndStatics {
 
-    // Main menu: the item chosen by the last tap, and the item points of the last paint.
-    static inline tolv::Static<int32_t> menuChosen;
+    // The item points of the last paint of the main menu or the track map.
     static inline tolv::Static<IntArray*> mainMenuPoints;
+    static void keepItemPoints(IntArray* points) { mainMenuPoints = points; }
 
-    // Message box. messageChoice is the button a touch selected (messageSelection), messageMode
-    // the default given at opening (messageDefault: 1 preselects the first button).
-    static inline tolv::Static<CharArray*> messageText;
-    static inline tolv::Static<int32_t> messageType;
+    // Message box (its text, type and frame count are MessageBox's). messageChoice is the button a
+    // touch selected, messageMode the default given at opening (1 preselects the first button).
     static inline tolv::Static<int32_t> messageChoice;
     static inline tolv::Static<int32_t> messageMode;
     // Selects the message box's button (0 the first, 1 the second).
     static void selectMessageButton(int32_t button) { messageChoice = button; }
     // Selects the button the box opened with again.
     static void reselectDefaultButton() { messageChoice = messageMode != 1 ? 1 : 0; }
-    static inline tolv::Static<int32_t> messageFrames;
+    // A new box's default and the button it preselects (1 the first, anything else the second).
+    static void presetMessageButtons(int32_t defaultButton)
+    {
+        messageMode = defaultButton;
+        messageChoice = defaultButton == 1 ? 0 : 1;
+    }
 
     // Loading screens: the hint the state machine takes at each load (text and icon, and the
-    // next index), the label beside the percentage (loadingLabel), the current tip's title, the
-    // next tip, whether the tip advanced in this level load, and the wrapped description text
-    // drawn under the tip.
+    // next index) and the label beside the percentage (loadingTitle). The tips are
+    // LoadingScreen's; the description text under a tip is GameTables::descriptionLines.
     static inline tolv::Static<int32_t> loadingHintIndex;
     static inline tolv::Static<int32_t> loadingHintText;
     static inline tolv::Static<int32_t> loadingHintIcon;
@@ -68,22 +70,22 @@ struct FrontEndStatics {
     }
     // The title the loading screens show from now on.
     static void useLoadingTitle(CharArray* title) { loadingTitle = title; }
-    static inline tolv::Static<String*> tipTitle;
-    static inline tolv::Static<int32_t> loadingTipIndex;
-    static inline tolv::Static<int8_t> tipShown;
-    // The description text under a tip is GameTables::descriptionLines.
 
-    // Choice screen: the category, the browsed item (choiceIndex), and the two-frame latch of a
-    // change.
+    // Choice screen: the category and the browsed item (choiceIndex); the state machine colours
+    // the rider preview with them.
     static inline tolv::Static<int32_t> choiceCategory;
     static inline tolv::Static<int32_t> currentChoice;
-    static inline tolv::Static<int8_t> choiceRepaintPending;
+    static void browseCategory(int32_t category, int32_t item)
+    {
+        choiceCategory = category;
+        currentChoice = item;
+    }
+    static void browseChoice(int32_t item) { currentChoice = item; }
 
-    // Help and credits: the page count and the first text (set by the help update), the y of
-    // the first credits line and the version text after credits text 114.
-    static inline tolv::Static<int32_t> helpPageCount;
-    static inline tolv::Static<int32_t> helpFirstText;
+    // Credits: the y of the first credits line and the version text after credits text 114.
     static inline tolv::Static<int32_t> creditsScroll;
+    static void scrollCredits(int32_t by) { creditsScroll = creditsScroll - by; }
+    static void startCreditsAt(int32_t y) { creditsScroll = y; }
     static inline tolv::Static<CharArray*> versionChars;
     // The version text let go with the race unload (the front-end load makes it again).
     static void dropVersionText();
@@ -95,8 +97,7 @@ struct FrontEndStatics {
         versionChars = version;
     }
 
-    // Objective pages: the page shown (objectivePage) and the first row of the last rows page.
+    // Objective pages: the page shown (objectivePage).
     static inline tolv::Static<int32_t> popupPage;
     static void showPopupPage(int32_t page) { popupPage = page; }
-    static inline tolv::Static<int32_t> firstObjectiveRow;
 };

@@ -40,11 +40,11 @@ HelpScreen::Page HelpScreen::helpPage(int32_t page)
 void HelpScreen::handleMenuTouch()
 {
     bool race = inRaceHelp();
-    FrontEndStatics::helpPageCount = kPageCount;
-    FrontEndStatics::helpFirstText = race ? 0 : 7;
+    helpPageCount = kPageCount;
+    helpFirstText = race ? 0 : 7;
     if (GameState::stateEntered) {
-        GameState::stateTicks = 0;
-        GameState::stateCounter = 0;
+        GameState::setStateTicks(0);
+        GameState::setStateCounter(0);
     }
     if (TouchInput::isPointerInZone(14) && TouchInput::pointerReleasedFlag) {
         if (race) {
@@ -52,7 +52,7 @@ void HelpScreen::handleMenuTouch()
             TouchInput::pointerReleasedFlag = 0;
         } else {
             GameState::setState(GameState::kStateMainMenu);
-            GameState::subState = 0;
+            GameState::setSubState(0);
         }
         ScreenFurniture::playCue(ScreenFurniture::kCueBack);
         return;
@@ -65,19 +65,19 @@ void HelpScreen::handleMenuTouch()
     int32_t nextY = race ? 110 : 53;
     if (TouchInput::isPointerInRect(prevX - 45, prevY - 45, 90, 90) && TouchInput::pointerReleasedFlag) {
         if (page > 0) {
-            GameState::stateCounter = page - 1;
-            GameState::stateTicks = 0;
+            GameState::setStateCounter(page - 1);
+            GameState::setStateTicks(0);
             ScreenFurniture::playCue(ScreenFurniture::kCueArrow);
         }
-        GameState::stateTicks += 1;
+        GameState::setStateTicks(GameState::stateTicks + 1);
         return;
     }
     if (TouchInput::isPointerInRect(nextX - 45, nextY - 45, 90, 90) && TouchInput::pointerReleasedFlag && page < kPageCount - 1) {
-        GameState::stateCounter = page + 1;
-        GameState::stateTicks = 0;
+        GameState::setStateCounter(page + 1);
+        GameState::setStateTicks(0);
         ScreenFurniture::playCue(ScreenFurniture::kCueArrow);
     }
-    GameState::stateTicks += 1;
+    GameState::setStateTicks(GameState::stateTicks + 1);
 }
 
 void HelpScreen::paintDescription()

@@ -10,6 +10,10 @@
 struct HelpScreen {
     static constexpr int32_t kPageCount = 12;
 
+    // The page count and the first text, set by the help update.
+    static inline tolv::Static<int32_t> helpPageCount;
+    static inline tolv::Static<int32_t> helpFirstText;
+
     // Help update, states 16 and 56.
     static void handleMenuTouch();
     // Help picture, states 16 and 56.

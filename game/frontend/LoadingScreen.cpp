@@ -39,7 +39,7 @@ void LoadingScreen::paintLoadingBar(int32_t x, int32_t y, int32_t done, int32_t 
     if (!g)
         return;
     if (done == 0)
-        FrontEndStatics::tipShown = 0;
+        tipShown = 0;
     ASprite* bar = ScreenFurniture::spriteAt(kBarSprite);
     int32_t h = bar ? bar->getFrameHeight(0) : 16;
 
@@ -65,11 +65,11 @@ void LoadingScreen::paintLoadingBar(int32_t x, int32_t y, int32_t done, int32_t 
     if (GameState::returnState != GameState::kStateSoundQuestion && state != GameState::kStateSpriteReload && state != GameState::kStatePlayerReload) {
         if (state != GameState::kStateLevelLoad) {
             paintLoadingTip();
-        } else if (!FrontEndStatics::tipShown) {
+        } else if (!tipShown) {
             paintLoadingTip();
             if (total <= 2 * done) {
                 nextLoadingTip();
-                FrontEndStatics::tipShown = 1;
+                tipShown = 1;
             }
         } else {
             paintTextScreen();
@@ -83,13 +83,13 @@ void LoadingScreen::paintLoadingBar(int32_t x, int32_t y, int32_t done, int32_t 
     String* number = String::valueOf(percent);
     String* text = label && number ? label->concat(number) : number;
     GameText::drawTextFont(text, ScreenFurniture::kTextFont, 494, 451, 24);
-    LifecycleStatics::skipFrameSleep = 1;
+    LifecycleStatics::skipNextFrameSleep();
 }
 
 void LoadingScreen::paintLoadingTip()
 {
     ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 1);
-    if (String* title = FrontEndStatics::tipTitle)
+    if (String* title = tipTitle)
         GameText::drawWrappedText(title, ScreenFurniture::kMenuFont, 320, 110, 17);
     ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, 0);
     // Until a description is loaded the lines are the start-up int[10], which shows nothing.
@@ -102,15 +102,15 @@ void LoadingScreen::nextLoadingTip()
 {
     ObjectArray* tips = GameTables::loadingTips;
     int32_t count = GameTables::loadingTipCount;
-    int32_t i = FrontEndStatics::loadingTipIndex;
+    int32_t i = loadingTipIndex;
     if (!tips || count <= 0 || i < 0 || i >= tips->count()) {
-        FrontEndStatics::loadingTipIndex = 0;
+        loadingTipIndex = 0;
         return;
     }
     IntArray* tip = static_cast<IntArray*>(tips->get(i));
     if (tip && tip->count() > 0)
-        FrontEndStatics::tipTitle = Util::getString(tip->get(0));
-    FrontEndStatics::loadingTipIndex = tolv::jrem(i + 1, count);
+        tipTitle = Util::getString(tip->get(0));
+    loadingTipIndex = tolv::jrem(i + 1, count);
 }
 
 void LoadingScreen::paintTextScreen()

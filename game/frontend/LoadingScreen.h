@@ -16,6 +16,11 @@ struct LoadingScreen {
     static constexpr int32_t kBarWidth = 410;
     static constexpr int32_t kLevelLoadSteps = 348;
 
+    // The current tip's title, the next tip, and whether the tip advanced in this level load.
+    static inline tolv::Static<String*> tipTitle;
+    static inline tolv::Static<int32_t> loadingTipIndex;
+    static inline tolv::Static<int8_t> tipShown;
+
     // Black, frames 0 and 2 of sprite 4 when loaded, and the grey empty bar while the bar
     // sprite is not loaded.
     static void paintLoadingBackground(int32_t x, int32_t y);

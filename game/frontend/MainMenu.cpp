@@ -73,26 +73,24 @@ bool MainMenu::mainMenuInput()
     int32_t item = TouchInput::hitTestPoints(points, kItemHalfWidth, kItemHalfHeight, skip, at);
     if (item < 0 || item >= kItemCount)
         return false;
-    GameState::itemTouched = 1;
+    GameState::setItemTouched(true);
     if (!TouchInput::pointerReleasedFlag) {
-        GameState::stateCounter = item;
+        GameState::setStateCounter(item);
         return false;
     }
     // The item chosen is the one selected while the stylus was down, not the one released on.
-    FrontEndStatics::menuChosen = GameState::stateCounter;
-    int32_t action = itemAction(FrontEndStatics::menuChosen);
+    menuChosen = GameState::stateCounter;
+    int32_t action = itemAction(menuChosen);
     if (action == -1)
         return false;
     if (action == GameTables::kMenuExit) {
         ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
-        // Set directly: the previous state and the step stay as they are.
-        GameState::gameState = GameState::kStateExitConfirm;
-        GameState::itemTouched = 0;
-        GameState::stateChanged = 1;
+        // The previous state and the step stay as they are.
+        GameState::switchStateKeepingStep(GameState::kStateExitConfirm);
         return false;
     }
     if (action == GameTables::kMenuQuickRace)
-        SceneSelection::selectedTrack = 0;
+        SceneSelection::selectTrack(0);
     ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
     return true;
 }
@@ -113,8 +111,8 @@ void MainMenu::runMainMenu(bool chosen)
         ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
         ScreenFurniture::paintSpriteFrame(kOverlaySprite, 0, 0, 0);
         paintMainMenuItems();
-        GameState::subState = 1;
-        GameState::stateTicks = 1;
+        GameState::setSubState(1);
+        GameState::setStateTicks(1);
         return;
     case 1:
         ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
@@ -130,17 +128,17 @@ void MainMenu::runMainMenu(bool chosen)
     }
     if (!chosen) {
         if (step >= 3) {
-            GameState::stateTicks += 1;
+            GameState::setStateTicks(GameState::stateTicks + 1);
             return;
         }
         int32_t d = game_tables::valueAt(GameTables::mainMenuItemStates, step, -1);
         if (d == -1 || GameState::stateTicks < d) {
-            GameState::stateTicks += 1;
+            GameState::setStateTicks(GameState::stateTicks + 1);
             return;
         }
     }
-    GameState::subState = step + 1;
-    GameState::stateTicks = 1;
+    GameState::setSubState(step + 1);
+    GameState::setStateTicks(1);
 }
 
 void MainMenu::runAction()
@@ -148,16 +146,16 @@ void MainMenu::runAction()
     int32_t action = itemAction(GameState::stateCounter);
     // The first choice ends the attract mode that the game starts in.
     if (action != -1)
-        RaceProgressStatics::menuAttract = 0;
+        RaceProgressStatics::endMenuAttract();
     switch (action) {
     case GameTables::kMenuQuickRace:
-        Career::careerMode = 0;
+        Career::chooseCareerMode(false);
         pickQuickRaceConditions();
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
         GameState::setState(GameState::kStateTrackMap);
         break;
     case GameTables::kMenuCareer:
-        Career::careerMode = 1;
+        Career::chooseCareerMode(true);
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
         GameState::setState(GameState::kStateTrackMap);
         break;
@@ -173,7 +171,7 @@ void MainMenu::pickQuickRaceConditions()
 {
     IntArray* flags = GameTables::screenLayout;
     if (SceneSelection::forceDefaultScene) {
-        SceneSelection::lightingVariant = 0;
+        SceneSelection::chooseLighting(0);
         for (int32_t i = 0; flags && i < flags->count(); ++i)
             flags->set(i, 0);
         return;
@@ -187,7 +185,7 @@ void MainMenu::pickQuickRaceConditions()
     } else if (Util::randomRange(0, 2) == 1) {
         variant = 1;
     }
-    SceneSelection::lightingVariant = variant;
+    SceneSelection::chooseLighting(variant);
     for (int32_t i = 0; i < 4; ++i) {
         int32_t flag = Util::randomRange(0, 2);
         if (flags && i < flags->count())
@@ -201,7 +199,7 @@ void MainMenu::paintMainMenuItems()
     javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     if (!buttons || !g)
         return;
-    FrontEndStatics::mainMenuPoints = ASprite::getFrameMarkers(buttons, kLayoutFrame, nullptr, 0, -1);
+    FrontEndStatics::keepItemPoints(ASprite::getFrameMarkers(buttons, kLayoutFrame, nullptr, 0, -1));
     IntArray* points = FrontEndStatics::mainMenuPoints;
     ASprite* font = ScreenFurniture::screenFont(ScreenFurniture::kMenuFont);
     int32_t step = GameState::subState;
@@ -228,7 +226,7 @@ void MainMenu::paintMainMenuItems()
         if (step != 0 && GameState::itemTouched) {
             if (i == GameState::stateCounter)
                 x += ScreenFurniture::rowBounce(t);
-            else if (i == FrontEndStatics::menuChosen && t <= 7)
+            else if (i == menuChosen && t <= 7)
                 x += slideBack(t);
         }
         buttons->paintFrame(g, selected ? 3 : 2, x - 3, y, 0, 0, 0);

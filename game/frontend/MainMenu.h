@@ -18,6 +18,9 @@ struct MainMenu {
     static constexpr int32_t kItemHalfWidth = 87;
     static constexpr int32_t kItemHalfHeight = 20;
 
+    // The item chosen by the last tap.
+    static inline tolv::Static<int32_t> menuChosen;
+
     // Input of step 1: true when an item was chosen this frame.
     static bool mainMenuInput();
     // Steps, painting and the item actions.

@@ -8,12 +8,11 @@
 
 void MessageBox::openMessageBox(CharArray* text, int32_t type, int32_t defaultButton)
 {
-    GameState::messageAnswer = 0;
-    FrontEndStatics::messageFrames = 0;
-    FrontEndStatics::messageType = type;
-    FrontEndStatics::messageText = text;
-    FrontEndStatics::messageMode = defaultButton;
-    FrontEndStatics::messageChoice = defaultButton == 1 ? 0 : 1;
+    GameState::awaitMessageAnswer();
+    messageFrames = 0;
+    messageType = type;
+    messageText = text;
+    FrontEndStatics::presetMessageButtons(defaultButton);
 }
 
 void MessageBox::openMessageBoxById(int32_t textId, int32_t type, int32_t defaultButton)
@@ -36,27 +35,27 @@ void MessageBox::takeTouch(int32_t rowsTop, int32_t rowHeight, int32_t rowStep, 
     int32_t hit = TouchInput::hitTestRows(224, rowsTop, 188, rowHeight, 0, rowStep, 2);
     if (hit < 0)
         return;
-    GameState::itemTouched = 1;
+    GameState::setItemTouched(true);
     if (TouchInput::pointerReleasedFlag) {
         // The answer is the button selected while the stylus was down (or the preselected one);
         // the row released on only has to be one of the buttons.
         if (withCue)
             ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
-        GameState::messageAnswer = FrontEndStatics::messageChoice != 0 ? -1 : 1;
+        GameState::answerMessage(FrontEndStatics::messageChoice == 0);
     } else if (TouchInput::pointerPressedFlag) {
-        FrontEndStatics::messageChoice = hit;
+        FrontEndStatics::selectMessageButton(hit);
     }
 }
 
 void MessageBox::paintMessageBox(int32_t, int32_t y)
 {
-    FrontEndStatics::messageFrames = 8;
-    CharArray* lines = GameText::wrapForFont(FrontEndStatics::messageText, ScreenFurniture::kMenuFont, 590);
+    messageFrames = 8;
+    CharArray* lines = GameText::wrapForFont(messageText, ScreenFurniture::kMenuFont, 590);
     ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 2);
     if (GameState::messageAnswer != 0)
         return;
     GameText::wrapTextLines(lines, ScreenFurniture::kMenuFont, 320, y + 55, 3, 590, 3);
-    if (FrontEndStatics::messageType == 0) {
+    if (messageType == 0) {
         for (int32_t i = 0; i < 2; ++i)
             paintButton(i, 320, y + 165 + 68 * i);
     }
@@ -66,14 +65,14 @@ void MessageBox::paintMessageBox(int32_t, int32_t y)
 
 void MessageBox::paintMessageScreen()
 {
-    FrontEndStatics::messageFrames += 1;
-    CharArray* lines = GameText::wrapForFont(FrontEndStatics::messageText, ScreenFurniture::kMenuFont, 450);
+    messageFrames += 1;
+    CharArray* lines = GameText::wrapForFont(messageText, ScreenFurniture::kMenuFont, 450);
     ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 2);
-    if (GameState::messageAnswer != 0 || FrontEndStatics::messageFrames < 8)
+    if (GameState::messageAnswer != 0 || messageFrames < 8)
         return;
     String* text = lines ? String::create(lines) : nullptr;
-    GameText::drawWrappedText(text, ScreenFurniture::kMenuFont, 320, FrontEndStatics::messageType == 0 ? 180 : 240, 3);
-    if (FrontEndStatics::messageType == 0) {
+    GameText::drawWrappedText(text, ScreenFurniture::kMenuFont, 320, messageType == 0 ? 180 : 240, 3);
+    if (messageType == 0) {
         paintButton(0, 320, 270);
         paintButton(1, 320, 345);
     }

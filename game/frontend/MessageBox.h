@@ -15,6 +15,10 @@
 #include <cstdint>
 
 struct MessageBox {
+    // The open box's text, its type (0 a question with buttons) and its painted frames.
+    static inline tolv::Static<CharArray*> messageText;
+    static inline tolv::Static<int32_t> messageType;
+    static inline tolv::Static<int32_t> messageFrames;
 
     // Opens the box: unanswered, frame count 0, the type, the text, and the selection from the
     // default (1 selects the first button, anything else the second).

@@ -100,7 +100,7 @@ void ObjectivePages::paintObjectivePage()
     shift(shaking, 5, 5);
     if (t < 5) {
         ScreenFurniture::paintSoftKey();
-        Career::pageAnimCounter = t + 1;
+        Career::pageFramePainted(t);
         return;
     }
 
@@ -174,7 +174,7 @@ void ObjectivePages::paintObjectivePage()
         }
     }
     ResultsScreen::paintTotalBadge(507, 390);
-    ResultsStatics::pageShake = 0;
+    ResultsStatics::shakePage(false);
 
     if (t >= 55) {
         bool any = false;
@@ -196,10 +196,10 @@ void ObjectivePages::paintObjectivePage()
         const int32_t d = t - stampStart(slot);
         ResultsScreen::paintIconAnimOnce(kIconSprite, 4, d, 252 + 67 * c, 330);
         if (d == 2)
-            ResultsStatics::pageShake = 1;
+            ResultsStatics::shakePage(true);
     }
     ScreenFurniture::paintSoftKey();
-    Career::pageAnimCounter = t + 1;
+    Career::pageFramePainted(t);
 }
 
 void ObjectivePages::paintObjectiveStampPage()
@@ -286,6 +286,6 @@ void ObjectivePages::paintObjectiveStampPage()
         }
     }
     ResultsScreen::paintTotalBadge(507, 390);
-    Career::pageAnimCounter = t + 1;
+    Career::pageFramePainted(t);
     ScreenFurniture::paintSoftKey();
 }

@@ -14,7 +14,6 @@
 #include "game/base/GameState.h"
 #include "game/base/TableBuilders.h"
 
-#include "runtime/JavaMath.h"
 
 #include <algorithm>
 
@@ -51,7 +50,7 @@ int32_t OptionsScreen::optionRowCount()
 
 void OptionsScreen::checkSaveChanged()
 {
-    GameTables::saveChanged = 0;
+    GameTables::recordProgressExists(false);
     ByteArray* save = SaveRecord::saveBuffer;
     ByteArray* reference = SaveRecord::defaultSave;
     if (!save || !reference)
@@ -61,7 +60,7 @@ void OptionsScreen::checkSaveChanged()
     int32_t end = std::min({ length, save->count(), reference->count() });
     for (int32_t i = 2; i < end; ++i) {
         if (save->get(i) != reference->get(i)) {
-            GameTables::saveChanged = 1;
+            GameTables::recordProgressExists(true);
             return;
         }
     }
@@ -70,33 +69,33 @@ void OptionsScreen::checkSaveChanged()
 void OptionsScreen::updateOptions()
 {
     if (GameState::subState != 0) {
-        GameState::subState = GameState::subState + 1;
+        GameState::setSubState(GameState::subState + 1);
         if (GameState::subState > 5)
-            GameState::subState = 0;
+            GameState::setSubState(0);
     }
     if (GameState::stateChanged || GameState::stateEntered) {
         checkSaveChanged();
         if (SaveRecord::musicOn == 0)
             HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
-        GameState::stateCounter = 0;
+        GameState::setStateCounter(0);
     }
     int32_t hit = TouchInput::hitTestGrid(132, 112, 225, 40, 32, 50, optionRowCount(), 0, 0);
     if (hit >= 0) {
-        GameState::itemTouched = 1;
+        GameState::setItemTouched(true);
         if (BoolArray* levels = LifecycleStatics::menuHighlight; levels && levels->count() > 0)
             levels->set(0, true);
         if (TouchInput::pointerReleasedFlag) {
             // The row taken is the one selected while the stylus was down.
-            GameState::subState = 1;
+            GameState::setSubState(1);
             applyOption(GameState::stateCounter, false);
         } else {
-            GameState::stateCounter = hit;
+            GameState::setStateCounter(hit);
         }
     }
     if (TouchInput::isPointerInZone(14) && TouchInput::pointerReleasedFlag) {
         ScreenFurniture::saveGame();
         GameState::setState(GameState::kStateMainMenu);
-        GameState::subState = 0;
+        GameState::setSubState(0);
         ScreenFurniture::playCue(ScreenFurniture::kCueBack);
     }
 }
@@ -115,13 +114,13 @@ void OptionsScreen::applyOption(int32_t option, bool fromPause)
         return;
     switch (option) {
     case 0:
-        SaveRecord::effectsOn = SaveRecord::effectsOn ? 0 : 1;
+        SaveRecord::toggleEffects();
         SoundSettings::applySoundSettings();
         if (SaveRecord::effectsOn)
             ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
         break;
     case 1:
-        SaveRecord::musicOn = SaveRecord::musicOn ? 0 : 1;
+        SaveRecord::toggleMusic();
         SoundSettings::applySoundSettings();
         if (!SaveRecord::musicOn) {
             HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
@@ -132,23 +131,23 @@ void OptionsScreen::applyOption(int32_t option, bool fromPause)
         }
         break;
     case 2:
-        SaveRecord::musicTrack = tolv::jrem(SaveRecord::musicTrack + 1, kMusicChoices);
+        SaveRecord::nextMusicTrack(kMusicChoices);
         if (SaveRecord::musicTrack == kMusicChoices - 1)
             SoundRequests::pickRandomMusic();
         else
-            SoundSettings::musicSoundId = SaveRecord::musicTrack + 2;
+            SoundSettings::chooseRaceMusic(SaveRecord::musicTrack + 2);
         if (SaveRecord::effectsOn)
             ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
         break;
     case 3:
         if (SaveRecord::effectsOn)
             ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
-        GameTables::optionFlag3 = GameTables::optionFlag3 ? 0 : 1;
+        GameTables::toggleOptionFlag3();
         break;
     case 4:
         if (SaveRecord::effectsOn)
             ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
-        GameTables::optionFlag4 = GameTables::optionFlag4 ? 0 : 1;
+        GameTables::toggleOptionFlag4();
         break;
     default:
         if (SaveRecord::effectsOn)

@@ -64,52 +64,46 @@ int32_t ResultsScreen::resultsEvent()
 
 void ResultsScreen::placeScore()
 {
-    const int32_t event = resultsEvent();
-    Career::highScoreRank = Career::findHighScoreRank(event, Career::raceScore);
-    if (Career::highScoreRank != -1) {
-        Career::insertHighScore(event, Career::raceScore, Career::lastName);
-        ResultsStatics::nameCursor = 0;
-    }
-    Career::pageAnimCounter = 0;
-    Career::highScoreStep = 0;
+    if (Career::placeRaceScore(resultsEvent()))
+        ResultsStatics::moveNameCursor(0);
 }
 
 void ResultsScreen::updateResultsScreen(int32_t frameTicks)
 {
-    ResultsStatics::resultsStepSaved = GameState::subState;
+    resultsStepSaved = GameState::subState;
     switch (GameState::subState) {
     case 0:
-        ResultsStatics::resultsTimer = kFirstPause;
-        GameState::subState = 1;
+        resultsTimer = kFirstPause;
+        GameState::setSubState(1);
         break;
     case 1:
     case 3:
-        ResultsStatics::resultsTimer = ResultsStatics::resultsTimer - frameTicks;
-        if (ResultsStatics::resultsTimer <= 0)
-            GameState::subState = GameState::subState + 1;
+        resultsTimer = resultsTimer - frameTicks;
+        if (resultsTimer <= 0)
+            GameState::setSubState(GameState::subState + 1);
         break;
     case 2:
-        ResultsStatics::resultsTimer = kSecondPause;
-        GameState::subState = 3;
+        resultsTimer = kSecondPause;
+        GameState::setSubState(3);
         break;
     case 4:
-        GameState::subState = 5;
+        GameState::setSubState(5);
         // The breakdown counts up from its first frame on every results screen, not only on the
         // first one after the program started.
-        Career::pageAnimCounter = 0;
+        Career::restartPageAnim();
         Career::computeScoreBreakdown();
         break;
     case 5:
         if (!TouchInput::pointerReleasedFlag)
             break;
         ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
-        GameState::subState = 6;
+        GameState::setSubState(6);
         if (Career::careerMode) {
             ResultsScreen::setObjectiveCounter(0);
-            Career::resultsPage = kPageObjectives;
+            Career::showResultsPage(kPageObjectives);
         } else {
             placeScore();
-            Career::resultsPage = kPageHighScores;
+            Career::showResultsPage(kPageHighScores);
         }
         break;
     case 6:
@@ -117,7 +111,7 @@ void ResultsScreen::updateResultsScreen(int32_t frameTicks)
         break;
     case 7:
         if (TouchInput::pointerReleasedFlag) {
-            SaveRecord::creditsFromCareer = 1;
+            SaveRecord::openCreditsFromCareer();
             GameState::setStateWithReturn(GameState::kStateLeaveRace, GameState::kStateCredits);
         }
         break;
@@ -127,7 +121,7 @@ void ResultsScreen::updateResultsScreen(int32_t frameTicks)
     case 9:
         if (TouchInput::isPointerInZone(13) || TouchInput::isPointerInZone(14)) {
             ScreenFurniture::playCue(ScreenFurniture::kCueBack);
-            GameState::subState = 8;
+            GameState::setSubState(8);
         }
         break;
     default:
@@ -139,8 +133,8 @@ void ResultsScreen::resumeResultsMenu()
 {
     // The question is asked from the menu, so the step saved before it is the menu's. Going
     // back to the breakdown instead would place a quick race's score in the table once more.
-    GameState::subState = ResultsStatics::resultsStepSaved == 8 ? 8 : 5;
-    Career::resultsPage = kPageRewards;
+    GameState::setSubState(resultsStepSaved == 8 ? 8 : 5);
+    Career::showResultsPage(kPageRewards);
 }
 
 int32_t ResultsScreen::menuItem(int32_t row)
@@ -169,7 +163,7 @@ void ResultsScreen::actOnMenuItem(int32_t item)
     switch (item) {
     case kItemRestart:
     case kItemLeave:
-        ResultsStatics::resultsConfirm = item;
+        ResultsStatics::confirmMenuItem(item);
         MessageBox::openMessageBox(ScreenFurniture::textChars(item == kItemRestart ? 37 : 36), 0, -1);
         GameState::setState(GameState::kStateRaceConfirm);
         break;
@@ -178,10 +172,10 @@ void ResultsScreen::actOnMenuItem(int32_t item)
         GameState::setStateWithReturn(GameState::kStateLeaveRace, GameState::kStateTrackMap);
         break;
     case kItemStatistics:
-        GameState::subState = 9;
+        GameState::setSubState(9);
         Career::fillRaceStatsTable();
-        Career::resultsPage = kPageStatistics;
-        Career::pageAnimCounter = 0;
+        Career::showResultsPage(kPageStatistics);
+        Career::restartPageAnim();
         StatsPages::openStatsPage();
         break;
     default:
@@ -312,17 +306,17 @@ void ResultsScreen::paintScoreBreakdown()
         GameText::drawCharsFont(ScreenFurniture::textChars(game_tables::valueAt(GameTables::pageTextIds, 0, -1)), ScreenFurniture::kTextFont, 420, 320, 36);
     }
     ScreenFurniture::paintSoftKey();
-    Career::pageAnimCounter = t + 1;
+    Career::pageFramePainted(t);
 }
 
 void ResultsScreen::paintTotalBadge(int32_t x, int32_t y)
 {
     const int32_t total = Career::tallyTotal;
-    const int32_t j = ResultsStatics::totalShown == total ? 0 : 6;
+    const int32_t j = totalShown == total ? 0 : 6;
     paintIcon(kIconSprite, 0, x - j, y);
     ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 5);
     GameText::drawTextFont(withConstant(tolv::sc::kEmptyText, String::valueOf(total)), ScreenFurniture::kMenuFont, x + 50, y - j, 3);
-    ResultsStatics::totalShown = total;
+    totalShown = total;
 }
 
 void ResultsScreen::paintIconNumber(int32_t x, int32_t y)
@@ -409,8 +403,7 @@ void ResultsScreen::paintPageTitle(int32_t textId, int32_t t)
 
 void ResultsScreen::setObjectiveCounter(int32_t objective)
 {
-    Career::pageAnimCounter = 0;
-    Career::pageFirstObjective = objective;
+    Career::openObjectivePages(objective);
     ObjectArray* list = Career::objectives;
     Object* o = list && objective >= 0 && objective < list->count() ? list->get(objective) : nullptr;
     if (o && o->classId == Objective::kClassId) {

@@ -83,6 +83,12 @@ struct ResultsScreen {
 
     // The value an objective page of the results counts up to (setObjectiveCounter).
     static inline tolv::Static<int32_t> objectiveValue;
+    // Fixed-point countdown of the pauses of steps 1 and 3.
+    static inline tolv::Static<int32_t> resultsTimer;
+    // The step of the last update; the confirmation popup (state 53) returns to it.
+    static inline tolv::Static<int32_t> resultsStepSaved;
+    // The badge total drawn in the last frame.
+    static inline tolv::Static<int32_t> totalShown;
     // The objective pages from `objective` on: the page counter restarted and the value to count
     // up to taken from the career's score of the objective's kind.
     static void setObjectiveCounter(int32_t objective);

@@ -26,16 +26,16 @@
 #include <cstdint>
 
 struct ResultsStatics {
-    // Fixed-point countdown of the pauses of steps 1 and 3.
-    static inline tolv::Static<int32_t> resultsTimer;
-    // The step of the last update; the confirmation popup (state 53) returns to it.
-    static inline tolv::Static<int32_t> resultsStepSaved;
+    // The results screen's pauses, its saved step and its badge total are ResultsScreen's.
     // The menu item waiting in the confirmation popup: 6 restart, 7 leave.
     static inline tolv::Static<int32_t> resultsConfirm;
+    // Asks the confirmation popup about `item`.
+    static void confirmMenuItem(int32_t item) { resultsConfirm = item; }
     // Paint the next frame's background (and the shaking parts of a page) moved by 5 pixels.
     static inline tolv::Static<int8_t> pageShake;
-    // The badge total drawn in the last frame.
-    static inline tolv::Static<int32_t> totalShown;
+    static void shakePage(bool on) { pageShake = on ? 1 : 0; }
     // The letter of the name being edited, 0..2.
     static inline tolv::Static<int32_t> nameCursor;
+    // The cursor on letter `letter` of the name.
+    static void moveNameCursor(int32_t letter) { nameCursor = letter; }
 };

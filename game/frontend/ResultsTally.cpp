@@ -62,7 +62,7 @@ void endSequence(bool withEffect)
 {
     Career::resultsPanelStep = 0;
     bool credits = !SaveRecord::creditsSeen && Career::isCareerCompletedNow();
-    GameState::subState = GameState::subState + (credits ? 1 : 2);
+    GameState::setSubState(GameState::subState + (credits ? 1 : 2));
     Career::resultsPanelStep = 5;
     Career::resultsPanelTimer = 0;
     if (withEffect)
@@ -85,10 +85,10 @@ void ResultsScreen::setResultsPage(int32_t page)
         break;
     case 3:
         Career::prepareObjectivePage(9);
-        Career::pageAnimCounter = 0;
+        Career::restartPageAnim();
         break;
     default:
-        Career::pageAnimCounter = 0;
+        Career::restartPageAnim();
         Career::pageAnimCounterB = 0;
         if (page == 7) {
             int32_t event = ObjectiveSetup::currentEventIndex();
@@ -100,7 +100,7 @@ void ResultsScreen::setResultsPage(int32_t page)
         }
         break;
     }
-    Career::resultsPage = page;
+    Career::showResultsPage(page);
 }
 
 void ResultsScreen::advanceResultsTally()
@@ -131,7 +131,7 @@ void ResultsScreen::advanceResultsTally()
         setResultsPage(5);
         Career::unlockItems(event, true);
         playTallyEffect();
-        Career::pageAnimCounter = 0;
+        Career::restartPageAnim();
         if (Career::newItemCategories == 0)
             endSequence(false);
         return;
@@ -148,7 +148,7 @@ void ResultsScreen::advanceResultsTally()
     }
     if (page == 6 && released) {
         setResultsPage(7);
-        Career::pageAnimCounter = 0;
+        Career::restartPageAnim();
         return;
     }
     if (page == 7 && released) {

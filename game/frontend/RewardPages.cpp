@@ -154,7 +154,7 @@ void RewardPages::paintUnlockPage()
         }
     }
     ScreenFurniture::paintSoftKey();
-    Career::pageAnimCounter = t + 1;
+    Career::pageFramePainted(t);
 }
 
 void RewardPages::paintRewardPage()
@@ -176,7 +176,7 @@ void RewardPages::paintRewardPage()
         x += 45;
     }
     ScreenFurniture::paintSoftKey();
-    Career::pageAnimCounter = t + 1;
+    Career::pageFramePainted(t);
 }
 
 void RewardPages::paintHighScorePage()
@@ -225,7 +225,7 @@ void RewardPages::paintHighScorePage()
     GameText::drawTextWrapped(ScreenFurniture::textChars(placed ? 173 : 175), ScreenFurniture::kMenuFont, 328 - dx, std::max(confirmed || !placed ? 288 : 258, tableEnd), 373, 17);
     if (t < 5 || !placed || confirmed) {
         ScreenFurniture::paintSoftKey();
-        Career::pageAnimCounter = t + 1;
+        Career::pageFramePainted(t);
         return;
     }
     paintNameEntry(t);
@@ -236,7 +236,7 @@ void RewardPages::paintHighScorePage()
     for (int32_t i = 0; letters && entry && i < 3 && i < letters->count() && i < entry->count(); ++i)
         entry->set(i, letters->get(i));
     ScreenFurniture::paintSoftKeys(1, -1, false);
-    Career::pageAnimCounter = t + 1;
+    Career::pageFramePainted(t);
 }
 
 void RewardPages::paintNameEntry(int32_t t)
@@ -278,10 +278,10 @@ void RewardPages::takeNameTouch()
     const int32_t cursor = ResultsStatics::nameCursor;
     if (TouchInput::isPointerInRect(376, 375, 68, 68)) {
         if (cursor < 2)
-            ResultsStatics::nameCursor = cursor + 1;
+            ResultsStatics::moveNameCursor(cursor + 1);
     } else if (TouchInput::isPointerInRect(202, 375, 68, 68)) {
         if (cursor > 0)
-            ResultsStatics::nameCursor = cursor - 1;
+            ResultsStatics::moveNameCursor(cursor - 1);
     } else if (letters && cursor >= 0 && cursor < letters->count()) {
         if (TouchInput::isPointerInRect(291, 324, 68, 68))
             letters->set(cursor, cycleLetter(letters->get(cursor), false));

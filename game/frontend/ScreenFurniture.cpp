@@ -268,16 +268,16 @@ void ScreenFurniture::touchPageArrows()
             page = page - 1 < 0 ? 0 : page - 1;
             if (!inObjectivePopup)
                 page = 1;
-            FrontEndStatics::popupPage = page;
+            FrontEndStatics::showPopupPage(page);
         } else if (274 < px && px < 370 && 322 < py && py < 364) {
             playPageSound();
             page = page + 1 > 2 ? 2 : page + 1;
             if (!inObjectivePopup)
                 page = 2;
-            FrontEndStatics::popupPage = page;
+            FrontEndStatics::showPopupPage(page);
         }
     } else if (inObjectivePopup && TouchInput::isPointInRect(px, py, 274, 322, 96, 42)) {
         playPageSound();
-        FrontEndStatics::popupPage = 1;
+        FrontEndStatics::showPopupPage(1);
     }
 }

@@ -91,7 +91,7 @@ void SelectionScreen::drawHLine(int32_t x, int32_t y, int32_t w)
 
 void SelectionScreen::selectSlot(int32_t slot)
 {
-    SceneSelection::selectedEventIndex = slot;
+    SceneSelection::selectEvent(slot);
 }
 
 void SelectionScreen::updateSelectionScreen()
@@ -124,8 +124,8 @@ void SelectionScreen::updateSelectionScreen()
         if (ScreenFurniture::inCareer())
             ObjectiveSetup::setupEventObjectives(EventProgress::currentEvent);
         else
-            Career::objectives = nullptr;
-        FrontEndStatics::popupPage = 0;
+            Career::dropObjectives();
+        FrontEndStatics::showPopupPage(0);
     }
 
     if (softKeyReleased(14)) {
@@ -134,14 +134,14 @@ void SelectionScreen::updateSelectionScreen()
             GameState::returnToPreviousState();
             return;
         }
-        FrontEndStatics::popupPage = 0;
+        FrontEndStatics::showPopupPage(0);
     }
     ScreenFurniture::touchPageArrows();
 
     if (softKeyReleased(13) && EventProgress::isEventOpen(EventProgress::currentEvent)) {
         ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
         if (ScreenFurniture::inCareer() && FrontEndStatics::popupPage == 0) {
-            FrontEndStatics::popupPage = 1;
+            FrontEndStatics::showPopupPage(1);
             return;
         }
         startEvent();
@@ -153,7 +153,7 @@ void SelectionScreen::startEvent()
     EventProgress::setEventState(EventProgress::currentEvent, Career::kEventOpen);
     ScreenFurniture::saveGame();
     if (!ScreenFurniture::inCareer())
-        Career::objectives = nullptr;
+        Career::dropObjectives();
     GameState::setState(GameState::kStateRaceSetup);
 }
 

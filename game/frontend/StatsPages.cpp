@@ -49,7 +49,7 @@ int32_t lineHeight(int32_t font)
 void StatsPages::openStatsPage()
 {
     statsPage = 0;
-    Career::pageAnimCounter = 0;
+    Career::restartPageAnim();
 }
 
 void StatsPages::paintStatsPage()
@@ -71,7 +71,7 @@ void StatsPages::paintStatsPage()
         paintStatsChart();
     else
         paintStatsRows();
-    Career::pageAnimCounter = Career::pageAnimCounter + 1;
+    Career::pageFramePainted(Career::pageAnimCounter);
 }
 
 void StatsPages::turnPage()
@@ -89,7 +89,7 @@ void StatsPages::turnPage()
         page = std::min(page + 1, kPageCount - 1);
     if (page != statsPage) {
         statsPage = page;
-        Career::pageAnimCounter = 0;
+        Career::restartPageAnim();
     }
 }
 

@@ -231,7 +231,7 @@ void TextBoxes::paintObjectiveRows(int32_t y, int32_t width, bool later)
     int32_t spacing = font ? font->getLineSpacing() : 0;
     int32_t height = font ? font->getFontHeight() : 8;
     int32_t first = later ? 9 : 6;
-    FrontEndStatics::firstObjectiveRow = first;
+    firstObjectiveRow = first;
     int32_t count = objectiveCount();
     for (int32_t i = first; i < count && i < first + 3; ++i) {
         bool achieved = objectiveAchieved(i);
@@ -250,8 +250,8 @@ void TextBoxes::paintObjectiveRows(int32_t y, int32_t width, bool later)
 void TextBoxes::loadDescription(int32_t id)
 {
     if (GameState::gameState == GameState::kStateRaceHelp) {
-        GameTables::descriptionLines = GameText::wrapForFont(ScreenFurniture::textChars(id + 46), ScreenFurniture::kMenuFont, 529);
+        GameTables::showDescription(GameText::wrapForFont(ScreenFurniture::textChars(id + 46), ScreenFurniture::kMenuFont, 529));
         return;
     }
-    GameTables::descriptionLines = GameText::wrapForFont(ScreenFurniture::textChars(id + 44), ScreenFurniture::kMenuFont, inHelp() ? 529 : 620);
+    GameTables::showDescription(GameText::wrapForFont(ScreenFurniture::textChars(id + 44), ScreenFurniture::kMenuFont, inHelp() ? 529 : 620));
 }

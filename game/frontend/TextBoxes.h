@@ -18,6 +18,8 @@
 class String;
 
 struct TextBoxes {
+    // The first row of the last objective rows painted.
+    static inline tolv::Static<int32_t> firstObjectiveRow;
     // The icon text `textId` at x 20 from y down, wrapped at width.
     static void drawIconTextBox(int32_t textId, int32_t y, int32_t width);
     // The icons before the '@' of the line (when withIcons), then the text after it, vertically

@@ -48,7 +48,7 @@ void TrackMap::readMarkers()
     // A sprite without the marker frames leaves the arrays empty: no track can be drawn or hit.
     ASprite* markers = ScreenFurniture::spriteAt(kMarkerSprite);
     ASprite* highlights = ScreenFurniture::spriteAt(kArrowSprite);
-    FrontEndStatics::mainMenuPoints = markers ? ASprite::getFrameMarkers(markers, kTrackPointsFrame, nullptr, 0, -1) : nullptr;
+    FrontEndStatics::keepItemPoints(markers ? ASprite::getFrameMarkers(markers, kTrackPointsFrame, nullptr, 0, -1) : nullptr);
     mapBadgePoints = highlights ? ASprite::getFrameMarkers(highlights, kBadgePointsFrame, nullptr, 0, -1) : nullptr;
 }
 
@@ -80,8 +80,7 @@ void TrackMap::chooseScreenLayout()
             }
         }
     }
-    GameTables::layoutValueA = a;
-    GameTables::layoutValueB = b;
+    GameTables::chooseLayout(a, b);
 }
 
 int32_t TrackMap::pickQuickRaceSlot(int32_t track)
@@ -110,34 +109,34 @@ void TrackMap::updateTrackMap()
             EventProgress::updateGroupStatus(track);
         EventProgress::screenFrames = 0;
         mapMoving = 0;
-        GameState::stateTicks = 0;
-        SceneSelection::selectedTrack = 0;
-        GameState::subState = kStepIntro;
+        GameState::setStateTicks(0);
+        SceneSelection::selectTrack(0);
+        GameState::setSubState(kStepIntro);
         if (mapIntroKey != mapIntroSeen)
-            GameState::redrawAll = 1;
+            GameState::requestRedraw();
         chooseScreenLayout();
         break;
     case kStepIntro:
-        GameState::stateTicks += 1;
+        GameState::setStateTicks(GameState::stateTicks + 1);
         if (mapIntroKey == mapIntroSeen)
-            GameState::stateTicks += kIntroFrames;
+            GameState::setStateTicks(GameState::stateTicks + kIntroFrames);
         if (GameState::stateTicks > kIntroFrames - 1) {
-            GameState::stateTicks = 0;
-            GameState::subState = kStepMoving;
+            GameState::setStateTicks(0);
+            GameState::setSubState(kStepMoving);
             mapTargetX = game_tables::valueAt(points, 2 * t) - 320;
             mapTargetY = game_tables::valueAt(points, 2 * t + 1) - 240;
             mapIntroSeen = mapIntroKey;
         }
         break;
     case kStepMoving:
-        GameState::stateTicks += 1;
+        GameState::setStateTicks(GameState::stateTicks + 1);
         if (mapScrollX == mapTargetX && mapScrollY == mapTargetY)
-            GameState::stateTicks = kMoveFrames;
+            GameState::setStateTicks(kMoveFrames);
         if (GameState::stateTicks >= kMoveFrames) {
             mapScrollX = mapTargetX;
             mapScrollY = mapTargetY;
-            GameState::subState = kStepWaiting;
-            GameState::redrawAll = 1;
+            GameState::setSubState(kStepWaiting);
+            GameState::requestRedraw();
         }
         break;
     case kStepInput:
@@ -161,10 +160,10 @@ void TrackMap::takeInput()
         if (EventProgress::trackStatus(h) != EventProgress::kTrackLocked && enterTrack(h))
             return;
     } else if (h >= 0) {
-        GameState::subState = kStepMoving;
-        GameState::redrawAll = 1;
-        SceneSelection::selectedTrack = h;
-        GameState::stateTicks = 0;
+        GameState::setSubState(kStepMoving);
+        GameState::requestRedraw();
+        SceneSelection::selectTrack(h);
+        GameState::setStateTicks(0);
         chooseScreenLayout();
         mapTargetX = game_tables::valueAt(points, 2 * h) - 480;
         mapTargetY = game_tables::valueAt(points, 2 * h + 1) - 192;
@@ -172,8 +171,8 @@ void TrackMap::takeInput()
     }
     if (TouchInput::pointerReleasedFlag && TouchInput::isPointerInZone(14)) {
         GameState::setState(GameState::kStateMainMenu);
-        GameState::redrawAll = 1;
-        GameState::subState = kStepEnter;
+        GameState::requestRedraw();
+        GameState::setSubState(kStepEnter);
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
         ScreenFurniture::playCue(ScreenFurniture::kCueBack);
     }
@@ -193,18 +192,18 @@ bool TrackMap::enterTrack(int32_t track)
     trackChosen = 1;
     chosenTrack = track;
     if (!ScreenFurniture::inCareer())
-        SceneSelection::weatherOn = game_tables::valueAt(GameTables::screenLayout, track);
+        SceneSelection::chooseWeather(game_tables::valueAt(GameTables::screenLayout, track));
     EventProgress::screenFrames = 0;
     if (!ScreenFurniture::inCareer()) {
-        Career::objectives = nullptr;
-        SceneSelection::selectedEventIndex = slot;
+        Career::dropObjectives();
+        SceneSelection::selectEvent(slot);
         EventProgress::currentEvent = slot + track * EventProgress::kEventsPerTrack;
         GameState::setState(GameState::kStateRaceSetup);
     } else {
         GameState::setState(GameState::kStateSelection);
-        FrontEndStatics::popupPage = 0;
+        FrontEndStatics::showPopupPage(0);
         Career::unlockEvents();
-        SceneSelection::selectedEventIndex = 0;
+        SceneSelection::selectEvent(0);
         EventProgress::currentEvent = track * EventProgress::kEventsPerTrack;
         ObjectiveSetup::setupEventObjectives(EventProgress::currentEvent);
     }

@@ -40,4 +40,6 @@ struct RaceProgressStatics {
 
     // Start-up: attract mode on.
     static void initMenuAttract() { menuAttract = 1; }
+    // The player's first choice in the main menu ends it.
+    static void endMenuAttract() { menuAttract = 0; }
 };

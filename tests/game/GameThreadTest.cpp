@@ -32,7 +32,7 @@ TEST_F(GameThreadSession, TheGameThreadRunsFromBootToTheEndOfTheProgram)
     // ignored answers for the preselected button: the taps begin once the question listens
     // (the game thread's frames keep their own pace, whatever virtual time the pumping here
     // moves on).
-    while (impl.isRunning() && !(GameState::gameState == GameState::kStateSoundQuestion && FrontEndStatics::messageFrames >= kMessageDeafFrames + 1)
+    while (impl.isRunning() && !(GameState::gameState == GameState::kStateSoundQuestion && MessageBox::messageFrames >= kMessageDeafFrames + 1)
            && std::chrono::steady_clock::now() < deadline)
         impl.idle(5);
     for (int pass = 0; impl.isRunning() && std::chrono::steady_clock::now() < deadline; ++pass) {

@@ -5,10 +5,6 @@
 
 void PromoScreen::enterPromotion(String* text, int32_t context)
 {
-    Bazaro::resetInput();
-    Bazaro::directMode = false;
-    Bazaro::open(text, context);
-    Bazaro::stepCount = Bazaro::entryCount + 4;
+    Bazaro::start(text, context);
     Rms::probe();
-    Bazaro::currentEntry = Bazaro::firstAvailable();
 }

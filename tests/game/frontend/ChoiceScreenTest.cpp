@@ -119,7 +119,7 @@ TEST_F(ChoiceScreenTest, ChangeTakesTwoFrames)
     release(kDown[0], kDown[1]);
     ChoiceScreen::updateChoiceScreen();
     EXPECT_EQ(FrontEndStatics::currentChoice, 1);
-    EXPECT_EQ(FrontEndStatics::choiceRepaintPending, 1);
+    EXPECT_EQ(ChoiceScreen::choiceRepaintPending, 1);
     blankScreen();
     ChoiceScreen::paintChoiceScreen();
     EXPECT_TRUE(texts().empty()) << "the frame of the change paints nothing";
@@ -127,7 +127,7 @@ TEST_F(ChoiceScreenTest, ChangeTakesTwoFrames)
     release(kDown[0], kDown[1]);
     ChoiceScreen::updateChoiceScreen();
     EXPECT_EQ(FrontEndStatics::currentChoice, 1) << "the next frame ignores input";
-    EXPECT_EQ(FrontEndStatics::choiceRepaintPending, 0);
+    EXPECT_EQ(ChoiceScreen::choiceRepaintPending, 0);
     ChoiceScreen::paintChoiceScreen();
     EXPECT_EQ(drawsOf("2/3").size(), 1u);
 }

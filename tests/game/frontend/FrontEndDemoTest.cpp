@@ -175,7 +175,7 @@ TEST_F(ResultsDemoTest, ObjectivePage)
     Career::objectiveNewFlags->set(1, 1);
     ResultsScreen::objectiveValue = 17450;
     Career::tallyTotal = 14;
-    ResultsStatics::totalShown = 14;
+    ResultsScreen::totalShown = 14;
     Career::pageFirstObjective = 0;
     Career::pageAnimCounter = 0;
     GameState::subState = 6;
@@ -204,7 +204,7 @@ TEST_F(ResultsDemoTest, ObjectiveCountUnderTheLastPage)
     Career::tallyBase = 7;
     Career::completedObjectives = 9;
     Career::tallyTotal = 9;
-    ResultsStatics::totalShown = 9;
+    ResultsScreen::totalShown = 9;
     GameState::subState = 6;
     Career::resultsPage = 3;
     Career::pageAnimCounter = 0;

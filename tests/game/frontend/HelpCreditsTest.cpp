@@ -40,8 +40,8 @@ TEST_F(HelpTest, PagesTurnWithTheArrowBoxesAndShowTheirCounter)
 {
     frame();
     EXPECT_EQ(GameState::stateCounter, 0);
-    EXPECT_EQ(FrontEndStatics::helpPageCount, 12);
-    EXPECT_EQ(FrontEndStatics::helpFirstText, 7);
+    EXPECT_EQ(HelpScreen::helpPageCount, 12);
+    EXPECT_EQ(HelpScreen::helpFirstText, 7);
     ASSERT_EQ(drawsOf("1/12").size(), 1u);
     EXPECT_EQ(drawsOf("1/12")[0].centreX(), 320);
     EXPECT_EQ(drawsOf("T51").size(), 1u);
@@ -200,7 +200,7 @@ TEST_F(FrontEndTest, ObjectivePagesShowTheirPagingArrows)
         EXPECT_EQ(pixel(321, 206) == screen(iconColour(0)), c.up) << c.page << " in " << c.state;
         EXPECT_EQ(pixel(321, 324) == screen(iconColour(0)), c.down) << c.page << " in " << c.state;
         if (c.page > 0) {
-            EXPECT_EQ(FrontEndStatics::firstObjectiveRow, c.page == 1 ? 6 : 9);
+            EXPECT_EQ(TextBoxes::firstObjectiveRow, c.page == 1 ? 6 : 9);
         }
     }
 }

@@ -63,17 +63,17 @@ TEST_F(LoadingScreenTest, BarFillsByPercentAndShowsIt)
 TEST_F(LoadingScreenTest, TipAdvancesAtHalfALevelLoadAndCycles)
 {
     GameState::gameState = GameState::kStateLevelLoad;
-    FrontEndStatics::loadingTipIndex = 0;
-    FrontEndStatics::tipShown = 1;
+    LoadingScreen::loadingTipIndex = 0;
+    LoadingScreen::tipShown = 1;
     LoadingScreen::paintLoadingBar(0, 452, 0, 348);
-    EXPECT_EQ(FrontEndStatics::tipShown, 0) << "step 0 starts a new load";
+    EXPECT_EQ(LoadingScreen::tipShown, 0) << "step 0 starts a new load";
     LoadingScreen::paintLoadingBar(0, 452, 173, 348);
-    EXPECT_EQ(FrontEndStatics::tipShown, 0);
-    EXPECT_EQ(FrontEndStatics::loadingTipIndex, 0);
+    EXPECT_EQ(LoadingScreen::tipShown, 0);
+    EXPECT_EQ(LoadingScreen::loadingTipIndex, 0);
     LoadingScreen::paintLoadingBar(0, 452, 174, 348);
-    EXPECT_EQ(FrontEndStatics::tipShown, 1);
-    EXPECT_EQ(FrontEndStatics::loadingTipIndex, 1);
-    EXPECT_EQ(utf8(FrontEndStatics::tipTitle), "T62");
+    EXPECT_EQ(LoadingScreen::tipShown, 1);
+    EXPECT_EQ(LoadingScreen::loadingTipIndex, 1);
+    EXPECT_EQ(utf8(LoadingScreen::tipTitle), "T62");
     // From then on the race hint replaces the tip.
     blankScreen();
     LoadingScreen::paintLoadingBar(0, 452, 200, 348);
@@ -84,15 +84,15 @@ TEST_F(LoadingScreenTest, TipAdvancesAtHalfALevelLoadAndCycles)
     std::vector<std::string> titles;
     for (int i = 0; i < 7; ++i) {
         LoadingScreen::nextLoadingTip();
-        titles.push_back(utf8(FrontEndStatics::tipTitle));
+        titles.push_back(utf8(LoadingScreen::tipTitle));
     }
     EXPECT_EQ(titles, (std::vector<std::string> { "T64", "T64", "T64", "T64", "T69", "T71", "T62" }));
-    EXPECT_EQ(FrontEndStatics::loadingTipIndex, 1);
+    EXPECT_EQ(LoadingScreen::loadingTipIndex, 1);
 }
 
 TEST_F(LoadingScreenTest, TipTitleAndIconListAboveTheBar)
 {
-    FrontEndStatics::tipTitle = nullptr;
+    LoadingScreen::tipTitle = nullptr;
     GameTables::descriptionLines = ScreenFurniture::textChars(44);
     LoadingScreen::paintLoadingBar(0, 452, 1, 22);
     for (const TextDraw& d : texts())

@@ -57,7 +57,7 @@ TEST_F(MainMenuTest, TapsMapToItemsWithAndWithoutThePromotionItems)
     for (const Case& c : table) {
         setPromotion(c.promo, c.link);
         tapPosition(c.position);
-        EXPECT_EQ(FrontEndStatics::menuChosen, c.item) << "promo " << c.promo << " link " << c.link << " position " << c.position;
+        EXPECT_EQ(MainMenu::menuChosen, c.item) << "promo " << c.promo << " link " << c.link << " position " << c.position;
     }
 }
 
@@ -117,7 +117,7 @@ TEST_F(MainMenuTest, ReleaseChoosesTheItemSelectedWhileTheStylusWasDown)
     frame();
     release(kItemX, itemY(2));
     frame();
-    EXPECT_EQ(FrontEndStatics::menuChosen, 1);
+    EXPECT_EQ(MainMenu::menuChosen, 1);
     EXPECT_EQ(GameState::stateCounter, 1);
 
     // A release with no press since the menu opened chooses the item the menu opened with.
@@ -125,7 +125,7 @@ TEST_F(MainMenuTest, ReleaseChoosesTheItemSelectedWhileTheStylusWasDown)
     frame();
     release(kItemX, itemY(2));
     frame();
-    EXPECT_EQ(FrontEndStatics::menuChosen, 0);
+    EXPECT_EQ(MainMenu::menuChosen, 0);
 }
 
 TEST_F(MainMenuTest, DragLiftedOutsideAllBoxesChoosesNothing)

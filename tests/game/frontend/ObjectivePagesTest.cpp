@@ -22,7 +22,7 @@ protected:
         Career::pageFirstObjective = 0;
         Career::pageAnimCounter = 0;
         Career::tallyTotal = 10;
-        ResultsStatics::totalShown = 10;
+        ResultsScreen::totalShown = 10;
     }
 
     // Paints the objective page until its frame counter reaches `t`.

@@ -42,7 +42,7 @@ protected:
         Career::resultsPage = 0;
         Career::pageAnimCounter = 0;
         ResultsStatics::pageShake = 0;
-        ResultsStatics::totalShown = 0;
+        ResultsScreen::totalShown = 0;
         ResultsStatics::nameCursor = 0;
         setConstant(tolv::sc::kEmptyText, u"");
         setConstant(tolv::sc::kDivisorPrefix, u"per ");

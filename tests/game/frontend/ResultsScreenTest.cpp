@@ -13,6 +13,7 @@
 #include "game/base/SaveRecord.h"
 #include "game/data/SceneSelection.h"
 #include "game/frontend/FrontEndStatics.h"
+#include "game/frontend/MessageBox.h"
 #include "game/frontend/ResultsScreen.h"
 #include "game/frontend/ResultsStatics.h"
 
@@ -176,7 +177,7 @@ TEST_F(ResultsTest, MenuItemsAct)
         }
         EXPECT_EQ(ResultsStatics::resultsConfirm, c.confirm);
         if (c.question[0]) {
-            EXPECT_EQ(utf8(FrontEndStatics::messageText), c.question);
+            EXPECT_EQ(utf8(MessageBox::messageText), c.question);
         }
     }
 

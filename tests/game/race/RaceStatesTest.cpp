@@ -19,6 +19,7 @@
 #include "game/data/TrackTables.h"
 #include "game/frontend/FrontEndStatics.h"
 #include "game/frontend/MainMenu.h"
+#include "game/frontend/MessageBox.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceSetup.h"
@@ -346,7 +347,7 @@ protected:
     // The text of the question box opened last (empty when none was opened).
     static std::string question()
     {
-        CharArray* text = FrontEndStatics::messageText;
+        CharArray* text = MessageBox::messageText;
         return text ? plain(text) : std::string();
     }
 
@@ -545,7 +546,7 @@ TEST_F(RaceStatesTest, PauseMenuRowsLeadToTheirStatesAndQuestions)
         SCOPED_TRACE(c.row);
         GameState::setState(GameState::kStatePauseMenu);
         frame();
-        FrontEndStatics::messageText = nullptr;
+        MessageBox::messageText = nullptr;
         played.clear();
         tapFrames(300, 88 + 55 * c.row + 20);
         EXPECT_EQ(GameState::gameState, c.state);
