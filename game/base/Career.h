@@ -76,8 +76,12 @@ struct Career {
     static inline tolv::Static<int32_t> scoreCount;
     static inline tolv::Static<int32_t> scoreValueSum;
     static inline tolv::Static<int64_t> scoreTimeSum;
+    // A landed jump of the race: its length and its air time join the sums, and it counts.
+    static void countJump(int32_t length, int64_t airTime);
     static inline tolv::Static<int32_t> trickScore;
     static inline tolv::Static<int32_t> extraScore;
+    // The race's extra score so far (its landing points), added to the breakdown by the results.
+    static void noteExtraScore(int32_t score) { extraScore = score; }
     static inline tolv::Static<IntArray*> raceStats;
     // Four sections; row 0 of each is {title text, row count}, the others {text id, value, a,
     // b}. Also called statsTables.

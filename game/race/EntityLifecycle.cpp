@@ -256,7 +256,7 @@ void cEntity::updatePlayerPass()
     int32_t ahead = trackDistance(this, p);
     if (ahead > 0 && behindPlayer && RaceProgressStatics::opponentsAhead < RaceProgressStatics::opponentCount) {
         if (p->fallen)
-            Entity::passedWhileDown += 1;
+            cEntity::passedWhileDown += 1;
         behindPlayer = false;
         RaceProgressStatics::opponentsAhead += 1;
         aiTimerB = 0;

@@ -163,8 +163,7 @@ struct Entity {
     static inline tolv::Static<int32_t> speed80;
     static inline tolv::Static<IntArray*> greyColours;
 
-    // Mutable statics kept in this class. Opponents that passed the player while he was down.
-    static inline tolv::Static<int32_t> passedWhileDown;
+    // Mutable statics kept in this class.
     // The player's bank: a smoothed copy of turnAngle read by the camera and the carve release.
     static inline tolv::Static<int32_t> bankRate;
     static inline tolv::Static<int32_t> bankAngle;

@@ -35,14 +35,31 @@ struct RaceStatics {
     static inline tolv::Static<int32_t> railStartPosition;
     static inline tolv::Static<int32_t> railStartMarker;
     static inline tolv::Static<int32_t> railDistance;
+    // The take-off time of the jump a landing ends (-1 when the rider did not take off since the
+    // last landing); the take-off is used up, so a later landing is no jump of its own.
+    static int64_t endTakeOff();
+    // The player gets onto a rail or an object at position (segment x 256 + sub-position): a new
+    // rail record without a marker and with no distance yet.
+    static void startRailRecord(int32_t position);
 
     // ---- Riding modes --------------------------------------------------------------------------
     // 0 ordinary riding, 1 the fast stance.
     static inline tolv::Static<int32_t> ridingMode;
     // Mode 1 was entered (stays set until the mode is left or the rider cruises).
     static inline tolv::Static<bool> ridingModeSwitched;
-    // Accumulated target-speed change of tucking or braking.
-    static inline tolv::Static<int32_t> tuckBoost;
+    // Back to ordinary riding, the switch forgotten (a rider reset, a landing).
+    static void backToOrdinaryRiding()
+    {
+        ridingMode = 0;
+        ridingModeSwitched = false;
+    }
+    // The player rides in mode (0 or 1) from now on.
+    static void rideInMode(int32_t mode) { ridingMode = mode; }
+    // The player's tuck reached the fast stance's switching speed: he takes the stance unless he
+    // is charging a jump, and the switch counts as made either way.
+    static void reachFastStance(bool takeStance);
+    // The player cruises or brakes: the switch no longer counts as made.
+    static void forgetStanceSwitch() { ridingModeSwitched = false; }
     // 30.0: slope degrees above and below level that count in the boost fraction.
     static inline tolv::Static<int32_t> slopeRangeUp;
     static inline tolv::Static<int32_t> slopeRangeDown;
@@ -61,40 +78,72 @@ struct RaceStatics {
     static inline tolv::Static<int32_t> balanceVelocity;
     // Frames before the balance moves: counts from 0 down to -5.
     static inline tolv::Static<int32_t> balanceDelay;
+    // The player gets onto a rail or an object: the balance starts upright and still, and runs.
+    static void startBalance();
+    // The player is off the rail or the object: the balance stops where it is.
+    static void stopBalance() { balanceActive = false; }
+    // The push of the left (or right) key held for dt: at least 10000 that way, growing with the
+    // time held; and no push while neither key is held.
+    static void pushBalance(int32_t dt, bool left);
+    static void releaseBalancePush() { balancePush = 0; }
+    // The balance's own step: the rider's weight pulls it away from upright (a key held against
+    // the lean softens the pull), its velocity keeps a magnitude of 8000..30000, its first five
+    // steps do not move, and the angle follows the velocity.
+    static void swingBalance(bool leftHeld, bool rightHeld);
+    // A jump off a rail leaves the balance just past upright.
+    static void tipBalanceOnJumpOff() { balanceAngle = 512 + 15; }
     static inline tolv::Static<int32_t> rampsEntered;
     static inline tolv::Static<bool> onRampElement;
     // The camera's vertical view offset, eased towards cEntity::viewOffsetTarget after a landing
     // and on surfaces; and the one it returns to when the rider leaves a surface.
     static inline tolv::Static<int32_t> viewOffset;
     static inline tolv::Static<int32_t> viewOffsetRest;
+    // The view offset goes back to the one kept when the rider got onto an object.
+    static void returnViewFromObject() { viewOffset = cEntity::viewOffsetTarget.get(); }
+    // On an object the eye drops to -20.
+    static void lowerViewOnObject() { viewOffset = -20; }
 
     // ---- Rider states --------------------------------------------------------------------------
     static inline tolv::Static<int32_t> fallCount;
+    static void countFall() { fallCount += 1; }
 
     // ---- Player control ------------------------------------------------------------------------
     static inline tolv::Static<bool> autoPilot;
-    static inline tolv::Static<bool> controlPause;
     // At most Game::boostMeterMax; filled by trick combinations.
     static inline tolv::Static<int32_t> boostMeter;
-    static inline tolv::Static<int32_t> opponentsAheadPrev;
-    static inline tolv::Static<int32_t> savedFocalLength;
+    // Takes amount from the boost meter: false, and the meter empty, when it held less.
+    static bool drainBoostMeter(int32_t amount);
     // Time left of the focal length's ease back to its race value (set by the rider's states,
     // run down by the race state).
     static inline tolv::Static<int32_t> focalEaseTime;
-    static inline tolv::Static<int32_t> savedCameraDistance;
-    // The one-key patterns the held trick 12 switches with, made once (no allocation per frame).
-    static inline tolv::Static<ObjectArray*> trickSwitchPatterns;
+    static void startFocalEase(int32_t time) { focalEaseTime = time; }
 
     // ---- Spray ---------------------------------------------------------------------------------
     static inline tolv::Static<bool> sprayArc;
     static inline tolv::Static<bool> sprayLong;
     static inline tolv::Static<bool> sprayDone;
     static inline tolv::Static<bool> sprayJump;
+    // All four off (the level load).
+    static void clearSprayFlags();
+    // The take-off spray is thrown: its puffs fly in an arc, and the jump throws no more.
+    static void noteTakeOffSpray();
+    // The landing spray is thrown; on the ground again, the next take-off or landing throws its
+    // own.
+    static void noteLandingSpray() { sprayDone = true; }
+    static void rearmSpray() { sprayDone = false; }
+    static void endLongSpray() { sprayLong = false; }
+    // A jump off a rail throws no take-off spray; the landing ends that.
+    static void suppressTakeOffSpray() { sprayJump = true; }
+    static void allowTakeOffSpray() { sprayJump = false; }
 
     // ---- Fall slide (played out by the game-state machine) -------------------------------------
     static inline tolv::Static<int32_t> fallSlideLeft;
     static inline tolv::Static<int32_t> fallSlideRight;
     static inline tolv::Static<int32_t> fallSlideStep;
+    // A hard hit slides the fallen player distance to the right (or the left), a fifth of it
+    // per step.
+    static void startFallSlideRight(int32_t distance);
+    static void startFallSlideLeft(int32_t distance);
 
     // Start values of the statics above (riding-mode ranges, gravity, balance upright).
     static void initRaceStatics();

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class cEntity;
+
 struct RaceView {
     // ---- Race camera --------------------------------------------------------------------------
     static inline tolv::Static<int32_t> cameraSegment;
@@ -35,6 +37,15 @@ struct RaceView {
     static inline tolv::Static<int32_t> curveLean;
     static inline tolv::Static<int8_t> pullBackActive;
     static inline tolv::Static<int32_t> pullBackDistance;
+    // The camera-lift latch of the race update: set when the lift first leaves 0 (the pull-back
+    // starts), clear again once the lift is back at 0 with no camera ease and no surface camera.
+    static inline tolv::Static<int8_t> liftLatched;
+    // The eye's step of the race update, after the riders moved: the horizon from the last tilt,
+    // the eye's place kept as the previous one, no lateral shift; then the lift follows the
+    // player's height over the platform he rides and the tilt follows his jump.
+    static void followPlayer(cEntity* player, int32_t dt);
+    // The player stands on a platform: the lift is its height at once.
+    static void liftToPlatform(int32_t height) { cameraLift = height; }
 
     // ---- The visible rows, projected from the eye ---------------------------------------------------
     static inline tolv::Static<IntArray*> rowStepX;
@@ -52,6 +63,10 @@ struct RaceView {
     // Set with the rider's airborne flag when a ramp launches the player: the air layout then
     // draws neither its second control nor the highlight.
     static inline tolv::Static<bool> airControlHidden;
+    // The rider is reset or lands: the air layout draws all its controls again.
+    static void showFullAirControls() { airControlHidden = false; }
+    // A ramp launches the player.
+    static void showReducedAirControls() { airControlHidden = true; }
 
     // ---- The banner ------------------------------------------------------------------------------
     // The banner animation and the text drawn over it (none: null).

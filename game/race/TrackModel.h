@@ -45,6 +45,7 @@ struct TrackModel {
     static inline tolv::Static<int32_t> recordClock;
     // The horizontal background scroll that the player's advance moves.
     static inline tolv::Static<int32_t> backgroundScroll;
+    static void scrollBackground(int32_t amount) { backgroundScroll += amount; }
     // The index the last successful findForkEntry found.
     static inline tolv::Static<int32_t> lastForkEntry;
 

@@ -59,6 +59,8 @@ struct TrickScoring {
     static inline tolv::Static<int32_t> trickNamePalette;
     static inline tolv::Static<int32_t> trickAxis1;
     static inline tolv::Static<int32_t> trickAxis2;
+    // On the ground the axis latch is open again: the next trick sets it.
+    static void clearTrickAxes();
     static inline tolv::Static<int32_t> grabPoints;
     static inline tolv::Static<int32_t> grabPointsTotal;
     static inline tolv::Static<int32_t> specialPoints;
@@ -69,14 +71,20 @@ struct TrickScoring {
     // The combination's points are on screen, flying to the score for trickFlyTime steps.
     static inline tolv::Static<bool> trickPointsShown;
     static inline tolv::Static<int32_t> trickFlyTime;
+    // A fall takes the combination's points and its length off the screen.
+    static void hideComboPoints();
     // int[8], this race's statistics record (see kRaceRecordLength).
     static inline tolv::Static<IntArray*> raceEventRecord;
 
     // ---- Jump records -------------------------------------------------------------------------
     static inline tolv::Static<int32_t> landingScore;
     static inline tolv::Static<int32_t> lastLandingBonus;
+    // A landing's points (a bonus, or the fall's penalty) join the landing score.
+    static void addLandingPoints(int32_t points);
     static inline tolv::Static<int8_t> trickAnimSeen;
     static inline tolv::Static<int32_t> trickAnimEnd;
+    // The landing has judged the trick animation's timing: no animation seen, no end noted.
+    static void clearTrickTiming();
 
     // ---- The key-combination buffer -----------------------------------------------------------
     static void clearComboKeys();

@@ -313,7 +313,18 @@ public:
     static inline tolv::Static<int32_t> railSpeedCap;
     // The steering target of the player's last motion step.
     static inline tolv::Static<int32_t> lastSteer;
+    // Opponents that passed the player while he was down.
+    static inline tolv::Static<int32_t> passedWhileDown;
     static inline tolv::Static<int32_t> controlTimer;
+    // The player's control: the keys pause while the animation choice plays animation 75 out;
+    // the opponents ahead, the focal length and the eye's distance as the last player step
+    // began; the one-key patterns the held trick 12 switches with, made once (no allocation per
+    // frame).
+    static inline tolv::Static<bool> controlPause;
+    static inline tolv::Static<int32_t> opponentsAheadPrev;
+    static inline tolv::Static<int32_t> savedFocalLength;
+    static inline tolv::Static<int32_t> savedCameraDistance;
+    static inline tolv::Static<ObjectArray*> trickSwitchPatterns;
     // trunc(66 x 4096 / 1000) = 270: one tick of sprite time.
     static inline tolv::Static<int32_t> frameTimeUnit;
     // The rider sprite, and the board frames drawn under it (also read as boardSprite).

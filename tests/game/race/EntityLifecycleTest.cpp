@@ -208,9 +208,9 @@ TEST_F(EntityLifecycleTest, PassesAreCountedByTrackDistance)
     o->updatePlayerPass();
     EXPECT_FALSE(o->behindPlayer);
     EXPECT_EQ(RaceProgressStatics::opponentsAhead, 3);
-    EXPECT_EQ(Entity::passedWhileDown, 1);
+    EXPECT_EQ(cEntity::passedWhileDown, 1);
     o->updatePlayerPass();
-    EXPECT_EQ(Entity::passedWhileDown, 1);
+    EXPECT_EQ(cEntity::passedWhileDown, 1);
     // The player jumps over it and is ahead again.
     p->fallen = false;
     p->segment = 12;
