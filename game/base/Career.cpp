@@ -365,6 +365,13 @@ void Career::insertHighScore(int32_t event, int32_t score, ByteArray* name)
     names->set(rank, copy);
 }
 
+void Career::countJump(int32_t length, int64_t airTime)
+{
+    scoreValueSum += length;
+    scoreTimeSum += airTime;
+    scoreCount += 1;
+}
+
 void Career::computeScoreBreakdown()
 {
     int32_t count = scoreCount;

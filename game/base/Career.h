@@ -94,12 +94,16 @@ struct Career {
     static inline tolv::Static<int32_t> scoreCount;
     static inline tolv::Static<int32_t> scoreValueSum;
     static inline tolv::Static<int64_t> scoreTimeSum;
+    // A landed jump of the race: its length and its air time join the sums, and it counts.
+    static void countJump(int32_t length, int64_t airTime);
     static inline tolv::Static<int32_t> trickScore;
     static inline tolv::Static<int32_t> extraScore;
     // A new race: no jumps counted, no jump lengths nor air times summed, no trick or extra score.
     static void startRaceScores();
     // A finished combination of tricks adds its points to the race's trick score.
     static void addTrickScore(int32_t points) { trickScore += points; }
+    // The race's extra score so far (its landing points), added to the breakdown by the results.
+    static void noteExtraScore(int32_t score) { extraScore = score; }
     static inline tolv::Static<IntArray*> raceStats;
     // A new, zeroed table of the race statistics.
     static void makeRaceStats() { raceStats = IntArray::create(kRaceStatCount); }

@@ -187,6 +187,12 @@ int32_t CoreMaths::randomRange(int32_t min, int32_t max)
     return tolv::l2i(int64_t(min) + magnitude % span);
 }
 
+void CoreMaths::makeEffectsRandom()
+{
+    if (!effectsRandom)
+        effectsRandom = java_util_Random::create();
+}
+
 int32_t CoreMaths::effectRandomRange(int32_t min, int32_t max)
 {
     if (max <= min)

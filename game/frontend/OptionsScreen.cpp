@@ -14,7 +14,6 @@
 #include "game/base/GameState.h"
 #include "game/base/TableBuilders.h"
 
-
 #include <algorithm>
 
 namespace {

@@ -40,20 +40,20 @@ int32_t entryOf(ObjectArray* table, int32_t i, int32_t j, int32_t fallback)
 // The one-key patterns of the switch pairs, made the first time they are needed.
 ObjectArray* switchPatterns()
 {
-    ObjectArray* patterns = RaceStatics::trickSwitchPatterns;
+    ObjectArray* patterns = cEntity::trickSwitchPatterns;
     if (patterns)
         return patterns;
     patterns = ObjectArray::create(IntArray::kClassId, 6);
-    RaceStatics::trickSwitchPatterns = patterns;
+    cEntity::trickSwitchPatterns = patterns;
     for (int32_t i = 0; patterns && i < 6; ++i) {
         IntArray* pattern = IntArray::create(1);
         if (!pattern)
             break;
         pattern->set(0, kSwitchPairs[i][0]);
-        patterns = RaceStatics::trickSwitchPatterns;
+        patterns = cEntity::trickSwitchPatterns;
         patterns->set(i, pattern);
     }
-    return RaceStatics::trickSwitchPatterns;
+    return cEntity::trickSwitchPatterns;
 }
 
 }
@@ -212,7 +212,6 @@ void cEntity::throwSpray(int32_t dt)
             int32_t n = v * 35 / 100;
             if (RaceStatics::sprayLong)
                 n += v * 15 / 100;
-            RaceStatics::sprayArc = true;
             for (int32_t i = 0; i < n; ++i) {
                 int32_t a = Util::randomRange(-4, 4);
                 int32_t b = jumpPeak <= 60 ? Util::randomRange(-2, 2) : Util::randomRange(-4, 6);
@@ -220,15 +219,15 @@ void cEntity::throwSpray(int32_t dt)
                 int32_t dy = Util::randomRange(-14, 10);
                 Spray::spawnSpray(screenX + dx, screenY + dy, a, b, true);
             }
-            RaceStatics::sprayDone = true;
+            RaceStatics::noteTakeOffSpray();
         }
     } else if (!RaceStatics::sprayDone) {
-        RaceStatics::sprayLong = false;
+        RaceStatics::endLongSpray();
     }
 
     // 3. Landing spray.
     if (landed) {
-        RaceStatics::sprayJump = false;
+        RaceStatics::allowTakeOffSpray();
         if (!RaceStatics::sprayDone) {
             int32_t n = absInt(tolv::jshr(landingSpeed, 12)) * 15 / 100;
             java_util_Random* generator = CoreMaths::random;
@@ -240,10 +239,10 @@ void cEntity::throwSpray(int32_t dt)
                 int32_t x = screenX + Util::randomRange(-2, 2);
                 Spray::spawnSpray(x, screenY + 12, a, b, lastJumpPeak > 300);
             }
-            RaceStatics::sprayDone = true;
+            RaceStatics::noteLandingSpray();
         }
     } else if (!airborne) {
-        RaceStatics::sprayDone = false;
+        RaceStatics::rearmSpray();
     }
 
     // 4. The balance refills a tenth of its maximum per second (not clamped).

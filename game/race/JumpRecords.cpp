@@ -17,18 +17,11 @@ constexpr int32_t kLandingSound = 17;
 constexpr int32_t kEffectsChannel = 1;
 constexpr int32_t kFallPenalty = -1000;
 
-void clearTrickTiming()
-{
-    TrickScoring::trickAnimEnd = -1;
-    TrickScoring::trickAnimSeen = 0;
-}
-
 // The landing points are the race's extra score: the results add them to the breakdown.
 void addLandingPoints(int32_t points)
 {
-    TrickScoring::landingScore += points;
-    TrickScoring::lastLandingBonus = points;
-    Career::extraScore = TrickScoring::landingScore.get();
+    TrickScoring::addLandingPoints(points);
+    Career::noteExtraScore(TrickScoring::landingScore);
 }
 
 }
@@ -39,9 +32,7 @@ void cEntity::railStart()
         return;
     railLanding = false;
     railLeft = false;
-    RaceStatics::railStartPosition = (segment << 8) + subPosition;
-    RaceStatics::railStartMarker = -1;
-    RaceStatics::railDistance = 0;
+    RaceStatics::startRailRecord((segment << 8) + subPosition);
 }
 
 void cEntity::scoreLanding()
@@ -54,12 +45,11 @@ void cEntity::scoreLanding()
     // take-off of his own (a rail met at snow level, the snow after sliding off a rail's end):
     // measured from an older take-off, such a landing would count the whole way since then as
     // one long jump, so only the first landing after a take-off is a jump.
-    const int64_t takeOffTime = RaceStatics::takeOffTime;
+    const int64_t takeOffTime = RaceStatics::endTakeOff();
     const bool tookOff = takeOffTime >= 0;
-    RaceStatics::takeOffTime = -1;
     if (fallen) {
         addLandingPoints(kFallPenalty);
-        clearTrickTiming();
+        TrickScoring::clearTrickTiming();
         return;
     }
     if (SaveRecord::effectsOn) {
@@ -68,14 +58,11 @@ void cEntity::scoreLanding()
     }
     int32_t landing = RaceStatics::takeOffMarker != -1 ? RaceStatics::takeOffMarker.get() : (segment << 8) + subPosition;
     int32_t length = landing - RaceStatics::takeOffPosition;
-    if (tookOff && length > 0) {
-        Career::scoreValueSum += length;
-        Career::scoreTimeSum += RaceTiming::raceTimeMs - takeOffTime;
-        Career::scoreCount += 1;
-    }
+    if (tookOff && length > 0)
+        Career::countJump(length, RaceTiming::raceTimeMs - takeOffTime);
     if (TrickScoring::trickAnimSeen) {
         int32_t bonus = TrickScoring::landingBonusFor(GameState::frameCount - TrickScoring::trickAnimEnd);
         addLandingPoints(bonus);
-        clearTrickTiming();
+        TrickScoring::clearTrickTiming();
     }
 }

@@ -321,7 +321,7 @@ cEntity::RecordStep cEntity::standOnPlatform(ModelWalk& walk)
             objectFlags[kPlatformContinues] = true;
             objectFlags[kOnPlatform] = true;
             if (isPlayer())
-                RaceView::cameraLift = y;
+                RaceView::liftToPlatform(y);
             return RecordStep::Blocked;
         }
     }
@@ -499,23 +499,11 @@ void cEntity::setFallSlide(const ModelWalk& walk, bool leftSide)
 {
     // The fall slide of the game-state machine after a hard hit (player only).
     const CollisionShape& shape = walk.shape;
-    int32_t* set = nullptr;
-    if (leftSide) {
-        if (lateral < trackLeftEdge() + 40) {
-            RaceStatics::fallSlideRight = absDiv5(shape.maxX);
-            set = &RaceStatics::fallSlideRight.get();
-        } else {
-            RaceStatics::fallSlideLeft = absDiv5(shape.minX);
-            set = &RaceStatics::fallSlideLeft.get();
-        }
-    } else if (lateral > trackRightEdge() - 40) {
-        RaceStatics::fallSlideLeft = absDiv5(shape.minX);
-        set = &RaceStatics::fallSlideLeft.get();
-    } else {
-        RaceStatics::fallSlideRight = absDiv5(shape.maxX);
-        set = &RaceStatics::fallSlideRight.get();
-    }
-    RaceStatics::fallSlideStep = *set / 5;
+    const bool slideRight = leftSide ? lateral < trackLeftEdge() + 40 : !(lateral > trackRightEdge() - 40);
+    if (slideRight)
+        RaceStatics::startFallSlideRight(absDiv5(shape.maxX));
+    else
+        RaceStatics::startFallSlideLeft(absDiv5(shape.minX));
 }
 
 void cEntity::getOntoObject(const ModelWalk& walk)
@@ -532,12 +520,7 @@ void cEntity::getOntoObject(const ModelWalk& walk)
     if (player) {
         TrickScoring::awardTrick(78, 0);
         railStart();
-        RaceStatics::balanceDelay = 0;
-        RaceStatics::balancePush = 0;
-        RaceStatics::balanceLean = 0;
-        RaceStatics::balanceVelocity = 0;
-        RaceStatics::balanceAngle = (90 * 2048) / 360;
-        RaceStatics::balanceActive = true;
+        RaceStatics::startBalance();
         trickInput = false;
         KeyInput::releaseOtherKeys(-1);
         gear = 1;
@@ -555,12 +538,12 @@ void cEntity::getOntoObject(const ModelWalk& walk)
     if (player)
         cEntity::curvePush = 0;
     airborne = false;
-    RaceView::airControlHidden = false;
+    RaceView::showFullAirControls();
     verticalSpeed = 0;
     slideVelocity = 0;
     if (player) {
         cEntity::viewOffsetTarget = RaceStatics::viewOffset.get();
-        RaceStatics::viewOffset = -20;
+        RaceStatics::lowerViewOnObject();
     }
     objectSegment = walk.model;
 }

@@ -236,25 +236,6 @@ void playOpponentTrickAnim(cEntity* o, int32_t dt)
     o->animFrame = o->playAnim(a, loop, dt);
 }
 
-// Records the opponent's finish once it is past the lap count.
-void recordFinish(cEntity* o)
-{
-    IntArray* order = RaceProgressStatics::finishOrder;
-    Long64Array* times = RaceProgressStatics::finishTimes;
-    if (!tolv::nullCheck(order) || !tolv::nullCheck(times))
-        return;
-    // Each opponent finishes once, and the tables hold one entry per opponent.
-    int32_t count = RaceProgressStatics::finishCount;
-    for (int32_t i = 0; i < count && i < order->count(); ++i)
-        if (order->get(i) == o->aiPhase)
-            return;
-    if (count >= order->count() || count >= times->count())
-        return;
-    order->set(count, o->aiPhase);
-    times->set(count, RaceTiming::raceTimeMs);
-    RaceProgressStatics::finishCount = count + 1;
-}
-
 cEntity* opponentAt(int32_t i)
 {
     ObjectArray* list = RaceStatics::opponents;
@@ -286,7 +267,7 @@ void cEntity::updateAi(int32_t dt)
         escortPlayer(this, dt, p);
         // Put behind a player that has finished, the opponent can be past the line as well.
         if (lap > RaceProgressStatics::lapCount)
-            recordFinish(this);
+            RaceProgressStatics::recordFinish(aiPhase, RaceTiming::raceTimeMs);
         return;
     }
 
@@ -329,7 +310,7 @@ void cEntity::updateAi(int32_t dt)
     // sets the previous lap afresh, so a line crossed by a parking jump before it would go
     // unrecorded. The record keeps one entry per opponent.
     if (lap > RaceProgressStatics::lapCount)
-        recordFinish(this);
+        RaceProgressStatics::recordFinish(aiPhase, RaceTiming::raceTimeMs);
 }
 
 void cEntity::tickAiTimers(int32_t dt, int32_t halfWidth)
@@ -378,7 +359,7 @@ int32_t cEntity::packRacerTarget(cEntity* p, int32_t base, int32_t target)
     switch (aiAction) {
     case 2:
         aiActionLocked = false;
-        RaceProgressStatics::activeOpponents -= 1;
+        RaceProgressStatics::leavePack();
         target = base;
         break;
     case 3:
@@ -421,7 +402,7 @@ int32_t cEntity::packRacerTarget(cEntity* p, int32_t base, int32_t target)
         break;
     case 9:
         aiActionLocked = false;
-        RaceProgressStatics::activeOpponents -= 1;
+        RaceProgressStatics::leavePack();
         if (aiSide == 1 || aiSide == 2)
             aiTargetLateral = dodgePlayer();
         cEntity::gearTwoSet = true;
@@ -467,7 +448,7 @@ int32_t cEntity::freeRunnerTarget(int32_t base, int32_t target)
     case 8:
         if (RaceProgressStatics::activeOpponents < RaceProgressStatics::maxActiveOpponents) {
             aiActionLocked = true;
-            RaceProgressStatics::activeOpponents += 1;
+            RaceProgressStatics::joinPack();
             aiTimerA = 0;
             aiTimerB = 0;
             target = percent(base, aiAction == 3 ? 110 : 90);

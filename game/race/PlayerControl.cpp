@@ -45,8 +45,8 @@ void cEntity::updatePlayer(int32_t dt)
     int32_t jumpKey = keyOf(5);
     if (jumpKey >= 0)
         keyValue = jumpKey;
-    RaceStatics::savedFocalLength = RaceView::focalLength.get();
-    RaceStatics::savedCameraDistance = RaceView::cameraDistance.get();
+    cEntity::savedFocalLength = RaceView::focalLength.get();
+    cEntity::savedCameraDistance = RaceView::cameraDistance.get();
     bool up = KeyInput::held(1);
 
     // Control: the autopilot, the keys on the ground, or the air control.
@@ -55,7 +55,7 @@ void cEntity::updatePlayer(int32_t dt)
         steer = steerToward(0);
         if (aiJumpTimer > 0)
             aiJumpTimer -= dt;
-    } else if (!fallen && !grinding && !onObject && !RaceStatics::controlPause) {
+    } else if (!fallen && !grinding && !onObject && !cEntity::controlPause) {
         if (!airborne)
             steer = groundControl(dt, jumpKey, up);
         else
@@ -106,17 +106,15 @@ void cEntity::updatePlayer(int32_t dt)
 void cEntity::beginPlayerStep(int32_t dt)
 {
     prevLean = lean;
-    RaceStatics::opponentsAheadPrev = RaceProgressStatics::opponentsAhead.get();
+    cEntity::opponentsAheadPrev = RaceProgressStatics::opponentsAhead.get();
     stepEffect(dt);
     if (cEntity::hitEffectTime > 0)
         cEntity::hitEffectTime -= dt;
 
     // The boost drains its meter while it runs on the ground.
     if (cEntity::gearTwoSet) {
-        RaceStatics::boostMeter -= dt * 70 / 100;
+        RaceStatics::drainBoostMeter(dt * 70 / 100);
         if (!(RaceStatics::boostMeter > 0 && height < 1)) {
-            if (RaceStatics::boostMeter < 0)
-                RaceStatics::boostMeter = 0;
             cEntity::gearTwoSet = false;
             gear = 1;
         }
@@ -127,8 +125,7 @@ int32_t cEntity::groundControl(int32_t dt, int32_t jumpKey, bool up)
 {
     trickPending = false;
     trickPhase = -1;
-    TrickScoring::trickAxis1 = 0;
-    TrickScoring::trickAxis2 = 0;
+    TrickScoring::clearTrickAxes();
     int32_t steer = steerFromKeys();
     if (KeyInput::held(2) && !jumpCharging) {
         brakeOnCameraSegment();
@@ -275,11 +272,8 @@ void cEntity::chooseTargetSpeed(int32_t dt)
             targetSpeed = RidingModes::applyTuckBoost(gear, base, slope);
         }
         if (!cEntity::gearTwoSet && gear == 1) {
-            RaceStatics::boostMeter -= dt * 70 / 200;
-            if (RaceStatics::boostMeter >= 0)
+            if (RaceStatics::drainBoostMeter(dt * 70 / 200))
                 targetSpeed = targetSpeed * 110 / 100;
-            else
-                RaceStatics::boostMeter = 0;
         }
     } else {
         targetSpeed = RaceSetup::currentEventKind() == kForcedSpeedEvent ? Game::forcedSpeed.get() : 0;

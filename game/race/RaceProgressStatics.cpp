@@ -1,5 +1,7 @@
 #include "game/race/RaceProgressStatics.h"
 
+#include "runtime/Exceptions.h"
+
 void RaceProgressStatics::startRace(bool opponentEvent)
 {
     opponentCount = kOpponentSlots;
@@ -18,4 +20,23 @@ void RaceProgressStatics::startRace(bool opponentEvent)
     finishCount = 0;
     if (opponentsEnabled && !menuAttract)
         activeOpponents = 0;
+}
+
+
+void RaceProgressStatics::recordFinish(int32_t opponent, int64_t time)
+{
+    IntArray* order = finishOrder;
+    Long64Array* times = finishTimes;
+    if (!tolv::nullCheck(order) || !tolv::nullCheck(times))
+        return;
+    // Each opponent finishes once, and the tables hold one entry per opponent.
+    int32_t count = finishCount;
+    for (int32_t i = 0; i < count && i < order->count(); ++i)
+        if (order->get(i) == opponent)
+            return;
+    if (count >= order->count() || count >= times->count())
+        return;
+    order->set(count, opponent);
+    times->set(count, time);
+    finishCount = count + 1;
 }

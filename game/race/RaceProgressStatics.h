@@ -24,6 +24,9 @@ struct RaceProgressStatics {
     // Opponents in the racing pack, and the most the pack takes.
     static inline tolv::Static<int32_t> activeOpponents;
     static inline tolv::Static<int32_t> maxActiveOpponents;
+    // An opponent joins the pack, or leaves it.
+    static void joinPack() { activeOpponents += 1; }
+    static void leavePack() { activeOpponents -= 1; }
     // The event is a race against opponents (event kind 4).
     static inline tolv::Static<int8_t> opponentsEnabled;
     // int[5] opponent numbers and long[5] race times in finishing order; finishCount used.
@@ -34,6 +37,8 @@ struct RaceProgressStatics {
     // yet (the finishing order the slots' own, no times); opponents ride only an event against
     // them (opponentEvent), and then, out of attract mode, the racing pack starts empty.
     static void startRace(bool opponentEvent);
+    // Opponent number opponent finishes at time (ms): once, while the tables have room.
+    static void recordFinish(int32_t opponent, int64_t time);
     // Attract mode: while set the race runs without opponents. On from start-up until the player
     // first chooses an item of the main menu.
     static inline tolv::Static<int8_t> menuAttract;

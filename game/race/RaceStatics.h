@@ -49,6 +49,12 @@ struct RaceStatics {
     // The rail ride ends at a track position (or at the start marker when one was passed): the
     // distance from its start, 0 when it does not count (the rider fell, or no rail was started).
     static int32_t measureRailRide(bool counts, int32_t endPosition);
+    // The take-off time of the jump a landing ends (-1 when the rider did not take off since the
+    // last landing); the take-off is used up, so a later landing is no jump of its own.
+    static int64_t endTakeOff();
+    // The player gets onto a rail or an object at position (segment x 256 + sub-position): a new
+    // rail record without a marker and with no distance yet.
+    static void startRailRecord(int32_t position);
 
     // ---- Riding modes --------------------------------------------------------------------------
     // 0 ordinary riding, 1 the fast stance.
@@ -61,8 +67,13 @@ struct RaceStatics {
         ridingMode = 0;
         ridingModeSwitched = false;
     }
-    // Accumulated target-speed change of tucking or braking.
-    static inline tolv::Static<int32_t> tuckBoost;
+    // The player rides in mode (0 or 1) from now on.
+    static void rideInMode(int32_t mode) { ridingMode = mode; }
+    // The player's tuck reached the fast stance's switching speed: he takes the stance unless he
+    // is charging a jump, and the switch counts as made either way.
+    static void reachFastStance(bool takeStance);
+    // The player cruises or brakes: the switch no longer counts as made.
+    static void forgetStanceSwitch() { ridingModeSwitched = false; }
     // 30.0: slope degrees above and below level that count in the boost fraction.
     static inline tolv::Static<int32_t> slopeRangeUp;
     static inline tolv::Static<int32_t> slopeRangeDown;
@@ -81,10 +92,22 @@ struct RaceStatics {
     static inline tolv::Static<int32_t> balanceVelocity;
     // Frames before the balance moves: counts from 0 down to -5.
     static inline tolv::Static<int32_t> balanceDelay;
-    // The balance starts, or ends; either way it is upright and still (no push, lean, velocity
-    // nor delay).
+    // The player gets onto a rail or an object: the balance starts upright and still, and runs;
+    // endBalance stops it upright and still again (no push, lean, velocity nor delay).
     static void startBalance();
     static void endBalance();
+    // The player is off the rail or the object: the balance stops where it is.
+    static void stopBalance() { balanceActive = false; }
+    // The push of the left (or right) key held for dt: at least 10000 that way, growing with the
+    // time held; and no push while neither key is held.
+    static void pushBalance(int32_t dt, bool left);
+    static void releaseBalancePush() { balancePush = 0; }
+    // The balance's own step: the rider's weight pulls it away from upright (a key held against
+    // the lean softens the pull), its velocity keeps a magnitude of 8000..30000, its first five
+    // steps do not move, and the angle follows the velocity.
+    static void swingBalance(bool leftHeld, bool rightHeld);
+    // A jump off a rail leaves the balance just past upright.
+    static void tipBalanceOnJumpOff() { balanceAngle = 512 + 15; }
     static inline tolv::Static<int32_t> rampsEntered;
     static void countRampEntered() { rampsEntered += 1; }
     // The camera's vertical view offset, eased towards cEntity::viewOffsetTarget after a landing
@@ -100,9 +123,12 @@ struct RaceStatics {
     static void returnViewToRest() { viewOffset = viewOffsetRest.get(); }
     // The countdown raises the view offset by `by`, never above 0.
     static void raiseViewOffset(int32_t by);
+    // On an object the eye drops to -20.
+    static void lowerViewOnObject() { viewOffset = -20; }
 
     // ---- Rider states --------------------------------------------------------------------------
     static inline tolv::Static<int32_t> fallCount;
+    static void countFall() { fallCount += 1; }
 
     // ---- Player control ------------------------------------------------------------------------
     static inline tolv::Static<bool> autoPilot;
@@ -110,20 +136,17 @@ struct RaceStatics {
     // by the player again.
     static void engageAutoPilot() { autoPilot = true; }
     static void releaseAutoPilot() { autoPilot = false; }
-    static inline tolv::Static<bool> controlPause;
     // At most Game::boostMeterMax; filled by trick combinations.
     static inline tolv::Static<int32_t> boostMeter;
     // A finished combination of tricks fills the meter by its points (500 points a whole unit).
     static void fillBoostMeter(int32_t comboPoints);
-    static inline tolv::Static<int32_t> opponentsAheadPrev;
-    static inline tolv::Static<int32_t> savedFocalLength;
+    // Takes amount from the boost meter: false, and the meter empty, when it held less.
+    static bool drainBoostMeter(int32_t amount);
     // Time left of the focal length's ease back to its race value (set by the rider's states,
     // run down by the race state).
     static inline tolv::Static<int32_t> focalEaseTime;
+    static void startFocalEase(int32_t time) { focalEaseTime = time; }
     static void runDownFocalEase(int32_t dt) { focalEaseTime = focalEaseTime - dt < 0 ? 0 : focalEaseTime - dt; }
-    static inline tolv::Static<int32_t> savedCameraDistance;
-    // The one-key patterns the held trick 12 switches with, made once (no allocation per frame).
-    static inline tolv::Static<ObjectArray*> trickSwitchPatterns;
 
     // ---- Spray ---------------------------------------------------------------------------------
     static inline tolv::Static<bool> sprayArc;
@@ -138,6 +161,18 @@ struct RaceStatics {
         sprayArc = false;
         sprayDone = false;
     }
+    // All four off (the level load).
+    static void clearSprayFlags();
+    // The take-off spray is thrown: its puffs fly in an arc, and the jump throws no more.
+    static void noteTakeOffSpray();
+    // The landing spray is thrown; on the ground again, the next take-off or landing throws its
+    // own.
+    static void noteLandingSpray() { sprayDone = true; }
+    static void rearmSpray() { sprayDone = false; }
+    static void endLongSpray() { sprayLong = false; }
+    // A jump off a rail throws no take-off spray; the landing ends that.
+    static void suppressTakeOffSpray() { sprayJump = true; }
+    static void allowTakeOffSpray() { sprayJump = false; }
 
     // ---- Fall slide (played out by the game-state machine) -------------------------------------
     static inline tolv::Static<int32_t> fallSlideLeft;
@@ -145,6 +180,10 @@ struct RaceStatics {
     static inline tolv::Static<int32_t> fallSlideStep;
     // One step of the slides still to go, right then left: the player's sideways move.
     static int32_t stepFallSlides();
+    // A hard hit slides the fallen player distance to the right (or the left), a fifth of it
+    // per step.
+    static void startFallSlideRight(int32_t distance);
+    static void startFallSlideLeft(int32_t distance);
 
     // Start values of the statics above (riding-mode ranges, gravity, balance upright).
     static void initRaceStatics();

@@ -16,6 +16,7 @@ struct RaceTiming {
 
     // Race frames since the set-up.
     static inline tolv::Static<int32_t> raceFrame;
+    static void countRaceFrame() { raceFrame += 1; }
 
     // The race clock (x10 of the summed frame steps) and its popup phase: 0 idle, 1, 2, 3.
     static inline tolv::Static<int64_t> raceClock;
@@ -55,8 +56,6 @@ struct RaceTiming {
     static inline tolv::Static<int32_t> farBandBase;
     static inline tolv::Static<int32_t> farBandSpan;
 
-    // The camera-lift latch of the race update.
-    static inline tolv::Static<int8_t> liftLatched;
     // The slow-motion countdown; nothing arms it.
     static inline tolv::Static<int32_t> slowMotionTime;
 

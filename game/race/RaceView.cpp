@@ -3,6 +3,7 @@
 #include "game/data/LoadStatics.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RidingModes.h"
+#include "game/race/cEntity.h"
 #include "game/sprites/ASpriteInstance.h"
 
 int32_t RaceView::easeCurveLean(int32_t k)
@@ -135,4 +136,65 @@ void RaceView::easeDistanceToGear(int32_t target, int32_t offset, int32_t left, 
 void RaceView::easeFocalToGear(int32_t focal, int32_t left, int32_t span)
 {
     focalLength = focal + tolv::jdiv((focalLength - focal) * left, span);
+}
+
+namespace {
+
+// The lift eases towards the player's height over his platform, 1500 below the rider and never
+// more than 250 under him.
+void followPlayerLift(cEntity* p, int32_t dt)
+{
+    int32_t k = dt < 0 ? 0 : (dt > 4096 ? 4096 : dt);
+    int32_t target = p->platformHeight + p->height - 1500;
+    if (target < -250)
+        target = -250;
+    int32_t lift = RaceView::cameraLift;
+    lift = static_cast<int32_t>(lift + ((static_cast<int64_t>(target - lift) * k) >> 12));
+    if (lift < p->platformHeight)
+        lift = p->platformHeight;
+    int32_t s = p->platformHeight + p->height;
+    if (lift > s)
+        lift = s;
+    if (lift < s - 250)
+        lift = s - 250;
+    RaceView::cameraLift = lift;
+
+    if (!RaceView::liftLatched && RaceView::cameraLift != 0) {
+        RaceView::pullBackActive = 1;
+        RaceView::pullBackDistance = 1;
+        RaceView::liftLatched = 1;
+    } else if (RaceView::liftLatched && RaceView::cameraLift == 0 && !cEntity::cameraEasing && !cEntity::surfaceCameraSet) {
+        RaceView::liftLatched = 0;
+    }
+    if (!p->fallen && RaceView::cameraLift < p->platformHeight) {
+        int32_t raised = RaceView::cameraLift + 50;
+        RaceView::cameraLift = raised < p->platformHeight ? raised : p->platformHeight;
+    }
+}
+
+void followPlayerTilt(cEntity* p)
+{
+    int32_t tilt = RaceView::cameraTilt;
+    if (p->verticalSpeed < 0 && p->height > 0) {
+        if (p->height > p->jumpPeak / 2)
+            tilt = tilt - 2 < -80 ? -80 : tilt - 2;
+        else
+            tilt = tilt + 2 > 0 ? 0 : tilt + 2;
+    } else if (tilt < 0) {
+        tilt = tilt + 2 > 0 ? 0 : tilt + 2;
+    }
+    RaceView::cameraTilt = tilt;
+}
+
+}
+
+void RaceView::followPlayer(cEntity* player, int32_t dt)
+{
+    horizonY = cameraTilt + 340;
+    previousCameraSegment = cameraSegment;
+    previousCameraSubPosition = cameraSubPosition;
+    previousCameraHeading = cameraHeading;
+    cameraLateralShift = 0;
+    followPlayerLift(player, dt);
+    followPlayerTilt(player);
 }

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class cEntity;
+
 struct RaceView {
     // ---- Race camera --------------------------------------------------------------------------
     static inline tolv::Static<int32_t> cameraSegment;
@@ -67,6 +69,15 @@ struct RaceView {
     static void startRace(int32_t eyeSegment, int32_t eyeSubPosition, int32_t lateral);
     static inline tolv::Static<int8_t> pullBackActive;
     static inline tolv::Static<int32_t> pullBackDistance;
+    // The camera-lift latch of the race update: set when the lift first leaves 0 (the pull-back
+    // starts), clear again once the lift is back at 0 with no camera ease and no surface camera.
+    static inline tolv::Static<int8_t> liftLatched;
+    // The eye's step of the race update, after the riders moved: the horizon from the last tilt,
+    // the eye's place kept as the previous one, no lateral shift; then the lift follows the
+    // player's height over the platform he rides and the tilt follows his jump.
+    static void followPlayer(cEntity* player, int32_t dt);
+    // The player stands on a platform: the lift is its height at once.
+    static void liftToPlatform(int32_t height) { cameraLift = height; }
 
     // The eye of this frame: its segment, its place on it and the view's heading.
     static void placeEye(int32_t segment, int32_t subPosition, int32_t heading)
@@ -106,6 +117,8 @@ struct RaceView {
     static inline tolv::Static<bool> airControlHidden;
     // The rider is reset or lands: the air layout draws all its controls again.
     static void showFullAirControls() { airControlHidden = false; }
+    // A ramp launches the player.
+    static void showReducedAirControls() { airControlHidden = true; }
 
     // ---- The banner ------------------------------------------------------------------------------
     // The banner animation and the text drawn over it (none: null).

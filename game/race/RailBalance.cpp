@@ -32,48 +32,19 @@ void cEntity::railBalanceStep(int32_t dt)
     // 1. The player's push, or a jump off.
     bool left = KeyInput::held(3) || tapped(3);
     bool right = !left && (KeyInput::held(4) || tapped(4));
-    if (left) {
-        int32_t push = RaceStatics::balancePush > 10000 ? RaceStatics::balancePush.get() : 10000;
-        RaceStatics::balancePush = push + tolv::jshr(dt * 9000, 12);
-    } else if (right) {
-        int32_t push = RaceStatics::balancePush < -10000 ? RaceStatics::balancePush.get() : -10000;
-        RaceStatics::balancePush = push - tolv::jshr(dt * 9000, 12);
+    if (left || right) {
+        RaceStatics::pushBalance(dt, left);
     } else {
         bool fiveReleased = KeyInput::snapshotOf(5) < 0;
         if ((fiveReleased || KeyInput::held(7) || KeyInput::held(8)) && boostTimer < 1) {
             jumpOffRail(fiveReleased, KeyInput::held(7));
             return;
         }
-        RaceStatics::balancePush = 0;
+        RaceStatics::releaseBalancePush();
     }
 
-    // 2. The rider's weight pulls away from upright (512); a key against the lean softens it.
-    int32_t angle = RaceStatics::balanceAngle;
-    int32_t deg = tolv::jshr(angle * 360, 11);
-    int32_t quarter = CoreMaths::angleQuarter;
-    int32_t lean = tolv::jshr(CoreMaths::cosFixed(quarter - (angle - quarter)) * 10000 + 2048, 12);
-    if ((KeyInput::held(3) && deg < 85) || (KeyInput::held(4) && deg > 95))
-        lean = lean / 10;
-    RaceStatics::balanceLean = lean;
-
-    // 3. Velocity, its magnitude kept within 8000..30000.
-    int32_t v = RaceStatics::balanceVelocity + lean + RaceStatics::balancePush;
-    if (v == 0)
-        v = -8000;
-    else if (v > 0)
-        v = clampInt(v, 8000, 30000);
-    else
-        v = clampInt(v, -30000, -8000);
-    RaceStatics::balanceVelocity = v;
-
-    // 4. The first five steps do not move.
-    if (RaceStatics::balanceDelay > -5) {
-        RaceStatics::balanceDelay -= 1;
-        RaceStatics::balanceVelocity = 0;
-    }
-
-    // 5.
-    RaceStatics::balanceAngle += tolv::jdiv(RaceStatics::balanceVelocity, 1024);
+    // 2. The rider's weight, the velocity and the angle.
+    RaceStatics::swingBalance(KeyInput::held(3), KeyInput::held(4));
 }
 
 void cEntity::jumpOffRail(bool keyFiveReleased, bool keySevenHeld)
@@ -91,9 +62,9 @@ void cEntity::jumpOffRail(bool keyFiveReleased, bool keySevenHeld)
         onObject = false;
         height += 100;
     }
-    RaceStatics::sprayJump = true;
+    RaceStatics::suppressTakeOffSpray();
     stopEffect();
-    RaceStatics::balanceAngle = 512 + 15;
+    RaceStatics::tipBalanceOnJumpOff();
     boostTimer = 2800;
     if (keyFiveReleased) {
         // Straight off: the lateral position stays until the landing.

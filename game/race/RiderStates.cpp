@@ -49,9 +49,7 @@ void cEntity::setState(int32_t s, int32_t arg)
 {
     const bool player = isPlayer();
     if (player && balance < 1) {
-        TrickScoring::trickFlyTime = 0;
-        TrickScoring::trickPointsShown = false;
-        TrickScoring::lastComboLength = 0;
+        TrickScoring::hideComboPoints();
         s = kRiderFall;
     }
     inState = true;
@@ -82,18 +80,18 @@ void cEntity::setState(int32_t s, int32_t arg)
         knockVelocity = v;
         driftVelocity = v;
         if (player) {
-            RaceStatics::fallCount += 1;
+            RaceStatics::countFall();
             railLanding = false;
             railLeft = false;
             gear = 1;
-            RaceStatics::focalEaseTime = Game::cameraEaseTime.get();
+            RaceStatics::startFocalEase(Game::cameraEaseTime);
             cEntity::gearTwoSet = false;
             SoundSettings::startScreenShake(Game::fallShakeTime, 0, 2, 4);
             speed = 0;
             if (arg == kHardFallArg) {
                 hardFall = true;
                 stateTimer *= 3;
-                RaceStatics::focalEaseTime = stateTimer;
+                RaceStatics::startFocalEase(stateTimer);
             } else {
                 subPosition = 200;
             }
@@ -106,7 +104,7 @@ void cEntity::setState(int32_t s, int32_t arg)
         stateTimer = Entity::stateTime;
         speed = race_units::kmh(30);
         if (player) {
-            RaceStatics::focalEaseTime = Game::cameraEaseTime.get();
+            RaceStatics::startFocalEase(Game::cameraEaseTime);
             SoundSettings::startScreenShake(Game::fallShakeTime, 0, 1, 4);
             bumpSound();
         }
@@ -121,7 +119,7 @@ void cEntity::setState(int32_t s, int32_t arg)
         if (player) {
             gear = 1;
             cEntity::gearTwoSet = false;
-            RaceStatics::focalEaseTime = Game::cameraEaseTime.get();
+            RaceStatics::startFocalEase(Game::cameraEaseTime);
             SoundSettings::startScreenShake(Game::fallShakeTime, 0, 1, 4);
         } else {
             balance = balanceMax;
@@ -138,7 +136,7 @@ void cEntity::setState(int32_t s, int32_t arg)
         if (player) {
             gear = 1;
             cEntity::gearTwoSet = false;
-            RaceStatics::focalEaseTime = Game::cameraEaseTime.get();
+            RaceStatics::startFocalEase(Game::cameraEaseTime);
         } else {
             balance = balanceMax;
         }
@@ -155,11 +153,11 @@ void cEntity::setState(int32_t s, int32_t arg)
         cEntity::slideCheckPending = true;
         if (!onSurface) {
             surfaceHeight = 0;
-            RaceStatics::balanceActive = false;
+            RaceStatics::stopBalance();
             grinding = false;
             addRailDistance();
             airborne = false;
-            RaceView::airControlHidden = false;
+            RaceView::showFullAirControls();
             stopEffect();
         }
         SoundSettings::vibrateIfEnabled(2000);
@@ -314,7 +312,7 @@ void cEntity::chooseAnim(int32_t dt)
     } else if (speed > -20 && speed < 1) {
         a = 74;
         loop = true;
-        RaceStatics::controlPause = false;
+        cEntity::controlPause = false;
     } else if (targetSpeed == 0 || gear == 0) {
         if (mode == 0) {
             if (anim == 73)
@@ -347,11 +345,11 @@ void cEntity::chooseAnim(int32_t dt)
         a = 75;
         loop = false;
         if (!(anim == 75 && animDone)) {
-            RaceStatics::controlPause = true;
+            cEntity::controlPause = true;
             f4 = false;
         } else {
             f4 = true;
-            RaceStatics::controlPause = false;
+            cEntity::controlPause = false;
             f2 = false;
             f3 = false;
             f0 = false;

@@ -49,7 +49,7 @@ int32_t playerSegmentSlope()
 
 int32_t RidingModes::getRidingMode() { return RaceStatics::ridingMode; }
 
-void RidingModes::setRidingMode(int32_t mode) { RaceStatics::ridingMode = mode; }
+void RidingModes::setRidingMode(int32_t mode) { RaceStatics::rideInMode(mode); }
 
 int32_t RidingModes::ridingModeBase()
 {
@@ -134,17 +134,12 @@ void RidingModes::switchRidingMode(int32_t gear, int32_t speed)
     if (!p)
         return;
     if (RaceStatics::ridingMode == 0) {
-        if (aboveModeEnterSpeed(speed) && gear == 2) {
-            if (!p->jumpCharging)
-                RaceStatics::ridingMode = 1;
-            RaceStatics::ridingModeSwitched = true;
-        }
+        if (aboveModeEnterSpeed(speed) && gear == 2)
+            RaceStatics::reachFastStance(!p->jumpCharging);
         return;
     }
-    if (belowModeExitSpeed(speed) && gear == 0) {
-        RaceStatics::ridingMode = 0;
-        RaceStatics::ridingModeSwitched = false;
-    }
+    if (belowModeExitSpeed(speed) && gear == 0)
+        RaceStatics::backToOrdinaryRiding();
 }
 
 int32_t RidingModes::applyTuckBoost(int32_t gear, int32_t target, int32_t slope)
@@ -162,22 +157,22 @@ int32_t RidingModes::applyTuckBoost(int32_t gear, int32_t target, int32_t slope)
         int32_t lo = kmh(charging ? Vantor::tuckLowChargingKmh : Vantor::tuckLowKmh);
         int32_t hi = kmh(charging ? Vantor::tuckHighChargingKmh : Vantor::tuckHighKmh);
         if (!(RaceStatics::ridingModeSwitched && charging))
-            RaceStatics::tuckBoost += lo + CoreMaths::divFixed(CoreMaths::mulFixed(hi - lo, fraction), range);
-        return RaceStatics::tuckBoost + target;
+            tuckBoost += lo + CoreMaths::divFixed(CoreMaths::mulFixed(hi - lo, fraction), range);
+        return tuckBoost + target;
     }
     if (gear == 1) {
-        RaceStatics::ridingModeSwitched = false;
-        RaceStatics::tuckBoost = 0;
+        RaceStatics::forgetStanceSwitch();
+        tuckBoost = 0;
         return target;
     }
     if (gear == 0 && m == 1) {
         int32_t lo = kmh(Vantor::brakeLowKmh);
         int32_t hi = kmh(Vantor::brakeHighKmh);
-        RaceStatics::tuckBoost += lo + CoreMaths::divFixed(CoreMaths::mulFixed(hi - lo, fraction), range);
-        return target - RaceStatics::tuckBoost;
+        tuckBoost += lo + CoreMaths::divFixed(CoreMaths::mulFixed(hi - lo, fraction), range);
+        return target - tuckBoost;
     }
     if (gear == 0)
-        RaceStatics::ridingModeSwitched = false;
+        RaceStatics::forgetStanceSwitch();
     return target;
 }
 

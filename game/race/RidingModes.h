@@ -4,6 +4,8 @@
 // member of every Vantor pair. Everything here reads the player (RaceStatics::player) and the slope of
 // his segment; nothing concerns opponents.
 
+#include "runtime/Statics.h"
+
 #include <cstdint>
 
 struct RidingModes {
@@ -15,6 +17,8 @@ struct RidingModes {
     static int32_t turnRatePercent();
     // Adds or removes the accumulated tuck or brake change; accumulates on every call.
     static int32_t applyTuckBoost(int32_t gear, int32_t target, int32_t slope);
+    // Accumulated target-speed change of tucking or braking.
+    static inline tolv::Static<int32_t> tuckBoost;
     static bool belowModeExitSpeed(int32_t speed);
     static bool aboveModeEnterSpeed(int32_t speed);
     // Camera pull-back Vantor::pullBackMin..pullBackMax; pullBackMin when both thresholds meet.

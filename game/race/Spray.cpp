@@ -16,12 +16,8 @@ constexpr int32_t kOne = 4096;
 
 void Spray::initSprayArrays()
 {
-    RaceStatics::sprayArc = 0;
-    RaceStatics::sprayDone = 0;
-    RaceStatics::sprayLong = 0;
-    RaceStatics::sprayJump = 0;
-    if (!CoreMaths::effectsRandom)
-        CoreMaths::effectsRandom = java_util_Random::create();
+    RaceStatics::clearSprayFlags();
+    CoreMaths::makeEffectsRandom();
     sprayActive = BoolArray::create(1);
     sprayX = ShortArray::create(1);
     sprayY = ShortArray::create(1);

@@ -182,7 +182,7 @@ bool hitRampOrRail(cEntity* r, int32_t s, int32_t e, bool rail, int32_t extent)
             r->recordTakeOff();
             r->height += top;
             r->airborne = true;
-            RaceView::airControlHidden = true;
+            RaceView::showReducedAirControls();
             return true;
         }
         int32_t side;
@@ -240,8 +240,8 @@ void leaveEndedSurfaces(cEntity* r)
         r->onObject = false;
         r->objectSegment = -1;
         if (r->kind == 0) {
-            RaceStatics::balanceActive = false;
-            RaceStatics::viewOffset = cEntity::viewOffsetTarget.get();
+            RaceStatics::stopBalance();
+            RaceStatics::returnViewFromObject();
         }
         r->airborne = true;
         r->height += 100;

@@ -47,6 +47,7 @@ struct TrackModel {
     static inline tolv::Static<int32_t> backgroundScroll;
     // A new race: the background at its start.
     static void resetBackgroundScroll() { backgroundScroll = 0; }
+    static void scrollBackground(int32_t amount) { backgroundScroll += amount; }
     // The index the last successful findForkEntry found.
     static inline tolv::Static<int32_t> lastForkEntry;
 

@@ -33,7 +33,7 @@ void cEntity::advance(int32_t distance)
         // A track without a scroll divisor does not scroll the background.
         int32_t divisor = TrackTables::headingDivisor;
         if (divisor != 0)
-            TrackModel::backgroundScroll += tolv::jdiv(TrackModel::curveAt(segment) * distance, divisor);
+            TrackModel::scrollBackground(tolv::jdiv(TrackModel::curveAt(segment) * distance, divisor));
     }
     subPosition += distance;
     while (subPosition >= 256) {

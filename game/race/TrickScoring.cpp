@@ -171,6 +171,12 @@ void TrickScoring::accumulateTrickAxes(int32_t trick, bool invert)
         trickAxis2 = axes->get(1) * (invert ? -1 : 1);
 }
 
+void TrickScoring::clearTrickAxes()
+{
+    trickAxis1 = 0;
+    trickAxis2 = 0;
+}
+
 // ---- Scoring ----------------------------------------------------------------------------------
 
 int32_t TrickScoring::trickRecordOf(int32_t trickId)
@@ -451,6 +457,25 @@ void TrickScoring::startRace()
     grabPointsTotal = 0;
     landingScore = 0;
     lastLandingBonus = 0;
+}
+
+void TrickScoring::hideComboPoints()
+{
+    trickFlyTime = 0;
+    trickPointsShown = false;
+    lastComboLength = 0;
+}
+
+void TrickScoring::addLandingPoints(int32_t points)
+{
+    landingScore += points;
+    lastLandingBonus = points;
+}
+
+void TrickScoring::clearTrickTiming()
+{
+    trickAnimEnd = -1;
+    trickAnimSeen = 0;
 }
 
 int32_t TrickScoring::landingBonusFor(int32_t frames)

@@ -66,6 +66,8 @@ struct TrickScoring {
     static void expireTrickNames();
     static inline tolv::Static<int32_t> trickAxis1;
     static inline tolv::Static<int32_t> trickAxis2;
+    // On the ground the axis latch is open again: the next trick sets it.
+    static void clearTrickAxes();
     static inline tolv::Static<int32_t> grabPoints;
     static inline tolv::Static<int32_t> grabPointsTotal;
     static inline tolv::Static<int32_t> specialPoints;
@@ -80,17 +82,23 @@ struct TrickScoring {
     static void stepPointsFlight(int32_t flySteps);
     // While a combination runs, the last one's points and the trick names are off the screen.
     static void hideLastCombination();
+    // A fall takes the combination's points and its length off the screen.
+    static void hideComboPoints();
     // int[8], this race's statistics record (see kRaceRecordLength).
     static inline tolv::Static<IntArray*> raceEventRecord;
 
     // ---- Jump records -------------------------------------------------------------------------
     static inline tolv::Static<int32_t> landingScore;
     static inline tolv::Static<int32_t> lastLandingBonus;
+    // A landing's points (a bonus, or the fall's penalty) join the landing score.
+    static void addLandingPoints(int32_t points);
     static inline tolv::Static<int8_t> trickAnimSeen;
     static inline tolv::Static<int32_t> trickAnimEnd;
     // The player's trick animation starts, and ends at a frame (GameState::frameCount).
     static void noteTrickAnimStart() { trickAnimSeen = 1; }
     static void noteTrickAnimEnd(int32_t frame) { trickAnimEnd = frame; }
+    // The landing has judged the trick animation's timing: no animation seen, no end noted.
+    static void clearTrickTiming();
 
     // ---- The key-combination buffer -----------------------------------------------------------
     static void clearComboKeys();

@@ -328,6 +328,15 @@ public:
     // to ease the camera again.
     static void startRace();
     static void startControlTimer(int32_t time) { controlTimer = time; }
+    // The player's control: the keys pause while the animation choice plays animation 75 out;
+    // the opponents ahead, the focal length and the eye's distance as the last player step
+    // began; the one-key patterns the held trick 12 switches with, made once (no allocation per
+    // frame).
+    static inline tolv::Static<bool> controlPause;
+    static inline tolv::Static<int32_t> opponentsAheadPrev;
+    static inline tolv::Static<int32_t> savedFocalLength;
+    static inline tolv::Static<int32_t> savedCameraDistance;
+    static inline tolv::Static<ObjectArray*> trickSwitchPatterns;
     // trunc(66 x 4096 / 1000) = 270: one tick of sprite time.
     static inline tolv::Static<int32_t> frameTimeUnit;
     // The rider sprite, and the board frames drawn under it (also read as boardSprite).

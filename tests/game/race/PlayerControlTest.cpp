@@ -172,7 +172,7 @@ TEST_F(PlayerControlTest, TwentySecondsIdleHalveTheTarget)
     frameWith(p, {});
     int32_t target = p->targetSpeed;
     RaceTiming::raceIdleTime = race_units::ms(20000);
-    RaceStatics::tuckBoost = 0;
+    RidingModes::tuckBoost = 0;
     frameWith(p, {});
     EXPECT_EQ(p->targetSpeed, target / 2);
 }
@@ -237,7 +237,7 @@ TEST_F(PlayerControlTest, TuckBoostAccumulatesAndCruiseClearsIt)
     EXPECT_EQ(RidingModes::applyTuckBoost(2, 1000, 0), 1000 + step);
     EXPECT_EQ(RidingModes::applyTuckBoost(2, 1000, 0), 1000 + 2 * step);
     EXPECT_EQ(RidingModes::applyTuckBoost(1, 1000, 0), 1000);
-    EXPECT_EQ(RaceStatics::tuckBoost, 0);
+    EXPECT_EQ(RidingModes::tuckBoost, 0);
 }
 
 TEST_F(PlayerControlTest, AForcedSpeedPhaseHoldsTheForcedSpeedOnlyInATrickAttack)

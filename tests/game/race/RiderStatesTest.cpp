@@ -196,10 +196,10 @@ TEST_F(RiderStatesTest, LeanSpecialPausesControlUntilItEnds)
     p->lean = -3;
     p->animFlags[cEntity::kAnimLeanSpecial] = true;
     p->chooseAnim(kFrame);
-    EXPECT_TRUE(RaceStatics::controlPause);
+    EXPECT_TRUE(cEntity::controlPause);
     p->animDone = true;
     p->chooseAnim(kFrame);
-    EXPECT_FALSE(RaceStatics::controlPause);
+    EXPECT_FALSE(cEntity::controlPause);
     EXPECT_FALSE(p->animFlags[cEntity::kAnimLeanSpecial]);
     EXPECT_TRUE(p->animFlags[cEntity::kLeanSpecialDone]);
 }
