@@ -61,9 +61,7 @@ ObjectArray* switchPatterns()
 int32_t cEntity::airControl(int32_t dt)
 {
     // 1, 2.
-    TrickScoring::comboTimeout -= GameState::frameTick;
-    if (TrickScoring::comboTimeout <= 0)
-        TrickScoring::clearComboKeys();
+    TrickScoring::runDownComboTime(GameState::frameTick);
     trickPending = false;
     trickInput = false;
 

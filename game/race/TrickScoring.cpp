@@ -65,7 +65,7 @@ void TrickScoring::initTrickScoring()
 {
     trickNames = ObjectArray::create(String::kClassId, kTrickLines);
     raceEventRecord = IntArray::create(kRaceRecordLength);
-    TrickScoring::comboTimeout = kComboTimeoutReset;
+    comboTimeout = kComboTimeoutReset;
     trickAnimEnd = -1;
 }
 
@@ -75,7 +75,14 @@ void TrickScoring::clearComboKeys()
 {
     zero(GameTables::comboKeys);
     comboCount = 0;
-    TrickScoring::comboTimeout = kComboTimeoutReset;
+    comboTimeout = kComboTimeoutReset;
+}
+
+void TrickScoring::runDownComboTime(int32_t dt)
+{
+    comboTimeout -= dt;
+    if (comboTimeout <= 0)
+        clearComboKeys();
 }
 
 void TrickScoring::recordComboKey(int32_t key)

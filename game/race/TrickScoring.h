@@ -39,6 +39,8 @@ struct TrickScoring {
     // Counts down by the frame step in the air; at 0 the air control clears the buffer, and
     // every clear sets it to kComboTimeoutReset again.
     static inline tolv::Static<int32_t> comboTimeout;
+    // A frame of dt in the air: the time runs down, and at 0 the buffer is cleared.
+    static void runDownComboTime(int32_t dt);
 
     // ---- The combination ----------------------------------------------------------------------
     static inline tolv::Static<int8_t> trickInProgress;
