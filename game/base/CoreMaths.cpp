@@ -171,6 +171,12 @@ void CoreMaths::seedRandom(int64_t seed)
         random = java_util_Random::create(seed);
 }
 
+void CoreMaths::makeEffectsRandom()
+{
+    if (!effectsRandom)
+        effectsRandom = java_util_Random::create();
+}
+
 int32_t CoreMaths::randomRange(int32_t min, int32_t max)
 {
     if (min == max)

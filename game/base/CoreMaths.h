@@ -50,6 +50,8 @@ struct CoreMaths {
     // The effects' own generator (spray, weather, speed lines), made at level load, so that the
     // effects never step the simulation's generator.
     static inline tolv::Static<java_util_Random*> effectsRandom;
+    // Makes the effects generator when there is none.
+    static void makeEffectsRandom();
 
     // The screen-and-angles part of the game's static initialiser.
     static void initMathConstants();
