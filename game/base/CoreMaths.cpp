@@ -171,6 +171,12 @@ void CoreMaths::seedRandom(int64_t seed)
         random = java_util_Random::create(seed);
 }
 
+void CoreMaths::makeEffectsRandom()
+{
+    if (!effectsRandom)
+        effectsRandom = java_util_Random::create();
+}
+
 int32_t CoreMaths::randomRange(int32_t min, int32_t max)
 {
     if (min == max)
@@ -185,12 +191,6 @@ int32_t CoreMaths::randomRange(int32_t min, int32_t max)
     int64_t magnitude = r < 0 ? -int64_t(r) : int64_t(r);
     int64_t span = int64_t(max) - min;
     return tolv::l2i(int64_t(min) + magnitude % span);
-}
-
-void CoreMaths::makeEffectsRandom()
-{
-    if (!effectsRandom)
-        effectsRandom = java_util_Random::create();
 }
 
 int32_t CoreMaths::effectRandomRange(int32_t min, int32_t max)

@@ -38,6 +38,7 @@ struct TouchInput {
     static void touchControl(int32_t keyCode) { touchedControl = keyCode; }
     // Race only: (highlight frame << 8) | marker element of the touched control, 0 none.
     static inline tolv::Static<int32_t> touchHighlight;
+    static void lightControl(int32_t highlight) { touchHighlight = highlight; }
     // Race only: marker points of the current control frame as (x, y) pairs.
     static inline tolv::Static<IntArray*> touchMarkers;
     // Keeps the marker list just read (the old one when it was long enough) and returns it.

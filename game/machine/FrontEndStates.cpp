@@ -108,7 +108,7 @@ void StateMachine::handlePromo()
     FrontEndStatics::clearLoadingHint();
     GameState::setState(GameState::kStateFrontEndLoad);
     GameState::returnAfterwardsTo(GameState::kStateMainMenu);
-    TouchInput::pointerReleasedFlag = 0;
+    TouchInput::forgetRelease();
     GameState::setLoadStep(0);
     LoadStatics::restartSubStep();
     GameState::setSubState(2);

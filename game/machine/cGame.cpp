@@ -71,16 +71,13 @@ cGame* cGame::create(MIDlet* midlet, Display* display)
 void cGame::construct(MIDlet* newMidlet, Display* newDisplay)
 {
     startTimeField = 0;
-    LifecycleStatics::canvas = this;
-    LifecycleStatics::markThreadStarted(false);
-    LifecycleStatics::midlet = newMidlet;
-    LifecycleStatics::display = newDisplay;
+    LifecycleStatics::keepCanvas(this, newMidlet, newDisplay);
     if (newDisplay)
         newDisplay->setCurrent(this);
     KeyInput::forgetLastKeys();
     KeyInput::initKeyTables();
     int64_t now = java_lang_System::currentTimeMillis();
-    LifecycleStatics::startTime = now;
+    LifecycleStatics::startClockAt(now);
     startTimeField = now;
     KeyInput::mapKey(0, '2', 8);
     KeyInput::mapKey(0, '4', 10);
@@ -117,8 +114,7 @@ void cGame::start()
 {
     if (LifecycleStatics::threadState >= 0)
         return;
-    LifecycleStatics::screenWidth = 640;
-    LifecycleStatics::screenHeight = 480;
+    LifecycleStatics::setScreenSize(640, 480);
     KeyInput::createKeyArrays();
     CoreMaths::seedRandom(java_lang_System::currentTimeMillis());
     LifecycleStatics::markThreadStarted(true);
@@ -142,19 +138,17 @@ void cGame::run()
 
 void cGame::runBegin()
 {
-    LifecycleStatics::gravityA = RaceStatics::gravityUp;
-    LifecycleStatics::gravityB = RaceStatics::gravityDown;
-    LifecycleStatics::running = 1;
+    LifecycleStatics::startFrameLoop(RaceStatics::gravityUp, RaceStatics::gravityDown);
 }
 
 bool cGame::runPass()
 {
     if (GameState::gameState < GameState::kStateQuit)
         return false;
-    LifecycleStatics::skipFrameSleep = 0;
+    LifecycleStatics::allowFrameSleep();
     if (!LifecycleStatics::isPaused()) {
         int64_t start = java_lang_System::currentTimeMillis();
-        LifecycleStatics::frameStartTime = start;
+        LifecycleStatics::paceFrameFrom(start);
         if (LifecycleStatics::canvas) {
             LifecycleStatics::canvas->repaint();
             LifecycleStatics::canvas->serviceRepaints();
@@ -162,7 +156,7 @@ bool cGame::runPass()
         if (!LifecycleStatics::skipFrameSleep) {
             int64_t now = java_lang_System::currentTimeMillis();
             start = std::min(start, now);
-            LifecycleStatics::frameStartTime = start;
+            LifecycleStatics::paceFrameFrom(start);
             java_lang_Thread::sleep(std::max<int64_t>(1, start - now + kFrameMs));
         }
     } else {
@@ -193,25 +187,10 @@ void cGame::initGameData()
     RaceStatics::clearRaceOver();
     GameState::clearRaceStartPhase();
 
-    LifecycleStatics::sprites = ObjectArray::create(37);
-    LifecycleStatics::trackSprites = ObjectArray::create(148);
-    LifecycleStatics::fonts = ObjectArray::create(7);
-    LifecycleStatics::makeArgbBuffer(kScratchPixels);
+    LifecycleStatics::makeGameTables(kScratchPixels);
     SpriteBlocks::shareScratchBuffer(LifecycleStatics::argbBuffer);
-    LifecycleStatics::eventRecord = ByteArray::create(5);
     Career::makeRaceStats();
-    ObjectArray* rows = ObjectArray::create(2);
-    LifecycleStatics::raceFlagRows = rows;
-    for (int32_t i = 0; i < 2 && rows; ++i)
-        rows->set(i, ByteArray::create(6));
-    LifecycleStatics::eventCounters = IntArray::create(22);
-    LifecycleStatics::raceLongs = Long64Array::create(5);
-    LifecycleStatics::raceInts = IntArray::create(5);
-    LifecycleStatics::menuSelections = IntArray::create(10);
-    LifecycleStatics::menuHighlight = BoolArray::create(10);
-    LifecycleStatics::raceRecord = IntArray::create(10);
-    LifecycleStatics::raceRecordFlag = 1;
-    LifecycleStatics::raceQuad = IntArray::create(4);
+    LifecycleStatics::makeRaceRecords();
     SaveRecord::forgetStartChoice();
 
     SoundRequests::initSound(22, 100);
@@ -276,11 +255,9 @@ void cGame::resumeAfterInterrupt()
 
 void cGame::applyResume(int64_t now)
 {
-    LifecycleStatics::frameTime = now;
-    LifecycleStatics::startTime = now;
+    LifecycleStatics::resumeAt(now);
     if (cGame* game = static_cast<cGame*>(static_cast<javax_microedition_lcdui_Canvas*>(LifecycleStatics::canvas)))
         game->startTimeField = now;
-    LifecycleStatics::resumed = 1;
     KeyInput::clearKeyStates();
 }
 
@@ -298,10 +275,9 @@ void cGame::applyHide()
 
 void cGame::applyShow(int64_t now)
 {
-    LifecycleStatics::resumed = 1;
+    LifecycleStatics::shownAt(now);
     GameState::requestRedraw();
     KeyInput::releaseAllKeys();
-    LifecycleStatics::frameStartTime = now;
     FrameDriver::timeNextFrameFrom(now);
     FrontEndStatics::reselectDefaultButton();
     if (GameState::gameState < GameState::kStatePauseMenu) {
@@ -316,8 +292,7 @@ void cGame::applyShow(int64_t now)
 
 void cGame::sizeChanged(int32_t w, int32_t h)
 {
-    LifecycleStatics::screenWidth = w;
-    LifecycleStatics::screenHeight = h;
+    LifecycleStatics::setScreenSize(w, h);
 }
 
 void cGame::keyPressed(int32_t keyCode)

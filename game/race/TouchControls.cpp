@@ -60,7 +60,7 @@ int32_t TouchControls::firstControlHit(const Control* controls, int32_t count, i
         if (2 * c.pair + 1 >= markers->count())
             continue;
         if (withinRadius(px - markers->get(2 * c.pair), py - markers->get(2 * c.pair + 1), radius)) {
-            TouchInput::touchHighlight = c.highlight;
+            TouchInput::lightControl(c.highlight);
             return c.keyCode;
         }
     }
@@ -72,7 +72,7 @@ int32_t TouchControls::touchGroundControls()
     bool alternate = TouchInput::touchLayout != 0;
     ObjectArray* sprites = LifecycleStatics::sprites;
     Object* sprite = sprites ? sprites->get(kControlSprite) : nullptr;
-    TouchInput::touchMarkers = controlMarkers(sprite, alternate ? kGroundFrameAlternate : kGroundFrame);
+    TouchInput::keepMarkers(controlMarkers(sprite, alternate ? kGroundFrameAlternate : kGroundFrame));
     int32_t px = 0;
     int32_t py = 0;
     if (TouchInput::pointerPoint(px, py) && 560 < px && px < 640 && 390 < py && py < 480)
@@ -88,10 +88,10 @@ int32_t TouchControls::touchGroundControls()
 
 int32_t TouchControls::touchAirControls()
 {
-    TouchInput::touchHighlight = 0;
+    TouchInput::lightControl(0);
     ObjectArray* sprites = LifecycleStatics::sprites;
     Object* sprite = sprites ? sprites->get(kControlSprite) : nullptr;
-    TouchInput::touchMarkers = controlMarkers(sprite, kAirFrame);
+    TouchInput::keepMarkers(controlMarkers(sprite, kAirFrame));
     if (TouchInput::touchLayout != 0)
         return -1;
     static constexpr Control left[] = {

@@ -65,8 +65,7 @@ int32_t Particles::weatherRowCount() { return std::min(kRowParticles, jdiv(Parti
 
 void Particles::allocParticles()
 {
-    if (!CoreMaths::effectsRandom)
-        CoreMaths::effectsRandom = java_util_Random::create();
+    CoreMaths::makeEffectsRandom();
     Particles::weatherColour = ByteArray::create(kWeatherSlots);
     Particles::weatherDriftX = ByteArray::create(kWeatherSlots);
     Particles::weatherFall = ByteArray::create(kWeatherSlots);
