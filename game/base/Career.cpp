@@ -333,6 +333,14 @@ void Career::resetHighScores()
     }
 }
 
+void Career::tallyNewObjectivesTo(int32_t last) { tallyTotal = tallyBase + countNewObjectives(0, last); }
+
+void Career::closeResultsPanel()
+{
+    resultsPanelStep = 5;
+    resultsPanelTimer = 0;
+}
+
 bool Career::placeRaceScore(int32_t event)
 {
     highScoreRank = findHighScoreRank(event, raceScore);

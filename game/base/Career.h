@@ -121,8 +121,14 @@ struct Career {
     static void openObjectivePages(int32_t first);
     static inline tolv::Static<int32_t> tallyBase;
     static inline tolv::Static<int32_t> tallyTotal;           // also called totalCount
+    // The badge total: the objectives completed before the race and the new ones among 0..last.
+    static void tallyNewObjectivesTo(int32_t last);
+    // One more objective joins the badge.
+    static void addToTally() { tallyTotal += 1; }
     static inline tolv::Static<int32_t> highScoreRank;
     static inline tolv::Static<int32_t> highScoreStep;
+    // The name entered on the high-score page is confirmed.
+    static void confirmHighScoreName() { highScoreStep += 1; }
     // Places the race's score of `event` in the high-score table under the last name, and opens
     // the high-score page at its first frame with the name unconfirmed. False when the score
     // does not make the table.
@@ -132,8 +138,15 @@ struct Career {
     static void restartPageAnim() { pageAnimCounter = 0; }
     static void pageFramePainted(int32_t frame) { pageAnimCounter = frame + 1; }
     static inline tolv::Static<int32_t> pageAnimCounterB;
+    // A page with no stamps waiting, its animation from its first frame.
+    static void restartPageAndStamps() { pageAnimCounter = 0; pageAnimCounterB = 0; }
+    // A stamp made waits to join the badge; a waiting stamp joins it.
+    static void stampMade() { pageAnimCounterB += 1; }
+    static void stampJoinsTally() { pageAnimCounterB -= 1; tallyTotal += 1; }
     static inline tolv::Static<int32_t> resultsPanelStep;
     static inline tolv::Static<int32_t> resultsPanelTimer;
+    // The results pages are done: the panel at its last step, its timer from 0.
+    static void closeResultsPanel();
     static inline tolv::Static<int32_t> resultsTextPage;
 
     // The career and results part of the game's static initialiser.

@@ -194,6 +194,19 @@ void SpriteLoading::buildFont(int32_t fontSlot, int32_t firstPalette, int32_t la
     font->freeSourceData();
 }
 
+void SpriteLoading::makeLoadLists()
+{
+    spriteNeeded = BoolArray::create(kSpriteSlots);
+    spriteAlpha = IntArray::create(kSpriteSlots);
+    trackSpriteUsed = BoolArray::create(kTrackSpriteSlots);
+}
+
+void SpriteLoading::dropSpriteLists()
+{
+    spriteNeeded = nullptr;
+    spriteAlpha = nullptr;
+}
+
 void SpriteLoading::markSlotLoaded(int32_t slot)
 {
     BoolArray* needed = spriteNeeded;

@@ -47,6 +47,11 @@ struct SpriteLoading {
     static inline tolv::Static<BoolArray*> spriteNeeded;
     static inline tolv::Static<IntArray*> spriteAlpha;
     static inline tolv::Static<BoolArray*> trackSpriteUsed;
+    // The level load's lists, made empty (needed, alpha, then track-object sprites); the two
+    // sprite lists let go once the sprites are loaded; the track-object list let go.
+    static void makeLoadLists();
+    static void dropSpriteLists();
+    static void dropTrackSpriteList() { trackSpriteUsed = nullptr; }
     // Whether the last loadSprite gave a stand-in in place of the entry's sprite.
     static inline tolv::Static<bool> lastLoadWasStandIn;
 

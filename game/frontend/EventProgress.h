@@ -21,9 +21,14 @@ struct EventProgress {
 
     // 6 x selectedTrack + selectedEventIndex of the event shown or chosen.
     static inline tolv::Static<int32_t> currentEvent;
+    // The event of slot `slot` in track `track` is the one shown or chosen.
+    static void showEvent(int32_t track, int32_t slot) { currentEvent = slot + track * kEventsPerTrack; }
     // Frames since the map or the selection screen was entered, counted up to the length of the
     // unlock animation (animation 4 of sprite 13).
     static inline tolv::Static<int32_t> screenFrames;
+    // A screen entered counts its frames from 0, one more each frame.
+    static void restartScreenFrames() { screenFrames = 0; }
+    static void countScreenFrame() { screenFrames += 1; }
 
     // unlockThresholds[event] <= completedObjectives.
     static bool isThresholdReached(int32_t event);

@@ -49,7 +49,7 @@ void HelpScreen::handleMenuTouch()
     if (TouchInput::isPointerInZone(14) && TouchInput::pointerReleasedFlag) {
         if (race) {
             GameState::setState(GameState::previousState);
-            TouchInput::pointerReleasedFlag = 0;
+            TouchInput::forgetRelease();
         } else {
             GameState::setState(GameState::kStateMainMenu);
             GameState::setSubState(0);

@@ -169,7 +169,7 @@ void ObjectivePages::paintObjectivePage()
             if (!objective || !flags || k < 0 || k >= flags->count() || !flags->get(k) || objective->shown <= 0)
                 continue;
             objective->shown = 0;
-            Career::tallyTotal = Career::tallyTotal + 1;
+            Career::addToTally();
             break;
         }
     }
@@ -240,7 +240,7 @@ void ObjectivePages::paintObjectiveStampPage()
                 oy = 4;
             }
             if (d == 30) {
-                Career::pageAnimCounterB = Career::pageAnimCounterB + 1;
+                Career::stampMade();
                 row->set(0, 2);
                 if (IntArray* starts = Career::menuValues)
                     starts->set(0, -1);
@@ -281,8 +281,7 @@ void ObjectivePages::paintObjectiveStampPage()
         if (d > 0 && tolv::jrem(d, 8) == 0 && Career::pageAnimCounterB > 0) {
             if (d == 8)
                 SoundRequests::playSound(kStampSound, 0, 1);
-            Career::pageAnimCounterB = Career::pageAnimCounterB - 1;
-            Career::tallyTotal = Career::tallyTotal + 1;
+            Career::stampJoinsTally();
         }
     }
     ResultsScreen::paintTotalBadge(507, 390);

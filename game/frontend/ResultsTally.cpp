@@ -60,11 +60,9 @@ void clearNewFlags()
 
 void endSequence(bool withEffect)
 {
-    Career::resultsPanelStep = 0;
     bool credits = !SaveRecord::creditsSeen && Career::isCareerCompletedNow();
     GameState::setSubState(GameState::subState + (credits ? 1 : 2));
-    Career::resultsPanelStep = 5;
-    Career::resultsPanelTimer = 0;
+    Career::closeResultsPanel();
     if (withEffect)
         playTallyEffect();
 }
@@ -88,16 +86,9 @@ void ResultsScreen::setResultsPage(int32_t page)
         Career::restartPageAnim();
         break;
     default:
-        Career::restartPageAnim();
-        Career::pageAnimCounterB = 0;
-        if (page == 7) {
-            int32_t event = ObjectiveSetup::currentEventIndex();
-            Career::highScoreRank = Career::findHighScoreRank(event, Career::raceScore);
-            if (Career::highScoreRank != -1) {
-                Career::insertHighScore(event, Career::raceScore, Career::lastName);
-                Career::highScoreStep = 0;
-            }
-        }
+        Career::restartPageAndStamps();
+        if (page == 7)
+            Career::placeRaceScore(ObjectiveSetup::currentEventIndex());
         break;
     }
     Career::showResultsPage(page);
@@ -112,7 +103,7 @@ void ResultsScreen::advanceResultsTally()
 
     if (released && page >= 0 && page <= 3) {
         int32_t last = page == 0 ? 2 : (page == 1 ? 5 : Career::pageFirstObjective + 2);
-        Career::tallyTotal = Career::tallyBase + Career::countNewObjectives(0, last);
+        Career::tallyNewObjectivesTo(last);
         setResultsPage(page + 1);
         playTallySound();
         if (page + 1 == 3)
@@ -155,7 +146,7 @@ void ResultsScreen::advanceResultsTally()
         SaveRecord::saveLoad(true, true);
         if (Career::highScoreStep == 0 && Career::highScoreRank != -1) {
             if (TouchInput::isPointerInZone(13))
-                Career::highScoreStep = Career::highScoreStep + 1;
+                Career::confirmHighScoreName();
             return;
         }
         endSequence(false);

@@ -96,7 +96,7 @@ void SelectionScreen::selectSlot(int32_t slot)
 
 void SelectionScreen::updateSelectionScreen()
 {
-    EventProgress::screenFrames += 1;
+    EventProgress::countScreenFrame();
     int32_t dy = ScreenFurniture::inCareer() ? 0 : kQuickRaceShift;
     int32_t before = SceneSelection::selectedEventIndex;
     int32_t slot = before;
@@ -118,7 +118,7 @@ void SelectionScreen::updateSelectionScreen()
         debugLine(prefix && number ? prefix->concat(number) : number);
     }
     selectSlot(slot);
-    EventProgress::currentEvent = slot + SceneSelection::selectedTrack * EventProgress::kEventsPerTrack;
+    EventProgress::showEvent(SceneSelection::selectedTrack, slot);
 
     if (slot != before) {
         if (ScreenFurniture::inCareer())

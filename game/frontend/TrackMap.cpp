@@ -99,7 +99,7 @@ int32_t TrackMap::pickQuickRaceSlot(int32_t track)
 void TrackMap::updateTrackMap()
 {
     if (EventProgress::screenFrames < EventProgress::unlockAnimLength())
-        EventProgress::screenFrames += 1;
+        EventProgress::countScreenFrame();
     IntArray* points = FrontEndStatics::mainMenuPoints;
     int32_t t = SceneSelection::selectedTrack;
     switch (static_cast<int32_t>(GameState::subState)) {
@@ -107,7 +107,7 @@ void TrackMap::updateTrackMap()
         readMarkers();
         for (int32_t track = 0; track < EventProgress::kTrackCount; ++track)
             EventProgress::updateGroupStatus(track);
-        EventProgress::screenFrames = 0;
+        EventProgress::restartScreenFrames();
         mapMoving = 0;
         GameState::setStateTicks(0);
         SceneSelection::selectTrack(0);
@@ -178,7 +178,7 @@ void TrackMap::takeInput()
     }
     // The map's state keeps the stylus flags from frame to frame: a release is taken once, or
     // the tap that selected a track would enter it as soon as the map had moved.
-    TouchInput::pointerReleasedFlag = 0;
+    TouchInput::forgetRelease();
 }
 
 bool TrackMap::enterTrack(int32_t track)
@@ -193,18 +193,18 @@ bool TrackMap::enterTrack(int32_t track)
     chosenTrack = track;
     if (!ScreenFurniture::inCareer())
         SceneSelection::chooseWeather(game_tables::valueAt(GameTables::screenLayout, track));
-    EventProgress::screenFrames = 0;
+    EventProgress::restartScreenFrames();
     if (!ScreenFurniture::inCareer()) {
         Career::dropObjectives();
         SceneSelection::selectEvent(slot);
-        EventProgress::currentEvent = slot + track * EventProgress::kEventsPerTrack;
+        EventProgress::showEvent(track, slot);
         GameState::setState(GameState::kStateRaceSetup);
     } else {
         GameState::setState(GameState::kStateSelection);
         FrontEndStatics::showPopupPage(0);
         Career::unlockEvents();
         SceneSelection::selectEvent(0);
-        EventProgress::currentEvent = track * EventProgress::kEventsPerTrack;
+        EventProgress::showEvent(track, 0);
         ObjectiveSetup::setupEventObjectives(EventProgress::currentEvent);
     }
     mapMoving = 0;

@@ -479,7 +479,7 @@ void releaseTrackObjectSprites()
     SpriteLoading::clearSpriteSlot(LevelLoad::kAlwaysUsedObject);
     for (int32_t id = 0; id < SpriteLoading::kTrackSpriteSlots; ++id)
         SpriteLoading::clearSpriteSlot(id);
-    SpriteLoading::trackSpriteUsed = nullptr;
+    SpriteLoading::dropTrackSpriteList();
 }
 
 // The steps that run more than once return true while they have more to do: the load then stays
@@ -501,9 +501,7 @@ void loadTextsAndSave()
 // Step 1: the load lists, then the track.
 void makeLoadListsAndTrack()
 {
-    SpriteLoading::spriteNeeded = BoolArray::create(SpriteLoading::kSpriteSlots);
-    SpriteLoading::spriteAlpha = IntArray::create(SpriteLoading::kSpriteSlots);
-    SpriteLoading::trackSpriteUsed = BoolArray::create(SpriteLoading::kTrackSpriteSlots);
+    SpriteLoading::makeLoadLists();
     if (failed())
         return;
     TrackEntryLoader::loadTrack(SceneSelection::selectedTrack, SceneSelection::selectedEventIndex);
@@ -557,8 +555,7 @@ bool loadNextNeededSprite()
     }
     LoadStatics::setLoadSubStep(0);
     PackReader::packClose();
-    SpriteLoading::spriteNeeded = nullptr;
-    SpriteLoading::spriteAlpha = nullptr;
+    SpriteLoading::dropSpriteLists();
     return false;
 }
 

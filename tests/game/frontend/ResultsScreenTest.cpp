@@ -340,6 +340,32 @@ TEST_F(ResultsTest, TallySkipsEmptyUnlockAndRewardPages)
     EXPECT_EQ(GameState::subState, 8);
 }
 
+TEST_F(ResultsTest, TallyTurnsToTheHighScoresWithTheScorePlacedOnce)
+{
+    // A tap on page 6 turns to the high scores: the race's score in the event's table (third
+    // place), the name not yet confirmed, the page's animation and waiting stamps from 0.
+    Career::careerMode = 0;
+    SceneSelection::selectedTrack = 1;
+    SceneSelection::selectedEventIndex = 2;
+    Career::raceScore = 3500;
+    Career::lastName = ByteArray::fillVarargs({ 'Q', 'R', 'S' });
+    Career::highScoreStep = 1;
+    Career::pageAnimCounter = 44;
+    Career::pageAnimCounterB = 3;
+    Career::resultsPage = 6;
+    GameState::subState = 6;
+    release(320, 240);
+    ResultsScreen::advanceResultsTally();
+    EXPECT_EQ(Career::resultsPage, 7);
+    EXPECT_EQ(Career::highScoreRank, 2);
+    EXPECT_EQ(game_tables::intAt(Career::highScores, 8, 2), 3500);
+    EXPECT_EQ(game_tables::intAt(Career::highScores, 8, 3), 3000);
+    EXPECT_EQ(Career::highScoreStep, 0);
+    EXPECT_EQ(Career::pageAnimCounter, 0);
+    EXPECT_EQ(Career::pageAnimCounterB, 0);
+    EXPECT_EQ(GameState::subState, 6);
+}
+
 TEST_F(ResultsTest, TallyConfirmsTheNameWithTheSoftKeyOnly)
 {
     // A save writes the record only when its bytes changed: a kept setting changed before each
