@@ -45,13 +45,12 @@ struct Career {
     static inline tolv::Static<int32_t> previousCompleted;
     static inline tolv::Static<int32_t> lastUnlockedEvent;
     static inline tolv::Static<int32_t> previousUnlockedEvent;
-    // boolean[24][12]: objective j of event e achieved in any race. Also called
-    // savedObjectiveResults.
+    // boolean[24][12]: objective j of event e achieved in any race (the saved results).
     static inline tolv::Static<ObjectArray*> objectiveRecords;
     // objectiveRecords, made (all clear) when there are none yet; null without memory.
     static ObjectArray* objectiveRecordsOrNew();
-    // Objective[12] of the event being played (CareerObjective.h). Also called eventObjectives
-    // by the race; the int[144][6] table of that name here is GameTables::eventObjectives.
+    // Objective[12] of the event being played (CareerObjective.h); the int[144][6] table of the
+    // events' objective rows is GameTables::eventObjectives.
     static inline tolv::Static<ObjectArray*> objectives;
     // The event's objectives let go when the race is left.
     static void dropEventObjectives();
@@ -60,7 +59,7 @@ struct Career {
     static void prepareEventObjectives(int32_t objectiveClassId);
     // A race without objectives (a quick race).
     static void dropObjectives() { objectives = nullptr; }
-    // boolean[12]: achieved in the race just run. Also called objectiveFlags.
+    // boolean[12]: achieved in the race just run.
     static inline tolv::Static<BoolArray*> objectiveNewFlags;
     // boolean[12]: objective j may still be announced in this race (all set at each level load
     // and race set-up).
@@ -87,7 +86,7 @@ struct Career {
 
     // Results.
     static inline tolv::Static<int32_t> raceScore;
-    // int[4][4] {text id, value, two display values}. Also called breakdownRows.
+    // int[4][4] {text id, value, two display values}: the score breakdown.
     static inline tolv::Static<ObjectArray*> scoreRows;
     static inline tolv::Static<int32_t> ratioBonus;
     static inline tolv::Static<int64_t> averageTime;
@@ -108,19 +107,19 @@ struct Career {
     // A new, zeroed table of the race statistics.
     static void makeRaceStats() { raceStats = IntArray::create(kRaceStatCount); }
     // Four sections; row 0 of each is {title text, row count}, the others {text id, value, a,
-    // b}. Also called statsTables.
+    // b}.
     static inline tolv::Static<ObjectArray*> statsTable;
-    // -1 = unset. Also called stampTimes.
+    // The start frames of the page's stamps; -1 = unset.
     static inline tolv::Static<IntArray*> menuValues;
     static inline tolv::Static<ObjectArray*> pageTexts;
     static inline tolv::Static<ObjectArray*> pageRows;        // int[6][2] {value, kind}
-    static inline tolv::Static<int32_t> pageFirstObjective;   // also called objectiveBase
+    static inline tolv::Static<int32_t> pageFirstObjective;   // the first objective of an objective page
     static inline tolv::Static<int32_t> resultsPage;
     static void showResultsPage(int32_t page) { resultsPage = page; }
     // The objective pages from objective `first` on, their animation from its first frame.
     static void openObjectivePages(int32_t first);
     static inline tolv::Static<int32_t> tallyBase;
-    static inline tolv::Static<int32_t> tallyTotal;           // also called totalCount
+    static inline tolv::Static<int32_t> tallyTotal;           // the badge total
     // The badge total: the objectives completed before the race and the new ones among 0..last.
     static void tallyNewObjectivesTo(int32_t last);
     // One more objective joins the badge.
@@ -133,7 +132,7 @@ struct Career {
     // the high-score page at its first frame with the name unconfirmed. False when the score
     // does not make the table.
     static bool placeRaceScore(int32_t event);
-    static inline tolv::Static<int32_t> pageAnimCounter;      // also called pageFrames
+    static inline tolv::Static<int32_t> pageAnimCounter;      // the page's animation frame
     // The page's animation from its first frame; after painting frame `frame`, the next.
     static void restartPageAnim() { pageAnimCounter = 0; }
     static void pageFramePainted(int32_t frame) { pageAnimCounter = frame + 1; }
@@ -159,9 +158,9 @@ struct Career {
     static int32_t countNewObjectives(int32_t from, int32_t to);
     // Achieved objectives among first, first + 1, first + 2.
     static int32_t countAchievedInSet(int32_t first);
-    // Achieved, and its new flag set. Also called isObjectiveRecorded.
+    // Achieved, and its new flag set.
     static bool isObjectiveNewThisRace(int32_t i);
-    // Achieved, and its new flag clear. Also called isObjectiveNew by the front end.
+    // Achieved, and its new flag clear.
     static bool isObjectiveAchievedBefore(int32_t i);
     // The first slot whose score is <= score (an equal score ranks above it), else -1.
     static int32_t findHighScoreRank(int32_t event, int32_t score);

@@ -70,29 +70,29 @@ struct GameTables {
     };
 
     // Menus and options (text ids, and the main menu's actions).
-    static inline tolv::Static<IntArray*> mainMenuItemStates;  // also called mainMenuStepFrames
+    static inline tolv::Static<IntArray*> mainMenuItemStates;  // the step frame of each item
     static inline tolv::Static<IntArray*> mainMenuItems;
-    static inline tolv::Static<IntArray*> mainMenuTexts;       // also called mainMenuLabels
+    static inline tolv::Static<IntArray*> mainMenuTexts;       // the items' labels
     static inline tolv::Static<int32_t> mainMenuItemCount;
-    static inline tolv::Static<IntArray*> optionTexts;         // also called optionRows
-    static inline tolv::Static<IntArray*> musicList;           // also called musicChoiceTexts
+    static inline tolv::Static<IntArray*> optionTexts;         // the options screen's rows
+    static inline tolv::Static<IntArray*> musicList;           // the texts of the music choices
     static inline tolv::Static<IntArray*> stateListA;
     static inline tolv::Static<IntArray*> stateListB;
     static inline tolv::Static<IntArray*> stateListC;
-    static inline tolv::Static<IntArray*> menuRootA;           // also called resultsMenuQuick
-    static inline tolv::Static<IntArray*> menuRootB;           // also called resultsMenuCareer
+    static inline tolv::Static<IntArray*> menuRootA;           // the results menu of a quick race
+    static inline tolv::Static<IntArray*> menuRootB;           // the results menu of the career
     static inline tolv::Static<IntArray*> stateListD;
-    static inline tolv::Static<IntArray*> pageTextIds;         // also called unitTexts
-    static inline tolv::Static<IntArray*> pageOffsets;         // also called jiggleOffsets
+    static inline tolv::Static<IntArray*> pageTextIds;         // the results pages' unit texts
+    static inline tolv::Static<IntArray*> pageOffsets;         // the results pages' jiggle offsets
     static inline tolv::Static<IntArray*> screenLayout;
     static inline tolv::Static<IntArray*> groupStatus;
 
     // Tricks: row t of every table belongs to trick t.
-    static inline tolv::Static<ObjectArray*> trickKeysA;       // also called trickKeysRight
-    static inline tolv::Static<ObjectArray*> trickKeysB;       // also called trickKeysLeft
+    static inline tolv::Static<ObjectArray*> trickKeysA;       // the key sequences on the right
+    static inline tolv::Static<ObjectArray*> trickKeysB;       // the key sequences on the left
     static inline tolv::Static<ObjectArray*> trickAxes;
     static inline tolv::Static<ObjectArray*> trickAnims;
-    static inline tolv::Static<ObjectArray*> trickScores;      // also called trickRecords
+    static inline tolv::Static<ObjectArray*> trickScores;      // the trick records
     static inline tolv::Static<ObjectArray*> trickHistory;     // int[30][2]
     static inline tolv::Static<IntArray*> trickHistoryValues;
     static inline tolv::Static<IntArray*> trickCountsA;
@@ -101,11 +101,11 @@ struct GameTables {
 
     // Objective definitions of the career.
     static inline tolv::Static<ObjectArray*> objectiveKinds;   // int[36][5]
-    static inline tolv::Static<ObjectArray*> eventGoals;       // int[48][7]; also called tieredObjectiveRows
-    // int[144][6]; the race's Objective[12] of the current event is Career::objectives. Also
-    // called bonusObjectiveRows.
+    static inline tolv::Static<ObjectArray*> eventGoals;       // int[48][7]: the tiered objective rows
+    // int[144][6]: the bonus objective rows; the race's Objective[12] of the current event is
+    // Career::objectives.
     static inline tolv::Static<ObjectArray*> eventObjectives;
-    static inline tolv::Static<ObjectArray*> objectiveGroups;  // also called objectiveItemLists
+    static inline tolv::Static<ObjectArray*> objectiveGroups;  // the objectives' item lists
 
     // Scalars whose start value is not 0. The initialiser also sets the start values of the
     // screen size (LifecycleStatics), the last key codes (KeyInput) and the shake sign
@@ -125,7 +125,7 @@ struct GameTables {
     static inline tolv::Static<int32_t> raceSlot;
     static inline tolv::Static<int32_t> separatorKindA;
     static inline tolv::Static<int32_t> separatorKindB;
-    static inline tolv::Static<int8_t> saveChanged;            // also called progressExists
+    static inline tolv::Static<int8_t> saveChanged;            // the record holds progress
     static void recordProgressExists(bool exists) { saveChanged = exists ? 1 : 0; }
     static inline tolv::Static<int32_t> raceValueA;
     static inline tolv::Static<int32_t> cameraValueA;

@@ -28,7 +28,7 @@ struct SaveRecord {
     static constexpr int32_t kDefaultSaveLength = 1267;
 
     static inline tolv::Static<ByteArray*> saveBuffer;
-    // The default image, in the record's layout (see initSaveTables). Also called saveReference.
+    // The default image, in the record's layout (see initSaveTables).
     static inline tolv::Static<ByteArray*> defaultSave;
     // 1 while saveLoad runs.
     static inline tolv::Static<int8_t> saveBusy;
@@ -56,10 +56,10 @@ struct SaveRecord {
     static void toggleMusic() { musicOn = musicOn ? 0 : 1; }
     static inline tolv::Static<int32_t> savedSettingA;
     static inline tolv::Static<int32_t> savedSettingB;
-    static inline tolv::Static<int32_t> musicTrack;        // also called musicChoice
+    static inline tolv::Static<int32_t> musicTrack;        // the race music chosen in the options
     // The next of `choices` music choices, the first after the last.
     static void nextMusicTrack(int32_t choices);
-    static inline tolv::Static<int8_t> promoMenuVisited;   // also called promoVisited
+    static inline tolv::Static<int8_t> promoMenuVisited;
     static inline tolv::Static<int8_t> promoLinkVisited;
     static void markPromoMenuVisited() { promoMenuVisited = 1; }
     static void markPromoLinkVisited() { promoLinkVisited = 1; }

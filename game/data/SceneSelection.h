@@ -30,12 +30,12 @@ struct SceneSelection {
     // 0 or 1.
     static inline tolv::Static<int32_t> weatherOn;
     static void chooseWeather(int32_t on) { weatherOn = on; }
-    // 0..3. Also read as `trackVariant`.
+    // 0..3.
     static inline tolv::Static<int32_t> lightingVariant;
     static void chooseLighting(int32_t variant) { lightingVariant = variant; }
-    // Also read as `fixedConditions`.
+    // The next scene is the default one, once (see above).
     static inline tolv::Static<int8_t> forceDefaultScene;
-    // The variant for the sky painter. Also read as `skyPalette`.
+    // The variant for the sky painter..
     static inline tolv::Static<int32_t> skyVariant;
 
     // Start-up: until the front end chooses otherwise, a race rides the default scene.

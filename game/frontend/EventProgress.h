@@ -4,8 +4,7 @@
 // objectives reach its unlock threshold; its state byte (Career::eventStates) tells whether the
 // player has seen it open:
 //   0 open (seen), 1 new (just unlocked), 2 locked, 3 new, already announced by the map.
-// Every track gets a status derived from its six states (GameTables::groupStatus, also called
-// trackStatus): 0 all locked, 1 all new, 2 mixed, 3 open.
+// Every track gets a status derived from its six states (GameTables::groupStatus): 0 all locked, 1 all new, 2 mixed, 3 open.
 
 #include "game/frontend/ScreenFurniture.h"
 

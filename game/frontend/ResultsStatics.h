@@ -1,24 +1,23 @@
 #pragma once
 // The statics of the results screen (game state 42) and its pages. The screen shares many values
-// with the career tables and the state machine, which keep them under their own names:
-//   results step 0..9                       GameState::subState (stateStep)
-//   selected row of the results menu         LifecycleStatics::menuSelections[0] (levelSelection)
-//   menus of a quick race and of the career  GameTables::menuRootA, menuRootB (resultsMenuQuick/Career)
-//   score rows {text, value, divisor, unit}  Career::scoreRows (breakdownRows)
-//   unit texts, jiggle offsets               GameTables::pageTextIds, pageOffsets (unitTexts, jiggleOffsets)
-//   frame counter of the page                Career::pageAnimCounter (pageFrames)
-//   first objective of an objective page     Career::pageFirstObjective (objectiveBase)
-//   start frames of the page's animations    Career::menuValues (stampTimes; -1 not started)
-//   rows of the stamp pages                  Career::pageTexts, pageRows (stampTexts, stampStates)
-//   stamps not yet added to the badge        Career::pageAnimCounterB (pendingStamps)
-//   the badge total                          Career::tallyTotal (totalCount)
-//   completed objectives before the race     Career::tallyBase (completedBefore)
+// with the career tables and the state machine, which keep them:
+//   results step 0..9                        GameState::subState
+//   selected row of the results menu         LifecycleStatics::menuSelections[0]
+//   menus of a quick race and of the career  GameTables::menuRootA, menuRootB
+//   score rows {text, value, divisor, unit}  Career::scoreRows
+//   unit texts, jiggle offsets               GameTables::pageTextIds, pageOffsets
+//   frame counter of the page                Career::pageAnimCounter
+//   first objective of an objective page     Career::pageFirstObjective
+//   start frames of the page's animations    Career::menuValues (-1 not started)
+//   rows of the stamp pages                  Career::pageTexts, pageRows
+//   stamps not yet added to the badge        Career::pageAnimCounterB
+//   the badge total                          Career::tallyTotal
+//   completed objectives before the race     Career::tallyBase
 //   the race's objectives and new flags      Career::objectives, objectiveNewFlags
-//                                            (eventObjectives, objectiveFlags)
-//   new choice categories and their count    Career::newItemFlags, newItemCategories (newCategories)
-//   the name being entered                   Career::lastName (nameLetters)
-//   the name has been confirmed              Career::highScoreStep (nameConfirmed)
-//   the event within its track               SceneSelection::selectedEventIndex (selectedEventSlot)
+//   new choice categories and their count    Career::newItemFlags, newItemCategories
+//   the name being entered                   Career::lastName
+//   the name has been confirmed              Career::highScoreStep
+//   the event within its track               SceneSelection::selectedEventIndex
 //   credits opened from the career           SaveRecord::creditsFromCareer
 
 #include "runtime/Statics.h"

@@ -339,7 +339,7 @@ public:
     static inline tolv::Static<ObjectArray*> trickSwitchPatterns;
     // trunc(66 x 4096 / 1000) = 270: one tick of sprite time.
     static inline tolv::Static<int32_t> frameTimeUnit;
-    // The rider sprite, and the board frames drawn under it (also read as boardSprite).
+    // The rider sprite, and the board frames drawn under it.
     static inline tolv::Static<ASprite*> riderSprite;
     static inline tolv::Static<ASprite*> shadowSprite;
     // The sprites the level load prepared for the riders, and both let go with the race.
