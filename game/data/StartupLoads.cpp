@@ -5,9 +5,9 @@
 #include "game/base/HalvixPlayer.h"
 #include "game/base/Util.h"
 #include "game/base/PackReader.h"
+#include "game/base/SoundRequests.h"
 #include "game/base/TextPack.h"
 
-#include "classlib/util/Random.h"
 #include "runtime/Exceptions.h"
 #include "runtime/String.h"
 #include "runtime/Log.h"

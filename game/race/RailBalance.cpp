@@ -3,7 +3,6 @@
 
 #include "game/race/cEntity.h"
 
-#include "game/base/CoreMaths.h"
 #include "game/base/KeyInput.h"
 #include "game/race/RaceConstants.h"
 #include "game/race/RaceMaths.h"
