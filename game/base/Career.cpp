@@ -463,8 +463,7 @@ void Career::prepareObjectivePage(int32_t first)
         int32_t status = isObjectiveNewThisRace(first + k) ? -1 : (isObjectiveAchievedBefore(first + k) ? 1 : 0);
         setRow(3 + k, status, 1);
     }
-    pageAnimCounter = 0;
-    pageAnimCounterB = 0;
+    restartPageAndStamps();
     resetMenuValues();
 }
 

@@ -138,7 +138,11 @@ struct Career {
     static void pageFramePainted(int32_t frame) { pageAnimCounter = frame + 1; }
     static inline tolv::Static<int32_t> pageAnimCounterB;
     // A page with no stamps waiting, its animation from its first frame.
-    static void restartPageAndStamps() { pageAnimCounter = 0; pageAnimCounterB = 0; }
+    static void restartPageAndStamps()
+    {
+        pageAnimCounter = 0;
+        pageAnimCounterB = 0;
+    }
     // A stamp made waits to join the badge; a waiting stamp joins it.
     static void stampMade() { pageAnimCounterB += 1; }
     static void stampJoinsTally() { pageAnimCounterB -= 1; tallyTotal += 1; }

@@ -47,11 +47,6 @@ void GameState::setTransitionObserver(TransitionObserver o)
     transitionObserver() = std::move(o);
 }
 
-void GameState::reportTransition(int32_t oldState, int32_t newState)
-{
-    notifyTransition(oldState, newState);
-}
-
 void GameState::startMachine()
 {
     setState(kStateBoot);
@@ -66,7 +61,7 @@ void GameState::switchStateInPlace(int32_t newState)
 {
     int32_t old = gameState;
     gameState = newState;
-    reportTransition(old, newState);
+    notifyTransition(old, newState);
 }
 
 void GameState::setState(int32_t newState)

@@ -155,10 +155,8 @@ struct GameState {
     static void returnAfterwardsTo(int32_t state) { returnState = state; }
     static void returnToSavedState();
     static void returnToPreviousState();
-    // A change made without setState (kStatePromoEnter to kStatePromo), for the probes.
-    static void reportTransition(int32_t oldState, int32_t newState);
-    // Goes to newState without setState: the previous state, the sub-state and the other
-    // per-state values stay as they were; the probes see the change.
+    // Goes to newState without setState (kStatePromoEnter to kStatePromo): the previous state,
+    // the sub-state and the other per-state values stay as they were; the probes see the change.
     static void switchStateInPlace(int32_t newState);
 
     // Probes: called with (frame, old state, new state, return state) at every setState. Only the

@@ -18,8 +18,6 @@ struct LoadStatics {
     // sprite id.
     static inline tolv::Static<int32_t> loadSubStep;
     static void setLoadSubStep(int32_t index) { loadSubStep = index; }
-    // The next repeated load step starts at its first index.
-    static void restartSubStep() { loadSubStep = 0; }
     static inline tolv::Static<int32_t> playerSpriteSlot;
     // The player's sprite goes to slot kPlayerSpriteSlot.
     static void usePlayerSpriteSlot();

@@ -89,11 +89,10 @@ struct FrontEndStatics {
     static inline tolv::Static<CharArray*> versionChars;
     // The version text let go with the race unload (the front-end load makes it again).
     static void dropVersionText();
-    // The credits start again from their first line at y 392 (CreditsScreen::kStartY), with
-    // version after text 114.
-    static void startCredits(CharArray* version)
+    // The credits start again from their first line at startY, with version after text 114.
+    static void startCredits(int32_t startY, CharArray* version)
     {
-        creditsScroll = 392;
+        creditsScroll = startY;
         versionChars = version;
     }
 

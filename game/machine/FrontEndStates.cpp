@@ -110,7 +110,7 @@ void StateMachine::handlePromo()
     GameState::returnAfterwardsTo(GameState::kStateMainMenu);
     TouchInput::forgetRelease();
     GameState::setLoadStep(0);
-    LoadStatics::restartSubStep();
+    LoadStatics::setLoadSubStep(0);
     GameState::setSubState(2);
 }
 
@@ -263,7 +263,7 @@ void StateMachine::updateCredits()
         String* version = key ? MIDletNatives::getAppProperty(javax_microedition_midlet_MIDlet::current, key) : nullptr;
         if (isMissingProperty(version))
             version = StaticClass::stringConstant(tolv::sc::kVersionFallback);
-        FrontEndStatics::startCredits(version ? version->toCharArray() : nullptr);
+        FrontEndStatics::startCredits(CreditsScreen::kStartY, version ? version->toCharArray() : nullptr);
     }
     if (SaveRecord::creditsFromCareer)
         return;

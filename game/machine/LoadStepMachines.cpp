@@ -253,7 +253,7 @@ bool LoadStepMachines::reloadSpritesAction(int32_t step)
         if (tolv::exceptionPending())
             return false;
         emptySlot(sky);
-        SceneLayerStatics::useSkySprite(nullptr);
+        SceneLayerStatics::dropSky();
         break;
     }
     case 2:

@@ -64,7 +64,7 @@ void StateMachine::handleFrontEndLoad()
         nextLoadingHint();
         ScreenFurniture::clearScreen();
         GameState::setLoadStep(0);
-        LoadStatics::restartSubStep();
+        LoadStatics::setLoadSubStep(0);
         GameState::setSubState(2);
         return;
     }
@@ -72,7 +72,7 @@ void StateMachine::handleFrontEndLoad()
         // A redraw restarts the load, except the one a resume asks for.
         if (!GameState::resumedThisFrame) {
             GameState::setLoadStep(0);
-            LoadStatics::restartSubStep();
+            LoadStatics::setLoadSubStep(0);
         }
         GameState::redrawDone();
     }
@@ -150,7 +150,7 @@ void StateMachine::handleRaceSetup()
     TextBoxes::loadDescription(description);
     if (tolv::exceptionPending())
         return;
-    LoadStatics::restartSubStep();
+    LoadStatics::setLoadSubStep(0);
     GameState::setStateWithReturn(GameState::kStateRaceUnload, GameState::kStateLevelLoad);
 }
 
@@ -164,7 +164,7 @@ void StateMachine::handleLevelLoad()
             return;
         nextLoadingHint();
         ScreenFurniture::clearScreen();
-        LoadStatics::restartSubStep();
+        LoadStatics::setLoadSubStep(0);
         GameState::setLoadStep(0);
         GameState::restartLoadProgress();
         raceLoadWord = 0;
