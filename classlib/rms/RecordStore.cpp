@@ -294,13 +294,24 @@ void RecordStore::deleteRecord(int32_t recordId)
         raiseFor(status, path);
 }
 
-bool RecordStore::readRecordFile(int32_t recordId, std::vector<uint8_t>& bytes, bool& missing)
+bool RecordStore::readRecordFile(int32_t recordId, std::vector<uint8_t>& bytes, bool& missing, ByteArray* buffer,
+                                 int32_t offset)
 {
     tolv::Synchronized guard(this);
     StateUse use(this);
     if (!use || !recordExists(recordId))
         return false;
-    Status status = tolv::blockingIo([&] { return m_state->readRecord(recordId, bytes, missing); });
+    Status status = Status::Ok;
+    if (buffer) {
+        // The record's size is held against the room in the buffer before a byte is read: a
+        // record that cannot fit is refused without reading it into memory.
+        int64_t size = 0;
+        status = tolv::blockingIo([&] { return m_state->recordSize(recordId, size); });
+        if (status == Status::Ok && size > 0 && !checkRange(buffer, offset, static_cast<int32_t>(size)))
+            return false;
+    }
+    if (status == Status::Ok)
+        status = tolv::blockingIo([&] { return m_state->readRecord(recordId, bytes, missing); });
     if (status == Status::Ok)
         return true;
     raiseFor(status, path);
@@ -311,7 +322,7 @@ ByteArray* RecordStore::getRecord(int32_t recordId)
 {
     std::vector<uint8_t> bytes;
     bool missing = false;
-    if (!readRecordFile(recordId, bytes, missing) || missing)
+    if (!readRecordFile(recordId, bytes, missing, nullptr, 0) || missing)
         return nullptr;
     ByteArray* record = ByteArray::create(static_cast<int32_t>(bytes.size()));
     if (record && !bytes.empty())
@@ -323,10 +334,11 @@ int32_t RecordStore::getRecord(int32_t recordId, ByteArray* buffer, int32_t offs
 {
     std::vector<uint8_t> bytes;
     bool missing = false;
-    if (!readRecordFile(recordId, bytes, missing) || missing)
+    if (!readRecordFile(recordId, bytes, missing, buffer, offset) || missing)
         return 0;
     if (!tolv::nullCheck(buffer))
         return 0;
+    // Checked again: the file may have changed size since it was measured.
     auto size = static_cast<int32_t>(bytes.size());
     if (!checkRange(buffer, offset, size))
         return 0;

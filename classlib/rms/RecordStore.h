@@ -132,7 +132,9 @@ private:
     // Lets the state and the lock go when no open is left.
     void detachIfClosed();
     bool recordExists(int32_t recordId);
-    bool readRecordFile(int32_t recordId, std::vector<uint8_t>& bytes, bool& missing);
+    // The record's bytes; `missing` when its file is missing. With a buffer, a record that does
+    // not fit from offset raises ArrayIndexOutOfBoundsException before anything is read.
+    bool readRecordFile(int32_t recordId, std::vector<uint8_t>& bytes, bool& missing, ByteArray* buffer, int32_t offset);
 
     // Owned; null while the store is closed and not in a call.
     rms::RecordStoreState* m_state;

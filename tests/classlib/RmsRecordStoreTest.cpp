@@ -5,6 +5,7 @@
 
 #include "classlib/io/ProductPaths.h"
 #include "classlib/rms/FailingStoreFileSystem.h"
+#include "classlib/rms/PosixStoreFileSystem.h"
 #include "classlib/rms/RecordEnumeration.h"
 #include "classlib/rms/RecordIndex.h"
 #include "classlib/rms/RecordStore.h"
@@ -297,6 +298,38 @@ TEST_F(RmsStore, RangesOutsideTheArrayRaiseAndStoreNothing)
         EXPECT_EQ(takeRaised().classId, tolv::exc::ArrayIndexOutOfBoundsException);
         EXPECT_EQ(bytesOf(buffer), io_test::bytes({ 5, 5, 5, 5 }));
     }
+    store->closeRecordStore();
+}
+
+TEST_F(RmsStore, ARecordTooLargeForTheBufferIsRefusedBeforeItIsRead)
+{
+    // Counts the reads of whole files.
+    struct CountingFileSystem : rms::PosixStoreFileSystem {
+        int readFile(const std::string& path, std::vector<uint8_t>& bytes) override
+        {
+            ++reads;
+            return rms::PosixStoreFileSystem::readFile(path, bytes);
+        }
+        int reads = 0;
+    };
+    RecordStore* store = open(u"Big");
+    const std::vector<uint8_t> record = pattern(65536, 3);
+    int32_t id = add(store, record);
+    CountingFileSystem fs;
+    InstalledFileSystem installed(fs);
+
+    ByteArray* small = byteArray(std::vector<uint8_t>(16, 5));
+    EXPECT_EQ(store->getRecord(id, small, 0), 0);
+    EXPECT_EQ(takeRaised().classId, tolv::exc::ArrayIndexOutOfBoundsException);
+    EXPECT_EQ(fs.reads, 0) << "refused by its size: the 64 KiB are never read";
+    EXPECT_EQ(bytesOf(small), std::vector<uint8_t>(16, 5));
+
+    ByteArray* room = ByteArray::create(65536 + 2);
+    EXPECT_EQ(store->getRecord(id, room, 2), 65536);
+    EXPECT_EQ(takeRaised().classId, 0);
+    EXPECT_EQ(fs.reads, 1);
+    std::vector<uint8_t> copied = bytesOf(room);
+    EXPECT_EQ(std::vector<uint8_t>(copied.begin() + 2, copied.end()), record);
     store->closeRecordStore();
 }
 
@@ -611,6 +644,9 @@ TEST_F(RmsStore, DamagedIndexIsSetAsideAndReported)
         io_test::bytes({ 0, 0, 0 }),
         io_test::bytes({ 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1 }),
         io_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2 }),
+        // A count of 2^31 - 1 ids in a file of 8 bytes: refused from the length, nothing made
+        // for the ids.
+        io_test::bytes({ 0, 0, 0, 1, 0x7F, 0xFF, 0xFF, 0xFF }),
     };
     for (const auto& bytes : damaged) {
         writeFile(file("rms_hurt.rms"), bytes);
