@@ -567,8 +567,8 @@ TEST(PlayThroughTest, AQuickRaceWithTricksOutscoresTheSameRaceWithoutAKey)
     }
 
     // A fall costs: the ride whose one jump ends in a fall loses more than it earned, so its
-    // score stops at zero, under the ride without a key, and never goes below. Its record's
-    // table for the event starts at the lowest score, so that any score enters it.
+    // score is below zero, under the ride without a key. Its record's table for the event starts
+    // at the lowest score, so that any score enters it.
     ScratchFolder save;
     PlayThrough fresh = e2e::play("exit", 2000, save.path());
     ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
@@ -581,7 +581,7 @@ TEST(PlayThroughTest, AQuickRaceWithTricksOutscoresTheSameRaceWithoutAKey)
     ASSERT_EQ(fall.save.size(), kSaveLength);
     ASSERT_EQ(highScoreName(fall.save, 0, 0), "ZB?") << "the ride with the fall made no entry in the table";
     const int32_t fallScore = highScore(fall.save, 0, 0);
-    EXPECT_EQ(fallScore, 0) << "the fall's landing costs more than the race earned, and a score stops at zero";
+    EXPECT_LT(fallScore, 0) << "the fall's landing costs more than the race earned";
     EXPECT_LT(fallScore, firstTrackWithoutAKey);
 }
 

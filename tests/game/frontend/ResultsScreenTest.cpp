@@ -16,6 +16,7 @@
 #include "game/frontend/MessageBox.h"
 #include "game/frontend/ResultsScreen.h"
 #include "game/frontend/ResultsStatics.h"
+#include "game/frontend/RewardPages.h"
 
 namespace {
 
@@ -100,6 +101,50 @@ TEST_F(ResultsTest, BreakdownRowsCountUpAndJiggle)
     EXPECT_EQ(lastDrawOf("T162").x, 570);
     EXPECT_EQ(lastDrawOf("T162").y, 135);
     EXPECT_EQ(drawsOf("T161").size(), 3u);
+}
+
+TEST_F(ResultsTest, AScoreBelowZeroIsShownAndCountedAsItIs)
+{
+    // Two falls (-1,000 each) on a run of 1,622 trick points.
+    Career::scoreCount = 0;
+    Career::trickScore = 1'622;
+    Career::extraScore = -2'000;
+    GameState::subState = 4;
+    frame();
+    ASSERT_EQ(GameState::subState, 5);
+    EXPECT_EQ(Career::raceScore, -378);
+    // The breakdown's total, counted down to it and held from frame 80.
+    for (const auto& [t, text] : { std::pair { 65, "-189" }, std::pair { 83, "-378" } }) {
+        blankScreen();
+        Career::pageAnimCounter = t;
+        ResultsScreen::paintScoreBreakdown();
+        TextDraw total = lastDrawOf(text);
+        EXPECT_EQ(total.right(), 400) << t;
+        EXPECT_EQ(total.y, 320) << t;
+    }
+
+    // The career's page of objectives 0..2 counts the race score (kind 26).
+    Career::careerMode = 1;
+    makeObjectives(26, {}, {}, {});
+    release(320, 240);
+    frame();
+    ASSERT_EQ(GameState::subState, 6);
+    EXPECT_EQ(ResultsScreen::objectiveValue, -378);
+
+    // After a quick race the high-score page shows it under the table's heading; it takes no
+    // place among the default scores.
+    Career::careerMode = 0;
+    GameState::subState = 5;
+    release(320, 240);
+    frame();
+    ASSERT_EQ(Career::resultsPage, ResultsScreen::kPageHighScores);
+    EXPECT_EQ(Career::highScoreRank, -1);
+    blankScreen();
+    Career::pageAnimCounter = 4; // the frame the slide ends in place
+    RewardPages::paintHighScorePage();
+    TextDraw line = lastDrawOf("-378");
+    EXPECT_EQ(line.centreX(), 320);
+    EXPECT_EQ(line.y, 106);
 }
 
 TEST_F(ResultsTest, TapOnTheBreakdownOpensTheFirstPage)

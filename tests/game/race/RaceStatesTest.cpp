@@ -954,7 +954,7 @@ TEST_F(RaceStatesTest, TheLandingPointsOfTheRaceAreItsExtraScoreInTheBreakdown)
 {
     // The race finishes in the air after a trick whose animation ended long before the landing
     // (+500), or with the rider fallen (-1000). The landing points are the breakdown's fourth
-    // row and count in the total, which stops at zero; a new race starts them from 0.
+    // row and count in the total, below zero too; a new race starts them from 0.
     struct Case {
         const char* what;
         bool fallen;
@@ -986,7 +986,6 @@ TEST_F(RaceStatesTest, TheLandingPointsOfTheRaceAreItsExtraScoreInTheBreakdown)
         EXPECT_EQ(Career::extraScore, c.points);
         auto* row = static_cast<IntArray*>(static_cast<ObjectArray*>(Career::scoreRows)->get(3));
         EXPECT_EQ(row->get(1), c.points);
-        EXPECT_EQ(Career::raceScore,
-                  std::max(0, Career::trickScore + Career::ratioBonus + static_cast<int32_t>(Career::averageTime) + c.points));
+        EXPECT_EQ(Career::raceScore, Career::trickScore + Career::ratioBonus + static_cast<int32_t>(Career::averageTime) + c.points);
     }
 }
