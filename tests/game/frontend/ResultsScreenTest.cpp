@@ -411,7 +411,7 @@ TEST_F(ResultsTest, TallyTurnsToTheHighScoresWithTheScorePlacedOnce)
     EXPECT_EQ(GameState::subState, 6);
 }
 
-TEST_F(ResultsTest, TallyConfirmsTheNameWithTheSoftKeyOnly)
+TEST_F(ResultsTest, TallyConfirmsAFirstPlaceWithTheSoftKeyAndALowerPlaceWithAnyTap)
 {
     // A save writes the record only when its bytes changed: a kept setting changed before each
     // tap makes every save a write.
@@ -420,21 +420,31 @@ TEST_F(ResultsTest, TallyConfirmsTheNameWithTheSoftKeyOnly)
         release(x, y);
         ResultsScreen::advanceResultsTally();
     };
-    for (int32_t rank : { 0, 3 }) {
+    struct Case {
+        int32_t rank;
+        int32_t taps; // taps on the name page until the pages end
+    };
+    for (const Case c : { Case { 0, 4 }, Case { 1, 2 }, Case { 3, 2 } }) {
+        SCOPED_TRACE(c.rank);
         GameState::subState = 6;
         Career::resultsPage = 7;
-        Career::highScoreRank = rank;
+        Career::highScoreRank = c.rank;
         Career::highScoreStep = 0;
         int32_t savesBefore = saves();
-        // A tap on the letter arrows is not a confirmation.
+        // A tap on the letter arrows confirms a lower place; a first place waits for the soft key.
         tapAndTally(325, 358);
-        EXPECT_EQ(Career::highScoreStep, 0) << rank;
-        tapAndTally(40, 450);
-        EXPECT_EQ(Career::highScoreStep, 1) << rank;
+        EXPECT_EQ(Career::highScoreStep, c.rank == 0 ? 0 : 1);
+        if (c.rank == 0) {
+            tapAndTally(320, 240);
+            EXPECT_EQ(Career::highScoreStep, 0) << "a tap beside the soft key is no confirmation either";
+            tapAndTally(40, 450);
+            EXPECT_EQ(Career::highScoreStep, 1);
+        }
         EXPECT_EQ(GameState::subState, 6);
+        // Once the name is confirmed, the next tap ends the pages.
         tapAndTally(320, 240);
-        EXPECT_EQ(GameState::subState, 8) << rank;
-        EXPECT_EQ(saves(), savesBefore + 3) << "every tap on the name page saves; rank " << rank;
+        EXPECT_EQ(GameState::subState, 8);
+        EXPECT_EQ(saves(), savesBefore + c.taps) << "every tap on the name page saves";
     }
     // Not placed: the first tap ends the pages.
     GameState::subState = 6;
