@@ -52,8 +52,17 @@ struct SaveRecord {
         effectsOn = on ? 1 : 0;
         musicOn = on ? 1 : 0;
     }
+    // The sound question's answer (1 yes, else no): the effects and the music both on or both
+    // off, and the answer itself kept in the two settings beside them.
+    static void answerSoundQuestion(int32_t answer)
+    {
+        setAllSound(answer == 1);
+        savedSettingA = answer;
+        savedSettingB = answer;
+    }
     static void toggleEffects() { effectsOn = effectsOn ? 0 : 1; }
     static void toggleMusic() { musicOn = musicOn ? 0 : 1; }
+    // The sound question's answer, twice; saved and read back, used for nothing else.
     static inline tolv::Static<int32_t> savedSettingA;
     static inline tolv::Static<int32_t> savedSettingB;
     static inline tolv::Static<int32_t> musicTrack;        // the race music chosen in the options
