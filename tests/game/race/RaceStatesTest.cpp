@@ -738,17 +738,13 @@ TEST_F(RaceStatesTest, ATurnRequestTurnsTheRiderOnceAfterTheFrame)
     EXPECT_EQ(p->facingLeft, !facing) << "one request turns the rider once";
 }
 
-TEST_F(RaceStatesTest, TheLapBannerShowsOnlyForTheLapJustCompleted)
+TEST_F(RaceStatesTest, ACompletedLapMarksTheFirstWordAndTheBannerWaitsForTheSecond)
 {
     startRace();
     RaceProgressStatics::lapCount = 3;
+    RaceView::raceWord = 0;
+    RaceView::secondRaceWord = 0;
     cEntity* p = RaceStatics::player;
-    EXPECT_EQ(RaceStates::lapBannerWord, 0);
-    // A banner time left over from an earlier race is dropped, not shown.
-    RaceStates::lapBannerTime = 3000;
-    frame();
-    EXPECT_EQ(RaceStates::lapBannerTime, 0);
-    // Completing a lap raises the banner, which then counts down its 4000 ms.
     for (int32_t f = 0; f < 6000 && p->lap < 2; ++f) {
         frame();
         ASSERT_FALSE(HasFatalFailure());
@@ -756,11 +752,23 @@ TEST_F(RaceStatesTest, TheLapBannerShowsOnlyForTheLapJustCompleted)
             key(6, -1);
     }
     ASSERT_EQ(p->lap, 2);
-    EXPECT_EQ(RaceStates::lapBannerWord, -1);
+    EXPECT_EQ(RaceView::raceWord, -1);
     EXPECT_EQ(RaceStates::lapBannerLap, 2);
+    // The lap raised the banner's 4000 ms, but the second word is not -1: no banner.
+    EXPECT_EQ(RaceStates::lapBannerTime, 0);
+    EXPECT_EQ(RaceView::secondRaceWord, 0) << "the race itself never sets it";
+
+    // With the second word at -1 the banner counts down its time, 49 ms a frame.
+    RaceView::secondRaceWord = -1;
+    RaceStates::lapBannerTime = 4000;
+    frame();
     EXPECT_EQ(RaceStates::lapBannerTime, 4000 - 49);
     frame();
     EXPECT_EQ(RaceStates::lapBannerTime, 4000 - 2 * 49);
+    // Back at 0, the time left is dropped.
+    RaceView::secondRaceWord = 0;
+    frame();
+    EXPECT_EQ(RaceStates::lapBannerTime, 0);
 }
 
 TEST_F(RaceStatesTest, ALapBeyondTheTableKeepsItsTimeOutOfIt)
