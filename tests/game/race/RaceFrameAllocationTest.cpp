@@ -1,8 +1,8 @@
 // A race frame after the countdown allocates nothing: 1,000 frames of the demo race against five
 // opponents, with effects starting, the HUD changing, stylus presses on the controls and every
 // frame flushed to the host, make no managed object, take no movable-heap byte and make no C++
-// allocation, so no collection runs. The session, its taps and the counters are those of the
-// race-frame benchmark (bench/RaceSession.h).
+// allocation. The only collections are those every paint asks for, at most one in 2,000 ms. The
+// session, its taps and the counters are those of the race-frame benchmark (bench/RaceSession.h).
 //
 // The race is ridden with the auto-straighten option on (its start value) and off. With it on the
 // player is faster and crosses the finish line within the 1,000 frames; the frames are counted up
@@ -221,7 +221,9 @@ TEST_P(RaceFrameAllocationTest, RaceFramesAfterTheCountdownAllocateNothing)
     EXPECT_GE(session.presses(), 15u);
     EXPECT_GE(session.controlPresses(), 10u);
 
-    EXPECT_EQ(after.heaps.collections, before.heaps.collections);
+    // A frame is 50 ms of the session's clock.
+    EXPECT_LE(after.heaps.collections - before.heaps.collections, uint32_t(frames) * 50 / 2000 + 1)
+        << "only the paint's collections, at most one in 2,000 ms";
     EXPECT_EQ(after.heaps.objects, before.heaps.objects) << "managed objects made";
     EXPECT_EQ(after.heaps.objectsUsed, before.heaps.objectsUsed) << "objects-heap bytes";
     EXPECT_EQ(after.heaps.movableUsed, before.heaps.movableUsed) << "movable-heap bytes";
