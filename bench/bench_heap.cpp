@@ -23,10 +23,12 @@
 
 namespace {
 
-// Two reference fields and an int: a list node, a tree node or an array's leaf.
+// Two reference fields and an int: a list node, a tree node or an array's leaf. Its class id is
+// one that no class of the program binds (the game's classes are linked in too): a second
+// binding of the same id would give the collector the other class's reference map.
 class BenchNode final : public Object {
 public:
-    static constexpr int32_t kClassId = 120;
+    static constexpr int32_t kClassId = 122;
     static void listRefs(tolv::RefList& refs) { refs.add<BenchNode>(&BenchNode::left, &BenchNode::right); }
 
     Object* left;
@@ -54,7 +56,7 @@ static_assert(sizeof(GcArray) == sizeof(ObjectArray));
 
 }
 
-TOLV_REGISTER_CLASS(BenchNode, 120);
+TOLV_REGISTER_CLASS(BenchNode, BenchNode::kClassId);
 
 namespace {
 
@@ -86,6 +88,13 @@ tolv::Runtime* createRuntime()
     config.movableHeapSize = 32 << 20;
     config.torture = false;
     return tolv::Runtime::create(config);
+}
+
+// The runtime traces BenchNode with BenchNode's own map: its size and its two references.
+bool nodeClassIsOurs()
+{
+    const Class* record = tolv::classById(BenchNode::kClassId);
+    return record && record->instanceSize() == sizeof(BenchNode) && record->refCount() == 2;
 }
 
 // --- Our graph ---
@@ -438,6 +447,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    tolv::Runtime* runtime = createRuntime();
+    const bool ours = runtime && nodeClassIsOurs();
+    if (runtime)
+        runtime->close();
+    if (!ours) {
+        std::fprintf(stderr, "bench_heap: class id %d is bound to another class than BenchNode\n", BenchNode::kClassId);
+        return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

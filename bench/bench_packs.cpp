@@ -13,11 +13,13 @@
 #include "runtime/String.h"
 #include "tools/formats/BarWriter.h"
 #include "tools/formats/ConstantPool.h"
-#include "tools/builder/DemoArchive.h"
+#include "tools/formats/BarReader.h"
 #include "tools/formats/PackWriter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -29,27 +31,40 @@ namespace {
 
 constexpr int32_t kEntryBytes = 200 * 1024;
 
-// One runtime for the whole program, over a data folder holding an archive with the demo
-// archive's packs and a pack of one 200 KB entry.
+// The set-up cannot go on: says why, then ends the program with a failure.
+[[noreturn]] void stop(const std::string& why)
+{
+    std::fprintf(stderr, "bench_packs: %s\n", why.c_str());
+    std::exit(1);
+}
+
+// One runtime for the whole program, over a data folder holding an archive with the entries of
+// the demo archive the build made (build/data/data.bar) and a pack of one 200 KB entry.
 struct Setup {
     Setup()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "QmBenchPacks-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
-            std::abort();
+            stop("no temporary folder " + pattern);
         folder = pattern;
         ProductPaths::setDataFolder(folder.string());
 
-        tools::DemoArchive demo = tools::buildDemoArchive(QM_CONTENT_DIR);
-        if (!demo.ok())
-            std::abort();
-        const auto pool = tools::readConstants(std::vector<uint8_t>(
-            demo.bytes.begin() + demo.layout[0].offset, demo.bytes.begin() + demo.layout[0].offset + demo.layout[0].size));
+        // The demo archive the build made, every entry copied as it is stored.
+        const tools::ArchiveFile demo = tools::readArchiveFile(QM_DEMO_ARCHIVE);
+        if (!demo.error.empty() || !demo.index.ok())
+            stop(std::string("the demo archive ") + QM_DEMO_ARCHIVE + " cannot be read: " + demo.error);
         tools::ArchiveWriter archive;
-        for (const auto& entry : demo.layout) {
-            archive.add(std::u16string_view(entry.name), std::vector<uint8_t>(demo.bytes.begin() + entry.offset,
-                                                             demo.bytes.begin() + entry.offset + entry.size));
+        for (const tools::ArchiveRecord& record : demo.index.records) {
+            const auto data = tools::entryData(demo.bytes, record);
+            if (!data)
+                stop("an entry of the demo archive lies outside the file");
+            archive.addUnchecked(record.name, std::vector<uint8_t>(data->begin(), data->end()));
         }
+        std::vector<std::u16string> pool;
+        if (demo.index.find("/constants.bin"))
+            pool = tools::readConstants(tools::readArchiveEntry(demo.bytes, "/constants.bin"));
+        if (pool.empty())
+            stop("the demo archive has no constant pool");
         tools::PackWriter big;
         std::vector<uint8_t> payload(kEntryBytes);
         for (size_t i = 0; i < payload.size(); ++i)
@@ -77,7 +92,7 @@ struct Setup {
         StartUp::registerGame();
         runtime = tolv::Runtime::create();
         if (!runtime)
-            std::abort();
+            stop("the runtime did not start");
         TextPack::textEncoding = StaticClass::stringConstant(72);
         bigName = tolv::newString("/big.pk");
         bigName->collectable = 0;

@@ -26,8 +26,12 @@
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
 #include "runtime/Arrays.h"
+#include "runtime/Exceptions.h"
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
+#include "runtime/StaticClass.h"
+#include "runtime/String.h"
+#include "runtime/StringConstants.h"
 #include "tools/builder/MathTables.h"
 #include "tools/formats/SpriteWriter.h"
 
@@ -55,12 +59,38 @@ ShortArray* shortArray(const std::vector<int32_t>& v)
     return a;
 }
 
+// A constant pool of placeholder texts ("c0", "c1", ...) with the runtime's own texts in their
+// places, so that the game's start-up tables find every constant they read.
+void installPlaceholderPool()
+{
+    StaticClass::setPoolLoader([] {
+        ObjectArray* pool = ObjectArray::create(tolv::sc::kMinimumPoolSize);
+        if (!pool)
+            return false;
+        StaticClass::setPool(pool);
+        for (int32_t i = 0; i < tolv::sc::kMinimumPoolSize; ++i) {
+            const char* own = i == tolv::sc::kEmptyText ? ""
+                : i == tolv::sc::kIndexMessage          ? "Array index out of range: "
+                : i == tolv::sc::kFloatText             ? "0.0"
+                : i == tolv::sc::kTrueText              ? "true"
+                : i == tolv::sc::kFalseText             ? "false"
+                                                        : nullptr;
+            String* text = tolv::newString(own ? std::string(own) : "c" + std::to_string(i));
+            if (!text)
+                return false;
+            text->collectable = 0;
+            pool->set(i, text);
+        }
+        return true;
+    });
+}
+
 class RenderBench {
 public:
     explicit RenderBench(bool fork)
     {
-        // The benchmark installs no constant pool: the game's start-up tables log what they miss.
         tolv::setLogSink([](const std::string&) {});
+        installPlaceholderPool();
         tolv::RuntimeConfig config;
         config.objectsHeapSize = 8 << 20;
         config.movableHeapSize = 32 << 20;
@@ -103,10 +133,15 @@ public:
     {
         if (m_runtime)
             m_runtime->close();
+        StaticClass::setPoolLoader(nullptr);
         tolv::setLogSink(nullptr);
     }
 
     javax_microedition_lcdui_Graphics* graphics() { return GameState::currentGraphics; }
+
+    // Whether the set-up ran clean: a fault left pending would make the painters return early,
+    // so that the benchmark would time nothing.
+    bool ready() const { return m_runtime && !tolv::exceptionPending(); }
 
 private:
     static void allocateRows()
@@ -251,17 +286,31 @@ private:
     javax_microedition_lcdui_Image* m_image = nullptr;
 };
 
+bool readyOrSkipped(benchmark::State& state, const RenderBench& bench)
+{
+    if (bench.ready())
+        return true;
+    state.SkipWithError("the set-up left a fault pending");
+    return false;
+}
+
 // The scene's time less the terrain painter's, timed right after it on the same rows.
 void BM_RaceTrackPaint(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
     RenderBench bench(state.range(0) != 0);
+    if (!readyOrSkipped(state, bench))
+        return;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
         RaceScene::paintRaceScene();
         const Clock::time_point t1 = Clock::now();
         SkyTerrain::drawTerrain(true);
         const Clock::time_point t2 = Clock::now();
+        if (tolv::exceptionPending()) {
+            state.SkipWithError("the paint left a fault pending");
+            break;
+        }
         state.SetIterationTime(std::chrono::duration<double>((t1 - t0) - (t2 - t1)).count());
     }
     state.SetLabel(state.range(0) ? "fork in sight" : "straight, 6 riders");
@@ -271,6 +320,8 @@ BENCHMARK(BM_RaceTrackPaint)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::k
 void BM_FullFrameFill(benchmark::State& state)
 {
     RenderBench bench(false);
+    if (!readyOrSkipped(state, bench))
+        return;
     javax_microedition_lcdui_Graphics* g = bench.graphics();
     g->setColor(0x8090A0);
     for (auto _ : state)
@@ -281,6 +332,8 @@ BENCHMARK(BM_FullFrameFill)->Unit(benchmark::kMicrosecond);
 void BM_PaintTrackRows(benchmark::State& state)
 {
     RenderBench bench(true);
+    if (!readyOrSkipped(state, bench))
+        return;
     RaceScene::paintRaceScene();
     for (auto _ : state) {
         TrackTexture::paintTrackRows(true);
@@ -292,6 +345,8 @@ BENCHMARK(BM_PaintTrackRows)->Unit(benchmark::kMicrosecond);
 void BM_RasterizeQuad255(benchmark::State& state)
 {
     RenderBench bench(false);
+    if (!readyOrSkipped(state, bench))
+        return;
     for (auto _ : state)
         Rasterisers::rasterizeQuad(27, 100, 100, 355, 100, 355, 355, 100, 355, 0);
 }
@@ -300,6 +355,8 @@ BENCHMARK(BM_RasterizeQuad255)->Unit(benchmark::kMicrosecond);
 void BM_BuildScaledStrips(benchmark::State& state)
 {
     RenderBench bench(false);
+    if (!readyOrSkipped(state, bench))
+        return;
     for (auto _ : state) {
         TrackTexture::prerenderTrackTexture(0);
         TrackTexture::prerenderTrackTexture(1);

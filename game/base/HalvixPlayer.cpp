@@ -180,15 +180,24 @@ bool isKept(Object* player)
     return false;
 }
 
-// Forgets the slot's kept player. One that the effects channel still holds is closed when the
-// channel frees it; any other is closed now.
+// The channel that holds player, or -1.
+int32_t channelHolding(Object* player)
+{
+    for (int32_t ch = 0; player && ch < HalvixPlayer::channelCount; ++ch)
+        if (HalvixPlayer::players->get(ch) == player)
+            return ch;
+    return -1;
+}
+
+// Forgets the slot's kept player. One that a channel still holds is closed when the channel
+// frees it; any other is closed now.
 void dropKeptPlayer(int32_t slot)
 {
     Object* player = keptPlayerOf(slot);
     if (!player)
         return;
     HalvixPlayer::keptPlayers->set(slot, nullptr);
-    if (player == HalvixPlayer::players->get(HalvixPlayer::kEffectsChannel))
+    if (channelHolding(player) >= 0)
         return;
     if (javax_microedition_media_Player* p = media::asPlayer(player)) {
         p->close();
@@ -446,8 +455,12 @@ void HalvixPlayer::prepare(int32_t channel, int32_t soundId, int32_t priority)
     if (tolv::exceptionPending())
         return;
     if (!players->get(channel)) {
+        // Either channel takes the slot's kept player, unless the other one holds it; only the
+        // effects channel keeps the players it makes.
         const bool keeps = channel == kEffectsChannel;
-        Object* player = keeps ? keptPlayerOf(soundId) : nullptr;
+        Object* player = keptPlayerOf(soundId);
+        if (channelHolding(player) >= 0)
+            player = nullptr;
         if (!player) {
             player = makePlayer(soundId);
             if (tolv::exceptionPending() || !player)
@@ -538,7 +551,7 @@ void HalvixPlayer::free(int32_t channel)
         if (tolv::exceptionPending())
             return;
         // A kept player stays realized for its sound's next play; nothing became garbage.
-        if (channel == kEffectsChannel && isKept(players->get(channel))) {
+        if (isKept(players->get(channel))) {
             players->set(channel, nullptr);
         } else {
             player->close();

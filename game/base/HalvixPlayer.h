@@ -15,7 +15,9 @@
 // effects ready: freeing the channel stops and deallocates that player but does not close it,
 // and the next prepare of the sound takes it again, so an effect that starts during a race
 // allocates nothing. keepPlayer makes a slot's player ahead of its first play (the level load
-// does so for the race's effects). New bytes for the slot, or none, drop its kept player.
+// does so for the race's effects and for the finish music); the music channel takes a slot's
+// kept player too, and leaves it kept when it frees it. New bytes for the slot, or none, drop
+// its kept player.
 //
 // Channel states: 0 free (no player), 1 stopped (prepared or ended), 2 playing, 3 paused. The
 // queue learns that a sound ended only by asking its player, on a frame in which the channel
@@ -63,7 +65,7 @@ public:
     static tolv::Static<IntArray*> channelState;
     static tolv::Static<IntArray*> channelVolume;
     static tolv::Static<IntArray*> channelLoops;
-    // Per sound slot: the effects channel's kept player of that sound, or null.
+    // Per sound slot: the kept player of that sound, or null.
     static tolv::Static<ObjectArray*> keptPlayers;
     // kRingSlots commands of kCommandInts per channel; slot s of channel ch at
     // (ch * kRingSlots + s) * kCommandInts.
@@ -81,8 +83,8 @@ public:
     static void setMasterVolume(int32_t volume);
     static void setSoundData(ByteArray* data, int32_t type, int32_t slot, int32_t unused);
     static void freeSoundData(int32_t slot);
-    // Makes the effects channel's player of the slot's sound now, unless it has one or the slot
-    // has no bytes: realized, and prefetched once so that its first start readies nothing.
+    // Makes the slot's kept player now, unless it has one or the slot has no bytes: realized,
+    // and prefetched once so that its first start readies nothing.
     static void keepPlayer(int32_t slot);
 
     static void queueCommand(int32_t channel, int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d);

@@ -66,6 +66,8 @@ constexpr int32_t kRaceSprites[] = { 25, 26, 27, 19, 20, 21 };
 constexpr int32_t kRaceSounds[] = { 6, 7, 12, 15, 16 };
 // Those of them that the race plays on the effects channel (6 and 7 go to the music channel).
 constexpr int32_t kRaceEffects[] = { 12, 15, 16 };
+// The music the finish line starts on the music channel.
+constexpr int32_t kFinishMusic = 7;
 
 bool failed() { return tolv::exceptionPending() != nullptr; }
 
@@ -106,10 +108,11 @@ void loadRaceSounds()
         if (failed())
             return;
     }
-    // The race's effects get their effects-channel players now, so an effect that starts during
-    // the race makes none.
+    // The race's effects and the finish music get their kept players now, so neither an effect
+    // that starts during the race nor the finish line makes one.
     for (int32_t id : kRaceEffects)
         HalvixPlayer::keepPlayer(id);
+    HalvixPlayer::keepPlayer(kFinishMusic);
     LevelLoad::firstRaceSound = LevelLoad::kFirstRaceSound;
     for (int32_t id = LevelLoad::firstRaceSound; id <= LevelLoad::firstRaceSound + 4; ++id) {
         StartupLoads::loadSound(id);

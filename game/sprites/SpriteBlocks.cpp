@@ -11,10 +11,23 @@ tolv::Static<IntArray*> SpriteBlocks::scratchPixels;
 tolv::Static<IntArray*> SpriteBlocks::fillTile;
 tolv::Static<int32_t> SpriteBlocks::fillTileColour;
 
+namespace {
+
+constexpr int32_t kFillTilePixels = 256;
+
+}
+
 void SpriteBlocks::shareScratchBuffer(IntArray* buffer)
 {
     ASprite::useDecodeBuffer(buffer);
     scratchPixels = buffer;
+    // The fill tile is made with the painters' scratch, so that the first translucent rectangle
+    // (the race's result banner) finds it and allocates nothing. Its colour stays the one it
+    // holds (0), which a translucent rectangle never asks for.
+    if (buffer && !fillTile) {
+        fillTile = IntArray::create(kFillTilePixels);
+        fillTileColour = 0;
+    }
 }
 
 void SpriteBlocks::prepareFillBlock(int32_t colour)
@@ -23,7 +36,7 @@ void SpriteBlocks::prepareFillBlock(int32_t colour)
         return;
     fillTileColour = colour;
     if (!fillTile)
-        fillTile = IntArray::create(256);
+        fillTile = IntArray::create(kFillTilePixels);
     IntArray* tile = fillTile;
     if (!tile)
         return;

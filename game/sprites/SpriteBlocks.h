@@ -15,7 +15,7 @@ struct SpriteBlocks {
     // The 255 x 255 block shared with the sprite decoder (the same array as ASprite::decodeBuffer):
     // ASprite::useLargeDecodeBuffer installs both.
     static tolv::Static<IntArray*> scratchPixels;
-    // A 16 x 16 block of one ARGB colour, and that colour.
+    // A 16 x 16 block of one ARGB colour, and that colour; made when a scratch buffer is shared.
     static tolv::Static<IntArray*> fillTile;
     static tolv::Static<int32_t> fillTileColour;
 
@@ -23,7 +23,8 @@ struct SpriteBlocks {
     // pixels of the frame flattening, the scaled drawing and the race's rasterisers.
     static void shareScratchBuffer(IntArray* buffer);
 
-    // Fills the tile with colour unless it holds that colour already (made once).
+    // Fills the tile with colour unless it holds that colour already (made here when no scratch
+    // buffer was shared before).
     static void prepareFillBlock(int32_t colour);
     // Image.getRGB, read compactly and then moved to rows of scan from offset on.
     static void readImageRegion(javax_microedition_lcdui_Image* image, IntArray* rgb, int32_t offset, int32_t scan, int32_t x, int32_t y,

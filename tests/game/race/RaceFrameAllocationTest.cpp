@@ -1,18 +1,25 @@
-// A race frame after the countdown allocates nothing: 1,000 frames of the demo race against five
-// opponents, with effects starting, the HUD changing, stylus presses on the controls and every
-// frame flushed to the host, make no managed object, take no movable-heap byte and make no C++
-// allocation. The only collections are those every paint asks for, at most one in 2,000 ms. The
-// session, its taps and the counters are those of the race-frame benchmark (bench/RaceSession.h).
+// A race frame after the countdown allocates nothing: the race-frame benchmark's ride (the demo
+// race against five opponents on the first track, from 20 frames after the GO, with effects
+// starting, the HUD changing, stylus presses on the controls and on the air controls when the
+// rider is airborne, and every frame flushed to the host) makes no managed object, takes no
+// objects-heap or movable-heap byte and makes no C++ allocation in any frame. The session, its
+// taps and the counters are those of the benchmark (bench/RaceSession.h).
 //
-// The race is ridden with the auto-straighten option on (its start value) and off. With it on the
-// player is faster and crosses the finish line within the 1,000 frames; the frames are counted up
-// to the finish line, since the finish ends the race music, plays the finish tune and opens the
-// results, which allocate whatever the option.
+// The race is ridden with the auto-straighten option on (its start value) and off. With it on
+// the player is faster and crosses the finish line within the 1,000 frames, as in the
+// benchmark: the frames after it are race frames too (the finish music starts, the result
+// banner shows, the rider coasts to a stop) up to the one that leaves the race for the results.
+//
+// Each frame's allocations are read from the heaps' counts around it. A full collection runs
+// before every frame, outside it: a collection the frame itself asks for (the music channel's
+// change at the finish line, the one after a paint) is then inside the collector's throttle and
+// skipped, so no allocation hides behind a collection of the same frame.
 //
 // When an allocation is made, the message says whether it came from wince/ (the host stand-in)
 // or from elsewhere: each operator new of the measured frames is told apart by the functions on
 // its stack, looked up in this program's own symbol table.
 
+#include "game/base/Career.h"
 #include "game/base/GameTables.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceStatics.h"
@@ -163,7 +170,7 @@ void attributeNew()
     ++s_otherNews;
 }
 
-// What the measured frames took, read after each frame.
+// What the runtime and the counting operator new hold at one moment.
 struct Tally {
     HeapCounts heaps;
     uint64_t news = 0;
@@ -173,11 +180,42 @@ struct Tally {
     static Tally now() { return { HeapCounts::now(), test_support::newCallsOfThisThread(), s_winceNews, s_otherNews }; }
 };
 
+// What the measured frames took, summed frame by frame.
+struct Taken {
+    int64_t objects = 0;
+    int64_t objectsBytes = 0;
+    int64_t movableBytes = 0;
+    uint64_t collections = 0;
+    uint64_t news = 0;
+    uint64_t winceNews = 0;
+    uint64_t otherNews = 0;
+    // The first frame that took anything, or -1.
+    int firstFrame = -1;
+
+    void add(int frame, const Tally& a, const Tally& b)
+    {
+        const int64_t objectsNow = int64_t(b.heaps.objects) - int64_t(a.heaps.objects);
+        const int64_t objectsBytesNow = int64_t(b.heaps.objectsUsed) - int64_t(a.heaps.objectsUsed);
+        const int64_t movableNow = int64_t(b.heaps.movableUsed) - int64_t(a.heaps.movableUsed);
+        const uint64_t collectionsNow = b.heaps.collections - a.heaps.collections;
+        const uint64_t newsNow = b.news - a.news;
+        if (firstFrame < 0 && (objectsNow || objectsBytesNow || movableNow || collectionsNow || newsNow))
+            firstFrame = frame;
+        objects += objectsNow;
+        objectsBytes += objectsBytesNow;
+        movableBytes += movableNow;
+        collections += collectionsNow;
+        news += newsNow;
+        winceNews += b.winceNews - a.winceNews;
+        otherNews += b.otherNews - a.otherNews;
+    }
+};
+
 struct Case {
     const char* name;
     int8_t autoStraighten;
-    // The fewest frames the race must run before the finish line.
-    int leastFrames;
+    // Whether the player crosses the finish line within the frames.
+    bool finishes;
 };
 
 class RaceFrameAllocationTest : public ::testing::TestWithParam<Case> { };
@@ -193,47 +231,59 @@ TEST_P(RaceFrameAllocationTest, RaceFramesAfterTheCountdownAllocateNothing)
     ASSERT_EQ(GameTables::optionFlag3, 1) << "the option's start value";
     GameTables::optionFlag3 = GetParam().autoStraighten;
 
+    ObjectManager& collector = tolv::Runtime::current()->objects();
     session.watchRaceActivity();
     s_winceNews = s_otherNews = 0;
-    const Tally before = Tally::now();
-    Tally after = before;
+    const int32_t trickScoreBefore = Career::trickScore;
+    Taken taken;
     int frames = 0;
-    int outOfRace = 0;
+    int finishFrame = -1;
     test_support::setNewHookOfThisThread(attributeNew);
     while (frames < kFrames) {
+        collector.gc(ObjectManager::kFlagForce);
+        const Tally before = Tally::now();
         session.stepWatched();
-        if (RaceStatics::raceOver)
+        const Tally after = Tally::now();
+        // The frame that leaves the race for the results belongs to them.
+        if (!RaceSession::racing())
             break;
-        after = Tally::now();
+        taken.add(frames, before, after);
+        if (finishFrame < 0 && RaceStatics::raceOver)
+            finishFrame = frames;
         ++frames;
-        outOfRace += !RaceSession::racing();
     }
     test_support::setNewHookOfThisThread(nullptr);
-    const uint64_t news = after.news - before.news;
-    const uint64_t winceNews = after.winceNews - before.winceNews;
-    const uint64_t otherNews = after.otherNews - before.otherNews;
 
-    EXPECT_GE(frames, GetParam().leastFrames);
-    EXPECT_EQ(outOfRace, 0) << "states " << session.statePath();
     EXPECT_EQ(session.nullPointers(), 0u) << session.lastLog();
-    // The frames did what a race does: effects started and the stylus touched the controls.
+    // The frames did what the benchmark's do: effects started and the stylus touched the
+    // controls; with the option on, as the benchmark rides, tricks scored, the finish line came
+    // and the race ran on after it (without the option the rider lands none of the tricks).
     EXPECT_GE(session.effects(), 5u);
     EXPECT_GE(session.presses(), 15u);
     EXPECT_GE(session.controlPresses(), 10u);
+    if (GetParam().finishes) {
+        EXPECT_GT(Career::trickScore - trickScoreBefore, 0) << "no trick scored";
+        EXPECT_GE(finishFrame, 0) << "the finish line was not crossed in " << frames << " frames";
+        EXPECT_GE(frames - finishFrame, 50) << "the race after the finish line ended after " << frames - finishFrame << " frames";
+    } else {
+        EXPECT_EQ(frames, kFrames) << "states " << session.statePath();
+        EXPECT_LT(finishFrame, 0) << "the finish line came at frame " << finishFrame;
+    }
 
-    // A frame is 50 ms of the session's clock.
-    EXPECT_LE(after.heaps.collections - before.heaps.collections, uint32_t(frames) * 50 / 2000 + 1)
-        << "only the paint's collections, at most one in 2,000 ms";
-    EXPECT_EQ(after.heaps.objects, before.heaps.objects) << "managed objects made";
-    EXPECT_EQ(after.heaps.objectsUsed, before.heaps.objectsUsed) << "objects-heap bytes";
-    EXPECT_EQ(after.heaps.movableUsed, before.heaps.movableUsed) << "movable-heap bytes";
-    EXPECT_EQ(winceNews + otherNews, news) << "every C++ allocation was attributed";
-    EXPECT_EQ(news, 0u) << "C++ allocations: " << winceNews << " in wince/, " << otherNews << " elsewhere";
+    EXPECT_EQ(taken.firstFrame, -1) << "the first frame that took anything: " << taken.firstFrame << " (the finish line at "
+                                    << finishFrame << ")";
+    EXPECT_EQ(taken.collections, 0u);
+    EXPECT_EQ(taken.objects, 0) << "managed objects made";
+    EXPECT_EQ(taken.objectsBytes, 0) << "objects-heap bytes";
+    EXPECT_EQ(taken.movableBytes, 0) << "movable-heap bytes";
+    EXPECT_EQ(taken.winceNews + taken.otherNews, taken.news) << "every C++ allocation was attributed";
+    EXPECT_EQ(taken.news, 0u) << "C++ allocations: " << taken.winceNews << " in wince/, " << taken.otherNews << " elsewhere";
 }
 
-// Off, the race runs all 1,000 frames before the finish line; on, about 870.
+// Off, the race runs all 1,000 frames before the finish line; on, the finish line comes at about
+// frame 880 and the race runs on to the end of the 1,000 frames.
 INSTANTIATE_TEST_SUITE_P(AutoStraighten, RaceFrameAllocationTest,
-                         ::testing::Values(Case { "Off", 0, kFrames }, Case { "On", 1, 800 }),
+                         ::testing::Values(Case { "Off", 0, false }, Case { "On", 1, true }),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }
