@@ -1,0 +1,155 @@
+// The goals a new player meets in the first hour of a career, ridden by touch: from a fresh save,
+// every event the first 40 objectives open is ridden as soon as it opens, each race by the
+// on-screen rings (tests/e2e/scripts/touch-tricks.script: a jump every 2.5 s and a trick in
+// every air, no steering), each a run of the program of its own on the same save folder. A
+// player who rides like that rides well enough for every event's lowest goals: the lowest of
+// the three tiers of both goal rows must be met, as the save record keeps them.
+
+#include "tests/e2e/PlayChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+// Named, not anonymous: the unity build compiles this file together with the other play-throughs.
+namespace first_hour_goals {
+
+using e2e::append;
+using e2e::PlayThrough;
+using e2e::ScratchFolder;
+using e2e::tap;
+
+// The objectives completed that open each event (6 x track + slot).
+constexpr int32_t kUnlockCounts[24] = { 0, 19, 42, 96, 12, 3, 10, 30, 72, 132, 48, 64, 7, 36, 88, 122, 24, 15, 0, 56, 112, 142, 104, 80 };
+// The first hour: the events these many objectives open.
+constexpr int32_t kFirstHourObjectives = 40;
+constexpr int8_t kLocked = 2;
+// An event's objective flags: the three tiers of its first goal row (highest first), the three of
+// its second, then its six bonus objectives.
+constexpr int kLowestTierOfFirstGoal = 2;
+constexpr int kLowestTierOfSecondGoal = 5;
+constexpr int kObjectivesPerEvent = 12;
+
+// Each event's two goals at their lowest tier, as the event's goal list names them.
+const char* const kLowestGoals[24] = {
+    "10,000 trick points; 11,000 points", "5,000 trick points; 5,500 points", "", "",
+    "5,000 trick points; 1,440 degrees of spin", "3rd place; under 60 s",
+    "6,000 trick points; 6,500 points", "30,000 trick points; 35,000 points", "", "", "", "",
+    "6,000 trick points; 7,000 points", "20,000 trick points; 3,600 degrees of spin", "", "",
+    "5,000 trick points; 1,440 degrees of spin", "3rd place; under 75 s",
+    "10,000 trick points; 11,000 points", "", "", "", "", "",
+};
+
+const char* const kTrackNames[4] = { "Glacier Bowl", "Pine Ridge", "Dusk Canyon", "Night Couloir" };
+
+// The tracks' markers on the map.
+struct Point {
+    int x;
+    int y;
+};
+constexpr Point kTrackOnMap[4] = { { 148, 290 }, { 235, 185 }, { 425, 180 }, { 500, 290 } };
+
+// The taps of one career race: the sound question, the title, "Career"; on the map the event's
+// track (selected, then entered; the map opens with the first one selected), the event's icon,
+// the tick twice (its objectives, then the load) and the ready screen's tap that starts the
+// countdown at `rideStart`; after the race the results' pages and the results menu's "Continue".
+std::vector<std::string> raceTaps(int event, int64_t& rideStart)
+{
+    const int track = event / 6;
+    const int slot = event % 6;
+    std::vector<std::string> lines;
+    append(lines, tap(8000, 320, 270));
+    append(lines, tap(20000, 240, 320));
+    append(lines, tap(26000, 480, 104));
+    int64_t at = 30000;
+    const Point p = kTrackOnMap[track];
+    if (track != 0) {
+        append(lines, tap(at, p.x, p.y));
+        at += 2000;
+    }
+    append(lines, tap(at, p.x, p.y));
+    at += 4000;
+    if (slot != 0) {
+        append(lines, tap(at, 165 + 60 * slot, 65 - 7 * slot / 5));
+        at += 4000;
+    }
+    append(lines, tap(at, 30, 450));
+    append(lines, tap(at + 4000, 30, 450));
+    rideStart = at + 18000;
+    append(lines, tap(rideStart, 320, 240));
+    const int64_t results = rideStart + 80000;
+    constexpr int kResultPages = 9;
+    for (int i = 0; i < kResultPages; ++i)
+        append(lines, tap(results + 2000 * i, 585, 470));
+    append(lines, tap(results + 2000 * kResultPages + 6000, 316, 135));
+    return lines;
+}
+
+bool flagSet(const std::vector<uint8_t>& save, int event, int objective)
+{
+    return save[e2e::record::kObjectiveFlags + static_cast<size_t>(kObjectivesPerEvent * event + objective)] != 0;
+}
+
+bool isOpen(const std::vector<uint8_t>& save, int event)
+{
+    return static_cast<int8_t>(save[e2e::record::kEventStates + static_cast<size_t>(event)]) != kLocked;
+}
+
+TEST(FirstHourGoalsTest, ATouchRiderMeetsTheLowestGoalsOfEveryEventTheFirstFortyObjectivesOpen)
+{
+    std::set<int> firstHour;
+    for (int e = 0; e < 24; ++e) {
+        if (kUnlockCounts[e] <= kFirstHourObjectives)
+            firstHour.insert(e);
+    }
+
+    ScratchFolder save;
+    std::vector<uint8_t> record;
+    std::set<int> ridden;
+    std::printf("event  track          lowest goals                                   objectives  met\n");
+    while (ridden.size() < firstHour.size()) {
+        // The next race: of the first hour's events open and not ridden yet, the one that opened
+        // first (a fresh career has events 0 and 18 open).
+        int event = -1;
+        for (int e : firstHour) {
+            const bool open = record.empty() ? kUnlockCounts[e] == 0 : isOpen(record, e);
+            if (open && !ridden.count(e) && (event < 0 || kUnlockCounts[e] < kUnlockCounts[event]))
+                event = e;
+        }
+        if (event < 0) {
+            std::string left;
+            for (int e : firstHour) {
+                if (!ridden.count(e))
+                    left += " " + std::to_string(e);
+            }
+            FAIL() << "the career stops at " << (record.empty() ? 0 : e2e::completedCount(record)) << " objectives; never opened:" << left;
+        }
+        SCOPED_TRACE("event " + std::to_string(event));
+        const int32_t before = record.empty() ? 0 : e2e::completedCount(record);
+
+        int64_t start = 0;
+        const std::vector<std::string> lines = raceTaps(event, start);
+        PlayThrough run = e2e::playRide(lines, start, "touch-tricks", 4200, save.path(), false);
+        e2e::expectCleanRun(run);
+        ASSERT_EQ(run.save.size(), e2e::record::kSaveLength) << e2e::pathText(run.path());
+        ASSERT_GE(run.frameOf(60), 0) << "no race: " << e2e::pathText(run.path());
+        record = run.save;
+        ridden.insert(event);
+
+        const bool first = flagSet(record, event, kLowestTierOfFirstGoal);
+        const bool second = flagSet(record, event, kLowestTierOfSecondGoal);
+        std::string flags;
+        for (int k = 0; k < kObjectivesPerEvent; ++k)
+            flags += flagSet(record, event, k) ? '1' : '0';
+        std::printf("%5d  %-13s  %-45s  %3d -> %3d  %s %s (%s)\n", event, kTrackNames[event / 6], kLowestGoals[event], before,
+                    e2e::completedCount(record), first ? "yes" : "NO", second ? "yes" : "NO", flags.c_str());
+        EXPECT_TRUE(first) << "the first goal's lowest tier is not met: " << kLowestGoals[event];
+        EXPECT_TRUE(second) << "the second goal's lowest tier is not met: " << kLowestGoals[event];
+    }
+    EXPECT_GE(e2e::completedCount(record), kUnlockCounts[13]);
+}
+
+}
