@@ -423,7 +423,7 @@ void BM_ScanMegabyte(benchmark::State& state)
         for (BenchNode* node : nodes)
             node->gcMark &= 0xF0;
         state.ResumeTiming();
-        objects.scanRange(from, to);
+        objects.scanStack(from, to);
     }
     int32_t marked = 0;
     for (BenchNode* node : nodes)

@@ -116,8 +116,8 @@ void stopAndResumeEightThreads(benchmark::State& state)
     tolv::ThreadTable& threads = runtime().threads();
     OtherThreads others(state.range(0) != 0, tolv::ThreadTable::kMaxThreads - 1);
     for (auto _ : state) {
-        threads.stopWorld();
-        threads.resumeWorld();
+        threads.suspendAllThreads();
+        threads.resumeAllThreads();
     }
     state.SetLabel(state.range(0) ? "7 others polling" : "7 others parked");
 }

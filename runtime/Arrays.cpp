@@ -27,54 +27,68 @@ void Array::release()
     data = nullptr;
 }
 
-void Array::initArray(int32_t elementCount, int32_t bytesPerElement)
+void Array::initArray(int32_t elementCount)
 {
     length = elementCount;
     if (elementCount < 0) {
         tolv::log("length of array should be >= 0");
         tolv::printStackTrace();
     }
-    if (elementCount < 1)
-        return;
-    size_t bytes = static_cast<size_t>(elementCount) * static_cast<size_t>(bytesPerElement);
-    void* body = tolv::allocMovable(bytes);
-    if (!body) {
-        tolv::log("array body of %zu bytes could not be allocated", bytes);
-        return;
-    }
-    data = body;
-    tolv::setBodyOwner(data, &data);
+    data = tolv::allocArrayData(this);
+    tolv::setArrayDataOwner(this, &data);
 }
 
-#define DEFINE_CREATE(Type)                                  \
-    Type* Type::create(int32_t n)                            \
-    {                                                        \
-        Type* array = tolv::allocObject<Type>();             \
-        if (!array)                                          \
-            return nullptr;                                  \
-        array->initArray(n, sizeof(Type::Element));          \
-        return array;                                        \
-    }
+namespace tolv {
 
-DEFINE_CREATE(BoolArray)
-DEFINE_CREATE(ByteArray)
-DEFINE_CREATE(CharArray)
-DEFINE_CREATE(ShortArray)
-DEFINE_CREATE(IntArray)
-DEFINE_CREATE(Long64Array)
-DEFINE_CREATE(FloatArray)
-DEFINE_CREATE(DoubleArray)
-
-#undef DEFINE_CREATE
-
-ObjectArray* ObjectArray::create(int32_t elementClass, int32_t n)
+void* allocArrayData(Array* array)
 {
-    ObjectArray* array = tolv::allocObject<ObjectArray>();
+    if (!array || array->length < 1)
+        return nullptr;
+    size_t bytes = static_cast<size_t>(array->length) * static_cast<size_t>(array->elementSize());
+    void* body = allocMovable(bytes);
+    if (!body)
+        log("array body of %zu bytes could not be allocated", bytes);
+    return body;
+}
+
+void setArrayDataOwner(Array* array, void* dataField)
+{
+    if (array && array->data)
+        setBodyOwner(array->data, dataField);
+}
+
+}
+
+template<typename T>
+T* ObjectManager::newArray(int32_t length)
+{
+    T* array = tolv::allocObject<T>();
     if (!array)
         return nullptr;
-    array->initArray(n, sizeof(Object*));
+    array->initArray(length);
     return array;
 }
+
+// The element class is not recorded: elements are only known to be references.
+ObjectArray* ObjectManager::newObjectArray(int32_t, int32_t length) { return newArray<ObjectArray>(length); }
+BoolArray* ObjectManager::newBooleanArray(int32_t length) { return newArray<BoolArray>(length); }
+ByteArray* ObjectManager::newByteArray(int32_t length) { return newArray<ByteArray>(length); }
+CharArray* ObjectManager::newCharArray(int32_t length) { return newArray<CharArray>(length); }
+ShortArray* ObjectManager::newShortArray(int32_t length) { return newArray<ShortArray>(length); }
+IntArray* ObjectManager::newIntArray(int32_t length) { return newArray<IntArray>(length); }
+Long64Array* ObjectManager::newLongArray(int32_t length) { return newArray<Long64Array>(length); }
+FloatArray* ObjectManager::newFloatArray(int32_t length) { return newArray<FloatArray>(length); }
+DoubleArray* ObjectManager::newDoubleArray(int32_t length) { return newArray<DoubleArray>(length); }
+
+ObjectArray* ObjectArray::create(int32_t elementClass, int32_t n) { return ObjectManager::newObjectArray(elementClass, n); }
+BoolArray* BoolArray::create(int32_t n) { return ObjectManager::newBooleanArray(n); }
+ByteArray* ByteArray::create(int32_t n) { return ObjectManager::newByteArray(n); }
+CharArray* CharArray::create(int32_t n) { return ObjectManager::newCharArray(n); }
+ShortArray* ShortArray::create(int32_t n) { return ObjectManager::newShortArray(n); }
+IntArray* IntArray::create(int32_t n) { return ObjectManager::newIntArray(n); }
+Long64Array* Long64Array::create(int32_t n) { return ObjectManager::newLongArray(n); }
+FloatArray* FloatArray::create(int32_t n) { return ObjectManager::newFloatArray(n); }
+DoubleArray* DoubleArray::create(int32_t n) { return ObjectManager::newDoubleArray(n); }
 
 namespace {
 
@@ -115,23 +129,23 @@ Array* newLeafArray(char letter, int32_t n)
 {
     switch (letter) {
     case 'B':
-        return ByteArray::create(n);
+        return ObjectManager::newByteArray(n);
     case 'C':
-        return CharArray::create(n);
+        return ObjectManager::newCharArray(n);
     case 'D':
-        return DoubleArray::create(n);
+        return ObjectManager::newDoubleArray(n);
     case 'F':
-        return FloatArray::create(n);
+        return ObjectManager::newFloatArray(n);
     case 'I':
-        return IntArray::create(n);
+        return ObjectManager::newIntArray(n);
     case 'J':
-        return Long64Array::create(n);
+        return ObjectManager::newLongArray(n);
     case 'S':
-        return ShortArray::create(n);
+        return ObjectManager::newShortArray(n);
     case 'Z':
-        return BoolArray::create(n);
+        return ObjectManager::newBooleanArray(n);
     default:
-        return ObjectArray::create(n);
+        return ObjectManager::newObjectArray(Object::kClassId, n);
     }
 }
 

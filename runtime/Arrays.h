@@ -36,8 +36,10 @@ public:
     void* data;
 
 protected:
-    // Writes length and allocates the zeroed body (logging a negative count).
-    void initArray(int32_t elementCount, int32_t bytesPerElement);
+    friend class ObjectManager;
+    // The constructor's steps after the header: writes length (logging a negative count), then
+    // the zeroed body (tolv::allocArrayData) and its owner (tolv::setArrayDataOwner).
+    void initArray(int32_t elementCount);
 };
 
 // Arrays of one primitive element type.
@@ -58,6 +60,7 @@ public:
     }
 };
 
+// Each class's create(length) is ObjectManager's allocator of that class (newIntArray, ...).
 class BoolArray final : public PrimitiveArray<int8_t, 5> {
 public:
     static BoolArray* create(int32_t length);
@@ -117,6 +120,14 @@ public:
 };
 
 namespace tolv {
+
+// An array's body: null when its length is below 1; else length x elementSize() zeroed bytes
+// from the movable heap, or from the C library when the heap cannot give them (such a body has
+// no owner and never moves). Null, logged, when neither can.
+void* allocArrayData(Array* array);
+// Records dataField (the array's `data`) as the owner of its body, so compaction rewrites it
+// when the body moves. Nothing for a null body or one from the C library.
+void setArrayDataOwner(Array* array, void* dataField);
 
 // `multianewarray`: counts outermost first; the last dimension's element type follows the
 // descriptor letter after the last counted '['; dimensions without a count stay null.

@@ -1,6 +1,7 @@
 #include "runtime/Class.h"
 
 #include "runtime/ObjectManager.h"
+#include "runtime/StaticClass.h"
 #include "runtime/String.h"
 
 #include <array>
@@ -170,23 +171,31 @@ std::array<tolv::ClassBinding, Class::kCount>& bindings()
 
 }
 
-// Records are real objects of class 1 with Object's method table, built before anything runs.
+// Records are real objects of class 1 with Object's method table, filled before anything runs.
 struct ClassTableAccess {
+    static std::array<Class, Class::kCount>& storage()
+    {
+        static auto* table = new std::array<Class, Class::kCount>();
+        return *table;
+    }
+
     static std::array<Class, Class::kCount>& records()
     {
-        static std::array<Class, Class::kCount>* table = [] {
-            auto* records = new std::array<Class, Class::kCount>();
-            for (int32_t id = 0; id < Class::kCount; ++id) {
-                Class& record = (*records)[id];
-                tolv::initHeader(&record, Class::kClassId);
-                record.collectable = 0;
-                record.m_name = kClassDefinitions[id].name;
-                record.m_describedClassId = id;
-                record.m_parentId = kClassDefinitions[id].parentId;
-            }
-            return records;
+        static const bool filled = [] {
+            StaticClass::initClassRecords();
+            return true;
         }();
-        return *table;
+        (void)filled;
+        return storage();
+    }
+
+    static void fill(Class& record, int32_t id)
+    {
+        tolv::initHeader(&record, Class::kClassId);
+        record.collectable = 0;
+        record.m_name = kClassDefinitions[id].name;
+        record.m_describedClassId = id;
+        record.m_parentId = kClassDefinitions[id].parentId;
     }
 
     static void setMap(Class& record, std::vector<uint32_t> offsets, size_t instanceSize)
@@ -195,6 +204,34 @@ struct ClassTableAccess {
         record.m_instanceSize = instanceSize;
     }
 };
+
+void StaticClass::initClassRecords()
+{
+    auto& records = ClassTableAccess::storage();
+    for (int32_t id = 0; id < Class::kCount; ++id)
+        ClassTableAccess::fill(records[id], id);
+}
+
+void StaticClass::registerReferenceFields()
+{
+    auto& records = ClassTableAccess::records();
+    for (int32_t id = 0; id < Class::kCount; ++id) {
+        const tolv::ClassBinding& binding = bindings()[id];
+        if (!binding.listRefs) {
+            ClassTableAccess::setMap(records[id], {}, 0);
+            continue;
+        }
+        tolv::RefList refs;
+        binding.listRefs(refs);
+        ClassTableAccess::setMap(records[id], refs.offsets(), binding.instanceSize);
+    }
+}
+
+void StaticClass::freeReferenceMaps()
+{
+    for (Class& record : ClassTableAccess::records())
+        ClassTableAccess::setMap(record, {}, record.instanceSize());
+}
 
 namespace tolv {
 
@@ -212,27 +249,6 @@ Class* classById(int32_t classId)
     return &ClassTableAccess::records()[classId];
 }
 
-void buildReferenceMaps()
-{
-    auto& records = ClassTableAccess::records();
-    for (int32_t id = 0; id < Class::kCount; ++id) {
-        const ClassBinding& binding = bindings()[id];
-        if (!binding.listRefs) {
-            ClassTableAccess::setMap(records[id], {}, 0);
-            continue;
-        }
-        RefList refs;
-        binding.listRefs(refs);
-        ClassTableAccess::setMap(records[id], refs.offsets(), binding.instanceSize);
-    }
-}
-
-void freeReferenceMaps()
-{
-    for (Class& record : ClassTableAccess::records())
-        ClassTableAccess::setMap(record, {}, record.instanceSize());
-}
-
 bool hasAllocInit(int32_t classId)
 {
     for (int32_t id : kAllocInitIds) {
@@ -245,7 +261,6 @@ bool hasAllocInit(int32_t classId)
 void initHeader(Object* object, int32_t classId)
 {
     object->classId = static_cast<uint16_t>(classId);
-    // Plain threads stay uncollectable until their run method returns; subclasses do not.
     object->collectable = classId == 51 ? 0 : 1;
     object->gcMark = 1;
 }
@@ -255,14 +270,12 @@ Object* newInstanceById(int32_t classId)
     if (!hasAllocInit(classId))
         return nullptr;
     const ClassBinding& binding = bindings()[classId];
-    if (!binding.construct)
+    if (!binding.allocInit)
         return nullptr;
     void* memory = ObjectManager::instance().newObject(binding.instanceSize);
     if (!memory)
         return nullptr;
-    Object* object = binding.construct(memory);
-    initHeader(object, classId);
-    return object;
+    return binding.allocInit(memory, classId);
 }
 
 bool instanceOf(Object* object, int32_t classId)

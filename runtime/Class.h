@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <new>
 #include <vector>
 
 class String;
@@ -44,29 +46,42 @@ private:
 
 namespace tolv {
 
+// Writes the header of a freshly constructed object: the class id, collectable 1 (0 for a plain
+// java_lang_Thread, class id 51 exactly, until its run method returns; a subclass stays
+// collectable) and the mark 1.
+void initHeader(Object* object, int32_t classId);
+
+// The allocation initialiser of class C: C's method tables and interface words constructed over
+// a zeroed block of the objects heap, then the header of class id `classId`. No field
+// initialiser or Java constructor runs; those are the caller's next steps.
+template<typename C>
+C* allocInit(void* memory, int32_t classId = C::kClassId)
+{
+    C* object = new (memory) C;
+    initHeader(object, classId);
+    return object;
+}
+
 // What the runtime knows of a C++ class that implements one or more class ids.
 struct ClassBinding {
     size_t instanceSize;
     void (*listRefs)(RefList&);
-    // Placement-constructs the class's method tables over zeroed memory (no Java constructor).
-    Object* (*construct)(void* memory);
+    // The class's allocation initialiser (allocInit<C>), or null for a class that `new` never
+    // creates by id.
+    Object* (*allocInit)(void* memory, int32_t classId);
 };
 
 // Called (through TOLV_REGISTER_CLASS) during static initialisation.
 void bindClass(int32_t classId, const ClassBinding& binding);
-
-template<typename T>
-Object* constructInPlace(void* memory)
-{
-    return new (memory) T;
-}
 
 struct ClassRegistrar {
     template<typename T>
     static ClassRegistrar forClass(std::initializer_list<int32_t> ids)
     {
         for (int32_t id : ids)
-            bindClass(id, ClassBinding { sizeof(T), &T::listRefs, &constructInPlace<T> });
+            bindClass(id, ClassBinding { sizeof(T), &T::listRefs, [](void* memory, int32_t classId) -> Object* {
+                                            return allocInit<T>(memory, classId);
+                                        } });
         return {};
     }
 };
@@ -78,20 +93,12 @@ Class* classById(int32_t classId);
 // subclass of it.
 bool instanceOf(Object* object, int32_t classId);
 
-// Fills every record's reference map from the bindings; called once at start-up before
-// anything is allocated, so the collector never sees a class without its map.
-void buildReferenceMaps();
-void freeReferenceMaps();
-
 // Whether class id has an allocation initialiser (the classes that `new` may create by id).
 bool hasAllocInit(int32_t classId);
 
 // A new object of class id with its header and method tables set but no constructor run,
 // or null for ids without an allocation initialiser (or when the heap is exhausted).
 Object* newInstanceById(int32_t classId);
-
-// Writes the header of a freshly constructed object.
-void initHeader(Object* object, int32_t classId);
 
 }
 

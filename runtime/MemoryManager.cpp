@@ -139,7 +139,7 @@ void MemoryManager::logFailure(size_t needed) const
 
 void* MemoryManager::tryAllocLocked(size_t needed)
 {
-    FreeBlock* block = bestFit(needed);
+    FreeBlock* block = findBestFitExceptLocked(needed);
     if (!block)
         return nullptr;
     takeFrom(block, needed);
@@ -149,7 +149,7 @@ void* MemoryManager::tryAllocLocked(size_t needed)
     return start + m_headerSize;
 }
 
-MemoryManager::FreeBlock* MemoryManager::bestFit(size_t needed, const void* except1, const void* except2) const
+MemoryManager::FreeBlock* MemoryManager::findBestFitExceptLocked(size_t needed, const void* except1, const void* except2) const
 {
     for (auto it = m_bySize.lower_bound({ needed, 0 }); it != m_bySize.end(); ++it) {
         auto* block = reinterpret_cast<FreeBlock*>(it->second);
@@ -157,6 +157,12 @@ MemoryManager::FreeBlock* MemoryManager::bestFit(size_t needed, const void* exce
             return block;
     }
     return nullptr;
+}
+
+void* MemoryManager::findBestFitExcept(size_t needed, const void* except1, const void* except2) const
+{
+    std::lock_guard lock(m_lock);
+    return findBestFitExceptLocked(needed, except1, except2);
 }
 
 size_t MemoryManager::takeFrom(FreeBlock* block, size_t needed)
@@ -386,7 +392,7 @@ size_t MemoryManager::largestFree() const
     return m_bySize.empty() ? 0 : m_bySize.rbegin()->first;
 }
 
-void MemoryManager::moveRun(uint8_t* runStart, size_t runLength, FreeBlock* destination)
+void MemoryManager::moveBlockLocked(uint8_t* runStart, size_t runLength, FreeBlock* destination)
 {
     auto* target = reinterpret_cast<uint8_t*>(destination);
     size_t taken = takeFrom(destination, runLength);
@@ -415,6 +421,28 @@ void MemoryManager::moveRun(uint8_t* runStart, size_t runLength, FreeBlock* dest
     freeBlockLocked(runStart);
 }
 
+bool MemoryManager::moveBlock(void* runStart, size_t runLength, void* destination)
+{
+    std::lock_guard lock(m_lock);
+    auto* start = static_cast<uint8_t*>(runStart);
+    auto* target = static_cast<uint8_t*>(destination);
+    if (runLength == 0 || !contains(start) || !contains(target) || !isStart(start) || !isStart(target))
+        return false;
+    if (lengthOf(target) <= 0 || static_cast<size_t>(lengthOf(target)) < runLength)
+        return false;
+    size_t walked = 0;
+    while (walked < runLength) {
+        uint8_t* block = start + walked;
+        if (block >= arenaEnd() || !isStart(block) || lengthOf(block) >= 0)
+            return false;
+        walked += usedLength(block);
+    }
+    if (walked != runLength)
+        return false;
+    moveBlockLocked(start, runLength, reinterpret_cast<FreeBlock*>(target));
+    return true;
+}
+
 bool MemoryManager::compactBetweenFree(size_t needed)
 {
     std::lock_guard lock(m_lock);
@@ -429,7 +457,7 @@ bool MemoryManager::compactBetweenFree(size_t needed)
             int64_t score = first->length - gap + second->length;
             if (score <= bestScore)
                 continue;
-            if (FreeBlock* destination = bestFit(static_cast<size_t>(gap), first, second)) {
+            if (FreeBlock* destination = findBestFitExceptLocked(static_cast<size_t>(gap), first, second)) {
                 bestScore = score;
                 bestFirst = first;
                 bestDestination = destination;
@@ -439,7 +467,7 @@ bool MemoryManager::compactBetweenFree(size_t needed)
             return false;
         uint8_t* gapStart = reinterpret_cast<uint8_t*>(bestFirst) + bestFirst->length;
         size_t gap = static_cast<size_t>(reinterpret_cast<uint8_t*>(bestFirst->next) - gapStart);
-        moveRun(gapStart, gap, bestDestination);
+        moveBlockLocked(gapStart, gap, bestDestination);
         if (static_cast<size_t>(bestFirst->length) >= needed)
             return true;
     }
@@ -460,10 +488,10 @@ bool MemoryManager::compactIntoLargest(size_t needed)
         while (reinterpret_cast<uint8_t*>(largest) + largest->length < arenaEnd()) {
             uint8_t* following = reinterpret_cast<uint8_t*>(largest) + largest->length;
             size_t length = usedLength(following);
-            FreeBlock* destination = bestFit(length, largest, following);
+            FreeBlock* destination = findBestFitExceptLocked(length, largest, following);
             if (!destination)
                 break;
-            moveRun(following, length, destination);
+            moveBlockLocked(following, length, destination);
             if (static_cast<size_t>(largest->length) >= needed)
                 return true;
         }

@@ -48,6 +48,18 @@ public:
     // Each returns whether a free block of at least `needed` bytes (header included) exists.
     bool compactBetweenFree(size_t needed);
     bool compactIntoLargest(size_t needed);
+    // The best-fit free block of at least `needed` bytes (header included) other than the
+    // blocks that start at except1 and except2: an exact fit first, else the smallest larger one,
+    // the lowest address of equals. The block's start, or null.
+    void* findBestFitExcept(size_t needed, const void* except1 = nullptr, const void* except2 = nullptr) const;
+    // One move of compaction: the used blocks [runStart, runStart + runLength) are copied into
+    // the front of the free block that starts at destination, every moved body's owner field is
+    // rewritten, the last moved block takes whatever of the destination a split would leave as a
+    // sliver, and the old run is freed (merging with its free neighbours). False, with nothing
+    // moved, unless runStart starts a run of used blocks exactly runLength long and destination
+    // is a free block of at least runLength bytes. On the movable heap the caller has stopped
+    // every other runtime thread.
+    bool moveBlock(void* runStart, size_t runLength, void* destination);
     // Compacts (both ways) until a block of needed bytes exists; used after a failed allocation
     // and by the collector's torture mode.
     bool compactFor(size_t needed);
@@ -104,7 +116,7 @@ private:
     uint8_t* arenaEnd() const { return m_arena + m_heapSize; }
 
     void* tryAllocLocked(size_t needed);
-    FreeBlock* bestFit(size_t needed, const void* except1 = nullptr, const void* except2 = nullptr) const;
+    FreeBlock* findBestFitExceptLocked(size_t needed, const void* except1 = nullptr, const void* except2 = nullptr) const;
     // Takes `needed` bytes from the front of a free block; returns the used block's length.
     size_t takeFrom(FreeBlock* block, size_t needed);
     void freeBlockLocked(uint8_t* block);
@@ -119,8 +131,7 @@ private:
     void clearStart(const uint8_t* block);
     bool isStart(const uint8_t* block) const;
 
-    // Moves the used blocks [runStart, runStart + runLength) into free block destination.
-    void moveRun(uint8_t* runStart, size_t runLength, FreeBlock* destination);
+    void moveBlockLocked(uint8_t* runStart, size_t runLength, FreeBlock* destination);
     void logFailure(size_t needed) const;
 
     uint8_t* m_arena = nullptr;

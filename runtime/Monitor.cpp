@@ -90,7 +90,7 @@ public:
         WaitNode node;
         blockParked([&] {
             std::unique_lock lock(m_mutex);
-            append(&node);
+            addWaiter(&node);
             m_holdCount = 0;
             m_owner.store(0, std::memory_order_seq_cst);
             if (m_entrants.load(std::memory_order_seq_cst) > 0)
@@ -164,7 +164,8 @@ private:
         m_entrants.fetch_sub(1, std::memory_order_relaxed);
     }
 
-    void append(WaitNode* node)
+    // Lists a waiter at the end of the wait set.
+    void addWaiter(WaitNode* node)
     {
         if (m_tail)
             m_tail->next = node;

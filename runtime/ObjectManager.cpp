@@ -157,7 +157,7 @@ void ObjectManager::collect(GcFlags flags, MemoryManager* compactHeap, size_t ne
         return;
     }
     m_runtime.setLastGcTime(wince::clock().tickMs());
-    threads.stopWorld();
+    threads.suspendAllThreads();
 
     collectStopped(flags, compactHeap, needed);
 
@@ -167,7 +167,7 @@ void ObjectManager::collect(GcFlags flags, MemoryManager* compactHeap, size_t ne
     if (hasFlag(flags, GcFlags::Final))
         m_finalDone = true;
     else
-        threads.resumeWorld();
+        threads.resumeAllThreads();
     m_collectorLock.unlock();
     tolv::popMethodName();
 }
@@ -242,9 +242,9 @@ void ObjectManager::scanThreadStacks(uintptr_t ownStackPointer)
         if (!entry.bound)
             return;
         if (&entry == self)
-            scanRange(ownStackPointer, entry.stackTop);
+            scanStack(ownStackPointer, entry.stackTop);
         else
-            scanRange(entry.savedSP, entry.stackTop);
+            scanStack(entry.savedSP, entry.stackTop);
     });
 }
 
@@ -253,11 +253,11 @@ Object* ObjectManager::objectAt(uintptr_t word) const
     return static_cast<Object*>(m_runtime.objectsHeap().findUsedBody(reinterpret_cast<const void*>(word)));
 }
 
-void ObjectManager::scanRange(uintptr_t from, uintptr_t to)
+void ObjectManager::scanStack(uintptr_t from, uintptr_t to)
 {
     if (!m_collecting)
         prepareTrace();
-    scanRangeFrom(from, to);
+    scanStackFrom(from, to);
 }
 
 void ObjectManager::mark(Object* object)
@@ -267,7 +267,7 @@ void ObjectManager::mark(Object* object)
     markFrom(object);
 }
 
-__attribute__((no_sanitize("address", "thread"))) void ObjectManager::scanRangeFrom(uintptr_t from, uintptr_t to)
+__attribute__((no_sanitize("address", "thread"))) void ObjectManager::scanStackFrom(uintptr_t from, uintptr_t to)
 {
     if (from > to)
         std::swap(from, to);

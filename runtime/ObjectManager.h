@@ -14,7 +14,16 @@
 #include <utility>
 #include <vector>
 
+class BoolArray;
+class ByteArray;
+class CharArray;
+class DoubleArray;
+class FloatArray;
+class IntArray;
+class Long64Array;
 class MemoryManager;
+class ObjectArray;
+class ShortArray;
 
 namespace tolv {
 class Runtime;
@@ -66,6 +75,20 @@ public:
     // Movable: a zeroed block of the movable heap, or of the C library when that is exhausted.
     void* newObject(size_t size, HeapKind kind = HeapKind::Objects);
     void registerObject(Object* object);
+
+    // The array allocators: an array object taken from the objects heap, cleared and
+    // registered, then constructed (header, length, zeroed body owned by its `data` field); null
+    // when the objects heap is exhausted. A negative length is logged and gives an array without
+    // a body. The element class of a reference array is not recorded.
+    static ObjectArray* newObjectArray(int32_t elementClass, int32_t length);
+    static BoolArray* newBooleanArray(int32_t length);
+    static ByteArray* newByteArray(int32_t length);
+    static CharArray* newCharArray(int32_t length);
+    static ShortArray* newShortArray(int32_t length);
+    static IntArray* newIntArray(int32_t length);
+    static Long64Array* newLongArray(int32_t length);
+    static FloatArray* newFloatArray(int32_t length);
+    static DoubleArray* newDoubleArray(int32_t length);
     // Objects that live outside the heaps but hold references (the main Thread object): their
     // marks are cleared with the others' and they are traced when reached.
     void registerExternal(Object* object);
@@ -93,7 +116,7 @@ public:
     // tools), it marks with the last collection's value, which the next collection ignores.
     void mark(Object* object);
     // Marks every registered object that a word of [from, to) points at (start or interior).
-    void scanRange(uintptr_t from, uintptr_t to);
+    void scanStack(uintptr_t from, uintptr_t to);
 
     size_t objectCount();
     // Visits every registered object under the list lock (diagnostics).
@@ -105,6 +128,9 @@ public:
     bool listIsConsistent();
 
 private:
+    template<typename T>
+    static T* newArray(int32_t length);
+
     [[gnu::noinline]] void collect(GcFlags flags, MemoryManager* compactHeap, size_t needed);
     void collectStopped(GcFlags flags, MemoryManager* compactHeap, size_t needed);
     void startMarking();
@@ -125,7 +151,7 @@ private:
     };
     void prepareTrace();
     void markFrom(Object* object);
-    void scanRangeFrom(uintptr_t from, uintptr_t to);
+    void scanStackFrom(uintptr_t from, uintptr_t to);
     // Whether a marked object still has to be traced: an ObjectArray, or a class with
     // reference fields. Objects without references are marked but never pushed.
     bool needsTrace(const Object* object) const;
@@ -161,17 +187,15 @@ private:
 
 namespace tolv {
 
-// `new` of a managed class: a registered, zeroed block, the class's method tables constructed
-// over it and the header written. The Java constructor body is the caller's next step.
+// `new` of a managed class: a registered, zeroed block and the class's allocation initialiser
+// (allocInit). The Java constructor body is the caller's next step.
 template<typename T>
 T* allocObject(int32_t classId = T::kClassId)
 {
     void* memory = ObjectManager::instance().newObject(sizeof(T));
     if (!memory)
         return nullptr;
-    T* object = new (memory) T;
-    initHeader(object, classId);
-    return object;
+    return allocInit<T>(memory, classId);
 }
 
 // Bodies of arrays and texts: zeroed, from the movable heap or else the C library.

@@ -61,6 +61,7 @@ const std::vector<StaticSlot>& registeredStatics()
 
 bool StaticClass::init()
 {
+    initClassRecords();
     for (const tolv::StaticSlot& slot : registry().statics)
         std::memset(slot.address, 0, slot.size);
     g_pool = nullptr;
@@ -72,9 +73,9 @@ bool StaticClass::init()
         if (slot.isReference)
             g_referenceStatics.push_back(static_cast<Object**>(slot.address));
     }
-    tolv::buildReferenceMaps();
+    registerReferenceFields();
 
-    if (g_poolLoader && !g_poolLoader())
+    if (!loadStringConstants())
         return false;
 
     for (const InitializerPlace& place : initializers())
@@ -98,7 +99,7 @@ void StaticClass::close()
     g_pool = nullptr;
     for (const tolv::StaticSlot& slot : registry().statics)
         std::memset(slot.address, 0, slot.size);
-    tolv::freeReferenceMaps();
+    freeReferenceMaps();
 }
 
 String* StaticClass::stringConstant(int32_t index)
@@ -127,6 +128,11 @@ void StaticClass::setPool(ObjectArray* pool)
 const std::vector<Object**>& StaticClass::referenceStatics()
 {
     return g_referenceStatics;
+}
+
+bool StaticClass::loadStringConstants()
+{
+    return !g_poolLoader || g_poolLoader();
 }
 
 void StaticClass::setPoolLoader(PoolLoader loader)

@@ -136,14 +136,14 @@ void java_lang_Thread::start()
     table->joinExitedThreads();
     // The entry exists before the native thread does: the new thread finds it parked and can
     // only leave that state through the stop protocol.
-    tolv::ThreadEntry* entry = table->reserve(this);
+    tolv::ThreadEntry* entry = table->registerThread(this);
     if (!entry)
         return;
     auto* record = new StartRecord { table, entry };
     pthread_t handle;
     if (pthread_create(&handle, nullptr, nativeThreadMain, record) != 0) {
         delete record;
-        table->unreserve(entry);
+        table->unregisterThread(entry);
         tolv::log("java_lang_Thread::start(): the native thread could not be created");
     }
 }
@@ -187,7 +187,7 @@ java_lang_Thread* java_lang_Thread::currentThread()
 bool java_lang_Thread::isAlive(java_lang_Thread* thread)
 {
     tolv::ThreadTable* table = threadTable();
-    return table && thread && table->withEntryOf(thread, [](tolv::ThreadEntry&) { });
+    return table && thread && table->findThread(thread) >= 0;
 }
 
 void java_lang_Thread::sleep(int64_t ms)

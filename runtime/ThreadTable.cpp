@@ -89,7 +89,7 @@ void ThreadTable::detachCurrentThread(const std::function<void(ThreadEntry&)>& w
     m_changed.notify_all();
 }
 
-ThreadEntry* ThreadTable::reserve(Object* threadObject)
+ThreadEntry* ThreadTable::registerThread(Object* threadObject)
 {
     std::lock_guard lock(m_mutex);
     // Tested and taken under one lock: two starts of one Thread cannot both get an entry.
@@ -126,7 +126,7 @@ void ThreadTable::bindCurrentThread(ThreadEntry* entry)
     entry->safeDepth = 0;
 }
 
-void ThreadTable::unreserve(ThreadEntry* entry)
+void ThreadTable::unregisterThread(ThreadEntry* entry)
 {
     std::lock_guard lock(m_mutex);
     removeEntryLocked(entry);
@@ -155,7 +155,27 @@ ThreadEntry* ThreadTable::current() const
     return t_table == this ? t_entry : nullptr;
 }
 
-int ThreadTable::usedCount()
+int ThreadTable::findThread(const Object* threadObject)
+{
+    std::lock_guard lock(m_mutex);
+    ThreadEntry* entry = findLocked(threadObject);
+    if (!entry)
+        return -1;
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const auto& e) { return e.get() == entry; });
+    return static_cast<int>(it - m_entries.begin());
+}
+
+int ThreadTable::findThreadById(int32_t id)
+{
+    std::lock_guard lock(m_mutex);
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i]->bound && m_entries[i]->id == id)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int ThreadTable::countThreads()
 {
     std::lock_guard lock(m_mutex);
     return static_cast<int>(m_entries.size());
@@ -238,7 +258,7 @@ bool ThreadTable::othersParkedLocked(const ThreadEntry* self) const
     return true;
 }
 
-void ThreadTable::stopWorld()
+void ThreadTable::suspendAllThreads()
 {
     ThreadEntry* self = current();
     std::unique_lock lock(m_mutex);
@@ -247,7 +267,7 @@ void ThreadTable::stopWorld()
     m_changed.wait(lock, [&] { return othersParkedLocked(self); });
 }
 
-void ThreadTable::resumeWorld()
+void ThreadTable::resumeAllThreads()
 {
     {
         std::lock_guard lock(m_mutex);

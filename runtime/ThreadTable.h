@@ -61,18 +61,23 @@ public:
     // For starting a thread: an entry that counts as parked with nothing to scan until the new
     // native thread binds to it. Null when the thread object already has an entry (so two
     // starts of one Thread give one native thread), or when the table is full (logged).
-    ThreadEntry* reserve(Object* threadObject);
+    ThreadEntry* registerThread(Object* threadObject);
     // The new native thread's first step: takes the entry over, then leaves the parked state
     // through the normal protocol, so it cannot run while the world is stopped.
     void bindCurrentThread(ThreadEntry* entry);
-    // Frees an entry that was reserved but never bound (the native thread failed to start).
-    void unreserve(ThreadEntry* entry);
+    // Frees an entry that was registered but never bound (the native thread failed to start).
+    void unregisterThread(ThreadEntry* entry);
     // Joins the native threads the runtime started whose entries are gone.
     void joinExitedThreads();
 
     // The calling thread's entry in this table, or null.
     ThreadEntry* current() const;
-    int usedCount();
+    // The place in the table (0 = the thread attached first, the main thread) of the entry of a
+    // thread object, or of a native thread id; -1 when there is none.
+    int findThread(const Object* threadObject);
+    int findThreadById(int32_t id);
+    // Entries in use, the calling thread's included.
+    int countThreads();
     // Entries other than the calling thread's.
     int othersCount();
 
@@ -117,8 +122,8 @@ public:
     // Called by the collector (which holds the collector lock). The thread that stopped the
     // world never waits for its own stop: safe regions it enters meanwhile (a blocking call in
     // a swept object's release) return as soon as their call does.
-    void stopWorld();
-    void resumeWorld();
+    void suspendAllThreads();
+    void resumeAllThreads();
     bool stopRequested() const { return m_stopRequested.load(std::memory_order_acquire); }
     // Whether a stop is requested that the calling thread has to wait out.
     bool stopRequestedByOther() const

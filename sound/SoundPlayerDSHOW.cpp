@@ -17,8 +17,6 @@ using namespace wince;
 
 namespace {
 
-std::atomic<int32_t> s_dshowFileCounter { 0 };
-
 constexpr int32_t kEndlessPlays = 100000;
 constexpr uint32_t kEventWaitMs = 100;
 
@@ -57,6 +55,8 @@ struct SoundPlayerDSHOW::LoopThread {
     std::atomic<bool> finished { false };
 };
 
+std::atomic<int32_t> SoundPlayerDSHOW::s_fileCounter { 0 };
+
 SoundPlayerDSHOW* SoundPlayerDSHOW::create(const uint8_t* bytes, int32_t size, const char* contentType)
 {
     SoundPlayerDSHOW* player = tolv::allocObject<SoundPlayerDSHOW>(javax_microedition_media_Player::kInterfaceId);
@@ -66,7 +66,7 @@ SoundPlayerDSHOW* SoundPlayerDSHOW::create(const uint8_t* bytes, int32_t size, c
     // The level is the last one setLevel was given; none yet. The graph itself starts at full
     // volume and keeps it until a level or mute is put to it.
     player->m_level = 0;
-    ++s_dshowFileCounter;
+    ++s_fileCounter;
     const char* type = contentType ? contentType : "";
     player->m_contentType = static_cast<char*>(std::malloc(std::strlen(type) + 1));
     if (player->m_contentType)
@@ -85,7 +85,7 @@ SoundPlayerDSHOW* SoundPlayerDSHOW::create(const uint8_t* bytes, int32_t size, c
 
 int32_t SoundPlayerDSHOW::fileCounter()
 {
-    return s_dshowFileCounter.load();
+    return s_fileCounter.load();
 }
 
 const char* SoundPlayerDSHOW::extensionFor(const char* contentType)

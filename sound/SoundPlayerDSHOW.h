@@ -91,6 +91,8 @@ public:
     wince::MediaGraph* graph() const { return m_graph; }
 
 private:
+    // The count fileCounter reports.
+    static std::atomic<int32_t> s_fileCounter;
     struct LoopThread;
     // The loop thread's body: waits for each end of the stream, rewinds and runs the graph
     // again until `plays` plays are done or the thread is cancelled.

@@ -13,8 +13,6 @@
 
 namespace {
 
-std::atomic<int32_t> s_oggFileCounter { 0 };
-
 // Tremor reads the stream through these, from the player's copy in memory.
 struct MemoryStream {
     const uint8_t* data = nullptr;
@@ -71,19 +69,21 @@ struct SoundPlayerOGG::Decoder {
     int64_t durationMs = 0;
 };
 
+std::atomic<int32_t> SoundPlayerOGG::s_fileCounter { 0 };
+
 SoundPlayerOGG* SoundPlayerOGG::create(const uint8_t* bytes, int32_t size)
 {
     SoundPlayerOGG* player = tolv::allocObject<SoundPlayerOGG>(javax_microedition_media_Player::kInterfaceId);
     if (!player)
         return nullptr;
     player->construct(bytes, size);
-    ++s_oggFileCounter;
+    ++s_fileCounter;
     return player;
 }
 
 int32_t SoundPlayerOGG::fileCounter()
 {
-    return s_oggFileCounter.load();
+    return s_fileCounter.load();
 }
 
 void SoundPlayerOGG::closeDecoder()
@@ -229,7 +229,7 @@ void SoundPlayerOGG::close()
 {
     if (m_state == CLOSED)
         return;
-    --s_oggFileCounter;
+    --s_fileCounter;
     closeDecoder();
     SoundPlayerWAVE::close();
 }

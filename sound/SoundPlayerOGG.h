@@ -11,6 +11,7 @@
 
 #include "sound/SoundPlayerWAVE.h"
 
+#include <atomic>
 #include <cstdint>
 
 struct OggVorbis_File;
@@ -33,6 +34,8 @@ public:
     int32_t readSoundFilePcmData(uint8_t** data) override;
 
 private:
+    // The count fileCounter reports.
+    static std::atomic<int32_t> s_fileCounter;
     // The decoder and where it reads, while realize runs.
     struct Decoder;
     void closeDecoder();

@@ -344,17 +344,27 @@ int32_t WinInetHttpClient::SendByGet(const char16_t* path, const char16_t* query
         return -1;
     }
 
-    m_rawHeaders = latin1ToUtf16(transfer.head);
+    ReadResponseHeader(transfer);
     ParseResponseHeaders();
-    m_responseContentBufferSize = clampToInt(transfer.body.size());
-    if (!transfer.body.empty()) {
-        m_content = std::move(transfer.body);
-        // Text content keeps a 0 after its last byte, outside the content length.
-        auto type = m_responseHeaders.find(u"Content-Type");
-        if (type != m_responseHeaders.end() && asciiLowered(type->second).starts_with(u"text"))
-            m_content->push_back(0);
-    }
+    ReadResponseContent(transfer);
     return m_statusCode;
+}
+
+void WinInetHttpClient::ReadResponseHeader(Transfer& transfer)
+{
+    m_rawHeaders = latin1ToUtf16(transfer.head);
+}
+
+void WinInetHttpClient::ReadResponseContent(Transfer& transfer)
+{
+    m_responseContentBufferSize = clampToInt(transfer.body.size());
+    if (transfer.body.empty())
+        return;
+    m_content = std::move(transfer.body);
+    // Text content keeps a 0 after its last byte, outside the content length.
+    auto type = m_responseHeaders.find(u"Content-Type");
+    if (type != m_responseHeaders.end() && asciiLowered(type->second).starts_with(u"text"))
+        m_content->push_back(0);
 }
 
 void WinInetHttpClient::ParseResponseHeaders()

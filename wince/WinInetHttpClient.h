@@ -71,7 +71,12 @@ public:
 private:
     struct Transfer;
 
+    // The raw header text of a finished transfer (status line, header lines, the empty line).
+    void ReadResponseHeader(Transfer& transfer);
     void ParseResponseHeaders();
+    // The body of a finished transfer; text content (by the parsed Content-Type) gets a 0 after
+    // its last byte, outside the content length.
+    void ReadResponseContent(Transfer& transfer);
 
     // The easy handle stands for the root and connection handles: made by Connect, dropped by
     // Close.

@@ -6,6 +6,7 @@
 #include "classlib/io/FileOutputStream.h"
 #include "classlib/io/ProductPaths.h"
 #include "classlib/io/ShownText.h"
+#include "classlib/util/Vector.h"
 #include "runtime/Arrays.h"
 #include "runtime/Class.h"
 #include "runtime/Exceptions.h"
@@ -64,9 +65,25 @@ std::optional<ProductPaths::HostLocation> javax_microedition_io_File::hostPathFo
     return host;
 }
 
-ObjectArray* javax_microedition_io_File::list(String*, String*)
+java_util_Vector* javax_microedition_io_File::listEntries()
 {
-    return ObjectArray::create(String::kClassId, 0);
+    return java_util_Vector::create();
+}
+
+ObjectArray* javax_microedition_io_File::list(String* prefix, String* suffix)
+{
+    java_util_Vector* entries = listEntries();
+    if (!entries)
+        return nullptr;
+    for (int32_t i = entries->size() - 1; i >= 0; --i) {
+        auto* name = static_cast<String*>(entries->elementAt(i));
+        if (!name || !name->startsWith(prefix) || !name->endsWith(suffix))
+            entries->removeElementAt(i);
+    }
+    ObjectArray* names = ObjectArray::create(String::kClassId, entries->size());
+    if (names)
+        entries->copyInto(names);
+    return names;
 }
 
 java_io_InputStream* javax_microedition_io_File::openInputStream()

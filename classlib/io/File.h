@@ -18,6 +18,7 @@ class ObjectArray;
 class String;
 class java_io_InputStream;
 class java_io_OutputStream;
+class java_util_Vector;
 
 class javax_microedition_io_File : public Object {
 public:
@@ -28,9 +29,12 @@ public:
     // File(name). Null name: logs NullPointer and gives null.
     static javax_microedition_io_File* create(String* name);
 
-    // The folder's entries that start with prefix and end with suffix. The platform lists no
-    // folder, so the array is always empty.
+    // The folder's entries (listEntries) that start with prefix and end with suffix. The
+    // platform lists no folder, so the array is always empty.
     ObjectArray* list(String* prefix, String* suffix);
+    // The names of the folder's entries as a new Vector: always empty, since the platform lists
+    // no folder.
+    java_util_Vector* listEntries();
 
     // Null when the file cannot be opened for reading.
     java_io_InputStream* openInputStream();

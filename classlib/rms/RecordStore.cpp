@@ -134,17 +134,26 @@ RecordStore* RecordStore::openStore(String* name, String* vendor, String* suite,
     return store;
 }
 
+String* RecordStore::productFolder()
+{
+    return String::create(ProductPaths::toText(ProductPaths::saveFolder()));
+}
+
+String* RecordStore::programFilesFolder()
+{
+    return String::create(ProductPaths::toText(rms::StoreLocation::suitesRoot(ProductPaths::saveFolder())));
+}
+
 String* RecordStore::devicePath(String* name, String* vendor, String* suite)
 {
     std::u16string separator = textOf(StaticClass::stringConstant(tolv::sc::kStorePathSeparator));
-    std::string saveFolder = ProductPaths::saveFolder();
-    std::u16string path;
+    String* folder = vendor && suite ? programFilesFolder() : productFolder();
+    if (!folder)
+        return nullptr;
+    std::u16string path = folder->toU16String();
     if (vendor && suite) {
-        path = ProductPaths::toText(rms::StoreLocation::suitesRoot(saveFolder));
         path += separator + rms::StoreLocation::replacePathCharacters(vendor->toU16String());
         path += separator + rms::StoreLocation::replacePathCharacters(suite->toU16String());
-    } else {
-        path = ProductPaths::toText(saveFolder);
     }
     path += separator + textOf(StaticClass::stringConstant(tolv::sc::kStoreFilePrefix));
     path += rms::StoreLocation::replacePathCharacters(name->toU16String());
@@ -231,7 +240,7 @@ void RecordStore::deleteRecordStore(String* recordStoreName)
     Status status = Status::Ok;
     {
         tolv::Synchronized guard(store);
-        status = tolv::blockingIo([&] { return store->m_state->clear(); });
+        status = tolv::blockingIo([&] { return store->m_state->deleteAllRecords(); });
     }
     // The open above is balanced whatever happened.
     store->closeRecordStore();

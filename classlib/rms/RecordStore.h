@@ -55,6 +55,11 @@ public:
     // Always an empty array: stores are not listed.
     static ObjectArray* listRecordStores();
     static int32_t getSizeAvailable() { return kSizeAvailable; }
+    // The folder of the stores opened by name alone (the save folder), as a new String.
+    static String* productFolder();
+    // The folder below which the stores of other suites lie, in <vendor>/<suite> folders, as a
+    // new String.
+    static String* programFilesFolder();
 
     // The new record's id. Null data stores an empty record. A range outside data raises
     // ArrayIndexOutOfBoundsException and stores nothing.

@@ -105,7 +105,7 @@ RecordStoreState::Status RecordStoreState::moveFromEarlierNames(const StoreLocat
     std::string why;
     if (fs.readFile(from, bytes) == 0 && RecordIndex::decode(bytes, index, why) == RecordIndex::Parse::Ok) {
         for (int32_t id : index.ids) {
-            error = fs.renameFile(earlier.recordPath(id), location.recordPath(id));
+            error = fs.renameFile(earlier.recordFile(id), location.recordFile(id));
             if (error != 0 && error != ENOENT)
                 break;
             error = 0;
@@ -165,7 +165,7 @@ RecordStoreState::Status RecordStoreState::load(bool create)
 RecordStoreState::Status RecordStoreState::readRecord(int32_t id, std::vector<uint8_t>& bytes, bool& missing)
 {
     missing = false;
-    std::string path = m_location.recordPath(id);
+    std::string path = m_location.recordFile(id);
     int error = StoreFileSystem::current().readFile(path, bytes);
     if (error == ENOENT) {
         tolv::log("record store %s: record %d is listed but its file is missing", m_location.indexPath().c_str(), id);
@@ -189,7 +189,7 @@ RecordStoreState::Status RecordStoreState::recordSize(int32_t id, int64_t& size)
 {
     size = 0;
     StoreFileSystem::FileInfo info;
-    int error = StoreFileSystem::current().statFile(m_location.recordPath(id), info);
+    int error = StoreFileSystem::current().statFile(m_location.recordFile(id), info);
     if (error == ENOENT)
         return Status::Ok;
     if (error != 0 || !info.regular || info.size > INT32_MAX) {
@@ -211,14 +211,14 @@ RecordStoreState::Status RecordStoreState::add(const std::vector<uint8_t>& bytes
     // A record file written without its index entry is unreachable and is replaced whole by
     // the next add, so a failure here leaves the store as it was.
     bool replaced = false;
-    Status status = writeRecord(newId, bytes, replaced);
+    Status status = writeRecordFile(newId, bytes, replaced);
     if (status != Status::Ok)
         return status;
     RecordIndex next = m_index;
     next.lastRecordId = newId;
     next.ids.push_back(newId);
     bool committed = false;
-    status = commitIndex(next, committed);
+    status = writeIndex(next, committed);
     if (committed) {
         adopt(next);
         id = newId;
@@ -229,7 +229,7 @@ RecordStoreState::Status RecordStoreState::add(const std::vector<uint8_t>& bytes
 RecordStoreState::Status RecordStoreState::set(int32_t id, const std::vector<uint8_t>& bytes)
 {
     bool replaced = false;
-    Status status = writeRecord(id, bytes, replaced);
+    Status status = writeRecordFile(id, bytes, replaced);
     if (replaced)
         ++m_changeCount;
     return status;
@@ -240,16 +240,16 @@ RecordStoreState::Status RecordStoreState::remove(int32_t id)
     RecordIndex next = m_index;
     next.ids.erase(std::remove(next.ids.begin(), next.ids.end(), id), next.ids.end());
     bool committed = false;
-    Status status = commitIndex(next, committed);
+    Status status = writeIndex(next, committed);
     if (committed)
         adopt(next);
     if (status != Status::Ok)
         return status;
     bool replaced = false;
-    return writeRecord(id, {}, replaced);
+    return writeRecordFile(id, {}, replaced);
 }
 
-RecordStoreState::Status RecordStoreState::clear()
+RecordStoreState::Status RecordStoreState::deleteAllRecords()
 {
     std::string indexPath = m_location.indexPath();
     AtomicFile::Result result = AtomicFile::replace(StoreFileSystem::current(), m_location.folder(), indexPath, {});
@@ -262,7 +262,7 @@ RecordStoreState::Status RecordStoreState::clear()
     Status status = Status::Ok;
     for (int32_t id : emptied) {
         bool replaced = false;
-        Status one = writeRecord(id, {}, replaced);
+        Status one = writeRecordFile(id, {}, replaced);
         if (status == Status::Ok)
             status = one;
     }
@@ -274,13 +274,13 @@ RecordStoreState::Status RecordStoreState::flush()
     if (!m_dirty)
         return Status::Ok;
     bool committed = false;
-    Status status = commitIndex(m_index, committed);
+    Status status = writeIndex(m_index, committed);
     if (committed)
         m_dirty = false;
     return status;
 }
 
-RecordStoreState::Status RecordStoreState::commitIndex(const RecordIndex& next, bool& committed)
+RecordStoreState::Status RecordStoreState::writeIndex(const RecordIndex& next, bool& committed)
 {
     std::string indexPath = m_location.indexPath();
     AtomicFile::Result result = AtomicFile::replace(StoreFileSystem::current(), m_location.folder(), indexPath, next.encode());
@@ -290,9 +290,9 @@ RecordStoreState::Status RecordStoreState::commitIndex(const RecordIndex& next, 
     return Status::Ok;
 }
 
-RecordStoreState::Status RecordStoreState::writeRecord(int32_t id, const std::vector<uint8_t>& bytes, bool& replaced)
+RecordStoreState::Status RecordStoreState::writeRecordFile(int32_t id, const std::vector<uint8_t>& bytes, bool& replaced)
 {
-    std::string path = m_location.recordPath(id);
+    std::string path = m_location.recordFile(id);
     AtomicFile::Result result = AtomicFile::replace(StoreFileSystem::current(), m_location.folder(), path, bytes);
     replaced = result.replaced;
     if (!result.ok())

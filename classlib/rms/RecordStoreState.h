@@ -64,7 +64,7 @@ public:
     Status remove(int32_t id);
     // Deletes the store: the index becomes empty (length 0), then every record file is emptied.
     // Ids start again at 1.
-    Status clear();
+    Status deleteAllRecords();
     // Writes the index when it is not on disk yet (a new or deleted store).
     Status flush();
 
@@ -74,8 +74,8 @@ private:
     // the records first, the index last. The caller holds the folded names' lock.
     static Status moveFromEarlierNames(const StoreLocation& location, const StoreLocation& earlier);
     Status load(bool create);
-    Status commitIndex(const RecordIndex& next, bool& committed);
-    Status writeRecord(int32_t id, const std::vector<uint8_t>& bytes, bool& replaced);
+    Status writeIndex(const RecordIndex& next, bool& committed);
+    Status writeRecordFile(int32_t id, const std::vector<uint8_t>& bytes, bool& replaced);
     Status writeFailure(const std::string& path, int error);
     void adopt(const RecordIndex& next);
     void setAside(const std::string& path);

@@ -173,7 +173,7 @@ const std::optional<StoreLocation>& StoreLocation::earlier() const
     return m_earlier ? *m_earlier : none;
 }
 
-std::string StoreLocation::recordPath(int32_t id) const
+std::string StoreLocation::recordFile(int32_t id) const
 {
     return indexPath() + m_separator + std::to_string(id) + m_extension;
 }

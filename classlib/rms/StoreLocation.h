@@ -74,7 +74,7 @@ public:
     const std::string& folder() const { return m_folder; }
     const std::string& indexName() const { return m_indexName; }
     std::string indexPath() const { return m_folder + "/" + m_indexName; }
-    std::string recordPath(int32_t id) const;
+    std::string recordFile(int32_t id) const;
     std::string lockPath() const { return indexPath() + kLockSuffix; }
 
     // Whether a file name (without folder) is this store's index (id 0) or one of its records.

@@ -71,7 +71,7 @@ void keepAside(ByteArray* record, int32_t recordId)
     if (!bytes.empty())
         std::memcpy(bytes.data(), record->elements(), bytes.size());
     rms::StoreFileSystem& fs = rms::StoreFileSystem::current();
-    std::string base = location->recordPath(recordId) + rms::StoreLocation::kSetAsideSuffix;
+    std::string base = location->recordFile(recordId) + rms::StoreLocation::kSetAsideSuffix;
     for (int n = 1; n < 100; ++n) {
         std::string target = n == 1 ? base : base + std::to_string(n);
         rms::StoreFileSystem::FileInfo info;

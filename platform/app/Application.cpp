@@ -140,7 +140,7 @@ void Application::paint()
         dropEscapedException("paint");
         // Asked after every paint; the collector's throttle lets it run at most once in
         // ObjectManager::kThrottleMs.
-        m_runtime->objects().gc(GcFlags::Throttled);
+        getObjectManager()->gc(GcFlags::Throttled);
     }
     // Re-read: the collection may have run, and the Displayable may have changed the roots.
     if (Graphics* g = screenGraphics())

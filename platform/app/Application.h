@@ -68,6 +68,8 @@ public:
     void finishClose();
 
     tolv::Runtime* runtime() const { return m_runtime; }
+    // The runtime's collector; null before init and after close.
+    ObjectManager* getObjectManager() const { return m_runtime ? &m_runtime->objects() : nullptr; }
     javax_microedition_midlet_MIDlet* midlet() const;
     javax_microedition_lcdui_Displayable* currentDisplayable() const;
     void setCurrentDisplayable(javax_microedition_lcdui_Displayable* displayable);

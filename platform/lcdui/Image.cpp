@@ -324,19 +324,26 @@ Image* Image::createImage(ByteArray* data, int32_t offset, int32_t length)
     Image* image = create(static_cast<int32_t>(w), static_cast<int32_t>(h), hasAlpha ? kArgb4444 : kRgb565, 0);
     if (!image)
         return nullptr;
-    // Taken after the allocation, used before the next one.
-    lcdui::PixelSurface s = image->surface();
-    if (!s.isValid())
+    if (!image->surface().isValid())
         return nullptr;
-    lcdui::PngDecoder::Conversion conversion = lcdui::PngDecoder::Conversion::Rgb565;
-    if (decoder.hasTransparency())
-        conversion = lcdui::PngDecoder::Conversion::ColourKey;
-    else if (hasAlpha)
-        conversion = lcdui::PngDecoder::Conversion::Argb4444;
-    decoder.decodeInto(s, conversion);
+    image->decodePng(decoder);
     if (image->pixelType == kRgb565)
         image->scanColourKey();
     return image;
+}
+
+void Image::decodePng(lcdui::PngDecoder& decoder)
+{
+    // Taken here, used before the next allocation.
+    lcdui::PixelSurface s = surface();
+    if (!s.isValid())
+        return;
+    lcdui::PngDecoder::Conversion conversion = lcdui::PngDecoder::Conversion::Rgb565;
+    if (decoder.hasTransparency())
+        conversion = lcdui::PngDecoder::Conversion::ColourKey;
+    else if (pixelType == kArgb4444)
+        conversion = lcdui::PngDecoder::Conversion::Argb4444;
+    decoder.decodeInto(s, conversion);
 }
 
 Image* Image::createImage(String* name)

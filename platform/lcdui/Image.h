@@ -11,6 +11,9 @@
 
 class javax_microedition_lcdui_Graphics;
 class java_io_InputStream;
+namespace lcdui {
+class PngDecoder;
+}
 class String;
 
 class javax_microedition_lcdui_Image : public Object {
@@ -66,6 +69,11 @@ public:
     void allocPixels(int32_t width, int32_t height, int32_t typeWord, int32_t extraBytes);
     // Type 1 when any pixel equals the colour key, else 0 (16-bit images only).
     void scanColourKey();
+    // Decodes the PNG whose header the decoder has read into this image's pixels: with a tRNS
+    // chunk, alpha 0 becomes the colour key and anything else opaque RGB565; else ARGB4444 for a
+    // type-2 image, RGB565 otherwise. Nothing happens when the image has no usable pixels. Rows
+    // libpng did not deliver stay as they were.
+    void decodePng(lcdui::PngDecoder& decoder);
 
     // The 16-bit pixels as a surface, or an invalid one when the image has no usable 16-bit
     // pixels. The pointer is good until the next allocation.

@@ -4,6 +4,7 @@
 #include "classlib/io/File.h"
 #include "classlib/io/FileInputStream.h"
 #include "classlib/io/FileOutputStream.h"
+#include "classlib/util/Vector.h"
 
 #include "wince/Utf16.h"
 
@@ -195,4 +196,17 @@ TEST_F(FileNatives, ReadAllStopsAtTheEnd)
     EXPECT_EQ(File::readAll(shrinking), nullptr);
     EXPECT_EQ(takePending(), tolv::exc::EOFException);
     EXPECT_TRUE(log.contains("readAll: the stream ended 600 bytes early")) << log.text();
+}
+
+TEST_F(FileNatives, ListEntriesIsEmptySoListFindsNothing)
+{
+    writeFile(m_save.file("rms_one.rms"), { 1 });
+    File* folder = file(saveText());
+    ASSERT_NE(folder, nullptr);
+    java_util_Vector* entries = folder->listEntries();
+    ASSERT_NE(entries, nullptr);
+    EXPECT_EQ(entries->size(), 0) << "the platform lists no folder";
+    ObjectArray* names = folder->list(text(u"rms_"), text(u".rms"));
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->length, 0);
 }

@@ -833,3 +833,17 @@ TEST_F(RmsStore, AnOpenStoreIsReleasedWithTheRuntime)
     EXPECT_EQ(store->getNumRecords(), 1);
     store->closeRecordStore();
 }
+
+TEST_F(RmsStore, ProductFolderAndProgramFilesFolderLeadTheStorePaths)
+{
+    String* product = RecordStore::productFolder();
+    String* programFiles = RecordStore::programFilesFolder();
+    ASSERT_NE(product, nullptr);
+    ASSERT_NE(programFiles, nullptr);
+    EXPECT_EQ(product->toUtf8(), m_save) << "stores opened by name alone";
+    EXPECT_EQ(programFiles->toUtf8(), m_save + "/suites") << "other suites' stores";
+    RecordStore* store = open(u"Led");
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getName()->toUtf8(), product->toUtf8() + "/rms_Led.rms");
+    store->closeRecordStore();
+}

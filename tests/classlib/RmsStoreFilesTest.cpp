@@ -94,7 +94,7 @@ TEST(RmsStoreNames, NamesShareAFileExactlyWhenTheyFoldAlikeAndNoneLeavesTheFolde
         ASSERT_TRUE(location);
         bool fresh = folded.insert(StoreLocation::foldName(name)).second;
         for (int32_t id : { 0, 1, 2, 10, 2147483647 }) {
-            std::string path = id == 0 ? location->indexPath() : location->recordPath(id);
+            std::string path = id == 0 ? location->indexPath() : location->recordFile(id);
             ASSERT_EQ(path.rfind("/save/", 0), 0u) << path;
             std::string file = path.substr(6);
             EXPECT_EQ(file.find('/'), std::string::npos) << file;
@@ -123,7 +123,7 @@ TEST(RmsStoreNames, ANameThatFoldsKnowsItsEarlierFiles)
     EXPECT_EQ(folded->indexPath(), "/save/rms_hi_.rms");
     ASSERT_TRUE(folded->earlier());
     EXPECT_EQ(folded->earlier()->indexPath(), "/save/rms_Hi%003F.rms");
-    EXPECT_EQ(folded->earlier()->recordPath(3), "/save/rms_Hi%003F.rms_3.rms");
+    EXPECT_EQ(folded->earlier()->recordFile(3), "/save/rms_Hi%003F.rms_3.rms");
     EXPECT_EQ(folded->earlier()->lockPath(), "/save/rms_Hi%003F.rms.lock");
 
     auto suite = StoreLocation::makeInSuite("/save", u"Acme", u"Game 2", u"Top", kNames);
@@ -139,7 +139,7 @@ TEST(RmsStoreNames, FileNamesKeepThePrefixExtensionAndSeparator)
     auto location = StoreLocation::make("/home/Player/Saves", u"Game", kNames);
     ASSERT_TRUE(location);
     EXPECT_EQ(location->indexPath(), "/home/Player/Saves/rms_game.rms");
-    EXPECT_EQ(location->recordPath(12), "/home/Player/Saves/rms_game.rms_12.rms");
+    EXPECT_EQ(location->recordFile(12), "/home/Player/Saves/rms_game.rms_12.rms");
     EXPECT_EQ(location->lockPath(), "/home/Player/Saves/rms_game.rms.lock");
 
     struct Owned {

@@ -1,5 +1,7 @@
 #include "RuntimeFixture.h"
 
+#include <algorithm>
+
 #include "runtime/Exceptions.h"
 #include "runtime/MemoryManager.h"
 #include "runtime/ObjectManager.h"
@@ -206,4 +208,78 @@ TEST_F(Arrays, BodiesReadBackAfterCompaction)
         ASSERT_EQ(bytes->get(i), static_cast<int8_t>(i * 3));
     EXPECT_EQ(text->toUtf8(), "fifteen units!!");
     EXPECT_EQ(inlineText->toUtf8(), "fourteen units");
+}
+
+TEST_F(Arrays, ObjectManagerAllocatorsMakeEveryArrayClass)
+{
+    MemoryManager& movable = m_runtime->movableHeap();
+    struct Case {
+        const char* name;
+        Array* (*allocate)(int32_t length);
+        int32_t classId;
+        int32_t elementSize;
+    } cases[] = {
+        { "newObjectArray", [](int32_t n) -> Array* { return ObjectManager::newObjectArray(String::kClassId, n); }, 4, 8 },
+        { "newBooleanArray", [](int32_t n) -> Array* { return ObjectManager::newBooleanArray(n); }, 5, 1 },
+        { "newByteArray", [](int32_t n) -> Array* { return ObjectManager::newByteArray(n); }, 6, 1 },
+        { "newCharArray", [](int32_t n) -> Array* { return ObjectManager::newCharArray(n); }, 7, 2 },
+        { "newShortArray", [](int32_t n) -> Array* { return ObjectManager::newShortArray(n); }, 8, 2 },
+        { "newIntArray", [](int32_t n) -> Array* { return ObjectManager::newIntArray(n); }, 9, 4 },
+        { "newLongArray", [](int32_t n) -> Array* { return ObjectManager::newLongArray(n); }, 10, 8 },
+        { "newFloatArray", [](int32_t n) -> Array* { return ObjectManager::newFloatArray(n); }, 11, 4 },
+        { "newDoubleArray", [](int32_t n) -> Array* { return ObjectManager::newDoubleArray(n); }, 12, 8 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Array* array = c.allocate(5);
+        ASSERT_NE(array, nullptr);
+        EXPECT_EQ(array->classId, c.classId);
+        EXPECT_EQ(array->collectable, 1);
+        EXPECT_TRUE(objects().isRegistered(array));
+        EXPECT_EQ(array->length, 5);
+        EXPECT_EQ(array->elementSize(), c.elementSize);
+        ASSERT_TRUE(movable.contains(array->data));
+        EXPECT_EQ(movable.owner(array->data), &array->data) << "the body is owned by the data field";
+        auto* bytes = static_cast<const uint8_t*>(array->data);
+        EXPECT_TRUE(std::all_of(bytes, bytes + 5 * c.elementSize, [](uint8_t b) { return b == 0; }));
+
+        Array* empty = c.allocate(0);
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->data, nullptr);
+        LogCapture capture;
+        Array* negative = c.allocate(-2);
+        ASSERT_NE(negative, nullptr);
+        EXPECT_EQ(negative->length, -2);
+        EXPECT_EQ(negative->data, nullptr);
+        EXPECT_TRUE(capture.contains("length of array should be >= 0"));
+    }
+}
+
+TEST_F(Arrays, AllocArrayDataAndSetArrayDataOwner)
+{
+    MemoryManager& movable = m_runtime->movableHeap();
+    IntArray* array = ObjectManager::newIntArray(0);
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(allocArrayData(array), nullptr) << "length 0 has no body";
+    array->length = -3;
+    EXPECT_EQ(allocArrayData(array), nullptr) << "nor has a negative length";
+    setArrayDataOwner(array, &array->data);
+    EXPECT_EQ(array->data, nullptr) << "no body, no owner";
+
+    array->length = 6;
+    void* body = allocArrayData(array);
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(movable.contains(body));
+    EXPECT_GE(movable.blockSize(body), 6 * sizeof(int32_t));
+    EXPECT_EQ(movable.owner(body), nullptr) << "no owner until one is recorded";
+    array->data = body;
+    setArrayDataOwner(array, &array->data);
+    EXPECT_EQ(movable.owner(body), &array->data);
+    EXPECT_EQ(array->get(5), 0);
+
+    // The owner is what compaction rewrites: the body moves and the array still reads it.
+    array->set(5, 1234);
+    objects().collectForTorture();
+    EXPECT_EQ(array->get(5), 1234);
+    EXPECT_EQ(movable.owner(array->data), &array->data);
 }

@@ -318,10 +318,10 @@ TEST_F(Collector, MarkOutsideACollectionKeepsNothingAlive)
     };
     const Case cases[] = {
         { "mark", [](ObjectManager& objects, Object* object) { objects.mark(object); } },
-        { "scanRange", [](ObjectManager& objects, Object* object) {
+        { "scanStack", [](ObjectManager& objects, Object* object) {
              volatile uintptr_t word = reinterpret_cast<uintptr_t>(object);
              auto from = reinterpret_cast<uintptr_t>(&word);
-             objects.scanRange(from, from + sizeof word);
+             objects.scanStack(from, from + sizeof word);
          } },
     };
     for (const Case& c : cases) {

@@ -254,3 +254,64 @@ TEST_F(HeapFixture, RebuildFreeListRelinksFromTheArena)
     *length = saved;
     EXPECT_EQ(heap.verify(), "");
 }
+
+TEST_F(HeapFixture, FindBestFitExceptAndMoveBlock)
+{
+    ASSERT_TRUE(heap.init(4096, true));
+    // Six blocks of L bytes, A to F, then the rest of the arena; B and E are freed.
+    const size_t L = heap.blockLengthFor(40);
+    uint8_t* bodies[6];
+    void* owners[6];
+    uint8_t* blocks[6];
+    for (int i = 0; i < 6; ++i) {
+        bodies[i] = static_cast<uint8_t*>(heap.alloc(40));
+        ASSERT_NE(bodies[i], nullptr);
+        std::memset(bodies[i], 0x10 + i, 40);
+        owners[i] = bodies[i];
+        heap.setOwner(bodies[i], &owners[i]);
+        blocks[i] = bodies[i] - heap.headerSize();
+    }
+    heap.free(bodies[1]);
+    heap.free(bodies[4]);
+    uint8_t* rest = blocks[5] + L;
+
+    EXPECT_EQ(heap.findBestFitExcept(L), blocks[1]) << "exact fit, lowest address";
+    EXPECT_EQ(heap.findBestFitExcept(L, blocks[1]), blocks[4]);
+    EXPECT_EQ(heap.findBestFitExcept(L, blocks[1], blocks[4]), rest);
+    EXPECT_EQ(heap.findBestFitExcept(L + 8), rest) << "the only block larger than the holes";
+    EXPECT_EQ(heap.findBestFitExcept(8192), nullptr);
+
+    uint8_t outside[64] = {};
+    struct Refused {
+        const char* why;
+        void* run;
+        size_t length;
+        void* destination;
+    } refused[] = {
+        { "the destination is in use", blocks[2], L, blocks[5] },
+        { "the run starts at a free block", blocks[1], L, blocks[4] },
+        { "the run ends inside a block", blocks[2], L - 8, rest },
+        { "the run reaches a free block", blocks[3], 2 * L, rest },
+        { "the destination is too small", blocks[2], 2 * L, blocks[1] },
+        { "the destination lies outside the arena", blocks[2], L, outside },
+    };
+    for (const Refused& r : refused) {
+        size_t used = heap.heapUsed();
+        EXPECT_FALSE(heap.moveBlock(r.run, r.length, r.destination)) << r.why;
+        EXPECT_EQ(heap.heapUsed(), used) << r.why;
+        EXPECT_EQ(owners[2], bodies[2]) << r.why;
+        EXPECT_EQ(heap.verify(), "") << r.why;
+    }
+
+    // C and D move to the rest of the arena: their owners follow, and their old place merges
+    // with the holes at B and E.
+    ASSERT_TRUE(heap.moveBlock(blocks[2], 2 * L, rest));
+    EXPECT_EQ(owners[2], rest + heap.headerSize());
+    EXPECT_EQ(owners[3], rest + L + heap.headerSize());
+    for (int i : { 2, 3 }) {
+        auto* moved = static_cast<uint8_t*>(owners[i]);
+        EXPECT_TRUE(std::all_of(moved, moved + 40, [&](uint8_t b) { return b == 0x10 + i; })) << i;
+    }
+    EXPECT_EQ(heap.findBestFitExcept(4 * L), blocks[1]) << "B to E are one free block";
+    EXPECT_EQ(heap.verify(), "");
+}

@@ -132,3 +132,52 @@ TEST_F(ObjectModel, ObjectSlots)
     EXPECT_EQ(a->toString()->toUtf8(), expected);
     EXPECT_EQ(a->getClass(), tolv::classById(0));
 }
+
+TEST_F(ObjectModel, AllocInitWritesTheHeaderAndTheMethodTables)
+{
+    struct Case {
+        const char* what;
+        Object* (*init)(void* memory);
+        int32_t classId;
+        uint8_t collectable;
+    } cases[] = {
+        { "a class of its own", [](void* m) -> Object* { return tolv::allocInit<GameLike>(m); }, 121, 1 },
+        { "a plain Thread", [](void* m) -> Object* { return tolv::allocInit<Object>(m, 51); }, 51, 0 },
+        { "a Thread subclass", [](void* m) -> Object* { return tolv::allocInit<Object>(m, 68); }, 68, 1 },
+    };
+    for (const Case& c : cases) {
+        void* memory = objects().newObject(sizeof(GameLike));
+        ASSERT_NE(memory, nullptr);
+        Object* object = c.init(memory);
+        EXPECT_EQ(object, memory) << c.what;
+        EXPECT_EQ(object->classId, c.classId) << c.what;
+        EXPECT_EQ(object->collectable, c.collectable) << c.what;
+        EXPECT_EQ(object->gcMark, 1) << c.what;
+    }
+    auto* game = tolv::allocInit<GameLike>(objects().newObject(sizeof(GameLike)));
+    EXPECT_NE(tolv::asInterface<java_lang_Runnable>(game), nullptr) << "the interface word is in place";
+}
+
+TEST_F(ObjectModel, ClassRecordsAndReferenceMapsAreFilledAgainByTheirSteps)
+{
+    Class* record = tolv::classById(GameLike::kClassId);
+    ASSERT_NE(record, nullptr);
+    GameLike* game = tolv::allocObject<GameLike>();
+    ASSERT_NE(game, nullptr);
+    const auto heldOffset = static_cast<uint32_t>(reinterpret_cast<uint8_t*>(&game->held) - reinterpret_cast<uint8_t*>(game));
+    ASSERT_EQ(record->refCount(), 1);
+    EXPECT_EQ(record->refOffsets()[0], heldOffset);
+
+    StaticClass::freeReferenceMaps();
+    EXPECT_EQ(record->refCount(), 0);
+    StaticClass::registerReferenceFields();
+    ASSERT_EQ(record->refCount(), 1) << "the map comes back from the declared fields";
+    EXPECT_EQ(record->refOffsets()[0], heldOffset);
+    EXPECT_EQ(record->instanceSize(), sizeof(GameLike));
+
+    StaticClass::initClassRecords();
+    EXPECT_STREQ(record->name(), "cGame");
+    EXPECT_EQ(record->describedClassId(), 121);
+    EXPECT_EQ(record->parentId(), 83);
+    EXPECT_EQ(record->refCount(), 1) << "filling the records leaves the maps";
+}

@@ -45,3 +45,21 @@ TEST_F(StaticsTest, AResetClearsEveryStaticOfItsOwnerAndNoOther)
 }
 
 }
+
+TEST_F(StaticsTest, LoadStringConstantsRunsTheInstalledLoader)
+{
+    String* before = StaticClass::stringConstant(5);
+    ASSERT_NE(before, nullptr);
+    StaticClass::setPoolLoader(nullptr);
+    EXPECT_TRUE(StaticClass::loadStringConstants()) << "without a loader";
+    EXPECT_EQ(StaticClass::stringConstant(5), before) << "the pool is left as it is";
+
+    StaticClass::setPoolLoader([] { return false; });
+    EXPECT_FALSE(StaticClass::loadStringConstants());
+
+    testing_support::installPool({ u"zero", u"one" });
+    ASSERT_TRUE(StaticClass::loadStringConstants());
+    ASSERT_NE(StaticClass::stringConstant(1), nullptr);
+    EXPECT_EQ(StaticClass::stringConstant(1)->toUtf8(), "one");
+    EXPECT_EQ(StaticClass::pool()->length, 2);
+}

@@ -172,12 +172,12 @@ TEST_F(StopTheWorld, ThreadEndingDuringAStopWaitsItOut)
     java_lang_Thread* thread = startThread(body);
     ASSERT_NE(thread, nullptr);
     ASSERT_TRUE(waitUntil([&] { return running.load(); }));
-    threads().stopWorld();
-    EXPECT_EQ(threads().usedCount(), 2);
+    threads().suspendAllThreads();
+    EXPECT_EQ(threads().countThreads(), 2);
     EXPECT_EQ(thread->collectable, 0);
-    threads().resumeWorld();
+    threads().resumeAllThreads();
     joinThread(thread);
-    EXPECT_EQ(threads().usedCount(), 1);
+    EXPECT_EQ(threads().countThreads(), 1);
     EXPECT_EQ(thread->collectable, 1);
 }
 
@@ -190,7 +190,7 @@ TEST_F(StopTheWorld, ThreadStartedDuringAStopWaitsForTheResume)
     TestTask* task = TestTask::create(&body);
     java_lang_Thread* thread = java_lang_Thread::create(task);
     ASSERT_NE(thread, nullptr);
-    threads().stopWorld();
+    threads().suspendAllThreads();
     thread->start();
     // The new thread binds to its entry, then waits for the resume before it runs anything.
     auto bound = [&] {
@@ -200,7 +200,7 @@ TEST_F(StopTheWorld, ThreadStartedDuringAStopWaitsForTheResume)
     };
     EXPECT_TRUE(waitUntil(bound));
     EXPECT_FALSE(ran.load());
-    threads().resumeWorld();
+    threads().resumeAllThreads();
     joinThread(thread);
     EXPECT_TRUE(ran.load());
 }
@@ -210,11 +210,11 @@ TEST_F(StopTheWorld, ThreadStartedDuringAStopWaitsForTheResume)
 TEST_F(StopTheWorld, StoppingThreadPassesItsOwnSafeRegions)
 {
     Watchdog watchdog("safe regions of the stopping thread");
-    threads().stopWorld();
+    threads().suspendAllThreads();
     bool ran = false;
     threads().safeRegion([&] { ran = true; });
     java_lang_Thread::sleep(5);
     threads().pollSafepoint();
-    threads().resumeWorld();
+    threads().resumeAllThreads();
     EXPECT_TRUE(ran);
 }

@@ -102,7 +102,7 @@ TEST_F(Threads, StartingOneThreadTwiceGivesOneNativeThread)
     thread->start();
     threads().safeRegion([&] { other.join(); });
 
-    EXPECT_EQ(threads().usedCount(), 2) << "the main thread and one started thread";
+    EXPECT_EQ(threads().countThreads(), 2) << "the main thread and one started thread";
     EXPECT_TRUE(java_lang_Thread::isAlive(thread));
     finish.open();
     joinThread(thread);
@@ -124,7 +124,7 @@ TEST_F(Threads, StartIsRefusedWhenTheTableIsFull)
     for (int i = 0; i < tolv::ThreadTable::kMaxThreads - 1; ++i)
         started->set(i, startThread(body));
     ASSERT_TRUE(waitUntil([&] { return finish.waiting() == tolv::ThreadTable::kMaxThreads - 1; }));
-    EXPECT_EQ(threads().usedCount(), tolv::ThreadTable::kMaxThreads);
+    EXPECT_EQ(threads().countThreads(), tolv::ThreadTable::kMaxThreads);
 
     java_lang_Thread* ninth = java_lang_Thread::create(TestTask::create(&body));
     ASSERT_NE(ninth, nullptr);
@@ -134,7 +134,7 @@ TEST_F(Threads, StartIsRefusedWhenTheTableIsFull)
         EXPECT_TRUE(log.contains("all 8 entries are in use")) << log.text();
     }
     EXPECT_FALSE(java_lang_Thread::isAlive(ninth));
-    EXPECT_EQ(threads().usedCount(), tolv::ThreadTable::kMaxThreads);
+    EXPECT_EQ(threads().countThreads(), tolv::ThreadTable::kMaxThreads);
 
     finish.open();
     for (int i = 0; i < tolv::ThreadTable::kMaxThreads - 1; ++i)
@@ -145,7 +145,7 @@ TEST_F(Threads, StartIsRefusedWhenTheTableIsFull)
     ninth->start();
     joinThread(ninth);
     EXPECT_EQ(runs.load(), tolv::ThreadTable::kMaxThreads);
-    EXPECT_EQ(threads().usedCount(), 1);
+    EXPECT_EQ(threads().countThreads(), 1);
 }
 
 TEST_F(Threads, EndedThreadCanBeStartedAgainAndEntriesAreReused)
@@ -161,7 +161,7 @@ TEST_F(Threads, EndedThreadCanBeStartedAgainAndEntriesAreReused)
         joinThread(thread);
     }
     EXPECT_EQ(runs.load(), 3 * tolv::ThreadTable::kMaxThreads);
-    EXPECT_EQ(threads().usedCount(), 1);
+    EXPECT_EQ(threads().countThreads(), 1);
 }
 
 TEST_F(Threads, SubclassRunsItsOwnRunWithoutTarget)
@@ -231,7 +231,7 @@ constexpr uintptr_t kDisguise = 0x5555;
     EXPECT_TRUE(registeredDisguised(disguised)) << "the thread table keeps a running Thread";
     EXPECT_EQ(collectableDisguised(disguised), subclass ? 1 : 0);
     finish.open();
-    EXPECT_TRUE(waitUntil([&] { return threads().usedCount() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return threads().countThreads() == 1; }));
     EXPECT_TRUE(targetIntact.load());
     EXPECT_EQ(collectableDisguised(disguised), 1) << "collectable once run has returned";
     return disguised;
@@ -381,9 +381,9 @@ TEST_F(Threads, TimeParkedInSleepCountsAgainstTheSleep)
         tolv::LogCapture log;
         thread->start();
         ASSERT_TRUE(waitUntil([&] { return running.load(); }));
-        threads().stopWorld();
+        threads().suspendAllThreads();
         m_clock.advance(c.parked);
-        threads().resumeWorld();
+        threads().resumeAllThreads();
         joinThread(thread);
         EXPECT_EQ(slept.load(), c.total);
         char suspending[96];
@@ -414,4 +414,39 @@ TEST_F(Threads, CloseLeavesTheRuntimeOpenWhileAnotherThreadRuns)
     finish.open();
     joinThread(thread);
     // The fixture's close now succeeds and joins the ended thread.
+}
+
+TEST_F(Threads, EntriesAreFoundByThreadObjectAndByNativeId)
+{
+    Gate finish;
+    std::atomic<int32_t> id { 0 };
+    std::function<void()> body = [&] {
+        id = static_cast<int32_t>(kernelThreadId());
+        finish.wait();
+    };
+    java_lang_Thread* thread = startThread(body);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return finish.waiting() == 1; }));
+
+    struct Case {
+        const char* what;
+        int found;
+        int expected;
+    } cases[] = {
+        { "the main thread's object", threads().findThread(mainThread()), 0 },
+        { "the main thread's id", threads().findThreadById(static_cast<int32_t>(kernelThreadId())), 0 },
+        { "the started thread's object", threads().findThread(thread), 1 },
+        { "the started thread's id", threads().findThreadById(id.load()), 1 },
+        { "no thread object", threads().findThread(nullptr), -1 },
+        { "an id no runtime thread has", threads().findThreadById(-1), -1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.found, c.expected) << c.what;
+    EXPECT_EQ(threads().countThreads(), 2);
+
+    finish.open();
+    joinThread(thread);
+    EXPECT_EQ(threads().findThread(thread), -1) << "an ended thread's entry is gone";
+    EXPECT_EQ(threads().findThreadById(id.load()), -1);
+    EXPECT_EQ(threads().countThreads(), 1);
 }
