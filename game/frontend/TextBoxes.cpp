@@ -140,7 +140,10 @@ void TextBoxes::paintTextBoxArrows()
         paintObjectiveRows(150, 532, p != 1);
     if (p >= 2 || (p == 1 && s == GameState::kStateObjectivesPopup))
         ScreenFurniture::paintSpriteAnim(kIconSprite, 12, 320, 205);
-    if (p >= 2 || (p == 1 && s != GameState::kStateObjectivesPopup) || ((p == 0 || p == 1) && s == GameState::kStateObjectivesPopup))
+    // Page 2 holds objectives 9 to 11, the last of the twelve, and a tap on the down arrow turns
+    // no page further (ScreenFurniture::touchPageArrows): the arrow shows only above a page there
+    // is, never on the last page, so no arrow is offered that does nothing.
+    if ((p == 1 && s != GameState::kStateObjectivesPopup) || ((p == 0 || p == 1) && s == GameState::kStateObjectivesPopup))
         ScreenFurniture::paintSpriteAnim(kIconSprite, 14, 320, 323);
 }
 

@@ -16,9 +16,11 @@
 #include "game/frontend/EventProgress.h"
 #include "game/frontend/FrontEndStatics.h"
 #include "game/frontend/SelectionScreen.h"
+#include "game/frontend/ScreenFurniture.h"
 #include "game/frontend/StatsPages.h"
 #include "game/frontend/TrackMap.h"
 #include "game/sprites/ASprite.h"
+#include "game/sprites/SpriteSlots.h"
 
 namespace {
 
@@ -63,6 +65,34 @@ TEST_F(EventScreensDemoTest, StatisticsRows)
     Career::pageAnimCounter = 40;
     StatsPages::paintStatsPage();
     expectGolden("front-stats-rows");
+}
+
+TEST_F(EventScreensDemoTest, StatisticsRowLabelsStayAboveTheTrees)
+{
+    // The labels of the statistics rows stand at x 53 from y 180 down, each row as many lines
+    // below the last as its label takes: on every page they end above the trees that the
+    // background draws at the bottom left (from y 398 down), so no label is written over them.
+    TextPack::loadTextPackEntry(2);
+    GameState::gameState = GameState::kStateResults;
+    for (int32_t page = 1; page <= 3; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        StatsPages::statsPage = page;
+        Career::pageAnimCounter = 60; // every row slid in and counted up
+        GameState::currentGraphics->setClip(0, 0, 640, 480);
+        ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 10, 0, 0);
+        ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
+        std::vector<int32_t> background;
+        for (int32_t y = 398; y < 480; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                background.push_back(pixel(x, y));
+        StatsPages::paintStatsPage();
+        int32_t written = 0;
+        size_t i = 0;
+        for (int32_t y = 398; y < 480; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                written += pixel(x, y) != background[i++];
+        EXPECT_EQ(written, 0) << "pixels of a label over the trees";
+    }
 }
 
 TEST_F(EventScreensDemoTest, EventSelection)

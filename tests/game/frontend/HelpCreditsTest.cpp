@@ -186,9 +186,10 @@ TEST_F(FrontEndTest, ObjectivePagesShowTheirPagingArrows)
         bool up;
         bool down;
     };
+    // Page 2 (objectives 9 to 11) is the last: no down arrow there.
     const Case table[] = {
         { 0, 42, false, false }, { 0, 58, false, true }, { 1, 58, true, true },
-        { 1, 42, false, true },  { 2, 42, true, true },  { 3, 58, true, true },
+        { 1, 42, false, true },  { 2, 42, true, false }, { 2, 58, true, false },
     };
     for (const Case& c : table) {
         GameState::currentGraphics->setColor(0);
@@ -201,6 +202,38 @@ TEST_F(FrontEndTest, ObjectivePagesShowTheirPagingArrows)
         EXPECT_EQ(pixel(321, 324) == screen(iconColour(0)), c.down) << c.page << " in " << c.state;
         if (c.page > 0) {
             EXPECT_EQ(TextBoxes::firstObjectiveRow, c.page == 1 ? 6 : 9);
+        }
+    }
+}
+
+TEST_F(FrontEndTest, AnObjectivePageArrowIsShownWhereATapOnItTurnsThePage)
+{
+    // On the race's objectives pop-up and on the event screen's objective pages, each page the
+    // list has: an arrow is drawn exactly when a tap on it leads to another page, so the last
+    // page shows no down arrow and the event screen's first objective page no up arrow.
+    for (int32_t state : { GameState::kStateObjectivesPopup, GameState::kStateSelection }) {
+        for (int32_t page = 0; page <= 2; ++page) {
+            if (state == GameState::kStateSelection && page == 0)
+                continue; // the event page: its box is the event's, not the objectives'
+            const struct {
+                const char* arrow;
+                int32_t x, y;        // a pixel of the arrow's frame
+                int32_t tapX, tapY;  // a tap on it
+            } arrows[] = { { "up", 321, 206, 320, 185 }, { "down", 321, 324, 320, 340 } };
+            for (const auto& a : arrows) {
+                SCOPED_TRACE(std::string(a.arrow) + " arrow, page " + std::to_string(page) + " in state " + std::to_string(state));
+                GameState::gameState = state;
+                FrontEndStatics::popupPage = page;
+                blankScreen();
+                noPointer();
+                TextBoxes::paintTextBoxArrows();
+                const bool shown = pixel(a.x, a.y) == screen(iconColour(0));
+                press(a.tapX, a.tapY);
+                release(a.tapX, a.tapY);
+                ScreenFurniture::touchPageArrows();
+                EXPECT_EQ(shown, FrontEndStatics::popupPage != page);
+                noPointer();
+            }
         }
     }
 }

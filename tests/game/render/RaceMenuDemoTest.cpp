@@ -339,11 +339,29 @@ TEST_F(RaceMenuDemoTest, TrickPointsFlyOntoTheScoreAndTheObjectiveCardKeepsOffTh
     RaceView::hudBanner = nullptr;
     ObjectiveSetup::announceAchievedObjective();
     ASSERT_EQ(RaceView::hudBanner.get(), LoadStatics::objectivePopupAnim.get());
+    // The card holds the text the race writes on it: two lines of the menu font from y 162 down,
+    // centred on x 320 and wrapped to 320 pixels, inside the card in every frame of its opening.
+    ASSERT_EQ(RaceView::hudBannerY.get(), 162);
+    ASSERT_EQ(RaceView::hudBannerX.get(), 320);
+    auto* menuFont = static_cast<ASprite*>(LifecycleStatics::fonts->get(RaceView::hudBannerFont));
+    ASSERT_NE(menuFont, nullptr);
+    const int32_t textBottom = RaceView::hudBannerY + menuFont->getFontHeight() + menuFont->getLineSpacing() + menuFont->getFontHeight();
+    for (int32_t f = 0; f < card->getFrameCount(); ++f) {
+        clear();
+        card->paintFrame(GameState::currentGraphics, f, LoadStatics::objectivePopupAnim->x, LoadStatics::objectivePopupAnim->y, 0, 0, 0);
+        for (int32_t x : { 160, 320, 480 }) {
+            EXPECT_EQ(paintedIn(x, RaceView::hudBannerY, x + 1, textBottom), textBottom - RaceView::hudBannerY)
+                << "frame " << f << ": the card behind the two lines of text at x " << x << ", y " << RaceView::hudBannerY.get() << " .. " << textBottom;
+        }
+    }
+
     clear();
     const int32_t openFrame = card->getFrameCount() - 1;
     card->paintFrame(GameState::currentGraphics, openFrame, LoadStatics::objectivePopupAnim->x, LoadStatics::objectivePopupAnim->y, 0, 0, 0);
     EXPECT_GT(paintedIn(0, 0, 640, 480), 0);
-    EXPECT_EQ(paintedIn(kRiderLeft, 200, kRiderRight, 480), 0) << "over the rider";
+    // Nothing over the rider: on the ground it stands from y 300 down, and off the first track's
+    // kickers its helmet rises to about y 234, below the card's second line of text.
+    EXPECT_EQ(paintedIn(kRiderLeft, 225, kRiderRight, 480), 0) << "over the rider";
     EXPECT_EQ(paintedIn(left, top, right, bottom), 0) << "over the score at " << left << "," << top << " .. " << right << "," << bottom;
     auto* controls = static_cast<ASprite*>(LifecycleStatics::sprites->get(kControls));
     for (int32_t layout : { 32, 33, 34 }) {
