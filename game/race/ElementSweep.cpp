@@ -318,7 +318,7 @@ void cEntity::startRailBalance(const SweepScan& scan, int32_t s, int32_t n)
             KeyInput::releaseOtherKeys(-1);
             gear = 1;
             cEntity::gearTwoSet = false;
-            speed = clampInt(speed, Game::balanceSpeedMin, Game::balanceSpeedMax);
+            speed = clampInt(speed, Game::speed45, Game::speed75);
             SoundRequests::playSound(found.subKind == 0 ? kRailSoundPlain : kRailSoundOther, 1, 1);
         }
     }

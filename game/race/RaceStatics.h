@@ -147,7 +147,7 @@ struct RaceStatics {
     // by the player again.
     static void engageAutoPilot() { autoPilot = true; }
     static void releaseAutoPilot() { autoPilot = false; }
-    // At most Game::boostMeterMax; filled by trick combinations.
+    // At most Game::fixed10; filled by trick combinations.
     static inline tolv::Static<int32_t> boostMeter;
     // A finished combination of tricks fills the meter by its points (500 points a whole unit).
     static void fillBoostMeter(int32_t comboPoints);

@@ -12,7 +12,7 @@ namespace {
 // 2 x base. Returns false once it has shrunk below one.
 bool stepScale(tolv::Static<int32_t>& value, tolv::Static<int32_t>& dir, int32_t up, int32_t down)
 {
-    int32_t base = Game::popupPulseUnit;
+    int32_t base = Game::fixed2B;
     int32_t step = dir > 0 ? base / up : base / down;
     value += step * dir;
     if (value >= 2 * base)
