@@ -97,10 +97,10 @@ cEntity::ElementShape cEntity::shapeOf(int32_t e)
     ElementShape s;
     s.index = e;
     int32_t type = shortAt(TrackTables::elementType, e);
-    int32_t value = shortAt(TrackTables::elementHeight, e);
+    int32_t value = shortAt(TrackTables::elementValue, e);
     s.kind = type & kKindMask;
     s.subKind = (type >> 8) & 0xF;
-    IntArray* words = TrackTables::elementStyle;
+    IntArray* words = TrackTables::elementWord;
     if (words)
         s.style = (words->get(e) >> 8) & 0xFF;
     if (s.isRamp()) {
@@ -140,8 +140,8 @@ struct cEntity::SweepScan {
 
 int32_t RampProfile::rampProfileHeight(int32_t e)
 {
-    ShortArray* starts = TrackTables::elementProfileStart;
-    ShortArray* ends = TrackTables::elementProfileEnd;
+    ShortArray* starts = TrackTables::elementParamA;
+    ShortArray* ends = TrackTables::elementParamB;
     if (!tolv::nullCheck(starts) || !tolv::nullCheck(ends))
         return 0;
     int32_t a = starts->get(e);

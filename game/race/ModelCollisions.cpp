@@ -118,7 +118,7 @@ bool cEntity::collideTrackElements(int32_t model, int32_t /*segmentOfModel*/, in
     walk.extentLeft = extentLeft;
     walk.leftEdge = leftEdge;
     walk.rightEdge = rightEdge;
-    ShortArray* values = TrackTables::elementHeight;
+    ShortArray* values = TrackTables::elementValue;
     walk.off = tolv::nullCheck(values) ? values->get(element) : 0;
 
     ObjectArray* templates = TrackTables::elementTemplates;
@@ -132,7 +132,7 @@ bool cEntity::collideTrackElements(int32_t model, int32_t /*segmentOfModel*/, in
         elementCheck = false;
         return false;
     }
-    BoolArray* boxesOnlyTable = TrackTables::modelBoxesOnly;
+    BoolArray* boxesOnlyTable = TrackTables::elementTemplateFlagged;
     walk.boxesOnly = boxesOnlyTable && model < boxesOnlyTable->count() && boxesOnlyTable->get(model) != 0;
     int32_t count = sizes->get(model);
     if (count > records->count())

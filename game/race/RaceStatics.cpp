@@ -194,7 +194,7 @@ void RaceStatics::startRespawn(bool fromGap)
 {
     respawnTimer = Game::recoverValue.get();
     if (fromGap)
-        restartFromGap = true;
+        respawning = true;
 }
 
 void RaceStatics::raiseViewOffset(int32_t by)

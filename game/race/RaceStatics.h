@@ -209,10 +209,10 @@ struct RaceStatics {
     static void clearRaceOver() { raceOver = 0; }
 
     // ---- Fall and respawn -----------------------------------------------------------------------
-    // A fall is being handled in state 64: the rider fell into a gap and restarts past the last
-    // safe segment (the rider physics raises it).
-    static inline tolv::Static<bool> restartFromGap;
-    static void gapRestartDone() { restartFromGap = false; }
+    // A fall is being handled in state 64 (the restart from a gap): the rider fell into a gap and
+    // restarts past the last safe segment (the rider physics raises it).
+    static inline tolv::Static<bool> respawning;
+    static void gapRestartDone() { respawning = false; }
     // Time left of the respawn's black screen: started, counted down by dt (the time left), or
     // skipped.
     static inline tolv::Static<int32_t> respawnTimer;

@@ -117,7 +117,7 @@ void RaceTiming::updateGauge(int32_t dt)
 
 void RaceTiming::fitFarBandToSky(int32_t skyBandHeight)
 {
-    farBandTop = skyBandHeight;
+    skyModuleHeight = skyBandHeight;
 }
 
 bool RaceTiming::isRaceJustStarted()
@@ -137,8 +137,8 @@ void RaceTiming::updateBackdropFor(int32_t playerSegment, int32_t playerLap, int
     int32_t span = farBandSpan;
     int32_t pitch = (cameraPitch * 360) >> 12;
     int32_t along = playerLap != 0 ? playerSegment : 0;
-    int32_t y = tolv::jdiv((farBandTop - span) * pitch, 40) - tolv::jdiv(span * along, TrackTables::trackSegmentCount) + farBandBase;
-    int32_t floor = trackTopY - farBandTop;
+    int32_t y = tolv::jdiv((skyModuleHeight - span) * pitch, 40) - tolv::jdiv(span * along, TrackTables::trackSegmentCount) + farBandBase;
+    int32_t floor = trackTopY - skyModuleHeight;
     farBandY = y < floor ? floor : y;
 }
 

@@ -161,7 +161,7 @@ void cEntity::releaseSteering(int32_t dt)
             carving = false;
         }
     }
-    if (!GameTables::optionFlag3) {
+    if (!GameTables::optionByteA) {
         turnRate = cEntity::turnRateStart;
     } else if (!airborne) {
         if (turnAngle != 0 && !knocked) {
