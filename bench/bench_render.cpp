@@ -188,12 +188,12 @@ private:
         TrackTables::segmentFlags = intArray(flags);
         TrackTables::segmentFirstElement = shortArray(first);
         TrackTables::elementType = shortArray(type);
-        TrackTables::elementHeight = shortArray(value);
+        TrackTables::elementValue = shortArray(value);
         TrackTables::elementLeft = shortArray(left);
         TrackTables::elementRight = shortArray(right);
-        TrackTables::elementProfileStart = shortArray(pa);
-        TrackTables::elementProfileEnd = shortArray(pb);
-        TrackTables::elementStyle = intArray(word);
+        TrackTables::elementParamA = shortArray(pa);
+        TrackTables::elementParamB = shortArray(pb);
+        TrackTables::elementWord = intArray(word);
         TrackTables::trackForks = fork ? intArray({ 40, 40, 41, 61 }) : nullptr;
         TrackTables::trackJoins = fork ? intArray({ 60, 80, 81, 0 }) : nullptr;
         ObjectArray* profiles = ObjectArray::create(1);
@@ -212,7 +212,7 @@ private:
         }
         ObjectArray* sources = ObjectArray::create(1);
         sources->set(0, pair);
-        RenderStatics::trackTextureSources = sources;
+        RenderStatics::textureSources = sources;
         RenderStatics::trackTextureImage = javax_microedition_lcdui_Image::createImage(1004, 252);
         RenderStatics::trackTextureWidths = IntArray::create(252);
         TrackTables::trackSceneParams = intArray({ 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0, 0 });

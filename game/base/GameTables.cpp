@@ -65,9 +65,9 @@ void GameTables::initSceneryTables()
                              { 0x89B7FF, 0xFFD189, 0xBBC1CB, 0x4E6992 },
                              { 0x1D3EB3, 0xB74F1A, 0x686868, 0x091336 },
                              { 0x173F97, 0x73414E, 0x52555B, 0x001D5E } });
-    speedLineColours = ints({ 0x87B7FF, 0xD3A284, 0xA4AFBF, 0x4C7CB8 });
+    sceneColours = ints({ 0x87B7FF, 0xD3A284, 0xA4AFBF, 0x4C7CB8 });
     terrainColours = ints({ 0x000000, 0xE7C7B1, 0xD2DBE2, 0x576E88 });
-    rampColours = ints({ 0xBDCEDA, 0xD2C4BD, 0xC1C1C1, 0x939BAA });
+    colourList = ints({ 0xBDCEDA, 0xD2C4BD, 0xC1C1C1, 0x939BAA });
     skySpriteIds = ints({ 29, 32, 31, 30 });
     routeLightingVariants = rows({ { 0, 3, 1, 0, 3, 2 }, { 3, 0, 1, 1, 2, 3 }, { 2, 3, 1, 0, 1, 2 }, { 3, 1, 0, 0, 2, 3 } });
     routeTableB = rows({ { 1, 1, 1, 1, 1, 1 }, { 0, 1, 1, 1, 1, 1 }, { 1, 1, 1, 1, 1, 1 }, { 0, 1, 1, 1, 1, 1 } });
@@ -144,8 +144,8 @@ void GameTables::initScalars()
     raceByteA = 1;
     raceByteB = 1;
     raceByteC = 1;
-    optionFlag3 = 1;
-    optionFlag4 = 1;
+    optionByteA = 1;
+    optionByteB = 1;
     rampLength = 3276;
     raceSlot = -1;
     separatorKindA = 1;

@@ -41,9 +41,10 @@ struct GameTables {
     // Scenery, indexed by track.
     static inline tolv::Static<ObjectArray*> trackSkyColours;      // int[4][4]
     static inline tolv::Static<IntArray*> terrainColours;
-    // By lighting variant: the colour of the speed lines, and of a ramp's walls.
-    static inline tolv::Static<IntArray*> speedLineColours;
-    static inline tolv::Static<IntArray*> rampColours;
+    // By lighting variant: the colour of the race scene's speed lines (the renderer's
+    // speedLineColours), and of a ramp's walls (the segment renderer's rampColours).
+    static inline tolv::Static<IntArray*> sceneColours;
+    static inline tolv::Static<IntArray*> colourList;
     static inline tolv::Static<IntArray*> skySpriteIds;
     static inline tolv::Static<ObjectArray*> routeLightingVariants; // int[4][6]
     static inline tolv::Static<ObjectArray*> routeTableB;           // int[4][6]
@@ -114,13 +115,14 @@ struct GameTables {
     static inline tolv::Static<int8_t> raceByteA;
     static inline tolv::Static<int8_t> raceByteB;
     static inline tolv::Static<int8_t> raceByteC;
-    // The race options of the pause menu. When optionFlag3 is set (from start-up), the player's
-    // turn angle returns to 0 when steering stops. When optionFlag4 is set (from start-up), the
-    // player hops onto the low rails he meets instead of being pushed aside.
-    static inline tolv::Static<int8_t> optionFlag3;
-    static inline tolv::Static<int8_t> optionFlag4;
-    static void toggleOptionFlag3() { optionFlag3 = optionFlag3 ? 0 : 1; }
-    static void toggleOptionFlag4() { optionFlag4 = optionFlag4 ? 0 : 1; }
+    // The race options of the pause menu (the race's optionFlag3 and optionFlag4). When
+    // optionByteA is set (from start-up), the player's turn angle returns to 0 when steering
+    // stops. When optionByteB is set (from start-up), the player hops onto the low rails he meets
+    // instead of being pushed aside.
+    static inline tolv::Static<int8_t> optionByteA;
+    static inline tolv::Static<int8_t> optionByteB;
+    static void toggleOptionByteA() { optionByteA = optionByteA ? 0 : 1; }
+    static void toggleOptionByteB() { optionByteB = optionByteB ? 0 : 1; }
     static inline tolv::Static<int32_t> rampLength;
     static inline tolv::Static<int32_t> raceSlot;
     static inline tolv::Static<int32_t> separatorKindA;

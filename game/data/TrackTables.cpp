@@ -96,7 +96,7 @@ void TrackTables::keepElementTemplates(int32_t count, ShortArray* sizes, ObjectA
     elementTemplateCount = count;
     elementTemplateSizes = sizes;
     elementTemplates = templates;
-    modelBoxesOnly = boxesOnly;
+    elementTemplateFlagged = boxesOnly;
     usedElementTemplates = used;
     usedElementTemplateCount = 0;
 }
@@ -116,7 +116,7 @@ void TrackTables::keepSegments(int32_t count, ObjectArray* valuePairs, IntArray*
     segmentCurve = curves;
     segmentSlope = slopes;
     segmentHalfWidth = halfWidths;
-    segmentWeatherFlag = weatherFlags;
+    segmentMarked = weatherFlags;
     segmentFirstElement = firstElement;
 }
 
@@ -135,12 +135,12 @@ void TrackTables::keepElements(ShortArray* types, ShortArray* heights, ShortArra
                                ShortArray* profileEnds, IntArray* styles)
 {
     elementType = types;
-    elementHeight = heights;
+    elementValue = heights;
     elementLeft = lefts;
     elementRight = rights;
-    elementProfileStart = profileStarts;
-    elementProfileEnd = profileEnds;
-    elementStyle = styles;
+    elementParamA = profileStarts;
+    elementParamB = profileEnds;
+    elementWord = styles;
 }
 
 void TrackTables::setTextureSlots(int32_t base, int32_t extra)
@@ -209,15 +209,15 @@ void TrackTables::dropRoute()
     segmentCurve = nullptr;
     segmentSlope = nullptr;
     segmentHalfWidth = nullptr;
-    segmentWeatherFlag = nullptr;
+    segmentMarked = nullptr;
     segmentValuePairs = nullptr;
     segmentFlags = nullptr;
     elementType = nullptr;
-    elementHeight = nullptr;
+    elementValue = nullptr;
     elementLeft = nullptr;
     elementRight = nullptr;
-    elementProfileStart = nullptr;
-    elementProfileEnd = nullptr;
+    elementParamA = nullptr;
+    elementParamB = nullptr;
     trackForks = nullptr;
     trackJoins = nullptr;
 }
@@ -225,7 +225,7 @@ void TrackTables::dropRoute()
 void TrackTables::dropElementTemplates()
 {
     elementTemplateSizes = nullptr;
-    modelBoxesOnly = nullptr;
+    elementTemplateFlagged = nullptr;
     object_tables::emptyLists(elementTemplates);
     elementTemplates = nullptr;
 }

@@ -18,7 +18,7 @@
 // the defaults declared at the end, so readers find an empty table rather than a stale one.
 // Values the race reads that other tables already hold: the fog colour is trackTintColour2, the
 // ground colour skyColour2, the track margin trackBorderWidth, and the ramp wall and speed-line
-// colours by lighting variant are GameTables::rampColours and GameTables::speedLineColours.
+// colours by lighting variant are GameTables::colourList and GameTables::sceneColours.
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
@@ -141,8 +141,9 @@ struct TrackTables {
     // int[S]: template ids the route refers to, in order of first reference, then -1.
     static inline tolv::Static<IntArray*, TrackTables> usedElementTemplates;
     static inline tolv::Static<int32_t, TrackTables> usedElementTemplateCount;
-    // boolean[S]: the template holds a type-11 record (its model collides by boxes only).
-    static inline tolv::Static<BoolArray*, TrackTables> modelBoxesOnly;
+    // boolean[S]: the template holds a type-11 record; the race calls it modelBoxesOnly (the
+    // template's model collides by boxes only).
+    static inline tolv::Static<BoolArray*, TrackTables> elementTemplateFlagged;
     // The templates' sizes, their box flags and the templates let go with the race, each
     // template's record list emptied first (the count and the used list stay).
     static void dropElementTemplates();
@@ -161,8 +162,9 @@ struct TrackTables {
     static inline tolv::Static<IntArray*, TrackTables> segmentSlope;
     // short[N]: half-width x 40, never 0.
     static inline tolv::Static<ShortArray*, TrackTables> segmentHalfWidth;
-    // boolean[N]: the segment's flag byte was 1 (weather particles over it).
-    static inline tolv::Static<BoolArray*, TrackTables> segmentWeatherFlag;
+    // boolean[N]: the segment's flag byte was 1; the race calls it segmentWeatherFlag (weather
+    // particles over it).
+    static inline tolv::Static<BoolArray*, TrackTables> segmentMarked;
     // short[N+1] prefix sums: segment i owns elements [i] .. [i+1]-1.
     static inline tolv::Static<ShortArray*, TrackTables> segmentFirstElement;
     // int[P][2] {key, value}, null when the route has none.
@@ -186,16 +188,19 @@ struct TrackTables {
     // short[E] type words: kind in bits 15..12 (0xA000 ramp, 0xB000 rail, 0x3000 model, ...),
     // template id in bits 10..0, bit 11 carried; -1 refers to no template.
     static inline tolv::Static<ShortArray*, TrackTables> elementType;
-    // short[E] heights: the base of a ramp; base and rise packed for rails and ledges.
-    static inline tolv::Static<ShortArray*, TrackTables> elementHeight;
+    // short[E] values; the race calls them elementHeight: the base of a ramp; base and rise
+    // packed for rails and ledges.
+    static inline tolv::Static<ShortArray*, TrackTables> elementValue;
     // short[E] lateral edges of kinds 0xA000 and 0xB000, else 0.
     static inline tolv::Static<ShortArray*, TrackTables> elementLeft;
     static inline tolv::Static<ShortArray*, TrackTables> elementRight;
-    // short[E] the profile's start and end angles of kind 0xA000, else 0.
-    static inline tolv::Static<ShortArray*, TrackTables> elementProfileStart;
-    static inline tolv::Static<ShortArray*, TrackTables> elementProfileEnd;
-    // int[E] high << 8 | low of kind 0xA000, else 0: the ramp's style (low 0: walls).
-    static inline tolv::Static<IntArray*, TrackTables> elementStyle;
+    // short[E] the two parameters of kind 0xA000, else 0; the race calls them elementProfileStart
+    // and elementProfileEnd (the profile's start and end angles).
+    static inline tolv::Static<ShortArray*, TrackTables> elementParamA;
+    static inline tolv::Static<ShortArray*, TrackTables> elementParamB;
+    // int[E] high << 8 | low of kind 0xA000, else 0; the race calls it elementStyle (the ramp's
+    // style, low 0: walls).
+    static inline tolv::Static<IntArray*, TrackTables> elementWord;
     // The route let go with the race: the segment tables but the element ranges, the element
     // tables but the styles, the forks and the joins.
     static void dropRoute();

@@ -74,7 +74,7 @@ ShortArray* readRecord(int32_t slot, int32_t& frames)
         if (!record || !fill(record, 1, 4, s16))
             return nullptr;
         if (type == kFlaggingRecord)
-            TrackTables::modelBoxesOnly->set(slot, 1);
+            TrackTables::elementTemplateFlagged->set(slot, 1);
         return record;
     case 2:
         record = newRecord(type, 11);

@@ -141,12 +141,12 @@ void OptionsScreen::applyOption(int32_t option, bool fromPause)
     case 3:
         if (SaveRecord::effectsOn)
             ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
-        GameTables::toggleOptionFlag3();
+        GameTables::toggleOptionByteA();
         break;
     case 4:
         if (SaveRecord::effectsOn)
             ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
-        GameTables::toggleOptionFlag4();
+        GameTables::toggleOptionByteB();
         break;
     default:
         if (SaveRecord::effectsOn)

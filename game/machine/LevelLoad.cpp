@@ -175,7 +175,7 @@ ASprite* loadInSkyVariant(int32_t id)
 
 IntArray* textureTarget(int32_t pair, int32_t layer)
 {
-    ObjectArray* sources = RenderStatics::trackTextureSources;
+    ObjectArray* sources = RenderStatics::textureSources;
     if (!tolv::nullCheck(sources))
         return nullptr;
     auto* layers = static_cast<ObjectArray*>(sources->get(pair));

@@ -270,7 +270,7 @@ void RaceStates::updateRaceOptions()
     ScreenFurniture::paintPopupBackdrop(5, -1, 2);
     GameText::selectFontPalette(ScreenFurniture::kMenuFont, 3);
     GameText::drawCharsFont(Util::getStringChars(kOptionsTitle), ScreenFurniture::kMenuFont, 320, 102, 3);
-    const bool values[kOptionRows] = { SaveRecord::effectsOn != 0, SaveRecord::musicOn != 0, GameTables::optionFlag3 != 0, GameTables::optionFlag4 != 0 };
+    const bool values[kOptionRows] = { SaveRecord::effectsOn != 0, SaveRecord::musicOn != 0, GameTables::optionByteA != 0, GameTables::optionByteB != 0 };
     IntArray* labels = GameTables::stateListC;
     for (int32_t i = 0; i < kOptionRows; ++i) {
         CharArray* label = Util::getStringChars(itemAt(labels, i));

@@ -543,7 +543,7 @@ void RaceStates::updateRespawn()
     cEntity* p = RaceStatics::player;
     if (!tolv::nullCheck(p))
         return;
-    if (RaceStatics::restartFromGap) {
+    if (RaceStatics::respawning) {
         state_drawing::blackScreen();
         if (RaceStatics::countDownRespawn(GameState::frameTick) >= 0)
             return;

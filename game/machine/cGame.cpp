@@ -173,11 +173,24 @@ bool cGame::runPass()
 
 void cGame::exitSequence()
 {
-    KeyInput::dropKeyArrays();
-    StringTable::dropPackStrings();
+    freeBuffers();
     java_lang_System::gc();
     MIDletNatives::notifyDestroyed(MIDlet::current);
 }
+
+void cGame::freeBuffers()
+{
+    KeyInput::dropKeyArrays();
+    StringTable::dropPackStrings();
+}
+
+void cGame::setDisplayable(javax_microedition_lcdui_Displayable* d)
+{
+    if (LifecycleStatics::display && d)
+        LifecycleStatics::display->setCurrent(d);
+}
+
+void cGame::emptyHook() { }
 
 void cGame::initGameData()
 {

@@ -51,6 +51,8 @@ public:
     static void runBegin();
     static bool runPass();
     static void exitSequence();
+    // The exit sequence's release: the key arrays and the pack strings let go.
+    static void freeBuffers();
 
     // The data set-up that game state 1 runs once.
     static void initGameData();
@@ -78,6 +80,11 @@ public:
     void showNotify() override;
     void hideNotify() override;
     void paint(javax_microedition_lcdui_Graphics* g) override;
+
+    // Shows d on the canvas's display when both exist. Offered; the canvas shows itself.
+    static void setDisplayable(javax_microedition_lcdui_Displayable* d);
+    // Does nothing.
+    static void emptyHook();
 
     // While set, start() makes no thread: a loop driver runs the loop (LoopDriver.h).
     static void setExternalLoop(bool on);

@@ -97,10 +97,10 @@ cEntity::ElementShape cEntity::shapeOf(int32_t e)
     ElementShape s;
     s.index = e;
     int32_t type = shortAt(TrackTables::elementType, e);
-    int32_t value = shortAt(TrackTables::elementHeight, e);
+    int32_t value = shortAt(TrackTables::elementValue, e);
     s.kind = type & kKindMask;
     s.subKind = (type >> 8) & 0xF;
-    IntArray* words = TrackTables::elementStyle;
+    IntArray* words = TrackTables::elementWord;
     if (words)
         s.style = (words->get(e) >> 8) & 0xFF;
     if (s.isRamp()) {
@@ -140,8 +140,8 @@ struct cEntity::SweepScan {
 
 int32_t RampProfile::rampProfileHeight(int32_t e)
 {
-    ShortArray* starts = TrackTables::elementProfileStart;
-    ShortArray* ends = TrackTables::elementProfileEnd;
+    ShortArray* starts = TrackTables::elementParamA;
+    ShortArray* ends = TrackTables::elementParamB;
     if (!tolv::nullCheck(starts) || !tolv::nullCheck(ends))
         return 0;
     int32_t a = starts->get(e);
@@ -318,7 +318,7 @@ void cEntity::startRailBalance(const SweepScan& scan, int32_t s, int32_t n)
             KeyInput::releaseOtherKeys(-1);
             gear = 1;
             cEntity::gearTwoSet = false;
-            speed = clampInt(speed, Game::balanceSpeedMin, Game::balanceSpeedMax);
+            speed = clampInt(speed, Game::speed45, Game::speed75);
             SoundRequests::playSound(found.subKind == 0 ? kRailSoundPlain : kRailSoundOther, 1, 1);
         }
     }

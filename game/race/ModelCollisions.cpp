@@ -118,7 +118,7 @@ bool cEntity::collideTrackElements(int32_t model, int32_t /*segmentOfModel*/, in
     walk.extentLeft = extentLeft;
     walk.leftEdge = leftEdge;
     walk.rightEdge = rightEdge;
-    ShortArray* values = TrackTables::elementHeight;
+    ShortArray* values = TrackTables::elementValue;
     walk.off = tolv::nullCheck(values) ? values->get(element) : 0;
 
     ObjectArray* templates = TrackTables::elementTemplates;
@@ -132,7 +132,7 @@ bool cEntity::collideTrackElements(int32_t model, int32_t /*segmentOfModel*/, in
         elementCheck = false;
         return false;
     }
-    BoolArray* boxesOnlyTable = TrackTables::modelBoxesOnly;
+    BoolArray* boxesOnlyTable = TrackTables::elementTemplateFlagged;
     walk.boxesOnly = boxesOnlyTable && model < boxesOnlyTable->count() && boxesOnlyTable->get(model) != 0;
     int32_t count = sizes->get(model);
     if (count > records->count())
@@ -337,7 +337,7 @@ cEntity::RecordStep cEntity::applyHit(ModelWalk& walk)
     switch (walk.t) {
     case 14: {
         // Turns the rider away from the shape's middle.
-        int32_t turn = tolv::jshr(Game::deflectTurnRate * GameState::frameTick + 2048, 12);
+        int32_t turn = tolv::jshr(Game::fixed130 * GameState::frameTick + 2048, 12);
         if (lateral >= middle)
             turnAngle += turn;
         else
@@ -527,7 +527,7 @@ void cEntity::getOntoObject(const ModelWalk& walk)
         cEntity::gearTwoSet = false;
         trickTime = 0;
         elementHit = true;
-        speed = clampInt(speed, Game::balanceSpeedMin, Game::balanceSpeedMax);
+        speed = clampInt(speed, Game::speed45, Game::speed75);
     }
     lateral = (shape.minX + shape.maxX) / 2;
     height = shape.maxY + 10;

@@ -82,7 +82,7 @@ void cEntity::updatePlayer(int32_t dt)
     // Starting from standstill.
     if (gear > 0 && speed == 0 && !inState) {
         SoundRequests::playSound(kStartSound, 1, 1);
-        cEntity::startSoundHold = Entity::startSoundHoldTime.get();
+        cEntity::startSoundHold = Entity::time800ms.get();
     }
 
     // Twenty seconds without a key halve the target.
@@ -201,7 +201,7 @@ void cEntity::brakeOnCameraSegment()
     int32_t cameraTag = TrackModel::findSegmentTag(RaceView::cameraSegment);
     if (tag == cameraTag && gear != 0) {
         if (!f2 && !f3) {
-            cEntity::startSoundHold = Entity::startSoundHoldTime.get();
+            cEntity::startSoundHold = Entity::time800ms.get();
             slowTimer = slowTimer / 2;
             if (gear == 2)
                 cEntity::gearTwoSet = false;
@@ -222,7 +222,7 @@ void cEntity::jumpFromGround()
     // The released jump key: the charge sets the take-off speed; a long press on a surface or
     // before a ramp holds the jump for the launch.
     recordTakeOff();
-    verticalSpeed = RidingModes::lerpLong(cEntity::jumpCharge, kChargeFull, Game::jumpSpeedMin, Game::jumpSpeedMax);
+    verticalSpeed = RidingModes::lerpLong(cEntity::jumpCharge, kChargeFull, Game::fixed7, Game::fixed13);
     speed = speed / 9 * 7;
     cEntity::jumpCharge = 0;
     airborne = true;

@@ -32,12 +32,12 @@ struct Game {
     static inline tolv::Static<int32_t> time4s;
     static inline tolv::Static<int32_t> rowSpan;
     static inline tolv::Static<int32_t> speed70;
-    static inline tolv::Static<int32_t> balanceSpeedMin;
-    static inline tolv::Static<int32_t> balanceSpeedMax;
+    static inline tolv::Static<int32_t> speed45; // 45 km/h: the lowest speed of a rail balance
+    static inline tolv::Static<int32_t> speed75; // 75 km/h: the highest speed of a rail balance
     static inline tolv::Static<IntArray*> tableA;
     static inline tolv::Static<IntArray*> tableB;
     static inline tolv::Static<int32_t> time4sB;
-    static inline tolv::Static<int32_t> boostMeterMax;
+    static inline tolv::Static<int32_t> fixed10; // 10.0: the boost meter's full value
     static inline tolv::Static<int32_t> fixed2;
     // 400 km/h: the target of a forced-speed phase.
     static inline tolv::Static<int32_t> forcedSpeed;
@@ -60,28 +60,28 @@ struct Game {
     static inline tolv::Static<int32_t> time300ms;
     static inline tolv::Static<int32_t> fixed0p3;
     // 130 degrees per second: the turn a deflecting model gives.
-    static inline tolv::Static<int32_t> deflectTurnRate;
+    static inline tolv::Static<int32_t> fixed130;
     static inline tolv::Static<int32_t> scaleNumerator;
     static inline tolv::Static<int32_t> focalStart;
     static inline tolv::Static<int32_t> cameraDistanceBase;
-    static inline tolv::Static<int32_t> bankSpeedMax;
-    static inline tolv::Static<int32_t> bankFollowMax;
-    static inline tolv::Static<int32_t> bankSpeedMin;
+    static inline tolv::Static<int32_t> fixed60; // 60.0: the highest bank speed
+    static inline tolv::Static<int32_t> fixed40; // 40.0: the highest rate at which the bank follows the turn angle
+    static inline tolv::Static<int32_t> fixed5; // 5.0: the lowest bank speed
     static inline tolv::Static<int32_t> bankRateFast;
-    static inline tolv::Static<int32_t> bankSpeedMaxSteering;
-    static inline tolv::Static<int32_t> bankFollowMaxSteering;
+    static inline tolv::Static<int32_t> fixed45; // 45.0: the highest bank speed while steering
+    static inline tolv::Static<int32_t> fixed25; // 25.0: that rate's limit while steering
     static inline tolv::Static<int32_t> bankRateSlow;
     static inline tolv::Static<int32_t> three;
     static inline tolv::Static<int32_t> time200msB;
     static inline tolv::Static<int32_t> time400msB;
-    static inline tolv::Static<int32_t> jumpSpeedMin;
-    static inline tolv::Static<int32_t> jumpSpeedMax;
-    static inline tolv::Static<int32_t> gravityUpStart;
-    static inline tolv::Static<int32_t> gravityDownStart;
+    static inline tolv::Static<int32_t> fixed7; // 7.0: the take-off speed of an uncharged jump and of a jump off an object's rail
+    static inline tolv::Static<int32_t> fixed13; // 13.0: the vertical speed of a fully charged jump
+    static inline tolv::Static<int32_t> fixed20; // 20.0: the start value of the gravity while the height grows
+    static inline tolv::Static<int32_t> fixed10B; // 10.0: the start value of the gravity while the height falls
     static inline tolv::Static<int32_t> fixed20Plus;
     static inline tolv::Static<int32_t> recoverValue;
     static inline tolv::Static<int32_t> time5s;
-    static inline tolv::Static<int32_t> popupPulseUnit;
+    static inline tolv::Static<int32_t> fixed2B; // 2.0: the unit of the popups' pulse scale
     static inline tolv::Static<int32_t> speed200;
     static inline tolv::Static<int32_t> hardFallSpeed;
     static inline tolv::Static<int32_t> time1s;
@@ -151,7 +151,7 @@ struct Entity {
     static inline tolv::Static<int32_t> speed200;
     static inline tolv::Static<int32_t> rowSpan;
     static inline tolv::Static<int32_t> time2sB;
-    static inline tolv::Static<int32_t> startSoundHoldTime;
+    static inline tolv::Static<int32_t> time800ms; // 800 ms: the start sound's hold, also set by a brake
     static inline tolv::Static<int32_t> time300ms;
     static inline tolv::Static<int32_t> time75ms;
     static inline tolv::Static<int32_t> time400msB;

@@ -29,8 +29,8 @@ void RaceStatics::initRaceStatics()
 {
     slopeRangeUp = race_units::fixed(30);
     slopeRangeDown = race_units::fixed(30);
-    gravityUp = Game::gravityUpStart;
-    gravityDown = Game::gravityDownStart;
+    gravityUp = Game::fixed20;
+    gravityDown = Game::fixed10B;
 }
 
 bool RaceStatics::playerAirborne()
@@ -177,7 +177,7 @@ void RaceStatics::easeViewOffset(int32_t step, int32_t steps, int32_t from, int3
 void RaceStatics::fillBoostMeter(int32_t comboPoints)
 {
     int64_t boost = static_cast<int64_t>(boostMeter) + static_cast<int64_t>(comboPoints) * 4096 / 500;
-    int32_t boostCap = Game::boostMeterMax;
+    int32_t boostCap = Game::fixed10;
     boostMeter = boost > boostCap ? boostCap : static_cast<int32_t>(boost);
 }
 
@@ -194,7 +194,7 @@ void RaceStatics::startRespawn(bool fromGap)
 {
     respawnTimer = Game::recoverValue.get();
     if (fromGap)
-        restartFromGap = true;
+        respawning = true;
 }
 
 void RaceStatics::raiseViewOffset(int32_t by)

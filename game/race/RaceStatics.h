@@ -147,7 +147,7 @@ struct RaceStatics {
     // by the player again.
     static void engageAutoPilot() { autoPilot = true; }
     static void releaseAutoPilot() { autoPilot = false; }
-    // At most Game::boostMeterMax; filled by trick combinations.
+    // At most Game::fixed10; filled by trick combinations.
     static inline tolv::Static<int32_t> boostMeter;
     // A finished combination of tricks fills the meter by its points (500 points a whole unit).
     static void fillBoostMeter(int32_t comboPoints);
@@ -209,10 +209,10 @@ struct RaceStatics {
     static void clearRaceOver() { raceOver = 0; }
 
     // ---- Fall and respawn -----------------------------------------------------------------------
-    // A fall is being handled in state 64: the rider fell into a gap and restarts past the last
-    // safe segment (the rider physics raises it).
-    static inline tolv::Static<bool> restartFromGap;
-    static void gapRestartDone() { restartFromGap = false; }
+    // A fall is being handled in state 64 (the restart from a gap): the rider fell into a gap and
+    // restarts past the last safe segment (the rider physics raises it).
+    static inline tolv::Static<bool> respawning;
+    static void gapRestartDone() { respawning = false; }
     // Time left of the respawn's black screen: started, counted down by dt (the time left), or
     // skipped.
     static inline tolv::Static<int32_t> respawnTimer;

@@ -12,7 +12,7 @@ namespace {
 // 2 x base. Returns false once it has shrunk below one.
 bool stepScale(tolv::Static<int32_t>& value, tolv::Static<int32_t>& dir, int32_t up, int32_t down)
 {
-    int32_t base = Game::popupPulseUnit;
+    int32_t base = Game::fixed2B;
     int32_t step = dir > 0 ? base / up : base / down;
     value += step * dir;
     if (value >= 2 * base)
@@ -117,7 +117,7 @@ void RaceTiming::updateGauge(int32_t dt)
 
 void RaceTiming::fitFarBandToSky(int32_t skyBandHeight)
 {
-    farBandTop = skyBandHeight;
+    skyModuleHeight = skyBandHeight;
 }
 
 bool RaceTiming::isRaceJustStarted()
@@ -137,8 +137,8 @@ void RaceTiming::updateBackdropFor(int32_t playerSegment, int32_t playerLap, int
     int32_t span = farBandSpan;
     int32_t pitch = (cameraPitch * 360) >> 12;
     int32_t along = playerLap != 0 ? playerSegment : 0;
-    int32_t y = tolv::jdiv((farBandTop - span) * pitch, 40) - tolv::jdiv(span * along, TrackTables::trackSegmentCount) + farBandBase;
-    int32_t floor = trackTopY - farBandTop;
+    int32_t y = tolv::jdiv((skyModuleHeight - span) * pitch, 40) - tolv::jdiv(span * along, TrackTables::trackSegmentCount) + farBandBase;
+    int32_t floor = trackTopY - skyModuleHeight;
     farBandY = y < floor ? floor : y;
 }
 

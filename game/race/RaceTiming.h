@@ -50,8 +50,10 @@ struct RaceTiming {
 
     // The far terrain band: its y, and the values it is computed from.
     static inline tolv::Static<int32_t> farBandY;
-    static inline tolv::Static<int32_t> farBandTop;
-    // The far band's top follows the height of the sky's band (the level load measures it).
+    // The far band's top (the renderer's farBandTop): the height of the sky's band, module 2 of
+    // the sky sprite.
+    static inline tolv::Static<int32_t> skyModuleHeight;
+    // It follows the sky's band (the level load measures it).
     static void fitFarBandToSky(int32_t skyBandHeight);
     static inline tolv::Static<int32_t> farBandBase;
     static inline tolv::Static<int32_t> farBandSpan;

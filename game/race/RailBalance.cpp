@@ -57,7 +57,7 @@ void cEntity::jumpOffRail(bool keyFiveReleased, bool keySevenHeld)
     grinding = false;
     if (onObject) {
         if (objectSegment == 112 || objectSegment == 89)
-            verticalSpeed = Game::jumpSpeedMin;
+            verticalSpeed = Game::fixed7;
         onObject = false;
         height += 100;
     }

@@ -161,7 +161,7 @@ void cEntity::releaseSteering(int32_t dt)
             carving = false;
         }
     }
-    if (!GameTables::optionFlag3) {
+    if (!GameTables::optionByteA) {
         turnRate = cEntity::turnRateStart;
     } else if (!airborne) {
         if (turnAngle != 0 && !knocked) {
@@ -288,17 +288,17 @@ void cEntity::bankPlayer(int32_t dt)
         cEntity::bankRate = steering ? Game::bankRateSlow.get() : Game::bankRateFast.get();
         bool moving = cEntity::bankAngle != turnAngle;
         if (!moving) {
-            if (cEntity::bankSpeed > Game::bankSpeedMin)
+            if (cEntity::bankSpeed > Game::fixed5)
                 cEntity::bankSpeed -= mulFixed(dt, cEntity::bankRate / 2);
         } else {
             if (absInt(turnAngle) > toFixed(21))
                 cEntity::bankSpeed += mulFixed(dt, cEntity::bankRate);
             else
                 cEntity::bankSpeed -= mulFixed(dt, cEntity::bankRate);
-            cEntity::bankSpeed = clampInt(cEntity::bankSpeed, Game::bankSpeedMin, steering ? Game::bankSpeedMaxSteering : Game::bankSpeedMax);
-            int32_t rate = cEntity::bankSpeed < Game::bankFollowMax ? cEntity::bankSpeed.get() : Game::bankFollowMax.get();
+            cEntity::bankSpeed = clampInt(cEntity::bankSpeed, Game::fixed5, steering ? Game::fixed45 : Game::fixed60);
+            int32_t rate = cEntity::bankSpeed < Game::fixed40 ? cEntity::bankSpeed.get() : Game::fixed40.get();
             if (steering)
-                rate = cEntity::bankSpeed < Game::bankFollowMaxSteering ? cEntity::bankSpeed.get() : Game::bankFollowMaxSteering.get();
+                rate = cEntity::bankSpeed < Game::fixed25 ? cEntity::bankSpeed.get() : Game::fixed25.get();
             cEntity::bankAngle = toward(cEntity::bankAngle, turnAngle, mulFixed(dt, rate));
         }
         if (cEntity::wallPushLeft != 0 && cEntity::wallPushLeft < cEntity::bankAngle)

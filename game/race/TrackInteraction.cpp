@@ -155,7 +155,7 @@ bool startPickup(cEntity* r, int32_t id)
 // low rail with the option set, lifted onto it).
 bool hitRampOrRail(cEntity* r, int32_t s, int32_t e, bool rail, int32_t extent)
 {
-    int32_t word = game_tables::valueAt(TrackTables::elementHeight, e);
+    int32_t word = game_tables::valueAt(TrackTables::elementValue, e);
     int32_t base;
     int32_t rise;
     if (rail) {
@@ -178,7 +178,7 @@ bool hitRampOrRail(cEntity* r, int32_t s, int32_t e, bool rail, int32_t extent)
     if (!r->onSurface && !r->grinding && r->surfaceHeight + r->height < top && sweepStart <= boundRight && sweepEnd > boundLeft) {
         if (rail && r->height >= 10)
             return true;
-        if (rail && r->kind == 0 && GameTables::optionFlag4 && top < 180) {
+        if (rail && r->kind == 0 && GameTables::optionByteB && top < 180) {
             r->recordTakeOff();
             r->height += top;
             r->airborne = true;

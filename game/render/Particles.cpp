@@ -127,7 +127,7 @@ void Particles::paintWeather(bool animate)
     if (mode == kModeNone || Particles::weatherDensity == 0 || !weatherReady() || !RenderStatics::rowScale)
         return;
     cEntity* player = render::playerEntity();
-    if (player && valueAt(TrackTables::segmentWeatherFlag.get(), player->segment) != 0)
+    if (player && valueAt(TrackTables::segmentMarked.get(), player->segment) != 0)
         return;
     javax_microedition_lcdui_Graphics* g = render::graphics();
     RaceOverlays::resetClip();

@@ -81,7 +81,7 @@ void RenderStatics::makeTrackTexture()
     IntArray* widths = IntArray::create(kTrackTextureHeight);
     if (tolv::exceptionPending())
         return;
-    trackTextureSources = sources;
+    textureSources = sources;
     trackTextureImage = image;
     trackTextureWidths = widths;
 }

@@ -105,8 +105,9 @@ struct RenderStatics {
     static inline tolv::Static<int32_t> rightSideClimb;
 
     // ---- Track surface ------------------------------------------------------------------------
-    // Per texture index an Object[2] of int[1914] (22 rows of 87 ARGB pixels).
-    static inline tolv::Static<ObjectArray*> trackTextureSources;
+    // The track texture's sources (the renderer's trackTextureSources): per texture index an
+    // Object[2] of int[1914] (22 rows of 87 ARGB pixels).
+    static inline tolv::Static<ObjectArray*> textureSources;
     // 1004 x 252: the half lines of both textures at every width class.
     static inline tolv::Static<javax_microedition_lcdui_Image*> trackTextureImage;
     // int[252]: 4 + 16k for the classes k = 0..125.

@@ -95,7 +95,7 @@ int32_t SegmentProjection::segmentLift(int32_t segment)
     const int32_t end = valueAt(starts, segment + 1);
     for (int32_t e = valueAt(starts, segment); e < end; ++e) {
         if (((valueAt(TrackTables::elementType.get(), e) & 0xFFFF) >> 12) == 12)
-            return ((valueAt(TrackTables::elementHeight.get(), e) & 0xFFFF) >> 6) & 0x3FC;
+            return ((valueAt(TrackTables::elementValue.get(), e) & 0xFFFF) >> 6) & 0x3FC;
     }
     return 0;
 }

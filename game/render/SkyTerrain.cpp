@@ -225,7 +225,7 @@ void SkyTerrain::paintSkyBand()
     if (!SceneLayerStatics::skyEnabled || !RenderStatics::rowClipWidth || RenderStatics::rowClipWidth->get(RenderStatics::kVisibleRows) <= 0)
         return;
     Graphics* g = render::graphics();
-    const int32_t farBandY = RaceTiming::farBandY, farBandTop = RaceTiming::farBandTop;
+    const int32_t farBandY = RaceTiming::farBandY, farBandTop = RaceTiming::skyModuleHeight;
     RenderDraw::setClip(g, 0, 0, RenderStatics::kScreenWidth, RaceView::trackTopY);
     if (farBandY > -80) {
         RenderDraw::setColor(g, TrackTables::skyColour);

@@ -56,7 +56,7 @@ void SlopeStrips::paintSlopeStrip(int32_t e, int32_t r, int32_t left, int32_t ri
     if (r < 0 || r + 1 >= 28 || RaceView::rowZ->get(r + 1) < 41 || RenderStatics::rowScale->get(r) == 0 || RenderStatics::rowScale->get(r + 1) == 0)
         return;
     javax_microedition_lcdui_Graphics* g = render::graphics();
-    const int32_t value = valueAt(TrackTables::elementHeight.get(), e);
+    const int32_t value = valueAt(TrackTables::elementValue.get(), e);
     int32_t base, top;
     if (curved) {
         base = value * 4;
@@ -74,7 +74,7 @@ void SlopeStrips::paintSlopeStrip(int32_t e, int32_t r, int32_t left, int32_t ri
     Edge edges[5];
     if (curved) {
         const int32_t dx = (rowX1 - rowX0) >> 2, dy = (rowY1 - rowY0) >> 2;
-        const int32_t a0 = valueAt(TrackTables::elementProfileStart.get(), e), a1 = valueAt(TrackTables::elementProfileEnd.get(), e);
+        const int32_t a0 = valueAt(TrackTables::elementParamA.get(), e), a1 = valueAt(TrackTables::elementParamB.get(), e);
         int32_t h[4];
         h[0] = base;
         h[1] = base + rise(a0);
@@ -118,7 +118,7 @@ void SlopeStrips::paintSlopeStrip(int32_t e, int32_t r, int32_t left, int32_t ri
     const int32_t yb = RenderStatics::rowScreenY->get(r + 1) - RenderStatics::rowDropScreenNext->get(r);
     const int32_t wn = curved ? jdiv(f * base, 3 * zn) : 0;
     const int32_t wf = curved ? jdiv(f * top, 3 * zf) : 0;
-    const bool walls = (valueAt(TrackTables::elementStyle.get(), e) & 0xFF) == 0;
+    const bool walls = (valueAt(TrackTables::elementWord.get(), e) & 0xFF) == 0;
     const int32_t wallColour = texture == -1 ? valueAt(TrackTables::blockWallColour.get(), colour) : colour;
 
     if (curved && walls && yf < yb) {

@@ -202,7 +202,7 @@ void TrackModels::drawTrackSegment(int32_t model, int32_t row, int32_t element, 
     pen.sign = flip ? -1 : 1;
     pen.flip = flip;
     pen.zoneMode = zoneMode;
-    pen.offset = zoneMode ? int32_t(RowPainter::zoneEdgeNear) : valueAt(TrackTables::elementHeight.get(), element);
+    pen.offset = zoneMode ? int32_t(RowPainter::zoneEdgeNear) : valueAt(TrackTables::elementValue.get(), element);
     for (int32_t i = 0; i < count; ++i) {
         auto* rec = static_cast<ShortArray*>(records->get(i));
         if (!rec || rec->count() < 1)

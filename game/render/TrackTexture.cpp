@@ -38,7 +38,7 @@ int32_t blendChannels(int32_t c0, int32_t c1, int32_t f)
 
 void TrackTexture::prerenderTrackTexture(int32_t index)
 {
-    ObjectArray* sources = RenderStatics::trackTextureSources;
+    ObjectArray* sources = RenderStatics::textureSources;
     if (!tolv::nullCheck(sources))
         return;
     auto* pair = static_cast<ObjectArray*>(sources->get(0));

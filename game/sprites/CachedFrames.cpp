@@ -160,6 +160,12 @@ void CachedFrames::drawScaledFrame(javax_microedition_lcdui_Graphics* g, int32_t
     g->drawRGB(scratch, 0, cw, left, top, cw, ch, true);
 }
 
+void CachedFrames::drawScaledFrameUniform(javax_microedition_lcdui_Graphics* g, int32_t slot, int32_t scale, int32_t x, int32_t y,
+                                          int32_t flags)
+{
+    drawScaledFrame(g, slot, scale, scale, x, y, flags);
+}
+
 void CachedFrames::setCachedFrameAlpha(int32_t slot, int32_t alpha)
 {
     if (!slotIn(textureTiles, slot))

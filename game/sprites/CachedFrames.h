@@ -43,6 +43,8 @@ struct CachedFrames {
     // pixels (the scratch block) would be visible.
     static void drawScaledFrame(javax_microedition_lcdui_Graphics* g, int32_t slot, int32_t scaleX, int32_t scaleY, int32_t x, int32_t y,
                                 int32_t flags);
+    // drawScaledFrame with one scale for both axes.
+    static void drawScaledFrameUniform(javax_microedition_lcdui_Graphics* g, int32_t slot, int32_t scale, int32_t x, int32_t y, int32_t flags);
     // Every pixel of the slot whose alpha is not 0 gets the alpha byte `alpha`.
     static void setCachedFrameAlpha(int32_t slot, int32_t alpha);
 

@@ -1,6 +1,7 @@
 // Cached frames: flattening (turned modules and module indexes from 256 up included), scaled
 // drawing at 1:1, mirrored and cut at the screen edge, too large to draw; a mirrored draw against
-// the unmirrored one flipped, at several scales and cuts; alpha on a slot; timed animations.
+// the unmirrored one flipped, at several scales and cuts; the one-scale form; alpha on a slot;
+// timed animations.
 
 #include "game/sprites/CachedFrames.h"
 #include "game/sprites/ASprite.h"
@@ -159,6 +160,17 @@ TEST_F(CachedFramesTest, AMirroredDrawIsTheUnmirroredDrawFlippedInItsRectangle)
                     << "scale " << s.scaleX << " x " << s.scaleY << ", flags " << flags << ", moved " << m[0] << ", " << m[1];
             }
         }
+    }
+}
+
+TEST_F(CachedFramesTest, TheOneScaleFormScalesBothAxes)
+{
+    CachedFrames::flattenSpriteFrame(0, sprite, 0, nullptr);
+    for (int32_t flags = 0; flags <= 3; ++flags) {
+        const auto both = picture([&](auto* g) { CachedFrames::drawScaledFrame(g, 0, 9000, 9000, 300, 200, flags); });
+        ASSERT_NE(both, picture([](auto*) {}));
+        EXPECT_EQ(difference(picture([&](auto* g) { CachedFrames::drawScaledFrameUniform(g, 0, 9000, 300, 200, flags); }), both), "")
+            << "flags " << flags;
     }
 }
 

@@ -1,7 +1,8 @@
 // How a frame ends the game when a state handler leaves an exception: data refused by a loader
 // stops the game with the refusal on screen and status 3; any other exception is a fault, status
 // 4. Driven through the start-up logo state, whose load step 3 reads the start-up tables. A
-// throwable that reaches the frame loop itself is a fault as well.
+// throwable that reaches the frame loop itself is a fault as well. And the canvas shows another
+// screen only on its display.
 
 #include "tests/game/LoaderFixture.h"
 
@@ -50,7 +51,7 @@ public:
     }
     ~ScriptedScreen() override { lcdui::setScreenSink(nullptr); }
 
-    void setCurrent(javax_microedition_lcdui_Displayable*) override { }
+    void setCurrent(javax_microedition_lcdui_Displayable* displayable) override { shown.push_back(displayable); }
     int32_t screenWidth() override { return 480; }
     int32_t screenHeight() override { return 640; }
     void repaint(javax_microedition_lcdui_Canvas* canvas) override
@@ -68,6 +69,8 @@ public:
     void flushGraphics(javax_microedition_lcdui_game_GameCanvas*, int32_t, int32_t, int32_t, int32_t) override { }
 
     int repaints = 0;
+    // What the display was asked to show, in order.
+    std::vector<javax_microedition_lcdui_Displayable*> shown;
     // The platform closes the application (destroyApp from its own thread) at this repaint.
     int destroyAt = 0;
     javax_microedition_midlet_MIDlet* midlet = nullptr;
@@ -299,4 +302,20 @@ TEST_F(GameEndingTest, ClosingTheApplicationEndsTheGamesOwnFrameLoop)
     EXPECT_EQ(FrameDriver::exitStatus(), 0);
     EXPECT_FALSE(log.contains("an exception left game state")) << log.text();
     Quorvex::game = nullptr;
+}
+
+TEST_F(GameEndingTest, TheCanvasShowsAnotherScreenOnlyOnItsDisplay)
+{
+    ScriptedScreen screen(s_screenGraphics, 0, 0);
+    LifecycleStatics::canvas = cGame::create(nullptr, nullptr);
+    javax_microedition_lcdui_Displayable* canvas = LifecycleStatics::canvas.get();
+    ASSERT_NE(canvas, nullptr);
+    cGame::setDisplayable(canvas);
+    EXPECT_TRUE(screen.shown.empty()) << "a canvas made without a display has none to show on";
+    LifecycleStatics::display = javax_microedition_lcdui_Display::getDisplay(nullptr);
+    cGame::setDisplayable(nullptr);
+    EXPECT_TRUE(screen.shown.empty()) << "nothing to show";
+    cGame::setDisplayable(canvas);
+    EXPECT_EQ(screen.shown, std::vector<javax_microedition_lcdui_Displayable*> { canvas });
+    LifecycleStatics::display = nullptr;
 }

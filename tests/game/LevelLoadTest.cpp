@@ -318,11 +318,11 @@ TEST_F(LevelLoadTest, LoadEndsAt346WithEveryRaceSlotAndCachedFrameInPlace)
     ASSERT_NE(SceneLayerStatics::skySprite.get(), nullptr);
     EXPECT_NE(SceneLayerStatics::skySprite->getModuleCache(0, 2), nullptr);
     EXPECT_EQ(SceneLayerStatics::skySprite->getModuleCache(0, 0), nullptr);
-    EXPECT_EQ(RaceTiming::farBandTop, 5);
+    EXPECT_EQ(RaceTiming::skyModuleHeight, 5);
     EXPECT_EQ(SceneLayerStatics::skyWidth, SceneLayerStatics::skySprite->getFrameWidth(0));
 
     // Texture 33 captured bottom row first in palette 2; texture 34 (4 x 4) on white.
-    auto* layers = static_cast<ObjectArray*>(RenderStatics::trackTextureSources->get(0));
+    auto* layers = static_cast<ObjectArray*>(RenderStatics::textureSources->get(0));
     auto* a = static_cast<IntArray*>(layers->get(0));
     auto* b = static_cast<IntArray*>(layers->get(1));
     ASSERT_EQ(a->count(), 87 * 22);
@@ -456,7 +456,7 @@ TEST_F(LevelLoadTest, ContentThatLacksWhatTheLoadReadsIsLoggedAndTheLoadFinishes
     // A stand-in's frames have no pixels: no cached frame is made of them.
     for (int32_t c : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 18, 19, 20, 21 })
         EXPECT_FALSE(cached(c)) << "cached frame " << c;
-    EXPECT_EQ(RaceTiming::farBandTop, 0) << "the stand-in sky's band has no height";
+    EXPECT_EQ(RaceTiming::skyModuleHeight, 0) << "the stand-in sky's band has no height";
     EXPECT_FALSE(logged("NullPointer"));
     EXPECT_FALSE(logged("IndexOutOfBounds"));
 }
@@ -478,9 +478,9 @@ TEST_F(LevelLoadTest, RepeatedStepsRunOncePerLayerPairAndPerNeededSlot)
     EXPECT_EQ(GameState::loadStep, 6);
     EXPECT_EQ(GameState::loadProgress, 4);
     EXPECT_EQ(LoadStatics::loadSubStep, 0);
-    ASSERT_EQ(RenderStatics::trackTextureSources->count(), 3);
+    ASSERT_EQ(RenderStatics::textureSources->count(), 3);
     auto pixel = [](int32_t pair, int32_t layer) {
-        auto* layers = static_cast<ObjectArray*>(RenderStatics::trackTextureSources->get(pair));
+        auto* layers = static_cast<ObjectArray*>(RenderStatics::textureSources->get(pair));
         return static_cast<IntArray*>(layers->get(layer))->get(0);
     };
     EXPECT_EQ(pixel(1, 1), pixel(0, 0)) << "pair 1's second layer is texture 33";
@@ -591,7 +591,7 @@ TEST_F(LevelLoadTest, UnloadsKeepOnlyTheMenuSlotsAndReleaseTheRace)
         { "RaceView::rowX", [] { return static_cast<const void*>(RaceView::rowX.get()); } },
         { "RaceView::rowDrop", [] { return static_cast<const void*>(RaceView::rowDrop.get()); } },
         { "LevelLoad::rowDrawCount2", [] { return static_cast<const void*>(LevelLoad::rowDrawCount2.get()); } },
-        { "TrackTables::elementProfileEnd", [] { return static_cast<const void*>(TrackTables::elementProfileEnd.get()); } },
+        { "TrackTables::elementParamB", [] { return static_cast<const void*>(TrackTables::elementParamB.get()); } },
         { "TrackTables::cameraLiftByGear", [] { return static_cast<const void*>(TrackTables::cameraLiftByGear.get()); } },
         { "RaceSetup::rowProfileC", [] { return static_cast<const void*>(RaceSetup::rowProfileC.get()); } },
         { "LoadStatics::balanceWarningAnim", [] { return static_cast<const void*>(LoadStatics::balanceWarningAnim.get()); } },

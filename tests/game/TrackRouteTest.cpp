@@ -67,7 +67,7 @@ TEST_F(TrackTest, RouteTwoIsReadAfterSkippingTwoRoutesOfOtherShapes)
     EXPECT_EQ(head(ints(TrackTables::segmentCurve)), (std::vector<int32_t> { -5, 85, -91, 0, 22 }));
     EXPECT_EQ(head(ints(TrackTables::segmentSlope)), (std::vector<int32_t> { -10, 0, 170, -182, -44 }));
     EXPECT_EQ(head(shorts(TrackTables::segmentHalfWidth)), (std::vector<int32_t> { 40, 2520, 80, 800, 0 }));
-    EXPECT_EQ(head(bools(TrackTables::segmentWeatherFlag)), (std::vector<int32_t> { 1, 0, 0, 0, 0 }));
+    EXPECT_EQ(head(bools(TrackTables::segmentMarked)), (std::vector<int32_t> { 1, 0, 0, 0, 0 }));
     EXPECT_EQ(head(ints(TrackTables::segmentFlags)), (std::vector<int32_t> { 0, 0, 0x4002, 0x2101, 0x4002 }));
     std::vector<int32_t> first = shorts(TrackTables::segmentFirstElement);
     ASSERT_EQ(first.size(), 41u);
@@ -76,12 +76,12 @@ TEST_F(TrackTest, RouteTwoIsReadAfterSkippingTwoRoutesOfOtherShapes)
 
     EXPECT_EQ(shorts(TrackTables::elementType),
               (std::vector<int32_t> { static_cast<int16_t>(0xA000), static_cast<int16_t>(0xB000), 0x3800, -1 }));
-    EXPECT_EQ(shorts(TrackTables::elementHeight), (std::vector<int32_t> { -7, 0x0102, 640, 0 }));
+    EXPECT_EQ(shorts(TrackTables::elementValue), (std::vector<int32_t> { -7, 0x0102, 640, 0 }));
     EXPECT_EQ(shorts(TrackTables::elementLeft), (std::vector<int32_t> { -250, -400, 0, 0 }));
     EXPECT_EQ(shorts(TrackTables::elementRight), (std::vector<int32_t> { 260, -360, 0, 0 }));
-    EXPECT_EQ(shorts(TrackTables::elementProfileStart), (std::vector<int32_t> { 12, 0, 0, 0 }));
-    EXPECT_EQ(shorts(TrackTables::elementProfileEnd), (std::vector<int32_t> { 34, 0, 0, 0 }));
-    EXPECT_EQ(ints(TrackTables::elementStyle), (std::vector<int32_t> { 0xABCD, 0, 0, 0 }));
+    EXPECT_EQ(shorts(TrackTables::elementParamA), (std::vector<int32_t> { 12, 0, 0, 0 }));
+    EXPECT_EQ(shorts(TrackTables::elementParamB), (std::vector<int32_t> { 34, 0, 0, 0 }));
+    EXPECT_EQ(ints(TrackTables::elementWord), (std::vector<int32_t> { 0xABCD, 0, 0, 0 }));
 
     ASSERT_NE(TrackTables::segmentValuePairs.get(), nullptr);
     EXPECT_EQ(TrackTables::segmentValuePairs->count(), 1);

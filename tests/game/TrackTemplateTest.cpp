@@ -99,7 +99,7 @@ TEST_F(TrackTest, EveryRecordTypeBuildsItsShorts)
     };
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(recordShorts(1, static_cast<int32_t>(i)), expected[i]) << "record " << i;
-    EXPECT_EQ(bools(TrackTables::modelBoxesOnly), (std::vector<int32_t> { 0, 1, 0, 0, 0, 0 }))
+    EXPECT_EQ(bools(TrackTables::elementTemplateFlagged), (std::vector<int32_t> { 0, 1, 0, 0, 0, 0 }))
         << "a type-11 record flags its template";
     // The type-12 record of a used template marks its sprite (0x34 of 0x1234).
     EXPECT_EQ(SpriteLoading::trackSpriteUsed->get(0x34), 1);
@@ -134,7 +134,7 @@ TEST_F(TrackTest, PruningKeepsOnlyTheTemplatesTheRouteNames)
     EXPECT_NE(table->get(7), nullptr);
     EXPECT_EQ(TrackTables::elementTemplateSizes->get(5), 2) << "the size entry keeps its count";
     EXPECT_EQ(TrackTables::elementTemplateCount, 4);
-    EXPECT_EQ(bools(TrackTables::modelBoxesOnly), (std::vector<int32_t> { 0, 0, 0, 0, 0, 0, 0, 1 }));
+    EXPECT_EQ(bools(TrackTables::elementTemplateFlagged), (std::vector<int32_t> { 0, 0, 0, 0, 0, 0, 0, 1 }));
     EXPECT_EQ(SpriteLoading::trackSpriteUsed->get(40), 1);
     EXPECT_EQ(SpriteLoading::trackSpriteUsed->get(41), 0) << "the pruned template's sprite is not loaded";
     EXPECT_EQ(SpriteLoading::trackSpriteUsed->get(42), 1);

@@ -149,18 +149,18 @@ TEST_F(OptionsTest, MusicChoiceCyclesThroughRandom)
 TEST_F(OptionsTest, PauseMenuRowsMapPastTheMusicChoice)
 {
     GameState::gameState = GameState::kStateRaceOptions;
-    GameTables::optionFlag3 = 1;
-    GameTables::optionFlag4 = 1;
+    GameTables::optionByteA = 1;
+    GameTables::optionByteB = 1;
     SaveRecord::musicTrack = 0;
     // A save writes the record only when its bytes changed: a kept setting changed before each
     // choice makes every save a write.
     auto changeKeptSetting = [] { SaveRecord::savedSettingA = SaveRecord::savedSettingA + 1; };
     changeKeptSetting();
     OptionsScreen::applyOption(2, true);
-    EXPECT_EQ(GameTables::optionFlag3, 0);
+    EXPECT_EQ(GameTables::optionByteA, 0);
     changeKeptSetting();
     OptionsScreen::applyOption(3, true);
-    EXPECT_EQ(GameTables::optionFlag4, 0);
+    EXPECT_EQ(GameTables::optionByteB, 0);
     EXPECT_EQ(SaveRecord::musicTrack, 0);
     changeKeptSetting();
     OptionsScreen::applyOption(6, true);

@@ -93,8 +93,8 @@ TEST_F(ElementSweepTest, DroppingOntoALongRailStartsTheGrindAndTheBalance)
     EXPECT_EQ(RaceStatics::railStartPosition, 16 * 256 + p->subPosition);
     EXPECT_EQ(RaceStatics::railStartMarker, -1);
     EXPECT_EQ(RaceStatics::railDistance, 0);
-    EXPECT_GE(p->speed, Game::balanceSpeedMin);
-    EXPECT_LE(p->speed, Game::balanceSpeedMax);
+    EXPECT_GE(p->speed, Game::speed45);
+    EXPECT_LE(p->speed, Game::speed75);
 }
 
 TEST_F(ElementSweepTest, RisingPastARailDoesNotGrind)

@@ -186,7 +186,7 @@ TEST_F(ModelCollisionTest, RidingOntoAnObjectStartsTheBalance)
     EXPECT_EQ(RaceStatics::balanceAngle, 512);
     EXPECT_EQ(p->height, 90);
     EXPECT_EQ(p->lateral, 0);
-    EXPECT_EQ(p->speed, Game::balanceSpeedMax);
+    EXPECT_EQ(p->speed, Game::speed75);
     EXPECT_FALSE(p->airborne);
     EXPECT_EQ(p->objectSegment, kRideOn);
     // Riding an object is trick 78, which begins a combination.

@@ -145,7 +145,7 @@ TEST_F(PlayerControlTest, BrakeOnlyUnderTheCameraSegmentsTag)
     frameWith(p, { { 2, 1 } });
     EXPECT_EQ(p->gear, 0);
     EXPECT_EQ(p->slowTimer, 500 - kFrame);
-    EXPECT_EQ(cEntity::startSoundHold, Entity::startSoundHoldTime);
+    EXPECT_EQ(cEntity::startSoundHold, Entity::time800ms);
     // Braking in mode 0 aims at the brake speed.
     EXPECT_EQ(p->targetSpeed, p->gearSpeeds->get(0));
 }

@@ -172,12 +172,12 @@ inline void TrackBuilder::install() const
     TrackTables::segmentFlags = intArray(flags);
     TrackTables::segmentFirstElement = shortArray(first);
     TrackTables::elementType = shortArray(type);
-    TrackTables::elementHeight = shortArray(value);
+    TrackTables::elementValue = shortArray(value);
     TrackTables::elementLeft = shortArray(left);
     TrackTables::elementRight = shortArray(right);
-    TrackTables::elementProfileStart = shortArray(paramA);
-    TrackTables::elementProfileEnd = shortArray(paramB);
-    TrackTables::elementStyle = intArray(word);
+    TrackTables::elementParamA = shortArray(paramA);
+    TrackTables::elementParamB = shortArray(paramB);
+    TrackTables::elementWord = intArray(word);
     TrackTables::driftGripPercent = TrackTables::kFullGrip;
     TrackTables::trackBorderWidth = 0;
     int32_t slots = m_templates.empty() ? 0 : m_templates.rbegin()->first + 1;
@@ -185,12 +185,12 @@ inline void TrackBuilder::install() const
     if (slots == 0) {
         TrackTables::elementTemplates = nullptr;
         TrackTables::elementTemplateSizes = nullptr;
-        TrackTables::modelBoxesOnly = nullptr;
+        TrackTables::elementTemplateFlagged = nullptr;
         return;
     }
     TrackTables::elementTemplates = ObjectArray::create(slots);
     TrackTables::elementTemplateSizes = ShortArray::create(slots);
-    TrackTables::modelBoxesOnly = BoolArray::create(slots);
+    TrackTables::elementTemplateFlagged = BoolArray::create(slots);
     for (const auto& [id, t] : m_templates) {
         ObjectArray* records = ObjectArray::create(static_cast<int32_t>(t.records.size()));
         static_cast<ObjectArray*>(TrackTables::elementTemplates)->set(id, records);
@@ -199,7 +199,7 @@ inline void TrackBuilder::install() const
             records->set(static_cast<int32_t>(r), shortArray(entries));
         }
         static_cast<ShortArray*>(TrackTables::elementTemplateSizes)->set(id, static_cast<int16_t>(t.records.size()));
-        static_cast<BoolArray*>(TrackTables::modelBoxesOnly)->set(id, t.boxesOnly ? 1 : 0);
+        static_cast<BoolArray*>(TrackTables::elementTemplateFlagged)->set(id, t.boxesOnly ? 1 : 0);
     }
 }
 

@@ -228,8 +228,8 @@ TEST_P(RaceFrameAllocationTest, RaceFramesAfterTheCountdownAllocateNothing)
     ASSERT_TRUE(RaceProgressStatics::opponentsEnabled) << "the race against five opponents";
     // On from start-up, so the countdown and the race's start ran with it; turned off once the race
     // runs, as a player turns it off in the pause menu.
-    ASSERT_EQ(GameTables::optionFlag3, 1) << "the option's start value";
-    GameTables::optionFlag3 = GetParam().autoStraighten;
+    ASSERT_EQ(GameTables::optionByteA, 1) << "the option's start value";
+    GameTables::optionByteA = GetParam().autoStraighten;
 
     ObjectManager& collector = tolv::Runtime::current()->objects();
     session.watchRaceActivity();

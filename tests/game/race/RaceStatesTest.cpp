@@ -655,7 +655,7 @@ TEST_F(RaceStatesTest, AFallIntoAGapRespawnsOnTheExpectedSegmentAfterTheBlackScr
         p->fallen = true;
         p->inState = true;
         p->speed = 0;
-        RaceStatics::restartFromGap = true;
+        RaceStatics::respawning = true;
         RaceStatics::respawnTimer = Game::respawnDelay;
         GameState::setStateWithReturn(GameState::kStateRespawn, GameState::kStateRace);
         // 200 ms of black screen: 819 units, 204 a frame.
@@ -671,7 +671,7 @@ TEST_F(RaceStatesTest, AFallIntoAGapRespawnsOnTheExpectedSegmentAfterTheBlackScr
         EXPECT_EQ(p->lateral, c.expectLateral);
         EXPECT_FALSE(p->fallen);
         EXPECT_FALSE(p->inState);
-        EXPECT_FALSE(RaceStatics::restartFromGap);
+        EXPECT_FALSE(RaceStatics::respawning);
     }
 }
 
@@ -681,7 +681,7 @@ TEST_F(RaceStatesTest, AStopAfterAnOrdinaryFallResumesWhereTheRiderLies)
     cEntity* p = RaceStatics::player;
     p->segment = 30;
     p->fallen = true;
-    RaceStatics::restartFromGap = false;
+    RaceStatics::respawning = false;
     RaceStatics::respawnTimer = Game::respawnDelay;
     GameState::setStateWithReturn(GameState::kStateRespawn, GameState::kStateRace);
     frame();

@@ -143,7 +143,7 @@ TEST_F(RiderMotionTest, CarvingAngleReturnsFasterInTheFastStance)
     // The return rate of the carving angle grows by 70 degrees per second per second in mode 0
     // and by 80 in mode 1, as the physics reads the mode through its accessors.
     cEntity* p = makePlayer(4);
-    GameTables::optionFlag3 = true;
+    GameTables::optionByteA = true;
     for (int32_t mode : { 0, 1 }) {
         SCOPED_TRACE(mode);
         RidingModes::setRidingMode(mode);
@@ -157,7 +157,7 @@ TEST_F(RiderMotionTest, CarvingAngleReturnsFasterInTheFastStance)
         p->updatePhysics(kFrame, 0);
         EXPECT_EQ(p->turnReturnRate, ((mode == 0 ? 70 : 80) * 4096 * kFrame) >> 12);
     }
-    GameTables::optionFlag3 = false;
+    GameTables::optionByteA = false;
 }
 
 TEST_F(RiderMotionTest, SoftSpeedCapShortensTheStep)
@@ -237,7 +237,7 @@ TEST_F(RiderMotionTest, GapFallRecoversInsideTheRoute)
     }
     EXPECT_FALSE(cEntity::gapFallPending);
     EXPECT_EQ(p->segment, 3);
-    EXPECT_TRUE(RaceStatics::restartFromGap);
+    EXPECT_TRUE(RaceStatics::respawning);
     EXPECT_EQ(GameState::gameState, GameState::kStateRespawn);
     EXPECT_EQ(GameState::returnState, GameState::kStateRace);
 }

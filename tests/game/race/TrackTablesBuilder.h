@@ -90,7 +90,7 @@ public:
         for (int32_t s = 0; s < m_n; ++s)
             widths->set(s, static_cast<int16_t>(m_halfWidth[s]));
         TrackTables::segmentHalfWidth = widths;
-        TrackTables::segmentWeatherFlag = BoolArray::create(m_n);
+        TrackTables::segmentMarked = BoolArray::create(m_n);
         TrackTables::segmentFlags = ints(m_flags);
         TrackTables::trackForks = m_forks.empty() ? nullptr : ints(m_forks);
         TrackTables::trackJoins = m_joins.empty() ? nullptr : ints(m_joins);
@@ -116,20 +116,20 @@ public:
         TrackTables::segmentFirstElement = first;
         int32_t count = static_cast<int32_t>(sorted.size());
         TrackTables::elementType = ShortArray::create(count);
-        TrackTables::elementHeight = ShortArray::create(count);
+        TrackTables::elementValue = ShortArray::create(count);
         TrackTables::elementLeft = ShortArray::create(count);
         TrackTables::elementRight = ShortArray::create(count);
-        TrackTables::elementProfileStart = ShortArray::create(count);
-        TrackTables::elementProfileEnd = ShortArray::create(count);
-        TrackTables::elementStyle = IntArray::create(count);
+        TrackTables::elementParamA = ShortArray::create(count);
+        TrackTables::elementParamB = ShortArray::create(count);
+        TrackTables::elementWord = IntArray::create(count);
         for (int32_t i = 0; i < count; ++i) {
             const Element& e = sorted[i];
             TrackTables::elementType->set(i, static_cast<int16_t>(e.type));
-            TrackTables::elementHeight->set(i, static_cast<int16_t>(e.value));
+            TrackTables::elementValue->set(i, static_cast<int16_t>(e.value));
             TrackTables::elementLeft->set(i, static_cast<int16_t>(e.left));
             TrackTables::elementRight->set(i, static_cast<int16_t>(e.right));
-            TrackTables::elementProfileStart->set(i, static_cast<int16_t>(e.paramA));
-            TrackTables::elementProfileEnd->set(i, static_cast<int16_t>(e.paramB));
+            TrackTables::elementParamA->set(i, static_cast<int16_t>(e.paramA));
+            TrackTables::elementParamB->set(i, static_cast<int16_t>(e.paramB));
         }
         if (m_models.empty()) {
             TrackTables::elementTemplates = nullptr;

@@ -100,7 +100,7 @@ TEST_F(WholeRaceTest, FarBandDriftsUpOverTheLap)
     idleTaps(h, 3000);
     h.start();
     // A panorama 130 high over a track whose top row is at 100: the band may go up to -30.
-    RaceTiming::farBandTop = 130;
+    RaceTiming::skyModuleHeight = 130;
     RaceView::trackTopY = 100;
     cEntity* p = RaceStatics::player;
     std::vector<int32_t> beforeStart, lapOne;

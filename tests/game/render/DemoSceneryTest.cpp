@@ -75,7 +75,7 @@ protected:
         // colour from 280.
         SceneLayerStatics::skyEnabled = 1;
         RaceTiming::farBandY = 140;
-        RaceTiming::farBandTop = 130;
+        RaceTiming::skyModuleHeight = 130;
     }
 
     void TearDown() override
@@ -136,7 +136,7 @@ protected:
         SkyTerrain::initSkyBand();
         ObjectArray* sources = ObjectArray::create(1);
         sources->set(0, pair);
-        RenderStatics::trackTextureSources = sources;
+        RenderStatics::textureSources = sources;
         RenderStatics::trackTextureImage = javax_microedition_lcdui_Image::createImage(1004, 252);
         RenderStatics::trackTextureWidths = IntArray::create(252);
         TrackTexture::prerenderTrackTexture(0);
@@ -148,7 +148,7 @@ protected:
     // the frame is painted twice.
     void paintWithRaceBand()
     {
-        RaceTiming::farBandTop = SceneLayerStatics::skySprite->getModuleHeight(2);
+        RaceTiming::skyModuleHeight = SceneLayerStatics::skySprite->getModuleHeight(2);
         for (int pass = 0; pass < 2; ++pass) {
             RaceTiming::updateBackdropFor(0, 0, 0, RaceView::trackTopY);
             paintFrameBefore();

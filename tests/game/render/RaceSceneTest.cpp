@@ -235,7 +235,7 @@ TEST_F(RaceSceneTest, SpeedLinesTakeTheColourOfTheLightingVariant)
     downhill().install();
     cEntity* player = makePlayer(10, 144);
     player->speed = (130 * 10 << 12) / 36;
-    IntArray* colours = GameTables::speedLineColours;
+    IntArray* colours = GameTables::sceneColours;
     ASSERT_NE(colours, nullptr);
     for (int32_t variant = 0; variant < colours->count(); ++variant) {
         SCOPED_TRACE(variant);

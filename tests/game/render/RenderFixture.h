@@ -87,12 +87,12 @@ struct TrackBuilder {
         first.push_back(static_cast<int32_t>(type.size()));
         TrackTables::segmentFirstElement = shortArray(first);
         TrackTables::elementType = shortArray(type);
-        TrackTables::elementHeight = shortArray(value);
+        TrackTables::elementValue = shortArray(value);
         TrackTables::elementLeft = shortArray(left);
         TrackTables::elementRight = shortArray(right);
-        TrackTables::elementProfileStart = shortArray(a);
-        TrackTables::elementProfileEnd = shortArray(b);
-        TrackTables::elementStyle = intArray(word);
+        TrackTables::elementParamA = shortArray(a);
+        TrackTables::elementParamB = shortArray(b);
+        TrackTables::elementWord = intArray(word);
         TrackTables::trackForks = forks.empty() ? nullptr : intArray(forks);
         TrackTables::trackJoins = joins.empty() ? nullptr : intArray(joins);
         if (tags.empty()) {
@@ -240,7 +240,7 @@ protected:
     static void installPlainScenery()
     {
         SceneLayerStatics::skyEnabled = 1;
-        RaceTiming::farBandTop = 70;
+        RaceTiming::skyModuleHeight = 70;
         RaceTiming::farBandY = 150;
         TrackTables::skyColour = 0x5080C0;
         TrackTables::skyColour2 = 0x8FA3BA;
@@ -290,7 +290,7 @@ protected:
         }
         ObjectArray* sources = ObjectArray::create(1);
         sources->set(0, pair);
-        RenderStatics::trackTextureSources = sources;
+        RenderStatics::textureSources = sources;
         RenderStatics::trackTextureImage = javax_microedition_lcdui_Image::createImage(1004, 252);
         RenderStatics::trackTextureWidths = IntArray::create(252);
         TrackTables::trackSceneParams = intArray({ 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0, 0 });

@@ -264,7 +264,7 @@ TEST_F(SceneLayersTest, SkyCopiesFollowTheScrollAndAMissingPanoramaDrawsColoursO
     EXPECT_EQ(SceneLayerStatics::skyScroll, 320 - 350);
     RenderStatics::rowClipWidth->set(14, 640);
     RaceView::trackTopY = 400;
-    RaceTiming::farBandTop = 20;
+    RaceTiming::skyModuleHeight = 20;
     RaceTiming::farBandY = 50;
     struct Case {
         int32_t scroll;
@@ -826,7 +826,7 @@ TEST_F(SceneLayersTest, GoldenRaceFrameWithWeatherAndHud)
     sky.frames.push_back({ { { 0, 0, 30, 0 }, { 1, 160, 10, 0 }, { 2, 260, 20, 0 }, { 0, 420, 30, 0 }, { 1, 580, 0, 0 } }, {} });
     SceneLayerStatics::skySprite = loadSprite(sky);
     SkyTerrain::initSkyBand();
-    RaceTiming::farBandTop = 70;
+    RaceTiming::skyModuleHeight = 70;
     RaceTiming::farBandY = 150;
     installFonts();
     SceneSelection::weatherOn = 1;

@@ -49,7 +49,7 @@ TEST_F(TrackTextureTest, WidthClassesAndPackedHalves)
     // Class 6 of texture 0: rows 12 and 13, 50 pixels from x = 0, equal to the resampled line.
     IntArray* line = IntArray::create(200);
     const int32_t row = ((256000 / 100) * 21 / 64) % 22;
-    TrackTexture::scaleTextureRow(static_cast<IntArray*>(static_cast<ObjectArray*>(RenderStatics::trackTextureSources->get(0))->get(0)), line, 100, row, 2, 0,
+    TrackTexture::scaleTextureRow(static_cast<IntArray*>(static_cast<ObjectArray*>(RenderStatics::textureSources->get(0))->get(0)), line, 100, row, 2, 0,
                                   0);
     IntArray* stored = IntArray::create(100);
     RenderStatics::trackTextureImage->getRGB(stored, 0, 50, 0, 12, 50, 2);
