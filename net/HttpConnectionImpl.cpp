@@ -130,14 +130,15 @@ java_io_DataInputStream* HttpConnectionImpl::openDataInputStream()
 
 java_io_OutputStream* HttpConnectionImpl::openOutputStream()
 {
-    tolv::log("HttpConnection: no request body can be sent");
-    raiseIOException("request body not supported");
     return nullptr;
 }
 
 java_io_DataOutputStream* HttpConnectionImpl::openDataOutputStream()
 {
-    openOutputStream();
+    // A data stream over no stream would drop every byte written to it, each write a null
+    // access: the caller is told at once instead.
+    tolv::log("HttpConnection: no request body can be sent");
+    raiseIOException("request body not supported");
     return nullptr;
 }
 
@@ -192,7 +193,8 @@ String* HttpConnectionImpl::getResponseMessage()
         raiseIOException();
         return nullptr;
     }
-    return tolv::newString(std::u16string_view(*client->statusText()));
+    std::u16string_view text(*client->statusText());
+    return tolv::newString(text.substr(0, kStatusTextChars));
 }
 
 String* HttpConnectionImpl::getHeaderField(String* name)
@@ -206,5 +208,5 @@ String* HttpConnectionImpl::getHeaderField(String* name)
         raiseIOException();
         return nullptr;
     }
-    return tolv::newString(std::u16string_view(*value));
+    return tolv::newString(std::u16string_view(*value).substr(0, kHeaderValueChars));
 }

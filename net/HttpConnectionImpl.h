@@ -5,10 +5,17 @@
 // and the whole body is read into memory. While it runs, the wait animation shows.
 //
 // Only GET is served: another request method makes the accessors that need a response raise
-// IOException (nothing is sent), and there is no output stream to write a body to.
+// IOException (nothing is sent). There is no output stream to write a body to: openOutputStream
+// gives null, and openDataOutputStream raises IOException rather than hand out a data stream
+// that would write nowhere.
+//
+// The status text is given at most 1,024 characters and a header value at most 8,192, the
+// sizes of the buffers they are read into; longer texts are cut.
 
 #include "net/ConnectionBase.h"
 #include "net/ConnectionInterfaces.h"
+
+#include <cstddef>
 
 namespace wince {
 class WinInetHttpClient;
@@ -21,6 +28,8 @@ class HttpConnectionImpl final : public ConnectionBase,
 public:
     // Its own class record, so the collector traces its fields.
     static constexpr int32_t kClassId = javax_microedition_io_HttpConnection::kInterfaceId;
+    static constexpr size_t kStatusTextChars = 1024;
+    static constexpr size_t kHeaderValueChars = 8192;
 
     static HttpConnectionImpl* create(String* url, int32_t mode, bool timeouts);
 

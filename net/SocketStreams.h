@@ -2,9 +2,10 @@
 // The streams of a socket connection. They share the connection's socket client, so a stream
 // still in use keeps its socket open after the connection object is gone.
 //
-// The input stream receives a chunk of up to 64 KiB into one byte[] it keeps, and serves
-// read(), read(byte[], int, int) and skip from it; only when it is used up does a read receive
-// again, so no received byte is dropped and a bulk read never reports a false end of stream.
+// The input stream receives a chunk of up to 1,048,576 bytes in one receive call into one
+// byte[1048576] it keeps, and serves read(), read(byte[], int, int) and skip from it; only when
+// it is used up does a read receive again, so no received byte is dropped and a bulk read never
+// reports a false end of stream.
 // The output stream sends each write at once, whole, from any offset; write(int) sends its
 // byte. Receive and send failures raise IOException; the peer closing ends the input (-1).
 
@@ -20,7 +21,7 @@ class WinSocketClient;
 
 class SocketInputStream final : public java_io_ByteArrayInputStream {
 public:
-    static constexpr int32_t kChunkSize = 64 * 1024;
+    static constexpr int32_t kChunkSize = 1048576;
 
     static SocketInputStream* create(std::shared_ptr<wince::WinSocketClient> client);
 

@@ -20,8 +20,9 @@ namespace tolv {
 
 namespace {
 
-constexpr uint8_t kDumpLayout = 2;
-constexpr uint32_t kNoBody = 0xFFFFFFFFu;
+constexpr uint8_t kDumpLayout = 1;
+// The body block length of a body that lies outside the movable heap.
+constexpr uint32_t kNoBlock = 0xFFFFFFFFu;
 
 // Bytes for the dump: counts in the big-endian order of DataOutputStream, records in the
 // little-endian word order of the device the format was made for.
@@ -136,15 +137,18 @@ int64_t staticsSize()
     return total;
 }
 
-uint32_t offsetIn(const MemoryManager& heap, const void* pointer)
+// An address as the record's 32-bit word holds it: its low 32 bits. Within one arena (far
+// smaller than 4 GiB) these keep every difference between addresses, so a reader can still
+// match bodies to blocks and measure distances.
+uint32_t addressWord(const void* pointer)
 {
-    return static_cast<uint32_t>(static_cast<const uint8_t*>(pointer) - heap.arena());
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
 }
 
 void writeObjectRecord(ByteWriter& out, Runtime& runtime, Object* object, size_t blockLength)
 {
     out.littleEndian32(object->classId);
-    out.littleEndian32(offsetIn(runtime.objectsHeap(), object));
+    out.littleEndian32(addressWord(object));
     out.littleEndian32(static_cast<uint32_t>(blockLength));
     out.littleEndian32(0);
     Body body = bodyOf(object);
@@ -152,13 +156,11 @@ void writeObjectRecord(ByteWriter& out, Runtime& runtime, Object* object, size_t
     if (!body.data)
         return;
     MemoryManager& movable = runtime.movableHeap();
-    if (movable.contains(body.data)) {
-        out.littleEndian32(offsetIn(movable, body.data));
+    out.littleEndian32(addressWord(body.data));
+    if (movable.contains(body.data))
         out.littleEndian32(static_cast<uint32_t>(movable.blockSize(body.data) + movable.headerSize()));
-    } else {
-        out.littleEndian32(kNoBody);
-        out.littleEndian32(kNoBody);
-    }
+    else
+        out.littleEndian32(kNoBlock);
     out.littleEndian32(static_cast<uint32_t>(body.bytesInUse));
 }
 
@@ -171,7 +173,7 @@ void writeFreeBlocks(ByteWriter& out, const MemoryManager& heap)
     });
     out.bigEndian32(static_cast<uint32_t>(freeBlocks.size()));
     for (auto [offset, length] : freeBlocks) {
-        out.littleEndian32(static_cast<uint32_t>(offset + heap.headerSize()));
+        out.littleEndian32(addressWord(heap.arena() + offset + heap.headerSize()));
         out.littleEndian32(static_cast<uint32_t>(length));
     }
 }

@@ -25,12 +25,13 @@ int64_t memorySize(Runtime& runtime);
 // "\tTOTAL: %d (%d)".
 void logMemorySummary(Runtime& runtime);
 
-// Writes "memdump.dat" into folder (the save folder, never the program's own): the class
-// names, a record per object and the free blocks of both heaps. Counts are big-endian, records
-// little-endian 32-bit words. Addresses do not fit 32 bits on this host, so every address is
-// written as an offset in its heap's arena (-1 for a body outside the movable heap), and the
-// first byte of the file is 2 where the 32-bit layout with addresses had 1. Returns false, after
-// logging, when the file could not be written.
+// Writes "memdump.dat" into folder (the save folder, never the program's own): the header
+// 1, 0, 0, 0, the class names, a record per object and the free blocks of both heaps. Counts
+// are big-endian, records little-endian 32-bit words. The layout keeps its 32-bit address
+// words, so an address is written as its low 32 bits: inside one heap's arena those keep every
+// difference between addresses. A body outside the movable heap has its address and the block
+// length -1. Block lengths are whole blocks, this host's block headers included. Returns false,
+// after logging, when the file could not be written.
 bool dumpMemory(Runtime& runtime, const std::filesystem::path& folder);
 
 // Makes tolv::newHandler the handler of failed native allocations.

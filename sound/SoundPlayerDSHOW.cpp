@@ -63,7 +63,9 @@ SoundPlayerDSHOW* SoundPlayerDSHOW::create(const uint8_t* bytes, int32_t size, c
     if (!player)
         return nullptr;
     player->m_state = UNREALIZED;
-    player->m_level = 100;
+    // The level is the last one setLevel was given; none yet. The graph itself starts at full
+    // volume and keeps it until a level or mute is put to it.
+    player->m_level = 0;
     ++s_dshowFileCounter;
     const char* type = contentType ? contentType : "";
     player->m_contentType = static_cast<char*>(std::malloc(std::strlen(type) + 1));
@@ -206,9 +208,15 @@ void SoundPlayerDSHOW::close()
     std::free(m_bytes);
     m_bytes = nullptr;
     m_size = 0;
+    // The content type stays: getContentType answers in every state, closed included.
+    m_state = CLOSED;
+}
+
+void SoundPlayerDSHOW::release()
+{
+    close();
     std::free(m_contentType);
     m_contentType = nullptr;
-    m_state = CLOSED;
 }
 
 int64_t SoundPlayerDSHOW::setMediaTime(int64_t now)

@@ -11,7 +11,10 @@
 // it before they touch the graph, so no run can follow a stop.
 //
 // Volume: levels 0..100 map to hundredths of a decibel, 2,000 x log10(level / 100), 0 being
-// silence (-10,000); mute is silence and unmute puts back the stored level.
+// silence (-10,000); mute is silence and unmute puts back the stored level. The stored level
+// is the last one setLevel was given, 0 before the first; the graph plays at full volume until
+// setLevel or setMute puts a volume to it, so a player never given a level is not silent (an
+// unmute before any setLevel puts back level 0, silence).
 //
 // A graph that cannot be built (an unknown format, a MIDI file without a soundfont) leaves a
 // usable, silent player.
@@ -45,7 +48,8 @@ public:
     int32_t buildGraph();
 
     void* castInterface(int32_t interfaceId) override;
-    void release() override { close(); }
+    // Closes the player, then frees what close keeps (the content type).
+    void release() override;
 
     Object* getControl(String* name) override;
     ObjectArray* getControls() override { return nullptr; }

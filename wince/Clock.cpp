@@ -151,8 +151,10 @@ namespace {
 
 RealClock& realClock()
 {
-    static RealClock instance;
-    return instance;
+    // Never destroyed: an exit() on one thread runs the static destructors while the game's
+    // thread may still be asking the time.
+    static RealClock* instance = new RealClock;
+    return *instance;
 }
 
 std::atomic<Clock*> g_clock { nullptr };

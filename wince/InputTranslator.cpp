@@ -8,12 +8,12 @@ namespace wince {
 
 namespace {
 
-// lParam of a key message: repeat count 1; bit 30 the previous key state (down only for a
-// release, as no repeated press is sent); bit 31 set on release.
-LPARAM keyFlags(UINT message, bool repeat)
+// lParam of a key message: repeat count 1; bit 30 the previous key state (down for a repeated
+// press and for every release); bit 31 set on release.
+LPARAM keyFlags(UINT message, bool wasDown)
 {
     DWORD flags = 1;
-    if (repeat || message == WM_KEYUP)
+    if (wasDown || message == WM_KEYUP)
         flags |= 1u << 30;
     if (message == WM_KEYUP)
         flags |= 1u << 31;
@@ -58,14 +58,12 @@ void InputTranslator::key(UINT message, const HostEvent& event)
     UINT vk = virtualKeyFor(event.key, m_profile);
     if (vk == 0 || vk >= m_keysDown.size())
         return;
-    if (message == WM_KEYDOWN) {
-        if (event.repeat || m_keysDown.test(vk))
-            return;
+    bool wasDown = (message == WM_KEYDOWN && event.repeat) || m_keysDown.test(vk);
+    if (message == WM_KEYDOWN)
         m_keysDown.set(vk);
-    } else {
+    else
         m_keysDown.reset(vk);
-    }
-    post(message, vk, keyFlags(message, false));
+    post(message, vk, keyFlags(message, wasDown));
 }
 
 void InputTranslator::buttonDown(int x, int y)

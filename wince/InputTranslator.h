@@ -3,9 +3,10 @@
 // WM_KEYDOWN/WM_KEYUP with device virtual keys, the left mouse button into stylus messages in
 // device screen pixels, focus and minimising into activation, focus and power changes.
 //
-// A held key presses once: the host's auto-repeat key-downs (and any key-down of a key that is
-// already down) are dropped, as the device's keys sent one WM_KEYDOWN per press. What is held is
-// forgotten when the window loses focus, since the host may keep the release from us then.
+// A held key repeats as the device's keys did: every key-down of a key that is already down (the
+// host's auto-repeat, or a second host key standing for the same device key) is one more
+// WM_KEYDOWN, its lParam saying the key was down before. What is held is forgotten when the
+// window loses focus, since the host may keep the release from us then.
 
 #include "wince/HostEvent.h"
 #include "wince/Messages.h"
@@ -39,7 +40,7 @@ private:
     Window* m_window = nullptr;
     // A stylus has no hover: motion counts only between a press on the picture and its release.
     bool m_buttonHeld = false;
-    // The device keys pressed and not yet released.
+    // The device keys pressed and not yet released: a key-down of one of them is a repeat.
     std::bitset<256> m_keysDown;
 };
 

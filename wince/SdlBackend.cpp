@@ -113,6 +113,8 @@ bool SdlBackend::openHostWindow(Window& window)
         closeHostWindow();
         return false;
     }
+    m_windowLost = false;
+    m_watch.start(m_window);
     updateWindowSize();
     redraw();
     return true;
@@ -126,6 +128,7 @@ void SdlBackend::closeHostWindow()
         SDL_DestroyRenderer(m_renderer);
     if (m_window)
         SDL_DestroyWindow(m_window);
+    m_watch.stop();
     m_texture = nullptr;
     m_renderer = nullptr;
     m_window = nullptr;
@@ -137,6 +140,10 @@ void SdlBackend::pollHostEvents()
     SDL_Event event;
     while (SDL_PollEvent(&event))
         translate(event);
+    if (!m_windowLost && m_watch.lost()) {
+        m_windowLost = true;
+        input().handle(HostEvent::of(HostEvent::Type::Close));
+    }
 }
 
 void SdlBackend::translate(const SDL_Event& event)
@@ -184,6 +191,7 @@ void SdlBackend::windowEvent(const SDL_Event& event)
     case SDL_WINDOWEVENT_SHOWN:
         if (window)
             window->setVisible(true);
+        restoredUnlessMinimized();
         break;
     case SDL_WINDOWEVENT_HIDDEN:
         if (window)
@@ -212,7 +220,7 @@ void SdlBackend::showFrame()
 
 bool SdlBackend::render()
 {
-    if (!m_renderer)
+    if (!m_renderer || m_windowLost)
         return false;
     const Presentation& p = presentation();
     PictureRect r = p.pictureRect();
@@ -288,6 +296,16 @@ void SdlBackend::applyBringToFront()
     SDL_RestoreWindow(m_window);
     SDL_RaiseWindow(m_window);
     hostWindow()->setVisible(true);
+    restoredUnlessMinimized();
+}
+
+void SdlBackend::restoredUnlessMinimized()
+{
+    // SDL clears its own minimised state when a minimised window is shown again and then sends
+    // no restore of its own; the window must still stop counting as minimised. A window that was
+    // never minimised takes the restore as nothing.
+    if (m_window && !(SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED))
+        input().handle(HostEvent::of(HostEvent::Type::Restored));
 }
 
 int SdlBackend::askUser(const std::u16string& text, const std::u16string& caption, UINT type)

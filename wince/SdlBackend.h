@@ -4,6 +4,7 @@
 // happens on the thread that created the back-end; other threads reach it through queued calls.
 
 #include "wince/Backend.h"
+#include "wince/X11WindowWatch.h"
 
 #include <memory>
 #include <string>
@@ -25,6 +26,8 @@ public:
 
     // Draws the current picture and reads the window back as 0xAARRGGBB pixels (main thread).
     bool readWindow(std::vector<uint32_t>& pixels, int& width, int& height);
+    // SDL's window for the main window while it is open (main thread).
+    SDL_Window* sdlWindow() const { return m_window; }
 
 private:
     SdlBackend(const BackendConfig& config, int windowScale);
@@ -39,6 +42,7 @@ private:
 
     void translate(const SDL_Event& event);
     void windowEvent(const SDL_Event& event);
+    void restoredUnlessMinimized();
     void updateWindowSize();
     bool render();
     void redraw();
@@ -49,6 +53,10 @@ private:
     SDL_Texture* m_texture = nullptr;
     int m_textureWidth = 0;
     int m_textureHeight = 0;
+    X11WindowWatch m_watch;
+    // The window was destroyed from outside: nothing is drawn any more, and the program was
+    // asked to close.
+    bool m_windowLost = false;
 };
 
 }

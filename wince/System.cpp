@@ -3,6 +3,7 @@
 #include "wince/Kernel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,9 @@ DWORD capped(uint64_t bytes)
 {
     return static_cast<DWORD>(std::min<uint64_t>(bytes, 0x7FFFFFFF));
 }
+
+// The figures a ScopedMemoryStatus installed, or null for the host's.
+std::atomic<const MEMORYSTATUS*> g_fixedMemoryStatus { nullptr };
 
 }
 
@@ -56,6 +60,11 @@ void GlobalMemoryStatus(MEMORYSTATUS* status)
 {
     if (!status)
         return;
+    if (const MEMORYSTATUS* fixed = g_fixedMemoryStatus.load()) {
+        *status = *fixed;
+        status->dwLength = sizeof(MEMORYSTATUS);
+        return;
+    }
     struct sysinfo info {};
     ::sysinfo(&info);
     uint64_t unit = info.mem_unit ? info.mem_unit : 1;
@@ -72,6 +81,17 @@ void GlobalMemoryStatus(MEMORYSTATUS* status)
     status->dwAvailPageFile = capped(swapFree);
     status->dwTotalVirtual = capped(total + swapTotal);
     status->dwAvailVirtual = capped(available + swapFree);
+}
+
+ScopedMemoryStatus::ScopedMemoryStatus(const MEMORYSTATUS& figures)
+    : m_figures(figures)
+    , m_previous(g_fixedMemoryStatus.exchange(&m_figures))
+{
+}
+
+ScopedMemoryStatus::~ScopedMemoryStatus()
+{
+    g_fixedMemoryStatus.store(m_previous);
 }
 
 BOOL SystemParametersInfoW(UINT action, UINT size, void* param, UINT)

@@ -35,8 +35,23 @@ struct MEMORYSTATUS {
     DWORD dwTotalVirtual;
     DWORD dwAvailVirtual;
 };
-// Byte counts are capped at 0x7FFFFFFF, so they stay positive in a Java int as on the device.
+// The host's figures (its RAM and swap). Byte counts are capped at 0x7FFFFFFF, so they stay
+// positive in a Java int as on the device.
 void GlobalMemoryStatus(MEMORYSTATUS* status);
+
+// Fixed figures for GlobalMemoryStatus for the lifetime of a scope (tests): the host's own change
+// from moment to moment. dwLength is filled in as GlobalMemoryStatus fills it.
+class ScopedMemoryStatus {
+public:
+    explicit ScopedMemoryStatus(const MEMORYSTATUS& figures);
+    ~ScopedMemoryStatus();
+    ScopedMemoryStatus(const ScopedMemoryStatus&) = delete;
+    ScopedMemoryStatus& operator=(const ScopedMemoryStatus&) = delete;
+
+private:
+    MEMORYSTATUS m_figures;
+    const MEMORYSTATUS* m_previous;
+};
 
 constexpr UINT SPI_GETPLATFORMTYPE = 257;
 // SPI_GETPLATFORMTYPE writes "Linux" into `param` (`size` bytes); FALSE when it does not fit

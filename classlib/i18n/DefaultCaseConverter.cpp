@@ -5,11 +5,6 @@ namespace {
 constexpr char16_t kSharpS = 223;
 constexpr char16_t kYDiaeresis = 255;
 
-bool isAsciiLetter(char16_t ch)
-{
-    return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z');
-}
-
 }
 
 bool com_sun_cldc_i18n_uclc_DefaultCaseConverter::isLowerCase(char16_t ch)
@@ -46,7 +41,7 @@ int32_t com_sun_cldc_i18n_uclc_DefaultCaseConverter::digit(char16_t ch, int32_t 
     int32_t value = -1;
     if (isDigit(ch))
         value = ch - u'0';
-    else if (isAsciiLetter(ch))
+    else if (isUpperCase(ch) || isLowerCase(ch))
         value = (ch & 31) + 9;
     return value < radix ? value : -1;
 }

@@ -4,8 +4,10 @@
 //
 // Two Latin-1 letters have no upper-case partner inside Latin-1: sharp s (223) and y with
 // diaeresis (255). Their upper case is themselves; shifting them by 32 like the other letters
-// would give an inverted question mark and sharp s. Letters outside ASCII are never digits,
-// so a French 'à' in a number stops the number instead of counting as 9.
+// would give an inverted question mark and sharp s.
+//
+// digit reads every letter the tables know by its low five bits, as it reads 'a'..'z': the
+// Latin-1 letters count too, so 'À' and 'à' are 9 and 'á' is 10 in a radix large enough.
 
 #include <cstdint>
 
@@ -25,7 +27,8 @@ public:
     static char16_t toUpperCase(char16_t ch);
     // '0'..'9' only.
     static bool isDigit(char16_t ch);
-    // -1 unless 2 <= radix <= 36; '0'..'9' give 0..9, ASCII letters 10..35 in either case; a
-    // value not below the radix, and every other character, give -1.
+    // -1 unless 2 <= radix <= 36; '0'..'9' give 0..9, every letter (ch & 31) + 9 (ASCII letters
+    // 10..35 in either case, Latin-1 letters 9..40); a value not below the radix, and every other
+    // character, give -1.
     static int32_t digit(char16_t ch, int32_t radix);
 };

@@ -61,8 +61,20 @@ bool sameName(const String* stored, std::u16string_view request)
     return true;
 }
 
-// The index records, read one by one. A record that cannot be read ends the index.
-int32_t readRecords(java_io_DataInputStream* data, FileInputStream* file, int32_t count)
+// The smallest index record: an empty name's two length bytes, the offset and the size.
+constexpr int64_t kMinRecordBytes = 2 + 4 + 4;
+
+// How many of count records the bytes after the index count can hold. A record beyond them
+// cannot be read whole, so the tables need no room for it.
+int32_t recordsTheFileHolds(FileInputStream* file, int32_t count)
+{
+    int64_t left = std::max<int64_t>(file->fileSize() - file->position(), 0);
+    return static_cast<int32_t>(std::min<int64_t>(count, left / kMinRecordBytes));
+}
+
+// The index records, read one by one into tables of room records. A record that cannot be read
+// ends the index; the file ends before a record past the room, whose read fails like any other.
+int32_t readRecords(java_io_DataInputStream* data, FileInputStream* file, int32_t count, int32_t room)
 {
     for (int32_t i = 0; i < count; ++i) {
         int64_t recordAt = file->position();
@@ -81,6 +93,8 @@ int32_t readRecords(java_io_DataInputStream* data, FileInputStream* file, int32_
                 static_cast<long long>(recordAt), what, i);
             return i;
         }
+        if (i >= room)
+            return i;
         Self::entryNames->set(i, name);
         Self::entryOffsets->set(i, offset);
         Self::entrySizes->set(i, size);
@@ -144,20 +158,22 @@ void Self::loadArchiveIndex()
         file->close();
         return;
     }
-    // A count of 0 or below is an archive without entries.
+    // A count of 0 or below is an archive without entries. The tables hold only the records the
+    // file has room for, so a count the file cannot hold asks for no tables of its size.
     int32_t records = std::max<int32_t>(count, 0);
-    ObjectArray* names = ObjectArray::create(String::kClassId, records);
-    IntArray* offsets = IntArray::create(records);
-    IntArray* sizes = IntArray::create(records);
-    if (!names || !offsets || !sizes || (records > 0 && (!names->data || !offsets->data || !sizes->data))) {
-        tolv::log("data.bar: no memory for an index of %d entries", records);
+    int32_t room = recordsTheFileHolds(file, records);
+    ObjectArray* names = ObjectArray::create(String::kClassId, room);
+    IntArray* offsets = IntArray::create(room);
+    IntArray* sizes = IntArray::create(room);
+    if (!names || !offsets || !sizes || (room > 0 && (!names->data || !offsets->data || !sizes->data))) {
+        tolv::log("data.bar: no memory for an index of %d entries", room);
         file->close();
         return;
     }
     entryNames = names;
     entryOffsets = offsets;
     entrySizes = sizes;
-    int32_t read = readRecords(data, file, records);
+    int32_t read = readRecords(data, file, records, room);
     dropRecordsOutside(read, file->position(), file->fileSize());
     file->close();
 }

@@ -6,7 +6,8 @@
 // of modified UTF-8 name, s32 offset, s32 size); each entry's bytes lie at its offset. The index
 // is read once, at the first lookup, into the four statics below. Records whose range does not
 // lie between the end of the index and the end of the file are dropped with a log line, and a
-// damaged index keeps the records read before the damage.
+// damaged index keeps the records read before the damage. The tables are as long as the count,
+// or as the number of records the file has room for (10 bytes each at least) when that is fewer.
 //
 // Each stream opens the archive afresh, so two entries never share a position. An archive cut
 // short under an entry ends the entry with a log line and EOFException.

@@ -90,6 +90,13 @@ bool StringConstantLoader::load()
         refuse("constants.bin holds %d strings; the game needs at least %d", count, tolv::sc::kMinimumPoolSize);
         return fail(stream);
     }
+    // Every string takes at least its two length bytes: a count the rest of the resource cannot
+    // hold is refused before the pool of that size is asked for.
+    int32_t left = stream->available();
+    if (count > left / 2) {
+        refuse("constants.bin: read 0 of %d strings (the %d bytes after the count hold at most %d)", count, left, left / 2);
+        return fail(stream);
+    }
     ObjectArray* pool = ObjectArray::create(String::kClassId, count);
     if (!pool || (count > 0 && !pool->data)) {
         refuse("constants.bin: no memory for %d strings", count);

@@ -5,8 +5,9 @@
 //
 // A pool the game cannot run on is refused before its strings are read: one with fewer strings
 // than the game indexes (tolv::sc::kMinimumPoolSize), since the game would later meet null texts,
-// and one larger than kMaxBytes, whose strings would overflow the movable heap into the C
-// library's memory.
+// one larger than kMaxBytes, whose strings would overflow the movable heap into the C library's
+// memory, and one whose count the bytes after it cannot hold (each string takes at least its two
+// length bytes), before a pool of that size is allocated.
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,8 @@
 #include "classlib/lang/Runtime.h"
 
 #include "runtime/Class.h"
-#include "runtime/ObjectManager.h"
-#include "runtime/Runtime.h"
 #include "runtime/StaticClass.h"
+#include "wince/System.h"
 
 TOLV_REGISTER_CLASS(java_lang_Runtime, 47);
 
@@ -36,14 +35,14 @@ void java_lang_Runtime::gc()
 
 int64_t java_lang_Runtime::freeMemory()
 {
-    tolv::Runtime* runtime = tolv::Runtime::current();
-    MemoryManager& objects = runtime->objectsHeap();
-    MemoryManager& movable = runtime->movableHeap();
-    return static_cast<int64_t>(objects.heapSize() - objects.heapUsed()) + static_cast<int64_t>(movable.heapSize() - movable.heapUsed());
+    wince::MEMORYSTATUS status {};
+    wince::GlobalMemoryStatus(&status);
+    return static_cast<int64_t>(status.dwAvailPhys);
 }
 
 int64_t java_lang_Runtime::totalMemory()
 {
-    tolv::Runtime* runtime = tolv::Runtime::current();
-    return static_cast<int64_t>(runtime->objectsHeap().heapSize()) + static_cast<int64_t>(runtime->movableHeap().heapSize());
+    wince::MEMORYSTATUS status {};
+    wince::GlobalMemoryStatus(&status);
+    return static_cast<int64_t>(status.dwTotalPhys);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// java.lang.Runtime: the one Runtime object. Its memory figures are those of the runtime's two
-// heaps, which are what the game's objects and bodies live in.
+// java.lang.Runtime: the one Runtime object. Its memory figures are the machine's physical
+// memory, as GlobalMemoryStatus reports it, not the runtime's heaps.
 
 #include "runtime/Object.h"
 #include "runtime/Statics.h"
@@ -20,7 +20,7 @@ public:
     // Slot 7: does nothing; collections are asked for through System.gc.
     virtual void gc();
 
-    // Free and total bytes of the objects heap and the movable heap together.
+    // The available and the total physical memory, in bytes.
     int64_t freeMemory();
     int64_t totalMemory();
 

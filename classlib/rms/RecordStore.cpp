@@ -107,14 +107,14 @@ RecordStore* RecordStore::openStore(String* name, String* vendor, String* suite,
     tolv::Synchronized guard(classLock());
     if (RecordStore* known = findKnown(location->indexPath())) {
         tolv::Synchronized storeGuard(known);
-        if (!known->attach(create && !known->m_readOnly))
+        if (!known->attach(create && !known->m_ofSuite))
             return nullptr;
         ++known->openCount;
         return known;
     }
     // Everything managed is made before the store is locked, so a full heap never leaves a
     // lock held.
-    String* path = String::create(ProductPaths::toText(location->indexPath()));
+    String* path = devicePath(name, ofSuite ? vendor : nullptr, ofSuite ? suite : nullptr);
     if (!path)
         return nullptr;
     auto* store = tolv::allocObject<RecordStore>();
@@ -123,7 +123,7 @@ RecordStore* RecordStore::openStore(String* name, String* vendor, String* suite,
     store->path = path;
     store->version = 1;
     store->m_location = new rms::StoreLocation(*location);
-    store->m_readOnly = ofSuite;
+    store->m_ofSuite = ofSuite;
     if (!store->attach(create && !ofSuite))
         return nullptr;
     if (!addKnown(store)) {
@@ -132,6 +132,24 @@ RecordStore* RecordStore::openStore(String* name, String* vendor, String* suite,
     }
     store->openCount = 1;
     return store;
+}
+
+String* RecordStore::devicePath(String* name, String* vendor, String* suite)
+{
+    std::u16string separator = textOf(StaticClass::stringConstant(tolv::sc::kStorePathSeparator));
+    std::string saveFolder = ProductPaths::saveFolder();
+    std::u16string path;
+    if (vendor && suite) {
+        path = ProductPaths::toText(rms::StoreLocation::suitesRoot(saveFolder));
+        path += separator + rms::StoreLocation::replacePathCharacters(vendor->toU16String());
+        path += separator + rms::StoreLocation::replacePathCharacters(suite->toU16String());
+    } else {
+        path = ProductPaths::toText(saveFolder);
+    }
+    path += separator + textOf(StaticClass::stringConstant(tolv::sc::kStoreFilePrefix));
+    path += rms::StoreLocation::replacePathCharacters(name->toU16String());
+    path += textOf(StaticClass::stringConstant(tolv::sc::kStoreFileExtension));
+    return String::create(path);
 }
 
 RecordStore* RecordStore::findKnown(const std::string& indexPath)
@@ -175,7 +193,7 @@ bool RecordStore::attach(bool create)
     }
     Status status = Status::Ok;
     std::unique_ptr<rms::RecordStoreState> state = tolv::blockingIo(
-        [&] { return rms::RecordStoreState::open(*m_location, create, m_readOnly, status); });
+        [&] { return rms::RecordStoreState::open(*m_location, create, status); });
     if (!state) {
         raiseFor(status, path);
         return false;
@@ -195,7 +213,7 @@ void RecordStore::detachIfClosed()
 
 RecordStore::StateUse::StateUse(RecordStore* store)
     : m_store(store)
-    , m_attached(store->attach(!store->m_readOnly))
+    , m_attached(store->attach(!store->m_ofSuite))
 {
 }
 
@@ -276,13 +294,24 @@ void RecordStore::deleteRecord(int32_t recordId)
         raiseFor(status, path);
 }
 
-bool RecordStore::readRecordFile(int32_t recordId, std::vector<uint8_t>& bytes, bool& missing)
+bool RecordStore::readRecordFile(int32_t recordId, std::vector<uint8_t>& bytes, bool& missing, ByteArray* buffer,
+                                 int32_t offset)
 {
     tolv::Synchronized guard(this);
     StateUse use(this);
     if (!use || !recordExists(recordId))
         return false;
-    Status status = tolv::blockingIo([&] { return m_state->readRecord(recordId, bytes, missing); });
+    Status status = Status::Ok;
+    if (buffer) {
+        // The record's size is held against the room in the buffer before a byte is read: a
+        // record that cannot fit is refused without reading it into memory.
+        int64_t size = 0;
+        status = tolv::blockingIo([&] { return m_state->recordSize(recordId, size); });
+        if (status == Status::Ok && size > 0 && !checkRange(buffer, offset, static_cast<int32_t>(size)))
+            return false;
+    }
+    if (status == Status::Ok)
+        status = tolv::blockingIo([&] { return m_state->readRecord(recordId, bytes, missing); });
     if (status == Status::Ok)
         return true;
     raiseFor(status, path);
@@ -293,7 +322,7 @@ ByteArray* RecordStore::getRecord(int32_t recordId)
 {
     std::vector<uint8_t> bytes;
     bool missing = false;
-    if (!readRecordFile(recordId, bytes, missing) || missing)
+    if (!readRecordFile(recordId, bytes, missing, nullptr, 0) || missing)
         return nullptr;
     ByteArray* record = ByteArray::create(static_cast<int32_t>(bytes.size()));
     if (record && !bytes.empty())
@@ -305,10 +334,11 @@ int32_t RecordStore::getRecord(int32_t recordId, ByteArray* buffer, int32_t offs
 {
     std::vector<uint8_t> bytes;
     bool missing = false;
-    if (!readRecordFile(recordId, bytes, missing) || missing)
+    if (!readRecordFile(recordId, bytes, missing, buffer, offset) || missing)
         return 0;
     if (!tolv::nullCheck(buffer))
         return 0;
+    // Checked again: the file may have changed size since it was measured.
     auto size = static_cast<int32_t>(bytes.size());
     if (!checkRange(buffer, offset, size))
         return 0;

@@ -11,7 +11,14 @@
 // failed write raises RecordStoreException (or RecordStoreFullException when the disk is full)
 // and leaves the store as the disk has it. RecordStoreNotOpenException is never raised.
 //
-// Stores opened with a vendor and a suite name belong to another suite: they are read-only.
+// Stores opened with a vendor and a suite name belong to another suite: an open never makes one,
+// and one that exists is used like the suite's own.
+//
+// A store's name (getName, and the message of RecordStoreNotFoundException) is the path of its
+// index file as the device spelled it: the folder, the separator, the prefix, the store name
+// with each of / : * ? < > | as '_', the extension; letters keep their case. The files on the
+// host are named differently: the store name folded to lower case and escaped (StoreLocation),
+// so that two names never share a file and no name leaves the folder.
 
 #include "classlib/rms/RecordStoreState.h"
 #include "runtime/Object.h"
@@ -37,8 +44,8 @@ public:
     static javax_microedition_rms_RecordStore* openRecordStore(String* recordStoreName, bool createIfNecessary);
     static javax_microedition_rms_RecordStore* openRecordStore(String* recordStoreName, bool createIfNecessary,
                                                                int32_t authmode, bool writable);
-    // Another suite's store; never created, and read-only. With an empty vendor or suite name
-    // this opens the store of the save folder instead.
+    // Another suite's store; never created. With an empty vendor or suite name this opens the
+    // store of the save folder instead.
     static javax_microedition_rms_RecordStore* openRecordStore(String* recordStoreName, String* vendorName,
                                                                String* suiteName);
     // Empties the store for good: its index file is left at length 0 and every record file at
@@ -75,7 +82,7 @@ public:
     int32_t getNumRecords();
     int32_t getNextRecordID();
     int32_t getVersion();
-    // The path of the store's index file.
+    // The path of the store's index file, as the device spelled it (above).
     String* getName();
 
     // Whether an open has not been closed yet.
@@ -97,6 +104,9 @@ public:
 
 private:
     static javax_microedition_rms_RecordStore* openStore(String* name, String* vendor, String* suite, bool create);
+    // The path as the device spelled it (above); for another suite's store, below the folder
+    // of the suites' stores.
+    static String* devicePath(String* name, String* vendor, String* suite);
     // Holds the store's state for the length of one call (taken with the store's monitor held):
     // a closed store takes its lock and reads its index for the call and lets them go after it.
     class StateUse {
@@ -122,12 +132,14 @@ private:
     // Lets the state and the lock go when no open is left.
     void detachIfClosed();
     bool recordExists(int32_t recordId);
-    bool readRecordFile(int32_t recordId, std::vector<uint8_t>& bytes, bool& missing);
+    // The record's bytes; `missing` when its file is missing. With a buffer, a record that does
+    // not fit from offset raises ArrayIndexOutOfBoundsException before anything is read.
+    bool readRecordFile(int32_t recordId, std::vector<uint8_t>& bytes, bool& missing, ByteArray* buffer, int32_t offset);
 
     // Owned; null while the store is closed and not in a call.
     rms::RecordStoreState* m_state;
     // Owned; where the store's files are, from the first open on.
     rms::StoreLocation* m_location;
-    // Another suite's store.
-    bool m_readOnly;
+    // Another suite's store: never made by an open or a use.
+    bool m_ofSuite;
 };

@@ -27,9 +27,8 @@ bool endsWith(const std::string& text, const std::string& suffix)
 
 }
 
-RecordStoreState::RecordStoreState(const StoreLocation& location, bool readOnly)
+RecordStoreState::RecordStoreState(const StoreLocation& location)
     : m_location(location)
-    , m_readOnly(readOnly)
 {
 }
 
@@ -39,8 +38,7 @@ RecordStoreState::~RecordStoreState()
         StoreFileSystem::current().unlockFile(m_lockFd);
 }
 
-std::unique_ptr<RecordStoreState> RecordStoreState::open(const StoreLocation& location, bool create, bool readOnly,
-                                                         Status& status)
+std::unique_ptr<RecordStoreState> RecordStoreState::open(const StoreLocation& location, bool create, Status& status)
 {
     StoreFileSystem& fs = StoreFileSystem::current();
     std::string indexPath = location.indexPath();
@@ -48,8 +46,8 @@ std::unique_ptr<RecordStoreState> RecordStoreState::open(const StoreLocation& lo
     // handles left) must not turn into a new, empty store that the next save writes over.
     StoreFileSystem::FileInfo info;
     int error = fs.statFile(indexPath, info);
-    // A store kept under the names it had before names were folded: read where it is when the
-    // store is read-only, else moved to its folded names first (below, under the lock).
+    // A store kept under the names it had before names were folded: moved to its folded names
+    // first (below, under the lock), or used where it is when its folder folds differently.
     const std::optional<StoreLocation>& earlier = location.earlier();
     bool fromEarlier = false;
     if (error == ENOENT && earlier) {
@@ -65,21 +63,21 @@ std::unique_ptr<RecordStoreState> RecordStoreState::open(const StoreLocation& lo
         status = Status::Failed;
         return nullptr;
     }
-    std::unique_ptr<RecordStoreState> state(new RecordStoreState(fromEarlier && readOnly ? *earlier : location, readOnly));
-    if (!readOnly) {
-        error = fs.lockFile(location.lockPath(), state->m_lockFd);
-        if (error != 0) {
-            bool held = error == EWOULDBLOCK || error == EAGAIN;
-            tolv::log("record store %s: %s", indexPath.c_str(),
-                      held ? "another process has it open" : ("cannot lock (" + errorText(error) + ")").c_str());
-            status = held ? Status::Locked : Status::Failed;
+    bool inPlace = fromEarlier && earlier->folder() != location.folder();
+    const StoreLocation& used = inPlace ? *earlier : location;
+    std::unique_ptr<RecordStoreState> state(new RecordStoreState(used));
+    error = fs.lockFile(used.lockPath(), state->m_lockFd);
+    if (error != 0) {
+        bool held = error == EWOULDBLOCK || error == EAGAIN;
+        tolv::log("record store %s: %s", used.indexPath().c_str(),
+                  held ? "another process has it open" : ("cannot lock (" + errorText(error) + ")").c_str());
+        status = held ? Status::Locked : Status::Failed;
+        return nullptr;
+    }
+    if (fromEarlier && !inPlace) {
+        status = moveFromEarlierNames(location, *earlier);
+        if (status != Status::Ok)
             return nullptr;
-        }
-        if (fromEarlier) {
-            status = moveFromEarlierNames(location, *earlier);
-            if (status != Status::Ok)
-                return nullptr;
-        }
     }
     status = state->load(create);
     if (status != Status::Ok)
@@ -136,8 +134,7 @@ RecordStoreState::Status RecordStoreState::load(bool create)
         if (!create)
             return Status::NotFound;
         m_dirty = true;
-        if (!m_readOnly)
-            removeStaleTemps();
+        removeStaleTemps();
         return Status::Ok;
     }
     if (error == StoreFileSystem::kShortRead || error == EINVAL) {
@@ -161,8 +158,7 @@ RecordStoreState::Status RecordStoreState::load(bool create)
     case RecordIndex::Parse::Ok:
         break;
     }
-    if (!m_readOnly)
-        removeStaleTemps();
+    removeStaleTemps();
     return Status::Ok;
 }
 
@@ -179,8 +175,7 @@ RecordStoreState::Status RecordStoreState::readRecord(int32_t id, std::vector<ui
     if (error == StoreFileSystem::kShortRead || error == EINVAL) {
         tolv::log("record store %s: record %d cannot be read whole (%s)", m_location.indexPath().c_str(), id,
                   errorText(error).c_str());
-        if (!m_readOnly)
-            setAside(path);
+        setAside(path);
         return Status::Damaged;
     }
     if (error != 0) {
@@ -208,8 +203,6 @@ RecordStoreState::Status RecordStoreState::recordSize(int32_t id, int64_t& size)
 
 RecordStoreState::Status RecordStoreState::add(const std::vector<uint8_t>& bytes, int32_t& id)
 {
-    if (m_readOnly)
-        return writeFailure(m_location.indexPath(), EROFS);
     if (m_index.lastRecordId == INT32_MAX) {
         tolv::log("record store %s: every record id has been used", m_location.indexPath().c_str());
         return Status::IdsExhausted;
@@ -235,8 +228,6 @@ RecordStoreState::Status RecordStoreState::add(const std::vector<uint8_t>& bytes
 
 RecordStoreState::Status RecordStoreState::set(int32_t id, const std::vector<uint8_t>& bytes)
 {
-    if (m_readOnly)
-        return writeFailure(m_location.recordPath(id), EROFS);
     bool replaced = false;
     Status status = writeRecord(id, bytes, replaced);
     if (replaced)
@@ -246,8 +237,6 @@ RecordStoreState::Status RecordStoreState::set(int32_t id, const std::vector<uin
 
 RecordStoreState::Status RecordStoreState::remove(int32_t id)
 {
-    if (m_readOnly)
-        return writeFailure(m_location.indexPath(), EROFS);
     RecordIndex next = m_index;
     next.ids.erase(std::remove(next.ids.begin(), next.ids.end(), id), next.ids.end());
     bool committed = false;
@@ -262,8 +251,6 @@ RecordStoreState::Status RecordStoreState::remove(int32_t id)
 
 RecordStoreState::Status RecordStoreState::clear()
 {
-    if (m_readOnly)
-        return writeFailure(m_location.indexPath(), EROFS);
     std::string indexPath = m_location.indexPath();
     AtomicFile::Result result = AtomicFile::replace(StoreFileSystem::current(), m_location.folder(), indexPath, {});
     if (!result.replaced)
@@ -284,7 +271,7 @@ RecordStoreState::Status RecordStoreState::clear()
 
 RecordStoreState::Status RecordStoreState::flush()
 {
-    if (m_readOnly || !m_dirty)
+    if (!m_dirty)
         return Status::Ok;
     bool committed = false;
     Status status = commitIndex(m_index, committed);
@@ -315,8 +302,7 @@ RecordStoreState::Status RecordStoreState::writeRecord(int32_t id, const std::ve
 
 RecordStoreState::Status RecordStoreState::writeFailure(const std::string& path, int error)
 {
-    tolv::log("record store %s: cannot write %s (%s)", m_location.indexPath().c_str(), path.c_str(),
-              error == EROFS && m_readOnly ? "the store is read-only" : errorText(error).c_str());
+    tolv::log("record store %s: cannot write %s (%s)", m_location.indexPath().c_str(), path.c_str(), errorText(error).c_str());
     return error == ENOSPC || error == EDQUOT ? Status::Full : Status::WriteFailed;
 }
 

@@ -27,23 +27,23 @@ public:
         Locked,        // another process has the store open
         Damaged,       // a short or malformed file, now set aside
         Failed,        // a file could not be read or the store could not be opened
-        WriteFailed,   // a file could not be written, or the store is read-only
+        WriteFailed,   // a file could not be written
         Full,          // the disk or quota is full
         IdsExhausted,  // every record id has been handed out
     };
 
     // Opens the store; with `create`, a missing store is made (in memory: its index is first
     // written by a change or by flush). A store found only under the names it had before names
-    // were folded is read there when read-only, else moved to its folded names first. A writable store holds the store's lock from here until
-    // this object is destroyed. Null, with the reason in `status`, when the store cannot be used.
-    static std::unique_ptr<RecordStoreState> open(const StoreLocation& location, bool create, bool readOnly,
-                                                  Status& status);
+    // were folded is moved to its folded names first, unless its folder folds differently (a
+    // store of another suite): that one is used where it is, since moving it would make a
+    // folder. The store's lock is held from here until this object is destroyed. Null, with
+    // the reason in `status`, when the store cannot be used.
+    static std::unique_ptr<RecordStoreState> open(const StoreLocation& location, bool create, Status& status);
     ~RecordStoreState();
     RecordStoreState(const RecordStoreState&) = delete;
     RecordStoreState& operator=(const RecordStoreState&) = delete;
 
     const StoreLocation& location() const { return m_location; }
-    bool readOnly() const { return m_readOnly; }
     const std::vector<int32_t>& ids() const { return m_index.ids; }
     int32_t lastRecordId() const { return m_index.lastRecordId; }
     // Counts the changes, so enumerations know when to rebuild.
@@ -69,7 +69,7 @@ public:
     Status flush();
 
 private:
-    RecordStoreState(const StoreLocation& location, bool readOnly);
+    explicit RecordStoreState(const StoreLocation& location);
     // Renames the files of a store kept under its earlier (unfolded) names to its folded names:
     // the records first, the index last. The caller holds the folded names' lock.
     static Status moveFromEarlierNames(const StoreLocation& location, const StoreLocation& earlier);
@@ -82,7 +82,6 @@ private:
     void removeStaleTemps();
 
     StoreLocation m_location;
-    bool m_readOnly;
     RecordIndex m_index;
     // The index file is missing or empty and holds no header yet.
     bool m_dirty = false;

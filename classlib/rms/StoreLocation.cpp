@@ -72,14 +72,22 @@ StoreFileNames StoreFileNames::fromTexts(std::u16string_view prefix, std::u16str
     return names;
 }
 
+std::u16string StoreLocation::replacePathCharacters(std::u16string_view name)
+{
+    std::u16string replaced(name);
+    for (char16_t& unit : replaced) {
+        if (unit == u'/' || unit == u':' || unit == u'*' || unit == u'?' || unit == u'<' || unit == u'>' || unit == u'|')
+            unit = u'_';
+    }
+    return replaced;
+}
+
 std::u16string StoreLocation::foldName(std::u16string_view name)
 {
-    std::u16string folded(name);
+    std::u16string folded = replacePathCharacters(name);
     for (char16_t& unit : folded) {
         if (unit >= u'A' && unit <= u'Z')
             unit = static_cast<char16_t>(unit + 32);
-        else if (unit == u'/' || unit == u':' || unit == u'*' || unit == u'?' || unit == u'<' || unit == u'>' || unit == u'|')
-            unit = u'_';
     }
     return folded;
 }
@@ -142,7 +150,7 @@ std::optional<StoreLocation> StoreLocation::makeInSuite(const std::string& saveF
     std::string suiteName = encodeName(suite);
     std::optional<StoreLocation> earlier;
     if (vendorName.size() <= kMaxFileName && suiteName.size() <= kMaxFileName)
-        earlier = build(saveFolder + "/" + kSuitesFolder + "/" + vendorName + "/" + suiteName, encodeName(name), names);
+        earlier = build(suitesRoot(saveFolder) + "/" + vendorName + "/" + suiteName, encodeName(name), names);
     if (earlier && earlier->indexPath() == location->indexPath())
         earlier.reset();
     location->m_earlier = std::make_shared<const std::optional<StoreLocation>>(std::move(earlier));
@@ -156,7 +164,7 @@ std::optional<std::string> StoreLocation::suiteFolder(const std::string& saveFol
     std::string suiteName = encodeName(foldName(suite));
     if (vendorName.empty() || suiteName.empty() || vendorName.size() > kMaxFileName || suiteName.size() > kMaxFileName)
         return std::nullopt;
-    return saveFolder + "/" + kSuitesFolder + "/" + vendorName + "/" + suiteName;
+    return suitesRoot(saveFolder) + "/" + vendorName + "/" + suiteName;
 }
 
 const std::optional<StoreLocation>& StoreLocation::earlier() const

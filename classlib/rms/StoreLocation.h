@@ -49,7 +49,9 @@ public:
     static constexpr const char* kSetAsideSuffix = ".bad";
     static constexpr const char* kSuitesFolder = "suites";
 
-    // ASCII upper case to lower case, and '/', ':', '*', '?', '<', '>', '|' to '_'.
+    // '/', ':', '*', '?', '<', '>' and '|' to '_', as the device did to the names in its paths.
+    static std::u16string replacePathCharacters(std::u16string_view name);
+    // replacePathCharacters, and ASCII upper case to lower case.
     static std::u16string foldName(std::u16string_view name);
     static std::string encodeName(std::u16string_view name);
 
@@ -62,6 +64,8 @@ public:
     static std::optional<StoreLocation> makeInSuite(const std::string& saveFolder, std::u16string_view vendor,
                                                     std::u16string_view suite, std::u16string_view name,
                                                     const StoreFileNames& names);
+    // The folder that holds the folders of other suites' stores: <saveFolder>/suites.
+    static std::string suitesRoot(const std::string& saveFolder) { return saveFolder + "/" + kSuitesFolder; }
     // The folder of another suite's stores: <saveFolder>/suites/<vendor>/<suite>, both folded
     // and encoded. Nothing when either is too long or empty.
     static std::optional<std::string> suiteFolder(const std::string& saveFolder, std::u16string_view vendor,

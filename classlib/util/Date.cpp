@@ -3,15 +3,15 @@
 #include "classlib/util/Calendar.h"
 #include "runtime/Class.h"
 #include "runtime/ObjectManager.h"
-#include "wince/Clock.h"
+#include "runtime/System.h"
 
 TOLV_REGISTER_CLASS(java_util_Date, 55);
 
 java_util_Date* java_util_Date::create()
 {
-    // The wall clock, not the tick count: a Date is a calendar instant, and the Calendar it is
-    // bound to reads its fields in calendar time.
-    return create(wince::clock().wallMs());
+    // The clock of System.currentTimeMillis, the one the Timer runs on: a Date made from
+    // currentTimeMillis() + d is due d from now.
+    return create(java_lang_System::currentTimeMillis());
 }
 
 java_util_Date* java_util_Date::create(int64_t date)

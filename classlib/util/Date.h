@@ -16,7 +16,9 @@ class java_util_Date final : public Object {
 public:
     static constexpr int32_t kClassId = 55;
 
-    // Now, by the wall clock.
+    // Now: System.currentTimeMillis(), the tick count, which the Timer compares Dates with. Its
+    // calendar fields therefore name a day early in January 1970 (the tick count is no
+    // calendar time).
     static java_util_Date* create();
     static java_util_Date* create(int64_t date);
     // The constructor body.

@@ -13,9 +13,6 @@
 #include "runtime/StringConstants.h"
 #include "runtime/System.h"
 #include "runtime/Throwable.h"
-#include "wince/Clock.h"
-
-#include <limits>
 
 TOLV_REGISTER_CLASS(java_util_Timer, 66);
 
@@ -119,20 +116,7 @@ void java_util_Timer::schedDate(java_util_TimerTask* task, java_util_Date* time,
 {
     if (!tolv::nullCheck(time))
         return;
-    int64_t wallTime = time->getTime();
-    if (wallTime < 0) {
-        raise(tolv::exc::IllegalArgumentException, tolv::sc::kTimerIllegalExecutionTime);
-        return;
-    }
-    // A Date is a wall-clock instant; the queue runs on the tick count. The distance from now
-    // carries over, so a Date one second ahead runs one second from now, and a Date too far
-    // ahead for the sum stays out of reach rather than wrapping into the past.
-    int64_t now = java_lang_System::currentTimeMillis();
-    int64_t ahead = wallTime - wince::clock().wallMs();
-    int64_t tickTime;
-    if (__builtin_add_overflow(now, ahead, &tickTime))
-        tickTime = std::numeric_limits<int64_t>::max();
-    schedAt(task, tickTime, period);
+    sched(task, time->getTime(), period);
 }
 
 void java_util_Timer::sched(java_util_TimerTask* task, int64_t time, int64_t period)
@@ -141,11 +125,6 @@ void java_util_Timer::sched(java_util_TimerTask* task, int64_t time, int64_t per
         raise(tolv::exc::IllegalArgumentException, tolv::sc::kTimerIllegalExecutionTime);
         return;
     }
-    schedAt(task, time, period);
-}
-
-void java_util_Timer::schedAt(java_util_TimerTask* task, int64_t time, int64_t period)
-{
     if (!tolv::nullCheck(task))
         return;
     tolv::Synchronized queueGuard(queue);

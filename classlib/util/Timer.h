@@ -1,7 +1,7 @@
 #pragma once
 // java.util.Timer: runs TimerTasks on a background thread, once or repeatedly, in the order of
-// their times. Times are those of System.currentTimeMillis; a Date is taken as a wall-clock
-// instant and placed on that scale when it is scheduled.
+// their times. Times are those of System.currentTimeMillis, and so is a Date's time (Date() reads
+// that clock): a Date of currentTimeMillis() + d is due d from now.
 //
 // Fixed-delay tasks are next due one period after a run starts, so a late run delays all that
 // follow; fixed-rate tasks are next due one period after their planned time, so runs that fell
@@ -47,8 +47,7 @@ public:
 private:
     // Checks the time, then queues the task for it.
     void sched(java_util_TimerTask* task, int64_t time, int64_t period);
-    // Queues the task for a time already checked (it may lie before the tick count's origin).
-    void schedAt(java_util_TimerTask* task, int64_t time, int64_t period);
+    // sched at the Date's time.
     void schedDate(java_util_TimerTask* task, java_util_Date* time, int64_t period);
     // A live thread for the queue: the old one unless it has ended or is ending.
     void ensureThread();

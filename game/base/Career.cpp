@@ -393,9 +393,9 @@ void Career::computeScoreBreakdown()
     setRowValue(scoreRows, 3, extraScore);
     const int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(trickScore) + static_cast<uint32_t>(ratioBonus)
                                              + static_cast<uint32_t>(average) + static_cast<uint32_t>(extraScore));
-    // The landing row loses 1,000 for every fall and may stay below zero, but the race score a
-    // player reads, compares with a goal and enters in the high-score table never does.
-    raceScore = std::max(sum, 0);
+    // The landing row loses 1,000 for every fall, so a race with more falls than points scores
+    // below zero.
+    raceScore = sum;
 }
 
 void Career::fillRaceStatsTable()

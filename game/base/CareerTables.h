@@ -82,7 +82,7 @@ inline constexpr int32_t kRepeats = 31;       // bonus: two tricks in one jump, 
 inline constexpr int32_t kRails = 32;         // bonus: rails slid (231)
 inline constexpr int32_t kFinalScore = 33;    // goal: the race's total score (212)
 inline constexpr int32_t kRailToRail = 34;    // bonus: rail-to-rail jumps (232)
-inline constexpr int32_t kStyleTricks = 35;   // goal: half turns of spins, grabs and stalls landed (205)
+inline constexpr int32_t kStyleTricks = 35;   // goal: degrees turned in spins, grabs and stalls landed (205)
 
 // Trick categories of a sequence: 1 any trick, 4 a grab (tail or indy), 5 a spin.
 inline constexpr int32_t kAnyTrick = 1;
@@ -92,10 +92,11 @@ inline constexpr int32_t kSpin = 5;
 // Goals: two rows per event {objective kind, item list, parameter, tier 0, tier 1, tier 2, text
 // or -1}; tier 0 is the hardest. A place goal of {1, 2, 3} asks for fewer riders ahead than the
 // value (first, top two, top three); a time goal for a finish under the value in ms; a style goal
-// counts every half turn of a spin and every grab and stall landed; a rail goal the points of the
-// rail rides. On the demo tracks a keypad ride with a trick in every jump scores about 15,000 to
-// 40,000 trick points and one without a key about 700 to 2,200, so the first event of every
-// track is met by riding well and not by leaving the keys.
+// counts 180 degrees for every half turn of a spin and every grab and stall landed (its tiers
+// are multiples of 180); a rail goal the points of the rail rides. On the demo tracks a keypad
+// ride with a trick in every jump scores about 15,000 to 40,000 trick points and one without a
+// key about 700 to 2,200, so the first event of every track is met by riding well and not by
+// leaving the keys.
 inline constexpr int32_t kEventGoals[kEvents * 2][7] = {
     // track 0
     { kTrickScore, -1, -1, 22000, 15000, 10000, -1 }, { kFinalScore, -1, -1, 24000, 16000, 11000, 212 },

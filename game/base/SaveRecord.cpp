@@ -346,7 +346,7 @@ bool SaveRecord::saveLoad(bool save, bool withStore)
         if (!tolv::exceptionPending())
             storedSave = copyOf(buffer);
     } else {
-        bool useDefaults = false;
+        bool refused = false;
         if (withStore && open.records->hasNextElement()) {
             int32_t id = open.records->nextRecordId();
             ByteArray* record = tolv::exceptionPending() ? nullptr : open.store->getRecord(id);
@@ -361,22 +361,19 @@ bool SaveRecord::saveLoad(bool save, bool withStore)
                     tolv::log("save record: record %d is listed but cannot be read; the current values stay", id);
                     storedSave = nullptr;
                 } else if (std::string why = checkRecord(record); !why.empty()) {
-                    tolv::log("save record: record %d is not used: %s; the defaults are used", id, why.c_str());
+                    // The values in memory stay, and the next save writes them over the record.
+                    tolv::log("save record: record %d is not used: %s; the current values stay", id, why.c_str());
                     keepAside(record, id);
                     storedSave = nullptr;
-                    useDefaults = true;
+                    refused = true;
                 } else {
                     saveBuffer = record;
                     storedSave = copyOf(record);
                 }
             }
         }
-        if (useDefaults) {
-            resetProgress();
-            saveBusy = 1;
-        } else if (!tolv::exceptionPending()) {
+        if (!refused && !tolv::exceptionPending())
             parseRecord(withStore);
-        }
     }
     open.finish();
     saveBusy = 0;

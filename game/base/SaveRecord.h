@@ -12,10 +12,10 @@
 //
 // A record read from the store is checked whole before any static takes a value from it: its
 // length, its marker and the range of every field the game uses as an index or a count. A
-// record that fails is copied aside (next to the record file, with ".bad" appended), logged, and
-// the defaults of a reset are used instead. A save opens and writes the store only when the
-// bytes differ from what the store is known to hold, through the store's crash-safe writes; a
-// failed write makes saveLoad return false and is logged.
+// record that fails is copied aside (next to the record file, with ".bad" appended) and logged;
+// no static changes, and the next save writes the values in memory over it. A save opens and
+// writes the store only when the bytes differ from what the store is known to hold, through the
+// store's crash-safe writes; a failed write makes saveLoad return false and is logged.
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
@@ -52,8 +52,17 @@ struct SaveRecord {
         effectsOn = on ? 1 : 0;
         musicOn = on ? 1 : 0;
     }
+    // The sound question's answer (1 yes, else no): the effects and the music both on or both
+    // off, and the answer itself kept in the two settings beside them.
+    static void answerSoundQuestion(int32_t answer)
+    {
+        setAllSound(answer == 1);
+        savedSettingA = answer;
+        savedSettingB = answer;
+    }
     static void toggleEffects() { effectsOn = effectsOn ? 0 : 1; }
     static void toggleMusic() { musicOn = musicOn ? 0 : 1; }
+    // The sound question's answer, twice; saved and read back, used for nothing else.
     static inline tolv::Static<int32_t> savedSettingA;
     static inline tolv::Static<int32_t> savedSettingB;
     static inline tolv::Static<int32_t> musicTrack;        // the race music chosen in the options

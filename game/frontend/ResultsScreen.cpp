@@ -88,9 +88,6 @@ void ResultsScreen::updateResultsScreen(int32_t frameTicks)
         break;
     case 4:
         GameState::setSubState(5);
-        // The breakdown counts up from its first frame on every results screen, not only on the
-        // first one after the program started.
-        Career::restartPageAnim();
         Career::computeScoreBreakdown();
         break;
     case 5:

@@ -16,7 +16,9 @@
 //
 // Every frame the state machine paints (paintResultsScreen) and then updates
 // (updateResultsScreen). The pages are painters driven by the page frame counter, which each page
-// advances at the end of its paint.
+// advances at the end of its paint. The breakdown does not restart the counter: after the first
+// race of a run it counts up from frame 0; after a later race it goes on from the frame the last
+// page reached, so its rows and total may show complete at once.
 
 #include "game/frontend/ResultsStatics.h"
 #include "game/frontend/ScreenFurniture.h"

@@ -2,16 +2,16 @@
 // makes (setResultsPage). A tap turns the page: the objective pages 0 to 3 (the badge total
 // follows the new objectives shown so far), the unlocked events (page 4, skipped when the race
 // unlocked none), the unlocked choice items (page 5, skipped when there are none) and, after a
-// quick race, the high scores (page 7), where the entered name is confirmed first. The end of the sequence moves the results screen to the
-// end-of-career message (step 7) when this race completed the career and its credits are unseen,
-// else to the results menu (step 8).
+// quick race, the high scores (page 7), where the entered name is confirmed first. The end of the
+// sequence moves the results screen to the end-of-career message (step 7) when this race
+// completed the career and its credits are unseen, else to the results menu (step 8).
 //
 // An empty unlock or choice page is skipped in the update that would turn to it, before it is
 // painted: the screen paints before it updates, so a page skipped one update later would still
 // show for a frame.
 //
-// The entered name is confirmed only by the confirm soft key (zone 13), for every place in the
-// table: a tap elsewhere on the page belongs to the letter arrows.
+// The name of a first place is confirmed only by the confirm soft key (zone 13); the name of a
+// lower place by any tap on the page.
 
 #include "game/frontend/ResultsScreen.h"
 
@@ -145,7 +145,7 @@ void ResultsScreen::advanceResultsTally()
     if (page == 7 && released) {
         SaveRecord::saveLoad(true, true);
         if (Career::highScoreStep == 0 && Career::highScoreRank != -1) {
-            if (TouchInput::isPointerInZone(13))
+            if (Career::highScoreRank > 0 || TouchInput::isPointerInZone(13))
                 Career::confirmHighScoreName();
             return;
         }

@@ -142,8 +142,7 @@ void StateMachine::handleSoundQuestion()
     MessageBox::paintMessageScreen();
     if (GameState::messageAnswer == 0)
         return;
-    bool on = GameState::messageAnswer == 1;
-    SaveRecord::setAllSound(on);
+    SaveRecord::answerSoundQuestion(GameState::messageAnswer);
     SoundSettings::applySoundSettings();
     GameState::setState(GameState::kStateTitle);
 }

@@ -196,7 +196,6 @@ void RaceStates::updateCountdown()
         bestLapMs = 0;
         lapBannerLap = 0;
         lapBannerTime = 0;
-        lapBannerWord = 0;
         phaseCounter = 0;
         RaceView::placeCameraAt(cameraDistanceOffset + RidingModes::lerpLong(phaseCounter, 8, base + 80, base));
         p->setAnim(80);
@@ -323,13 +322,13 @@ void RaceStates::updateLapBanner()
     if (p->prevLap >= 1 && lap > lapBannerLap && lap != p->prevLap) {
         lapBannerTime = kLapBannerMs;
         lapBannerLap = lap;
-        lapBannerWord = -1;
+        RaceView::markLapCompleted();
         if (bestLapMs == 0 || bestLapMs > RaceTiming::lapTimeMs)
             bestLapMs = RaceTiming::lapTimeMs;
         // A lap beyond the table's laps keeps its time out of the table.
         RaceTiming::closeLap(p->prevLap - 1);
     }
-    if (RaceTiming::racePhase != 0 || lapBannerWord != -1) {
+    if (RaceTiming::racePhase != 0 || RaceView::secondRaceWord != -1) {
         lapBannerTime = 0;
         return;
     }

@@ -69,9 +69,6 @@ struct RaceStates {
         lapBannerLap = 0;
     }
     static inline tolv::Static<String*> lapBannerText;
-    // -1 from the moment a lap completes: the banner shows only while it is -1 (a new race sets
-    // it back to 0, and a banner left over is then dropped).
-    static inline tolv::Static<int32_t> lapBannerWord;
     // The banner text as chars, made once per text rather than once per frame.
     static inline tolv::Static<CharArray*> lapBannerChars;
     static inline tolv::Static<String*> lapBannerCharsSource;

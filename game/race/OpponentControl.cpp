@@ -44,8 +44,7 @@ int32_t trickRecordCount()
 int32_t segmentsFromPlayer(cEntity* o, cEntity* p)
 {
     int32_t n = TrackTables::trackSegmentCount;
-    // Laps rise on the lap line, short of the loop's end: the loop's wraps measure the distance.
-    int32_t s = (cEntity::wrapsDone(o->lap, o->segment) - cEntity::wrapsDone(p->prevLap, p->prevSegment)) * n - p->prevSegment + o->segment;
+    int32_t s = (o->lap - p->prevLap) * n - p->prevSegment + o->segment;
     while (n > 0 && s > (n >> 1))
         s -= n;
     return s;
@@ -77,35 +76,18 @@ int32_t distanceState(int32_t d)
 
 int32_t percent(int32_t v, int32_t p) { return tolv::jdiv(v * p, 100); }
 
-// Puts the opponent ten segments behind the player, keeping its place inside the segment. The
-// walk back counts laps as riding does: over the lap line, and over the wrap on the first lap
-// only.
+// Puts the opponent ten segments behind the player, keeping its place inside the segment; behind
+// the loop's end it is a lap less.
 void placeBehind(cEntity* o, cEntity* p)
 {
-    o->lap = p->lap;
-    o->segment = p->segment;
-    o->advance(-10 * 256);
-}
-
-// The lap a rider has `segments` segments on from the player's previous place, counted as
-// riding counts it (the lap line lies between the two when the player is just short of it).
-// The opponent's own place and previous values are kept.
-int32_t lapAtPlayerOffset(cEntity* o, cEntity* p, int32_t segments)
-{
-    const int32_t lap = o->lap;
-    const int32_t segment = o->segment;
-    const int32_t sub = o->subPosition;
-    const int32_t prevSegment = o->prevSegment;
-    o->lap = p->prevLap;
-    o->segment = p->prevSegment;
-    o->subPosition = 0;
-    o->advance(segments * 256);
-    const int32_t placed = o->lap;
-    o->lap = lap;
-    o->segment = segment;
-    o->subPosition = sub;
-    o->prevSegment = prevSegment;
-    return placed;
+    int32_t segment = p->segment - 10;
+    if (segment < 0) {
+        o->segment = segment + TrackTables::trackSegmentCount;
+        o->lap = p->lap - 1;
+    } else {
+        o->segment = segment;
+        o->lap = p->lap;
+    }
 }
 
 void escortPlayer(cEntity* o, int32_t dt, cEntity* p)
@@ -115,27 +97,23 @@ void escortPlayer(cEntity* o, int32_t dt, cEntity* p)
     o->aiActionLocked = true;
     int32_t w = 2 * halfExtent(p);
     int32_t target;
-    // An escorted opponent has no more laps than its place beside the player gives it; a
-    // lap line between the two counts for the one past it.
+    // An escorted opponent has no more laps than the player.
     if (s > 0) {
         if (s > 40)
             placeBehind(o, p);
-        int32_t most = lapAtPlayerOffset(o, p, segmentsFromPlayer(o, p));
-        if (o->lap > most)
-            o->lap = most;
+        if (o->lap > p->lap)
+            o->lap = p->lap;
         target = percent(p->targetSpeed, 80);
         o->speed = percent(p->speed, 80);
     } else if (s < 0) {
         if (s < -10)
             placeBehind(o, p);
-        int32_t most = lapAtPlayerOffset(o, p, segmentsFromPlayer(o, p));
-        if (o->lap > most)
-            o->lap = most;
+        if (o->lap > p->lap)
+            o->lap = p->lap;
         target = percent(p->targetSpeed, 120);
         o->speed = percent(p->speed, 120);
     } else {
-        // Level with the player's previous place: the lap it had there.
-        o->lap = p->prevLap;
+        o->lap = p->lap;
         o->aiAction = 7;
         if (iabs(o->lean) <= 2 && o->nudgeTimer == 0 && o->aiJumpTimer <= 0 && iabs(o->lateral - p->lateral) - w < 110)
             o->aiJumpTimer = ms(1000);
@@ -265,9 +243,6 @@ void cEntity::updateAi(int32_t dt)
     if ((inState || GameState::gameState == GameState::kStateEscort)
         && RaceProgressStatics::opponentsAhead < RaceProgressStatics::opponentCount) {
         escortPlayer(this, dt, p);
-        // Put behind a player that has finished, the opponent can be past the line as well.
-        if (lap > RaceProgressStatics::lapCount)
-            RaceProgressStatics::recordFinish(aiPhase, RaceTiming::raceTimeMs);
         return;
     }
 
@@ -306,10 +281,8 @@ void cEntity::updateAi(int32_t dt)
             lean = -1;
     }
 
-    // Every frame past the lap count, not only the frame of the crossing: the physics step
-    // sets the previous lap afresh, so a line crossed by a parking jump before it would go
-    // unrecorded. The record keeps one entry per opponent.
-    if (lap > RaceProgressStatics::lapCount)
+    // The finish, on the step that crosses the line (the record keeps one entry per opponent).
+    if (lap > RaceProgressStatics::lapCount && lap != prevLap)
         RaceProgressStatics::recordFinish(aiPhase, RaceTiming::raceTimeMs);
 }
 

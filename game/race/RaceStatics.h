@@ -67,6 +67,17 @@ struct RaceStatics {
         ridingMode = 0;
         ridingModeSwitched = false;
     }
+    // The mode the player's last landing came down in, for the landing's animation (the landing
+    // itself drops mode 1 before the animation is chosen).
+    static inline tolv::Static<int32_t> landingMode;
+    // The player lands: the mode he came down in is kept, and mode 1 drops back to ordinary
+    // riding.
+    static void landInMode()
+    {
+        landingMode = ridingMode;
+        if (ridingMode == 1)
+            backToOrdinaryRiding();
+    }
     // The player rides in mode (0 or 1) from now on.
     static void rideInMode(int32_t mode) { ridingMode = mode; }
     // The player's tuck reached the fast stance's switching speed: he takes the stance unless he

@@ -137,4 +137,12 @@ struct RaceView {
     // A trick's score popup at (x, y), its time restarted: animation 0 or 1 of the popup (a
     // negative animation keeps the popup's animation), and the HUD's banner when none is showing.
     static void showScorePopup(int32_t x, int32_t y, int32_t anim);
+
+    // ---- The lap banner's two words ------------------------------------------------------------
+    // -1 from the first lap the player completes; kept, read by nothing.
+    static inline tolv::Static<int32_t> raceWord;
+    static void markLapCompleted() { raceWord = -1; }
+    // The lap banner counts down and shows only while this is -1. No part of the race sets it,
+    // so it stays 0 and the banner is not shown.
+    static inline tolv::Static<int32_t> secondRaceWord;
 };

@@ -384,8 +384,8 @@ void cEntity::touchDown()
     // The landing: riding mode 1 goes back to 0, the camera eases back after a surface, and
     // the jump's peak and landing speed are kept for the scoring.
     const bool player = isPlayer();
-    if (player && RidingModes::getRidingMode() == 1)
-        RaceStatics::backToOrdinaryRiding();
+    if (player)
+        RaceStatics::landInMode();
     landed = true;
     if (player) {
         if (cEntity::cameraEaseOnLanding) {

@@ -336,8 +336,10 @@ void cEntity::chooseAnim(int32_t dt)
                 a = anim;
                 loop = false;
             }
-        } else if (jumpPeak > 200) {
-            a = mode == 1 ? 84 : 13;
+        } else if (lastJumpPeak > 200) {
+            // The landing has already cleared jumpPeak and dropped mode 1: its own peak and the
+            // mode it came down in choose the landing animation.
+            a = RaceStatics::landingMode == 1 ? 84 : 13;
             loop = false;
             jumpPeak = 0;
         }

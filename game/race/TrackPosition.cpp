@@ -3,7 +3,6 @@
 // the projection into a visible row.
 
 #include "game/race/RaceConstants.h"
-#include "game/race/RaceProgressStatics.h"
 #include "game/race/TrackModel.h"
 #include "game/race/cEntity.h"
 #include "game/race/RaceView.h"
@@ -114,36 +113,14 @@ int32_t cEntity::previousTrackDistance(cEntity* a, cEntity* b)
     return loopDistance(a->prevLap, a->prevSegment, a->prevSubPosition, b->prevLap, b->prevSegment, b->prevSubPosition);
 }
 
-namespace {
-
-// The opponent's place in the finishing order, or -1 while it is still racing.
-int32_t finishPlace(cEntity* e)
-{
-    if (e->kind != cEntity::kOpponent)
-        return -1;
-    IntArray* order = RaceProgressStatics::finishOrder;
-    for (int32_t k = 0; order && k < RaceProgressStatics::finishCount && k < order->count(); ++k)
-        if (order->get(k) == e->aiPhase)
-            return k;
-    return -1;
-}
-
-}
-
 void cEntity::updateRankPair(cEntity* a, cEntity* b)
 {
     if (!tolv::nullCheck(a) || !tolv::nullCheck(b))
         return;
-    // Riders home keep the order they finished in, ahead of those still racing, wherever they
-    // coast to after the line.
-    int32_t placeA = finishPlace(a);
-    int32_t placeB = finishPlace(b);
-    bool aAhead;
-    if (placeA >= 0 || placeB >= 0)
-        aAhead = placeA >= 0 && (placeB < 0 || placeA < placeB);
-    else
-        aAhead = a->lap > b->lap || (a->lap == b->lap && a->segment > b->segment)
-            || (a->lap == b->lap && a->segment == b->segment && a->subPosition > b->subPosition);
+    // By lap, then segment, then sub-position; at an exact tie the second keeps or takes the
+    // smaller number.
+    bool aAhead = a->lap > b->lap || (a->lap == b->lap && a->segment > b->segment)
+        || (a->lap == b->lap && a->segment == b->segment && a->subPosition > b->subPosition);
     bool swap = aAhead ? a->racePosition > b->racePosition : a->racePosition < b->racePosition;
     if (swap) {
         int32_t p = a->racePosition;

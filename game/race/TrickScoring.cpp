@@ -37,6 +37,10 @@ void zero(IntArray* a)
 
 bool isSpecial(int32_t id) { return id == 76 || id == 77 || id == 81 || id == 87 || id == 88; }
 
+// Each repeat of a style trick is half a turn: a spin's line shows its turn in degrees, and the
+// style statistic counts the same degrees.
+constexpr int32_t kDegreesPerRepeat = 180;
+
 String* emptyText() { return StaticClass::stringConstant(tolv::sc::kEmptyText); }
 
 // The entry's {id, repeat count} pair of the combination.
@@ -231,7 +235,7 @@ String* TrickScoring::trickLine(int32_t trickId, int32_t repeats)
     if (!name)
         return nullptr;
     if (trickId >= 82 && trickId <= 86)
-        return name->concat(NumberFormat::formatNumber(static_cast<int64_t>(repeats) * 180));
+        return name->concat(NumberFormat::formatNumber(static_cast<int64_t>(repeats) * kDegreesPerRepeat));
     if (repeats > 1) {
         String* withSeparator = name->concat(StaticClass::stringConstant(tolv::sc::kTimesPrefix));
         return withSeparator ? withSeparator->concat(String::valueOf(repeats)) : nullptr;
@@ -351,7 +355,7 @@ void TrickScoring::updateTricks()
             addAt(record, 3, 1);
             break;
         case 79: case 80: case 82: case 83: case 84: case 85: case 86:
-            addAt(stats, 4, repeats);
+            addAt(stats, 4, repeats * kDegreesPerRepeat);
             addAt(stats, 10, 1);
             addAt(record, 2, 1);
             style = true;
@@ -361,7 +365,7 @@ void TrickScoring::updateTricks()
             addAt(record, 3, 1);
             break;
         case 89: case 90:
-            addAt(stats, 4, repeats);
+            addAt(stats, 4, repeats * kDegreesPerRepeat);
             addAt(stats, 10, 1);
             addAt(record, 3, 1);
             style = true;

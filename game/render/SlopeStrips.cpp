@@ -25,6 +25,27 @@ struct Line {
     int32_t y;
 };
 
+// A profile line of a ramp in camera space: its two ends across the track, its height and depth.
+struct Edge {
+    int32_t left;
+    int32_t right;
+    int32_t height;
+    int32_t z;
+};
+
+// The screen line where the ramp's band from `nearEdge` to `farEdge` meets the near plane, and
+// the part of the band's quarter of the tile that stays in front of it (of 1024).
+Line cutAtNearPlane(const Edge& nearEdge, const Edge& farEdge, int32_t& extent)
+{
+    const int32_t cut = RenderStatics::kNearPlane - nearEdge.z, span = farEdge.z - nearEdge.z;
+    auto along = [&](int32_t a, int32_t b) { return a + jdiv((b - a) * cut, span); };
+    const int32_t scale = jdiv(jshl(RaceView::focalLength, 12), RenderStatics::kNearPlane);
+    extent = 1024 - jdiv(1024 * cut, span);
+    return { ((along(nearEdge.left, farEdge.left) * scale + 2048) >> 12) + RenderStatics::kCentreX,
+             ((along(nearEdge.right, farEdge.right) * scale + 2048) >> 12) + RenderStatics::kCentreX,
+             RaceView::horizonY - ((along(nearEdge.height, farEdge.height) * scale + 2048) >> 12) - 1 };
+}
+
 // s(a) of the ramp profile: the rise over a quarter segment at a slope of a degrees.
 int32_t rise(int32_t degrees) { return (render::sinFixed(jdiv(degrees * 2048, 360)) * 256 + 2048) >> 12; }
 
@@ -50,6 +71,7 @@ void SlopeStrips::paintSlopeStrip(int32_t e, int32_t r, int32_t left, int32_t ri
     const int32_t drop = RaceView::rowDrop->get(r);
 
     Line lines[5];
+    Edge edges[5];
     if (curved) {
         const int32_t dx = (rowX1 - rowX0) >> 2, dy = (rowY1 - rowY0) >> 2;
         const int32_t a0 = valueAt(TrackTables::elementProfileStart.get(), e), a1 = valueAt(TrackTables::elementProfileEnd.get(), e);
@@ -68,6 +90,12 @@ void SlopeStrips::paintSlopeStrip(int32_t e, int32_t r, int32_t left, int32_t ri
         }
         lines[4] = { ((rowX1 + left) * farScale >> 12) + RenderStatics::kCentreX, ((rowX1 + right) * farScale >> 12) + RenderStatics::kCentreX,
                      RaceView::horizonY - (((drop + rowY1 + top) * farScale + 2048) >> 12) - 1 };
+        // The same lines in camera space, for the bands that start behind the near plane.
+        const int32_t z0 = RaceView::rowZ->get(r);
+        edges[0] = { rowX0 + left, rowX0 + right, rowY0 + base + drop, z0 };
+        for (int32_t k = 1; k <= 3; ++k)
+            edges[k] = { rowX0 + k * dx + left, rowX0 + k * dx + right, drop + h[k] + rowY0 + k * dy, z0 + 64 * k };
+        edges[4] = { rowX1 + left, rowX1 + right, drop + rowY1 + top, RaceView::rowZ->get(r + 1) };
     }
 
     // The box: near corners cut at the near plane, far corners at the next row.
@@ -116,10 +144,16 @@ void SlopeStrips::paintSlopeStrip(int32_t e, int32_t r, int32_t left, int32_t ri
     }
     if (curved) {
         for (int32_t k = 0; k < 4; ++k) {
-            const Line& n = lines[k];
+            // A band reaching behind the eye starts where it meets the near plane: a line behind
+            // it has no depth to scale by, and drawn at the near plane's scale it would flatten the
+            // band over the bottom of the picture.
+            if (edges[k + 1].z <= RenderStatics::kNearPlane)
+                continue;
+            int32_t extent = 1024;
+            const Line n = edges[k].z < RenderStatics::kNearPlane ? cutAtNearPlane(edges[k], edges[k + 1], extent) : lines[k];
             const Line& fl = lines[k + 1];
-            Rasterisers::rasterizeTrapezoid(RenderStatics::kModelTileBase + texture, 3072 - 1024 * k, 1024, n.left, n.y, fl.left, fl.y, fl.right, fl.y, n.right, n.y,
-                                            0);
+            Rasterisers::rasterizeTrapezoid(RenderStatics::kModelTileBase + texture, 3072 - 1024 * k, extent, n.left, n.y, fl.left, fl.y, fl.right, fl.y, n.right,
+                                            n.y, 0);
         }
     } else if (texture >= 0) {
         Rasterisers::rasterizeTrapezoidFull(RenderStatics::kModelTileBase + texture, nlx, yt, flx, yf, frx, yf, nrx, yt, 0);

@@ -55,6 +55,9 @@ int32_t ASprite::loadModules(ByteArray* data, int32_t offset)
     moduleCount = n;
     if (!in.ok() || n <= 0)
         return in.ok() ? in.position() : -1;
+    // The shortest record: a type byte and a size (an image or a marker without a position).
+    if (!in.holds(n, 1 + 2 * ((flags & kFlagWideSizes) ? 2 : 1), "modules"))
+        return -1;
     if (flags & kFlagModulePositions) {
         moduleX = ShortArray::create(n);
         moduleY = ShortArray::create(n);
@@ -142,13 +145,15 @@ int32_t ASprite::loadFModules(ByteArray* data, int32_t offset)
     const int32_t n = in.count();
     if (!in.ok() || n <= 0)
         return in.ok() ? in.position() : -1;
+    const bool wide = flags & kFlagWideOffsets;
+    if (!in.holds(n, wide ? 6 : 4, "frame modules"))
+        return -1;
     fmoduleModule = ByteArray::create(n);
     fmoduleX = ShortArray::create(n);
     fmoduleY = ShortArray::create(n);
     fmoduleFlags = ByteArray::create(n);
     if (!fmoduleModule || !fmoduleX || !fmoduleY || !fmoduleFlags)
         return -1;
-    const bool wide = flags & kFlagWideOffsets;
     for (int32_t i = 0; i < n && in.ok(); ++i) {
         fmoduleModule->set(i, static_cast<int8_t>(in.u8()));
         fmoduleX->set(i, static_cast<int16_t>(wide ? in.s16() : in.s8()));
@@ -165,6 +170,8 @@ int32_t ASprite::loadFrames(ByteArray* data, int32_t offset)
     if (flags & kFlagPooledRects) {
         const int32_t c = in.count();
         if (c > 0 && in.ok()) {
+            if (!in.holds(c, wide ? 8 : 4, "pooled rectangles"))
+                return -1;
             if (wide) {
                 ShortArray* rects = ShortArray::create(c * 4);
                 collisionRects = rects;
@@ -184,6 +191,10 @@ int32_t ASprite::loadFrames(ByteArray* data, int32_t offset)
     const int32_t n = in.count();
     if (!in.ok() || n <= 0)
         return in.ok() ? in.position() : -1;
+    // A frame's record, then its rectangle unless the rectangles are computed.
+    const int32_t frameBytes = 3 + ((flags & kFlagPooledRects) ? 1 : 0) + ((flags & kFlagComputedRects) ? 0 : (wide ? 8 : 4));
+    if (!in.holds(n, frameBytes, "frames"))
+        return -1;
     frameFModuleCount = ByteArray::create(n);
     frameFirstFModule = ShortArray::create(n);
     if (flags & kFlagPooledRects)
@@ -226,6 +237,8 @@ int32_t ASprite::loadAFrames(ByteArray* data, int32_t offset)
     const int32_t n = in.count();
     if (!in.ok() || n <= 0)
         return in.ok() ? in.position() : -1;
+    if (!in.holds(n, 5, "animation frames"))
+        return -1;
     aframeFrame = ByteArray::create(n);
     aframeTime = ByteArray::create(n);
     aframeX = ByteArray::create(n);
@@ -249,6 +262,8 @@ int32_t ASprite::loadAnims(ByteArray* data, int32_t offset)
     const int32_t n = in.count();
     if (!in.ok() || n <= 0)
         return in.ok() ? in.position() : -1;
+    if (!in.holds(n, 3, "animations"))
+        return -1;
     animAFrameCount = ByteArray::create(n);
     animFirstAFrame = ShortArray::create(n);
     if (!animAFrameCount || !animFirstAFrame)

@@ -173,25 +173,15 @@ void ASprite::paintShape(javax_microedition_lcdui_Graphics* g, int32_t m, int32_
         if (at < 0)
             break;
         int32_t start = shapeValues->get(at), arc = shapeValues->get(at + 1);
-        // A horizontal mirror reflects the arc about the vertical axis: it then runs from
-        // 180 - (start + arc) over the same extent.
+        // The transform moves the angles only; a negative angle reaches Graphics as it is.
         if (paintFlags & kMirrorX)
-            start = 180 - start - arc;
+            start = 90 - start;
         if (paintFlags & kMirrorY) {
             start = -start;
             arc = -arc;
         }
         if (paintFlags & kTurn)
             start -= 90;
-        // The same arc swept counter-clockwise from a start in 0..359: Graphics draws nothing for
-        // negative angles, which mirrored and turned arcs have.
-        if (arc < 0) {
-            start += arc;
-            arc = -arc;
-        }
-        start %= 360;
-        if (start < 0)
-            start += 360;
         if (kind == kArc)
             g->drawArc(x, y, w, h, start, arc);
         else
@@ -203,24 +193,9 @@ void ASprite::paintShape(javax_microedition_lcdui_Graphics* g, int32_t m, int32_
         const int32_t at = getShapeStart(m);
         if (at < 0)
             break;
-        int32_t x1 = shapeValues->get(at), y1 = shapeValues->get(at + 1);
-        int32_t x2 = shapeValues->get(at + 2), y2 = shapeValues->get(at + 3);
-        // The corners turn with the module, in the order of the transform bits.
-        if (paintFlags & kMirrorX) {
-            x1 = -x1;
-            x2 = -x2;
-        }
-        if (paintFlags & kMirrorY) {
-            y1 = -y1;
-            y2 = -y2;
-        }
-        if (paintFlags & kTurn) {
-            int32_t t1 = -y1, t2 = -y2;
-            y1 = x1;
-            y2 = x2;
-            x1 = t1;
-            x2 = t2;
-        }
+        // The corners are drawn as stored: the transform only moved the module's place.
+        const int32_t x1 = shapeValues->get(at), y1 = shapeValues->get(at + 1);
+        const int32_t x2 = shapeValues->get(at + 2), y2 = shapeValues->get(at + 3);
         if (kind == kTriangle) {
             g->drawLine(x, y, x + x1, y + y1);
             g->drawLine(x + x1, y + y1, x + x2, y + y2);

@@ -72,6 +72,9 @@ int32_t ASprite::loadModulesColumns(ByteArray* data, int32_t offset)
         return in.ok() ? in.position() : -1;
     const bool positions = flags & kFlagModulePositions;
     const int32_t sizeBytes = (flags & kFlagWideSizes) ? 2 : 1;
+    // Every module has a type, a colour, a size and, with the flag, a position in its runs.
+    if (!in.holds(n, 1 + 4 + 2 * sizeBytes + (positions ? 4 : 0), "modules"))
+        return -1;
     moduleType = ByteArray::create(n);
     moduleColour = IntArray::create(n);
     moduleWidth = ShortArray::create(n);
@@ -147,13 +150,15 @@ int32_t ASprite::loadFModulesColumns(ByteArray* data, int32_t offset)
     const int32_t n = in.count();
     if (!in.ok() || n <= 0)
         return in.ok() ? in.position() : -1;
+    const bool wide = flags & kFlagWideOffsets;
+    if (!in.holds(n, wide ? 6 : 4, "frame modules"))
+        return -1;
     fmoduleModule = ByteArray::create(n);
     fmoduleX = ShortArray::create(n);
     fmoduleY = ShortArray::create(n);
     fmoduleFlags = ByteArray::create(n);
     if (!fmoduleModule || !fmoduleX || !fmoduleY || !fmoduleFlags)
         return -1;
-    const bool wide = flags & kFlagWideOffsets;
     int32_t at = copyRunStrided(data, in.position(), fmoduleModule, 0, 1, n, 1);
     for (ShortArray* offsets : { fmoduleX, fmoduleY }) {
         if (wide) {
@@ -178,6 +183,8 @@ int32_t ASprite::loadFramesColumns(ByteArray* data, int32_t offset)
     if (flags & kFlagPooledRects) {
         const int32_t c = in.count();
         if (c > 0 && in.ok()) {
+            if (!in.holds(c, 4 * valueBytes, "pooled rectangles"))
+                return -1;
             collisionRects = newRects(c * 4);
             if (!collisionRects)
                 return -1;
@@ -189,6 +196,9 @@ int32_t ASprite::loadFramesColumns(ByteArray* data, int32_t offset)
     const int32_t n = in.count();
     if (!in.ok() || n <= 0)
         return in.ok() ? in.position() : -1;
+    const int32_t frameBytes = 3 + ((flags & kFlagPooledRects) ? 1 : 0) + ((flags & kFlagComputedRects) ? 0 : 4 * valueBytes);
+    if (!in.holds(n, frameBytes, "frames"))
+        return -1;
     frameFModuleCount = ByteArray::create(n);
     frameFirstFModule = ShortArray::create(n);
     if (flags & kFlagPooledRects)
@@ -221,6 +231,8 @@ int32_t ASprite::loadAFramesColumns(ByteArray* data, int32_t offset)
     const int32_t n = in.count();
     if (!in.ok() || n <= 0)
         return in.ok() ? in.position() : -1;
+    if (!in.holds(n, 5, "animation frames"))
+        return -1;
     aframeFrame = ByteArray::create(n);
     aframeTime = ByteArray::create(n);
     aframeX = ByteArray::create(n);
@@ -240,6 +252,8 @@ int32_t ASprite::loadAnimsColumns(ByteArray* data, int32_t offset)
     const int32_t n = in.count();
     if (!in.ok() || n <= 0)
         return in.ok() ? in.position() : -1;
+    if (!in.holds(n, 3, "animations"))
+        return -1;
     animAFrameCount = ByteArray::create(n);
     animFirstAFrame = ShortArray::create(n);
     if (!animAFrameCount || !animFirstAFrame)

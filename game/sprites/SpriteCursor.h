@@ -73,6 +73,18 @@ public:
             m_pos += n;
     }
 
+    // Whether count records of at least bytesEach bytes each can still come from the data; marks
+    // the data damaged otherwise, so that no table is made for a count the data cannot hold.
+    bool holds(int32_t count, int32_t bytesEach, const char* records)
+    {
+        if (!m_ok)
+            return false;
+        if (static_cast<int64_t>(count) * bytesEach <= remaining())
+            return true;
+        fail("%d %s of at least %d bytes each cannot come from the %d bytes left", count, records, bytesEach, remaining());
+        return false;
+    }
+
     // Marks the data damaged for a reason other than its end.
     void fail(const char* format, ...) __attribute__((format(printf, 2, 3)))
     {

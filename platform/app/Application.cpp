@@ -138,39 +138,13 @@ void Application::paint()
         graphics->setColor(0xFFFFFF);
         displayable->paint(graphics);
         dropEscapedException("paint");
-        collectAfterPaint();
+        // Asked after every paint; the collector's throttle lets it run at most once in
+        // ObjectManager::kThrottleMs.
+        m_runtime->objects().gc(GcFlags::Throttled);
     }
     // Re-read: the collection may have run, and the Displayable may have changed the roots.
     if (Graphics* g = screenGraphics())
         g->setClip(0, 0, width, height);
-}
-
-Application::HeapMark Application::heapMark() const
-{
-    HeapMark mark;
-    mark.collections = m_runtime->objects().collections();
-    mark.objects = m_runtime->objects().objectCount();
-    mark.objectsUsed = m_runtime->objectsHeap().heapUsed();
-    mark.movableUsed = m_runtime->movableHeap().heapUsed();
-    return mark;
-}
-
-// A frame that allocated nothing made no garbage the heaps need back, so the collection (and
-// its pause) waits for a paint after something was allocated. Garbage made only by dropping
-// references waits with it: without allocation the heaps cannot run short. A collection run
-// elsewhere in between (System.gc, a failed allocation) changes the mark, so the next paint
-// asks again.
-void Application::collectAfterPaint()
-{
-    if (m_collectedAfterPaint && heapMark() == m_afterCollection)
-        return;
-    ObjectManager& objects = m_runtime->objects();
-    const uint32_t before = objects.collections();
-    objects.gc(GcFlags::Throttled);
-    if (objects.collections() == before)
-        return;
-    m_afterCollection = heapMark();
-    m_collectedAfterPaint = true;
 }
 
 void Application::keyPressed(int32_t keyCode)

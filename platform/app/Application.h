@@ -87,23 +87,7 @@ private:
     Object* rootValue(Root which) const { return m_runtime ? m_runtime->roots()[which] : nullptr; }
     bool canNotify() const;
 
-    // What the heaps hold and how many collections have run: equal marks mean that nothing was
-    // allocated in between (objects are only ever freed by a collection).
-    struct HeapMark {
-        uint32_t collections = 0;
-        size_t objects = 0;
-        size_t objectsUsed = 0;
-        size_t movableUsed = 0;
-        bool operator==(const HeapMark&) const = default;
-    };
-    HeapMark heapMark() const;
-    // The collection after a paint, when something was allocated since the last one.
-    void collectAfterPaint();
-
     tolv::Runtime* m_runtime = nullptr;
-    // The heaps right after the last collection that collectAfterPaint ran; none before it ran.
-    HeapMark m_afterCollection;
-    bool m_collectedAfterPaint = false;
     bool m_paused = false;
     uint8_t m_pauseReasons = 0;
 };

@@ -9,6 +9,7 @@
 //                                          RightGui, 0-9, A-Z, F1-F12)
 //     down <x> <y>      move <x> <y>      up <x> <y>   (the left button, window pixels)
 //     focus-lost  focus-gained  minimize  restore  close
+// A key-down of a key that is down already is the host's auto-repeat of it.
 // Blank lines and lines starting with '#' are skipped.
 
 #include "wince/HostEvent.h"

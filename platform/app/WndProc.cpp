@@ -89,6 +89,8 @@ void onStylus(UINT message, LPARAM lParam)
         return;
     switch (message) {
     case WM_LBUTTONDOWN:
+        // A stroke begun after the focus came back is seen whole.
+        g_ignoreNextStylus = false;
         g_application->pointerPressed(x, y);
         break;
     case WM_MOUSEMOVE:
@@ -96,7 +98,8 @@ void onStylus(UINT message, LPARAM lParam)
             g_application->pointerDragged(x, y);
         break;
     case WM_LBUTTONUP:
-        // After a focus loss the first release belongs to a stroke the game never saw begin.
+        // After a focus loss, until the next press, a release ends a stroke the game never saw
+        // begin.
         if (g_ignoreNextStylus)
             g_ignoreNextStylus = false;
         else

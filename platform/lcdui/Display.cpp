@@ -7,6 +7,8 @@
 
 TOLV_REGISTER_CLASS(javax_microedition_lcdui_Display, 86);
 
+tolv::Static<javax_microedition_lcdui_Display*> javax_microedition_lcdui_Display::display;
+
 javax_microedition_lcdui_Display* javax_microedition_lcdui_Display::getDisplay(javax_microedition_midlet_MIDlet*)
 {
     return tolv::allocObject<javax_microedition_lcdui_Display>();
@@ -16,4 +18,9 @@ void javax_microedition_lcdui_Display::setCurrent(javax_microedition_lcdui_Displ
 {
     if (lcdui::ScreenSink* sink = lcdui::screenSink())
         sink->setCurrent(displayable);
+}
+
+void javax_microedition_lcdui_Display::setDisplay(javax_microedition_lcdui_Display* value)
+{
+    display = value;
 }

@@ -36,7 +36,10 @@ public:
     // font).
     void init(int32_t face, int32_t style, int32_t size);
 
+    // Font(0, 0, 0), made on first use and kept in `defaultFont`.
     static javax_microedition_lcdui_Font* getDefaultFont();
+    // The same, by a second name.
+    static javax_microedition_lcdui_Font* getDefault() { return getDefaultFont(); }
     // FONT_STATIC_TEXT and FONT_INPUT_TEXT give the default Font; anything else raises
     // IllegalArgumentException.
     static javax_microedition_lcdui_Font* getFont(int32_t specifier);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 class String;
+class javax_microedition_lcdui_Font;
 class javax_microedition_lcdui_Image;
 
 class javax_microedition_lcdui_Graphics : public Object {
@@ -69,6 +70,14 @@ public:
     // Copies a rectangle of the target onto the target (overlap allowed); the source rectangle
     // is cut to the target, the destination to the clip.
     void copyArea(int32_t xSrc, int32_t ySrc, int32_t w, int32_t h, int32_t xDest, int32_t yDest, int32_t anchor);
+
+    // Offered and never called: the one system font draws all text, lines are always solid and
+    // the screen has colour. Each does nothing or returns 0.
+    void setFont(javax_microedition_lcdui_Font*) { }
+    void setStrokeStyle(int32_t) { }
+    int32_t getStrokeStyle() { return 0; }
+    void setGrayScale(int32_t) { }
+    int32_t getGrayScale() { return 0; }
 
     void drawString(String* str, int32_t x, int32_t y, int32_t anchor);
     void drawSubstring(String* str, int32_t offset, int32_t len, int32_t x, int32_t y, int32_t anchor);

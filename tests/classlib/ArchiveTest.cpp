@@ -265,6 +265,35 @@ TEST_F(Archive, ArchiveCutInsideTheIndex)
     EXPECT_EQ(takePending(), 0);
 }
 
+TEST_F(Archive, ACountTheFileCannotHoldMakesNoTablesOfItsSize)
+{
+    // The count says 32,767 records; the file holds one, an empty entry at its end, and 5 bytes
+    // that end the next record inside its offset.
+    tools::ByteWriter w;
+    w.i16be(0x7FFF);
+    w.utf(u"x");
+    w.i32be(18);
+    w.i32be(0);
+    for (int i = 0; i < 5; ++i)
+        w.u8(0);
+    std::vector<uint8_t> archive = w.take();
+    ASSERT_EQ(archive.size(), 18u);
+    writeArchive(archive);
+    // Each record takes 10 bytes at least: the 16 bytes after the count have room for one.
+    const int32_t room = 1;
+
+    tolv::LogCapture log;
+    Resource* stream = openEntry(u"x");
+    ASSERT_NE(stream, nullptr) << "the record before the damage works: " << log.text();
+    EXPECT_EQ(stream->available(), 0);
+    EXPECT_TRUE(log.contains("data.bar: index record 1 of 32767 at byte 13: the end of the file; 1 entries usable")) << log.text();
+    ASSERT_NE(Resource::entryNames.get(), nullptr);
+    EXPECT_EQ(Resource::entryNames->count(), room);
+    EXPECT_EQ(Resource::entryOffsets->count(), room);
+    EXPECT_EQ(Resource::entrySizes->count(), room);
+    EXPECT_EQ(takePending(), 0);
+}
+
 TEST_F(Archive, RecordsOutsideTheFileAreDropped)
 {
     EightEntries eight;

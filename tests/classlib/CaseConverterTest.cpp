@@ -30,6 +30,9 @@ int32_t expectDigitValue(int32_t c)
         return c - 'a' + 10;
     if (inRange(c, 'A', 'Z'))
         return c - 'A' + 10;
+    // The Latin-1 letters by their low five bits: 192 and 224 are 9, 223 and 255 are 40.
+    if (expectLower(c) || expectUpper(c))
+        return (c & 31) + 9;
     return -1;
 }
 
@@ -84,6 +87,10 @@ TEST(CaseConverter, NamedCases)
     EXPECT_EQ(Converter::digit(u'z', 36), 35);
     EXPECT_EQ(Converter::digit(u'z', 35), -1);
     EXPECT_EQ(Converter::digit(u'5', 1), -1);
-    EXPECT_EQ(Converter::digit(192, 36), -1) << "'À' is a letter but no digit";
-    EXPECT_EQ(Converter::digit(224, 36), -1) << "'à' is a letter but no digit";
+    EXPECT_EQ(Converter::digit(192, 36), 9) << "'À'";
+    EXPECT_EQ(Converter::digit(224, 10), 9) << "'à'";
+    EXPECT_EQ(Converter::digit(225, 11), 10) << "'á'";
+    EXPECT_EQ(Converter::digit(225, 10), -1) << "'á' is 10, not below radix 10";
+    EXPECT_EQ(Converter::digit(215, 36), -1) << "the multiplication sign is no letter";
+    EXPECT_EQ(Converter::digit(223, 36), -1) << "'ß' is 40";
 }

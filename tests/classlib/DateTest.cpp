@@ -2,6 +2,7 @@
 
 #include "classlib/util/Calendar.h"
 #include "classlib/util/Date.h"
+#include "runtime/System.h"
 
 namespace {
 
@@ -39,12 +40,24 @@ TEST_F(Dates, EachDateKeepsItsOwnTime)
     EXPECT_EQ(Cal::getInstance()->getTimeInMillis(), 2000) << "the shared Calendar follows the Date last set";
 }
 
-TEST_F(Dates, NewDateReadsTheWallClock)
+TEST_F(Dates, NewDateReadsTheClockOfCurrentTimeMillis)
 {
+    setConstant(tolv::sc::kFirstMonthName, "Jan");
+    setConstant(tolv::sc::kFirstDayName + 4, "Thu");
+    // The shared Calendar starts at the calendar time (14 November 2023 on the test clock) ...
+    Cal* calendar = Cal::getInstance();
+    EXPECT_EQ(calendar->get(Cal::YEAR), 2023);
     m_clock.advance(1234);
     java_util_Date* now = java_util_Date::create();
     ASSERT_NE(now, nullptr);
-    EXPECT_EQ(now->getTime(), m_clock.wallMs()) << "milliseconds of calendar time, not the tick count";
+    EXPECT_EQ(now->getTime(), java_lang_System::currentTimeMillis()) << "the tick count, not the calendar time";
+    EXPECT_EQ(now->getTime(), 101'234);
+    // ... and a new Date moves it to the tick count read as a calendar time: 101.234 s after
+    // the start of 1970.
+    EXPECT_EQ(now->toString()->toUtf8(), "Thu Jan 01 00:01:41 1970");
+    EXPECT_EQ(calendar->get(Cal::YEAR), 1970);
+    EXPECT_EQ(calendar->get(Cal::MINUTE), 1);
+    EXPECT_EQ(calendar->get(Cal::SECOND), 41);
 }
 
 TEST_F(Dates, CalendarGivesOneDateHoldingItsTime)

@@ -162,14 +162,34 @@ TEST_F(PoolLoading, BadPoolsStopStartUp)
         const char* logged;
     } cases[] = {
         { "missing", {}, "constants.bin: missing" },
+        // Room for 400 empty strings, but the third string runs past the end.
         { "short", [] {
+              tools::ByteWriter w;
+              w.i32be(400);
+              w.utf(u"a");
+              w.utf(u"b");
+              w.u16be(1000);
+              for (int i = 0; i < 800; ++i)
+                  w.u8('x');
+              return w.take();
+          }(),
+            "constants.bin: read 2 of 400 strings" },
+        // Every string takes its two length bytes at least: no pool of the count is made.
+        { "a count the bytes cannot hold", [] {
               tools::ByteWriter w;
               w.i32be(400);
               w.utf(u"a");
               w.utf(u"b");
               return w.take();
           }(),
-            "constants.bin: read 2 of 400 strings" },
+            "constants.bin: read 0 of 400 strings (the 6 bytes after the count hold at most 3)" },
+        { "the largest count", [] {
+              tools::ByteWriter w;
+              w.i32be(0x7FFFFFFF);
+              w.utf(u"a");
+              return w.take();
+          }(),
+            "constants.bin: read 0 of 2147483647 strings (the 3 bytes after the count hold at most 1)" },
         { "cut inside a string", [] {
               std::vector<uint8_t> bytes = tools::writeConstants(smallPool());
               bytes.resize(bytes.size() - 2);
@@ -183,6 +203,7 @@ TEST_F(PoolLoading, BadPoolsStopStartUp)
               w.u16be(1);
               w.u8(0xFF);
               w.utf(u"never read");
+              w.utf(std::u16string(800, u'p'));
               return w.take();
           }(),
             "constants.bin: read 1 of 387 strings" },

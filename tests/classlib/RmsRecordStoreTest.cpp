@@ -5,6 +5,7 @@
 
 #include "classlib/io/ProductPaths.h"
 #include "classlib/rms/FailingStoreFileSystem.h"
+#include "classlib/rms/PosixStoreFileSystem.h"
 #include "classlib/rms/RecordEnumeration.h"
 #include "classlib/rms/RecordIndex.h"
 #include "classlib/rms/RecordStore.h"
@@ -86,6 +87,7 @@ protected:
         ProductPaths::setSaveFolder(m_save);
         RuntimeTest::SetUp();
         setConstant(tolv::sc::kStoreFullMessage, u"record store full");
+        setConstant(tolv::sc::kStorePathSeparator, u"/");
         setConstant(tolv::sc::kStoreFilePrefix, u"rms_");
         setConstant(tolv::sc::kStoreFileExtension, u".rms");
         setConstant(tolv::sc::kStoreWriteFailedMessage, u"record store write failed");
@@ -299,12 +301,44 @@ TEST_F(RmsStore, RangesOutsideTheArrayRaiseAndStoreNothing)
     store->closeRecordStore();
 }
 
+TEST_F(RmsStore, ARecordTooLargeForTheBufferIsRefusedBeforeItIsRead)
+{
+    // Counts the reads of whole files.
+    struct CountingFileSystem : rms::PosixStoreFileSystem {
+        int readFile(const std::string& path, std::vector<uint8_t>& bytes) override
+        {
+            ++reads;
+            return rms::PosixStoreFileSystem::readFile(path, bytes);
+        }
+        int reads = 0;
+    };
+    RecordStore* store = open(u"Big");
+    const std::vector<uint8_t> record = pattern(65536, 3);
+    int32_t id = add(store, record);
+    CountingFileSystem fs;
+    InstalledFileSystem installed(fs);
+
+    ByteArray* small = byteArray(std::vector<uint8_t>(16, 5));
+    EXPECT_EQ(store->getRecord(id, small, 0), 0);
+    EXPECT_EQ(takeRaised().classId, tolv::exc::ArrayIndexOutOfBoundsException);
+    EXPECT_EQ(fs.reads, 0) << "refused by its size: the 64 KiB are never read";
+    EXPECT_EQ(bytesOf(small), std::vector<uint8_t>(16, 5));
+
+    ByteArray* room = ByteArray::create(65536 + 2);
+    EXPECT_EQ(store->getRecord(id, room, 2), 65536);
+    EXPECT_EQ(takeRaised().classId, 0);
+    EXPECT_EQ(fs.reads, 1);
+    std::vector<uint8_t> copied = bytesOf(room);
+    EXPECT_EQ(std::vector<uint8_t>(copied.begin() + 2, copied.end()), record);
+    store->closeRecordStore();
+}
+
 TEST_F(RmsStore, MissingStoreRaisesNotFoundWithItsPath)
 {
     EXPECT_EQ(RecordStore::openRecordStore(text(u"Nothing"), false), nullptr);
     Raised raised = takeRaised();
     EXPECT_EQ(raised.classId, tolv::exc::RecordStoreNotFoundException);
-    EXPECT_EQ(raised.message, file("rms_nothing.rms"));
+    EXPECT_EQ(raised.message, file("rms_Nothing.rms")) << "the path as the device spelled it, case kept";
     EXPECT_FALSE(std::filesystem::exists(m_save)) << "a failed open makes nothing";
 
     RecordStore::deleteRecordStore(text(u"Nothing"));
@@ -316,7 +350,7 @@ TEST_F(RmsStore, OpeningAgainSharesTheStoreUntilTheLastClose)
     RecordStore* first = open(u"Shared");
     RecordStore* second = open(u"Shared", false);
     ASSERT_EQ(first, second);
-    EXPECT_EQ(first->getName()->toUtf8(), file("rms_shared.rms"));
+    EXPECT_EQ(first->getName()->toUtf8(), file("rms_Shared.rms"));
     add(second, { 1 });
     EXPECT_EQ(first->getNumRecords(), 1);
     first->closeRecordStore();
@@ -350,7 +384,7 @@ TEST_F(RmsStore, ClosedStoreStaysUsableAndKeepsItsFiles)
     EXPECT_EQ(store->getSize(), 5);
     EXPECT_EQ(bytesOf(store->getRecord(2)), io_test::bytes({ 7, 8 }));
     EXPECT_EQ(store->getRecordSize(3), 3);
-    EXPECT_EQ(store->getName()->toUtf8(), file("rms_again.rms"));
+    EXPECT_EQ(store->getName()->toUtf8(), file("rms_Again.rms"));
     EXPECT_EQ(store->getVersion(), 1);
     EXPECT_EQ(takeRaised().classId, 0);
     EXPECT_EQ(readFile(file("rms_again.rms")), io_test::bytes({ 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 3 }));
@@ -510,7 +544,7 @@ TEST_F(RmsStore, AStoreKeptUnderItsEarlierNamesMovesToItsFoldedNames)
     EXPECT_EQ(readFile(file("rms_Both.rms_1.rms")), io_test::bytes({ 5 }));
 }
 
-TEST_F(RmsStore, AnotherSuitesStoreUnderItsEarlierNamesIsReadWhereItIs)
+TEST_F(RmsStore, AnotherSuitesStoreUnderItsEarlierNamesIsUsedWhereItIs)
 {
     std::string earlier = m_save + "/suites/Acme/Game%00202";
     writeFile(earlier + "/rms_Scores.rms", io_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1 }));
@@ -519,10 +553,12 @@ TEST_F(RmsStore, AnotherSuitesStoreUnderItsEarlierNamesIsReadWhereItIs)
     ASSERT_EQ(takeRaised().classId, 0);
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(bytesOf(store->getRecord(1)), io_test::bytes({ 42 }));
+    EXPECT_EQ(add(store, { 43 }), 2);
     store->closeRecordStore();
     EXPECT_EQ(takeRaised().classId, 0);
-    EXPECT_TRUE(std::filesystem::exists(earlier + "/rms_Scores.rms")) << "read-only: nothing moves";
-    EXPECT_FALSE(std::filesystem::exists(m_save + "/suites/acme"));
+    EXPECT_EQ(readFile(earlier + "/rms_Scores.rms"), io_test::bytes({ 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 2 }));
+    EXPECT_EQ(readFile(earlier + "/rms_Scores.rms_2.rms"), io_test::bytes({ 43 }));
+    EXPECT_FALSE(std::filesystem::exists(m_save + "/suites/acme")) << "no folder of another suite is made";
 }
 
 TEST_F(RmsStore, NameTooLongForAFileIsRefused)
@@ -532,10 +568,12 @@ TEST_F(RmsStore, NameTooLongForAFileIsRefused)
     EXPECT_FALSE(std::filesystem::exists(m_save));
 }
 
-TEST_F(RmsStore, OtherSuitesStoresAreReadOnlyAndStayInside)
+TEST_F(RmsStore, OtherSuitesStoresAreNeverMadeAndStayInside)
 {
     EXPECT_EQ(RecordStore::openRecordStore(text(u"Scores"), text(u".."), text(u"..")), nullptr);
-    EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreNotFoundException);
+    Raised missing = takeRaised();
+    EXPECT_EQ(missing.classId, tolv::exc::RecordStoreNotFoundException);
+    EXPECT_EQ(missing.message, m_save + "/suites/../../rms_Scores.rms") << "the device's path; the files' names are escaped";
     EXPECT_FALSE(std::filesystem::exists(m_save)) << "never created";
 
     std::string folder = m_save + "/suites/acme/game%00202";
@@ -544,25 +582,60 @@ TEST_F(RmsStore, OtherSuitesStoresAreReadOnlyAndStayInside)
     RecordStore* store = RecordStore::openRecordStore(text(u"Scores"), text(u"Acme"), text(u"Game 2"));
     ASSERT_EQ(takeRaised().classId, 0);
     ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getName()->toUtf8(), m_save + "/suites/Acme/Game 2/rms_Scores.rms");
     EXPECT_EQ(bytesOf(store->getRecord(1)), io_test::bytes({ 42 }));
-    const std::function<void()> writes[] = {
-        [&] { store->addRecord(byteArray({ 1 }), 0, 1); },
-        [&] { store->setRecord(1, byteArray({ 1 }), 0, 1); },
-        [&] { store->deleteRecord(1); },
-    };
-    for (const auto& write : writes) {
-        write();
-        EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
-    }
+    // An existing store of another suite takes every change like the suite's own.
+    EXPECT_EQ(add(store, { 1, 2 }), 2);
+    store->setRecord(1, byteArray({ 7 }), 0, 1);
+    EXPECT_EQ(takeRaised().classId, 0);
+    store->deleteRecord(2);
+    EXPECT_EQ(takeRaised().classId, 0);
     store->closeRecordStore();
     EXPECT_EQ(takeRaised().classId, 0);
-    EXPECT_EQ(readFile(folder + "/rms_scores.rms_1.rms"), io_test::bytes({ 42 }));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+    EXPECT_EQ(readFile(folder + "/rms_scores.rms"), io_test::bytes({ 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1 }));
+    EXPECT_EQ(readFile(folder + "/rms_scores.rms_1.rms"), io_test::bytes({ 7 }));
+    EXPECT_EQ(readFile(folder + "/rms_scores.rms_2.rms").size(), 0u) << "a deleted record's file stays, empty";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_save))
+        names.push_back(entry.path().lexically_relative(m_save).string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { "suites", "suites/acme", "suites/acme/game%00202",
+                                                 "suites/acme/game%00202/rms_scores.rms", "suites/acme/game%00202/rms_scores.rms.lock",
+                                                 "suites/acme/game%00202/rms_scores.rms_1.rms",
+                                                 "suites/acme/game%00202/rms_scores.rms_2.rms" }));
+
+    // A store of the suite that does not exist is not made, even where its folder is.
+    EXPECT_EQ(RecordStore::openRecordStore(text(u"Other"), text(u"Acme"), text(u"Game 2")), nullptr);
+    EXPECT_EQ(takeRaised().message, m_save + "/suites/Acme/Game 2/rms_Other.rms");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/rms_other.rms"));
 
     // An empty vendor or suite name means the suite's own store.
     RecordStore* own = RecordStore::openRecordStore(text(u"Scores"), text(u""), text(u"Game"));
     EXPECT_EQ(own, nullptr);
-    EXPECT_EQ(takeRaised().message, file("rms_scores.rms"));
+    EXPECT_EQ(takeRaised().message, file("rms_Scores.rms"));
+}
+
+TEST_F(RmsStore, NamesAreTheDevicesPathsWithTheSevenCharactersReplaced)
+{
+    struct Case {
+        std::u16string name;
+        std::string path;
+        const char* hostFile;
+    };
+    const Case cases[] = {
+        { u"Save", "rms_Save.rms", "rms_save.rms" },
+        { u"a/b:c*d?e<f>g|h", "rms_a_b_c_d_e_f_g_h.rms", "rms_a_b_c_d_e_f_g_h.rms" },
+        { u"\u00C4x.Y\\", "rms_\u00C4x.Y\\.rms", "rms_%00C4x%002Ey%005C.rms" },
+        { u"..", "rms_...rms", "rms_%002E%002E.rms" },
+    };
+    for (const Case& c : cases) {
+        RecordStore* store = open(c.name);
+        ASSERT_NE(store, nullptr) << c.path;
+        EXPECT_EQ(store->getName()->toUtf8(), file(c.path));
+        add(store, { 1 });
+        store->closeRecordStore();
+        EXPECT_TRUE(std::filesystem::exists(file(c.hostFile))) << c.hostFile;
+    }
 }
 
 TEST_F(RmsStore, DamagedIndexIsSetAsideAndReported)
@@ -571,6 +644,9 @@ TEST_F(RmsStore, DamagedIndexIsSetAsideAndReported)
         io_test::bytes({ 0, 0, 0 }),
         io_test::bytes({ 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1 }),
         io_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2 }),
+        // A count of 2^31 - 1 ids in a file of 8 bytes: refused from the length, nothing made
+        // for the ids.
+        io_test::bytes({ 0, 0, 0, 1, 0x7F, 0xFF, 0xFF, 0xFF }),
     };
     for (const auto& bytes : damaged) {
         writeFile(file("rms_hurt.rms"), bytes);
@@ -579,7 +655,7 @@ TEST_F(RmsStore, DamagedIndexIsSetAsideAndReported)
         EXPECT_EQ(RecordStore::openRecordStore(text(u"Hurt"), true), nullptr);
         Raised raised = takeRaised();
         EXPECT_EQ(raised.classId, tolv::exc::RecordStoreException);
-        EXPECT_EQ(raised.message, file("rms_hurt.rms"));
+        EXPECT_EQ(raised.message, file("rms_Hurt.rms"));
         EXPECT_TRUE(log.contains("set aside")) << log.text();
         EXPECT_EQ(readFile(file("rms_hurt.rms.bad")), bytes);
         EXPECT_FALSE(std::filesystem::exists(file("rms_hurt.rms")));

@@ -234,8 +234,8 @@ TEST_F(Timers, TasksRunInTimeOrderAndTheHeapGrows)
     Watchdog watchdog("ordering");
     java_util_Timer* timer = java_util_Timer::create();
     ASSERT_NE(timer, nullptr);
-    // Given out of order; the one due at 300 as a wall-clock Date, task 2 raises.
-    timer->schedule(LoggingTask::create(&m_log, 3), java_util_Date::create(m_clock.wallMs() + 300));
+    // Given out of order; the one due at 300 as a Date, task 2 raises.
+    timer->schedule(LoggingTask::create(&m_log, 3), java_util_Date::create(tick() + 300));
     timer->schedule(LoggingTask::create(&m_log, 1), 100);
     timer->schedule(LoggingTask::create(&m_log, 2, true), 200);
     {
@@ -262,13 +262,34 @@ TEST_F(Timers, TasksRunInTimeOrderAndTheHeapGrows)
     shutDown(timer);
 }
 
+TEST_F(Timers, ADateIsDueAtItsTimeOnTheTickCount)
+{
+    Watchdog watchdog("Date");
+    java_util_Timer* timer = java_util_Timer::create();
+    ASSERT_NE(timer, nullptr);
+    int64_t start = tick();
+    // new Date(System.currentTimeMillis() + 500), and new Date(), which is now.
+    timer->schedule(LoggingTask::create(&m_log, 1), java_util_Date::create(start + 500));
+    timer->schedule(LoggingTask::create(&m_log, 2), java_util_Date::create());
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return m_log.total() >= 1; }));
+
+    advanceBy(499, m_log, 1);
+    EXPECT_EQ(m_log.order(), (std::vector<int32_t> { 2 })) << "the Date 500 ms ahead is not due yet";
+    advanceBy(1, m_log, 2);
+    EXPECT_EQ(m_log.times(2), (std::vector<int64_t> { start }));
+    EXPECT_EQ(m_log.times(1), (std::vector<int64_t> { start + 500 }));
+
+    shutDown(timer);
+}
+
 TEST_F(Timers, RefusedSchedulesRaiseAndChangeNothing)
 {
     Watchdog watchdog("refused schedules");
     java_util_Timer* timer = java_util_Timer::create();
     ASSERT_NE(timer, nullptr);
     LoggingTask* task = LoggingTask::create(&m_log, 1);
-    java_util_Date* date = java_util_Date::create(m_clock.wallMs() + 100);
+    java_util_Date* date = java_util_Date::create(tick() + 100);
     java_util_Date* beforeEpoch = java_util_Date::create(-1);
     constexpr int32_t IAE = tolv::exc::IllegalArgumentException;
     constexpr int32_t ISE = tolv::exc::IllegalStateException;

@@ -1,8 +1,9 @@
 // The second objective page of a career race's results: the event's second goal, here the style
-// goal of the first track's big air (half turns of spins, grabs and stalls landed). The page
-// counts up to what the race counted: a keypad ride that turns a trick in every jump shows a
-// count above nothing, the same race ridden without a key shows 0. The tricks ride's page is a
-// golden frame (tests/e2e/golden/style-goal.txt).
+// goal of the first track's big air (the degrees turned in spins, grabs and stalls landed, 180 for
+// each half turn or repeat). The page counts up to what the race counted: a keypad ride that
+// turns a trick in every jump counts in whole half turns and meets at least one of the goal's
+// tiers, kept in the save record; the same race ridden without a key counts 0 and meets none.
+// The tricks ride's page is a golden frame (tests/e2e/golden/style-goal.txt).
 
 #include "tests/e2e/PlayChecks.h"
 #include "tests/support/GcTorture.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -32,6 +34,11 @@ constexpr int32_t kResultsState = 42;
 constexpr int64_t kRideStart = 56000;
 constexpr int64_t kFirstPageTap = 138000;
 constexpr int64_t kSecondPageTap = 140000;
+// The goal's three tiers are the event's objectives 3 to 5 (the second goal row); the lowest
+// asks for 1,440 degrees.
+constexpr int kFirstStyleTier = 3;
+constexpr int kStyleTiers = 3;
+constexpr int64_t kLowestTier = 1440;
 
 // The sound question, the title, "Career", the first track (selected already: one tap enters
 // it), the fifth event's icon, the tick twice (its objectives, then the load), the ready screen's
@@ -54,12 +61,15 @@ std::vector<std::string> taps()
 }
 
 // What the style goal's page showed: the frame its title ("Stylist") first stood on, and the
-// count it counted up, one number a frame after its first numbers (the targets, the badge
-// total and the count's 0) were drawn.
+// count it counted up, one number a frame for the 40 frames after its first numbers (the first
+// target, the badge total and the count's 0) were drawn. The next target appears in the frame
+// the count passes the one before, always above the count, so the count is the smallest new
+// number of its frame; the badge total changes later, as the stamps land.
 struct StylePage {
     int64_t titleFrame = -1;
     std::vector<int64_t> count;
 };
+constexpr int64_t kCountFrames = 40;
 
 StylePage stylePage(const std::string& log)
 {
@@ -67,6 +77,7 @@ StylePage stylePage(const std::string& log)
     static const std::regex kNumber(R"(^[0-9][0-9,]*$)");
     StylePage page;
     int64_t firstNumbers = -1;
+    std::map<int64_t, int64_t> smallest;
     std::istringstream lines(log);
     std::string line;
     std::smatch m;
@@ -84,14 +95,19 @@ StylePage stylePage(const std::string& log)
             continue;
         if (firstNumbers < 0)
             firstNumbers = frame;
-        if (frame > firstNumbers) {
+        if (frame > firstNumbers && frame <= firstNumbers + kCountFrames) {
             std::string digits;
             for (char c : text)
                 if (c != ',')
                     digits += c;
-            page.count.push_back(std::stoll(digits));
+            const int64_t value = std::stoll(digits);
+            auto [at, fresh] = smallest.emplace(frame, value);
+            if (!fresh && value < at->second)
+                at->second = value;
         }
     }
+    for (const auto& [frame, value] : smallest)
+        page.count.push_back(value);
     return page;
 }
 
@@ -130,10 +146,20 @@ TEST(StyleGoalPageTest, TheStyleGoalPageCountsUpToTheTricksTheRaceLanded)
             EXPECT_GT(page.count[i], page.count[i - 1]) << "the count goes back at step " << i;
         std::printf("%s: the style goal's page counted up to %lld\n", ride.tricks ? "with tricks" : "without a key",
                     static_cast<long long>(counted));
+        int tiersMet = 0;
+        for (int t = 0; t < kStyleTiers; ++t) {
+            const size_t at = e2e::record::kObjectiveFlags + 12 * kEvent + kFirstStyleTier + t;
+            ASSERT_LT(at, run.save.size());
+            tiersMet += run.save[at];
+        }
+        std::printf("%s: %d of the style goal's tiers met\n", ride.tricks ? "with tricks" : "without a key", tiersMet);
         if (ride.tricks) {
-            EXPECT_GT(counted, 10) << "a trick in every jump lands far more than a few half turns and grabs";
+            EXPECT_GE(counted, kLowestTier) << "a trick in every jump turns far more than a few half turns";
+            EXPECT_EQ(counted % 180, 0) << "the count is in degrees, 180 for each half turn or repeat";
+            EXPECT_GE(tiersMet, 1);
         } else {
             EXPECT_EQ(counted, 0);
+            EXPECT_EQ(tiersMet, 0);
         }
         e2e::expectGoldenFrames(run, wanted, shots);
     }

@@ -245,16 +245,17 @@ TEST_F(CareerTest, ResultsValues)
     EXPECT_EQ(Career::ratioBonus, 333 * 18 / 256);
     EXPECT_EQ(Career::averageTime, 3'333'333'333LL);
     EXPECT_EQ(intAt(Career::scoreRows, 2, 1), static_cast<int32_t>(3'333'333'333LL - (1LL << 32))) << "its low 32 bits";
-    EXPECT_EQ(Career::raceScore, 0) << "the 32-bit sum wrapped below zero, and a race score never goes below zero";
+    EXPECT_EQ(Career::raceScore, 10 + 333 * 18 / 256 + static_cast<int32_t>(3'333'333'333LL - (1LL << 32)) + 5)
+        << "the sum of the four rows, the average as its low 32 bits";
 
-    // Two falls (-1,000 each) on a run of few points: the landing row shows the loss, the race
-    // score stops at zero; a run that makes up for its falls keeps the plain sum.
+    // Falls (-1,000 each) on a run of few points: the landing row shows the loss and the race
+    // score is the plain sum of the rows, below zero too.
     struct Case {
         int32_t tricks;
         int32_t landings;
         int32_t score;
     };
-    for (const Case& c : { Case { 1'622, -2'000, 0 }, Case { 0, -1'000, 0 }, Case { 2'500, -2'000, 500 }, Case { 0, 0, 0 } }) {
+    for (const Case& c : { Case { 1'622, -2'000, -378 }, Case { 0, -1'000, -1'000 }, Case { 2'500, -2'000, 500 }, Case { 0, 0, 0 } }) {
         Career::scoreCount = 0;
         Career::trickScore = c.tricks;
         Career::extraScore = c.landings;
@@ -278,6 +279,40 @@ TEST_F(CareerTest, ResultsValues)
     EXPECT_EQ(Career::menuValues->get(3), 7) << "the first value stays";
     Career::resetMenuValues();
     EXPECT_EQ(Career::menuValues->get(3), -1);
+}
+
+TEST_F(CareerTest, ARaceScoreBelowZeroEntersTheTableAndTheRecordAsItIs)
+{
+    // A table that a stored record brought with low entries; a race of two falls and few points.
+    const int32_t event = 7;
+    IntArray* row = game_tables::rowOf(Career::highScores, event);
+    const int32_t low[] = { 3000, 0, -500, -900, -1000 };
+    for (int32_t s = 0; s < 5; ++s)
+        row->set(s, low[s]);
+    Career::scoreCount = 0;
+    Career::trickScore = 1'622;
+    Career::extraScore = -2'000;
+    Career::computeScoreBreakdown();
+    ASSERT_EQ(Career::raceScore, -378);
+    Career::lastName = byteArray({ 'L', 'O', 'W' });
+    ASSERT_TRUE(Career::placeRaceScore(event));
+    EXPECT_EQ(Career::highScoreRank, 2);
+
+    // Saved and read back, the scores are the same signed values and the record is sound.
+    ASSERT_TRUE(SaveRecord::saveLoad(true, true));
+    ByteArray* stored = SaveRecord::saveBuffer;
+    EXPECT_EQ(SaveRecord::checkRecord(stored), "");
+    EXPECT_EQ(Util::getIntBE(stored, Util::saveScoresOffset + 4 * (5 * event + 2)), -378);
+    SaveRecord::resetProgress();
+    SaveRecord::saveBuffer = ByteArray::create(0);
+    ASSERT_TRUE(SaveRecord::saveLoad(false, true));
+    std::vector<int32_t> scores;
+    for (int32_t s = 0; s < 5; ++s)
+        scores.push_back(intAt(Career::highScores, event, s));
+    EXPECT_EQ(scores, (std::vector<int32_t> { 3000, 0, -378, -500, -900 }));
+    auto* names = static_cast<ObjectArray*>(Career::highScoreNames->get(event));
+    EXPECT_EQ(bytesOf(static_cast<ByteArray*>(names->get(2))), game_test::bytes({ 'L', 'O', 'W' }));
+    EXPECT_EQ(takePending(), 0);
 }
 
 TEST_F(CareerTest, ObjectivePagesShowNewAndEarlierObjectives)

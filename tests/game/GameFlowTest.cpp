@@ -104,6 +104,12 @@ TEST_F(GameSession, StartUpReachesTheMainMenuThroughTheLogoLoadsAndTheSoundQuest
     EXPECT_EQ(SaveRecord::effectsOn, 1);
     EXPECT_EQ(volumes->get(0), 100);
     EXPECT_EQ(volumes->get(1), 100);
+    // The answer is kept twice more, in the two settings the record holds beside the sound flags.
+    EXPECT_EQ(SaveRecord::savedSettingA, 1);
+    EXPECT_EQ(SaveRecord::savedSettingB, 1);
+    ASSERT_TRUE(SaveRecord::saveLoad(true, true)) << m_log->text();
+    EXPECT_EQ(SaveRecord::saveBuffer->get(4), 1);
+    EXPECT_EQ(SaveRecord::saveBuffer->get(5), 1);
     tap(320, 240);
     ASSERT_TRUE(runUntilState(GameState::kStateMainMenu, 10)) << m_states->text();
 

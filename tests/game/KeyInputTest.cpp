@@ -1,4 +1,5 @@
-// Game keys: the code table, hold counters, the release rules, the soft keys' auto-release.
+// Game keys: the code table, hold counters, the release rules, the soft keys' auto-release; and
+// keys held on the headless host, whose repeated key-downs reach the game as the device's did.
 
 #include "game/base/GameTables.h"
 #include "game/base/KeyInput.h"
@@ -7,6 +8,8 @@
 #include "game/race/cEntity.h"
 #include "game/machine/InputEvents.h"
 #include "classlib/lang/Integer.h"
+#include "platform/app/PlatformGlobals.h"
+#include "tests/game/GameSessionFixture.h"
 #include "tests/runtime/RuntimeFixture.h"
 
 #include <string>
@@ -200,4 +203,77 @@ TEST_F(KeyInputTest, AReleaseClearsTheComboKeysOnlyWhileThePlayersResetFlagIsSet
         EXPECT_EQ(GameTables::comboKeys->get(0), reset ? 0 : 4);
         frame();
     }
+}
+
+namespace {
+
+// The whole game on the headless host with the keypad option, held in the start-up logo, which
+// reads no keys: what the frames make of the host's key-downs is all that changes the key state.
+class HeldKeysOnTheHost : public GameSession {
+protected:
+    void SetUp() override
+    {
+        GameSession::SetUp();
+        if (HasFatalFailure())
+            return;
+        g_keypadDigits = true;
+        ASSERT_TRUE(runUntilState(GameState::kStateLogo)) << m_states->text();
+    }
+
+    // Host events in the --script format, taken by the next frame; returns that frame's
+    // snapshot of game key `key`.
+    int32_t frameWith(const std::string& events, int32_t key)
+    {
+        script(events);
+        step();
+        EXPECT_EQ(GameState::gameState, GameState::kStateLogo) << "the keys must meet a state that reads none";
+        return KeyInput::snapshotOf(key);
+    }
+};
+
+// Keypad keys: Up is '2' (game key 1), Down '8' (game key 2), Return '5' (game key 5).
+constexpr int32_t kUpKey = 1;
+constexpr int32_t kFiveKey = KeyInput::kKeyFive;
+
+}
+
+TEST_F(HeldKeysOnTheHost, AHeldDirectionThatAnotherPressReleasedComesBackWithItsNextRepeat)
+{
+    EXPECT_EQ(frameWith("0 key-down Up\n", kUpKey), 1);
+    EXPECT_EQ(frameWith("", kUpKey), 2);
+    // Tapping 5 releases every other key; Up stays down on the host.
+    EXPECT_EQ(frameWith("0 key-down Return\n", kUpKey), -3);
+    EXPECT_EQ(frameWith("0 key-up Return\n", kUpKey), 0);
+    EXPECT_EQ(KeyInput::snapshotOf(kFiveKey), -2);
+    // The host's next repeat of Up presses it again, as the device's did.
+    EXPECT_EQ(frameWith("0 key-down Up\n", kUpKey), 1);
+    EXPECT_EQ(frameWith("0 key-down Up\n", kUpKey), 2) << "a repeat of a held key keeps its count";
+    EXPECT_EQ(frameWith("0 key-up Up\n", kUpKey), -3);
+    EXPECT_FALSE(m_log->contains("NullPointer")) << m_log->text();
+}
+
+TEST_F(HeldKeysOnTheHost, ARepeatOfAHeldKeyKeepsItsCountAndBecomesTheLastKeyCode)
+{
+    // 5 held, then Up pressed beside it: both stay held.
+    EXPECT_EQ(frameWith("0 key-down Return\n", kFiveKey), 1);
+    EXPECT_EQ(frameWith("0 key-down Up\n", kFiveKey), 2);
+    EXPECT_EQ(KeyInput::snapshotOf(kUpKey), 1);
+    EXPECT_EQ(KeyInput::lastKeyCode, '2');
+    // 5's repeat: its count goes on, Up is not released, and 5 is the last key code again.
+    EXPECT_EQ(frameWith("0 key-down Return\n", kFiveKey), 3);
+    EXPECT_EQ(KeyInput::snapshotOf(kUpKey), 2);
+    EXPECT_EQ(KeyInput::lastKeyCode, '5');
+}
+
+TEST_F(HeldKeysOnTheHost, AHeldSoftKeyReleasesItselfAndPressesAgainWithARepeat)
+{
+    const int32_t soft = KeyInput::kLeftSoftKey;
+    std::vector<int32_t> seen;
+    seen.push_back(frameWith("0 key-down F1\n", soft));
+    seen.push_back(frameWith("", soft));
+    seen.push_back(frameWith("", soft));
+    seen.push_back(frameWith("0 key-down F1\n", soft));
+    seen.push_back(frameWith("", soft));
+    seen.push_back(frameWith("0 key-up F1\n", soft));
+    EXPECT_EQ(seen, (std::vector<int32_t> { 1, -2, 0, 1, -2, 0 })) << "the release after the self-release changes nothing";
 }

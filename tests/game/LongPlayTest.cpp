@@ -193,3 +193,44 @@ TEST_F(LongPlay, RacesBackToBackKeepNothingFromOneRaceToTheNext)
         EXPECT_LE(after.back().movableUsed, after[after.size() % 2 ? 2 : 3].movableUsed + kMovableSpread);
     }
 }
+
+TEST_F(LongPlay, ARecordDamagedBetweenTwoRacesLosesNoProgress)
+{
+    const std::string record = m_save.path() + "/rms_save.rms_1.rms";
+    auto storedCount = [&record] {
+        std::vector<uint8_t> bytes = game_test::fileBytes(record);
+        return bytes.size() < 303 ? -1 : int32_t(uint32_t(bytes[299]) << 24 | uint32_t(bytes[300]) << 16 | uint32_t(bytes[301]) << 8 | bytes[302]);
+    };
+    bootToMainMenu();
+    // Objectives completed in earlier races (too few to unlock an event), and an objective of
+    // the last event achieved; the first race saves them with its own results.
+    Career::restoreCompletedObjectives(2);
+    static_cast<BoolArray*>(Career::objectiveRecordsOrNew()->get(23))->set(5, 1);
+    ASSERT_TRUE(enterRace(true)) << m_states->text();
+    ASSERT_TRUE(finishRace()) << m_states->text();
+    const int32_t completed = Career::completedObjectives;
+    ASSERT_GE(completed, 2);
+    ASSERT_EQ(storedCount(), completed);
+    ASSERT_EQ(game_test::fileBytes(record).at(11 + 12 * 23 + 5), 1);
+
+    // The record's marker is damaged on disk between the races.
+    std::vector<uint8_t> damaged = game_test::fileBytes(record);
+    damaged[0] = 0x23;
+    std::ofstream(record, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+
+    // The event's set-up reads the record, refuses it and keeps the career in memory.
+    ASSERT_TRUE(enterRace(true)) << m_states->text();
+    EXPECT_TRUE(m_log->contains("the current values stay")) << m_log->text();
+    EXPECT_EQ(Career::completedObjectives, completed);
+    EXPECT_EQ(static_cast<BoolArray*>(Career::objectiveRecords->get(23))->get(5), 1);
+    EXPECT_EQ(game_test::fileBytes(record + ".bad"), damaged);
+    ASSERT_TRUE(finishRace()) << m_states->text();
+
+    // The saves after it wrote the career over the damaged record.
+    std::vector<uint8_t> saved = game_test::fileBytes(record);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved[0], 0x22);
+    EXPECT_GE(storedCount(), completed);
+    EXPECT_EQ(storedCount(), Career::completedObjectives);
+    EXPECT_EQ(saved.at(11 + 12 * 23 + 5), 1);
+}

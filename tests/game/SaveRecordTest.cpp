@@ -258,14 +258,13 @@ TEST_F(SaveRecordTest, OnlyChangesAreWrittenAndAFailedWriteIsReported)
     EXPECT_EQ(Util::getIntBE(byteArray(readFile(recordFile())), 299), 5);
 }
 
-TEST_F(SaveRecordTest, DamagedRecordsLoadAsDefaultsAndAreKeptAside)
+TEST_F(SaveRecordTest, DamagedRecordsAreKeptAsideAndTheValuesInMemoryStay)
 {
     makeProgress();
     ASSERT_TRUE(SaveRecord::saveLoad(true, true));
     const std::vector<uint8_t> good = readFile(recordFile());
     ASSERT_EQ(good.size(), 1237u);
     SaveRecord::resetProgress();
-    const Snapshot defaults = snapshot();
 
     auto changed = [&good](int offset, std::vector<uint8_t> bytes) {
         std::vector<uint8_t> record = good;
@@ -295,20 +294,31 @@ TEST_F(SaveRecordTest, DamagedRecordsLoadAsDefaultsAndAreKeptAside)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         storeRecord(c.record);
+        // Progress made since the last save, not yet written.
         makeProgress();
+        Career::completedObjectives = 200 + kept;
+        const Snapshot inMemory = snapshot();
         m_log.clear();
         EXPECT_TRUE(SaveRecord::saveLoad(false, true));
         EXPECT_EQ(takePending(), 0);
-        EXPECT_EQ(snapshot(), defaults);
+        EXPECT_EQ(snapshot(), inMemory) << "no value is taken from the record, none goes back to its default";
         EXPECT_EQ(SaveRecord::saveBuffer->count(), 1237);
         EXPECT_TRUE(logged(c.why)) << (m_log.empty() ? "no log" : m_log.front());
+        EXPECT_TRUE(logged("the current values stay"));
         ++kept;
         std::string aside = recordFile() + ".bad" + (kept == 1 ? "" : std::to_string(kept));
         EXPECT_EQ(readFile(aside), c.record);
     }
-    // The next save replaces the damaged record with a good one.
+    // The next save replaces the damaged record with the values in memory.
+    const Snapshot inMemory = snapshot();
+    const int32_t count = Career::completedObjectives;
     ASSERT_TRUE(SaveRecord::saveLoad(true, true));
-    EXPECT_EQ(SaveRecord::checkRecord(byteArray(readFile(recordFile()))), "");
+    const std::vector<uint8_t> written = readFile(recordFile());
+    EXPECT_EQ(SaveRecord::checkRecord(byteArray(written)), "");
+    EXPECT_EQ(Util::getIntBE(byteArray(written), 299), count);
+    SaveRecord::resetProgress();
+    ASSERT_TRUE(SaveRecord::saveLoad(false, true));
+    EXPECT_EQ(snapshot(), inMemory);
 }
 
 TEST_F(SaveRecordTest, OddBytesTheLoadReadsKeepTheRestOfTheProgress)

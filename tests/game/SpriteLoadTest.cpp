@@ -212,6 +212,65 @@ TEST_F(SpriteTest, DamagedSpritesAreRefused)
     }
 }
 
+TEST_F(SpriteTest, SectionCountsTheDataCannotHoldMakeNoTables)
+{
+    // A sprite whose sections before `section` are empty; that section's count is 32,767, with
+    // 10 bytes behind it. Sections: 0 modules, 1 frame modules, 2 pooled rectangles (flag
+    // 0x8000 only), 3 frames, 4 animation frames, 5 animations.
+    auto sprite = [](uint32_t flags, int section) {
+        tools::ByteWriter w;
+        w.u16le(0x05DF);
+        w.u32le(flags);
+        for (int s = 0; s < section; ++s) {
+            if (s != 2 || (flags & 0x8000))
+                w.u16le(0);
+        }
+        w.u16le(0x7FFF);
+        for (int i = 0; i < 10; ++i)
+            w.u8(0);
+        return w.take();
+    };
+    struct Case {
+        ASprite::Layout layout;
+        uint32_t flags;
+        int section;
+        const char* logged;
+    };
+    const Case cases[] = {
+        // The shortest module: a type byte and two size bytes (four with flag 0x10).
+        { ASprite::kLayoutPlain, 0, 0, "(modules: 32767 modules of at least 3 bytes each cannot come from the 10 bytes left)" },
+        { ASprite::kLayoutPlain, 0x10, 0, "(modules: 32767 modules of at least 5 bytes each" },
+        { ASprite::kLayoutPlain, 0x400, 1, "(frame modules: 32767 frame modules of at least 6 bytes each" },
+        { ASprite::kLayoutPlain, 0x8000, 2, "(frames: 32767 pooled rectangles of at least 4 bytes each" },
+        // A frame's record and its rectangle, or the record alone when the rectangles are computed.
+        { ASprite::kLayoutPlain, 0, 3, "(frames: 32767 frames of at least 7 bytes each" },
+        { ASprite::kLayoutPlain, 0x1000, 3, "(frames: 32767 frames of at least 3 bytes each" },
+        { ASprite::kLayoutPlain, 0, 4, "(animation frames: 32767 animation frames of at least 5 bytes each" },
+        { ASprite::kLayoutPlain, 0, 5, "(animations: 32767 animations of at least 3 bytes each" },
+        // Column by column, every module has a colour too.
+        { ASprite::kLayoutColumns, 0, 0, "(modules: 32767 modules of at least 7 bytes each" },
+        { ASprite::kLayoutColumns, 0, 1, "(frame modules: 32767 frame modules of at least 4 bytes each" },
+        { ASprite::kLayoutColumns, 0x8400, 2, "(frames: 32767 pooled rectangles of at least 8 bytes each" },
+        { ASprite::kLayoutColumns, 0x8000, 3, "(frames: 32767 frames of at least 8 bytes each" },
+        { ASprite::kLayoutColumns, 0, 4, "(animation frames: 32767 animation frames of at least 5 bytes each" },
+        { ASprite::kLayoutColumns, 0, 5, "(animations: 32767 animations of at least 3 bytes each" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        ASprite* s = ASprite::create();
+        ByteArray* data = game_test::byteArray(sprite(c.flags, c.section));
+        const size_t objects = m_runtime->objects().objectCount();
+        const size_t movableUsed = m_runtime->movableHeap().heapUsed();
+        tolv::LogCapture log;
+        s->loadAs(data, 0, c.layout);
+        EXPECT_FALSE(s->isLoaded());
+        EXPECT_TRUE(log.contains(std::string("damaged at offset 0 ") + c.logged)) << log.text();
+        EXPECT_EQ(m_runtime->objects().objectCount(), objects) << "no table was made";
+        EXPECT_EQ(m_runtime->movableHeap().heapUsed(), movableUsed);
+        EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    }
+}
+
 TEST_F(SpriteTest, NegativeSectionCountsAreEmpty)
 {
     // The animations' count becomes 0x8000 and its one record goes: the palettes follow the count.

@@ -208,16 +208,16 @@ TEST_F(SpriteTest, ClipRejectionAndTranslucentFills)
     EXPECT_EQ(pixelsOf(target)[36], screen(0xFFFF0000));
 }
 
-TEST_F(SpriteTest, MirroredArcsAndTurnedTriangles)
+TEST_F(SpriteTest, TransformsMoveArcAnglesAndLeaveTriangleCorners)
 {
-    // A horizontal mirror reflects an arc about the vertical axis: start 0 over 90 becomes start
-    // 90 over 90, and the upper half (start 0 over 180) stays the upper half. A triangle turns
-    // with its frame module. (Graphics draws arcs by whole quadrants.)
+    // An arc's start angle goes to 90 - start under a horizontal mirror, a vertical mirror
+    // negates both angles, a turn takes 90 off the start; a triangle's corners stay as stored.
+    // Graphics draws arcs by whole quadrants and nothing for negative angles.
     Sprite d;
     Module quarter { ModuleKind::FillArc, 20, 20, 0xFF0000FF, { 0, 90 }, {}, {} };
-    Module half { ModuleKind::FillArc, 20, 20, 0xFF0000FF, { 0, 180 }, {}, {} };
+    Module leftHalf { ModuleKind::FillArc, 20, 20, 0xFF0000FF, { 90, 180 }, {}, {} };
     Module wedge { ModuleKind::FillTriangle, 0, 0, 0xFF0000FF, { 8, 0, 0, 4 }, {}, {} };
-    d.modules = { quarter, half, wedge };
+    d.modules = { quarter, leftHalf, wedge };
     ASprite* s = load(d);
     auto paint = [&](auto draw) {
         javax_microedition_lcdui_Image* target = javax_microedition_lcdui_Image::createImage(24, 24);
@@ -231,20 +231,31 @@ TEST_F(SpriteTest, MirroredArcsAndTurnedTriangles)
             g->fillArc(2, 2, 20, 20, start, arc);
         });
     };
-    auto mirrored = paint([&](auto* g) { s->paintModule(g, 0, 2, 2, 1); });
-    EXPECT_EQ(mirrored, direct(90, 90));
-    EXPECT_NE(mirrored, direct(0, 90));
-    EXPECT_EQ(paint([&](auto* g) { s->paintModule(g, 1, 2, 2, 1); }), direct(0, 180));
-    // A vertical mirror negates both angles; a turn moves the start back 90 degrees. Both are
-    // drawn as the same arc with positive angles (Graphics draws nothing for negative ones).
-    EXPECT_EQ(paint([&](auto* g) { s->paintModule(g, 0, 2, 2, 2); }), direct(270, 90));
-    EXPECT_EQ(paint([&](auto* g) { s->paintModule(g, 0, 2, 2, 4); }), direct(270, 90));
-    EXPECT_EQ(paint([&](auto* g) { s->paintModule(g, 0, 2, 2, 3); }), direct(180, 90));
-    EXPECT_NE(direct(270, 90), direct(0, 90));
-    auto turned = paint([&](auto* g) { s->paintModule(g, 2, 12, 2, 4); });
-    auto expected = paint([&](auto* g) {
+    struct Case {
+        int32_t module, flags, start, arc;
+    };
+    const Case cases[] = {
+        { 0, 1, 90, 90 },   // the upper right quarter mirrored: the upper left one
+        { 1, 1, 0, 180 },   // the left half mirrored starts at 0: the upper half
+        { 1, 4, 0, 180 },   // the left half turned: the upper half
+        { 0, 2, 0, -90 },   // negative angles: nothing
+        { 0, 4, -90, 90 },  // nothing
+        { 1, 5, -90, 180 }, // nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "module " << c.module << " flags " << c.flags);
+        EXPECT_EQ(paint([&](auto* g) { s->paintModule(g, c.module, 2, 2, c.flags); }), direct(c.start, c.arc));
+    }
+    EXPECT_NE(direct(90, 90), direct(0, 90));
+    EXPECT_NE(direct(0, 180), direct(180, 180));
+    const auto blank = paint([](auto*) {});
+    EXPECT_NE(direct(90, 90), blank);
+    EXPECT_EQ(direct(0, -90), blank);
+
+    const auto stored = paint([&](auto* g) {
         g->setColor(0x0000FF);
-        g->fillTriangle(12, 2, 12, 10, 8, 2); // (8, 0) -> (0, 8); (0, 4) -> (-4, 0)
+        g->fillTriangle(12, 2, 20, 2, 12, 6);
     });
-    EXPECT_EQ(turned, expected);
+    for (int32_t flags = 0; flags < 8; ++flags)
+        EXPECT_EQ(paint([&](auto* g) { s->paintModule(g, 2, 12, 2, flags); }), stored) << "flags " << flags;
 }

@@ -248,7 +248,9 @@ TEST_F(SpriteVariantsTest, DamagedVariantsAreRefusedWhole)
     };
     const Case cases[] = {
         { "columns: an unknown type byte", Layout::Columns, [](auto& b) { b[8 + 1] = 0x77; }, "modules: module 1 has the unknown type 0x77" },
-        { "columns: the colour run ends with the data", Layout::Columns, [](auto& b) { b.resize(6 + 2 + 6 + 3); }, "(modules)" },
+        // The data ends inside the colour run: the runs of 6 modules cannot come from what is left.
+        { "columns: the colour run ends with the data", Layout::Columns, [](auto& b) { b.resize(6 + 2 + 6 + 3); },
+          "(modules: 6 modules of at least 7 bytes each cannot come from the 9 bytes left)" },
         { "columns: a frame module names a missing module", Layout::Columns, [&](auto& b) { b[firstFModule] = 40; },
           "frame module 0 names module 40 of 6" },
         { "raw: a module's size does not match it", Layout::RawArgb, [&](auto& b) { b[find(b, { 0x88, 0x88, 0, 0, 2 }) + 5] = 59; },

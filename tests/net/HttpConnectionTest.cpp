@@ -145,6 +145,33 @@ TEST_F(HttpConnection, AbsentHeadersRaise)
     EXPECT_EQ(takePending(), 0);
 }
 
+TEST_F(HttpConnection, LongStatusTextAndHeaderValuesAreCut)
+{
+    struct Case {
+        size_t statusChars, valueChars, statusExpected, valueExpected;
+    };
+    const Case cases[] = {
+        { 1024, 8192, 1024, 8192 },
+        { 1025, 8193, 1024, 8192 },
+        { 3000, 20000, 1024, 8192 },
+        { 2, 5, 2, 5 },
+    };
+    for (const Case& c : cases) {
+        const std::string status(c.statusChars, 's');
+        const std::string value(c.valueChars, 'v');
+        HttpServer server("HTTP/1.0 200 " + status + "\r\nX-Long: " + value + "\r\n\r\n");
+        HttpConnectionImpl* connection = open(server.url("/"));
+        // Lengths first, so a failure does not print thousands of letters.
+        const std::u16string message = textOf(connection->getResponseMessage());
+        EXPECT_EQ(message.size(), c.statusExpected) << c.statusChars;
+        EXPECT_EQ(message, std::u16string(message.size(), u's'));
+        const std::u16string field = textOf(connection->getHeaderField(text(u"x-long")));
+        EXPECT_EQ(field.size(), c.valueExpected) << c.valueChars;
+        EXPECT_EQ(field, std::u16string(field.size(), u'v'));
+        EXPECT_EQ(takePending(), 0);
+    }
+}
+
 TEST_F(HttpConnection, OtherMethodsSendNothingAndSayWhy)
 {
     HttpServer server("HTTP/1.0 200 OK\r\n\r\nbody");
@@ -168,8 +195,9 @@ TEST_F(HttpConnection, OtherMethodsSendNothingAndSayWhy)
     EXPECT_EQ(connection->getType(), nullptr);
     EXPECT_EQ(takePending(), tolv::exc::IOException);
     EXPECT_TRUE(server.requests().empty());
+    // No body can be written: no output stream, and a data stream is refused outright.
     EXPECT_EQ(connection->openOutputStream(), nullptr);
-    EXPECT_EQ(takePending(), tolv::exc::IOException);
+    EXPECT_EQ(takePending(), 0);
     EXPECT_EQ(connection->openDataOutputStream(), nullptr);
     EXPECT_EQ(takePending(), tolv::exc::IOException);
 

@@ -8,6 +8,11 @@
 #include "net/SocketStreams.h"
 #include "wince/HeadlessBackend.h"
 #include "wince/User.h"
+#include "wince/WinSocketClient.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 using namespace net_test;
 
@@ -68,6 +73,53 @@ TEST_F(SocketConnection, ReadServesEveryReceivedByte)
     // The peer has closed.
     EXPECT_EQ(in->read(), -1);
     EXPECT_EQ(in->read(buffer, 0, 16), -1);
+    EXPECT_EQ(takePending(), 0);
+}
+
+namespace {
+
+// A client whose peer has `waiting` bytes ready (byte i is i mod 251): each receive takes as
+// many as it is allowed, and the lengths asked for are noted.
+class WaitingBytesClient final : public wince::WinSocketClient {
+public:
+    explicit WaitingBytesClient(int32_t waiting)
+        : m_waiting(waiting)
+    {
+    }
+    int32_t Receive(void* buf, int32_t len, int32_t) override
+    {
+        m_asked.push_back(len);
+        const int32_t n = std::min(len, m_waiting - m_taken);
+        auto* out = static_cast<uint8_t*>(buf);
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = static_cast<uint8_t>((m_taken + i) % 251);
+        m_taken += n;
+        return n;
+    }
+    const std::vector<int32_t>& asked() const { return m_asked; }
+
+private:
+    int32_t m_waiting;
+    int32_t m_taken = 0;
+    std::vector<int32_t> m_asked;
+};
+
+}
+
+TEST_F(SocketConnection, OneReceiveTakesUpToAMebibyte)
+{
+    // 1,500,000 bytes waiting: a chunk of 1,048,576, then the 451,424 left.
+    auto client = std::make_shared<WaitingBytesClient>(1500000);
+    java_io_InputStream* in = SocketInputStream::create(client);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->read(), 0);
+    EXPECT_EQ(client->asked(), std::vector<int32_t> { 1048576 });
+    EXPECT_EQ(in->available(), 1048575);
+    EXPECT_EQ(in->skip(1048574), 1048574);
+    EXPECT_EQ(in->read(), 1048575 % 251) << "the chunk's last byte";
+    EXPECT_EQ(in->read(), 1048576 % 251) << "the next chunk's first byte";
+    EXPECT_EQ(client->asked(), (std::vector<int32_t> { 1048576, 1048576 }));
+    EXPECT_EQ(in->available(), 451423);
     EXPECT_EQ(takePending(), 0);
 }
 

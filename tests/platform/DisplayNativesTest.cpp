@@ -84,6 +84,33 @@ TEST_F(DisplayNatives, AfterSetCurrentOfASecondDisplayableTheNextRepaintPaintsTh
     EXPECT_EQ(m_backend->shownScreen(), canvasPicture(0xCC3300));
 }
 
+TEST_F(DisplayNatives, EveryPaintAsksForACollectionThatRunsAtMostOnceInTwoSeconds)
+{
+    // The canvas paints with fillRect alone: nothing below allocates, and the collection runs
+    // all the same once its two seconds are over.
+    ObjectManager& objects = application()->runtime()->objects();
+    objects.gc(ObjectManager::kFlagForce);
+    const uint32_t base = objects.collections();
+    struct Step {
+        uint32_t advanceMs;
+        uint32_t collections;
+        const char* why;
+    };
+    const Step steps[] = {
+        { 0, 0, "just collected" },
+        { 1999, 0, "within 2,000 ms of the last collection" },
+        { 1, 1, "2,000 ms after it" },
+        { 1999, 1, "within 2,000 ms of the paint's collection" },
+        { 1, 2, "2,000 ms after that one, with nothing allocated since" },
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.why);
+        m_clock.advance(s.advanceMs);
+        canvas()->repaint();
+        EXPECT_EQ(objects.collections() - base, s.collections);
+    }
+}
+
 TEST_F(DisplayNatives, PaintStartsFromAResetScreenGraphicsAndLeavesTheWholeScreenAsClip)
 {
     javax_microedition_lcdui_Graphics* g = application()->screenGraphics();

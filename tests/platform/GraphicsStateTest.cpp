@@ -2,6 +2,7 @@
 
 #include "tests/platform/LcduiFixture.h"
 
+#include "platform/lcdui/Font.h"
 #include "platform/lcdui/PixelFormat.h"
 #include "platform/lcdui/RectFill.h"
 
@@ -104,6 +105,27 @@ TEST_F(GraphicsStateTest, TranslateDoesNotMoveTheClip)
     for (int32_t y = 0; y < 12; ++y)
         for (int32_t x = 0; x < 16; ++x)
             EXPECT_EQ(t.at(x, y), (x >= 2 && x < 6 && y >= 2 && y < 6) ? 0xFFFF : 0) << x << "," << y;
+}
+
+TEST_F(GraphicsStateTest, FontStrokeAndGrayScaleMembersChangeNothing)
+{
+    GuardedTarget t(8, 8);
+    t.graphics->setColor(0x123456);
+    t.graphics->setClip(1, 1, 5, 5);
+    t.graphics->translate(1, 2);
+    t.graphics->setFont(javax_microedition_lcdui_Font::getDefaultFont());
+    t.graphics->setStrokeStyle(1);
+    t.graphics->setGrayScale(200);
+    EXPECT_EQ(t.graphics->getStrokeStyle(), 0);
+    EXPECT_EQ(t.graphics->getGrayScale(), 0);
+    EXPECT_EQ(static_cast<uint32_t>(t.graphics->getColor()), 0xFF123456u) << "the gray scale is not a colour";
+    EXPECT_EQ(t.graphics->getClipX(), 0);
+    EXPECT_EQ(t.graphics->getClipY(), -1);
+    EXPECT_EQ(t.graphics->getClipWidth(), 5);
+    EXPECT_EQ(t.graphics->getTranslateX(), 1);
+    EXPECT_EQ(t.graphics->getTranslateY(), 2);
+    for (uint16_t p : t.snapshot())
+        EXPECT_EQ(p, 0);
 }
 
 TEST_F(GraphicsStateTest, AFreshGraphicsDrawsNothingUntilSetColor)

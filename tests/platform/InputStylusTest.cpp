@@ -1,5 +1,5 @@
 // Stylus input through the window procedure: the scaling from device pixels to the 480x640
-// logical screen, the swallowed stroke after a focus loss, and mouse motion without a button.
+// logical screen, the stroke held across a focus loss and the one begun after it, and mouse motion without a button.
 
 #include "AppTestSupport.h"
 
@@ -59,14 +59,27 @@ INSTANTIATE_TEST_SUITE_P(Screens, StylusOnScreen,
                          ::testing::Values(ScreenCase { 240, 320, { { 120, 160, "240,320" }, { 1, 0, "2,0" }, { 0, 1, "0,2" } } },
                                            ScreenCase { 480, 640, { { 120, 160, "120,160" }, { 479, 639, "479,639" } } }));
 
-TEST_F(Stylus, AfterAFocusLossDragsAreIgnoredUntilOneReleaseHasBeenSwallowed)
+TEST_F(Stylus, AStrokeHeldAcrossAFocusLossEndsUnheardAndTheNextArrivesWhole)
 {
+    tapDevice(Type::ButtonDown, 100, 200);
     inject(HostEvent::of(Type::FocusLost));
     inject(HostEvent::of(Type::FocusGained));
     EventLog::take();
 
+    tapDevice(Type::PointerMove, 101, 201);
+    tapDevice(Type::ButtonUp, 101, 201);
+    EXPECT_TRUE(EventLog::take().empty()) << "the drag and the release of the stroke from before are dropped";
+
     stroke(100, 200);
-    EXPECT_EQ(EventLog::take(), std::vector<std::string> { "pointerPressed 100,200" }) << "the drag and the release are dropped";
+    EXPECT_EQ(EventLog::take(),
+              (std::vector<std::string> { "pointerPressed 100,200", "pointerDragged 101,201", "pointerReleased 101,201" }));
+}
+
+TEST_F(Stylus, AStrokeBegunAfterTheFocusCameBackArrivesWhole)
+{
+    inject(HostEvent::of(Type::FocusLost));
+    inject(HostEvent::of(Type::FocusGained));
+    EventLog::take();
 
     stroke(100, 200);
     EXPECT_EQ(EventLog::take(),

@@ -135,6 +135,34 @@ TEST_F(LcduiClassesTest, EveryGetDisplayIsANewDisplay)
     EXPECT_EQ(first->numColors(), 65536);
 }
 
+TEST_F(LcduiClassesTest, TheDisplaysOfferedMembers)
+{
+    Display* display = Display::getDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    EXPECT_FALSE(display->vibrate(200));
+    EXPECT_FALSE(display->flashBacklight(200));
+    EXPECT_EQ(display->getBorderStyle(true), 0);
+    EXPECT_EQ(display->getBorderStyle(false), 0);
+
+    EXPECT_EQ(Display::display.get(), nullptr);
+    Display::setDisplay(display);
+    EXPECT_EQ(Display::display.get(), display);
+    Display::setDisplay(nullptr);
+    EXPECT_EQ(Display::display.get(), nullptr);
+}
+
+TEST_F(LcduiClassesTest, TheDefaultFontHasTwoEntries)
+{
+    Font* font = Font::getDefault();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(Font::defaultFont.get(), font) << "made on first use by either entry";
+    EXPECT_EQ(Font::getDefaultFont(), font);
+    EXPECT_EQ(Font::getDefault(), font);
+    EXPECT_EQ(font->getFace(), 0);
+    EXPECT_EQ(font->getStyle(), 0);
+    EXPECT_EQ(font->getSize(), 0);
+}
+
 TEST_F(LcduiClassesTest, CommandsCheckLabelAndType)
 {
     String* label = tolv::newString(u"OK");

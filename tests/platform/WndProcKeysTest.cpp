@@ -68,16 +68,20 @@ TEST_F(WndProcKeys, KeysArriveAsTheirMidpCodesOnPressAndRelease)
     }
 }
 
-TEST_F(WndProcKeys, AHeldSoftKeyPressesOnce)
+TEST_F(WndProcKeys, EveryKeyDownOfAHeldKeyReachesTheGameAsAPress)
 {
-    for (auto [key, code] : { std::pair { PcKey::F1, -6 }, std::pair { PcKey::F2, -7 } }) {
+    // The host's auto-repeat, as the device's: each key-down is one more keyPressed, then one
+    // keyReleased at the end. A held soft key among them.
+    for (auto [key, code] : { std::pair { PcKey::F1, -6 }, std::pair { PcKey::Left, -3 } }) {
+        SCOPED_TRACE(code);
         EventLog::take();
         inject(HostEvent::keyDown(key));
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 3; ++i)
             inject(HostEvent::keyDown(key, true));
         inject(HostEvent::keyUp(key));
-        std::string text = std::to_string(code);
-        EXPECT_EQ(keyEventsOf(EventLog::take()), (std::vector<std::string> { "keyPressed " + text, "keyReleased " + text }));
+        std::string pressed = "keyPressed " + std::to_string(code);
+        EXPECT_EQ(keyEventsOf(EventLog::take()),
+                  (std::vector<std::string> { pressed, pressed, pressed, pressed, "keyReleased " + std::to_string(code) }));
     }
 }
 

@@ -255,7 +255,7 @@ TEST_F(Diagnostics, DumpParsesBack)
 
     ASSERT_TRUE(dumpMemory(*m_runtime, m_folder));
     DumpReader in(readFile(m_folder / "memdump.dat"));
-    EXPECT_EQ(in.byte(), 2);
+    EXPECT_EQ(in.byte(), 1);
     EXPECT_EQ(in.byte(), 0);
     EXPECT_EQ(in.byte(), 0);
     EXPECT_EQ(in.byte(), 0);
@@ -268,32 +268,35 @@ TEST_F(Diagnostics, DumpParsesBack)
     uint32_t count = in.bigEndian(4);
     ASSERT_EQ(count, objects().objectCount());
     struct Record {
-        uint32_t classId, blockLength, zero, hasBody, bodyOffset = 0, bodyLength = 0, bytesInUse = 0;
+        uint32_t classId, blockLength, zero, hasBody, bodyAddress = 0, bodyLength = 0, bytesInUse = 0;
     };
-    std::map<uint32_t, Record> records;
+    // Addresses are their low 32 bits; inside an arena the difference to the arena's own low
+    // word is the offset.
+    auto low32 = [](const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); };
+    auto inArena = [&](MemoryManager& heap, uint32_t address) { return heap.arena() + static_cast<uint32_t>(address - low32(heap.arena())); };
+    std::map<const Object*, Record> records;
     for (uint32_t i = 0; i < count && in.ok(); ++i) {
         Record r {};
         r.classId = in.littleEndian32();
-        uint32_t offset = in.littleEndian32();
+        uint32_t address = in.littleEndian32();
         r.blockLength = in.littleEndian32();
         r.zero = in.littleEndian32();
         r.hasBody = in.littleEndian32();
         if (r.hasBody) {
-            r.bodyOffset = in.littleEndian32();
+            r.bodyAddress = in.littleEndian32();
             r.bodyLength = in.littleEndian32();
             r.bytesInUse = in.littleEndian32();
         }
-        auto* object = reinterpret_cast<Object*>(objectsHeap().arena() + offset);
+        auto* object = reinterpret_cast<Object*>(inArena(objectsHeap(), address));
         ASSERT_TRUE(objects().isRegistered(object)) << "record " << i;
         EXPECT_EQ(r.classId, object->classId);
         EXPECT_EQ(r.blockLength, objectsHeap().blockSize(object) + objectsHeap().headerSize());
         EXPECT_EQ(r.zero, 0u);
-        records[offset] = r;
+        records[object] = r;
     }
     ASSERT_TRUE(in.ok());
 
-    auto recordOf = [&](Object* object) { return records[static_cast<uint32_t>(reinterpret_cast<uint8_t*>(object) - objectsHeap().arena())]; };
-    auto bodyOffset = [&](const void* body) { return static_cast<uint32_t>(static_cast<const uint8_t*>(body) - movableHeap().arena()); };
+    auto recordOf = [&](Object* object) { return records[object]; };
     struct Expected {
         const char* name;
         Object* object;
@@ -307,14 +310,14 @@ TEST_F(Diagnostics, DumpParsesBack)
     for (const Expected& e : expected) {
         Record r = recordOf(e.object);
         ASSERT_EQ(r.hasBody, 1u) << e.name;
-        EXPECT_EQ(r.bodyOffset, bodyOffset(e.body)) << e.name;
+        EXPECT_EQ(r.bodyAddress, low32(e.body)) << e.name;
         EXPECT_EQ(r.bodyLength, movableHeap().blockSize(e.body) + movableHeap().headerSize()) << e.name;
         EXPECT_EQ(r.bytesInUse, e.bytesInUse) << e.name;
     }
     EXPECT_EQ(recordOf(shortText).hasBody, 0u) << "an inline text has no body";
     Record big = recordOf(outside);
     EXPECT_EQ(big.hasBody, 1u);
-    EXPECT_EQ(big.bodyOffset, 0xFFFFFFFFu);
+    EXPECT_EQ(big.bodyAddress, low32(outside->data)) << "its address, though outside the heap";
     EXPECT_EQ(big.bodyLength, 0xFFFFFFFFu);
     EXPECT_EQ(big.bytesInUse, 63000u);
 
@@ -325,7 +328,10 @@ TEST_F(Diagnostics, DumpParsesBack)
         for (uint32_t i = 0; i < freeCount && in.ok(); ++i) {
             uint32_t body = in.littleEndian32();
             uint32_t length = in.littleEndian32();
-            EXPECT_EQ(heap->findUsedBody(heap->arena() + body), nullptr) << "a free block";
+            const uint8_t* block = inArena(*heap, body) - heap->headerSize();
+            ASSERT_GE(block, heap->arena());
+            ASSERT_LE(block + length, heap->arena() + heap->heapSize());
+            EXPECT_EQ(heap->findUsedBody(block + heap->headerSize()), nullptr) << "a free block";
             freeBytes += length;
         }
         EXPECT_EQ(freeBytes + heap->heapUsed(), heap->heapSize());

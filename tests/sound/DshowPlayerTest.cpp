@@ -78,6 +78,7 @@ TEST_F(SoundTest, DshowExtensionsAndStates)
     EXPECT_EQ(p->getState(), 0);
     p->close();
     EXPECT_EQ(dshow->storedState(), 0);
+    EXPECT_EQ(p->getContentType()->toUtf8(), "audio/x-wav") << "kept after close";
     p->close();
     EXPECT_EQ(dshow->storedState(), 0);
 }
@@ -133,8 +134,8 @@ TEST_F(SoundTest, DshowVolumeInDecibelsAndAGraphThatCannotBeBuilt)
     auto* volume = tolv::asInterface<javax_microedition_media_control_VolumeControl>(dshow);
     EXPECT_EQ(volume->setLevel(50), -1) << "below 200";
     media::asPlayer(dshow)->realize();
-    EXPECT_EQ(volume->getLevel(), 100);
-    EXPECT_EQ(volume->setLevel(50), 100);
+    EXPECT_EQ(volume->getLevel(), 100) << "the graph's own volume";
+    EXPECT_EQ(volume->setLevel(50), 0) << "nothing was stored below 200";
     EXPECT_EQ(volume->getLevel(), 50);
     media::asPlayer(dshow)->start();
     std::vector<int16_t> out = audio().render(2000);
@@ -164,6 +165,41 @@ TEST_F(SoundTest, DshowVolumeInDecibelsAndAGraphThatCannotBeBuilt)
     }
     EXPECT_TRUE(log.contains("ERROR - Could not construct a filter graph that will play the specified file."));
     EXPECT_TRUE(log.contains("ERROR - Could not switch filter graph to running state."));
+}
+
+// The stored level starts at 0, but only setLevel and setMute put a volume to the graph: a
+// player driven as the sound queue drives it (no volume control at all) plays at full volume.
+TEST_F(SoundTest, DshowLevelStartsAtZeroAndTheGraphAtFullVolume)
+{
+    const std::vector<uint8_t> file = waveFile(stereoRamp(2000), 2, 16, 44100);
+    SoundPlayerDSHOW* dshow = dshowOf(file, "audio/x-wav");
+    javax_microedition_media_Player* p = media::asPlayer(dshow);
+    p->realize();
+    p->prefetch();
+    p->setLoopCount(1);
+    p->start();
+    std::vector<int16_t> out = audio().render(1500);
+    EXPECT_EQ(out[2 * 1000], 10000) << "full volume";
+    EXPECT_EQ(out[2 * 1000 + 1], -10000);
+
+    auto* volume = tolv::asInterface<javax_microedition_media_control_VolumeControl>(dshow);
+    EXPECT_EQ(volume->getLevel(), 100) << "the graph's volume";
+    EXPECT_EQ(volume->setLevel(100), 0) << "the level before any setLevel";
+    EXPECT_EQ(volume->setLevel(100), 100);
+    p->close();
+
+    // Mute and unmute before any setLevel put back the stored level 0: silence.
+    SoundPlayerDSHOW* second = dshowOf(file, "audio/x-wav");
+    p = media::asPlayer(second);
+    volume = tolv::asInterface<javax_microedition_media_control_VolumeControl>(second);
+    p->start();
+    volume->setMute(true);
+    volume->setMute(false);
+    EXPECT_TRUE(volume->isMuted());
+    EXPECT_EQ(volume->getLevel(), 0);
+    out = audio().render(500);
+    EXPECT_EQ(out[2 * 400], 0);
+    p->close();
 }
 
 TEST_F(SoundTest, DshowOfferedOperationsTransitionsFilterStateAndLoopThread)

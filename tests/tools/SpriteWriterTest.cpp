@@ -171,6 +171,44 @@ TEST(SpriteReader, RefusesDamage)
     EXPECT_THROW(readSprite(badType), tools::FormatError);
 }
 
+TEST(SpriteReader, RefusesSectionCountsTheDataCannotHold)
+{
+    // The sections before `section` are empty; its count is 32,767, with 10 bytes behind it.
+    auto sprite = [](uint32_t flags, int section) {
+        std::vector<uint8_t> b = { 0xDF, 0x05 };
+        for (int k = 0; k < 4; ++k)
+            b.push_back(static_cast<uint8_t>(flags >> (8 * k)));
+        for (int s = 0; s < section; ++s)
+            b.insert(b.end(), { 0x00, 0x00 });
+        b.insert(b.end(), { 0xFF, 0x7F });
+        b.insert(b.end(), 10, 0x00);
+        return b;
+    };
+    struct Case {
+        uint32_t flags;
+        int section; // 0 modules, 1 frame modules, 2 frames, 3 animation frames, 4 animations
+        const char* message;
+    };
+    const Case cases[] = {
+        { 0, 0, "sprite: 32767 modules of at least 3 bytes each cannot come from the 10 bytes left" },
+        { 0, 1, "sprite: 32767 frame modules of at least 4 bytes each cannot come from the 10 bytes left" },
+        { kFlagComputedRects, 2, "sprite: 32767 frames of at least 3 bytes each cannot come from the 10 bytes left" },
+        { 0, 3, "sprite: 32767 animation frames of at least 5 bytes each cannot come from the 10 bytes left" },
+        { 0, 4, "sprite: 32767 animations of at least 3 bytes each cannot come from the 10 bytes left" },
+        { kFlagColumns, 0, "sprite: 32767 modules of at least 7 bytes each cannot come from the 10 bytes left" },
+        { kFlagColumns | kFlagWideOffsets, 1, "sprite: 32767 frame modules of at least 6 bytes each cannot come from the 10 bytes left" },
+        { kFlagColumns, 2, "sprite: 32767 frames of at least 7 bytes each cannot come from the 10 bytes left" },
+    };
+    for (const Case& c : cases) {
+        try {
+            readSprite(sprite(c.flags, c.section));
+            ADD_FAILURE() << c.message << ": read";
+        } catch (const tools::FormatError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+}
+
 TEST(SpriteReader, RendersAFrame)
 {
     Sprite s = exampleSprite();

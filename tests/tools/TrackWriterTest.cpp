@@ -201,6 +201,59 @@ route like 0 mirror
     EXPECT_EQ(m.segments[0].elements.size(), 2u);
 }
 
+// Letters drawn mirrored read backwards: a lettered template's model (the arch over the lap line
+// on the centre line, a timing board beside the track) keeps its mirror flag clear on a mirrored
+// route and moves by its lateral position instead; other models still flip theirs.
+TEST(TrackSource, LetteredModelsAreNeverDrawnMirrored)
+{
+    const char* text = R"(slots 3
+template 0 lettered
+  wall -60 160 60 160 60 0 -60 0 100
+template 1
+  wall -60 160 60 160 60 0 -60 0 100
+route
+  segments 4
+  model 0 0 0
+  model 1 0 -900
+  model 2 1 -300
+  model 3 0 -700 mirror
+route like 0 mirror
+)";
+    Issues issues;
+    auto entry = parseTrackSource(text, "t.track", issues);
+    ASSERT_TRUE(entry) << joined(issues);
+    ASSERT_EQ(entry->routes.size(), 2u);
+    struct Case {
+        size_t route, segment;
+        uint16_t type;
+        int16_t lateral;
+    };
+    const Case cases[] = {
+        { 0, 0, 0x3000, 0 },    // the arch as placed
+        { 0, 1, 0x3000, -900 }, // the board as placed
+        { 0, 2, 0x3001, -300 },
+        { 0, 3, 0x3000, 700 },  // "mirror" on a lettered model: the other side, drawn as it is
+        { 1, 0, 0x3000, 0 },    // the arch on the mirrored route: flag kept, still on the centre line
+        { 1, 1, 0x3000, 900 },  // the board moved across, not mirrored
+        { 1, 2, 0x3801, -300 }, // an unlettered model still flips its flag
+        { 1, 3, 0x3000, -700 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "route " << c.route << " segment " << c.segment);
+        const auto& elements = entry->routes[c.route].segments[c.segment].elements;
+        ASSERT_EQ(elements.size(), 1u);
+        EXPECT_EQ(elements[0].type, c.type);
+        EXPECT_EQ(elements[0].value, c.lateral);
+    }
+    // The direct form: a mirrored route told which templates carry letters.
+    TrackRoute route;
+    route.segments.resize(1);
+    route.segments[0].elements = { TrackElement::model(4, 0), TrackElement::model(5, 0) };
+    const TrackRoute mirrored = mirroredRoute(route, { 4 });
+    EXPECT_EQ(mirrored.segments[0].elements[0].type, 0x3004);
+    EXPECT_EQ(mirrored.segments[0].elements[1].type, 0x3805);
+}
+
 TEST(TrackSource, ErrorsNameTheirLine)
 {
     struct Case {
@@ -222,6 +275,7 @@ TEST(TrackSource, ErrorsNameTheirLine)
         { "route\n  segments 2\nroute like 0\n  segments 3\n", 4, "takes its segments" },
         { "segments 3\n", 1, "not a track line here" },
         { "surface 0 0 0 #FFFFFF\n", 1, "surface: expected" },
+        { "template 0 letters\n", 1, "can only be \"lettered\"" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

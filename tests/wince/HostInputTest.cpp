@@ -11,6 +11,8 @@ namespace wince::test {
 namespace {
 
 constexpr LPARAM pressFlags = 1;
+// A key-down of a key that was down already: bit 30, the previous key state, is set.
+constexpr LPARAM repeatFlags = static_cast<LPARAM>(0x40000001u);
 constexpr LPARAM releaseFlags = static_cast<LPARAM>(0xC0000001u);
 
 }
@@ -24,7 +26,8 @@ TEST_F(HostInputTest, ScriptedKeysArriveAtTheirVirtualTimes)
     m_backend->schedule(30, HostEvent::keyUp(PcKey::Return));
     EXPECT_TRUE(pumped().empty());
     m_clock.advance(10);
-    EXPECT_EQ(pumped(), (std::vector<Recorded> { { WM_KEYDOWN, VK_RETURN, pressFlags } })) << "the host's repeat is dropped";
+    EXPECT_EQ(pumped(), (std::vector<Recorded> { { WM_KEYDOWN, VK_RETURN, pressFlags }, { WM_KEYDOWN, VK_RETURN, repeatFlags } }))
+        << "the host's repeat is one more key-down";
     m_clock.advance(19);
     EXPECT_TRUE(pumped().empty());
     m_clock.advance(1);
@@ -32,28 +35,35 @@ TEST_F(HostInputTest, ScriptedKeysArriveAtTheirVirtualTimes)
     EXPECT_EQ(m_backend->pendingEvents(), 0u);
 }
 
-TEST_F(HostInputTest, AHeldKeyPressesOnceUntilItIsReleased)
+TEST_F(HostInputTest, AHeldKeyRepeatsItsKeyDownUntilItIsReleased)
 {
     // Auto-repeats, and a second key-down without a release between (a host that does not mark
-    // its repeats), are one press.
+    // its repeats, or a second PC key for the same device key), each send a key-down that says
+    // the key was down already, as the device's auto-repeat did.
     m_backend->inject(HostEvent::keyDown(PcKey::F1));
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 3; ++i)
         m_backend->inject(HostEvent::keyDown(PcKey::F1, true));
     m_backend->inject(HostEvent::keyDown(PcKey::F1));
     m_backend->inject(HostEvent::keyDown(PcKey::F2));
     m_backend->inject(HostEvent::keyUp(PcKey::F1));
     m_backend->inject(HostEvent::keyDown(PcKey::F1));
     EXPECT_EQ(pumped(), (std::vector<Recorded> { { WM_KEYDOWN, VK_F1, pressFlags },
+                                                 { WM_KEYDOWN, VK_F1, repeatFlags },
+                                                 { WM_KEYDOWN, VK_F1, repeatFlags },
+                                                 { WM_KEYDOWN, VK_F1, repeatFlags },
+                                                 { WM_KEYDOWN, VK_F1, repeatFlags },
                                                  { WM_KEYDOWN, VK_F2, pressFlags },
                                                  { WM_KEYUP, VK_F1, releaseFlags },
                                                  { WM_KEYDOWN, VK_F1, pressFlags } }));
 
-    // A key held while the window lost its focus presses again after it came back.
+    // What was held is forgotten with the focus: a key-down after it came back is a new press,
+    // unless the host marks it as its repeat.
     m_backend->inject(HostEvent::of(HostEvent::Type::FocusLost));
     m_backend->inject(HostEvent::of(HostEvent::Type::FocusGained));
     pumped();
     m_backend->inject(HostEvent::keyDown(PcKey::F2));
-    EXPECT_EQ(pumped(), (std::vector<Recorded> { { WM_KEYDOWN, VK_F2, pressFlags } }));
+    m_backend->inject(HostEvent::keyDown(PcKey::F1, true));
+    EXPECT_EQ(pumped(), (std::vector<Recorded> { { WM_KEYDOWN, VK_F2, pressFlags }, { WM_KEYDOWN, VK_F1, repeatFlags } }));
 }
 
 TEST_F(HostInputTest, DesktopProfileNeverPassesTheKeysTheDeviceGaveToItsShell)

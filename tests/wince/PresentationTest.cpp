@@ -152,4 +152,34 @@ TEST(PresentationTest, SmallDeviceClicksMapToDevicePixels)
     EXPECT_EQ(std::make_pair(dx, dy), std::make_pair(179, 120));
 }
 
+TEST(PresentationTest, APicturePixelIsTheSameDevicePointInEveryWindowSize)
+{
+    struct Size {
+        int width, height;
+    } const sizes[] = { { 640, 480 }, { 1000, 600 }, { 1279, 959 }, { 1280, 960 }, { 720, 1280 } };
+    // Picture pixels: the corners, the middle and a spot on a lower menu entry; the device point
+    // each one is, whatever the window.
+    struct Spot {
+        int px, py, dx, dy;
+    } const spots[] = { { 0, 0, 479, 0 }, { 639, 0, 479, 639 }, { 0, 479, 0, 0 }, { 639, 479, 0, 639 },
+                        { 320, 240, 239, 320 }, { 250, 370, 109, 250 } };
+    for (const Size& size : sizes) {
+        Presentation p(480, 640);
+        p.setWindowSize(size.width, size.height);
+        const PictureRect r = p.pictureRect();
+        const int s = p.scale();
+        for (const Spot& spot : spots) {
+            SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " picture " << spot.px << "," << spot.py);
+            // Every window pixel of the block that shows the picture pixel.
+            for (int corner = 0; corner < 4; ++corner) {
+                int wx = r.x + spot.px * s + (corner & 1) * (s - 1);
+                int wy = r.y + spot.py * s + (corner >> 1) * (s - 1);
+                int dx = -1, dy = -1;
+                ASSERT_TRUE(p.windowToDevice(wx, wy, dx, dy));
+                EXPECT_EQ(std::make_pair(dx, dy), std::make_pair(spot.dx, spot.dy));
+            }
+        }
+    }
+}
+
 }

@@ -2,7 +2,10 @@
 #include "wince/Gdi.h"
 #include "wince/SdlBackend.h"
 #include "wince/User.h"
+#include "wince/Window.h"
+#include "wince/X11WindowWatch.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +16,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstring>
+#include <dlfcn.h>
 
 extern char** environ;
 
@@ -67,6 +72,8 @@ public:
         if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);
             ::waitpid(m_pid, nullptr, 0);
+            // The next test of the program starts a display of its own.
+            ::unsetenv("DISPLAY");
         }
     }
 
@@ -246,6 +253,173 @@ TEST_F(SdlBackendTest, AFlushedPictureStandsUprightScaledInTheWindow)
         DestroyWindow(window);
         UnregisterClassW(u"CorvantaClass", nullptr);
     }
+}
+
+}
+
+namespace wince::test {
+
+namespace {
+
+// A shown main window on an SDL back-end, with what its procedure was sent.
+class OpenWindow {
+public:
+    static OpenWindow* current;
+
+    explicit OpenWindow(std::string& error)
+        : m_host(SdlBackend::create(BackendConfig { 480, 640, KeyProfile::Desktop }, 1, error))
+    {
+        if (!m_host)
+            return;
+        m_scoped = std::make_unique<ScopedBackend>(*m_host);
+        WNDCLASSW windowClass {};
+        windowClass.lpfnWndProc = recordingProc;
+        windowClass.lpszClassName = u"CorvantaClass";
+        RegisterClassW(&windowClass);
+        current = this;
+        m_window = CreateWindowExW(0, u"CorvantaClass", u"Corvanta - Quellmark", WS_VISIBLE, 0, 0, 0, 0, nullptr, nullptr,
+                                   nullptr, nullptr);
+    }
+    ~OpenWindow()
+    {
+        if (m_window)
+            DestroyWindow(m_window);
+        UnregisterClassW(u"CorvantaClass", nullptr);
+        current = nullptr;
+        m_scoped.reset();
+    }
+
+    SdlBackend* host() const { return m_host.get(); }
+    HWND window() const { return m_window; }
+    // Serves the back-end and hands what it posted to the window procedure.
+    void pump()
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    int closes = 0;
+
+private:
+    static LRESULT recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_CLOSE) {
+            if (current)
+                ++current->closes;
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    IgnoreHostLibraryLeaks m_ignore;
+    std::unique_ptr<SdlBackend> m_host;
+    std::unique_ptr<ScopedBackend> m_scoped;
+    HWND m_window = nullptr;
+};
+
+OpenWindow* OpenWindow::current = nullptr;
+
+void pushWindowEvent(SDL_Window* window, Uint8 what)
+{
+    SDL_Event event {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(window);
+    event.window.event = what;
+    SDL_PushEvent(&event);
+}
+
+}
+
+TEST_F(SdlBackendTest, AMinimisedWindowShownAgainWithoutARestoreIsInFrontAgain)
+{
+    std::string error;
+    OpenWindow open(error);
+    ASSERT_NE(open.host(), nullptr) << error;
+    ASSERT_NE(open.window(), nullptr);
+    open.pump();
+    Window* ours = open.host()->hostWindow();
+    ASSERT_EQ(open.host()->foregroundWindow(), ours);
+
+    // What the desktop sends when a minimised window is brought back: SDL reports it shown and
+    // clears its own minimised state, and no restore follows.
+    SDL_Window* sdlWindow = open.host()->sdlWindow();
+    ASSERT_NE(sdlWindow, nullptr);
+    pushWindowEvent(sdlWindow, SDL_WINDOWEVENT_MINIMIZED);
+    open.pump();
+    EXPECT_EQ(open.host()->foregroundWindow(), nullptr);
+    EXPECT_TRUE(ours->minimized());
+
+    pushWindowEvent(sdlWindow, SDL_WINDOWEVENT_SHOWN);
+    open.pump();
+    EXPECT_FALSE(ours->minimized());
+    EXPECT_EQ(open.host()->foregroundWindow(), ours);
+}
+
+}
+
+namespace wince::test {
+
+namespace {
+
+// The X id of SDL's window, and another program's connection to the same display that destroys
+// it, as the desktop does when the window is closed from outside.
+bool destroyFromOutside(SDL_Window* window, std::string& why)
+{
+    unsigned long id = X11WindowWatch::xWindowOf(window);
+    if (id == 0) {
+        why = "not an X11 window";
+        return false;
+    }
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!xlib) {
+        why = "no Xlib loaded";
+        return false;
+    }
+    auto openDisplay = reinterpret_cast<void* (*)(const char*)>(dlsym(xlib, "XOpenDisplay"));
+    auto destroyWindow = reinterpret_cast<int (*)(void*, unsigned long)>(dlsym(xlib, "XDestroyWindow"));
+    auto closeDisplay = reinterpret_cast<int (*)(void*)>(dlsym(xlib, "XCloseDisplay"));
+    void* other = openDisplay ? openDisplay(nullptr) : nullptr;
+    if (!other || !destroyWindow || !closeDisplay) {
+        why = "no second connection";
+        dlclose(xlib);
+        return false;
+    }
+    destroyWindow(other, id);
+    closeDisplay(other); // flushes the request
+    dlclose(xlib);
+    return true;
+}
+
+}
+
+TEST_F(SdlBackendTest, AWindowDestroyedFromOutsideAsksTheProgramToCloseAndEndsNothing)
+{
+    std::string error;
+    OpenWindow open(error);
+    ASSERT_NE(open.host(), nullptr) << error;
+    ASSERT_NE(open.window(), nullptr);
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0)
+        GTEST_SKIP() << "video driver " << SDL_GetCurrentVideoDriver();
+    open.pump();
+
+    std::string why;
+    ASSERT_TRUE(destroyFromOutside(open.host()->sdlWindow(), why)) << why;
+    // The game keeps drawing: every frame is one more request on the window that is gone.
+    std::vector<uint16_t> frame(480 * 640, 0x07E0);
+    for (int pass = 0; pass < 200 && open.closes == 0; ++pass) {
+        open.host()->present(frame.data(), 480, 640, 480 * 2);
+        open.pump();
+        SDL_Delay(5);
+    }
+    EXPECT_EQ(open.closes, 1);
+    std::vector<uint32_t> shot;
+    int width = 0, height = 0;
+    EXPECT_FALSE(open.host()->readWindow(shot, width, height)) << "nothing is drawn on a window that is gone";
+    for (int pass = 0; pass < 5; ++pass) {
+        open.host()->present(frame.data(), 480, 640, 480 * 2);
+        open.pump();
+    }
+    EXPECT_EQ(open.closes, 1) << "asked once";
 }
 
 }

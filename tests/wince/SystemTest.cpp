@@ -88,6 +88,26 @@ TEST(SystemTest, MemoryFiguresArePlausibleAndFitAJavaInt)
     EXPECT_LE(status.dwMemoryLoad, 100u);
 }
 
+TEST(SystemTest, FixedMemoryFiguresHoldForTheirScope)
+{
+    MEMORYSTATUS host;
+    GlobalMemoryStatus(&host);
+    MEMORYSTATUS figures {};
+    figures.dwTotalPhys = 64u << 20;
+    figures.dwAvailPhys = 20u << 20;
+    {
+        ScopedMemoryStatus fixed(figures);
+        MEMORYSTATUS status;
+        GlobalMemoryStatus(&status);
+        EXPECT_EQ(status.dwLength, sizeof(MEMORYSTATUS));
+        EXPECT_EQ(status.dwTotalPhys, 64u << 20);
+        EXPECT_EQ(status.dwAvailPhys, 20u << 20);
+    }
+    MEMORYSTATUS after;
+    GlobalMemoryStatus(&after);
+    EXPECT_EQ(after.dwTotalPhys, host.dwTotalPhys) << "the host's figures again";
+}
+
 TEST(SystemTest, ThePlatformTypeIsLinux)
 {
     char16_t buffer[40];

@@ -116,6 +116,7 @@ struct Parser {
     enum class Context { Top, Template, Route } context = Context::Top;
     std::vector<RouteDraft> drafts;
     int line = 0;
+    LetteredTemplates lettered;
 
     void report(const std::string& message) { issues.push_back({ source, line, message }); }
 
@@ -630,10 +631,15 @@ struct Parser {
         if (d.like >= 0) {
             const TrackRoute& base = entry.routes[static_cast<size_t>(d.like)];
             std::vector<std::array<uint16_t, 2>> pairs = d.route.valuePairs;
-            d.route = d.mirror ? mirroredRoute(base) : base;
+            d.route = d.mirror ? mirroredRoute(base, lettered) : base;
             d.route.valuePairs.insert(d.route.valuePairs.end(), pairs.begin(), pairs.end());
         }
-        for (const PendingElement& p : d.elements) {
+        for (PendingElement& p : d.elements) {
+            // A lettered model asked for mirrored stands on the other side, drawn as it is.
+            if (p.element.kind() == kElementModel && (p.element.type & kElementMirror) != 0 && lettered.count(p.element.type & 0x7FF) != 0) {
+                p.element.type &= static_cast<uint16_t>(~kElementMirror);
+                p.element.value = static_cast<int16_t>(-p.element.value);
+            }
             int64_t segment = 0;
             if (!resolve(d, p.segment, p.line, segment))
                 continue;
@@ -689,8 +695,14 @@ struct Parser {
             else if (w.size() != 2)
                 report("slots: expected \"slots S\"");
         } else if (key == "template") {
-            if (w.size() != 2 || !number(w[1], 0, 255, v, "template slot"))
+            if (w.size() == 3 && w[2] != "lettered") {
+                report("template: the third word can only be \"lettered\"");
                 return;
+            }
+            if (w.size() < 2 || w.size() > 3 || !number(w[1], 0, 255, v, "template slot"))
+                return;
+            if (w.size() == 3)
+                lettered.insert(static_cast<uint16_t>(v));
             context = Context::Template;
             entry.templates.push_back({ static_cast<int32_t>(v), {} });
         } else if (key == "surface") {
@@ -753,7 +765,7 @@ struct Parser {
 
 }
 
-TrackRoute mirroredRoute(const TrackRoute& route)
+TrackRoute mirroredRoute(const TrackRoute& route, const LetteredTemplates& lettered)
 {
     TrackRoute out = route;
     for (TrackSegment& s : out.segments) {
@@ -764,6 +776,10 @@ TrackRoute mirroredRoute(const TrackRoute& route)
                 const int16_t left = e.left;
                 e.left = static_cast<int16_t>(-e.right);
                 e.right = static_cast<int16_t>(-left);
+            } else if (kind == kElementModel && lettered.count(e.type & 0x7FF) != 0) {
+                // Drawn mirrored its letters would read backwards: it moves to the other side by
+                // its lateral position alone (one on the centre line stays where it is).
+                e.value = static_cast<int16_t>(-e.value);
             } else if (kind == kElementModel) {
                 // The game mirrors a flagged model about the track's centre line, lateral
                 // position included, so the flag alone moves it to the other side.

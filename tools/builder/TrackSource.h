@@ -15,7 +15,11 @@
 // Lists:
 //   sprites ID...           track-object sprites the track uses (adds to the list)
 //   slots S                 the template slot count
-//   template SLOT           starts a template; record lines follow:
+//   template SLOT [lettered]
+//                           starts a template; record lines follow. lettered: its art carries
+//                           letters, so it is never drawn mirrored: where a model of it is
+//                           mirrored ("model ... mirror", a mirrored route) it stands at the
+//                           other side, drawn as it is
 //     colour C0 C1 C2 C3      type 0, one colour per lighting variant
 //     box X Y W H             type 1           hitbox X Y W H     type 11 (flags the template)
 //     triangle V*10           type 2           line V*4           type 3
@@ -69,7 +73,9 @@
 #include "tools/formats/Issue.h"
 #include "tools/formats/TrackModel.h"
 
+#include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -78,9 +84,13 @@ namespace tools {
 // Nothing is returned when there are findings (appended to issues).
 std::optional<TrackEntry> parseTrackSource(std::string_view text, const std::string& source, Issues& issues);
 
+// Template slots whose art carries letters (template SLOT lettered).
+using LetteredTemplates = std::set<uint16_t>;
+
 // Route `route` mirrored left to right: curves negated, ramp and rail edges negated, the mirror
-// flag of every model flipped (which moves it to the other side), the branches of every fork
-// swapped.
-TrackRoute mirroredRoute(const TrackRoute& route);
+// flag of every model flipped (which moves it to the other side) except on a lettered template's
+// model, which is moved by its lateral position instead and keeps its flag, the branches of every
+// fork swapped.
+TrackRoute mirroredRoute(const TrackRoute& route, const LetteredTemplates& lettered = {});
 
 }

@@ -16,10 +16,24 @@ namespace {
 
 [[noreturn]] void damaged(const std::string& message) { throw FormatError("sprite: " + message); }
 
-int32_t sectionCount(ByteReader& in)
+// The bytes of one frame: its record, then its rectangle unless the rectangles are computed.
+int32_t frameRecordBytes(uint32_t flags)
+{
+    const int32_t valueBytes = (flags & kFlagWideOffsets) ? 2 : 1;
+    return 3 + ((flags & kFlagPooledRects) ? 1 : 0) + ((flags & kFlagComputedRects) ? 0 : 4 * valueBytes);
+}
+
+// A section's count; damage when its records, of at least bytesEach bytes each, cannot come
+// from the bytes left, so no table is made for more records than the data holds.
+int32_t sectionCount(ByteReader& in, int32_t bytesEach, const char* records)
 {
     int16_t n = static_cast<int16_t>(in.u16le());
-    return n > 0 ? n : 0; // 0x8000 and above read as an empty section
+    if (n <= 0)
+        return 0; // 0x8000 and above read as an empty section
+    if (static_cast<size_t>(n) * static_cast<size_t>(bytesEach) > in.remaining())
+        damaged(std::to_string(n) + " " + records + " of at least " + std::to_string(bytesEach) + " bytes each cannot come from the "
+                + std::to_string(in.remaining()) + " bytes left");
+    return n;
 }
 
 uint32_t colourOf(uint16_t format, ByteReader& in)
@@ -138,7 +152,8 @@ void readPlainSections(ByteReader& in, Sprite& s, std::vector<std::array<int32_t
     const bool wideSizes = s.flags & kFlagWideSizes;
     const bool wideOffsets = s.flags & kFlagWideOffsets;
 
-    const int32_t moduleCount = sectionCount(in);
+    // The shortest module: a type byte and a size (an image or a marker without a position).
+    const int32_t moduleCount = sectionCount(in, 1 + 2 * (wideSizes ? 2 : 1), "modules");
     for (int32_t i = 0; i < moduleCount; ++i) {
         Module m;
         const int32_t kind = kindOfTypeByte(in.u8());
@@ -162,7 +177,7 @@ void readPlainSections(ByteReader& in, Sprite& s, std::vector<std::array<int32_t
         s.modules.push_back(std::move(m));
     }
 
-    std::vector<FrameModule> parts(sectionCount(in));
+    std::vector<FrameModule> parts(sectionCount(in, wideOffsets ? 6 : 4, "frame modules"));
     for (FrameModule& part : parts) {
         part.module = in.u8();
         part.x = wideOffsets ? static_cast<int16_t>(in.u16le()) : static_cast<int8_t>(in.u8());
@@ -175,10 +190,10 @@ void readPlainSections(ByteReader& in, Sprite& s, std::vector<std::array<int32_t
     }
 
     if (s.flags & kFlagPooledRects) {
-        int32_t pooled = sectionCount(in);
+        int32_t pooled = sectionCount(in, 4 * (wideOffsets ? 2 : 1), "pooled rectangles");
         in.bytes(static_cast<size_t>(pooled) * 4 * (wideOffsets ? 2 : 1), "pooled rectangles");
     }
-    const int32_t frameCount = sectionCount(in);
+    const int32_t frameCount = sectionCount(in, frameRecordBytes(s.flags), "frames");
     for (int32_t f = 0; f < frameCount; ++f) {
         int32_t count = in.u8();
         int32_t first = static_cast<int16_t>(in.u16le());
@@ -208,7 +223,7 @@ void readPlainSections(ByteReader& in, Sprite& s, std::vector<std::array<int32_t
         }
     }
 
-    std::vector<AnimFrame> aframes(sectionCount(in));
+    std::vector<AnimFrame> aframes(sectionCount(in, 5, "animation frames"));
     for (AnimFrame& af : aframes) {
         af.frame = in.u8();
         af.ticks = in.u8();
@@ -220,7 +235,7 @@ void readPlainSections(ByteReader& in, Sprite& s, std::vector<std::array<int32_t
         if (af.frame >= frameCount)
             damaged("an animation frame names frame " + std::to_string(af.frame) + " of " + std::to_string(frameCount));
     }
-    const int32_t animCount = sectionCount(in);
+    const int32_t animCount = sectionCount(in, 3, "animations");
     for (int32_t a = 0; a < animCount; ++a) {
         int32_t count = in.u8();
         int32_t first = static_cast<int16_t>(in.u16le());
@@ -240,7 +255,8 @@ void readColumnSections(ByteReader& in, Sprite& s)
     const bool wideOffsets = s.flags & kFlagWideOffsets;
     if (s.flags & (kFlagPooledRects | kFlagModulePositions))
         damaged("the column-ordered layout is read without module positions and pooled rectangles");
-    const int32_t moduleCount = sectionCount(in);
+    // Column by column every module has a type, a colour and a size.
+    const int32_t moduleCount = sectionCount(in, 1 + 4 + 2 * (wideSizes ? 2 : 1), "modules");
     s.modules.resize(static_cast<size_t>(moduleCount));
     for (int32_t i = 0; i < moduleCount; ++i) {
         const int32_t kind = kindOfTypeByte(in.u8());
@@ -269,7 +285,7 @@ void readColumnSections(ByteReader& in, Sprite& s)
             m.shape[k] = static_cast<int16_t>(in.u16le());
     }
 
-    std::vector<FrameModule> parts(sectionCount(in));
+    std::vector<FrameModule> parts(sectionCount(in, wideOffsets ? 6 : 4, "frame modules"));
     for (FrameModule& part : parts)
         part.module = in.u8();
     for (FrameModule& part : parts)
@@ -284,7 +300,7 @@ void readColumnSections(ByteReader& in, Sprite& s)
             damaged("a frame module names module " + std::to_string(part.module) + " of " + std::to_string(moduleCount));
     }
 
-    const int32_t frameCount = sectionCount(in);
+    const int32_t frameCount = sectionCount(in, frameRecordBytes(s.flags), "frames");
     std::vector<int32_t> counts(static_cast<size_t>(frameCount));
     for (int32_t& count : counts)
         count = in.u8();
@@ -315,7 +331,7 @@ void readColumnSections(ByteReader& in, Sprite& s)
         }
     }
 
-    std::vector<AnimFrame> aframes(sectionCount(in));
+    std::vector<AnimFrame> aframes(sectionCount(in, 5, "animation frames"));
     for (AnimFrame& af : aframes)
         af.frame = in.u8();
     for (AnimFrame& af : aframes)
@@ -331,7 +347,7 @@ void readColumnSections(ByteReader& in, Sprite& s)
         if (af.frame >= frameCount)
             damaged("an animation frame names frame " + std::to_string(af.frame) + " of " + std::to_string(frameCount));
     }
-    const int32_t animCount = sectionCount(in);
+    const int32_t animCount = sectionCount(in, 3, "animations");
     std::vector<int32_t> animCounts(static_cast<size_t>(animCount));
     for (int32_t& count : animCounts)
         count = in.u8();

@@ -2,6 +2,9 @@
 // form's three lines and its fixed touch rows, and the full screen's seven silent frames.
 
 #include "game/base/GameState.h"
+#include "game/base/SaveRecord.h"
+#include "game/base/Util.h"
+#include "game/machine/StateMachine.h"
 #include "game/frontend/FrontEndStatics.h"
 #include "game/frontend/MessageBox.h"
 #include "game/frontend/ScreenFurniture.h"
@@ -202,4 +205,30 @@ TEST_F(MessageBoxTest, FullScreenShowsNothingForSevenFramesAndIgnoresTouchesMean
     MessageBox::paintMessageScreen();
     EXPECT_EQ(GameState::messageAnswer, -1);
     EXPECT_TRUE(cues().empty()) << "the full-screen form plays no cue";
+}
+
+TEST_F(MessageBoxTest, TheSoundQuestionsAnswerSetsBothSwitchesAndIsKeptTwice)
+{
+    struct Case {
+        int32_t answer;
+        int8_t on;
+        int32_t volume;
+    };
+    for (const Case& c : { Case { 1, 1, 100 }, Case { -1, 0, 0 } }) {
+        SCOPED_TRACE(c.answer);
+        GameState::setState(GameState::kStateSoundQuestion);
+        GameState::stateEntered = 0;
+        SaveRecord::setAllSound(!c.on);
+        SaveRecord::savedSettingA = 7;
+        SaveRecord::savedSettingB = 7;
+        GameState::messageAnswer = c.answer;
+        StateMachine::runHandler(GameState::gameState);
+        EXPECT_EQ(SaveRecord::effectsOn, c.on);
+        EXPECT_EQ(SaveRecord::musicOn, c.on);
+        EXPECT_EQ(SaveRecord::savedSettingA, c.answer);
+        EXPECT_EQ(SaveRecord::savedSettingB, c.answer);
+        EXPECT_EQ(Util::channelVolume->get(0), c.volume);
+        EXPECT_EQ(Util::channelVolume->get(1), c.volume);
+        EXPECT_EQ(GameState::gameState, GameState::kStateTitle);
+    }
 }

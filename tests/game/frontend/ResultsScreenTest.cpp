@@ -16,6 +16,7 @@
 #include "game/frontend/MessageBox.h"
 #include "game/frontend/ResultsScreen.h"
 #include "game/frontend/ResultsStatics.h"
+#include "game/frontend/RewardPages.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ TEST_F(ResultsTest, PausesTakeTheirTimesAtAFixedFrameRate)
     const Case cases[] = { { 205, 10, 31, 32 }, { 2048, 1, 4, 5 }, { 4096, 1, 3, 4 } };
     for (const Case& c : cases) {
         GameState::subState = 0;
+        Career::pageAnimCounter = 37;
         std::vector<int32_t> reached(6, -1);
         for (int32_t f = 0; f < 60 && GameState::subState < 5; ++f) {
             frame(c.frameTicks);
@@ -47,8 +49,8 @@ TEST_F(ResultsTest, PausesTakeTheirTimesAtAFixedFrameRate)
         EXPECT_EQ(reached[4], c.step4Frame) << c.frameTicks;
         EXPECT_EQ(reached[5], c.step5Frame) << c.frameTicks;
     }
-    // The breakdown's frame counter starts at 0 whatever the last page left in it.
-    EXPECT_EQ(Career::pageAnimCounter, 0);
+    // The breakdown's frame counter is what the last page left in it.
+    EXPECT_EQ(Career::pageAnimCounter, 37);
 }
 
 TEST_F(ResultsTest, BreakdownRowsCountUpAndJiggle)
@@ -100,6 +102,50 @@ TEST_F(ResultsTest, BreakdownRowsCountUpAndJiggle)
     EXPECT_EQ(lastDrawOf("T162").x, 570);
     EXPECT_EQ(lastDrawOf("T162").y, 135);
     EXPECT_EQ(drawsOf("T161").size(), 3u);
+}
+
+TEST_F(ResultsTest, AScoreBelowZeroIsShownAndCountedAsItIs)
+{
+    // Two falls (-1,000 each) on a run of 1,622 trick points.
+    Career::scoreCount = 0;
+    Career::trickScore = 1'622;
+    Career::extraScore = -2'000;
+    GameState::subState = 4;
+    frame();
+    ASSERT_EQ(GameState::subState, 5);
+    EXPECT_EQ(Career::raceScore, -378);
+    // The breakdown's total, counted down to it and held from frame 80.
+    for (const auto& [t, text] : { std::pair { 65, "-189" }, std::pair { 83, "-378" } }) {
+        blankScreen();
+        Career::pageAnimCounter = t;
+        ResultsScreen::paintScoreBreakdown();
+        TextDraw total = lastDrawOf(text);
+        EXPECT_EQ(total.right(), 400) << t;
+        EXPECT_EQ(total.y, 320) << t;
+    }
+
+    // The career's page of objectives 0..2 counts the race score (kind 26).
+    Career::careerMode = 1;
+    makeObjectives(26, {}, {}, {});
+    release(320, 240);
+    frame();
+    ASSERT_EQ(GameState::subState, 6);
+    EXPECT_EQ(ResultsScreen::objectiveValue, -378);
+
+    // After a quick race the high-score page shows it under the table's heading; it takes no
+    // place among the default scores.
+    Career::careerMode = 0;
+    GameState::subState = 5;
+    release(320, 240);
+    frame();
+    ASSERT_EQ(Career::resultsPage, ResultsScreen::kPageHighScores);
+    EXPECT_EQ(Career::highScoreRank, -1);
+    blankScreen();
+    Career::pageAnimCounter = 4; // the frame the slide ends in place
+    RewardPages::paintHighScorePage();
+    TextDraw line = lastDrawOf("-378");
+    EXPECT_EQ(line.centreX(), 320);
+    EXPECT_EQ(line.y, 106);
 }
 
 TEST_F(ResultsTest, TapOnTheBreakdownOpensTheFirstPage)
@@ -366,7 +412,7 @@ TEST_F(ResultsTest, TallyTurnsToTheHighScoresWithTheScorePlacedOnce)
     EXPECT_EQ(GameState::subState, 6);
 }
 
-TEST_F(ResultsTest, TallyConfirmsTheNameWithTheSoftKeyOnly)
+TEST_F(ResultsTest, TallyConfirmsAFirstPlaceWithTheSoftKeyAndALowerPlaceWithAnyTap)
 {
     // A save writes the record only when its bytes changed: a kept setting changed before each
     // tap makes every save a write.
@@ -375,21 +421,31 @@ TEST_F(ResultsTest, TallyConfirmsTheNameWithTheSoftKeyOnly)
         release(x, y);
         ResultsScreen::advanceResultsTally();
     };
-    for (int32_t rank : { 0, 3 }) {
+    struct Case {
+        int32_t rank;
+        int32_t taps; // taps on the name page until the pages end
+    };
+    for (const Case c : { Case { 0, 4 }, Case { 1, 2 }, Case { 3, 2 } }) {
+        SCOPED_TRACE(c.rank);
         GameState::subState = 6;
         Career::resultsPage = 7;
-        Career::highScoreRank = rank;
+        Career::highScoreRank = c.rank;
         Career::highScoreStep = 0;
         int32_t savesBefore = saves();
-        // A tap on the letter arrows is not a confirmation.
+        // A tap on the letter arrows confirms a lower place; a first place waits for the soft key.
         tapAndTally(325, 358);
-        EXPECT_EQ(Career::highScoreStep, 0) << rank;
-        tapAndTally(40, 450);
-        EXPECT_EQ(Career::highScoreStep, 1) << rank;
+        EXPECT_EQ(Career::highScoreStep, c.rank == 0 ? 0 : 1);
+        if (c.rank == 0) {
+            tapAndTally(320, 240);
+            EXPECT_EQ(Career::highScoreStep, 0) << "a tap beside the soft key is no confirmation either";
+            tapAndTally(40, 450);
+            EXPECT_EQ(Career::highScoreStep, 1);
+        }
         EXPECT_EQ(GameState::subState, 6);
+        // Once the name is confirmed, the next tap ends the pages.
         tapAndTally(320, 240);
-        EXPECT_EQ(GameState::subState, 8) << rank;
-        EXPECT_EQ(saves(), savesBefore + 3) << "every tap on the name page saves; rank " << rank;
+        EXPECT_EQ(GameState::subState, 8);
+        EXPECT_EQ(saves(), savesBefore + c.taps) << "every tap on the name page saves";
     }
     // Not placed: the first tap ends the pages.
     GameState::subState = 6;

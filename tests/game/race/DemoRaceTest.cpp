@@ -1,8 +1,9 @@
 // A whole race on the first demo track with five opponents: the runtime starts on the demo
 // archive's constants as the program does, the level load reads the track, the sprites and the
 // rider from the archive and sets the race up, and the headless harness runs the race states'
-// frames with the player steered over the kickers by keys. Every opponent must finish, once, in
-// the order of the ranking the passes keep; laps rise only at the wrap and at the lap line; and
+// frames with the player steered over the kickers by keys. Every opponent must finish and be
+// recorded at most once; laps rise only at the wrap and at the lap line while the race runs; the
+// ranking ends in track order; the player's place is the number of opponents home before it; and
 // the first event's "three ramps" goal is met on the third kicker.
 
 #include "game/machine/cGame.h"
@@ -144,6 +145,15 @@ protected:
 
     static cEntity* opponent(int32_t i) { return static_cast<cEntity*>(static_cast<ObjectArray*>(RaceStatics::opponents)->get(i)); }
 
+    // The opponents past the race's lap count.
+    static int32_t opponentsHome()
+    {
+        int32_t home = 0;
+        for (int32_t i = 0; i < 5; ++i)
+            home += opponent(i)->lap > RaceProgressStatics::lapCount ? 1 : 0;
+        return home;
+    }
+
     // The key script of one frame, written as the race goes: brake at the start, then steer for
     // the middle of the track, where the kickers lie, and tap a free key now and then so that
     // the idle rule never slows the rider.
@@ -167,7 +177,7 @@ protected:
 
 }
 
-TEST_F(DemoRaceTest, OpponentsFinishInRankOrderAndTheThirdKickerMeetsTheGoal)
+TEST_F(DemoRaceTest, OpponentsFinishAndRankInTrackOrderAndTheThirdKickerMeetsTheGoal)
 {
     // The bowl's event raced against the field: the first event with the opponent race's type.
     IntArray* eventRow = static_cast<IntArray*>(static_cast<ObjectArray*>(Career::events)->get(6 * kGlacierBowl + kFirstEvent));
@@ -193,20 +203,25 @@ TEST_F(DemoRaceTest, OpponentsFinishInRankOrderAndTheThirdKickerMeetsTheGoal)
     int32_t goalFrame = -1;
     int32_t thirdRampFrame = -1;
     int32_t aheadAtFinish = -1;
-    int32_t finishedBeforePlayer = -1;
+    int32_t homeBeforePlayer = -1;
     int32_t playerLapAtFinish = -1;
     // After the player's finish the frames go on, the player coasting to a stop with no keys,
-    // until the field is home.
-    for (int32_t f = 0; f < 6000 && (!RaceStatics::raceOver || RaceProgressStatics::finishCount < 5); ++f) {
+    // until the field is home and has stopped.
+    int32_t stoppedFrames = 0;
+    for (int32_t f = 0; f < 6000 && stoppedFrames < 50; ++f) {
         if (!RaceStatics::raceOver)
             steer(h);
         const bool wasOver = RaceStatics::raceOver;
         h.frame();
         if (!wasOver && RaceStatics::raceOver) {
             aheadAtFinish = RaceProgressStatics::opponentsAhead;
-            finishedBeforePlayer = RaceProgressStatics::finishCount;
+            homeBeforePlayer = opponentsHome();
             playerLapAtFinish = p->lap;
         }
+        bool stopped = RaceStatics::raceOver && opponentsHome() == 5;
+        for (int32_t i = 0; i < 5; ++i)
+            stopped = stopped && opponent(i)->speed == 0;
+        stoppedFrames = stopped ? stoppedFrames + 1 : 0;
         if (RaceStatics::rampsEntered == 3 && rampsBefore == 2)
             thirdRampFrame = h.frameNumber;
         rampsBefore = RaceStatics::rampsEntered;
@@ -218,7 +233,7 @@ TEST_F(DemoRaceTest, OpponentsFinishInRankOrderAndTheThirdKickerMeetsTheGoal)
             if (o->lap != laps[i]) {
                 EXPECT_EQ(o->lap, laps[i] + 1) << "opponent " << i << " frame " << h.frameNumber;
                 // (Once the player is home, the escort may put a fallen opponent ten segments
-                // behind it, past the line.)
+                // behind it on its lap, past the lap count.)
                 const bool atWrap = o->segment < 8;
                 const bool atLine = o->segment >= lapLine && o->segment < lapLine + 8;
                 if (!RaceStatics::raceOver) {
@@ -230,18 +245,30 @@ TEST_F(DemoRaceTest, OpponentsFinishInRankOrderAndTheThirdKickerMeetsTheGoal)
     }
     ASSERT_GE(h.endFrame, 0) << "the player never finished: " << h.trace.back();
     EXPECT_EQ(playerLapAtFinish, RaceProgressStatics::lapCount + 1);
-    EXPECT_EQ(RaceProgressStatics::finishCount, 5) << h.trace.back();
+    EXPECT_EQ(opponentsHome(), 5) << h.trace.back();
+    // Only the steps that cross the line record a finish, and an opponent at most once.
+    EXPECT_GE(RaceProgressStatics::finishCount, 1);
+    EXPECT_LE(RaceProgressStatics::finishCount, 5);
 
     // The kicker goal: met on the frame the third kicker is entered, not before.
     EXPECT_GE(RaceStatics::rampsEntered, 3);
     ASSERT_GT(thirdRampFrame, 0);
     EXPECT_EQ(goalFrame, thirdRampFrame);
 
-    // The ranking agrees with the finishing order, and the player's place with the opponents
-    // home before it.
+    // With the field at a standstill the ranking is the track order; the player's place is the
+    // number of opponents home before it.
+    for (int32_t i = 0; i < 5; ++i) {
+        for (int32_t j = 0; j < 5; ++j) {
+            const cEntity* a = opponent(i);
+            const cEntity* b = opponent(j);
+            const bool ahead = a->lap > b->lap || (a->lap == b->lap && (a->segment > b->segment || (a->segment == b->segment && a->subPosition > b->subPosition)));
+            if (ahead) {
+                EXPECT_LT(a->racePosition, b->racePosition) << "opponent " << i << " is ahead of " << j;
+            }
+        }
+    }
     for (int32_t k = 0; k < RaceProgressStatics::finishCount; ++k) {
         const int32_t who = RaceProgressStatics::finishOrder->get(k);
-        EXPECT_EQ(opponent(who)->racePosition, k) << "opponent " << who;
         EXPECT_GT(RaceProgressStatics::finishTimes->get(k), 0);
         if (k > 0) {
             EXPECT_GE(RaceProgressStatics::finishTimes->get(k), RaceProgressStatics::finishTimes->get(k - 1));
@@ -249,7 +276,7 @@ TEST_F(DemoRaceTest, OpponentsFinishInRankOrderAndTheThirdKickerMeetsTheGoal)
         for (int32_t j = 0; j < k; ++j)
             EXPECT_NE(RaceProgressStatics::finishOrder->get(j), who) << "opponent " << who << " recorded twice";
     }
-    EXPECT_EQ(aheadAtFinish, finishedBeforePlayer);
+    EXPECT_EQ(aheadAtFinish, homeBeforePlayer);
     std::printf("demo race: third kicker on frame %d, player home on frame %d in place %d, field home by frame %d\n",
                 thirdRampFrame, h.endFrame, aheadAtFinish + 1, h.frameNumber);
     EXPECT_FALSE(m_log.str().find("NullPointer") != std::string::npos) << m_log.str();

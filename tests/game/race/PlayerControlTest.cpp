@@ -266,3 +266,37 @@ TEST_F(PlayerControlTest, AForcedSpeedPhaseHoldsTheForcedSpeedOnlyInATrickAttack
         EXPECT_EQ(cEntity::forcedSpeedTime, 1000 - kFrame);
     }
 }
+
+TEST_F(PlayerControlTest, AHighJumpLandsWithTheLandingAnimationOfItsStance)
+{
+    // Whole player steps with no key from the take-off to the landing: a jump that rose above
+    // 200 units shows the landing animation on the landing frame, 13 in ordinary riding and 84
+    // in the fast stance (the landing itself drops the stance); a low jump rides straight on.
+    struct Case {
+        const char* name;
+        int32_t verticalSpeed, mode, anim;
+    } cases[] = {
+        { "high jump", 13 * 4096, 0, 13 },
+        { "high jump in the fast stance", 13 * 4096, 1, 84 },
+        { "low jump", 7 * 4096, 0, 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cEntity* p = makePlayer(10);
+        p->speed = kmh(36);
+        p->targetSpeed = p->speed;
+        p->airborne = true;
+        p->verticalSpeed = c.verticalSpeed;
+        RaceStatics::ridingMode = c.mode;
+        int32_t peak = 0;
+        int32_t frame = 0;
+        for (; frame < 100 && !p->landed; ++frame) {
+            frameWith(p, {});
+            peak = p->height > peak ? p->height : peak;
+        }
+        ASSERT_TRUE(p->landed);
+        EXPECT_EQ(peak > 200, c.anim != 3) << "peak " << peak;
+        EXPECT_EQ(RaceStatics::ridingMode, 0);
+        EXPECT_EQ(p->chosenAnim, c.anim);
+    }
+}

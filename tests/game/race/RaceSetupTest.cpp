@@ -240,6 +240,63 @@ TEST_F(RaceSetupTest, EachOpponentFinishesOnce)
     EXPECT_EQ(RaceProgressStatics::finishOrder->get(1), 1);
 }
 
+TEST_F(RaceSetupTest, AFinishIsRecordedOnTheStepThatCrossesTheLine)
+{
+    RaceSetup::initRace();
+    RaceStatics::player->reset(1, 10, 0, 0);
+    RaceTiming::raceTimeMs = 61000;
+    // Already past the lap line when its step starts, at its own previous lap: no crossing.
+    cEntity* o = opponent(2);
+    o->reset(2, kN - 20, 0, 0);
+    o->active = true;
+    o->updateAi(race_test::kFrame);
+    EXPECT_EQ(o->lap, 2);
+    EXPECT_EQ(RaceProgressStatics::finishCount, 0);
+}
+
+TEST_F(RaceSetupTest, EscortPlacesTheOpponentBesideThePlayer)
+{
+    // An opponent in a rider state is held near the player (standing still here, so the
+    // physics step leaves it where the escort puts it): more than ten segments behind, it is put
+    // ten segments behind the player on the player's lap (one lap less across the loop's end);
+    // ahead, it keeps no more laps than the player; level with the player's previous segment it
+    // takes the player's lap.
+    struct Case {
+        const char* name;
+        int32_t pLap, pSegment, pPrevLap, pPrevSegment;
+        int32_t oLap, oSegment;
+        int32_t lap, segment, action;
+    } cases[] = {
+        { "fifteen behind", 1, 20, 1, 20, 1, 5, 1, 10, 8 },
+        { "behind across the loop's end", 1, 4, 1, 4, 1, 50, 0, kN - 6, 8 },
+        { "behind a player past the lap line", 2, kN - 24, 2, kN - 24, 2, kN - 39, 2, kN - 34, 8 },
+        { "ahead past the lap line", 1, kN - 35, 1, kN - 35, 2, kN - 20, 1, kN - 20, 8 },
+        { "level with the player's previous segment", 1, 0, 0, kN - 1, 0, kN - 1, 1, kN - 1, 7 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaceSetup::initRace();
+        RaceProgressStatics::opponentsAhead = 2;
+        cEntity* p = RaceStatics::player;
+        p->reset(c.pLap, c.pSegment, 0, 0);
+        p->prevLap = c.pPrevLap;
+        p->prevSegment = c.pPrevSegment;
+        p->speed = 0;
+        p->targetSpeed = 0;
+        cEntity* o = opponent(1);
+        o->reset(c.oLap, c.oSegment, 0, 0);
+        o->active = true;
+        o->inState = true;
+        o->stateTimer = race_units::ms(1000);
+        o->updateAi(race_test::kFrame);
+        EXPECT_EQ(o->lap, c.lap);
+        EXPECT_EQ(o->segment, c.segment);
+        EXPECT_EQ(o->aiAction, c.action);
+        // The escort records no finish, whatever lap it leaves.
+        EXPECT_EQ(RaceProgressStatics::finishCount, 0);
+    }
+}
+
 TEST_F(RaceSetupTest, AiSideKeptForTheFirstFiveSeconds)
 {
     RaceSetup::initRace();

@@ -738,17 +738,13 @@ TEST_F(RaceStatesTest, ATurnRequestTurnsTheRiderOnceAfterTheFrame)
     EXPECT_EQ(p->facingLeft, !facing) << "one request turns the rider once";
 }
 
-TEST_F(RaceStatesTest, TheLapBannerShowsOnlyForTheLapJustCompleted)
+TEST_F(RaceStatesTest, ACompletedLapMarksTheFirstWordAndTheBannerWaitsForTheSecond)
 {
     startRace();
     RaceProgressStatics::lapCount = 3;
+    RaceView::raceWord = 0;
+    RaceView::secondRaceWord = 0;
     cEntity* p = RaceStatics::player;
-    EXPECT_EQ(RaceStates::lapBannerWord, 0);
-    // A banner time left over from an earlier race is dropped, not shown.
-    RaceStates::lapBannerTime = 3000;
-    frame();
-    EXPECT_EQ(RaceStates::lapBannerTime, 0);
-    // Completing a lap raises the banner, which then counts down its 4000 ms.
     for (int32_t f = 0; f < 6000 && p->lap < 2; ++f) {
         frame();
         ASSERT_FALSE(HasFatalFailure());
@@ -756,11 +752,23 @@ TEST_F(RaceStatesTest, TheLapBannerShowsOnlyForTheLapJustCompleted)
             key(6, -1);
     }
     ASSERT_EQ(p->lap, 2);
-    EXPECT_EQ(RaceStates::lapBannerWord, -1);
+    EXPECT_EQ(RaceView::raceWord, -1);
     EXPECT_EQ(RaceStates::lapBannerLap, 2);
+    // The lap raised the banner's 4000 ms, but the second word is not -1: no banner.
+    EXPECT_EQ(RaceStates::lapBannerTime, 0);
+    EXPECT_EQ(RaceView::secondRaceWord, 0) << "the race itself never sets it";
+
+    // With the second word at -1 the banner counts down its time, 49 ms a frame.
+    RaceView::secondRaceWord = -1;
+    RaceStates::lapBannerTime = 4000;
+    frame();
     EXPECT_EQ(RaceStates::lapBannerTime, 4000 - 49);
     frame();
     EXPECT_EQ(RaceStates::lapBannerTime, 4000 - 2 * 49);
+    // Back at 0, the time left is dropped.
+    RaceView::secondRaceWord = 0;
+    frame();
+    EXPECT_EQ(RaceStates::lapBannerTime, 0);
 }
 
 TEST_F(RaceStatesTest, ALapBeyondTheTableKeepsItsTimeOutOfIt)
@@ -954,7 +962,7 @@ TEST_F(RaceStatesTest, TheLandingPointsOfTheRaceAreItsExtraScoreInTheBreakdown)
 {
     // The race finishes in the air after a trick whose animation ended long before the landing
     // (+500), or with the rider fallen (-1000). The landing points are the breakdown's fourth
-    // row and count in the total, which stops at zero; a new race starts them from 0.
+    // row and count in the total, below zero too; a new race starts them from 0.
     struct Case {
         const char* what;
         bool fallen;
@@ -986,7 +994,6 @@ TEST_F(RaceStatesTest, TheLandingPointsOfTheRaceAreItsExtraScoreInTheBreakdown)
         EXPECT_EQ(Career::extraScore, c.points);
         auto* row = static_cast<IntArray*>(static_cast<ObjectArray*>(Career::scoreRows)->get(3));
         EXPECT_EQ(row->get(1), c.points);
-        EXPECT_EQ(Career::raceScore,
-                  std::max(0, Career::trickScore + Career::ratioBonus + static_cast<int32_t>(Career::averageTime) + c.points));
+        EXPECT_EQ(Career::raceScore, Career::trickScore + Career::ratioBonus + static_cast<int32_t>(Career::averageTime) + c.points);
     }
 }

@@ -163,13 +163,17 @@ TEST_F(RiderStatesTest, AnimationChoiceScenarios)
         { "braked", [](cEntity* e) { e->gear = 0; e->anim = 72; e->animDone = true; }, 73, false },
         { "braking, fast stance", [](cEntity* e) { e->gear = 0; RaceStatics::ridingMode = 1; }, 82, false },
         { "fast stance straight", [](cEntity* e) { RaceStatics::ridingMode = 1; }, 83, false },
-        { "landing after a high jump", [](cEntity* e) { e->landed = true; e->jumpPeak = 300; }, 13, false, [](cEntity* e) { e->landed = false; } },
+        // The landing has kept the jump's peak and cleared jumpPeak.
+        { "landing after a high jump", [](cEntity* e) { e->landed = true; e->lastJumpPeak = 300; e->jumpPeak = 0; }, 13, false, [](cEntity* e) { e->landed = false; } },
+        { "landing after a high jump in the fast stance", [](cEntity* e) { e->landed = true; e->lastJumpPeak = 300; RaceStatics::landingMode = 1; }, 84, false, [](cEntity* e) { e->landed = false; RaceStatics::ridingMode = 1; } },
+        { "landing after a low jump", [](cEntity* e) { e->landed = true; e->lastJumpPeak = 150; }, 3, true },
         { "lean special", [](cEntity* e) { e->lean = -3; e->animFlags[cEntity::kAnimLeanSpecial] = true; }, 75, false },
     };
     for (const Case& c : cases) {
         cEntity* p = makePlayer(5);
         RaceStatics::balanceActive = false;
         RaceStatics::ridingMode = 0;
+        RaceStatics::landingMode = 0;
         p->speed = 1000;
         p->targetSpeed = 1000;
         p->anim = -1;

@@ -80,6 +80,7 @@ TEST_F(ScriptedRiderTest, RideTraceIsTheSameInEveryBuild)
     bool jumped = false;
     bool grinded = false;
     bool fell = false;
+    bool landingAnim = false;
     for (int32_t f = 0; f < 400; ++f) {
         applyScript(f);
         p->updatePlayer(kFrame);
@@ -91,6 +92,7 @@ TEST_F(ScriptedRiderTest, RideTraceIsTheSameInEveryBuild)
         jumped = jumped || p->airborne;
         grinded = grinded || p->grinding;
         fell = fell || p->fallen;
+        landingAnim = landingAnim || p->chosenAnim == 13;
         for (int64_t v : { int64_t(p->lap), int64_t(p->segment), int64_t(p->subPosition), int64_t(p->lateral), int64_t(p->height),
                  int64_t(p->speed), int64_t(p->targetSpeed), int64_t(p->turnAngle), int64_t(p->lean), int64_t(p->gear),
                  int64_t(p->verticalSpeed), int64_t(p->state), int64_t(p->chosenAnim), int64_t(RaceStatics::balanceAngle.get()) })
@@ -99,5 +101,6 @@ TEST_F(ScriptedRiderTest, RideTraceIsTheSameInEveryBuild)
     EXPECT_TRUE(jumped);
     EXPECT_TRUE(grinded);
     EXPECT_TRUE(fell);
-    EXPECT_EQ(h, 0xea779e7fced30ea5ull) << std::hex << h;
+    EXPECT_TRUE(landingAnim) << "the high jump lands with the landing animation";
+    EXPECT_EQ(h, 0x7f63b5a7da7bc935ull) << std::hex << h;
 }

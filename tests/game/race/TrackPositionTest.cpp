@@ -182,9 +182,9 @@ TEST_F(TrackPositionTest, RankPairs)
     }
 }
 
-// Opponents home rank in the order they finished, wherever they coast to after the line, and
-// ahead of those still racing.
-TEST_F(TrackPositionTest, RankPairsOfFinishedOpponentsFollowTheFinish)
+// Opponents home rank by their places on the track like the others: the finishing order has no
+// say, so one that stops after the line is passed by those coming home after it.
+TEST_F(TrackPositionTest, RankPairsOfFinishedOpponentsFollowTheTrack)
 {
     TrackTablesBuilder(kN).install();
     RaceProgressStatics::finishOrder = intArray({ 3, 1, 0, 0, 0 });
@@ -194,10 +194,10 @@ TEST_F(TrackPositionTest, RankPairsOfFinishedOpponentsFollowTheFinish)
         int32_t phaseB, lapB, segB, posB;
         int32_t posAAfter;
     } cases[] = {
-        { 3, 2, kN - 27, 1, 1, 2, kN - 20, 0, 0 },  // first home, passed while coasting: stays first
-        { 1, 2, kN - 20, 0, 3, 2, kN - 27, 1, 1 },
-        { 1, 2, kN - 24, 3, 2, 2, kN - 10, 1, 1 },  // home before one still racing further on
-        { 2, 2, kN - 10, 1, 4, 1, kN - 40, 2, 1 },  // neither home: the track decides
+        { 3, 2, kN - 27, 0, 1, 2, kN - 20, 1, 1 },  // first home, passed while stopped: second now
+        { 1, 2, kN - 20, 1, 3, 2, kN - 27, 0, 0 },
+        { 1, 2, kN - 24, 1, 2, 2, kN - 10, 3, 3 },  // home, but behind one that came home later
+        { 2, 2, kN - 10, 1, 4, 1, kN - 40, 2, 1 },  // one home, one still racing: the lap decides
     };
     for (const Case& c : cases) {
         cEntity* a = entityAt(cEntity::kOpponent, c.lapA, c.segA, 0);

@@ -142,9 +142,33 @@ TEST_F(TrickScoringTest, ThreeTricksScoreTheirSumTimesThree)
     EXPECT_FALSE(TrickScoring::trickInProgress);
     EXPECT_EQ(TrickScoring::lastComboLength, 3);
     EXPECT_EQ(TrickScoring::displayedScore, 0);
-    // Spins and flips count into the statistics.
-    EXPECT_EQ(Career::raceStats->get(4), 3);
+    // Spins and grabs count into the statistics: each landed once, 180 degrees apiece.
+    EXPECT_EQ(Career::raceStats->get(4), 3 * 180);
     EXPECT_EQ(Career::raceStats->get(10), 3);
+}
+
+TEST_F(TrickScoringTest, StyleTricksCountTheirTurnInDegrees)
+{
+    // The style statistic adds 180 degrees for every repeat of a spin, grab or stall, the same
+    // figure a spin's line shows; other tricks leave it alone.
+    struct Case {
+        int32_t id, repeats, degrees;
+    } cases[] = {
+        { 79, 1, 180 }, { 80, 2, 360 }, { 82, 1, 180 }, { 83, 3, 540 }, { 84, 2, 360 }, { 85, 1, 180 },
+        { 86, 4, 720 }, { 89, 1, 180 }, { 90, 2, 360 }, { 76, 2, 0 }, { 77, 1, 0 }, { 78, 1, 0 },
+        { 81, 3, 0 }, { 87, 1, 0 }, { 88, 2, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Career::raceStats->set(4, 0);
+        for (int32_t r = 0; r < c.repeats; ++r)
+            TrickScoring::awardTrick(c.id, 100);
+        if (c.id >= 82 && c.id <= 86) {
+            EXPECT_EQ(line(0), "T" + std::to_string(c.id) + std::to_string(c.degrees));
+        }
+        TrickScoring::updateTricks();
+        EXPECT_EQ(Career::raceStats->get(4), c.degrees);
+    }
 }
 
 TEST_F(TrickScoringTest, SameTrickTwiceStaysOneEntry)

@@ -111,6 +111,31 @@ TEST_F(ForkProjectionTest, JoinInRow12IsRepairedAndRow13IsNot)
         EXPECT_GE(RenderStatics::rowScreenY->get(r), RenderStatics::rowScreenY->get(r + 1)) << r;
 }
 
+TEST_F(ForkProjectionTest, ForwardWalkEndsAtTheStartOfTheSegmentAsTheProjectionPlacesIt)
+{
+    // A straight run whose slope changes with every segment. The walk from the start of the
+    // first row's segment to the segment of row k ends where row k starts: each step leaves a
+    // segment along that segment's own slope, as the projection's rows do. (A join's second
+    // pass starts from such a walk; were it one slope off, the rows past the join would not lie
+    // on the main pass's rows, and the track's top line, and with it the sky, would shift while
+    // the join is in sight.)
+    TrackBuilder track(96);
+    for (int32_t s = 0; s < 96; ++s)
+        track.slope[static_cast<size_t>(s)] = -10 - 37 * (s % 4);
+    track.install();
+    projectFrame(21, 44);
+    for (int32_t k = 1; k < RenderStatics::kVisibleRows; ++k) {
+        SCOPED_TRACE(k);
+        ForkProjection::traceTrackPath(RaceView::rowX->get(0), RaceView::rowZ->get(0), RaceView::rowY->get(0), RenderStatics::rowHeading->get(0), RenderStatics::rowSegment->get(0),
+                                       RenderStatics::rowSegment->get(k), RaceView::cameraPitch, true);
+        EXPECT_EQ(ForkProjection::tracedSegment, RenderStatics::rowSegment->get(k));
+        EXPECT_EQ(ForkProjection::tracedHeading, RenderStatics::rowHeading->get(k));
+        EXPECT_EQ(ForkProjection::tracedX, RaceView::rowX->get(k));
+        EXPECT_EQ(ForkProjection::tracedZ, RaceView::rowZ->get(k));
+        EXPECT_EQ(ForkProjection::tracedY, RaceView::rowY->get(k));
+    }
+}
+
 TEST_F(ForkProjectionTest, BackwardWalkIsTheInverseOfTheForwardWalk)
 {
     forkTrack().install();

@@ -104,6 +104,53 @@ TEST_F(TrackContentsTest, TexturedTopRampBandsAndInvisibleRows)
     EXPECT_TRUE(rec.calls.empty());
 }
 
+// A kicker whose near end lies behind the eye: the rider at its foot, the eye 100 above the
+// track and the ramp's row starting 100 behind it, so its quarter lines lie at depths -100, -36,
+// 28 and 92 and its far end at 156. The tile gives each quarter of the ramp its own colour.
+TEST_F(TrackContentsTest, RampReachingBehindTheEyeStartsAtTheNearPlane)
+{
+    TrackBuilder track(40);
+    track.elements[4] = { Element { 0xA000, 0, -200, 200, 10, 10, 1 } }; // no walls
+    track.install();
+    makePlayer(4, 144, 0);
+    SegmentProjection::projectSegments(true, 4, 0, 0, -100, -100);
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    ASSERT_LT(RaceView::rowZ->get(0), 0);
+    // Tile rows from the far quarter (top) to the near quarter (bottom), four rows each.
+    const std::array<uint32_t, 4> quarter { 0xFF2040E0, 0xFF20C040, 0xFFE0A020, 0xFFC02020 };
+    std::vector<int32_t> tile;
+    for (int32_t row = 0; row < 16; ++row)
+        tile.push_back(static_cast<int32_t>(quarter[row / 4]));
+    setTile(27, 1, 16, tile);
+    RecordingGraphics rec;
+    SlopeStrips::paintSlopeStrip(0, 0, -200, 200, 0, 0x4870B0, true);
+
+    IntArray* px = IntArray::create(640 * 480);
+    backBuffer->getRGB(px, 0, 640, 0, 0, 640, 480);
+    const auto screen = [](uint32_t argb) { return static_cast<int32_t>(lcdui::argbFromRgb565(lcdui::toRgb565(argb & 0xFFFFFF)) & 0xFFFFFF); };
+    std::array<int32_t, 4> count {};
+    int32_t lowest = -1;
+    for (int32_t y = 0; y < 480; ++y) {
+        for (int32_t x = 0; x < 640; ++x) {
+            const int32_t c = px->get(y * 640 + x) & 0xFFFFFF;
+            for (size_t q = 0; q < 4; ++q) {
+                if (c == screen(quarter[q])) {
+                    ++count[q];
+                    lowest = std::max(lowest, y);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(count[3], 0) << "the near quarter lies wholly behind the eye";
+    EXPECT_EQ(count[2], 0) << "so does the second quarter (depths -36 to 28)";
+    EXPECT_GT(count[1], 0) << "the third quarter crosses the near plane and is drawn from there";
+    EXPECT_GT(count[0], 0);
+    // The third quarter rises from 88 to 132 above the track between depths 28 and 92; at depth
+    // 40 it stands 96 high, 4 below the eye, which the near plane's scale (4) puts 16 below the
+    // horizon.
+    EXPECT_LE(lowest, 340 + 16) << "nothing is drawn nearer than the near plane";
+}
+
 TEST_F(TrackContentsTest, ModelRangeFlipAndFog)
 {
     projectWith({ Element { 0x3000, 0 } });
