@@ -54,7 +54,7 @@ constexpr const char* kRaceScript = "8000 down 320 270\n8050 up 320 270\n"     /
                                     "32000 down 148 290\n32050 up 148 290\n";  // start it
 
 // The race script, then a stylus tap every two seconds of the race from 40 s on (the race
-// frames of the benchmarks run from 36.4 s, 20 frames after the GO, to 86.4 s), each held for
+// frames of the benchmarks run from 36.4 s, 20 frames after the GO, to 81.4 s), each held for
 // 100 ms, in turn on the right steering control, on empty snow, on the left steering control
 // and on the corner box (points of the ground layout; a tap while airborne meets the air
 // controls instead). One tap on the right steering control comes before, at 35.6 s, outside the
@@ -72,6 +72,13 @@ inline std::string raceFrameTaps()
     return script;
 }
 inline const std::string kRaceFrameScript = raceFrameTaps();
+
+// The race frames the frame benchmarks measure, from 20 frames after the GO: 45 s of racing.
+// With the auto-straighten option on (its start value) the player crosses the finish line after
+// 820 to 890 of them on the demo tracks, and the race runs on for 140 frames after it (the
+// finish music, the result banner, the rider coasting to a stop) before the results: every one
+// of the 900 is a race frame, the finish line's included, on every demo track.
+constexpr int64_t kRaceFrames = 900;
 
 inline double processCpuMs()
 {

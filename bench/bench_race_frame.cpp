@@ -1,7 +1,8 @@
 // Whole frames of the game on the demo archive, in-process on the headless host
 // (bench/RaceSession.h):
-//   - BM_RaceFrame: race frames on the demo track with the player and 5 opponents, from 20
-//     frames after the countdown's GO on: each iteration is one step of the game's loop (the
+//   - BM_RaceFrame: race frames on the demo track with the player and 5 opponents, 900 from 20
+//     frames after the countdown's GO on (bench_race::kRaceFrames, the finish line and the
+//     frames after it included): each iteration is one step of the game's loop (the
 //     platform's pass, the race update, the scene and HUD paint, the turn of the back buffer onto
 //     the screen image and its flush to the host). The time is the game thread's CPU time;
 //     counters: the process's CPU time per frame (every thread), managed objects, movable-heap
@@ -28,6 +29,7 @@
 // Figures and the load they were taken under: bench/README.md.
 
 #include "bench/RaceSession.h"
+#include "bench/Smoke.h"
 
 #include "game/machine/LevelLoad.h"
 #include "game/base/GameState.h"
@@ -146,8 +148,7 @@ void BM_RaceFrame(benchmark::State& state)
     }
     measureRaceFrames(state, session);
 }
-// 1,000 frames are 50 s of racing: the demo race lasts about a minute.
-BENCHMARK(BM_RaceFrame)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaceFrame)->Iterations(bench_smoke::iterations(bench_race::kRaceFrames, 20))->Unit(benchmark::kMillisecond);
 
 // How the race frame grows: BM_RaceFrameScaling/O/T races O of the 5 opponents on demo track T
 // (the fourth track has no race against opponents: its row is the player alone), with the same
@@ -175,7 +176,7 @@ BENCHMARK(BM_RaceFrameScaling)
     ->Args({ 0, 1 })
     ->Args({ 0, 2 })
     ->Args({ 0, 3 })
-    ->Iterations(1000)
+    ->Iterations(bench_smoke::iterations(bench_race::kRaceFrames, 20))
     ->Unit(benchmark::kMillisecond);
 
 // The level load of demo track T with the player and 5 opponents (none on the fourth track):
@@ -233,7 +234,7 @@ void BM_BootToMainMenu(benchmark::State& state)
     state.counters["procCpu_ms"] = processMs / double(state.iterations());
     state.SetLabel("states " + path);
 }
-BENCHMARK(BM_BootToMainMenu)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BootToMainMenu)->Iterations(bench_smoke::iterations(3, 1))->Unit(benchmark::kMillisecond);
 
 void BM_RaceHeapPeaks(benchmark::State& state)
 {

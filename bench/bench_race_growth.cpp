@@ -9,15 +9,16 @@
 //     scenery the load prepares.
 // A race frame is one step of the game's loop (the platform's pass, the race update, the scene
 // and HUD paint, the turn of the back buffer onto the screen image and its flush to the host),
-// 1,000 of them from 20 frames after the GO, no input during them. Each frame is timed in the
-// game thread's CPU time; the benchmark's time is the mean, the counters give the median and the
-// 90th percentile frame.
+// 900 of them from 20 frames after the GO (bench_race::kRaceFrames), no input during them. Each
+// frame is timed in the game thread's CPU time; the benchmark's time is the mean, the counters
+// give the median and the 90th percentile frame.
 //
 //   build/bench/bench_race_growth
 //
 // Figures and the load they were taken under: bench/README.md.
 
 #include "bench/RaceSession.h"
+#include "bench/Smoke.h"
 
 #include "game/base/GameState.h"
 #include "game/data/SpriteLoading.h"
@@ -36,7 +37,7 @@ namespace {
 
 using bench_race::RaceSession;
 
-constexpr int32_t kFrames = 1000;
+const benchmark::IterationCount kFrames = bench_smoke::iterations(bench_race::kRaceFrames, 20);
 
 // The opponents racing now: the count the countdown set, when the race has opponents at all.
 int32_t opponentsRacing()
@@ -190,7 +191,7 @@ void BM_LevelLoad(benchmark::State& state)
     state.counters["objectSprites"] = objectSprites;
     state.counters["opponents"] = opponents;
 }
-BENCHMARK(BM_LevelLoad)->DenseRange(0, 3)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelLoad)->DenseRange(0, 3)->Iterations(bench_smoke::iterations(3, 1))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }
 

@@ -10,6 +10,7 @@
 // Figures and the load they were taken under: bench/README.md.
 
 #include "bench/RaceSession.h"
+#include "bench/Smoke.h"
 
 #include "game/race/cEntity.h"
 #include "game/base/GameState.h"
@@ -64,7 +65,7 @@ void BM_RaceUpdate(benchmark::State& state)
     state.SetLabel("player + 5 opponents, lap " + std::to_string(RaceStatics::player->lap));
 }
 // 1,000 updates are 50 s of racing: the demo race lasts about a minute.
-BENCHMARK(BM_RaceUpdate)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaceUpdate)->Iterations(bench_smoke::iterations(1000, 20))->Unit(benchmark::kMicrosecond);
 
 }
 

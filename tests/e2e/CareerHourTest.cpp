@@ -7,11 +7,13 @@
 // through the whole race, and sound that never reaches full scale.
 
 #include "tests/e2e/PlayChecks.h"
+#include "tests/support/GcTorture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -211,6 +213,12 @@ TEST(CareerHourTest, AFreshCareerRiddenByTouchOpensForwardWithoutANegativeScoreA
             if (g.name.rfind("career-hour-" + std::to_string(i + 1) + "-", 0) == 0)
                 wanted.push_back(g);
         }
+        // The first ride runs under the collector's torture mode; the later ones take the same
+        // paths (the boot, the map, a track's load, the touch race, the results' pages) on to the
+        // career they reach, without it (tests/support/GcTorture.h).
+        std::optional<test_support::WithoutGcTorture> plain;
+        if (i > 0)
+            plain.emplace();
         PlayThrough run = e2e::playRide(lines, start, "touch-tricks", 4200, save.path(), false, e2e::framesOf(wanted), shots.path());
         e2e::expectCleanRun(run);
         e2e::expectGoldenFrames(run, wanted, shots);

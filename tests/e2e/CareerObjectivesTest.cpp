@@ -4,11 +4,13 @@
 // flag those objectives as the ride met them, no other event's, and count every flag it set.
 
 #include "tests/e2e/PlayChecks.h"
+#include "tests/support/GcTorture.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,11 @@ TEST(CareerObjectivesTest, RidesOnTheFourthTrackMeetTheObjectivesOfWhatTheRiderD
 
         int64_t start = 0;
         const std::vector<std::string> taps = careerTaps(ride.event - 6 * kTrack, start);
+        // The first ride runs under the collector's torture mode; the others ride the same race
+        // to other objectives, without it (tests/support/GcTorture.h).
+        std::optional<test_support::WithoutGcTorture> plain;
+        if (&ride != &rides[0])
+            plain.emplace();
         PlayThrough run = e2e::playRide(taps, start, ride.script, 3300, save.path(), true);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_TRUE(run.faultLines().empty()) << run.saveFolder << "/log.txt";

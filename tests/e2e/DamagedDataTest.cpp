@@ -4,6 +4,7 @@
 // it cannot leaves the stop screen and exit status 3. Neither may leave a fault in the log.
 
 #include "tests/e2e/PlayThrough.h"
+#include "tests/support/GcTorture.h"
 #include "runtime/StringConstants.h"
 #include "tools/formats/BarReader.h"
 #include "tools/formats/BarWriter.h"
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,8 @@ using e2e::ScratchFolder;
 constexpr int kExitDamagedData = 3;
 constexpr int32_t kStateRace = 60;
 constexpr int32_t kStateResults = 42;
+// The race's first seconds, which the run under the torture mode rides after the load.
+constexpr int64_t kRaceStartFrames = 80;
 
 struct PackEntry {
     bool empty = true;
@@ -288,7 +292,17 @@ TEST(DamagedDataTest, ARefusedEntryIsNamedOnceAndTheGameRacesOnOrStopsCleanly)
         ScratchFolder data;
         archive.write(data.path());
         ScratchFolder save;
-        const PlayThrough run = e2e::playOnData("quick-race", 2400, save.path(), data.path());
+        // A refusal the game rides out: the race and its results run without the collector's
+        // torture mode, and the load of the damaged data and the race's first seconds run once
+        // more under it (below), where a root the refusal misses would show. A stop runs under
+        // it whole (tests/support/GcTorture.h).
+        const bool tortured = test_support::gcTortureOn();
+        const PlayThrough run = [&] {
+            std::optional<test_support::WithoutGcTorture> plain;
+            if (row.status == 0)
+                plain.emplace();
+            return e2e::playOnData("quick-race", 2400, save.path(), data.path());
+        }();
         EXPECT_EQ(run.exitCode, row.status) << run.log.substr(0, 4000) << run.trouble;
         EXPECT_TRUE(run.faultLines().empty()) << run.faultLines().front();
         const int lines = countOf(run.log, row.line);
@@ -302,6 +316,16 @@ TEST(DamagedDataTest, ARefusedEntryIsNamedOnceAndTheGameRacesOnOrStopsCleanly)
             }
             EXPECT_GE(race, 0) << e2e::pathText(run.path());
             EXPECT_GE(run.frameOf(kStateResults, race), 0) << e2e::pathText(run.path());
+            if (tortured && race >= 0) {
+                ScratchFolder again;
+                const PlayThrough start = e2e::playOnData("quick-race", race + kRaceStartFrames, again.path(), data.path());
+                EXPECT_EQ(start.exitCode, 0) << "under the torture mode: " << start.log.substr(0, 4000) << start.trouble;
+                EXPECT_TRUE(start.faultLines().empty()) << "under the torture mode: " << start.faultLines().front();
+                EXPECT_EQ(start.frameOf(kStateRace), race) << "under the torture mode: " << e2e::pathText(start.path());
+                if (*row.line) {
+                    EXPECT_GE(countOf(start.log, row.line), 1) << "under the torture mode: " << start.log.substr(0, 4000);
+                }
+            }
         } else {
             EXPECT_EQ(countOf(run.log, "the game stops in game state"), 1) << run.log.substr(0, 4000);
             EXPECT_GE(lines, 1) << run.log.substr(0, 4000);

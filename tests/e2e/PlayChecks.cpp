@@ -1,4 +1,5 @@
 #include "tests/e2e/PlayChecks.h"
+#include "tests/support/GcTorture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,12 @@ int objectivesMet(const std::vector<uint8_t>& save, int event)
 
 void prepareRecord(const std::string& folder, int32_t completed)
 {
-    PlayThrough fresh = play("exit", 2000, folder);
+    // Booting and leaving: the exit's own tests run that path under the collector's torture mode,
+    // so this run does without it (tests/support/GcTorture.h).
+    PlayThrough fresh = [&] {
+        test_support::WithoutGcTorture plain;
+        return play("exit", 2000, folder);
+    }();
     ASSERT_EQ(fresh.save.size(), record::kSaveLength) << "no save record in " << folder;
     if (completed == 0)
         return;

@@ -6,6 +6,7 @@
 
 #include "game/base/CareerTables.h"
 #include "tests/e2e/PlayChecks.h"
+#include "tests/support/GcTorture.h"
 #include "tools/formats/BarReader.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -49,6 +51,14 @@ std::string highScoreName(const std::vector<uint8_t>& save, int event, int slot)
 // The table a fresh record holds for every event.
 const int32_t kDefaultScores[kSlots] = { 5000, 4000, 3000, 2000, 1000 };
 const char* const kDefaultNames[kSlots] = { "AAA", "BBB", "CCC", "DDD", "EEE" };
+
+// A fresh save record, made by booting and leaving: the exit's own tests run that path under the
+// collector's torture mode, so this run does without it (tests/support/GcTorture.h).
+PlayThrough freshRecordWithoutTorture(const std::string& folder)
+{
+    test_support::WithoutGcTorture plain;
+    return e2e::play("exit", 2000, folder);
+}
 
 }
 
@@ -102,7 +112,7 @@ TEST(PlayThroughTest, TheRaceAgainstOpponentsShowsThemOnTheGridAndOnTheWay)
     // A fresh record from a short run, changed to what a player finds after completing three
     // objectives of the first event: the count of 3 has opened the first track's sixth event, the
     // only one with opponents.
-    PlayThrough fresh = e2e::play("exit", 2000, save.path());
+    PlayThrough fresh = freshRecordWithoutTorture(save.path());
     ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
     std::vector<uint8_t> record = fresh.save;
     for (size_t j = 0; j < 3; ++j)
@@ -155,7 +165,7 @@ TEST(PlayThroughTest, ObjectivesMetInACareerRaceAreSavedAndCounted)
     // A record with 112 objectives completed and none of them flagged, so that the second
     // track's sixth event (event 11) is open.
     ScratchFolder save;
-    PlayThrough first = e2e::play("exit", 2000, save.path());
+    PlayThrough first = freshRecordWithoutTorture(save.path());
     ASSERT_EQ(first.save.size(), kSaveLength);
     std::vector<uint8_t> prepared = first.save;
     const int32_t before = 112;
@@ -241,13 +251,17 @@ TEST(PlayThroughTest, TheDemoContentsOtherPathsEachRunToTheirEnd)
         int32_t preparedCount;
         std::vector<int32_t> path;
         SaveCheck check;
+        // Under the collector's torture mode, when the build has it: not for a row whose path
+        // another row runs under it (tests/support/GcTorture.h).
+        bool torture = true;
     };
     const Row rows[] = {
         // The race load and countdown, the race to the finish, the results, and back through the
         // front end's load to the track map. Each branch, ridden without a trick, scores below
         // the table: it stays a fresh record's.
         { "fork-right", 2700, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 40, 42, 50, 8, 35 }, unfinished },
-        { "fork-left", 2700, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 40, 42, 50, 8, 35 }, unfinished },
+        // The same load, results and way back as fork-right's.
+        { "fork-left", 2700, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 40, 42, 50, 8, 35 }, unfinished, false },
         // The first quick race left from its pause menu (52, 53, 50) for the main menu, a second
         // one chosen: its race in the snow, ridden upright by the auto-straighten.
         { "snow", 2700, -1, { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 52, 53, 50, 8, 13, 35, 48, 9, 49, 63, 60 },
@@ -269,7 +283,9 @@ TEST(PlayThroughTest, TheDemoContentsOtherPathsEachRunToTheirEnd)
               EXPECT_EQ(completedCount(save), 288);
               EXPECT_EQ(save[kCreditsSeen], 1);
               EXPECT_EQ(save[kPromoVisited], 1);
-          } },
+          },
+          // promo-pages rides the same path and more.
+          false },
         // As career-end, with the promotion screen's pages, its two lists and a row's link.
         { "promo-pages", 5500, 287, { 1, 2, 8, 10, 12, 13, 35, 59, 48, 9, 49, 63, 60, 40, 42, 50, 8, 17, 37, 3, 4, 8, 13 },
           [](const std::vector<uint8_t>& save) {
@@ -281,13 +297,16 @@ TEST(PlayThroughTest, TheDemoContentsOtherPathsEachRunToTheirEnd)
         SCOPED_TRACE(row.script);
         ScratchFolder save;
         if (row.preparedCount >= 0) {
-            PlayThrough fresh = e2e::play("exit", 2000, save.path());
+            PlayThrough fresh = freshRecordWithoutTorture(save.path());
             ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
             std::vector<uint8_t> record = fresh.save;
             for (size_t k = 0; k < 4; ++k)
                 record[kCompletedCount + k] = static_cast<uint8_t>(row.preparedCount >> (24 - 8 * k));
             ASSERT_TRUE(e2e::writeSaveRecord(save.path(), record));
         }
+        std::optional<test_support::WithoutGcTorture> plain;
+        if (!row.torture)
+            plain.emplace();
         playRow(row.script, row.frames, save, row.path, row.check);
     }
 }
@@ -432,6 +451,10 @@ TEST(PlayThroughTest, TheFirstEventOfEveryTrackIsWonByRidingWellAndNotByLeavingT
     // On every track, the first event the career opens: a keypad ride that jumps and turns a
     // trick in every jump meets at least three of its objectives; the same race ridden without a
     // key meets none. The record keeps the flags of that event only, and the count grows by them.
+    // The rides are about what they reach, on paths the other play-throughs run under the
+    // collector's torture mode (each track's load and race, a career race's results), so they
+    // run without it (tests/support/GcTorture.h).
+    test_support::WithoutGcTorture plain;
     for (const CareerTrack& t : kCareerTracks) {
         struct Ride {
             const char* script;
@@ -544,7 +567,7 @@ TEST(PlayThroughTest, AQuickRaceWithTricksOutscoresTheSameRaceWithoutAKey)
             SCOPED_TRACE(std::string(t.name) + (i == 0 ? ", with tricks" : ", without a key"));
             ScratchFolder save;
             if (t.track != 0) {
-                PlayThrough fresh = e2e::play("exit", 2000, save.path());
+                PlayThrough fresh = freshRecordWithoutTorture(save.path());
                 ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
                 std::vector<uint8_t> record = fresh.save;
                 for (size_t k = 0; k < 4; ++k)
@@ -552,6 +575,11 @@ TEST(PlayThroughTest, AQuickRaceWithTricksOutscoresTheSameRaceWithoutAKey)
                 lowestTable(record, event);
                 ASSERT_TRUE(e2e::writeSaveRecord(save.path(), record));
             }
+            // The first ride runs under the collector's torture mode; the others ride the same
+            // path to other scores, without it (tests/support/GcTorture.h).
+            std::optional<test_support::WithoutGcTorture> plain;
+            if (t.track != 0 || i != 0)
+                plain.emplace();
             PlayThrough run = e2e::playRide(quickTaps(t.x, t.y), start, rides[i], 3400, save.path(), true);
             expectCleanRun(run);
             EXPECT_TRUE(finished(run)) << e2e::pathText(run.path());
@@ -572,12 +600,15 @@ TEST(PlayThroughTest, AQuickRaceWithTricksOutscoresTheSameRaceWithoutAKey)
     // score is below zero, under the ride without a key. Its record's table for the event starts
     // at the lowest score, so that any score enters it.
     ScratchFolder save;
-    PlayThrough fresh = e2e::play("exit", 2000, save.path());
+    PlayThrough fresh = freshRecordWithoutTorture(save.path());
     ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
     std::vector<uint8_t> record = fresh.save;
     lowestTable(record, 0);
     ASSERT_TRUE(e2e::writeSaveRecord(save.path(), record));
-    PlayThrough fall = e2e::playRide(quickTaps(tracks[0].x, tracks[0].y), start, "keypad-fall", 3400, save.path(), true);
+    PlayThrough fall = [&] {
+        test_support::WithoutGcTorture plain;
+        return e2e::playRide(quickTaps(tracks[0].x, tracks[0].y), start, "keypad-fall", 3400, save.path(), true);
+    }();
     expectCleanRun(fall);
     EXPECT_TRUE(finished(fall)) << e2e::pathText(fall.path());
     ASSERT_EQ(fall.save.size(), kSaveLength);
@@ -608,7 +639,7 @@ TEST(PlayThroughTest, AKeypadRideThatTucksBetweenJumpsMeetsThePlaceGoalsAgainstT
         for (const bool keys : { true, false }) {
             SCOPED_TRACE("event " + std::to_string(race.event) + (keys ? ", keypad-race" : ", without a key"));
             ScratchFolder save;
-            PlayThrough fresh = e2e::play("exit", 2000, save.path());
+            PlayThrough fresh = freshRecordWithoutTorture(save.path());
             ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
             std::vector<uint8_t> record = fresh.save;
             for (size_t k = 0; k < 4; ++k)
@@ -618,6 +649,13 @@ TEST(PlayThroughTest, AKeypadRideThatTucksBetweenJumpsMeetsThePlaceGoalsAgainstT
 
             int64_t start = 0;
             const std::vector<std::string> taps = careerTaps(race.track, start, true);
+            // Only the race on the third track with the keys runs under the collector's torture
+            // mode: the only race against riders on that track among the play-throughs; the first
+            // track's has a test of its own, and the rest ride the same paths to other places
+            // (tests/support/GcTorture.h).
+            std::optional<test_support::WithoutGcTorture> plain;
+            if (race.event != 17 || !keys)
+                plain.emplace();
             PlayThrough run = e2e::playRide(taps, start, keys ? "keypad-race" : "", 3600, save.path(), true);
             expectCleanRun(run);
             EXPECT_TRUE(finished(run)) << e2e::pathText(run.path());
@@ -671,7 +709,7 @@ TEST(PlayThroughTest, SidePathsOfTheCareerTheResultsAndTheRiderChoice)
         SCOPED_TRACE(row.script);
         ScratchFolder save;
         if (row.prepare) {
-            PlayThrough fresh = e2e::play("exit", 2000, save.path());
+            PlayThrough fresh = freshRecordWithoutTorture(save.path());
             ASSERT_EQ(fresh.save.size(), kSaveLength) << "no save record in " << save.path();
             std::vector<uint8_t> record = fresh.save;
             row.prepare(record);

@@ -6,6 +6,7 @@
 // tests/e2e/golden/opponent-race.txt says).
 
 #include "tests/e2e/PlayChecks.h"
+#include "tests/support/GcTorture.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,12 @@ TEST(PlayerPathsTest, BrakingOnTheKeypadCostsTimeOverTheSameRide)
     e2e::ScratchFolder braked;
     e2e::PlayThrough withBrake = e2e::playRide(taps, start, "keypad-brake", 2900, braked.path(), true);
     e2e::ScratchFolder plain;
-    e2e::PlayThrough without = e2e::playRide(unbraked, 0, "", 2900, plain.path(), true);
+    // The same ride without the brake: its path is the braked ride's, so it runs without the
+    // collector's torture mode (tests/support/GcTorture.h).
+    e2e::PlayThrough without = [&] {
+        test_support::WithoutGcTorture noTorture;
+        return e2e::playRide(unbraked, 0, "", 2900, plain.path(), true);
+    }();
     // Both: the race paused into its options (52, 54) and resumed (51), then the finish.
     const std::vector<int32_t> expected = { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 52, 54, 52, 51, 60, 40, 42 };
     for (const e2e::PlayThrough* run : { &withBrake, &without }) {

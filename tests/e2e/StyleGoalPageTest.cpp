@@ -6,11 +6,13 @@
 // The tricks ride's page is a golden frame (tests/e2e/golden/style-goal.txt).
 
 #include "tests/e2e/PlayChecks.h"
+#include "tests/support/GcTorture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -123,6 +125,11 @@ TEST(StyleGoalPageTest, TheStyleGoalPageCountsUpToTheTricksTheRaceLanded)
         e2e::prepareRecord(save.path(), kOpensAt);
         ScratchFolder shots;
         const std::vector<e2e::Golden> wanted = ride.tricks ? checkpoints : std::vector<e2e::Golden> {};
+        // The ride with tricks runs under the collector's torture mode; the one without a key
+        // rides the same path to an empty page, without it (tests/support/GcTorture.h).
+        std::optional<test_support::WithoutGcTorture> plain;
+        if (!ride.tricks)
+            plain.emplace();
         PlayThrough run = e2e::playRide(taps(), kRideStart, ride.script, 3300, save.path(), true, e2e::framesOf(wanted), shots.path());
         e2e::expectCleanRun(run);
         const int64_t race = run.frameOf(60);
