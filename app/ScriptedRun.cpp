@@ -9,12 +9,14 @@
 
 #include "platform/app/ApplicationImpl.h"
 #include "platform/app/FramePng.h"
+#include "runtime/Runtime.h"
 #include "wince/AudioSinks.h"
 #include "wince/Backend.h"
 #include "wince/Clock.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <string_view>
@@ -99,6 +101,53 @@ private:
     std::string m_text;
 };
 
+// The collector's torture mode over a scripted run. With QM_GC_TORTURE on, QM_GC_TORTURE_WINDOW=K
+// keeps it to the K frames from each change of game state and from each scripted input the host
+// handles: a screen's, a load's or a race's first frames and what a tap or a key starts. The
+// frames after those repeat the same work at many times its cost; the play-throughs that follow a
+// load or a race through under the whole mode set the variable to 0 (tests/support/GcTorture.h).
+// Without the variable, or with 0, the mode stays as the start set it.
+class TortureWindow {
+public:
+    TortureWindow()
+    {
+        const char* value = std::getenv("QM_GC_TORTURE_WINDOW");
+        if (value && *value)
+            m_frames = std::strtoll(value, nullptr, 10);
+    }
+
+    // After each step of the run.
+    void note()
+    {
+        tolv::Runtime* runtime = tolv::Runtime::current();
+        if (m_frames <= 0 || !runtime)
+            return;
+        if (!m_begun) {
+            m_begun = true;
+            m_on = runtime->torture();
+        }
+        if (!m_on)
+            return;
+        const int32_t state = GameState::gameState;
+        const size_t pending = wince::backend().pendingEvents();
+        if (state != m_state || pending < m_pending)
+            m_left = m_frames;
+        m_state = state;
+        m_pending = pending;
+        runtime->setTorture(m_left > 0);
+        if (m_left > 0)
+            --m_left;
+    }
+
+private:
+    long long m_frames = 0;
+    bool m_begun = false;
+    bool m_on = false;
+    int32_t m_state = -1;
+    size_t m_pending = std::numeric_limits<size_t>::max();
+    long long m_left = 0;
+};
+
 }
 
 bool takeFrameCaptures(int& argc, char** argv, std::vector<FrameCapture>& captures, std::string& message)
@@ -141,6 +190,7 @@ int runScripted(const LaunchOptions& options, const std::vector<FrameCapture>& c
     GameLoopDriver driver;
     StateLog states;
     RunRecord record;
+    TortureWindow torture;
     switch (startPlatform(options)) {
     case StartResult::AlreadyRunning:
         return 0;
@@ -154,6 +204,7 @@ int runScripted(const LaunchOptions& options, const std::vector<FrameCapture>& c
     size_t left = captures.size();
     while (left > 0 && driver.step()) {
         record.note();
+        torture.note();
         for (size_t i = 0; i < captures.size(); ++i) {
             if (written[i] || GameState::frameCounter < captures[i].frame)
                 continue;
@@ -168,8 +219,10 @@ int runScripted(const LaunchOptions& options, const std::vector<FrameCapture>& c
         }
     }
     // With every capture written the rest runs without looking at the screen.
-    while (driver.step())
+    while (driver.step()) {
         record.note();
+        torture.note();
+    }
     uint64_t newest = ~uint64_t { 0 };
     wince::backend().screen().copyIfNewer(newest, screen);
     if (!options.framePng.empty())

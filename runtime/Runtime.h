@@ -7,6 +7,7 @@
 #include "runtime/ThreadTable.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -48,8 +49,9 @@ public:
     std::array<Object*, kRootCount>& roots() { return m_roots; }
     uint32_t lastGcTime() const { return m_lastGcTime; }
     void setLastGcTime(uint32_t tick) { m_lastGcTime = tick; }
-    bool torture() const { return m_torture; }
-    void setTorture(bool on) { m_torture = on; }
+    // Any thread reads it at an allocation; a scripted run may turn it on and off between frames.
+    bool torture() const { return m_torture.load(std::memory_order_relaxed); }
+    void setTorture(bool on) { m_torture.store(on, std::memory_order_relaxed); }
 
 private:
     Runtime() = default;
@@ -61,7 +63,7 @@ private:
     ThreadTable m_threads;
     std::array<Object*, kRootCount> m_roots {};
     uint32_t m_lastGcTime = 0;
-    bool m_torture = false;
+    std::atomic<bool> m_torture { false };
 };
 
 // Suspends the torture mode for a scope (tests whose size would make it take minutes).

@@ -5,6 +5,7 @@
 // tests/e2e/golden/schuss.txt (renewed as tests/e2e/golden/opponent-race.txt says).
 
 #include "tests/e2e/PlayChecks.h"
+#include "tests/support/GcTorture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,9 @@ constexpr int32_t kSecondEventObjectives = 56;
 
 TEST(CouloirSchussTest, AStyledKickerKeepsTheCameraBackTheFogTintsFarBoardsAndTheSchussDrawsSpeedLines)
 {
+    // Every frame under the collector's torture mode, when the build has it: the fourth track's level
+    // load and race (tests/support/GcTorture.h).
+    test_support::WithWholeGcTorture whole;
     ScratchFolder save;
     ScratchFolder frames;
     e2e::prepareRecord(save.path(), kSecondEventObjectives);

@@ -140,6 +140,9 @@ int countOf(const std::string& text, const std::string& needle)
 
 TEST(DamagedDataTest, ARefusedEntryIsNamedOnceAndTheGameRacesOnOrStopsCleanly)
 {
+    // Every frame under the collector's torture mode, when the build has it: the loads of damaged data
+    // and the stops they end in (tests/support/GcTorture.h).
+    test_support::WithWholeGcTorture whole;
     struct Row {
         const char* what;
         int32_t pack;

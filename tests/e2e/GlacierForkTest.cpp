@@ -6,6 +6,7 @@
 // tests/e2e/golden/glacier-right.txt (renewed as tests/e2e/golden/opponent-race.txt says).
 
 #include "tests/e2e/PlayChecks.h"
+#include "tests/support/GcTorture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@ namespace glacier_fork {
 
 TEST(GlacierForkTest, TheRightBranchOfGlacierBowlsForkRunsOverItsKickersIntoTheJoin)
 {
+    // Every frame under the collector's torture mode, when the build has it: the first track's level
+    // load and race (tests/support/GcTorture.h).
+    test_support::WithWholeGcTorture whole;
     // The sound question, the title, "Career", the first track on the map (already selected: one
     // tap enters it), the second event's icon (it opens from 19 completed objectives), the tick
     // for its objectives and for the load, and the ready screen's tap that starts the countdown.

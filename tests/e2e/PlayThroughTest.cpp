@@ -74,6 +74,9 @@ void playRow(const char* script, int64_t frames, const ScratchFolder& save, cons
 
 TEST(PlayThroughTest, QuickRaceFromBootThroughTheResultsBackToTheMainMenu)
 {
+    // Every frame under the collector's torture mode, when the build has it: the boot, the front end's
+    // loads, a quick race, its results and the reload after it (tests/support/GcTorture.h).
+    test_support::WithWholeGcTorture whole;
     ScratchFolder save;
     ScratchFolder frames;
     std::vector<Golden> checkpoints = goldens("hashes.txt");
@@ -107,6 +110,9 @@ TEST(PlayThroughTest, QuickRaceFromBootThroughTheResultsBackToTheMainMenu)
 
 TEST(PlayThroughTest, TheRaceAgainstOpponentsShowsThemOnTheGridAndOnTheWay)
 {
+    // Every frame under the collector's torture mode, when the build has it: the race against riders
+    // (tests/support/GcTorture.h).
+    test_support::WithWholeGcTorture whole;
     ScratchFolder save;
     ScratchFolder frames;
     // A fresh record from a short run, changed to what a player finds after completing three
@@ -484,6 +490,9 @@ TEST(PlayThroughTest, TheFirstEventOfEveryTrackIsWonByRidingWellAndNotByLeavingT
 
 TEST(PlayThroughTest, ACareerRaceWhoseObjectivesOpenEventsShowsThemOnTheUnlockedPage)
 {
+    // Every frame under the collector's torture mode, when the build has it: a career race's results
+    // and unlock pages (tests/support/GcTorture.h).
+    test_support::WithWholeGcTorture whole;
     // The first event ridden with tricks from a fresh record: its objectives count past 3, which
     // opens the first track's race against the riders. The results turn their pages to the page
     // of opened events (a golden frame, tests/e2e/golden/career-unlocked.txt says how it is
@@ -650,12 +659,15 @@ TEST(PlayThroughTest, AKeypadRideThatTucksBetweenJumpsMeetsThePlaceGoalsAgainstT
             int64_t start = 0;
             const std::vector<std::string> taps = careerTaps(race.track, start, true);
             // Only the race on the third track with the keys runs under the collector's torture
-            // mode: the only race against riders on that track among the play-throughs; the first
-            // track's has a test of its own, and the rest ride the same paths to other places
-            // (tests/support/GcTorture.h).
+            // mode, on every frame: the third track's level load and the only race against riders
+            // on that track among the play-throughs; the first track's has a test of its own, and
+            // the rest ride the same paths to other places (tests/support/GcTorture.h).
             std::optional<test_support::WithoutGcTorture> plain;
+            std::optional<test_support::WithWholeGcTorture> whole;
             if (race.event != 17 || !keys)
                 plain.emplace();
+            else
+                whole.emplace();
             PlayThrough run = e2e::playRide(taps, start, keys ? "keypad-race" : "", 3600, save.path(), true);
             expectCleanRun(run);
             EXPECT_TRUE(finished(run)) << e2e::pathText(run.path());
@@ -751,6 +763,9 @@ TEST(PlayThroughTest, ASaveRecordThatCannotBeUsedIsSetAsideAndTheGameStartsFresh
 
 TEST(PlayThroughTest, ARiderParameterEntryThatCannotBeReadLeavesTheDefaultsAndTheRaceRuns)
 {
+    // Every frame under the collector's torture mode, when the build has it: the load of a rider
+    // parameter entry that cannot be read (tests/support/GcTorture.h).
+    test_support::WithWholeGcTorture whole;
     // The archive as a damaged install may hold it: the rider parameters' entry overwritten in
     // its middle. The loader refuses it with one line naming the pack and the entry, and the
     // quick race is ridden to its results on the default parameters.

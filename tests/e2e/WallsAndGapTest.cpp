@@ -5,6 +5,7 @@
 // tests/e2e/golden/walls-gap.txt (renewed as tests/e2e/golden/opponent-race.txt says).
 
 #include "tests/e2e/PlayChecks.h"
+#include "tests/support/GcTorture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,9 @@ std::vector<int64_t> staysIn(const PlayThrough& run, int32_t state)
 
 TEST(WallsAndGapTest, AQuickRaceOnPineRidgeMeetsItsWallsObstaclesAndGap)
 {
+    // Every frame under the collector's torture mode, when the build has it: the second track's level
+    // load and race (tests/support/GcTorture.h).
+    test_support::WithWholeGcTorture whole;
     ScratchFolder save;
     ScratchFolder frames;
     // A fresh record that has counted 12 objectives and opened Pine Ridge's first event.
