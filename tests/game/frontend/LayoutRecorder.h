@@ -10,6 +10,7 @@
 #include "game/sprites/ASprite.h"
 #include "game/sprites/SoftKeys.h"
 #include "game/sprites/TextProbe.h"
+#include "platform/lcdui/Image.h"
 #include "platform/lcdui/PixelFormat.h"
 
 #include <algorithm>
@@ -60,7 +61,13 @@ struct Line {
     int32_t palette = 0;
     Box box; // as the font measures it
     Box ink; // what its glyphs cover
+    // What the screen showed where the line goes just before it was drawn: the pixels of its
+    // box widened by kBehindPad on every side, row by row (empty without a screen to look at).
+    Box behindBox;
+    std::vector<uint32_t> behind;
 };
+
+constexpr int32_t kBehindPad = 4;
 
 struct Frame {
     int32_t slot = -1; // sprite slot (16: the soft keys), -1 for a sprite of no slot
@@ -102,10 +109,12 @@ inline Box frameBox(ASprite* sprite, int32_t frame, int32_t x, int32_t y, int32_
     return box;
 }
 
-// Records while it lives.
+// Records while it lives; with a screen (the image the screens draw on) it also keeps what lay
+// behind each line.
 class Recorder {
 public:
-    Recorder()
+    explicit Recorder(javax_microedition_lcdui_Image* screen = nullptr)
+        : m_screen(screen)
     {
         text_probe::setLayoutObserver([this](const text_probe::PlacedLine* line, const text_probe::PaintedFrame* frame) {
             if (line)
@@ -170,6 +179,18 @@ private:
         line.fontSlot = fontSlot(l.font);
         line.palette = l.palette;
         line.box = { l.x, l.y, l.x + l.width, l.y + l.height };
+        if (m_screen) {
+            const int32_t w = m_screen->getWidth(), h = m_screen->getHeight();
+            Box b { std::max(line.box.left - kBehindPad, 0), std::max(line.box.top - kBehindPad, 0), std::min(line.box.right + kBehindPad, w),
+                    std::min(line.box.bottom + kBehindPad, h) };
+            if (!b.empty()) {
+                IntArray* px = IntArray::create((b.right - b.left) * (b.bottom - b.top));
+                m_screen->getRGB(px, 0, b.right - b.left, b.left, b.top, b.right - b.left, b.bottom - b.top);
+                line.behindBox = b;
+                for (int32_t i = 0; i < px->count(); ++i)
+                    line.behind.push_back(static_cast<uint32_t>(px->get(i)) & 0xFFFFFFu);
+            }
+        }
         lines.push_back(line);
         m_open = lines.size();
     }
@@ -186,6 +207,7 @@ private:
             return;
         frames.push_back({ spriteSlot(f.sprite), f.frame, rect });
     }
+    javax_microedition_lcdui_Image* m_screen;
     size_t m_open = 0;
 };
 
@@ -207,26 +229,23 @@ inline double contrast(uint32_t a, uint32_t b)
 // The colour a 16-bit target keeps of an RGB colour.
 inline uint32_t onScreen(uint32_t rgb) { return lcdui::argbFromRgb565(lcdui::toRgb565(rgb | 0xFF000000u)) & 0xFFFFFFu; }
 
-// How readable a line's letters are: the contrast of the letters' colour (the font palette's
-// body colour) with the median brightness of what lies behind them, the pixels of the line's
-// ink box that are none of the palette's colours. `pixels` is the painted 640 x 480 screen (ARGB).
-// 21 when nothing of the background shows.
-inline double lineContrast(const Line& line, const std::vector<int32_t>& pixels)
+// How readable a line's letters are: the contrast of the letters' colour (the body colour of
+// the palette the line starts in) with the median brightness of what lay behind the letters
+// before they were drawn, over the box their pixels cover. 21 when nothing lay behind them.
+inline double lineContrast(const Line& line)
 {
     ASprite* font = const_cast<ASprite*>(line.font);
     IntArray* palette = font ? font->getPalette(line.palette) : nullptr;
-    if (!palette || palette->count() < 4)
+    if (!palette || palette->count() < 2 || line.behind.empty() || line.ink.empty())
         return 0;
     const uint32_t body = onScreen(static_cast<uint32_t>(palette->get(1)));
-    const uint32_t own[3] = { body, onScreen(static_cast<uint32_t>(palette->get(2))), onScreen(static_cast<uint32_t>(palette->get(3))) };
     std::vector<std::pair<double, uint32_t>> behind;
-    for (int32_t y = std::max(line.ink.top, 0); y < std::min(line.ink.bottom, 480); ++y) {
-        for (int32_t x = std::max(line.ink.left, 0); x < std::min(line.ink.right, 640); ++x) {
-            const uint32_t p = static_cast<uint32_t>(pixels[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)]) & 0xFFFFFFu;
-            if (p != own[0] && p != own[1] && p != own[2])
-                behind.emplace_back(luminance(p), p);
+    const Box& b = line.behindBox;
+    for (int32_t y = std::max(line.ink.top, b.top); y < std::min(line.ink.bottom, b.bottom); ++y)
+        for (int32_t x = std::max(line.ink.left, b.left); x < std::min(line.ink.right, b.right); ++x) {
+            const uint32_t p = line.behind[static_cast<size_t>(y - b.top) * static_cast<size_t>(b.right - b.left) + static_cast<size_t>(x - b.left)];
+            behind.emplace_back(luminance(p), p);
         }
-    }
     if (behind.empty())
         return 21;
     std::nth_element(behind.begin(), behind.begin() + static_cast<std::ptrdiff_t>(behind.size() / 2), behind.end());

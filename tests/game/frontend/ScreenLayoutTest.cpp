@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 
 // Named, not anonymous: the unity build compiles this file together with the other tests.
 namespace screen_layout {
@@ -102,14 +103,16 @@ protected:
     void paint(const std::function<void()>& painter)
     {
         blank();
-        m_drawn.clear();
+        if (!m_drawn)
+            m_drawn = std::make_unique<layout_check::Recorder>(m_backBuffer);
+        m_drawn->clear();
         painter();
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
         m_pixels = pixelsOf(m_backBuffer);
         if (std::getenv("QM_LAYOUT_DUMP")) {
-            for (const Line& l : m_drawn.lines)
+            for (const Line& l : m_drawn->lines)
                 std::printf("line \"%s\" font %d palette %d box %s ink %s\n", l.text.c_str(), l.fontSlot, l.palette, l.box.text().c_str(), l.ink.text().c_str());
-            for (const Frame& f : m_drawn.frames)
+            for (const Frame& f : m_drawn->frames)
                 std::printf("frame %d:%d %s\n", f.slot, f.frame, f.rect.text().c_str());
         }
     }
@@ -185,7 +188,7 @@ protected:
 
     void expectReadable(const Line& line)
     {
-        const double c = layout_check::lineContrast(line, m_pixels);
+        const double c = layout_check::lineContrast(line);
         EXPECT_GE(c, kReadable) << m_screen << ": \"" << line.text << "\" (font " << line.fontSlot << ", palette " << line.palette
                                 << ") stands out from what lies behind it by " << c << " only";
     }
@@ -199,8 +202,8 @@ protected:
     // Every line of the screen whole on it and readable.
     void expectEveryLineOnScreenAndReadable()
     {
-        ASSERT_FALSE(m_drawn.lines.empty()) << m_screen;
-        for (const Line& line : m_drawn.lines) {
+        ASSERT_FALSE(m_drawn->lines.empty()) << m_screen;
+        for (const Line& line : m_drawn->lines) {
             if (line.ink.empty())
                 continue;
             expectOnScreen(line);
@@ -210,13 +213,13 @@ protected:
 
     const Line* lineWith(std::string_view text) const
     {
-        for (const Line& l : m_drawn.lines)
+        for (const Line& l : m_drawn->lines)
             if (l.text.find(text) != std::string::npos)
                 return &l;
         return nullptr;
     }
 
-    layout_check::Recorder m_drawn;
+    std::unique_ptr<layout_check::Recorder> m_drawn;
     std::vector<int32_t> m_pixels;
     std::string m_screen;
 };
@@ -233,7 +236,7 @@ TEST_F(ScreenLayoutTest, SoftKeyLabelStandsWholeInTheCorner)
     TextPack::loadTextPackEntry(2);
     GameState::gameState = GameState::kStateResults;
     paint([] { ScreenFurniture::paintSoftKey(); });
-    const Line* label = m_drawn.line("Continue");
+    const Line* label = m_drawn->line("Continue");
     ASSERT_NE(label, nullptr);
     expectOnScreen(*label);
 }
@@ -256,17 +259,17 @@ TEST_F(ScreenLayoutTest, CareerCountBadgeStaysOnItsButton)
         ASSERT_NE(label, nullptr) << m_screen;
         ASSERT_NE(badge, nullptr) << m_screen;
         const Frame* button = nullptr;
-        for (const Frame& f : m_drawn.frames)
+        for (const Frame& f : m_drawn->frames)
             if (f.slot == kButtons && (f.frame == kRowButton || f.frame == kRowButtonLit) && f.rect.containsPoint(label->ink.centreX(), label->ink.centreY()))
                 button = &f;
         ASSERT_NE(button, nullptr) << m_screen;
         expectOnPanel(badge->ink, "the count \"" + badge->text + "\"", *button, "the Career button");
         expectOnPanel(label->ink, "the label", *button, "the Career button");
-        for (const Frame* star : m_drawn.framesOf(kIcons, 0)) {
+        for (const Frame* star : m_drawn->framesOf(kIcons, 0)) {
             EXPECT_GE(label->ink.gapTo(star->rect), 1) << m_screen << ": the star " << star->rect.text() << " over the label " << label->ink.text();
             expectOnPanel(star->rect, "the star", *button, "the Career button");
         }
-        for (const Line& line : m_drawn.lines)
+        for (const Line& line : m_drawn->lines)
             expectReadable(line);
     }
 }
@@ -296,13 +299,13 @@ TEST_F(ScreenLayoutTest, HelpPagesKeepTheirIconsAndTextsInsideThePanel)
         m_screen = "help page " + std::to_string(page + 1);
         noPointer();
         paint([] { HelpScreen::paintDescription(); });
-        const std::vector<const Frame*> panels = m_drawn.framesOf(kBackgrounds, kHelpPanel);
+        const std::vector<const Frame*> panels = m_drawn->framesOf(kBackgrounds, kHelpPanel);
         ASSERT_EQ(panels.size(), 1u) << m_screen;
         const Frame& panel = *panels[0];
-        std::vector<const Frame*> icons = m_drawn.framesOf(kButtons);
+        std::vector<const Frame*> icons = m_drawn->framesOf(kButtons);
         for (const Frame* icon : icons)
             expectOnPanel(icon->rect, "icon " + std::to_string(icon->frame), panel, "the help panel");
-        for (const Line& line : m_drawn.lines) {
+        for (const Line& line : m_drawn->lines) {
             if (line.ink.empty() || !panel.rect.containsPoint(line.ink.centreX(), line.ink.centreY()))
                 continue;
             expectOnPanel(line.ink, "\"" + line.text + "\"", panel, "the help panel");
@@ -327,13 +330,13 @@ TEST_F(ScreenLayoutTest, QuickRaceLoadingHintStaysInsideItsPanel)
         LoadingScreen::paintLoadingBackground(0, 452);
         LoadingScreen::paintTextScreen();
     });
-    const std::vector<const Frame*> panels = m_drawn.framesOf(kBackgrounds, kLoadingPanel);
+    const std::vector<const Frame*> panels = m_drawn->framesOf(kBackgrounds, kLoadingPanel);
     ASSERT_EQ(panels.size(), 1u);
-    const std::vector<const Frame*> icons = m_drawn.framesOf(kButtons);
+    const std::vector<const Frame*> icons = m_drawn->framesOf(kButtons);
     ASSERT_FALSE(icons.empty());
     for (const Frame* icon : icons)
         expectOnPanel(icon->rect, "icon " + std::to_string(icon->frame), *panels[0], "the loading panel");
-    for (const Line& line : m_drawn.lines) {
+    for (const Line& line : m_drawn->lines) {
         expectOnPanel(line.ink, "\"" + line.text + "\"", *panels[0], "the loading panel");
         for (const Frame* icon : icons)
             expectApart(line, *icon, "icon " + std::to_string(icon->frame));
@@ -346,7 +349,7 @@ TEST_F(ScreenLayoutTest, QuickRaceLoadingHintStaysInsideItsPanel)
 TEST_F(ScreenLayoutTest, EventGoalTextsKeepClearOfTheirIcons)
 {
     Career::careerMode = 1;
-    Career::completedObjectives = 4;
+    Career::completedObjectives = Career::kMaxCompleted;
     const int8_t states[6] = { 0, 0, 0, 0, 0, 0 };
     for (int32_t k = 0; k < 6; ++k)
         Career::eventStates->set(k, states[k]);
@@ -363,10 +366,10 @@ TEST_F(ScreenLayoutTest, EventGoalTextsKeepClearOfTheirIcons)
         paint([] { SelectionScreen::paintSelectScreen(); });
         std::vector<const Frame*> icons;
         for (int32_t f : { 4, 5, 6, 10 })
-            for (const Frame* icon : m_drawn.framesOf(kIcons, f))
+            for (const Frame* icon : m_drawn->framesOf(kIcons, f))
                 icons.push_back(icon);
         ASSERT_FALSE(icons.empty()) << m_screen;
-        for (const Line& line : m_drawn.lines) {
+        for (const Line& line : m_drawn->lines) {
             if (line.fontSlot != ScreenFurniture::kTextFont || line.ink.empty())
                 continue;
             for (const Frame* icon : icons)
@@ -405,8 +408,13 @@ TEST_F(ScreenLayoutTest, LockedCardLetteringStaysOnItsPlate)
     ASSERT_NE(card, nullptr);
     card->setPalette(0);
     m_screen = "the locked card";
-    paint([card] { card->paintFrame(GameState::currentGraphics, 0, 320, 240, 0, 0, 0); });
-    const std::vector<const Frame*> cards = m_drawn.framesOf(kItemPicture, 0);
+    paint([card] {
+        // On a ground of the key colour, which the card does not use: its corners show it.
+        GameState::currentGraphics->setColor(0xFF00FF);
+        GameState::currentGraphics->fillRect(0, 0, 640, 480);
+        card->paintFrame(GameState::currentGraphics, 0, 320, 240, 0, 0, 0);
+    });
+    const std::vector<const Frame*> cards = m_drawn->framesOf(kItemPicture, 0);
     ASSERT_EQ(cards.size(), 1u);
     const Box r = cards[0]->rect;
     auto at = [&](int32_t x, int32_t y) { return static_cast<uint32_t>(m_pixels[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)]) & 0xFFFFFFu; };

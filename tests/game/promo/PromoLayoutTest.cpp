@@ -52,20 +52,29 @@ TEST_F(PromoTest, FeaturedPageBarCrossesNoneOfTheBanner)
     const int32_t bw = banner->getWidth(), bh = banner->getHeight();
     const int32_t left = Bazaro::halfWidth - bw / 2, top = Bazaro::topMargin;
     const std::vector<uint32_t> bannerPixels = argbOf(banner);
-    // The bar: the page's pixels of the bar's grey, which nothing else of the page shows.
+    // The bar: the page's columns with a run of ten or more pixels of the bar's grey, which
+    // nothing else of the page shows (the banner's rounded corners blend to it in single pixels).
     const std::vector<uint32_t> page = argbOf(screen);
     const uint32_t grey = lcdui::argbFromRgb565(lcdui::toRgb565(0xFFCCCCCCu)) & 0xFFFFFFu;
+    auto isGrey = [&](int32_t x, int32_t y) { return (page[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)] & 0xFFFFFFu) == grey; };
     int32_t barPixels = 0, covered = 0;
-    for (int32_t y = 0; y < 480; ++y) {
-        for (int32_t x = 0; x < 640; ++x) {
-            if ((page[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)] & 0xFFFFFFu) != grey)
-                continue;
-            ++barPixels;
-            const int32_t bx = x - left, by = y - top;
-            if (bx >= 0 && bx < bw && by >= 0 && by < bh && (bannerPixels[static_cast<size_t>(by) * static_cast<size_t>(bw) + static_cast<size_t>(bx)] >> 24) != 0)
-                ++covered;
+    std::string where;
+    for (int32_t x = 0; x < 640; ++x) {
+        for (int32_t y = 0; y < 480;) {
+            int32_t run = 0;
+            while (y + run < 480 && isGrey(x, y + run))
+                ++run;
+            for (int32_t k = 0; run >= 10 && k < run; ++k) {
+                ++barPixels;
+                const int32_t bx = x - left, by = y + k - top;
+                if (bx >= 0 && bx < bw && by >= 0 && by < bh && (bannerPixels[static_cast<size_t>(by) * static_cast<size_t>(bw) + static_cast<size_t>(bx)] >> 24) != 0) {
+                    if (++covered <= 3)
+                        where += " (" + std::to_string(x) + ", " + std::to_string(y + k) + ")";
+                }
+            }
+            y += std::max(run, 1);
         }
     }
     ASSERT_GT(barPixels, 0) << "the featured page draws its bar";
-    EXPECT_EQ(covered, 0) << "the bar covers " << covered << " of the banner's " << bw << " x " << bh << " pixels (drawn at " << left << ", " << top << ")";
+    EXPECT_EQ(covered, 0) << "the bar covers " << covered << " of the banner's " << bw << " x " << bh << " pixels (drawn at " << left << ", " << top << "), first at" << where;
 }
