@@ -5,7 +5,8 @@
 //     the panel's outer edge on every row it covers, so it neither touches nor crosses the border;
 //   - text keeps kIconGap pixels clear of the icons beside it;
 //   - letters stand out from what lies behind them by a contrast ratio of kReadable or more.
-// A finding names the screen, the text or frame and the numbers.
+// A finding names the screen, the text or frame and the numbers. QM_LAYOUT_DUMP=1 prints every
+// line and frame each screen drew.
 
 #include "tests/game/frontend/FrontEndDemoFixture.h"
 #include "tests/game/frontend/LayoutRecorder.h"
@@ -57,6 +58,8 @@ protected:
     static constexpr int32_t kRowButtonLit = 3;
     static constexpr int32_t kIcons = 5;
     static constexpr int32_t kItemPicture = 9;
+    // A colour no panel uses, behind a panel painted alone.
+    static constexpr uint32_t kKey = 0xFF00FF;
 
     void SetUp() override
     {
@@ -123,7 +126,6 @@ protected:
         javax_microedition_lcdui_Image* scratch = javax_microedition_lcdui_Image::createImage(640, 480);
         keep(scratch);
         javax_microedition_lcdui_Graphics* g = scratch->getGraphics();
-        constexpr int32_t kKey = 0xFF00FF;
         g->setColor(kKey);
         g->fillRect(0, 0, 640, 480);
         ASprite* sprite = frame.slot == 16 ? static_cast<ASprite*>(SoftKeys::sprite) : ScreenFurniture::spriteAt(frame.slot);
@@ -131,13 +133,13 @@ protected:
         const Box at = layout_check::frameBox(sprite, frame.frame, 0, 0, 0);
         sprite->paintFrame(g, frame.frame, frame.rect.left - at.left, frame.rect.top - at.top, 0, 0, 0);
         const std::vector<int32_t> px = pixelsOf(scratch);
+        const uint32_t key = layout_check::onScreen(kKey);
         std::map<int32_t, std::pair<int32_t, int32_t>> spans;
         for (int32_t y = 0; y < 480; ++y) {
             int32_t left = -1, right = -1;
             for (int32_t x = 0; x < 640; ++x) {
-                if ((static_cast<uint32_t>(px[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)]) & 0xFFFFFFu) == onKey()) {
+                if ((static_cast<uint32_t>(px[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)]) & 0xFFFFFFu) == key)
                     continue;
-                }
                 if (left < 0)
                     left = x;
                 right = x + 1;
@@ -147,7 +149,6 @@ protected:
         }
         return spans;
     }
-    static uint32_t onKey() { return layout_check::onScreen(0xFF00FF); }
 
     // What stands on a panel keeps kPanelMargin pixels from the panel's outer edge on every row
     // it covers, and kPanelMargin from its top and bottom.
@@ -410,7 +411,7 @@ TEST_F(ScreenLayoutTest, LockedCardLetteringStaysOnItsPlate)
     m_screen = "the locked card";
     paint([card] {
         // On a ground of the key colour, which the card does not use: its corners show it.
-        GameState::currentGraphics->setColor(0xFF00FF);
+        GameState::currentGraphics->setColor(kKey);
         GameState::currentGraphics->fillRect(0, 0, 640, 480);
         card->paintFrame(GameState::currentGraphics, 0, 320, 240, 0, 0, 0);
     });
