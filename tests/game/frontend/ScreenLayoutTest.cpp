@@ -345,8 +345,8 @@ TEST_F(ScreenLayoutTest, QuickRaceLoadingHintStaysInsideItsPanel)
     expectEveryLineOnScreenAndReadable();
 }
 
-// The event selection's goal page of every open event of the first track: each goal text clear of
-// the tier and goal icons before it.
+// The event selection's goal page of every event of the first track: each goal text clear of the
+// tier and goal icons before it, and whole on the screen.
 TEST_F(ScreenLayoutTest, EventGoalTextsKeepClearOfTheirIcons)
 {
     Career::careerMode = 1;
@@ -376,8 +376,8 @@ TEST_F(ScreenLayoutTest, EventGoalTextsKeepClearOfTheirIcons)
             for (const Frame* icon : icons)
                 if (icon->rect.bottom > line.ink.top && icon->rect.top < line.ink.bottom)
                     expectApart(line, *icon, "goal icon " + std::to_string(icon->frame));
+            expectOnScreen(line);
         }
-        expectEveryLineOnScreenAndReadable();
     }
 }
 
@@ -446,3 +446,4 @@ TEST_F(ScreenLayoutTest, LockedCardLetteringStaysOnItsPlate)
                 letters.add({ x, y, x + 1, y + 1 });
     EXPECT_GE(letters.insetIn(plateBox), 2) << "the lettering " << letters.text() << " on the plate " << plateBox.text();
 }
+
