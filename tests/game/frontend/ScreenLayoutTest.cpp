@@ -27,6 +27,8 @@
 #include "game/frontend/SelectionScreen.h"
 #include "game/frontend/TextBoxes.h"
 #include "game/frontend/TrackMap.h"
+#include "game/frontend/promo/Bazaro.h"
+#include "game/base/SaveRecord.h"
 #include "game/race/Objective.h"
 #include "game/race/ObjectiveSetup.h"
 
@@ -273,6 +275,41 @@ TEST_F(ScreenLayoutTest, CareerCountBadgeStaysOnItsButton)
         for (const Line& line : m_drawn->lines)
             expectReadable(line);
     }
+}
+
+// The main menu with the promotion's "More games" row (its label in the promotion's colour, the
+// "new" tag before it) and a row under the stylus: every label on its row's button, clear of the
+// tag, and readable on the plain rows and on the lit one.
+TEST_F(ScreenLayoutTest, MainMenuLabelsReadOnTheirButtonsPlainAndLit)
+{
+    m_screen = "the main menu with \"Rider\" pressed";
+    Bazaro::loaded = true;
+    Bazaro::entryAvailable = BoolArray::create(1);
+    Bazaro::entryAvailable->set(0, 1);
+    SaveRecord::promoMenuVisited = 0;
+    GameState::setState(GameState::kStateMainMenu);
+    paint([] {
+        MainMenu::runMainMenu(MainMenu::mainMenuInput());
+        press(480, 148);
+        MainMenu::runMainMenu(MainMenu::mainMenuInput());
+    });
+    noPointer();
+    Bazaro::loaded = false;
+    Bazaro::entryAvailable = nullptr;
+    ASSERT_NE(lineWith("Rider"), nullptr);
+    ASSERT_NE(lineWith("More games"), nullptr);
+    ASSERT_FALSE(m_drawn->framesOf(kButtons, kRowButtonLit).empty()) << "a row is lit";
+    const std::vector<const Frame*> tags = m_drawn->framesOf(kIcons);
+    ASSERT_FALSE(tags.empty()) << "the \"new\" tag";
+    for (const Line& line : m_drawn->lines) {
+        for (const Frame& f : m_drawn->frames)
+            if (f.slot == kButtons && (f.frame == kRowButton || f.frame == kRowButtonLit) && f.rect.containsPoint(line.ink.centreX(), line.ink.centreY()))
+                expectOnPanel(line.ink, "\"" + line.text + "\"", f, "its button");
+        for (const Frame* tag : tags)
+            if (tag->rect.bottom > line.ink.top && tag->rect.top < line.ink.bottom)
+                expectApart(line, *tag, "the \"new\" tag");
+    }
+    expectEveryLineOnScreenAndReadable();
 }
 
 // The sound question, white letters of a question on the black screen.
