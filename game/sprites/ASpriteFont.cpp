@@ -236,11 +236,13 @@ void ASprite::drawText(javax_microedition_lcdui_Graphics* g, String* s, CharArra
         x += charSpacing + advance;
     };
     const size_t end = textEnd < 0 ? text.size() : std::min<size_t>(static_cast<size_t>(textEnd.get()), text.size());
-    if (text_probe::active()) {
+    if (text_probe::active() || text_probe::layoutActive()) {
         std::u16string line;
         for (size_t i = static_cast<size_t>(std::max<int32_t>(textStart, 0)); i < end; ++i)
             line.push_back(text[i]);
         text_probe::report(line);
+        if (text_probe::layoutActive() && g)
+            text_probe::reportLine({ line, this, currentPalette, x + g->getTranslateX(), y - topOffset + g->getTranslateY(), textWidth, textHeight });
     }
     for (size_t i = static_cast<size_t>(std::max<int32_t>(textStart, 0)); i < end && !tolv::exceptionPending(); ++i) {
         const char16_t c = text[i];

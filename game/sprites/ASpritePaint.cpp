@@ -2,6 +2,7 @@
 // them; frame rectangles and marker points.
 
 #include "game/sprites/ASprite.h"
+#include "game/sprites/TextProbe.h"
 #include "game/sprites/SpriteBlocks.h"
 
 #include "platform/lcdui/Graphics.h"
@@ -54,6 +55,8 @@ void ASprite::paintAnimFrame(javax_microedition_lcdui_Graphics* g, int32_t anim,
 
 void ASprite::paintFrame(javax_microedition_lcdui_Graphics* g, int32_t frame, int32_t x, int32_t y, int32_t paintFlags, int32_t, int32_t)
 {
+    if (text_probe::layoutActive() && g)
+        text_probe::reportFrame({ this, frame, x + g->getTranslateX(), y + g->getTranslateY(), paintFlags });
     const int32_t count = getFrameFModuleCount(frame);
     for (int32_t i = 0; i < count && !tolv::exceptionPending(); ++i)
         paintFrameModule(g, frame, i, x, y, paintFlags);

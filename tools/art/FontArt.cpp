@@ -28,6 +28,7 @@ struct FontSource {
     std::string face;
     int32_t size = 0;
     std::string style;
+    int32_t trim = 0;
     std::vector<std::pair<uint32_t, uint32_t>> palettes;
 };
 
@@ -57,13 +58,16 @@ FontSource parseFont(std::string_view text, const std::string& name, Issues& iss
                 report("size is a pixel size 8..64");
         } else if (w[0] == "style" && w.size() == 2 && (w[1] == "plain" || w[1] == "outline" || w[1] == "shadow")) {
             font.style = w[1];
+        } else if (w[0] == "trim" && w.size() == 2) {
+            if (!source::parseNumber(w[1], 16, font.trim))
+                report("trim is a pixel count 0..16");
         } else if (w[0] == "palette" && w.size() == 3) {
             uint32_t body = 0, edge = 0;
             if (!parseColour(w[1], body) || !parseColour(w[2], edge))
                 report("expected \"palette BODY EDGE\" as RRGGBB colours");
             font.palettes.push_back({ body, edge });
         } else {
-            report("expected charset, face, size, style or palette with their values, got \"" + std::string(raw) + "\"");
+            report("expected charset, face, size, style, trim or palette with their values, got \"" + std::string(raw) + "\"");
         }
     });
     if (font.charset.empty() || font.face.empty() || font.size == 0 || font.style.empty() || font.palettes.empty())
@@ -186,9 +190,17 @@ std::optional<sprite::Sprite> buildFont(const std::filesystem::path& sourcePath,
     }
     sprite::Module marker { sprite::ModuleKind::Marker, 0, 0, 0, {}, {}, {} };
     s.modules.push_back(marker);
-    // Frame 0: the metrics (top 0, the line height, then one more pixel before the next line).
+    // Frame 0: the metrics: the top (the trim: the line's box starts that many pixels below the
+    // glyphs' top line, so that only the accents of capitals reach above it), the line's bottom,
+    // then one more pixel before the next line.
     const int32_t lineHeight = ascent + descent + 2 * pad;
-    s.frames.push_back({ { { 0, 0, 0, 0 }, { 0, 0, lineHeight, 0 }, { 0, 0, lineHeight + 1, 0 } }, {} });
+    if (font.trim >= lineHeight) {
+        issues.push_back({ name, 0, "trim " + std::to_string(font.trim) + " leaves no line of the " + std::to_string(lineHeight) + " pixels" });
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+        return std::nullopt;
+    }
+    s.frames.push_back({ { { 0, 0, font.trim, 0 }, { 0, 0, lineHeight, 0 }, { 0, 0, lineHeight + 1, 0 } }, {} });
 
     auto glyphFrame = [&](char16_t c) -> std::optional<sprite::Frame> {
         if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) {

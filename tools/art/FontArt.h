@@ -11,6 +11,10 @@
 //   face     NAME             a face of fonts-dejavu-core, e.g. DejaVuSans-Bold
 //   size     N                pixel size (8..64)
 //   style    plain|outline|shadow
+//   trim     N                optional: the line's box starts N pixels below the glyphs' top
+//                             line (the font's top offset is -N, its height N less), so a text
+//                             drawn from a y starts with its capitals there; only the accents
+//                             of capitals reach above it
 //   palette  BODY EDGE        one per palette (RRGGBB each): the letters' colour, and the colour
 //                             of the outline or the shadow (plain fonts: of nothing)
 //

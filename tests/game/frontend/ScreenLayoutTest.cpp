@@ -1,0 +1,486 @@
+// The front-end screens drawn by the game's own painters over the demo archive, with a recorder of
+// what they draw (tests/game/frontend/LayoutRecorder.h), held to the rules a player reads them by:
+//   - every line of text stands whole on the screen, kScreenMargin pixels clear of its edges;
+//   - what stands on a panel (a button, the help or loading panel) keeps kPanelMargin pixels from
+//     the panel's outer edge on every row it covers, so it neither touches nor crosses the border;
+//   - text keeps kIconGap pixels clear of the icons beside it;
+//   - letters stand out from what lies behind them by a contrast ratio of kReadable or more.
+// A finding names the screen, the text or frame and the numbers. QM_LAYOUT_DUMP=1 prints every
+// line and frame each screen drew.
+
+#include "tests/game/frontend/FrontEndDemoFixture.h"
+#include "tests/game/frontend/LayoutRecorder.h"
+
+#include "game/base/Career.h"
+#include "game/base/GameState.h"
+#include "game/base/GameTables.h"
+#include "game/base/TextPack.h"
+#include "game/data/SceneSelection.h"
+#include "game/frontend/ChoiceScreen.h"
+#include "game/frontend/EventProgress.h"
+#include "game/frontend/FrontEndStatics.h"
+#include "game/frontend/HelpScreen.h"
+#include "game/frontend/LoadingScreen.h"
+#include "game/frontend/MainMenu.h"
+#include "game/frontend/MessageBox.h"
+#include "game/frontend/ScreenFurniture.h"
+#include "game/frontend/SelectionScreen.h"
+#include "game/frontend/TextBoxes.h"
+#include "game/frontend/TrackMap.h"
+#include "game/frontend/promo/Bazaro.h"
+#include "game/base/SaveRecord.h"
+#include "game/race/Objective.h"
+#include "game/race/ObjectiveSetup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+
+// Named, not anonymous: the unity build compiles this file together with the other tests.
+namespace screen_layout {
+
+class ScreenLayoutTest : public FrontEndDemoTest {
+protected:
+    using Box = layout_check::Box;
+    using Frame = layout_check::Frame;
+    using Line = layout_check::Line;
+
+    static constexpr int32_t kScreenMargin = 2;
+    static constexpr int32_t kPanelMargin = 8;
+    static constexpr int32_t kIconGap = 4;
+    static constexpr double kReadable = 3.0;
+    // Sprite slots and frames the screens stand things on.
+    static constexpr int32_t kBackgrounds = 4;
+    static constexpr int32_t kLoadingPanel = 2;
+    static constexpr int32_t kHelpPanel = 9;
+    static constexpr int32_t kButtons = 7;
+    static constexpr int32_t kRowButton = 2;
+    static constexpr int32_t kRowButtonLit = 3;
+    static constexpr int32_t kIcons = 5;
+    static constexpr int32_t kItemPicture = 9;
+    // A colour no panel uses, behind a panel painted alone.
+    static constexpr uint32_t kKey = 0xFF00FF;
+
+    void SetUp() override
+    {
+        FrontEndDemoTest::SetUp();
+        reloadFontsWithPalettes();
+        Career::initCareerTables();
+        GameTables::initObjectiveTables();
+        Career::objectiveRecords = ObjectArray::create(Career::kEventCount);
+        for (int32_t e = 0; e < Career::kEventCount; ++e)
+            Career::objectiveRecords->set(e, BoolArray::create(Career::kObjectivesPerEvent));
+        GameState::frameCount = 0;
+    }
+
+    // The fonts again, keeping their palettes: the contrast check reads the letters' colour.
+    void reloadFontsWithPalettes()
+    {
+        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kFontPack));
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        Object* map = PackReader::packReadArrayEntry(0);
+        ASSERT_NE(map, nullptr);
+        const std::pair<int32_t, int32_t> slots[] = { { 0, 1 }, { 1, 3 }, { 2, 2 } };
+        for (auto [slot, entry] : slots) {
+            ByteArray* bytes = PackReader::packReadEntry(entry);
+            ASSERT_NE(bytes, nullptr);
+            ASprite* font = ASprite::create();
+            keep(font);
+            font->load(bytes, 0, 0xFFFFFF, 1);
+            font->setCharMap(static_cast<ShortArray*>(map));
+            for (int32_t p = 0; p < font->paletteCount; ++p)
+                font->buildModuleImages(p, 0, -1, -1);
+            LifecycleStatics::fonts->set(slot, font);
+        }
+        PackReader::packClose();
+    }
+
+    void blank()
+    {
+        GameState::currentGraphics->setClip(0, 0, 640, 480);
+        GameState::currentGraphics->setColor(0);
+        GameState::currentGraphics->fillRect(0, 0, 640, 480);
+    }
+
+    // Paints the screen with the recorder on; the recorder keeps what was drawn.
+    void paint(const std::function<void()>& painter)
+    {
+        blank();
+        if (!m_drawn)
+            m_drawn = std::make_unique<layout_check::Recorder>(m_backBuffer);
+        m_drawn->clear();
+        painter();
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        m_pixels = pixelsOf(m_backBuffer);
+        if (std::getenv("QM_LAYOUT_DUMP")) {
+            for (const Line& l : m_drawn->lines)
+                std::printf("line \"%s\" font %d palette %d box %s ink %s\n", l.text.c_str(), l.fontSlot, l.palette, l.box.text().c_str(), l.ink.text().c_str());
+            for (const Frame& f : m_drawn->frames)
+                std::printf("frame %d:%d %s\n", f.slot, f.frame, f.rect.text().c_str());
+        }
+    }
+
+    // The span [left, right) a frame's pixels cover on each row, painted alone.
+    std::map<int32_t, std::pair<int32_t, int32_t>> rowSpans(const Frame& frame)
+    {
+        javax_microedition_lcdui_Image* scratch = javax_microedition_lcdui_Image::createImage(640, 480);
+        keep(scratch);
+        javax_microedition_lcdui_Graphics* g = scratch->getGraphics();
+        g->setColor(kKey);
+        g->fillRect(0, 0, 640, 480);
+        ASprite* sprite = frame.slot == 16 ? static_cast<ASprite*>(SoftKeys::sprite) : ScreenFurniture::spriteAt(frame.slot);
+        // The frame's rectangle came from its point and flags: paint it back at that point.
+        const Box at = layout_check::frameBox(sprite, frame.frame, 0, 0, 0);
+        sprite->paintFrame(g, frame.frame, frame.rect.left - at.left, frame.rect.top - at.top, 0, 0, 0);
+        const std::vector<int32_t> px = pixelsOf(scratch);
+        const uint32_t key = layout_check::onScreen(kKey);
+        std::map<int32_t, std::pair<int32_t, int32_t>> spans;
+        for (int32_t y = 0; y < 480; ++y) {
+            int32_t left = -1, right = -1;
+            for (int32_t x = 0; x < 640; ++x) {
+                if ((static_cast<uint32_t>(px[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)]) & 0xFFFFFFu) == key)
+                    continue;
+                if (left < 0)
+                    left = x;
+                right = x + 1;
+            }
+            if (left >= 0)
+                spans[y] = { left, right };
+        }
+        return spans;
+    }
+
+    // What stands on a panel keeps kPanelMargin pixels from the panel's outer edge on every row
+    // it covers, and kPanelMargin from its top and bottom.
+    void expectOnPanel(const Box& item, const std::string& what, const Frame& panel, const std::string& panelName)
+    {
+        const auto spans = rowSpans(panel);
+        ASSERT_FALSE(spans.empty()) << panelName;
+        const int32_t top = spans.begin()->first, bottom = spans.rbegin()->first + 1;
+        int32_t worst = INT_MAX;
+        std::string where;
+        auto note = [&](int32_t inset, const std::string& side) {
+            if (inset < worst) {
+                worst = inset;
+                where = side;
+            }
+        };
+        note(item.top - top, "top");
+        note(bottom - item.bottom, "bottom");
+        for (int32_t y = item.top; y < item.bottom; ++y) {
+            auto it = spans.find(y);
+            if (it == spans.end()) {
+                note(-1, "row " + std::to_string(y) + " (off the panel)");
+                continue;
+            }
+            note(item.left - it->second.first, "left on row " + std::to_string(y));
+            note(it->second.second - item.right, "right on row " + std::to_string(y));
+        }
+        EXPECT_GE(worst, kPanelMargin) << m_screen << ": " << what << " " << item.text() << " keeps only " << worst << " px inside "
+                                       << panelName << " " << panel.rect.text() << " (" << where << ")";
+    }
+
+    void expectOnScreen(const Line& line)
+    {
+        const Box screen { kScreenMargin, kScreenMargin, 640 - kScreenMargin, 480 - kScreenMargin };
+        EXPECT_GE(line.ink.insetIn(screen), 0) << m_screen << ": \"" << line.text << "\" " << line.ink.text() << " runs within "
+                                                << kScreenMargin << " px of the screen's edge or off it";
+    }
+
+    void expectReadable(const Line& line)
+    {
+        const double c = layout_check::lineContrast(line);
+        EXPECT_GE(c, kReadable) << m_screen << ": \"" << line.text << "\" (font " << line.fontSlot << ", palette " << line.palette
+                                << ") stands out from what lies behind it by " << c << " only";
+    }
+
+    void expectApart(const Line& line, const Frame& icon, const std::string& iconName)
+    {
+        EXPECT_GE(line.ink.gapTo(icon.rect), kIconGap) << m_screen << ": \"" << line.text << "\" " << line.ink.text() << " comes within "
+                                                        << line.ink.gapTo(icon.rect) << " px of " << iconName << " " << icon.rect.text();
+    }
+
+    // Every line of the screen whole on it and readable.
+    void expectEveryLineOnScreenAndReadable()
+    {
+        ASSERT_FALSE(m_drawn->lines.empty()) << m_screen;
+        for (const Line& line : m_drawn->lines) {
+            if (line.ink.empty())
+                continue;
+            expectOnScreen(line);
+            expectReadable(line);
+        }
+    }
+
+    const Line* lineWith(std::string_view text) const
+    {
+        for (const Line& l : m_drawn->lines)
+            if (l.text.find(text) != std::string::npos)
+                return &l;
+        return nullptr;
+    }
+
+    std::unique_ptr<layout_check::Recorder> m_drawn;
+    std::vector<int32_t> m_pixels;
+    std::string m_screen;
+};
+
+}
+
+using screen_layout::ScreenLayoutTest;
+
+// The soft key's label ("Continue" on the results' pages, the race texts loaded) stands whole in
+// the screen's bottom-right corner.
+TEST_F(ScreenLayoutTest, SoftKeyLabelStandsWholeInTheCorner)
+{
+    m_screen = "the soft-key label";
+    TextPack::loadTextPackEntry(2);
+    GameState::gameState = GameState::kStateResults;
+    paint([] { ScreenFurniture::paintSoftKey(); });
+    const Line* label = m_drawn->line("Continue");
+    ASSERT_NE(label, nullptr);
+    expectOnScreen(*label);
+}
+
+// The main menu's count badge after "Career" (a star and "x" with the objectives completed) stands
+// on the item's button for every count a career reaches; the star and the count stay clear of the
+// label.
+TEST_F(ScreenLayoutTest, CareerCountBadgeStaysOnItsButton)
+{
+    for (int32_t count : { 7, 17, 144, Career::kMaxCompleted }) {
+        m_screen = "the main menu with " + std::to_string(count) + " objectives";
+        Career::completedObjectives = count;
+        GameState::setState(GameState::kStateMainMenu);
+        paint([] {
+            MainMenu::runMainMenu(MainMenu::mainMenuInput());
+            MainMenu::runMainMenu(MainMenu::mainMenuInput());
+        });
+        const Line* label = lineWith("Career");
+        const Line* badge = lineWith("x" + std::to_string(count));
+        ASSERT_NE(label, nullptr) << m_screen;
+        ASSERT_NE(badge, nullptr) << m_screen;
+        const Frame* button = nullptr;
+        for (const Frame& f : m_drawn->frames)
+            if (f.slot == kButtons && (f.frame == kRowButton || f.frame == kRowButtonLit) && f.rect.containsPoint(label->ink.centreX(), label->ink.centreY()))
+                button = &f;
+        ASSERT_NE(button, nullptr) << m_screen;
+        expectOnPanel(badge->ink, "the count \"" + badge->text + "\"", *button, "the Career button");
+        expectOnPanel(label->ink, "the label", *button, "the Career button");
+        for (const Frame* star : m_drawn->framesOf(kIcons, 0)) {
+            EXPECT_GE(label->ink.gapTo(star->rect), 1) << m_screen << ": the star " << star->rect.text() << " over the label " << label->ink.text();
+            expectOnPanel(star->rect, "the star", *button, "the Career button");
+        }
+        for (const Line& line : m_drawn->lines)
+            expectReadable(line);
+    }
+}
+
+// The main menu with the promotion's "More games" row (its label in the promotion's colour, the
+// "new" tag before it) and a row under the stylus: every label on its row's button, clear of the
+// tag, and readable on the plain rows and on the lit one.
+TEST_F(ScreenLayoutTest, MainMenuLabelsReadOnTheirButtonsPlainAndLit)
+{
+    m_screen = "the main menu with \"Rider\" pressed";
+    Bazaro::loaded = true;
+    Bazaro::entryAvailable = BoolArray::create(1);
+    Bazaro::entryAvailable->set(0, 1);
+    SaveRecord::promoMenuVisited = 0;
+    GameState::setState(GameState::kStateMainMenu);
+    paint([] {
+        MainMenu::runMainMenu(MainMenu::mainMenuInput());
+        press(480, 148);
+        MainMenu::runMainMenu(MainMenu::mainMenuInput());
+    });
+    noPointer();
+    Bazaro::loaded = false;
+    Bazaro::entryAvailable = nullptr;
+    ASSERT_NE(lineWith("Rider"), nullptr);
+    ASSERT_NE(lineWith("More games"), nullptr);
+    ASSERT_FALSE(m_drawn->framesOf(kButtons, kRowButtonLit).empty()) << "a row is lit";
+    const std::vector<const Frame*> tags = m_drawn->framesOf(kIcons);
+    ASSERT_FALSE(tags.empty()) << "the \"new\" tag";
+    for (const Line& line : m_drawn->lines) {
+        for (const Frame& f : m_drawn->frames)
+            if (f.slot == kButtons && (f.frame == kRowButton || f.frame == kRowButtonLit) && f.rect.containsPoint(line.ink.centreX(), line.ink.centreY()))
+                expectOnPanel(line.ink, "\"" + line.text + "\"", f, "its button");
+        for (const Frame* tag : tags)
+            if (tag->rect.bottom > line.ink.top && tag->rect.top < line.ink.bottom)
+                expectApart(line, *tag, "the \"new\" tag");
+    }
+    expectEveryLineOnScreenAndReadable();
+}
+
+// The sound question, white letters of a question on the black screen.
+TEST_F(ScreenLayoutTest, SoundQuestionReads)
+{
+    m_screen = "the sound question";
+    GameState::gameState = GameState::kStateSoundQuestion;
+    MessageBox::openMessageBox(ScreenFurniture::textChars(79), 0, -1);
+    for (int i = 0; i < 8; ++i)
+        paint([] { MessageBox::paintMessageScreen(); });
+    ASSERT_NE(lineWith("sound"), nullptr);
+    expectEveryLineOnScreenAndReadable();
+}
+
+// The help pages: every icon and line of the body stands inside the help panel, clear of its
+// border, and every line clear of the icons before it.
+TEST_F(ScreenLayoutTest, HelpPagesKeepTheirIconsAndTextsInsideThePanel)
+{
+    GameState::setState(GameState::kStateHelp);
+    GameState::stateChanged = 0;
+    GameState::stateEntered = 1;
+    HelpScreen::handleMenuTouch();
+    GameState::stateEntered = 0;
+    for (int32_t page = 0; page < 12; ++page) {
+        m_screen = "help page " + std::to_string(page + 1);
+        noPointer();
+        paint([] { HelpScreen::paintDescription(); });
+        const std::vector<const Frame*> panels = m_drawn->framesOf(kBackgrounds, kHelpPanel);
+        ASSERT_EQ(panels.size(), 1u) << m_screen;
+        const Frame& panel = *panels[0];
+        std::vector<const Frame*> icons = m_drawn->framesOf(kButtons);
+        for (const Frame* icon : icons)
+            expectOnPanel(icon->rect, "icon " + std::to_string(icon->frame), panel, "the help panel");
+        for (const Line& line : m_drawn->lines) {
+            if (line.ink.empty() || !panel.rect.containsPoint(line.ink.centreX(), line.ink.centreY()))
+                continue;
+            expectOnPanel(line.ink, "\"" + line.text + "\"", panel, "the help panel");
+            for (const Frame* icon : icons)
+                if (icon->rect.bottom > line.ink.top && icon->rect.top < line.ink.bottom)
+                    expectApart(line, *icon, "icon " + std::to_string(icon->frame));
+        }
+        expectEveryLineOnScreenAndReadable();
+        release(565, 53);
+        HelpScreen::handleMenuTouch();
+    }
+}
+
+// A quick race's level load, second half: its hint with the tap icon inside the loading panel.
+TEST_F(ScreenLayoutTest, QuickRaceLoadingHintStaysInsideItsPanel)
+{
+    m_screen = "a quick race's loading hint";
+    Career::careerMode = 0;
+    TextPack::loadTextPackEntry(2);
+    GameState::gameState = GameState::kStateLevelLoad;
+    paint([] {
+        LoadingScreen::paintLoadingBackground(0, 452);
+        LoadingScreen::paintTextScreen();
+    });
+    const std::vector<const Frame*> panels = m_drawn->framesOf(kBackgrounds, kLoadingPanel);
+    ASSERT_EQ(panels.size(), 1u);
+    const std::vector<const Frame*> icons = m_drawn->framesOf(kButtons);
+    ASSERT_FALSE(icons.empty());
+    for (const Frame* icon : icons)
+        expectOnPanel(icon->rect, "icon " + std::to_string(icon->frame), *panels[0], "the loading panel");
+    for (const Line& line : m_drawn->lines) {
+        expectOnPanel(line.ink, "\"" + line.text + "\"", *panels[0], "the loading panel");
+        for (const Frame* icon : icons)
+            expectApart(line, *icon, "icon " + std::to_string(icon->frame));
+    }
+    expectEveryLineOnScreenAndReadable();
+}
+
+// The event selection's goal page of every event of the first track: each goal text clear of the
+// tier and goal icons before it, and whole on the screen.
+TEST_F(ScreenLayoutTest, EventGoalTextsKeepClearOfTheirIcons)
+{
+    Career::careerMode = 1;
+    Career::completedObjectives = Career::kMaxCompleted;
+    const int8_t states[6] = { 0, 0, 0, 0, 0, 0 };
+    for (int32_t k = 0; k < 6; ++k)
+        Career::eventStates->set(k, states[k]);
+    SceneSelection::selectedTrack = 0;
+    for (int32_t event = 0; event < 6; ++event) {
+        m_screen = "the goals of event " + std::to_string(event);
+        SceneSelection::selectedEventIndex = event;
+        EventProgress::currentEvent = event;
+        ObjectiveSetup::setupEventObjectives(event);
+        ASSERT_NE(Career::objectives, nullptr);
+        GameState::gameState = GameState::kStateSelection;
+        FrontEndStatics::popupPage = 0;
+        EventProgress::screenFrames = 5;
+        paint([] { SelectionScreen::paintSelectScreen(); });
+        std::vector<const Frame*> icons;
+        for (int32_t f : { 4, 5, 6, 10 })
+            for (const Frame* icon : m_drawn->framesOf(kIcons, f))
+                icons.push_back(icon);
+        ASSERT_FALSE(icons.empty()) << m_screen;
+        for (const Line& line : m_drawn->lines) {
+            if (line.fontSlot != ScreenFurniture::kTextFont || line.ink.empty())
+                continue;
+            for (const Frame* icon : icons)
+                if (icon->rect.bottom > line.ink.top && icon->rect.top < line.ink.bottom)
+                    expectApart(line, *icon, "goal icon " + std::to_string(icon->frame));
+            expectOnScreen(line);
+        }
+    }
+}
+
+// The track map's description of each track, at the bottom of the map: whole and readable.
+TEST_F(ScreenLayoutTest, TrackDescriptionsReadOnTheMap)
+{
+    Career::careerMode = 1;
+    Career::completedObjectives = 4;
+    TrackMap::mapIntroKey = 1;
+    TrackMap::mapIntroSeen = 1;
+    GameState::setState(GameState::kStateTrackMap);
+    for (int i = 0; i < 8 && GameState::subState != TrackMap::kStepWaiting; ++i)
+        TrackMap::updateTrackMap();
+    ASSERT_EQ(GameState::subState, TrackMap::kStepWaiting);
+    EventProgress::screenFrames = 30;
+    for (int32_t track = 0; track < 4; ++track) {
+        m_screen = "the track map at track " + std::to_string(track);
+        SceneSelection::selectedTrack = track;
+        paint([] { TrackMap::paintTrackMap(); });
+        expectEveryLineOnScreenAndReadable();
+    }
+}
+
+// The rider screen's locked item: the card's lettering ("how such an item opens") stays inside
+// the dark plate it is written on, two pixels clear of its sides.
+TEST_F(ScreenLayoutTest, LockedCardLetteringStaysOnItsPlate)
+{
+    ASprite* card = ScreenFurniture::spriteAt(kItemPicture);
+    ASSERT_NE(card, nullptr);
+    card->setPalette(0);
+    m_screen = "the locked card";
+    paint([card] {
+        // On a ground of the key colour, which the card does not use: its corners show it.
+        GameState::currentGraphics->setColor(kKey);
+        GameState::currentGraphics->fillRect(0, 0, 640, 480);
+        card->paintFrame(GameState::currentGraphics, 0, 320, 240, 0, 0, 0);
+    });
+    const std::vector<const Frame*> cards = m_drawn->framesOf(kItemPicture, 0);
+    ASSERT_EQ(cards.size(), 1u);
+    const Box r = cards[0]->rect;
+    auto at = [&](int32_t x, int32_t y) { return static_cast<uint32_t>(m_pixels[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)]) & 0xFFFFFFu; };
+    // The plate: the darkest colour of the card's top quarter; its letters: the colour inside
+    // the plate that stands out most from it. The letters are looked for on the plate's rows
+    // across the whole card.
+    const int32_t quarter = r.top + (r.bottom - r.top) / 4;
+    uint32_t plate = at(r.centreX(), r.top + 2);
+    for (int32_t y = r.top; y < quarter; ++y)
+        for (int32_t x = r.left; x < r.right; ++x)
+            if (layout_check::luminance(at(x, y)) < layout_check::luminance(plate))
+                plate = at(x, y);
+    Box plateBox, letters;
+    for (int32_t y = r.top; y < quarter; ++y)
+        for (int32_t x = r.left; x < r.right; ++x)
+            if (at(x, y) == plate)
+                plateBox.add({ x, y, x + 1, y + 1 });
+    ASSERT_FALSE(plateBox.empty());
+    uint32_t letter = plate;
+    for (int32_t y = plateBox.top; y < plateBox.bottom; ++y)
+        for (int32_t x = plateBox.left; x < plateBox.right; ++x)
+            if (layout_check::contrast(at(x, y), plate) > layout_check::contrast(letter, plate))
+                letter = at(x, y);
+    ASSERT_NE(letter, plate);
+    for (int32_t y = plateBox.top; y < plateBox.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x)
+            if (at(x, y) == letter)
+                letters.add({ x, y, x + 1, y + 1 });
+    EXPECT_GE(letters.insetIn(plateBox), 2) << "the lettering " << letters.text() << " on the plate " << plateBox.text();
+}
+

@@ -1,0 +1,80 @@
+// The promotion screen's featured page with the demo archive's promotion file: the bar the page
+// draws down from the banner ("MORE GAMES") stands on none of the banner's pixels, so no line runs
+// through the banner's lettering.
+
+#include "PromoFixture.h"
+
+#include "game/frontend/promo/Bazaro.h"
+#include "platform/lcdui/Graphics.h"
+#include "platform/lcdui/Image.h"
+#include "platform/lcdui/PixelFormat.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::vector<uint32_t> argbOf(javax_microedition_lcdui_Image* image)
+{
+    const int32_t w = image->getWidth(), h = image->getHeight();
+    IntArray* px = IntArray::create(w * h);
+    image->getRGB(px, 0, w, 0, 0, w, h);
+    std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<uint32_t>(px->get(static_cast<int32_t>(i)));
+    return out;
+}
+
+}
+
+TEST_F(PromoTest, FeaturedPageBarCrossesNoneOfTheBanner)
+{
+    std::ifstream in(QM_DEMO_ARCHIVE, std::ios::binary);
+    ASSERT_TRUE(in) << QM_DEMO_ARCHIVE;
+    std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    writeArchiveBytes(archive);
+    AppProperties::clear();
+    AppProperties::load();
+    Bazaro::initialize(nullptr, tolv::newString("display"), 640, 480, nullptr);
+    ASSERT_TRUE(Bazaro::loaded);
+    openAndLoad();
+    ASSERT_EQ(Bazaro::screenState, Bazaro::kPage);
+    javax_microedition_lcdui_Image* screen = javax_microedition_lcdui_Image::createImage(640, 480);
+    auto* g = javax_microedition_lcdui_Graphics::create(screen);
+    Bazaro::currentEntry = Bazaro::featuredEntry;
+    Bazaro::setupPage();
+    Bazaro::paint(g);
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+
+    // The banner: image 10, its top centred on (halfWidth, topMargin).
+    javax_microedition_lcdui_Image* banner = Bazaro::uiImage(10);
+    ASSERT_NE(banner, nullptr);
+    const int32_t bw = banner->getWidth(), bh = banner->getHeight();
+    const int32_t left = Bazaro::halfWidth - bw / 2, top = Bazaro::topMargin;
+    const std::vector<uint32_t> bannerPixels = argbOf(banner);
+    // The bar: the page's columns with a run of ten or more pixels of the bar's grey, which
+    // nothing else of the page shows (the banner's rounded corners blend to it in single pixels).
+    const std::vector<uint32_t> page = argbOf(screen);
+    const uint32_t grey = lcdui::argbFromRgb565(lcdui::toRgb565(0xFFCCCCCCu)) & 0xFFFFFFu;
+    auto isGrey = [&](int32_t x, int32_t y) { return (page[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)] & 0xFFFFFFu) == grey; };
+    int32_t barPixels = 0, covered = 0;
+    std::string where;
+    for (int32_t x = 0; x < 640; ++x) {
+        for (int32_t y = 0; y < 480;) {
+            int32_t run = 0;
+            while (y + run < 480 && isGrey(x, y + run))
+                ++run;
+            for (int32_t k = 0; run >= 10 && k < run; ++k) {
+                ++barPixels;
+                const int32_t bx = x - left, by = y + k - top;
+                if (bx >= 0 && bx < bw && by >= 0 && by < bh && (bannerPixels[static_cast<size_t>(by) * static_cast<size_t>(bw) + static_cast<size_t>(bx)] >> 24) != 0) {
+                    if (++covered <= 3)
+                        where += " (" + std::to_string(x) + ", " + std::to_string(y + k) + ")";
+                }
+            }
+            y += std::max(run, 1);
+        }
+    }
+    ASSERT_GT(barPixels, 0) << "the featured page draws its bar";
+    EXPECT_EQ(covered, 0) << "the bar covers " << covered << " of the banner's " << bw << " x " << bh << " pixels (drawn at " << left << ", " << top << "), first at" << where;
+}
