@@ -23,6 +23,8 @@ protected:
         Career::pageAnimCounter = 0;
         Career::tallyTotal = 10;
         ResultsScreen::totalShown = 10;
+        // The count the race left, which the badge counts up to.
+        Career::completedObjectives = 20;
     }
 
     // Paints the objective page until its frame counter reaches `t`.
