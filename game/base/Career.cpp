@@ -333,7 +333,18 @@ void Career::resetHighScores()
     }
 }
 
-void Career::tallyNewObjectivesTo(int32_t last) { tallyTotal = tallyBase + countNewObjectives(0, last); }
+// The badge counts up to the completed count the race left, never past it: at the career's end the
+// count stops at its cap although more objectives are new.
+void Career::tallyNewObjectivesTo(int32_t last)
+{
+    tallyTotal = std::min(tallyBase + countNewObjectives(0, last), std::max<int32_t>(tallyBase, completedObjectives));
+}
+
+void Career::addToTally()
+{
+    if (tallyTotal < completedObjectives)
+        tallyTotal += 1;
+}
 
 void Career::closeResultsPanel()
 {

@@ -122,8 +122,8 @@ struct Career {
     static inline tolv::Static<int32_t> tallyTotal;           // the badge total
     // The badge total: the objectives completed before the race and the new ones among 0..last.
     static void tallyNewObjectivesTo(int32_t last);
-    // One more objective joins the badge.
-    static void addToTally() { tallyTotal += 1; }
+    // One more objective joins the badge; the badge never passes the completed count.
+    static void addToTally();
     static inline tolv::Static<int32_t> highScoreRank;
     static inline tolv::Static<int32_t> highScoreStep;
     // The name entered on the high-score page is confirmed.
@@ -145,7 +145,7 @@ struct Career {
     }
     // A stamp made waits to join the badge; a waiting stamp joins it.
     static void stampMade() { pageAnimCounterB += 1; }
-    static void stampJoinsTally() { pageAnimCounterB -= 1; tallyTotal += 1; }
+    static void stampJoinsTally() { pageAnimCounterB -= 1; addToTally(); }
     static inline tolv::Static<int32_t> resultsPanelStep;
     static inline tolv::Static<int32_t> resultsPanelTimer;
     // The results pages are done: the panel at its last step, its timer from 0.

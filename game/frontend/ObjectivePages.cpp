@@ -218,8 +218,18 @@ void ObjectivePages::paintObjectiveStampPage()
         const int32_t dx = ScreenFurniture::slideOffset(200, 2 * r, 2 * r + 5, t);
         Object* text = texts && r < texts->count() ? texts->get(r) : nullptr;
         IntArray* row = rows && r < rows->count() ? game_tables::rowOf(rows, r) : nullptr;
-        if (!text || !tolv::instanceOf(text, String::kClassId) || !row || row->count() < 2)
+        if (!row || row->count() < 2)
             continue;
+        if (!text || !tolv::instanceOf(text, String::kClassId)) {
+            // A row without text (a bonus objective has no description) is not drawn, but the
+            // objective it stands for still joins the badge: its stamp is made, unseen, when stamps
+            // come due, and is counted with the others.
+            if (t >= 18 && row->get(0) == -1) {
+                row->set(0, 2);
+                Career::stampMade();
+            }
+            continue;
+        }
         int32_t ox = 0;
         int32_t oy = 0;
         bool animating = false;

@@ -174,6 +174,8 @@ TEST_F(ResultsDemoTest, ObjectivePage)
     }
     Career::objectiveNewFlags->set(1, 1);
     ResultsScreen::objectiveValue = 17450;
+    // 14 before the race, 15 after it.
+    Career::completedObjectives = 15;
     Career::tallyTotal = 14;
     ResultsScreen::totalShown = 14;
     Career::pageFirstObjective = 0;

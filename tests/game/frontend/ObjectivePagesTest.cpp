@@ -23,6 +23,8 @@ protected:
         Career::pageAnimCounter = 0;
         Career::tallyTotal = 10;
         ResultsScreen::totalShown = 10;
+        // The count the race left, which the badge counts up to.
+        Career::completedObjectives = 20;
     }
 
     // Paints the objective page until its frame counter reaches `t`.
@@ -202,6 +204,41 @@ TEST_F(ObjectivePagesTest, StampRowsBlinkJoltAndAreStampedOneAtATime)
     EXPECT_EQ(totals[95], 11);
     EXPECT_EQ(totals[96], 12);
     EXPECT_EQ(totals[104], 12);
+    EXPECT_EQ(played(), (std::vector<std::pair<int32_t, int32_t>>({ { 6, 0 } })));
+}
+
+TEST_F(ObjectivePagesTest, RowsWithoutTextStillJoinTheBadge)
+{
+    // The bonus objectives of a page have no description: their rows are not drawn, but those
+    // met in this race join the badge with the stamps, one every 8 frames from frame 18, and the
+    // summary of the last page waits for them.
+    makeObjectives(3, {}, {}, {});
+    Career::resultsPage = 3;
+    Career::completedObjectives = 12;
+    Career::tallyBase = 10;
+    setText(137, u"+~ done");
+    Career::pageTexts = ObjectArray::create(6);
+    Career::pageTexts->set(0, tolv::newString(std::u16string_view(u"Goals")));
+    Career::pageRows = game_tables::rows({ { 2, 3 }, { 0, 0 }, { 0, 0 }, { -1, 1 }, { 1, 1 }, { -1, 1 } });
+    std::vector<int32_t> totals;
+    std::vector<bool> summary;
+    for (int32_t t = 0; t <= 60; ++t) {
+        blankScreen();
+        ObjectivePages::paintObjectiveStampPage();
+        totals.push_back(Career::tallyTotal);
+        summary.push_back(!drawsOf("+2 done").empty());
+    }
+    EXPECT_EQ(game_tables::intAt(Career::pageRows, 3, 0), 2);
+    EXPECT_EQ(game_tables::intAt(Career::pageRows, 4, 0), 1);
+    EXPECT_EQ(game_tables::intAt(Career::pageRows, 5, 0), 2);
+    EXPECT_EQ(Career::menuValues->get(2), 18);
+    EXPECT_EQ(totals[25], 10);
+    EXPECT_EQ(totals[26], 11);
+    EXPECT_EQ(totals[33], 11);
+    EXPECT_EQ(totals[34], 12);
+    EXPECT_EQ(totals[60], 12);
+    EXPECT_FALSE(summary[33]);
+    EXPECT_TRUE(summary[40]);
     EXPECT_EQ(played(), (std::vector<std::pair<int32_t, int32_t>>({ { 6, 0 } })));
 }
 

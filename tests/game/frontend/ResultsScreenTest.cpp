@@ -369,6 +369,47 @@ TEST_F(ResultsTest, TallyTurnsTheCareerPages)
     EXPECT_EQ(GameState::subState, 8);
 }
 
+TEST_F(ResultsTest, BadgeEndsOnTheCountTheRaceLeft)
+{
+    // A career race that met the third place, the three time tiers and four bonus objectives
+    // (objectives 7..10, rows without text on the stamp pages), turned page by page from the
+    // breakdown with a tap every 4 s. The badge counts from the count before the race; on the
+    // last objective page it must read what the record now holds, and no page may show more.
+    struct Case {
+        int32_t before;
+        int32_t after; // the completed count the race leaves: at most 288
+    };
+    const Case cases[] = { { 150, 158 }, { 287, 288 }, { 288, 288 } };
+    for (const Case& c : cases) {
+        Career::careerMode = 1;
+        makeObjectives(3, {}, { 2, 3, 4, 5, 7, 8, 9, 10 }, { 2, 3, 4, 5, 7, 8, 9, 10 });
+        Career::completedObjectives = c.before;
+        Career::recordEventResult();
+        ASSERT_EQ(Career::completedObjectives, c.after);
+        ResultsScreen::totalShown = Career::tallyTotal;
+        GameState::subState = 5;
+        Career::resultsPage = 0;
+        int32_t highest = 0;
+        int32_t lastShown = -1;
+        for (int32_t page = 0; page < 4 && GameState::subState <= 6; ++page) {
+            tap(320, 240);
+            for (int32_t f = 0; f < 120; ++f) {
+                if (f == 119)
+                    blankScreen();
+                frame();
+                highest = std::max<int32_t>(highest, Career::tallyTotal);
+            }
+            // What the badge reads after 4 s on the page.
+            const int32_t shown = Career::tallyTotal;
+            EXPECT_FALSE(drawsOf(std::to_string(shown)).empty()) << c.before << " page " << page;
+            if (Career::resultsPage == 3)
+                lastShown = shown;
+        }
+        EXPECT_LE(highest, c.after) << c.before;
+        EXPECT_EQ(lastShown, c.after) << c.before;
+    }
+}
+
 TEST_F(ResultsTest, TallySkipsEmptyUnlockAndRewardPages)
 {
     Career::careerMode = 1;
