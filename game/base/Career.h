@@ -136,16 +136,17 @@ struct Career {
     // The page's animation from its first frame; after painting frame `frame`, the next.
     static void restartPageAnim() { pageAnimCounter = 0; }
     static void pageFramePainted(int32_t frame) { pageAnimCounter = frame + 1; }
-    static inline tolv::Static<int32_t> pageAnimCounterB;
+    // The stamps of the objective pages not yet added to the badge (tallyTotal).
+    static inline tolv::Static<int32_t> pendingStamps;
     // A page with no stamps waiting, its animation from its first frame.
     static void restartPageAndStamps()
     {
         pageAnimCounter = 0;
-        pageAnimCounterB = 0;
+        pendingStamps = 0;
     }
     // A stamp made waits to join the badge; a waiting stamp joins it.
-    static void stampMade() { pageAnimCounterB += 1; }
-    static void stampJoinsTally() { pageAnimCounterB -= 1; addToTally(); }
+    static void stampMade() { pendingStamps += 1; }
+    static void stampJoinsTally() { pendingStamps -= 1; addToTally(); }
     static inline tolv::Static<int32_t> resultsPanelStep;
     static inline tolv::Static<int32_t> resultsPanelTimer;
     // The results pages are done: the panel at its last step, its timer from 0.

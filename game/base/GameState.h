@@ -91,10 +91,11 @@ struct GameState {
     // The title lines whose count places the exit question's text line. Nothing fills this
     // table, so the count is 0.
     static inline tolv::Static<IntArray*> menuTitleTexts;
-    // The open message box's answer: 1 yes, -1 no, 0 not yet (set by the message-box painters).
-    static inline tolv::Static<int32_t> messageAnswer;
-    static void awaitMessageAnswer() { messageAnswer = 0; }
-    static void answerMessage(bool yes) { messageAnswer = yes ? 1 : -1; }
+    // The open message box's answer: 1 yes (the first button), -1 no (the second), 0 not yet (set
+    // by the message-box painters).
+    static inline tolv::Static<int32_t> messageResult;
+    static void awaitMessageResult() { messageResult = 0; }
+    static void answerMessage(bool yes) { messageResult = yes ? 1 : -1; }
 
 
     // ---- The frame ------------------------------------------------------------------------------

@@ -222,7 +222,7 @@ void SaveRecord::buildRecord()
     buffer->set(6, tolv::i2b(musicTrack));
     buffer->set(7, flagByte(promoMenuVisited));
     buffer->set(8, flagByte(promoLinkVisited));
-    buffer->set(9, flagByte(creditsSeen));
+    buffer->set(9, flagByte(screen17Shown));
     buffer->set(10, flagByte(vibrationOn));
     Career::capCompletedObjectives();
     Util::putIntBE(buffer, Util::saveCountOffset, Career::completedObjectives);
@@ -269,7 +269,7 @@ void SaveRecord::parseRecord(bool withStore)
     musicTrack = buffer->get(6);
     promoMenuVisited = buffer->get(7) != 0;
     promoLinkVisited = buffer->get(8) != 0;
-    creditsSeen = buffer->get(9) != 0;
+    screen17Shown = buffer->get(9) != 0;
     vibrationOn = buffer->get(10) != 0;
     int32_t count = Util::getIntBE(buffer, Util::saveCountOffset);
     Career::restoreCompletedObjectives(count);
@@ -387,8 +387,8 @@ void SaveRecord::nextMusicTrack(int32_t choices)
 
 void SaveRecord::markCreditsSeen()
 {
-    creditsSeen = 1;
-    creditsFromCareer = 0;
+    screen17Shown = 1;
+    screen17Pending = 0;
 }
 
 bool SaveRecord::saveProgress(bool load)
@@ -415,8 +415,8 @@ void SaveRecord::resetProgress()
     Career::restoreCompletedObjectives(0);
     vibrationOn = 0;
     promoLinkVisited = 0;
-    creditsFromCareer = 0;
-    creditsSeen = 0;
+    screen17Pending = 0;
+    screen17Shown = 0;
     if (ByteArray* states = Career::eventStates) {
         for (int32_t e = 0; e < states->count(); ++e)
             states->set(e, Career::kEventLocked);

@@ -72,10 +72,13 @@ struct SaveRecord {
     static inline tolv::Static<int8_t> promoLinkVisited;
     static void markPromoMenuVisited() { promoMenuVisited = 1; }
     static void markPromoLinkVisited() { promoLinkVisited = 1; }
-    static inline tolv::Static<int8_t> creditsSeen;
-    static inline tolv::Static<int8_t> creditsFromCareer;
+    // The credits (the screen of game state 17): screen17Pending marks credits opened at the end
+    // of the career (they have no back key; cleared once they have run to their end), and
+    // screen17Shown, saved, says that those credits have run to their end.
+    static inline tolv::Static<int8_t> screen17Shown;
+    static inline tolv::Static<int8_t> screen17Pending;
     // The credits open at the end of the career; once they have run to their end they are seen.
-    static void openCreditsFromCareer() { creditsFromCareer = 1; }
+    static void openCreditsFromCareer() { screen17Pending = 1; }
     static void markCreditsSeen();
     static inline tolv::Static<int8_t> vibrationOn;
 

@@ -7,14 +7,14 @@ void LoadStatics::usePlayerSpriteSlot()
 
 void LoadStatics::keepRaceAnims(ASpriteInstance* objectivePopup, ASpriteInstance* scoreBurst, ASpriteInstance* balanceWarning)
 {
-    objectivePopupAnim = objectivePopup;
-    scoreBurstAnim = scoreBurst;
-    balanceWarningAnim = balanceWarning;
+    anim25 = objectivePopup;
+    anim21 = scoreBurst;
+    anim26 = balanceWarning;
 }
 
 void LoadStatics::dropRaceAnims()
 {
-    objectivePopupAnim = nullptr;
-    scoreBurstAnim = nullptr;
-    balanceWarningAnim = nullptr;
+    anim25 = nullptr;
+    anim21 = nullptr;
+    anim26 = nullptr;
 }

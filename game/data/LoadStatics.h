@@ -21,11 +21,13 @@ struct LoadStatics {
     static inline tolv::Static<int32_t> playerSpriteSlot;
     // The player's sprite goes to slot kPlayerSpriteSlot.
     static void usePlayerSpriteSlot();
-    // The race's animation instances: the objective pop-up's card (sprite 25), the score burst
-    // (sprite 21) and the rail balance's warning (sprite 26).
-    static inline tolv::Static<ASpriteInstance*> objectivePopupAnim;
-    static inline tolv::Static<ASpriteInstance*> scoreBurstAnim;
-    static inline tolv::Static<ASpriteInstance*> balanceWarningAnim;
+    // The race's animation instances, named by their sprite slot. anim25 is the objective
+    // pop-up's card (sprite 25; the HUD's banner while it is shown), anim21 the score burst the
+    // trick scoring plays (sprite 21; the scoring calls it scorePopup), anim26 the rail balance's
+    // warning (sprite 26; the balance gauge calls it balanceWarning).
+    static inline tolv::Static<ASpriteInstance*> anim25;
+    static inline tolv::Static<ASpriteInstance*> anim21;
+    static inline tolv::Static<ASpriteInstance*> anim26;
     // The three instances the level load made, kept for the race; all three let go when the race
     // is left.
     static void keepRaceAnims(ASpriteInstance* objectivePopup, ASpriteInstance* scoreBurst, ASpriteInstance* balanceWarning);
@@ -34,11 +36,11 @@ struct LoadStatics {
     static void keepRaceAnim(int32_t slot, ASpriteInstance* anim)
     {
         if (slot == 25)
-            objectivePopupAnim = anim;
+            anim25 = anim;
         else if (slot == 21)
-            scoreBurstAnim = anim;
+            anim21 = anim;
         else if (slot == 26)
-            balanceWarningAnim = anim;
+            anim26 = anim;
     }
     // Cleared when the front-end load finishes; while it is clear, the race's finish rescales
     // the race statistics. Nothing sets it.

@@ -95,7 +95,7 @@ bool ChoiceScreen::isCategoryEmpty(int32_t category)
     return true;
 }
 
-bool ChoiceScreen::categoryHasNewChoice(int32_t category)
+bool ChoiceScreen::categoryHasState2(int32_t category)
 {
     for (int32_t i = 0; i < choiceItemCount(category); ++i) {
         if (getItemState(category, i) == Career::kChoiceNew)
@@ -263,7 +263,7 @@ void ChoiceScreen::paintCategoryIcons(int32_t x, int32_t y)
         bool selected = i == FrontEndStatics::choiceCategory;
         icons->setPalette(selected ? 2 : (isCategoryEmpty(i) ? 1 : 0));
         icons->paintFrame(g, selected ? 2 * i + 1 : 2 * i, ix, iy, 0, 0, 0);
-        if (ChoiceScreen::categoryHasNewChoice(i)) {
+        if (ChoiceScreen::categoryHasState2(i)) {
             if (ASprite* markers = ScreenFurniture::spriteAt(kEventSprite)) {
                 markers->setPalette(0);
                 markers->paintFrame(g, selected ? 25 : 24, ix + 1, iy + 5, 0, 0, 0);

@@ -26,7 +26,7 @@ struct ChoiceScreen {
     static int32_t updateChoiceScreen();
     static void paintChoiceScreen();
     static void paintCategoryIcons(int32_t x, int32_t y);
-    static bool categoryHasNewChoice(int32_t category);
+    static bool categoryHasState2(int32_t category);
     static bool isCategoryEmpty(int32_t category);
     static int32_t getItemState(int32_t category, int32_t item);
     // The number of items of the category (0 for a missing one).

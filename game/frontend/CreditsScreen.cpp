@@ -29,7 +29,7 @@ String* creditsLine(int32_t id)
 
 }
 
-void CreditsScreen::paintCredits()
+void CreditsScreen::paintScreen17()
 {
     javax_microedition_lcdui_Graphics* g = ScreenFurniture::screenGraphics();
     if (!g)
@@ -38,7 +38,7 @@ void CreditsScreen::paintCredits()
     ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 0, 0, 0);
     ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 1, 0, 0);
     ScreenFurniture::paintTitle(11);
-    if (!SaveRecord::creditsFromCareer)
+    if (!SaveRecord::screen17Pending)
         ScreenFurniture::paintSoftKeys(-1, 2, false);
     g->setClip(0, 110, 640, 282);
 
@@ -62,7 +62,7 @@ void CreditsScreen::paintCredits()
 
     if (y >= 0)
         return;
-    if (SaveRecord::creditsFromCareer && !SaveRecord::creditsSeen) {
+    if (SaveRecord::screen17Pending && !SaveRecord::screen17Shown) {
         SaveRecord::markCreditsSeen();
         ScreenFurniture::saveGame();
         if (Bazaro::isAvailable()) {

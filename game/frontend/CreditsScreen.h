@@ -15,5 +15,5 @@ struct CreditsScreen {
     static constexpr int32_t kVersionText = 114;
     static constexpr int32_t kStartY = 392;
 
-    static void paintCredits();
+    static void paintScreen17();
 };

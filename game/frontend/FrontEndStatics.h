@@ -11,7 +11,7 @@
 //   first frame of the state           GameState::stateEntered
 //   stylus down / lifted this frame    TouchInput::pointerPressedFlag, TouchInput::pointerReleasedFlag
 //   pressed / released point           TouchInput::pointerDownX/Y, TouchInput::pointerReleasedX/Y
-//   message box answer (1, -1, 0)      GameState::messageAnswer
+//   message box answer (1, -1, 0)      GameState::messageResult
 //   current music                      SoundSettings::musicSoundId
 //
 // Statics below that the rest of the game already knows by another name keep that name; the
@@ -30,19 +30,20 @@ struct FrontEndStatics {
     static inline tolv::Static<IntArray*> mainMenuPoints;
     static void keepItemPoints(IntArray* points) { mainMenuPoints = points; }
 
-    // Message box (its text, type and frame count are MessageBox's). messageChoice is the button a
-    // touch selected, messageMode the default given at opening (1 preselects the first button).
-    static inline tolv::Static<int32_t> messageChoice;
-    static inline tolv::Static<int32_t> messageMode;
+    // Message box (its text, type and frame count are MessageBox's). messageSelection is the
+    // button a touch selected (0 the first, 1 the second), messageDefault the default given at
+    // opening (1 preselects the first button, any other value the second).
+    static inline tolv::Static<int32_t> messageSelection;
+    static inline tolv::Static<int32_t> messageDefault;
     // Selects the message box's button (0 the first, 1 the second).
-    static void selectMessageButton(int32_t button) { messageChoice = button; }
+    static void selectMessageButton(int32_t button) { messageSelection = button; }
     // Selects the button the box opened with again.
-    static void reselectDefaultButton() { messageChoice = messageMode != 1 ? 1 : 0; }
+    static void reselectDefaultButton() { messageSelection = messageDefault != 1 ? 1 : 0; }
     // A new box's default and the button it preselects (1 the first, anything else the second).
     static void presetMessageButtons(int32_t defaultButton)
     {
-        messageMode = defaultButton;
-        messageChoice = defaultButton == 1 ? 0 : 1;
+        messageDefault = defaultButton;
+        messageSelection = defaultButton == 1 ? 0 : 1;
     }
 
     // Loading screens: the hint the state machine takes at each load (text and icon, and the

@@ -8,7 +8,7 @@
 
 void MessageBox::openMessageBox(CharArray* text, int32_t type, int32_t defaultButton)
 {
-    GameState::awaitMessageAnswer();
+    GameState::awaitMessageResult();
     messageFrames = 0;
     messageType = type;
     messageText = text;
@@ -22,7 +22,7 @@ void MessageBox::openMessageBoxById(int32_t textId, int32_t type, int32_t defaul
 
 void MessageBox::paintButton(int32_t i, int32_t x, int32_t y)
 {
-    bool highlighted = GameState::itemTouched && FrontEndStatics::messageChoice == i;
+    bool highlighted = GameState::itemTouched && FrontEndStatics::messageSelection == i;
     ScreenFurniture::paintSpriteFrame(kButtonSprite, highlighted ? 3 : 2, x, y);
     bool race = GameState::gameState >= GameState::kStatePauseMenu;
     int32_t label = i == 0 ? (race ? 42 : 77) : (race ? 40 : 76);
@@ -41,7 +41,7 @@ void MessageBox::takeTouch(int32_t rowsTop, int32_t rowHeight, int32_t rowStep, 
         // the row released on only has to be one of the buttons.
         if (withCue)
             ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
-        GameState::answerMessage(FrontEndStatics::messageChoice == 0);
+        GameState::answerMessage(FrontEndStatics::messageSelection == 0);
     } else if (TouchInput::pointerPressedFlag) {
         FrontEndStatics::selectMessageButton(hit);
     }
@@ -52,7 +52,7 @@ void MessageBox::paintMessageBox(int32_t, int32_t y)
     messageFrames = 8;
     CharArray* lines = GameText::wrapForFont(messageText, ScreenFurniture::kMenuFont, 590);
     ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 2);
-    if (GameState::messageAnswer != 0)
+    if (GameState::messageResult != 0)
         return;
     GameText::wrapTextLines(lines, ScreenFurniture::kMenuFont, 320, y + 55, 3, 590, 3);
     if (messageType == 0) {
@@ -68,7 +68,7 @@ void MessageBox::paintMessageScreen()
     messageFrames += 1;
     CharArray* lines = GameText::wrapForFont(messageText, ScreenFurniture::kMenuFont, 450);
     ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 2);
-    if (GameState::messageAnswer != 0 || messageFrames < 8)
+    if (GameState::messageResult != 0 || messageFrames < 8)
         return;
     String* text = lines ? String::create(lines) : nullptr;
     GameText::drawWrappedText(text, ScreenFurniture::kMenuFont, 320, messageType == 0 ? 180 : 240, 3);

@@ -2,7 +2,7 @@
 // The one message box of the game: a question with two answer buttons below its text, or a
 // notice without buttons, painted boxed (at most three lines, over the calling state's picture)
 // or as a full screen. A screen opens it with its text, paints it every frame and reads the
-// answer from GameState::messageAnswer: 1 for the first button, -1 for the second, 0 while
+// answer from GameState::messageResult: 1 for the first button, -1 for the second, 0 while
 // unanswered. The answer comes from the touch screen only.
 //
 // A press in a button row selects it and shows it highlighted; the release answers. A release

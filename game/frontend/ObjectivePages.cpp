@@ -277,7 +277,7 @@ void ObjectivePages::paintObjectiveStampPage()
 
     if (!handled && t > 17) {
         Career::setMenuValue(2, t);
-        if (Career::resultsPage == ResultsScreen::kPageStampsLast && Career::pageAnimCounterB == 0 && tolv::jrem(t, 8) < 7) {
+        if (Career::resultsPage == ResultsScreen::kPageStampsLast && Career::pendingStamps == 0 && tolv::jrem(t, 8) < 7) {
             CharArray* summary = pageObjective(0) ? completedSummary(Career::completedObjectives - Career::tallyBase) : nullptr;
             ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 1);
             GameText::drawWrappedText(charsToString(summary), ScreenFurniture::kMenuFont, 480, 345, 40);
@@ -288,7 +288,7 @@ void ObjectivePages::paintObjectiveStampPage()
     const int32_t start = stampStart(2);
     if (start != -1) {
         const int32_t d = t - start;
-        if (d > 0 && tolv::jrem(d, 8) == 0 && Career::pageAnimCounterB > 0) {
+        if (d > 0 && tolv::jrem(d, 8) == 0 && Career::pendingStamps > 0) {
             if (d == 8)
                 SoundRequests::playSound(kStampSound, 0, 1);
             Career::stampJoinsTally();

@@ -10,7 +10,7 @@
 //   first objective of an objective page     Career::pageFirstObjective
 //   start frames of the page's animations    Career::menuValues (-1 not started)
 //   rows of the stamp pages                  Career::pageTexts, pageRows
-//   stamps not yet added to the badge        Career::pageAnimCounterB
+//   stamps not yet added to the badge        Career::pendingStamps
 //   the badge total                          Career::tallyTotal
 //   completed objectives before the race     Career::tallyBase
 //   the race's objectives and new flags      Career::objectives, objectiveNewFlags
@@ -18,7 +18,7 @@
 //   the name being entered                   Career::lastName
 //   the name has been confirmed              Career::highScoreStep
 //   the event within its track               SceneSelection::selectedEventIndex
-//   credits opened from the career           SaveRecord::creditsFromCareer
+//   credits opened from the career           SaveRecord::screen17Pending
 
 #include "runtime/Statics.h"
 

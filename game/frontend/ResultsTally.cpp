@@ -60,7 +60,7 @@ void clearNewFlags()
 
 void endSequence(bool withEffect)
 {
-    bool credits = !SaveRecord::creditsSeen && Career::isCareerCompletedNow();
+    bool credits = !SaveRecord::screen17Shown && Career::isCareerCompletedNow();
     GameState::setSubState(GameState::subState + (credits ? 1 : 2));
     Career::closeResultsPanel();
     if (withEffect)

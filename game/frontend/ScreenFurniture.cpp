@@ -119,7 +119,7 @@ CharArray* ScreenFurniture::counterText(int32_t number, int32_t count)
 
 void ScreenFurniture::paintSoftKeys(int32_t leftKind, int32_t rightKind, bool alternate)
 {
-    ASprite* keys = SoftKeys::sprite;
+    ASprite* keys = SoftKeys::hudSprite;
     javax_microedition_lcdui_Graphics* g = screenGraphics();
     if (!keys || !g)
         return;

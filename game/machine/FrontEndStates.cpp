@@ -140,9 +140,9 @@ void StateMachine::handleSoundQuestion()
     if (GameState::stateEntered)
         MessageBox::openMessageBox(Util::getStringChars(79), 0, -1);
     MessageBox::paintMessageScreen();
-    if (GameState::messageAnswer == 0)
+    if (GameState::messageResult == 0)
         return;
-    SaveRecord::answerSoundQuestion(GameState::messageAnswer);
+    SaveRecord::answerSoundQuestion(GameState::messageResult);
     SoundSettings::applySoundSettings();
     GameState::setState(GameState::kStateTitle);
 }
@@ -158,10 +158,10 @@ void StateMachine::handleExitConfirm()
     IntArray* titles = GameState::menuTitleTexts;
     int32_t y = ScreenFurniture::paintTextLine(123, titles ? titles->count() : 0, -1, 3);
     MessageBox::paintMessageBox(80, y - 55);
-    if (GameState::messageAnswer == 1) {
+    if (GameState::messageResult == 1) {
         GameState::setState(GameState::kStateQuit);
         GameState::setItemTouched(false);
-    } else if (GameState::messageAnswer != 0) {
+    } else if (GameState::messageResult != 0) {
         GameState::setState(GameState::kStateMainMenu);
         GameState::setSubState(0);
         GameState::setItemTouched(false);
@@ -220,8 +220,8 @@ void StateMachine::handleScreen(int32_t state)
         TouchInput::clearPointers();
         break;
     case GameState::kStateCredits:
-        updateCredits();
-        CreditsScreen::paintCredits();
+        updateScreen17();
+        CreditsScreen::paintScreen17();
         TouchInput::clearPointers();
         break;
     case GameState::kStateChoice:
@@ -255,7 +255,7 @@ void StateMachine::handleScreen(int32_t state)
 // The information screen's own step: the version text on its first frame, then the right soft
 // key back to the main menu. A missing version property reads as the sentinel text that
 // getAppProperty gives for any missing key; that counts as missing, so the fallback shows.
-void StateMachine::updateCredits()
+void StateMachine::updateScreen17()
 {
     if (GameState::stateEntered) {
         String* key = StaticClass::stringConstant(tolv::sc::kVersionKey);
@@ -264,7 +264,7 @@ void StateMachine::updateCredits()
             version = StaticClass::stringConstant(tolv::sc::kVersionFallback);
         FrontEndStatics::startCredits(CreditsScreen::kStartY, version ? version->toCharArray() : nullptr);
     }
-    if (SaveRecord::creditsFromCareer)
+    if (SaveRecord::screen17Pending)
         return;
     if (TouchInput::isPointerInZone(14) && TouchInput::pointerReleasedFlag) {
         GameState::setState(GameState::kStateMainMenu);
@@ -295,11 +295,11 @@ void StateMachine::handleResetConfirm()
     state_drawing::fullClip();
     paintMenuBackground();
     MessageBox::paintMessageScreen();
-    if (GameState::messageAnswer == 1) {
+    if (GameState::messageResult == 1) {
         SaveRecord::resetProgress();
         SaveRecord::saveLoad(true, true);
         GameState::setState(GameState::kStateOptions);
-    } else if (GameState::messageAnswer == -1) {
+    } else if (GameState::messageResult == -1) {
         GameState::setState(GameState::kStateOptions);
     }
 }

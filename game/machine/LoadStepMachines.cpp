@@ -169,7 +169,7 @@ void LoadStepMachines::frontEndStep(int32_t step)
         SpriteLoading::loadSpriteSlotAlpha(14, true);
         break;
     case 14:
-        if (!static_cast<ASprite*>(SoftKeys::sprite)) {
+        if (!static_cast<ASprite*>(SoftKeys::hudSprite)) {
             ASprite* keys = SpriteLoading::loadSpriteSlot(16, false);
             if (tolv::exceptionPending())
                 return;
@@ -246,9 +246,9 @@ bool LoadStepMachines::reloadSpritesAction(int32_t step)
         emptySlot(RiderParams::shadowSpriteSlot);
         cEntity::useShadowSprite(nullptr);
         emptySlot(22);
-        dropInstance(LoadStatics::objectivePopupAnim, 25);
-        dropInstance(LoadStatics::scoreBurstAnim, 21);
-        dropInstance(LoadStatics::balanceWarningAnim, 26);
+        dropInstance(LoadStatics::anim25, 25);
+        dropInstance(LoadStatics::anim21, 21);
+        dropInstance(LoadStatics::anim26, 26);
         const int32_t sky = skySpriteId();
         if (tolv::exceptionPending())
             return false;

@@ -213,7 +213,7 @@ void RaceStates::updateConfirmation()
     if (tolv::exceptionPending())
         return;
     bool fromResults = GameState::previousState == GameState::kStateResults;
-    int32_t answer = GameState::messageAnswer;
+    int32_t answer = GameState::messageResult;
     if (answer == -1) {
         if (fromResults) {
             GameState::setState(GameState::kStateResults);
@@ -301,9 +301,9 @@ void RaceStates::updateRetry()
     if (tolv::exceptionPending())
         return;
     MessageBox::paintMessageScreen();
-    if (GameState::messageAnswer == 1)
+    if (GameState::messageResult == 1)
         restartRace();
-    else if (GameState::messageAnswer == -1)
+    else if (GameState::messageResult == -1)
         GameState::setState(GameState::kStateLeaveRace);
 }
 

@@ -80,5 +80,6 @@ private:
     static void handleLeaveRace();
     static void handleLeavePause();
     static void startupLoadStep();
-    static void updateCredits();
+    // The credits' (state 17's) update before CreditsScreen::paintScreen17.
+    static void updateScreen17();
 };

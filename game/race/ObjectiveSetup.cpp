@@ -178,7 +178,7 @@ void ObjectiveSetup::checkRaceObjectives()
 
 void ObjectiveSetup::announceAchievedObjective()
 {
-    ASpriteInstance* popup = LoadStatics::objectivePopupAnim;
+    ASpriteInstance* popup = LoadStatics::anim25;
     ObjectArray* list = Career::objectives;
     BoolArray* flags = Career::objectiveNewFlags;
     BoolArray* active = Career::objectiveActive;

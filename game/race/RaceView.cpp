@@ -96,7 +96,7 @@ void RaceView::showScorePopup(int32_t x, int32_t y, int32_t anim)
     // The score burst (sprite 21); sprite 25 is the objective pop-up's card.
     // Every finished combination moves the burst and starts its time again; only points above 0
     // start its animation.
-    ASpriteInstance* popup = LoadStatics::scoreBurstAnim;
+    ASpriteInstance* popup = LoadStatics::anim21;
     if (!popup)
         return;
     popup->x = x;

@@ -214,7 +214,7 @@ void RaceHud::paintHud()
     paintMedalGauge();
     RaceOverlays::resetClip();
     const int32_t state = GameState::gameState;
-    if (state >= GameState::kStateRace && state <= GameState::kStateRespawn && !RaceStatics::raceOver && SoftKeys::sprite)
+    if (state >= GameState::kStateRace && state <= GameState::kStateRespawn && !RaceStatics::raceOver && SoftKeys::hudSprite)
         paintSpriteFrame(RaceOverlays::kControlsSprite, 1, 0, 45);
     if (!(player && player->airborne && !RaceStatics::balanceActive))
         paintSpriteFrame(RaceOverlays::kControlsSprite, 0, 595, 435);

@@ -159,7 +159,7 @@ void RaceOverlays::paintBalanceGauge()
         ty[i] = rotateY(px[i], py[i], turn, kDialX, kNeedlePivotY);
     }
     RenderDraw::fillTriangle(g, tx[0], ty[0], tx[1], ty[1], tx[2], ty[2]);
-    ASpriteInstance* warning = LoadStatics::balanceWarningAnim;
+    ASpriteInstance* warning = LoadStatics::anim26;
     if (warning) {
         if (degrees > 95)
             warning->setAnim(1);

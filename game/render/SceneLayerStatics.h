@@ -7,7 +7,7 @@
 // the shoulder width trackBorderWidth, the side colours surfaceColours (variant 0) and
 // GameTables::terrainColours (variants 1..3), the panorama's palette SceneSelection::skyVariant,
 // the weather mode SceneSelection::weatherOn, the flake and streak colours GameTables::
-// weatherColours and weatherGreys, the balance warning LoadStatics::balanceWarningAnim, the total score
+// weatherColours and weatherGreys, the balance warning LoadStatics::anim26, the total score
 // Career::trickScore and the race time RaceTiming::raceTimeMs.
 
 #include "game/sprites/ASprite.h"

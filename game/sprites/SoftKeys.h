@@ -7,7 +7,9 @@
 #include "runtime/Statics.h"
 
 struct SoftKeys {
-    static inline tolv::Static<ASprite*> sprite;
+    // The soft keys' and the HUD's sprite (sprite 16 of the front-end load); the screens call it
+    // softKeySprite.
+    static inline tolv::Static<ASprite*> hudSprite;
     // The button sprite the soft keys are drawn with from now on.
-    static void useSprite(ASprite* keys) { sprite = keys; }
+    static void useSprite(ASprite* keys) { hudSprite = keys; }
 };

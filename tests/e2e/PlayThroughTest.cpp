@@ -320,10 +320,18 @@ TEST(PlayThroughTest, TheDemoContentsOtherPathsEachRunToTheirEnd)
 TEST(PlayThroughTest, OptionsCreditsAndHelpEachReturnToTheMainMenu)
 {
     ScratchFolder save;
-    PlayThrough run = e2e::play("menus", 1400, save.path());
+    PlayThrough run = e2e::play("menus", 2600, save.path());
     expectCleanRun(run);
     const std::vector<int32_t> expected = { 1, 2, 8, 10, 12, 13, 15, 13, 17, 13, 16, 13 };
     EXPECT_EQ(run.path(), expected) << e2e::pathText(run.path());
+    // Opened from the menu, the credits start again once their last line has left the top: the
+    // first names scroll in a second time, after the closing line.
+    const std::string firstNames = " 17: The Quellmark team\n";
+    const size_t first = run.log.find(firstNames);
+    ASSERT_NE(first, std::string::npos) << "the credits did not scroll";
+    const size_t closing = run.log.find(" 17: See you on the mountain!\n", first);
+    ASSERT_NE(closing, std::string::npos) << "the credits did not reach their last line";
+    EXPECT_NE(run.log.find(firstNames, closing), std::string::npos) << "the credits did not start again";
     ASSERT_EQ(run.save.size(), kSaveLength);
     // The options changed: effects still on, music off, the first tune instead of a random one.
     EXPECT_EQ(run.save[kEffectsOn], 1);
@@ -371,6 +379,13 @@ TEST(PlayThroughTest, ATourOfTheRiderChoiceResetPauseMenusLifecycleAndStatistics
         << "the rider choice is not a fresh record's after the reset";
     // The race after the reset enters the first event's table: its lowest default is gone.
     EXPECT_NE(highScore(run.save, 0, kSlots - 1), kDefaultScores[kSlots - 1]);
+    // The race's options (54): recentring off, then the rail hops and the sound effects each
+    // turned off and on again, in that order.
+    size_t at = 0;
+    for (const char* row : { "Recentre: off", "Rail hops: off", "Rail hops: on", "Effects: off", "Effects: on" }) {
+        at = run.log.find(std::string(" 54: ") + row + "\n", at);
+        ASSERT_NE(at, std::string::npos) << "the race's options did not show \"" << row << "\" next";
+    }
 }
 
 TEST(PlayThroughTest, ExitAskedDeclinedThenConfirmedEndsTheProgram)

@@ -425,7 +425,7 @@ TEST_F(GameSession, TheInformationScreenShowsTheVersionOrItsFallbackAndHoldsWhil
     step();
     ASSERT_NE(javax_microedition_midlet_MIDlet::current.get(), nullptr);
     javax_microedition_midlet_MIDlet::current->properties->clear();
-    SaveRecord::creditsFromCareer = 1;
+    SaveRecord::screen17Pending = 1;
     GameState::setState(GameState::kStateCredits);
     step();
     step();
@@ -434,7 +434,7 @@ TEST_F(GameSession, TheInformationScreenShowsTheVersionOrItsFallbackAndHoldsWhil
     for (int i = 0; i < 4; ++i)
         step();
     EXPECT_EQ(GameState::gameState, GameState::kStateCredits) << "the right soft key waits while the screen is pending";
-    SaveRecord::creditsFromCareer = 0;
+    SaveRecord::screen17Pending = 0;
     tapRightSoftKey();
     EXPECT_TRUE(runUntilState(GameState::kStateMainMenu, 5));
 }

@@ -285,9 +285,9 @@ TEST_F(LevelLoadTest, LoadEndsAt346WithEveryRaceSlotAndCachedFrameInPlace)
     }
     EXPECT_EQ(cEntity::riderSprite.get(), slot(17));
     EXPECT_EQ(cEntity::shadowSprite.get(), slot(28));
-    EXPECT_EQ(LoadStatics::objectivePopupAnim->sprite, slot(25));
-    EXPECT_EQ(LoadStatics::scoreBurstAnim->sprite, slot(21));
-    EXPECT_EQ(LoadStatics::balanceWarningAnim->sprite, slot(26));
+    EXPECT_EQ(LoadStatics::anim25->sprite, slot(25));
+    EXPECT_EQ(LoadStatics::anim21->sprite, slot(21));
+    EXPECT_EQ(LoadStatics::anim26->sprite, slot(26));
     EXPECT_EQ(SpriteLoading::spriteNeeded.get(), nullptr);
     EXPECT_EQ(SpriteLoading::trackSpriteUsed.get(), nullptr);
     for (int32_t id = 0; id < kObjectEntries; ++id)
@@ -594,7 +594,7 @@ TEST_F(LevelLoadTest, UnloadsKeepOnlyTheMenuSlotsAndReleaseTheRace)
         { "TrackTables::elementParamB", [] { return static_cast<const void*>(TrackTables::elementParamB.get()); } },
         { "TrackTables::cameraLiftByGear", [] { return static_cast<const void*>(TrackTables::cameraLiftByGear.get()); } },
         { "RaceSetup::rowProfileC", [] { return static_cast<const void*>(RaceSetup::rowProfileC.get()); } },
-        { "LoadStatics::balanceWarningAnim", [] { return static_cast<const void*>(LoadStatics::balanceWarningAnim.get()); } },
+        { "LoadStatics::anim26", [] { return static_cast<const void*>(LoadStatics::anim26.get()); } },
         { "CachedFrames::textureSizes", [] { return static_cast<const void*>(CachedFrames::textureSizes.get()); } },
     };
     for (const auto& [name, table] : released)
@@ -618,7 +618,7 @@ TEST_F(LevelLoadTest, UnloadsKeepOnlyTheMenuSlotsAndReleaseTheRace)
     EXPECT_EQ(RaceStatics::trackObjects.get(), nullptr);
     EXPECT_EQ(cEntity::riderSprite.get(), nullptr);
     EXPECT_EQ(cEntity::shadowSprite.get(), nullptr);
-    EXPECT_EQ(LoadStatics::objectivePopupAnim.get(), nullptr);
+    EXPECT_EQ(LoadStatics::anim25.get(), nullptr);
     EXPECT_EQ(SceneLayerStatics::skySprite.get(), nullptr);
     EXPECT_EQ(RenderStatics::rowSegment.get(), nullptr);
     EXPECT_EQ(LevelLoad::rowDrawList2.get(), nullptr);

@@ -46,7 +46,7 @@ protected:
         LoadStatics::playerSpriteSlot = 17;
         RiderParams::shadowSpriteSlot = 28;
         Career::riderChoices = IntArray::fillVarargs({ 1, 2, 3, 4, 5, 0, 1 });
-        SoftKeys::sprite = nullptr;
+        SoftKeys::hudSprite = nullptr;
         GameState::previousState = GameState::kStateLogo;
         GameState::returnState = GameState::kStateSoundQuestion;
         writeArchiveWith(35);
@@ -105,9 +105,9 @@ TEST_F(LoadStepMachinesTest, FrontEndLoadFillsTheMenuSlotsFontsAndSoundsIn22Step
         EXPECT_NE(slot(s), nullptr) << "slot " << s;
     for (int32_t s : { 0, 1, 6, 16, 17 })
         EXPECT_EQ(slot(s), nullptr) << "slot " << s;
-    ASSERT_NE(SoftKeys::sprite.get(), nullptr);
-    EXPECT_NE(SoftKeys::sprite->getModuleCache(0, 0), nullptr);
-    EXPECT_EQ(SoftKeys::sprite->palettes, nullptr);
+    ASSERT_NE(SoftKeys::hudSprite.get(), nullptr);
+    EXPECT_NE(SoftKeys::hudSprite->getModuleCache(0, 0), nullptr);
+    EXPECT_EQ(SoftKeys::hudSprite->palettes, nullptr);
     EXPECT_NE(slot(12)->palettes, nullptr) << "loaded without images: the source stays";
     EXPECT_EQ(slot(8)->palettes, nullptr);
     for (int32_t f : { 0, 1, 2 })
@@ -128,7 +128,7 @@ TEST_F(LoadStepMachinesTest, FrontEndLoadAgainKeepsWhatSurvivedAndSkipsSprite2Af
     ASSERT_EQ(runToEnd(LoadStepMachines::loadFrontEndStep), 23);
     ASprite* four = slot(4);
     ASprite* five = slot(5);
-    ASprite* keys = SoftKeys::sprite;
+    ASprite* keys = SoftKeys::hudSprite;
     ASprite* font1 = SpriteLoading::fontAt(1);
     ASprite* font2 = SpriteLoading::fontAt(2);
     // A race emptied slot 2 and font 0; the load comes from the race unload's second stage and
@@ -142,7 +142,7 @@ TEST_F(LoadStepMachinesTest, FrontEndLoadAgainKeepsWhatSurvivedAndSkipsSprite2Af
     EXPECT_EQ(slot(2), nullptr);
     EXPECT_EQ(slot(4), four);
     EXPECT_EQ(slot(5), five);
-    EXPECT_EQ(SoftKeys::sprite.get(), keys);
+    EXPECT_EQ(SoftKeys::hudSprite.get(), keys);
     EXPECT_EQ(SpriteLoading::fontAt(1), font1);
     EXPECT_EQ(SpriteLoading::fontAt(2), font2);
     EXPECT_NE(SpriteLoading::fontAt(0), nullptr) << "font 0 is loaded again";
@@ -184,15 +184,15 @@ TEST_F(LoadStepMachinesTest, ReloadsSwapTheRaceSpritesAndBackWithTheRiderColours
     PackReader::packOpen(constant(tolv::sc::kSpritePack));
     for (int32_t s : { 17, 28, 21, 22, 25, 26, 29 })
         SpriteLoading::loadSpriteSlot(s, false);
-    LoadStatics::objectivePopupAnim = ASpriteInstance::create();
-    LoadStatics::objectivePopupAnim->sprite = slot(25);
+    LoadStatics::anim25 = ASpriteInstance::create();
+    LoadStatics::anim25->sprite = slot(25);
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
 
     EXPECT_EQ(runToEnd(LoadStepMachines::reloadSpritesStep), 11);
     EXPECT_EQ(GameState::loadStep, 10);
     for (int32_t s : { 17, 28, 21, 22, 25, 26, 29 })
         EXPECT_EQ(slot(s), nullptr) << "slot " << s;
-    EXPECT_EQ(LoadStatics::objectivePopupAnim.get(), nullptr);
+    EXPECT_EQ(LoadStatics::anim25.get(), nullptr);
     for (int32_t s : { 4, 8, 15 })
         ASSERT_NE(slot(s), nullptr) << "slot " << s;
     EXPECT_NE(slot(8)->getModuleCache(0, 1), nullptr) << "sprite 8 is built for palette 1";
@@ -226,10 +226,10 @@ TEST_F(LoadStepMachinesTest, ReloadsSwapTheRaceSpritesAndBackWithTheRiderColours
     EXPECT_EQ(cEntity::shadowSprite->palettes, nullptr);
     for (int32_t s : { 21, 22, 25, 26 })
         EXPECT_NE(slot(s), nullptr) << "slot " << s;
-    ASSERT_NE(LoadStatics::scoreBurstAnim.get(), nullptr);
-    EXPECT_EQ(LoadStatics::scoreBurstAnim->sprite, slot(21));
-    EXPECT_EQ(LoadStatics::objectivePopupAnim->sprite, slot(25));
-    EXPECT_EQ(LoadStatics::balanceWarningAnim->sprite, slot(26));
+    ASSERT_NE(LoadStatics::anim21.get(), nullptr);
+    EXPECT_EQ(LoadStatics::anim21->sprite, slot(21));
+    EXPECT_EQ(LoadStatics::anim25->sprite, slot(25));
+    EXPECT_EQ(LoadStatics::anim26->sprite, slot(26));
     ASSERT_NE(SceneLayerStatics::skySprite.get(), nullptr);
     EXPECT_NE(SceneLayerStatics::skySprite->getModuleCache(0, 1), nullptr) << "the sky is built for its variant";
     EXPECT_EQ(SceneLayerStatics::skySprite->getModuleCache(0, 0), nullptr);

@@ -109,8 +109,8 @@ TEST_F(LoaderDemoTest, BootLoadsThenTheFrontEndLoadFillsEverySlotTheMenusRead)
         EXPECT_TRUE(slot(s)->isLoaded()) << s;
         EXPECT_GE(slot(s)->getFrameCount(), 1) << s;
     }
-    ASSERT_NE(SoftKeys::sprite.get(), nullptr);
-    EXPECT_TRUE(builtFor(SoftKeys::sprite, 0));
+    ASSERT_NE(SoftKeys::hudSprite.get(), nullptr);
+    EXPECT_TRUE(builtFor(SoftKeys::hudSprite, 0));
     EXPECT_TRUE(builtFor(slot(8), 1)) << "the highlighted button";
     for (int32_t f : { 0, 1, 2 })
         EXPECT_NE(SpriteLoading::fontAt(f), nullptr) << f;

@@ -49,7 +49,7 @@ Snapshot snapshot()
     add(SaveRecord::musicTrack);
     add(SaveRecord::promoMenuVisited);
     add(SaveRecord::promoLinkVisited);
-    add(SaveRecord::creditsSeen);
+    add(SaveRecord::screen17Shown);
     add(SaveRecord::vibrationOn);
     add(Career::completedObjectives);
     for (int32_t e = 0; e < Career::kEventCount; ++e)
@@ -89,7 +89,7 @@ void makeProgress()
     SaveRecord::musicTrack = 2;
     SaveRecord::promoMenuVisited = 1;
     SaveRecord::promoLinkVisited = 1;
-    SaveRecord::creditsSeen = 1;
+    SaveRecord::screen17Shown = 1;
     SaveRecord::vibrationOn = 1;
     Career::completedObjectives = 123;
     Career::eventStates->set(5, Career::kEventNew);

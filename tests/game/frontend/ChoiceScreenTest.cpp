@@ -156,13 +156,13 @@ TEST_F(ChoiceScreenTest, LockedItemsAreBrowsedNotPreviewedNorTaken)
 TEST_F(ChoiceScreenTest, TakingANewItemMakesItAvailableAndSaves)
 {
     tap(kDown[0], kDown[1]);
-    EXPECT_TRUE(ChoiceScreen::categoryHasNewChoice(0));
+    EXPECT_TRUE(ChoiceScreen::categoryHasState2(0));
     commands.clear();
     release(45, 440);
     frame();
     EXPECT_EQ(Career::riderChoices->get(0), 1);
     EXPECT_EQ(ChoiceScreen::getItemState(0, 1), 1);
-    EXPECT_FALSE(ChoiceScreen::categoryHasNewChoice(0));
+    EXPECT_FALSE(ChoiceScreen::categoryHasState2(0));
     EXPECT_EQ(saves(), 1);
     EXPECT_EQ(cues(), std::vector<int32_t> { 14 });
     // A busy effects channel swallows the cue.

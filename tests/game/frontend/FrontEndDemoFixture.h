@@ -65,7 +65,7 @@ protected:
                 sprite->buildModuleImages(p, 0, -1, -1);
             sprite->freeSourceData();
             if (slot == 16) {
-                SoftKeys::sprite = sprite;
+                SoftKeys::hudSprite = sprite;
                 LifecycleStatics::sprites->set(slot, nullptr);
             } else {
                 LifecycleStatics::sprites->set(slot, sprite);

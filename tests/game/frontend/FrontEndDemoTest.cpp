@@ -83,7 +83,7 @@ TEST_F(FrontEndDemoTest, Credits)
     GameState::setState(GameState::kStateCredits);
     FrontEndStatics::creditsScroll = 250;
     FrontEndStatics::versionChars = tolv::newString(std::u16string_view(u"1.0"))->toCharArray();
-    CreditsScreen::paintCredits();
+    CreditsScreen::paintScreen17();
     expectGolden("front-credits");
 }
 
@@ -202,7 +202,7 @@ TEST_F(ResultsDemoTest, ObjectiveCountUnderTheLastPage)
     texts->set(3, tolv::newString(std::u16string_view(u"Finish without a fall")));
     Career::pageTexts = texts;
     Career::pageRows = game_tables::rows({ { 0, 0 }, { 0, 0 }, { 0, 0 }, { 1, 1 }, { 0, 0 }, { 0, 0 } });
-    Career::pageAnimCounterB = 0;
+    Career::pendingStamps = 0;
     Career::tallyBase = 7;
     Career::completedObjectives = 9;
     Career::tallyTotal = 9;

@@ -291,7 +291,7 @@ protected:
             keys.frames.push_back(frameOf(f));
         }
         ASprite* softKeys = load(keys);
-        SoftKeys::sprite = softKeys;
+        SoftKeys::hudSprite = softKeys;
     }
 
     // The colour of character c in font f: red names the font, green the low six bits of the

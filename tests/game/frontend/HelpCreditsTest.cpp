@@ -127,18 +127,18 @@ TEST_F(FrontEndTest, CreditsScrollFasterWhileHeldAndRestart)
     };
     GameState::setState(GameState::kStateCredits);
     FrontEndStatics::creditsScroll = 300;
-    CreditsScreen::paintCredits();
+    CreditsScreen::paintScreen17();
     EXPECT_EQ(FrontEndStatics::creditsScroll, 298);
     EXPECT_TRUE(lineAt(300));
     press(300, 300);
     blankScreen();
-    CreditsScreen::paintCredits();
+    CreditsScreen::paintScreen17();
     EXPECT_EQ(FrontEndStatics::creditsScroll, 294);
     EXPECT_TRUE(lineAt(298));
     noPointer();
     // Once the lines are above the top the credits start again.
     FrontEndStatics::creditsScroll = -1;
-    CreditsScreen::paintCredits();
+    CreditsScreen::paintScreen17();
     EXPECT_EQ(FrontEndStatics::creditsScroll, 392);
     EXPECT_EQ(GameState::gameState, GameState::kStateCredits);
 }
@@ -146,25 +146,25 @@ TEST_F(FrontEndTest, CreditsScrollFasterWhileHeldAndRestart)
 TEST_F(FrontEndTest, CreditsAtTheEndOfTheCareerRunOnceAndAreSaved)
 {
     GameState::setState(GameState::kStateCredits);
-    SaveRecord::creditsFromCareer = 1;
-    SaveRecord::creditsSeen = 0;
+    SaveRecord::screen17Pending = 1;
+    SaveRecord::screen17Shown = 0;
     FrontEndStatics::creditsScroll = 392;
-    CreditsScreen::paintCredits();
+    CreditsScreen::paintScreen17();
     EXPECT_EQ(pixel(639, 479), screen(0xFF000000)) << "no back button";
     FrontEndStatics::creditsScroll = -1;
-    CreditsScreen::paintCredits();
-    EXPECT_EQ(SaveRecord::creditsSeen, 1);
-    EXPECT_EQ(SaveRecord::creditsFromCareer, 0);
+    CreditsScreen::paintScreen17();
+    EXPECT_EQ(SaveRecord::screen17Shown, 1);
+    EXPECT_EQ(SaveRecord::screen17Pending, 0);
     EXPECT_EQ(saves(), 1);
     EXPECT_EQ(GameState::gameState, GameState::kStateMainMenu);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
 
     setPromotion(true, false);
     GameState::setState(GameState::kStateCredits);
-    SaveRecord::creditsFromCareer = 1;
-    SaveRecord::creditsSeen = 0;
+    SaveRecord::screen17Pending = 1;
+    SaveRecord::screen17Shown = 0;
     FrontEndStatics::creditsScroll = -1;
-    CreditsScreen::paintCredits();
+    CreditsScreen::paintScreen17();
     EXPECT_EQ(GameState::gameState, GameState::kStatePromoTeaser);
 }
 

@@ -29,11 +29,11 @@ protected:
 TEST_F(MessageBoxTest, DefaultPreselectsAButton)
 {
     open(0, 1);
-    EXPECT_EQ(FrontEndStatics::messageChoice, 0);
-    EXPECT_EQ(GameState::messageAnswer, 0);
+    EXPECT_EQ(FrontEndStatics::messageSelection, 0);
+    EXPECT_EQ(GameState::messageResult, 0);
     for (int32_t other : { -1, 0, 2 }) {
         open(0, other);
-        EXPECT_EQ(FrontEndStatics::messageChoice, 1) << other;
+        EXPECT_EQ(FrontEndStatics::messageSelection, 1) << other;
     }
 }
 
@@ -42,13 +42,13 @@ TEST_F(MessageBoxTest, PressSelectsAndReleaseAnswers)
     open(0, -1);
     press(320, kYesY);
     MessageBox::paintMessageBox(80, 100);
-    EXPECT_EQ(FrontEndStatics::messageChoice, 0);
-    EXPECT_EQ(GameState::messageAnswer, 0);
+    EXPECT_EQ(FrontEndStatics::messageSelection, 0);
+    EXPECT_EQ(GameState::messageResult, 0);
     EXPECT_EQ(GameState::itemTouched, 1);
     noPointer();
     release(320, kYesY);
     MessageBox::paintMessageBox(80, 100);
-    EXPECT_EQ(GameState::messageAnswer, 1);
+    EXPECT_EQ(GameState::messageResult, 1);
     EXPECT_EQ(cues(), std::vector<int32_t> { 9 });
 
     open(0, 1);
@@ -57,7 +57,7 @@ TEST_F(MessageBoxTest, PressSelectsAndReleaseAnswers)
     noPointer();
     release(320, kNoY);
     MessageBox::paintMessageBox(80, 100);
-    EXPECT_EQ(GameState::messageAnswer, -1);
+    EXPECT_EQ(GameState::messageResult, -1);
 }
 
 TEST_F(MessageBoxTest, TheAnswerIsTheButtonSelectedWhileTheStylusWasDown)
@@ -95,12 +95,12 @@ TEST_F(MessageBoxTest, TheAnswerIsTheButtonSelectedWhileTheStylusWasDown)
             if (c.pressRow >= 0) {
                 press(320, rowY[c.pressRow]);
                 paint();
-                EXPECT_EQ(FrontEndStatics::messageChoice, c.pressRow);
+                EXPECT_EQ(FrontEndStatics::messageSelection, c.pressRow);
                 noPointer();
             }
             release(320, rowY[c.releaseRow]);
             paint();
-            EXPECT_EQ(GameState::messageAnswer, c.answer);
+            EXPECT_EQ(GameState::messageResult, c.answer);
         }
     }
 }
@@ -113,7 +113,7 @@ TEST_F(MessageBoxTest, ReleaseOutsideTheRowsAnswersNothing)
     noPointer();
     release(100, kYesY);
     MessageBox::paintMessageBox(80, 100);
-    EXPECT_EQ(GameState::messageAnswer, 0);
+    EXPECT_EQ(GameState::messageResult, 0);
 }
 
 TEST_F(MessageBoxTest, NoticeHasNoButtonsButATouchAnswersIt)
@@ -127,7 +127,7 @@ TEST_F(MessageBoxTest, NoticeHasNoButtonsButATouchAnswersIt)
     noPointer();
     release(320, kNoY);
     MessageBox::paintMessageBox(80, 100);
-    EXPECT_EQ(GameState::messageAnswer, -1);
+    EXPECT_EQ(GameState::messageResult, -1);
 }
 
 TEST_F(MessageBoxTest, BoxedFormShowsThreeLinesAndButtonsThatFollowItsTop)
@@ -175,10 +175,10 @@ TEST_F(MessageBoxTest, ExitConfirmationRowsStartAt270WhereverTheBoxIs)
     open(0, 1);
     release(320, 250);
     MessageBox::paintMessageBox(80, 0);
-    EXPECT_EQ(GameState::messageAnswer, 0) << "250 is above the rows of state 11";
+    EXPECT_EQ(GameState::messageResult, 0) << "250 is above the rows of state 11";
     release(320, 290);
     MessageBox::paintMessageBox(80, 0);
-    EXPECT_EQ(GameState::messageAnswer, 1);
+    EXPECT_EQ(GameState::messageResult, 1);
 }
 
 TEST_F(MessageBoxTest, FullScreenShowsNothingForSevenFramesAndIgnoresTouchesMeanwhile)
@@ -187,7 +187,7 @@ TEST_F(MessageBoxTest, FullScreenShowsNothingForSevenFramesAndIgnoresTouchesMean
     for (int i = 1; i <= 7; ++i) {
         release(320, 270);
         MessageBox::paintMessageScreen();
-        EXPECT_EQ(GameState::messageAnswer, 0) << i;
+        EXPECT_EQ(GameState::messageResult, 0) << i;
     }
     EXPECT_TRUE(drawsOf("T80").empty());
     noPointer();
@@ -203,7 +203,7 @@ TEST_F(MessageBoxTest, FullScreenShowsNothingForSevenFramesAndIgnoresTouchesMean
     noPointer();
     release(320, 345);
     MessageBox::paintMessageScreen();
-    EXPECT_EQ(GameState::messageAnswer, -1);
+    EXPECT_EQ(GameState::messageResult, -1);
     EXPECT_TRUE(cues().empty()) << "the full-screen form plays no cue";
 }
 
@@ -221,7 +221,7 @@ TEST_F(MessageBoxTest, TheSoundQuestionsAnswerSetsBothSwitchesAndIsKeptTwice)
         SaveRecord::setAllSound(!c.on);
         SaveRecord::savedSettingA = 7;
         SaveRecord::savedSettingB = 7;
-        GameState::messageAnswer = c.answer;
+        GameState::messageResult = c.answer;
         StateMachine::runHandler(GameState::gameState);
         EXPECT_EQ(SaveRecord::effectsOn, c.on);
         EXPECT_EQ(SaveRecord::musicOn, c.on);

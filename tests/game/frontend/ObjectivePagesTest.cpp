@@ -155,7 +155,7 @@ TEST_F(ObjectivePagesTest, StampRowsBlinkJoltAndAreStampedOneAtATime)
     for (int32_t r = 0; r < 6; ++r)
         texts->set(r, names[r] ? tolv::newString(std::u16string_view(names[r])) : nullptr);
     Career::pageRows = game_tables::rows({ { 2, 3 }, { 0, 0 }, { 0, 0 }, { -1, 1 }, { -1, 1 }, { 1, 1 } });
-    Career::pageAnimCounterB = 0;
+    Career::pendingStamps = 0;
     struct Case {
         int32_t t;
         int32_t x; // of "Delta" (row 3 at y 140; slid in: 21)
@@ -181,7 +181,7 @@ TEST_F(ObjectivePagesTest, StampRowsBlinkJoltAndAreStampedOneAtATime)
         if (t == 48) {
             EXPECT_EQ(Career::pageRows->get(3) ? game_tables::intAt(Career::pageRows, 3, 0) : 0, 2);
             EXPECT_EQ(game_tables::intAt(Career::pageRows, 4, 0), -1) << "one row at a time";
-            EXPECT_EQ(Career::pageAnimCounterB, 1);
+            EXPECT_EQ(Career::pendingStamps, 1);
         }
         if (t == 78) {
             EXPECT_EQ(Career::menuValues->get(0), 49) << "row 4 started after row 3 was stamped";
@@ -254,7 +254,7 @@ TEST_F(ObjectivePagesTest, CompletedCountReadsAsANumberWhateverTheFirstObjective
         Career::tallyBase = 7;
         Career::pageTexts = ObjectArray::create(6);
         Career::pageRows = game_tables::rows({ { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } });
-        Career::pageAnimCounterB = 0;
+        Career::pendingStamps = 0;
         Career::pageAnimCounter = 0;
         Career::resetMenuValues();
         for (int32_t t = 0; t <= 18; ++t) {

@@ -51,7 +51,7 @@ TEST_F(ResultsConfirmTest, NoReturnsToTheMenuAndTheScoreIsPlacedOnce)
         Career::resetHighScores();
         Career::careerMode = 0;
         Career::raceScore = kScore;
-        SaveRecord::creditsSeen = 1;
+        SaveRecord::screen17Shown = 1;
         GameState::gameState = GameState::kStateResults;
         GameState::subState = 5;
 

@@ -293,7 +293,7 @@ TEST_F(ResultsTest, EndOfCareerMessageLeavesForTheCredits)
     frame();
     EXPECT_EQ(GameState::gameState, GameState::kStateLeaveRace);
     EXPECT_EQ(GameState::returnState, GameState::kStateCredits);
-    EXPECT_EQ(SaveRecord::creditsFromCareer, 1);
+    EXPECT_EQ(SaveRecord::screen17Pending, 1);
 }
 
 TEST_F(ResultsTest, BadgeJumpsOnlyInTheFrameOfAChange)
@@ -438,7 +438,7 @@ TEST_F(ResultsTest, TallyTurnsToTheHighScoresWithTheScorePlacedOnce)
     Career::lastName = ByteArray::fillVarargs({ 'Q', 'R', 'S' });
     Career::highScoreStep = 1;
     Career::pageAnimCounter = 44;
-    Career::pageAnimCounterB = 3;
+    Career::pendingStamps = 3;
     Career::resultsPage = 6;
     GameState::subState = 6;
     release(320, 240);
@@ -449,7 +449,7 @@ TEST_F(ResultsTest, TallyTurnsToTheHighScoresWithTheScorePlacedOnce)
     EXPECT_EQ(game_tables::intAt(Career::highScores, 8, 3), 3000);
     EXPECT_EQ(Career::highScoreStep, 0);
     EXPECT_EQ(Career::pageAnimCounter, 0);
-    EXPECT_EQ(Career::pageAnimCounterB, 0);
+    EXPECT_EQ(Career::pendingStamps, 0);
     EXPECT_EQ(GameState::subState, 6);
 }
 
@@ -500,14 +500,14 @@ TEST_F(ResultsTest, CompletingTheCareerShowsTheEndMessage)
     Career::careerMode = 1;
     makeObjectives(3, {}, { 0 }, { 0 });
     Career::completedObjectives = 288;
-    SaveRecord::creditsSeen = 0;
+    SaveRecord::screen17Shown = 0;
     Career::tallyBase = 288;
     GameState::subState = 6;
     Career::resultsPage = 5;
     Career::newItemCategories = 0;
     ResultsScreen::advanceResultsTally();
     EXPECT_EQ(GameState::subState, 7);
-    SaveRecord::creditsSeen = 1;
+    SaveRecord::screen17Shown = 1;
     GameState::subState = 6;
     ResultsScreen::advanceResultsTally();
     EXPECT_EQ(GameState::subState, 8);

@@ -34,7 +34,7 @@ TEST_F(ResultsTest, UnlockAndChoicePagesShowOnlyWhenTheRaceUnlockedSomething)
         SCOPED_TRACE(testing::Message() << "events " << c.events << ", items " << c.items);
         Career::initCareerTables();
         Career::careerMode = 1;
-        SaveRecord::creditsSeen = 1;
+        SaveRecord::screen17Shown = 1;
         makeObjectives(3, {}, {}, {});
         // From 0 to 7 completed objectives unlocks the events of thresholds 3 and 7.
         Career::tallyBase = c.events ? 0 : 20;

@@ -42,10 +42,10 @@ protected:
         Career::objectiveActive = active;
         // The objective pop-up (sprite 25: one animation of 4 frames) and the score burst
         // (sprite 21: animations 0 and 1).
-        LoadStatics::objectivePopupAnim = ASpriteInstance::create();
-        LoadStatics::objectivePopupAnim->sprite = animSprite({ 4 }, 2);
-        LoadStatics::scoreBurstAnim = ASpriteInstance::create();
-        LoadStatics::scoreBurstAnim->sprite = animSprite({ 2, 2 }, 2);
+        LoadStatics::anim25 = ASpriteInstance::create();
+        LoadStatics::anim25->sprite = animSprite({ 4 }, 2);
+        LoadStatics::anim21 = ASpriteInstance::create();
+        LoadStatics::anim21->sprite = animSprite({ 2, 2 }, 2);
         RaceView::hudBanner = nullptr;
         RaceView::hudBannerText = nullptr;
         TouchInput::pointerReleasedFlag = 0;
@@ -56,8 +56,8 @@ protected:
     {
         Career::objectives = nullptr;
         Career::objectiveActive = nullptr;
-        LoadStatics::objectivePopupAnim = nullptr;
-        LoadStatics::scoreBurstAnim = nullptr;
+        LoadStatics::anim25 = nullptr;
+        LoadStatics::anim21 = nullptr;
         RaceView::hudBanner = nullptr;
         RaceView::hudBannerText = nullptr;
         RaceProgressTest::TearDown();
@@ -77,15 +77,15 @@ protected:
     // Time is added after the frames are stepped, so the second call moves the animation on.
     static void advancePopup(int32_t dt)
     {
-        LoadStatics::objectivePopupAnim->update(dt);
-        LoadStatics::objectivePopupAnim->update(0);
+        LoadStatics::anim25->update(dt);
+        LoadStatics::anim25->update(0);
     }
     static void finishPopup() { advancePopup(1 << 20); }
 };
 
 TEST_F(ObjectivePopupTest, AnObjectiveMetInTheRaceOpensThePopupWithItsTextOnceAndOneAtATime)
 {
-    ASpriteInstance* popup = LoadStatics::objectivePopupAnim;
+    ASpriteInstance* popup = LoadStatics::anim25;
     frame();
     EXPECT_EQ(RaceView::hudBanner.get(), nullptr) << "nothing met, nothing shown";
 
@@ -125,7 +125,7 @@ TEST_F(ObjectivePopupTest, AnObjectiveMetInTheRaceOpensThePopupWithItsTextOnceAn
 
 TEST_F(ObjectivePopupTest, ATrickScoreBurstLeavesTheObjectivePopupPlaying)
 {
-    ASpriteInstance* popup = LoadStatics::objectivePopupAnim;
+    ASpriteInstance* popup = LoadStatics::anim25;
     RaceStatics::rampsEntered = 1;
     frame();
     ASSERT_EQ(RaceView::hudBanner.get(), popup);
@@ -139,11 +139,11 @@ TEST_F(ObjectivePopupTest, ATrickScoreBurstLeavesTheObjectivePopupPlaying)
     EXPECT_EQ(popup->aframe, playing) << "and is not restarted";
     EXPECT_EQ(RaceView::hudBanner.get(), popup);
     EXPECT_EQ(bannerText(), "Ride up 1 ramps");
-    EXPECT_EQ(LoadStatics::scoreBurstAnim->anim, 1) << "the burst plays its own sprite";
+    EXPECT_EQ(LoadStatics::anim21->anim, 1) << "the burst plays its own sprite";
 
     // Without a pop-up showing the burst is the banner, without text.
     finishPopup();
     RaceView::showScorePopup(300, 150, 0);
-    EXPECT_EQ(RaceView::hudBanner.get(), LoadStatics::scoreBurstAnim.get());
+    EXPECT_EQ(RaceView::hudBanner.get(), LoadStatics::anim21.get());
     EXPECT_EQ(RaceView::hudBannerText.get(), nullptr);
 }

@@ -209,7 +209,7 @@ TEST_F(TrickScoringTest, EveryFinishedCombinationMovesTheScoreBurst)
     // The score burst (sprite 21, animations 0 and 1) half-way through an earlier burst.
     ASpriteInstance* burst = ASpriteInstance::create();
     burst->sprite = animSprite({ 2, 2 }, 2);
-    LoadStatics::scoreBurstAnim = burst;
+    LoadStatics::anim21 = burst;
     RaceView::hudBanner = nullptr;
     RaceView::hudBannerText = nullptr;
     struct Case {
@@ -236,7 +236,7 @@ TEST_F(TrickScoringTest, EveryFinishedCombinationMovesTheScoreBurst)
         EXPECT_EQ(RaceView::hudBanner.get(), burst) << "with no banner showing the burst is the banner";
         RaceView::hudBanner = nullptr;
     }
-    LoadStatics::scoreBurstAnim = nullptr;
+    LoadStatics::anim21 = nullptr;
 }
 
 TEST_F(TrickScoringTest, ThirtyOneEntriesStayInBounds)

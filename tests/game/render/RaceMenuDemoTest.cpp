@@ -91,8 +91,8 @@ protected:
     void TearDown() override
     {
         RaceStatics::player = nullptr;
-        SoftKeys::sprite = nullptr;
-        LoadStatics::objectivePopupAnim = nullptr;
+        SoftKeys::hudSprite = nullptr;
+        LoadStatics::anim25 = nullptr;
         Career::objectives = nullptr;
         Career::objectiveNewFlags = nullptr;
         Career::objectiveActive = nullptr;
@@ -128,7 +128,7 @@ protected:
         ASSERT_NE(controls, nullptr);
         ASSERT_NE(softKeys, nullptr);
         LifecycleStatics::sprites->set(kControls, controls);
-        SoftKeys::sprite = softKeys;
+        SoftKeys::hudSprite = softKeys;
     }
 
     void loadFonts()
@@ -334,11 +334,11 @@ TEST_F(RaceMenuDemoTest, TrickPointsFlyOntoTheScoreAndTheObjectiveCardKeepsOffTh
     Career::objectiveNewFlags->set(0, 1);
     Career::objectiveActive = BoolArray::create(Objective::kCount);
     Career::objectiveActive->set(0, 1);
-    LoadStatics::objectivePopupAnim = ASpriteInstance::create();
-    LoadStatics::objectivePopupAnim->sprite = card;
+    LoadStatics::anim25 = ASpriteInstance::create();
+    LoadStatics::anim25->sprite = card;
     RaceView::hudBanner = nullptr;
     ObjectiveSetup::announceAchievedObjective();
-    ASSERT_EQ(RaceView::hudBanner.get(), LoadStatics::objectivePopupAnim.get());
+    ASSERT_EQ(RaceView::hudBanner.get(), LoadStatics::anim25.get());
     // The card holds the text the race writes on it: two lines of the menu font from y 162 down,
     // centred on x 320 and wrapped to 320 pixels, inside the card in every frame of its opening.
     ASSERT_EQ(RaceView::hudBannerY.get(), 162);
@@ -348,7 +348,7 @@ TEST_F(RaceMenuDemoTest, TrickPointsFlyOntoTheScoreAndTheObjectiveCardKeepsOffTh
     const int32_t textBottom = RaceView::hudBannerY + menuFont->getFontHeight() + menuFont->getLineSpacing() + menuFont->getFontHeight();
     for (int32_t f = 0; f < card->getFrameCount(); ++f) {
         clear();
-        card->paintFrame(GameState::currentGraphics, f, LoadStatics::objectivePopupAnim->x, LoadStatics::objectivePopupAnim->y, 0, 0, 0);
+        card->paintFrame(GameState::currentGraphics, f, LoadStatics::anim25->x, LoadStatics::anim25->y, 0, 0, 0);
         for (int32_t x : { 160, 320, 480 }) {
             EXPECT_EQ(paintedIn(x, RaceView::hudBannerY, x + 1, textBottom), textBottom - RaceView::hudBannerY)
                 << "frame " << f << ": the card behind the two lines of text at x " << x << ", y " << RaceView::hudBannerY.get() << " .. " << textBottom;
@@ -357,7 +357,7 @@ TEST_F(RaceMenuDemoTest, TrickPointsFlyOntoTheScoreAndTheObjectiveCardKeepsOffTh
 
     clear();
     const int32_t openFrame = card->getFrameCount() - 1;
-    card->paintFrame(GameState::currentGraphics, openFrame, LoadStatics::objectivePopupAnim->x, LoadStatics::objectivePopupAnim->y, 0, 0, 0);
+    card->paintFrame(GameState::currentGraphics, openFrame, LoadStatics::anim25->x, LoadStatics::anim25->y, 0, 0, 0);
     EXPECT_GT(paintedIn(0, 0, 640, 480), 0);
     // Nothing over the rider: on the ground it stands from y 300 down, and off the first track's
     // kickers its helmet rises to about y 234, below the card's second line of text.

@@ -432,7 +432,7 @@ TEST_F(SceneLayersTest, ShakeOffsetsAlternateAndFadeThenTheTranslationGoes)
 TEST_F(SceneLayersTest, BalanceNeedleAndWarningAnimations)
 {
     ASpriteInstance* warning = ASpriteInstance::create();
-    LoadStatics::balanceWarningAnim = warning;
+    LoadStatics::anim26 = warning;
     struct Case {
         int32_t angle;
         int32_t anim; // -1: no warning shown
@@ -453,7 +453,7 @@ TEST_F(SceneLayersTest, BalanceNeedleAndWarningAnimations)
     // A quarter turn back lays the needle flat to the left of the pivot.
     EXPECT_EQ(RaceOverlays::rotateX(320, 155, -512, 320, 205), 270);
     EXPECT_EQ(RaceOverlays::rotateY(320, 155, -512, 320, 205), 205);
-    LoadStatics::balanceWarningAnim = nullptr;
+    LoadStatics::anim26 = nullptr;
 }
 
 TEST_F(SceneLayersTest, TouchControlsUseTheLayoutMarkersAndSkipMissingPoints)
