@@ -163,7 +163,7 @@ private:
     }
     static int32_t spriteSlot(const ASprite* s)
     {
-        if (s == SoftKeys::sprite)
+        if (s == SoftKeys::hudSprite)
             return 16;
         ObjectArray* sprites = LifecycleStatics::sprites;
         for (int32_t i = 0; sprites && i < sprites->count(); ++i)

@@ -130,7 +130,7 @@ protected:
         javax_microedition_lcdui_Graphics* g = scratch->getGraphics();
         g->setColor(kKey);
         g->fillRect(0, 0, 640, 480);
-        ASprite* sprite = frame.slot == 16 ? static_cast<ASprite*>(SoftKeys::sprite) : ScreenFurniture::spriteAt(frame.slot);
+        ASprite* sprite = frame.slot == 16 ? static_cast<ASprite*>(SoftKeys::hudSprite) : ScreenFurniture::spriteAt(frame.slot);
         // The frame's rectangle came from its point and flags: paint it back at that point.
         const Box at = layout_check::frameBox(sprite, frame.frame, 0, 0, 0);
         sprite->paintFrame(g, frame.frame, frame.rect.left - at.left, frame.rect.top - at.top, 0, 0, 0);
