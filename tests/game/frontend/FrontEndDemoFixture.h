@@ -73,7 +73,9 @@ protected:
         }
         PackReader::packClose();
     }
-    void loadFonts()
+    // The fonts of the demo archive; `keepSource` keeps each one's palettes and source data
+    // (the layout checks read the letters' colour).
+    void loadFonts(bool keepSource = false)
     {
         PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kFontPack));
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
@@ -89,7 +91,8 @@ protected:
             font->setCharMap(static_cast<ShortArray*>(map));
             for (int32_t p = 0; p < font->paletteCount; ++p)
                 font->buildModuleImages(p, 0, -1, -1);
-            font->freeSourceData();
+            if (!keepSource)
+                font->freeSourceData();
             LifecycleStatics::fonts->set(slot, font);
         }
         PackReader::packClose();

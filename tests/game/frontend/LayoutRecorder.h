@@ -12,6 +12,7 @@
 #include "game/sprites/TextProbe.h"
 #include "platform/lcdui/Image.h"
 #include "platform/lcdui/PixelFormat.h"
+#include "wince/Utf16.h"
 
 #include <algorithm>
 #include <climits>
@@ -74,24 +75,6 @@ struct Frame {
     int32_t frame = 0;
     Box rect;
 };
-
-inline std::string utf8(std::u16string_view units)
-{
-    std::string out;
-    for (char16_t c : units) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 // The rectangle a frame's drawn modules cover when painted at (x, y) with flags (its marker
 // points left out: a glyph's advance marker stands on the line's top).
@@ -174,7 +157,7 @@ private:
     void onLine(const text_probe::PlacedLine& l)
     {
         Line line;
-        line.text = utf8(l.line);
+        line.text = wince::toUtf8(l.line);
         line.font = l.font;
         line.fontSlot = fontSlot(l.font);
         line.palette = l.palette;

@@ -66,35 +66,14 @@ protected:
     void SetUp() override
     {
         FrontEndDemoTest::SetUp();
-        reloadFontsWithPalettes();
+        // The fonts again, keeping their palettes: the contrast check reads the letters' colour.
+        loadFonts(true);
         Career::initCareerTables();
         GameTables::initObjectiveTables();
         Career::objectiveRecords = ObjectArray::create(Career::kEventCount);
         for (int32_t e = 0; e < Career::kEventCount; ++e)
             Career::objectiveRecords->set(e, BoolArray::create(Career::kObjectivesPerEvent));
         GameState::frameCount = 0;
-    }
-
-    // The fonts again, keeping their palettes: the contrast check reads the letters' colour.
-    void reloadFontsWithPalettes()
-    {
-        PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kFontPack));
-        ASSERT_EQ(tolv::exceptionPending(), nullptr);
-        Object* map = PackReader::packReadArrayEntry(0);
-        ASSERT_NE(map, nullptr);
-        const std::pair<int32_t, int32_t> slots[] = { { 0, 1 }, { 1, 3 }, { 2, 2 } };
-        for (auto [slot, entry] : slots) {
-            ByteArray* bytes = PackReader::packReadEntry(entry);
-            ASSERT_NE(bytes, nullptr);
-            ASprite* font = ASprite::create();
-            keep(font);
-            font->load(bytes, 0, 0xFFFFFF, 1);
-            font->setCharMap(static_cast<ShortArray*>(map));
-            for (int32_t p = 0; p < font->paletteCount; ++p)
-                font->buildModuleImages(p, 0, -1, -1);
-            LifecycleStatics::fonts->set(slot, font);
-        }
-        PackReader::packClose();
     }
 
     void blank()

@@ -10,6 +10,8 @@
 #include "platform/app/AppProperties.h"
 #include "tools/formats/PromoFileWriter.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,20 @@ protected:
     {
         AppProperties::clear();
         GameDataTest::TearDown();
+    }
+
+    // The demo archive the build made, as the data folder, and the screen initialised from its
+    // promotion file on a 640 x 480 display.
+    void installDemoArchive()
+    {
+        std::ifstream in(QM_DEMO_ARCHIVE, std::ios::binary);
+        ASSERT_TRUE(in) << QM_DEMO_ARCHIVE;
+        std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        writeArchiveBytes(archive);
+        AppProperties::clear();
+        AppProperties::load();
+        Bazaro::initialize(nullptr, tolv::newString("display"), 640, 480, nullptr);
+        ASSERT_TRUE(Bazaro::loaded);
     }
 
     // Writes the archive (the promotion file when given, and app.jad) and initialises the

@@ -29,14 +29,9 @@ std::vector<uint32_t> argbOf(javax_microedition_lcdui_Image* image)
 
 TEST_F(PromoTest, FeaturedPageBarCrossesNoneOfTheBanner)
 {
-    std::ifstream in(QM_DEMO_ARCHIVE, std::ios::binary);
-    ASSERT_TRUE(in) << QM_DEMO_ARCHIVE;
-    std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    writeArchiveBytes(archive);
-    AppProperties::clear();
-    AppProperties::load();
-    Bazaro::initialize(nullptr, tolv::newString("display"), 640, 480, nullptr);
-    ASSERT_TRUE(Bazaro::loaded);
+    installDemoArchive();
+    if (HasFatalFailure())
+        return;
     openAndLoad();
     ASSERT_EQ(Bazaro::screenState, Bazaro::kPage);
     javax_microedition_lcdui_Image* screen = javax_microedition_lcdui_Image::createImage(640, 480);

@@ -241,14 +241,9 @@ void writePng(javax_microedition_lcdui_Image* image, const std::string& name)
 // The demo archive's promotion file, painted: the page of the first game, with its box.
 TEST_F(PromoTest, DemoPromotionPaints)
 {
-    std::ifstream in(QM_DEMO_ARCHIVE, std::ios::binary);
-    ASSERT_TRUE(in) << QM_DEMO_ARCHIVE;
-    std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    writeArchiveBytes(archive);
-    AppProperties::clear();
-    AppProperties::load();
-    Bazaro::initialize(nullptr, tolv::newString("display"), 640, 480, nullptr);
-    ASSERT_TRUE(Bazaro::loaded);
+    installDemoArchive();
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(Bazaro::countAvailable(), 7);
     EXPECT_TRUE(Bazaro::hasEntry()) << "the demo's second context is named \"direct\"";
     openAndLoad();
