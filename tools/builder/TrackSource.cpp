@@ -797,7 +797,7 @@ TrackRoute mirroredRoute(const TrackRoute& route, const LetteredTemplates& lette
 std::optional<TrackEntry> parseTrackSource(std::string_view text, const std::string& source, Issues& issues)
 {
     const size_t before = issues.size();
-    Parser parser { source, issues, {}, {}, Parser::Context::Top, {}, 0 };
+    Parser parser { source, issues, {}, {}, Parser::Context::Top, {}, 0, {} };
     source::forEachLine(text, [&](int lineNumber, std::string_view line) {
         parser.line = lineNumber;
         auto words = trackWords(line);
