@@ -157,7 +157,7 @@ public:
             if (to == GameState::kStateRaceSetup) {
                 if (track >= 0)
                     SceneSelection::selectedTrack = track;
-                SceneSelection::selectedEventIndex = kOpponentsEvent;
+                SceneSelection::selectedEventSlot = kOpponentsEvent;
                 EventProgress::currentEvent = 6 * SceneSelection::selectedTrack + kOpponentsEvent;
             }
             if (to == GameState::kStateCountdown && opponents >= 0)

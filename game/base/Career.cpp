@@ -386,17 +386,17 @@ void Career::insertHighScore(int32_t event, int32_t score, ByteArray* name)
 
 void Career::countJump(int32_t length, int64_t airTime)
 {
-    scoreValueSum += length;
-    scoreTimeSum += airTime;
-    scoreCount += 1;
+    totalJumpLength += length;
+    totalAirTime += airTime;
+    jumpCount += 1;
 }
 
 void Career::computeScoreBreakdown()
 {
-    int32_t count = scoreCount;
+    int32_t count = jumpCount;
     // (sum / count) x 18 wraps as Java's int product does.
-    ratioBonus = count > 0 ? tolv::jdiv(static_cast<int32_t>(static_cast<uint32_t>(tolv::jdiv(scoreValueSum, count)) * 18u), 256) : 0;
-    averageTime = count > 0 ? tolv::jldiv(scoreTimeSum, count) : 0;
+    ratioBonus = count > 0 ? tolv::jdiv(static_cast<int32_t>(static_cast<uint32_t>(tolv::jdiv(totalJumpLength, count)) * 18u), 256) : 0;
+    averageTime = count > 0 ? tolv::jldiv(totalAirTime, count) : 0;
     int32_t average = tolv::l2i(averageTime);
     setRowValue(scoreRows, 0, trickScore);
     setRowValue(scoreRows, 1, ratioBonus);
@@ -487,9 +487,9 @@ void Career::prepareEventObjectives(int32_t objectiveClassId)
 
 void Career::startRaceScores()
 {
-    scoreCount = 0;
-    scoreValueSum = 0;
-    scoreTimeSum = 0;
+    jumpCount = 0;
+    totalJumpLength = 0;
+    totalAirTime = 0;
     trickScore = 0;
     extraScore = 0;
 }

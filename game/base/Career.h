@@ -90,9 +90,9 @@ struct Career {
     static inline tolv::Static<ObjectArray*> scoreRows;
     static inline tolv::Static<int32_t> ratioBonus;
     static inline tolv::Static<int64_t> averageTime;
-    static inline tolv::Static<int32_t> scoreCount;
-    static inline tolv::Static<int32_t> scoreValueSum;
-    static inline tolv::Static<int64_t> scoreTimeSum;
+    static inline tolv::Static<int32_t> jumpCount;
+    static inline tolv::Static<int32_t> totalJumpLength;
+    static inline tolv::Static<int64_t> totalAirTime;
     // A landed jump of the race: its length and its air time join the sums, and it counts.
     static void countJump(int32_t length, int64_t airTime);
     static inline tolv::Static<int32_t> trickScore;

@@ -150,7 +150,7 @@ void GameTables::initScalars()
     raceSlot = -1;
     separatorKindA = 1;
     separatorKindB = 2;
-    saveChanged = 1;
+    progressExists = 1;
     SoundSettings::resetShakeSign();
     raceValueA = 25;
     cameraValueA = 150;

@@ -127,8 +127,8 @@ struct GameTables {
     static inline tolv::Static<int32_t> raceSlot;
     static inline tolv::Static<int32_t> separatorKindA;
     static inline tolv::Static<int32_t> separatorKindB;
-    static inline tolv::Static<int8_t> saveChanged;            // the record holds progress
-    static void recordProgressExists(bool exists) { saveChanged = exists ? 1 : 0; }
+    static inline tolv::Static<int8_t> progressExists; // the record holds progress: the reset row is offered
+    static void recordProgressExists(bool exists) { progressExists = exists ? 1 : 0; }
     static inline tolv::Static<int32_t> raceValueA;
     static inline tolv::Static<int32_t> cameraValueA;
     static inline tolv::Static<int32_t> cameraValueB;

@@ -28,30 +28,30 @@ int32_t tableValue(ObjectArray* table, int32_t track, int32_t column)
 
 void SceneSelection::initDefaultScene()
 {
-    forceDefaultScene = 1;
+    fixedConditions = 1;
 }
 
 void SceneSelection::selectScene(int32_t track)
 {
-    if (forceDefaultScene != 0) {
-        lightingVariant = 0;
+    if (fixedConditions != 0) {
+        trackVariant = 0;
         weatherOn = 0;
-        forceDefaultScene = 0;
+        fixedConditions = 0;
     } else if (Career::careerMode != 0) {
         weatherOn = CoreMaths::randomRange(0, 2);
         if (ObjectArray* variants = GameTables::routeLightingVariants) {
-            const int32_t variant = tableValue(variants, track, selectedEventIndex);
+            const int32_t variant = tableValue(variants, track, selectedEventSlot);
             if (tolv::exceptionPending())
                 return;
-            lightingVariant = variant;
+            trackVariant = variant;
         } else {
-            tolv::log("track %d: no route lighting table; the lighting variant stays %d", track, lightingVariant.get());
+            tolv::log("track %d: no route lighting table; the lighting variant stays %d", track, trackVariant.get());
         }
     }
 
-    skyVariant = lightingVariant;
+    skyVariant = trackVariant;
     if (ObjectArray* skies = GameTables::trackSkyColours) {
-        const int32_t sky = tableValue(skies, track, lightingVariant);
+        const int32_t sky = tableValue(skies, track, trackVariant);
         if (tolv::exceptionPending())
             return;
         TrackTables::replaceSkyColour(sky);

@@ -2,12 +2,12 @@
 // The scene of a race: which track and event were chosen, and the lighting variant and weather
 // the track loader settles from them.
 //
-// The front end writes the choice (selectedTrack, selectedEventIndex, the career's careerMode
-// (Career::careerMode), the variant of a quick race, forceDefaultScene); TrackEntryLoader::loadTrack reads it
+// The front end writes the choice (selectedTrack, selectedEventSlot, the career's careerMode
+// (Career::careerMode), the variant of a quick race, fixedConditions); TrackEntryLoader::loadTrack reads it
 // and settles the rest:
-//   - forceDefaultScene set: variant 0, no weather, and the flag is cleared (used once);
+//   - fixedConditions set: variant 0, no weather, and the flag is cleared (used once);
 //   - else a career race: weather by CoreMaths::randomRange(0, 2), the variant from the route
-//     lighting table [track][selectedEventIndex];
+//     lighting table [track][selectedEventSlot];
 //   - else a quick race: the variant and the weather keep their values;
 //   - then skyVariant := the variant and skyColour := the sky table [track][variant].
 //
@@ -25,16 +25,16 @@ struct SceneSelection {
     static inline tolv::Static<int32_t> selectedTrack;
     static void selectTrack(int32_t track) { selectedTrack = track; }
     // Event within the track, 0..5, which is also the route number.
-    static inline tolv::Static<int32_t> selectedEventIndex;
-    static void selectEvent(int32_t event) { selectedEventIndex = event; }
+    static inline tolv::Static<int32_t> selectedEventSlot;
+    static void selectEvent(int32_t event) { selectedEventSlot = event; }
     // 0 or 1.
     static inline tolv::Static<int32_t> weatherOn;
     static void chooseWeather(int32_t on) { weatherOn = on; }
     // 0..3.
-    static inline tolv::Static<int32_t> lightingVariant;
-    static void chooseLighting(int32_t variant) { lightingVariant = variant; }
+    static inline tolv::Static<int32_t> trackVariant;
+    static void chooseLighting(int32_t variant) { trackVariant = variant; }
     // The next scene is the default one, once (see above).
-    static inline tolv::Static<int8_t> forceDefaultScene;
+    static inline tolv::Static<int8_t> fixedConditions;
     // The variant for the sky painter..
     static inline tolv::Static<int32_t> skyVariant;
 

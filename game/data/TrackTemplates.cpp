@@ -52,7 +52,7 @@ ShortArray* readRecord(int32_t slot, int32_t& frames)
         record = newRecord(type, 4);
         if (!record)
             return nullptr;
-        const int32_t variant = SceneSelection::lightingVariant;
+        const int32_t variant = SceneSelection::trackVariant;
         for (int32_t v = 0; v < kLightingVariants; ++v) {
             const int32_t r = u8();
             const int32_t g = u8();

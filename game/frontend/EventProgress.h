@@ -18,7 +18,7 @@ struct EventProgress {
     static constexpr int8_t kEventAnnounced = 3;
     enum : int32_t { kTrackLocked = 0, kTrackAllNew = 1, kTrackMixed = 2, kTrackOpen = 3 };
 
-    // 6 x selectedTrack + selectedEventIndex of the event shown or chosen.
+    // 6 x selectedTrack + selectedEventSlot of the event shown or chosen.
     static inline tolv::Static<int32_t> currentEvent;
     // The event of slot `slot` in track `track` is the one shown or chosen.
     static void showEvent(int32_t track, int32_t slot) { currentEvent = slot + track * kEventsPerTrack; }

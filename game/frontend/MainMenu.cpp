@@ -170,7 +170,7 @@ void MainMenu::runAction()
 void MainMenu::pickQuickRaceConditions()
 {
     IntArray* flags = GameTables::screenLayout;
-    if (SceneSelection::forceDefaultScene) {
+    if (SceneSelection::fixedConditions) {
         SceneSelection::chooseLighting(0);
         for (int32_t i = 0; flags && i < flags->count(); ++i)
             flags->set(i, 0);

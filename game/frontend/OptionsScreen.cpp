@@ -44,7 +44,7 @@ CharArray* joinChars(CharArray* a, CharArray* b)
 
 int32_t OptionsScreen::optionRowCount()
 {
-    return GameTables::saveChanged ? 4 : 3;
+    return GameTables::progressExists ? 4 : 3;
 }
 
 void OptionsScreen::checkSaveChanged()
@@ -106,7 +106,7 @@ void OptionsScreen::applyOption(int32_t option, bool fromPause)
             option = 3;
         else if (option == 3)
             option = 4;
-    } else if (option == 3 && GameTables::saveChanged) {
+    } else if (option == 3 && GameTables::progressExists) {
         option = 5;
     }
     if (option < 0 || option > 5)

@@ -17,7 +17,7 @@
 //   new choice categories and their count    Career::newItemFlags, newItemCategories
 //   the name being entered                   Career::lastName
 //   the name has been confirmed              Career::highScoreStep
-//   the event within its track               SceneSelection::selectedEventIndex
+//   the event within its track               SceneSelection::selectedEventSlot
 //   credits opened from the career           SaveRecord::screen17Pending
 
 #include "runtime/Statics.h"

@@ -32,7 +32,7 @@ constexpr int32_t kObjectiveCount = 12;
 
 int32_t currentEvent()
 {
-    return 6 * SceneSelection::selectedTrack + SceneSelection::selectedEventIndex;
+    return 6 * SceneSelection::selectedTrack + SceneSelection::selectedEventSlot;
 }
 
 void playTallyEffect()

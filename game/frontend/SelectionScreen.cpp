@@ -98,7 +98,7 @@ void SelectionScreen::updateSelectionScreen()
 {
     EventProgress::countScreenFrame();
     int32_t dy = ScreenFurniture::inCareer() ? 0 : kQuickRaceShift;
-    int32_t before = SceneSelection::selectedEventIndex;
+    int32_t before = SceneSelection::selectedEventSlot;
     int32_t slot = before;
 
     if (releasedInside(0, 56 + dy, 90, 65)) {
@@ -175,7 +175,7 @@ void SelectionScreen::paintSelectScreen()
     ScreenFurniture::paintSpriteFrame(kBackgroundSprite, 3, 0, 26);
     ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 2);
     GameText::drawCharsFont(ScreenFurniture::textChars(kEventNames + EventProgress::eventKind(EventProgress::currentEvent)), ScreenFurniture::kMenuFont, 70, 124, 20);
-    int32_t slot = SceneSelection::selectedEventIndex;
+    int32_t slot = SceneSelection::selectedEventSlot;
     if (slot > 0)
         ScreenFurniture::paintSpriteAnim(kArrowSprite, 0, 30, 88);
     if (slot < kLastSlot)

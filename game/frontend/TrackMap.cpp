@@ -61,7 +61,7 @@ void TrackMap::chooseScreenLayout()
             a = 9;
             b = 4;
         } else {
-            switch (static_cast<int32_t>(SceneSelection::lightingVariant)) {
+            switch (static_cast<int32_t>(SceneSelection::trackVariant)) {
             case 0:
             case 1:
                 a = 7;

@@ -236,7 +236,7 @@ void flattenSpriteFrame(int32_t cacheSlot, int32_t slot, int32_t frame, int32_t 
 
 void flattenTrackSprite(int32_t cacheSlot, int32_t id)
 {
-    flattenInto(cacheSlot, SpriteLoading::trackSpriteAt(id), "track-object sprite", id, 0, SceneSelection::lightingVariant);
+    flattenInto(cacheSlot, SpriteLoading::trackSpriteAt(id), "track-object sprite", id, 0, SceneSelection::trackVariant);
 }
 
 // Builds palette 0 of a loaded sprite and drops its source data; a slot left empty is logged.
@@ -476,7 +476,7 @@ int32_t nextUsedObject(int32_t from, int32_t limit, int32_t& skipped)
 void releaseTrackObjectSprites()
 {
     flattenInto(kAlwaysUsedCacheSlot, SpriteLoading::trackSpriteAt(LevelLoad::kAlwaysUsedObject), "track-object sprite",
-                LevelLoad::kAlwaysUsedObject, 0, SceneSelection::lightingVariant);
+                LevelLoad::kAlwaysUsedObject, 0, SceneSelection::trackVariant);
     if (failed())
         return;
     SpriteLoading::clearSpriteSlot(LevelLoad::kAlwaysUsedObject);
@@ -507,7 +507,7 @@ void makeLoadListsAndTrack()
     SpriteLoading::makeLoadLists();
     if (failed())
         return;
-    TrackEntryLoader::loadTrack(SceneSelection::selectedTrack, SceneSelection::selectedEventIndex);
+    TrackEntryLoader::loadTrack(SceneSelection::selectedTrack, SceneSelection::selectedEventSlot);
 }
 
 // Step 5: one texture layer pair a round.

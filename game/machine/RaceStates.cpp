@@ -269,7 +269,7 @@ void RaceStates::finishRace()
     IntArray* stats = Career::raceStats;
     if (!LoadStatics::riderStateFlag && stats && stats->count() >= Career::kRaceStatCount) {
         stats->set(1, Career::trickScore);
-        stats->set(3, tolv::jdiv(Career::scoreValueSum * 18, 256));
+        stats->set(3, tolv::jdiv(Career::totalJumpLength * 18, 256));
         // The rail-ride points, which the trick scoring keeps apart from the statistics.
         stats->set(7, TrickScoring::grabPointsTotal);
         int32_t runs = stats->get(10);
@@ -349,10 +349,10 @@ void RaceStates::updateLapBanner()
 
 void RaceStates::easeCameraToGear()
 {
-    if (RaceStatics::focalEaseTime < 1)
+    if (RaceStatics::cameraEaseRemaining < 1)
         return;
     RaceStatics::runDownFocalEase(GameState::frameTick);
-    int32_t r = RaceStatics::focalEaseTime;
+    int32_t r = RaceStatics::cameraEaseRemaining;
     int32_t e = Game::cameraEaseTime;
     if (e == 0)
         return;

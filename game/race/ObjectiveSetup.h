@@ -35,6 +35,6 @@ struct ObjectiveSetup {
     static CharArray* charsOf(String* text);
     // The names (text 191 + id) of the listed tricks, joined by string constant 24.
     static String* trickNameList(IntArray* params);
-    // 6 x selectedTrack + selectedEventIndex.
+    // 6 x selectedTrack + selectedEventSlot.
     static int32_t currentEventIndex();
 };

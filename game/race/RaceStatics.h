@@ -155,9 +155,9 @@ struct RaceStatics {
     static bool drainBoostMeter(int32_t amount);
     // Time left of the focal length's ease back to its race value (set by the rider's states,
     // run down by the race state).
-    static inline tolv::Static<int32_t> focalEaseTime;
-    static void startFocalEase(int32_t time) { focalEaseTime = time; }
-    static void runDownFocalEase(int32_t dt) { focalEaseTime = focalEaseTime - dt < 0 ? 0 : focalEaseTime - dt; }
+    static inline tolv::Static<int32_t> cameraEaseRemaining;
+    static void startFocalEase(int32_t time) { cameraEaseRemaining = time; }
+    static void runDownFocalEase(int32_t dt) { cameraEaseRemaining = cameraEaseRemaining - dt < 0 ? 0 : cameraEaseRemaining - dt; }
 
     // ---- Spray ---------------------------------------------------------------------------------
     static inline tolv::Static<bool> sprayArc;

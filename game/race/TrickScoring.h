@@ -9,8 +9,8 @@
 // trickAxes, trickHistory (the combination's {id, repeat count} entries), trickHistoryValues
 // (points per entry), trickCountsA and trickCountsB (uses per trick record in this and in the
 // previous combination), comboKeys. The race's trick score is the career's trickScore, and the
-// jump count, summed jump length and summed air time are the career's scoreCount,
-// scoreValueSum and scoreTimeSum. The jump take-off records are the rider simulation's
+// jump count, summed jump length and summed air time are the career's jumpCount,
+// totalJumpLength and totalAirTime. The jump take-off records are the rider simulation's
 // (RaceStatics.h).
 
 #include "runtime/Arrays.h"

@@ -169,7 +169,7 @@ void Particles::paintWeather(bool animate)
             const int32_t colour = Particles::weatherColour->get(i);
             if (mode == kModeFlakes) {
                 ObjectArray* rows = GameTables::weatherColours;
-                const int32_t variant = SceneSelection::lightingVariant;
+                const int32_t variant = SceneSelection::trackVariant;
                 IntArray* row = game_tables::intRowAt(rows, variant);
                 RenderDraw::setColor(g, valueAt(row, colour));
                 RenderDraw::fillRect(g, sx, sy, s, s);

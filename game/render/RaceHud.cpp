@@ -126,7 +126,7 @@ int32_t percentOf(int32_t n, int32_t d)
     return render::clampInt(static_cast<int32_t>(static_cast<int64_t>(n) * 100 / d), 0, 100);
 }
 
-int32_t currentEvent() { return SceneSelection::selectedTrack * 6 + SceneSelection::selectedEventIndex; }
+int32_t currentEvent() { return SceneSelection::selectedTrack * 6 + SceneSelection::selectedEventSlot; }
 
 }
 

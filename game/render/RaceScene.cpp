@@ -74,7 +74,7 @@ void paintSpeedLines()
         const int32_t angle = valueAt(lines, 2 * i), offset = valueAt(lines, 2 * i + 1);
         const int32_t n = (60 - RenderStatics::gearEffect) + offset;
         const int32_t s = render::sinFixed(angle), c = CoreMaths::cosFixed(angle);
-        RenderDraw::setColor(g, valueAt(GameTables::sceneColours.get(), SceneSelection::lightingVariant));
+        RenderDraw::setColor(g, valueAt(GameTables::sceneColours.get(), SceneSelection::trackVariant));
         const int32_t inner = 16 * jdiv(n, 10);
         RenderDraw::drawLine(g, RenderStatics::kCentreX + ((s * 320) >> 12), centreY + ((c * 320) >> 12), RenderStatics::kCentreX + RowPainter::trackDriftX + ((s * inner) >> 12),
                              centreY + ((c * inner) >> 12));

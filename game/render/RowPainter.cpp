@@ -133,7 +133,7 @@ void paintElements(int32_t r, int32_t s, int32_t fog)
             break;
         case 10:
             SlopeStrips::paintSlopeStrip(e, r, valueAt(TrackTables::elementLeft.get(), e), valueAt(TrackTables::elementRight.get(), e), t & 0xFF,
-                                         valueAt(GameTables::colourList.get(), SceneSelection::lightingVariant), true);
+                                         valueAt(GameTables::colourList.get(), SceneSelection::trackVariant), true);
             break;
         case 11: {
             const int32_t k = t & 0xFF;

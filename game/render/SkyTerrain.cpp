@@ -262,7 +262,7 @@ void SkyTerrain::drawTerrain(bool mainPass)
     Graphics* g = render::graphics();
     RenderDraw::setClip(g, 0, 0, RenderStatics::kScreenWidth, RenderStatics::kScreenHeight);
     const int32_t boundary = branchBoundary();
-    const int32_t variant = SceneSelection::lightingVariant;
+    const int32_t variant = SceneSelection::trackVariant;
     for (int32_t i = RenderStatics::kVisibleRows - 3; i >= 0; --i) {
         const int32_t j = i + 1;
         const Row n = nearRow(i);

@@ -230,7 +230,7 @@ TEST_F(CareerTest, FinishingAnEventUnlocksItsChoices)
 
 TEST_F(CareerTest, ResultsValues)
 {
-    Career::scoreCount = 0;
+    Career::jumpCount = 0;
     Career::trickScore = 10;
     Career::extraScore = 5;
     Career::computeScoreBreakdown();
@@ -238,9 +238,9 @@ TEST_F(CareerTest, ResultsValues)
     EXPECT_EQ(Career::averageTime, 0);
     EXPECT_EQ(Career::raceScore, 15);
 
-    Career::scoreCount = 3;
-    Career::scoreValueSum = 1000;
-    Career::scoreTimeSum = 10'000'000'000LL;
+    Career::jumpCount = 3;
+    Career::totalJumpLength = 1000;
+    Career::totalAirTime = 10'000'000'000LL;
     Career::computeScoreBreakdown();
     EXPECT_EQ(Career::ratioBonus, 333 * 18 / 256);
     EXPECT_EQ(Career::averageTime, 3'333'333'333LL);
@@ -256,7 +256,7 @@ TEST_F(CareerTest, ResultsValues)
         int32_t score;
     };
     for (const Case& c : { Case { 1'622, -2'000, -378 }, Case { 0, -1'000, -1'000 }, Case { 2'500, -2'000, 500 }, Case { 0, 0, 0 } }) {
-        Career::scoreCount = 0;
+        Career::jumpCount = 0;
         Career::trickScore = c.tricks;
         Career::extraScore = c.landings;
         Career::computeScoreBreakdown();
@@ -289,7 +289,7 @@ TEST_F(CareerTest, ARaceScoreBelowZeroEntersTheTableAndTheRecordAsItIs)
     const int32_t low[] = { 3000, 0, -500, -900, -1000 };
     for (int32_t s = 0; s < 5; ++s)
         row->set(s, low[s]);
-    Career::scoreCount = 0;
+    Career::jumpCount = 0;
     Career::trickScore = 1'622;
     Career::extraScore = -2'000;
     Career::computeScoreBreakdown();

@@ -81,9 +81,9 @@ TEST_F(GameSession, TheCanvasStartMakesTheGeneratorTheTrackLoaderDrawsTheWeather
     ASSERT_NE(generator, nullptr);
     // A career race on track 1, event 2: the variant and the sky come from the game's tables,
     // the weather is the generator's next randomRange(0, 2).
-    SceneSelection::forceDefaultScene = 0;
+    SceneSelection::fixedConditions = 0;
     Career::careerMode = 1;
-    SceneSelection::selectedEventIndex = 2;
+    SceneSelection::selectedEventSlot = 2;
     ObjectArray* variants = GameTables::routeLightingVariants;
     ObjectArray* skies = GameTables::trackSkyColours;
     ASSERT_NE(variants, nullptr);
@@ -99,7 +99,7 @@ TEST_F(GameSession, TheCanvasStartMakesTheGeneratorTheTrackLoaderDrawsTheWeather
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
         EXPECT_EQ(SceneSelection::weatherOn, weather);
         EXPECT_EQ(generator->seed, after) << "one draw";
-        EXPECT_EQ(SceneSelection::lightingVariant, variant);
+        EXPECT_EQ(SceneSelection::trackVariant, variant);
         EXPECT_EQ(TrackTables::skyColour, static_cast<IntArray*>(skies->get(1))->get(variant));
         weathers.insert(weather);
     }

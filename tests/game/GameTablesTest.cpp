@@ -59,9 +59,9 @@ TEST_F(GameTablesTest, ComputedValuesAndTheBackBuffer)
     EXPECT_EQ(KeyInput::lastReleasedKeyCode, -9999);
     EXPECT_EQ(KeyInput::lastPressedKey, -1);
     EXPECT_EQ(SoundSettings::shakeSign, 1);
-    EXPECT_EQ(SceneSelection::forceDefaultScene, 1);
+    EXPECT_EQ(SceneSelection::fixedConditions, 1);
     // The scalars that start other than 0 (a sample of each type) and a zeroed one.
-    EXPECT_EQ(GameTables::saveChanged, 1);
+    EXPECT_EQ(GameTables::progressExists, 1);
     EXPECT_EQ(GameTables::pathValueB, 122880);
     EXPECT_EQ(TextPack::textEncoding, StaticClass::stringConstant(tolv::sc::kTextEncoding));
 }

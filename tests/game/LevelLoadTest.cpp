@@ -84,9 +84,9 @@ protected:
         GameTables::musicList = IntArray::fillVarargs({ 1, 2, 3, 4, 5, 6 });
         SaveRecord::musicTrack = 0;
         SceneSelection::selectedTrack = 0;
-        SceneSelection::selectedEventIndex = 0;
-        SceneSelection::forceDefaultScene = 0;
-        SceneSelection::lightingVariant = 2;
+        SceneSelection::selectedEventSlot = 0;
+        SceneSelection::fixedConditions = 0;
+        SceneSelection::trackVariant = 2;
         Career::careerMode = 0;
         Career::riderChoices = IntArray::fillVarargs({ 1, 2, 3, 4, 5, 0, 1 });
         Career::events = ObjectArray::create(24);

@@ -134,18 +134,18 @@ TEST_F(TrackTest, SceneSelectionSettlesVariantWeatherAndSky)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SceneSelection::forceDefaultScene = c.forceDefault;
+        SceneSelection::fixedConditions = c.forceDefault;
         Career::careerMode = c.career;
-        SceneSelection::lightingVariant = c.variantBefore;
+        SceneSelection::trackVariant = c.variantBefore;
         SceneSelection::weatherOn = c.weatherBefore;
         SceneSelection::selectedTrack = 2;
-        SceneSelection::selectedEventIndex = 3;
+        SceneSelection::selectedEventSlot = 3;
         const int64_t before = seedNextWeatherDraw(c.random);
         ASSERT_EQ(load(2, 3), 0);
-        EXPECT_EQ(SceneSelection::lightingVariant, c.variant);
+        EXPECT_EQ(SceneSelection::trackVariant, c.variant);
         EXPECT_EQ(SceneSelection::skyVariant, c.variant);
         EXPECT_EQ(SceneSelection::weatherOn, c.weather);
-        EXPECT_EQ(SceneSelection::forceDefaultScene, 0) << "a forced default is used once";
+        EXPECT_EQ(SceneSelection::fixedConditions, 0) << "a forced default is used once";
         EXPECT_EQ(CoreMaths::random->seed, stepped(before, c.randomCalls)) << "draws from the game's generator";
         EXPECT_EQ(TrackTables::skyColour, track_test::skyOf(2, c.variant)) << "the header's sky colour is replaced";
         EXPECT_EQ(TrackTables::trackTintColour, c.weather ? 0x00EBEBEB : kOpaque | 0x010203);

@@ -65,9 +65,9 @@ TEST_F(TrackTest, EveryRecordTypeBuildsItsShorts)
     entry.routes.push_back(route);
     writeTrackPack(std::vector<tools::TrackEntry> { entry });
 
-    SceneSelection::forceDefaultScene = 0;
+    SceneSelection::fixedConditions = 0;
     Career::careerMode = 0;
-    SceneSelection::lightingVariant = 2;
+    SceneSelection::trackVariant = 2;
     ASSERT_EQ(load(0, 0), 0);
 
     EXPECT_EQ(TrackTables::elementTemplateCount, 1);

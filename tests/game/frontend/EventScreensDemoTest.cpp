@@ -105,7 +105,7 @@ TEST_F(EventScreensDemoTest, EventSelection)
     Career::objectives->set(0, Objective::create(0, 1, 1, 0, 191, false, 0, 0));
     GameState::gameState = GameState::kStateSelection;
     SceneSelection::selectedTrack = 0;
-    SceneSelection::selectedEventIndex = 2;
+    SceneSelection::selectedEventSlot = 2;
     EventProgress::currentEvent = 2;
     FrontEndStatics::popupPage = 0;
     EventProgress::screenFrames = 5;
@@ -238,7 +238,7 @@ TEST_F(EventScreensDemoTest, BonusObjectiveRowsKeepTheirWrappedLinesApart)
     }
     GameState::gameState = GameState::kStateSelection;
     SceneSelection::selectedTrack = 0;
-    SceneSelection::selectedEventIndex = 0;
+    SceneSelection::selectedEventSlot = 0;
     EventProgress::currentEvent = 0;
     FrontEndStatics::popupPage = 1;
     EventProgress::screenFrames = 5;

@@ -35,7 +35,7 @@ protected:
         setStates(1, { 0, 0, 0, 0, 2, 2 });
         Career::completedObjectives = 3;
         SceneSelection::selectedTrack = 1;
-        SceneSelection::selectedEventIndex = 0;
+        SceneSelection::selectedEventSlot = 0;
         EventProgress::currentEvent = 6;
         GameState::previousState = GameState::kStateTrackMap;
         GameState::gameState = GameState::kStateSelection;
@@ -135,10 +135,10 @@ TEST_F(EventSelectionTest, ArrowsStepTheSlotWithinTheRowAndMoveDownInAQuickRace)
     };
     for (const Case& c : cases) {
         Career::careerMode = c.career ? 1 : 0;
-        SceneSelection::selectedEventIndex = c.slot;
+        SceneSelection::selectedEventSlot = c.slot;
         commands.clear();
         tap(c.x, c.y);
-        EXPECT_EQ(SceneSelection::selectedEventIndex, c.expected) << c.x << "," << c.y << " from " << c.slot;
+        EXPECT_EQ(SceneSelection::selectedEventSlot, c.expected) << c.x << "," << c.y << " from " << c.slot;
         EXPECT_EQ(EventProgress::currentEvent, 6 + c.expected);
         EXPECT_EQ(cues(), c.cues) << c.x << "," << c.y << " from " << c.slot;
     }
@@ -148,21 +148,21 @@ TEST_F(EventSelectionTest, OnlyAReleaseInsideAnIconBoxSelectsIt)
 {
     press(350, 70);
     frame();
-    EXPECT_EQ(SceneSelection::selectedEventIndex, 0) << "a press alone";
+    EXPECT_EQ(SceneSelection::selectedEventSlot, 0) << "a press alone";
     tap(350, 70);
-    EXPECT_EQ(SceneSelection::selectedEventIndex, 3);
+    EXPECT_EQ(SceneSelection::selectedEventSlot, 3);
     EXPECT_EQ(EventProgress::currentEvent, 9);
     tap(258, 70);
-    EXPECT_EQ(SceneSelection::selectedEventIndex, 3) << "on the box's left edge: outside";
+    EXPECT_EQ(SceneSelection::selectedEventSlot, 3) << "on the box's left edge: outside";
     press(200, 80);
     frame();
     tap(100, 300);
-    EXPECT_EQ(SceneSelection::selectedEventIndex, 3) << "moved off the icon before the release";
+    EXPECT_EQ(SceneSelection::selectedEventSlot, 3) << "moved off the icon before the release";
 }
 
 TEST_F(EventSelectionTest, CareerLeftKeyShowsTheObjectivesFirstThenStartsTheRaceLoad)
 {
-    SceneSelection::selectedEventIndex = 1;
+    SceneSelection::selectedEventSlot = 1;
     EventProgress::currentEvent = 7;
     Career::eventStates->set(7, 0);
     tap(45, 440);
@@ -179,7 +179,7 @@ TEST_F(EventSelectionTest, CareerLeftKeyShowsTheObjectivesFirstThenStartsTheRace
     EXPECT_EQ(GameState::previousState, GameState::kStateSelection);
     EXPECT_EQ(GameState::subState, 0);
     EXPECT_EQ(SceneSelection::selectedTrack, 1);
-    EXPECT_EQ(SceneSelection::selectedEventIndex, 1);
+    EXPECT_EQ(SceneSelection::selectedEventSlot, 1);
     EXPECT_EQ(EventProgress::currentEvent, 7);
     EXPECT_EQ(saves(), before + 1);
     EXPECT_EQ(cues(), (std::vector<int32_t> { 9, 10, 9, 9 }));
@@ -187,7 +187,7 @@ TEST_F(EventSelectionTest, CareerLeftKeyShowsTheObjectivesFirstThenStartsTheRace
 
 TEST_F(EventSelectionTest, TheRightKeyOnTheEventPageGoesBackAndALockedEventCannotStart)
 {
-    SceneSelection::selectedEventIndex = 4;
+    SceneSelection::selectedEventSlot = 4;
     EventProgress::currentEvent = 10;
     tap(45, 440);
     EXPECT_EQ(GameState::gameState, GameState::kStateSelection);
@@ -221,7 +221,7 @@ TEST_F(EventSelectionTest, CarouselFramesAndPalettesFollowTheEvents)
     EXPECT_EQ(pixel(iconX(2) + 1, iconY(2) + 1), screen(indexedColour(0, kindFrame(8) + 1)));
     EXPECT_EQ(pixel(iconX(4) + 1, iconY(4) + 1), screen(indexedColour(0, 20 + 1))) << "locked";
     EXPECT_EQ(pixel(iconX(5) + 1, iconY(5) + 1), screen(indexedColour(0, 20 + 1))) << "new: locked until opened";
-    SceneSelection::selectedEventIndex = 4;
+    SceneSelection::selectedEventSlot = 4;
     EventProgress::currentEvent = 10;
     SelectionScreen::paintEventCarousel(320, 45);
     EXPECT_EQ(pixel(iconX(4) + 1, iconY(4) + 1), screen(indexedColour(2, 21 + 1))) << "locked and current";
@@ -257,7 +257,7 @@ TEST_F(EventSelectionTest, TheLockPlaysTheJingleAtFrameTwoAndOpensTheEventAtTheE
 {
     setStates(1, { 0, 0, 0, 0, 1, 2 });
     setThreshold(10, 0);
-    SceneSelection::selectedEventIndex = 4;
+    SceneSelection::selectedEventSlot = 4;
     EventProgress::currentEvent = 10;
     for (int32_t f = 0; f < 4; ++f)
         frame();
@@ -279,7 +279,7 @@ TEST_F(EventSelectionTest, TheLockPlaysTheJingleAtFrameTwoAndOpensTheEventAtTheE
 TEST_F(EventSelectionTest, UnlockConditionsShowTheThresholdAndWhatIsMissing)
 {
     ObjectiveSetup::setupEventObjectives(11);
-    SceneSelection::selectedEventIndex = 5;
+    SceneSelection::selectedEventSlot = 5;
     EventProgress::currentEvent = 11;
     blankScreen();
     SelectionScreen::paintEventInfo();

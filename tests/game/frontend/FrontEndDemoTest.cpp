@@ -131,7 +131,7 @@ protected:
         LifecycleStatics::menuSelections = IntArray::create(10);
         GameState::gameState = GameState::kStateResults;
         SceneSelection::selectedTrack = 0;
-        SceneSelection::selectedEventIndex = 0;
+        SceneSelection::selectedEventSlot = 0;
         ResultsStatics::pageShake = 0;
     }
     void paintFrames(int32_t from, int32_t to)

@@ -187,8 +187,8 @@ TEST_F(MainMenuTest, QuickRaceAndCareerStopTheMusicAndOpenTheTrackMap)
         for (size_t i = 0; i < c.randoms.size(); ++i)
             draws.push_back({ i == 0 ? 100 : 2, c.randoms[i] });
         seedDraws(draws);
-        SceneSelection::forceDefaultScene = c.fixed;
-        SceneSelection::lightingVariant = -1;
+        SceneSelection::fixedConditions = c.fixed;
+        SceneSelection::trackVariant = -1;
         for (int32_t i = 0; i < 4; ++i)
             GameTables::screenLayout->set(i, 7);
         setPromotion(true, true);
@@ -212,7 +212,7 @@ TEST_F(MainMenuTest, QuickRaceAndCareerStopTheMusicAndOpenTheTrackMap)
         EXPECT_EQ(commands.back().kind, HalvixPlayer::Stop);
         if (c.career)
             continue;
-        EXPECT_EQ(SceneSelection::lightingVariant, c.variant);
+        EXPECT_EQ(SceneSelection::trackVariant, c.variant);
         for (int32_t i = 0; i < 4; ++i)
             EXPECT_EQ(GameTables::screenLayout->get(i), c.flags[static_cast<size_t>(i)]);
     }

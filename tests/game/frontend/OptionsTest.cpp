@@ -59,7 +59,7 @@ protected:
 TEST_F(OptionsTest, ResetRowIsOfferedOnlyWithProgress)
 {
     frame();
-    EXPECT_EQ(GameTables::saveChanged, 0);
+    EXPECT_EQ(GameTables::progressExists, 0);
     EXPECT_EQ(OptionsScreen::optionRowCount(), 3);
     EXPECT_TRUE(drawsOf("T23").empty());
     ASSERT_EQ(drawsOf("T19T28").size(), 1u);

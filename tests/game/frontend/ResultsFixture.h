@@ -36,7 +36,7 @@ protected:
         Career::resetMenuValues();
         LifecycleStatics::menuSelections = IntArray::create(10);
         SceneSelection::selectedTrack = 0;
-        SceneSelection::selectedEventIndex = 0;
+        SceneSelection::selectedEventSlot = 0;
         GameState::gameState = GameState::kStateResults;
         GameState::subState = 0;
         Career::resultsPage = 0;

@@ -107,7 +107,7 @@ TEST_F(ResultsTest, BreakdownRowsCountUpAndJiggle)
 TEST_F(ResultsTest, AScoreBelowZeroIsShownAndCountedAsItIs)
 {
     // Two falls (-1,000 each) on a run of 1,622 trick points.
-    Career::scoreCount = 0;
+    Career::jumpCount = 0;
     Career::trickScore = 1'622;
     Career::extraScore = -2'000;
     GameState::subState = 4;
@@ -170,7 +170,7 @@ TEST_F(ResultsTest, TapOnTheBreakdownOpensTheFirstPage)
     // Quick race: the score is placed in the event's table (third place here), page 7.
     Career::careerMode = 0;
     SceneSelection::selectedTrack = 1;
-    SceneSelection::selectedEventIndex = 2;
+    SceneSelection::selectedEventSlot = 2;
     Career::raceScore = 3500;
     Career::lastName = ByteArray::fillVarargs({ 'Q', 'R', 'S' });
     ResultsStatics::nameCursor = 2;
@@ -433,7 +433,7 @@ TEST_F(ResultsTest, TallyTurnsToTheHighScoresWithTheScorePlacedOnce)
     // place), the name not yet confirmed, the page's animation and waiting stamps from 0.
     Career::careerMode = 0;
     SceneSelection::selectedTrack = 1;
-    SceneSelection::selectedEventIndex = 2;
+    SceneSelection::selectedEventSlot = 2;
     Career::raceScore = 3500;
     Career::lastName = ByteArray::fillVarargs({ 'Q', 'R', 'S' });
     Career::highScoreStep = 1;

@@ -373,7 +373,7 @@ TEST_F(ScreenLayoutTest, EventGoalTextsKeepClearOfTheirIcons)
     SceneSelection::selectedTrack = 0;
     for (int32_t event = 0; event < 6; ++event) {
         m_screen = "the goals of event " + std::to_string(event);
-        SceneSelection::selectedEventIndex = event;
+        SceneSelection::selectedEventSlot = event;
         EventProgress::currentEvent = event;
         ObjectiveSetup::setupEventObjectives(event);
         ASSERT_NE(Career::objectives, nullptr);

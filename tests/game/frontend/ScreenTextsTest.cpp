@@ -86,7 +86,7 @@ TEST_F(ScreenTextsTest, EveryTextAScreenDrawsIsOneTheArchiveCheckKnows)
     const auto selection = [](int32_t event, int32_t page) {
         return [=] {
             GameState::gameState = GameState::kStateSelection;
-            SceneSelection::selectedEventIndex = event;
+            SceneSelection::selectedEventSlot = event;
             EventProgress::currentEvent = event;
             FrontEndStatics::popupPage = page;
             EventProgress::screenFrames = 5;

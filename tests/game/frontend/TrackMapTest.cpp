@@ -119,7 +119,7 @@ TEST_F(TrackMapTest, CareerSecondTouchOnTheSelectedTrackOpensItsEventSelection)
     tapTrack(3);
     EXPECT_EQ(GameState::gameState, GameState::kStateSelection);
     EXPECT_EQ(SceneSelection::selectedTrack, 3);
-    EXPECT_EQ(SceneSelection::selectedEventIndex, 0);
+    EXPECT_EQ(SceneSelection::selectedEventSlot, 0);
     EXPECT_EQ(EventProgress::currentEvent, 18);
     EXPECT_EQ(FrontEndStatics::popupPage, 0);
     EXPECT_EQ(TrackMap::trackChosen, 1);
@@ -172,7 +172,7 @@ TEST_F(TrackMapTest, QuickRaceEntersTheRaceLoadAtOnceWithTheTracksWeather)
     tapTrack(0);
     EXPECT_EQ(GameState::gameState, GameState::kStateRaceSetup);
     EXPECT_EQ(GameState::previousState, GameState::kStateTrackMap);
-    EXPECT_EQ(SceneSelection::selectedEventIndex, 2);
+    EXPECT_EQ(SceneSelection::selectedEventSlot, 2);
     EXPECT_EQ(EventProgress::currentEvent, 2);
     EXPECT_EQ(SceneSelection::weatherOn, 1);
     EXPECT_EQ(static_cast<ObjectArray*>(Career::objectives), nullptr);
@@ -206,7 +206,7 @@ TEST_F(TrackMapTest, QuickRaceLooksComeFromTheWeatherFlagAndTheLightingVariant)
         Career::careerMode = c.career ? 1 : 0;
         SceneSelection::selectedTrack = 2;
         GameTables::screenLayout->set(2, c.flag);
-        SceneSelection::lightingVariant = c.variant;
+        SceneSelection::trackVariant = c.variant;
         TrackMap::chooseScreenLayout();
         EXPECT_EQ(GameTables::layoutValueA, c.a) << c.career << c.flag << c.variant;
         EXPECT_EQ(GameTables::layoutValueB, c.b) << c.career << c.flag << c.variant;
@@ -216,7 +216,7 @@ TEST_F(TrackMapTest, QuickRaceLooksComeFromTheWeatherFlagAndTheLightingVariant)
 TEST_F(TrackMapTest, QuickRaceHighlightAndBannerOverlayFollowTheLooks)
 {
     Career::careerMode = 0;
-    SceneSelection::lightingVariant = 2;
+    SceneSelection::trackVariant = 2;
     untilInput();
     const int32_t cx = kTrackPoints[0] + kMarkerSize / 2;
     const int32_t cy = kTrackPoints[1] + kMarkerSize / 2;
@@ -309,7 +309,7 @@ TEST_F(TrackMapTest, MainMenuItemsLeadThroughTheMapToTheRaceSetUpWithTheEventCho
         EXPECT_EQ(states, c.states) << "item " << c.item;
         EXPECT_EQ(SceneSelection::selectedTrack, 3);
         EXPECT_EQ(EventProgress::currentEvent, c.event);
-        EXPECT_EQ(6 * SceneSelection::selectedTrack + SceneSelection::selectedEventIndex, c.event);
+        EXPECT_EQ(6 * SceneSelection::selectedTrack + SceneSelection::selectedEventSlot, c.event);
         EXPECT_EQ(GameState::returnState, GameState::kStateLevelLoad);
         EXPECT_EQ(SpriteLoading::spriteAt(10), nullptr) << "the race unload freed the map's sprite";
         EXPECT_NE(SpriteLoading::spriteAt(7), nullptr) << "the menus keep their buttons";

@@ -116,7 +116,7 @@ protected:
     void loadEvent(int32_t track, int32_t event)
     {
         SceneSelection::selectedTrack = track;
-        SceneSelection::selectedEventIndex = event;
+        SceneSelection::selectedEventSlot = event;
         ObjectiveSetup::setupEventObjectives(ObjectiveSetup::currentEventIndex());
         ASSERT_EQ(tolv::exceptionPending(), nullptr) << m_log.str();
         PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kSpritePack));

@@ -318,7 +318,7 @@ TEST_F(ObjectiveTest, CreateFromTablesAndStoreResults)
     // The end of a race stores every objective's result under the current event and keeps the
     // race's own record.
     SceneSelection::selectedTrack = 0;
-    SceneSelection::selectedEventIndex = 3;
+    SceneSelection::selectedEventSlot = 3;
     Career::objectiveNewFlags = BoolArray::create(12);
     Career::trickScore = 1234;
     RaceStatics::rampsEntered = 2;

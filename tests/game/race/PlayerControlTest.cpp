@@ -257,7 +257,7 @@ TEST_F(PlayerControlTest, AForcedSpeedPhaseHoldsTheForcedSpeedOnlyInATrickAttack
             events->set(e, intArray({ e / 6, e % 6, 0, e == c.trickAttack ? 2 : 4 }));
         Career::events = events;
         SceneSelection::selectedTrack = c.track;
-        SceneSelection::selectedEventIndex = c.index;
+        SceneSelection::selectedEventSlot = c.index;
         cEntity* p = makePlayer(10);
         p->speed = kmh(40);
         cEntity::forcedSpeedTime = 1000;

@@ -130,7 +130,7 @@ protected:
         for (int32_t e = 0; e < 24; ++e)
             static_cast<ObjectArray*>(Career::events)->set(e, intArray({ e / 6, e % 6, 0, e == opponentEvent ? 4 : 2 }));
         SceneSelection::selectedTrack = 0;
-        SceneSelection::selectedEventIndex = selectedEvent;
+        SceneSelection::selectedEventSlot = selectedEvent;
         RaceSetup::opponentStrength = 1300;
         RaceProgressStatics::menuAttract = 0;
     }

@@ -134,7 +134,7 @@ TEST_F(RaceSetupTest, InitRaceTwiceDiffersOnlyInTheRandomBonus)
 
 TEST_F(RaceSetupTest, OtherEventsPlaceNoOpponents)
 {
-    SceneSelection::selectedEventIndex = 0;
+    SceneSelection::selectedEventSlot = 0;
     RaceSetup::initRace();
     EXPECT_FALSE(RaceProgressStatics::opponentsEnabled);
     EXPECT_FALSE(opponent(0)->active);

@@ -132,8 +132,8 @@ TEST_F(RiderMotionTest, LandingInTheFastStanceDropsToModeZero)
     EXPECT_EQ(RaceStatics::ridingMode, 0);
     EXPECT_FALSE(RaceStatics::ridingModeSwitched);
     // The landing records the jump's length and ends the combination into the trick score.
-    EXPECT_EQ(Career::scoreCount, 1);
-    EXPECT_EQ(Career::scoreValueSum, p->segment * 256 + p->subPosition - 3 * 256);
+    EXPECT_EQ(Career::jumpCount, 1);
+    EXPECT_EQ(Career::totalJumpLength, p->segment * 256 + p->subPosition - 3 * 256);
     EXPECT_EQ(TrickScoring::trickInProgress, 0);
     EXPECT_EQ(Career::trickScore, 100);
 }

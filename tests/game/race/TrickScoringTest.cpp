@@ -286,17 +286,17 @@ TEST_F(TrickScoringTest, LandingRecords)
     RaceTiming::raceTimeMs = 2500;
     p->segment = 6;
     p->subPosition = 10;
-    Career::scoreCount = 0;
-    Career::scoreValueSum = 0;
-    Career::scoreTimeSum = 0;
+    Career::jumpCount = 0;
+    Career::totalJumpLength = 0;
+    Career::totalAirTime = 0;
     TrickScoring::landingScore = 0;
     TrickScoring::trickAnimSeen = 1;
     TrickScoring::trickAnimEnd = 100;
     GameState::frameCount = 110;
     p->scoreLanding();
-    EXPECT_EQ(Career::scoreCount, 1);
-    EXPECT_EQ(Career::scoreValueSum, 2 * 256 + 10);
-    EXPECT_EQ(Career::scoreTimeSum, 1500);
+    EXPECT_EQ(Career::jumpCount, 1);
+    EXPECT_EQ(Career::totalJumpLength, 2 * 256 + 10);
+    EXPECT_EQ(Career::totalAirTime, 1500);
     EXPECT_EQ(TrickScoring::landingScore, 1000);
     EXPECT_EQ(TrickScoring::trickAnimEnd, -1);
     // A fall costs 1000 whatever the tricks were.
@@ -315,9 +315,9 @@ TEST_F(TrickScoringTest, OnlyALandingAfterATakeOffIsAJump)
     // is a jump: the fall counts as none, and the rail has no take-off of its own and must not be
     // measured from an old one.
     cEntity* p = RaceStatics::player;
-    Career::scoreCount = 0;
-    Career::scoreValueSum = 0;
-    Career::scoreTimeSum = 0;
+    Career::jumpCount = 0;
+    Career::totalJumpLength = 0;
+    Career::totalAirTime = 0;
     struct Step {
         const char* what;
         int32_t takeOffSegment; // -1: no take-off before the landing
@@ -344,9 +344,9 @@ TEST_F(TrickScoringTest, OnlyALandingAfterATakeOffIsAJump)
         p->fallen = step.fallen;
         p->scoreLanding();
         clock += 9000;
-        EXPECT_EQ(Career::scoreCount, 1) << step.what;
-        EXPECT_EQ(Career::scoreValueSum, 2 * 256) << step.what;
-        EXPECT_EQ(Career::scoreTimeSum, 1500) << step.what;
+        EXPECT_EQ(Career::jumpCount, 1) << step.what;
+        EXPECT_EQ(Career::totalJumpLength, 2 * 256) << step.what;
+        EXPECT_EQ(Career::totalAirTime, 1500) << step.what;
     }
 
     // The next take-off is measured from where it happens.
@@ -357,9 +357,9 @@ TEST_F(TrickScoringTest, OnlyALandingAfterATakeOffIsAJump)
     RaceTiming::raceTimeMs = 31200;
     p->segment = 51;
     p->scoreLanding();
-    EXPECT_EQ(Career::scoreCount, 2);
-    EXPECT_EQ(Career::scoreValueSum, 2 * 256 + 256);
-    EXPECT_EQ(Career::scoreTimeSum, 1500 + 1200);
+    EXPECT_EQ(Career::jumpCount, 2);
+    EXPECT_EQ(Career::totalJumpLength, 2 * 256 + 256);
+    EXPECT_EQ(Career::totalAirTime, 1500 + 1200);
 }
 
 TEST_F(TrickScoringTest, LandingBonusTable)

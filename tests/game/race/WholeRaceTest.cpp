@@ -138,7 +138,7 @@ TEST_F(WholeRaceTest, ReplaysGiveTheSameTrace)
 
 TEST_F(WholeRaceTest, OpponentsAllFinishInTheOrderOfTheRanking)
 {
-    SceneSelection::selectedEventIndex = 5;
+    SceneSelection::selectedEventSlot = 5;
     RaceHarness h(42);
     idleTaps(h, 4000);
     h.start();
@@ -163,7 +163,7 @@ TEST_F(WholeRaceTest, OpponentsAllFinishInTheOrderOfTheRanking)
 
 TEST_F(WholeRaceTest, AttractModeHoldsTheOpponentsOnTheGrid)
 {
-    SceneSelection::selectedEventIndex = 5;
+    SceneSelection::selectedEventSlot = 5;
     // The game starts in attract mode: the opponents stay on the grid.
     RaceProgressStatics::menuAttract = 1;
     RaceHarness held(42);
@@ -185,7 +185,7 @@ TEST_F(WholeRaceTest, AttractModeHoldsTheOpponentsOnTheGrid)
 
 TEST_F(WholeRaceTest, RaceFramesAllocateNothing)
 {
-    SceneSelection::selectedEventIndex = 5;
+    SceneSelection::selectedEventSlot = 5;
     RaceHarness h(42);
     idleTaps(h, 2000);
     h.start();

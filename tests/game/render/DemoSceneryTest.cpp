@@ -92,9 +92,9 @@ protected:
     void loadRace(int32_t track, int32_t route, int32_t v)
     {
         // A quick race in the chosen variant.
-        SceneSelection::forceDefaultScene = 0;
+        SceneSelection::fixedConditions = 0;
         Career::careerMode = 0;
-        SceneSelection::lightingVariant = v;
+        SceneSelection::trackVariant = v;
         SpriteLoading::trackSpriteUsed = BoolArray::create(TrackTables::kTrackSpriteCount);
         TrackEntryLoader::loadTrack(track, route);
         ASSERT_EQ(tolv::exceptionPending(), nullptr);

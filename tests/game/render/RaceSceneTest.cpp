@@ -239,7 +239,7 @@ TEST_F(RaceSceneTest, SpeedLinesTakeTheColourOfTheLightingVariant)
     ASSERT_NE(colours, nullptr);
     for (int32_t variant = 0; variant < colours->count(); ++variant) {
         SCOPED_TRACE(variant);
-        SceneSelection::lightingVariant = variant;
+        SceneSelection::trackVariant = variant;
         RecordingGraphics rec;
         RaceScene::paintRaceScene();
         // The colour set last before the first speed line.

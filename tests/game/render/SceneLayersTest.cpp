@@ -210,7 +210,7 @@ TEST_F(SceneLayersTest, TerrainFogsTwoPercentPerRowAndVariantsShareOneColour)
         { 2, 11, 0x9B9B9B, 0x9B9B9B },
     };
     for (const Case& c : cases) {
-        SceneSelection::lightingVariant = c.variant;
+        SceneSelection::trackVariant = c.variant;
         RecordingGraphics rec;
         SkyTerrain::drawTerrain(true);
         // Flat rows: the left side's rectangle starts at the screen edge, the right one at the
@@ -237,7 +237,7 @@ TEST_F(SceneLayersTest, ZoneRowsHaveNoShouldersAndDropsFillToTheCentre)
     flags[5] = 0x4000 | 0x8000;
     TrackTables::segmentFlags = intArray(flags);
     TrackTables::trackBorderWidth = 200;
-    SceneSelection::lightingVariant = 0;
+    SceneSelection::trackVariant = 0;
     RecordingGraphics rec;
     SkyTerrain::drawTerrain(true);
     EXPECT_EQ(RaceStatics::lastSafeSegment, 5);
@@ -712,7 +712,7 @@ TEST_F(SceneLayersTest, MedalGaugeFillsByThresholdAndGuardsEqualOrZeroThresholds
     installFonts();
     Career::careerMode = 1;
     SceneSelection::selectedTrack = 0;
-    SceneSelection::selectedEventIndex = 0;
+    SceneSelection::selectedEventSlot = 0;
     GameTables::eventGoals = ObjectArray::create(2);
     struct Case {
         std::vector<int32_t> thresholds; // T[3], T[4], T[5]
@@ -820,7 +820,7 @@ TEST_F(SceneLayersTest, GoldenRaceFrameWithWeatherAndHud)
     TrackTables::skyColour = 0x5080C0;
     TrackTables::skyColour2 = 0x8FA3BA;
     TrackTables::trackTintColour = 0xC0D0E0;
-    SceneSelection::lightingVariant = 0;
+    SceneSelection::trackVariant = 0;
     Sprite sky;
     sky.modules = { box(160, 40, 0xFF6F7F9F), box(100, 60, 0xFF8090B0), box(160, 50, 0xFFA8B8CC) };
     sky.frames.push_back({ { { 0, 0, 30, 0 }, { 1, 160, 10, 0 }, { 2, 260, 20, 0 }, { 0, 420, 30, 0 }, { 1, 580, 0, 0 } }, {} });
