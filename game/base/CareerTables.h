@@ -6,8 +6,10 @@
 // written (tools/builder/CareerTextCheck.h). Nothing here depends on the runtime.
 //
 // Event e is 6 x track + index; it is ridden on route `index` of its track. Event kinds (the name is text 121 + kind in the race table and
-// 104 + kind in the front end): 0 downhill, 1 slalom, 2 trick attack, 3 big air, 4 head to head
-// (the only kind with opponents: five riders on the grid), 5 time trial, 6 freeride.
+// 104 + kind in the front end, each named for what its goals count): 0 rail jam, 1 trick run, 2 trick
+// attack, 3 big air, 4 head to head (the only kind with opponents: five riders on the grid, and
+// the only one whose goals are a place and a time), 5 score attack, 6 freeride. Every kind but
+// head to head asks first for trick points.
 //
 // Objective texts (front-end table, where the career builds the objectives): a goal row's text t
 // (or its kind's) is the short line, t + 1 the goal's title and t + 2 the line of one tier; text 193
@@ -34,7 +36,7 @@ inline constexpr int32_t kHeadToHead = 4;
 // The kind of each event, by track and index. Only the sixth event of the first three tracks is a
 // race against the five riders; a quick race picks one of a track's first five events, so it is
 // always ridden alone. The second track opens with a trick attack, the third and fourth with a
-// slalom.
+// trick run.
 inline constexpr int32_t kEventKinds[kTracks][kEventsPerTrack] = {
     { 2, 2, 5, 6, 3, 4 },
     { 2, 2, 5, 6, 3, 4 },
@@ -141,7 +143,7 @@ inline constexpr int32_t kEventObjectives[kEvents * 6][6] = {
     // event 1: trick attack
     { kJumpPoints, -1, kAnyTrick, 2500, 250, 227 }, { kSequence, -1, 80, 2, 150, 225 }, { kSequence, -1, 85, 1, 100, 225 },
     { kRepeats, -1, kAnyTrick, (2 << 16) | 2, 250, 237 }, { kStance, -1, -1, 4, 100, 235 }, { kTrickPoints, -1, kSpin, 1500, 150, 238 },
-    // event 2: time trial
+    // event 2: score attack
     { kNoFall, -1, -1, 1, 250, -1 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1500, 150, 227 },
     { kSequence, -1, 83, 1, 100, 225 }, { kRails, -1, -1, 1, 150, 231 }, { kStance, -1, -1, 2, 100, 235 },
     // event 3: freeride
@@ -159,7 +161,7 @@ inline constexpr int32_t kEventObjectives[kEvents * 6][6] = {
     // event 7: trick attack
     { kJumpPoints, -1, kAnyTrick, 2500, 250, 227 }, { kSequence, -1, 81, 2, 150, 225 }, { kSequence, -1, 86, 1, 100, 225 },
     { kRepeats, -1, kAnyTrick, (2 << 16) | 2, 250, 237 }, { kStance, -1, -1, 4, 100, 235 }, { kTrickPoints, -1, kGrab, 1500, 150, 239 },
-    // event 8: time trial
+    // event 8: score attack
     { kNoFall, -1, -1, 1, 250, -1 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1500, 150, 227 },
     { kSequence, -1, 80, 1, 100, 225 }, { kSequence, -1, 86, 1, 100, 225 }, { kStance, -1, -1, 2, 100, 235 },
     // event 9: freeride
@@ -171,13 +173,13 @@ inline constexpr int32_t kEventObjectives[kEvents * 6][6] = {
     // event 11: head to head
     { kNoFall, -1, -1, 1, 250, -1 }, { kJumpPoints, -1, kAnyTrick, 1600, 150, 227 }, { kSequence, -1, 79, 2, 150, 225 },
     { kSequence, -1, 83, 1, 100, 225 }, { kStance, -1, -1, 3, 100, 235 }, { kKickers, -1, -1, 2, 100, -1 },
-    // event 12: slalom on the third track
+    // event 12: trick run on the third track
     { kStance, -1, -1, 2, 250, 235 }, { kStance, -1, -1, 4, 150, 235 }, { kJumpPoints, -1, kAnyTrick, 800, 150, 227 },
     { kSequence, -1, 90, 1, 100, 225 }, { kSequence, -1, 89, 1, 100, 225 }, { kTrickPoints, -1, kGrab, 600, 150, 239 },
-    // event 13: slalom
+    // event 13: trick run
     { kNoFall, -1, -1, 1, 250, -1 }, { kStance, -1, -1, 6, 250, 235 }, { kSequence, -1, 76, 1, 150, 225 },
     { kSequence, -1, 77, 1, 100, 225 }, { kTrickPoints, -1, kGrab, 800, 150, 239 }, { kKickers, -1, -1, 2, 100, -1 },
-    // event 14: time trial
+    // event 14: score attack
     { kNoFall, -1, -1, 1, 250, -1 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1600, 150, 227 },
     { kSequence, -1, 89, 1, 100, 225 }, { kRailToRail, -1, -1, 1, 150, 232 }, { kStance, -1, -1, 3, 100, 235 },
     // event 15: freeride
@@ -189,13 +191,13 @@ inline constexpr int32_t kEventObjectives[kEvents * 6][6] = {
     // event 17: head to head
     { kNoFall, -1, -1, 1, 250, -1 }, { kJumpPoints, -1, kAnyTrick, 1700, 150, 227 }, { kSequence, -1, 83, 2, 150, 225 },
     { kSequence, -1, 89, 1, 100, 225 }, { kStance, -1, -1, 3, 100, 235 }, { kRepeats, -1, kAnyTrick, (2 << 16) | 2, 250, 237 },
-    // event 18: slalom on the fourth track
+    // event 18: trick run on the fourth track
     { kJumpPoints, -1, kAnyTrick, 800, 250, 227 }, { kSequence, -1, 80, 1, 150, 225 }, { kSequence, -1, 90, 1, 150, 225 },
     { kStance, -1, -1, 2, 100, 235 }, { kTrickPoints, -1, kSpin, 600, 150, 238 }, { kSequence, -1, 83, 1, 100, 225 },
-    // event 19: slalom
+    // event 19: trick run
     { kNoFall, -1, -1, 1, 250, -1 }, { kStance, -1, -1, 6, 250, 235 }, { kSequence, -1, 77, 1, 150, 225 },
     { kSequence, -1, 84, 1, 100, 225 }, { kTrickPoints, -1, kSpin, 800, 150, 238 }, { kKickers, -1, -1, 2, 100, -1 },
-    // event 20: time trial
+    // event 20: score attack
     { kNoFall, -1, -1, 1, 250, -1 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1700, 150, 227 },
     { kSequence, -1, 90, 1, 100, 225 }, { kStance, -1, -1, 4, 100, 235 }, { kStance, -1, -1, 3, 100, 235 },
     // event 21: freeride
@@ -204,7 +206,7 @@ inline constexpr int32_t kEventObjectives[kEvents * 6][6] = {
     // event 22: big air
     { kJumpPoints, -1, kAnyTrick, 3500, 250, 227 }, { kRepeats, -1, kAnyTrick, (3 << 16) | 2, 250, 237 }, { kSequence, -1, 85, 2, 150, 225 },
     { kAirtime, -1, -1, 18, 150, -1 }, { kNoFall, -1, -1, 1, 250, -1 }, { kKickers, -1, -1, 2, 100, -1 },
-    // event 23: downhill
+    // event 23: rail jam
     { kNoFall, -1, -1, 1, 250, -1 }, { kKickers, -1, -1, 2, 100, -1 }, { kJumpPoints, -1, kAnyTrick, 1800, 150, 227 },
     { kSequence, -1, 84, 1, 100, 225 }, { kJumpPoints, -1, kAnyTrick, 3000, 150, 227 }, { kStance, -1, -1, 3, 100, 235 },
 };

@@ -26,7 +26,7 @@ constexpr int32_t kLastTrickId = 90;
 constexpr int32_t kTrackNameFrontEnd = 95;
 constexpr int32_t kTrackNameRace = 117;
 
-const char* const kKindNames[] = { "downhill", "slalom", "trick attack", "big air", "head to head", "time trial", "freeride" };
+const char* const kKindNames[] = { "rail jam", "trick run", "trick attack", "big air", "head to head", "score attack", "freeride" };
 
 struct Checker {
     std::string source;

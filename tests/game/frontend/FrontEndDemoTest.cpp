@@ -188,8 +188,8 @@ TEST_F(ResultsDemoTest, ObjectivePage)
 
 TEST_F(ResultsDemoTest, ObjectiveCountUnderTheLastPage)
 {
-    // The last objective page of a slalom (its first goal a time) after a race that completed
-    // two objectives: the count reads as a number, clear of the star after it.
+    // The last objective page of an event whose objectives are all times after a race that
+    // completed two objectives: the count reads as a number, clear of the star after it.
     ObjectArray* list = ObjectArray::create(12);
     Career::objectives = list;
     Career::objectiveNewFlags = BoolArray::create(12);

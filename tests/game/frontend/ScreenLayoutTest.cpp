@@ -361,6 +361,40 @@ TEST_F(ScreenLayoutTest, QuickRaceLoadingHintStaysInsideItsPanel)
     expectEveryLineOnScreenAndReadable();
 }
 
+// A career race's level load, first half: the tip's title and either description the race set-up
+// may pick (wrapped with the front-end texts, shown once the race texts are loaded), its icons and
+// lines inside the loading panel and every line clear of the icons.
+TEST_F(ScreenLayoutTest, LoadingTipDescriptionsStayInsideTheirPanel)
+{
+    for (int32_t description : { 0, 1 }) {
+        m_screen = "the loading tip with description " + std::to_string(description);
+        game_test::loadDemoTexts(1);
+        GameState::gameState = GameState::kStateRaceSetup;
+        TextBoxes::loadDescription(description);
+        game_test::loadDemoTexts(2);
+        LoadingScreen::nextLoadingTip();
+        GameState::gameState = GameState::kStateLevelLoad;
+        paint([] {
+            LoadingScreen::paintLoadingBackground(0, 452);
+            LoadingScreen::paintLoadingTip();
+        });
+        const std::vector<const Frame*> panels = m_drawn->framesOf(kBackgrounds, kLoadingPanel);
+        ASSERT_EQ(panels.size(), 1u) << m_screen;
+        const std::vector<const Frame*> icons = m_drawn->framesOf(kButtons);
+        EXPECT_GE(icons.size(), 2u) << m_screen << ": an icon before each of its lines";
+        for (const Frame* icon : icons)
+            expectOnPanel(icon->rect, "icon " + std::to_string(icon->frame), *panels[0], "the loading panel");
+        // The title and the description's lines; every description line stands beside its icon.
+        EXPECT_GE(m_drawn->lines.size(), 3u) << m_screen;
+        for (const Line& line : m_drawn->lines) {
+            expectOnPanel(line.ink, "\"" + line.text + "\"", *panels[0], "the loading panel");
+            for (const Frame* icon : icons)
+                expectApart(line, *icon, "icon " + std::to_string(icon->frame));
+        }
+        expectEveryLineOnScreenAndReadable();
+    }
+}
+
 // The event selection's goal page of every event of the first track: each goal text clear of the
 // tier and goal icons before it, and whole on the screen.
 TEST_F(ScreenLayoutTest, EventGoalTextsKeepClearOfTheirIcons)
