@@ -145,13 +145,7 @@ TEST_F(EventScreensDemoTest, TrackMap)
     setStates(1, { 0, 3, 2, 2, 2, 2 });
     setStates(2, { 2, 2, 2, 2, 2, 2 });
     setStates(3, { 0, 2, 2, 2, 2, 2 });
-    TrackMap::mapIntroKey = 1;
-    TrackMap::mapIntroSeen = 1;
-    GameState::setState(GameState::kStateTrackMap);
-    for (int i = 0; i < 8 && GameState::subState != TrackMap::kStepWaiting; ++i)
-        TrackMap::updateTrackMap();
-    ASSERT_EQ(GameState::subState, TrackMap::kStepWaiting);
-    EventProgress::screenFrames = 30;
+    ASSERT_TRUE(openTrackMapWaiting());
     TrackMap::paintTrackMap();
     expectGolden("front-track-map");
 }

@@ -28,7 +28,9 @@
 #include "game/machine/StateMachine.h"
 #include "game/base/TouchInput.h"
 #include "game/base/TextPack.h"
+#include "game/frontend/EventProgress.h"
 #include "game/frontend/FrontEndStatics.h"
+#include "game/frontend/TrackMap.h"
 #include "game/sprites/ASprite.h"
 #include "game/base/StringTable.h"
 #include "game/frontend/promo/Bazaro.h"
@@ -75,6 +77,19 @@ public:
 
 class FrontEndTest : public SpriteTest {
 protected:
+    // The track map entered with its introduction already seen and run to where it waits for a
+    // touch, its markers' animation well on; false when it never got there.
+    static bool openTrackMapWaiting()
+    {
+        TrackMap::mapIntroKey = 1;
+        TrackMap::mapIntroSeen = 1;
+        GameState::setState(GameState::kStateTrackMap);
+        for (int i = 0; i < 8 && GameState::subState != TrackMap::kStepWaiting; ++i)
+            TrackMap::updateTrackMap();
+        EventProgress::screenFrames = 30;
+        return GameState::subState == TrackMap::kStepWaiting;
+    }
+
     // A text read from the picture: its characters, font, first glyph (x, y) and its slope
     // (0 for a row, else -1 or 1: the first step up or down between its glyphs). Its anchor points: centreX() where it was drawn
     // centred, right() where it was drawn right-anchored.

@@ -436,13 +436,7 @@ TEST_F(ScreenLayoutTest, TrackDescriptionsReadOnTheMap)
 {
     Career::careerMode = 1;
     Career::completedObjectives = 4;
-    TrackMap::mapIntroKey = 1;
-    TrackMap::mapIntroSeen = 1;
-    GameState::setState(GameState::kStateTrackMap);
-    for (int i = 0; i < 8 && GameState::subState != TrackMap::kStepWaiting; ++i)
-        TrackMap::updateTrackMap();
-    ASSERT_EQ(GameState::subState, TrackMap::kStepWaiting);
-    EventProgress::screenFrames = 30;
+    ASSERT_TRUE(openTrackMapWaiting());
     for (int32_t track = 0; track < 4; ++track) {
         m_screen = "the track map at track " + std::to_string(track);
         SceneSelection::selectedTrack = track;
