@@ -92,8 +92,8 @@ inline Box frameBox(ASprite* sprite, int32_t frame, int32_t x, int32_t y, int32_
     return box;
 }
 
-// Records while it lives; with a screen (the image the screens draw on) it also keeps what lay
-// behind each line.
+// Records from its making until stop() or its end; with a screen (the image the screens draw on)
+// it also keeps what lay behind each line.
 class Recorder {
 public:
     explicit Recorder(javax_microedition_lcdui_Image* screen = nullptr)
@@ -106,15 +106,12 @@ public:
                 onFrame(*frame);
         });
     }
-    ~Recorder() { text_probe::setLayoutObserver(nullptr); }
+    ~Recorder() { stop(); }
+    // What is painted afterwards (a check painting a frame alone) is not recorded, and the
+    // recorded lists stay as they are while a check walks them.
+    void stop() { text_probe::setLayoutObserver(nullptr); }
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
-
-    void clear()
-    {
-        lines.clear();
-        frames.clear();
-    }
 
     std::vector<Line> lines;
     std::vector<Frame> frames;

@@ -83,14 +83,14 @@ protected:
         GameState::currentGraphics->fillRect(0, 0, 640, 480);
     }
 
-    // Paints the screen with the recorder on; the recorder keeps what was drawn.
+    // Paints the screen with a new recorder on; the recorder keeps what was drawn.
     void paint(const std::function<void()>& painter)
     {
         blank();
-        if (!m_drawn)
-            m_drawn = std::make_unique<layout_check::Recorder>(m_backBuffer);
-        m_drawn->clear();
+        m_drawn.reset();
+        m_drawn = std::make_unique<layout_check::Recorder>(m_backBuffer);
         painter();
+        m_drawn->stop();
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
         m_pixels = pixelsOf(m_backBuffer);
         if (std::getenv("QM_LAYOUT_DUMP")) {
