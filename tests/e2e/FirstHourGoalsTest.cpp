@@ -6,10 +6,12 @@
 // the three tiers of both goal rows must be met, as the save record keeps them.
 
 #include "tests/e2e/PlayChecks.h"
+#include "tests/support/GcTorture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -132,6 +134,12 @@ TEST(FirstHourGoalsTest, ATouchRiderMeetsTheLowestGoalsOfEveryEventTheFirstForty
 
         int64_t start = 0;
         const std::vector<std::string> lines = raceTaps(event, start);
+        // The first ride runs under the collector's torture mode; the later ones take the same
+        // paths (the boot, the map, a track's load, the touch race, the results' pages) without it
+        // (tests/support/GcTorture.h).
+        std::optional<test_support::WithoutGcTorture> plain;
+        if (!ridden.empty())
+            plain.emplace();
         PlayThrough run = e2e::playRide(lines, start, "touch-tricks", 4200, save.path(), false);
         e2e::expectCleanRun(run);
         ASSERT_EQ(run.save.size(), e2e::record::kSaveLength) << e2e::pathText(run.path());
