@@ -253,7 +253,7 @@ void TrackEntryLoader::makeFixedTables()
     const int32_t lifts[kGearCount] = { 0, 0, 10, 20, 20 };
     for (int32_t g = 0; g < kGearCount; ++g) {
         distance->set(g, distances[g]);
-        focal->set(g, kFocalBase);
+        focal->set(g, focalBase);
         lift->set(g, lifts[g]);
     }
     TrackTables::keepGearCameras(distance, focal, lift);

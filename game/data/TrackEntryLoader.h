@@ -44,7 +44,7 @@ struct TrackEntryLoader {
     static constexpr int32_t kTextureSlotExtra = 173;
     // The race's camera constants the per-gear tables start from.
     static constexpr int32_t kCameraDistanceBase = 180;
-    static constexpr int32_t kFocalBase = 160;
+    static constexpr int32_t focalBase = 160; // every gear's focal length, the race's starting one
 
     static void loadTrack(int32_t track, int32_t route);
 
