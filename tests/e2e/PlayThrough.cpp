@@ -29,6 +29,8 @@ std::string quoted(const std::string& text)
     return "'" + text + "'";
 }
 
+}
+
 // The save record: record 1 of the save store ("rms_save.rms" holds the index, each record has a
 // file of its own).
 const char* const kSaveRecordFile = "rms_save.rms_1.rms";
@@ -45,8 +47,6 @@ std::vector<uint8_t> readSaveRecord(const std::string& folder)
         return std::vector<uint8_t>(bytes.begin(), bytes.end());
     }
     return {};
-}
-
 }
 
 std::vector<std::string> PlayThrough::changes() const

@@ -73,6 +73,9 @@ PlayThrough playRide(const std::vector<std::string>& lines, int64_t rideStart, c
                      const std::string& saveFolder, bool keypad, const std::vector<int64_t>& captureFrames = {},
                      const std::string& captureFolder = {});
 
+// The save record (record 1 of the save store) in `saveFolder`; empty when there is none.
+std::vector<uint8_t> readSaveRecord(const std::string& saveFolder);
+
 // Replaces the save record (record 1 of the save store) that an earlier run left in
 // `saveFolder` with `bytes`; false when there is none or it cannot be written.
 bool writeSaveRecord(const std::string& saveFolder, const std::vector<uint8_t>& bytes);
