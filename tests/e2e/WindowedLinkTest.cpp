@@ -27,7 +27,6 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -362,8 +361,11 @@ public:
             return "(no backtraces: no gdb)\n";
         std::string all;
         for (pid_t pid : group()) {
-            std::string command = "timeout 60 gdb -p " + std::to_string(pid)
-                + " -batch -ex 'thread apply all bt' 2>/dev/null | grep -v '^\\[New LWP'";
+            // The program's game state and frame count beside its stacks: the window's host keeps
+            // no state log, and what the log holds is still in its buffer.
+            std::string command = "timeout 60 gdb -p " + std::to_string(pid) + " -batch -ex 'thread apply all bt'"
+                + (pid == m_pid ? " -ex 'echo game state, frame:\\n' -ex 'print GameState::gameState' -ex 'print GameState::frameCounter'" : "")
+                + " 2>/dev/null | grep -v '^\\[New LWP'";
             all += "--- process " + std::to_string(pid) + (pid == m_pid ? " (the program)" : " (its child)") + " ---\n";
             if (FILE* pipe = ::popen(command.c_str(), "r")) {
                 char buffer[4096];
@@ -523,15 +525,19 @@ private:
         ::chmod((bin + "/xdg-open").c_str(), 0700);
 
         // The program's environment: the test's, on this display, with the scratch home and only
-        // the stand-in browser on the path (no other message-box tool is found there).
+        // the stand-in browser on the path (no other message-box tool is found there). The run
+        // rides the boot and the direct link again, which the headless play-throughs ride under
+        // the collector's torture mode; on the real clock it runs without it
+        // (tests/support/GcTorture.h).
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
             std::string name = entry.substr(0, entry.find('='));
             if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" && name != "SDL_AUDIODRIVER"
-                && name != "HOME" && name != "PATH")
+                && name != "HOME" && name != "PATH" && name != "QM_GC_TORTURE")
                 env.push_back(entry);
         }
+        env.push_back("QM_GC_TORTURE=0");
         env.push_back("DISPLAY=" + m_display.name());
         env.push_back("SDL_VIDEODRIVER=x11");
         env.push_back("SDL_AUDIODRIVER=dummy");
