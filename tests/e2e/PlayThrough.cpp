@@ -14,8 +14,6 @@
 
 namespace e2e {
 
-namespace {
-
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -23,6 +21,16 @@ std::string readFile(const std::string& path)
     text << in.rdbuf();
     return text.str();
 }
+
+int timesIn(const std::string& text, const std::string& needle)
+{
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+namespace {
 
 std::string quoted(const std::string& text)
 {

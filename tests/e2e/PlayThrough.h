@@ -43,6 +43,11 @@ struct PlayThrough {
     std::vector<std::string> faultLines() const;
 };
 
+// A file's bytes; empty when it cannot be read.
+std::string readFile(const std::string& path);
+// How often `needle` occurs in `text`.
+int timesIn(const std::string& text, const std::string& needle);
+
 // A fresh folder under the system's temporary folder, removed with its files when destroyed.
 class ScratchFolder {
 public:

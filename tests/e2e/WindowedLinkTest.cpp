@@ -28,7 +28,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <poll.h>
 #include <signal.h>
@@ -58,20 +57,6 @@ constexpr const char* kBoxCaption = "Quellmark";
 constexpr const char* kDirectLink = "https://www.example.org/direct";
 // Longer than a run on a loaded machine takes to its first question and on to its end.
 constexpr auto kRunLimit = std::chrono::seconds(90);
-
-std::string wholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-int timesIn(const std::string& text, const std::string& needle)
-{
-    int n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        ++n;
-    return n;
-}
 
 std::string tail(const std::string& text, size_t lines)
 {
@@ -402,7 +387,7 @@ private:
             if (pid <= 0 || pid == m_pid)
                 continue;
             // "pid (name) state ppid pgrp ...": the name may hold spaces, so read after its ')'.
-            std::string stat = wholeFile("/proc/" + std::to_string(pid) + "/stat");
+            std::string stat = e2e::readFile("/proc/" + std::to_string(pid) + "/stat");
             size_t close = stat.rfind(')');
             if (close == std::string::npos)
                 continue;
@@ -472,12 +457,12 @@ protected:
         runWatched(browser, plan, endsByItself, result);
         if (__lsan_enable)
             __lsan_enable();
-        result.log = wholeFile(m_save.path() + "/log.txt");
-        result.console = wholeFile(m_home.path() + "/console.txt");
+        result.log = e2e::readFile(m_save.path() + "/log.txt");
+        result.console = e2e::readFile(m_home.path() + "/console.txt");
         result.save = e2e::readSaveRecord(m_save.path());
         const std::string recorded = m_home.path() + "/browser-arguments";
         result.browserRan = ::access(recorded.c_str(), F_OK) == 0;
-        std::string arguments = wholeFile(recorded);
+        std::string arguments = e2e::readFile(recorded);
         for (size_t start = 0, end; (end = arguments.find('\0', start)) != std::string::npos; start = end + 1)
             result.browserArguments.push_back(arguments.substr(start, end - start));
         return result;
@@ -490,15 +475,8 @@ protected:
         ASSERT_TRUE(run.finished) << run.story();
         ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status) << "\n" << run.story();
         EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.story();
-        e2e::PlayThrough logged;
-        logged.log = run.log;
-        for (const std::string& fault : logged.faultLines())
-            ADD_FAILURE() << fault;
-        EXPECT_EQ(timesIn(run.log, "Application::startApp"), 1) << run.story();
-        EXPECT_EQ(timesIn(run.log, "Application::destoryMIDlet"), 1) << run.story();
-        EXPECT_EQ(timesIn(run.log, "no audio device"), 0) << run.story();
-        EXPECT_EQ(timesIn(run.log, "steps:"), 0) << "the window's host keeps no state log\n" << run.story();
-        EXPECT_EQ(timesIn(run.console, "no message box"), 0) << run.story();
+        e2e::expectWindowedRunLog(run.log);
+        EXPECT_EQ(e2e::timesIn(run.console, "no message box"), 0) << run.story();
         ASSERT_EQ(run.save.size(), e2e::record::kSaveLength) << run.story();
         EXPECT_EQ(run.save[e2e::record::kPromoLinkVisited], 1);
     }
@@ -632,7 +610,7 @@ TEST_F(WindowedLinkTest, YesWithNoBrowserTellsThePlayerAndTheGameGoesOn)
     EXPECT_GT(run.boxes[1].height, run.boxes[0].height) << run.story();
     EXPECT_EQ(run.boxes[2].height, run.boxes[0].height) << run.story();
     // xdg-open's "no tool found" is ENOENT.
-    EXPECT_EQ(timesIn(run.log, "g_CallBrowser() Error: 2"), 1) << run.story();
+    EXPECT_EQ(e2e::timesIn(run.log, "g_CallBrowser() Error: 2"), 1) << run.story();
 }
 
 TEST_F(WindowedLinkTest, YesWithABrowserHandsItTheLinkAndTheGameEnds)
@@ -641,5 +619,5 @@ TEST_F(WindowedLinkTest, YesWithABrowserHandsItTheLinkAndTheGameEnds)
     expectCleanClose(run);
     EXPECT_EQ(run.boxes.size(), 1u) << run.story();
     EXPECT_EQ(run.browserArguments, std::vector<std::string> { kDirectLink }) << run.story();
-    EXPECT_EQ(timesIn(run.log, "g_CallBrowser()"), 0) << run.story();
+    EXPECT_EQ(e2e::timesIn(run.log, "g_CallBrowser()"), 0) << run.story();
 }
