@@ -56,7 +56,7 @@ constexpr const char* kBoxCaption = "Quellmark";
 // The demo archive's direct link (app.jad's Promo-Direct-URL).
 constexpr const char* kDirectLink = "https://www.example.org/direct";
 // Longer than a run on a loaded machine takes to its first question and on to its end.
-constexpr auto kRunLimit = std::chrono::seconds(90);
+constexpr auto kRunLimit = std::chrono::seconds(60);
 
 std::string tail(const std::string& text, size_t lines)
 {
@@ -447,8 +447,9 @@ protected:
     }
 
     // Runs the program on window-link.script with `browser` as xdg-open, answers the boxes it
-    // shows with `plan` and then, unless the program ends by itself, closes its window (a box
-    // shown after that is declined).
+    // shows with `plan` and then, unless the program is to end by itself, closes its window. A
+    // box beyond the plan is declined, and in a run that was to end by itself the window is then
+    // closed as well.
     WindowedRun run(Browser browser, const std::vector<Answer>& plan, bool endsByItself)
     {
         WindowedRun result;
@@ -570,8 +571,9 @@ private:
                 }
             }
             // Once the plan is through and its last box gone, the window is closed as the
-            // desktop closes it.
-            if (!endsByItself && !closeAsked && game != 0 && result.answered == plan.size() && change
+            // desktop closes it; so is that of a run that was to end by itself and asked on.
+            const bool beyondPlan = shown > plan.size();
+            if ((!endsByItself || beyondPlan) && !closeAsked && game != 0 && result.answered == plan.size() && change
                 && change->kind == DesktopWatch::Change::Kind::BoxGone) {
                 watch.askToClose(game);
                 closeAsked = true;
