@@ -470,7 +470,8 @@ protected:
     }
 
     // The checks of every run that closed: status 0, the log's lines of a start and a close in
-    // the window's host, no fault, every box shown, and the record the link's visit wrote.
+    // the window's host, no fault, every box shown as a box, and the record the link's visit
+    // wrote.
     static void expectCleanClose(const WindowedRun& run)
     {
         ASSERT_TRUE(run.finished) << run.story();
