@@ -132,6 +132,18 @@ void expectCleanRun(const PlayThrough& run)
     EXPECT_EQ(run.save[0], 0x22);
 }
 
+void expectWindowedRunLog(const std::string& log)
+{
+    PlayThrough windowed;
+    windowed.log = log;
+    const std::vector<std::string> faults = windowed.faultLines();
+    EXPECT_TRUE(faults.empty()) << faults.front();
+    EXPECT_EQ(timesIn(log, "Application::startApp"), 1) << log;
+    EXPECT_EQ(timesIn(log, "Application::destoryMIDlet"), 1) << log;
+    EXPECT_EQ(timesIn(log, "no audio device"), 0) << log;
+    EXPECT_EQ(timesIn(log, "steps:"), 0) << log;
+}
+
 PlayThrough playChecked(const char* script, int64_t frames, const std::string& saveFolder, const std::vector<int32_t>& path)
 {
     ScratchFolder shots;

@@ -58,6 +58,9 @@ void expectGoldenFrames(const PlayThrough& run, const std::vector<Golden>& check
 
 // The common checks of every run: it ended normally, left a whole record and logged no fault.
 void expectCleanRun(const PlayThrough& run);
+// The log of a run in the desktop window that closed: one start and one end of the game, a sound
+// device (SDL's dummy driver at least), no state log (that is the headless host's) and no fault.
+void expectWindowedRunLog(const std::string& log);
 // A scripted run on the record in `saveFolder` with the checkpoints of
 // tests/e2e/golden/<script>.txt: a clean run along `path`, and the frames as their goldens.
 PlayThrough playChecked(const char* script, int64_t frames, const std::string& saveFolder, const std::vector<int32_t>& path);

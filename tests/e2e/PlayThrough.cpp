@@ -14,8 +14,6 @@
 
 namespace e2e {
 
-namespace {
-
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -24,9 +22,21 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
+int timesIn(const std::string& text, const std::string& needle)
+{
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+namespace {
+
 std::string quoted(const std::string& text)
 {
     return "'" + text + "'";
+}
+
 }
 
 // The save record: record 1 of the save store ("rms_save.rms" holds the index, each record has a
@@ -45,8 +55,6 @@ std::vector<uint8_t> readSaveRecord(const std::string& folder)
         return std::vector<uint8_t>(bytes.begin(), bytes.end());
     }
     return {};
-}
-
 }
 
 std::vector<std::string> PlayThrough::changes() const

@@ -43,6 +43,11 @@ struct PlayThrough {
     std::vector<std::string> faultLines() const;
 };
 
+// A file's bytes; empty when it cannot be read.
+std::string readFile(const std::string& path);
+// How often `needle` occurs in `text`.
+int timesIn(const std::string& text, const std::string& needle);
+
 // A fresh folder under the system's temporary folder, removed with its files when destroyed.
 class ScratchFolder {
 public:
@@ -72,6 +77,9 @@ PlayThrough playOnData(const std::string& scriptName, int64_t frames, const std:
 PlayThrough playRide(const std::vector<std::string>& lines, int64_t rideStart, const std::string& ride, int64_t frames,
                      const std::string& saveFolder, bool keypad, const std::vector<int64_t>& captureFrames = {},
                      const std::string& captureFolder = {});
+
+// The save record (record 1 of the save store) in `saveFolder`; empty when there is none.
+std::vector<uint8_t> readSaveRecord(const std::string& saveFolder);
 
 // Replaces the save record (record 1 of the save store) that an earlier run left in
 // `saveFolder` with `bytes`; false when there is none or it cannot be written.

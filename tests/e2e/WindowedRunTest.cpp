@@ -2,13 +2,12 @@
 // display and a sound card): the game's loop on its own thread at the real clock's pace, taking
 // a script's taps beside the window's own input, to the main menu and a clean close.
 
+#include "tests/e2e/PlayChecks.h"
 #include "tests/e2e/PlayThrough.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -19,20 +18,6 @@ using e2e::PlayThrough;
 using e2e::ScratchFolder;
 
 constexpr int32_t kStateMainMenu = 13;
-
-std::string wholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-int timesIn(const std::string& text, const std::string& needle)
-{
-    int n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        ++n;
-    return n;
-}
 
 }
 
@@ -55,7 +40,7 @@ TEST(WindowedRunTest, TheWindowTakesAScriptToTheMainMenuAndClosesCleanly)
     ASSERT_EQ(headless.path().back(), kStateMainMenu) << e2e::pathText(headless.path());
     std::set<std::string> menuPictures;
     for (int64_t f : frames)
-        menuPictures.insert(wholeFile(pictures.path() + "/" + std::to_string(f) + ".png"));
+        menuPictures.insert(e2e::readFile(pictures.path() + "/" + std::to_string(f) + ".png"));
     ASSERT_FALSE(menuPictures.count(""));
 
     ScratchFolder save;
@@ -67,16 +52,10 @@ TEST(WindowedRunTest, TheWindowTakesAScriptToTheMainMenuAndClosesCleanly)
     ASSERT_TRUE(WIFEXITED(status)) << command;
     EXPECT_EQ(WEXITSTATUS(status), 0) << command;
 
-    PlayThrough windowed;
-    windowed.log = wholeFile(save.path() + "/log.txt");
-    EXPECT_TRUE(windowed.faultLines().empty()) << windowed.faultLines().front();
-    EXPECT_EQ(timesIn(windowed.log, "Application::startApp"), 1) << windowed.log;
-    EXPECT_EQ(timesIn(windowed.log, "Application::destoryMIDlet"), 1) << windowed.log;
     // The window's host, not the headless one: a sound device opened and no state log was made.
-    EXPECT_EQ(timesIn(windowed.log, "no audio device"), 0) << windowed.log;
-    EXPECT_EQ(timesIn(windowed.log, "steps:"), 0) << windowed.log;
+    e2e::expectWindowedRunLog(e2e::readFile(save.path() + "/log.txt"));
     // The window closed on the main menu, drawn as the headless run draws it.
-    const std::string shown = wholeFile(last);
+    const std::string shown = e2e::readFile(last);
     ASSERT_FALSE(shown.empty()) << "no last frame: " << last;
     EXPECT_TRUE(menuPictures.count(shown)) << "the window's last frame is none of the main menu's; see " << last;
 }

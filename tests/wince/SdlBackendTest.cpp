@@ -5,21 +5,14 @@
 #include "wince/Window.h"
 #include "wince/X11WindowWatch.h"
 
+#include "tests/support/VirtualDisplay.h"
+
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cstring>
 #include <dlfcn.h>
-
-extern char** environ;
 
 // Present only in sanitizer builds.
 extern "C" void __lsan_disable() __attribute__((weak));
@@ -44,81 +37,6 @@ public:
         if (__lsan_enable)
             __lsan_enable();
     }
-};
-
-bool onPath(const char* program)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        std::string candidate = dirs.substr(start, end - start) + "/" + program;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return true;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return false;
-}
-
-// An X server for the test when none is given: Xvfb picks a free display number and reports it
-// through -displayfd, so tests running side by side never collide.
-class VirtualDisplay {
-public:
-    ~VirtualDisplay()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-            // The next test of the program starts a display of its own.
-            ::unsetenv("DISPLAY");
-        }
-    }
-
-    bool start(std::string& why)
-    {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            why = "pipe";
-            return false;
-        }
-        std::string fd = std::to_string(fds[1]);
-        const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                               // Without it the server resets when the last client leaves, and a
-                               // connection made during the reset fails.
-                               "-noreset", nullptr };
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        int spawned = ::posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        if (spawned != 0) {
-            ::close(fds[0]);
-            m_pid = 0;
-            why = "Xvfb did not start";
-            return false;
-        }
-        std::string number;
-        pollfd wait { fds[0], POLLIN, 0 };
-        char c;
-        while (::poll(&wait, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (number.empty()) {
-            why = "Xvfb reported no display";
-            return false;
-        }
-        ::setenv("DISPLAY", (":" + number).c_str(), 1);
-        ::setenv("SDL_VIDEODRIVER", "x11", 1);
-        return true;
-    }
-
-private:
-    pid_t m_pid = 0;
 };
 
 struct Rgb {
@@ -160,15 +78,16 @@ protected:
     void SetUp() override
     {
         if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
-            if (!onPath("Xvfb"))
+            if (!test_support::onPath("Xvfb"))
                 GTEST_SKIP() << "no DISPLAY and no Xvfb to make one";
             std::string why;
             ASSERT_TRUE(m_display.start(why)) << why;
+            m_display.useInThisProcess();
             m_ownDisplay = true;
         }
     }
 
-    VirtualDisplay m_display;
+    test_support::VirtualDisplay m_display;
     bool m_ownDisplay = false;
 };
 
