@@ -405,7 +405,11 @@ TEST(PlayThroughTest, ExitAskedDeclinedThenConfirmedEndsTheProgram)
 TEST(PlayThroughTest, APngAtThatIsNotFrameColonFileIsRefused)
 {
     for (const char* bad : { "shot.png", "12", ":shot.png", "12:", "-3:shot.png", "x1:shot.png" }) {
-        std::string command = std::string(QM_QUELLMARK_BINARY) + " --headless --frames 1 --png-at '" + bad + "' >/dev/null 2>&1";
+        // Built up piece by piece: GCC 12 warns of a bounds overrun (a false one) in the chain of +.
+        std::string command(QM_QUELLMARK_BINARY);
+        command += " --headless --frames 1 --png-at '";
+        command += bad;
+        command += "' >/dev/null 2>&1";
         int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << bad;
     }

@@ -45,7 +45,9 @@ TEST(WindowedRunTest, TheWindowTakesAScriptToTheMainMenuAndClosesCleanly)
 
     ScratchFolder save;
     const std::string last = save.path() + "/last.png";
-    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(QM_QUELLMARK_BINARY)
+    // On the real clock, without the collector's torture mode (the headless run above takes the
+    // same path under it): a frame slowed by it would only stretch the run.
+    const std::string command = "QM_GC_TORTURE=0 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(QM_QUELLMARK_BINARY)
         + " --log --scale 1 --frames 4000 --data '" + QM_E2E_DATA_DIR + "' --save '" + save.path() + "' --script '" + QM_E2E_DIR
         + "/scripts/" + script + ".script' --png '" + last + "' >/dev/null 2>&1";
     const int status = std::system(command.c_str());
