@@ -85,7 +85,7 @@ TEST(CareerObjectivesTest, RidesOnTheFourthTrackMeetTheObjectivesOfWhatTheRiderD
         std::optional<test_support::WithoutGcTorture> plain;
         if (&ride != &rides[0])
             plain.emplace();
-        PlayThrough run = e2e::playRide(taps, start, ride.script, 3300, save.path(), true);
+        PlayThrough run = e2e::playRide(taps, start, ride.script, 5000, save.path(), true);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_TRUE(run.faultLines().empty()) << run.saveFolder << "/log.txt";
         // The race (60) and its results (40, 42).

@@ -42,7 +42,7 @@ TEST(CouloirSchussTest, AStyledKickerKeepsTheCameraBackTheFogTintsFarBoardsAndTh
 
     const std::vector<e2e::Golden> checkpoints = e2e::goldens("schuss.txt");
     ASSERT_EQ(checkpoints.size(), 3u) << "tests/e2e/golden/schuss.txt";
-    PlayThrough run = e2e::playRide(lines, start, "keypad-schuss", 2200, save.path(), true, e2e::framesOf(checkpoints), frames.path());
+    PlayThrough run = e2e::playRide(lines, start, "keypad-schuss", 2900, save.path(), true, e2e::framesOf(checkpoints), frames.path());
     e2e::expectCleanRun(run);
     // The map, the event selection, the race set-up and load, the countdown, the race without a
     // fall (the jump off the schuss lands) and its results.

@@ -4,6 +4,10 @@
 // every air, no steering), each a run of the program of its own on the same save folder. A
 // player who rides like that rides well enough for every event's lowest goals: the lowest of
 // the three tiers of both goal rows must be met, as the save record keeps them.
+//
+// The events that open later, up to the last one at 142 objectives, are ridden the same way, each
+// on a record whose count opens it, the ride carried on for as long as the longer courses there
+// last (touch-tricks-long.script): their lowest goals must be met too.
 
 #include "tests/e2e/PlayChecks.h"
 #include "tests/support/GcTorture.h"
@@ -12,6 +16,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,8 +62,9 @@ constexpr Point kTrackOnMap[4] = { { 148, 290 }, { 235, 185 }, { 425, 180 }, { 5
 // The taps of one career race: the sound question, the title, "Career"; on the map the event's
 // track (selected, then entered; the map opens with the first one selected), the event's icon,
 // the tick twice (its objectives, then the load) and the ready screen's tap that starts the
-// countdown at `rideStart`; after the race the results' pages and the results menu's "Continue".
-std::vector<std::string> raceTaps(int event, int64_t& rideStart)
+// countdown at `rideStart`; with `toTheMap`, after the race the results' pages and the results
+// menu's "Continue" (the record is written when the race ends, before them).
+std::vector<std::string> raceTaps(int event, int64_t& rideStart, bool toTheMap = true)
 {
     const int track = event / 6;
     const int slot = event % 6;
@@ -82,6 +88,8 @@ std::vector<std::string> raceTaps(int event, int64_t& rideStart)
     append(lines, tap(at + 4000, 30, 450));
     rideStart = at + 18000;
     append(lines, tap(rideStart, 320, 240));
+    if (!toTheMap)
+        return lines;
     const int64_t results = rideStart + 80000;
     constexpr int kResultPages = 9;
     for (int i = 0; i < kResultPages; ++i)
@@ -159,5 +167,82 @@ TEST(FirstHourGoalsTest, ATouchRiderMeetsTheLowestGoalsOfEveryEventTheFirstForty
     }
     EXPECT_GE(e2e::completedCount(record), kUnlockCounts[13]);
 }
+
+// The events that open after the first hour, by the count that opens them, each with its two
+// goals at their lowest tier and the frames its run needs: the race, ridden to the end of its
+// course, and the results' first page.
+struct DeeperEvent {
+    int event;
+    const char* lowestGoals;
+    int64_t frames;
+};
+
+const DeeperEvent kDeeperEvents[] = {
+    { 2, "20,000 trick points; 21,000 points", 2900 },
+    { 10, "15,000 trick points; 2,160 degrees of spin", 3000 },
+    { 19, "35,000 trick points; 3,600 degrees of spin", 3400 },
+    { 11, "3rd place; under 100 s", 3900 },
+    { 8, "40,000 trick points; 45,000 points", 3700 },
+    { 23, "45,000 trick points; 3,000 rail points", 5000 },
+    { 14, "25,000 trick points; 28,000 points", 2900 },
+    { 3, "30,000 trick points; 32,000 points", 3400 },
+    { 22, "10,000 trick points; 1,800 degrees of spin", 3300 },
+    { 20, "60,000 trick points; 4,000 rail points", 5000 },
+    { 15, "50,000 trick points; 60,000 points", 4000 },
+    { 9, "60,000 trick points; 80,000 points", 4600 },
+    { 21, "55,000 trick points; 68,000 points", 4600 },
+};
+
+void PrintTo(const DeeperEvent& d, std::ostream* out) { *out << "event " << d.event; }
+
+class DeeperGoalsTest : public testing::TestWithParam<DeeperEvent> {};
+
+TEST(FirstHourGoalsTest, TheLaterEventsAreEveryEventTheFirstHourLeavesShut)
+{
+    std::set<int> later, listed;
+    for (int e = 0; e < 24; ++e) {
+        if (kUnlockCounts[e] > kFirstHourObjectives)
+            later.insert(e);
+    }
+    for (const DeeperEvent& d : kDeeperEvents)
+        listed.insert(d.event);
+    EXPECT_EQ(listed, later);
+}
+
+TEST_P(DeeperGoalsTest, ATouchRiderMeetsTheLowestGoalsOfAnEventThatOpensLater)
+{
+    const DeeperEvent& d = GetParam();
+    const int32_t opensAt = kUnlockCounts[d.event];
+    ASSERT_GT(opensAt, kFirstHourObjectives);
+    ScratchFolder save;
+    e2e::prepareRecord(save.path(), opensAt);
+
+    // The collector's torture mode follows every track's race and a career race's results in the
+    // play-throughs that are there for it; these ride the same code down longer courses.
+    test_support::WithoutGcTorture plain;
+    int64_t start = 0;
+    const std::vector<std::string> lines = raceTaps(d.event, start, false);
+    PlayThrough run = e2e::playRide(lines, start, "touch-tricks-long", d.frames, save.path(), false);
+    e2e::expectCleanRun(run);
+    ASSERT_EQ(run.save.size(), e2e::record::kSaveLength) << e2e::pathText(run.path());
+    const int64_t race = run.frameOf(60);
+    ASSERT_GE(race, 0) << "no race: " << e2e::pathText(run.path());
+    ASSERT_GE(run.frameOf(42, race), 0) << "the race did not end: " << e2e::pathText(run.path());
+    ASSERT_TRUE(isOpen(run.save, d.event));
+
+    const bool first = flagSet(run.save, d.event, kLowestTierOfFirstGoal);
+    const bool second = flagSet(run.save, d.event, kLowestTierOfSecondGoal);
+    std::string flags;
+    for (int k = 0; k < kObjectivesPerEvent; ++k)
+        flags += flagSet(run.save, d.event, k) ? '1' : '0';
+    std::printf("%5d  %-13s  opens at %3d  %-45s  %s %s (%s)\n", d.event, kTrackNames[d.event / 6], opensAt, d.lowestGoals, first ? "yes" : "NO",
+                second ? "yes" : "NO", flags.c_str());
+    EXPECT_TRUE(first) << "the first goal's lowest tier is not met: " << d.lowestGoals;
+    EXPECT_TRUE(second) << "the second goal's lowest tier is not met: " << d.lowestGoals;
+    EXPECT_EQ(e2e::completedCount(run.save), opensAt + e2e::objectivesMet(run.save, d.event));
+}
+
+INSTANTIATE_TEST_SUITE_P(LaterEvents, DeeperGoalsTest, testing::ValuesIn(kDeeperEvents),
+                         [](const testing::TestParamInfo<DeeperEvent>& info) { return "Event" + std::to_string(info.param.event); });
 
 }

@@ -148,12 +148,24 @@ TEST_F(TrackTest, EveryDemoRouteLoads)
             EXPECT_GT(TrackTables::usedElementTemplateCount, 3);
         }
     }
-    // Routes 3 to 5 are routes 0 to 2 mirrored: the same length, curves negated.
-    ASSERT_EQ(load(2, 0), 0);
+    // Route 4 is route 1 mirrored: the same length, curves negated.
+    ASSERT_EQ(load(2, 1), 0);
     std::vector<int32_t> curves = ints(TrackTables::segmentCurve);
-    ASSERT_EQ(load(2, 3), 0);
+    ASSERT_EQ(load(2, 4), 0);
     std::vector<int32_t> mirrored = ints(TrackTables::segmentCurve);
     ASSERT_EQ(mirrored.size(), curves.size());
     for (size_t i = 0; i < curves.size(); ++i)
         EXPECT_EQ(mirrored[i], -curves[i]) << "segment " << i;
+    // Route 3 is route 0 mirrored with a run-out put in before its last 30 segments, which hold
+    // the lap line: longer, and mirrored before and after the run-out.
+    ASSERT_EQ(load(2, 0), 0);
+    curves = ints(TrackTables::segmentCurve);
+    ASSERT_EQ(load(2, 3), 0);
+    mirrored = ints(TrackTables::segmentCurve);
+    constexpr size_t kEnd = 30;
+    ASSERT_GT(mirrored.size(), curves.size());
+    for (size_t i = 0; i < curves.size(); ++i) {
+        const size_t at = i < curves.size() - kEnd ? i : mirrored.size() - (curves.size() - i);
+        EXPECT_EQ(mirrored[at], -curves[i]) << "segment " << i << " of route 0";
+    }
 }
