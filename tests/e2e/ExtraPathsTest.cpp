@@ -72,9 +72,9 @@ TEST(ExtraPathsTest, AHardFallInTheFastStanceSlidesLeftOffTheTrunkAndALongPresse
 {
     // Pine Ridge's quick race (its first event opens from 12 completed objectives) with the keypad:
     // tucked into the fast stance, the rider hits the left half of the fallen trunk. He slides off
-    // to the left as he falls, and with the stance still on the view lifts higher every frame while
-    // the fall's long camera ease runs. Back on his feet, he lets go of a long-held centre key on
-    // the kicker beside the gap: the take-off throws up the long spray
+    // to the left as he falls, and with the stance still on the view lifts higher every frame in
+    // the first part of the hard fall's long camera ease. Back on his feet, he lets go of a
+    // long-held centre key on the kicker beside the gap: the take-off throws up the long spray
     // (tests/e2e/golden/keypad-trunk.txt).
     const int64_t start = 50000;
     e2e::ScratchFolder save;
