@@ -1,7 +1,9 @@
 // Play-throughs of things the other rides pass by: an arrow pressed in the air just before the
 // rider lands on the red bench, which still pushes the balance there; a jump off a bench reached
-// from a styled kicker, after which the camera eases back up; and the promotion screen's
-// catalogue page, its picture over a band of colour and its text wrapped onto two lines.
+// from a styled kicker, after which the camera eases back up; a hard fall in the fast stance on
+// the left half of Pine Ridge's fallen trunk and a long-pressed jump off a kicker; and the
+// promotion screen's catalogue page, its picture over a band of colour and its text wrapped onto
+// two lines.
 // Frames are checked against the goldens in tests/e2e/golden/<name>.txt (renewed as
 // tests/e2e/golden/opponent-race.txt says).
 
@@ -63,6 +65,33 @@ TEST(ExtraPathsTest, AJumpOffTheBenchAfterAStyledKickerLandsWithTheViewEasedBack
     // fall on the bench nor at the landing.
     const std::vector<int32_t> expected = { 1, 2, 8, 10, 12, 13, 35, 59, 48, 9, 49, 63, 60 };
     EXPECT_EQ(run.path(), expected) << e2e::pathText(run.path());
+    e2e::expectGoldenFrames(run, checkpoints, shots);
+}
+
+TEST(ExtraPathsTest, AHardFallInTheFastStanceSlidesLeftOffTheTrunkAndALongPressedJumpSpraysLong)
+{
+    // Pine Ridge's quick race (its first event opens from 12 completed objectives) with the keypad:
+    // tucked into the fast stance, the rider hits the left half of the fallen trunk. He slides off
+    // to the left as he falls, and with the stance still on the view lifts higher every frame in
+    // the first part of the hard fall's long camera ease. Back on his feet, he lets go of a
+    // long-held centre key on the kicker beside the gap: the take-off throws up the long spray
+    // (tests/e2e/golden/keypad-trunk.txt).
+    const int64_t start = 50000;
+    e2e::ScratchFolder save;
+    e2e::ScratchFolder shots;
+    e2e::prepareRecord(save.path(), 12);
+    const std::vector<e2e::Golden> checkpoints = e2e::goldens("keypad-trunk.txt");
+    ASSERT_EQ(checkpoints.size(), 3u) << "tests/e2e/golden/keypad-trunk.txt";
+    e2e::PlayThrough run = e2e::playRide(e2e::quickRaceTaps(235, 185, start), start, "keypad-trunk", 2100, save.path(), true,
+                                         e2e::framesOf(checkpoints), shots.path());
+    e2e::expectCleanRun(run);
+    // The race set-up, load and countdown, and the race with the one fall, over the trunk (64);
+    // the jump clears the gap, so he is not put back a second time.
+    const std::vector<int32_t> expected = { 1, 2, 8, 10, 12, 13, 35, 48, 9, 49, 63, 60, 64, 60 };
+    EXPECT_EQ(run.path(), expected) << e2e::pathText(run.path());
+    // He is back on his feet after the lifted view and before the jump.
+    EXPECT_GT(run.frameOf(64), checkpoints[1].frame);
+    EXPECT_LT(run.frameOf(64), checkpoints[2].frame);
     e2e::expectGoldenFrames(run, checkpoints, shots);
 }
 
