@@ -206,15 +206,15 @@ void RaceStatics::raiseViewOffset(int32_t by)
 
 int32_t RaceStatics::stepFallSlides()
 {
-    int32_t step = fallSlideStep;
+    int32_t step = lateralNudgeStep;
     int32_t move = 0;
-    if (fallSlideRight > 0) {
+    if (lateralNudgeRight > 0) {
         move += step;
-        fallSlideRight -= step;
+        lateralNudgeRight -= step;
     }
-    if (fallSlideLeft > 0) {
+    if (lateralNudgeLeft > 0) {
         move -= step;
-        fallSlideLeft -= step;
+        lateralNudgeLeft -= step;
     }
     return move;
 }
@@ -285,12 +285,12 @@ void RaceStatics::noteTakeOffSpray()
 
 void RaceStatics::startFallSlideRight(int32_t distance)
 {
-    fallSlideRight = distance;
-    fallSlideStep = distance / 5;
+    lateralNudgeRight = distance;
+    lateralNudgeStep = distance / 5;
 }
 
 void RaceStatics::startFallSlideLeft(int32_t distance)
 {
-    fallSlideLeft = distance;
-    fallSlideStep = distance / 5;
+    lateralNudgeLeft = distance;
+    lateralNudgeStep = distance / 5;
 }

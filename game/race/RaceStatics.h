@@ -186,9 +186,9 @@ struct RaceStatics {
     static void allowTakeOffSpray() { sprayJump = false; }
 
     // ---- Fall slide (played out by the game-state machine) -------------------------------------
-    static inline tolv::Static<int32_t> fallSlideLeft;
-    static inline tolv::Static<int32_t> fallSlideRight;
-    static inline tolv::Static<int32_t> fallSlideStep;
+    static inline tolv::Static<int32_t> lateralNudgeLeft;
+    static inline tolv::Static<int32_t> lateralNudgeRight;
+    static inline tolv::Static<int32_t> lateralNudgeStep;
     // One step of the slides still to go, right then left: the player's sideways move.
     static int32_t stepFallSlides();
     // A hard hit slides the fallen player distance to the right (or the left), a fifth of it

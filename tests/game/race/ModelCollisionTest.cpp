@@ -263,15 +263,15 @@ TEST_F(ModelCollisionTest, HardObstacleFellsThePlayerAndSetsTheFallSlide)
         p->speed = 4000;
         p->lateral = c.lateral;
         p->prevLateral = c.lateral;
-        RaceStatics::fallSlideLeft = 0;
-        RaceStatics::fallSlideRight = 0;
-        RaceStatics::fallSlideStep = 0;
+        RaceStatics::lateralNudgeLeft = 0;
+        RaceStatics::lateralNudgeRight = 0;
+        RaceStatics::lateralNudgeStep = 0;
         EXPECT_TRUE(collide(p, kHard, c.element, c.flip)) << c.name;
         EXPECT_TRUE(p->fallen) << c.name;
         EXPECT_EQ(p->state, cEntity::kRiderFall) << c.name;
-        EXPECT_EQ(RaceStatics::fallSlideLeft, c.slideLeft) << c.name;
-        EXPECT_EQ(RaceStatics::fallSlideRight, c.slideRight) << c.name;
-        EXPECT_EQ(RaceStatics::fallSlideStep, c.step) << c.name;
+        EXPECT_EQ(RaceStatics::lateralNudgeLeft, c.slideLeft) << c.name;
+        EXPECT_EQ(RaceStatics::lateralNudgeRight, c.slideRight) << c.name;
+        EXPECT_EQ(RaceStatics::lateralNudgeStep, c.step) << c.name;
     }
 }
 
