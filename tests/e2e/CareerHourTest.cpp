@@ -28,10 +28,8 @@ using e2e::PlayThrough;
 using e2e::ScratchFolder;
 using e2e::tap;
 
-// The objectives completed that open each event (6 x track + slot), and the events a fresh
-// career has open.
-constexpr int32_t kUnlockCounts[24] = { 0, 19, 42, 96, 12, 3, 10, 30, 72, 132, 48, 64, 7, 36, 88, 122, 24, 15, 0, 56, 112, 142, 104, 80 };
-constexpr int8_t kLocked = 2;
+using e2e::record::kLocked;
+using e2e::record::kUnlockCounts;
 
 // The tracks' markers on the map.
 struct Point {

@@ -29,11 +29,11 @@ using e2e::PlayThrough;
 using e2e::ScratchFolder;
 using e2e::tap;
 
-// The objectives completed that open each event (6 x track + slot).
-constexpr int32_t kUnlockCounts[24] = { 0, 19, 42, 96, 12, 3, 10, 30, 72, 132, 48, 64, 7, 36, 88, 122, 24, 15, 0, 56, 112, 142, 104, 80 };
+using e2e::record::kLocked;
+using e2e::record::kUnlockCounts;
+
 // The first hour: the events these many objectives open.
 constexpr int32_t kFirstHourObjectives = 40;
-constexpr int8_t kLocked = 2;
 // An event's objective flags: the three tiers of its first goal row (highest first), the three of
 // its second, then its six bonus objectives.
 constexpr int kLowestTierOfFirstGoal = 2;

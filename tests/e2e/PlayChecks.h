@@ -32,6 +32,11 @@ inline constexpr size_t kHighScores = 394;
 inline constexpr size_t kHighScoreNames = 874;
 inline constexpr size_t kLastName = 1234;
 inline constexpr int kSlots = 5;
+// An event's state byte while it is locked.
+inline constexpr int8_t kLocked = 2;
+// The completed-objective count that opens each event (6 x track + slot); a fresh career has the
+// events of count 0 open.
+inline constexpr int32_t kUnlockCounts[24] = { 0, 19, 42, 96, 12, 3, 10, 30, 72, 132, 48, 64, 7, 36, 88, 122, 24, 15, 0, 56, 112, 142, 104, 80 };
 }
 
 int32_t completedCount(const std::vector<uint8_t>& save);
