@@ -514,12 +514,19 @@ private:
             std::string entry = *e;
             std::string name = entry.substr(0, entry.find('='));
             if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" && name != "SDL_AUDIODRIVER"
-                && name != "HOME" && name != "PATH" && name != "QM_GC_TORTURE")
+                && name != "HOME" && name != "PATH" && name != "QM_GC_TORTURE" && name != "SDL_RENDER_DRIVER" && name != "ASAN_OPTIONS")
                 env.push_back(entry);
         }
         env.push_back("QM_GC_TORTURE=0");
         env.push_back("DISPLAY=" + m_display.name());
         env.push_back("SDL_VIDEODRIVER=x11");
+        env.push_back(std::string("SDL_RENDER_DRIVER=") + test_support::VirtualDisplay::kRenderDriver);
+        // In the sanitizer builds, without the leak check at the program's end: SDL's X11 message
+        // box leaves a few blocks of Xlib's locale and font-set data (about 1 KB, allocated in the
+        // host's libraries) for the process's life. The headless play-throughs check the game's
+        // own memory at their end.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0");
         env.push_back("SDL_AUDIODRIVER=dummy");
         env.push_back("HOME=" + m_home.path());
         env.push_back("PATH=" + bin);

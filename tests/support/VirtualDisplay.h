@@ -118,10 +118,16 @@ public:
     const std::string& name() const { return m_name; }
 
     // Makes the display this process's own: DISPLAY, and SDL's X11 video driver, until stop().
+    // SDL draws with its software renderer on this display: the X server's GL is Mesa's
+    // llvmpipe, whose worker threads and compiled code the leak check of the sanitizer builds
+    // trips over (its thread stop crashes; its blocks are reported as leaks of the program).
+    static constexpr const char* kRenderDriver = "software";
+
     void useInThisProcess()
     {
         ::setenv("DISPLAY", m_name.c_str(), 1);
         ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        ::setenv("SDL_RENDER_DRIVER", kRenderDriver, 1);
         m_exported = true;
     }
 
@@ -138,6 +144,7 @@ public:
         if (m_exported) {
             // The next test of the program starts a display of its own.
             ::unsetenv("DISPLAY");
+            ::unsetenv("SDL_RENDER_DRIVER");
             m_exported = false;
         }
         if (!m_fontFolder.empty()) {
