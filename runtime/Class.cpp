@@ -261,6 +261,7 @@ bool hasAllocInit(int32_t classId)
 void initHeader(Object* object, int32_t classId)
 {
     object->classId = static_cast<uint16_t>(classId);
+    // Plain threads stay uncollectable until their run method returns; subclasses do not.
     object->collectable = classId == 51 ? 0 : 1;
     object->gcMark = 1;
 }
