@@ -7,6 +7,7 @@
 #include "tests/game/frontend/FrontEndFixture.h"
 
 #include "classlib/io/ProductPaths.h"
+#include "game/frontend/HelpScreen.h"
 #include "classlib/io/ResourceInputStream.h"
 #include "game/base/Career.h"
 #include "game/base/PlayerColor.h"
@@ -28,6 +29,16 @@
 
 class FrontEndDemoTest : public FrontEndTest {
 protected:
+    // The help screen entered, on its first page.
+    static void openHelp()
+    {
+        GameState::setState(GameState::kStateHelp);
+        GameState::stateChanged = 0;
+        GameState::stateEntered = 1;
+        HelpScreen::handleMenuTouch();
+        GameState::stateEntered = 0;
+    }
+
     void SetUp() override
     {
         const std::vector<uint8_t> archive = game_test::makeDemoDataFolder("QmFrontEndDemo", m_folder);

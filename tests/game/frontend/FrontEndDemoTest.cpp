@@ -63,11 +63,7 @@ TEST_F(FrontEndDemoTest, Options)
 
 TEST_F(FrontEndDemoTest, Help)
 {
-    GameState::setState(GameState::kStateHelp);
-    GameState::stateChanged = 0;
-    GameState::stateEntered = 1;
-    HelpScreen::handleMenuTouch();
-    GameState::stateEntered = 0;
+    openHelp();
     // Page 7: the controls, in icon lines.
     for (int i = 0; i < 6; ++i) {
         release(565, 53);

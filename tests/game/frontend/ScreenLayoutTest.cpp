@@ -307,11 +307,7 @@ TEST_F(ScreenLayoutTest, SoundQuestionReads)
 // border, and every line clear of the icons before it.
 TEST_F(ScreenLayoutTest, HelpPagesKeepTheirIconsAndTextsInsideThePanel)
 {
-    GameState::setState(GameState::kStateHelp);
-    GameState::stateChanged = 0;
-    GameState::stateEntered = 1;
-    HelpScreen::handleMenuTouch();
-    GameState::stateEntered = 0;
+    openHelp();
     for (int32_t page = 0; page < 12; ++page) {
         m_screen = "help page " + std::to_string(page + 1);
         noPointer();
