@@ -152,6 +152,10 @@ void SdlBackend::translate(const SDL_Event& event)
     case SDL_QUIT:
         input().handle(HostEvent::of(HostEvent::Type::Close));
         break;
+    case SDL_SYSWMEVENT:
+        if (event.syswm.msg)
+            m_watch.noteEvent(*event.syswm.msg);
+        break;
     case SDL_WINDOWEVENT:
         windowEvent(event);
         break;

@@ -65,6 +65,8 @@ void X11WindowWatch::start(SDL_Window* window)
     g_previous = setHandler(onXError);
     m_display = info.info.x11.display;
     m_watching = true;
+    // For the window's DestroyNotify (noteEvent).
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 #else
     (void)window;
 #endif
@@ -76,6 +78,7 @@ void X11WindowWatch::stop()
     if (!m_watching)
         return;
     m_watching = false;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     if (auto sync = reinterpret_cast<Sync>(xlib("XSync")))
         sync(static_cast<Display*>(m_display), False);
     if (auto setHandler = reinterpret_cast<SetErrorHandler>(xlib("XSetErrorHandler")))
@@ -98,6 +101,19 @@ unsigned long X11WindowWatch::xWindowOf(SDL_Window* window)
     (void)window;
 #endif
     return 0;
+}
+
+void X11WindowWatch::noteEvent(const SDL_SysWMmsg& message)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!m_watching || message.subsystem != SDL_SYSWM_X11)
+        return;
+    const XEvent& event = message.msg.x11.event;
+    if (event.type == DestroyNotify && event.xdestroywindow.window == g_watched.load())
+        g_lost.store(true);
+#else
+    (void)message;
+#endif
 }
 
 bool X11WindowWatch::lost() const

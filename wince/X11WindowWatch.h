@@ -4,11 +4,15 @@
 // Xlib's default error handler, which SDL passes errors on to, calls exit() on the main thread
 // while the game's thread still runs. The watch takes the X errors about its window instead and
 // remembers that the window is lost, so the back-end can close the program the ordinary way.
+// The window's DestroyNotify (SDL passes X events on as system events) tells the same without
+// waiting for a failed request: SDL hides the renderer of an unmapped window and may make no
+// request on it again.
 //
 // Xlib is reached through the copy SDL loaded, so nothing more is linked. Only one window is
 // watched at a time (Xlib's error handler is the process's).
 
 struct SDL_Window;
+struct SDL_SysWMmsg;
 
 namespace wince {
 
@@ -26,6 +30,8 @@ public:
     void stop();
     // Whether X reported the window gone.
     bool lost() const;
+    // An X event SDL passed on: the watched window's DestroyNotify marks it lost.
+    void noteEvent(const SDL_SysWMmsg& message);
 
     // The X id of an SDL window; 0 when it is not shown through X11.
     static unsigned long xWindowOf(SDL_Window* window);

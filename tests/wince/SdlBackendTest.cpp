@@ -8,6 +8,7 @@
 #include "tests/support/VirtualDisplay.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -339,6 +340,56 @@ TEST_F(SdlBackendTest, AWindowDestroyedFromOutsideAsksTheProgramToCloseAndEndsNo
         open.pump();
     }
     EXPECT_EQ(open.closes, 1) << "asked once";
+}
+
+}
+
+namespace wince::test {
+
+TEST_F(SdlBackendTest, TheWatchTakesItsWindowsDestroyNotifyAsTheWindowLost)
+{
+    IgnoreHostLibraryLeaks ignore;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("watched", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) {
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        GTEST_SKIP() << "video driver " << SDL_GetCurrentVideoDriver();
+    }
+    const unsigned long id = X11WindowWatch::xWindowOf(window);
+    ASSERT_NE(id, 0u);
+    auto destroyNotify = [](unsigned long of, SDL_SYSWM_TYPE subsystem) {
+        SDL_SysWMmsg message {};
+        SDL_VERSION(&message.version);
+        message.subsystem = subsystem;
+        message.msg.x11.event.type = DestroyNotify;
+        message.msg.x11.event.xdestroywindow.window = of;
+        message.msg.x11.event.xdestroywindow.event = of;
+        return message;
+    };
+
+    X11WindowWatch watch;
+    watch.noteEvent(destroyNotify(id, SDL_SYSWM_X11));
+    EXPECT_FALSE(watch.lost()) << "nothing is watched yet";
+    watch.start(window);
+    EXPECT_EQ(SDL_EventState(SDL_SYSWMEVENT, SDL_QUERY), SDL_ENABLE) << "X events are passed on while a window is watched";
+    watch.noteEvent(destroyNotify(id + 1, SDL_SYSWM_X11));
+    EXPECT_FALSE(watch.lost()) << "another window's end";
+    SDL_SysWMmsg unmap = destroyNotify(id, SDL_SYSWM_X11);
+    unmap.msg.x11.event.type = UnmapNotify;
+    watch.noteEvent(unmap);
+    EXPECT_FALSE(watch.lost()) << "a minimised window is unmapped too";
+    watch.noteEvent(destroyNotify(id, SDL_SYSWM_UNKNOWN));
+    EXPECT_FALSE(watch.lost()) << "a message of no X display";
+    watch.noteEvent(destroyNotify(id, SDL_SYSWM_X11));
+    EXPECT_TRUE(watch.lost());
+
+    SDL_DestroyWindow(window);
+    watch.stop();
+    EXPECT_FALSE(watch.lost());
+    EXPECT_EQ(SDL_EventState(SDL_SYSWMEVENT, SDL_QUERY), SDL_DISABLE);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }
