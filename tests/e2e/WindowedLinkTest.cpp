@@ -88,6 +88,9 @@ struct Xlib {
     decltype(&XNextEvent) nextEvent = nullptr;
     decltype(&XFlush) flush = nullptr;
     decltype(&XSetErrorHandler) setErrorHandler = nullptr;
+    decltype(&XSetInputFocus) setInputFocus = nullptr;
+    decltype(&XWarpPointer) warpPointer = nullptr;
+    decltype(&XDestroyWindow) destroyWindow = nullptr;
 
     bool load(std::string& why)
     {
@@ -116,6 +119,9 @@ struct Xlib {
         take(nextEvent, "XNextEvent");
         take(flush, "XFlush");
         take(setErrorHandler, "XSetErrorHandler");
+        take(setInputFocus, "XSetInputFocus");
+        take(warpPointer, "XWarpPointer");
+        take(destroyWindow, "XDestroyWindow");
         if (!all)
             why = "libX11.so.6 lacks a function the test uses";
         return all;
@@ -220,6 +226,22 @@ public:
         event.xclient.data.l[0] = static_cast<long>(m_deleteWindow);
         event.xclient.data.l[1] = CurrentTime;
         m_x.sendEvent(m_display, window, False, NoEventMask, &event);
+        m_x.flush(m_display);
+    }
+
+    // The keyboard's focus back to whatever window the pointer is in, and the pointer to the
+    // screen's far corner, away from every window: as when the player turns to another program.
+    void takeFocusAway()
+    {
+        m_x.setInputFocus(m_display, PointerRoot, RevertToPointerRoot, CurrentTime);
+        m_x.warpPointer(m_display, None, m_root, 0, 0, 0, 0, 1279, 1023);
+        m_x.flush(m_display);
+    }
+
+    // What a desktop or another program may do to a window: destroy it outright.
+    void destroy(Window window)
+    {
+        m_x.destroyWindow(m_display, window);
         m_x.flush(m_display);
     }
 
@@ -417,6 +439,14 @@ const Answer kNo { XK_Escape, "No" };
 const Answer kYes { XK_Return, "Yes" };
 const Answer kOk { XK_Return, "OK" };
 
+// How the test ends a run that does not end by itself.
+enum class Closing {
+    CloseButton, // the desktop asks the window to close
+    DestroyedWithoutKeyboard, // the keyboard turned elsewhere, then the window destroyed from outside
+};
+// How long SDL is given to see the keyboard gone before the window is destroyed.
+constexpr auto kFocusSettles = std::chrono::milliseconds(600);
+
 // What a windowed run left.
 struct WindowedRun {
     bool finished = false; // the program ended within the limit
@@ -447,15 +477,15 @@ protected:
     }
 
     // Runs the program on window-link.script with `browser` as xdg-open, answers the boxes it
-    // shows with `plan` and then, unless the program is to end by itself, closes its window. A
-    // box beyond the plan is declined, and in a run that was to end by itself the window is then
-    // closed as well.
-    WindowedRun run(Browser browser, const std::vector<Answer>& plan, bool endsByItself)
+    // shows with `plan` and then, unless the program is to end by itself, closes its window
+    // (`closing`). A box beyond the plan is declined, and in a run that was to end by itself the
+    // window is then closed as well.
+    WindowedRun run(Browser browser, const std::vector<Answer>& plan, bool endsByItself, Closing closing = Closing::CloseButton)
     {
         WindowedRun result;
         if (__lsan_disable)
             __lsan_disable(); // Xlib keeps a little memory for the process's life
-        runWatched(browser, plan, endsByItself, result);
+        runWatched(browser, plan, endsByItself, closing, result);
         if (__lsan_enable)
             __lsan_enable();
         result.log = e2e::readFile(m_save.path() + "/log.txt");
@@ -484,7 +514,7 @@ protected:
     }
 
 private:
-    void runWatched(Browser browser, const std::vector<Answer>& plan, bool endsByItself, WindowedRun& result)
+    void runWatched(Browser browser, const std::vector<Answer>& plan, bool endsByItself, Closing closing, WindowedRun& result)
     {
         const auto begun = Clock::now();
         auto note = [&](const std::string& what) {
@@ -543,6 +573,7 @@ private:
         Window game = 0;
         size_t shown = 0;
         bool closeAsked = false;
+        std::optional<Clock::time_point> destroyAt;
         for (;;) {
             if (program.ended(result.status)) {
                 result.finished = true;
@@ -583,9 +614,20 @@ private:
             const bool beyondPlan = shown > plan.size();
             if ((!endsByItself || beyondPlan) && !closeAsked && game != 0 && result.answered == plan.size() && change
                 && change->kind == DesktopWatch::Change::Kind::BoxGone) {
-                watch.askToClose(game);
                 closeAsked = true;
-                note("the window is asked to close");
+                if (closing == Closing::CloseButton) {
+                    watch.askToClose(game);
+                    note("the window is asked to close");
+                } else {
+                    watch.takeFocusAway();
+                    destroyAt = Clock::now() + kFocusSettles;
+                    note("the keyboard and the pointer are taken elsewhere");
+                }
+            }
+            if (destroyAt && Clock::now() >= *destroyAt) {
+                watch.destroy(game);
+                destroyAt.reset();
+                note("the window is destroyed from outside");
             }
         }
     }
@@ -630,4 +672,13 @@ TEST_F(WindowedLinkTest, YesWithABrowserHandsItTheLinkAndTheGameEnds)
     EXPECT_EQ(run.boxes.size(), 1u) << run.story();
     EXPECT_EQ(run.browserArguments, std::vector<std::string> { kDirectLink }) << run.story();
     EXPECT_EQ(e2e::timesIn(run.log, "g_CallBrowser()"), 0) << run.story();
+}
+
+TEST_F(WindowedLinkTest, AWindowDestroyedFromOutsideWithoutTheKeyboardEndsTheGameAsItsCloseButtonDoes)
+{
+    // SDL draws nothing more on an unmapped window and, without the keyboard, makes no request on
+    // it that could fail: the game learns of the end from X's report of the window's destruction.
+    const WindowedRun run = this->run(Browser::Recording, { kNo }, false, Closing::DestroyedWithoutKeyboard);
+    expectCleanClose(run);
+    EXPECT_NE(run.timeline.find("the window is destroyed from outside"), std::string::npos) << run.story();
 }
