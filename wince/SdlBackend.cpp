@@ -101,9 +101,12 @@ bool SdlBackend::openHostWindow(Window& window)
     }
     int width = presentation().pictureWidth() * scale;
     int height = presentation().pictureHeight() * scale;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | (window.visible() ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+    // Hidden until its renderer is made: an OpenGL renderer (or SDL's texture under the software
+    // one) makes SDL destroy the window and create it again, which a shown window would show as a
+    // flash on the desktop.
     std::string title = toUtf8(window.title());
-    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!m_window)
         return false;
     // Below the picture's own size no whole scale would fit.
@@ -113,6 +116,8 @@ bool SdlBackend::openHostWindow(Window& window)
         closeHostWindow();
         return false;
     }
+    if (window.visible())
+        SDL_ShowWindow(m_window);
     m_windowLost = false;
     m_watch.start(m_window);
     updateWindowSize();

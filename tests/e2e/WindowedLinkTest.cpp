@@ -452,6 +452,7 @@ struct WindowedRun {
     bool finished = false; // the program ended within the limit
     int status = -1; // its wait status
     std::vector<DesktopWatch::Box> boxes; // in the order they were shown
+    int gameShown = 0; // times a window of the game's was mapped
     size_t answered = 0; // boxes answered as planned
     std::string timeline; // what was seen and done, with the time of each
     std::string log; // log.txt
@@ -500,14 +501,15 @@ protected:
     }
 
     // The checks of every run that closed: status 0, the log's lines of a start and a close in
-    // the window's host, no fault, every box shown as a box, and the record the link's visit
-    // wrote.
+    // the window's host, the window mapped once, no fault, every box shown as a box, and the
+    // record the link's visit wrote.
     static void expectCleanClose(const WindowedRun& run)
     {
         ASSERT_TRUE(run.finished) << run.story();
         ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status) << "\n" << run.story();
         EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.story();
         e2e::expectWindowedRunLog(run.log);
+        EXPECT_EQ(run.gameShown, 1) << "the window comes up once, without a flash\n" << run.story();
         EXPECT_EQ(e2e::timesIn(run.console, "no message box"), 0) << run.story();
         ASSERT_EQ(run.save.size(), e2e::record::kSaveLength) << run.story();
         EXPECT_EQ(run.save[e2e::record::kPromoLinkVisited], 1);
@@ -593,6 +595,7 @@ private:
                 switch (change->kind) {
                 case Kind::GameShown:
                     game = change->window;
+                    ++result.gameShown;
                     note("the game's window is shown");
                     break;
                 case Kind::BoxShown: {
