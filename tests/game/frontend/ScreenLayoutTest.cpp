@@ -17,6 +17,7 @@
 #include "game/base/TextPack.h"
 #include "game/data/SceneSelection.h"
 #include "game/frontend/ChoiceScreen.h"
+#include "game/frontend/CreditsScreen.h"
 #include "game/frontend/EventProgress.h"
 #include "game/frontend/FrontEndStatics.h"
 #include "game/frontend/HelpScreen.h"
@@ -171,7 +172,7 @@ protected:
     void expectReadable(const Line& line)
     {
         const double c = layout_check::lineContrast(line);
-        EXPECT_GE(c, kReadable) << m_screen << ": \"" << line.text << "\" (font " << line.fontSlot << ", palette " << line.palette
+        EXPECT_GE(c, kReadable) << m_screen << ": \"" << line.text << "\" " << line.ink.text() << " (font " << line.fontSlot << ", palette " << line.palette
                                 << ") stands out from what lies behind it by " << c << " only";
     }
 
@@ -392,7 +393,7 @@ TEST_F(ScreenLayoutTest, LoadingTipDescriptionsStayInsideTheirPanel)
 }
 
 // The event selection's goal page of every event of the first track: each goal text clear of the
-// tier and goal icons before it, and whole on the screen.
+// tier and goal icons before it, whole on the screen and readable, the lower ones too.
 TEST_F(ScreenLayoutTest, EventGoalTextsKeepClearOfTheirIcons)
 {
     Career::careerMode = 1;
@@ -422,9 +423,55 @@ TEST_F(ScreenLayoutTest, EventGoalTextsKeepClearOfTheirIcons)
             for (const Frame* icon : icons)
                 if (icon->rect.bottom > line.ink.top && icon->rect.top < line.ink.bottom)
                     expectApart(line, *icon, "goal icon " + std::to_string(icon->frame));
-            expectOnScreen(line);
+        }
+        expectEveryLineOnScreenAndReadable();
+    }
+}
+
+// A locked event of the first track picked on the event selection: its heading, the two lines
+// around the objectives it opens at and how many more are needed, every line readable.
+TEST_F(ScreenLayoutTest, LockedEventTextsRead)
+{
+    m_screen = "the locked event";
+    Career::careerMode = 1;
+    Career::completedObjectives = 21;
+    const int8_t states[6] = { 0, 0, 2, 2, 0, 0 };
+    for (int32_t k = 0; k < 6; ++k)
+        Career::eventStates->set(k, states[k]);
+    SceneSelection::selectedTrack = 0;
+    SceneSelection::selectedEventSlot = 2;
+    EventProgress::currentEvent = 2;
+    ObjectiveSetup::setupEventObjectives(2);
+    ASSERT_NE(Career::objectives, nullptr);
+    GameState::gameState = GameState::kStateSelection;
+    FrontEndStatics::popupPage = 0;
+    EventProgress::screenFrames = 5;
+    paint([] { SelectionScreen::paintSelectScreen(); });
+    ASSERT_NE(lineWith("more objectives needed"), nullptr) << m_screen;
+    expectEveryLineOnScreenAndReadable();
+}
+
+// The credits scrolled through their window (y 110 to 392) from start to end: every line wholly
+// inside the window, wherever it stands on its way up, reads on what lies behind it.
+TEST_F(ScreenLayoutTest, CreditsReadAllTheWayUp)
+{
+    GameState::setState(GameState::kStateCredits);
+    FrontEndStatics::versionChars = tolv::newString(std::u16string_view(u"1.0"))->toCharArray();
+    int32_t checked = 0;
+    for (int32_t scroll = CreditsScreen::kStartY; scroll > -2000; scroll -= 6) {
+        m_screen = "the credits scrolled to " + std::to_string(scroll);
+        FrontEndStatics::creditsScroll = scroll;
+        paint([] { CreditsScreen::paintScreen17(); });
+        if (FrontEndStatics::creditsScroll > scroll)
+            break; // past the last line: started again
+        for (const Line& line : m_drawn->lines) {
+            if (line.ink.empty() || line.ink.top < 110 || line.ink.bottom > 392)
+                continue;
+            expectReadable(line);
+            ++checked;
         }
     }
+    EXPECT_GT(checked, 500) << "lines looked at";
 }
 
 // The track map's description of each track, at the bottom of the map: whole and readable.
