@@ -26,6 +26,7 @@
 #include "game/frontend/MessageBox.h"
 #include "game/frontend/ScreenFurniture.h"
 #include "game/frontend/SelectionScreen.h"
+#include "game/frontend/StatsPages.h"
 #include "game/frontend/TextBoxes.h"
 #include "game/frontend/TrackMap.h"
 #include "game/frontend/promo/Bazaro.h"
@@ -472,6 +473,60 @@ TEST_F(ScreenLayoutTest, CreditsReadAllTheWayUp)
         }
     }
     EXPECT_GT(checked, 500) << "lines looked at";
+}
+
+// The statistics pages with every row slid in and counted up: the chart (with the career's
+// figures, and after a race of style tricks only, three bars at zero) and the three pages of
+// rows, whose lower labels stand over the valley's foot. Every line whole and readable.
+TEST_F(ScreenLayoutTest, StatisticsPagesRead)
+{
+    TextPack::loadTextPackEntry(2);
+    GameState::gameState = GameState::kStateResults;
+    auto* chart = static_cast<ObjectArray*>(Career::statsTable->get(0));
+    std::vector<int32_t> figures;
+    for (int32_t r = 1; r < chart->count(); ++r)
+        figures.push_back(static_cast<IntArray*>(chart->get(r))->get(1));
+    struct Case {
+        int32_t page;
+        bool styleOnly;
+    };
+    for (const Case c : { Case { 0, false }, Case { 0, true }, Case { 1, false }, Case { 2, false }, Case { 3, false } }) {
+        m_screen = "statistics page " + std::to_string(c.page) + (c.styleOnly ? " after style tricks only" : "");
+        for (int32_t r = 1; r < chart->count(); ++r)
+            static_cast<IntArray*>(chart->get(r))->set(1, c.styleOnly ? (r == 1 ? 3500 : 0) : figures[static_cast<size_t>(r - 1)]);
+        StatsPages::statsPage = c.page;
+        Career::pageAnimCounter = 60;
+        noPointer();
+        paint([] { StatsPages::paintStatsPage(); });
+        EXPECT_GE(m_drawn->lines.size(), c.page == 0 ? 5u : 4u) << m_screen << ": the heading and every row";
+        if (c.page != 0) {
+            expectEveryLineOnScreenAndReadable();
+            continue;
+        }
+        // The chart writes each bar's figure in white on the bar's top, in the bar's colour the
+        // game sets: on the highest bar's orange that is a contrast of 2.0, which the art cannot
+        // change. Those figures are held whole on the screen; every other line is held in full.
+        const uint32_t highest = layout_check::onScreen(StatsPages::kMaxColour);
+        int32_t onTheHighestBar = 0;
+        for (const Line& line : m_drawn->lines) {
+            if (line.ink.empty())
+                continue;
+            expectOnScreen(line);
+            const Box& b = line.behindBox;
+            int32_t orange = 0, all = 0;
+            for (int32_t y = std::max(line.ink.top, b.top); y < std::min(line.ink.bottom, b.bottom); ++y)
+                for (int32_t x = std::max(line.ink.left, b.left); x < std::min(line.ink.right, b.right); ++x) {
+                    ++all;
+                    orange += line.behind[static_cast<size_t>(y - b.top) * static_cast<size_t>(b.right - b.left) + static_cast<size_t>(x - b.left)] == highest;
+                }
+            if (orange * 2 > all) {
+                ++onTheHighestBar;
+                continue;
+            }
+            expectReadable(line);
+        }
+        EXPECT_EQ(onTheHighestBar, 1) << m_screen << ": the highest bar's figure";
+    }
 }
 
 // The track map's description of each track, at the bottom of the map: whole and readable.
