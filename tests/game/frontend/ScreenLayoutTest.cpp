@@ -17,6 +17,7 @@
 #include "game/base/TextPack.h"
 #include "game/data/SceneSelection.h"
 #include "game/frontend/ChoiceScreen.h"
+#include "game/frontend/CreditsScreen.h"
 #include "game/frontend/EventProgress.h"
 #include "game/frontend/FrontEndStatics.h"
 #include "game/frontend/HelpScreen.h"
@@ -25,6 +26,7 @@
 #include "game/frontend/MessageBox.h"
 #include "game/frontend/ScreenFurniture.h"
 #include "game/frontend/SelectionScreen.h"
+#include "game/frontend/StatsPages.h"
 #include "game/frontend/TextBoxes.h"
 #include "game/frontend/TrackMap.h"
 #include "game/frontend/promo/Bazaro.h"
@@ -171,7 +173,7 @@ protected:
     void expectReadable(const Line& line)
     {
         const double c = layout_check::lineContrast(line);
-        EXPECT_GE(c, kReadable) << m_screen << ": \"" << line.text << "\" (font " << line.fontSlot << ", palette " << line.palette
+        EXPECT_GE(c, kReadable) << m_screen << ": \"" << line.text << "\" " << line.ink.text() << " (font " << line.fontSlot << ", palette " << line.palette
                                 << ") stands out from what lies behind it by " << c << " only";
     }
 
@@ -392,7 +394,7 @@ TEST_F(ScreenLayoutTest, LoadingTipDescriptionsStayInsideTheirPanel)
 }
 
 // The event selection's goal page of every event of the first track: each goal text clear of the
-// tier and goal icons before it, and whole on the screen.
+// tier and goal icons before it, whole on the screen and readable, the lower ones too.
 TEST_F(ScreenLayoutTest, EventGoalTextsKeepClearOfTheirIcons)
 {
     Career::careerMode = 1;
@@ -422,8 +424,108 @@ TEST_F(ScreenLayoutTest, EventGoalTextsKeepClearOfTheirIcons)
             for (const Frame* icon : icons)
                 if (icon->rect.bottom > line.ink.top && icon->rect.top < line.ink.bottom)
                     expectApart(line, *icon, "goal icon " + std::to_string(icon->frame));
-            expectOnScreen(line);
         }
+        expectEveryLineOnScreenAndReadable();
+    }
+}
+
+// A locked event of the first track picked on the event selection: its heading, the two lines
+// around the objectives it opens at and how many more are needed, every line readable.
+TEST_F(ScreenLayoutTest, LockedEventTextsRead)
+{
+    m_screen = "the locked event";
+    Career::careerMode = 1;
+    Career::completedObjectives = 21;
+    const int8_t states[6] = { 0, 0, 2, 2, 0, 0 };
+    for (int32_t k = 0; k < 6; ++k)
+        Career::eventStates->set(k, states[k]);
+    SceneSelection::selectedTrack = 0;
+    SceneSelection::selectedEventSlot = 2;
+    EventProgress::currentEvent = 2;
+    ObjectiveSetup::setupEventObjectives(2);
+    ASSERT_NE(Career::objectives, nullptr);
+    GameState::gameState = GameState::kStateSelection;
+    FrontEndStatics::popupPage = 0;
+    EventProgress::screenFrames = 5;
+    paint([] { SelectionScreen::paintSelectScreen(); });
+    ASSERT_NE(lineWith("more objectives needed"), nullptr) << m_screen;
+    expectEveryLineOnScreenAndReadable();
+}
+
+// The credits scrolled through their window (y 110 to 392) from start to end: every line wholly
+// inside the window, wherever it stands on its way up, reads on what lies behind it.
+TEST_F(ScreenLayoutTest, CreditsReadAllTheWayUp)
+{
+    GameState::setState(GameState::kStateCredits);
+    FrontEndStatics::versionChars = tolv::newString(std::u16string_view(u"1.0"))->toCharArray();
+    int32_t checked = 0;
+    for (int32_t scroll = CreditsScreen::kStartY; scroll > -2000; scroll -= 6) {
+        m_screen = "the credits scrolled to " + std::to_string(scroll);
+        FrontEndStatics::creditsScroll = scroll;
+        paint([] { CreditsScreen::paintScreen17(); });
+        if (FrontEndStatics::creditsScroll > scroll)
+            break; // past the last line: started again
+        for (const Line& line : m_drawn->lines) {
+            if (line.ink.empty() || line.ink.top < 110 || line.ink.bottom > 392)
+                continue;
+            expectReadable(line);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 500) << "lines looked at";
+}
+
+// The statistics pages with every row slid in and counted up: the chart (with the career's
+// figures, and after a race of style tricks only, three bars at zero) and the three pages of
+// rows, whose lower labels stand over the valley's foot. Every line whole and readable.
+TEST_F(ScreenLayoutTest, StatisticsPagesRead)
+{
+    TextPack::loadTextPackEntry(2);
+    GameState::gameState = GameState::kStateResults;
+    auto* chart = static_cast<ObjectArray*>(Career::statsTable->get(0));
+    std::vector<int32_t> figures;
+    for (int32_t r = 1; r < chart->count(); ++r)
+        figures.push_back(static_cast<IntArray*>(chart->get(r))->get(1));
+    struct Case {
+        int32_t page;
+        bool styleOnly;
+    };
+    for (const Case c : { Case { 0, false }, Case { 0, true }, Case { 1, false }, Case { 2, false }, Case { 3, false } }) {
+        m_screen = "statistics page " + std::to_string(c.page) + (c.styleOnly ? " after style tricks only" : "");
+        for (int32_t r = 1; r < chart->count(); ++r)
+            static_cast<IntArray*>(chart->get(r))->set(1, c.styleOnly ? (r == 1 ? 3500 : 0) : figures[static_cast<size_t>(r - 1)]);
+        StatsPages::statsPage = c.page;
+        Career::pageAnimCounter = 60;
+        noPointer();
+        paint([] { StatsPages::paintStatsPage(); });
+        EXPECT_GE(m_drawn->lines.size(), c.page == 0 ? 5u : 4u) << m_screen << ": the heading and every row";
+        if (c.page != 0) {
+            expectEveryLineOnScreenAndReadable();
+            continue;
+        }
+        // The chart writes each bar's figure in white on the bar's top, in the bar's colour the
+        // game sets: on the highest bar's orange that is a contrast of 2.0, which the art cannot
+        // change. Those figures are held whole on the screen; every other line is held in full.
+        const uint32_t highest = layout_check::onScreen(StatsPages::kMaxColour);
+        int32_t onTheHighestBar = 0;
+        for (const Line& line : m_drawn->lines) {
+            if (line.ink.empty())
+                continue;
+            expectOnScreen(line);
+            const Box& b = line.behindBox;
+            int32_t orange = 0, all = 0;
+            for (int32_t y = std::max(line.ink.top, b.top); y < std::min(line.ink.bottom, b.bottom); ++y)
+                for (int32_t x = std::max(line.ink.left, b.left); x < std::min(line.ink.right, b.right); ++x) {
+                    ++all;
+                    orange += line.behind[static_cast<size_t>(y - b.top) * static_cast<size_t>(b.right - b.left) + static_cast<size_t>(x - b.left)] == highest;
+                }
+            if (orange * 2 > all) {
+                ++onTheHighestBar;
+                continue;
+            }
+            expectReadable(line);
+        }
+        EXPECT_EQ(onTheHighestBar, 1) << m_screen << ": the highest bar's figure";
     }
 }
 
