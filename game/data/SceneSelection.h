@@ -27,6 +27,8 @@ struct SceneSelection {
     // Event within the track, 0..5, which is also the route number.
     static inline tolv::Static<int32_t> selectedEventSlot;
     static void selectEvent(int32_t event) { selectedEventSlot = event; }
+    // The chosen event's number among all of them: 6 x selectedTrack + selectedEventSlot.
+    static int32_t selectedEvent() { return 6 * selectedTrack + selectedEventSlot; }
     // 0 or 1.
     static inline tolv::Static<int32_t> weatherOn;
     static void chooseWeather(int32_t on) { weatherOn = on; }

@@ -59,7 +59,7 @@ void drawNumber(String* text, int32_t font, int32_t palette, int32_t x, int32_t 
 
 int32_t ResultsScreen::resultsEvent()
 {
-    return SceneSelection::selectedEventSlot + 6 * SceneSelection::selectedTrack;
+    return SceneSelection::selectedEvent();
 }
 
 void ResultsScreen::placeScore()

@@ -30,11 +30,6 @@ namespace {
 constexpr int32_t kTallySound = 9;
 constexpr int32_t kObjectiveCount = 12;
 
-int32_t currentEvent()
-{
-    return 6 * SceneSelection::selectedTrack + SceneSelection::selectedEventSlot;
-}
-
 void playTallyEffect()
 {
     IntArray* volumes = Util::channelVolume;
@@ -98,7 +93,7 @@ void ResultsScreen::advanceResultsTally()
 {
     // One tap turns one page.
     bool released = TouchInput::pointerReleasedFlag != 0;
-    const int32_t event = currentEvent();
+    const int32_t event = SceneSelection::selectedEvent();
     int32_t page = Career::resultsPage;
 
     if (released && page >= 0 && page <= 3) {

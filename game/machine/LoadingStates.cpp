@@ -50,7 +50,7 @@ void paintLevelLoadTexts()
     GameText::selectFontPalette(ScreenFurniture::kMenuFont, 3);
     // The title rises to the right, each character a pixel higher than the one before.
     GameText::drawSlantedText(Util::getStringChars(22), ScreenFurniture::kMenuFont, 16, 16, 20, -1);
-    int32_t event = 6 * SceneSelection::selectedTrack + SceneSelection::selectedEventSlot;
+    int32_t event = SceneSelection::selectedEvent();
     int32_t type = game_tables::cellAt(Career::events, event, 3);
     GameText::selectFontPalette(ScreenFurniture::kMenuFont, 2);
     GameText::drawCharsFont(Util::getStringChars(kEventNameTexts + type), ScreenFurniture::kMenuFont, 30, 65, 20);

@@ -98,7 +98,7 @@ String* ObjectiveSetup::trickNameList(IntArray* params)
     return list;
 }
 
-int32_t ObjectiveSetup::currentEventIndex() { return 6 * SceneSelection::selectedTrack + SceneSelection::selectedEventSlot; }
+int32_t ObjectiveSetup::currentEventIndex() { return SceneSelection::selectedEvent(); }
 
 void ObjectiveSetup::createObjectives(int32_t event)
 {

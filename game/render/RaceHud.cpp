@@ -126,8 +126,6 @@ int32_t percentOf(int32_t n, int32_t d)
     return render::clampInt(static_cast<int32_t>(static_cast<int64_t>(n) * 100 / d), 0, 100);
 }
 
-int32_t currentEvent() { return SceneSelection::selectedTrack * 6 + SceneSelection::selectedEventSlot; }
-
 }
 
 int32_t RaceHud::easeOutQuad(int32_t t, int32_t d, int32_t a, int32_t b)
@@ -225,7 +223,7 @@ void RaceHud::paintMedalGauge()
 {
     if (!Career::careerMode)
         return;
-    IntArray* t = game_tables::intRowAt(GameTables::eventGoals, currentEvent() * 2);
+    IntArray* t = game_tables::intRowAt(GameTables::eventGoals, SceneSelection::selectedEvent() * 2);
     if (!t || t->count() < 6 || t->get(0) != kMedalGoalKind)
         return;
     const int32_t s = TrickScoring::displayedScore;
@@ -404,7 +402,7 @@ void RaceHud::paintResultBanner()
             return;
     } else {
         Career::computeScoreBreakdown();
-        anim = Career::findHighScoreRank(currentEvent(), Career::raceScore) < 0 ? 1 : 0;
+        anim = Career::findHighScoreRank(SceneSelection::selectedEvent(), Career::raceScore) < 0 ? 1 : 0;
     }
     ASprite* sprite = render::spriteAt(kResultSprite);
     const int32_t duration = sprite ? CachedFrames::animDuration(sprite, anim) : 0;
