@@ -132,6 +132,15 @@ TEST_F(RaceSetupTest, InitRaceTwiceDiffersOnlyInTheRandomBonus)
     EXPECT_EQ(RaceTiming::raceFrame, 0);
 }
 
+TEST_F(RaceSetupTest, AFallOfOneRaceIsNotCountedInTheNext)
+{
+    RaceSetup::initRace();
+    RaceStatics::player->setState(cEntity::kRiderFall, -1);
+    ASSERT_EQ(RaceStatics::fallCount, 1);
+    RaceSetup::initRace();
+    EXPECT_EQ(RaceStatics::fallCount, 0) << "the new race starts with the last one's fall counted";
+}
+
 TEST_F(RaceSetupTest, OtherEventsPlaceNoOpponents)
 {
     SceneSelection::selectedEventSlot = 0;
