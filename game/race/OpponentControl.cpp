@@ -40,14 +40,13 @@ int32_t trickRecordCount()
     return records ? records->count() : 0;
 }
 
-// The segments from the player's previous position to this one on the loop.
+// The segments from the player's previous position to this one on the loop, measured as the
+// track distance is: by the loop's wraps, not by the laps, which rise on the lap line short of the
+// loop's end. By laps, an opponent just short of the line would be a whole loop behind a player
+// just past it, and the distance is only ever brought down, never up.
 int32_t segmentsFromPlayer(cEntity* o, cEntity* p)
 {
-    int32_t n = TrackTables::trackSegmentCount;
-    int32_t s = (o->lap - p->prevLap) * n - p->prevSegment + o->segment;
-    while (n > 0 && s > (n >> 1))
-        s -= n;
-    return s;
+    return cEntity::loopSegments(o->lap, o->segment, p->prevLap, p->prevSegment);
 }
 
 int32_t halfExtent(cEntity* e) { return e->halfWidth(); }

@@ -188,6 +188,8 @@ void RaceStatics::startRace()
     raceOver = 0;
     takeOffMarker = -1;
     takeOffTime = -1;
+    // The falls counted are this race's: a fall-free finish is judged by them alone.
+    fallCount = 0;
 }
 
 void RaceStatics::startRespawn(bool fromGap)

@@ -203,7 +203,7 @@ struct RaceStatics {
     // Set when the race-end state takes over after the finish; the HUD and the riders read it.
     static inline tolv::Static<int8_t> raceOver;
     // A new race: the view offset at its rest, no take-off yet (a landing before the first jump
-    // is no jump), the race not over.
+    // is no jump), the race not over, no fall counted.
     static void startRace();
     static void markRaceOver() { raceOver = 1; }
     static void clearRaceOver() { raceOver = 0; }

@@ -331,7 +331,9 @@ void cEntity::chooseAnim(int32_t dt)
         }
     } else if (!f0) {
         if (!landed) {
-            bool landingAnim = (anim == 13 && mode == 0) || (anim == 84 && mode == 1);
+            // The fast stance's landing animation goes on by the mode the landing came down in:
+            // the landing itself has already dropped the rider back to ordinary riding.
+            bool landingAnim = (anim == 13 && mode == 0) || (anim == 84 && (mode == 1 || RaceStatics::landingMode == 1));
             if (landingAnim && !animDone) {
                 a = anim;
                 loop = false;

@@ -271,7 +271,13 @@ TEST_F(PlayerControlTest, AHighJumpLandsWithTheLandingAnimationOfItsStance)
 {
     // Whole player steps with no key from the take-off to the landing: a jump that rose above
     // 200 units shows the landing animation on the landing frame, 13 in ordinary riding and 84
-    // in the fast stance (the landing itself drops the stance); a low jump rides straight on.
+    // in the fast stance (the landing itself drops the stance), and plays it to its end; a low
+    // jump rides straight on.
+    // Every animation of the rider has 3 frames of 2 ticks: a landing animation lasts
+    // 3 x 2 x 270 = 1620, that is 8 frame steps counting the landing's own.
+    cEntity::riderSprite = animSprite(std::vector<int32_t>(90, 3), 2);
+    const int32_t landingSteps = (3 * 2 * cEntity::frameTimeUnit + kFrame - 1) / kFrame;
+    ASSERT_EQ(landingSteps, 8);
     struct Case {
         const char* name;
         int32_t verticalSpeed, mode, anim;
@@ -298,5 +304,18 @@ TEST_F(PlayerControlTest, AHighJumpLandsWithTheLandingAnimationOfItsStance)
         EXPECT_EQ(peak > 200, c.anim != 3) << "peak " << peak;
         EXPECT_EQ(RaceStatics::ridingMode, 0);
         EXPECT_EQ(p->chosenAnim, c.anim);
+        if (c.anim == 3)
+            continue;
+        // The landing animation stays chosen until it has finished, and then gives way.
+        int32_t shown = 1;
+        for (; shown < 20; ++shown) {
+            const bool finished = p->animDone;
+            frameWith(p, {});
+            if (p->chosenAnim != c.anim) {
+                EXPECT_TRUE(finished) << "given up after " << shown << " steps for " << p->chosenAnim;
+                break;
+            }
+        }
+        EXPECT_EQ(shown, landingSteps);
     }
 }

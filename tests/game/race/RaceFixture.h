@@ -18,6 +18,7 @@
 #include "game/race/RaceStatics.h"
 #include "game/race/RampProfile.h"
 #include "game/race/cEntity.h"
+#include "game/sprites/ASprite.h"
 #include "runtime/JavaMath.h"
 #include "runtime/ObjectManager.h"
 #include "tests/game/ManagedArrays.h"
@@ -246,6 +247,39 @@ protected:
         cEntity::railSpeedCap = 120000;
         cEntity::cameraEaseSteps = 20;
         cEntity::frameTimeUnit = 270;
+    }
+
+    // A rider sprite with only animation tables: animation a has frames[a] frames; every frame
+    // lasts `ticks` ticks unless listed in tickOverrides {anim, frame, ticks}; frame ids are
+    // anim x 10 + frame.
+    static ASprite* animSprite(const std::vector<int32_t>& frames, int32_t ticks,
+                               const std::vector<std::vector<int32_t>>& tickOverrides = {})
+    {
+        ASprite* s = ASprite::create();
+        int32_t anims = static_cast<int32_t>(frames.size());
+        int32_t total = 0;
+        for (int32_t f : frames)
+            total += f;
+        s->animAFrameCount = ByteArray::create(anims);
+        s->animFirstAFrame = ShortArray::create(anims);
+        s->aframeFrame = ByteArray::create(total);
+        s->aframeTime = ByteArray::create(total);
+        s->aframeFlags = ByteArray::create(total);
+        s->aframeX = ByteArray::create(total);
+        s->aframeY = ByteArray::create(total);
+        int32_t first = 0;
+        for (int32_t a = 0; a < anims; ++a) {
+            s->animAFrameCount->set(a, static_cast<int8_t>(frames[a]));
+            s->animFirstAFrame->set(a, static_cast<int16_t>(first));
+            for (int32_t f = 0; f < frames[a]; ++f) {
+                s->aframeFrame->set(first + f, static_cast<int8_t>((a * 10 + f) & 0x7F));
+                s->aframeTime->set(first + f, static_cast<int8_t>(ticks));
+            }
+            first += frames[a];
+        }
+        for (const auto& o : tickOverrides)
+            s->aframeTime->set(s->animFirstAFrame->get(o[0]) + o[1], static_cast<int8_t>(o[2]));
+        return s;
     }
 
     race_test::TrackBuilder& track() { return m_track; }

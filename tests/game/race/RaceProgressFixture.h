@@ -79,39 +79,6 @@ protected:
         return e;
     }
 
-    // A rider sprite with only animation tables: animation a has frames[a] frames; every frame
-    // lasts `ticks` ticks unless listed in tickOverrides {anim, frame, ticks}; frame ids are
-    // anim x 10 + frame.
-    static ASprite* animSprite(const std::vector<int32_t>& frames, int32_t ticks,
-                               const std::vector<std::vector<int32_t>>& tickOverrides = {})
-    {
-        ASprite* s = ASprite::create();
-        int32_t anims = static_cast<int32_t>(frames.size());
-        int32_t total = 0;
-        for (int32_t f : frames)
-            total += f;
-        s->animAFrameCount = ByteArray::create(anims);
-        s->animFirstAFrame = ShortArray::create(anims);
-        s->aframeFrame = ByteArray::create(total);
-        s->aframeTime = ByteArray::create(total);
-        s->aframeFlags = ByteArray::create(total);
-        s->aframeX = ByteArray::create(total);
-        s->aframeY = ByteArray::create(total);
-        int32_t first = 0;
-        for (int32_t a = 0; a < anims; ++a) {
-            s->animAFrameCount->set(a, static_cast<int8_t>(frames[a]));
-            s->animFirstAFrame->set(a, static_cast<int16_t>(first));
-            for (int32_t f = 0; f < frames[a]; ++f) {
-                s->aframeFrame->set(first + f, static_cast<int8_t>((a * 10 + f) & 0x7F));
-                s->aframeTime->set(first + f, static_cast<int8_t>(ticks));
-            }
-            first += frames[a];
-        }
-        for (const auto& o : tickOverrides)
-            s->aframeTime->set(s->animFirstAFrame->get(o[0]) + o[1], static_cast<int8_t>(o[2]));
-        return s;
-    }
-
     // The field of a race on track 0, after makePlayer: five opponents made as copies of the
     // player, five track objects, and a career of 24 events {track, index, 0, kind} in which
     // only event `opponentEvent` (-1: none) is a race against opponents (kind 4; the others are

@@ -132,6 +132,15 @@ TEST_F(RaceSetupTest, InitRaceTwiceDiffersOnlyInTheRandomBonus)
     EXPECT_EQ(RaceTiming::raceFrame, 0);
 }
 
+TEST_F(RaceSetupTest, AFallOfOneRaceIsNotCountedInTheNext)
+{
+    RaceSetup::initRace();
+    RaceStatics::player->setState(cEntity::kRiderFall, -1);
+    ASSERT_EQ(RaceStatics::fallCount, 1);
+    RaceSetup::initRace();
+    EXPECT_EQ(RaceStatics::fallCount, 0) << "the new race starts with the last one's fall counted";
+}
+
 TEST_F(RaceSetupTest, OtherEventsPlaceNoOpponents)
 {
     SceneSelection::selectedEventSlot = 0;
@@ -254,6 +263,41 @@ TEST_F(RaceSetupTest, AFinishIsRecordedOnTheStepThatCrossesTheLine)
     EXPECT_EQ(RaceProgressStatics::finishCount, 0);
 }
 
+TEST_F(RaceSetupTest, DistanceStatesAcrossTheLapLine)
+{
+    // The lap rises on the lap line, 28 segments before the loop's end: a rider between the line
+    // and the end has one lap more than one just before the line, yet is only a few segments on.
+    // Each opponent races in the pack; the player's previous place is where his step started.
+    struct Case {
+        const char* name;
+        int32_t pLap, pSegment, pSub, oLap, oSegment, oSub;
+        int32_t state;
+        bool racing;
+    } cases[] = {
+        { "three segments behind a finished player", 2, kN - 27, 0, 1, kN - 30, 0, 3, true },
+        { "just behind a player on the line", 2, kN - 28, 100, 1, kN - 29, 200, 5, true },
+        { "three ahead of a player short of the line", 1, kN - 30, 0, 2, kN - 27, 0, 0, true },
+        { "three behind, both past the line", 2, kN - 24, 0, 2, kN - 27, 0, 3, true },
+        { "six behind a finished player past the wrap", 2, 2, 0, 2, kN - 4, 0, 9, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaceSetup::initRace();
+        RaceTiming::raceFrame = 1;
+        RaceProgressStatics::activeOpponents = 3;
+        cEntity* p = RaceStatics::player;
+        p->reset(c.pLap, c.pSegment, c.pSub, 0);
+        cEntity* o = opponent(1);
+        o->reset(c.oLap, c.oSegment, c.oSub, 0);
+        o->active = true;
+        o->aiActionLocked = true;
+        o->updateAi(race_test::kFrame);
+        EXPECT_EQ(o->aiAction, c.state);
+        EXPECT_EQ(o->aiActionLocked, c.racing);
+        EXPECT_EQ(RaceProgressStatics::activeOpponents, c.racing ? 3 : 2);
+    }
+}
+
 TEST_F(RaceSetupTest, EscortPlacesTheOpponentBesideThePlayer)
 {
     // An opponent in a rider state is held near the player (standing still here, so the
@@ -271,6 +315,7 @@ TEST_F(RaceSetupTest, EscortPlacesTheOpponentBesideThePlayer)
         { "behind across the loop's end", 1, 4, 1, 4, 1, 50, 0, kN - 6, 8 },
         { "behind a player past the lap line", 2, kN - 24, 2, kN - 24, 2, kN - 39, 2, kN - 34, 8 },
         { "ahead past the lap line", 1, kN - 35, 1, kN - 35, 2, kN - 20, 1, kN - 20, 8 },
+        { "three behind a player past the lap line", 2, kN - 27, 2, kN - 27, 1, kN - 30, 1, kN - 30, 8 },
         { "level with the player's previous segment", 1, 0, 0, kN - 1, 0, kN - 1, 1, kN - 1, 7 },
     };
     for (const Case& c : cases) {
