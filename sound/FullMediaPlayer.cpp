@@ -1,6 +1,6 @@
 #include "sound/MediaInterfaces.h"
 
-#include "sound/MediaTypes.h"
+#include "runtime/String.h"
 
 void* FullMediaPlayer::castInterface(int32_t interfaceId)
 {
@@ -22,8 +22,9 @@ void* FullMediaPlayer::castInterface(int32_t interfaceId)
 
 Object* FullMediaPlayer::getControl(String* name)
 {
-    if (media::sameControlName(name, "VolumeControl") || media::sameControlName(name, "RateControl")
-        || media::sameControlName(name, "TempoControl"))
+    if (name
+        && (name->equalsIgnoreCaseNarrow("VolumeControl") || name->equalsIgnoreCaseNarrow("RateControl")
+            || name->equalsIgnoreCaseNarrow("TempoControl")))
         return this;
     return nullptr;
 }

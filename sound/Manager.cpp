@@ -4,7 +4,6 @@
 #include "runtime/Arrays.h"
 #include "runtime/Exceptions.h"
 #include "runtime/String.h"
-#include "sound/MediaTypes.h"
 #include "sound/SoundPlayerDSHOW.h"
 #include "sound/SoundPlayerDUMMY.h"
 #include "sound/SoundPlayerOGG.h"
@@ -46,14 +45,16 @@ Object* graphPlayer(const uint8_t* bytes, int32_t size, const char* type)
 
 Object* javax_microedition_media_Manager::playerFor(const uint8_t* bytes, int32_t size, String* type)
 {
+    // A type names a player when it begins that player's type, case aside ("audio/mid" is MIDI),
+    // and the first match in this order wins; an empty type thus gets the WAVE player.
     if (type) {
-        if (media::sameMediaType(type, "audio/x-wav"))
+        if (type->equalsIgnoreCaseNarrow("audio/x-wav"))
             return SoundPlayerWAVE::create(bytes, size);
-        if (media::sameMediaType(type, "audio/ogg"))
+        if (type->equalsIgnoreCaseNarrow("audio/ogg"))
             return SoundPlayerOGG::create(bytes, size);
-        if (media::sameMediaType(type, "audio/midi"))
+        if (type->equalsIgnoreCaseNarrow("audio/midi"))
             return graphPlayer(bytes, size, "audio/midi");
-        if (media::sameMediaType(type, "audio/amr"))
+        if (type->equalsIgnoreCaseNarrow("audio/amr"))
             return graphPlayer(bytes, size, "audio/amr");
         return SoundPlayerDUMMY::create();
     }

@@ -10,8 +10,9 @@
 //   "audio/amr"                 -> SoundPlayerDSHOW (AMR)
 //   anything else               -> SoundPlayerDUMMY (silent)
 //
-// Types match as whole names, ASCII case ignored (MediaTypes.h). Players copy what they need,
-// so the stream's bytes are not kept.
+// A type matches a name it begins, ASCII case ignored (String::equalsIgnoreCaseNarrow), tried in
+// the order above: "AUDIO/MID" is MIDI, "" and "audio/" are WAVE, "audio/x-wav; rate=8000" and
+// "audio/mpeg" are silent. Players copy what they need, so the stream's bytes are not kept.
 
 #include "runtime/Object.h"
 

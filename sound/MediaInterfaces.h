@@ -86,8 +86,8 @@ class FullMediaPlayer : public Object,
                         public javax_microedition_media_control_RateControl {
 public:
     void* castInterface(int32_t interfaceId) override;
-    // Null for a null or empty name; the player itself for "VolumeControl", "RateControl" and
-    // "TempoControl" (ASCII case ignored, whole name).
+    // The player itself for a name that begins "VolumeControl", "RateControl" or "TempoControl"
+    // (ASCII case ignored: "Volume" and "" name a control too); null for a null or other name.
     Object* getControl(String* name) override;
     ObjectArray* getControls() override { return nullptr; }
 };

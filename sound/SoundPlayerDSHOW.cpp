@@ -3,7 +3,6 @@
 #include "runtime/Log.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/String.h"
-#include "sound/MediaTypes.h"
 #include "wince/MediaGraph.h"
 
 #include <atomic>
@@ -126,7 +125,8 @@ void* SoundPlayerDSHOW::castInterface(int32_t interfaceId)
 
 Object* SoundPlayerDSHOW::getControl(String* name)
 {
-    return media::sameControlName(name, "VolumeControl") ? this : nullptr;
+    // A name that begins "VolumeControl", case aside ("Volume" too).
+    return name && name->equalsIgnoreCaseNarrow("VolumeControl") ? this : nullptr;
 }
 
 bool SoundPlayerDSHOW::loopThreadRunning() const

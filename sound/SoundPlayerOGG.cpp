@@ -106,18 +106,14 @@ bool SoundPlayerOGG::readSoundFileHeader(media::WaveFileHeader& header)
         return false;
     }
     decoder->stream = { m_pSoundFileData, m_soundFileDataSize, 0 };
+    // Opened as a file is: seekable, so Tremor checks the stream through to its last page and
+    // knows its length. A stream it does not accept leaves the sound silent.
     const ov_callbacks seekable { &readMemory, &seekMemory, &closeMemory, &tellMemory };
-    // A stream cut short fails the seekable open (which looks for the last page); read as a
-    // plain stream it still plays up to the cut.
-    const ov_callbacks streaming { &readMemory, nullptr, &closeMemory, nullptr };
     if (ov_open_callbacks(&decoder->stream, &decoder->file, nullptr, 0, seekable) != 0) {
-        decoder->stream.position = 0;
-        if (ov_open_callbacks(&decoder->stream, &decoder->file, nullptr, 0, streaming) != 0) {
-            // A failed open leaves nothing for ov_clear to release.
-            delete decoder;
-            tolv::log("SoundPlayerOGG: not an Ogg Vorbis stream; the sound stays silent");
-            return false;
-        }
+        // A failed open leaves nothing for ov_clear to release.
+        delete decoder;
+        tolv::log("SoundPlayerOGG: not an Ogg Vorbis stream; the sound stays silent");
+        return false;
     }
     m_decoder = decoder;
     const vorbis_info* info = ov_info(&decoder->file, -1);
@@ -210,9 +206,6 @@ int32_t SoundPlayerOGG::readSoundFilePcmData(uint8_t** data)
         std::free(decoded);
         return -1;
     }
-    // A stream read without seeking has no total length: the samples give it.
-    if (m_duration <= 0 && m_waveFormat.nAvgBytesPerSec)
-        m_duration = static_cast<int64_t>(static_cast<uint64_t>(total) * 1000000 / m_waveFormat.nAvgBytesPerSec);
     auto* block = static_cast<uint8_t*>(std::calloc(total, 1));
     if (!block) {
         tolv::log("SoundPlayerOGG::readSoundFilePcmData(): *ppData == NULL\n  tried to calloc %u bytes", m_pcmDataLength);

@@ -357,6 +357,8 @@ void WinInetHttpClient::ReadResponseHeader(Transfer& transfer)
 
 void WinInetHttpClient::ReadResponseContent(Transfer& transfer)
 {
+    // The body is whatever came, announced length or not: a chunked reply, or an HTTP/1.0 one
+    // that ends at the close, announces none and still carries its body.
     m_responseContentBufferSize = clampToInt(transfer.body.size());
     if (transfer.body.empty())
         return;

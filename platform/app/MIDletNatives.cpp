@@ -109,14 +109,8 @@ bool MIDletNatives::platformRequest(javax_microedition_midlet_MIDlet*, String* u
     auto launch = [&link] { return g_CallBrowser(link); };
     if (!(runtime ? runtime->threads().safeRegion(launch) : launch())) {
         tolv::log("\njavax_microedition_midlet_MIDlet::platformRequest: g_CallBrowser() Error: %d", static_cast<int>(GetLastError()));
-        // The player asked for the link and would otherwise see the game simply come back.
-        std::u16string notice = std::u16string(kNoBrowserNotice) + link;
-        auto tell = [&notice] { return MessageBoxW(g_hWnd, notice.c_str(), u"Quellmark", MB_OK | MB_ICONWARNING); };
-        if (runtime)
-            runtime->threads().safeRegion(tell);
-        else
-            tell();
-        // No browser came up, so the game goes on: its window comes back.
+        // No browser came up, so nothing would ever bring the minimised game back: its window
+        // returns and the game goes on.
         SetForegroundWindow(g_hWnd);
         return false;
     }

@@ -18,14 +18,13 @@ public:
     // Asks the user (localized message 8) and, on yes, opens the link in the browser. Only
     // http and https links of at most 2,048 plain characters are handed over; any other is
     // refused, logged and never asked about. True only when the browser was started, so the
-    // game quits only then; when it could not be started the user is told so
-    // (kNoBrowserNotice followed by the link) and the game comes back.
+    // game quits only then; when it could not be started that is logged and the game's window
+    // comes back.
     static bool platformRequest(javax_microedition_midlet_MIDlet* midlet, String* url);
     // Ends the run loop; the shutdown that follows calls destroyApp(true).
     static void notifyDestroyed(javax_microedition_midlet_MIDlet* midlet);
 
     static constexpr const char16_t* kPropertyValueEmpty = u"PROPERTY VALUE EMPTY";
-    static constexpr const char16_t* kNoBrowserNotice = u"No web browser could be started, so this link was not opened:\n\n";
 };
 
 // Starts the browser on a link that passed the link rules; false (GetLastError tells why) when

@@ -35,6 +35,35 @@ bool isOpaque(int32_t colour)
     return (static_cast<uint32_t>(colour) >> 24) == 0xFF;
 }
 
+struct TextOrigin {
+    int64_t left = 0;
+    int64_t top = 0;
+};
+
+// The top-left corner of a w x h text whose baseline lies b below its top, placed by anchor at
+// (x, y). The bits apply in a fixed order, a later one overriding an earlier one on its axis;
+// VCENTER is no text anchor, and an axis without a bit stays at 0.
+TextOrigin TextAnchor(int32_t anchor, int32_t x, int32_t y, int64_t w, int64_t h, int64_t b)
+{
+    using G = javax_microedition_lcdui_Graphics;
+    if (anchor == 0)
+        anchor = G::TOP | G::LEFT;
+    TextOrigin o;
+    if (anchor & G::LEFT)
+        o.left = x;
+    if (anchor & G::TOP)
+        o.top = y;
+    if (anchor & G::RIGHT)
+        o.left = int64_t(x) - w;
+    if (anchor & G::BOTTOM)
+        o.top = int64_t(y) - h;
+    if (anchor & G::HCENTER)
+        o.left = int64_t(x) - (w >> 1);
+    if (anchor & G::BASELINE)
+        o.top = int64_t(y) - b;
+    return o;
+}
+
 }
 
 javax_microedition_lcdui_Graphics* javax_microedition_lcdui_Graphics::create(javax_microedition_lcdui_Image* image)
@@ -224,7 +253,7 @@ void javax_microedition_lcdui_Graphics::fillRoundRect(int32_t x, int32_t y, int3
     roundRect(x, y, w, h, arcWidth, true);
 }
 
-void javax_microedition_lcdui_Graphics::arc(int32_t x, int32_t y, int32_t w, int32_t h, int32_t startAngle, int32_t arcAngle, bool fill)
+void javax_microedition_lcdui_Graphics::DrawArc16(int32_t x, int32_t y, int32_t w, int32_t h, int32_t startAngle, int32_t arcAngle, bool fill)
 {
     DrawTarget t = drawTarget();
     if (t.isEmpty())
@@ -268,12 +297,12 @@ void javax_microedition_lcdui_Graphics::arc(int32_t x, int32_t y, int32_t w, int
 
 void javax_microedition_lcdui_Graphics::drawArc(int32_t x, int32_t y, int32_t w, int32_t h, int32_t startAngle, int32_t arcAngle)
 {
-    arc(x, y, w, h, startAngle, arcAngle, false);
+    DrawArc16(x, y, w, h, startAngle, arcAngle, false);
 }
 
 void javax_microedition_lcdui_Graphics::fillArc(int32_t x, int32_t y, int32_t w, int32_t h, int32_t startAngle, int32_t arcAngle)
 {
-    arc(x, y, w, h, startAngle, arcAngle, true);
+    DrawArc16(x, y, w, h, startAngle, arcAngle, true);
 }
 
 void javax_microedition_lcdui_Graphics::fillTriangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3)
@@ -359,7 +388,11 @@ void javax_microedition_lcdui_Graphics::drawRegion(javax_microedition_lcdui_Imag
     RegionPlacement placement { xs, ys, w, h, int64_t(xd) + translateX + dx, int64_t(yd) + translateY + dy };
     if (!clipDestination(placement, walk, t.clip.left, t.clip.top, t.clip.right, t.clip.bottom))
         return;
+    DrawRegionClipped(t, src, placement, walk);
+}
 
+void javax_microedition_lcdui_Graphics::DrawRegionClipped(const DrawTarget& t, javax_microedition_lcdui_Image* src, RegionPlacement placement, const RegionWalk& walk)
+{
     if (!src) {
         logFailedCheck("drawRegion pSrc");
         return;
@@ -484,25 +517,9 @@ void javax_microedition_lcdui_Graphics::drawText(std::u16string_view text, int32
     TextRenderer& renderer = TextRenderer::shared();
     const int64_t w = TextWidth(text);
     const int64_t h = renderer.height();
-    const int64_t baseline = renderer.ascent();
-    if (anchor == 0)
-        anchor = TOP | LEFT;
-    int64_t left = 0;
-    int64_t top = 0;
-    if (anchor & LEFT)
-        left = x;
-    if (anchor & TOP)
-        top = y;
-    if (anchor & RIGHT)
-        left = int64_t(x) - w;
-    if (anchor & BOTTOM)
-        top = int64_t(y) - h;
-    if (anchor & HCENTER)
-        left = int64_t(x) - (w >> 1);
-    if (anchor & BASELINE)
-        top = int64_t(y) - baseline;
-    left += translateX;
-    top += translateY;
+    const TextOrigin origin = TextAnchor(anchor, x, y, w, h, renderer.ascent());
+    const int64_t left = origin.left + translateX;
+    const int64_t top = origin.top + translateY;
 
     TextPicture picture = RenderText(text, colour);
     if (picture.pixels.empty())

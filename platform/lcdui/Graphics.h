@@ -5,6 +5,7 @@
 // arguments.
 
 #include "platform/lcdui/PixelSurface.h"
+#include "platform/lcdui/RegionTransform.h"
 
 #include "runtime/Arrays.h"
 #include "runtime/Object.h"
@@ -106,7 +107,11 @@ private:
     // fillRect in absolute coordinates (translation applied), with the colour's fill rule.
     void fillAbsolute(const DrawTarget& t, int64_t x, int64_t y, int64_t w, int64_t h);
     void lineAbsolute(const DrawTarget& t, int64_t x1, int64_t y1, int64_t x2, int64_t y2);
-    void arc(int32_t x, int32_t y, int32_t w, int32_t h, int32_t startAngle, int32_t arcAngle, bool fill);
+    // drawArc and fillArc: the whole quadrants the angles cover, as points or as spans.
+    void DrawArc16(int32_t x, int32_t y, int32_t w, int32_t h, int32_t startAngle, int32_t arcAngle, bool fill);
+    // drawRegion once the placement is clipped to the target: the source checks, then the copy
+    // by the source's pixel type.
+    void DrawRegionClipped(const DrawTarget& t, javax_microedition_lcdui_Image* src, lcdui::RegionPlacement placement, const lcdui::RegionWalk& walk);
     void roundRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t arcWidth, bool fill);
     void drawText(std::u16string_view text, int32_t x, int32_t y, int32_t anchor);
 };

@@ -76,21 +76,18 @@ TEST_F(PlatformRequest, YesHandsTheLinkAsTheOneArgumentAndTheGameMayQuit)
     EXPECT_TRUE(m_backend->hostWindow()->minimized()) << "the game stays down while the browser runs";
 }
 
-TEST_F(PlatformRequest, ABrowserThatCannotStartIsLoggedShownToThePlayerAndTheGameGoesOn)
+TEST_F(PlatformRequest, ABrowserThatCannotStartIsOnlyLoggedAndTheGameComesBack)
 {
     RecordingLauncher failing(false, ENOENT);
     ScopedLauncher scoped(failing);
     m_backend->scriptAnswer(IDYES);
     EXPECT_FALSE(request(u"http://example.org/"));
     EXPECT_NE(m_log->text().find("\njavax_microedition_midlet_MIDlet::platformRequest: g_CallBrowser() Error: 2"), std::string::npos);
-    // After the question, a notice that names the link, with nothing to choose but OK.
-    ASSERT_EQ(m_backend->questions().size(), 2u);
-    const HeadlessBackend::Question notice = m_backend->questions()[1];
-    EXPECT_EQ(notice.text, std::u16string(MIDletNatives::kNoBrowserNotice) + u"http://example.org/");
-    EXPECT_EQ(notice.caption, u"Quellmark");
-    EXPECT_EQ(notice.type & MB_TYPEMASK, MB_OK);
+    // The question is the only box the player sees: no notice follows it.
+    EXPECT_EQ(m_backend->questions().size(), 1u);
     passes();
     EXPECT_EQ(GetForegroundWindow(), g_hWnd);
+    EXPECT_FALSE(application()->isPaused()) << "the game is live again";
 }
 
 TEST_F(PlatformRequest, LinksThatAreNoPlainWebAddressesAreRefusedWithoutAsking)

@@ -57,7 +57,9 @@ TEST_F(SoundTest, DshowExtensionsAndStates)
     EXPECT_EQ(dshow->castInterface(101), nullptr);
     EXPECT_NE(dshow->castInterface(102), nullptr);
     EXPECT_EQ(p->getControl(tolv::newString("RateControl")), nullptr);
+    EXPECT_EQ(p->getControl(tolv::newString("Rate")), nullptr);
     EXPECT_EQ(p->getControl(tolv::newString("VolumeControl")), dshow);
+    EXPECT_EQ(p->getControl(tolv::newString("volume")), dshow);
     EXPECT_EQ(p->getContentType()->toUtf8(), "audio/x-wav");
 
     p->start();

@@ -56,22 +56,27 @@ TEST_F(SoundTest, TheTypeOrTheSignatureChoosesThePlayer)
         const char* type; // "-" for no type
         const std::vector<uint8_t>* data;
         Expect expected;
+        const char* graphType = nullptr; // the content type a graph player reports
     };
     const std::vector<uint8_t> threeBytes = { 'R', 'I', 'F' };
     const std::vector<uint8_t> empty;
     const Case cases[] = {
         { "audio/x-wav", &wave, Expect::Wave },
         { "AUDIO/X-WAV", &wave, Expect::Wave },
-        { "audio/x-wav; codec=1", &wave, Expect::Silent }, // the whole type is compared
+        { "audio/x-wav; codec=1", &wave, Expect::Silent }, // longer than any name
         { " audio/x-wav", &wave, Expect::Silent },
-        { "audio/x-wa", &wave, Expect::Silent },   // a prefix is not the type
-        { "audio/x-wave", &wave, Expect::Silent }, // nor is a longer name
-        { "", &wave, Expect::Silent },             // the empty type matches nothing
+        { "audio/x-wa", &wave, Expect::Wave },     // a type that begins a name names it
+        { "audio/x-wave", &wave, Expect::Silent },
+        { "", &midi, Expect::Wave },               // the empty type begins every name: the first
+        { "audio/", &ogg, Expect::Wave },
         { "audio/mpeg", &wave, Expect::Silent },
         { "audio/ogg", &ogg, Expect::Ogg },
-        { "audio/midi", &midi, Expect::Graph },
-        { "audio/mid", &midi, Expect::Silent },    // a prefix of a type is not the type
-        { "audio/amr", &midi, Expect::Graph },
+        { "Audio/O", &ogg, Expect::Ogg },
+        { "audio/midi", &midi, Expect::Graph, "audio/midi" },
+        { "AUDIO/MID", &midi, Expect::Graph, "audio/midi" },
+        { "audio/m", &midi, Expect::Graph, "audio/midi" },
+        { "audio/amr", &midi, Expect::Graph, "audio/amr" },
+        { "audio/a", &midi, Expect::Graph, "audio/amr" },
         { "-", &wave, Expect::Wave },
         { "-", &ogg, Expect::Ogg },
         { "-", &midi, Expect::Graph },
@@ -84,6 +89,8 @@ TEST_F(SoundTest, TheTypeOrTheSignatureChoosesThePlayer)
         Object* player = javax_microedition_media_Manager::createPlayer(streamOf(*c.data), type);
         EXPECT_EQ(kindOf(player), c.expected);
         EXPECT_FALSE(tolv::exceptionPending());
+        if (c.graphType)
+            EXPECT_EQ(media::asPlayer(player)->getContentType()->toUtf8(), c.graphType);
         if (auto* p = media::asPlayer(player)) {
             // The graph player reports 0 below 200.
             EXPECT_EQ(p->getState(), c.expected == Expect::Graph ? 0 : 100);
@@ -121,9 +128,11 @@ TEST_F(SoundTest, InterfacesAndControlsOfTheWaveAndTheSilentPlayer)
             const char* name;
             bool found;
         };
+        // A name that begins a control's name, case aside, names it.
         const Name names[] = { { "VolumeControl", true }, { "volumecontrol", true }, { "RateControl", true },
-                               { "TempoControl", true }, { "Volume", false },       { "", false },
-                               { "MIDIControl", false }, { "VolumeControls", false } };
+                               { "TempoControl", true },  { "Volume", true },        { "rate", true },
+                               { "", true },              { "MIDIControl", false },  { "VolumeControls", false },
+                               { "Control", false } };
         for (const Name& n : names)
             EXPECT_EQ(controls->getControl(tolv::newString(n.name)), n.found ? player : nullptr) << n.name;
         EXPECT_EQ(controls->getControl(nullptr), nullptr);

@@ -20,6 +20,37 @@ std::vector<uint8_t> fixture(const char* name)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The stream with every page moved to another serial number (its checksums made anew), as the
+// next link of a chained stream would be.
+std::vector<uint8_t> withSerial(std::vector<uint8_t> bytes, uint32_t serial)
+{
+    auto checksum = [](const uint8_t* p, size_t n) {
+        uint32_t crc = 0;
+        for (size_t i = 0; i < n; ++i) {
+            crc ^= static_cast<uint32_t>(p[i]) << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+        }
+        return crc;
+    };
+    auto put32 = [&bytes](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    for (size_t page = 0; page + 27 <= bytes.size();) {
+        size_t length = 27 + bytes[page + 26];
+        for (size_t s = 0; s < bytes[page + 26]; ++s)
+            length += bytes[page + 27 + s];
+        if (page + length > bytes.size())
+            break;
+        put32(page + 14, serial);
+        put32(page + 22, 0);
+        put32(page + 22, checksum(&bytes[page], length));
+        page += length;
+    }
+    return bytes;
+}
+
 SoundPlayerOGG* oggOf(const std::vector<uint8_t>& bytes)
 {
     return SoundPlayerOGG::create(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -83,6 +114,11 @@ TEST_F(SoundTest, DamagedOggStreamsStaySilentOrPlayWhatDecodes)
     // The fixture's headers fill its first 3,932 bytes; its audio pages follow.
     const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(good.size() * 4 / 5));
     const std::vector<uint8_t> tiny = { 'O', 'g', 'g', 'S' };
+    // A whole stream, then a second link cut inside its headers: the open follows the stream to
+    // its end and refuses it.
+    std::vector<uint8_t> chainedCut = good;
+    const std::vector<uint8_t> next = withSerial(good, 0x5EED);
+    chainedCut.insert(chainedCut.end(), next.begin(), next.begin() + 150);
 
     struct Case {
         const char* name;
@@ -94,6 +130,7 @@ TEST_F(SoundTest, DamagedOggStreamsStaySilentOrPlayWhatDecodes)
         { "scrambled identification header", &badHeader, false },
         { "cut inside the headers", &headersOnly, false },
         { "four bytes", &tiny, false },
+        { "a second link cut in its headers", &chainedCut, false },
         { "cut in the middle of the audio", &cut, true },
     };
     tolv::LogCapture log;

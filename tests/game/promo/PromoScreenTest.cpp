@@ -120,8 +120,8 @@ TEST_F(PromoTest, ChosenLinkGoesToTheBrowserAfterTheQuestion)
     EXPECT_EQ(launcher.opened(), std::vector<std::string> { "https://games.example.org/get?id=101" });
     EXPECT_EQ(backend.questions().size(), 2u);
 
-    // A browser that does not start (a desktop without one): the player is told so, with the
-    // link, and the game goes on with the page.
+    // A browser that does not start (a desktop without one): it is only logged, and the game
+    // goes on with the page.
     wince::RecordingLauncher failing(false, ENOENT);
     wince::ScopedLauncher scopedFailing(failing);
     backend.scriptAnswer(wince::IDYES);
@@ -129,8 +129,7 @@ TEST_F(PromoTest, ChosenLinkGoesToTheBrowserAfterTheQuestion)
     Bazaro::update(0);
     Bazaro::paint(nullptr);
     EXPECT_EQ(failing.opened().size(), 1u);
-    ASSERT_EQ(backend.questions().size(), 4u);
-    EXPECT_EQ(backend.questions()[3].text, std::u16string(MIDletNatives::kNoBrowserNotice) + u"https://games.example.org/get?id=101");
+    EXPECT_EQ(backend.questions().size(), 3u);
     EXPECT_EQ(Bazaro::screenState, Bazaro::kPage);
 }
 
