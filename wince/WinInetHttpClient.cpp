@@ -363,9 +363,10 @@ void WinInetHttpClient::ReadResponseContent(Transfer& transfer)
     if (transfer.body.empty())
         return;
     m_content = std::move(transfer.body);
-    // Text content keeps a 0 after its last byte, outside the content length.
+    // Content of the bare type "text" keeps a 0 after its last byte, outside the content length
+    // (nothing copies it out: GetResponseContent copies the content length only).
     auto type = m_responseHeaders.find(u"Content-Type");
-    if (type != m_responseHeaders.end() && asciiLowered(type->second).starts_with(u"text"))
+    if (type != m_responseHeaders.end() && asciiLowered(type->second) == u"text")
         m_content->push_back(0);
 }
 
