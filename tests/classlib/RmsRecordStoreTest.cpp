@@ -663,9 +663,14 @@ TEST_F(RmsStore, DamagedIndexIsSetAsideAndReported)
         // Reported once: the next open starts the store afresh, never reading a short list.
         RecordStore* store = open(u"Hurt");
         EXPECT_EQ(store->getNumRecords(), 0);
+        // Its ids start again at 1, and the record the damaged index named is kept beside it,
+        // not written over.
+        EXPECT_EQ(add(store, { 9 }), 1);
+        EXPECT_EQ(readFile(file("rms_hurt.rms_1.rms")), io_test::bytes({ 9 }));
+        EXPECT_EQ(readFile(file("rms_hurt.rms_1.rms.bad")), io_test::bytes({ 1, 2, 3 }));
         store->closeRecordStore();
-        std::filesystem::remove(file("rms_hurt.rms.bad"));
-        std::filesystem::remove(file("rms_hurt.rms"));
+        for (const char* name : { "rms_hurt.rms.bad", "rms_hurt.rms", "rms_hurt.rms_1.rms.bad", "rms_hurt.rms_1.rms" })
+            std::filesystem::remove(file(name));
     }
 }
 
