@@ -366,6 +366,27 @@ TEST_F(RmsStore, OpeningAgainSharesTheStoreUntilTheLastClose)
     reopened->closeRecordStore();
 }
 
+TEST_F(RmsStore, EitherCloseWritesANewStoresIndexAndEndsTheOpen)
+{
+    struct Case {
+        const char16_t* name;
+        const char* indexFile;
+        void (RecordStore::*close)();
+    } cases[] = {
+        { u"ShutA", "rms_shuta.rms", &RecordStore::closeRecordStore },
+        { u"ShutB", "rms_shutb.rms", &RecordStore::close },
+    };
+    for (const Case& c : cases) {
+        RecordStore* store = open(c.name);
+        ASSERT_NE(store, nullptr);
+        EXPECT_FALSE(std::filesystem::exists(file(c.indexFile))) << c.indexFile << ": an open writes nothing";
+        (store->*c.close)();
+        EXPECT_EQ(takeRaised().classId, 0) << c.indexFile;
+        EXPECT_EQ(readFile(file(c.indexFile)), io_test::bytes({ 0, 0, 0, 0, 0, 0, 0, 0 })) << c.indexFile;
+        EXPECT_FALSE(store->isOpen()) << c.indexFile;
+    }
+}
+
 TEST_F(RmsStore, ClosedStoreStaysUsableAndKeepsItsFiles)
 {
     RecordStore* store = open(u"Again");
