@@ -219,7 +219,8 @@ void ObjectManager::markRoots()
         markFrom(root);
     m_runtime.threads().forEachEntry([&](tolv::ThreadEntry& entry) {
         markFrom(entry.thread);
-        if (!entry.state)
+        // A thread binding to its entry during the stop writes its state before the flag.
+        if (!entry.bound.load(std::memory_order_acquire) || !entry.state)
             return;
         markFrom(entry.state->pending);
         const tolv::ThreadState& state = *entry.state;
@@ -239,7 +240,7 @@ void ObjectManager::scanThreadStacks(uintptr_t ownStackPointer)
     tolv::ThreadTable& threads = m_runtime.threads();
     tolv::ThreadEntry* self = threads.current();
     threads.forEachEntry([&](tolv::ThreadEntry& entry) {
-        if (!entry.bound)
+        if (!entry.bound.load(std::memory_order_acquire))
             return;
         if (&entry == self)
             scanStack(ownStackPointer, entry.stackTop);

@@ -49,7 +49,8 @@ ThreadEntry* ThreadTable::attachCurrentThread(Object* threadObject)
     entry->id = static_cast<int32_t>(wince::GetCurrentThreadId());
     entry->stackTop = currentStackTop();
     entry->state = &threadState();
-    entry->bound = true;
+    // Published to a collector by the table lock under which the entry is added.
+    entry->bound.store(true, std::memory_order_relaxed);
     ThreadEntry* raw = entry.get();
 
     std::unique_lock lock(m_mutex);
@@ -118,7 +119,8 @@ void ThreadTable::bindCurrentThread(ThreadEntry* entry)
     entry->stackTop = top;
     entry->savedSP = top;
     entry->state = &threadState();
-    entry->bound = true;
+    // Last: a collector scanning the stopped world reads the entry without the lock.
+    entry->bound.store(true, std::memory_order_release);
     t_entry = entry;
     t_table = this;
     m_changed.wait(lock, [&] { return !m_stopRequested.load(); });
@@ -169,7 +171,7 @@ int ThreadTable::findThreadById(int32_t id)
 {
     std::lock_guard lock(m_mutex);
     for (size_t i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i]->bound && m_entries[i]->id == id)
+        if (m_entries[i]->bound.load(std::memory_order_relaxed) && m_entries[i]->id == id)
             return static_cast<int>(i);
     }
     return -1;

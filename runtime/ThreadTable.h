@@ -33,7 +33,11 @@ struct ThreadEntry {
     uintptr_t savedSP = 0;          // lowest address to scan while parked
     bool parked = false;
     int safeDepth = 0;
-    bool bound = false;             // a native thread runs on this entry
+    // A native thread runs on this entry. A collector reads the entry without the table lock
+    // while the world is stopped, and a thread may bind to its registered entry meanwhile: this
+    // flag is set last, with release order, so a collector that sees it set (with acquire order)
+    // sees the stack range and thread state written before it.
+    std::atomic<bool> bound { false };
     bool started = false;           // the runtime created the native thread; it is joined after it ends
     ThreadState* state = nullptr;
     // Kept, not applied: the host's default scheduler ignores thread priorities.

@@ -8,14 +8,24 @@
 //
 // digit reads every letter the tables know by its low five bits, as it reads 'a'..'z': the
 // Latin-1 letters count too, so 'À' and 'à' are 9 and 'á' is 10 in a radix large enough.
+//
+// Everything is static; the class keeps the Java class's field initialiser and constructor,
+// which have nothing to set, and nothing makes an instance.
+
+#include "runtime/Object.h"
 
 #include <cstdint>
 
-class com_sun_cldc_i18n_uclc_DefaultCaseConverter final {
+class com_sun_cldc_i18n_uclc_DefaultCaseConverter final : public Object {
 public:
     static constexpr int32_t kClassId = 14;
 
-    com_sun_cldc_i18n_uclc_DefaultCaseConverter() = delete;
+    // new DefaultCaseConverter(): null when the heap is exhausted.
+    static com_sun_cldc_i18n_uclc_DefaultCaseConverter* create();
+    // The field initialiser and the constructor body: the class has no fields, so neither
+    // changes anything.
+    void initFields();
+    void init();
 
     // 'a'..'z', 223..246 and 248..255.
     static bool isLowerCase(char16_t ch);

@@ -25,8 +25,9 @@ public:
     // IOException.
     int32_t read(ByteArray* b, int32_t off, int32_t len) override;
     int32_t read() override;
-    // n <= 0: 0 and nothing moves. Else the position moves n bytes forward (not clipped at the
-    // end of the file) and n is returned.
+    // n <= 0: n comes back as it was given and nothing moves. Else the position moves n bytes
+    // forward (not clipped at the end of the file; a move past the largest position stops there)
+    // and the distance moved, n, is returned.
     int64_t skip(int64_t n) override;
     // Bytes between the position and the size measured at open, never negative.
     int32_t available() override;

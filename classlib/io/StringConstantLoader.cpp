@@ -69,11 +69,6 @@ bool StringConstantLoader::load()
         refuse("constants.bin: missing");
         return false;
     }
-    int32_t size = stream->available();
-    if (size > kMaxBytes) {
-        refuse("constants.bin is %d bytes; a string-constant pool may be at most %d bytes", size, kMaxBytes);
-        return fail(stream);
-    }
     java_io_DataInputStream* data = java_io_DataInputStream::create(stream);
     if (!data)
         return fail(stream);

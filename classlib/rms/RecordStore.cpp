@@ -389,6 +389,11 @@ void RecordStore::closeRecordStore()
         tolv::raiseNew(tolv::exc::RecordStoreException, StaticClass::stringConstant(tolv::sc::kStoreWriteFailedMessage));
 }
 
+void RecordStore::close()
+{
+    closeRecordStore();
+}
+
 javax_microedition_rms_RecordEnumeration* RecordStore::enumerateRecords(javax_microedition_rms_RecordFilter*,
                                                                         javax_microedition_rms_RecordComparator*, bool)
 {

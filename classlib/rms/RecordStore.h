@@ -77,6 +77,8 @@ public:
     // Closing a closed store is allowed and does the same. An index that cannot be written raises
     // RecordStoreException.
     void closeRecordStore();
+    // The same as closeRecordStore (offered for callers that close by this name).
+    void close();
     // Every record in id order, read from the store's live id list: filter, comparator and
     // keepUpdated are ignored.
     javax_microedition_rms_RecordEnumeration* enumerateRecords(javax_microedition_rms_RecordFilter* filter,

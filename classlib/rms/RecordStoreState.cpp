@@ -139,7 +139,7 @@ RecordStoreState::Status RecordStoreState::load(bool create)
     }
     if (error == StoreFileSystem::kShortRead || error == EINVAL) {
         tolv::log("record store %s: the index cannot be read whole (%s)", indexPath.c_str(), errorText(error).c_str());
-        setAside(indexPath);
+        setAsideIndexAndRecords();
         return Status::Damaged;
     }
     if (error != 0) {
@@ -150,7 +150,7 @@ RecordStoreState::Status RecordStoreState::load(bool create)
     switch (RecordIndex::decode(bytes, m_index, why)) {
     case RecordIndex::Parse::Damaged:
         tolv::log("record store %s: the index is damaged: %s", indexPath.c_str(), why.c_str());
-        setAside(indexPath);
+        setAsideIndexAndRecords();
         return Status::Damaged;
     case RecordIndex::Parse::Empty:
         m_dirty = true;
@@ -333,6 +333,26 @@ void RecordStoreState::setAside(const std::string& path)
         return;
     }
     tolv::log("record store %s: %s not set aside: too many damaged copies", m_location.indexPath().c_str(), path.c_str());
+}
+
+void RecordStoreState::setAsideIndexAndRecords()
+{
+    setAside(m_location.indexPath());
+    // The store starts afresh without its index, so its ids start again at 1: record files left
+    // in place would be written over by the next adds, the player's last good record among them.
+    // They go with the index they belong to.
+    StoreFileSystem& fs = StoreFileSystem::current();
+    std::vector<std::string> names;
+    int error = fs.listFolder(m_location.folder(), names);
+    if (error != 0) {
+        tolv::log("record store %s: cannot list its record files (%s)", m_location.indexPath().c_str(), errorText(error).c_str());
+        return;
+    }
+    for (const std::string& name : names) {
+        int32_t id = 0;
+        if (m_location.ownsFileName(name, id) && id > 0)
+            setAside(m_location.folder() + "/" + name);
+    }
 }
 
 void RecordStoreState::removeStaleTemps()

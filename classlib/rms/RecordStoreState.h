@@ -25,7 +25,7 @@ public:
         Ok,
         NotFound,      // no index file, and the store was not to be made
         Locked,        // another process has the store open
-        Damaged,       // a short or malformed file, now set aside
+        Damaged,       // a short or malformed file, now set aside (an index with the store's record files)
         Failed,        // a file could not be read or the store could not be opened
         WriteFailed,   // a file could not be written
         Full,          // the disk or quota is full
@@ -79,6 +79,8 @@ private:
     Status writeFailure(const std::string& path, int error);
     void adopt(const RecordIndex& next);
     void setAside(const std::string& path);
+    // A damaged index, and every record file of the store with it.
+    void setAsideIndexAndRecords();
     void removeStaleTemps();
 
     StoreLocation m_location;

@@ -1,10 +1,15 @@
+#include "tests/runtime/RuntimeFixture.h"
+
 #include "classlib/i18n/DefaultCaseConverter.h"
+#include "runtime/Class.h"
+#include "runtime/ObjectManager.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using Converter = com_sun_cldc_i18n_uclc_DefaultCaseConverter;
+using CaseConverterObjects = RuntimeTest;
 
 bool inRange(int32_t c, int32_t first, int32_t last)
 {
@@ -93,4 +98,17 @@ TEST(CaseConverter, NamedCases)
     EXPECT_EQ(Converter::digit(225, 10), -1) << "'á' is 10, not below radix 10";
     EXPECT_EQ(Converter::digit(215, 36), -1) << "the multiplication sign is no letter";
     EXPECT_EQ(Converter::digit(223, 36), -1) << "'ß' is 40";
+}
+
+// The class keeps the Java class's field initialiser and constructor: `new` gives a plain,
+// registered, collectable object of its class with nothing for the collector to follow.
+TEST_F(CaseConverterObjects, NewGivesAPlainObjectOfTheClass)
+{
+    Converter* converter = Converter::create();
+    ASSERT_NE(converter, nullptr);
+    EXPECT_EQ(converter->classId, Converter::kClassId);
+    EXPECT_EQ(converter->getClass(), tolv::classById(Converter::kClassId));
+    EXPECT_EQ(converter->getClass()->refCount(), 0);
+    EXPECT_EQ(converter->collectable, 1);
+    EXPECT_TRUE(objects().isRegistered(converter));
 }

@@ -213,9 +213,6 @@ TEST_F(PoolLoading, BadPoolsStopStartUp)
         { "no strings", tools::writeConstants({}), "constants.bin holds 0 strings; the game needs at least 387" },
         { "one string short", tools::writeConstants(std::vector<std::u16string>(386, u"s")),
             "constants.bin holds 386 strings; the game needs at least 387" },
-        // Strings this large would not fit the movable heap and spill into the C library's memory.
-        { "huge strings", tools::writeConstants(std::vector<std::u16string>(387, std::u16string(1000, u'h'))),
-            "constants.bin is 387778 bytes; a string-constant pool may be at most 262144 bytes" },
     };
     for (const Case& c : cases) {
         if (c.constants.empty()) {
@@ -232,6 +229,25 @@ TEST_F(PoolLoading, BadPoolsStopStartUp)
         EXPECT_TRUE(log.contains(c.logged)) << c.what << ": " << log.text();
         EXPECT_EQ(openDescriptors(), before) << c.what << ": the stream is closed";
     }
+}
+
+// The resource's size is no limit: a pool far larger than the demo's, whose bodies outgrow the
+// movable heap, loads whole.
+TEST_F(PoolLoading, ALargePoolLoadsWhole)
+{
+    std::vector<std::u16string> strings = smallPool();
+    for (size_t i = 0; i < strings.size(); ++i)
+        strings[i] += std::u16string(1000, static_cast<char16_t>(u'A' + i % 26));
+    std::vector<uint8_t> constants = tools::writeConstants(strings);
+    ASSERT_GT(constants.size(), 1u << 18);
+    writeArchive(archiveWithConstants(constants));
+    tolv::LogCapture log;
+    ASSERT_NE(start(), nullptr) << log.text();
+    ObjectArray* pool = StaticClass::pool();
+    ASSERT_NE(pool, nullptr);
+    ASSERT_EQ(pool->length, static_cast<int32_t>(strings.size()));
+    for (int32_t i = 0; i < pool->length; ++i)
+        ASSERT_EQ(StaticClass::stringConstant(i)->toU16String(), strings[static_cast<size_t>(i)]) << i;
 }
 
 TEST_F(PoolLoading, NoArchiveAtAll)

@@ -366,6 +366,27 @@ TEST_F(RmsStore, OpeningAgainSharesTheStoreUntilTheLastClose)
     reopened->closeRecordStore();
 }
 
+TEST_F(RmsStore, EitherCloseWritesANewStoresIndexAndEndsTheOpen)
+{
+    struct Case {
+        const char16_t* name;
+        const char* indexFile;
+        void (RecordStore::*close)();
+    } cases[] = {
+        { u"ShutA", "rms_shuta.rms", &RecordStore::closeRecordStore },
+        { u"ShutB", "rms_shutb.rms", &RecordStore::close },
+    };
+    for (const Case& c : cases) {
+        RecordStore* store = open(c.name);
+        ASSERT_NE(store, nullptr);
+        EXPECT_FALSE(std::filesystem::exists(file(c.indexFile))) << c.indexFile << ": an open writes nothing";
+        (store->*c.close)();
+        EXPECT_EQ(takeRaised().classId, 0) << c.indexFile;
+        EXPECT_EQ(readFile(file(c.indexFile)), io_test::bytes({ 0, 0, 0, 0, 0, 0, 0, 0 })) << c.indexFile;
+        EXPECT_FALSE(store->isOpen()) << c.indexFile;
+    }
+}
+
 TEST_F(RmsStore, ClosedStoreStaysUsableAndKeepsItsFiles)
 {
     RecordStore* store = open(u"Again");
@@ -663,9 +684,14 @@ TEST_F(RmsStore, DamagedIndexIsSetAsideAndReported)
         // Reported once: the next open starts the store afresh, never reading a short list.
         RecordStore* store = open(u"Hurt");
         EXPECT_EQ(store->getNumRecords(), 0);
+        // Its ids start again at 1, and the record the damaged index named is kept beside it,
+        // not written over.
+        EXPECT_EQ(add(store, { 9 }), 1);
+        EXPECT_EQ(readFile(file("rms_hurt.rms_1.rms")), io_test::bytes({ 9 }));
+        EXPECT_EQ(readFile(file("rms_hurt.rms_1.rms.bad")), io_test::bytes({ 1, 2, 3 }));
         store->closeRecordStore();
-        std::filesystem::remove(file("rms_hurt.rms.bad"));
-        std::filesystem::remove(file("rms_hurt.rms"));
+        for (const char* name : { "rms_hurt.rms.bad", "rms_hurt.rms", "rms_hurt.rms_1.rms.bad", "rms_hurt.rms_1.rms" })
+            std::filesystem::remove(file(name));
     }
 }
 

@@ -205,6 +205,40 @@ TEST_F(StopTheWorld, ThreadStartedDuringAStopWaitsForTheResume)
     EXPECT_TRUE(ran.load());
 }
 
+// A collector reads the thread table without its lock while the world is stopped, and a thread
+// started just before may bind to its entry meanwhile. Read as the collector reads, the entry is
+// either not bound yet, or bound with its whole stack range and thread state in place (its range
+// empty: the thread has run nothing). ThreadSanitizer checks the reads against the binding.
+TEST_F(StopTheWorld, EntryBindingDuringAStopIsSeenWhole)
+{
+    Watchdog watchdog("a bind seen by a stopped world");
+    std::function<void()> body = [] { };
+    TestTask* task = TestTask::create(&body);
+    java_lang_Thread* thread = java_lang_Thread::create(task);
+    ASSERT_NE(thread, nullptr);
+    threads().suspendAllThreads();
+    thread->start();
+    tolv::ThreadEntry* self = threads().current();
+    bool seenBound = false;
+    auto view = [&] {
+        threads().forEachEntry([&](tolv::ThreadEntry& entry) {
+            if (&entry == self)
+                return;
+            bool bound = entry.bound;
+            if (!bound)
+                return;
+            seenBound = true;
+            EXPECT_NE(entry.stackTop, 0u);
+            EXPECT_EQ(entry.savedSP, entry.stackTop);
+            EXPECT_NE(entry.state, nullptr);
+        });
+        return seenBound;
+    };
+    EXPECT_TRUE(waitUntil(view));
+    threads().resumeAllThreads();
+    joinThread(thread);
+}
+
 // The thread that stopped the world may block in a safe region meanwhile (a swept object's
 // release closing a device) without waiting for its own stop.
 TEST_F(StopTheWorld, StoppingThreadPassesItsOwnSafeRegions)
