@@ -306,10 +306,12 @@ bool SaveRecord::saveLoad(bool save, bool withStore)
     saveBusy = 1;
     if (save) {
         buildRecord();
-        // The store is left alone when it already holds these bytes: a save repeated every
-        // frame costs no file access.
+        // Every save writes the store, except in the race itself: there the frames after the
+        // finish save every frame, and a race frame allocates nothing, so the store is left
+        // alone while it already holds these bytes.
         ByteArray* buffer = saveBuffer;
-        if (!withStore || !buffer || sameBytes(buffer, storedSave)) {
+        const bool raceFrame = GameState::gameState == GameState::kStateRace;
+        if (!withStore || !buffer || (raceFrame && sameBytes(buffer, storedSave))) {
             saveBusy = 0;
             return true;
         }

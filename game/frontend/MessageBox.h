@@ -6,8 +6,9 @@
 // unanswered. The answer comes from the touch screen only.
 //
 // A press in a button row selects it and shows it highlighted; the release answers. A release
-// acts on the row under the release point, so a tap whose press and release fall into one frame
-// answers with the button tapped, not with the preselected one; a release outside the rows
+// answers for the button selected while the stylus was down (or the preselected one), not for the
+// row under the release point, which only has to be one of the button rows: a tap whose press and
+// release fall into one frame answers with the preselected button; a release outside the rows
 // answers nothing.
 
 #include "game/frontend/ScreenFurniture.h"
@@ -32,7 +33,7 @@ struct MessageBox {
 private:
     // Button i (0, 1) centred on (x, y) with its label.
     static void paintButton(int32_t i, int32_t x, int32_t y);
-    // The touch of both forms: a press selects the row, a release answers for the row released
-    // on. Plays the choose cue when `withCue`.
+    // The touch of both forms: a press selects the row, a release in a row answers for the
+    // selected button. Plays the choose cue when `withCue`.
     static void takeTouch(int32_t rowsTop, int32_t rowHeight, int32_t rowStep, bool withCue);
 };

@@ -12,7 +12,7 @@
 //   8        the results menu: continue (to the track map), restart, statistics, leave
 //   9        the statistics pages; either soft key returns to the menu
 // Restart and leave ask first (state 53), which returns to step 8 on a no. The menu acts on the
-// row the stylus is released on.
+// row selected while the stylus was down, once it is released over any row of the menu.
 //
 // Every frame the state machine paints (paintResultsScreen) and then updates
 // (updateResultsScreen). The pages are painters driven by the page frame counter, which each page

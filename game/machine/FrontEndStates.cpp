@@ -27,7 +27,6 @@
 #include "game/frontend/ScreenFurniture.h"
 #include "game/frontend/SelectionScreen.h"
 #include "game/frontend/TrackMap.h"
-#include "game/frontend/promo/PromoScreen.h"
 #include "platform/lcdui/Graphics.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/GameText.h"
@@ -89,7 +88,7 @@ void StateMachine::handlePromoEnter()
     SaveRecord::saveLoad(true, true);
     CharArray* title = FrontEndStatics::loadingTitle;
     String* text = title ? String::create(title) : nullptr;
-    PromoScreen::enterPromotion(text, 0);
+    Bazaro::enter(text, 0);
     if (tolv::exceptionPending())
         return;
     // Set directly: the previous state and the per-state flags stay as they were.

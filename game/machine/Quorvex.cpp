@@ -30,7 +30,7 @@ void Quorvex::startApp()
         game = canvas;
         canvas->start();
     }
-    cGame::resumeFromStartApp();
+    cGame::resume();
 }
 
 void Quorvex::pauseApp()

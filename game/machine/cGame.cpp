@@ -230,7 +230,7 @@ void cGame::postEvent(InputEvent::Kind kind, int32_t a, int32_t b, int64_t time)
     InputQueue::game().post(event);
 }
 
-void cGame::resumeFromStartApp()
+void cGame::resume()
 {
     if (!LifecycleStatics::isPaused())
         return;

@@ -58,7 +58,7 @@ public:
     static void initGameData();
 
     // Main thread: startApp's resume steps when paused.
-    static void resumeFromStartApp();
+    static void resume();
     // Main thread: pauseApp's body.
     static void pauseFromPauseApp();
     // Main thread: hideNotify and showNotify.

@@ -152,7 +152,7 @@ void Entity::staticInit()
     blinkTimeStraight = ms(300);
     blinkTimeLeanOne = ms(200);
     blinkTimeLean = ms(100);
-    hitEffectDuration = ms(400);
+    time400ms = ms(400);
     speed30 = kmh(30);
     speed200 = kmh(200);
     rowSpan = 14 * 256;

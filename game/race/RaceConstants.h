@@ -146,7 +146,7 @@ struct Entity {
     static inline tolv::Static<int32_t> blinkTimeStraight;
     static inline tolv::Static<int32_t> blinkTimeLeanOne;
     static inline tolv::Static<int32_t> blinkTimeLean;
-    static inline tolv::Static<int32_t> hitEffectDuration;
+    static inline tolv::Static<int32_t> time400ms;
     static inline tolv::Static<int32_t> speed30;
     static inline tolv::Static<int32_t> speed200;
     static inline tolv::Static<int32_t> rowSpan;

@@ -88,7 +88,7 @@ bool hitPlacedObject(cEntity* r, int32_t s, int32_t id, int32_t extent, int32_t 
     if (hitEffects && game_tables::valueAt(hitEffects, objectKind * 2) > 0) {
         cEntity::hitEffectSprite = game_tables::valueAt(hitEffects, objectKind * 2);
         cEntity::hitEffectAnim = game_tables::valueAt(hitEffects, objectKind * 2 + 1);
-        cEntity::hitEffectTime = Entity::hitEffectDuration;
+        cEntity::hitEffectTime = Entity::time400ms;
         cEntity::hitEffectOffsetX = tolv::jdiv((x - r->lateral) * RaceView::focalLength, Game::scaleNumerator);
         SoundSettings::startScreenShake(Game::fallShakeTime, 0, 1, 2);
         return false;

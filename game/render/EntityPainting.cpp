@@ -51,7 +51,7 @@ void EntityPainting::paintEffectAnim(cEntity* e, int32_t x, int32_t y)
 void EntityPainting::paintPlayerRider(cEntity* e, int32_t x, int32_t y)
 {
     if (e->hitEffectTime > 0) {
-        const int32_t total = Entity::hitEffectDuration;
+        const int32_t total = Entity::time400ms;
         paintAnimByRatio(render::spriteAt(cEntity::hitEffectSprite), cEntity::hitEffectAnim,
                          x + cEntity::hitEffectOffsetX, y, total - e->hitEffectTime, total);
     }

@@ -10,13 +10,14 @@
 #include "game/sprites/GameDrawing.h"
 
 #include "platform/lcdui/Graphics.h"
+#include "classlib/lang/Integer.h"
 #include "runtime/Class.h"
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
 #include "runtime/Log.h"
 #include "runtime/String.h"
 
-#include <optional>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,52 +47,19 @@ String* stringOf(std::u16string_view units) { return tolv::newString(units); }
 
 bool isSeparator(char16_t c) { return c == u'\n' || c == u'^'; }
 
-// Integer.parseInt of an icon number; nothing when the text is not one decimal number.
-std::optional<int32_t> iconNumber(std::u16string_view text)
-{
-    size_t i = 0;
-    bool negative = false;
-    if (!text.empty() && (text[0] == u'-' || text[0] == u'+')) {
-        negative = text[0] == u'-';
-        i = 1;
-    }
-    if (i == text.size() || text.size() - i > 9)
-        return std::nullopt;
-    int32_t value = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < u'0' || text[i] > u'9')
-            return std::nullopt;
-        value = value * 10 + (text[i] - u'0');
-    }
-    return negative ? -value : value;
-}
+// An icon number as Integer.parseInt reads it: blanks skipped, an optional sign, the digits up
+// to the first other character; 0 for a text without digits.
+int32_t iconNumber(std::u16string_view text) { return java_lang_Integer::parseInt(stringOf(text)); }
 
-// The icon frames a list entry's head names: one number, or "number, number" (one blank after
-// the comma). Anything else names none.
+// The icon frames a list entry's head names: one number, or two with ',' and one blank between
+// them. A head that ends before the second number's place gives that number an empty text.
 std::vector<int32_t> iconFrames(std::u16string_view head)
 {
     const size_t comma = head.find(u',');
-    if (comma == std::u16string_view::npos) {
-        if (auto frame = iconNumber(head))
-            return { *frame };
-        return {};
-    }
-    if (comma + 2 > head.size())
-        return {};
-    auto first = iconNumber(head.substr(0, comma));
-    auto second = iconNumber(head.substr(comma + 2));
-    if (!first || !second)
-        return {};
-    return { *first, *second };
-}
-
-// A head for the log: ASCII as it is, anything else as '?'.
-std::string printable(std::u16string_view text)
-{
-    std::string out;
-    for (char16_t c : text)
-        out.push_back(c >= 32 && c < 127 ? static_cast<char>(c) : '?');
-    return out;
+    if (comma == std::u16string_view::npos)
+        return { iconNumber(head) };
+    const size_t second = std::min(comma + 2, head.size());
+    return { iconNumber(head.substr(0, comma)), iconNumber(head.substr(second)) };
 }
 
 void selectColours(int32_t font, ASprite* sprite) { PlayerColor::select(font, sprite->getCurrentPalette()); }
@@ -350,9 +318,7 @@ void GameText::drawIconList(CharArray* text, int32_t font, int32_t x, int32_t y,
         const size_t colon = entry.find(u':');
         const std::u16string_view head = colon == std::u16string_view::npos ? std::u16string_view() : entry.substr(0, colon);
         const std::u16string_view body = colon == std::u16string_view::npos ? entry : entry.substr(colon + 1);
-        const std::vector<int32_t> frames = iconFrames(head);
-        if (colon != std::u16string_view::npos && frames.empty())
-            tolv::log("cGame.drawIconList: the entry head \"%s\" names no icon", printable(head).c_str());
+        const std::vector<int32_t> frames = colon == std::u16string_view::npos ? std::vector<int32_t>() : iconFrames(head);
         for (size_t k = 0; k < frames.size(); ++k) {
             const int32_t frame = frames[k];
             if (!iconSprite || frame < 0 || frame >= iconSprite->getFrameCount()) {

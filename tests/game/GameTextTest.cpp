@@ -164,18 +164,24 @@ TEST_F(GameTextTest, GaugeNumbersFillFromTheLeft)
 
 TEST_F(GameTextTest, IconListsDrawIconsAndText)
 {
-    // The icon sprite is the fixture font itself: frame 4 is the dot of 'A', frame 5 that of 'B'.
+    // The icon sprite is the fixture font itself: frame 4 is the dot of 'A', frame 5 that of 'B';
+    // frame 0 (the metrics) shows nothing.
     LifecycleStatics::sprites->set(7, font);
-    // Line feeds are dropped; a trailing '^' adds no entry.
-    CharArray* list = chars(u"4, 5:A\n^C^5,:B^x:C^99:A^");
+    // Line feeds are dropped; a trailing '^' adds no entry. Icon numbers are read as
+    // Integer.parseInt reads them: leading blanks skipped, digits up to the first other
+    // character, 0 without digits.
+    CharArray* list = chars(u"4, 5:A\n^C^5,:B^x:C^99:A^ 4:A^5 :B^4x, 5z:C^");
     const int32_t x = 100, y = 5;
     std::vector<Dot> expected {
         { x - 30, y, 4, 0 }, { x - 90, y, 5, 0 }, { x, y, 4, 0 }, // two icons, then the text
         { x, y + 60, 6, 0 },                                      // no ':': all text
-        { x, y + 120, 5, 0 },                                     // "5," is no icon head
-        { x, y + 180, 6, 0 },                                     // "x" is no number
+        { x - 30, y + 120, 5, 0 }, { x, y + 120, 5, 0 },          // "5,": the second number is past the head: 0
+        { x, y + 180, 6, 0 },                                     // "x" reads as frame 0
         { x, y + 240, 4, 0 },                                     // frame 99 does not exist
+        { x - 30, y + 300, 4, 0 }, { x, y + 300, 4, 0 },          // " 4": the blank is skipped
+        { x - 30, y + 360, 5, 0 }, { x, y + 360, 5, 0 },          // "5 ": the digits before the blank
+        { x - 30, y + 420, 4, 0 }, { x - 90, y + 420, 5, 0 }, { x, y + 420, 6, 0 }, // "4x, 5z"
     };
-    EXPECT_EQ(sorted(gameDraws([&] { GameText::drawIconList(list, 1, x, y, 16); }, 120, 260)), sorted(expected));
+    EXPECT_EQ(sorted(gameDraws([&] { GameText::drawIconList(list, 1, x, y, 16); }, 120, 440)), sorted(expected));
     EXPECT_TRUE(gameDraws([&] { GameText::drawIconList(nullptr, 1, x, y, 16); }).empty());
 }

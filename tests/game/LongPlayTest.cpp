@@ -218,12 +218,13 @@ TEST_F(LongPlay, ARecordDamagedBetweenTwoRacesLosesNoProgress)
     damaged[0] = 0x23;
     std::ofstream(record, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
 
-    // The event's set-up reads the record, refuses it and keeps the career in memory.
+    // Entering the event saves before its set-up reads the record: the career in memory is
+    // written over the damaged record, and the set-up reads it back whole.
     ASSERT_TRUE(enterRace(true)) << m_states->text();
-    EXPECT_TRUE(m_log->contains("the current values stay")) << m_log->text();
     EXPECT_EQ(Career::completedObjectives, completed);
     EXPECT_EQ(static_cast<BoolArray*>(Career::objectiveRecords->get(23))->get(5), 1);
-    EXPECT_EQ(game_test::fileBytes(record + ".bad"), damaged);
+    EXPECT_EQ(game_test::fileBytes(record).at(0), 0x22);
+    EXPECT_EQ(storedCount(), completed);
     ASSERT_TRUE(finishRace()) << m_states->text();
 
     // The saves after it wrote the career over the damaged record.

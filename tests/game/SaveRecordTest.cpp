@@ -1,5 +1,5 @@
 // The save record: the reset image, save and load through the record store, the checks a
-// stored record must pass, writes only of changes, and what a crash or a failed write leaves.
+// stored record must pass, a write at every save, and what a crash or a failed write leaves.
 
 #include "classlib/io/ProductPaths.h"
 #include "classlib/rms/FailingStoreFileSystem.h"
@@ -237,16 +237,25 @@ TEST_F(SaveRecordTest, SaveThenLoadReproducesEveryStaticAndKeepsOneRecord)
     EXPECT_FALSE(std::filesystem::exists(file("rms_qmsave.rms_2.rms")));
 }
 
-TEST_F(SaveRecordTest, OnlyChangesAreWrittenAndAFailedWriteIsReported)
+TEST_F(SaveRecordTest, EverySaveWritesTheStoreAndAFailedWriteIsReported)
 {
     ASSERT_TRUE(SaveRecord::saveLoad(true, true));
     rms::FailingStoreFileSystem failing;
-    failing.failWriteStep(1, EIO);
+    failing.failWriteStep(0);
     {
         InstalledFileSystem installed(failing);
         EXPECT_TRUE(SaveRecord::saveLoad(true, true));
-        EXPECT_EQ(failing.writeSteps(), 0) << "nothing changed, nothing written";
+        EXPECT_GT(failing.writeSteps(), 0) << "the same bytes are written again";
+        // In the race (which saves every frame after the finish) unchanged bytes are not.
+        GameState::gameState = GameState::kStateRace;
+        failing.failWriteStep(0);
+        EXPECT_TRUE(SaveRecord::saveLoad(true, true));
+        EXPECT_EQ(failing.writeSteps(), 0) << "a race frame writes no unchanged bytes";
+        GameState::gameState = GameState::kStateMainMenu;
+        failing.failWriteStep(1, EIO);
+        EXPECT_FALSE(SaveRecord::saveLoad(true, true)) << "a failed write of unchanged bytes is reported too";
         Career::completedObjectives = 5;
+        failing.failWriteStep(1, EIO);
         EXPECT_FALSE(SaveRecord::saveLoad(true, true));
     }
     EXPECT_EQ(takePending(), 0);

@@ -106,6 +106,9 @@ struct Bazaro final : public Object, public java_lang_Runnable, public javax_mic
     void* castInterface(int32_t interfaceId) override;
 
     static void start(String* title, int32_t contextIndex);
+    // The game's entry to the screen: start, then the promotion record store probed
+    // (PromoScreen.cpp, beside the game's store wrapper).
+    static void enter(String* title, int32_t contextIndex);
     static void resetInput();
     static void open(String* title, int32_t contextIndex);
     static bool update(int32_t action);

@@ -303,14 +303,18 @@ void Bazaro::paintSoftKeys(Graphics* g)
 
 void Bazaro::progressBar(Graphics* g, int32_t y, int32_t w, int32_t value, int32_t max)
 {
-    if (max <= 0)
-        return;
-    value = std::clamp(value, 0, max);
+    value = std::min(value, max);
     int32_t x = (screenWidth - w) / 2;
     g->setColor(0xFFFFFF);
     g->drawRect(x, y, w, 6);
+    // Without steps to count there is no share to fill (and nothing to divide by).
+    if (max <= 0)
+        return;
+    // A value below 0 gives a fill of width 0 or less, which fills nothing.
+    const int64_t fill = static_cast<int64_t>(w - 4) * value / max + 1;
     g->setColor(0xFF0000);
-    g->fillRect(x + 2, y + 2, static_cast<int32_t>(static_cast<int64_t>(w - 4) * value / max) + 1, 3);
+    if (fill > 0)
+        g->fillRect(x + 2, y + 2, static_cast<int32_t>(fill), 3);
 }
 
 void Bazaro::gradient(Graphics* g, int32_t x, int32_t y, int32_t w, int32_t h, int32_t c1, int32_t c2, bool)

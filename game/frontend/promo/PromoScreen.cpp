@@ -1,10 +1,10 @@
-#include "game/frontend/promo/PromoScreen.h"
+// The game's side of the promotion screen: the entry that opens it and probes the store.
 
 #include "game/base/Rms.h"
 #include "game/frontend/promo/Bazaro.h"
 
-void PromoScreen::enterPromotion(String* text, int32_t context)
+void Bazaro::enter(String* text, int32_t context)
 {
-    Bazaro::start(text, context);
+    start(text, context);
     Rms::probe();
 }

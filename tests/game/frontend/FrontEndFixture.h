@@ -176,8 +176,7 @@ protected:
 
     static void setPoolText(int32_t n, std::u16string_view text) { StaticClass::pool()->set(n, tolv::newString(text)); }
 
-    // Writes of the save record into the store since SetUp (a save of unchanged bytes writes
-    // nothing).
+    // Writes of the save record into the store since SetUp (every save with the store writes).
     int32_t saves() const { return m_files.recordWrites; }
 
     // Seeds the game's generator so that its next draws are `draws`: each a (max, value) of

@@ -152,19 +152,12 @@ TEST_F(OptionsTest, PauseMenuRowsMapPastTheMusicChoice)
     GameTables::optionByteA = 1;
     GameTables::optionByteB = 1;
     SaveRecord::musicTrack = 0;
-    // A save writes the record only when its bytes changed: a kept setting changed before each
-    // choice makes every save a write.
-    auto changeKeptSetting = [] { SaveRecord::savedSettingA = SaveRecord::savedSettingA + 1; };
-    changeKeptSetting();
     OptionsScreen::applyOption(2, true);
     EXPECT_EQ(GameTables::optionByteA, 0);
-    changeKeptSetting();
     OptionsScreen::applyOption(3, true);
     EXPECT_EQ(GameTables::optionByteB, 0);
     EXPECT_EQ(SaveRecord::musicTrack, 0);
-    changeKeptSetting();
     OptionsScreen::applyOption(6, true);
-    changeKeptSetting();
     OptionsScreen::applyOption(-1, false);
     EXPECT_EQ(saves(), 2);
     // Music turned on outside the options screen plays the cue on the music channel.

@@ -455,10 +455,7 @@ TEST_F(ResultsTest, TallyTurnsToTheHighScoresWithTheScorePlacedOnce)
 
 TEST_F(ResultsTest, TallyConfirmsAFirstPlaceWithTheSoftKeyAndALowerPlaceWithAnyTap)
 {
-    // A save writes the record only when its bytes changed: a kept setting changed before each
-    // tap makes every save a write.
     auto tapAndTally = [](int32_t x, int32_t y) {
-        SaveRecord::savedSettingA = SaveRecord::savedSettingA + 1;
         release(x, y);
         ResultsScreen::advanceResultsTally();
     };

@@ -1,6 +1,6 @@
 // The promotion screen's featured page with the demo archive's promotion file: the bar the page
 // draws down from the banner ("MORE GAMES") stands on none of the banner's pixels, so no line runs
-// through the banner's lettering.
+// through the banner's lettering. And the loading screen's progress bar: its fill for each value.
 
 #include "PromoFixture.h"
 
@@ -72,4 +72,45 @@ TEST_F(PromoTest, FeaturedPageBarCrossesNoneOfTheBanner)
     }
     ASSERT_GT(barPixels, 0) << "the featured page draws its bar";
     EXPECT_EQ(covered, 0) << "the bar covers " << covered << " of the banner's " << bw << " x " << bh << " pixels (drawn at " << left << ", " << top << "), first at" << where;
+}
+
+TEST_F(PromoTest, ProgressBarFillsItsShareAndNothingBelowTheStart)
+{
+    Bazaro::screenWidth = 640;
+    javax_microedition_lcdui_Image* screen = javax_microedition_lcdui_Image::createImage(640, 480);
+    auto* g = javax_microedition_lcdui_Graphics::create(screen);
+    // Width 100 at y 200: the outline spans x 270..369, the fill starts at x 272 and is
+    // (w - 4) x value / max + 1 wide, the value clamped only to the maximum. A value below 0
+    // makes that width 0 or less, which fills nothing (and nothing to the left of the bar).
+    struct Case {
+        int32_t value, max, fill;
+    };
+    const Case cases[] = { { 0, 4, 1 }, { 1, 4, 25 }, { 4, 4, 97 }, { 9, 4, 97 }, { -1, 4, 0 }, { -4, 4, 0 }, { -1, 200, 1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " of " + std::to_string(c.max));
+        g->setColor(0);
+        g->fillRect(0, 0, 640, 480);
+        Bazaro::progressBar(g, 200, 100, c.value, c.max);
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        const std::vector<uint32_t> page = argbOf(screen);
+        int32_t red = 0, first = -1, outside = 0;
+        for (int32_t y = 0; y < 480; ++y) {
+            for (int32_t x = 0; x < 640; ++x) {
+                if ((page[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)] & 0xFFFFFFu) != 0xFF0000u)
+                    continue;
+                if (y < 202 || y > 204) {
+                    ++outside;
+                } else if (y == 202) {
+                    ++red;
+                    if (first < 0)
+                        first = x;
+                }
+            }
+        }
+        EXPECT_EQ(red, c.fill);
+        EXPECT_EQ(outside, 0);
+        if (c.fill > 0) {
+            EXPECT_EQ(first, 272);
+        }
+    }
 }

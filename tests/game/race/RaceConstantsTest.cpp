@@ -141,7 +141,7 @@ TEST_F(RaceConstantsTest, EntityValuesAreTheConvertedLiterals)
         { "blinkTimeStraight", &Entity::blinkTimeStraight, 1228 },
         { "blinkTimeLeanOne", &Entity::blinkTimeLeanOne, 819 },
         { "blinkTimeLean", &Entity::blinkTimeLean, 409 },
-        { "hitEffectDuration", &Entity::hitEffectDuration, 1638 },
+        { "time400ms", &Entity::time400ms, 1638 },
         { "speed30", &Entity::speed30, 34133 },
         { "speed200", &Entity::speed200, 227555 },
         { "rowSpan", &Entity::rowSpan, 3584 },

@@ -1,6 +1,6 @@
 // What stands on the track: blocks and ramps (visibility, wall order, flat and textured tops,
 // the brightened front face, the ramp's four bands), track models (record kinds, range, flip,
-// fog, animated records, missing tiles) and the per-row painter's clips.
+// fog, animated records, missing tiles, a flipped zone wall) and the per-row painter's clips.
 
 #include "game/data/TrackTables.h"
 #include "game/race/RaceStatics.h"
@@ -369,4 +369,57 @@ TEST_F(TrackContentsTest, ATrackObjectDrawsNothing)
         const auto b = boundsOf(backBuffer, 0xD02020);
         EXPECT_GT(b[0], b[2]) << "nothing of the kind's picture";
     }
+}
+
+TEST_F(TrackContentsTest, AFlippedZoneWallIsTheMirrorOfTheWallItFlips)
+{
+    projectWith({});
+    setTile(27, 2, 2, std::vector<int32_t>(4, static_cast<int32_t>(0xFF3060C0u)));
+    // A wall on the zone's left edge, 200 high, from quarter 0 of row 2 to quarter 0 of row 3:
+    // the track is 300 wide at the near end and 600 one zone period on, so the far end (points
+    // 1 and 2) follows the edge outwards.
+    setModel({ record({ 12, 0 }), record({ 14, 0, 200, 0, 0x4000 | 200, 0, 0x4000, 0, 0, 100 }) });
+    RowPainter::zoneEdgeNear = -300;
+    RowPainter::zoneEdgeFar = -600;
+    const int32_t want = static_cast<int32_t>(lcdui::argbFromRgb565(lcdui::toRgb565(0x3060C0)) & 0xFFFFFF);
+    // The wall's {left, right} on every screen line, {640, -1} where it is not.
+    const auto spans = [&](bool flip) {
+        RenderDraw::setClip(render::graphics(), 0, 0, 640, 480);
+        RenderDraw::setColor(render::graphics(), 0);
+        RenderDraw::fillRect(render::graphics(), 0, 0, 640, 480);
+        Rasterisers::projectionCacheValid = 0;
+        TrackModels::drawTrackSegment(0, 2, 0, flip, 0, true);
+        IntArray* px = IntArray::create(640 * 480);
+        backBuffer->getRGB(px, 0, 640, 0, 0, 640, 480);
+        std::vector<std::pair<int32_t, int32_t>> out(480, { 640, -1 });
+        for (int32_t y = 0; y < 480; ++y)
+            for (int32_t x = 0; x < 640; ++x)
+                if ((px->get(y * 640 + x) & 0xFFFFFF) == want)
+                    out[static_cast<size_t>(y)] = { std::min(out[static_cast<size_t>(y)].first, x), x };
+        return out;
+    };
+    const auto plain = spans(false);
+    const auto flipped = spans(true);
+    RowPainter::zoneEdgeNear = 0;
+    RowPainter::zoneEdgeFar = 0;
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    // Mirrored about the centre line (x 320 between pixels 319 and 320): on the lines both
+    // show, each edge to a pixel; the rasteriser may take a line more or less at either end.
+    int32_t lines = 0, top[2] = { 480, 480 }, bottom[2] = { -1, -1 };
+    for (int32_t y = 0; y < 480; ++y) {
+        const auto [l, r] = plain[static_cast<size_t>(y)];
+        const auto [fl, fr] = flipped[static_cast<size_t>(y)];
+        if (r >= 0)
+            top[0] = std::min(top[0], y), bottom[0] = y;
+        if (fr >= 0)
+            top[1] = std::min(top[1], y), bottom[1] = y;
+        if (r < 0 || fr < 0)
+            continue;
+        ++lines;
+        EXPECT_NEAR(fl, 639 - r, 1) << "line " << y;
+        EXPECT_NEAR(fr, 639 - l, 1) << "line " << y;
+    }
+    EXPECT_NEAR(top[1], top[0], 2);
+    EXPECT_NEAR(bottom[1], bottom[0], 2);
+    EXPECT_GT(lines, 20) << "the wall is drawn";
 }
