@@ -208,7 +208,8 @@ protected:
     // Nothing drawn over a line of text: no other line's letters and no frame but the ground it
     // stands on (`ground` says which frames are: the background, its panel, its button). A
     // slanted title is drawn a letter at a time, each letter's outline on its neighbour's: two
-    // lines of one letter each may meet.
+    // lines of one letter each may meet; so may a line and itself drawn again (a screen painted
+    // over two frames).
     void expectNothingOver(const std::function<bool(const Frame&)>& ground)
     {
         const std::vector<Line>& lines = m_drawn->lines;
@@ -218,7 +219,7 @@ protected:
             if (line.ink.empty())
                 continue;
             for (size_t j = i + 1; j < lines.size(); ++j)
-                if (!lines[j].ink.empty() && !(letter(line) && letter(lines[j])))
+                if (!lines[j].ink.empty() && !(letter(line) && letter(lines[j])) && line.text != lines[j].text)
                     EXPECT_GE(line.ink.gapTo(lines[j].ink), 0) << m_screen << ": \"" << line.text << "\" " << line.ink.text() << " and \""
                                                                << lines[j].text << "\" " << lines[j].ink.text() << " meet";
             for (const Frame& f : m_drawn->frames)
