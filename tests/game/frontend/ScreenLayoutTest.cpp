@@ -187,6 +187,33 @@ protected:
                                 << ") stands out from what lies behind it by " << c << " only";
     }
 
+    // Readable on every pixel row of its letters, not only over the whole: a thin light line of
+    // the background running through the letters takes their colour on its rows.
+    void expectReadableOnEveryRow(const Line& line)
+    {
+        ASprite* font = const_cast<ASprite*>(line.font);
+        IntArray* palette = font ? font->getPalette(line.palette) : nullptr;
+        ASSERT_TRUE(palette && palette->count() >= 2) << m_screen << ": \"" << line.text << "\"";
+        const uint32_t body = layout_check::onScreen(static_cast<uint32_t>(palette->get(1)));
+        const Box& b = line.behindBox;
+        for (int32_t y = std::max(line.ink.top, b.top); y < std::min(line.ink.bottom, b.bottom); ++y) {
+            std::vector<std::pair<double, uint32_t>> row;
+            for (int32_t x = std::max(line.ink.left, b.left); x < std::min(line.ink.right, b.right); ++x) {
+                const uint32_t p = line.behind[static_cast<size_t>(y - b.top) * static_cast<size_t>(b.right - b.left) + static_cast<size_t>(x - b.left)];
+                row.emplace_back(layout_check::luminance(p), p);
+            }
+            if (row.empty())
+                continue;
+            std::nth_element(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(row.size() / 2), row.end());
+            const double c = layout_check::contrast(body, row[row.size() / 2].second);
+            if (c < kReadable) {
+                ADD_FAILURE() << m_screen << ": \"" << line.text << "\" " << line.ink.text() << " stands out from what lies behind its row " << y
+                              << " by " << c << " only";
+                return;
+            }
+        }
+    }
+
     void expectApart(const Line& line, const Frame& icon, const std::string& iconName)
     {
         EXPECT_GE(line.ink.gapTo(icon.rect), kIconGap) << m_screen << ": \"" << line.text << "\" " << line.ink.text() << " comes within "
@@ -635,8 +662,8 @@ TEST_F(ScreenLayoutTest, LockedCardLetteringStaysOnItsPlate)
 
 
 // The score page after a race of falls: the landings row and the total below zero, in the
-// negatives' colour. Every label, figure and unit whole on the screen, readable, and clear of
-// every other text.
+// negatives' colour. Every label, figure and unit whole on the screen, readable on every row of
+// its letters, and clear of every other text.
 TEST_F(ScreenLayoutTest, ScorePageWithANegativeTotalReads)
 {
     m_screen = "the score page with a negative total";
@@ -656,13 +683,16 @@ TEST_F(ScreenLayoutTest, ScorePageWithANegativeTotalReads)
     EXPECT_EQ(total->palette, 5);
     EXPECT_EQ(landings->palette, 5);
     expectEveryLineOnScreenAndReadable();
+    for (const Line& line : m_drawn->lines)
+        if (!line.ink.empty())
+            expectReadableOnEveryRow(line);
     expectNothingOver(backgroundOrSoftKey);
 }
 
 // The high-score page at the heights it sets (the score at 106 under "Your score" at 90, the
 // message at 258 above a name being entered, else at 288): not placed, placed with the name being
-// entered, placed with the name confirmed. Every line whole, readable and clear of every other
-// line and of the name entry's arrows; the letter being edited stands in its cursor.
+// entered, placed with the name confirmed. Every line whole, readable (on every row of its
+// letters) and clear of every other line and of the name entry's arrows.
 TEST_F(ScreenLayoutTest, HighScorePageKeepsItsTextsApart)
 {
     TextPack::loadTextPackEntry(2);
@@ -698,6 +728,7 @@ TEST_F(ScreenLayoutTest, HighScorePageKeepsItsTextsApart)
             expectOnScreen(line);
             if (line.ink.insetIn(plate) < 0) {
                 expectReadable(line);
+                expectReadableOnEveryRow(line);
                 continue;
             }
             IntArray* palette = const_cast<ASprite*>(line.font)->getPalette(line.palette);
@@ -804,4 +835,26 @@ TEST_F(ScreenLayoutTest, StatisticsUnitsReadAsLetters)
         }
     }
     EXPECT_EQ(units, 7) << "the units of pages 1 and 2";
+}
+
+// The reward page with three new parts of the rider: its two lines whole, readable on every row
+// of their letters and clear of the icons between them.
+TEST_F(ScreenLayoutTest, RewardPageReads)
+{
+    m_screen = "the reward page";
+    TextPack::loadTextPackEntry(2);
+    GameState::gameState = GameState::kStateResults;
+    GameState::subState = 6;
+    Career::resultsPage = 5;
+    for (int32_t c : { 1, 3, 5 })
+        Career::newItemFlags->set(c, 1);
+    Career::newItemCategories = 3;
+    Career::pageAnimCounter = 30;
+    paint([] { ResultsScreen::paintResultsScreen(); });
+    ASSERT_NE(lineWith("Rider screen"), nullptr);
+    expectEveryLineOnScreenAndReadable();
+    for (const Line& line : m_drawn->lines)
+        if (!line.ink.empty())
+            expectReadableOnEveryRow(line);
+    expectNothingOver(backgroundOrSoftKey);
 }
