@@ -17,8 +17,6 @@
 #include "runtime/StaticClass.h"
 #include "runtime/StringConstants.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr int32_t kNewMarkerFrame = 24;
@@ -189,14 +187,10 @@ void RewardPages::paintHighScorePage()
     const int32_t event = ResultsScreen::resultsEvent();
     ResultsScreen::paintPageTitle(placed ? 171 : 170, t);
 
-    // A row of the table is a line of the menu font less 4 pixels; the score line under "Your
-    // score" and the message under the table keep at least that distance, so that a font taller
-    // than the 16 pixels the layout leaves never draws one line into the next.
-    const int32_t step = ResultsScreen::lineHeight(ScreenFurniture::kMenuFont) - 4;
     ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 3);
     GameText::drawCharsFont(ScreenFurniture::textChars(172), ScreenFurniture::kMenuFont, 320 + dx, 90, 17);
     ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 1);
-    GameText::drawTextFont(NumberFormat::formatNumber(Career::raceScore), ScreenFurniture::kMenuFont, 320 + dx, std::max(106, 90 + step), 17);
+    GameText::drawTextFont(NumberFormat::formatNumber(Career::raceScore), ScreenFurniture::kMenuFont, 320 + dx, 106, 17);
 
     ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, 2);
     const int32_t w = ResultsScreen::textWidth(Util::getString(170), ScreenFurniture::kTextFont);
@@ -217,12 +211,11 @@ void RewardPages::paintHighScorePage()
         GameText::drawTextFont(NumberFormat::formatNumber(scores->get(i)), ScreenFurniture::kMenuFont, 400 + dxi, y, 24);
         ScreenFurniture::selectFontPalette(ScreenFurniture::kTextFont, ours ? 2 : 3);
         GameText::drawTextFont(nameText(nameSlot(event, i)), ScreenFurniture::kTextFont, 260 - dxi, y, 24);
-        y += step;
+        y += ResultsScreen::lineHeight(ScreenFurniture::kMenuFont) - 4;
     }
 
     ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, placed ? 1 : 3);
-    const int32_t tableEnd = 157 + Career::kHighScoreSlots * step;
-    GameText::drawTextWrapped(ScreenFurniture::textChars(placed ? 173 : 175), ScreenFurniture::kMenuFont, 328 - dx, std::max(confirmed || !placed ? 288 : 258, tableEnd), 373, 17);
+    GameText::drawTextWrapped(ScreenFurniture::textChars(placed ? 173 : 175), ScreenFurniture::kMenuFont, 328 - dx, confirmed || !placed ? 288 : 258, 373, 17);
     if (t < 5 || !placed || confirmed) {
         ScreenFurniture::paintSoftKey();
         Career::pageFramePainted(t);

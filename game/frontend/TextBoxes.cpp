@@ -227,12 +227,13 @@ void TextBoxes::paintObjectiveRows(int32_t y, int32_t width, bool later)
     int32_t textX = left + 32;
     int32_t textW = (283 - left) * 2;
     int32_t rowY = y + 67;
-    // The rows stand close: a one-line row takes a line of 8 pixels and the spacing. The lines of a
-    // wrapped row keep the font's own height, so that its second line is written below its first
-    // and the next row below both, not over them.
+    // The rows stand close: while they are drawn the text font counts 8 pixels a line, so a row
+    // of one line takes 8 pixels and the spacing. A row's text is written to fit one line; the
+    // font's own height comes back when the rows are done.
     ASprite* font = ScreenFurniture::screenFont(ScreenFurniture::kTextFont);
     int32_t spacing = font ? font->getLineSpacing() : 0;
-    int32_t height = font ? font->getFontHeight() : 8;
+    if (font)
+        font->fontHeight = 8;
     int32_t first = later ? 9 : 6;
     firstObjectiveRow = first;
     int32_t count = objectiveCount();
@@ -246,7 +247,11 @@ void TextBoxes::paintObjectiveRows(int32_t y, int32_t width, bool later)
         CharArray* text = description ? description->toCharArray() : objectiveGoal(i);
         int32_t n = text ? GameText::drawTextWrapped(text, ScreenFurniture::kTextFont, textX, rowY, textW, 20) : 1;
         ScreenFurniture::paintSpriteFrame(kIconSprite, achieved ? 0 : 2, right - 21, rowY + 5);
-        rowY += (n - 1) * (spacing + height) + spacing + 8 + 15;
+        rowY += n * (spacing + 8) + 15;
+    }
+    if (font) {
+        font->initLineSpacing();
+        font->initFontHeight();
     }
 }
 

@@ -1,6 +1,6 @@
 // The objective pages of the results: the counted value, the targets and their checks, the medal
 // stamps with the page jolt, the badge count, and the stamp rows that blink, jolt and get stamped
-// one at a time.
+// one at a time; and the rows of the bonus objectives, which count a line as 8 pixels.
 
 #include "tests/game/frontend/ResultsFixture.h"
 
@@ -12,6 +12,8 @@
 #include "game/frontend/ResultsStatics.h"
 #include "game/machine/RaceStates.h"
 #include "game/frontend/ResultsScreen.h"
+#include "game/frontend/TextBoxes.h"
+#include "game/base/LifecycleStatics.h"
 
 class ObjectivePagesTest : public ResultsTest {
 protected:
@@ -263,4 +265,28 @@ TEST_F(ObjectivePagesTest, CompletedCountReadsAsANumberWhateverTheFirstObjective
         }
         EXPECT_EQ(lastDrawOf("+2 done").right(), 480) << "kind " << kind;
     }
+}
+
+TEST_F(ObjectivePagesTest, BonusRowsCountEightPixelLinesAndTheFontGetsItsHeightBack)
+{
+    // The text font 12 pixels high with 2 between lines. The rows (objectives 6 to 8 from y 217)
+    // count a line as 8 pixels: a row of two lines takes 2 x (2 + 8) + 15, one of one line
+    // 2 + 8 + 15. Afterwards the font's height and spacing are its metrics' again (0 here).
+    makeObjectives(3, {}, {}, {});
+    const std::u16string rowTexts[3] = { u"R6a\nR6b", u"R7", u"R8" };
+    for (int32_t i = 0; i < 3; ++i)
+        static_cast<Objective*>(Career::objectives->get(6 + i))->descriptionText = tolv::newString(std::u16string_view(rowTexts[i]))->toCharArray();
+    ASprite* font = static_cast<ASprite*>(LifecycleStatics::fonts->get(2));
+    font->fontHeight = 12;
+    font->lineSpacing = 2;
+    blankScreen();
+    TextBoxes::paintObjectiveRows(150, 532, false);
+    std::vector<int32_t> rows;
+    for (const TextDraw& d : texts())
+        if (d.x == 86)
+            rows.push_back(d.y);
+    EXPECT_EQ(rows, (std::vector<int32_t> { 217, 227, 252, 277 }));
+    EXPECT_EQ(lastDrawOf("R8").y, 277);
+    EXPECT_EQ(font->fontHeight, 0);
+    EXPECT_EQ(font->lineSpacing, 0);
 }

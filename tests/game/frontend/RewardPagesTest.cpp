@@ -166,10 +166,11 @@ TEST_F(RewardPagesTest, HighScoreTableWithoutAPlace)
     EXPECT_TRUE(drawsOf("T176").empty());
 }
 
-TEST_F(RewardPagesTest, TallMenuFontKeepsTheScoreAndTheMessageOffTheirNeighbours)
+TEST_F(RewardPagesTest, ScoreAndMessageKeepTheirPlacesWhateverTheMenuFontsHeight)
 {
-    // A menu font 25 pixels high (rows 21 apart): the score goes under "Your score" a row
-    // further down, and the message starts where the table ends, placed or not.
+    // A menu font 25 pixels high (rows 21 apart): the table's rows follow the font, while the
+    // score stays at y 106 under "Your score" and the message at 258 under a name being entered,
+    // at 288 otherwise; the page's texts are written to fit those places.
     ASprite* menuFont = static_cast<ASprite*>(LifecycleStatics::fonts->get(1));
     menuFont->fontHeight = 25;
     Career::lastName = ByteArray::fillVarargs({ '?', '?', '?' });
@@ -184,9 +185,9 @@ TEST_F(RewardPagesTest, TallMenuFontKeepsTheScoreAndTheMessageOffTheirNeighbours
         Career::highScoreStep = c.step;
         paintAt(RewardPages::paintHighScorePage, 30);
         EXPECT_EQ(lastDrawOf("T172").y, 90);
-        EXPECT_EQ(lastDrawOf("1,505").y, 111);
+        EXPECT_EQ(lastDrawOf("1,505").y, 106);
         EXPECT_EQ(lastDrawOf("DDD").y, 157 + 3 * 21);
-        const int32_t message = c.rank != -1 && c.step == 0 ? 262 : 288;
+        const int32_t message = c.rank != -1 && c.step == 0 ? 258 : 288;
         EXPECT_EQ(lastDrawOf(c.message).y, message) << c.rank << " " << c.step;
     }
 }

@@ -24,6 +24,9 @@
 #include "game/frontend/LoadingScreen.h"
 #include "game/frontend/MainMenu.h"
 #include "game/frontend/MessageBox.h"
+#include "game/frontend/ResultsScreen.h"
+#include "game/frontend/ResultsStatics.h"
+#include "game/frontend/RewardPages.h"
 #include "game/frontend/ScreenFurniture.h"
 #include "game/frontend/SelectionScreen.h"
 #include "game/frontend/StatsPages.h"
@@ -31,9 +34,12 @@
 #include "game/frontend/TrackMap.h"
 #include "game/frontend/promo/Bazaro.h"
 #include "game/base/SaveRecord.h"
+#include "game/base/TableBuilders.h"
 #include "game/race/Objective.h"
 #include "game/race/ObjectiveSetup.h"
+#include "game/sprites/GameText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -62,6 +68,10 @@ protected:
     static constexpr int32_t kRowButtonLit = 3;
     static constexpr int32_t kIcons = 5;
     static constexpr int32_t kItemPicture = 9;
+    static constexpr int32_t kEventPanel = 3;
+    static constexpr int32_t kTrackPlate = 11;
+    static constexpr int32_t kNewMarks = 15;
+    static constexpr int32_t kNewMark = 24;
     // A colour no panel uses, behind a panel painted alone.
     static constexpr uint32_t kKey = 0xFF00FF;
 
@@ -133,9 +143,9 @@ protected:
         return spans;
     }
 
-    // What stands on a panel keeps kPanelMargin pixels from the panel's outer edge on every row
-    // it covers, and kPanelMargin from its top and bottom.
-    void expectOnPanel(const Box& item, const std::string& what, const Frame& panel, const std::string& panelName)
+    // What stands on a panel keeps `margin` pixels (kPanelMargin unless told) from the panel's
+    // outer edge on every row it covers, and from its top and bottom.
+    void expectOnPanel(const Box& item, const std::string& what, const Frame& panel, const std::string& panelName, int32_t margin = kPanelMargin)
     {
         const auto spans = rowSpans(panel);
         ASSERT_FALSE(spans.empty()) << panelName;
@@ -159,7 +169,7 @@ protected:
             note(item.left - it->second.first, "left on row " + std::to_string(y));
             note(it->second.second - item.right, "right on row " + std::to_string(y));
         }
-        EXPECT_GE(worst, kPanelMargin) << m_screen << ": " << what << " " << item.text() << " keeps only " << worst << " px inside "
+        EXPECT_GE(worst, margin) << m_screen << ": " << what << " " << item.text() << " keeps only " << worst << " px inside "
                                        << panelName << " " << panel.rect.text() << " (" << where << ")";
     }
 
@@ -175,6 +185,33 @@ protected:
         const double c = layout_check::lineContrast(line);
         EXPECT_GE(c, kReadable) << m_screen << ": \"" << line.text << "\" " << line.ink.text() << " (font " << line.fontSlot << ", palette " << line.palette
                                 << ") stands out from what lies behind it by " << c << " only";
+    }
+
+    // Readable on every pixel row of its letters, not only over the whole: a thin light line of
+    // the background running through the letters takes their colour on its rows.
+    void expectReadableOnEveryRow(const Line& line)
+    {
+        ASprite* font = const_cast<ASprite*>(line.font);
+        IntArray* palette = font ? font->getPalette(line.palette) : nullptr;
+        ASSERT_TRUE(palette && palette->count() >= 2) << m_screen << ": \"" << line.text << "\"";
+        const uint32_t body = layout_check::onScreen(static_cast<uint32_t>(palette->get(1)));
+        const Box& b = line.behindBox;
+        for (int32_t y = std::max(line.ink.top, b.top); y < std::min(line.ink.bottom, b.bottom); ++y) {
+            std::vector<std::pair<double, uint32_t>> row;
+            for (int32_t x = std::max(line.ink.left, b.left); x < std::min(line.ink.right, b.right); ++x) {
+                const uint32_t p = line.behind[static_cast<size_t>(y - b.top) * static_cast<size_t>(b.right - b.left) + static_cast<size_t>(x - b.left)];
+                row.emplace_back(layout_check::luminance(p), p);
+            }
+            if (row.empty())
+                continue;
+            std::nth_element(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(row.size() / 2), row.end());
+            const double c = layout_check::contrast(body, row[row.size() / 2].second);
+            if (c < kReadable) {
+                ADD_FAILURE() << m_screen << ": \"" << line.text << "\" " << line.ink.text() << " stands out from what lies behind its row " << y
+                              << " by " << c << " only";
+                return;
+            }
+        }
     }
 
     void expectApart(const Line& line, const Frame& icon, const std::string& iconName)
@@ -194,6 +231,32 @@ protected:
             expectReadable(line);
         }
     }
+
+    // Nothing drawn over a line of text: no other line's letters and no frame but the ground it
+    // stands on (`ground` says which frames are: the background, its panel, its button). A
+    // slanted title is drawn a letter at a time, each letter's outline on its neighbour's: two
+    // lines of one letter each may meet; so may a line and itself drawn again (a screen painted
+    // over two frames).
+    void expectNothingOver(const std::function<bool(const Frame&)>& ground)
+    {
+        const std::vector<Line>& lines = m_drawn->lines;
+        auto letter = [](const Line& l) { return std::count_if(l.text.begin(), l.text.end(), [](char c) { return (c & 0xC0) != 0x80; }) == 1; };
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const Line& line = lines[i];
+            if (line.ink.empty())
+                continue;
+            for (size_t j = i + 1; j < lines.size(); ++j)
+                if (!lines[j].ink.empty() && !(letter(line) && letter(lines[j])) && line.text != lines[j].text)
+                    EXPECT_GE(line.ink.gapTo(lines[j].ink), 0) << m_screen << ": \"" << line.text << "\" " << line.ink.text() << " and \""
+                                                               << lines[j].text << "\" " << lines[j].ink.text() << " meet";
+            for (const Frame& f : m_drawn->frames)
+                if (!f.rect.empty() && !ground(f))
+                    EXPECT_GE(line.ink.gapTo(f.rect), 0) << m_screen << ": \"" << line.text << "\" " << line.ink.text() << " meets frame "
+                                                         << f.frame << " of sprite " << f.slot << " " << f.rect.text();
+        }
+    }
+    // The screen's background (frames of sprite 4) and the soft keys their labels stand on.
+    static bool backgroundOrSoftKey(const Frame& f) { return f.slot == kBackgrounds || f.slot == 16; }
 
     const Line* lineWith(std::string_view text) const
     {
@@ -227,7 +290,7 @@ TEST_F(ScreenLayoutTest, SoftKeyLabelStandsWholeInTheCorner)
 
 // The main menu's count badge after "Career" (a star and "x" with the objectives completed) stands
 // on the item's button for every count a career reaches; the star and the count stay clear of the
-// label.
+// label, the star's pixels kIconGap clear of its last letter.
 TEST_F(ScreenLayoutTest, CareerCountBadgeStaysOnItsButton)
 {
     for (int32_t count : { 7, 17, 144, Career::kMaxCompleted }) {
@@ -252,6 +315,11 @@ TEST_F(ScreenLayoutTest, CareerCountBadgeStaysOnItsButton)
         for (const Frame* star : m_drawn->framesOf(kIcons, 0)) {
             EXPECT_GE(label->ink.gapTo(star->rect), 1) << m_screen << ": the star " << star->rect.text() << " over the label " << label->ink.text();
             expectOnPanel(star->rect, "the star", *button, "the Career button");
+            // Its pixels stand clear of the label's last letter, as text keeps clear of an icon.
+            Box painted;
+            for (const auto& [y, span] : rowSpans(*star))
+                painted.add({ span.first, y, span.second, y + 1 });
+            EXPECT_GE(label->ink.gapTo(painted), kIconGap) << m_screen << ": the star's pixels " << painted.text() << " beside the label " << label->ink.text();
         }
         for (const Line& line : m_drawn->lines)
             expectReadable(line);
@@ -260,7 +328,7 @@ TEST_F(ScreenLayoutTest, CareerCountBadgeStaysOnItsButton)
 
 // The main menu with the promotion's "More games" row (its label in the promotion's colour, the
 // "new" tag before it) and a row under the stylus: every label on its row's button, clear of the
-// tag, and readable on the plain rows and on the lit one.
+// tag and of everything else drawn, and readable on the plain rows and on the lit one.
 TEST_F(ScreenLayoutTest, MainMenuLabelsReadOnTheirButtonsPlainAndLit)
 {
     m_screen = "the main menu with \"Rider\" pressed";
@@ -291,6 +359,7 @@ TEST_F(ScreenLayoutTest, MainMenuLabelsReadOnTheirButtonsPlainAndLit)
                 expectApart(line, *tag, "the \"new\" tag");
     }
     expectEveryLineOnScreenAndReadable();
+    expectNothingOver([](const Frame& f) { return backgroundOrSoftKey(f) || (f.slot == kButtons && (f.frame == kRowButton || f.frame == kRowButtonLit)); });
 }
 
 // The sound question, white letters of a question on the black screen.
@@ -477,7 +546,8 @@ TEST_F(ScreenLayoutTest, CreditsReadAllTheWayUp)
 
 // The statistics pages with every row slid in and counted up: the chart (with the career's
 // figures, and after a race of style tricks only, three bars at zero) and the three pages of
-// rows, whose lower labels stand over the valley's foot. Every line whole and readable.
+// rows, whose lower labels stand over the valley's foot. Every line whole and readable, and on
+// the pages of rows clear of every other line and of the arrows.
 TEST_F(ScreenLayoutTest, StatisticsPagesRead)
 {
     TextPack::loadTextPackEntry(2);
@@ -501,6 +571,7 @@ TEST_F(ScreenLayoutTest, StatisticsPagesRead)
         EXPECT_GE(m_drawn->lines.size(), c.page == 0 ? 5u : 4u) << m_screen << ": the heading and every row";
         if (c.page != 0) {
             expectEveryLineOnScreenAndReadable();
+            expectNothingOver(backgroundOrSoftKey);
             continue;
         }
         // The chart writes each bar's figure in white on the bar's top, in the bar's colour the
@@ -589,3 +660,201 @@ TEST_F(ScreenLayoutTest, LockedCardLetteringStaysOnItsPlate)
     EXPECT_GE(letters.insetIn(plateBox), 2) << "the lettering " << letters.text() << " on the plate " << plateBox.text();
 }
 
+
+// The score page after a race of falls: the landings row and the total below zero, in the
+// negatives' colour. Every label, figure and unit whole on the screen, readable on every row of
+// its letters, and clear of every other text.
+TEST_F(ScreenLayoutTest, ScorePageWithANegativeTotalReads)
+{
+    m_screen = "the score page with a negative total";
+    TextPack::loadTextPackEntry(2);
+    GameState::gameState = GameState::kStateResults;
+    GameState::subState = 5;
+    const int32_t values[4] = { 2'480, 51, 1'320, -7'500 };
+    for (int32_t r = 0; r < 4; ++r)
+        game_tables::rowOf(Career::scoreRows, r)->set(1, values[r]);
+    Career::raceScore = -3'649;
+    Career::pageAnimCounter = 90;
+    paint([] { ResultsScreen::paintResultsScreen(); });
+    const Line* total = m_drawn->line("-3,649");
+    const Line* landings = m_drawn->line("-7,500");
+    ASSERT_NE(total, nullptr);
+    ASSERT_NE(landings, nullptr);
+    EXPECT_EQ(total->palette, 5);
+    EXPECT_EQ(landings->palette, 5);
+    expectEveryLineOnScreenAndReadable();
+    for (const Line& line : m_drawn->lines)
+        if (!line.ink.empty())
+            expectReadableOnEveryRow(line);
+    expectNothingOver(backgroundOrSoftKey);
+}
+
+// The high-score page at the heights it sets (the score at 106 under "Your score" at 90, the
+// message at 258 above a name being entered, else at 288): not placed, placed with the name being
+// entered, placed with the name confirmed. Every line whole, readable (on every row of its
+// letters) and clear of every other line and of the name entry's arrows.
+TEST_F(ScreenLayoutTest, HighScorePageKeepsItsTextsApart)
+{
+    TextPack::loadTextPackEntry(2);
+    GameState::gameState = GameState::kStateResults;
+    GameState::subState = 6;
+    Career::resultsPage = 7;
+    SceneSelection::selectedTrack = 0;
+    SceneSelection::selectedEventSlot = 0;
+    Career::resetHighScores();
+    Career::raceScore = 4'250;
+    struct Case {
+        const char* name;
+        int32_t rank;
+        int32_t step;
+    };
+    for (const Case c : { Case { "not placed", -1, 0 }, Case { "a name being entered", 1, 0 }, Case { "the name confirmed", 1, 1 } }) {
+        m_screen = std::string("the high-score page, ") + c.name;
+        Career::highScoreRank = c.rank;
+        Career::highScoreStep = c.step;
+        Career::lastName = ByteArray::fillVarargs({ 'A', 'B', '?' });
+        ResultsStatics::nameCursor = 1;
+        Career::pageAnimCounter = 40;
+        noPointer();
+        paint([] { ResultsScreen::paintResultsScreen(); });
+        ASSERT_NE(m_drawn->line("4,250"), nullptr) << m_screen;
+        ASSERT_NE(lineWith(c.rank == -1 ? "Not in the table" : "top five"), nullptr) << m_screen;
+        // The name's letters stand on the entry's plate, whose light cyan is the page's own: they
+        // read by their outline there. Every other line reads by its letters' colour.
+        const Box plate { 270, 392, 376, 426 };
+        for (const Line& line : m_drawn->lines) {
+            if (line.ink.empty())
+                continue;
+            expectOnScreen(line);
+            if (line.ink.insetIn(plate) < 0) {
+                expectReadable(line);
+                expectReadableOnEveryRow(line);
+                continue;
+            }
+            IntArray* palette = const_cast<ASprite*>(line.font)->getPalette(line.palette);
+            ASSERT_GE(palette->count(), 3);
+            const uint32_t outline = layout_check::onScreen(static_cast<uint32_t>(palette->get(2)));
+            for (uint32_t fill : { 0x00EFEFu, 0x00AFAFu })
+                EXPECT_GE(layout_check::contrast(outline, layout_check::onScreen(fill)), kReadable) << m_screen << ": the letter \"" << line.text << "\"";
+        }
+        // The cursor (animation 15 of sprite 5) frames the letter being edited.
+        expectNothingOver([](const Frame& f) { return backgroundOrSoftKey(f) || (f.slot == kIcons && f.rect.top >= 392 && f.rect.bottom <= 426); });
+    }
+}
+
+// The event page's goal page and both bonus pages of every event: every line whole, readable and
+// clear of every other line and of the stars, marks and arrows (the track's name stands on its
+// plate). The bonus rows count 8 pixels a line, so a bonus objective that took two lines would
+// write its second over its first.
+TEST_F(ScreenLayoutTest, EventGoalAndBonusPagesHoldTheirTextsApart)
+{
+    Career::careerMode = 1;
+    Career::completedObjectives = Career::kMaxCompleted;
+    for (int32_t e = 0; e < Career::kEventCount; ++e)
+        Career::eventStates->set(e, 0);
+    for (int32_t event = 0; event < Career::kEventCount; ++event) {
+        SceneSelection::selectedTrack = event / 6;
+        SceneSelection::selectedEventSlot = event % 6;
+        EventProgress::currentEvent = event;
+        ObjectiveSetup::setupEventObjectives(event);
+        ASSERT_NE(Career::objectives, nullptr);
+        for (int32_t page = 0; page < 3; ++page) {
+            m_screen = "event " + std::to_string(event) + "'s " + (page == 0 ? "goals" : "bonus page " + std::to_string(page));
+            GameState::gameState = GameState::kStateSelection;
+            FrontEndStatics::popupPage = page;
+            EventProgress::screenFrames = 5;
+            paint([] { SelectionScreen::paintSelectScreen(); });
+            if (page > 0) {
+                EXPECT_NE(lineWith("Bonus objectives"), nullptr) << m_screen;
+            }
+            expectEveryLineOnScreenAndReadable();
+            expectNothingOver([](const Frame& f) { return backgroundOrSoftKey(f) || f.slot == kTrackPlate; });
+            // The event's panel above the page: a line stands on it or below it, never across
+            // its lower edge (the page's heading comes right under it).
+            const std::vector<const Frame*> panels = m_drawn->framesOf(kBackgrounds, kEventPanel);
+            ASSERT_EQ(panels.size(), 1u) << m_screen;
+            const auto spans = rowSpans(*panels[0]);
+            ASSERT_FALSE(spans.empty());
+            const int32_t bottom = spans.rbegin()->first + 1;
+            for (const Line& line : m_drawn->lines)
+                EXPECT_FALSE(line.ink.top < bottom && line.ink.bottom > bottom)
+                    << m_screen << ": \"" << line.text << "\" " << line.ink.text() << " runs across the event panel's lower edge at y " << bottom;
+        }
+    }
+}
+
+// The rider screen browsing a new item: its "new" badge sits on the item's card, and every line
+// reads, whole and clear of every other line and of the icons.
+TEST_F(ScreenLayoutTest, RiderScreenWithANewItemReads)
+{
+    m_screen = "the rider screen browsing a new item";
+    game_tables::rowOf(Career::choiceItems, 0)->set(2, Career::kChoiceNew);
+    GameState::setState(GameState::kStateChoice);
+    FrontEndStatics::browseCategory(0, 1);
+    GameState::frameCount = 0;
+    paint([] { ChoiceScreen::paintChoiceScreen(); });
+    const std::vector<const Frame*> cards = m_drawn->framesOf(kItemPicture, 0);
+    ASSERT_EQ(cards.size(), 1u);
+    // The badge: the rightmost "new" mark (the category icons' marks stand left of x 450).
+    const Frame* badge = nullptr;
+    for (const Frame* f : m_drawn->framesOf(kNewMarks, kNewMark))
+        if (!badge || f->rect.left > badge->rect.left)
+            badge = f;
+    ASSERT_NE(badge, nullptr);
+    ASSERT_GT(badge->rect.left, 450);
+    expectOnPanel(badge->rect, "the \"new\" badge", *cards[0], "the item's card", 0);
+    expectEveryLineOnScreenAndReadable();
+    expectNothingOver([](const Frame& f) { return backgroundOrSoftKey(f) || f.slot == kItemPicture; });
+}
+
+// The units after the figures of the statistics pages are words a player reads: each at least as
+// tall and as wide as the small font's "x" (a degree sign is a ring of a few pixels at the top of
+// the line).
+TEST_F(ScreenLayoutTest, StatisticsUnitsReadAsLetters)
+{
+    TextPack::loadTextPackEntry(2);
+    GameState::gameState = GameState::kStateResults;
+    m_screen = "an x of the small font";
+    paint([] { GameText::drawTextFont(tolv::newString(std::u16string_view(u"x")), ScreenFurniture::kTextFont, 100, 100, 20); });
+    ASSERT_EQ(m_drawn->lines.size(), 1u);
+    const Box x = m_drawn->lines[0].ink;
+    ASSERT_FALSE(x.empty());
+    int32_t units = 0;
+    for (int32_t page : { 1, 2 }) {
+        m_screen = "statistics page " + std::to_string(page);
+        StatsPages::statsPage = page;
+        Career::pageAnimCounter = 60;
+        noPointer();
+        paint([] { StatsPages::paintStatsPage(); });
+        for (const Line& line : m_drawn->lines) {
+            if (line.box.left != 570)
+                continue;
+            ++units;
+            EXPECT_GE(line.ink.bottom - line.ink.top, x.bottom - x.top) << m_screen << ": the unit \"" << line.text << "\" " << line.ink.text();
+            EXPECT_GE(line.ink.right - line.ink.left, x.right - x.left) << m_screen << ": the unit \"" << line.text << "\" " << line.ink.text();
+        }
+    }
+    EXPECT_EQ(units, 7) << "the units of pages 1 and 2";
+}
+
+// The reward page with three new parts of the rider: its two lines whole, readable on every row
+// of their letters and clear of the icons between them.
+TEST_F(ScreenLayoutTest, RewardPageReads)
+{
+    m_screen = "the reward page";
+    TextPack::loadTextPackEntry(2);
+    GameState::gameState = GameState::kStateResults;
+    GameState::subState = 6;
+    Career::resultsPage = 5;
+    for (int32_t c : { 1, 3, 5 })
+        Career::newItemFlags->set(c, 1);
+    Career::newItemCategories = 3;
+    Career::pageAnimCounter = 30;
+    paint([] { ResultsScreen::paintResultsScreen(); });
+    ASSERT_NE(lineWith("Rider screen"), nullptr);
+    expectEveryLineOnScreenAndReadable();
+    for (const Line& line : m_drawn->lines)
+        if (!line.ink.empty())
+            expectReadableOnEveryRow(line);
+    expectNothingOver(backgroundOrSoftKey);
+}
