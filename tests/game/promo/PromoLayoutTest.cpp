@@ -74,7 +74,7 @@ TEST_F(PromoTest, FeaturedPageBarCrossesNoneOfTheBanner)
     EXPECT_EQ(covered, 0) << "the bar covers " << covered << " of the banner's " << bw << " x " << bh << " pixels (drawn at " << left << ", " << top << "), first at" << where;
 }
 
-// Each game's picture brings its own white margin and frame: the page's gap above it (a third of
+// Each game's picture brings its own clear margin and frame: the page's gap above it (a third of
 // the free height) reads as space around a card, not as a band cut off by the picture's edge.
 TEST_F(PromoTest, GamePicturesHaveAMarginAndAFrameOfTheirOwn)
 {
@@ -90,16 +90,16 @@ TEST_F(PromoTest, GamePicturesHaveAMarginAndAFrameOfTheirOwn)
         ASSERT_NE(image, nullptr);
         const int32_t w = image->getWidth(), h = image->getHeight();
         const std::vector<uint32_t> px = argbOf(image);
-        auto at = [&](int32_t x, int32_t y) { return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] & 0xFFFFFFu; };
+        auto at = [&](int32_t x, int32_t y) { return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; };
         int32_t coloured = 0;
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x)
-                if ((y < kMargin || x < kMargin || x >= w - kMargin || y >= h - kMargin) && at(x, y) != 0xFFFFFFu)
+                if ((y < kMargin || x < kMargin || x >= w - kMargin || y >= h - kMargin) && (at(x, y) >> 24) != 0)
                     ++coloured;
-        EXPECT_EQ(coloured, 0) << "pixels of the picture within " << kMargin << " of its edge";
+        EXPECT_EQ(coloured, 0) << "drawn pixels of the picture within " << kMargin << " of its edge";
         int32_t frame = 0;
         for (int32_t y = kMargin; y < 2 * kMargin + 2; ++y)
-            frame += at(w / 2, y) != 0xFFFFFFu;
+            frame += (at(w / 2, y) >> 24) != 0;
         EXPECT_GT(frame, 0) << "the frame below the top margin";
     }
 }
