@@ -133,3 +133,27 @@ TEST(DemoTracks, BardumpListsEveryRoute)
         EXPECT_NE(track.find("      segment 0"), std::string::npos);
     }
 }
+
+// The boards beside Night Couloir's schuss (template 18) show a billboard's face, drawn with the
+// track models' flat triangles in fogged frame colours: the board's panel, stripes and lettering
+// in four colours or more over a few dozen triangles, not one plain quad.
+TEST(DemoTracks, SchussBoardsShowAFace)
+{
+    const std::vector<TrackEntry> tracks = demoTracks();
+    ASSERT_EQ(tracks.size(), 4u);
+    const TrackEntry& couloir = tracks[3];
+    const ElementTemplate* board = nullptr;
+    for (const ElementTemplate& tpl : couloir.templates)
+        if (tpl.slot == 18)
+            board = &tpl;
+    ASSERT_NE(board, nullptr);
+    std::set<std::vector<int32_t>> colours;
+    int32_t triangles = 0;
+    for (const TemplateRecord& r : board->records) {
+        if (r.type == 5)
+            colours.insert(r.values);
+        triangles += r.type == 2;
+    }
+    EXPECT_GE(colours.size(), 4u) << "frame colours of the board";
+    EXPECT_GE(triangles, 24) << "triangles of the board";
+}

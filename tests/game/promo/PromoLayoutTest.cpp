@@ -114,3 +114,33 @@ TEST_F(PromoTest, ProgressBarFillsItsShareAndNothingBelowTheStart)
         }
     }
 }
+
+// Each game's picture brings its own clear margin and frame: the page's gap above it (a third of
+// the free height) reads as space around a card, not as a band cut off by the picture's edge.
+TEST_F(PromoTest, GamePicturesHaveAMarginAndAFrameOfTheirOwn)
+{
+    installDemoArchive();
+    if (HasFatalFailure())
+        return;
+    openAndLoad();
+    ASSERT_GT(Bazaro::gameCount, 0);
+    constexpr int32_t kMargin = 6;
+    for (int32_t e = 0; e < Bazaro::gameCount; ++e) {
+        SCOPED_TRACE("game " + std::to_string(e));
+        javax_microedition_lcdui_Image* image = Bazaro::entryImage(e);
+        ASSERT_NE(image, nullptr);
+        const int32_t w = image->getWidth(), h = image->getHeight();
+        const std::vector<uint32_t> px = argbOf(image);
+        auto at = [&](int32_t x, int32_t y) { return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; };
+        int32_t coloured = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if ((y < kMargin || x < kMargin || x >= w - kMargin || y >= h - kMargin) && (at(x, y) >> 24) != 0)
+                    ++coloured;
+        EXPECT_EQ(coloured, 0) << "drawn pixels of the picture within " << kMargin << " of its edge";
+        int32_t frame = 0;
+        for (int32_t y = kMargin; y < 2 * kMargin + 2; ++y)
+            frame += (at(w / 2, y) >> 24) != 0;
+        EXPECT_GT(frame, 0) << "the frame below the top margin";
+    }
+}
