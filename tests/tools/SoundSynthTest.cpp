@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
 #include <cstring>
 
 namespace {
@@ -117,6 +120,48 @@ TEST(SoundSynthTest, MistakesInASourceAreReportedWithTheirLine)
         EXPECT_EQ(issues[0].line, c.line);
         EXPECT_NE(issues[0].message.find(c.message), std::string::npos) << issues[0].message;
         EXPECT_EQ(issues[0].file, "bad.sound");
+    }
+}
+
+// A MIDI tune carries its source's level: every channel it plays on gets a volume whose square
+// (the synthesiser's volume curve) is the level, before its first note; the score's loudest part
+// plays at full velocity whatever the level.
+TEST(SoundSynthTest, MidiChannelVolumesCarryTheLevel)
+{
+    for (const double level : { 1.0, 0.8, 0.45 }) {
+        SCOPED_TRACE(level);
+        tools::Issues issues;
+        const std::string source = "recipe music\noutput midi\nstyle race\nchords I,V\nlevel " + std::to_string(level) + "\n";
+        auto midi = tools::synthesiseSound(source, "m", issues);
+        ASSERT_TRUE(midi);
+        int volume[16];
+        std::fill(std::begin(volume), std::end(volume), -1);
+        bool notes[16] = {};
+        int loudest = 0;
+        size_t at = 22;
+        while (at < midi->size()) {
+            while ((*midi)[at++] & 0x80);
+            if ((*midi)[at] == 0xFF) {
+                at += 3 + (*midi)[at + 2];
+                continue;
+            }
+            const uint8_t status = (*midi)[at++];
+            const int channel = status & 0x0F;
+            if ((status & 0xF0) == 0xB0 && (*midi)[at] == 7 && !notes[channel])
+                volume[channel] = (*midi)[at + 1];
+            if ((status & 0xF0) == 0x90 && (*midi)[at + 1] > 0) {
+                EXPECT_GE(volume[channel], 0) << "channel " << channel << " plays before its volume is set";
+                notes[channel] = true;
+                if (channel != 9)
+                    loudest = std::max(loudest, static_cast<int>((*midi)[at + 1]));
+            }
+            at += (status & 0xF0) == 0xC0 ? 1 : 2;
+        }
+        for (int channel : { 0, 2, 3, 9 }) {
+            ASSERT_TRUE(notes[channel]) << "channel " << channel;
+            EXPECT_NEAR(std::pow(volume[channel] / 127.0, 2), level, 0.01) << "channel " << channel;
+        }
+        EXPECT_EQ(loudest, 127);
     }
 }
 

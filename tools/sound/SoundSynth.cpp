@@ -482,9 +482,21 @@ std::vector<float> music(const Params& p)
 // The score as a standard MIDI file (format 0, 480 ticks to the quarter note): bass, pad,
 // arpeggio and melody on channels 1 to 4 with General MIDI instruments, drums on channel 10.
 // The file ends at the score's end, so a loop restarts on the bar line.
+//
+// Loudness: a General MIDI synthesiser's volume and velocity curves are square laws (the
+// amplitude follows the square of the value). The source's level becomes every channel's
+// volume, 127 * sqrt(level), so the tune's amplitude follows the level as a synthesised tune's
+// peak does. The loudest part of the score plays at full velocity and the others at
+// 127 * (gain / loudest)^(1/4), a flatter balance than the gains': the sound font's pad and
+// vibraphone are soft beside its bass, and with the parts under the melody brought up a tune
+// reaches the loudness of the synthesised ones while its peaks (the drum hits, kept at 80 and
+// 48) stay below full scale at the demo's levels.
 std::vector<uint8_t> writeMidi(const Params& p)
 {
     const Score score = compose(p);
+    double loudest = 0;
+    for (const ScoreNote& n : score.notes)
+        loudest = std::max(loudest, n.gain);
     constexpr int kTicks = 480;
     auto ticksOf = [&](double seconds) { return static_cast<uint32_t>(std::lround(seconds / score.beat * kTicks)); };
     struct Event {
@@ -497,20 +509,26 @@ std::vector<uint8_t> writeMidi(const Params& p)
         uint8_t channel, program;
     };
     const Voice voices[4] = { { 0, 33 }, { 1, 89 }, { 2, 11 }, { 3, 73 } }; // bass, pad, vibraphone, flute
-    for (const Voice& v : voices)
+    constexpr uint8_t kDrumChannel = 9;
+    const uint8_t volume = static_cast<uint8_t>(std::clamp(std::lround(127 * std::sqrt(p.level)), 0L, 127L));
+    for (const Voice& v : voices) {
         events.push_back({ 0, 0, { static_cast<uint8_t>(0xC0 | v.channel), v.program } });
+        events.push_back({ 0, 0, { static_cast<uint8_t>(0xB0 | v.channel), 7, volume } });
+    }
+    events.push_back({ 0, 0, { static_cast<uint8_t>(0xB0 | kDrumChannel), 7, volume } });
     for (const ScoreNote& n : score.notes) {
         const Voice& v = voices[static_cast<int>(n.part)];
-        const uint8_t velocity = static_cast<uint8_t>(std::clamp(static_cast<int>(n.gain * 400), 30, 120));
+        const long soft = std::lround(127 * std::pow(loudest > 0 ? n.gain / loudest : 1.0, 0.25));
+        const uint8_t velocity = static_cast<uint8_t>(std::clamp(soft, 1L, 127L));
         const uint8_t note = static_cast<uint8_t>(std::clamp(n.note, 0, 127));
         events.push_back({ ticksOf(n.start), 2, { static_cast<uint8_t>(0x90 | v.channel), note, velocity } });
         events.push_back({ std::min(ticksOf(n.start + n.length), ticksOf(score.length)), 1, { static_cast<uint8_t>(0x80 | v.channel), note, 0 } });
     }
     for (const ScoreHit& h : score.hits) {
         const uint8_t note = h.drum == Drum::Kick ? 36 : h.drum == Drum::Snare ? 38 : 42;
-        const uint8_t velocity = h.drum == Drum::HiHat ? 60 : 100;
-        events.push_back({ ticksOf(h.start), 2, { 0x99, note, velocity } });
-        events.push_back({ std::min(ticksOf(h.start) + kTicks / 8, ticksOf(score.length)), 1, { 0x89, note, 0 } });
+        const uint8_t velocity = h.drum == Drum::HiHat ? 48 : 80;
+        events.push_back({ ticksOf(h.start), 2, { static_cast<uint8_t>(0x90 | kDrumChannel), note, velocity } });
+        events.push_back({ std::min(ticksOf(h.start) + kTicks / 8, ticksOf(score.length)), 1, { static_cast<uint8_t>(0x80 | kDrumChannel), note, 0 } });
     }
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
         return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;

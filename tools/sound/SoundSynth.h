@@ -6,7 +6,7 @@
 //   recipe  click | beep | buzz | thud | whoosh | crunch | grind | clank | chime | music
 //   rate    samples per second (4000..48000), default 11025
 //   seconds length (effects; music takes its length from tempo and bars)
-//   level   peak level 0..1, default 0.8
+//   level   peak level 0..1, default 0.8 (a MIDI file carries it as its channels' volume)
 //   pitch   Hz: the tone of click, beep, buzz, thud, grind and clank
 //   pitch2  Hz: a second tone (beep: a rising two-tone; whoosh: the end of the sweep)
 //   notes   semitones above the key, comma-separated (chime: the bell notes in order)
