@@ -437,7 +437,6 @@ struct Answer {
 };
 const Answer kNo { XK_Escape, "No" };
 const Answer kYes { XK_Return, "Yes" };
-const Answer kOk { XK_Return, "OK" };
 
 // How the test ends a run that does not end by itself.
 enum class Closing {
@@ -654,16 +653,15 @@ TEST_F(WindowedLinkTest, NoBringsTheGameBackAndItsMainMenuAsksAgain)
     EXPECT_FALSE(run.browserRan) << "no browser after No";
 }
 
-TEST_F(WindowedLinkTest, YesWithNoBrowserTellsThePlayerAndTheGameGoesOn)
+TEST_F(WindowedLinkTest, YesWithNoBrowserIsOnlyLoggedAndTheGameGoesOn)
 {
-    const WindowedRun run = this->run(Browser::Failing, { kYes, kOk, kNo }, false);
+    const WindowedRun run = this->run(Browser::Failing, { kYes, kNo }, false);
     expectCleanClose(run);
-    ASSERT_GE(run.boxes.size(), 3u) << run.story();
-    EXPECT_EQ(run.answered, 3u) << run.story();
-    // The question, the notice (the link on lines of its own under the text), and the
-    // question again from the main menu.
-    EXPECT_GT(run.boxes[1].height, run.boxes[0].height) << run.story();
-    EXPECT_EQ(run.boxes[2].height, run.boxes[0].height) << run.story();
+    // The question, and nothing more after Yes: the failed launch is only logged and the game
+    // comes back, so the script's next tap on the main menu asks the question again.
+    ASSERT_EQ(run.boxes.size(), 2u) << run.story();
+    EXPECT_EQ(run.answered, 2u) << run.story();
+    EXPECT_EQ(run.boxes[1].height, run.boxes[0].height) << run.story();
     // xdg-open's "no tool found" is ENOENT.
     EXPECT_EQ(e2e::timesIn(run.log, "g_CallBrowser() Error: 2"), 1) << run.story();
 }

@@ -120,7 +120,9 @@ TEST_F(HostileStart, TheLogFileTheLockAndTheArchiveRefuseWhatIsNoRegularFile)
     }
 }
 
-TEST_F(HostileStart, PoolsTooSmallOrTooLargeAreRefusedWithTheCounts)
+// A pool short of the strings the game indexes is refused with its count; a pool of any size
+// that holds its count starts, however long its strings (the longest go to the C library's memory).
+TEST_F(HostileStart, PoolsTooSmallAreRefusedWithTheCountsAndHugeOnesStart)
 {
     std::vector<uint8_t> jad = textBytes("MIDlet-1: Quellmark, , Quorvex\n");
     std::vector<std::u16string> ten(10, u"ten");
@@ -143,8 +145,6 @@ TEST_F(HostileStart, PoolsTooSmallOrTooLargeAreRefusedWithTheCounts)
               return writer.finish();
           }(),
           { "holds 10 strings", "387" } },
-        { "huge strings", archiveOf({ { "constants.bin", tools::writeConstants(huge) }, { "app.jad", jad } }),
-          { "constants.bin", "bytes", "at most" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,6 +152,8 @@ TEST_F(HostileStart, PoolsTooSmallOrTooLargeAreRefusedWithTheCounts)
         for (const std::string& part : c.said)
             EXPECT_NE(said.find(part), std::string::npos) << part << " in " << said;
     }
+    writeBytes(m_data.path() + "/data.bar", archiveOf({ { "constants.bin", tools::writeConstants(huge) }, { "app.jad", jad } }));
+    EXPECT_EQ(start(m_data.path()), StartResult::Started) << log;
 }
 
 TEST_F(HostileStart, AMissingOrDamagedAppJadStartsWithEmptyPropertiesAndSaysWhy)
