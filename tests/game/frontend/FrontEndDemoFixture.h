@@ -16,6 +16,9 @@
 #include "game/base/LifecycleStatics.h"
 #include "game/base/TextPack.h"
 #include "game/frontend/FrontEndStatics.h"
+#include "game/frontend/ResultsStatics.h"
+#include "game/frontend/ResultsScreen.h"
+#include "game/data/SceneSelection.h"
 #include "game/sprites/ASprite.h"
 #include "game/sprites/SoftKeys.h"
 #include "tools/formats/BarReader.h"
@@ -133,4 +136,30 @@ protected:
     }
 
     std::filesystem::path m_folder;
+};
+
+// The results screen and its pages, with the race texts the level load leaves loaded.
+class ResultsDemoTest : public FrontEndDemoTest {
+protected:
+    void SetUp() override
+    {
+        FrontEndDemoTest::SetUp();
+        TextPack::loadTextPackEntry(2);
+        Career::initCareerTables();
+        Career::resetHighScores();
+        Career::resetMenuValues();
+        LifecycleStatics::menuSelections = IntArray::create(10);
+        GameState::gameState = GameState::kStateResults;
+        SceneSelection::selectedTrack = 0;
+        SceneSelection::selectedEventSlot = 0;
+        ResultsStatics::pageShake = 0;
+    }
+    void paintFrames(int32_t from, int32_t to)
+    {
+        for (int32_t t = from; t <= to; ++t) {
+            GameState::currentGraphics->setColor(0);
+            GameState::currentGraphics->fillRect(0, 0, 640, 480);
+            ResultsScreen::paintResultsScreen();
+        }
+    }
 };

@@ -114,32 +114,6 @@ TEST_F(FrontEndDemoTest, SoundQuestion)
     expectGolden("front-sound-question");
 }
 
-// The results screen and its pages, with the race texts the level load leaves loaded.
-class ResultsDemoTest : public FrontEndDemoTest {
-protected:
-    void SetUp() override
-    {
-        FrontEndDemoTest::SetUp();
-        TextPack::loadTextPackEntry(2);
-        Career::initCareerTables();
-        Career::resetHighScores();
-        Career::resetMenuValues();
-        LifecycleStatics::menuSelections = IntArray::create(10);
-        GameState::gameState = GameState::kStateResults;
-        SceneSelection::selectedTrack = 0;
-        SceneSelection::selectedEventSlot = 0;
-        ResultsStatics::pageShake = 0;
-    }
-    void paintFrames(int32_t from, int32_t to)
-    {
-        for (int32_t t = from; t <= to; ++t) {
-            GameState::currentGraphics->setColor(0);
-            GameState::currentGraphics->fillRect(0, 0, 640, 480);
-            ResultsScreen::paintResultsScreen();
-        }
-    }
-};
-
 TEST_F(ResultsDemoTest, ScoreBreakdown)
 {
     Career::scoreRows = game_tables::rows({ { 129, 8420, 0, 0 }, { 130, 1275, 10, 1 }, { 131, 4320, 1000, 2 }, { 132, -350, 0, 0 } });

@@ -22,22 +22,8 @@
 #include <map>
 #include <vector>
 
-class NegativeFiguresTest : public FrontEndDemoTest {
+class NegativeFiguresTest : public ResultsDemoTest {
 protected:
-    void SetUp() override
-    {
-        FrontEndDemoTest::SetUp();
-        TextPack::loadTextPackEntry(2);
-        Career::initCareerTables();
-        Career::resetHighScores();
-        Career::resetMenuValues();
-        LifecycleStatics::menuSelections = IntArray::create(10);
-        GameState::gameState = GameState::kStateResults;
-        SceneSelection::selectedTrack = 0;
-        SceneSelection::selectedEventSlot = 0;
-        ResultsStatics::pageShake = 0;
-    }
-
     // The results screen in results step `step` (2: the background alone) after `frames` frames.
     std::vector<int32_t> paintStep(int32_t step, int32_t frames)
     {
