@@ -98,7 +98,8 @@ TEST(TextFit, RefusesATextThatRunsPastItsBox)
         int32_t table;
         int32_t id;
         std::string text;
-        std::vector<std::string> said; // each in the one finding
+        std::vector<std::string> said; // each in one of the findings
+        size_t findings = 1;
     } cases[] = {
         // A pause menu row: the button is the box.
         { 2, 3, "Resume the race where it stood", { "text table 2, text 3, \"Resume the race where it stood\" in font entry 3, a pause menu row",
@@ -109,9 +110,12 @@ TEST(TextFit, RefusesATextThatRunsPastItsBox)
         // A wrapped message with room for one line.
         { 2, 173, "You made the table, well done! Now enter your name.",
           { "text table 2, text 173", "the high-score page's message", "2 lines when wrapped to 373 px; the screen has room for 1" } },
-        // The race's objective pop-up: two lines of 320 px on its card, here a bonus objective's.
+        // The race's objective pop-up: two lines of 320 px on its card, here a bonus objective's,
+        // which its row on the event screen cannot hold either.
         { 1, 262, "Land ~ frontside spins in one jump, then two more in the next",
-          { "text table 1, text 262", "the objective pop-up of the race", "3 lines when wrapped to 320 px; the screen has room for 2" } },
+          { "text table 1, text 262", "the objective pop-up of the race", "3 lines when wrapped to 320 px; the screen has room for 2",
+            "a bonus objective's row", "2 lines when wrapped to 458 px; the screen has room for 1" },
+          2 },
         // A wrapped line whose one word is wider than the width it is wrapped to.
         { 1, 43, "~_more_objectives_are_needed_to_open_this_event",
           { "text table 1, text 43, \"288_more_objectives_are_needed_to_open_this_event\"", "its box holds 480 px (the width the screen wraps it to)" } },
@@ -119,7 +123,7 @@ TEST(TextFit, RefusesATextThatRunsPastItsBox)
     for (const auto& c : cases) {
         const Issues issues = check(withText(c.table, c.id, c.text), demoPack(sc::kSpritePack));
         const std::string all = joined(issues);
-        ASSERT_EQ(issues.size(), 1u) << c.text << "\n" << all;
+        ASSERT_EQ(issues.size(), c.findings) << c.text << "\n" << all;
         for (const std::string& s : c.said)
             EXPECT_NE(all.find(s), std::string::npos) << s << "\n" << all;
     }

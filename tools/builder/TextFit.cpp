@@ -125,37 +125,42 @@ TextBox wrapped(int32_t table, int32_t text, int32_t font, int32_t wrapWidth, in
     return box;
 }
 
-// The race's objective pop-up writes the objective it announces on its card, wrapped to 320 in
-// font 1 under the card's title: two lines above the card's rule (ObjectiveSetup.cpp). A goal shows
-// the line of the tier it met (its text + 2, with that tier's value); a bonus objective its own
-// line. The value is the one the game writes in place of '~' (Objective::getText): a time for the
-// time kind, a place with its suffix, a trick's name, else the number; an item list's value is
-// its item count, at most one digit.
-void objectivePopups(std::vector<TextBox>& b)
+// An objective's text as the game writes it, wrapped to width in font: the value the game writes
+// in place of '~' (Objective::getText) is a time for the time kind, a place with its suffix, a
+// trick's name, else the number; an item list's value is its item count, at most one digit.
+void addObjectiveBox(std::vector<TextBox>& b, int32_t kindRow, int32_t text, int32_t value, int32_t trick, bool items, int32_t font,
+                     int32_t width, int32_t lines, const char* where)
 {
     namespace ct = career_tables;
     constexpr int32_t kTimeKind = 2;
     constexpr int32_t kRepeatedSetKind = 24;
+    if (text <= 0)
+        return; // the career text check refuses the row
+    TextBox box = wrapped(kFrontEnd, text, font, width, lines, where);
+    if (text == ct::kTrickListTemplate) {
+        box.valueText = ct::kTrickNames + trick;
+    } else if (text == ct::kPlaceTemplate) {
+        box.value = groupedNumber(value);
+        box.valueText = ct::kPlaceTemplate + value;
+    } else if (items) {
+        box.value = "8";
+    } else {
+        const int32_t kind = ct::kObjectiveKinds[kindRow][1];
+        // A repeated set counts its repeats in the top half of the row's count.
+        const int32_t shown = kind == kRepeatedSetKind ? static_cast<int32_t>(static_cast<uint32_t>(value) >> 16) : value;
+        box.value = kind == kTimeKind ? clockTime(shown) : groupedNumber(shown);
+    }
+    b.push_back(std::move(box));
+}
+
+// The race's objective pop-up writes the objective it announces on its card, wrapped to 320 in
+// font 1 under the card's title: two lines above the card's rule (ObjectiveSetup.cpp). A goal shows
+// the line of the tier it met (its text + 2, with that tier's value); a bonus objective its own
+// line.
+void objectivePopups(std::vector<TextBox>& b)
+{
+    namespace ct = career_tables;
     const char* where = "the objective pop-up of the race (ObjectiveSetup.cpp)";
-    auto add = [&](int32_t kindRow, int32_t text, int32_t value, int32_t trick, bool items) {
-        if (text <= 0)
-            return; // the career text check refuses the row
-        TextBox box = wrapped(kFrontEnd, text, kMenuFont, 320, 2, where);
-        if (text == ct::kTrickListTemplate) {
-            box.valueText = ct::kTrickNames + trick;
-        } else if (text == ct::kPlaceTemplate) {
-            box.value = groupedNumber(value);
-            box.valueText = ct::kPlaceTemplate + value;
-        } else if (items) {
-            box.value = "8";
-        } else {
-            const int32_t kind = ct::kObjectiveKinds[kindRow][1];
-            // A repeated set counts its repeats in the top half of the row's count.
-            const int32_t shown = kind == kRepeatedSetKind ? static_cast<int32_t>(static_cast<uint32_t>(value) >> 16) : value;
-            box.value = kind == kTimeKind ? clockTime(shown) : groupedNumber(shown);
-        }
-        b.push_back(std::move(box));
-    };
     for (int32_t event = 0; event < ct::kEvents; ++event) {
         for (int32_t j = 0; j < 2; ++j) {
             const int32_t* row = ct::kEventGoals[event * 2 + j];
@@ -163,11 +168,26 @@ void objectivePopups(std::vector<TextBox>& b)
             if (text <= 0)
                 continue;
             for (int32_t tier = 0; tier < 3; ++tier)
-                add(row[0], text + 2, row[3 + tier], row[2], row[1] != -1);
+                addObjectiveBox(b, row[0], text + 2, row[3 + tier], row[2], row[1] != -1, kMenuFont, 320, 2, where);
         }
         for (int32_t k = 0; k < 6; ++k) {
             const int32_t* row = ct::kEventObjectives[event * 6 + k];
-            add(row[0], ct::objectiveText(row[0], row[5]), row[3], row[2], row[1] != -1);
+            addObjectiveBox(b, row[0], ct::objectiveText(row[0], row[5]), row[3], row[2], row[1] != -1, kMenuFont, 320, 2, where);
+        }
+    }
+}
+
+// The bonus objectives' rows of the event screen and the pause menu stand 8 pixels a line apart
+// (TextBoxes::paintObjectiveRows): each is written in font 2 from x 86 and wrapped to 458, and a
+// second line would be written over the first, so a bonus objective fits one line.
+void bonusObjectiveRows(std::vector<TextBox>& b)
+{
+    namespace ct = career_tables;
+    const char* where = "a bonus objective's row (TextBoxes::paintObjectiveRows)";
+    for (int32_t event = 0; event < ct::kEvents; ++event) {
+        for (int32_t k = 0; k < 6; ++k) {
+            const int32_t* row = ct::kEventObjectives[event * 6 + k];
+            addObjectiveBox(b, row[0], ct::objectiveText(row[0], row[5]), row[3], row[2], row[1] != -1, kTextFont, 458, 1, where);
         }
     }
 }
@@ -229,6 +249,7 @@ std::span<const TextBox> textBoxes()
         for (int32_t text : { 168, 169 })
             b.push_back(wrapped(kRace, text, kMenuFont, 420, 2, "the reward page (RewardPages.cpp)"));
         objectivePopups(b);
+        bonusObjectiveRows(b);
         return b;
     }();
     return boxes;
