@@ -89,8 +89,9 @@ TEST_F(SoundTest, TheTypeOrTheSignatureChoosesThePlayer)
         Object* player = javax_microedition_media_Manager::createPlayer(streamOf(*c.data), type);
         EXPECT_EQ(kindOf(player), c.expected);
         EXPECT_FALSE(tolv::exceptionPending());
-        if (c.graphType)
+        if (c.graphType) {
             EXPECT_EQ(media::asPlayer(player)->getContentType()->toUtf8(), c.graphType);
+        }
         if (auto* p = media::asPlayer(player)) {
             // The graph player reports 0 below 200.
             EXPECT_EQ(p->getState(), c.expected == Expect::Graph ? 0 : 100);

@@ -245,14 +245,18 @@ protected:
             const Line& line = lines[i];
             if (line.ink.empty())
                 continue;
-            for (size_t j = i + 1; j < lines.size(); ++j)
-                if (!lines[j].ink.empty() && !(letter(line) && letter(lines[j])) && line.text != lines[j].text)
+            for (size_t j = i + 1; j < lines.size(); ++j) {
+                if (!lines[j].ink.empty() && !(letter(line) && letter(lines[j])) && line.text != lines[j].text) {
                     EXPECT_GE(line.ink.gapTo(lines[j].ink), 0) << m_screen << ": \"" << line.text << "\" " << line.ink.text() << " and \""
                                                                << lines[j].text << "\" " << lines[j].ink.text() << " meet";
-            for (const Frame& f : m_drawn->frames)
-                if (!f.rect.empty() && !ground(f))
+                }
+            }
+            for (const Frame& f : m_drawn->frames) {
+                if (!f.rect.empty() && !ground(f)) {
                     EXPECT_GE(line.ink.gapTo(f.rect), 0) << m_screen << ": \"" << line.text << "\" " << line.ink.text() << " meets frame "
                                                          << f.frame << " of sprite " << f.slot << " " << f.rect.text();
+                }
+            }
         }
     }
     // The screen's background (frames of sprite 4) and the soft keys their labels stand on.
