@@ -156,11 +156,14 @@ void addObjectiveBox(std::vector<TextBox>& b, int32_t kindRow, int32_t text, int
 // The race's objective pop-up writes the objective it announces on its card, wrapped to 320 in
 // font 1 under the card's title: two lines above the card's rule (ObjectiveSetup.cpp). A goal shows
 // the line of the tier it met (its text + 2, with that tier's value); a bonus objective its own
-// line.
-void objectivePopups(std::vector<TextBox>& b)
+// line. The bonus objectives' rows of the event screen and the pause menu stand 8 pixels a line
+// apart (TextBoxes::paintObjectiveRows): each is written in font 2 and wrapped to 458, and a second
+// line would be written over the first, so a bonus objective also fits one line of its row.
+void objectiveBoxes(std::vector<TextBox>& b)
 {
     namespace ct = career_tables;
-    const char* where = "the objective pop-up of the race (ObjectiveSetup.cpp)";
+    const char* popup = "the objective pop-up of the race (ObjectiveSetup.cpp)";
+    const char* bonusRow = "a bonus objective's row (TextBoxes::paintObjectiveRows)";
     for (int32_t event = 0; event < ct::kEvents; ++event) {
         for (int32_t j = 0; j < 2; ++j) {
             const int32_t* row = ct::kEventGoals[event * 2 + j];
@@ -168,26 +171,13 @@ void objectivePopups(std::vector<TextBox>& b)
             if (text <= 0)
                 continue;
             for (int32_t tier = 0; tier < 3; ++tier)
-                addObjectiveBox(b, row[0], text + 2, row[3 + tier], row[2], row[1] != -1, kMenuFont, 320, 2, where);
+                addObjectiveBox(b, row[0], text + 2, row[3 + tier], row[2], row[1] != -1, kMenuFont, 320, 2, popup);
         }
         for (int32_t k = 0; k < 6; ++k) {
             const int32_t* row = ct::kEventObjectives[event * 6 + k];
-            addObjectiveBox(b, row[0], ct::objectiveText(row[0], row[5]), row[3], row[2], row[1] != -1, kMenuFont, 320, 2, where);
-        }
-    }
-}
-
-// The bonus objectives' rows of the event screen and the pause menu stand 8 pixels a line apart
-// (TextBoxes::paintObjectiveRows): each is written in font 2 from x 86 and wrapped to 458, and a
-// second line would be written over the first, so a bonus objective fits one line.
-void bonusObjectiveRows(std::vector<TextBox>& b)
-{
-    namespace ct = career_tables;
-    const char* where = "a bonus objective's row (TextBoxes::paintObjectiveRows)";
-    for (int32_t event = 0; event < ct::kEvents; ++event) {
-        for (int32_t k = 0; k < 6; ++k) {
-            const int32_t* row = ct::kEventObjectives[event * 6 + k];
-            addObjectiveBox(b, row[0], ct::objectiveText(row[0], row[5]), row[3], row[2], row[1] != -1, kTextFont, 458, 1, where);
+            const int32_t text = ct::objectiveText(row[0], row[5]);
+            addObjectiveBox(b, row[0], text, row[3], row[2], row[1] != -1, kMenuFont, 320, 2, popup);
+            addObjectiveBox(b, row[0], text, row[3], row[2], row[1] != -1, kTextFont, 458, 1, bonusRow);
         }
     }
 }
@@ -248,8 +238,7 @@ std::span<const TextBox> textBoxes()
         // lower one above the soft key (RewardPages::paintRewardPage): two lines each.
         for (int32_t text : { 168, 169 })
             b.push_back(wrapped(kRace, text, kMenuFont, 420, 2, "the reward page (RewardPages.cpp)"));
-        objectivePopups(b);
-        bonusObjectiveRows(b);
+        objectiveBoxes(b);
         return b;
     }();
     return boxes;
