@@ -306,9 +306,9 @@ bool SaveRecord::saveLoad(bool save, bool withStore)
     saveBusy = 1;
     if (save) {
         buildRecord();
-        // Every save writes the store, except in the race itself: there the frames after the
-        // finish save every frame, and a race frame allocates nothing, so the store is left
-        // alone while it already holds these bytes.
+        // Every save writes the store, except in the race state: there the finish line's saves
+        // and the save of every frame after it come in race frames, which allocate nothing, so
+        // the store is left alone while it already holds these bytes.
         ByteArray* buffer = saveBuffer;
         const bool raceFrame = GameState::gameState == GameState::kStateRace;
         if (!withStore || !buffer || (raceFrame && sameBytes(buffer, storedSave))) {

@@ -86,10 +86,10 @@ struct SaveRecord {
     // buffer.
     static void initSaveTables();
 
-    // save: the statics into saveBuffer (and, withStore, the buffer into the store when it
-    // differs from what the store holds). Load: (withStore) the store's record into the buffer,
-    // then the buffer into the statics. False when the store failed; exceptions other than the
-    // store's stay pending for the caller.
+    // save: the statics into saveBuffer (and, withStore, the buffer into the store; in the race
+    // state only when it differs from what the store holds). Load: (withStore) the store's record
+    // into the buffer, then the buffer into the statics. False when the store failed; exceptions
+    // other than the store's stay pending for the caller.
     static bool saveLoad(bool save, bool withStore);
     static bool saveProgress(bool load);
     // Every saved value back to its default, in memory only.

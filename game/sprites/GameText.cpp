@@ -10,11 +10,11 @@
 #include "game/sprites/GameDrawing.h"
 
 #include "platform/lcdui/Graphics.h"
-#include "classlib/lang/Integer.h"
 #include "runtime/Class.h"
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
 #include "runtime/Log.h"
+#include "runtime/Numbers.h"
 #include "runtime/String.h"
 
 #include <algorithm>
@@ -47,9 +47,16 @@ String* stringOf(std::u16string_view units) { return tolv::newString(units); }
 
 bool isSeparator(char16_t c) { return c == u'\n' || c == u'^'; }
 
-// An icon number as Integer.parseInt reads it: blanks skipped, an optional sign, the digits up
-// to the first other character; 0 for a text without digits.
-int32_t iconNumber(std::u16string_view text) { return java_lang_Integer::parseInt(stringOf(text)); }
+// An icon number as Integer.parseInt reads it (the text's low bytes, as String's narrow bytes
+// give them, read as atoi does: blanks skipped, an optional sign, the digits up to the first other
+// character; 0 for a text without digits), without making a String of it on every frame drawn.
+int32_t iconNumber(std::u16string_view text)
+{
+    std::string bytes(text.size(), '\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        bytes[i] = static_cast<char>(static_cast<uint8_t>(text[i]));
+    return tolv::parseDecimal(bytes);
+}
 
 // The icon frames a list entry's head names: one number, or two with ',' and one blank between
 // them. A head that ends before the second number's place gives that number an empty text.

@@ -8,8 +8,8 @@
 #include "sound/SoundPlayerOGG.h"
 #include "tools/formats/BarReader.h"
 #include "tools/formats/ConstantPool.h"
+#include "tools/formats/ModifiedUtf8.h"
 #include "tools/formats/PackContents.h"
-#include "tools/formats/PackWriter.h"
 #include "wince/MediaGraph.h"
 
 #include <algorithm>
@@ -31,24 +31,14 @@ std::vector<uint8_t> demoArchive()
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The sound pack's entries (string constant 3, its sub-packs named with constant 291).
+// The sound pack's entries (string constant 3; the demo's packs are files of their own, without
+// sub-packs).
 std::vector<std::vector<uint8_t>> soundPack(const std::vector<uint8_t>& archive)
 {
     const std::vector<std::u16string> pool = tools::readConstants(tools::readArchiveEntry(archive, "/constants.bin"));
-    const tools::ArchiveIndex index = tools::readArchiveIndex(archive);
-    const std::u16string& name = pool.at(static_cast<size_t>(tolv::sc::kSoundPack));
-    const tools::ArchiveRecord* base = index.find(std::u16string_view(name));
-    if (!base)
-        return {};
-    std::vector<std::span<const uint8_t>> files { *tools::entryData(archive, *base) };
-    for (int32_t i = 1; i < tools::packFileCount(files[0]); ++i) {
-        const tools::ArchiveRecord* sub = index.find(std::u16string_view(tools::subPackName(name, pool.at(static_cast<size_t>(tolv::sc::kSubPackSeparator)), i)));
-        if (!sub)
-            return {};
-        files.push_back(*tools::entryData(archive, *sub));
-    }
+    const std::vector<uint8_t> base = tools::readArchiveEntry(archive, tools::utf16ToUtf8(pool.at(static_cast<size_t>(tolv::sc::kSoundPack))));
     std::vector<std::vector<uint8_t>> entries;
-    for (const tools::PackEntryView& entry : tools::readPack(files).entries)
+    for (const tools::PackEntryView& entry : tools::readPack({ std::span<const uint8_t>(base) }).entries)
         entries.emplace_back(entry.payload.begin(), entry.payload.end());
     return entries;
 }

@@ -3,6 +3,7 @@
 // with a light outline around them, so a negative score never reads as an ordinary one.
 
 #include "tests/game/frontend/FrontEndDemoFixture.h"
+#include "tests/game/frontend/LayoutRecorder.h"
 
 #include "game/base/Career.h"
 #include "game/base/GameState.h"
@@ -17,7 +18,6 @@
 #include "game/race/Objective.h"
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <map>
 #include <vector>
@@ -29,25 +29,11 @@ protected:
     {
         GameState::subState = step;
         Career::pageAnimCounter = 0;
-        for (int32_t t = 0; t <= frames; ++t) {
-            GameState::currentGraphics->setColor(0);
-            GameState::currentGraphics->fillRect(0, 0, 640, 480);
-            ResultsScreen::paintResultsScreen();
-        }
+        paintFrames(0, frames);
         return pixelsOf(m_backBuffer);
     }
 
     static double channelOf(uint32_t rgb, int shift) { return static_cast<double>((rgb >> shift) & 0xFF) / 255.0; }
-    static double luminance(uint32_t rgb)
-    {
-        auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-        return 0.2126 * linear(channelOf(rgb, 16)) + 0.7152 * linear(channelOf(rgb, 8)) + 0.0722 * linear(channelOf(rgb, 0));
-    }
-    static double contrast(uint32_t a, uint32_t b)
-    {
-        const double la = luminance(a), lb = luminance(b);
-        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-    }
 };
 
 TEST_F(NegativeFiguresTest, NegativeFiguresAreRedOnALightOutline)
@@ -106,7 +92,7 @@ TEST_F(NegativeFiguresTest, NegativeFiguresAreRedOnALightOutline)
                 colours[static_cast<uint32_t>(drawn[i]) & 0xFFFFFFu] += 1;
                 under.push_back(static_cast<uint32_t>(behind[i]) & 0xFFFFFFu);
             }
-        auto isLight = [](uint32_t colour) { return luminance(colour) >= 0.7; };
+        auto isLight = [](uint32_t colour) { return layout_check::luminance(colour) >= 0.7; };
         uint32_t red = 0;
         int32_t letters = 0, light = 0;
         for (const auto& [colour, count] : colours) {
@@ -120,8 +106,8 @@ TEST_F(NegativeFiguresTest, NegativeFiguresAreRedOnALightOutline)
         EXPECT_LE(channelOf(red, 8), 0.3) << std::hex << red;
         EXPECT_LE(channelOf(red, 0), 0.3) << std::hex << red;
         // Readable against the median of what lay behind the drawn pixels.
-        std::sort(under.begin(), under.end(), [](uint32_t a, uint32_t b) { return luminance(a) < luminance(b); });
-        EXPECT_GE(contrast(red, under[under.size() / 2]), 3.0) << std::hex << red << " on " << under[under.size() / 2];
+        std::sort(under.begin(), under.end(), [](uint32_t a, uint32_t b) { return layout_check::luminance(a) < layout_check::luminance(b); });
+        EXPECT_GE(layout_check::contrast(red, under[under.size() / 2]), 3.0) << std::hex << red << " on " << under[under.size() / 2];
         // The outline: light pixels (at least as bright as a light grey) around the letters.
         EXPECT_GE(light, letters / 2) << "no light outline";
     }
