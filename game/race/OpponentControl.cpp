@@ -75,18 +75,22 @@ int32_t distanceState(int32_t d)
 
 int32_t percent(int32_t v, int32_t p) { return tolv::jdiv(v * p, 100); }
 
-// Puts the opponent ten segments behind the player, keeping its place inside the segment; behind
-// the loop's end it is a lap less.
+// Puts the opponent ten segments behind the player, keeping its place inside the segment. Its
+// lap is counted as the distances are, by the loop's wraps: behind the loop's end it is a wrap
+// less, and the lap rises on the lap line, so a place short of the line has the wraps as its lap
+// and one between the line and the loop's end has a lap more. Keeping the player's lap would put
+// an opponent ten segments behind a player just past the line a lap on, and count it finished.
 void placeBehind(cEntity* o, cEntity* p)
 {
+    const int32_t n = TrackTables::trackSegmentCount;
+    int32_t wraps = cEntity::wrapsDone(p->lap, p->segment);
     int32_t segment = p->segment - 10;
     if (segment < 0) {
-        o->segment = segment + TrackTables::trackSegmentCount;
-        o->lap = p->lap - 1;
-    } else {
-        o->segment = segment;
-        o->lap = p->lap;
+        segment += n;
+        wraps -= 1;
     }
+    o->segment = segment;
+    o->lap = cEntity::wrapsDone(wraps + 1, segment) == wraps ? wraps + 1 : wraps;
 }
 
 void escortPlayer(cEntity* o, int32_t dt, cEntity* p)
