@@ -300,11 +300,12 @@ void cEntity::rideOntoSurface(SweepScan& scan)
         } else if (found.base != 0 && height - scan.top < 1) {
             skip = true;
         }
-        // The rider gets onto a ramp only in the segment it stands in: the surface height and the
-        // launch are read from that segment's scan, so a ramp met only in a segment the step
-        // leaves would be counted with no launch, and would leave the rider on a surface it is
-        // not on until some later ramp launches it.
-        if (!skip && found.isRamp() && scan.riderSegment) {
+        // The rider gets onto a ramp only in the segment it stands in and at or below its
+        // surface: the surface height and the launch are read from that segment's scan and need
+        // the rider under the top, so a ramp met only in a segment the step leaves, or flown over,
+        // would be counted with no launch, and would leave the rider on a surface it is not on
+        // until some later ramp launches it uncounted.
+        if (!skip && found.isRamp() && scan.riderSegment && height <= scan.top) {
             if (player)
                 RaceStatics::countRampEntered();
             onSurface = true;

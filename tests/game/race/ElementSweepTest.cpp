@@ -117,6 +117,41 @@ TEST_F(ElementSweepTest, AKickerMetOnlyInTheStepLeavingItsSegmentIsNotGotOnto)
     EXPECT_EQ(RaceStatics::rampsEntered, 3);
 }
 
+TEST_F(ElementSweepTest, AKickerFlownOverIsNotGotOnto)
+{
+    // High in the air over kicker A (segment 8), then down on the snow and over B and C: A is
+    // passed above its surface, so it is neither counted nor left standing as the surface a later
+    // kicker's launch would end; B and C are each counted once and launch.
+    track() = race_test::TrackBuilder(96, 0, 400);
+    for (int32_t s : { 8, 24, 40 })
+        track().ramp(s, -300, 300, 0, 40);
+    buildTrack();
+    cEntity* p = makePlayer(7, 0);
+    p->speed = kmh(40);
+    p->targetSpeed = kmh(40);
+    p->airborne = true;
+    p->height = 4000;
+    p->prevHeight = 4000;
+    std::vector<int32_t> counted;
+    std::vector<int32_t> launched;
+    for (int32_t frame = 0; frame < 600 && p->segment < 48; ++frame) {
+        int32_t before = RaceStatics::rampsEntered;
+        bool wasAirborne = p->airborne;
+        p->updatePhysics(kFrame, 0);
+        p->physicsStep(kFrame);
+        if (p->segment == 9)
+            ASSERT_GT(p->height, 0) << "the rider must still be in the air past A";
+        for (int32_t k = before; k < RaceStatics::rampsEntered; ++k)
+            counted.push_back(p->segment);
+        if (!wasAirborne && p->airborne)
+            launched.push_back(p->segment);
+        if (p->segment > 9 && p->segment < 24)
+            EXPECT_FALSE(p->onSurface) << "segment " << p->segment;
+    }
+    EXPECT_EQ(counted, (std::vector<int32_t> { 24, 40 }));
+    EXPECT_EQ(launched, (std::vector<int32_t> { 25, 41 }));
+}
+
 TEST_F(ElementSweepTest, DroppingOntoALongRailStartsTheGrindAndTheBalance)
 {
     cEntity* p = riderAboveRail(16, 80);
