@@ -8,7 +8,6 @@
 #include "game/base/ObjectTables.h"
 #include "game/base/RiderParams.h"
 #include "game/base/SaveRecord.h"
-#include "game/base/TouchInput.h"
 #include "game/base/Util.h"
 #include "game/base/LifecycleStatics.h"
 #include "game/base/SoundSettings.h"
@@ -35,6 +34,7 @@
 #include "game/base/GameState.h"
 #include "game/race/RaceView.h"
 #include "game/race/Spray.h"
+#include "game/race/TouchControls.h"
 #include "game/render/RaceHud.h"
 #include "game/frontend/ScreenFurniture.h"
 #include "platform/lcdui/Graphics.h"
@@ -123,20 +123,12 @@ void loadRaceSounds()
     PackReader::packClose();
 }
 
-// The touch controls' marker list, as long as the longest of their layout frames (32 in the
-// air, 33 and 34 on the ground), so neither their paint nor a stylus press in the race has to
-// make a longer one.
-void sizeTouchMarkers()
+// The touch controls' marker lists, one per layout frame (32 in the air, 33 and 34 on the
+// ground), each as long as its frame's points, so neither their paint nor a stylus press in the
+// race has to make one.
+void makeTouchMarkers()
 {
-    ASprite* controls = SpriteLoading::spriteAt(RaceOverlays::kControlsSprite);
-    if (!controls)
-        return;
-    for (int32_t frame : { 32, 33, 34 }) {
-        if (frame >= controls->getFrameCount())
-            continue;
-        if (IntArray* markers = ASprite::getFrameMarkers(controls, frame, TouchInput::touchMarkers, 0, -1))
-            TouchInput::keepMarkers(markers);
-    }
+    TouchControls::makeLayoutMarkers(SpriteLoading::spriteAt(RaceOverlays::kControlsSprite));
 }
 
 // Paints frame 0 of a texture sprite (in the sky variant's palette) into the scratch image and
@@ -744,7 +736,7 @@ LevelLoad::Outcome LevelLoad::levelStep(int32_t step, int32_t& skipped)
         break;
     case 40:
         PackReader::packClose();
-        sizeTouchMarkers();
+        makeTouchMarkers();
         break;
     case kLastStep:
         return Outcome::Finished;

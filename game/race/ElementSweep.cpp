@@ -128,12 +128,13 @@ cEntity::ElementShape cEntity::shapeOf(int32_t e)
 }
 
 // What the sweep keeps between its steps: the element found in the segment being scanned and
-// whether the rider overlaps it, the surface top under the rider, the last element found and
-// whether a grind started in this sweep.
+// whether the rider overlaps it, the surface top under the rider, whether that segment is the
+// one the rider stands in, the last element found and whether a grind started in this sweep.
 struct cEntity::SweepScan {
     ElementShape found;
     bool foundOverlaps = false;
     int32_t top = 0;
+    bool riderSegment = false;
     int32_t lastElement = -1;
     bool grindStarted = false;
 };
@@ -230,8 +231,9 @@ void cEntity::scanSegmentElements(SweepScan& scan, int32_t s)
         break;
     }
     // The top rises along the element through the rider's own segment.
+    scan.riderSegment = s == segment;
     if (scan.found.index >= 0)
-        scan.top = scan.found.base + (s == segment ? tolv::jdiv(scan.found.rise * subPosition, 256) : scan.found.rise);
+        scan.top = scan.found.base + (scan.riderSegment ? tolv::jdiv(scan.found.rise * subPosition, 256) : scan.found.rise);
 }
 
 void cEntity::mountRailFromAbove(SweepScan& scan)
@@ -298,7 +300,12 @@ void cEntity::rideOntoSurface(SweepScan& scan)
         } else if (found.base != 0 && height - scan.top < 1) {
             skip = true;
         }
-        if (!skip && found.isRamp()) {
+        // The rider gets onto a ramp only in the segment it stands in and at or below its
+        // surface: the surface height and the launch are read from that segment's scan and need
+        // the rider under the top, so a ramp met only in a segment the step leaves, or flown over,
+        // would be counted with no launch, and would leave the rider on a surface it is not on
+        // until some later ramp launches it uncounted.
+        if (!skip && found.isRamp() && scan.riderSegment && height <= scan.top) {
             if (player)
                 RaceStatics::countRampEntered();
             onSurface = true;

@@ -75,18 +75,40 @@ int32_t distanceState(int32_t d)
 
 int32_t percent(int32_t v, int32_t p) { return tolv::jdiv(v * p, 100); }
 
-// Puts the opponent ten segments behind the player, keeping its place inside the segment; behind
-// the loop's end it is a lap less.
+// The lap a rider at `segment` has after `wraps` of the loop: the lap rises on the lap line, so
+// between the line and the loop's end it is one more than the wraps.
+int32_t lapAtWraps(int32_t wraps, int32_t segment)
+{
+    return cEntity::wrapsDone(wraps + 1, segment) == wraps ? wraps + 1 : wraps;
+}
+
+// Puts the opponent ten segments behind the player, keeping its place inside the segment. Its
+// lap is counted as the distances are, by the loop's wraps: behind the loop's end it is a wrap
+// less, and the lap rises on the lap line, so a place short of the line has the wraps as its lap
+// and one between the line and the loop's end has a lap more. Keeping the player's lap would put
+// an opponent ten segments behind a player just past the line a lap on, and count it finished.
 void placeBehind(cEntity* o, cEntity* p)
 {
+    const int32_t n = TrackTables::trackSegmentCount;
+    int32_t wraps = cEntity::wrapsDone(p->lap, p->segment);
     int32_t segment = p->segment - 10;
     if (segment < 0) {
-        o->segment = segment + TrackTables::trackSegmentCount;
-        o->lap = p->lap - 1;
-    } else {
-        o->segment = segment;
-        o->lap = p->lap;
+        segment += n;
+        wraps -= 1;
     }
+    o->segment = segment;
+    o->lap = lapAtWraps(wraps, segment);
+}
+
+// An escorted opponent is no further round the loop than the player. Compared as the distances
+// are, by the loop's wraps: between the lap line and the loop's end an opponent a lap on is still
+// on the player's loop, and taking that lap away would count it a loop behind once it passes the
+// loop's end.
+void keepWithinPlayersLoop(cEntity* o, cEntity* p)
+{
+    const int32_t playerWraps = cEntity::wrapsDone(p->lap, p->segment);
+    if (cEntity::wrapsDone(o->lap, o->segment) > playerWraps)
+        o->lap = lapAtWraps(playerWraps, o->segment);
 }
 
 void escortPlayer(cEntity* o, int32_t dt, cEntity* p)
@@ -96,19 +118,16 @@ void escortPlayer(cEntity* o, int32_t dt, cEntity* p)
     o->aiActionLocked = true;
     int32_t w = 2 * halfExtent(p);
     int32_t target;
-    // An escorted opponent has no more laps than the player.
     if (s > 0) {
         if (s > 40)
             placeBehind(o, p);
-        if (o->lap > p->lap)
-            o->lap = p->lap;
+        keepWithinPlayersLoop(o, p);
         target = percent(p->targetSpeed, 80);
         o->speed = percent(p->speed, 80);
     } else if (s < 0) {
         if (s < -10)
             placeBehind(o, p);
-        if (o->lap > p->lap)
-            o->lap = p->lap;
+        keepWithinPlayersLoop(o, p);
         target = percent(p->targetSpeed, 120);
         o->speed = percent(p->speed, 120);
     } else {

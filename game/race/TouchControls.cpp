@@ -13,9 +13,6 @@
 namespace {
 
 constexpr int32_t kControlSprite = 7;
-constexpr int32_t kAirFrame = 32;
-constexpr int32_t kGroundFrame = 33;
-constexpr int32_t kGroundFrameAlternate = 34;
 
 // A control is hit when the game's fixed-point square root of the squared distance is below the
 // radius. That root reads a table with the low bits shifted away, so near the rim it can come out
@@ -29,15 +26,41 @@ bool withinRadius(int64_t dx, int64_t dy, int32_t radius)
     return CoreMaths::sqrtFixed(static_cast<int32_t>(squared)) < radius;
 }
 
-// The marker points of a frame of the control sprite, or null (logged) without that sprite. The
-// answer goes into TouchInput::touchMarkers, which is filled again when it is long enough, so a
-// stylus press in a race makes no new list.
+// The marker points of a frame of the control sprite, or null (logged) without that sprite.
 IntArray* controlMarkers(Object* sprite, int32_t frame)
 {
-    ASprite* s = ASprite::fromSlot(sprite);
-    return s ? ASprite::getFrameMarkers(s, frame, TouchInput::touchMarkers, 0, -1) : nullptr;
+    return TouchControls::layoutMarkers(ASprite::fromSlot(sprite), frame);
 }
 
+}
+
+IntArray* TouchControls::layoutMarkers(ASprite* sprite, int32_t frame)
+{
+    tolv::Static<IntArray*>* kept = nullptr;
+    if (frame == kAirFrame)
+        kept = &airMarkers;
+    else if (frame == kGroundFrame)
+        kept = &groundMarkers;
+    else if (frame == kGroundFrameAlternate)
+        kept = &groundAlternateMarkers;
+    if (!sprite || !kept)
+        return TouchInput::keepMarkers(nullptr);
+    // A list of another length was read from another sprite: it is made again at this frame's
+    // length, as a longer one would keep points past the end of this layout.
+    IntArray* list = *kept;
+    if (list && list->count() != 2 * sprite->countFrameMarkers(frame, -1))
+        list = nullptr;
+    list = ASprite::getFrameMarkers(sprite, frame, list, 0, -1);
+    *kept = list;
+    return TouchInput::keepMarkers(list);
+}
+
+void TouchControls::makeLayoutMarkers(ASprite* sprite)
+{
+    for (int32_t frame : { kAirFrame, kGroundFrame, kGroundFrameAlternate }) {
+        if (sprite && frame < sprite->getFrameCount())
+            layoutMarkers(sprite, frame);
+    }
 }
 
 int32_t TouchControls::controlUnderPointer()
@@ -72,7 +95,7 @@ int32_t TouchControls::touchGroundControls()
     bool alternate = TouchInput::touchLayout != 0;
     ObjectArray* sprites = LifecycleStatics::sprites;
     Object* sprite = sprites ? sprites->get(kControlSprite) : nullptr;
-    TouchInput::keepMarkers(controlMarkers(sprite, alternate ? kGroundFrameAlternate : kGroundFrame));
+    controlMarkers(sprite, alternate ? kGroundFrameAlternate : kGroundFrame);
     int32_t px = 0;
     int32_t py = 0;
     if (TouchInput::pointerPoint(px, py) && 560 < px && px < 640 && 390 < py && py < 480)
@@ -91,7 +114,7 @@ int32_t TouchControls::touchAirControls()
     TouchInput::lightControl(0);
     ObjectArray* sprites = LifecycleStatics::sprites;
     Object* sprite = sprites ? sprites->get(kControlSprite) : nullptr;
-    TouchInput::keepMarkers(controlMarkers(sprite, kAirFrame));
+    controlMarkers(sprite, kAirFrame);
     if (TouchInput::touchLayout != 0)
         return -1;
     static constexpr Control left[] = {

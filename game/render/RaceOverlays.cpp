@@ -8,6 +8,7 @@
 #include "game/base/PlayerColor.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/RaceTiming.h"
+#include "game/race/TouchControls.h"
 #include "game/render/LayerEntities.h"
 #include "game/render/RaceCamera.h"
 #include "game/render/RenderDraw.h"
@@ -23,9 +24,9 @@ using render::jdiv;
 
 namespace {
 
-constexpr int32_t kGroundFrame = 33;
-constexpr int32_t kGroundFrameAlternate = 34;
-constexpr int32_t kAirFrame = 32;
+constexpr int32_t kGroundFrame = TouchControls::kGroundFrame;
+constexpr int32_t kGroundFrameAlternate = TouchControls::kGroundFrameAlternate;
+constexpr int32_t kAirFrame = TouchControls::kAirFrame;
 constexpr int32_t kGroundControl = 31;
 constexpr int32_t kAirControl = 30;
 constexpr int32_t kAirSecondControl = 29;
@@ -41,12 +42,9 @@ void paintFrameAt(ASprite* sprite, int32_t frame, int32_t x, int32_t y)
         sprite->paintFrame(g, frame, x, y, 0, 0, 0);
 }
 
-// The marker points of a layout frame of the controls sprite, kept in TouchInput::touchMarkers (the
-// list is reused when it is long enough, so a race frame does not allocate).
-IntArray* layoutMarkers(ASprite* sprite, int32_t frame)
-{
-    return TouchInput::keepMarkers(sprite ? ASprite::getFrameMarkers(sprite, frame, TouchInput::touchMarkers, 0, -1) : nullptr);
-}
+// The marker points of a layout frame of the controls sprite, the layout's own list (as long as
+// its points, made once, so a race frame does not allocate), now TouchInput::touchMarkers.
+IntArray* layoutMarkers(ASprite* sprite, int32_t frame) { return TouchControls::layoutMarkers(sprite, frame); }
 
 // Marker point p (x at 2p) of the list, when the list holds it.
 bool hasPoint(IntArray* markers, int32_t xIndex) { return markers && xIndex >= 0 && xIndex + 1 < markers->count(); }

@@ -1,5 +1,6 @@
-// Ramps, rails and the balance: the ramp profile, riding up a ramp and its launch, dropping onto
-// a rail, the balance that fails without keys, a rail run out of speed, and jumping off.
+// Ramps, rails and the balance: the ramp profile, riding up a ramp and its launch, a ramp met
+// only as the rider leaves its segment and the ramps ridden after it, dropping onto a rail, the
+// balance that fails without keys, a rail run out of speed, and jumping off.
 
 #include "game/race/TrickScoring.h"
 #include "game/base/CoreMaths.h"
@@ -72,6 +73,83 @@ TEST_F(ElementSweepTest, RampIsRiddenAndLaunches)
     EXPECT_LT(p->speed, speedAtLaunch * 7 / 9 + 1);
     EXPECT_GT(p->speed, speedAtLaunch / 2);
     EXPECT_EQ(RaceStatics::takeOffPosition, 9 * 256 + p->subPosition);
+}
+
+TEST_F(ElementSweepTest, AKickerMetOnlyInTheStepLeavingItsSegmentIsNotGotOnto)
+{
+    // Kicker A (segment 8) is met from the side only by the step that carries the rider on into
+    // segment 9; kickers B, C and D (segments 24, 40, 56) lie across the rider's line.
+    track() = race_test::TrackBuilder(96, 0, 400);
+    track().ramp(8, -160, 160, 0, 40);
+    for (int32_t s : { 24, 40, 56 })
+        track().ramp(s, -300, 300, 0, 40);
+    buildTrack();
+    // Still clear of A's side (190 - 24 > 160), turned 20 degrees toward it.
+    cEntity* p = makePlayer(8, 232);
+    p->lateral = 190;
+    p->turnAngle = -20 * 4096;
+    p->speed = kmh(40);
+    p->targetSpeed = kmh(40);
+    p->updatePhysics(kFrame, 0);
+    ASSERT_EQ(p->segment, 9);
+    ASSERT_LT(p->lateral - p->halfWidth(), 160) << "the step ends beside A's end";
+    EXPECT_EQ(RaceStatics::rampsEntered, 0);
+    EXPECT_FALSE(p->onSurface);
+    EXPECT_FALSE(p->airborne);
+
+    // Straight on over the other three: each is counted once, on the segment it lies in, and
+    // launches the rider from the segment after it.
+    p->turnAngle = 0;
+    std::vector<int32_t> counted;
+    std::vector<int32_t> launched;
+    for (int32_t frame = 0; frame < 600 && p->segment < 64; ++frame) {
+        int32_t before = RaceStatics::rampsEntered;
+        bool wasAirborne = p->airborne;
+        p->updatePhysics(kFrame, 0);
+        p->physicsStep(kFrame);
+        for (int32_t k = before; k < RaceStatics::rampsEntered; ++k)
+            counted.push_back(p->segment);
+        if (!wasAirborne && p->airborne)
+            launched.push_back(p->segment);
+    }
+    EXPECT_EQ(counted, (std::vector<int32_t> { 24, 40, 56 }));
+    EXPECT_EQ(launched, (std::vector<int32_t> { 25, 41, 57 }));
+    EXPECT_EQ(RaceStatics::rampsEntered, 3);
+}
+
+TEST_F(ElementSweepTest, AKickerFlownOverIsNotGotOnto)
+{
+    // High in the air over kicker A (segment 8), then down on the snow and over B and C: A is
+    // passed above its surface, so it is neither counted nor left standing as the surface a later
+    // kicker's launch would end; B and C are each counted once and launch.
+    track() = race_test::TrackBuilder(96, 0, 400);
+    for (int32_t s : { 8, 24, 40 })
+        track().ramp(s, -300, 300, 0, 40);
+    buildTrack();
+    cEntity* p = makePlayer(7, 0);
+    p->speed = kmh(40);
+    p->targetSpeed = kmh(40);
+    p->airborne = true;
+    p->height = 4000;
+    p->prevHeight = 4000;
+    std::vector<int32_t> counted;
+    std::vector<int32_t> launched;
+    for (int32_t frame = 0; frame < 600 && p->segment < 48; ++frame) {
+        int32_t before = RaceStatics::rampsEntered;
+        bool wasAirborne = p->airborne;
+        p->updatePhysics(kFrame, 0);
+        p->physicsStep(kFrame);
+        if (p->segment == 9)
+            ASSERT_GT(p->height, 0) << "the rider must still be in the air past A";
+        for (int32_t k = before; k < RaceStatics::rampsEntered; ++k)
+            counted.push_back(p->segment);
+        if (!wasAirborne && p->airborne)
+            launched.push_back(p->segment);
+        if (p->segment > 9 && p->segment < 24)
+            EXPECT_FALSE(p->onSurface) << "segment " << p->segment;
+    }
+    EXPECT_EQ(counted, (std::vector<int32_t> { 24, 40 }));
+    EXPECT_EQ(launched, (std::vector<int32_t> { 25, 41 }));
 }
 
 TEST_F(ElementSweepTest, DroppingOntoALongRailStartsTheGrindAndTheBalance)

@@ -302,9 +302,11 @@ TEST_F(RaceSetupTest, EscortPlacesTheOpponentBesideThePlayer)
 {
     // An opponent in a rider state is held near the player (standing still here, so the
     // physics step leaves it where the escort puts it): more than ten segments behind, it is put
-    // ten segments behind the player on the player's lap (one lap less across the loop's end);
-    // ahead, it keeps no more laps than the player; level with the player's previous segment it
-    // takes the player's lap.
+    // ten segments behind the player, its lap counted as the loop's wraps and the lap line count
+    // it there (short of the line behind a player past it, a lap less; between the line and the
+    // loop's end, a lap more than the wraps); ahead, it goes no further round the loop than the
+    // player, counted the same way; level with the player's previous segment it takes the
+    // player's lap.
     struct Case {
         const char* name;
         int32_t pLap, pSegment, pPrevLap, pPrevSegment;
@@ -313,8 +315,12 @@ TEST_F(RaceSetupTest, EscortPlacesTheOpponentBesideThePlayer)
     } cases[] = {
         { "fifteen behind", 1, 20, 1, 20, 1, 5, 1, 10, 8 },
         { "behind across the loop's end", 1, 4, 1, 4, 1, 50, 0, kN - 6, 8 },
-        { "behind a player past the lap line", 2, kN - 24, 2, kN - 24, 2, kN - 39, 2, kN - 34, 8 },
-        { "ahead past the lap line", 1, kN - 35, 1, kN - 35, 2, kN - 20, 1, kN - 20, 8 },
+        { "behind a player past the lap line", 2, kN - 24, 2, kN - 24, 2, kN - 39, 1, kN - 34, 8 },
+        { "behind a player past the loop's end on lap 2", 2, 4, 2, 4, 1, 20, 2, kN - 6, 8 },
+        // Past the line, lap 2 is still the player's loop: taken down to lap 1 it would stand a
+        // loop behind once it passed the loop's end.
+        { "ahead past the lap line", 1, kN - 35, 1, kN - 35, 2, kN - 20, 2, kN - 20, 8 },
+        { "a loop ahead", 1, 20, 1, 20, 2, 25, 1, 25, 8 },
         { "three behind a player past the lap line", 2, kN - 27, 2, kN - 27, 1, kN - 30, 1, kN - 30, 8 },
         { "level with the player's previous segment", 1, 0, 0, kN - 1, 0, kN - 1, 1, kN - 1, 7 },
     };

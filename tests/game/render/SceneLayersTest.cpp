@@ -512,6 +512,79 @@ TEST_F(SceneLayersTest, TouchControlsUseTheLayoutMarkersAndSkipMissingPoints)
     RaceStatics::player = nullptr;
 }
 
+TEST_F(SceneLayersTest, AnAirControlHeldThroughALandingIsNotLitOnTheSnow)
+{
+    // Sprite 7: frame 32 (air) thirteen marker points along y = 100, frame 33 (ground) five
+    // along y = 300, frame 25 the highlight of the air's '#' control (pair 11, element 22).
+    Sprite d;
+    d.modules = { marker(), box(4, 4, 0xFF00FF00), box(4, 4, 0xFF00FFFF) };
+    for (int32_t f = 0; f < 35; ++f)
+        d.frames.push_back({ { { 1, 0, 0, 0 } }, {} });
+    d.frames[25] = { { { 2, 0, 0, 0 } }, {} };
+    d.frames[32].parts.clear();
+    for (int32_t k = 0; k < 13; ++k)
+        d.frames[32].parts.push_back({ 0, 300 + 20 * k, 100, 0 });
+    d.frames[33].parts.clear();
+    for (int32_t k = 0; k < 5; ++k)
+        d.frames[33].parts.push_back({ 0, 100 + 20 * k, 300, 0 });
+    LifecycleStatics::sprites->set(7, loadSprite(d));
+    CoreMaths::sqrtTable = intArray(tools::sqrtTable(tools::kSqrtEntries));
+    RaceStatics::balanceActive = 0;
+    RaceView::airControlHidden = false;
+    TouchInput::touchLayout = 0;
+    cEntity* player = cEntity::create(0);
+    RaceStatics::player = player;
+    // The highlight frame's pixels on the whole screen, read a row at a time.
+    auto litPixels = [&] {
+        IntArray* row = IntArray::create(640);
+        int32_t lit = 0;
+        for (int32_t y = 0; y < 480; ++y) {
+            backBuffer->getRGB(row, 0, 640, 0, y, 640, 1);
+            for (int32_t x = 0; x < 640; ++x)
+                lit += (row->get(x) & 0xFFFFFF) == 0x00FFFF;
+        }
+        return lit;
+    };
+    auto clearScreen = [] {
+        GameState::currentGraphics->setColor(0);
+        GameState::currentGraphics->fillRect(0, 0, 640, 480);
+    };
+
+    // In the air the stylus holds '#' and the air frame draws it lit.
+    player->airborne = true;
+    TouchInput::pointerX = 300 + 20 * 11;
+    TouchInput::pointerY = 100;
+    TouchInput::pointerPressedFlag = 1;
+    ASSERT_EQ(TouchControls::controlUnderPointer(), '#');
+    ASSERT_EQ(TouchInput::touchHighlight, 0x1916);
+    clearScreen();
+    RaceOverlays::paintTouchAirControls();
+    EXPECT_EQ(pixel(300 + 20 * 11, 100), 0x00FFFF);
+    ASSERT_EQ(TouchInput::touchMarkers->count(), 26);
+
+    // Landed with the stylus still down: no ground control is under it, so the highlight stays,
+    // but the ground layout has five points and a highlight past them draws nothing.
+    player->airborne = false;
+    EXPECT_EQ(TouchControls::controlUnderPointer(), -1);
+    clearScreen();
+    RaceOverlays::paintTouchGroundControls();
+    ASSERT_NE(TouchInput::touchMarkers.get(), nullptr);
+    EXPECT_EQ(TouchInput::touchMarkers->count(), 10);
+    EXPECT_EQ(litPixels(), 0);
+    EXPECT_EQ(pixel(100, 300), 0x00FF00) << "the ground frame's control at its first point";
+
+    // Back in the air, the air layout has its thirteen points again.
+    player->airborne = true;
+    EXPECT_EQ(TouchControls::controlUnderPointer(), '#');
+    clearScreen();
+    RaceOverlays::paintTouchAirControls();
+    EXPECT_EQ(TouchInput::touchMarkers->count(), 26);
+    EXPECT_EQ(pixel(300 + 20 * 11, 100), 0x00FFFF);
+    TouchInput::pointerPressedFlag = 0;
+    RaceStatics::player = nullptr;
+    CoreMaths::sqrtTable = nullptr;
+}
+
 TEST_F(SceneLayersTest, TouchControlsReachAsFarAsTheGamesSquareRootReads)
 {
     // Frame 33 of sprite 7: pair 1 (the '8' control, radius 35) at (200, 200), pair 4 (the '4'
