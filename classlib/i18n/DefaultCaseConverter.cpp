@@ -1,25 +1,10 @@
 #include "classlib/i18n/DefaultCaseConverter.h"
 
-#include "runtime/Class.h"
-#include "runtime/ObjectManager.h"
-
-TOLV_REGISTER_CLASS(com_sun_cldc_i18n_uclc_DefaultCaseConverter, 14);
-
 namespace {
 
 constexpr char16_t kSharpS = 223;
 constexpr char16_t kYDiaeresis = 255;
 
-}
-
-com_sun_cldc_i18n_uclc_DefaultCaseConverter* com_sun_cldc_i18n_uclc_DefaultCaseConverter::create()
-{
-    auto* converter = tolv::allocObject<com_sun_cldc_i18n_uclc_DefaultCaseConverter>();
-    if (!converter)
-        return nullptr;
-    converter->initFields();
-    converter->init();
-    return converter;
 }
 
 void com_sun_cldc_i18n_uclc_DefaultCaseConverter::initFields()

@@ -1,6 +1,6 @@
 #pragma once
 // The case and digit tables behind Character's static tests: ASCII and the Latin-1 letters,
-// nothing beyond. The class has no instances.
+// nothing beyond.
 //
 // Two Latin-1 letters have no upper-case partner inside Latin-1: sharp s (223) and y with
 // diaeresis (255). Their upper case is themselves; shifting them by 32 like the other letters
@@ -9,8 +9,9 @@
 // digit reads every letter the tables know by its low five bits, as it reads 'a'..'z': the
 // Latin-1 letters count too, so 'À' and 'à' are 9 and 'á' is 10 in a radix large enough.
 //
-// Everything is static; the class keeps the Java class's field initialiser and constructor,
-// which have nothing to set, and nothing makes an instance.
+// Everything is static and the class has no instances: nothing can make one, and no C++ class
+// is bound to its class id. It keeps the Java class's field initialiser and constructor body,
+// which have nothing to set.
 
 #include "runtime/Object.h"
 
@@ -20,8 +21,8 @@ class com_sun_cldc_i18n_uclc_DefaultCaseConverter final : public Object {
 public:
     static constexpr int32_t kClassId = 14;
 
-    // new DefaultCaseConverter(): null when the heap is exhausted.
-    static com_sun_cldc_i18n_uclc_DefaultCaseConverter* create();
+    com_sun_cldc_i18n_uclc_DefaultCaseConverter() = delete;
+
     // The field initialiser and the constructor body: the class has no fields, so neither
     // changes anything.
     void initFields();

@@ -434,8 +434,10 @@ int32_t RecordStore::getNextRecordID()
     StateUse use(this);
     if (!use)
         return 0;
-    // Java int arithmetic: past the last id this wraps, as the store then refuses new records.
-    return static_cast<int32_t>(static_cast<uint32_t>(m_state->lastRecordId()) + 1u);
+    // The id the next add takes: past the last one given out and past every record file on
+    // disk. Java int arithmetic: past the last id this wraps, as the store then refuses new
+    // records.
+    return static_cast<int32_t>(static_cast<uint32_t>(m_state->highestId()) + 1u);
 }
 
 int32_t RecordStore::getVersion()

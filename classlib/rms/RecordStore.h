@@ -48,8 +48,8 @@ public:
     // store of the save folder instead.
     static javax_microedition_rms_RecordStore* openRecordStore(String* recordStoreName, String* vendorName,
                                                                String* suiteName);
-    // Empties the store for good: its index file is left at length 0 and every record file at
-    // length 0. It can be opened again afterwards, empty, and its ids start again at 1. Users
+    // Empties the store for good: its index file is left at length 0 and its record files are
+    // removed. It can be opened again afterwards, empty, and its ids start again at 1. Users
     // that have it open see it empty.
     static void deleteRecordStore(String* recordStoreName);
     // Always an empty array: stores are not listed.
@@ -61,8 +61,9 @@ public:
     // new String.
     static String* programFilesFolder();
 
-    // The new record's id. Null data stores an empty record. A range outside data raises
-    // ArrayIndexOutOfBoundsException and stores nothing.
+    // The new record's id: past the last id given out and past every record file the store's
+    // folder holds, so no file on disk is ever written over. Null data stores an empty record.
+    // A range outside data raises ArrayIndexOutOfBoundsException and stores nothing.
     int32_t addRecord(ByteArray* data, int32_t offset, int32_t numBytes);
     void setRecord(int32_t recordId, ByteArray* newData, int32_t offset, int32_t numBytes);
     // An id that is not in the store is ignored.
@@ -87,6 +88,7 @@ public:
     // Slot 6: the sum of the record sizes.
     virtual int32_t getSize();
     int32_t getNumRecords();
+    // The id the next addRecord takes.
     int32_t getNextRecordID();
     int32_t getVersion();
     // The path of the store's index file, as the device spelled it (above).

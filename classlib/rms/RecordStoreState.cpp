@@ -130,35 +130,46 @@ RecordStoreState::Status RecordStoreState::load(bool create)
     std::string indexPath = m_location.indexPath();
     std::vector<uint8_t> bytes;
     int error = fs.readFile(indexPath, bytes);
-    if (error == ENOENT) {
-        if (!create)
-            return Status::NotFound;
-        m_dirty = true;
-        removeStaleTemps();
-        return Status::Ok;
-    }
+    if (error == ENOENT && !create)
+        return Status::NotFound;
     if (error == StoreFileSystem::kShortRead || error == EINVAL) {
         tolv::log("record store %s: the index cannot be read whole (%s)", indexPath.c_str(), errorText(error).c_str());
         setAsideIndexAndRecords();
         return Status::Damaged;
     }
-    if (error != 0) {
+    if (error != 0 && error != ENOENT) {
         tolv::log("record store %s: cannot read the index (%s)", indexPath.c_str(), errorText(error).c_str());
         return Status::Failed;
     }
-    std::string why;
-    switch (RecordIndex::decode(bytes, m_index, why)) {
-    case RecordIndex::Parse::Damaged:
-        tolv::log("record store %s: the index is damaged: %s", indexPath.c_str(), why.c_str());
+    bool indexFound = error == 0;
+    RecordIndex::Parse parse = RecordIndex::Parse::Empty;
+    if (indexFound) {
+        std::string why;
+        parse = RecordIndex::decode(bytes, m_index, why);
+        if (parse == RecordIndex::Parse::Damaged) {
+            tolv::log("record store %s: the index is damaged: %s", indexPath.c_str(), why.c_str());
+            setAsideIndexAndRecords();
+            return Status::Damaged;
+        }
+    }
+    // New ids go past every record file on disk, so the folder is read before anything can be
+    // added.
+    std::vector<int32_t> files;
+    error = listRecordFiles(files, true);
+    if (error != 0) {
+        tolv::log("record store %s: cannot list its folder (%s)", indexPath.c_str(), errorText(error).c_str());
+        return Status::Failed;
+    }
+    // An empty index is a deleted store, whose record files are gone. Record files beside one
+    // mean that the index has lost their list: they go aside with it, to be reported, rather
+    // than stay in a store that reads as empty.
+    if (indexFound && parse == RecordIndex::Parse::Empty && !files.empty()) {
+        tolv::log("record store %s: the index is empty but %zu record files lie beside it", indexPath.c_str(), files.size());
         setAsideIndexAndRecords();
         return Status::Damaged;
-    case RecordIndex::Parse::Empty:
-        m_dirty = true;
-        break;
-    case RecordIndex::Parse::Ok:
-        break;
     }
-    removeStaleTemps();
+    m_highestRecordFile = files.empty() ? 0 : files.back();
+    m_dirty = parse == RecordIndex::Parse::Empty;
     return Status::Ok;
 }
 
@@ -203,26 +214,28 @@ RecordStoreState::Status RecordStoreState::recordSize(int32_t id, int64_t& size)
 
 RecordStoreState::Status RecordStoreState::add(const std::vector<uint8_t>& bytes, int32_t& id)
 {
-    if (m_index.lastRecordId == INT32_MAX) {
+    int32_t highest = highestId();
+    if (highest == INT32_MAX) {
         tolv::log("record store %s: every record id has been used", m_location.indexPath().c_str());
         return Status::IdsExhausted;
     }
-    int32_t newId = m_index.lastRecordId + 1;
-    // A record file written without its index entry is unreachable and is replaced whole by
-    // the next add, so a failure here leaves the store as it was.
-    bool replaced = false;
-    Status status = writeRecordFile(newId, bytes, replaced);
-    if (status != Status::Ok)
-        return status;
-    RecordIndex next = m_index;
-    next.lastRecordId = newId;
-    next.ids.push_back(newId);
+    int32_t newId = highest + 1;
+    bool written = false;
+    Status status = writeRecordFile(newId, bytes, written);
     bool committed = false;
-    status = writeIndex(next, committed);
-    if (committed) {
-        adopt(next);
-        id = newId;
+    if (status == Status::Ok) {
+        RecordIndex next = m_index;
+        next.lastRecordId = newId;
+        next.ids.push_back(newId);
+        status = writeIndex(next, committed);
+        if (committed) {
+            adopt(next);
+            id = newId;
+        }
     }
+    // A record file that no index lists goes again, so the failure leaves the store as it was.
+    if (written && !committed && !dropUnlistedRecord(newId))
+        m_highestRecordFile = newId;
     return status;
 }
 
@@ -255,18 +268,46 @@ RecordStoreState::Status RecordStoreState::deleteAllRecords()
     AtomicFile::Result result = AtomicFile::replace(StoreFileSystem::current(), m_location.folder(), indexPath, {});
     if (!result.replaced)
         return writeFailure(indexPath, result.error);
-    std::vector<int32_t> emptied = m_index.ids;
+    // Until the files are known to be gone, every id given out so far may still have one.
+    m_highestRecordFile = highestId();
     adopt(RecordIndex {});
-    if (!result.ok())
-        return writeFailure(m_location.folder(), result.error);
-    Status status = Status::Ok;
-    for (int32_t id : emptied) {
-        bool replaced = false;
-        Status one = writeRecordFile(id, {}, replaced);
-        if (status == Status::Ok)
-            status = one;
+    Status status = result.ok() ? Status::Ok : writeFailure(m_location.folder(), result.error);
+    Status removed = removeRecordFiles();
+    return status != Status::Ok ? status : removed;
+}
+
+RecordStoreState::Status RecordStoreState::removeRecordFiles()
+{
+    // The emptied index starts the ids at 1 again: no record file may stay where they will be
+    // written, and one left beside the empty index would read as a lost index at the next open.
+    StoreFileSystem& fs = StoreFileSystem::current();
+    std::vector<int32_t> ids;
+    int error = listRecordFiles(ids, false);
+    if (error != 0)
+        return writeFailure(m_location.folder(), error);
+    int32_t kept = 0;
+    int firstError = 0;
+    std::string failedPath;
+    for (int32_t id : ids) {
+        std::string path = m_location.recordFile(id);
+        error = fs.removeFile(path);
+        if (error == 0 || error == ENOENT)
+            continue;
+        kept = id;
+        if (firstError == 0) {
+            firstError = error;
+            failedPath = path;
+        }
     }
-    return status;
+    m_highestRecordFile = kept;
+    if (firstError != 0)
+        return writeFailure(failedPath, firstError);
+    if (!ids.empty()) {
+        error = fs.syncFolder(m_location.folder());
+        if (error != 0)
+            return writeFailure(m_location.folder(), error);
+    }
+    return Status::Ok;
 }
 
 RecordStoreState::Status RecordStoreState::flush()
@@ -313,61 +354,128 @@ void RecordStoreState::adopt(const RecordIndex& next)
     ++m_changeCount;
 }
 
-void RecordStoreState::setAside(const std::string& path)
+bool RecordStoreState::dropUnlistedRecord(int32_t id)
+{
+    std::string path = m_location.recordFile(id);
+    int error = StoreFileSystem::current().removeFile(path);
+    if (error == 0 || error == ENOENT)
+        return true;
+    tolv::log("record store %s: cannot remove %s, which no index lists (%s); its id stays taken",
+              m_location.indexPath().c_str(), path.c_str(), errorText(error).c_str());
+    return false;
+}
+
+int RecordStoreState::listRecordFiles(std::vector<int32_t>& ids, bool removeTemps)
 {
     StoreFileSystem& fs = StoreFileSystem::current();
-    // Earlier damaged copies are kept: each gets a name of its own.
-    for (int n = 1; n < 100; ++n) {
-        std::string target = path + StoreLocation::kSetAsideSuffix + (n == 1 ? std::string() : std::to_string(n));
-        StoreFileSystem::FileInfo info;
-        if (fs.statFile(target, info) != ENOENT)
+    ids.clear();
+    std::vector<std::string> names;
+    if (int error = fs.listFolder(m_location.folder(), names))
+        return error;
+    // Names are only matched against the store's own pattern; the paths acted on are built from
+    // the id found, never taken from the listing.
+    const std::string suffix = AtomicFile::kTempSuffix;
+    for (const std::string& name : names) {
+        int32_t id = 0;
+        if (m_location.ownsFileName(name, id)) {
+            if (id > 0)
+                ids.push_back(id);
             continue;
-        int error = fs.renameFile(path, target);
-        if (error == 0)
-            error = fs.syncFolder(m_location.folder());
-        if (error == 0)
-            tolv::log("record store %s: %s set aside as %s", m_location.indexPath().c_str(), path.c_str(), target.c_str());
-        else
-            tolv::log("record store %s: cannot set %s aside (%s)", m_location.indexPath().c_str(), path.c_str(),
-                      errorText(error).c_str());
+        }
+        // Left behind by a process that ended in the middle of a write; never part of the store.
+        if (removeTemps && endsWith(name, suffix)
+            && m_location.ownsFileName(std::string_view(name).substr(0, name.size() - suffix.size()), id))
+            fs.removeFile(AtomicFile::tempPath(id > 0 ? m_location.recordFile(id) : m_location.indexPath()));
+    }
+    std::sort(ids.begin(), ids.end());
+    return 0;
+}
+
+std::string RecordStoreState::freeSetAsideSuffix(const std::vector<std::string>& paths)
+{
+    StoreFileSystem& fs = StoreFileSystem::current();
+    // Earlier damaged copies are kept: each damage's copies get a suffix of their own, the same
+    // for all of them.
+    for (int n = 1; n < 100; ++n) {
+        std::string suffix = std::string(StoreLocation::kSetAsideSuffix) + (n == 1 ? std::string() : std::to_string(n));
+        bool free = std::all_of(paths.begin(), paths.end(), [&](const std::string& path) {
+            StoreFileSystem::FileInfo info;
+            return fs.statFile(path + suffix, info) == ENOENT;
+        });
+        if (free)
+            return suffix;
+    }
+    return {};
+}
+
+bool RecordStoreState::moveAside(const std::string& path, const std::string& suffix)
+{
+    int error = StoreFileSystem::current().renameFile(path, path + suffix);
+    if (error != 0) {
+        tolv::log("record store %s: cannot set %s aside (%s)", m_location.indexPath().c_str(), path.c_str(),
+                  errorText(error).c_str());
+        return false;
+    }
+    tolv::log("record store %s: %s set aside as %s%s", m_location.indexPath().c_str(), path.c_str(), path.c_str(),
+              suffix.c_str());
+    return true;
+}
+
+void RecordStoreState::setAside(const std::string& path)
+{
+    std::string suffix = freeSetAsideSuffix({ path });
+    if (suffix.empty()) {
+        tolv::log("record store %s: %s not set aside: too many damaged copies", m_location.indexPath().c_str(), path.c_str());
         return;
     }
-    tolv::log("record store %s: %s not set aside: too many damaged copies", m_location.indexPath().c_str(), path.c_str());
+    if (!moveAside(path, suffix))
+        return;
+    if (int error = StoreFileSystem::current().syncFolder(m_location.folder()))
+        tolv::log("record store %s: cannot flush its folder (%s)", m_location.indexPath().c_str(), errorText(error).c_str());
 }
 
 void RecordStoreState::setAsideIndexAndRecords()
 {
-    setAside(m_location.indexPath());
-    // The store starts afresh without its index, so its ids start again at 1: record files left
-    // in place would be written over by the next adds, the player's last good record among them.
-    // They go with the index they belong to.
+    // A store without its index starts afresh, and its first ids would be those of the record
+    // files the index listed, so the records go with it. They go first and the index last:
+    // while the index is in place the store is still damaged, so whatever stops this on the way
+    // (a listing or a rename that fails, the process ending) leaves it to be reported and set
+    // aside again at the next open, and leaves no record where a fresh store writes.
     StoreFileSystem& fs = StoreFileSystem::current();
-    std::vector<std::string> names;
-    int error = fs.listFolder(m_location.folder(), names);
-    if (error != 0) {
-        tolv::log("record store %s: cannot list its record files (%s)", m_location.indexPath().c_str(), errorText(error).c_str());
+    const std::string indexPath = m_location.indexPath();
+    std::vector<int32_t> ids;
+    if (int error = listRecordFiles(ids, false)) {
+        tolv::log("record store %s: cannot list its record files (%s); the index stays in place", indexPath.c_str(),
+                  errorText(error).c_str());
         return;
     }
-    for (const std::string& name : names) {
-        int32_t id = 0;
-        if (m_location.ownsFileName(name, id) && id > 0)
-            setAside(m_location.folder() + "/" + name);
-    }
-}
-
-void RecordStoreState::removeStaleTemps()
-{
-    // Left behind by a process that ended in the middle of a write; never part of the store.
-    StoreFileSystem& fs = StoreFileSystem::current();
-    std::vector<std::string> names;
-    if (fs.listFolder(m_location.folder(), names) != 0)
+    std::vector<std::string> paths;
+    for (int32_t id : ids)
+        paths.push_back(m_location.recordFile(id));
+    paths.push_back(indexPath);
+    std::string suffix = freeSetAsideSuffix(paths);
+    if (suffix.empty()) {
+        tolv::log("record store %s: not set aside: too many damaged copies", indexPath.c_str());
         return;
-    const std::string suffix = AtomicFile::kTempSuffix;
-    for (const std::string& name : names) {
-        int32_t id = 0;
-        if (endsWith(name, suffix) && m_location.ownsFileName(std::string_view(name).substr(0, name.size() - suffix.size()), id))
-            fs.removeFile(m_location.folder() + "/" + name);
     }
+    for (size_t i = 0; i + 1 < paths.size(); ++i) {
+        if (!moveAside(paths[i], suffix)) {
+            tolv::log("record store %s: the index stays in place", indexPath.c_str());
+            return;
+        }
+    }
+    // The records' new names must be on disk before the index leaves.
+    if (!ids.empty()) {
+        if (int error = fs.syncFolder(m_location.folder())) {
+            tolv::log("record store %s: cannot flush its folder (%s); the index stays in place", indexPath.c_str(),
+                      errorText(error).c_str());
+            return;
+        }
+    }
+    if (!moveAside(indexPath, suffix))
+        return;
+    if (int error = fs.syncFolder(m_location.folder()))
+        tolv::log("record store %s: cannot flush its folder (%s)", indexPath.c_str(), errorText(error).c_str());
 }
 
 }

@@ -10,6 +10,7 @@
 #include "classlib/rms/RecordIndex.h"
 #include "classlib/rms/StoreLocation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,7 +26,8 @@ public:
         Ok,
         NotFound,      // no index file, and the store was not to be made
         Locked,        // another process has the store open
-        Damaged,       // a short or malformed file, now set aside (an index with the store's record files)
+        Damaged,       // a short or malformed file, or an empty index with record files beside it, now set
+                       // aside (an index with the store's record files)
         Failed,        // a file could not be read or the store could not be opened
         WriteFailed,   // a file could not be written
         Full,          // the disk or quota is full
@@ -45,7 +47,9 @@ public:
 
     const StoreLocation& location() const { return m_location; }
     const std::vector<int32_t>& ids() const { return m_index.ids; }
-    int32_t lastRecordId() const { return m_index.lastRecordId; }
+    // The highest id taken: the last id the index gave out, or the highest id with a record file
+    // in the store's folder (listed or not) when that is higher. The next add takes the one after.
+    int32_t highestId() const { return std::max(m_index.lastRecordId, m_highestRecordFile); }
     // Counts the changes, so enumerations know when to rebuild.
     uint64_t changeCount() const { return m_changeCount; }
     bool contains(int32_t id) const { return m_index.contains(id); }
@@ -55,15 +59,16 @@ public:
     // 0 for a listed record whose file is missing.
     Status recordSize(int32_t id, int64_t& size);
 
-    // The new id is lastRecordId + 1. On failure the store is unchanged, except when the index
-    // was replaced but its folder could not be flushed: the record is then in the store (and `id`
-    // set), and the failure is reported all the same.
+    // The new id is highestId() + 1, so no record file on disk is ever written over. On failure
+    // the store is unchanged (the record file written for it is removed again), except when the
+    // index was replaced but its folder could not be flushed: the record is then in the store
+    // (and `id` set), and the failure is reported all the same.
     Status add(const std::vector<uint8_t>& bytes, int32_t& id);
     Status set(int32_t id, const std::vector<uint8_t>& bytes);
     // The index (the commit) first, then the record file is emptied; it stays behind at length 0.
     Status remove(int32_t id);
-    // Deletes the store: the index becomes empty (length 0), then every record file is emptied.
-    // Ids start again at 1.
+    // Deletes the store: the index becomes empty (length 0), then every record file of the store
+    // is removed, so ids start again at 1 with no file in their way.
     Status deleteAllRecords();
     // Writes the index when it is not on disk yet (a new or deleted store).
     Status flush();
@@ -74,17 +79,30 @@ private:
     // the records first, the index last. The caller holds the folded names' lock.
     static Status moveFromEarlierNames(const StoreLocation& location, const StoreLocation& earlier);
     Status load(bool create);
+    // The ids of the record files in the store's folder, listed by the index or not, in order.
+    // With `removeTemps`, temporary files left by a process that ended in the middle of a write
+    // are removed on the way. 0 or the listing's error.
+    int listRecordFiles(std::vector<int32_t>& ids, bool removeTemps);
     Status writeIndex(const RecordIndex& next, bool& committed);
     Status writeRecordFile(int32_t id, const std::vector<uint8_t>& bytes, bool& replaced);
     Status writeFailure(const std::string& path, int error);
     void adopt(const RecordIndex& next);
+    // Removes the record file of an add whose index was not written; false when it stays.
+    bool dropUnlistedRecord(int32_t id);
+    Status removeRecordFiles();
+    // The first of ".bad", ".bad2", ... that names no file for any of the paths; empty when
+    // every one is taken.
+    static std::string freeSetAsideSuffix(const std::vector<std::string>& paths);
+    bool moveAside(const std::string& path, const std::string& suffix);
     void setAside(const std::string& path);
-    // A damaged index, and every record file of the store with it.
+    // A damaged index, and every record file of the store with it, under one suffix.
     void setAsideIndexAndRecords();
-    void removeStaleTemps();
 
     StoreLocation m_location;
     RecordIndex m_index;
+    // The highest id that may have a record file on disk, from the folder's listing at the open
+    // and the adds since.
+    int32_t m_highestRecordFile = 0;
     // The index file is missing or empty and holds no header yet.
     bool m_dirty = false;
     int m_lockFd = -1;

@@ -14,7 +14,7 @@ int64_t reduceAngle(int64_t angle)
 
 }
 
-int32_t arcQuadrants(int32_t startAngle, int32_t arcAngle)
+int32_t ArcPoints(int32_t startAngle, int32_t arcAngle)
 {
     int64_t start = reduceAngle(startAngle);
     int64_t end = reduceAngle(start + arcAngle);

@@ -83,6 +83,6 @@ void walkCircleOctant(int64_t r, Visit visit)
 
 // Bits of the quadrants an arc covers: 1 upper right, 2 upper left, 4 lower left, 8 lower
 // right. Only whole quadrants count.
-int32_t arcQuadrants(int32_t startAngle, int32_t arcAngle);
+int32_t ArcPoints(int32_t startAngle, int32_t arcAngle);
 
 }

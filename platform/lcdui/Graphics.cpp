@@ -153,7 +153,7 @@ javax_microedition_lcdui_Graphics::DrawTarget javax_microedition_lcdui_Graphics:
 void javax_microedition_lcdui_Graphics::fillAbsolute(const DrawTarget& t, int64_t x, int64_t y, int64_t w, int64_t h)
 {
     Span64 r { x, y, w, h };
-    if (!clipToBox(r, t.clip))
+    if (!ClipRect(r, t.clip))
         return;
     uint16_t* origin = t.surface.at(r.x, r.y);
     if (isOpaque(colour))
@@ -262,7 +262,7 @@ void javax_microedition_lcdui_Graphics::DrawArc16(int32_t x, int32_t y, int32_t 
     int64_t b = h / 2;
     if (std::llabs(a) > kMaxWalkRadius || std::llabs(b) > kMaxWalkRadius)
         return;
-    int32_t quadrants = arcQuadrants(startAngle, arcAngle);
+    int32_t quadrants = ArcPoints(startAngle, arcAngle);
     if (quadrants == 0)
         return;
     int64_t cx = int64_t(x) + translateX + a;
@@ -471,7 +471,7 @@ void javax_microedition_lcdui_Graphics::drawRGB(IntArray* rgb, int32_t offset, i
         return;
     RgbBlock block { offset, scanlength, int64_t(x) + translateX, int64_t(y) + translateY, rgb->count() };
     Span64 area { block.x, block.y, w, h };
-    if (!clipToBox(area, t.clip))
+    if (!ClipRect(area, t.clip))
         return;
     const int32_t* elements = rgb->elements();
     if (target->pixelType == javax_microedition_lcdui_Image::kArgb4444)
@@ -530,7 +530,7 @@ void javax_microedition_lcdui_Graphics::drawText(std::u16string_view text, int32
     if (t.isEmpty())
         return;
     Span64 area { left, top, picture.width, picture.height };
-    if (!clipToBox(area, t.clip))
+    if (!ClipRect(area, t.clip))
         return;
     RgbBlock block { 0, picture.width, left, top, static_cast<int64_t>(picture.pixels.size()) };
     forEachRgbRow(t.surface, block, area, picture.pixels.data(), CopyRGBColourKey16);

@@ -50,7 +50,7 @@ struct Span64 {
 };
 
 // Clips a rectangle to the box as fillRect does: nothing remains when w or h falls below 1.
-inline bool clipToBox(Span64& r, const ClipBox& box)
+inline bool ClipRect(Span64& r, const ClipBox& box)
 {
     if (r.x < box.left) {
         if (r.x + r.w < box.left)

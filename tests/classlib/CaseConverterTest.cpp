@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace {
 
 using Converter = com_sun_cldc_i18n_uclc_DefaultCaseConverter;
@@ -100,15 +102,13 @@ TEST(CaseConverter, NamedCases)
     EXPECT_EQ(Converter::digit(223, 36), -1) << "'ß' is 40";
 }
 
-// The class keeps the Java class's field initialiser and constructor: `new` gives a plain,
-// registered, collectable object of its class with nothing for the collector to follow.
-TEST_F(CaseConverterObjects, NewGivesAPlainObjectOfTheClass)
+// The class has static methods only and no instances: nothing can make one, and the runtime
+// binds no instance layout to its class id.
+TEST_F(CaseConverterObjects, TheClassHasNoInstances)
 {
-    Converter* converter = Converter::create();
-    ASSERT_NE(converter, nullptr);
-    EXPECT_EQ(converter->classId, Converter::kClassId);
-    EXPECT_EQ(converter->getClass(), tolv::classById(Converter::kClassId));
-    EXPECT_EQ(converter->getClass()->refCount(), 0);
-    EXPECT_EQ(converter->collectable, 1);
-    EXPECT_TRUE(objects().isRegistered(converter));
+    EXPECT_FALSE(std::is_default_constructible_v<Converter>);
+    Class* record = tolv::classById(Converter::kClassId);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->instanceSize(), 0u);
+    EXPECT_EQ(tolv::newInstanceById(Converter::kClassId), nullptr);
 }

@@ -112,8 +112,13 @@ protected:
         int32_t held = 0;
         EXPECT_LE(store->getNumRecords(), 1);
         if (store->getNumRecords() == 1) {
-            EXPECT_EQ(store->getNextRecordID(), 2);
-            std::vector<uint8_t> record = io_test::bytesOf(store->getRecord(1));
+            // Record 1, unless the first add was cut off after its record file was written: that
+            // file keeps its id, and the next add took the one after it.
+            javax_microedition_rms_RecordEnumeration* records = store->enumerateRecords(nullptr, nullptr, false);
+            int32_t id = records->nextRecordId();
+            EXPECT_LE(id, 2);
+            EXPECT_EQ(store->getNextRecordID(), id + 1);
+            std::vector<uint8_t> record = io_test::bytesOf(store->getRecord(id));
             EXPECT_EQ(takePending(), 0);
             held = record.size() >= 4 ? static_cast<int32_t>(record[0] << 24 | record[1] << 16 | record[2] << 8 | record[3]) : -1;
             EXPECT_EQ(record, saveImage(held)) << "the record is whole";

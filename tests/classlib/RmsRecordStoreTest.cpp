@@ -20,6 +20,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -435,8 +436,9 @@ TEST_F(RmsStore, DeletedStoreReopensEmptyWithIdsFromOne)
     RecordStore::deleteRecordStore(text(u"Gone"));
     ASSERT_EQ(takeRaised().classId, 0);
     EXPECT_EQ(std::filesystem::file_size(file("rms_gone.rms")), 0u);
-    EXPECT_EQ(std::filesystem::file_size(file("rms_gone.rms_1.rms")), 0u);
-    EXPECT_EQ(std::filesystem::file_size(file("rms_gone.rms_2.rms")), 0u);
+    // The record files go, so the ids can start again at 1 without writing over any file.
+    EXPECT_FALSE(std::filesystem::exists(file("rms_gone.rms_1.rms")));
+    EXPECT_FALSE(std::filesystem::exists(file("rms_gone.rms_2.rms")));
 
     RecordStore* again = open(u"Gone", false);
     EXPECT_EQ(again->getNumRecords(), 0);
@@ -662,6 +664,9 @@ TEST_F(RmsStore, NamesAreTheDevicesPathsWithTheSevenCharactersReplaced)
 TEST_F(RmsStore, DamagedIndexIsSetAsideAndReported)
 {
     const std::vector<uint8_t> damaged[] = {
+        // An empty index is a deleted store only when no record file lies beside it: here it
+        // has lost the list of a record that is still on disk.
+        {},
         io_test::bytes({ 0, 0, 0 }),
         io_test::bytes({ 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1 }),
         io_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2 }),
@@ -673,11 +678,15 @@ TEST_F(RmsStore, DamagedIndexIsSetAsideAndReported)
         writeFile(file("rms_hurt.rms"), bytes);
         writeFile(file("rms_hurt.rms_1.rms"), { 1, 2, 3 });
         tolv::LogCapture log;
-        EXPECT_EQ(RecordStore::openRecordStore(text(u"Hurt"), true), nullptr);
+        RecordStore* opened = RecordStore::openRecordStore(text(u"Hurt"), true);
         Raised raised = takeRaised();
+        EXPECT_EQ(opened, nullptr);
+        if (opened)
+            opened->closeRecordStore();
         EXPECT_EQ(raised.classId, tolv::exc::RecordStoreException);
         EXPECT_EQ(raised.message, file("rms_Hurt.rms"));
         EXPECT_TRUE(log.contains("set aside")) << log.text();
+        EXPECT_TRUE(std::filesystem::exists(file("rms_hurt.rms.bad")));
         EXPECT_EQ(readFile(file("rms_hurt.rms.bad")), bytes);
         EXPECT_FALSE(std::filesystem::exists(file("rms_hurt.rms")));
 
@@ -692,6 +701,116 @@ TEST_F(RmsStore, DamagedIndexIsSetAsideAndReported)
         store->closeRecordStore();
         for (const char* name : { "rms_hurt.rms.bad", "rms_hurt.rms", "rms_hurt.rms_1.rms.bad", "rms_hurt.rms_1.rms" })
             std::filesystem::remove(file(name));
+    }
+}
+
+// A damaged index with records 1 and 2 beside it, set aside while each write step fails in
+// turn: the records go first and the index last, so whatever step fails, the index never
+// leaves without its records, a failure before it has left is reported again at the next open,
+// and no record is ever written over.
+TEST_F(RmsStore, SettingADamagedIndexAsideMovesItLastWhateverStepFails)
+{
+    const std::vector<uint8_t> index = io_test::bytes({ 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1 });
+    const std::vector<uint8_t> one = io_test::bytes({ 1, 2, 3 });
+    const std::vector<uint8_t> two = io_test::bytes({ 4, 5 });
+    rms::FailingStoreFileSystem fs;
+    std::filesystem::create_directories(m_save);
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("failing at step " + std::to_string(n));
+        ASSERT_LT(n, 20);
+        for (const std::string& name : saveFolderEntries())
+            std::filesystem::remove(file(name));
+        writeFile(file("rms_torn.rms"), index);
+        writeFile(file("rms_torn.rms_1.rms"), one);
+        writeFile(file("rms_torn.rms_2.rms"), two);
+        fs.failWriteStep(n);
+        {
+            InstalledFileSystem installed(fs);
+            EXPECT_EQ(RecordStore::openRecordStore(text(u"Torn"), true), nullptr);
+        }
+        EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
+        bool failed = fs.writeSteps() >= n;
+        fs.failWriteStep(0);
+        if (std::filesystem::exists(file("rms_torn.rms"))) {
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(readFile(file("rms_torn.rms")), index);
+            // Still damaged, so reported again, and set aside this time.
+            EXPECT_EQ(RecordStore::openRecordStore(text(u"Torn"), true), nullptr);
+            EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
+        }
+        for (const char* record : { "rms_torn.rms_1.rms", "rms_torn.rms_2.rms" })
+            EXPECT_FALSE(std::filesystem::exists(file(record))) << record << " stayed where the next add writes";
+
+        RecordStore* store = open(u"Torn");
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->getNumRecords(), 0);
+        add(store, { 9 });
+        store->closeRecordStore();
+        EXPECT_EQ(readFile(file("rms_torn.rms.bad")), index);
+        EXPECT_EQ(readFile(file("rms_torn.rms_1.rms.bad")), one);
+        EXPECT_EQ(readFile(file("rms_torn.rms_2.rms.bad")), two);
+        if (!failed)
+            break;
+    }
+}
+
+// An earlier damage left its copies as ".bad": the next one's copies all take ".bad2", and the
+// earlier copies stay as they were.
+TEST_F(RmsStore, OneDamagesCopiesShareOneSuffix)
+{
+    writeFile(file("rms_twice.rms.bad"), { 0, 0, 0 });
+    writeFile(file("rms_twice.rms_1.rms.bad"), { 7 });
+    writeFile(file("rms_twice.rms"), { 0, 0, 0, 2, 0, 0, 0, 9 });
+    writeFile(file("rms_twice.rms_1.rms"), { 1 });
+    writeFile(file("rms_twice.rms_2.rms"), { 2 });
+    EXPECT_EQ(RecordStore::openRecordStore(text(u"Twice"), true), nullptr);
+    EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
+    EXPECT_EQ(saveFolderEntries(), (std::vector<std::string> { "rms_twice.rms.bad", "rms_twice.rms.bad2", "rms_twice.rms.lock",
+                                                               "rms_twice.rms_1.rms.bad", "rms_twice.rms_1.rms.bad2",
+                                                               "rms_twice.rms_2.rms.bad2" }));
+    EXPECT_EQ(readFile(file("rms_twice.rms.bad")), io_test::bytes({ 0, 0, 0 }));
+    EXPECT_EQ(readFile(file("rms_twice.rms_1.rms.bad")), io_test::bytes({ 7 }));
+    EXPECT_EQ(readFile(file("rms_twice.rms_1.rms.bad2")), io_test::bytes({ 1 }));
+    EXPECT_EQ(readFile(file("rms_twice.rms_2.rms.bad2")), io_test::bytes({ 2 }));
+}
+
+// Record files that no index lists (an index lost, an add cut off before its index was
+// written) keep their ids: a new record takes the id after the highest record file on disk,
+// and getNextRecordID names it beforehand.
+TEST_F(RmsStore, NewRecordsTakeNoIdWhoseFileIsOnDisk)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> index; // empty: no index file
+        std::vector<int32_t> files;
+        int32_t expectedId;
+    };
+    const Case cases[] = {
+        { "noindex", {}, { 1, 3 }, 4 },
+        { "header", { 0, 0, 0, 0, 0, 0, 0, 0 }, { 2 }, 3 },
+        { "listed", { 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1 }, { 1, 5 }, 6 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stem = std::string("rms_") + c.name + ".rms";
+        if (!c.index.empty())
+            writeFile(file(stem), c.index);
+        for (int32_t id : c.files)
+            writeFile(file(stem + "_" + std::to_string(id) + ".rms"), pattern(10, id));
+        std::u16string name(c.name, c.name + std::strlen(c.name));
+        RecordStore* store = open(name);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->getNextRecordID(), c.expectedId);
+        EXPECT_EQ(add(store, { 9 }), c.expectedId);
+        for (int32_t id : c.files)
+            EXPECT_EQ(readFile(file(stem + "_" + std::to_string(id) + ".rms")), pattern(10, id)) << id;
+        store->closeRecordStore();
+        // The id is the store's last id from now on.
+        store = open(name, false);
+        EXPECT_EQ(store->getNextRecordID(), c.expectedId + 1);
+        EXPECT_EQ(bytesOf(store->getRecord(c.expectedId)), io_test::bytes({ 9 }));
+        EXPECT_EQ(takeRaised().classId, 0);
+        store->closeRecordStore();
     }
 }
 

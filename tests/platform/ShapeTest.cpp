@@ -50,7 +50,7 @@ TEST_F(ShapeTest, ArcQuadrantsCoverOnlyWholeQuadrants)
         { 90, INT_MAX, 2 },     // 90 + INT_MAX does not wrap: it falls to 217
     };
     for (const Case& c : cases) {
-        int32_t mask = lcdui::arcQuadrants(c.start, c.arc);
+        int32_t mask = lcdui::ArcPoints(c.start, c.arc);
         EXPECT_EQ(mask, c.mask) << c.start << " + " << c.arc;
     }
 }
