@@ -4,6 +4,7 @@
 #include "runtime/Arrays.h"
 #include "runtime/Exceptions.h"
 #include "runtime/String.h"
+#include "sound/MediaTypePlayers.h"
 #include "sound/SoundPlayerDSHOW.h"
 #include "sound/SoundPlayerDUMMY.h"
 #include "sound/SoundPlayerOGG.h"
@@ -45,17 +46,15 @@ Object* graphPlayer(const uint8_t* bytes, int32_t size, const char* type)
 
 Object* javax_microedition_media_Manager::playerFor(const uint8_t* bytes, int32_t size, String* type)
 {
-    // A type names a player when it begins that player's type, case aside ("audio/mid" is MIDI),
-    // and the first match in this order wins; an empty type thus gets the WAVE player.
+    // The type picks by the table the archive check judges sounds by (MediaTypePlayers.h).
     if (type) {
-        if (type->equalsIgnoreCaseNarrow("audio/x-wav"))
-            return SoundPlayerWAVE::create(bytes, size);
-        if (type->equalsIgnoreCaseNarrow("audio/ogg"))
-            return SoundPlayerOGG::create(bytes, size);
-        if (type->equalsIgnoreCaseNarrow("audio/midi"))
-            return graphPlayer(bytes, size, "audio/midi");
-        if (type->equalsIgnoreCaseNarrow("audio/amr"))
-            return graphPlayer(bytes, size, "audio/amr");
+        switch (mediaTypePlayer([type](const char* name) { return type->equalsIgnoreCaseNarrow(name); })) {
+        case MediaPlayerKind::Wave: return SoundPlayerWAVE::create(bytes, size);
+        case MediaPlayerKind::Ogg: return SoundPlayerOGG::create(bytes, size);
+        case MediaPlayerKind::Midi: return graphPlayer(bytes, size, "audio/midi");
+        case MediaPlayerKind::Amr: return graphPlayer(bytes, size, "audio/amr");
+        case MediaPlayerKind::Silent: break;
+        }
         return SoundPlayerDUMMY::create();
     }
     // Fewer than four bytes carry no signature: silent.

@@ -11,8 +11,9 @@
 //   anything else               -> SoundPlayerDUMMY (silent)
 //
 // A type matches a name it begins, ASCII case ignored (String::equalsIgnoreCaseNarrow), tried in
-// the order above: "AUDIO/MID" is MIDI, "" and "audio/" are WAVE, "audio/x-wav; rate=8000" and
-// "audio/mpeg" are silent. Players copy what they need, so the stream's bytes are not kept.
+// the order above (the table of MediaTypePlayers.h): "AUDIO/MID" is MIDI, "" and "audio/" are
+// WAVE, "audio/x-wav; rate=8000" and "audio/mpeg" are silent. Players copy what they need, so the
+// stream's bytes are not kept.
 
 #include "runtime/Object.h"
 

@@ -38,7 +38,7 @@ void SoundPlayerWAVE::construct(const uint8_t* bytes, int32_t size)
         if (m_pSoundFileData)
             std::memcpy(m_pSoundFileData, bytes, static_cast<size_t>(size));
         else
-            tolv::log("SoundPlayerWAVE(): failed to allocate memory for %d bytes", size);
+            tolv::log("SoundPlayerWAVE(): failed to allocate memory for %d bytes\n", size);
     }
 }
 
@@ -90,16 +90,16 @@ bool SoundPlayerWAVE::initWaveFormat()
 int32_t SoundPlayerWAVE::readSoundFilePcmData(uint8_t** data)
 {
     if (!m_pSoundFileData) {
-        tolv::log("SoundPlayerWAVE::readSoundFilePcmData(): m_pSoundFileData == NULL");
+        tolv::log("SoundPlayerWAVE::readSoundFilePcmData(): m_pSoundFileData == NULL\n");
         return -1;
     }
     if (m_pcmDataLength == 0) {
-        tolv::log("SoundPlayerWAVE::readSoundFilePcmData(): m_pcmDataLength <= 0");
+        tolv::log("SoundPlayerWAVE::readSoundFilePcmData(): m_pcmDataLength <= 0\n");
         return -1;
     }
     auto* block = static_cast<uint8_t*>(std::calloc(m_pcmDataLength, 1));
     if (!block) {
-        tolv::log("SoundPlayerWAVE::readSoundFilePcmData(): *ppData == NULL\n  tried to calloc %u bytes", m_pcmDataLength);
+        tolv::log("SoundPlayerWAVE::readSoundFilePcmData(): *ppData == NULL\n  tried to calloc %d bytes", static_cast<int32_t>(m_pcmDataLength));
         return -1;
     }
     // The header parser placed the samples inside the file copy.
@@ -119,7 +119,7 @@ void SoundPlayerWAVE::realize()
     m_waveHeader.dwLoops = static_cast<DWORD>(m_loopCount);
     uint8_t* pcm = nullptr;
     if (readSoundFilePcmData(&pcm) == -1) {
-        tolv::log("SoundPlayerWAVE::realize(): readSoundFilePcmData returned -1.");
+        tolv::log("SoundPlayerWAVE::realize(): readSoundFilePcmData returned -1.\n");
         return;
     }
     m_waveHeader.lpData = pcm;
@@ -234,7 +234,7 @@ void SoundPlayerWAVE::close()
 int64_t SoundPlayerWAVE::setMediaTime(int64_t now)
 {
     if (now > 0)
-        tolv::log("WARNING: setMediaTime(long64 now) not implemented for now > 0");
+        tolv::log("WARNING: setMediaTime(long64 now) not implemented for now > 0\n");
     else
         waveOutRestart(m_hWaveOut);
     return now;

@@ -16,6 +16,9 @@
 //
 // The three steps that produce the format and the samples are virtual so that a player for
 // another encoding can decode to PCM and be a WAVE player from then on.
+//
+// Most of its failure reports end in a line break of their own; the log adds one, so each of
+// those is followed by an empty line.
 
 #include "sound/MediaInterfaces.h"
 #include "sound/WaveFile.h"

@@ -300,8 +300,6 @@ int32_t WinInetHttpClient::SendByGet(const char16_t* path, const char16_t* query
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.transferTimeoutMs));
-    // The body runs until the server closes; its announced length is checked afterwards.
-    curl_easy_setopt(curl, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -332,6 +330,8 @@ int32_t WinInetHttpClient::SendByGet(const char16_t* path, const char16_t* query
     std::string failure;
     if (!transfer.refusal.empty())
         failure = transfer.refusal;
+    else if (result == CURLE_PARTIAL_FILE)
+        failure = "body shorter than its Content-Length";
     else if (result != CURLE_OK)
         failure = curl_easy_strerror(result);
     else if (!transfer.headComplete)
@@ -340,7 +340,8 @@ int32_t WinInetHttpClient::SendByGet(const char16_t* path, const char16_t* query
         failure = "body shorter than its Content-Length";
     if (!failure.empty()) {
         Close();
-        SetError(result != CURLE_OK && transfer.refusal.empty() ? static_cast<DWORD>(result) : kErrorBadResponse, failure);
+        const bool curlFailed = result != CURLE_OK && result != CURLE_PARTIAL_FILE && transfer.refusal.empty();
+        SetError(curlFailed ? static_cast<DWORD>(result) : kErrorBadResponse, failure);
         return -1;
     }
 
@@ -357,8 +358,8 @@ void WinInetHttpClient::ReadResponseHeader(Transfer& transfer)
 
 void WinInetHttpClient::ReadResponseContent(Transfer& transfer)
 {
-    // The body is whatever came, announced length or not: a chunked reply, or an HTTP/1.0 one
-    // that ends at the close, announces none and still carries its body.
+    // The body is what the transfer kept: the announced length of it, or, without a length (a
+    // chunked reply, or an HTTP/1.0 one that ends at the close), all that came before the close.
     m_responseContentBufferSize = clampToInt(transfer.body.size());
     if (transfer.body.empty())
         return;

@@ -4,9 +4,12 @@
 // caller (never followed), the proxy of the network settings, bounded waits, a cap on the body.
 //
 // A response is read whole: the raw header text (status line and header lines, each ended by
-// CRLF, then an empty line) and its parse, then the body until the server closes. The announced
-// Content-Length is never trusted to size anything: a body past it is kept (the buffer grows),
-// one short of it fails the request, one beyond the cap fails it.
+// CRLF, then an empty line) and its parse, then the body. A Content-Length bounds the body: that
+// many bytes are read and anything the server sends after them is not part of it (after
+// "Content-Length: 0" no body is read at all); a body short of it fails the request, and so does
+// a length beyond the cap. Only a response without the header (a chunked one, or an HTTP/1.0 one
+// that ends at the close) is read until the server closes. The length never sizes more than the
+// first buffer: the buffer grows with what arrives.
 //
 // Request headers are checked before anything is sent: a name must be a token and a value may
 // hold no line breaks, so no caller text can add header lines or a second request. Each header

@@ -205,8 +205,11 @@ TEST_F(HttpClient, BodiesAgainstTheirContentLength)
         { "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello", 200, "hello" },
         // HTTP/1.0: without a length the body ends when the server closes.
         { "HTTP/1.0 200 OK\r\n\r\nuntil close", 200, "until close" },
-        // A body past its announced length is read whole.
-        { "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nlonger body", 200, "longer body" },
+        // The announced length bounds the body: what the server sends after it is not kept, and
+        // after a length of 0 no body is read.
+        { "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nlonger body", 200, "lon" },
+        { "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\nnot the body", 200, "(no content)" },
+        { "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbodyHTTP/1.1 200 OK\r\n\r\n", 200, "body" },
         { "HTTP/1.0 200 OK\r\n\r\n", 200, "(no content)" },
         // A body short of its length, a length beyond the cap or not a number fail the request.
         { "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nabc", -1, "(no content)" },
@@ -226,6 +229,23 @@ TEST_F(HttpClient, BodiesAgainstTheirContentLength)
             EXPECT_NE(client.lastError(), 0u) << c.response;
         }
     }
+}
+
+TEST_F(HttpClient, TheAnnouncedLengthEndsTheBodyWhileTheServerKeepsTheConnection)
+{
+    wince::NetworkSettings settings = testSettings();
+    settings.transferTimeoutMs = 500;
+    wince::ScopedNetworkSettings quick(settings);
+    // Answers, then keeps the connection open until the client drops it.
+    LoopbackServer server([](int fd) {
+        readHead(fd);
+        writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+        readBytes(fd, 1);
+    });
+    WinInetHttpClient client;
+    ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
+    EXPECT_EQ(client.SendByGet(u"/", u""), 200) << client.lastErrorText();
+    EXPECT_EQ(contentOf(client), "hello");
 }
 
 TEST_F(HttpClient, BodyBeyondTheCapFails)
@@ -325,7 +345,8 @@ TEST_F(HttpClient, ListenerHearsTheBodyArrive)
     Progress progress;
     LoopbackServer server([&](int fd) {
         readHead(fd);
-        writeAll(fd, "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nabcd");
+        // No length: the body runs to the close, so the buffer grows as it arrives.
+        writeAll(fd, "HTTP/1.0 200 OK\r\n\r\nabcd");
         // The rest follows once the listener heard the first part.
         for (int i = 0; i < 2000 && progress.heard.load() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

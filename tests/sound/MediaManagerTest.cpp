@@ -5,6 +5,7 @@
 
 #include "classlib/io/ByteArrayInputStream.h"
 #include "sound/Manager.h"
+#include "sound/MediaTypePlayers.h"
 #include "sound/SoundPlayerDSHOW.h"
 #include "sound/SoundPlayerDUMMY.h"
 #include "sound/SoundPlayerOGG.h"
@@ -100,6 +101,35 @@ TEST_F(SoundTest, TheTypeOrTheSignatureChoosesThePlayer)
     }
     EXPECT_EQ(javax_microedition_media_Manager::createPlayer(nullptr, tolv::newString("audio/x-wav")), nullptr);
     EXPECT_EQ(javax_microedition_media_Manager::createPlayer(tolv::newString("file://a.wav")), nullptr);
+}
+
+TEST_F(SoundTest, TheTypeRuleOnPlainTextChoosesAsTheManagerDoes)
+{
+    // The archive check judges the demo's sounds by the rule on plain text; the Manager asks the
+    // type's String. Both must give every type the same player.
+    const std::vector<uint8_t> wave = waveFile(stereoRamp(10), 2, 16, 44100);
+    const char* types[] = {
+        "audio/x-wav", "AUDIO/X-WAV", "audio/x-wav; rate=8000", " audio/x-wav", "audio/x-wa", "audio/x-wave",
+        "", "a", "audio/", "audio/mpeg", "audio/ogg", "Audio/O", "audio/oggx", "audio/midi",
+        "audio/mid", "AUDIO/MIDI", "audio/midi ", "audio/m", "audio/amr", "audio/a", "audio/amr-wb", "b",
+    };
+    for (const char* text : types) {
+        SCOPED_TRACE(text);
+        Object* player = javax_microedition_media_Manager::playerFor(wave.data(), static_cast<int32_t>(wave.size()),
+                                                                     tolv::newString(text));
+        MediaPlayerKind manager = MediaPlayerKind::Silent;
+        if (dynamic_cast<SoundPlayerOGG*>(player))
+            manager = MediaPlayerKind::Ogg;
+        else if (dynamic_cast<SoundPlayerWAVE*>(player))
+            manager = MediaPlayerKind::Wave;
+        else if (dynamic_cast<SoundPlayerDSHOW*>(player))
+            manager = media::asPlayer(player)->getContentType()->toUtf8() == "audio/amr" ? MediaPlayerKind::Amr : MediaPlayerKind::Midi;
+        else
+            EXPECT_NE(dynamic_cast<SoundPlayerDUMMY*>(player), nullptr);
+        EXPECT_EQ(mediaTypePlayer(std::string_view(text)), manager);
+        if (auto* p = media::asPlayer(player))
+            p->close();
+    }
 }
 
 TEST_F(SoundTest, SupportedTypesAndProtocols)

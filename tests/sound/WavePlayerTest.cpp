@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 using namespace sound_test;
 
@@ -164,6 +165,37 @@ TEST_F(SoundTest, WaveControlsAndTimes)
     audio().renderMs(250);
     EXPECT_EQ(p->getMediaTime(), 250000);
     p->close();
+}
+
+TEST_F(SoundTest, WaveFailureReportsEndInALineBreakOfTheirOwn)
+{
+    // The log ends every report with a line break; these reports carry one more, so each is
+    // followed by an empty line.
+    const std::vector<uint8_t> emptyData = waveFile({}, 2, 16, 44100);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const char* log;
+    };
+    const Case cases[] = {
+        { "no file copy",
+          [] {
+              uint8_t* data = nullptr;
+              EXPECT_EQ(SoundPlayerWAVE::create(nullptr, 0)->readSoundFilePcmData(&data), -1);
+          },
+          "SoundPlayerWAVE::readSoundFilePcmData(): m_pSoundFileData == NULL\n\n" },
+        { "no samples", [&] { playerOf(emptyData)->realize(); },
+          "SoundPlayerWAVE::readSoundFilePcmData(): m_pcmDataLength <= 0\n\n"
+          "SoundPlayerWAVE::realize(): readSoundFilePcmData returned -1.\n\n" },
+        { "media time ahead", [] { EXPECT_EQ(playerOf(waveFile(stereoRamp(8), 2, 16, 44100))->setMediaTime(5000), 5000); },
+          "WARNING: setMediaTime(long64 now) not implemented for now > 0\n\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tolv::LogCapture log;
+        c.act();
+        EXPECT_EQ(log.text(), c.log);
+    }
 }
 
 TEST_F(SoundTest, WaveWithoutAnOutputStaysUnrealizedUntilOneOpens)

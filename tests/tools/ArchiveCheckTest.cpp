@@ -165,7 +165,11 @@ TEST(ArchiveCheck, EachSoundTheGamePlaysMustDecodeInThePlayerOfItsType)
         { "ogg", 2, 1, ogg(), "" },
         { "midi", 1, 2, midi(), "" },
         { "amr", 6, 3, amr(), "" },
-        { "type parameters and case", 9, 5, wave(), "" },
+        // The game's player is the first whose type the media type begins, case aside: a type
+        // longer than that (parameters) begins none and is silent.
+        { "type with parameters", 9, 5, wave(), "stored as \"audio/x-wav; rate=8000\" for the silent player" },
+        { "type that begins midi", 1, 6, midi(), "" },
+        { "type that begins wave, in capitals", 9, 7, wave(), "" },
         { "float wave", 9, 0, wave(3), "format 3, 1 channels, 8 bits, 8000 Hz" },
         { "wave rate", 12, 0, wave(1, 1, 2000), "2000 Hz" },
         { "not riff", 12, 0, ascii("RIFX....WAVE"), "not a RIFF WAVE file" },
@@ -177,12 +181,12 @@ TEST(ArchiveCheck, EachSoundTheGamePlaysMustDecodeInThePlayerOfItsType)
         { "amr cut off", 6, 3, amr(7 << 3, 10), "first AMR frame is cut off" },
         { "amr wide-band frame", 6, 3, amr(9 << 3), "type 9, not a narrow-band frame" },
         { "silent type", 20, 4, wave(), "\"audio/mpeg\" for the silent player: its media type selects no player" },
-        { "format beyond the table", 20, 9, wave(), "format 9 names no line of the 6-line media-type table" },
+        { "format beyond the table", 20, 9, wave(), "format 9 names no line of the 8-line media-type table" },
         { "missing", 21, 0, {}, "sound 21 (a rail (ElementSweep)) is missing: the pack has 21 entries" },
         { "empty", 15, 0, {}, "sound 15 (a bump (RiderStates)) is empty" },
     };
     std::vector<std::string> types = kMediaTypes;
-    types.push_back(" Audio/X-WAV; rate=8000");
+    types.insert(types.end(), { "audio/x-wav; rate=8000", "audio/mid", "AUDIO/X-Wa" });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PackFiles pack = soundPack([&](int32_t id, uint8_t& format, std::vector<uint8_t>& bytes) {

@@ -125,34 +125,7 @@ std::string checkAmr(std::span<const uint8_t> b)
 
 SoundPlayerKind soundPlayerFor(std::string_view type)
 {
-    const size_t semicolon = type.find(';');
-    if (semicolon != std::string_view::npos)
-        type = type.substr(0, semicolon);
-    while (!type.empty() && (type.front() == ' ' || type.front() == '\t'))
-        type.remove_prefix(1);
-    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
-        type.remove_suffix(1);
-    auto same = [&](std::string_view name) {
-        if (type.size() != name.size())
-            return false;
-        for (size_t i = 0; i < name.size(); ++i) {
-            char c = type[i];
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-            if (c != name[i])
-                return false;
-        }
-        return true;
-    };
-    if (same("audio/x-wav"))
-        return SoundPlayerKind::Wave;
-    if (same("audio/ogg"))
-        return SoundPlayerKind::Ogg;
-    if (same("audio/midi"))
-        return SoundPlayerKind::Midi;
-    if (same("audio/amr"))
-        return SoundPlayerKind::Amr;
-    return SoundPlayerKind::Silent;
+    return mediaTypePlayer(type);
 }
 
 const char* describe(SoundPlayerKind kind)

@@ -1,8 +1,9 @@
 #pragma once
 // Whether a sound entry's bytes are what the media player of its type decodes: the player is
-// picked by the media type the entry's format byte names (the media-type string table), so a
-// WAVE file stored under "audio/ogg" is as silent as a broken one. Only the headers are read:
-// enough to know the player accepts the file and finds sound in it.
+// picked by the media type the entry's format byte names (the media-type string table), by the
+// game's own rule (sound/MediaTypePlayers.h), so a WAVE file stored under "audio/ogg" is as
+// silent as a broken one. Only the headers are read: enough to know the player accepts the file
+// and finds sound in it.
 //
 //   audio/x-wav  RIFF WAVE: a "fmt " chunk of 8- or 16-bit PCM, one or two channels, 4,000 to
 //                96,000 Hz, before a non-empty "data" chunk
@@ -12,6 +13,8 @@
 //                non-zero division), then an "MTrk" chunk
 //   audio/amr    "#!AMR\n", then at least one whole narrow-band frame
 
+#include "sound/MediaTypePlayers.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,10 +22,10 @@
 
 namespace tools {
 
-enum class SoundPlayerKind { Wave, Ogg, Midi, Amr, Silent };
+using SoundPlayerKind = MediaPlayerKind;
 
-// The player a media type selects: the whole type, ASCII case ignored, parameters after ';' and
-// surrounding blanks left out. Silent for any other type.
+// The player the game gives a media type: the first known type that it begins, ASCII case
+// ignored ("audio/mid" is MIDI); silent for a type that begins none ("audio/x-wav; rate=8000").
 SoundPlayerKind soundPlayerFor(std::string_view mediaType);
 const char* describe(SoundPlayerKind kind);
 
