@@ -104,7 +104,7 @@ int32_t SoundPlayerDSHOW::buildGraph()
     if (!m_graph)
         m_graph = new (std::nothrow) MediaGraph;
     if (!m_graph || m_graph->renderBytes(m_bytes, m_size, m_fileExtension) != S_OK) {
-        tolv::log("ERROR - Could not construct a filter graph that will play the specified file.");
+        tolv::log("ERROR - Could not construct a filter graph that will play the specified file.\n");
         return 0;
     }
     return 1;
@@ -168,7 +168,7 @@ void SoundPlayerDSHOW::start()
     if (position >= duration)
         setMediaTime(0);
     if (!m_graph || m_graph->run() != S_OK) {
-        tolv::log("ERROR - Could not switch filter graph to running state.");
+        tolv::log("ERROR - Could not switch filter graph to running state.\n");
         return;
     }
     m_state = STARTED;
@@ -181,7 +181,7 @@ void SoundPlayerDSHOW::stop()
     // The loop thread ends first, so it cannot run the graph again after the stop.
     endLoopThread();
     if (!m_graph || m_graph->stop() != S_OK) {
-        tolv::log("ERROR - Could not switch filter graph to stopped state.");
+        tolv::log("ERROR - Could not switch filter graph to stopped state.\n");
         return;
     }
     m_state = kStopped;
@@ -192,7 +192,7 @@ void SoundPlayerDSHOW::pause()
     if (m_state != PREFETCHED && m_state != STARTED)
         return;
     if (!m_graph || m_graph->pause() != S_OK) {
-        tolv::log("ERROR - Could not pause all the filters in the filter graph.");
+        tolv::log("ERROR - Could not pause all the filters in the filter graph.\n");
         return;
     }
     m_state = kPaused;
@@ -225,7 +225,7 @@ int64_t SoundPlayerDSHOW::setMediaTime(int64_t now)
         return -1;
     int64_t stopAt = 0;
     if (!m_graph || m_graph->pause() != S_OK || m_graph->getStopPosition(stopAt) != S_OK || m_graph->setPositions(now, stopAt) != S_OK) {
-        tolv::log("ERROR - Could not set needed position of the media stream.");
+        tolv::log("ERROR - Could not set needed position of the media stream.\n");
         return -1;
     }
     // The graph's answer is the end of the range it now plays, not the position asked for.
@@ -238,7 +238,7 @@ int64_t SoundPlayerDSHOW::getMediaTime()
         return 0;
     int64_t position = 0;
     if (!m_graph || m_graph->getCurrentPosition(position) != S_OK) {
-        tolv::log("ERROR - Could not return current position of the media stream.");
+        tolv::log("ERROR - Could not return current position of the media stream.\n");
         return 0;
     }
     return position;
@@ -264,7 +264,7 @@ int64_t SoundPlayerDSHOW::getDuration()
         return 0;
     int64_t duration = 0;
     if (!m_graph || m_graph->getDuration(duration) != S_OK) {
-        tolv::log("ERROR - Could not return stream duration.");
+        tolv::log("ERROR - Could not return stream duration.\n");
         return 0;
     }
     return duration;
@@ -344,14 +344,14 @@ void SoundPlayerDSHOW::runLoop(MediaGraph* graph, LoopThread* loop, int32_t play
             continue;
         if (hr != S_OK) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            tolv::log("ERROR - Could not get event.");
+            tolv::log("ERROR - Could not get event.\n");
             continue;
         }
         if (code != EC_COMPLETE)
             continue;
         int64_t stopAt = 0;
         if (graph->pause() != S_OK || graph->getStopPosition(stopAt) != S_OK || graph->setPositions(0, stopAt) != S_OK) {
-            tolv::log("ERROR - Could not rewind the stream.");
+            tolv::log("ERROR - Could not rewind the stream.\n");
             break;
         }
         if (loop->cancel)
@@ -369,7 +369,7 @@ int32_t SoundPlayerDSHOW::getLevel()
         return 0;
     long volume = 0;
     if (!m_graph || m_graph->getVolume(volume) != S_OK) {
-        tolv::log("ERROR - Could not retrieve volume level.");
+        tolv::log("ERROR - Could not retrieve volume level.\n");
         return 0;
     }
     return volumeToLevel(volume);
@@ -390,7 +390,7 @@ int32_t SoundPlayerDSHOW::setLevel(int32_t level)
     const int32_t before = m_level;
     m_level = level;
     if (!m_graph || m_graph->putVolume(levelToVolume(level)) != S_OK) {
-        tolv::log("ERROR - Could not set volume level.");
+        tolv::log("ERROR - Could not set volume level.\n");
         return -1;
     }
     return before;
@@ -401,5 +401,5 @@ void SoundPlayerDSHOW::setMute(bool mute)
     if (m_state < REALIZED)
         return;
     if (!m_graph || m_graph->putVolume(mute ? -10000 : levelToVolume(m_level)) != S_OK)
-        tolv::log("ERROR - Could not set volume level.");
+        tolv::log("ERROR - Could not set volume level.\n");
 }

@@ -166,7 +166,7 @@ int32_t SoundPlayerOGG::readSoundFilePcmData(uint8_t** data)
         capacity = std::max<size_t>(kStep, static_cast<size_t>(std::min<ogg_int64_t>(frames * m_decoder->channels * 2, kMaxPcmBytes)));
     auto* decoded = static_cast<uint8_t*>(std::malloc(capacity));
     if (!decoded) {
-        tolv::log("SoundPlayerOGG::readSoundFilePcmData(): decodedDataBuffer == NULL\n  tried to malloc %zu bytes", capacity);
+        tolv::log("SoundPlayerOGG::readSoundFilePcmData(): decodedDataBuffer == NULL\n  tried to malloc %d bytes", static_cast<int>(capacity));
         closeDecoder();
         return -1;
     }
@@ -187,7 +187,7 @@ int32_t SoundPlayerOGG::readSoundFilePcmData(uint8_t** data)
             const size_t grown = capacity + kStep;
             auto* larger = static_cast<uint8_t*>(std::realloc(decoded, grown));
             if (!larger) {
-                tolv::log("SoundPlayerOGG::readSoundFilePcmData(): decodedDataBuffer == NULL\n  tried to realloc %zu bytes", grown);
+                tolv::log("SoundPlayerOGG::readSoundFilePcmData(): decodedDataBuffer == NULL\n  tried to realloc %d bytes", static_cast<int>(grown));
                 std::free(decoded);
                 closeDecoder();
                 return -1;
@@ -208,7 +208,7 @@ int32_t SoundPlayerOGG::readSoundFilePcmData(uint8_t** data)
     }
     auto* block = static_cast<uint8_t*>(std::calloc(total, 1));
     if (!block) {
-        tolv::log("SoundPlayerOGG::readSoundFilePcmData(): *ppData == NULL\n  tried to calloc %u bytes", m_pcmDataLength);
+        tolv::log("SoundPlayerOGG::readSoundFilePcmData(): *ppData == NULL\n  tried to calloc %d bytes", static_cast<int>(m_pcmDataLength));
         std::free(decoded);
         return -1;
     }

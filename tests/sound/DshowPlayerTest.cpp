@@ -165,8 +165,9 @@ TEST_F(SoundTest, DshowVolumeInDecibelsAndAGraphThatCannotBeBuilt)
         p->stop();
         p->close();
     }
-    EXPECT_TRUE(log.contains("ERROR - Could not construct a filter graph that will play the specified file."));
-    EXPECT_TRUE(log.contains("ERROR - Could not switch filter graph to running state."));
+    // Each report carries a line break of its own besides the log's: a blank line follows it.
+    EXPECT_TRUE(log.contains("ERROR - Could not construct a filter graph that will play the specified file.\n\n"));
+    EXPECT_TRUE(log.contains("ERROR - Could not switch filter graph to running state.\n\n"));
 }
 
 // The stored level starts at 0, but only setLevel and setMute put a volume to the graph: a
