@@ -16,6 +16,8 @@
 #include "tools/formats/SpriteReader.h"
 #include "tools/formats/SpriteWriter.h"
 #include "tools/formats/TextPack.h"
+#include "tools/formats/TrackReader.h"
+#include "tools/formats/TrackWriter.h"
 
 #include "TestBytes.h"
 
@@ -450,4 +452,129 @@ TEST(ArchiveCheck, TheFeaturedTextMustBeOneThePromotionScreenShows)
     const Issues issues = checkArchive(withEntry(u"app.jad", ascii(descriptor)), "data.bar");
     ASSERT_EQ(issues.size(), 1u) << joined(issues);
     EXPECT_NE(joined(issues).find("featured text \"More\\nwinter\\ngames\" has a third line"), std::string::npos) << joined(issues);
+}
+
+namespace {
+
+// Four tracks of six plain routes, 60 segments each (the ride starts at segment 50 and finishes
+// at the lap line, segment 32), 400 units to either side of the centre line and a border 100 wide,
+// so the player is kept within 600 of it; a ramp 400 wide on the centre line at segments 5, 10
+// and 15 of every route: enough for every event's kicker objectives (the first event asks for 3).
+std::vector<TrackEntry> kickerTracks()
+{
+    std::vector<TrackEntry> tracks(4, TrackEntry::plain());
+    for (TrackEntry& track : tracks) {
+        track.header.borderWidth = 100;
+        for (int route = 0; route < 6; ++route) {
+            TrackRoute& r = track.routes.emplace_back();
+            r.segments.resize(60, TrackSegment::shaped(0, -2, 10));
+            for (size_t s : { 5, 10, 15 })
+                r.segments[s].elements.push_back(TrackElement::ramp(5, 0, -200, 200, 0, 30, 0, 1));
+        }
+    }
+    return tracks;
+}
+
+TrackElement rampAt(int16_t left, int16_t right) { return TrackElement::ramp(5, 0, left, right, 0, 30, 0, 1); }
+
+}
+
+TEST(ArchiveCheck, AKickerObjectiveNeedsItsRampsOnTheRide)
+{
+    // Each case edits route 0 of track 0, the route of event 0, whose second bonus objective asks
+    // for 3 kickers ridden over.
+    const char* refused = "event 0 (trick attack), bonus objective 2: asks for 3 kickers ridden over, but a ride on route 0 of track 0 gets "
+                          "onto ";
+    struct Case {
+        const char* what;
+        std::function<void(TrackRoute&)> edit;
+        std::string finding; // "" when the ride meets the three
+    };
+    const Case cases[] = {
+        { "three ramps on the centre line", [](TrackRoute&) {}, "" },
+        { "the third ramp gone", [](TrackRoute& r) { r.segments[15].elements.clear(); },
+          std::string(refused) + "at most 2 ramps (segments 5, 10) between the start and the lap line, within the track's borders" },
+        { "every ramp gone", [](TrackRoute& r) { for (size_t s : { 5, 10, 15 }) r.segments[s].elements.clear(); },
+          std::string(refused) + "no ramp between" },
+        // The player's body reaches 600 to either side: a ramp starting at 600 is reached, one
+        // starting beyond it or ending at -600 is not.
+        { "the third ramp's left end on the right border", [](TrackRoute& r) { r.segments[15].elements = { rampAt(600, 800) }; }, "" },
+        { "the third ramp beyond the right border", [](TrackRoute& r) { r.segments[15].elements = { rampAt(601, 800) }; },
+          std::string(refused) + "at most 2 ramps (segments 5, 10)" },
+        { "the third ramp ending on the left border", [](TrackRoute& r) { r.segments[15].elements = { rampAt(-800, -600) }; },
+          std::string(refused) + "at most 2 ramps" },
+        { "the third ramp reaching over the left border", [](TrackRoute& r) { r.segments[15].elements = { rampAt(-800, -599) }; }, "" },
+        { "a wider segment brings the ramp within reach", [](TrackRoute& r) {
+              r.segments[15].elements = { rampAt(601, 800) };
+              r.segments[15].halfWidth = 11;
+          }, "" },
+        // The ride runs from segment 50 over the route's end and finishes on reaching segment 32.
+        { "the third ramp between the start and the route's end", [](TrackRoute& r) {
+              r.segments[15].elements.clear();
+              r.segments[50].elements = { rampAt(-200, 200) };
+          }, "" },
+        { "the third ramp on the lap line", [](TrackRoute& r) {
+              r.segments[15].elements.clear();
+              r.segments[32].elements = { rampAt(-200, 200) };
+          }, std::string(refused) + "at most 2 ramps" },
+        { "the third ramp between the lap line and the start", [](TrackRoute& r) {
+              r.segments[15].elements.clear();
+              r.segments[49].elements = { rampAt(-200, 200) };
+          }, std::string(refused) + "at most 2 ramps" },
+        // A fork at segment 20, its left branch 21..24 and its right one 25..28, joined at 29: a
+        // ride takes one branch.
+        { "the third ramp on one branch of a fork, a fourth on the other", [](TrackRoute& r) {
+              r.forks = { { 20, 20, 21, 25 } };
+              r.joins = { { 24, 28, 29, 29 } };
+              r.segments[15].elements.clear();
+              r.segments[22].elements = { rampAt(-200, 200) };
+              r.segments[26].elements = { rampAt(-200, 200) };
+          }, "" },
+        { "the second and third ramps on two branches of a fork", [](TrackRoute& r) {
+              r.forks = { { 20, 20, 21, 25 } };
+              r.joins = { { 24, 28, 29, 29 } };
+              r.segments[10].elements.clear();
+              r.segments[15].elements.clear();
+              r.segments[22].elements = { rampAt(-200, 200) };
+              r.segments[26].elements = { rampAt(-200, 200) };
+          }, std::string(refused) + "at most 2 ramps (segments 5, 22)" },
+        { "the second and third ramps on the right branch of a fork", [](TrackRoute& r) {
+              r.forks = { { 20, 20, 21, 25 } };
+              r.joins = { { 24, 28, 29, 29 } };
+              r.segments[10].elements.clear();
+              r.segments[15].elements.clear();
+              r.segments[25].elements = { rampAt(-200, 200) };
+              r.segments[28].elements = { rampAt(-200, 200) };
+          }, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TrackEntry> tracks = kickerTracks();
+        c.edit(tracks[0].routes[0]);
+        const Issues issues = checkKickerObjectives(tracks, "track.pack");
+        if (c.finding.empty()) {
+            EXPECT_TRUE(issues.empty()) << joined(issues);
+            continue;
+        }
+        ASSERT_EQ(issues.size(), 1u) << joined(issues);
+        EXPECT_NE(issues[0].message.find(c.finding), std::string::npos) << issues[0].message;
+    }
+
+    // The archive check runs it on the archive's track pack: the demo's first track with the
+    // kickers of route 2 (the score attack, which asks for 2) taken away is refused.
+    PackFiles trackPack = editedPack(sc::kTrackPack, [](int32_t number, uint8_t&, std::vector<uint8_t>& payload) {
+        if (number != 0)
+            return true;
+        TrackEntry track = readTrackEntry(payload);
+        for (TrackSegment& s : track.routes.at(2).segments)
+            std::erase_if(s.elements, [](const TrackElement& e) { return e.kind() == kElementRamp; });
+        payload = writeTrackEntry(track);
+        return true;
+    });
+    const Issues issues = checkArchive(withEntry(demoPool()[sc::kTrackPack], trackPack.base), "data.bar");
+    ASSERT_EQ(issues.size(), 1u) << joined(issues);
+    EXPECT_NE(issues[0].message.find("event 2 (score attack), bonus objective 2: asks for 2 kickers ridden over, but a ride on route 2 of "
+                                     "track 0 gets onto no ramp"),
+              std::string::npos)
+        << issues[0].message;
 }

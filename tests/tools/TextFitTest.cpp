@@ -1,6 +1,7 @@
 // The archive check's measure of the texts the screens draw in a box: the demo's texts fit their
 // boxes; a text made too wide for its row button, too long for its wrapped lines (an objective's
-// line on the race's pop-up card with its value written in), or an appended value that takes a row
+// line on the race's pop-up card with its value written in, a statistics label that would take a
+// second line), or an appended value that takes a row
 // past its button is refused in words that name the text and the widths;
 // a row button drawn wider makes room for the same text; the race's trick names keep clear of
 // the rings of the touch controls, air and ground; the objective pop-up's card is as wide as its text
@@ -116,6 +117,9 @@ TEST(TextFit, RefusesATextThatRunsPastItsBox)
           { "text table 1, text 262", "the objective pop-up of the race", "3 lines when wrapped to 320 px; the screen has room for 2",
             "a bonus objective's row", "2 lines when wrapped to 458 px; the screen has room for 1" },
           2 },
+        // A statistics label: wrapped to 140 px, its row one line high.
+        { 2, 154, "Combos lost in falls", { "text table 2, text 154", "a statistics label",
+                                            "2 lines when wrapped to 140 px; the screen has room for 1" } },
         // A wrapped line whose one word is wider than the width it is wrapped to.
         { 1, 43, "~_more_objectives_are_needed_to_open_this_event",
           { "text table 1, text 43, \"288_more_objectives_are_needed_to_open_this_event\"", "its box holds 480 px (the width the screen wraps it to)" } },

@@ -1,4 +1,5 @@
 #include "tools/builder/ArchiveCheck.h"
+#include "game/base/CareerTables.h"
 #include "game/frontend/promo/FeaturedLayout.h"
 #include "game/sprites/CharMapLayout.h"
 #include "tools/builder/TextPlaceholder.h"
@@ -291,6 +292,159 @@ Issues checkRaceTablesUsed(const std::vector<TrackEntry>& tracks, const std::str
     return issues;
 }
 
+// Named, not anonymous: unity builds put this file together with the other checks.
+namespace kicker_reach {
+
+namespace ct = career_tables;
+
+// The objective kind that compares the count of ramps the player got onto with its target, and
+// the comparison that asks for fewer than the target (met without a ramp).
+constexpr int32_t kRampsEnteredKind = 13;
+constexpr int32_t kOpLessThan = 2;
+// Where a ride starts and where it finishes, in segments before the route's end (race set-up and
+// the lap rule of the track position).
+constexpr int32_t kStartBeforeEnd = 10;
+constexpr int32_t kLapLineBeforeEnd = 28;
+// The unit of a segment's half-width field.
+constexpr int32_t kHalfWidthUnit = 40;
+
+// The ramps of a segment that reach into the band the player is kept in: his body spans at most
+// from the left border to the right one, and he gets onto a ramp his span overlaps.
+int32_t rampsInReach(const TrackEntry& track, const TrackSegment& segment)
+{
+    const int32_t band = segment.halfWidth * kHalfWidthUnit + 2 * track.header.borderWidth;
+    int32_t ramps = 0;
+    for (const TrackElement& e : segment.elements) {
+        if (e.kind() == kElementRamp && e.left <= band && e.right > -band)
+            ++ramps;
+    }
+    return ramps;
+}
+
+struct Ride {
+    int32_t ramps = 0;
+    std::vector<int32_t> segments; // the segments of its ramps, in the order it meets them
+};
+
+// The ride over the route that meets the most ramps between the start and the lap line.
+Ride busiestRide(const TrackEntry& track, const TrackRoute& route)
+{
+    const int32_t n = static_cast<int32_t>(route.segments.size());
+    if (n <= kLapLineBeforeEnd)
+        return {}; // the track lint refuses a route this short
+    // A place of the ride is a segment on lap 0 (before the route's end) or lap 1 (after it).
+    const auto key = [n](int32_t segment, int32_t lap) { return static_cast<size_t>(lap * n + segment); };
+    std::vector<int32_t> most(2 * static_cast<size_t>(n), -1);
+    std::vector<int32_t> next(2 * static_cast<size_t>(n), -1);
+    std::vector<bool> entered(2 * static_cast<size_t>(n), false);
+    // The segments a rider leaving `segment` forwards may enter: a fork's two branches, a branch
+    // end's join segment, else the next segment.
+    const auto following = [&route, n](int32_t segment) {
+        for (const SegmentRecord& f : route.forks) {
+            if (f[0] == segment || f[1] == segment)
+                return std::vector<int32_t> { f[2], f[3] };
+        }
+        for (const SegmentRecord& j : route.joins) {
+            if (j[0] == segment || j[1] == segment)
+                return std::vector<int32_t> { j[2] };
+        }
+        return std::vector<int32_t> { segment + 1 == n ? 0 : segment + 1 };
+    };
+    const auto walk = [&](const auto& self, int32_t segment, int32_t lap) -> int32_t {
+        if (lap == 1 && segment == n - kLapLineBeforeEnd)
+            return 0; // the finish
+        const size_t at = key(segment, lap);
+        if (most[at] >= 0)
+            return most[at];
+        if (entered[at])
+            return 0; // a loop back onto the ride's own path meets nothing new
+        entered[at] = true;
+        int32_t best = 0;
+        int32_t bestNext = -1;
+        for (int32_t target : following(segment)) {
+            if (target < 0 || target >= n)
+                continue; // the track lint refuses it
+            // Only the step off the route's last segment onto segment 0 starts the first lap.
+            const int32_t nextLap = lap == 0 && segment == n - 1 && target == 0 ? 1 : lap;
+            const int32_t ramps = self(self, target, nextLap);
+            if (bestNext < 0 || ramps > best) {
+                best = ramps;
+                bestNext = static_cast<int32_t>(key(target, nextLap));
+            }
+        }
+        most[at] = rampsInReach(track, route.segments[static_cast<size_t>(segment)]) + best;
+        next[at] = bestNext;
+        return most[at];
+    };
+    Ride ride;
+    ride.ramps = walk(walk, n - kStartBeforeEnd, 0);
+    // Its path, as far as it has ramps still to meet.
+    int32_t left = ride.ramps;
+    for (int32_t at = static_cast<int32_t>(key(n - kStartBeforeEnd, 0)); at >= 0 && left > 0; at = next[static_cast<size_t>(at)]) {
+        const int32_t segment = at % n;
+        if (const int32_t ramps = rampsInReach(track, route.segments[static_cast<size_t>(segment)]); ramps > 0) {
+            ride.segments.push_back(segment);
+            left -= ramps;
+        }
+    }
+    return ride;
+}
+
+std::string segmentList(const std::vector<int32_t>& segments)
+{
+    std::string list;
+    for (int32_t s : segments)
+        list += (list.empty() ? "" : ", ") + std::to_string(s);
+    return list;
+}
+
+}
+
+Issues checkKickerObjectives(std::span<const TrackEntry> tracks, const std::string& source)
+{
+    using namespace kicker_reach;
+    Issues issues;
+    for (int32_t event = 0; event < ct::kEvents; ++event) {
+        const size_t trackIndex = static_cast<size_t>(event / ct::kEventsPerTrack);
+        const size_t routeIndex = static_cast<size_t>(event % ct::kEventsPerTrack);
+        if (trackIndex >= tracks.size() || routeIndex >= tracks[trackIndex].routes.size())
+            continue; // the track lint reports the missing route
+        std::optional<Ride> ride;
+        // An objective counting ramps, by what the finding calls it and the count it needs.
+        const auto need = [&](const std::string& what, int32_t kindRow, int32_t target) {
+            if (kindRow < 0 || kindRow >= ct::kObjectiveKindCount)
+                return; // the career text check refuses the row
+            const int32_t* kind = ct::kObjectiveKinds[kindRow];
+            if (kind[1] != kRampsEnteredKind || kind[2] == kOpLessThan)
+                return;
+            if (!ride)
+                ride = busiestRide(tracks[trackIndex], tracks[trackIndex].routes[routeIndex]);
+            if (target <= ride->ramps)
+                return;
+            const std::string met = ride->ramps == 0 ? "no ramp"
+                                                     : "at most " + std::to_string(ride->ramps) + (ride->ramps == 1 ? " ramp" : " ramps")
+                                                           + " (segment" + (ride->segments.size() == 1 ? " " : "s ")
+                                                           + segmentList(ride->segments) + ")";
+            issues.push_back({ source, 0, describeEvent(event) + ", " + what + ": asks for " + std::to_string(target)
+                                              + " kickers ridden over, but a ride on route " + std::to_string(routeIndex) + " of track "
+                                              + std::to_string(trackIndex) + " gets onto " + met
+                                              + " between the start and the lap line, within the track's borders" });
+        };
+        for (int32_t j = 0; j < 2; ++j) {
+            const int32_t* row = ct::kEventGoals[event * 2 + j];
+            for (int32_t tier = 0; tier < 3; ++tier)
+                need("goal " + std::to_string(j + 1) + ", tier " + std::to_string(tier), row[0], row[1] == -1 ? row[3 + tier] : 0);
+        }
+        for (int32_t k = 0; k < 6; ++k) {
+            const int32_t* row = ct::kEventObjectives[event * 6 + k];
+            // The count is the row's, or with an item list the parameter (none without one).
+            const int32_t target = row[1] == -1 ? row[3] : row[1] >= 0 && row[2] >= 0 ? row[2] : 0;
+            need("bonus objective " + std::to_string(k + 1), row[0], target);
+        }
+    }
+    return issues;
+}
+
 namespace {
 
 // The promotion font's glyph widths by character code, read from the promotion file as the
@@ -449,9 +603,12 @@ Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source)
         if (auto contents = decodePack(*pack, trackSource, a.issues)) {
             std::vector<TrackEntry> tracks;
             bool readable = true;
+            // Whether tracks[t] is entry t, the track the map numbers t.
+            bool numbered = true;
             for (const PackEntryView& entry : contents->entries) {
                 if (!entry.format)
                     continue;
+                numbered = numbered && entry.number == static_cast<int32_t>(tracks.size());
                 try {
                     tracks.push_back(readTrackEntry(entry.payload));
                     a.add(lintTrackEntry(tracks.back(), trackSource + " (track " + std::to_string(entry.number) + ")"));
@@ -463,6 +620,8 @@ Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source)
             if (readable) {
                 a.add(lintTrackPack(tracks, trackSource));
                 a.add(checkRaceTablesUsed(tracks, trackSource));
+                if (numbered)
+                    a.add(checkKickerObjectives(tracks, trackSource));
                 objectsLoaded = trackObjectsLoaded(*pack, trackSource, a.issues);
             }
         }

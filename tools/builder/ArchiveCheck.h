@@ -26,8 +26,9 @@
 //     the screen lays it out in the promotion file's font (checkFeaturedText);
 //   - the track pack (TrackLint.h: the fields the race divides by or counts with, the race
 //     tables' counts and indexes), that the tracks together use every race table once any track
-//     has them (checkRaceTablesUsed), and the track-object pack against the objects the tracks
-//     load (TrackObjectLint.h).
+//     has them (checkRaceTablesUsed), that every objective counting kickers ridden over can be met
+//     on its event's route (checkKickerObjectives), and the track-object pack against the objects
+//     the tracks load (TrackObjectLint.h).
 
 #include "tools/builder/GameReads.h"
 #include "tools/formats/Issue.h"
@@ -52,6 +53,16 @@ Issues checkFontPack(const PackFiles& fontPack, const std::string& source);
 // snow and an object with a hit effect, lays a pickup, has an edge zone and a fog start, and
 // draws a 0xB000 element with a block style.
 Issues checkRaceTablesUsed(const std::vector<TrackEntry>& tracks, const std::string& source);
+// The career's objectives that count the ramps the player gets onto ("kickers ridden over",
+// game/base/CareerTables.h), each against the route its event is ridden on: tracks[t] is track
+// pack entry t, and event e rides route e % 6 of track e / 6. A ride starts 10 segments before the
+// route's end, passes the end onto its first lap and finishes on reaching the lap line 28 segments
+// before the end; at a fork it takes one branch. It can get onto a ramp only where the ramp reaches
+// into the band the player is kept in: the segment's half-width and twice the track's border
+// width on either side of the centre line (the border push of the track interaction). An
+// objective that asks for more ramps than the ride that meets the most of them passes is refused,
+// naming the ramps that ride meets.
+Issues checkKickerObjectives(std::span<const TrackEntry> tracks, const std::string& source);
 // The featured text of the promotion screen (the descriptor's value, one character per byte),
 // upper-cased as the runtime does and laid out as the screen lays it out
 // (game/frontend/promo/FeaturedLayout.h) in glyphWidths (by character code, 0 for a code without

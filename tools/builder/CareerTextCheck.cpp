@@ -96,13 +96,6 @@ struct Checker {
     }
 };
 
-std::string eventName(int32_t event)
-{
-    const int32_t kind = ct::kEventKinds[event / ct::kEventsPerTrack][event % ct::kEventsPerTrack];
-    const bool known = kind >= 0 && kind < static_cast<int32_t>(std::size(kKindNames));
-    return "event " + std::to_string(event) + " (" + (known ? kKindNames[kind] : "kind " + std::to_string(kind)) + ")";
-}
-
 void checkTrickList(Checker& c, int32_t items, int32_t parameter, const std::string& what)
 {
     if (items != -1) {
@@ -122,6 +115,13 @@ void checkTrickList(Checker& c, int32_t items, int32_t parameter, const std::str
 
 using namespace career_text;
 
+std::string describeEvent(int32_t event)
+{
+    const int32_t kind = ct::kEventKinds[event / ct::kEventsPerTrack][event % ct::kEventsPerTrack];
+    const bool known = kind >= 0 && kind < static_cast<int32_t>(std::size(kKindNames));
+    return "event " + std::to_string(event) + " (" + (known ? kKindNames[kind] : "kind " + std::to_string(kind)) + ")";
+}
+
 Issues checkCareerTexts(const PackFiles& files, const std::string& source)
 {
     Checker c { source, {}, {} };
@@ -139,7 +139,7 @@ Issues checkCareerTexts(const PackFiles& files, const std::string& source)
     }
 
     for (int32_t event = 0; event < ct::kEvents; ++event) {
-        const std::string name = eventName(event);
+        const std::string name = describeEvent(event);
         const int32_t kind = ct::kEventKinds[event / ct::kEventsPerTrack][event % ct::kEventsPerTrack];
         c.need(kFrontEndTable, ct::kEventNameFrontEnd + kind, name + ", its name on the event screen", false);
         c.need(kRaceTable, ct::kEventNameRace + kind, name + ", its name on the loading screen and the unlock page");

@@ -20,10 +20,14 @@
 #include "tools/formats/Issue.h"
 #include "tools/formats/PackWriter.h"
 
+#include <cstdint>
 #include <string>
 
 namespace tools {
 
 Issues checkCareerTexts(const PackFiles& textPack, const std::string& source);
+
+// "event N (KIND)": how the findings about the career name an event.
+std::string describeEvent(int32_t event);
 
 }

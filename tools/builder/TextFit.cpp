@@ -238,6 +238,12 @@ std::span<const TextBox> textBoxes()
         // lower one above the soft key (RewardPages::paintRewardPage): two lines each.
         for (int32_t text : { 168, 169 })
             b.push_back(wrapped(kRace, text, kMenuFont, 420, 2, "the reward page (RewardPages.cpp)"));
+        // The statistics pages' labels (the rows of Career::initCareerTables), each wrapped to 140
+        // in font 2 left of its value; a row is as many lines high as its label takes
+        // (StatsPages::paintStatsRows), so a label of two lines pushes the rows under it down the
+        // page: each fits one line.
+        for (int32_t text : { 140, 141, 142, 143, 144, 146, 147, 148, 149, 150, 152, 153, 154 })
+            b.push_back(wrapped(kRace, text, kTextFont, 140, 1, "a statistics label (StatsPages::paintStatsRows)"));
         objectiveBoxes(b);
         return b;
     }();
