@@ -12,6 +12,7 @@
 #include "game/race/RaceStatics.h"
 #include "game/race/RaceTiming.h"
 #include "game/race/RaceView.h"
+#include "game/race/RidingModes.h"
 #include "runtime/Class.h"
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
@@ -163,6 +164,44 @@ void cEntity::reset(int32_t lapValue, int32_t segmentValue, int32_t subValue, in
     carveVelocity = 0;
 }
 
+namespace {
+
+// What a race leaves on a rider that reset() keeps, because reset() also puts a fallen rider back
+// on the track in the middle of a race: its counts and the latches that wait for a later moment.
+// A restart runs the race set-up on the same riders, so the new race would otherwise count the
+// stance switches and the jumped-over rider of the attempt it abandons, launch off its first
+// ramp with the long press or the surface jump held for a ramp of that attempt, or still ride an
+// object it stood on.
+void clearRaceLatches(cEntity* e)
+{
+    e->directionChanges = 0;
+    e->facingLeft = false;
+    e->facingAtLastChange = false;
+    e->facingNext = false;
+    e->trickAltAnim = false;
+    // No trick runs: the phase a rider on the snow has (a phase of 2 would count any landing as
+    // one at the trick's end).
+    e->trickPhase = -1;
+    e->trickTime = 0;
+    e->trickRepeat = 0;
+    for (bool& flag : e->animFlags)
+        flag = false;
+    e->rampJumpHeld = false;
+    e->surfaceJumpHeld = false;
+    e->leftRailFlag = false;
+    e->boostTimer = 0;
+    e->keyValue = 0;
+    e->onObject = false;
+    e->objectSegment = -1;
+    for (bool& flag : e->objectFlags)
+        flag = false;
+    e->elementCheck = false;
+    e->bigAir = false;
+    e->lastJumpPeak = 0;
+}
+
+}
+
 void cEntity::startRace()
 {
     cEntity::controlTimer = 0;
@@ -172,6 +211,37 @@ void cEntity::startRace()
     cEntity::surfaceCameraSet = false;
     cEntity::hitEffectTime = 0;
     cEntity::gearTwoSet = false;
+    // Nothing of the last moments of an earlier race goes on in this one: the camera's ease after
+    // a landing (and the styled launch that asks for it, which the objectives' conditions read),
+    // the fall into a gap and the slide of a fallen player, the ramp and surface latches of the
+    // element sweep, the hard turn, the jump charge, the forced speed, the pause of the keys.
+    cEntity::cameraEasing = false;
+    cEntity::cameraEaseStep = 0;
+    cEntity::cameraEaseOnLanding = false;
+    cEntity::gapFallPending = false;
+    cEntity::slideCheckPending = false;
+    cEntity::slideOn = false;
+    cEntity::slideSpeed = 0;
+    cEntity::overRamp = false;
+    cEntity::onRampElement = false;
+    cEntity::restoreViewOnLeave = false;
+    cEntity::skipLaunch = false;
+    cEntity::wideTurn = false;
+    cEntity::wideBoost = 0;
+    cEntity::wideSide = 0;
+    cEntity::jumpCharge = 0;
+    cEntity::forcedSpeedTime = 0;
+    cEntity::controlPause = false;
+    cEntity::passedWhileDown = 0;
+    RidingModes::forgetTuckBoost();
+    if (cEntity* p = RaceStatics::player)
+        clearRaceLatches(p);
+    ObjectArray* opponents = RaceStatics::opponents;
+    for (int32_t i = 0; opponents && i < opponents->count(); ++i) {
+        Object* o = opponents->get(i);
+        if (o && o->classId == cEntity::kClassId)
+            clearRaceLatches(static_cast<cEntity*>(o));
+    }
 }
 
 void cEntity::copyFrom(cEntity* model)

@@ -267,6 +267,8 @@ void Objective::reset()
     progress = 0;
     repeatsDone = 0;
     target = initialTarget;
+    // A combination noted while the attempt before a restart ran is not this race's to judge.
+    pending = 0;
     if (kind == 11) {
         for (int32_t i = 0; itemDone && i < itemDone->count(); ++i)
             itemDone->set(i, 0);

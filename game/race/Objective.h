@@ -50,6 +50,8 @@ public:
     bool update(cEntity* player);
     void updateKind14(cEntity* player);
     bool check(cEntity* player);
+    // A new race: no progress, no sequence repeats, the table's target, no item done and no
+    // combination pending.
     void reset();
     bool conditionMet(cEntity* player);
 

@@ -186,10 +186,31 @@ void RaceStatics::startRace()
     viewOffset = -6;
     viewOffsetRest = -6;
     raceOver = 0;
+    // No take-off nor rail ride of an earlier race is left for this one's first landing to score.
+    takeOffPosition = 0;
     takeOffMarker = -1;
     takeOffTime = -1;
-    // The falls counted are this race's: a fall-free finish is judged by them alone.
+    railStartPosition = 0;
+    railStartMarker = -1;
+    railDistance = 0;
+    landingMode = 0;
+    // The counts are this race's: a fall-free finish is judged by the falls alone, the kicker
+    // bonus asks for an exact number of ramps, and the boost and the cruise bonus are earned by
+    // this race's combinations.
     fallCount = 0;
+    rampsEntered = 0;
+    boostMeter = 0;
+    // A restart from the pause menu can come while the player balances on a rail, slides after a
+    // fall, waits in the respawn's black screen or is in a camera ease: none of it goes on.
+    endBalance();
+    autoPilot = false;
+    cameraEaseRemaining = 0;
+    clearSprayFlags();
+    lateralNudgeLeft = 0;
+    lateralNudgeRight = 0;
+    lateralNudgeStep = 0;
+    respawning = false;
+    respawnTimer = 0;
 }
 
 void RaceStatics::startRespawn(bool fromGap)

@@ -119,6 +119,7 @@ struct RaceStatics {
     static void swingBalance(bool leftHeld, bool rightHeld);
     // A jump off a rail leaves the balance just past upright.
     static void tipBalanceOnJumpOff() { balanceAngle = 512 + 15; }
+    // The ramps the player got onto in this race (the kicker bonus compares it).
     static inline tolv::Static<int32_t> rampsEntered;
     static void countRampEntered() { rampsEntered += 1; }
     // The camera's vertical view offset, eased towards cEntity::viewOffsetTarget after a landing
@@ -172,7 +173,7 @@ struct RaceStatics {
         sprayArc = false;
         sprayDone = false;
     }
-    // All four off (the level load).
+    // All four off (the level load and every race start).
     static void clearSprayFlags();
     // The take-off spray is thrown: its puffs fly in an arc, and the jump throws no more.
     static void noteTakeOffSpray();
@@ -202,8 +203,10 @@ struct RaceStatics {
     // ---- The end -------------------------------------------------------------------------------
     // Set when the race-end state takes over after the finish; the HUD and the riders read it.
     static inline tolv::Static<int8_t> raceOver;
-    // A new race: the view offset at its rest, no take-off yet (a landing before the first jump
-    // is no jump), the race not over, no fall counted.
+    // A new race (also a restart on the same riders): the view offset at its rest, the race not
+    // over, no take-off, rail ride or landing mode yet (a landing before the first jump is no
+    // jump), no fall, ramp or boost counted, the balance, the spray, the fall slide and the
+    // respawn at rest, no focal ease and no autopilot.
     static void startRace();
     static void markRaceOver() { raceOver = 1; }
     static void clearRaceOver() { raceOver = 0; }
@@ -224,7 +227,8 @@ struct RaceStatics {
     static void skipRespawnWait() { respawnTimer = -1; }
 
     // The last segment of the current run of drop-zone segments, read by the respawn. The terrain
-    // painter notes it with noteSafeSegment.
+    // painter notes it with noteSafeSegment. It lives across races: it belongs to the track the
+    // painter draws, not to a race, and the painter notes each run's end as it comes into view.
     static inline tolv::Static<int32_t> lastSafeSegment;
     static void noteSafeSegment(int32_t segment) { lastSafeSegment = segment; }
 };

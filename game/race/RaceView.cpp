@@ -39,6 +39,18 @@ void RaceView::startRace(int32_t eyeSegment, int32_t eyeSubPosition, int32_t lat
     cameraLateralShift = 0;
     cameraLift = 0;
     horizonY = 340;
+    // The eye's other terms start level and still: a restart in the air would otherwise keep the
+    // jump's tilt on the new horizon, the last pitch over the countdown's first frames and the
+    // lift's pull-back running.
+    cameraTilt = 0;
+    cameraPitch = 0;
+    pullBackActive = 0;
+    pullBackDistance = 0;
+    liftLatched = 0;
+    previousCameraSegment = eyeSegment;
+    previousCameraSubPosition = eyeSubPosition;
+    previousCameraHeading = 0;
+    raceWord = 0;
 }
 #include "runtime/JavaMath.h"
 

@@ -63,9 +63,10 @@ struct RaceView {
         curveLeanTarget = 0;
         curveLean = 0;
     }
-    // A new race: the eye at (segment, sub-position) at the player's lateral place, level and
-    // unshifted, at its start distance and focal length; the horizon and the track's top line at
-    // their start.
+    // A new race: the eye at (segment, sub-position) at the player's lateral place, level,
+    // untilted and unshifted, with no lift nor pull-back, at its start distance and focal length
+    // (no earlier step to have come from); the horizon and the track's top line at their start;
+    // no lap completed.
     static void startRace(int32_t eyeSegment, int32_t eyeSubPosition, int32_t lateral);
     static inline tolv::Static<int8_t> pullBackActive;
     static inline tolv::Static<int32_t> pullBackDistance;
@@ -139,7 +140,7 @@ struct RaceView {
     static void showScorePopup(int32_t x, int32_t y, int32_t anim);
 
     // ---- The lap banner's two words ------------------------------------------------------------
-    // -1 from the first lap the player completes; kept, read by nothing.
+    // -1 from the first lap the player completes in a race; kept, read by nothing.
     static inline tolv::Static<int32_t> raceWord;
     static void markLapCompleted() { raceWord = -1; }
     // The lap banner counts down and shows only while this is -1. No part of the race sets it,

@@ -19,6 +19,8 @@ struct RidingModes {
     static int32_t applyTuckBoost(int32_t gear, int32_t target, int32_t slope);
     // Accumulated target-speed change of tucking or braking.
     static inline tolv::Static<int32_t> tuckBoost;
+    // A new race: no change gathered (a tuck held at its GO starts from nothing).
+    static void forgetTuckBoost() { tuckBoost = 0; }
     static bool belowModeExitSpeed(int32_t speed);
     static bool aboveModeEnterSpeed(int32_t speed);
     // Camera pull-back Vantor::pullBackMin..pullBackMax; pullBackMin when both thresholds meet.

@@ -462,12 +462,22 @@ void TrickScoring::resetTrickState()
 
 void TrickScoring::startRace()
 {
+    // A combination still running when the race restarts was left with the attempt, not lost in
+    // a fall of this race: the reset does not count it in this race's statistics.
+    trickInProgress = 0;
     resetTrickState();
     displayedScore = 0;
     trickPoints = 0;
+    trickTime = 0;
     grabPointsTotal = 0;
     landingScore = 0;
     lastLandingBonus = 0;
+    hideComboPoints();
+    // A trick animation of the attempt left gives this race's first landing no timing bonus.
+    clearTrickTiming();
+    clearComboKeys();
+    clearTrickAxes();
+    zero(raceEventRecord);
 }
 
 void TrickScoring::hideComboPoints()

@@ -128,8 +128,10 @@ struct TrickScoring {
     static void updateTricks();
     static void tickTrickTimers(int32_t dt);
     static void resetTrickState();
-    // A new race: the trick state reset, and no score shown, no combination nor grab points, no
-    // landing scored.
+    // A new race: the trick state reset (a combination the restart cut short is not counted as
+    // lost), and no score shown or flying, no combination nor grab points, no landing scored nor
+    // trick animation timed for one, no keys recorded, the axis latch open and the race's record
+    // zeroed.
     static void startRace();
     // The four lines of trick names all become the empty text (nothing shown).
     static void clearTrickNames();

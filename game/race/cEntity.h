@@ -324,8 +324,11 @@ public:
     // Opponents that passed the player while he was down.
     static inline tolv::Static<int32_t> passedWhileDown;
     static inline tolv::Static<int32_t> controlTimer;
-    // A new race: no control pause nor hit effect left, the boost off, and a styled surface free
-    // to ease the camera again.
+    // A new race (also a restart on the same riders): no control pause nor hit effect left, the
+    // boost off, a styled surface free to ease the camera again, no camera ease, gap fall, fallen
+    // slide, hard turn, jump charge or forced speed running, and the counts and latches of the
+    // player and the opponents that reset() keeps cleared (stance switches, the jumped-over flag,
+    // a long press held for the next launch, an object ridden).
     static void startRace();
     static void startControlTimer(int32_t time) { controlTimer = time; }
     // The player's control: the keys pause while the animation choice plays animation 75 out;
@@ -481,6 +484,8 @@ public:
     bool animFlags[5];
     int32_t animFrame;
     int32_t chosenAnim;
+    // The player's stance switches in this race (the HUD counts them on the snow, as facingLeft
+    // leaves facingAtLastChange); both start again with every race.
     int32_t directionChanges;
     int32_t turnReturnRate;
     int32_t turnRate;

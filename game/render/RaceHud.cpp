@@ -444,7 +444,11 @@ void RaceHud::stopHudPulse() { hudPulsePhase = -1; }
 void RaceHud::resetRaceHud()
 {
     cEntity::endHitEffect();
-    RaceOverlays::removeTranslation();
+    // A shake still running at a restart would move the new race's picture after its GO.
+    RaceOverlays::stopScreenShake();
+    // The result banner plays from its first frame at every finish, not only in the first race of
+    // a run: left at the end of the last race's animation, its time would show the banner whole
+    // at once.
     resultBannerTime = 0;
     SceneLayerStatics::centreSky();
 }

@@ -44,7 +44,7 @@ struct RaceHud {
     // The race time as the HUD shows it: minutes, separator, two-digit seconds, decimal point,
     // tenths. Returns the length written to out (at most 40 units).
     static int32_t formatRaceTime(int64_t ms, char16_t* out);
-    // The HUD's race state at race set-up: the hit effect and the screen translation cleared,
-    // the result banner's time restarted and the panorama's scroll put back to its start.
+    // The HUD's race state at race set-up: the hit effect, the screen shake and its translation
+    // ended, the result banner's time restarted and the panorama's scroll put back to its start.
     static void resetRaceHud();
 };
