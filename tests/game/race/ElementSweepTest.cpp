@@ -1,6 +1,6 @@
 // Ramps, rails and the balance: the ramp profile, riding up a ramp and its launch, a ramp met
-// only as the rider leaves its segment and the ramps ridden after it, dropping onto a rail, the
-// balance that fails without keys, a rail run out of speed, and jumping off.
+// only as the rider leaves its segment or flown over and the ramps ridden after it, dropping onto
+// a rail, the balance that fails without keys, a rail run out of speed, and jumping off.
 
 #include "game/race/TrickScoring.h"
 #include "game/base/CoreMaths.h"
@@ -9,6 +9,9 @@
 #include "game/race/RampProfile.h"
 #include "game/race/cEntity.h"
 #include "tests/game/race/RaceFixture.h"
+
+#include <functional>
+#include <vector>
 
 using race_test::kFrame;
 using race_test::kmh;
@@ -24,6 +27,33 @@ protected:
             track().rail(s, -16, 16, 60);
         track().rail(40, -16, 16, 60);
         buildTrack();
+    }
+
+    // Where a ride over ramps counted one (the segment after the step that counted it) and where
+    // it was launched (the segment after the take-off step).
+    struct RampRide {
+        std::vector<int32_t> counted;
+        std::vector<int32_t> launched;
+    };
+
+    // Rides the rider straight on, step by step, until it reaches segment `until`; `eachStep`
+    // looks at it after every step.
+    RampRide rideOverRamps(cEntity* p, int32_t until, const std::function<void(cEntity*)>& eachStep = {})
+    {
+        RampRide ride;
+        for (int32_t frame = 0; frame < 600 && p->segment < until; ++frame) {
+            int32_t before = RaceStatics::rampsEntered;
+            bool wasAirborne = p->airborne;
+            p->updatePhysics(kFrame, 0);
+            p->physicsStep(kFrame);
+            for (int32_t k = before; k < RaceStatics::rampsEntered; ++k)
+                ride.counted.push_back(p->segment);
+            if (!wasAirborne && p->airborne)
+                ride.launched.push_back(p->segment);
+            if (eachStep)
+                eachStep(p);
+        }
+        return ride;
     }
 
     // A rider falling onto the rail of segment seg from height h.
@@ -100,20 +130,9 @@ TEST_F(ElementSweepTest, AKickerMetOnlyInTheStepLeavingItsSegmentIsNotGotOnto)
     // Straight on over the other three: each is counted once, on the segment it lies in, and
     // launches the rider from the segment after it.
     p->turnAngle = 0;
-    std::vector<int32_t> counted;
-    std::vector<int32_t> launched;
-    for (int32_t frame = 0; frame < 600 && p->segment < 64; ++frame) {
-        int32_t before = RaceStatics::rampsEntered;
-        bool wasAirborne = p->airborne;
-        p->updatePhysics(kFrame, 0);
-        p->physicsStep(kFrame);
-        for (int32_t k = before; k < RaceStatics::rampsEntered; ++k)
-            counted.push_back(p->segment);
-        if (!wasAirborne && p->airborne)
-            launched.push_back(p->segment);
-    }
-    EXPECT_EQ(counted, (std::vector<int32_t> { 24, 40, 56 }));
-    EXPECT_EQ(launched, (std::vector<int32_t> { 25, 41, 57 }));
+    RampRide ride = rideOverRamps(p, 64);
+    EXPECT_EQ(ride.counted, (std::vector<int32_t> { 24, 40, 56 }));
+    EXPECT_EQ(ride.launched, (std::vector<int32_t> { 25, 41, 57 }));
     EXPECT_EQ(RaceStatics::rampsEntered, 3);
 }
 
@@ -132,24 +151,14 @@ TEST_F(ElementSweepTest, AKickerFlownOverIsNotGotOnto)
     p->airborne = true;
     p->height = 4000;
     p->prevHeight = 4000;
-    std::vector<int32_t> counted;
-    std::vector<int32_t> launched;
-    for (int32_t frame = 0; frame < 600 && p->segment < 48; ++frame) {
-        int32_t before = RaceStatics::rampsEntered;
-        bool wasAirborne = p->airborne;
-        p->updatePhysics(kFrame, 0);
-        p->physicsStep(kFrame);
-        if (p->segment == 9)
-            ASSERT_GT(p->height, 0) << "the rider must still be in the air past A";
-        for (int32_t k = before; k < RaceStatics::rampsEntered; ++k)
-            counted.push_back(p->segment);
-        if (!wasAirborne && p->airborne)
-            launched.push_back(p->segment);
-        if (p->segment > 9 && p->segment < 24)
-            EXPECT_FALSE(p->onSurface) << "segment " << p->segment;
-    }
-    EXPECT_EQ(counted, (std::vector<int32_t> { 24, 40 }));
-    EXPECT_EQ(launched, (std::vector<int32_t> { 25, 41 }));
+    RampRide ride = rideOverRamps(p, 48, [](cEntity* rider) {
+        if (rider->segment == 9)
+            EXPECT_GT(rider->height, 0) << "the rider must still be in the air past A";
+        if (rider->segment > 9 && rider->segment < 24)
+            EXPECT_FALSE(rider->onSurface) << "segment " << rider->segment;
+    });
+    EXPECT_EQ(ride.counted, (std::vector<int32_t> { 24, 40 }));
+    EXPECT_EQ(ride.launched, (std::vector<int32_t> { 25, 41 }));
 }
 
 TEST_F(ElementSweepTest, DroppingOntoALongRailStartsTheGrindAndTheBalance)
