@@ -41,7 +41,7 @@ struct TouchInput {
     static void lightControl(int32_t highlight) { touchHighlight = highlight; }
     // Race only: marker points of the current control frame as (x, y) pairs.
     static inline tolv::Static<IntArray*> touchMarkers;
-    // Keeps the marker list just read (the old one when it was long enough) and returns it.
+    // Makes the marker list of the layout in use the current one (null: none) and returns it.
     static IntArray* keepMarkers(IntArray* markers)
     {
         touchMarkers = markers;
