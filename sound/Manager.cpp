@@ -48,7 +48,7 @@ Object* javax_microedition_media_Manager::playerFor(const uint8_t* bytes, int32_
 {
     // The type picks by the table the archive check judges sounds by (MediaTypePlayers.h).
     if (type) {
-        switch (mediaTypePlayer([type](const char* name) { return type->equalsIgnoreCaseNarrow(name); })) {
+        switch (firstMediaTypePlayer([type](const char* name) { return type->equalsIgnoreCaseNarrow(name); })) {
         case MediaPlayerKind::Wave: return SoundPlayerWAVE::create(bytes, size);
         case MediaPlayerKind::Ogg: return SoundPlayerOGG::create(bytes, size);
         case MediaPlayerKind::Midi: return graphPlayer(bytes, size, "audio/midi");

@@ -31,7 +31,7 @@ inline constexpr MediaTypeName kMediaTypeNames[] = {
 // Manager asks the type's String (equalsIgnoreCaseNarrow); text outside the runtime asks
 // typeBeginsName below.
 template <class Begins>
-MediaPlayerKind mediaTypePlayer(Begins begins)
+MediaPlayerKind firstMediaTypePlayer(Begins begins)
 {
     for (const MediaTypeName& entry : kMediaTypeNames) {
         if (begins(entry.name))
@@ -56,5 +56,5 @@ inline bool typeBeginsName(std::string_view type, std::string_view name)
 
 inline MediaPlayerKind mediaTypePlayer(std::string_view type)
 {
-    return mediaTypePlayer([type](const char* name) { return typeBeginsName(type, name); });
+    return firstMediaTypePlayer([type](const char* name) { return typeBeginsName(type, name); });
 }

@@ -235,7 +235,7 @@ Issues checkSoundPack(const PackFiles& files, const std::vector<std::string>& me
             continue;
         }
         const std::string& type = mediaTypes[*entry->format];
-        const SoundPlayerKind player = soundPlayerFor(type);
+        const MediaPlayerKind player = mediaTypePlayer(type);
         const std::string problem = checkSoundHeader(player, entry->payload);
         if (!problem.empty())
             issues.push_back({ source, 0, which + ", stored as \"" + type + "\" for " + describe(player) + ": " + problem });

@@ -123,31 +123,26 @@ std::string checkAmr(std::span<const uint8_t> b)
 
 }
 
-SoundPlayerKind soundPlayerFor(std::string_view type)
-{
-    return mediaTypePlayer(type);
-}
-
-const char* describe(SoundPlayerKind kind)
+const char* describe(MediaPlayerKind kind)
 {
     switch (kind) {
-    case SoundPlayerKind::Wave: return "the WAVE player";
-    case SoundPlayerKind::Ogg: return "the Ogg Vorbis player";
-    case SoundPlayerKind::Midi: return "the MIDI player";
-    case SoundPlayerKind::Amr: return "the AMR player";
-    case SoundPlayerKind::Silent: return "the silent player";
+    case MediaPlayerKind::Wave: return "the WAVE player";
+    case MediaPlayerKind::Ogg: return "the Ogg Vorbis player";
+    case MediaPlayerKind::Midi: return "the MIDI player";
+    case MediaPlayerKind::Amr: return "the AMR player";
+    case MediaPlayerKind::Silent: return "the silent player";
     }
     return "no player";
 }
 
-std::string checkSoundHeader(SoundPlayerKind kind, std::span<const uint8_t> bytes)
+std::string checkSoundHeader(MediaPlayerKind kind, std::span<const uint8_t> bytes)
 {
     switch (kind) {
-    case SoundPlayerKind::Wave: return checkWave(bytes);
-    case SoundPlayerKind::Ogg: return checkOgg(bytes);
-    case SoundPlayerKind::Midi: return checkMidi(bytes);
-    case SoundPlayerKind::Amr: return checkAmr(bytes);
-    case SoundPlayerKind::Silent: return "its media type selects no player that makes a sound";
+    case MediaPlayerKind::Wave: return checkWave(bytes);
+    case MediaPlayerKind::Ogg: return checkOgg(bytes);
+    case MediaPlayerKind::Midi: return checkMidi(bytes);
+    case MediaPlayerKind::Amr: return checkAmr(bytes);
+    case MediaPlayerKind::Silent: return "its media type selects no player that makes a sound";
     }
     return "unknown player";
 }

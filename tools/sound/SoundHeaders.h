@@ -22,14 +22,9 @@
 
 namespace tools {
 
-using SoundPlayerKind = MediaPlayerKind;
-
-// The player the game gives a media type: the first known type that it begins, ASCII case
-// ignored ("audio/mid" is MIDI); silent for a type that begins none ("audio/x-wav; rate=8000").
-SoundPlayerKind soundPlayerFor(std::string_view mediaType);
-const char* describe(SoundPlayerKind kind);
+const char* describe(MediaPlayerKind kind);
 
 // Empty when the bytes are a file the player of that kind decodes, else what is wrong.
-std::string checkSoundHeader(SoundPlayerKind kind, std::span<const uint8_t> bytes);
+std::string checkSoundHeader(MediaPlayerKind kind, std::span<const uint8_t> bytes);
 
 }
