@@ -120,11 +120,7 @@ bool SoundPlayerOGG::readSoundFileHeader(media::WaveFileHeader& header)
     decoder->channels = info ? info->channels : 0;
     decoder->rate = info ? static_cast<int32_t>(info->rate) : 0;
     decoder->durationMs = ov_time_total(&decoder->file, -1);
-    if ((decoder->channels != 1 && decoder->channels != 2) || decoder->rate < 4000 || decoder->rate > 96000) {
-        tolv::log("SoundPlayerOGG: %d channels at %d Hz cannot be played; the sound stays silent", decoder->channels, decoder->rate);
-        closeDecoder();
-        return false;
-    }
+    // Whether the device plays these channels at this rate is for the device to say.
     header = media::WaveFileHeader {};
     header.formatTag = wince::WAVE_FORMAT_PCM;
     header.channels = static_cast<uint16_t>(decoder->channels);

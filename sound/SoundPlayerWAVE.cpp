@@ -58,12 +58,8 @@ bool SoundPlayerWAVE::readSoundFileHeader(media::WaveFileHeader& header)
 {
     if (!m_pSoundFileData)
         return false;
-    const media::WaveFileError error = media::parseWaveFile(m_pSoundFileData, m_soundFileDataSize, header);
-    if (error != media::WaveFileError::None) {
-        tolv::log("SoundPlayerWAVE: %s; the sound stays silent", media::describe(error));
-        return false;
-    }
-    return true;
+    // A file that does not begin with "RIFF" fails the realize without a word.
+    return media::readWaveHeader(m_pSoundFileData, m_soundFileDataSize, header);
 }
 
 bool SoundPlayerWAVE::initWaveFormat()
@@ -102,7 +98,7 @@ int32_t SoundPlayerWAVE::readSoundFilePcmData(uint8_t** data)
         tolv::log("SoundPlayerWAVE::readSoundFilePcmData(): *ppData == NULL\n  tried to calloc %d bytes", static_cast<int32_t>(m_pcmDataLength));
         return -1;
     }
-    // The header parser placed the samples inside the file copy.
+    // The header reader cut the length to the bytes the file copy holds behind the header.
     std::memcpy(block, m_pSoundFileData + m_pcmDataOffset, m_pcmDataLength);
     *data = block;
     return static_cast<int32_t>(m_pcmDataLength);

@@ -61,7 +61,7 @@ public:
     void release() override { close(); }
 
     // The steps of realize. readSoundFileHeader: the file's format and where its samples are
-    // (false without a file copy or for a file that is not playable PCM WAVE). initWaveFormat:
+    // (false without a file copy or for a file that does not begin with "RIFF"). initWaveFormat:
     // fills the wave format, the PCM length and the duration. readSoundFilePcmData: a new
     // block of the PCM length holding the samples, or -1.
     virtual bool readSoundFileHeader(media::WaveFileHeader& header);

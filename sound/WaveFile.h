@@ -1,19 +1,19 @@
 #pragma once
-// Reads the header of a RIFF WAVE file held in memory by walking its chunks: "RIFF", the size,
-// "WAVE", then chunks of (four-letter id, 32-bit size, body padded to an even length). The
-// format comes from the "fmt " chunk (16 bytes or more), the samples from the "data" chunk;
-// other chunks (LIST, fact, ...) are stepped over. A data chunk that claims more bytes than the
-// file holds is cut to what is there, and to whole frames. Nothing outside the bytes given is
-// read.
+// The header of a RIFF WAVE file held in memory, read as the device's players read it: the
+// first 44 bytes in the canonical layout ("RIFF", size, "WAVE", "fmt ", 16, the format fields,
+// "data", the data length), the samples directly behind them. Only "RIFF" is checked; every
+// other field is taken from its place, and whether the device plays that format is the device's
+// to say when it is opened.
 //
-// Only what the wave-out device plays is accepted: PCM (format tag 1), 8 or 16 bits, one or two
-// channels, 4,000 to 96,000 samples per second. Block align and bytes per second are computed
-// from those, whatever the file says.
+// Nothing outside the bytes given is read: a file shorter than the header reads as zeros past
+// its end, and a data length beyond the bytes behind the header is cut to those bytes.
 
 #include <cstddef>
 #include <cstdint>
 
 namespace media {
+
+constexpr size_t kWaveHeaderSize = 44;
 
 struct WaveFileHeader {
     uint16_t formatTag = 0;
@@ -27,15 +27,7 @@ struct WaveFileHeader {
     uint32_t dataLength = 0;
 };
 
-enum class WaveFileError {
-    None,
-    NotRiff,
-    NoFormat,
-    NoData,
-    NotPcm,
-};
-
-WaveFileError parseWaveFile(const uint8_t* bytes, size_t size, WaveFileHeader& header);
-const char* describe(WaveFileError error);
+// The header's fields; false (the header left empty) when the bytes do not begin with "RIFF".
+bool readWaveHeader(const uint8_t* bytes, size_t size, WaveFileHeader& header);
 
 }

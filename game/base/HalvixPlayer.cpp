@@ -550,8 +550,13 @@ void HalvixPlayer::free(int32_t channel)
         player->deallocate();
         if (tolv::exceptionPending())
             return;
-        // A kept player stays realized for its sound's next play; nothing became garbage.
+        // A kept player stays realized for its sound's next play; nothing became garbage. It
+        // goes back to the start of its sound, as a new player would be: a graph player stopped
+        // in the middle would otherwise go on from there at its next start.
         if (isKept(players->get(channel))) {
+            player->setMediaTime(0);
+            if (tolv::exceptionPending())
+                return;
             players->set(channel, nullptr);
         } else {
             player->close();

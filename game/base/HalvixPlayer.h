@@ -12,8 +12,9 @@
 // the same kind on that channel, except an older prepare or play of a more important sound.
 //
 // The effects channel keeps the player it makes for a sound slot, as a device game keeps its
-// effects ready: freeing the channel stops and deallocates that player but does not close it,
-// and the next prepare of the sound takes it again, so an effect that starts during a race
+// effects ready: freeing the channel stops and deallocates that player and puts it back to the
+// start of its sound, but does not close it, and the next prepare of the sound takes it again
+// (from its beginning, as a new player would play it), so an effect that starts during a race
 // allocates nothing. keepPlayer makes a slot's player ahead of its first play (the level load
 // does so for the race's effects and for the finish music); the music channel takes a slot's
 // kept player too, and leaves it kept when it frees it. New bytes for the slot, or none, drop

@@ -10,10 +10,10 @@
 // it matched the archive's bit for bit, and every position, turn and projection of the game is
 // computed from these tables.
 //
-// Sounds are never needed to play: a sound pack that cannot be opened is refused once, with one
-// line, and every later sound load does nothing (the game goes on silent); an entry that cannot
-// be read, or a MIDI entry whose structure is damaged, is refused with one line naming the pack
-// and the entry and leaves its sound silent. No exception is left pending by either.
+// A sound pack, or a sound entry, that cannot be read leaves its exception (with the pack
+// reader's refusal line) pending for the load step that asked, as a damaged table does: the
+// frame driver stops the game on it with that line. An entry that is read goes to its sound slot
+// as stored; its player judges the bytes when it is made.
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
@@ -36,24 +36,12 @@ struct StartupLoads {
     static void loadStartup() { loadStartup(0, -1, -1); }
     // The tables from the named pack; an entry below 0 leaves its table null.
     static void loadMathTables(String* packName, int32_t cosEntry, int32_t sqrtEntry);
-    // The sound pack's format byte of a MIDI file (content/media-types.txt).
-    static constexpr int32_t kMidiFormat = 2;
-    // Set once the sound pack was refused: sounds are not loaded any more.
-    static inline tolv::Static<bool> soundPackRefused;
-
-    // Makes the sound pack current; false (logged once, nothing pending) when it is refused.
-    static bool openSoundPack();
     // With sound enabled and soundId >= 0: opens the sound pack (nothing when it is the open
     // one) and hands entry soundId with its format byte to the sound slots. Leaves the pack open.
     static void loadSound(int32_t soundId);
     // The same from the named pack (the flag is not read): with sound enabled and soundId >= 0,
-    // entry soundId of pack goes to sound slot soundId. A pack or entry that cannot be read, or a
-    // damaged MIDI file, is refused with a log line and leaves the slot as it was.
+    // entry soundId of pack goes to sound slot soundId. Leaves the pack open.
     static void loadSoundEntry(String* pack, int32_t soundId, bool);
-    // Empty when `data` is a whole standard MIDI file: an MThd header, then its tracks, each an
-    // MTrk chunk inside the data whose events end inside it, the last the end of the track.
-    // Otherwise what is wrong.
-    static std::string midiDamage(ByteArray* data);
     // The front-end text table (entry 1 of the text pack) and the texts of the loading hints.
     // Exceptions are caught, their stack trace printed; the hints not yet looked up stay null.
     static void loadTextTable();

@@ -94,8 +94,8 @@ void chooseRaceMusic()
 
 void loadRaceSounds()
 {
-    // A refused sound pack leaves the race silent.
-    if (!StartupLoads::openSoundPack())
+    PackReader::packOpenNamed(tolv::sc::kSoundPack);
+    if (failed())
         return;
     chooseRaceMusic();
     if (failed())

@@ -191,9 +191,9 @@ void LoadStepMachines::frontEndStep(int32_t step)
         loadFontOnce(1, 0, 0);
         break;
     case 19: {
-        // A refused sound pack leaves the menus silent.
-        if (!StartupLoads::openSoundPack())
-            break;
+        PackReader::packOpenNamed(tolv::sc::kSoundPack);
+        if (tolv::exceptionPending())
+            return;
         const int32_t sounds[] = { SoundSettings::menuMusic, 1, 8, 9, 10, 11, 13, 14 };
         for (int32_t id : sounds) {
             StartupLoads::loadSound(id);

@@ -281,8 +281,9 @@ void RaceStates::updateRaceOptions()
     int32_t hit = TouchInput::hitTestGrid(206, 122, 225, 40, 0, kRowStep, kOptionRows, 0, 0);
     if (hit != -1) {
         setHighlight(true);
+        // A release toggles the row selected while the stylus was down, not the one under it.
         if (TouchInput::pointerReleasedFlag)
-            OptionsScreen::applyOption(hit, true);
+            OptionsScreen::applyOption(selection(), true);
         else
             setSelection(hit);
     }

@@ -265,6 +265,12 @@ TEST(DamagedDataTest, ARefusedEntryIsNamedOnceAndTheGameRacesOnOrStopsCleanly)
         { "the start-up pack's header counting no files", -1, {}, {}, kExitDamagedData,
           "pack /startup.pk: damaged header: file count (0); the pack is not opened",
           [](Archive& a) { a.patchResource(tolv::sc::kStartupPack, [](std::vector<uint8_t>& b) { b.at(2) = b.at(3) = 0; }); } },
+        // A sound's bytes are its player's to judge: the music cut in half is loaded as it is.
+        { "the track-map music cut in half", tolv::sc::kSoundPack, [](std::vector<PackEntry>& e) { e.at(1).payload.resize(e.at(1).payload.size() / 2); },
+          {}, 0, "" },
+        { "the sound pack's header counting no files", -1, {}, {}, kExitDamagedData,
+          "pack /sound.pk: damaged header: file count (0); the pack is not opened",
+          [](Archive& a) { a.patchResource(tolv::sc::kSoundPack, [](std::vector<uint8_t>& b) { b.at(2) = b.at(3) = 0; }); } },
         { "the track pack's second offset before its first", -1, {}, {}, kExitDamagedData,
           "pack /track.pk: damaged offsets of file 0: an entry ends before it starts",
           [](Archive& a) {

@@ -505,10 +505,11 @@ TEST(DamageRun, ChosenDamageEndsAsTheRulingSays)
                          base[6] = base[7] = base[8] = 0xFF;
                          base[9] = 0x7F;
                      }),
-          0, "sounds: pack /sound.pk refused; the game goes on without sound" },
+          FrameDriver::kExitDamagedData, "pack /sound.pk: damaged offsets of file 0" },
+        // Its player makes what it can of it; nothing is refused.
         { chosenCase("the track-map music cut short", tolv::sc::kSoundPack,
                      [](Pack& p, std::vector<uint8_t>&) { p.entries[1].payload.resize(p.entries[1].payload.size() / 2); }),
-          0, "sounds: pack /sound.pk, entry 1 refused: a damaged MIDI file" },
+          0, "" },
         // The scene header's heading divisor, a big-endian u16 at byte 10.
         { chosenCase("the first track's heading divisor 0", tolv::sc::kTrackPack,
                      [](Pack& p, std::vector<uint8_t>&) { p.entries[0].payload.at(10) = p.entries[0].payload.at(11) = 0; }),
@@ -527,7 +528,10 @@ TEST(DamageRun, ChosenDamageEndsAsTheRulingSays)
         fs::remove_all(pattern);
         EXPECT_EQ(out.status, chosen.status) << out.console;
         EXPECT_TRUE(out.faults.empty()) << out.faults.size() << " fault lines, the first: " << out.faults.front();
-        EXPECT_EQ(countOf(out.log, chosen.line), chosen.status == 0 ? 1 : 2) << out.log.substr(0, 6000);
+        if (*chosen.line)
+            EXPECT_EQ(countOf(out.log, chosen.line), chosen.status == 0 ? 1 : 2) << out.log.substr(0, 6000);
+        else
+            EXPECT_EQ(countOf(out.log, "refused"), 0) << out.log.substr(0, 6000);
         const std::vector<int32_t> states = statesEntered(out.log);
         if (chosen.status == 0) {
             EXPECT_NE(std::find(states.begin(), states.end(), kResults), states.end()) << "the race is run to its results";

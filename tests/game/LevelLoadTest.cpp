@@ -396,8 +396,11 @@ TEST_F(LevelLoadTest, AFailingStepLeavesEveryCounterAsItWas)
     };
     LevelArchive shortObjects;
     shortObjects.objectEntries = 90; // id 100 is past the end; 82 is loaded before it
+    LevelArchive shortSounds;
+    shortSounds.soundEntries = 21; // the last race sound, 21, is past the end
     const Case cases[] = {
         { "object 100 missing (ids 88..99 skipped first)", shortObjects, 27 },
+        { "race sound 21 missing", shortSounds, 3 },
     };
     for (const Case& c : cases) {
         writeLevelArchive(c.archive);
@@ -414,20 +417,6 @@ TEST_F(LevelLoadTest, AFailingStepLeavesEveryCounterAsItWas)
             EXPECT_EQ(LoadStatics::loadSubStep, subStep) << c.what;
         }
     }
-}
-
-// A sound is never needed to race: a missing one is refused with a line and stays silent.
-TEST_F(LevelLoadTest, AMissingSoundIsSilentAndTheLoadFinishes)
-{
-    LevelArchive shortSounds;
-    shortSounds.soundEntries = 21;
-    writeLevelArchive(shortSounds);
-    runLoad();
-    ASSERT_EQ(tolv::exceptionPending(), nullptr);
-    EXPECT_EQ(GameState::loadProgress, 346);
-    EXPECT_TRUE(logged("sounds: pack /sound.pk, entry 21 refused; that sound stays silent"));
-    EXPECT_EQ(HalvixPlayer::soundData->get(21), nullptr);
-    EXPECT_NE(HalvixPlayer::soundData->get(20), nullptr);
 }
 
 TEST_F(LevelLoadTest, ContentThatLacksWhatTheLoadReadsIsLoggedAndTheLoadFinishes)

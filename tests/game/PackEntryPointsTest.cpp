@@ -68,13 +68,13 @@ TEST_F(PackEntryPointsTest, LoadSoundEntryFillsTheSlotFromTheNamedPack)
     EXPECT_EQ(HalvixPlayer::soundData->get(0), nullptr);
     HalvixPlayer::enabled = true;
 
-    // A missing entry and a missing pack are refused with a line; the game goes on.
-    tolv::LogCapture log;
+    // A missing entry and a missing pack leave the pack reader's exception and line for the caller.
     StartupLoads::loadSoundEntry(name("/fx.pk"), 5, false);
-    EXPECT_EQ(tolv::exceptionPending(), nullptr);
-    EXPECT_TRUE(log.contains("sounds: pack /fx.pk, entry 5 refused; that sound stays silent")) << log.text();
+    EXPECT_EQ(game_test::takePending(), tolv::exc::IOException);
+    ASSERT_NE(PackReader::lastRefusal.get(), nullptr);
+    EXPECT_EQ(PackReader::lastRefusal->toUtf8().rfind("pack /fx.pk: no entry 5", 0), 0u) << PackReader::lastRefusal->toUtf8();
     StartupLoads::loadSoundEntry(name("/nothing.pk"), 0, false);
-    EXPECT_EQ(tolv::exceptionPending(), nullptr);
-    EXPECT_TRUE(log.contains("sounds: pack /nothing.pk refused; sound 0 stays silent")) << log.text();
+    EXPECT_EQ(game_test::takePending(), tolv::exc::IOException);
+    EXPECT_EQ(PackReader::lastRefusal->toUtf8(), "pack /nothing.pk: missing resource");
     EXPECT_EQ(HalvixPlayer::soundData->get(0), nullptr);
 }

@@ -12,7 +12,10 @@
 #include "game/base/Util.h"
 #include "game/base/StringTable.h"
 #include "runtime/Throwable.h"
+#include "tools/sound/SoundSynth.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -27,6 +30,8 @@ constexpr int32_t kEffect = 9;
 constexpr int32_t kStart = 12;
 constexpr int32_t kEmptySlot = 5;
 constexpr int32_t kShort = 16;
+constexpr int32_t kWhoosh = 18;
+constexpr int32_t kAmrType = 2;
 
 ByteArray* managedCopy(const std::vector<uint8_t>& bytes)
 {
@@ -47,9 +52,10 @@ protected:
     {
         SoundTest::SetUp();
         // The media-type table: format 0 is WAVE.
-        ObjectArray* types = ObjectArray::create(ByteArray::kClassId, 2);
+        ObjectArray* types = ObjectArray::create(ByteArray::kClassId, 3);
         types->set(0, managedCopy({ 'a', 'u', 'd', 'i', 'o', '/', 'x', '-', 'w', 'a', 'v' }));
         types->set(1, managedCopy({ 'a', 'u', 'd', 'i', 'o', '/', 'o', 'g', 'g' }));
+        types->set(kAmrType, managedCopy({ 'a', 'u', 'd', 'i', 'o', '/', 'a', 'm', 'r' }));
         StringTable::packStrings = types;
         SoundRequests::initSound(22, 100);
         for (int32_t id : { kMusicA, kMusicB })
@@ -172,6 +178,35 @@ TEST_F(SoundQueueTest, EmptySlotsPausedGameAndEndedSounds)
     EXPECT_EQ(state(1), HalvixPlayer::ChannelFree);
     EXPECT_EQ(HalvixPlayer::players->get(1), nullptr);
     EXPECT_EQ(HalvixPlayer::getCurrentSound(1), -1);
+}
+
+// An AMR effect, which the media graph plays, freed in the middle of its sound by another effect:
+// the effects channel keeps its player, and the next play takes that player up again.
+TEST_F(SoundQueueTest, AKeptPlayerTakenUpAgainStartsFromItsBeginning)
+{
+    // A tone for its first quarter second, then silence to the end of the second.
+    std::vector<float> samples(8000, 0.0f);
+    for (size_t i = 0; i < 2000; ++i)
+        samples[i] = 0.5f * static_cast<float>(std::sin(0.3 * static_cast<double>(i)));
+    HalvixPlayer::setSoundData(managedCopy(tools::writeAmr(samples)), kAmrType, kWhoosh, 0);
+
+    HalvixPlayer::requestPlay(1, kWhoosh, 1, 100, 2);
+    HalvixPlayer::update();
+    Object* whoosh = HalvixPlayer::players->get(1);
+    ASSERT_NE(whoosh, nullptr);
+    const std::vector<int16_t> firstStart = audio().render(4410);
+    ASSERT_NE(std::count(firstStart.begin(), firstStart.end(), int16_t { 0 }), static_cast<ptrdiff_t>(firstStart.size())) << "the tone sounds";
+    audio().render(22050); // into the silence
+
+    HalvixPlayer::requestPlay(1, kEffect, 1, 100, 2);
+    HalvixPlayer::update();
+    EXPECT_EQ(HalvixPlayer::getCurrentSound(1), kEffect);
+    audio().render(2000);
+
+    HalvixPlayer::requestPlay(1, kWhoosh, 1, 100, 2);
+    HalvixPlayer::update();
+    ASSERT_EQ(HalvixPlayer::players->get(1), whoosh) << "the kept player is taken up again";
+    EXPECT_EQ(audio().render(4410), firstStart) << "from the beginning, not from where it was stopped";
 }
 
 TEST_F(SoundQueueTest, AFullRingDropsTheOldestAndNoCommandRunsTwice)

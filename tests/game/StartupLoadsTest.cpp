@@ -136,26 +136,142 @@ TEST_F(StartupLoadsTest, LoadSoundFillsTheSlotsFromTheOpenSoundPack)
     StartupLoads::loadSound(-1);
     EXPECT_EQ(PackReader::packName.get(), nullptr);
 
+    // Two sounds in a row from the one open pack: the second load does not reopen it.
     StartupLoads::loadSound(0);
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    java_io_InputStream* opened = PackReader::packStream;
+    ASSERT_NE(opened, nullptr);
     StartupLoads::loadSound(1);
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
-    EXPECT_NE(PackReader::packStream.get(), nullptr) << "the pack stays open for the next sound";
+    EXPECT_EQ(PackReader::packStream.get(), opened) << "the pack stays open for the next sound, not opened again";
     EXPECT_EQ(game_test::bytesOf(static_cast<ByteArray*>(HalvixPlayer::soundData->get(0))), game_test::bytes({ 1, 2, 3 }));
     EXPECT_EQ(game_test::bytesOf(static_cast<ByteArray*>(HalvixPlayer::soundData->get(1))), game_test::bytes({ 4, 5 }));
     EXPECT_EQ(HalvixPlayer::soundTypes->get(0), 7);
     EXPECT_EQ(HalvixPlayer::soundTypes->get(1), 9);
 
-    // Sound off: nothing is read, not even a missing entry.
+    // Sound off: no pack is opened and no entry read, a present one or a missing one.
     HalvixPlayer::enabled = false;
-    StartupLoads::loadSound(5);
-    EXPECT_EQ(tolv::exceptionPending(), nullptr);
-    // A missing entry is refused with a line naming it; the sound stays silent, the game goes on.
-    HalvixPlayer::enabled = true;
+    PackReader::packClose();
+    PackReader::packName = nullptr;
+    HalvixPlayer::soundData->set(0, nullptr);
+    for (int32_t id : { 0, 5 }) {
+        StartupLoads::loadSound(id);
+        EXPECT_EQ(tolv::exceptionPending(), nullptr) << id;
+        EXPECT_EQ(PackReader::packName.get(), nullptr) << id;
+        EXPECT_EQ(HalvixPlayer::soundData->get(id), nullptr) << id;
+    }
+}
+
+namespace {
+
+// A type-0 MIDI file of one track: a note on, a note off by running status, the end of the track.
+std::vector<uint8_t> smallMidi()
+{
+    return { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+             'M', 'T', 'r', 'k', 0, 0, 0, 14,
+             0x00, 0x90, 0x3C, 0x40,
+             0x60, 0x3C, 0x00,
+             0x00, 0xC0, 0x05,
+             0x00, 0xFF, 0x2F, 0x00 };
+}
+
+constexpr uint8_t kMidiFormat = 2;
+
+}
+
+// What a sound's bytes hold is its player's to judge: the loader hands every entry it can read
+// to its slot as stored, with its format byte.
+TEST_F(StartupLoadsTest, EverySoundEntryReachesItsSlotAsStored)
+{
+    using Bytes = std::vector<uint8_t>;
+    struct Case {
+        const char* name;
+        uint8_t format;
+        std::function<void(Bytes&)> change;
+    };
+    // The track's length is at 18..21, its events from 22 on.
+    const Case cases[] = {
+        { "a whole MIDI file", kMidiFormat, [](Bytes&) {} },
+        { "MIDI cut inside its last event", kMidiFormat, [](Bytes& b) { b.resize(b.size() - 2); } },
+        { "MIDI without the end of its track", kMidiFormat, [](Bytes& b) { b[34] = 0x01; } },
+        { "MIDI of format 0 naming two tracks", kMidiFormat, [](Bytes& b) { b[11] = 2; } },
+        { "MIDI with division 0", kMidiFormat, [](Bytes& b) { b[13] = 0; } },
+        { "MIDI with a system status", kMidiFormat, [](Bytes& b) { b[30] = 0xF4; } },
+        { "MIDI with a data byte above 127", kMidiFormat, [](Bytes& b) { b[24] = 0xBC; } },
+        { "MIDI whose track runs past the file", kMidiFormat, [](Bytes& b) { b[21] = 40; } },
+        { "not MIDI at all", kMidiFormat, [](Bytes& b) { b.assign(16, 0x55); } },
+        { "an empty entry", kMidiFormat, [](Bytes& b) { b.clear(); } },
+        { "bytes of another format", 9, [](Bytes& b) { b[0] ^= 0x04; } },
+    };
+    tools::PackWriter pack;
+    std::vector<Bytes> stored;
+    for (const Case& c : cases) {
+        Bytes bytes = smallMidi();
+        c.change(bytes);
+        pack.add(c.format, bytes);
+        stored.push_back(bytes);
+    }
+    tools::ArchiveWriter archive;
+    addPack(archive, u"sound.pk", pack.finish());
+    writeArchive(archive);
+    HalvixPlayer::staticInit();
+    HalvixPlayer::init(22);
     tolv::LogCapture log;
-    StartupLoads::loadSound(5);
-    EXPECT_EQ(tolv::exceptionPending(), nullptr);
-    EXPECT_TRUE(log.contains("sounds: pack /sound.pk, entry 5 refused; that sound stays silent")) << log.text();
-    EXPECT_EQ(HalvixPlayer::soundData->get(5), nullptr);
+    for (int32_t id = 0; id < static_cast<int32_t>(std::size(cases)); ++id) {
+        SCOPED_TRACE(cases[id].name);
+        StartupLoads::loadSound(id);
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        ByteArray* slot = static_cast<ByteArray*>(HalvixPlayer::soundData->get(id));
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(game_test::bytesOf(slot), stored[static_cast<size_t>(id)]);
+        EXPECT_EQ(HalvixPlayer::soundTypes->get(id), cases[id].format);
+    }
+    EXPECT_EQ(log.text(), "") << "nothing is refused";
+}
+
+// A sound pack or entry that cannot be read stops the load step that asked, with the exception
+// and the pack reader's line: the frame driver shows that line and stops the game.
+TEST_F(StartupLoadsTest, AnUnreadableSoundPackOrEntryIsLeftPendingForTheLoadStep)
+{
+    tools::PackWriter good;
+    good.add(kMidiFormat, smallMidi());
+    good.add(kMidiFormat, smallMidi());
+    struct Case {
+        const char* name;
+        std::function<void(tools::ArchiveWriter&)> write;
+        int32_t soundId;
+        const char* line;
+    };
+    const Case cases[] = {
+        { "no sound pack", [](tools::ArchiveWriter&) {}, 0, "pack /sound.pk: missing resource" },
+        { "the first offset past the file",
+          [&good](tools::ArchiveWriter& a) {
+              std::vector<uint8_t> damaged = good.finish().base;
+              damaged[6] = damaged[7] = 0xFF;
+              a.add(u"sound.pk", damaged);
+          },
+          0, "pack /sound.pk: damaged offsets of file 0" },
+        { "an entry the pack does not have", [this, &good](tools::ArchiveWriter& a) { addPack(a, u"sound.pk", good.finish()); }, 5,
+          "pack /sound.pk: no entry 5" },
+    };
+    HalvixPlayer::staticInit();
+    HalvixPlayer::init(22);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tools::ArchiveWriter archive;
+        c.write(archive);
+        writeArchive(archive);
+        PackReader::packName = nullptr;
+        // Each load of such a pack is stopped again: nothing is remembered as refused.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            PackReader::lastRefusal = nullptr;
+            StartupLoads::loadSound(c.soundId);
+            EXPECT_EQ(game_test::takePending(), tolv::exc::IOException) << "attempt " << attempt;
+            ASSERT_NE(PackReader::lastRefusal.get(), nullptr);
+            EXPECT_EQ(PackReader::lastRefusal->toUtf8().rfind(c.line, 0), 0u) << PackReader::lastRefusal->toUtf8();
+            EXPECT_EQ(HalvixPlayer::soundData->get(c.soundId), nullptr);
+        }
+    }
 }
 
 TEST_F(StartupLoadsTest, LoadTextTableFillsTheHintsFromTextTableOne)
@@ -196,130 +312,4 @@ TEST_F(StartupLoadsTest, LoadTextTableFillsTheHintsFromTextTableOne)
     EXPECT_EQ(hint(6, 1), "hint 62");
     EXPECT_EQ(hint(3, 0), hint(4, 0));
     EXPECT_EQ(hint(4, 0), hint(5, 0));
-}
-
-namespace {
-
-// A type-0 MIDI file of one track: a note on, a note off by running status, the end of the track.
-std::vector<uint8_t> smallMidi()
-{
-    return { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-             'M', 'T', 'r', 'k', 0, 0, 0, 14,
-             0x00, 0x90, 0x3C, 0x40,
-             0x60, 0x3C, 0x00,
-             0x00, 0xC0, 0x05,
-             0x00, 0xFF, 0x2F, 0x00 };
-}
-
-ByteArray* managedBytes(const std::vector<uint8_t>& bytes)
-{
-    ByteArray* array = ByteArray::create(static_cast<int32_t>(bytes.size()));
-    for (size_t i = 0; i < bytes.size(); ++i)
-        array->set(static_cast<int32_t>(i), static_cast<int8_t>(bytes[i]));
-    return array;
-}
-
-}
-
-TEST_F(StartupLoadsTest, AMidiEntryIsCheckedToItsLastEvent)
-{
-    using Bytes = std::vector<uint8_t>;
-    struct Case {
-        const char* name;
-        std::function<void(Bytes&)> damage;
-        const char* wrong; // empty: whole
-    };
-    // The track's length is at 18..21, its events from 22 on.
-    const Case cases[] = {
-        { "whole", [](Bytes&) {}, "" },
-        { "a flipped bit in the magic", [](Bytes& b) { b[0] ^= 0x04; }, "no MThd header" },
-        { "cut inside the header", [](Bytes& b) { b.resize(10); }, "no MThd header" },
-        { "a header length of 0x7FFFFFFF", [](Bytes& b) { b[4] = 0x7F, b[5] = b[6] = b[7] = 0xFF; }, "header length 2147483647" },
-        { "format 0 with two tracks", [](Bytes& b) { b[11] = 2; }, "format 0 with 2 tracks" },
-        { "format 3", [](Bytes& b) { b[9] = 3; }, "format 3 with 1 tracks" },
-        { "division 0", [](Bytes& b) { b[13] = 0; }, "division 0" },
-        { "no MTrk", [](Bytes& b) { b[14] = 'X'; }, "track 0 has no MTrk chunk" },
-        { "a track past the end", [](Bytes& b) { b[21] = 40; }, "track 0 runs past the end of the file" },
-        { "a track cut short", [](Bytes& b) { b.resize(b.size() - 1); }, "track 0 runs past the end of the file" },
-        { "a track shorter than its events", [](Bytes& b) { b[21] = 13; }, "track 0 has an event cut short" },
-        { "data before any status", [](Bytes& b) { b[23] = 0x10; }, "track 0 has data without a status" },
-        { "a data byte above 127", [](Bytes& b) { b[24] = 0xBC; }, "track 0 has a data byte above 127" },
-        { "a system status", [](Bytes& b) { b[30] = 0xF4; }, "track 0 has status byte 244" },
-        { "no end of the track", [](Bytes& b) { b[34] = 0x01; }, "track 0 has no end-of-track event" },
-        { "a delta of five bytes", [](Bytes& b) { b[22] = 0x81, b[23] = 0x81, b[24] = 0x81, b[25] = 0x81; }, "track 0 has an event cut short" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Bytes bytes = smallMidi();
-        c.damage(bytes);
-        EXPECT_EQ(StartupLoads::midiDamage(managedBytes(bytes)), c.wrong);
-    }
-    EXPECT_EQ(StartupLoads::midiDamage(nullptr), "no MThd header");
-}
-
-TEST_F(StartupLoadsTest, EveryMidiEntryOfTheDemoArchiveIsWhole)
-{
-    std::ifstream in(QM_DEMO_ARCHIVE, std::ios::binary);
-    ASSERT_TRUE(in) << "the demo archive has not been built";
-    const std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto pool = tools::readConstants(tools::readArchiveEntry(archive, "/constants.bin"));
-    std::string name(pool.at(tolv::sc::kSoundPack).begin(), pool.at(tolv::sc::kSoundPack).end());
-    const std::vector<uint8_t> base = tools::readArchiveEntry(archive, name);
-    ASSERT_EQ(tools::packFileCount(base), 1);
-    const tools::PackContents pack = tools::readPack({ base });
-    int midis = 0;
-    for (const tools::PackEntryView& entry : pack.entries) {
-        if (entry.format != StartupLoads::kMidiFormat)
-            continue;
-        ++midis;
-        EXPECT_EQ(StartupLoads::midiDamage(managedBytes({ entry.payload.begin(), entry.payload.end() })), "") << "entry " << entry.number;
-    }
-    EXPECT_GT(midis, 0);
-}
-
-TEST_F(StartupLoadsTest, ADamagedSoundIsRefusedAndTheGameGoesOnSilent)
-{
-    using Bytes = std::vector<uint8_t>;
-    tools::PackWriter good;
-    Bytes midi = smallMidi();
-    Bytes broken = midi;
-    broken.resize(broken.size() - 2);
-    good.add(StartupLoads::kMidiFormat, midi);
-    good.add(StartupLoads::kMidiFormat, broken);
-    tools::ArchiveWriter archive;
-    addPack(archive, u"sound.pk", good.finish());
-    writeArchive(archive);
-    HalvixPlayer::staticInit();
-    HalvixPlayer::init(22);
-    ASSERT_TRUE(HalvixPlayer::enabled);
-
-    tolv::LogCapture log;
-    StartupLoads::loadSound(0);
-    StartupLoads::loadSound(1);
-    EXPECT_EQ(tolv::exceptionPending(), nullptr);
-    EXPECT_NE(HalvixPlayer::soundData->get(0), nullptr);
-    EXPECT_EQ(HalvixPlayer::soundData->get(1), nullptr) << "silence stands in";
-    EXPECT_TRUE(log.contains("sounds: pack /sound.pk, entry 1 refused: a damaged MIDI file (track 0 runs past the end of the file); that sound stays silent"))
-        << log.text();
-
-    // A sound pack whose offset table is damaged: one line, then every sound load does nothing.
-    std::vector<uint8_t> damaged = good.finish().base;
-    damaged[6] = 0xFF; // the first offset points past the file
-    damaged[7] = 0xFF;
-    tools::ArchiveWriter second;
-    second.add(u"sound.pk", damaged);
-    writeArchive(second);
-    PackReader::packName = nullptr;
-    HalvixPlayer::soundData->set(0, nullptr);
-    log.clear();
-    EXPECT_FALSE(StartupLoads::openSoundPack());
-    StartupLoads::loadSound(0);
-    EXPECT_EQ(tolv::exceptionPending(), nullptr);
-    EXPECT_TRUE(StartupLoads::soundPackRefused);
-    EXPECT_TRUE(log.contains("sounds: pack /sound.pk refused; the game goes on without sound")) << log.text();
-    EXPECT_TRUE(log.contains("pack /sound.pk: damaged offsets")) << log.text();
-    const std::string once = log.text();
-    StartupLoads::loadSound(1);
-    EXPECT_EQ(log.text(), once) << "refused once, not again per sound";
-    EXPECT_EQ(HalvixPlayer::soundData->get(0), nullptr);
 }

@@ -112,9 +112,14 @@ TEST_F(SoundTest, DshowLoopCountsPlayThatOftenAndStopEndsTheThread)
     p = media::asPlayer(endless);
     p->setLoopCount(-1);
     p->start();
-    renderUntil(audio(), [] { return false; });
+    int endlessSounding = 0;
+    renderUntil(audio(), [] { return false; }, &endlessSounding);
     EXPECT_TRUE(endless->loopThreadRunning());
-    EXPECT_EQ(p->getState() == 400 || p->getState() == 0, true);
+    // 400 pieces of 110 frames are 100 passes of 441 frames; the thread rewinds on real time,
+    // so passes may start late, but far more than the few of a counted loop play.
+    EXPECT_GT(endlessSounding, 10 * 440) << "still playing pass after pass";
+    EXPECT_EQ(endless->storedState(), 400);
+    EXPECT_TRUE(renderUntil(audio(), [&] { return p->getState() == 400; })) << "a pass under way is reported as started";
     p->stop();
     EXPECT_FALSE(endless->loopThreadRunning());
     for (int i = 0; i < 20; ++i) {

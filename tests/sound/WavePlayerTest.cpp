@@ -212,7 +212,9 @@ TEST_F(SoundTest, WaveWithoutAnOutputStaysUnrealizedUntilOneOpens)
     p->close();
 }
 
-TEST_F(SoundTest, MalformedWaveFilesAreNeverReadOutOfBoundsAndStaySilent)
+// The header is the file's first 44 bytes, read at their places whatever the file holds; the
+// samples are the bytes behind it, as many as the length at 40 says, never more than are there.
+TEST_F(SoundTest, AWaveFileIsReadByTheCanonicalHeaderAndNeverOutOfBounds)
 {
     auto withChunkBeforeData = [](const char* id, uint32_t size) {
         std::vector<uint8_t> f = waveFile(stereoRamp(8), 2, 16, 44100);
@@ -230,56 +232,62 @@ TEST_F(SoundTest, MalformedWaveFilesAreNeverReadOutOfBoundsAndStaySilent)
     longData[41] = 0x10; // 4,096 bytes claimed, 32 present
     std::vector<uint8_t> fmt18 = waveFile(stereoRamp(8), 2, 16, 44100);
     fmt18[16] = 18;
-    fmt18.insert(fmt18.begin() + 36, { 0, 0 });
+    fmt18.insert(fmt18.begin() + 36, { 0, 0 }); // the length at 40 now reads 0, 0, 'd', 'a'
     std::vector<uint8_t> oddTail = waveFile(stereoRamp(8), 2, 16, 44100);
     oddTail.resize(oddTail.size() - 3); // the last frame is cut in half
     std::vector<uint8_t> notRiff = waveFile(stereoRamp(8), 2, 16, 44100);
     notRiff[0] = 'X';
-    std::vector<uint8_t> hugeChunk = withChunkBeforeData("LIST", 6);
-    hugeChunk[40] = 0xFF;
-    hugeChunk[41] = 0xFF;
-    hugeChunk[42] = 0xFF;
-    hugeChunk[43] = 0xFF;
+    std::vector<uint8_t> notWave = waveFile(stereoRamp(8), 2, 16, 44100);
+    notWave[8] = 'X';
+    notWave[12] = 'X';
+    notWave[36] = 'X';
+    std::vector<uint8_t> hugeLength = withChunkBeforeData("LIST", 6);
+    hugeLength[40] = hugeLength[41] = hugeLength[42] = hugeLength[43] = 0xFF;
 
     struct Case {
         const char* name;
         std::vector<uint8_t> file;
-        int frames; // frames of the ramp that play; -1: stays in 100
+        int bytes; // bytes from offset 44 that play; -1: stays in 100
     };
     const Case cases[] = {
-        { "canonical", canonical, 8 },
+        { "canonical", canonical, 32 },
         { "43 bytes", short43, -1 },
-        { "data size beyond the file", longData, 8 },
-        { "18-byte format chunk", fmt18, 8 },
-        { "LIST chunk before data", withChunkBeforeData("LIST", 26), 8 },
-        { "odd-sized chunk before data", withChunkBeforeData("fact", 5), 8 },
-        { "chunk larger than the file", hugeChunk, -1 },
-        { "half a frame at the end", oddTail, 7 },
-        { "ADPCM", waveFile(stereoRamp(8), 2, 16, 44100, 2), -1 },
-        { "24-bit", waveFile(std::vector<uint8_t>(24, 0), 2, 24, 44100), -1 },
+        { "data size beyond the file", longData, 32 },
+        { "18-byte format chunk", fmt18, 34 },
+        { "LIST chunk before data", withChunkBeforeData("LIST", 26), 26 },
+        { "odd-sized chunk before data", withChunkBeforeData("fact", 5), 5 },
+        { "a length of 4 GB", hugeLength, 46 },
+        { "half a frame at the end", oddTail, 29 },
+        { "\"WAVE\", \"fmt \" and \"data\" spoiled", notWave, 32 },
+        { "ADPCM (the device refuses it)", waveFile(stereoRamp(8), 2, 16, 44100, 2), -1 },
+        { "24-bit (the device refuses it)", waveFile(std::vector<uint8_t>(24, 0), 2, 24, 44100), -1 },
         { "not RIFF", notRiff, -1 },
         { "empty data", waveFile({}, 2, 16, 44100), -1 },
         { "12 bytes", std::vector<uint8_t>({ 'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E' }), -1 },
     };
-    tolv::LogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // An exact-size copy, so a read past the end is caught by the address sanitizer.
         auto* exact = static_cast<uint8_t*>(std::malloc(c.file.size()));
         std::memcpy(exact, c.file.data(), c.file.size());
-        javax_microedition_media_Player* p = media::asPlayer(SoundPlayerWAVE::create(exact, static_cast<int32_t>(c.file.size())));
+        SoundPlayerWAVE* wave = SoundPlayerWAVE::create(exact, static_cast<int32_t>(c.file.size()));
+        javax_microedition_media_Player* p = media::asPlayer(wave);
         std::free(exact);
         p->start();
-        if (c.frames < 0) {
+        if (c.bytes < 0) {
             EXPECT_EQ(p->getState(), 100);
             for (int16_t s : audio().render(64))
                 ASSERT_EQ(s, 0);
-            EXPECT_EQ(p->getDuration(), 0);
         } else {
             EXPECT_EQ(p->getState(), 400);
+            EXPECT_EQ(wave->pcmLength(), static_cast<uint32_t>(c.bytes));
+            // 16-bit stereo at the mixer's rate plays as stored: whole frames of the bytes at 44.
             const std::vector<int16_t> out = audio().render(64);
-            for (int i = 0; i < 64; ++i)
-                ASSERT_EQ(out[static_cast<size_t>(2 * i)], i < c.frames ? i * 10 : 0) << "frame " << i;
+            for (int i = 0; i < 64; ++i) {
+                const size_t at = 44 + 4 * static_cast<size_t>(i);
+                const int16_t left = 4 * i + 4 <= c.bytes ? static_cast<int16_t>(c.file[at] | c.file[at + 1] << 8) : 0;
+                ASSERT_EQ(out[static_cast<size_t>(2 * i)], left) << "frame " << i;
+            }
             EXPECT_EQ(p->getState(), 300);
         }
         p->close();

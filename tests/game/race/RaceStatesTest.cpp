@@ -555,6 +555,38 @@ TEST_F(RaceStatesTest, PauseMenuRowsLeadToTheirStatesAndQuestions)
     }
 }
 
+TEST_F(RaceStatesTest, TheRaceOptionsToggleTheRowSelectedWhileTheStylusWasDown)
+{
+    struct Case {
+        int32_t pressedRow;
+        int32_t releasedRow;
+        int32_t effectsOn;
+        int32_t musicOn;
+    };
+    // The option rows are 55 pixels apart from y 122, 40 high, from x 206.
+    const Case cases[] = {
+        { 0, 1, 0, 1 }, // pressed on the effects row, lifted over the music row: effects off
+        { 1, 0, 1, 0 }, // pressed on the music row, lifted over the effects row: music off
+    };
+    startRace();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pressed " << c.pressedRow << ", released " << c.releasedRow);
+        SaveRecord::effectsOn = 1;
+        SaveRecord::musicOn = 1;
+        GameState::setState(GameState::kStatePauseMenu);
+        frame();
+        tapFrames(300, 88 + 55 * 2 + 20);
+        ASSERT_EQ(GameState::gameState, GameState::kStateRaceOptions);
+        frame();
+        press(300, 142 + 55 * c.pressedRow);
+        frame();
+        post(InputEvent::Kind::PointerReleased, 300, 142 + 55 * c.releasedRow);
+        frame();
+        EXPECT_EQ(SaveRecord::effectsOn, c.effectsOn);
+        EXPECT_EQ(SaveRecord::musicOn, c.musicOn);
+    }
+}
+
 TEST_F(RaceStatesTest, ConfirmationAnswersRestartLeaveQuitOrGoBack)
 {
     struct Case {
