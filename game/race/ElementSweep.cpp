@@ -198,7 +198,7 @@ void cEntity::sweepElements(int32_t dt)
 void cEntity::scanSegmentElements(SweepScan& scan, int32_t s)
 {
     // The first element of segment s the rider stands on: a ramp or a rail it overlaps, or any
-    // ledge. Passing a non-ramp element after a ramp counts the ramp ridden.
+    // ledge.
     const bool player = isPlayer();
     ShortArray* first = TrackTables::segmentFirstElement;
     scan.found = ElementShape();
@@ -211,10 +211,6 @@ void cEntity::scanSegmentElements(SweepScan& scan, int32_t s)
             continue;
         if (player)
             cEntity::onRampElement = shape.isRamp();
-        if (cEntity::overRamp && !shape.isRamp()) {
-            addStat(0, 1);
-            cEntity::overRamp = false;
-        }
         if (!lifting)
             continue;
         int32_t hw = halfWidth() + (shape.isRail() ? kRailReach : 0);
@@ -229,6 +225,16 @@ void cEntity::scanSegmentElements(SweepScan& scan, int32_t s)
         scan.foundOverlaps = overlaps;
         scan.lastElement = e;
         break;
+    }
+    // The player leaves the ramp he was over in the first segment whose scan finds him over none:
+    // that counts it ridden, once, if he stood on it (a kicker flown over or brushed past from
+    // the side is not ridden). Waiting for some other element to come by would count a run of
+    // kickers with nothing between them as one ramp, or none, and another rider's scan would
+    // count the player's ramp while he is still on it.
+    if (player && cEntity::overRamp && !(scan.found.isRamp() && scan.foundOverlaps)) {
+        if (onSurface)
+            addStat(0, 1);
+        cEntity::overRamp = false;
     }
     // The top rises along the element through the rider's own segment.
     scan.riderSegment = s == segment;
@@ -300,12 +306,15 @@ void cEntity::rideOntoSurface(SweepScan& scan)
         } else if (found.base != 0 && height - scan.top < 1) {
             skip = true;
         }
-        // The rider gets onto a ramp only in the segment it stands in and at or below its
-        // surface: the surface height and the launch are read from that segment's scan and need
-        // the rider under the top, so a ramp met only in a segment the step leaves, or flown over,
-        // would be counted with no launch, and would leave the rider on a surface it is not on
-        // until some later ramp launches it uncounted.
-        if (!skip && found.isRamp() && scan.riderSegment && height <= scan.top) {
+        // The rider gets onto a ramp only in the segment it stands in: the surface height and
+        // the launch are read from that segment's scan, so a ramp met only in a segment the step
+        // leaves would be counted with no launch, and would leave the rider on a surface it is not
+        // on until some later ramp launches it uncounted. A ramp on the snow is ridden up from
+        // below, so only a rider at or below its surface gets onto it, and one flown over is not;
+        // a raised ramp is got onto from above, coming down onto it (a rider below its surface
+        // is left out just above).
+        const bool reachable = found.base != 0 || height <= scan.top;
+        if (!skip && found.isRamp() && scan.riderSegment && reachable) {
             if (player)
                 RaceStatics::countRampEntered();
             onSurface = true;

@@ -508,6 +508,20 @@ TEST(ArchiveCheck, AKickerObjectiveNeedsItsRampsOnTheRide)
               r.segments[15].elements = { rampAt(601, 800) };
               r.segments[15].halfWidth = 11;
           }, "" },
+        // A raised ramp is got onto only from above: a rider on the snow reaches one only where
+        // its surface lies below the snow. Profile 181..202 degrees falls by 201, so the top's
+        // end lies 200 below the base (255/256 of the fall).
+        { "the third ramp raised 200", [](TrackRoute& r) { r.segments[15].elements = { TrackElement::ramp(5, 50, -200, 200, 0, 30, 0, 1) }; },
+          std::string(refused) + "at most 2 ramps (segments 5, 10)" },
+        { "the third ramp sunk 200 into the snow", [](TrackRoute& r) {
+              r.segments[15].elements = { TrackElement::ramp(5, -50, -200, 200, 0, 30, 0, 1) };
+          }, "" },
+        { "the third ramp raised 200 falling to the snow", [](TrackRoute& r) {
+              r.segments[15].elements = { TrackElement::ramp(5, 50, -200, 200, 181, 202, 0, 1) };
+          }, std::string(refused) + "at most 2 ramps (segments 5, 10)" },
+        { "the third ramp raised 196 falling below the snow", [](TrackRoute& r) {
+              r.segments[15].elements = { TrackElement::ramp(5, 49, -200, 200, 181, 202, 0, 1) };
+          }, "" },
         // The ride runs from segment 50 over the route's end and finishes on reaching segment 32.
         { "the third ramp between the start and the route's end", [](TrackRoute& r) {
               r.segments[15].elements.clear();

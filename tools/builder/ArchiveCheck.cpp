@@ -13,6 +13,7 @@
 #include "tools/formats/ModifiedUtf8.h"
 #include "tools/formats/PackContents.h"
 #include "tools/builder/CareerTextCheck.h"
+#include "tools/builder/MathTables.h"
 #include "tools/builder/PackLint.h"
 #include "tools/formats/SerialisedArray.h"
 #include "tools/sound/SoundHeaders.h"
@@ -308,14 +309,53 @@ constexpr int32_t kLapLineBeforeEnd = 28;
 // The unit of a segment's half-width field.
 constexpr int32_t kHalfWidthUnit = 40;
 
-// The ramps of a segment that reach into the band the player is kept in: his body spans at most
-// from the left border to the right one, and he gets onto a ramp his span overlaps.
+// The rise of a ramp over its segment as the race computes it: four quarter-steps whose slopes
+// follow the profile's angles (degrees) from paramA to paramB, read from the start-up pack's
+// cosine (2048 angle units a turn, a quarter wave stored).
+int32_t rampRise(const TrackElement& e)
+{
+    static const std::vector<int32_t> cosine = cosineTable(kMinCosineEntries);
+    const auto cosAt = [](int32_t angle) {
+        const int32_t i = 2047 & (angle < 0 ? -angle : angle);
+        if (i <= 512)
+            return cosine[static_cast<size_t>(i)];
+        if (i < 1024)
+            return -cosine[static_cast<size_t>(1024 - i)];
+        if (i <= 1536)
+            return -cosine[static_cast<size_t>(i - 1024)];
+        return cosine[static_cast<size_t>(2048 - i)];
+    };
+    const int32_t a = e.paramA;
+    const int32_t b = e.paramB;
+    const int32_t d = b - a;
+    int32_t rise = 0;
+    for (int32_t x : { a, a + d / 3, a + 2 * d / 3, b })
+        rise += static_cast<int32_t>((int64_t { cosAt(512 - x * 2048 / 360) } * 256 + 2048) >> 12);
+    return rise;
+}
+
+// Whether a rider on the snow gets onto a ramp somewhere along its segment, as the race lets
+// him. A ramp on the snow (base 0) is ridden up from its foot. A raised one is got onto only from
+// above, so only where its surface lies below the snow: its top runs from the base at the
+// segment's start to the base and 255/256 of the rise at its end; elsewhere the rider meets it
+// below its surface and is pushed aside. Coming down on a raised ramp out of a jump or off an
+// earlier kicker is not counted on: whether the rider is above it there depends on his speed and
+// timing, which a ride over the route does not hold.
+bool gotOntoFromTheSnow(const TrackElement& e)
+{
+    const int32_t base = e.value * 4;
+    return base <= 0 || base + rampRise(e) * 255 / 256 < 0;
+}
+
+// The ramps of a segment that reach into the band the player is kept in and that he gets onto
+// from the snow: his body spans at most from the left border to the right one, and he gets onto a
+// ramp his span overlaps.
 int32_t rampsInReach(const TrackEntry& track, const TrackSegment& segment)
 {
     const int32_t band = segment.halfWidth * kHalfWidthUnit + 2 * track.header.borderWidth;
     int32_t ramps = 0;
     for (const TrackElement& e : segment.elements) {
-        if (e.kind() == kElementRamp && e.left <= band && e.right > -band)
+        if (e.kind() == kElementRamp && e.left <= band && e.right > -band && gotOntoFromTheSnow(e))
             ++ramps;
     }
     return ramps;

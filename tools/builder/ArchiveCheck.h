@@ -59,9 +59,10 @@ Issues checkRaceTablesUsed(const std::vector<TrackEntry>& tracks, const std::str
 // route's end, passes the end onto its first lap and finishes on reaching the lap line 28 segments
 // before the end; at a fork it takes one branch. It can get onto a ramp only where the ramp reaches
 // into the band the player is kept in: the segment's half-width and twice the track's border
-// width on either side of the centre line (the border push of the track interaction). An
-// objective that asks for more ramps than the ride that meets the most of them passes is refused,
-// naming the ramps that ride meets.
+// width on either side of the centre line (the border push of the track interaction); a raised
+// ramp, which the race lets a rider onto only from above, counts only where its surface lies below
+// the snow. An objective that asks for more ramps than the ride that meets the most of them
+// passes is refused, naming the ramps that ride meets.
 Issues checkKickerObjectives(std::span<const TrackEntry> tracks, const std::string& source);
 // The featured text of the promotion screen (the descriptor's value, one character per byte),
 // upper-cased as the runtime does and laid out as the screen lays it out

@@ -1,6 +1,8 @@
 // Ramps, rails and the balance: the ramp profile, riding up a ramp and its launch, a ramp met
-// only as the rider leaves its segment or flown over and the ramps ridden after it, dropping onto
-// a rail, the balance that fails without keys, a rail run out of speed, and jumping off.
+// only as the rider leaves its segment or flown over and the ramps ridden after it, getting onto
+// a ramp on the snow and a raised one, the ramps ridden counted as the rider leaves them,
+// dropping onto a rail, the balance that fails without keys, a rail run out of speed, and jumping
+// off.
 
 #include "game/race/TrickScoring.h"
 #include "game/base/CoreMaths.h"
@@ -152,13 +154,105 @@ TEST_F(ElementSweepTest, AKickerFlownOverIsNotGotOnto)
     p->height = 4000;
     p->prevHeight = 4000;
     RampRide ride = rideOverRamps(p, 48, [](cEntity* rider) {
-        if (rider->segment == 9)
+        if (rider->segment == 9) {
             EXPECT_GT(rider->height, 0) << "the rider must still be in the air past A";
-        if (rider->segment > 9 && rider->segment < 24)
+        }
+        if (rider->segment > 9 && rider->segment < 24) {
             EXPECT_FALSE(rider->onSurface) << "segment " << rider->segment;
+        }
     });
     EXPECT_EQ(ride.counted, (std::vector<int32_t> { 24, 40 }));
     EXPECT_EQ(ride.launched, (std::vector<int32_t> { 25, 41 }));
+    // The statistics count the two ridden, not the one flown over.
+    EXPECT_EQ(Career::raceStats->get(0), 2);
+}
+
+TEST_F(ElementSweepTest, ARaisedKickerIsGotOntoFromAbove)
+{
+    // A kicker raised 200 above the snow (its top rising to about 530), the rider coming down
+    // from 900: it is got onto above its surface, counted, stood on as the rider sinks below the
+    // top, and launches him from the segment after it.
+    track() = race_test::TrackBuilder(96, 0, 400);
+    track().ramp(8, -300, 300, 0, 40, 50);
+    buildTrack();
+    cEntity* p = makePlayer(5, 0);
+    p->speed = kmh(40);
+    p->targetSpeed = kmh(40);
+    p->airborne = true;
+    p->height = 900;
+    p->prevHeight = 900;
+    RaceStatics::takeOffPosition = -1;
+    // The first step past the kicker: rising, from about the height of its top.
+    int32_t riseAfter = 0;
+    int32_t heightAfter = 0;
+    RampRide ride = rideOverRamps(p, 10, [&](cEntity* rider) {
+        if (rider->segment == 9 && heightAfter == 0) {
+            riseAfter = rider->verticalSpeed;
+            heightAfter = rider->height;
+        }
+    });
+    EXPECT_EQ(ride.counted, (std::vector<int32_t> { 8 }));
+    EXPECT_EQ(RaceStatics::takeOffPosition >> 8, 9);
+    EXPECT_FALSE(p->onSurface);
+    EXPECT_GT(riseAfter, 0);
+    EXPECT_GT(heightAfter, 200 + RampProfile::rampProfileHeight(0) * 3 / 4);
+    EXPECT_EQ(Career::raceStats->get(0), 1);
+}
+
+TEST_F(ElementSweepTest, ARampIsGotOntoFromBelowOnTheSnowAndFromAboveRaised)
+{
+    // One sweep of a rider standing half way along the ramp's segment, at a height from its top
+    // there: a ramp on the snow is ridden up from below, a raised one is come down onto from above.
+    struct Case {
+        const char* what;
+        int32_t baseQuarter;
+        int32_t fromTop;
+        bool gotOnto;
+    };
+    const Case cases[] = {
+        { "on the snow, from below", 0, -100, true },
+        { "on the snow, at its top", 0, 0, true },
+        { "on the snow, from above", 0, 1, false },
+        { "raised 200, from below", 50, -100, false },
+        { "raised 200, at its top", 50, 0, false },
+        { "raised 200, from above", 50, 1, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        track() = race_test::TrackBuilder(96, 0, 400);
+        track().ramp(8, -300, 300, 0, 40, c.baseQuarter);
+        buildTrack();
+        RaceStatics::rampsEntered = 0;
+        cEntity::overRamp = false;
+        cEntity* p = makePlayer(8, 128);
+        const int32_t top = c.baseQuarter * 4 + RampProfile::rampProfileHeight(0) * 128 / 256;
+        p->height = top + c.fromTop;
+        p->prevHeight = p->height + 10;
+        p->airborne = p->height > 0;
+        p->sweepElements(kFrame);
+        EXPECT_EQ(RaceStatics::rampsEntered, c.gotOnto ? 1 : 0);
+        EXPECT_EQ(p->onSurface, c.gotOnto);
+    }
+}
+
+TEST_F(ElementSweepTest, EachKickerRiddenCountsOnceAsTheRiderLeavesIt)
+{
+    // Three kickers with nothing else on the route, the second over two segments: each counts one
+    // ramp ridden in the statistics, in the step that carries the rider off it.
+    track() = race_test::TrackBuilder(96, 0, 400);
+    for (int32_t s : { 24, 40, 41, 56 })
+        track().ramp(s, -300, 300, 0, 40);
+    buildTrack();
+    cEntity* p = makePlayer(20, 0);
+    p->speed = kmh(40);
+    p->targetSpeed = kmh(40);
+    std::vector<int32_t> ridden;
+    RampRide ride = rideOverRamps(p, 64, [&ridden](cEntity* rider) {
+        for (int32_t k = static_cast<int32_t>(ridden.size()); k < Career::raceStats->get(0); ++k)
+            ridden.push_back(rider->segment);
+    });
+    EXPECT_EQ(ride.counted, (std::vector<int32_t> { 24, 40, 56 }));
+    EXPECT_EQ(ridden, (std::vector<int32_t> { 25, 42, 57 }));
 }
 
 TEST_F(ElementSweepTest, DroppingOntoALongRailStartsTheGrindAndTheBalance)
@@ -286,20 +380,40 @@ TEST_F(ElementSweepTest, JumpOffTheRailSideways)
 
 TEST_F(ElementSweepTest, RampRisingLessThanItsBaseLaunchesFlat)
 {
-    track() = race_test::TrackBuilder(96, 0, 400);
-    // A raised ramp (base 400) whose profile rises less than its base: rise < base.
-    track().ramp(8, -160, 160, 0, 40, 100);
-    buildTrack();
-    cEntity* p = makePlayer(8, 250);
-    p->onSurface = true;
-    p->surfaceHeight = 100;
-    p->speed = 9000;
-    p->targetSpeed = 9000;
-    p->updatePhysics(kFrame, 0);
-    ASSERT_TRUE(p->airborne);
-    // a = atan2(256, 0) = 0: the speed keeps 7/9, the vertical speed gets nothing from the slope.
-    EXPECT_EQ(p->verticalSpeed, 0);
-    EXPECT_EQ(p->speed, 9000 / 9 * 7);
+    // The same rider leaves two raised ramps with the same profile (rising by about 330): one
+    // rising less than its base launches flat, the other along its slope.
+    struct Case {
+        const char* what;
+        int32_t baseQuarter;
+        bool flat;
+    };
+    const Case cases[] = {
+        { "base 400", 100, true },
+        { "base 100", 25, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        track() = race_test::TrackBuilder(96, 0, 400);
+        track().ramp(8, -160, 160, 0, 40, c.baseQuarter);
+        buildTrack();
+        cEntity* p = makePlayer(8, 250);
+        p->onSurface = true;
+        p->surfaceHeight = 100;
+        p->speed = 9000;
+        p->targetSpeed = 9000;
+        p->updatePhysics(kFrame, 0);
+        ASSERT_TRUE(p->airborne);
+        ASSERT_EQ(p->segment, 9);
+        if (c.flat) {
+            // a = atan2(256, 0) = 0: the speed keeps 7/9, the vertical speed gets nothing from
+            // the slope.
+            EXPECT_EQ(p->verticalSpeed, 0);
+            EXPECT_EQ(p->speed, 9000 / 9 * 7);
+        } else {
+            EXPECT_GT(p->verticalSpeed, 0);
+            EXPECT_LT(p->speed, 9000 / 9 * 7);
+        }
+    }
 }
 
 TEST_F(ElementSweepTest, RailPackedAbove700LiesOnTheSnow)
