@@ -6,8 +6,10 @@
 #include "net/WaitAnimation.h"
 #include "wince/HeadlessBackend.h"
 #include "wince/ScreenOverlay.h"
+#include "wince/Utf16.h"
 
 using namespace net_test;
+using wince::toUtf8;
 
 namespace {
 
@@ -222,25 +224,31 @@ TEST_F(HttpConnection, EveryAddressIsSentWithWhatTheRequestLineCannotCarryEscape
         { u"http://my_host:{P}/n", "GET /n HTTP/1.0" },
         { u"http://\u0161.test:{P}/i", "GET /i HTTP/1.0" },
     };
-    const size_t count = std::size(cases);
-    HttpServer server("HTTP/1.0 200 OK\r\n\r\nbody", static_cast<int>(count));
-    const std::string port = std::to_string(server.port());
-    for (size_t i = 0; i < count; ++i) {
-        std::u16string url = cases[i].url;
+    std::vector<std::string> asked;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requestLine);
+        const std::u16string written = c.url;
+        const size_t hostStart = written.find(u"://") + 3;
+        asked.push_back(toUtf8(written.substr(hostStart, written.find(u":{P}") - hostStart)));
+        HttpServer server("HTTP/1.0 200 OK\r\n\r\nbody");
+        const std::string port = std::to_string(server.port());
+        std::u16string url = c.url;
         url.replace(url.find(u"{P}"), 3, u16(port));
-        SCOPED_TRACE(cases[i].requestLine);
         HttpConnectionImpl* connection = open(url);
         ASSERT_NE(connection, nullptr);
         EXPECT_EQ(connection->getResponseCode(), 200);
-        ASSERT_EQ(server.requests().size(), i + 1);
-        const std::string request = server.requests()[i];
-        EXPECT_EQ(request.substr(0, request.find("\r\n")), cases[i].requestLine);
-        EXPECT_EQ(request.find("\nX-Evil"), std::string::npos);
+        const std::vector<std::string> requests = server.requests();
+        if (requests.size() != 1) {
+            ADD_FAILURE() << "no request";
+            continue;
+        }
+        EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")), c.requestLine);
+        EXPECT_EQ(requests[0].find("\nX-Evil"), std::string::npos);
+        const std::string host = toUtf8(connection->getHost()->toU16String());
+        EXPECT_NE(requests[0].find("\r\nHost: " + (host == "\xC5\xA1.test" ? "xn--pga.test" : host) + ":" + port + "\r\n"),
+                  std::string::npos);
     }
-    std::vector<std::string> asked(count - 2, "127.0.0.1");
-    asked.insert(asked.end(), { "my_host", "\xC5\xA1.test" });
     EXPECT_EQ(resolver.asked(), asked);
-    EXPECT_NE(server.requests()[count - 1].find("\r\nHost: xn--pga.test:" + port + "\r\n"), std::string::npos);
     EXPECT_EQ(takePending(), 0);
 }
 
