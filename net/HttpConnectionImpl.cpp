@@ -23,6 +23,12 @@ void raiseIOException(const char* message = nullptr)
     tolv::raiseNew(tolv::exc::IOException, message ? tolv::newString(message) : nullptr);
 }
 
+// The whole method is "GET", ASCII case ignored (not merely a beginning of it).
+bool isGet(String* method)
+{
+    return method && method->length() == 3 && method->equalsIgnoreCaseNarrow("GET");
+}
+
 }
 
 HttpConnectionImpl* HttpConnectionImpl::create(String* url, int32_t mode, bool timeouts)
@@ -73,7 +79,7 @@ void HttpConnectionImpl::sendRequest()
         return;
     // Only GET is sent. Any other method sends nothing, and the response accessors see no
     // response: status -1, no status text, no headers, no body.
-    if (!requestMethod || !requestMethod->equalsIgnoreCaseNarrow("GET")) {
+    if (!isGet(requestMethod)) {
         client->ResetResponse();
         return;
     }
@@ -163,7 +169,7 @@ void HttpConnectionImpl::setRequestMethod(String* method)
 {
     requestMethod = method;
     requestSent = false;
-    if (!method || !method->equalsIgnoreCaseNarrow("GET"))
+    if (!isGet(method))
         tolv::log("HttpConnection: only GET requests are sent; with the method %s nothing is sent",
                   method ? method->toUtf8().c_str() : "null");
 }
@@ -189,12 +195,12 @@ String* HttpConnectionImpl::getResponseMessage()
 {
     if (!ensureSent())
         return nullptr;
-    if (!client || !client->statusText()) {
+    // The text is read into a buffer of 1,024 characters: one that does not fit is not read.
+    if (!client || !client->statusText() || client->statusText()->size() > kStatusTextChars) {
         raiseIOException();
         return nullptr;
     }
-    std::u16string_view text(*client->statusText());
-    return tolv::newString(text.substr(0, kStatusTextChars));
+    return tolv::newString(std::u16string_view(*client->statusText()));
 }
 
 String* HttpConnectionImpl::getHeaderField(String* name)

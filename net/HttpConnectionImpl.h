@@ -4,13 +4,15 @@
 // built; the GET request goes out once, when the first accessor that needs the response runs,
 // and the whole body is read into memory. While it runs, the wait animation shows.
 //
-// Only GET is served: another request method makes the accessors that need a response raise
-// IOException (nothing is sent). There is no output stream to write a body to: openOutputStream
+// Only GET is served (the method compared whole, case ignored). With another request method
+// nothing is sent and the accessors see no response: getResponseCode gives -1 and getLength 0,
+// while openInputStream, getResponseMessage, getType and getHeaderField raise IOException as
+// they do for a failed request. There is no output stream to write a body to: openOutputStream
 // gives null, and openDataOutputStream raises IOException rather than hand out a data stream
 // that would write nowhere.
 //
-// The status text is given at most 1,024 characters and a header value at most 8,192, the
-// sizes of the buffers they are read into; longer texts are cut.
+// The status text and a header value are read into buffers of 1,024 and 8,192 characters: a
+// status text that does not fit raises IOException, a longer header value is cut.
 
 #include "net/ConnectionBase.h"
 #include "net/ConnectionInterfaces.h"
@@ -81,6 +83,6 @@ public:
     bool requestSent;
 
 private:
-    // Sends; false with IOException pending when no response can be had for this method.
+    // Sends unless sent; false when an exception is pending afterwards.
     bool ensureSent();
 };

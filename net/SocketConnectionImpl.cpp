@@ -8,8 +8,8 @@
 #include "runtime/Log.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/String.h"
-#include "wince/ConnectionUrl.h"
 #include "wince/NetworkReport.h"
+#include "wince/Utf16.h"
 #include "wince/WinSocketClient.h"
 
 TOLV_REGISTER_CLASS(SocketConnectionImpl, SocketConnectionImpl::kClassId);
@@ -24,19 +24,22 @@ SocketConnectionImpl* SocketConnectionImpl::create(String* url, int32_t mode, bo
     wince::WinSocketClient* socket = connection->client.get();
     // Each step may show an error box, so each runs parked.
     tolv::blockingIo([socket] { return socket->Create(); });
-    if (!url || !connection->host)
+    // No host without "://": there is nothing to connect to.
+    if (!connection->host)
         return connection;
-    wince::ConnectionUrl parts = wince::splitConnectionUrl(url->toU16String());
-    if (!parts.usable()) {
-        // Nothing a stranger wrote into the URL reaches the resolver.
-        tolv::blockingIo([&parts] {
-            wince::reportNetworkError("WinSocketClient::Connect-> Invalid address", parts.problem);
-            return 0;
-        });
+    // As UTF-8, so a character beyond one byte stays itself instead of becoming another one.
+    std::string host = wince::toUtf8(connection->host->toU16String());
+    int32_t port = connection->port;
+    if (host.find('\0') != std::string::npos) {
+        // The name would end at the 0 and reach another host.
+        if (socket->showErrors()) {
+            tolv::blockingIo([] {
+                wince::reportNetworkError("WinSocketClient::Connect-> Invalid address", "");
+                return 0;
+            });
+        }
         return connection;
     }
-    std::string host(parts.host.begin(), parts.host.end());
-    int32_t port = parts.port;
     tolv::blockingIo([socket, &host, port] { return socket->Connect(host.c_str(), port); });
     return connection;
 }

@@ -3,10 +3,11 @@
 // connection objects and the network stand-in, so the host a connection reports is the host it
 // talks to.
 //
-// The split itself is lenient, as MIDlet code sees it: the host runs to the first ':' or '/',
-// the port is the leading digits after the ':' (0 when there are none), the query starts at the
-// first '?' after the first '/', and a '#' stays in the path or query. A second, strict look
-// decides whether the parts may be used for a connection at all; `problem` says why not.
+// The split is lenient, as MIDlet code sees it: the host runs to the first ':' or '/', the port
+// is the leading digits after the ':' (0 when there are none), whatever follows them up to the
+// first '/' is dropped, the query starts at the first '?' after the first '/', and a '#' stays in
+// the path or query. Whether the parts can be used is for each client to judge: the HTTP client
+// and the socket connection need different things of them.
 
 #include <cstdint>
 #include <optional>
@@ -26,21 +27,8 @@ struct ConnectionUrl {
     std::u16string path;
     // Starts with '?'; absent when the URL has no '?' after its first '/'.
     std::optional<std::u16string> query;
-    // Empty when the parts are safe to connect with; else what is wrong, for the log.
-    std::string problem;
-
-    bool usable() const { return problem.empty(); }
 };
 
 ConnectionUrl splitConnectionUrl(std::u16string_view url);
-
-// Whether a path or query may go into a request line: printable ASCII without spaces, '#' or
-// '\'. An empty text passes.
-bool isSafeRequestTarget(std::u16string_view text);
-
-// A host name of ASCII letters, digits, '-' and '.', or a dotted IPv4 address; nothing else (no
-// user information, no percent escapes, no non-ASCII letters that an 8-bit conversion would
-// turn into another name).
-bool isSafeHostName(std::u16string_view host);
 
 }

@@ -107,19 +107,6 @@ bool isHeaderValue(std::u16string_view value)
     return true;
 }
 
-std::optional<uint64_t> parseContentLength(std::u16string_view text)
-{
-    if (text.empty() || text.size() > 18)
-        return std::nullopt;
-    uint64_t value = 0;
-    for (char16_t c : text) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + static_cast<uint64_t>(c - u'0');
-    }
-    return value;
-}
-
 std::u16string latin1ToUtf16(std::string_view bytes)
 {
     std::u16string text;

@@ -35,9 +35,6 @@ ParsedResponseHead parseResponseHead(std::u16string_view raw);
 bool isHeaderName(std::u16string_view name);
 bool isHeaderValue(std::u16string_view value);
 
-// A decimal number of digits only that fits 63 bits; nothing for anything else.
-std::optional<uint64_t> parseContentLength(std::u16string_view text);
-
 // Bytes as ISO-8859-1, one character each, and back (characters above 0xFF give nothing).
 std::u16string latin1ToUtf16(std::string_view bytes);
 std::optional<std::string> utf16ToLatin1(std::u16string_view text);

@@ -51,29 +51,195 @@ int32_t clampToInt(size_t value)
     return static_cast<int32_t>(std::min<size_t>(value, std::numeric_limits<int32_t>::max()));
 }
 
+// Characters a host name cannot hold in a URL: they would end it, or turn part of it into a
+// user name, a port, a percent escape, a path or a query (and so reach another host than the
+// one named), and libcurl takes none of the others for a host.
+bool fitsUrlHost(std::u16string_view host)
+{
+    static constexpr std::u16string_view kNotInHost = u"\"#$%&'()*+,/:;<=>?@[\\]^`{|}!";
+    for (char16_t c : host) {
+        if (c <= 0x20 || c == 0x7F || kNotInHost.find(c) != std::u16string_view::npos)
+            return false;
+    }
+    return !host.empty();
 }
 
-// What one request collects while libcurl runs it.
+// One label of a host name in the ASCII form DNS and the Host header carry: the label itself
+// when it is ASCII, otherwise "xn--" and its Punycode (RFC 3492).
+std::string asciiLabel(std::u16string_view label)
+{
+    std::vector<char32_t> points;
+    for (size_t i = 0; i < label.size(); ++i) {
+        char16_t u = label[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < label.size() && label[i + 1] >= 0xDC00 && label[i + 1] <= 0xDFFF) {
+            points.push_back(0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(label[++i]) - 0xDC00));
+        } else {
+            points.push_back(u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+        }
+    }
+    std::string out;
+    for (char32_t c : points) {
+        if (c < 0x80)
+            out += static_cast<char>(c);
+    }
+    const size_t basic = out.size();
+    if (basic == points.size())
+        return out;
+    if (basic > 0)
+        out += '-';
+
+    constexpr uint64_t kBase = 36, kTMin = 1, kTMax = 26, kSkew = 38, kDamp = 700;
+    auto digit = [](uint64_t d) { return static_cast<char>(d < 26 ? 'a' + d : '0' + (d - 26)); };
+    auto adapt = [&](uint64_t delta, uint64_t count, bool first) {
+        delta = first ? delta / kDamp : delta / 2;
+        delta += delta / count;
+        uint64_t k = 0;
+        while (delta > ((kBase - kTMin) * kTMax) / 2) {
+            delta /= kBase - kTMin;
+            k += kBase;
+        }
+        return k + (kBase - kTMin + 1) * delta / (delta + kSkew);
+    };
+    // The label is at most as long as the URL, so the 64-bit delta cannot overflow.
+    uint64_t n = 0x80, delta = 0, bias = 72;
+    for (size_t handled = basic; handled < points.size(); ++n, ++delta) {
+        char32_t next = 0x10FFFF;
+        for (char32_t c : points) {
+            if (c >= n && c < next)
+                next = c;
+        }
+        delta += (next - n) * (handled + 1);
+        n = next;
+        for (char32_t c : points) {
+            if (c < n)
+                ++delta;
+            if (c != n)
+                continue;
+            uint64_t q = delta;
+            for (uint64_t k = kBase;; k += kBase) {
+                uint64_t t = k <= bias ? kTMin : (k >= bias + kTMax ? kTMax : k - bias);
+                if (q < t)
+                    break;
+                out += digit(t + (q - t) % (kBase - t));
+                q = (q - t) / (kBase - t);
+            }
+            out += digit(q);
+            bias = adapt(delta, handled + 1, handled == basic);
+            delta = 0;
+            ++handled;
+        }
+    }
+    return "xn--" + out;
+}
+
+// The host as the URL handed to libcurl names it: each label in its ASCII form, so the name
+// needs no conversion that would depend on the process's locale.
+std::string asciiHostName(std::u16string_view host)
+{
+    std::string name;
+    size_t start = 0;
+    for (;;) {
+        size_t dot = host.find(u'.', start);
+        name += asciiLabel(host.substr(start, dot == std::u16string_view::npos ? dot : dot - start));
+        if (dot == std::u16string_view::npos)
+            return name;
+        name += '.';
+        start = dot + 1;
+    }
+}
+
+// The path and query as the request line carries them: as they stand, but for the bytes of
+// their UTF-8 text the line cannot hold, each sent as a percent escape. Controls and spaces
+// would end or break the line, a '#' would be taken for the start of a fragment and dropped,
+// and bytes beyond ASCII are no characters of a request line.
+std::string requestTarget(std::u16string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string target;
+    for (char byte : toUtf8(text)) {
+        auto c = static_cast<uint8_t>(byte);
+        if (c <= 0x20 || c >= 0x7F || c == '#') {
+            target += '%';
+            target += kHex[c >> 4];
+            target += kHex[c & 0xF];
+        } else {
+            target += static_cast<char>(c);
+        }
+    }
+    return target;
+}
+
+// A header value read as a decimal number, as C's atol reads it: leading white space, a sign,
+// the digits up to the first other character (saturating); 0 when there are none.
+int64_t decimalValue(std::u16string_view text)
+{
+    constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 10;
+    size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = value < kLimit ? value * 10 + (text[i] - u'0') : kLimit;
+    return negative ? -value : value;
+}
+
+// Every Content-Length value of a raw head, read line by line as the header map reads them: the
+// name before a line's first ':', the value after it without one leading space.
+std::vector<int64_t> contentLengths(std::u16string_view head)
+{
+    std::vector<int64_t> lengths;
+    size_t start = head.find(u'\n');
+    while (start != std::u16string_view::npos) {
+        size_t end = head.find(u'\n', start + 1);
+        std::u16string_view line = head.substr(start + 1, end == std::u16string_view::npos ? end : end - start - 1);
+        if (!line.empty() && line.back() == u'\r')
+            line.remove_suffix(1);
+        size_t colon = line.find(u':');
+        if (colon != std::u16string_view::npos && asciiLowered(line.substr(0, colon)) == u"content-length") {
+            std::u16string_view value = line.substr(colon + 1);
+            if (!value.empty() && value.front() == u' ')
+                value.remove_prefix(1);
+            lengths.push_back(decimalValue(value));
+        }
+        start = end;
+    }
+    return lengths;
+}
+
+}
+
+// What one request collects while libcurl runs it. libcurl is told to leave the Content-Length
+// alone: the head is read here, and the body is held to the length read from it.
 struct WinInetHttpClient::Transfer {
     HttpProgressListener* listener = nullptr;
     size_t maxHead = 0;
     size_t maxBody = 0;
     std::string head;
     bool headComplete = false;
+    // The length the body is held to; absent when the reply gives none that can be kept (no
+    // Content-Length, a negative one, or a status that has no body).
     std::optional<uint64_t> announcedLength;
     std::vector<uint8_t> body;
     size_t capacity = 0;
-    // Why the transfer was stopped from here, when it was.
+    // The whole body is here: the transfer was stopped from here, as nothing more belongs to it.
+    bool complete = false;
+    // Why the transfer was stopped from here, when it failed.
     std::string refusal;
 
     // One header line as libcurl hands it over.
     size_t onHeaderLine(const char* data, size_t n)
     {
         std::string_view line(data, n);
-        // Each status line starts a new head: an interim 1xx response is dropped.
+        // Each status line starts a new head: an interim 1xx response is dropped. Lines after the
+        // final head are the trailer of a chunked body, not part of the head.
         if (line.starts_with("HTTP/")) {
             head.clear();
             headComplete = false;
+        } else if (headComplete) {
+            return n;
         }
         if (head.size() + n > maxHead) {
             refusal = "response header too large";
@@ -85,22 +251,37 @@ struct WinInetHttpClient::Transfer {
         return n;
     }
 
+    // False stops the transfer: on a refusal, or when the reply has nothing more to read.
     bool onHeadComplete()
     {
         headComplete = true;
-        ParsedResponseHead parsed = parseResponseHead(latin1ToUtf16(head));
-        if (parsed.statusCode >= 100 && parsed.statusCode < 200)
+        std::u16string text = latin1ToUtf16(head);
+        int32_t status = parseResponseHead(text).statusCode;
+        // libcurl reads no body for these, whatever length the head gives.
+        if ((status >= 100 && status < 200) || status == 204 || status == 304)
             return true;
-        auto length = parsed.headers.find(u"Content-Length");
-        if (length == parsed.headers.end())
+        std::vector<int64_t> lengths = contentLengths(text);
+        if (lengths.empty())
             return true;
-        announcedLength = parseContentLength(length->second);
-        if (!announcedLength) {
-            refusal = "malformed Content-Length";
-            return false;
+        // Two lengths that differ leave the body's end unknown: the header map would give the
+        // first and the body would run to another.
+        for (int64_t length : lengths) {
+            if (length != lengths.front()) {
+                refusal = "conflicting Content-Length headers";
+                return false;
+            }
         }
+        // A negative length sizes nothing: the body runs to the close or its last chunk.
+        if (lengths.front() < 0)
+            return true;
+        announcedLength = static_cast<uint64_t>(lengths.front());
         if (*announcedLength > maxBody) {
             refusal = "announced body larger than the limit";
+            return false;
+        }
+        // A length of 0: no body is read.
+        if (*announcedLength == 0) {
+            complete = true;
             return false;
         }
         return true;
@@ -108,11 +289,14 @@ struct WinInetHttpClient::Transfer {
 
     size_t onBody(const char* data, size_t n)
     {
-        if (n > maxBody - body.size()) {
+        size_t take = n;
+        if (announcedLength)
+            take = static_cast<size_t>(std::min<uint64_t>(n, *announcedLength - body.size()));
+        if (take > maxBody - body.size()) {
             refusal = "body larger than the limit";
             return 0;
         }
-        size_t total = body.size() + n;
+        size_t total = body.size() + take;
         if (capacity == 0)
             capacity = std::min<size_t>(announcedLength.value_or(0), 1u << 20);
         if (total > capacity) {
@@ -120,9 +304,15 @@ struct WinInetHttpClient::Transfer {
             capacity = std::min(maxBody, 3 * capacity + total);
             body.reserve(capacity + 1);
         }
-        body.insert(body.end(), data, data + n);
+        body.insert(body.end(), data, data + take);
         if (listener)
             listener->onProgress(clampToInt(total), clampToInt(capacity));
+        // What the server sends after the announced length is not part of the body, and a
+        // server that keeps the connection would make libcurl wait for it.
+        if (announcedLength && body.size() == *announcedLength) {
+            complete = true;
+            return 0;
+        }
         return n;
     }
 
@@ -154,9 +344,18 @@ bool WinInetHttpClient::Connect(const char16_t* url)
         return false;
     }
     ConnectionUrl parts = splitConnectionUrl(url);
-    std::u16string scheme = asciiLowered(parts.scheme);
-    if (!parts.usable() || (scheme != u"http" && scheme != u"https")) {
-        SetError(kErrorBadRequest, parts.usable() ? "scheme not served" : parts.problem);
+    if (!parts.hasSeparator) {
+        SetError(kErrorBadRequest, "no \"://\"");
+        return false;
+    }
+    if (!fitsUrlHost(parts.host)) {
+        SetError(kErrorBadRequest, "bad host name");
+        return false;
+    }
+    // Port numbers end at 65535: a larger one names no port (cut to 16 bits it would name
+    // another).
+    if (parts.port > 65535) {
+        SetError(kErrorBadRequest, "bad port");
         return false;
     }
     if (!OpenConnMgr())
@@ -166,9 +365,10 @@ bool WinInetHttpClient::Connect(const char16_t* url)
         SetError(ERROR_OUTOFMEMORY, "no transfer handle");
         return false;
     }
-    m_scheme = scheme;
+    // Every URL that comes here is served as HTTP; only https goes over TLS, and always does.
+    m_scheme = asciiLowered(parts.scheme) == u"https" ? u"https" : u"http";
     m_host = parts.host;
-    m_port = parts.port != 0 ? parts.port : (scheme == u"https" ? 443 : 80);
+    m_port = parts.port != 0 ? parts.port : (m_scheme == u"https" ? 443 : 80);
     return true;
 }
 
@@ -231,10 +431,6 @@ int32_t WinInetHttpClient::SendByGet(const char16_t* path, const char16_t* query
         target += query;
     if (target.empty() || target.front() != u'/')
         target.insert(target.begin(), u'/');
-    if (!isSafeRequestTarget(target)) {
-        SetError(kErrorBadRequest, "request path or query holds a character that cannot be sent");
-        return -1;
-    }
 
     // Every header is checked before any is used, so a refused request leaves the map as it was.
     size_t headerBytes = 0;
@@ -268,7 +464,7 @@ int32_t WinInetHttpClient::SendByGet(const char16_t* path, const char16_t* query
         addHeader(*utf16ToLatin1(name) + ": " + *utf16ToLatin1(value));
 
     std::string host = toUtf8(m_host);
-    std::string url = toUtf8(m_scheme) + "://" + host + ":" + std::to_string(m_port) + toUtf8(target);
+    std::string url = toUtf8(m_scheme) + "://" + asciiHostName(m_host) + ":" + std::to_string(m_port) + requestTarget(target);
 
     CURL* curl = static_cast<CURL*>(m_handle);
     curl_easy_reset(curl);
@@ -277,16 +473,16 @@ int32_t WinInetHttpClient::SendByGet(const char16_t* path, const char16_t* query
     transfer.maxHead = settings.maxResponseHeaderBytes;
     transfer.maxBody = settings.maxResponseBytes;
 
+    // An installed resolver decides where the host is: libcurl connects to its first address
+    // and never looks the name up itself (nor the form it turns a non-ASCII name into).
     curl_slist* pinned = nullptr;
     if (hostResolverInjected() && settings.proxyMode != ProxyMode::Explicit) {
         std::vector<SocketAddress> found = hostResolver().resolve(host, static_cast<uint16_t>(m_port));
         if (!found.empty()) {
-            std::string entry = host + ":" + std::to_string(m_port) + ":";
-            for (size_t i = 0; i < found.size(); ++i) {
-                std::string numeric = found[i].numeric();
-                entry += (i ? "," : "") + (found[i].family() == AF_INET6 ? "[" + numeric + "]" : numeric);
-            }
-            pinned = curl_slist_append(nullptr, entry.c_str());
+            std::string numeric = found.front().numeric();
+            if (found.front().family() == AF_INET6)
+                numeric = "[" + numeric + "]";
+            pinned = curl_slist_append(nullptr, ("::" + numeric + ":" + std::to_string(m_port)).c_str());
         }
     }
 
@@ -295,6 +491,8 @@ int32_t WinInetHttpClient::SendByGet(const char16_t* path, const char16_t* query
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(curl, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "CeHttp");
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -308,7 +506,7 @@ int32_t WinInetHttpClient::SendByGet(const char16_t* path, const char16_t* query
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::bodyCallback);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     if (pinned)
-        curl_easy_setopt(curl, CURLOPT_RESOLVE, pinned);
+        curl_easy_setopt(curl, CURLOPT_CONNECT_TO, pinned);
     if (settings.proxyMode == ProxyMode::None)
         curl_easy_setopt(curl, CURLOPT_PROXY, "");
     else if (settings.proxyMode == ProxyMode::Explicit)
@@ -327,20 +525,27 @@ int32_t WinInetHttpClient::SendByGet(const char16_t* path, const char16_t* query
     curl_slist_free_all(headers);
     curl_slist_free_all(pinned);
 
+    // A body cut short of its announced length or of its last chunk is a failed transfer, not a
+    // shorter body.
     std::string failure;
-    if (!transfer.refusal.empty())
+    bool curlFailed = false;
+    if (!transfer.refusal.empty()) {
         failure = transfer.refusal;
-    else if (result == CURLE_PARTIAL_FILE)
-        failure = "body shorter than its Content-Length";
-    else if (result != CURLE_OK)
+    } else if (transfer.complete) {
+        // Stopped here once the whole body was in.
+    } else if (result == CURLE_PARTIAL_FILE) {
+        // libcurl knows a body's end only from its chunks: it is told to leave the length alone.
+        failure = "chunked body cut short before its last chunk";
+    } else if (result != CURLE_OK) {
         failure = curl_easy_strerror(result);
-    else if (!transfer.headComplete)
+        curlFailed = true;
+    } else if (!transfer.headComplete) {
         failure = "no response header";
-    else if (transfer.announcedLength && transfer.body.size() < *transfer.announcedLength)
+    } else if (transfer.announcedLength && transfer.body.size() < *transfer.announcedLength) {
         failure = "body shorter than its Content-Length";
+    }
     if (!failure.empty()) {
         Close();
-        const bool curlFailed = result != CURLE_OK && result != CURLE_PARTIAL_FILE && transfer.refusal.empty();
         SetError(curlFailed ? static_cast<DWORD>(result) : kErrorBadResponse, failure);
         return -1;
     }
@@ -358,14 +563,14 @@ void WinInetHttpClient::ReadResponseHeader(Transfer& transfer)
 
 void WinInetHttpClient::ReadResponseContent(Transfer& transfer)
 {
-    // The body is what the transfer kept: the announced length of it, or, without a length (a
-    // chunked reply, or an HTTP/1.0 one that ends at the close), all that came before the close.
+    // The body is what the transfer kept: the announced length of it, or, without a length, all
+    // that came before the close (or, for a chunked reply, before its last chunk).
     m_responseContentBufferSize = clampToInt(transfer.body.size());
     if (transfer.body.empty())
         return;
     m_content = std::move(transfer.body);
     // Content of the bare type "text" keeps a 0 after its last byte, outside the content length
-    // (nothing copies it out: GetResponseContent copies the content length only).
+    // (nothing copies it out: GetContent copies the content length only).
     auto type = m_responseHeaders.find(u"Content-Type");
     if (type != m_responseHeaders.end() && asciiLowered(type->second) == u"text")
         m_content->push_back(0);

@@ -1,15 +1,23 @@
 #pragma once
 // The device's HTTP client over libcurl: HTTP/1.0 GET requests to the URL's host and port,
-// https as real TLS with the peer's certificate and name verified, redirects handed back to the
-// caller (never followed), the proxy of the network settings, bounded waits, a cap on the body.
+// https as real TLS with the peer's certificate and name verified (every other scheme that
+// comes here as plain HTTP), redirects handed back to the caller (never followed), the proxy of
+// the network settings, bounded waits, a cap on the body.
+//
+// The path and query go into the request line as they stand; only the bytes the line cannot
+// carry (controls, spaces, '#', anything beyond ASCII, as UTF-8) go as percent escapes. A host
+// is refused only when it cannot stand in a URL as a host at all.
 //
 // A response is read whole: the raw header text (status line and header lines, each ended by
-// CRLF, then an empty line) and its parse, then the body. A Content-Length bounds the body: that
-// many bytes are read and anything the server sends after them is not part of it (after
-// "Content-Length: 0" no body is read at all); a body short of it fails the request, and so does
-// a length beyond the cap. Only a response without the header (a chunked one, or an HTTP/1.0 one
-// that ends at the close) is read until the server closes. The length never sizes more than the
-// first buffer: the buffer grows with what arrives.
+// CRLF, then an empty line) and its parse, then the body. The Content-Length is read here, as a
+// decimal number the way C's atol reads one (white space around it, a sign, digits). It bounds
+// the body: that many bytes are read and anything the server sends after them is not part of
+// it (after a length of 0 no body is read at all). A body short of it fails the request, and so
+// do a length beyond the cap and two Content-Length headers that read differently. Without a
+// length (no header, or a negative one, which sizes nothing) the body runs to the close, or for
+// a chunked reply to its last chunk; a chunked body cut short before that fails the request.
+// 1xx, 204 and 304 replies have no body. The length never sizes more than the first buffer:
+// the buffer grows with what arrives.
 //
 // Request headers are checked before anything is sent: a name must be a token and a value may
 // hold no line breaks, so no caller text can add header lines or a second request. Each header
@@ -34,8 +42,9 @@ public:
     WinInetHttpClient(const WinInetHttpClient&) = delete;
     WinInetHttpClient& operator=(const WinInetHttpClient&) = delete;
 
-    // Takes the scheme ("http" or "https"), host and port from url (port 80 or 443 when it has
-    // none); connects nothing yet. False when the URL cannot be used.
+    // Takes the scheme (https, or plain HTTP for any other), host and port from url (port 80 or
+    // 443 when it gives none or 0); connects nothing yet. False when the URL has no "://", its
+    // host cannot stand in a URL or its port is above 65535.
     bool Connect(const char16_t* url) override;
     void Close() override;
     void Reset() override;

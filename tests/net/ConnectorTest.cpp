@@ -6,7 +6,6 @@
 #include "net/SocketConnectionImpl.h"
 #include "runtime/Class.h"
 #include "runtime/ObjectManager.h"
-#include "wince/ConnectionUrl.h"
 
 using namespace net_test;
 
@@ -19,33 +18,30 @@ struct UrlCase {
     int32_t port;
     const char16_t* path;
     const char16_t* query; // null: no query
-    const char* problem;   // empty: usable for a connection
 };
 
 const UrlCase kUrls[] = {
-    { u"http://h/a/b?x=1", u"http", u"h", 0, u"/a/b", u"?x=1", "" },
-    { u"socket://192.168.0.1:5000", u"socket", u"192.168.0.1", 5000, u"", nullptr, "" },
-    { u"http://h:80", u"http", u"h", 80, u"", nullptr, "" },
+    { u"http://h/a/b?x=1", u"http", u"h", 0, u"/a/b", u"?x=1" },
+    { u"socket://192.168.0.1:5000", u"socket", u"192.168.0.1", 5000, u"", nullptr },
+    { u"http://h:80", u"http", u"h", 80, u"", nullptr },
     // The '?' is searched for only after the first '/', so here it stays in the host.
-    { u"http://h?x=1", u"http", u"h?x=1", 0, u"", nullptr, "bad host name" },
-    { u"http://h/p?a=1?b=2#f", u"http", u"h", 0, u"/p", u"?a=1?b=2#f", "bad character in path or query" },
+    { u"http://h?x=1", u"http", u"h?x=1", 0, u"", nullptr },
+    { u"http://h/p?a=1?b=2#f", u"http", u"h", 0, u"/p", u"?a=1?b=2#f" },
     // A ':' after the first '/' belongs to the path.
-    { u"http://h/a:b", u"http", u"h", 0, u"/a:b", nullptr, "" },
-    { u"http://h:8080/a:b", u"http", u"h", 8080, u"/a:b", nullptr, "" },
-    // Ports: the leading digits, checked for a connection.
-    { u"http://h:70000/", u"http", u"h", 70000, u"/", nullptr, "bad port" },
-    { u"http://h:/", u"http", u"h", 0, u"/", nullptr, "bad port" },
-    { u"http://h:8x/", u"http", u"h", 8, u"/", nullptr, "bad port" },
-    { u"http://h:-5/", u"http", u"h", 0, u"/", nullptr, "bad port" },
-    { u"http://h:99999999999/", u"http", u"h", 2147483647, u"/", nullptr, "bad port" },
-    // Hosts that would reach somewhere else than they say.
-    { u"http://user@evil.example/", u"http", u"user@evil.example", 0, u"/", nullptr, "bad host name" },
-    { u"http://evil.example\\@good.example/", u"http", u"evil.example\\@good.example", 0, u"/", nullptr, "bad host name" },
-    { u"socket://\u0161.example:80", u"socket", u"\u0161.example", 80, u"", nullptr, "bad host name" },
-    { u"http:///p", u"http", u"", 0, u"/p", nullptr, "bad host name" },
-    { u"http://h/a b", u"http", u"h", 0, u"/a b", nullptr, "bad character in path or query" },
-    { u"http://h/a\r\nHost: x", u"http", u"h", 0, u"/a\r\nHost: x", nullptr, "bad character in path or query" },
-    { u"://h/", u"", u"h", 0, u"/", nullptr, "bad scheme" },
+    { u"http://h/a:b", u"http", u"h", 0, u"/a:b", nullptr },
+    { u"http://h:8080/a:b", u"http", u"h", 8080, u"/a:b", nullptr },
+    // Ports: the leading digits; what follows them up to the first '/' is dropped.
+    { u"http://h:70000/", u"http", u"h", 70000, u"/", nullptr },
+    { u"http://h:/", u"http", u"h", 0, u"/", nullptr },
+    { u"http://h:8x/", u"http", u"h", 8, u"/", nullptr },
+    { u"socket://h:81?x", u"socket", u"h", 81, u"", nullptr },
+    { u"http://h:-5/", u"http", u"h", 0, u"/", nullptr },
+    { u"http://h:99999999999/", u"http", u"h", 2147483647, u"/", nullptr },
+    { u"http://user@evil.example/", u"http", u"user@evil.example", 0, u"/", nullptr },
+    { u"socket://\u0161.example:80", u"socket", u"\u0161.example", 80, u"", nullptr },
+    { u"http:///p", u"http", u"", 0, u"/p", nullptr },
+    { u"http://h/a b", u"http", u"h", 0, u"/a b", nullptr },
+    { u"://h/", u"", u"h", 0, u"/", nullptr },
 };
 
 }
@@ -68,7 +64,6 @@ TEST_F(NetTest, ParseConnectionUrlTable)
         EXPECT_EQ(textOf(path), c.path);
         EXPECT_EQ(textOf(query), c.query ? c.query : u"(null)");
         EXPECT_EQ(ref, nullptr);
-        EXPECT_EQ(wince::splitConnectionUrl(c.url).problem, c.problem);
     }
     EXPECT_EQ(takePending(), 0);
 }

@@ -6,8 +6,10 @@
 #include "net/WaitAnimation.h"
 #include "wince/HeadlessBackend.h"
 #include "wince/ScreenOverlay.h"
+#include "wince/Utf16.h"
 
 using namespace net_test;
+using wince::toUtf8;
 
 namespace {
 
@@ -145,16 +147,18 @@ TEST_F(HttpConnection, AbsentHeadersRaise)
     EXPECT_EQ(takePending(), 0);
 }
 
-TEST_F(HttpConnection, LongStatusTextAndHeaderValuesAreCut)
+TEST_F(HttpConnection, StatusTextMustFitItsBufferAndHeaderValuesAreCut)
 {
     struct Case {
-        size_t statusChars, valueChars, statusExpected, valueExpected;
+        size_t statusChars, valueChars;
+        bool statusRaises;
+        size_t valueExpected;
     };
     const Case cases[] = {
-        { 1024, 8192, 1024, 8192 },
-        { 1025, 8193, 1024, 8192 },
-        { 3000, 20000, 1024, 8192 },
-        { 2, 5, 2, 5 },
+        { 1024, 8192, false, 8192 },
+        { 1025, 8193, true, 8192 },
+        { 3000, 20000, true, 8192 },
+        { 2, 5, false, 5 },
     };
     for (const Case& c : cases) {
         const std::string status(c.statusChars, 's');
@@ -162,14 +166,90 @@ TEST_F(HttpConnection, LongStatusTextAndHeaderValuesAreCut)
         HttpServer server("HTTP/1.0 200 " + status + "\r\nX-Long: " + value + "\r\n\r\n");
         HttpConnectionImpl* connection = open(server.url("/"));
         // Lengths first, so a failure does not print thousands of letters.
-        const std::u16string message = textOf(connection->getResponseMessage());
-        EXPECT_EQ(message.size(), c.statusExpected) << c.statusChars;
-        EXPECT_EQ(message, std::u16string(message.size(), u's'));
+        String* message = connection->getResponseMessage();
+        EXPECT_EQ(takePending(), c.statusRaises ? tolv::exc::IOException : 0) << c.statusChars;
+        EXPECT_EQ(message ? textOf(message).size() : 0, c.statusRaises ? 0 : c.statusChars) << c.statusChars;
         const std::u16string field = textOf(connection->getHeaderField(text(u"x-long")));
         EXPECT_EQ(field.size(), c.valueExpected) << c.valueChars;
         EXPECT_EQ(field, std::u16string(field.size(), u'v'));
         EXPECT_EQ(takePending(), 0);
     }
+}
+
+TEST_F(HttpConnection, OnlyTheWholeMethodGetSends)
+{
+    struct Case {
+        const char16_t* method;
+        bool sends;
+    };
+    const Case cases[] = {
+        { u"", false }, { u"G", false }, { u"GE", false }, { u"GETS", false }, { u"GET ", false },
+        { u" GET", false }, { u"get", true }, { u"gEt", true }, { u"GET", true },
+    };
+    HttpServer server("HTTP/1.0 200 OK\r\n\r\nbody", 3);
+    size_t sent = 0;
+    for (const Case& c : cases) {
+        HttpConnectionImpl* connection = open(server.url("/m"));
+        tolv::LogCapture log;
+        connection->setRequestMethod(text(c.method));
+        EXPECT_EQ(log.contains("only GET requests are sent"), !c.sends) << textOf(connection->getRequestMethod()).size();
+        EXPECT_EQ(connection->getResponseCode(), c.sends ? 200 : -1) << "method of length " << textOf(connection->getRequestMethod()).size();
+        sent += c.sends ? 1 : 0;
+        EXPECT_EQ(server.requests().size(), sent);
+    }
+    EXPECT_EQ(takePending(), 0);
+}
+
+TEST_F(HttpConnection, EveryAddressIsSentWithWhatTheRequestLineCannotCarryEscaped)
+{
+    LoopbackResolver resolver({ "my_host", "\xC5\xA1.test" });
+    struct Case {
+        const char16_t* url; // "{P}" stands for the server's port
+        const char* requestLine;
+    };
+    const Case cases[] = {
+        { u"http://127.0.0.1:{P}/page#top", "GET /page%23top HTTP/1.0" },
+        { u"http://127.0.0.1:{P}/p?a=1?b=2#f", "GET /p?a=1?b=2%23f HTTP/1.0" },
+        { u"http://127.0.0.1:{P}/a b?q=x y", "GET /a%20b?q=x%20y HTTP/1.0" },
+        { u"http://127.0.0.1:{P}/\u00e9t\u00e9?\u0161=1", "GET /%C3%A9t%C3%A9?%C5%A1=1 HTTP/1.0" },
+        { u"http://127.0.0.1:{P}/a\r\nX-Evil: 1", "GET /a%0D%0AX-Evil:%201 HTTP/1.0" },
+        // Everything else goes as it stands: dot segments, escapes, characters URLs frown on.
+        { u"http://127.0.0.1:{P}/a/../b/./c", "GET /a/../b/./c HTTP/1.0" },
+        { u"http://127.0.0.1:{P}/%41%zz|{}\\^", "GET /%41%zz|{}\\^ HTTP/1.0" },
+        // The port is the leading digits; nothing after it stops the request.
+        { u"http://127.0.0.1:{P}x/tail", "GET /tail HTTP/1.0" },
+        { u"http://127.0.0.1:{P}?x", "GET / HTTP/1.0" },
+        // Any scheme the opener hands over is served as HTTP; names go to the resolver.
+        { u"httpx://127.0.0.1:{P}/s", "GET /s HTTP/1.0" },
+        { u"http://my_host:{P}/n", "GET /n HTTP/1.0" },
+        { u"http://\u0161.test:{P}/i", "GET /i HTTP/1.0" },
+    };
+    std::vector<std::string> asked;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requestLine);
+        const std::u16string written = c.url;
+        const size_t hostStart = written.find(u"://") + 3;
+        asked.push_back(toUtf8(written.substr(hostStart, written.find(u":{P}") - hostStart)));
+        HttpServer server("HTTP/1.0 200 OK\r\n\r\nbody");
+        const std::string port = std::to_string(server.port());
+        std::u16string url = c.url;
+        url.replace(url.find(u"{P}"), 3, u16(port));
+        HttpConnectionImpl* connection = open(url);
+        ASSERT_NE(connection, nullptr);
+        EXPECT_EQ(connection->getResponseCode(), 200);
+        const std::vector<std::string> requests = server.requests();
+        if (requests.size() != 1) {
+            ADD_FAILURE() << "no request";
+            continue;
+        }
+        EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")), c.requestLine);
+        EXPECT_EQ(requests[0].find("\nX-Evil"), std::string::npos);
+        const std::string host = toUtf8(connection->getHost()->toU16String());
+        EXPECT_NE(requests[0].find("\r\nHost: " + (host == "\xC5\xA1.test" ? "xn--pga.test" : host) + ":" + port + "\r\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(resolver.asked(), asked);
+    EXPECT_EQ(takePending(), 0);
 }
 
 TEST_F(HttpConnection, OtherMethodsSendNothingAndSayWhy)

@@ -198,27 +198,61 @@ TEST_F(SocketConnection, SilentPeerTimesOutAndClosedConnectionFails)
     EXPECT_EQ(takePending(), tolv::exc::IOException);
 }
 
-TEST_F(SocketConnection, HostsThroughTheResolver)
+TEST_F(SocketConnection, EveryAddressTheUrlGivesConnects)
 {
-    LoopbackResolver resolver({ "peer.test" });
-    LoopbackServer server([](int fd) { writeAll(fd, "k"); }, 2);
-    for (const char* host : { "peer.test", "127.0.0.1" }) {
-        SocketConnectionImpl* connection = open(server.port(), host);
-        EXPECT_EQ(connection->openInputStream()->read(), 'k') << host;
+    LoopbackResolver resolver({ "peer.test", "my_host", "\xC5\xA1.test" });
+    // "{P}" stands for the server's port; whatever follows its digits up to the first '/' is
+    // dropped, and the path is no concern of a socket.
+    const char16_t* urls[] = {
+        u"socket://peer.test:{P}", u"socket://127.0.0.1:{P}", u"socket://127.0.0.1:{P}/a b",
+        u"socket://127.0.0.1:{P}?x", u"socket://127.0.0.1:{P}x", u"socket://my_host:{P}",
+        u"socket://\u0161.test:{P}",
+    };
+    LoopbackServer server([](int fd) { writeAll(fd, "k"); }, static_cast<int>(std::size(urls)));
+    for (const char16_t* pattern : urls) {
+        std::u16string url = pattern;
+        url.replace(url.find(u"{P}"), 3, u16(std::to_string(server.port())));
+        SCOPED_TRACE(std::string(url.begin(), url.end()));
+        tolv::LogCapture log;
+        auto* connection = static_cast<SocketConnectionImpl*>(net::openConnection(text(url), 3, false));
+        ASSERT_NE(connection, nullptr);
+        EXPECT_FALSE(log.contains("Invalid address"));
+        EXPECT_EQ(connection->openInputStream()->read(), 'k');
         EXPECT_EQ(connection->getPort(), server.port());
     }
+    EXPECT_EQ(resolver.asked(), (std::vector<std::string> { "peer.test", "127.0.0.1", "127.0.0.1", "127.0.0.1",
+                                                            "127.0.0.1", "my_host", "\xC5\xA1.test" }));
+    EXPECT_EQ(takePending(), 0);
+}
 
-    // A name nobody knows, or one that is no plain ASCII name, leaves the connection
-    // unconnected: it is still returned and its streams fail.
-    for (const char16_t* url : { u"socket://nobody.test:80", u"socket://\u0161.test:80", u"socket://a@b:80" }) {
+TEST_F(SocketConnection, HostsNobodyKnowsLeaveTheConnectionUnconnected)
+{
+    LoopbackResolver resolver({});
+    // Names the resolver does not know, a name a 0 would cut short and a port above 65535
+    // leave the connection unconnected: it is still returned and its streams fail.
+    struct Case {
+        std::u16string url;
+        const char* asked; // null: the resolver is not asked
+    };
+    const Case cases[] = {
+        { u"socket://nobody.test:80", "nobody.test" },
+        { u"socket://a@b:80", "a@b" },
+        { u"socket://127.0.0.1" + std::u16string(1, u'\0') + u".evil:80", nullptr },
+        { u"socket://127.0.0.1:70000", nullptr },
+    };
+    std::vector<std::string> asked;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.url.begin(), c.url.end()));
         tolv::LogCapture log;
-        Object* connection = net::openConnection(text(url), 3, false);
+        Object* connection = net::openConnection(text(c.url), 3, false);
         ASSERT_NE(connection, nullptr);
         EXPECT_TRUE(log.contains("WinSocketClient::Connect-> Invalid address"));
         EXPECT_EQ(static_cast<SocketConnectionImpl*>(connection)->openInputStream()->read(), -1);
         EXPECT_EQ(takePending(), tolv::exc::IOException);
+        if (c.asked)
+            asked.push_back(c.asked);
+        EXPECT_EQ(resolver.asked(), asked);
     }
-    EXPECT_EQ(resolver.asked(), (std::vector<std::string> { "peer.test", "127.0.0.1", "nobody.test" }));
 }
 
 TEST_F(SocketConnection, ConnectFailuresAreShownInErrorBoxes)

@@ -86,7 +86,7 @@ TEST_F(HttpClient, SendsExactRequestBytesAndTheAcceptTypeOnlyOnce)
     EXPECT_EQ(second, "GET /p HTTP/1.0\r\n" + host + "User-Agent: CeHttp\r\nPragma: no-cache\r\nx-alpha: 1\r\nX-Zeta: last\r\n\r\n");
 }
 
-TEST_F(HttpClient, RefusesInjectedHeadersAndPathsBeforeSending)
+TEST_F(HttpClient, RefusesInjectedHeadersBeforeSending)
 {
     struct Case {
         const char16_t* name;
@@ -99,9 +99,6 @@ TEST_F(HttpClient, RefusesInjectedHeadersAndPathsBeforeSending)
         { u"X Note", u"spaced name", u"/" },
         { u"X-Note:", u"colon in name", u"/" },
         { u"X-Wide", u"\u0161", u"/" },
-        { u"X-Note", u"fine", u"/a b" },
-        { u"X-Note", u"fine", u"/a\r\nHost: evil" },
-        { u"X-Note", u"fine", u"/a#frag" },
     };
     // The server takes one connection: the first request that reaches it must be the last,
     // valid one.
@@ -211,11 +208,24 @@ TEST_F(HttpClient, BodiesAgainstTheirContentLength)
         { "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\nnot the body", 200, "(no content)" },
         { "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbodyHTTP/1.1 200 OK\r\n\r\n", 200, "body" },
         { "HTTP/1.0 200 OK\r\n\r\n", 200, "(no content)" },
-        // A body short of its length, a length beyond the cap or not a number fail the request.
+        // The length is read as a decimal number: white space around it, a sign, the leading
+        // digits; no digits read as 0, so no body. A negative one sizes nothing: the body runs
+        // to the close.
+        { "HTTP/1.0 200 OK\r\nContent-Length: 5 \r\n\r\nhelloXX", 200, "hello" },
+        { "HTTP/1.0 200 OK\r\nContent-Length: \t5\r\n\r\nhelloXX", 200, "hello" },
+        { "HTTP/1.0 200 OK\r\nContent-Length:+5\r\n\r\nhelloXX", 200, "hello" },
+        { "HTTP/1.0 200 OK\r\nContent-Length: 3x\r\n\r\nabcdef", 200, "abc" },
+        { "HTTP/1.0 200 OK\r\nContent-Length: abc\r\n\r\nnot the body", 200, "(no content)" },
+        { "HTTP/1.0 200 OK\r\nContent-Length: -1\r\n\r\nto the close", 200, "to the close" },
+        // The same length twice is one length; two that differ leave the body's end unknown.
+        { "HTTP/1.0 200 OK\r\nContent-Length: 3\r\ncontent-length: 03\r\n\r\nabcdef", 200, "abc" },
+        { "HTTP/1.0 200 OK\r\nContent-Length: 3\r\nContent-Length: 10\r\n\r\n0123456789", -1, "(no content)" },
+        // These statuses have no body, whatever length they give.
+        { "HTTP/1.1 304 Not Modified\r\nContent-Length: 5\r\n\r\n", 304, "(no content)" },
+        { "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n", 204, "(no content)" },
+        // A body short of its length, and a length beyond the cap, fail the request.
         { "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nabc", -1, "(no content)" },
         { "HTTP/1.0 200 OK\r\nContent-Length: 99999999999\r\n\r\n0123456789", -1, "(no content)" },
-        { "HTTP/1.0 200 OK\r\nContent-Length: -1\r\n\r\nabc", -1, "(no content)" },
-        { "HTTP/1.0 200 OK\r\nContent-Length: 3x\r\n\r\nabc", -1, "(no content)" },
         { "garbage without a status line", -1, "(no content)" },
     };
     for (const Case& c : cases) {
@@ -236,16 +246,53 @@ TEST_F(HttpClient, TheAnnouncedLengthEndsTheBodyWhileTheServerKeepsTheConnection
     wince::NetworkSettings settings = testSettings();
     settings.transferTimeoutMs = 500;
     wince::ScopedNetworkSettings quick(settings);
-    // Answers, then keeps the connection open until the client drops it.
-    LoopbackServer server([](int fd) {
-        readHead(fd);
-        writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
-        readBytes(fd, 1);
-    });
-    WinInetHttpClient client;
-    ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
-    EXPECT_EQ(client.SendByGet(u"/", u""), 200) << client.lastErrorText();
-    EXPECT_EQ(contentOf(client), "hello");
+    struct Case {
+        const char* response;
+        const char* body;
+    };
+    const Case cases[] = {
+        { "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", "hello" },
+        { "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", "(no content)" },
+    };
+    for (const Case& c : cases) {
+        // Answers, then keeps the connection open until the client drops it.
+        LoopbackServer server([&c](int fd) {
+            readHead(fd);
+            writeAll(fd, c.response);
+            readBytes(fd, 1);
+        });
+        WinInetHttpClient client;
+        ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
+        EXPECT_EQ(client.SendByGet(u"/", u""), 200) << client.lastErrorText();
+        EXPECT_EQ(contentOf(client), c.body);
+    }
+}
+
+TEST_F(HttpClient, ChunkedBodiesEndAtTheirLastChunk)
+{
+    struct Case {
+        const char* response;
+        int32_t status;
+        const char* body;
+    };
+    const Case cases[] = {
+        { "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\nX-Trailer: t\r\n\r\n", 200, "hello" },
+        { "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n5\r\nab", -1, "(no content)" },
+    };
+    for (const Case& c : cases) {
+        Responder responder(c.response);
+        LoopbackServer server(responder.script());
+        WinInetHttpClient client;
+        ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
+        EXPECT_EQ(client.SendByGet(u"/", u""), c.status) << c.response;
+        EXPECT_EQ(contentOf(client), c.body);
+        if (c.status == 200) {
+            // The trailer is not part of the head.
+            EXPECT_EQ(client.rawHeaders(), u"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+        } else {
+            EXPECT_EQ(client.lastErrorText(), "chunked body cut short before its last chunk");
+        }
+    }
 }
 
 TEST_F(HttpClient, BodyBeyondTheCapFails)
@@ -291,25 +338,32 @@ TEST_F(HttpClient, SilentServerTimesOut)
     EXPECT_FALSE(client.connected()) << "a failed request closes the client";
 }
 
-TEST_F(HttpClient, ConnectRefusesUrlsItCannotServe)
+TEST_F(HttpClient, ConnectRefusesOnlyUrlsThatNameNoHostOrPort)
 {
+    // A host that cannot stand in a URL would be read as a user name, an escape or a path and
+    // reach another host; a port above 65535 names none.
     const char16_t* refused[] = {
-        u"http://user@127.0.0.1/",
-        u"http://127.0.0.1:70000/",
-        u"http://127.0.0.1:0/",
-        u"ftp://127.0.0.1/",
-        u"httpx://127.0.0.1/",
-        u"no separator",
-        u"http://h?x=1",
+        u"no separator",        u"http:///p",         u"http://user@127.0.0.1/", u"http://a%41/",
+        u"http://h?x=1",        u"http://a b/",       u"http://127.0.0.1:70000/",
     };
     for (const char16_t* url : refused) {
+        const std::u16string text = url;
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
         WinInetHttpClient client;
         EXPECT_FALSE(client.Connect(url));
         EXPECT_EQ(client.SendByGet(u"/", u""), -1);
     }
     WinInetHttpClient client;
     EXPECT_FALSE(client.Connect(nullptr));
-    EXPECT_TRUE(client.Connect(u"HTTP://127.0.0.1/")) << "the scheme's case does not matter here";
+    // Everything else is served, as HTTP unless it is https; port 0 is no port.
+    const char16_t* served[] = {
+        u"HTTP://127.0.0.1/", u"ftp://127.0.0.1/", u"httpx://127.0.0.1/", u"http://127.0.0.1:0/",
+        u"http://127.0.0.1:80x/", u"http://my_host/", u"http://\u0161.test/",
+    };
+    for (const char16_t* url : served) {
+        const std::u16string text = url;
+        EXPECT_TRUE(client.Connect(url)) << std::string(text.begin(), text.end());
+    }
 }
 
 TEST_F(HttpClient, RequestHeaderNamesIgnoreCase)
@@ -418,15 +472,29 @@ TEST_F(HttpClient, SystemProxySettingIsHonoured)
 
 TEST_F(HttpClient, NamesGoThroughTheInstalledResolver)
 {
-    LoopbackResolver resolver({ "service.test" });
-    Responder responder("HTTP/1.0 200 OK\r\n\r\nnamed");
-    LoopbackServer server(responder.script());
-    WinInetHttpClient client;
-    ASSERT_TRUE(client.Connect(u16("http://service.test:" + std::to_string(server.port()) + "/").c_str()));
-    EXPECT_EQ(client.SendByGet(u"/", u""), 200);
-    EXPECT_EQ(contentOf(client), "named");
-    EXPECT_TRUE(responder.request.find("Host: service.test:" + std::to_string(server.port()) + "\r\n") != std::string::npos);
-    EXPECT_EQ(resolver.asked(), std::vector<std::string> { "service.test" });
+    // Names beyond ASCII are asked for as they stand (UTF-8) and sent in their ASCII form.
+    struct Case {
+        const char16_t* host;
+        std::string asked;
+        std::string sent;
+    };
+    const Case cases[] = {
+        { u"service.test", "service.test", "service.test" },
+        { u"b\u00fccher.test", "b\xC3\xBC" "cher.test", "xn--bcher-kva.test" },
+        { u"\u4f8b\u3048.\u30c6\u30b9\u30c8", "\xE4\xBE\x8B\xE3\x81\x88.\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88", "xn--r8jz45g.xn--zckzah" },
+    };
+    for (const Case& c : cases) {
+        LoopbackResolver resolver({ c.asked });
+        Responder responder("HTTP/1.0 200 OK\r\n\r\nnamed");
+        LoopbackServer server(responder.script());
+        WinInetHttpClient client;
+        const std::string port = std::to_string(server.port());
+        ASSERT_TRUE(client.Connect((u"http://" + std::u16string(c.host) + u16(":" + port + "/")).c_str()));
+        EXPECT_EQ(client.SendByGet(u"/", u""), 200) << c.sent;
+        EXPECT_EQ(contentOf(client), "named");
+        EXPECT_NE(responder.request.find("\r\nHost: " + c.sent + ":" + port + "\r\n"), std::string::npos) << responder.request;
+        EXPECT_EQ(resolver.asked(), std::vector<std::string> { c.asked });
+    }
 }
 
 TEST(WideTextHelpers, TrailingAndLeadingRuns)
