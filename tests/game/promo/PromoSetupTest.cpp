@@ -382,7 +382,9 @@ TEST_F(PromoTest, DamagedPartsAreLeftOutAndTheRestIsRead)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         install(&c.file);
-        ASSERT_TRUE(Bazaro::loaded);
+        EXPECT_TRUE(Bazaro::loaded);
+        if (!Bazaro::loaded)
+            continue;
         openAndLoad();
         ASSERT_EQ(Bazaro::screenState, Bazaro::kPage);
         c.check();
@@ -456,5 +458,7 @@ TEST_F(PromoTest, MutatedFilesLoadAndPaintSafely)
         Bazaro::update(Bazaro::kBack);
         Bazaro::update(0);
     }
-    EXPECT_GT(loadedCount, 100);
+    // Damage turns the promotion off only where it reaches the index or the header, a small
+    // part of the file: most mutated files load (191 of these 200).
+    EXPECT_GT(loadedCount, 150);
 }
