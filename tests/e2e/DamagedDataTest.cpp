@@ -281,11 +281,11 @@ TEST(DamagedDataTest, ARefusedEntryIsNamedOnceAndTheGameRacesOnOrStopsCleanly)
                       b.at(table + 4 + k) = static_cast<uint8_t>((first - 1) >> (8 * k));
               });
           } },
-        { "the promotion file without its font", -1, {}, {}, 0, "Bazaro::openIndex: promotion file refused: no font section",
+        { "the promotion file without its header", -1, {}, {}, 0, "Bazaro::init: the promotion file has no header",
           [&promoSections](Archive& a) {
               a.patchResource(tolv::sc::kPromotionFile, [&](std::vector<uint8_t>& b) {
                   std::vector<std::vector<uint8_t>> sections = promoSections(b);
-                  sections.at(2).clear();
+                  sections.at(0).clear();
                   b = tools::promoFileFromSections(sections);
               });
           } },

@@ -1,6 +1,6 @@
 // Play-throughs of smaller things a player meets on the way: the main menu's slide-back and a
-// help page's marked word, the promotion screen opened from the main menu (a link that needs
-// percent-encoding, a list longer than the screen, the catalogue), and a keypad ride that looks
+// help page's marked word, the promotion screen opened from the main menu (a link with a
+// percent-encoded id, a list longer than the screen, the catalogue), and a keypad ride that looks
 // at the pause options, steers with auto-straighten on (its start value) and brakes. Frames are
 // checked against the goldens in tests/e2e/golden/<script>.txt (renewed as
 // tests/e2e/golden/opponent-race.txt says).
@@ -59,8 +59,9 @@ TEST(PlayerPathsTest, ThePromotionFromTheMainMenuScrollsItsLongListAndShowsTheCa
     e2e::PlayThrough run = pp::playChecked("promo-menu", 1300, { 1, 2, 8, 10, 12, 13, 3, 4, 8, 13 });
     ASSERT_EQ(run.save.size(), e2e::record::kSaveLength);
     EXPECT_EQ(run.save[e2e::record::kPromoVisited], 1);
-    // The third game's link carries its id percent-encoded: the platform takes it as a plain web
-    // address, so it is put to the player (declined headless) and not refused.
+    // The third game's link carries its id percent-encoded (app.jad gives it so): the platform
+    // takes it as a plain web address, so it is put to the player (declined headless) and not
+    // refused.
     EXPECT_EQ(run.log.find("refused"), std::string::npos) << run.log;
 }
 

@@ -231,7 +231,7 @@ struct Bazaro final : public Object, public java_lang_Runnable, public javax_mic
 
     // --- Resource file state ---
     static inline tolv::Static<int32_t> readPos;
-    // A read ran past its section: it gave 0 or null, and the step that read it fails.
+    // A read ran past its data: it gave 0 or null, and nothing more is read until the next step.
     static inline tolv::Static<bool> readFailed;
     static inline tolv::Static<int32_t> sectionCount;
     static inline tolv::Static<IntArray*> sectionOffsets;
@@ -247,7 +247,8 @@ struct Bazaro final : public Object, public java_lang_Runnable, public javax_mic
     static inline tolv::Static<int32_t> glyphHeight;
     static inline tolv::Static<ObjectArray*> texts;
     static inline tolv::Static<ShortArray*> textEnds;
-    // A text or font step met a malformed section: the screen leaves instead of showing a page.
+    // The file could not be indexed when the screen opened (it was read at set-up, so it went
+    // missing since): with nothing to show, the screen leaves instead of showing a page.
     static inline tolv::Static<bool> loadFailed;
 
     // --- Bitmap font ---

@@ -239,7 +239,7 @@ ShortArray* Bazaro::lineBreak(String* textString, int32_t maxWidth, bool pipes)
             pInLine = true;
             breakable = true;
             word = 0;
-            if (i == length - 2 && previousInLine && width + glyphWidth(text[length - 1]) + spacing > maxWidth) {
+            if (i == length - 2 && previousInLine && width + glyphWidth(text[length - 1]) > maxWidth) {
                 // The last word does not go down alone: the word before it joins it on the
                 // next line. The first line's width ends before the space it breaks at, and the
                 // next line starts with what was measured after that space.
@@ -380,11 +380,11 @@ void Bazaro::prepareTexts()
     int32_t sw = screenWidth;
     int32_t narrow = sw - 2 * imageWidth(uiImage(12)) - 8;
     int32_t listW = sw - 3 * imageWidth(uiImage(5)) - (sw > screenHeight ? imageWidth(uiImage(5)) / 2 : 0);
-    auto firstListImage = [](int32_t list) {
-        ObjectArray* lists = listImages;
-        ObjectArray* images = lists ? static_cast<ObjectArray*>(lists->get(list)) : nullptr;
-        return images ? static_cast<Image*>(images->get(0)) : nullptr;
-    };
+    // Both lists' texts are wrapped beside the first image of the list shown last (list 0
+    // before any list page was shown).
+    ObjectArray* lists = listImages;
+    ObjectArray* shownImages = lists ? static_cast<ObjectArray*>(lists->get(currentList)) : nullptr;
+    Image* firstImage = shownImages && shownImages->count() > 0 ? static_cast<Image*>(shownImages->get(0)) : nullptr;
     for (int32_t id = 0; id < all->count(); ++id) {
         String* text = static_cast<String*>(all->get(id));
         if (!text)
@@ -400,8 +400,7 @@ void Bazaro::prepareTexts()
         } else if (id < base) {
             width = sw;
         } else if (id >= base + 14 && id <= lastTextB) {
-            int32_t list = id <= lastTextA ? 0 : 1;
-            width = listW - 2 * (sw / 100) - imageWidth(firstListImage(list));
+            width = listW - 2 * (sw / 100) - imageWidth(firstImage);
         } else {
             continue;
         }

@@ -99,15 +99,18 @@ bool Bazaro::openIndex()
     if (failed || !file)
         return false;
     std::vector<uint8_t> bytes = bytesOf(file);
-    promo::FileCheck check = promo::checkPromoFile(bytes, promo::constant(sc::kPromoWideGlyphVersion));
-    if (!check.ok) {
-        tolv::log("Bazaro::openIndex: promotion file refused: %s", check.problem.c_str());
+    // The count and the offsets are all the index holds; a file too short for them has none.
+    if (bytes.size() < 2)
+        return false;
+    int32_t count = bytes[0] | (bytes[1] << 8);
+    if (bytes.size() < 2 + 4 * static_cast<size_t>(count)) {
+        tolv::log("Bazaro::openIndex: the promotion file ends inside its section table");
         return false;
     }
-    int32_t count = bytes[0] | (bytes[1] << 8);
     IntArray* offsets = IntArray::create(count);
     if (!offsets)
         return false;
+    // Offsets of 2^31 and above come out negative: getSection finds them past the end.
     for (int32_t i = 0; i < count; ++i) {
         size_t at = 2 + 4 * static_cast<size_t>(i);
         offsets->set(i, static_cast<int32_t>(bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (uint32_t(bytes[at + 3]) << 24)));
@@ -134,6 +137,10 @@ ByteArray* Bazaro::getSection(int32_t i)
     int32_t start = offsets->get(i);
     int32_t length = offsets->get(i + 1) - start;
     if (length <= 0)
+        return nullptr;
+    // A section that runs past the end of the file is not read (nor its length allocated).
+    int64_t tableEnd = 2 + 4 * static_cast<int64_t>(count);
+    if (start < 0 || tableEnd + start + length > fileLength)
         return nullptr;
     java_io_InputStream* stream = openFile();
     if (!stream)
@@ -166,7 +173,8 @@ ByteArray* Bazaro::getSection(int32_t i)
 int32_t Bazaro::readU16(ByteArray* data)
 {
     int32_t pos = readPos;
-    if (!data || pos < 0 || pos > data->count() - 2) {
+    // After a read ran past its data the position is lost: nothing more is read.
+    if (readFailed || !data || pos < 0 || pos > data->count() - 2) {
         readFailed = true;
         return 0;
     }
@@ -231,15 +239,21 @@ ObjectArray* Bazaro::readStrings(ByteArray* data)
     int32_t count = readU16(data);
     if (readFailed)
         return nullptr;
-    // Each string takes at least its two length bytes: a count beyond that cannot be right.
-    if (count > (data->count() - readPos) / 2) {
-        readFailed = true;
-        return nullptr;
-    }
     ObjectArray* list = ObjectArray::create(String::kClassId, count);
-    for (int32_t i = 0; list && i < count && !readFailed; ++i)
-        list->set(i, readString(data));
-    return readFailed ? nullptr : list;
+    int32_t whole = 0;
+    while (list && whole < count) {
+        String* s = readString(data);
+        if (readFailed)
+            break;
+        list->set(whole++, s);
+    }
+    if (!list || whole == count)
+        return list;
+    // A list cut off by the end of its data keeps the strings that lie whole before the cut.
+    ObjectArray* kept = ObjectArray::create(String::kClassId, whole);
+    for (int32_t i = 0; kept && i < whole; ++i)
+        kept->set(i, list->get(i));
+    return kept;
 }
 
 Image* Bazaro::uiImage(int32_t i)
@@ -264,111 +278,112 @@ int32_t Bazaro::imageHeight(Image* image)
 
 namespace {
 
-// Section 1: the texts of the current context.
-bool loadTexts()
+// Section 1: the texts of the current context. The blocks after it are not read. Without a
+// readable block there are no texts; a text whose end lies before its start or past the block's
+// text bytes is missing, and the others are read.
+void loadTexts()
 {
+    Bazaro::texts = ObjectArray::create(String::kClassId, 0);
+    Bazaro::textEnds = ShortArray::create(0);
     ByteArray* section = Bazaro::getSection(1);
     if (!section)
-        return false;
+        return;
     for (int32_t c = 0; c < Bazaro::contextIndex && !Bazaro::readFailed; ++c)
         Bazaro::readBlock(section);
     ByteArray* block = Bazaro::readBlock(section);
     if (Bazaro::readFailed || !block)
-        return false;
+        return;
     Bazaro::readPos = 0;
     int32_t m = Bazaro::readU16(block);
     int32_t blobStart = Bazaro::readPos;
+    if (Bazaro::readFailed || m > block->count() - blobStart)
+        return;
     Bazaro::readPos = blobStart + m;
     Bazaro::readU16(block);
     int32_t count = Bazaro::readU16(block);
-    if (Bazaro::readFailed || count < 1 || m > block->count() - blobStart)
-        return false;
+    // Without a text there is no slot for the last text's end.
+    if (Bazaro::readFailed || count < 1)
+        return;
     ShortArray* ends = ShortArray::create(count);
-    ObjectArray* texts = ObjectArray::create(String::kClassId, count);
+    // One slot per text byte (an empty text stays null), and at least one per text.
+    ObjectArray* texts = ObjectArray::create(String::kClassId, std::max(m, count));
     if (!ends || !texts)
-        return false;
-    for (int32_t i = 0; i + 1 < count; ++i)
-        ends->set(i, static_cast<int16_t>(Bazaro::readU16(block)));
+        return;
+    // Ends cut off by the end of the block are missing (-1), and so are their texts.
+    std::vector<int32_t> endAt(static_cast<size_t>(count), -1);
+    for (int32_t i = 0; i + 1 < count; ++i) {
+        int32_t end = Bazaro::readU16(block);
+        if (Bazaro::readFailed)
+            break;
+        endAt[static_cast<size_t>(i)] = end;
+        ends->set(i, static_cast<int16_t>(end));
+    }
+    endAt[static_cast<size_t>(count) - 1] = m;
     ends->set(count - 1, static_cast<int16_t>(m));
-    if (Bazaro::readFailed)
-        return false;
     String* encoding = promo::constantString(sc::kTextEncoding);
-    int32_t previous = 0;
     for (int32_t i = 0; i < count; ++i) {
-        int32_t end = ends->get(i) & 0xFFFF;
-        if (end < previous || end > m)
-            return false;
-        if (end > previous) {
-            String* text = String::create(block, blobStart + previous, end - previous, encoding);
-            if (tolv::exceptionPending()) {
-                tolv::clearPendingException();
-                return false;
-            }
-            texts->set(i, text);
+        int32_t start = i == 0 ? 0 : endAt[static_cast<size_t>(i) - 1];
+        int32_t end = endAt[static_cast<size_t>(i)];
+        if (start < 0 || end <= start || end > m)
+            continue;
+        String* text = String::create(block, blobStart + start, end - start, encoding);
+        if (tolv::exceptionPending()) {
+            tolv::clearPendingException();
+            continue;
         }
-        previous = end;
+        texts->set(i, text);
     }
     Bazaro::texts = texts;
     Bazaro::textEnds = ends;
-    return true;
 }
 
-// Section 2: the font picture in three colours and the glyph table.
-bool loadFont()
+// Section 2: the font picture in three colours and the glyph table. A font picture that cannot
+// be decoded, or recoloured for want of a palette chunk, is missing (its texts are not drawn).
+// The glyph entries stop where the section ends; an entry for a code above the highest is
+// skipped.
+void loadFont()
 {
+    ObjectArray* fonts = ObjectArray::create(Image::kClassId, 3);
+    Bazaro::fontImages = fonts;
     ByteArray* section = Bazaro::getSection(2);
-    if (!section)
-        return false;
     int32_t length = Bazaro::readU16(section);
     int32_t pngAt = Bazaro::readPos;
-    if (Bazaro::readFailed || length > section->count() - pngAt)
-        return false;
-    ObjectArray* fonts = ObjectArray::create(Image::kClassId, 3);
-    if (!fonts)
-        return false;
-    Bazaro::fontImages = fonts;
-    Image* plain = Image::createImage(section, pngAt, length);
-    if (tolv::exceptionPending() || !plain) {
-        tolv::clearPendingException();
-        return false;
+    if (!Bazaro::readFailed && length > section->count() - pngAt)
+        Bazaro::readFailed = true;
+    if (!Bazaro::readFailed && fonts) {
+        Image* plain = Image::createImage(section, pngAt, length);
+        if (tolv::exceptionPending())
+            tolv::clearPendingException();
+        else
+            fonts->set(0, plain);
+        ByteArray* copy = ByteArray::create(section->count());
+        for (int32_t k = 0; copy && k < section->count(); ++k)
+            copy->set(k, section->get(k));
+        fonts->set(1, Bazaro::recolourPng(copy, pngAt, length, 1, kFontBlue));
+        fonts->set(2, Bazaro::recolourPng(copy, pngAt, length, 1, kFontRed));
     }
-    fonts->set(0, plain);
-    ByteArray* copy = ByteArray::create(section->count());
-    if (!copy)
-        return false;
-    for (int32_t k = 0; k < section->count(); ++k)
-        copy->set(k, section->get(k));
-    Image* blue = Bazaro::recolourPng(copy, pngAt, length, 1, kFontBlue);
-    Image* red = Bazaro::recolourPng(copy, pngAt, length, 1, kFontRed);
-    if (!blue || !red)
-        return false;
-    fonts->set(1, blue);
-    fonts->set(2, red);
 
     Bazaro::readPos = pngAt + length;
     int32_t tableBytes = Bazaro::readU16(section);
     int32_t highest = Bazaro::readU16(section);
     int32_t record = Bazaro::wideGlyphs == 2 ? 6 : 4;
-    if (Bazaro::readFailed)
-        return false;
-    ByteArray* glyphs = ByteArray::create(record * (highest + 1));
-    if (!glyphs)
-        return false;
-    for (int32_t e = 0; e < tableBytes / (record + 2); ++e) {
+    ByteArray* glyphs = Bazaro::readFailed ? nullptr : ByteArray::create(record * (highest + 1));
+    for (int32_t e = 0; glyphs && e < tableBytes / (record + 2); ++e) {
         int32_t code = Bazaro::readU16(section);
         int32_t at = Bazaro::readPos;
-        if (Bazaro::readFailed || code > highest || record > section->count() - at)
-            return false;
+        if (Bazaro::readFailed || record > section->count() - at)
+            break;
+        Bazaro::readPos = at + record;
+        if (code > highest)
+            continue;
         for (int32_t k = 0; k < record; ++k)
             glyphs->set(record * code + k, section->get(at + k));
-        Bazaro::readPos = at + record;
     }
     Bazaro::glyphTable = glyphs;
-    Bazaro::glyphCount = highest + 1;
+    Bazaro::glyphCount = glyphs ? highest + 1 : 0;
     Bazaro::glyphHeight = Bazaro::glyphField(32, Bazaro::glyphH);
     Bazaro::letterSpacing = Bazaro::glyphHeight == 13 ? 0 : -1;
     Bazaro::formatFeatured();
-    return true;
 }
 
 // Images of list `list` (section 6 or 7): all names but the last; the last has image 11.
@@ -406,20 +421,13 @@ void Bazaro::loadStep(int32_t step)
         return;
     }
     if (step == 1) {
-        if (!loadTexts()) {
-            tolv::log("Bazaro::loadStep: the promotion texts cannot be read");
-            loadFailed = true;
-            return;
-        }
+        loadTexts();
         if (listenerMode)
             makeCommands();
         return;
     }
     if (step == 2) {
-        if (!loadFont()) {
-            tolv::log("Bazaro::loadStep: the promotion font cannot be read");
-            loadFailed = true;
-        }
+        loadFont();
         return;
     }
     if (step == 3) {

@@ -217,7 +217,7 @@ bool Bazaro::step(int32_t newAction)
     switch (screenState) {
     case kLoading:
         if (loadFailed) {
-            // A malformed section: the screen closes instead of showing a broken page.
+            // The file could not be indexed: there is nothing to show.
             screenState = kLeave;
             return false;
         }
@@ -282,8 +282,7 @@ bool Bazaro::step(int32_t newAction)
         std::u16string link = promo::textOf(chosen);
         if (!link.empty() && numberLinks) {
             std::u16string marker = promo::constant(sc::kPromoContextMarker);
-            // The context name is data: it is percent-encoded before it joins the link.
-            std::u16string context = promo::percentEncode(promo::textOf(contextName()));
+            std::u16string context = promo::textOf(contextName());
             size_t j = marker.empty() ? std::u16string::npos : link.find(marker);
             if (j != std::u16string::npos) {
                 // The two characters after the marker make way for the context name.

@@ -192,29 +192,41 @@ void Bazaro::init()
     glyphY = 1;
     glyphW = 2;
     glyphH = 3;
-    // The whole file is checked first: anything malformed leaves the screen unloaded.
     if (!openIndex()) {
-        tolv::log("Bazaro::init: the promotion file is missing or malformed; the promotion screen is off");
+        tolv::log("Bazaro::init: the promotion file is missing or has no section table; the promotion screen is off");
         return;
     }
-    // openIndex has checked every section the screen reads, so the header reads whole.
+    // Everything else hangs on the header: without it nothing is set up.
     ByteArray* header = getSection(0);
     if (!header) {
+        tolv::log("Bazaro::init: the promotion file has no header; the promotion screen is off");
         dropIndex();
         return;
     }
+    // A header cut off short keeps what lies whole before the cut: the lists after it are
+    // empty, the flag clear and the data version missing.
     readPos = 0;
+    readFailed = false;
     readU16(header);
     readString(header);
-    contextNames = readStrings(header);
-    ObjectArray* entryNames = readStrings(header);
-    listNamesA = readStrings(header);
-    listNamesB = readStrings(header);
-    listNamesC = readStrings(header);
+    ObjectArray* lists[5] = {};
+    for (ObjectArray*& list : lists) {
+        list = readStrings(header);
+        if (!list)
+            list = stringArray(0);
+    }
+    contextNames = lists[0];
+    ObjectArray* entryNames = lists[1];
+    listNamesA = lists[2];
+    listNamesB = lists[3];
+    listNamesC = lists[4];
     BoolArray* flags = optionFlags;
     for (int32_t f = 0; flags && f < flags->count(); ++f)
         flags->set(f, readU16(header) == 1 ? 1 : 0);
     dataVersion = readString(header);
+    if (readFailed)
+        tolv::log("Bazaro::init: the promotion file's header is cut off; what follows the cut is left out");
+    readFailed = false;
     if (tolv::exceptionPending() || !contextNames || !entryNames || !listNamesA || !listNamesB || !listNamesC) {
         dropIndex();
         return;
@@ -409,7 +421,7 @@ String* Bazaro::valueFromTemplate(String* templateString, String* name, String* 
     std::u16string placeholder = constant(sc::kTemplatePlaceholder);
     size_t p = placeholder.empty() ? std::u16string::npos : baseText.find(placeholder);
     if (p != std::u16string::npos)
-        baseText.replace(p, placeholder.size(), promo::percentEncode(value));
+        baseText.replace(p, placeholder.size(), value);
     return promo::stringOf(baseText);
 }
 

@@ -9,7 +9,7 @@
 // the screen's width breaks at its last blank (the blank becomes the separator), or after the
 // character when that is the blank itself. The screen shows nothing at all for a text it cannot
 // lay out: a third line of its own, a character other than ' '..'z' (or the code 130), a line
-// that reaches the width with no blank to break at, or one that reaches it on the third line.
+// that reaches the width before any blank was laid out, or one that reaches it on the third line.
 
 #include <cstdint>
 #include <string>
@@ -75,9 +75,10 @@ FeaturedLayout layoutFeatured(std::u16string_view text, GlyphWidth glyphWidth, i
                 layout.fault = "has a line wider than the screen with no blank to break it at";
                 return layout;
             } else {
+                // The blank stays remembered: a later overflow with no new blank breaks at it
+                // again, which changes nothing in the text but counts a line.
                 out.replace(spaceAt, 1, separator);
                 width -= widthAtSpace;
-                spaceAt = 0;
             }
             ++lines;
         }

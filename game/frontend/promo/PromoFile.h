@@ -1,5 +1,5 @@
 #pragma once
-// The promotion resource file, and its check. All numbers are little-endian.
+// The promotion resource file. All numbers are little-endian.
 //
 //   u16 C                   number of offsets
 //   u32 offsets[C]          section starts, relative to the end of this table (byte 2 + 4C);
@@ -21,28 +21,27 @@
 //   6  list A's images but the last's    7  list B's images but the last's
 //   8  the catalogue image, then an optional overlay    9  the extra entry's image (flag 0)
 //
-// The screen reads this file from the archive, so a damaged or crafted file must never make it
-// read or write outside its data. checkPromoFile walks every section the screen reads and
-// refuses the file on the first fault: a truncated table or section, offsets that go down or
-// past the end, a count that does not fit, text ends out of order or past their text, a font
-// PNG without a palette chunk (or one too short for the text colour), a glyph record for a code
-// above H, and glyph entries that do not fill T exactly. An empty section (two equal offsets)
-// reads as missing: the header, texts and font must be there; pictures may be missing.
+// The screen reads this file from the archive (BazaroResources.cpp), so a damaged or crafted
+// file must never make it read or write outside its data. Each reader takes what lies whole in
+// its section and leaves out only the value that would run past it, and what follows that value
+// in the same section:
+//   - a table shorter than its count says gives no index (nothing is read); a section that is
+//     empty, runs backwards or lies past the end of the file is missing;
+//   - the header is needed for everything else; a name list cut off keeps the names that lie
+//     whole, and the values after the cut read as empty lists, a clear flag, no data version;
+//   - a missing or cut-off text block (of the current context; the blocks after it are never
+//     read) gives no texts; a text whose end lies before its start or past its block's text
+//     bytes is missing, and the others are read;
+//   - a font picture without a palette chunk holding the text colour gives no recoloured fonts;
+//     a glyph entry for a code above H is skipped (it would be written past the table); the
+//     entries stop where the section ends;
+//   - a picture section ends its pictures where it is cut off; the ones before are kept.
+// Whatever is missing is drawn as nothing.
 
 #include <cstdint>
 #include <span>
-#include <string>
-#include <string_view>
 
 namespace promo {
-
-struct FileCheck {
-    bool ok = false;
-    std::string problem; // what was wrong, for the log
-};
-
-// `wideVersion` is the data version that selects six-byte glyph records.
-FileCheck checkPromoFile(std::span<const uint8_t> file, std::u16string_view wideVersion);
 
 // Finds the palette chunk by walking the PNG's chunks; the offset of its type bytes and its
 // data length, or false when the bytes are no PNG chunk list holding one before IDAT ends.

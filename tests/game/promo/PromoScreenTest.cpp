@@ -10,6 +10,7 @@
 #include "platform/lcdui/Graphics.h"
 #include "tools/formats/SpriteReader.h"
 #include "platform/lcdui/Image.h"
+#include "runtime/System.h"
 #include "wince/HeadlessBackend.h"
 #include "wince/Backend.h"
 #include "wince/Launcher.h"
@@ -179,6 +180,12 @@ TEST_F(PromoTest, LineBreaking)
     // Glyphs are 5 wide with no letter spacing. "A B C" at 18: A B fit, not all three; the last
     // word does not go down alone, and the first line's width is A's alone.
     EXPECT_EQ(lines(u"A B C", 18, false), (std::vector<int32_t> { 2, 5, 5, 15 }));
+    // With letter spacing -1 "A B " is 18 wide and C's glyph 5: 23 passes 22, so the last word
+    // takes the one before it along; the letter spacing does not count in that test.
+    Bazaro::letterSpacing = -1;
+    EXPECT_EQ(lines(u"A B C", 22, false), (std::vector<int32_t> { 2, 4, 5, 13 }));
+    EXPECT_EQ(lines(u"A B C", 23, false), (std::vector<int32_t> { 5, 22 }));
+    Bazaro::letterSpacing = 0;
     EXPECT_EQ(lines(u"AB CD", 100, false), (std::vector<int32_t> { 5, 25 }));
     EXPECT_EQ(lines(u"AB|CD", 100, false), (std::vector<int32_t> { 2, 10 })) << "pipes off: '|' ends the text";
     // After a line feed, a long word does not break back into the line before it.
@@ -198,6 +205,35 @@ TEST_F(PromoTest, LineBreaking)
     EXPECT_EQ(drawLines(u"A\\BC"), 1);
     EXPECT_EQ(Bazaro::textWidth, 15);
     EXPECT_EQ(drawLines(u"A\nB\nC\nD\nE\nF\nG\nH\nI\nJ\nK\nL"), 10) << "eleven line feeds draw ten lines";
+}
+
+// List texts are wrapped when loading ends, beside the first image of the list shown last (the
+// current list), whichever list the text belongs to.
+TEST_F(PromoTest, ListTextsWrapBesideTheCurrentListsFirstImage)
+{
+    auto source = fixtureSource();
+    source.listImagesA = { promo_test::solidPng(8, 8, 0xFF888888) };
+    source.listImagesB = { promo_test::solidPng(40, 8, 0xFF888888) };
+    // 23 words of four 5-pixel letters: 570 pixels. The rows leave 612 - 2 x 6 = 600 pixels,
+    // less the image: 592 beside list A's, 560 beside list B's.
+    std::string words;
+    for (int i = 0; i < 23; ++i)
+        words += i ? " WORD" : "WORD";
+    source.texts[0][19] = words; // list A's first name
+    source.texts[0][21] = words; // list B's first name
+    m_file = tools::writePromoFile(source);
+    struct Case {
+        int32_t currentList;
+        bool wrapped;
+    };
+    for (const Case c : { Case { 0, false }, Case { 1, true } }) {
+        SCOPED_TRACE(c.currentList);
+        install(&m_file);
+        Bazaro::currentList = c.currentList;
+        openAndLoad();
+        for (int32_t id : { 19, 21 })
+            EXPECT_EQ(Bazaro::getText(id)->toU16String().find(u'\n') != std::u16string::npos, c.wrapped) << "text " << id;
+    }
 }
 
 TEST_F(PromoTest, WrapHintsForUnspacedTexts)
@@ -235,9 +271,46 @@ void writePng(javax_microedition_lcdui_Image* image, const std::string& name)
     std::ofstream(std::string(QM_PROMO_PNG_DIR) + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
 }
 
+// Compares the screen with golden tests/game/promo/golden/NAME; QM_UPDATE_GOLDEN=1 writes it
+// anew instead (look at it before committing). This run's picture is in QM_PROMO_PNG_DIR.
+::testing::AssertionResult matchesGolden(javax_microedition_lcdui_Image* screen, const std::string& name)
+{
+    writePng(screen, name);
+    const std::filesystem::path golden = std::filesystem::path(QM_CONTENT_DIR).parent_path() / "tests" / "game" / "promo" / "golden" / name;
+    const int32_t w = screen->getWidth(), h = screen->getHeight();
+    IntArray* px = IntArray::create(w * h);
+    screen->getRGB(px, 0, w, 0, 0, w, h);
+    if (std::getenv("QM_UPDATE_GOLDEN")) {
+        tools::sprite::Picture out;
+        out.width = w;
+        out.height = h;
+        for (int32_t i = 0; i < w * h; ++i)
+            out.argb.push_back(static_cast<uint32_t>(px->get(i)) | 0xFF000000u);
+        tools::sprite::writePng(out, golden.c_str());
+    }
+    std::ifstream in(golden, std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (png.empty())
+        return ::testing::AssertionFailure() << "no golden " << golden;
+    ByteArray* bytes = game_test::byteArray(png);
+    javax_microedition_lcdui_Image* expected = javax_microedition_lcdui_Image::createImage(bytes, 0, bytes->count());
+    if (!expected || expected->getWidth() != w || expected->getHeight() != h)
+        return ::testing::AssertionFailure() << "unreadable golden " << golden;
+    IntArray* ex = IntArray::create(w * h);
+    expected->getRGB(ex, 0, w, 0, 0, w, h);
+    int32_t differing = 0;
+    for (int32_t i = 0; i < w * h; ++i)
+        differing += ((ex->get(i) ^ px->get(i)) & 0xFFFFFF) != 0 ? 1 : 0;
+    if (differing == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << ": " << differing << " pixels differ from " << golden << "; this run's picture is in "
+                                         << QM_PROMO_PNG_DIR;
 }
 
-// The demo archive's promotion file, painted: the page of the first game, with its box.
+}
+
+// The demo archive's promotion file, painted: each page (the first game's, the featured page,
+// both lists and the catalogue), with its box where the page has one.
 TEST_F(PromoTest, DemoPromotionPaints)
 {
     installDemoArchive();
@@ -250,54 +323,31 @@ TEST_F(PromoTest, DemoPromotionPaints)
     javax_microedition_lcdui_Image* screen = javax_microedition_lcdui_Image::createImage(640, 480);
     auto* g = javax_microedition_lcdui_Graphics::create(screen);
     m_clock.advance(700); // the box shows in the second half of each second
-    const char* names[] = { "promo-game.png", "promo-featured.png", "promo-list.png", "promo-list-b.png", "promo-catalogue.png" };
-    for (int page = 0; page < 5; ++page) {
-        Bazaro::currentEntry = page == 0 ? 0 : 2 + page;
+    const std::pair<int32_t, const char*> pages[] = {
+        { 0, "promo-game.png" },
+        { Bazaro::featuredEntry, "promo-featured.png" },
+        { Bazaro::listEntryA, "promo-list.png" },
+        { Bazaro::listEntryB, "promo-list-b.png" },
+        { Bazaro::catalogueEntry, "promo-catalogue.png" },
+    };
+    for (const auto& [entry, name] : pages) {
+        SCOPED_TRACE(name);
+        Bazaro::currentEntry = entry;
         Bazaro::setupPage();
         Bazaro::paint(g);
-        writePng(screen, names[page]);
+        if (entry == 0) {
+            // The page is cleared white; the demo's game picture covers its top, the
+            // bottom-left corner beside the back key stays clear.
+            EXPECT_EQ(pixelAt(screen, 2, 476), 0xFFFFFFu) << "white page";
+            EXPECT_NE(pixelAt(screen, Bazaro::boxX + 2, Bazaro::boxY + 2), 0xFFFFFFu) << "the selection box";
+        }
+        EXPECT_TRUE(matchesGolden(screen, name));
     }
-    Bazaro::currentEntry = 0;
-    Bazaro::setupPage();
-    Bazaro::paint(g);
-    // The page is cleared white; the demo's game picture covers its top, the bottom-left corner
-    // beside the back key stays clear.
-    EXPECT_EQ(pixelAt(screen, 2, 476), 0xFFFFFFu) << "white page";
-    EXPECT_NE(pixelAt(screen, Bazaro::boxX + 2, Bazaro::boxY + 2), 0xFFFFFFu) << "the selection box";
-
-    // The golden frame of the first game's page (QM_UPDATE_GOLDEN=1 writes it anew).
-    const std::filesystem::path golden = std::filesystem::path(QM_CONTENT_DIR).parent_path() / "tests" / "game" / "promo" / "golden" / "promo-game.png";
-    std::vector<int32_t> painted(640 * 480);
-    {
-        IntArray* px = IntArray::create(640 * 480);
-        screen->getRGB(px, 0, 640, 0, 0, 640, 480);
-        for (int32_t i = 0; i < 640 * 480; ++i)
-            painted[static_cast<size_t>(i)] = px->get(i) | static_cast<int32_t>(0xFF000000);
-    }
-    if (std::getenv("QM_UPDATE_GOLDEN")) {
-        std::filesystem::create_directories(golden.parent_path());
-        tools::sprite::Picture out;
-        out.width = 640;
-        out.height = 480;
-        out.argb.assign(painted.begin(), painted.end());
-        tools::sprite::writePng(out, golden.c_str());
-    }
-    std::ifstream goldenIn(golden, std::ios::binary);
-    const std::vector<uint8_t> goldenPng((std::istreambuf_iterator<char>(goldenIn)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(goldenPng.empty()) << golden;
-    ByteArray* bytes = game_test::byteArray(goldenPng);
-    javax_microedition_lcdui_Image* expected = javax_microedition_lcdui_Image::createImage(bytes, 0, bytes->count());
-    ASSERT_NE(expected, nullptr);
-    IntArray* ex = IntArray::create(640 * 480);
-    expected->getRGB(ex, 0, 640, 0, 0, 640, 480);
-    int32_t differing = 0;
-    for (int32_t i = 0; i < 640 * 480; ++i)
-        differing += (ex->get(i) | static_cast<int32_t>(0xFF000000)) != painted[static_cast<size_t>(i)] ? 1 : 0;
-    EXPECT_EQ(differing, 0) << "pixels differ from " << golden << "; this run's picture is in " << QM_PROMO_PNG_DIR;
 }
 
 TEST_F(PromoTest, FeaturedTextIsFormattedOrDropped)
 {
+    const std::u16string kBrokenTwice = u"AAAA\n" + std::u16string(128, u'B');
     installFixture();
     openAndLoad();
     struct Case {
@@ -313,6 +363,11 @@ TEST_F(PromoTest, FeaturedTextIsFormattedOrDropped)
         { u"tab\there", nullptr },    // a control character
         { u"none", nullptr },         // the "no link" literal fails the final check
         { std::u16string(200, u'A'), nullptr }, // wider than the screen with no space to break at
+        // 5-pixel glyphs on 640 pixels: the line breaks at the blank after 123 Bs; after 128 it
+        // reaches the width again and breaks at that blank once more, which only counts a line;
+        // a third time is one too many.
+        { u"aaaa " + std::u16string(128, u'b'), kBrokenTwice.c_str() },
+        { u"aaaa " + std::u16string(133, u'b'), nullptr },
         { u"", nullptr },
     };
     for (const auto& c : cases) {
@@ -380,4 +435,101 @@ TEST_F(PromoTest, WideGlyphRecordsReadSixteenBitPositions)
     EXPECT_EQ(Bazaro::glyphField(u'A', Bazaro::glyphW), 5);
     EXPECT_EQ(Bazaro::glyphHeight, 13);
     EXPECT_EQ(Bazaro::glyphField(200, Bazaro::glyphW), 0) << "a code without a record is zero wide";
+}
+
+// The side arrows: drawn only when more than one entry is available, and then bouncing with a
+// period of 640 ms: the left arrow's right edge at width(image) + d + 1, the right arrow's left
+// edge as far from the right side, d = |((t / 80) mod 8) - 4|.
+TEST_F(PromoTest, SideArrowsBounceOnlyWithMoreThanOneEntry)
+{
+    javax_microedition_lcdui_Image* screen = javax_microedition_lcdui_Image::createImage(640, 480);
+    auto* g = javax_microedition_lcdui_Graphics::create(screen);
+    // Paints the page at the next time t with t mod 640 = phase.
+    auto paintAt = [&](int64_t phase) {
+        const int64_t now = java_lang_System::currentTimeMillis();
+        m_clock.advance(static_cast<uint32_t>(((phase - now % 640) % 640 + 640) % 640));
+        Bazaro::paint(g);
+    };
+    // Row 240 of the white page: only the arrows (8 x 8 pictures) reach the sides.
+    auto drawn = [&](int32_t x) { return pixelAt(screen, x, 240) != 0xFFFFFFu; };
+    struct Case {
+        const char* games;
+        bool arrows;
+    };
+    for (const Case c : { Case { "game2=7;", false }, Case { "game1=1;game2=7;", true } }) {
+        SCOPED_TRACE(c.games);
+        installFixture();
+        install(&m_file, std::string("Promo-Link-Template: https://games.example.org/get?id=%ID%\nPromo-Games: ") + c.games + "\n");
+        openAndLoad();
+        ASSERT_EQ(Bazaro::countAvailable(), c.arrows ? 2 : 1);
+        // d = 4: x = 13, the left arrow on columns 5..12, the right one on 627..634.
+        paintAt(0);
+        EXPECT_EQ(drawn(5), c.arrows);
+        EXPECT_EQ(drawn(12), c.arrows);
+        EXPECT_FALSE(drawn(4));
+        EXPECT_FALSE(drawn(13));
+        EXPECT_EQ(drawn(627), c.arrows);
+        EXPECT_EQ(drawn(634), c.arrows);
+        EXPECT_FALSE(drawn(626));
+        EXPECT_FALSE(drawn(635));
+        // d = 0: x = 9, columns 1..8 and 631..638.
+        paintAt(320);
+        EXPECT_EQ(drawn(1), c.arrows);
+        EXPECT_EQ(drawn(8), c.arrows);
+        EXPECT_FALSE(drawn(9));
+        EXPECT_EQ(drawn(631), c.arrows);
+        EXPECT_EQ(drawn(638), c.arrows);
+        EXPECT_FALSE(drawn(630));
+    }
+}
+
+// Drawn texts: a right-anchored text ends every line at x, with and without letter spacing; line
+// feeds after the ninth line end are glyphs of code 10 on the tenth line.
+TEST_F(PromoTest, RightAnchoredLinesAndLineFeedsPastTheNinth)
+{
+    auto source = fixtureSource();
+    source.glyphs.push_back({ 10, 0, 0, 5, 13 });
+    m_file = tools::writePromoFile(source);
+    install(&m_file);
+    openAndLoad();
+    javax_microedition_lcdui_Image* screen = javax_microedition_lcdui_Image::createImage(640, 480);
+    auto* g = javax_microedition_lcdui_Graphics::create(screen);
+    // The first and last drawn column of row y, -1 when none.
+    auto span = [&](int32_t y) {
+        std::pair<int32_t, int32_t> s { -1, -1 };
+        for (int32_t x = 0; x < 640; ++x) {
+            if (pixelAt(screen, x, y) != 0xFFFFFFu) {
+                s.first = s.first < 0 ? x : s.first;
+                s.second = x;
+            }
+        }
+        return s;
+    };
+    auto draw = [&](const char16_t* text, int32_t x, int32_t anchor) {
+        g->setColor(0xFFFFFF);
+        g->fillRect(0, 0, 640, 480);
+        Bazaro::drawText(tolv::newString(std::u16string_view(text)), g, 640, x, 100, anchor);
+    };
+    struct Case {
+        int32_t spacing;
+        int32_t widthAB, widthCDE; // each glyph 5 wide, plus the spacing between two glyphs
+    };
+    for (const Case c : { Case { 0, 10, 15 }, Case { -1, 9, 13 } }) {
+        SCOPED_TRACE(c.spacing);
+        Bazaro::letterSpacing = c.spacing;
+        draw(u"AB\\NCDE", 300, 8 | 16);
+        // Lines 13 high, the second one starting 12 below the first.
+        EXPECT_EQ(span(105), std::make_pair(300 - c.widthAB, 299));
+        EXPECT_EQ(span(118), std::make_pair(300 - c.widthCDE, 299));
+    }
+    Bazaro::letterSpacing = 0;
+
+    // Eleven line feeds: ten lines, the tenth "J", line feed, "K", line feed, "L".
+    const char16_t* feeds = u"A\nB\nC\nD\nE\nF\nG\nH\nI\nJ\nK\nL";
+    Bazaro::measureText(tolv::newString(std::u16string_view(feeds)));
+    EXPECT_EQ(Bazaro::textHeight, 10 * 13);
+    EXPECT_EQ(Bazaro::lineWidths->get(9), 25);
+    draw(feeds, 0, 16 | 4);
+    EXPECT_EQ(span(100 + 9 * 12 + 6), std::make_pair(0, 24)) << "the tenth line";
+    EXPECT_EQ(span(100 + 8 * 12 + 6), std::make_pair(0, 4)) << "the ninth line";
 }

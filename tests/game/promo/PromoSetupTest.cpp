@@ -11,6 +11,7 @@
 #include "platform/lcdui/Graphics.h"
 #include "platform/lcdui/Image.h"
 
+#include <functional>
 #include <random>
 
 using promo_test::fixtureSource;
@@ -82,6 +83,21 @@ TEST_F(PromoTest, NumberedLinksCountTheGames)
     EXPECT_EQ(link(9), u"https://games.example.org/get?id=110&numbered&n=10");
 }
 
+// With numbered links the chosen link gets the context marker and the context name, as it
+// stands.
+TEST_F(PromoTest, ChosenLinkCarriesTheContextName)
+{
+    auto source = fixtureSource();
+    source.contextNames = { "snow/a&b" };
+    m_file = tools::writePromoFile(source);
+    install(&m_file, "Promo-Link-Template: https://games.example.org/get?id=%ID%&numbered\nPromo-Games: game1=101;\n");
+    openAndLoad();
+    Bazaro::update(Bazaro::kSelectAction);
+    Bazaro::update(0);
+    ASSERT_NE(Bazaro::pendingLink, nullptr);
+    EXPECT_EQ(Bazaro::pendingLink->toU16String(), u"https://games.example.org/get?id=101&numbered&n=01&c=snow/a&b");
+}
+
 TEST_F(PromoTest, OptionFlagKeepsListsOffAndGivesTheExtraEntryTheCatalogue)
 {
     auto source = fixtureSource();
@@ -99,23 +115,36 @@ TEST_F(PromoTest, OptionFlagKeepsListsOffAndGivesTheExtraEntryTheCatalogue)
     EXPECT_EQ(Bazaro::finalStep, 10);
 }
 
-TEST_F(PromoTest, TemplateValuesMatchWholeNamesAndAreEncoded)
+TEST_F(PromoTest, TemplateValuesMatchWholeNamesAndGoInAsTheyStand)
 {
     installFixture();
     auto value = [](const char16_t* templ, const char16_t* name) {
-        String* base = tolv::newString(std::u16string_view(u"https://games.example.org/get?id=%ID%"));
+        String* base = tolv::newString(std::u16string_view(u"https://games.example.org/get?id=%ID%&from=%ID%"));
         String* v = Bazaro::valueFromTemplate(tolv::newString(std::u16string_view(templ)), tolv::newString(std::u16string_view(name)), base);
         return v ? v->toU16String() : u"(null)";
     };
-    EXPECT_EQ(value(u"xgame1=9;game1=5;", u"game1"), u"https://games.example.org/get?id=5");
-    EXPECT_EQ(value(u"xgame1=9;", u"game1"), u"");
-    EXPECT_EQ(value(u"game1=a&b c#d;", u"game1"), u"https://games.example.org/get?id=a%26b%20c%23d");
-    EXPECT_EQ(value(u"game1=NONE;", u"game1"), u"NONE");
-    EXPECT_EQ(value(u"game1=0;", u"game1"), u"");
-    EXPECT_EQ(value(u"game1=property value empty;", u"game1"), u"");
+    struct Case {
+        const char16_t* templ;
+        const char16_t* value;
+    };
+    const Case cases[] = {
+        { u"xgame1=9;game1=5;", u"https://games.example.org/get?id=5&from=%ID%" }, // the first placeholder only
+        { u"xgame1=9;", u"" },
+        { u"game1=a&b;", u"https://games.example.org/get?id=a&b&from=%ID%" },
+        { u"game1=promo/snow;", u"https://games.example.org/get?id=promo/snow&from=%ID%" },
+        { u"game1=%20;", u"https://games.example.org/get?id=%20&from=%ID%" },
+        { u"game1= a b#c ;", u"https://games.example.org/get?id=a b#c&from=%ID%" },
+        { u"game1=NONE;", u"NONE" },
+        { u"game1=0;", u"" },
+        { u"game1=property value empty;", u"" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(value(c.templ, u"game1"), c.value) << std::string(c.templ, c.templ + std::char_traits<char16_t>::length(c.templ));
 }
 
-TEST(PromoLinks, OnlyPlainWebAddressesPass)
+// The whole link is checked before an entry shows it: http or https, no control characters, at
+// most 2,048 characters. The rest of it is the property's business.
+TEST(PromoLinks, HttpLinksWithoutControlsPass)
 {
     struct Case {
         std::u16string link;
@@ -125,17 +154,20 @@ TEST(PromoLinks, OnlyPlainWebAddressesPass)
         { u"https://www.example.org/catalogue", true },
         { u"HTTPS://example.com/a?b=c&d=%20", true },
         { u"http://example.com:8080/", true },
+        { u"https://user:pw@example.com/", true },
+        { u"https://example.com/a b", true },
+        { u"https://example.com/\u00e9", true },
+        { u"https://example.com/\u00e9\"", true },
         { u"file:///etc/passwd", false },
         { u"javascript:alert(1)", false },
-        { u"https://user:pw@example.com/", false }, // user information
-        { u"https://example.com@evil.example/", false },
+        { u" https://example.com/", false },
+        { u"httpx://example.com/", false },
         { u"https://example.com/\r\nX: y", false },
         { u"https://example.com/a\nb", false },
-        { u"https://example.com/a b", false },
         { u"https://example.com/\x01", false },
+        { u"https://example.com/\x7f", false },
+        { u"https://example.com/\u0085", false },
         { u"-https://example.com/", false },
-        { u"https:///path", false }, // no host
-        { u"https://example.com/\u00e9", false },
         { u"", false },
     };
     for (const auto& c : cases)
@@ -149,8 +181,12 @@ TEST_F(PromoTest, UnsafeLinksLeaveEntriesUnavailable)
 {
     installFixture();
     install(&m_file, "Promo-Link-Template: javascript:go(%ID%)\nPromo-Games: game1=1;game2=2;\n"
-                     "Promo-Catalogue-URL: https://a@example.org/\n");
+                     "Promo-Catalogue-URL: ftp://example.org/\n");
     EXPECT_FALSE(Bazaro::loaded);
+    // A value with a control character makes a link with one: that entry stays off.
+    install(&m_file, "Promo-Link-Template: https://games.example.org/get?id=%ID%\nPromo-Games: game1=a\tb;game2=2;\n");
+    EXPECT_FALSE(Bazaro::entryAvailable->get(0));
+    EXPECT_TRUE(Bazaro::entryAvailable->get(1));
 }
 
 namespace {
@@ -179,9 +215,35 @@ tools::Bytes pngWithPlteInText()
     return png;
 }
 
+// The fixture's sections, one of them changed by `edit`, as a file.
+template<typename Edit>
+tools::Bytes editedFile(Edit edit, const tools::PromoFileSource& source = fixtureSource())
+{
+    auto sections = tools::promoSections(source);
+    edit(sections);
+    return tools::promoFileFromSections(sections);
 }
 
-TEST_F(PromoTest, MalformedFilesFailClosed)
+std::u16string textOf(int32_t id)
+{
+    return Bazaro::getText(id)->toU16String();
+}
+
+void setU16(tools::Bytes& bytes, size_t at, uint32_t v)
+{
+    bytes[at] = static_cast<uint8_t>(v);
+    bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+uint32_t u16At(const tools::Bytes& bytes, size_t at)
+{
+    return bytes[at] | (bytes[at + 1] << 8);
+}
+
+}
+
+// Without a section table or a header there is nothing to set up: the promotion stays off.
+TEST_F(PromoTest, FilesWithoutAHeaderAreRefused)
 {
     const tools::Bytes good = tools::writePromoFile(fixtureSource());
     const size_t table = 2 + 4 * 11;
@@ -189,111 +251,151 @@ TEST_F(PromoTest, MalformedFilesFailClosed)
         const char* what;
         tools::Bytes file;
     };
-    std::vector<Case> cases;
-    cases.push_back({ "empty", {} });
-    cases.push_back({ "one byte", { 11 } });
-    cases.push_back({ "count 0", withU32(good, 0, 0) });
-    {
-        tools::Bytes one = { 1, 0, 0, 0, 0, 0 };
-        cases.push_back({ "count 1: no sections", one });
-    }
-    cases.push_back({ "table cut short", tools::Bytes(good.begin(), good.begin() + 20) });
-    cases.push_back({ "file cut inside the header", tools::Bytes(good.begin(), good.begin() + table + 10) });
-    cases.push_back({ "file cut inside the pictures", tools::Bytes(good.begin(), good.end() - 7) });
-    cases.push_back({ "equal offsets: empty header", withU32(good, 6, 0) });
-    cases.push_back({ "descending offsets", withU32(good, 10, u32At(good, 6) - 1) });
-    cases.push_back({ "offset past the end", withU32(good, 2 + 4 * 10, 0x7FFFFFF0) });
-    cases.push_back({ "offset above 2^31", withU32(good, 2 + 4 * 10, 0xFFFFFFF0) });
-    {
-        auto sections = tools::promoSections(fixtureSource());
-        sections[0][2 + 2 + 5] = 0xFF; // the context count: far more names than bytes
-        sections[0][2 + 2 + 6] = 0x7F;
-        cases.push_back({ "string-list count too large", tools::promoFileFromSections(sections) });
-    }
-    {
-        auto sections = tools::promoSections(fixtureSource());
-        sections[1].resize(sections[1].size() - 3);
-        cases.push_back({ "text block truncated", tools::promoFileFromSections(sections) });
-    }
-    {
-        auto s = fixtureSource();
-        tools::PromoFileSource bad = s;
-        auto sections = tools::promoSections(bad);
-        // The block: u16 block length, u16 m, blob, u16, u16 count, ends. Make end 0 > m.
-        tools::Bytes& texts = sections[1];
-        size_t m = texts[2] | (texts[3] << 8);
-        size_t endsAt = 4 + m + 4;
-        texts[endsAt] = 0xFF;
-        texts[endsAt + 1] = 0x7F;
-        cases.push_back({ "text end past its text", tools::promoFileFromSections(sections) });
-        auto sections2 = tools::promoSections(bad);
-        tools::Bytes& t2 = sections2[1];
-        t2[endsAt + 2] = 0; // the second end before the first
-        t2[endsAt + 3] = 0;
-        cases.push_back({ "text ends out of order", tools::promoFileFromSections(sections2) });
-    }
-    {
-        auto s = fixtureSource();
-        s.glyphs.push_back({ 200, 0, 0, 5, 13 });
-        cases.push_back({ "glyph code above H", tools::writePromoFile(s) });
-    }
-    {
-        auto s = fixtureSource();
-        s.fontPng = tools::encodeArgbPng(8, 8, std::vector<uint32_t>(64, 0xFF000000));
-        cases.push_back({ "font PNG without PLTE", tools::writePromoFile(s) });
-        s.fontPng = pngWithPlteInText();
-        cases.push_back({ "\"PLTE\" only inside another chunk", tools::writePromoFile(s) });
-    }
-    {
-        auto sections = tools::promoSections(fixtureSource());
-        size_t png = sections[2][0] | (sections[2][1] << 8);
-        sections[2][2 + png] += 1; // T no longer a whole number of entries
-        cases.push_back({ "glyph table length not whole", tools::promoFileFromSections(sections) });
-    }
+    const Case cases[] = {
+        { "empty", {} },
+        { "one byte", { 11 } },
+        { "count 0", withU32(good, 0, 0) },
+        { "count 1: no sections", { 1, 0, 0, 0, 0, 0 } },
+        { "table cut short", tools::Bytes(good.begin(), good.begin() + 20) },
+        { "file cut inside the header", tools::Bytes(good.begin(), good.begin() + table + 10) },
+        { "equal offsets: empty header", withU32(good, 6, 0) },
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Bazaro::midlet = nullptr;
-        Bazaro::loaded = false;
-        Bazaro::entryAvailable = nullptr;
         install(&c.file);
         EXPECT_FALSE(Bazaro::loaded);
         EXPECT_EQ(Bazaro::countAvailable(), 0);
-        EXPECT_FALSE(promo::checkPromoFile(c.file, u"2").ok);
     }
-    EXPECT_TRUE(promo::checkPromoFile(good, u"2").ok) << promo::checkPromoFile(good, u"2").problem;
 }
 
-// A bounded fuzz pass over the file check: random bytes changed, cut or repeated in the fixture
-// file must never read outside it (the sanitizer build runs this too).
-TEST(PromoFileFuzz, MutatedFilesNeverReadOutside)
+// A damaged part of the file is left out, and only that part: the rest is read, and every page
+// of the screen is shown and painted.
+TEST_F(PromoTest, DamagedPartsAreLeftOutAndTheRestIsRead)
 {
     const tools::Bytes good = tools::writePromoFile(fixtureSource());
-    std::mt19937 random(20261214);
-    int accepted = 0;
-    for (int round = 0; round < 3000; ++round) {
-        tools::Bytes file = good;
-        int edits = 1 + static_cast<int>(random() % 4);
-        for (int e = 0; e < edits && !file.empty(); ++e) {
-            size_t at = random() % file.size();
-            switch (random() % 4) {
-            case 0:
-                file[at] = static_cast<uint8_t>(random());
-                break;
-            case 1:
-                file.resize(at);
-                break;
-            case 2:
-                file[at] ^= static_cast<uint8_t>(1u << (random() % 8));
-                break;
-            default:
-                file.insert(file.begin() + static_cast<ptrdiff_t>(at), file[at]);
-                break;
-            }
-        }
-        if (promo::checkPromoFile(file, u"2").ok)
-            ++accepted;
+    auto glyphsRead = [] {
+        EXPECT_EQ(Bazaro::glyphField(u'A', Bazaro::glyphW), 5);
+        EXPECT_EQ(Bazaro::glyphField(u'Z', Bazaro::glyphX), (u'Z' - 32) * 5 % 240);
+    };
+    auto fontColours = [](bool recoloured) {
+        ASSERT_NE(Bazaro::fontImages, nullptr);
+        EXPECT_NE(Bazaro::fontImages->get(0), nullptr);
+        EXPECT_EQ(Bazaro::fontImages->get(1) != nullptr, recoloured);
+        EXPECT_EQ(Bazaro::fontImages->get(2) != nullptr, recoloured);
+    };
+    // The glyph table's byte length T, after the font picture.
+    auto tableLength = [](tools::Bytes& font) -> size_t { return 2 + u16At(font, 0); };
+    struct Case {
+        const char* what;
+        tools::Bytes file;
+        std::function<void()> check;
+    };
+    std::vector<Case> cases;
+    cases.push_back({ "glyph table with spare bytes after its last entry", editedFile([&](auto& s) {
+                          setU16(s[2], tableLength(s[2]), u16At(s[2], tableLength(s[2])) + 3);
+                          s[2].insert(s[2].end(), { 0xEE, 0xEE, 0xEE });
+                      }),
+                      glyphsRead });
+    cases.push_back({ "glyph table length not whole", editedFile([&](auto& s) { setU16(s[2], tableLength(s[2]), u16At(s[2], tableLength(s[2])) + 1); }),
+                      glyphsRead });
+    {
+        auto source = fixtureSource();
+        source.glyphs.insert(source.glyphs.begin() + 10, { 200, 0, 0, 5, 13 });
+        cases.push_back({ "a glyph code above the highest", tools::writePromoFile(source), [&] {
+                             glyphsRead();
+                             EXPECT_EQ(Bazaro::glyphField(200, Bazaro::glyphW), 0);
+                         } });
+        source = fixtureSource();
+        source.fontPng = tools::encodeArgbPng(240, 26, std::vector<uint32_t>(240 * 26, 0xFF000000));
+        cases.push_back({ "font picture without a palette", tools::writePromoFile(source), [&] {
+                             fontColours(false);
+                             glyphsRead();
+                         } });
+        source.fontPng = pngWithPlteInText();
+        cases.push_back({ "\"PLTE\" only inside another chunk", tools::writePromoFile(source), [&] { fontColours(false); } });
     }
-    EXPECT_LT(accepted, 3000);
+    cases.push_back({ "picture section cut inside its eighth picture", editedFile([](auto& s) {
+                          size_t at = 0;
+                          for (int i = 0; i < 7; ++i)
+                              at += 2 + u16At(s[3], at);
+                          s[3].resize(at + 5);
+                      }),
+                      [] {
+                          EXPECT_NE(Bazaro::uiImage(6), nullptr);
+                          EXPECT_EQ(Bazaro::uiImage(7), nullptr);
+                          EXPECT_EQ(Bazaro::uiImage(13), nullptr);
+                          EXPECT_NE(Bazaro::entryImage(0), nullptr);
+                      } });
+    {
+        auto source = fixtureSource();
+        source.contextNames = { "main", "other" };
+        source.contextImages.push_back(promo_test::solidPng(8, 8, 0xFF0000AA));
+        cases.push_back({ "no text block for the context after the current one", tools::writePromoFile(source), [] {
+                             EXPECT_EQ(textOf(3), u"P3");
+                             EXPECT_NE(Bazaro::contextImage, nullptr);
+                         } });
+    }
+    cases.push_back({ "text block cut short", editedFile([](auto& s) { s[1].resize(s[1].size() - 3); }), [&] {
+                         EXPECT_EQ(textOf(0), u"") << "no texts";
+                         fontColours(true);
+                     } });
+    // The text block: u16 block length, u16 m, the m bytes, u16, u16 count, the ends.
+    auto endAt = [](tools::Bytes& texts, int i) { return 4 + u16At(texts, 2) + 4 + 2 * static_cast<size_t>(i); };
+    cases.push_back({ "a text end past its text", editedFile([&](auto& s) { setU16(s[1], endAt(s[1], 0), 0x7FFF); }), [] {
+                         EXPECT_EQ(textOf(0), u"null");
+                         EXPECT_EQ(textOf(1), u"null") << "text 1 starts where text 0 ends";
+                         EXPECT_EQ(textOf(2), u"P2");
+                     } });
+    cases.push_back({ "text ends out of order", editedFile([&](auto& s) { setU16(s[1], endAt(s[1], 1), 0); }), [] {
+                         EXPECT_EQ(textOf(0), u"P0");
+                         EXPECT_EQ(textOf(1), u"null");
+                         EXPECT_EQ(textOf(2), u"P0P1P2");
+                         EXPECT_EQ(textOf(3), u"P3");
+                     } });
+    cases.push_back({ "text section running backwards", withU32(good, 10, u32At(good, 6) - 1), [] { EXPECT_EQ(textOf(0), u""); } });
+    for (uint32_t offset : { 0x7FFFFFF0u, 0xFFFFFFF0u }) {
+        cases.push_back({ "an unread section past the end of the file", withU32(good, 2 + 4 * 10, offset), [] {
+                             EXPECT_NE(Bazaro::entryImage(Bazaro::catalogueEntry), nullptr);
+                             EXPECT_EQ(textOf(0), u"P0");
+                         } });
+    }
+    cases.push_back({ "file cut inside its last pictures", tools::Bytes(good.begin(), good.end() - 7), [] {
+                         EXPECT_EQ(Bazaro::entryImage(Bazaro::catalogueEntry), nullptr);
+                         EXPECT_NE(Bazaro::entryImage(0), nullptr);
+                         EXPECT_EQ(textOf(0), u"P0");
+                     } });
+    cases.push_back({ "header cut before its data version", editedFile([](auto& s) { s[0].resize(s[0].size() - 3); }), [] {
+                         EXPECT_EQ(Bazaro::dataVersion, nullptr);
+                         EXPECT_EQ(Bazaro::gameCount, 2);
+                         EXPECT_EQ(Bazaro::listNamesB->count(), 2);
+                     } });
+    cases.push_back({ "header's first name list counting far more names than there are",
+                      editedFile([](auto& s) { setU16(s[0], 2 + 2 + 5, 0x7FFF); }), [] {
+                          // The names that lie whole: "main", then two bytes of the next list.
+                          EXPECT_EQ(Bazaro::contextNames->count(), 2);
+                          EXPECT_EQ(Bazaro::gameCount, 0);
+                          EXPECT_EQ(Bazaro::countAvailable(), 2) << "the featured and catalogue entries";
+                      } });
+
+    javax_microedition_lcdui_Image* screen = javax_microedition_lcdui_Image::createImage(640, 480);
+    auto* g = javax_microedition_lcdui_Graphics::create(screen);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        install(&c.file);
+        EXPECT_TRUE(Bazaro::loaded);
+        if (!Bazaro::loaded)
+            continue;
+        openAndLoad();
+        ASSERT_EQ(Bazaro::screenState, Bazaro::kPage);
+        c.check();
+        for (int32_t k = 0; k < Bazaro::countAvailable(); ++k) {
+            Bazaro::paint(g);
+            Bazaro::update(Bazaro::kRight);
+        }
+        EXPECT_EQ(tolv::exceptionPending(), nullptr);
+        Bazaro::update(Bazaro::kBack);
+        Bazaro::update(0);
+    }
 }
 
 TEST_F(PromoTest, OnlyAPlainEntryNameIsOpened)
@@ -312,8 +414,9 @@ TEST_F(PromoTest, OnlyAPlainEntryNameIsOpened)
     EXPECT_TRUE(Bazaro::loaded);
 }
 
-// The whole reader, from the archive to the painted page, over mutated fixture files: whatever
-// passes the file check must load and paint without reading outside its data.
+// The whole reader, from the archive to the painted page, over mutated fixture files (bytes
+// changed, flipped, repeated or cut off): nothing is read or written outside the data, and no
+// exception is left behind (the sanitizer build runs this too).
 TEST_F(PromoTest, MutatedFilesLoadAndPaintSafely)
 {
     const tools::Bytes good = tools::writePromoFile(fixtureSource());
@@ -321,12 +424,29 @@ TEST_F(PromoTest, MutatedFilesLoadAndPaintSafely)
     javax_microedition_lcdui_Image* screen = javax_microedition_lcdui_Image::createImage(640, 480);
     auto* g = javax_microedition_lcdui_Graphics::create(screen);
     int loadedCount = 0;
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0; round < 200; ++round) {
         tools::Bytes file = good;
-        for (int e = 0; e < 3; ++e)
-            file[random() % file.size()] = static_cast<uint8_t>(random());
+        for (int e = 0; e < 3 && !file.empty(); ++e) {
+            size_t at = random() % file.size();
+            switch (random() % 8) {
+            case 0:
+                file.resize(at);
+                break;
+            case 1:
+                file[at] ^= static_cast<uint8_t>(1u << (random() % 8));
+                break;
+            case 2:
+                file.insert(file.begin() + static_cast<ptrdiff_t>(at), file[at]);
+                break;
+            default:
+                file[at] = static_cast<uint8_t>(random());
+                break;
+            }
+        }
+        SCOPED_TRACE(round);
         Bazaro::midlet = nullptr;
         install(&file);
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
         if (!Bazaro::loaded)
             continue;
         ++loadedCount;
@@ -334,8 +454,11 @@ TEST_F(PromoTest, MutatedFilesLoadAndPaintSafely)
         Bazaro::paint(g);
         Bazaro::update(Bazaro::kRight);
         Bazaro::paint(g);
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
         Bazaro::update(Bazaro::kBack);
         Bazaro::update(0);
     }
-    EXPECT_GT(loadedCount, 0);
+    // Damage turns the promotion off only where it reaches the index or the header, a small
+    // part of the file: most mutated files load (191 of these 200).
+    EXPECT_GT(loadedCount, 150);
 }
