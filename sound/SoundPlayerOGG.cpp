@@ -11,14 +11,18 @@
 #include <cstring>
 #include <new>
 
-namespace {
-
-// Tremor reads the stream through these, from the player's copy in memory.
-struct MemoryStream {
+// Tremor reads the stream through the callbacks below, from the player's copy in memory. It is
+// named outside the anonymous namespace because the player's Decoder, a member type of a class
+// with external linkage, holds one.
+struct OggMemoryStream {
     const uint8_t* data = nullptr;
     size_t size = 0;
     size_t position = 0;
 };
+
+namespace {
+
+using MemoryStream = OggMemoryStream;
 
 size_t readMemory(void* target, size_t size, size_t count, void* source)
 {
@@ -62,7 +66,7 @@ long tellMemory(void* source)
 }
 
 struct SoundPlayerOGG::Decoder {
-    MemoryStream stream;
+    OggMemoryStream stream;
     OggVorbis_File file {};
     int32_t channels = 0;
     int32_t rate = 0;

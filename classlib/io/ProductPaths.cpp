@@ -36,6 +36,8 @@ std::string withoutTrailingSlashes(std::string_view folder)
     return text;
 }
 
+#ifndef QM_DEFAULT_DATA_DIR
+// The data folder of a build made without a fixed one lies beside the program.
 std::string executableFolder()
 {
     std::vector<char> buffer(PATH_MAX + 1);
@@ -46,6 +48,7 @@ std::string executableFolder()
     size_t slash = path.rfind('/');
     return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
 }
+#endif
 
 std::string homeFolder()
 {

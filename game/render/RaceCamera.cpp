@@ -70,7 +70,7 @@ void RaceCamera::updateCamera()
     IntArray* curve = TrackTables::segmentCurve;
 
     int32_t segment = p->segment;
-    int32_t subPosition = p->subPosition - RenderStatics::kScaleNumerator;
+    int32_t subPosition = p->subPosition - Game::scaleNumerator;
     if (p->segment != p->prevSegment)
         RaceView::aimCurveLean(3 * valueAt(curve, jrem(segment + RenderStatics::curveLookAhead, n)));
     while (subPosition < 0) {

@@ -3,6 +3,7 @@
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
+#include "game/race/RaceConstants.h"
 #include "game/sprites/CachedFrames.h"
 #include "game/sprites/SpriteBlocks.h"
 #include "game/render/LayerEntities.h"
@@ -116,7 +117,8 @@ void Rasterisers::clipProjectTriangle(IntArray* triangle, bool clip)
     const int32_t spare = triangle->get(9);
     if (clip) {
         const int32_t z0 = v[1], z1 = v[4], z2 = v[7];
-        if (z0 > RenderStatics::kRowSpan && z1 > RenderStatics::kRowSpan && z2 > RenderStatics::kRowSpan)
+        const int32_t farLimit = Game::rowSpan;
+        if (z0 > farLimit && z1 > farLimit && z2 > farLimit)
             return;
         if (z0 < 41 && z1 < 41 && z2 < 41)
             return;

@@ -20,10 +20,6 @@ struct RenderStatics {
     static constexpr int32_t kVisibleRows = 14;
     static constexpr int32_t kSecondPassFirstRow = kVisibleRows + 1;
     static constexpr int32_t kRowListLength = 10;
-    // The eye's distance behind the player, in 1/256 segment.
-    static constexpr int32_t kScaleNumerator = 300;
-    // The far limit of the triangle path: 14 rows of 256.
-    static constexpr int32_t kRowSpan = kVisibleRows << 8;
     static constexpr int32_t kNearPlane = 40;
     static constexpr int32_t kScreenWidth = 640;
     static constexpr int32_t kScreenHeight = 480;

@@ -9,6 +9,7 @@
 #include "game/render/RenderDraw.h"
 #include "game/render/RenderMath.h"
 #include "game/render/RenderStatics.h"
+#include "game/race/RaceConstants.h"
 #include "game/render/Rasterisers.h"
 #include "game/render/SlopeStrips.h"
 #include "game/render/TrackModels.h"
@@ -39,7 +40,7 @@ void clipToRow(int32_t r)
 int32_t fogAt(int32_t z)
 {
     const int32_t start = TrackTables::fogStart;
-    const int32_t span = RenderStatics::kRowSpan - start;
+    const int32_t span = Game::rowSpan - start;
     if (start >= z || span <= 0)
         return 0;
     return jdiv((z - start) * 256, span);
@@ -96,7 +97,7 @@ void paintPlacement(int32_t r, int32_t type)
             return;
         // The kind's frame at the placed-object scale of the depth; its own offsets place it
         // about the point on the track.
-        const int32_t sc = (jdiv((TrackTables::objectZoom + RenderStatics::kScaleNumerator) * 4096 * 100, z)) >> 5;
+        const int32_t sc = (jdiv((TrackTables::objectZoom + Game::scaleNumerator) * 4096 * 100, z)) >> 5;
         RenderDraw::drawScaledFrame(render::graphics(), RenderStatics::kObjectTileBase + kind, sc, sc,
                                     (((px + RaceView::rowX->get(r)) * scale) >> 12) + RenderStatics::kCentreX,
                                     RaceView::horizonY - (((valueAt(TrackTables::objectKindHeight.get(), kind) + RaceView::rowY->get(r)) * scale) >> 12),

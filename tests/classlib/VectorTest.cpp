@@ -174,9 +174,14 @@ TEST_F(Vectors, BadIndexesRaiseAndReleaseTheMonitor)
         EXPECT_TRUE(monitorIsFree(vector));
         EXPECT_EQ(contents(vector), "e0 e1 e2 ") << "nothing changed";
     }
-    // The exception is catchable as its parent, as a handler row naming it would.
+    // A handler row that names the parent class, IndexOutOfBoundsException, catches the
+    // ArrayIndexOutOfBoundsException of a bad index, as translated code's tables are read: rows
+    // {class id, first label, end label} ended by 0, the access at label 2.
+    const int32_t table[] = { tolv::exc::NullPointerException, 0, 10, tolv::exc::IndexOutOfBoundsException, 0, 10, 0 };
     vector->elementAt(5);
-    EXPECT_NE(tolv::catchPending({ tolv::exc::IndexOutOfBoundsException }), nullptr);
+    ASSERT_EQ(tolv::setExceptionLabel(2), 1);
+    EXPECT_EQ(tolv::findHandler(table), 1);
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
 }
 
 TEST_F(Vectors, SearchesUseEqualsAndMatchNullElements)

@@ -131,3 +131,38 @@ TEST_F(GameDrawingTest, OfferedHelpers)
         EXPECT_EQ(line[6 * 8 + x], black);
     }
 }
+
+// A triangle's outline is its three edges, the inside left alone; a triangle wholly beyond one
+// side of the 640 x 480 picture is skipped, even on a larger image where its lines would show.
+TEST_F(GameDrawingTest, TriangleOutlineDrawsThreeEdgesAndSkipsTrianglesOffThePicture)
+{
+    const int32_t black = screen(0xFF000000);
+    auto outline = picture([&](auto* g) {
+        g->setColor(0xFFC0);
+        CachedFrames::drawTriangleOutline(g, 2, 2, 20, 2, 2, 12);
+    });
+    const int32_t drawn = outline[2 * 32 + 2];
+    EXPECT_NE(drawn, black);
+    EXPECT_EQ(outline[2 * 32 + 10], drawn) << "edge 0-1";
+    EXPECT_EQ(outline[7 * 32 + 11], drawn) << "edge 1-2";
+    EXPECT_EQ(outline[7 * 32 + 2], drawn) << "edge 2-0";
+    EXPECT_EQ(outline[5 * 32 + 5], black) << "the inside";
+
+    struct Case {
+        const char* what;
+        int32_t x0, y0, x1, y1, x2, y2;
+        bool shown;
+    } cases[] = {
+        { "all x beyond 640", 650, 10, 690, 10, 670, 40, false },
+        { "all y beyond 480", 10, 485, 60, 490, 30, 499, false },
+        { "one x at 640", 640, 10, 690, 10, 670, 40, true },
+        { "one y at 480", 10, 480, 60, 490, 30, 499, true },
+    };
+    for (const Case& c : cases) {
+        auto big = picture([&](auto* g) {
+            g->setColor(0xFFC0);
+            CachedFrames::drawTriangleOutline(g, c.x0, c.y0, c.x1, c.y1, c.x2, c.y2);
+        }, 700, 500);
+        EXPECT_EQ(big[static_cast<size_t>(c.y1) * 700 + static_cast<size_t>(c.x1)] != black, c.shown) << c.what;
+    }
+}

@@ -158,21 +158,42 @@ TEST_F(LzmaDecoderTest, DamagedInputNeverLeavesTheArrays)
     const std::vector<uint8_t> data = repetitive(3000);
     const std::vector<uint8_t> stream = compress(data, s);
 
+    // Every array access is checked, so a step outside an array would not crash: it would leave
+    // an ArrayIndexOutOfBoundsException pending. The output is larger than the decode asks for,
+    // and the bytes behind the asked-for length must keep their fill.
+    constexpr int32_t kGuard = 64;
+    auto decodeInside = [&](const std::vector<uint8_t>& input, int32_t outSize, const std::string& what) {
+        SCOPED_TRACE(what);
+        ByteArray* output = decode(input, s, outSize, outSize + kGuard);
+        EXPECT_EQ(tolv::exceptionPending(), nullptr);
+        tolv::clearPendingException();
+        const std::vector<uint8_t> bytes = bytesOf(output);
+        EXPECT_TRUE(std::all_of(bytes.begin() + outSize, bytes.end(), [](uint8_t b) { return b == 0x5A; }))
+            << "nothing written behind the asked-for length";
+        EXPECT_LE(LzmaDecoder::lzmaInputPos, static_cast<int32_t>(input.size())) << "nothing read behind the input";
+        return bytes;
+    };
+
     // Input cut short: the range coder reads 0xFF bytes and flags it.
     std::vector<uint8_t> cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(stream.size() / 3));
-    decode(cut, s, 3000, 3000);
+    decodeInside(cut, 3000, "cut short");
     EXPECT_TRUE(LzmaDecoder::lzmaError);
 
-    // Bytes that were never a stream, for many seeds: each decode ends, inside the arrays.
+    // Bytes that were never a stream, for many seeds: each decode ends, inside the arrays, and a
+    // decode that stops early says so.
+    int32_t stopped = 0;
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         std::vector<uint8_t> garbage = noise(200, seed);
         garbage[0] = 0;
-        decode(garbage, s, 2000, 2000);
+        decodeInside(garbage, 2000, "noise seed " + std::to_string(seed));
+        stopped += LzmaDecoder::lzmaError ? 1 : 0;
     }
+    EXPECT_GT(stopped, 0) << "200 bytes of noise never fill 2000 bytes of output without an error";
+
     // A flipped bit in the middle of a good stream.
     std::vector<uint8_t> flipped = stream;
     flipped[flipped.size() / 2] ^= 0x10;
-    decode(flipped, s, 3000, 3000);
+    decodeInside(flipped, 3000, "flipped bit");
 }
 
 TEST_F(LzmaDecoderTest, RefusesWhatTheArraysCannotHold)

@@ -152,6 +152,22 @@ TEST_F(StaticInitOrderTest, GameClassesAndMidletAreRegistered)
     EXPECT_EQ(MIDletRegistry::find(u"Quorvex"), &Quorvex::create);
 }
 
+// The game canvas as the runtime makes it: a Canvas, a Displayable and an Object, and a Runnable
+// whose interface word castInterface hands out for the Runnable's id alone.
+TEST_F(StaticInitOrderTest, TheCanvasIsARunnableCanvas)
+{
+    Object* made = tolv::newInstanceById(cGame::kClassId);
+    ASSERT_NE(made, nullptr);
+    for (int32_t classId : { 83, 87, 0, 46 })
+        EXPECT_TRUE(tolv::instanceOf(made, classId)) << classId;
+    for (int32_t classId : { 57, 85, 84 })
+        EXPECT_FALSE(tolv::instanceOf(made, classId)) << classId;
+    auto* canvas = static_cast<cGame*>(made);
+    EXPECT_EQ(made->castInterface(java_lang_Runnable::kInterfaceId), static_cast<java_lang_Runnable*>(canvas));
+    for (int32_t id : { 57, 85, 97, 106, 0 })
+        EXPECT_EQ(made->castInterface(id), nullptr) << id;
+}
+
 TEST_F(StaticInitOrderTest, RegisteringTheGameAgainAddsNothing)
 {
     const size_t before = StaticClass::initializers().size();

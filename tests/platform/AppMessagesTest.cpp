@@ -16,6 +16,8 @@ struct LanguageCase {
     LANGID language;
     std::u16string wait;
     std::u16string connect;
+    std::u16string notice;
+    std::u16string quit;
 };
 
 class Messages : public ::testing::TestWithParam<LanguageCase> {
@@ -30,18 +32,52 @@ TEST_P(Messages, TheWaitScreenAndTheConnectionQuestionFollowTheLanguage)
     LocalizedMessages::init(GetParam().language);
     EXPECT_EQ(std::u16string(LocalizedMessages::get(6)), GetParam().wait);
     EXPECT_EQ(std::u16string(LocalizedMessages::get(8)), GetParam().connect);
-    EXPECT_EQ(std::u16string(LocalizedMessages::get(2)), u"Notice");
+    EXPECT_EQ(std::u16string(LocalizedMessages::get(2)), GetParam().notice);
+    EXPECT_EQ(std::u16string(LocalizedMessages::get(3)), GetParam().quit);
+}
+
+// Every slot is filled in every language, and the storage message keeps its number's place.
+TEST_P(Messages, EverySlotHasItsTextAndTheStorageMessageItsNumber)
+{
+    LocalizedMessages::init(GetParam().language);
+    for (int slot = 0; slot < LocalizedMessages::kCount; ++slot)
+        EXPECT_NE(std::u16string(LocalizedMessages::get(slot)), u"NULL") << slot;
+    EXPECT_NE(std::u16string(LocalizedMessages::get(7)).find(u"%.2f"), std::u16string::npos);
+}
+
+// The messages a translation covers read in the language itself, not in English.
+TEST(MessagesTranslated, TheFiveLanguagesTranslateTheInstallLaunchMemoryAndSaveMessages)
+{
+    LocalizedMessages::init(LANG_ENGLISH);
+    std::u16string english[6];
+    for (int slot = 0; slot < 6; ++slot)
+        english[slot] = LocalizedMessages::get(slot);
+    for (LANGID language : { LANG_CZECH, LANG_GERMAN, LANG_SPANISH, LANG_FRENCH, LANG_PORTUGUESE }) {
+        LocalizedMessages::init(language);
+        for (int slot = 0; slot < 6; ++slot)
+            EXPECT_NE(std::u16string(LocalizedMessages::get(slot)), english[slot]) << language << " slot " << slot;
+    }
+    LocalizedMessages::init(LANG_SPANISH);
+    EXPECT_EQ(std::u16string(LocalizedMessages::get(0)), u"Juego instalado.\n¿Quieres iniciarlo?");
+    LocalizedMessages::init(LANG_ENGLISH);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, Messages,
-    ::testing::Values(LanguageCase { LANG_CZECH, u"Please wait", u"Do you want to connect to the Internet?" },
-                      LanguageCase { LANG_GERMAN, u"Bitte warten", u"Möchtest du eine Internetverbindung herstellen?" },
-                      LanguageCase { LANG_SPANISH, u"Aguarde", u"¿Quieres conectarte a internet" },
-                      LanguageCase { LANG_FRENCH, u"Merci de patienter", u"Voulez-vous vous connecter à Internet?" },
-                      LanguageCase { LANG_PORTUGUESE, u"Aguarde", u"Queres ligar-te à Internet?" },
-                      LanguageCase { LANG_ENGLISH, u"Please wait", u"Do you want to connect to the Internet?" },
-                      LanguageCase { 0x11, u"Please wait", u"Do you want to connect to the Internet?" }));
+    ::testing::Values(
+        LanguageCase { LANG_CZECH, u"Please wait", u"Do you want to connect to the Internet?", u"Upozornění",
+                       u"Opravdu chcete skončit?" },
+        LanguageCase { LANG_GERMAN, u"Bitte warten", u"Möchtest du eine Internetverbindung herstellen?", u"Hinweis",
+                       u"Möchtest du das Spiel wirklich beenden?" },
+        LanguageCase { LANG_SPANISH, u"Aguarde", u"¿Quieres conectarte a internet", u"Aviso", u"¿Seguro que quieres salir?" },
+        LanguageCase { LANG_FRENCH, u"Merci de patienter", u"Voulez-vous vous connecter à Internet?", u"Remarque",
+                       u"Voulez-vous vraiment quitter?" },
+        LanguageCase { LANG_PORTUGUESE, u"Aguarde", u"Queres ligar-te à Internet?", u"Aviso",
+                       u"Tens a certeza de que queres sair?" },
+        LanguageCase { LANG_ENGLISH, u"Please wait", u"Do you want to connect to the Internet?", u"Notice",
+                       u"Are you sure you want to quit?" },
+        LanguageCase { 0x11, u"Please wait", u"Do you want to connect to the Internet?", u"Notice",
+                       u"Are you sure you want to quit?" }));
 
 TEST(MessagesOutOfRange, SlotsOutsideTheTableReadNull)
 {

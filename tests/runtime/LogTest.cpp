@@ -21,5 +21,7 @@ TEST(Log, LongLinesAreWrittenWholeUpToTheLimitThenCut)
     capture.clear();
     std::string longer(5000, 'b');
     tolv::log("%s", longer.c_str());
-    EXPECT_EQ(capture.text(), std::string(1023, 'b') + "\n");
+    std::string cut(1023, 'b');
+    cut.push_back('\n');
+    EXPECT_EQ(capture.text(), cut);
 }

@@ -113,6 +113,7 @@ TEST_F(SoundTest, DamagedOggStreamsStaySilentOrPlayWhatDecodes)
     const std::vector<uint8_t> headersOnly(good.begin(), good.begin() + 150);
     // The fixture's headers fill its first 3,932 bytes; its audio pages follow.
     const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(good.size() * 4 / 5));
+    const std::vector<uint8_t> noAudio(good.begin(), good.begin() + 3932);
     const std::vector<uint8_t> tiny = { 'O', 'g', 'g', 'S' };
     // A whole stream, then a second link cut inside its headers: the open follows the stream to
     // its end and refuses it.
@@ -129,6 +130,7 @@ TEST_F(SoundTest, DamagedOggStreamsStaySilentOrPlayWhatDecodes)
         { "bad capture pattern", &badMagic, false },
         { "scrambled identification header", &badHeader, false },
         { "cut inside the headers", &headersOnly, false },
+        { "whole headers that decode to no samples", &noAudio, false },
         { "four bytes", &tiny, false },
         { "a second link cut in its headers", &chainedCut, false },
         { "cut in the middle of the audio", &cut, true },

@@ -211,7 +211,9 @@ TEST(DemoArchivePacks, RolePacksAreCheckedAgainstWhatTheGameReads)
         content.write("t.tsv", "!table T 5\n");
         content.write("big.tsv", "!table B 292\n");
         content.write("bad.tsv", "!table B 2\n0\t\\uD800\n");
-        content.write("long.txt", std::string(300, 'a') + "\n");
+        std::string longLine(300, 'a');
+        longLine.push_back('\n');
+        content.write("long.txt", longLine);
         DemoArchive archive = content.build(c.manifestLine);
         EXPECT_FALSE(archive.ok()) << c.what;
         EXPECT_TRUE(archive.bytes.empty()) << c.what;

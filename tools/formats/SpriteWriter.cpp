@@ -474,6 +474,30 @@ void appendToVector(png_structp png, png_bytep data, png_size_t length)
     out->insert(out->end(), data, data + length);
 }
 
+// One indexed PNG of the sheet's rows. Everything with a destructor is made before setjmp, so the
+// jump back from a libpng error skips no C++ object's end.
+std::vector<uint8_t> encodeIndexedPng(const std::vector<uint8_t>& sheet, const int32_t width, const int32_t height,
+    const std::vector<png_color>& colours, const std::vector<uint8_t>& alpha)
+{
+    std::vector<uint8_t> bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        refuse("the embedded PNG could not be written");
+    }
+    png_set_write_fn(png, &bytes, appendToVector, nullptr);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+    png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
+    png_write_info(png, info);
+    for (int32_t y = 0; y < height; ++y)
+        png_write_row(png, sheet.data() + static_cast<size_t>(y) * width);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
 // The image modules side by side in one indexed PNG with palette 0; positions gets each module's
 // place (image modules only; others (0, 0)).
 std::vector<uint8_t> embeddedPng(const Sprite& s, std::vector<std::array<int32_t, 2>>& positions)
@@ -497,28 +521,11 @@ std::vector<uint8_t> embeddedPng(const Sprite& s, std::vector<std::array<int32_t
             for (int32_t x = 0; x < m.width; ++x)
                 sheet[static_cast<size_t>(y) * width + positions[i][0] + x] = m.pixels[static_cast<size_t>(y) * m.width + x];
     }
-    std::vector<uint8_t> bytes;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        refuse("the embedded PNG could not be written");
-    }
-    png_set_write_fn(png, &bytes, appendToVector, nullptr);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     const auto& palette = s.palettes[0];
     std::vector<png_color> colours;
     for (uint32_t c : palette)
         colours.push_back({ static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c) });
-    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
-    std::vector<uint8_t> alpha = trnsOf(palette);
-    png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
-    png_write_info(png, info);
-    for (int32_t y = 0; y < height; ++y)
-        png_write_row(png, sheet.data() + static_cast<size_t>(y) * width);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return bytes;
+    return encodeIndexedPng(sheet, width, height, colours, trnsOf(palette));
 }
 
 void writeEmbeddedPng(ByteWriter& out, const Sprite& s, const std::vector<uint8_t>& png, int32_t colours, bool wideSize)

@@ -630,7 +630,10 @@ std::vector<uint8_t> writeWave8(const std::vector<float>& samples, int32_t rate)
         u16(v & 0xFFFF);
         u16(v >> 16);
     };
-    auto id = [&](const char* four) { out.insert(out.end(), four, four + 4); };
+    auto id = [&](const char* four) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(four[i]));
+    };
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size());
     id("RIFF");
     u32(36 + dataBytes + (dataBytes & 1));

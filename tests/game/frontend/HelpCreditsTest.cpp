@@ -66,12 +66,26 @@ TEST_F(HelpTest, PagesTurnWithTheArrowBoxesAndShowTheirCounter)
     release(71 + 44, 83 + 44);
     frame();
     EXPECT_EQ(GameState::stateCounter, 10);
-    // Pages 6 to 9 share heading 67.
-    for (int32_t page : { 6, 7, 8, 9 })
-        EXPECT_EQ(HelpScreen::helpPage(page).heading, 67);
-    GameState::gameState = GameState::kStateRaceHelp;
-    for (int32_t page : { 6, 7, 8, 9 })
-        EXPECT_EQ(HelpScreen::helpPage(page).heading, 64);
+    // Pages 6 to 9 share one heading on the picture: text 67 in the menu's help, 64 in the
+    // race's. The heading is the last centred text above the page counter (the race's help
+    // centres its title above it too).
+    for (int32_t state : { GameState::kStateHelp, GameState::kStateRaceHelp }) {
+        GameState::gameState = state;
+        const std::string heading = state == GameState::kStateHelp ? "T67" : "T64";
+        for (int32_t page : { 6, 7, 8, 9 }) {
+            SCOPED_TRACE("state " + std::to_string(state) + ", page " + std::to_string(page));
+            GameState::stateCounter = page;
+            blankScreen();
+            HelpScreen::paintDescription();
+            std::vector<TextDraw> centred;
+            for (const TextDraw& d : texts())
+                if (std::abs(d.centreX() - 320) <= 4)
+                    centred.push_back(d);
+            ASSERT_GE(centred.size(), 2u);
+            EXPECT_EQ(centred[centred.size() - 2].text, heading);
+            EXPECT_EQ(centred.back().text, std::to_string(page + 1) + "/12");
+        }
+    }
 }
 
 TEST_F(HelpTest, BackKeyLeavesToTheMenuOrBackToThePausedRace)

@@ -81,12 +81,18 @@ TEST_F(EntityAnimationTest, ZeroTickFramesNeverHang)
         a->playAnim(1, false, 2 * kTick);
     EXPECT_EQ(a->frame, 3);
     EXPECT_TRUE(a->animDone);
+    // Every frame 0 ticks: a step passes the whole round once and comes back to the first
+    // frame, keeping the time it was given; held, it ends on the last frame, done.
     cEntity* b = entityAt(cEntity::kOpponent, 1, 4, 0);
     b->playAnim(2, true, 0);
-    for (int32_t i = 0; i < 3; ++i)
-        b->playAnim(2, true, kTick);
-    EXPECT_GE(b->frame, 0);
-    EXPECT_LT(b->frame, 3);
+    for (int32_t i = 1; i <= 3; ++i) {
+        EXPECT_EQ(b->playAnim(2, true, kTick), 0) << "step " << i;
+        EXPECT_EQ(b->animTime, i * kTick) << "step " << i;
+    }
+    cEntity* c = entityAt(cEntity::kOpponent, 1, 4, 0);
+    c->playAnim(2, false, 0);
+    EXPECT_EQ(c->playAnim(2, false, kTick), 2);
+    EXPECT_TRUE(c->animDone);
 }
 
 TEST_F(EntityAnimationTest, AnimationsTheSpriteLacksPlayNothing)

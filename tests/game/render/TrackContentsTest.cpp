@@ -93,7 +93,33 @@ TEST_F(TrackContentsTest, TexturedTopRampBandsAndInvisibleRows)
     RecordingGraphics rec;
     SlopeStrips::paintSlopeStrip(0, 2, -200, 200, 0, 0x4870B0, true);
     EXPECT_EQ(rec.count("drawRGB"), 4u) << "the ramp top is four bands of one tile";
-    EXPECT_GE(rec.count("fillTriangle"), 4u);
+    // In order: the far face (a rectangle and its two outward-leaning triangles), the side walls
+    // (two triangles each, the left one first: the player is not left of the ramp), then the top
+    // from its near band to its far one. Its base is 0, so it has no front face.
+    std::vector<RecordedCall> drawn;
+    for (const RecordedCall& c : rec.calls)
+        if (c.op != "setColor")
+            drawn.push_back(c);
+    const std::vector<std::string> order { "fillRect", "fillTriangle", "fillTriangle", "fillTriangle", "fillTriangle",
+                                           "fillTriangle", "fillTriangle", "drawRGB", "drawRGB", "drawRGB", "drawRGB" };
+    ASSERT_EQ(drawn.size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(drawn[i].op, order[i]) << "call " << i;
+    const auto& face = drawn[0].args; // x, y, width, height
+    const int32_t farLeft = face[0], farRight = face[0] + face[2], yf = face[1], yb = face[1] + face[3];
+    EXPECT_LT(yf, yb);
+    const auto& leftLean = drawn[1].args;
+    const auto& rightLean = drawn[2].args;
+    const int32_t wf = farLeft - leftLean[4];
+    EXPECT_GT(wf, 0) << "a ramp's far face leans outwards";
+    EXPECT_EQ(leftLean, (std::vector<int32_t> { farLeft, yf, farLeft, yb, farLeft - wf, yb }));
+    EXPECT_EQ(rightLean, (std::vector<int32_t> { farRight, yf, farRight, yb, farRight + wf, yb }));
+    for (int32_t t = 3; t <= 4; ++t)
+        EXPECT_LT(drawn[static_cast<size_t>(t)].args[0], 320) << "the left wall first";
+    for (int32_t t = 5; t <= 6; ++t)
+        EXPECT_GT(drawn[static_cast<size_t>(t)].args[0], 320);
+    for (size_t band = 8; band < 11; ++band)
+        EXPECT_LT(drawn[band].args[3], drawn[band - 1].args[3]) << "bands from near to far";
     rec.clear();
     SlopeStrips::paintSlopeStrip(0, 2, -200, 200, 1, 0x604020, false);
     EXPECT_EQ(rec.count("drawRGB"), 1u);
