@@ -14,9 +14,10 @@
 // with ".bad" appended) and logged, and no static changes: one of another length than the
 // layout's is not used, and the next save writes the values in memory over it; one of the full
 // length without the marker becomes the buffer unparsed, and the next save writes the values in
-// memory into it. Every other byte of a record is read as it stands. A save opens and
-// writes the store only when the bytes differ from what the store is known to hold, through the
-// store's crash-safe writes; a failed write makes saveLoad return false and is logged.
+// memory into it. Every other byte of a record is read as it stands. Every save with the store
+// writes it, through the store's crash-safe writes, except a save in a race frame while the
+// store is known to hold the same bytes; a failed write makes saveLoad return false and is
+// logged.
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
