@@ -1,7 +1,6 @@
 #include "classlib/rms/RecordIndex.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace rms {
 
@@ -47,26 +46,18 @@ RecordIndex::Parse RecordIndex::decode(const std::vector<uint8_t>& bytes, Record
     }
     int32_t last = getInt(bytes, 0);
     int32_t count = getInt(bytes, 4);
-    if (last < 0 || count < 0) {
-        why = "negative header fields";
-        return Parse::Damaged;
-    }
-    if (bytes.size() != 8 + 4 * static_cast<uint64_t>(count)) {
+    // A negative count announces no ids, as a loop of that many reads none. Bytes the count
+    // does not cover are refused as well as missing ones: either way the count and the file
+    // disagree, and reading by the count would drop ids without a word.
+    uint64_t announced = count > 0 ? static_cast<uint64_t>(count) : 0;
+    if (bytes.size() != 8 + 4 * announced) {
         why = "its length does not match its record count";
         return Parse::Damaged;
     }
-    std::vector<int32_t> ids;
-    std::unordered_set<int32_t> seen;
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t id = getInt(bytes, 8 + 4 * static_cast<size_t>(i));
-        if (id < 1 || id > last || !seen.insert(id).second) {
-            why = "a record id that is out of range or repeated";
-            return Parse::Damaged;
-        }
-        ids.push_back(id);
-    }
     index.lastRecordId = last;
-    index.ids = std::move(ids);
+    index.ids.reserve(static_cast<size_t>(announced));
+    for (uint64_t i = 0; i < announced; ++i)
+        index.ids.push_back(getInt(bytes, 8 + 4 * static_cast<size_t>(i)));
     return Parse::Ok;
 }
 

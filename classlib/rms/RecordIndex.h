@@ -19,9 +19,10 @@ public:
     std::vector<int32_t> ids;
 
     std::vector<uint8_t> encode() const;
-    // Everything is checked: the length must be exactly 8 + 4n, and every id unique and within
-    // 1..lastRecordId, so a cut or scribbled file is never taken for a shorter store. `why` says
-    // what was wrong (for the log).
+    // The length must be exactly 8 + 4n (8 for a negative n, which announces no ids), so a cut
+    // file is never taken for a shorter store. The fields are taken as they stand: a negative
+    // last id, ids outside 1..lastRecordId and an id listed twice are read as written (the store
+    // keeps new ids past every listed one). `why` says what was wrong (for the log).
     static Parse decode(const std::vector<uint8_t>& bytes, RecordIndex& index, std::string& why);
 
     bool contains(int32_t id) const;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 namespace rms {
 
@@ -160,17 +161,28 @@ RecordStoreState::Status RecordStoreState::load(bool create)
         tolv::log("record store %s: cannot list its folder (%s)", indexPath.c_str(), errorText(error).c_str());
         return Status::Failed;
     }
-    // An empty index is a deleted store, whose record files are gone. Record files beside one
-    // mean that the index has lost their list: they go aside with it, to be reported, rather
-    // than stay in a store that reads as empty.
-    if (indexFound && parse == RecordIndex::Parse::Empty && !files.empty()) {
-        tolv::log("record store %s: the index is empty but %zu record files lie beside it", indexPath.c_str(), files.size());
-        setAsideIndexAndRecords();
+    // Empty record files hold nothing (a deleted record's, or every record's of a deleted
+    // store): they are read as nothing. An index that lists no record (an empty one, its header
+    // alone, or none at all) beside record files that hold data has lost their list: they go
+    // aside with it and are reported, rather than stay unlisted in a store that reads as empty.
+    const std::vector<int32_t> held = holdingData(files);
+    if (m_index.ids.empty() && !held.empty()) {
+        tolv::log("record store %s: %s, but %zu record files with data lie beside it", indexPath.c_str(),
+                  indexFound ? "the index lists no record" : "there is no index", held.size());
+        setAsideIndexAndRecords(indexFound);
         return Status::Damaged;
     }
-    m_highestRecordFile = files.empty() ? 0 : files.back();
+    m_highestRecordFile = held.empty() ? 0 : held.back();
     m_dirty = parse == RecordIndex::Parse::Empty;
     return Status::Ok;
+}
+
+int32_t RecordStoreState::highestId() const
+{
+    int32_t highest = std::max(m_index.lastRecordId, m_highestRecordFile);
+    for (int32_t id : m_index.ids)
+        highest = std::max(highest, id);
+    return highest;
 }
 
 RecordStoreState::Status RecordStoreState::readRecord(int32_t id, std::vector<uint8_t>& bytes, bool& missing)
@@ -251,7 +263,9 @@ RecordStoreState::Status RecordStoreState::set(int32_t id, const std::vector<uin
 RecordStoreState::Status RecordStoreState::remove(int32_t id)
 {
     RecordIndex next = m_index;
-    next.ids.erase(std::remove(next.ids.begin(), next.ids.end(), id), next.ids.end());
+    auto last = std::find(next.ids.rbegin(), next.ids.rend(), id);
+    if (last != next.ids.rend())
+        next.ids.erase(std::next(last).base());
     bool committed = false;
     Status status = writeIndex(next, committed);
     if (committed)
@@ -264,50 +278,33 @@ RecordStoreState::Status RecordStoreState::remove(int32_t id)
 
 RecordStoreState::Status RecordStoreState::deleteAllRecords()
 {
+    // Each record goes as deleteRecord takes it, the index first: a failure on the way leaves a
+    // store of the records not yet deleted.
+    while (!m_index.ids.empty()) {
+        Status status = remove(m_index.ids.back());
+        if (status != Status::Ok)
+            return status;
+    }
+    // A record file that no index lists and that still holds data (a write that failed left it)
+    // is emptied as well: beside the emptied index it would read as a lost record, and the
+    // deleted store must open empty.
+    std::vector<int32_t> files;
+    if (int error = listRecordFiles(files, false))
+        return writeFailure(m_location.folder(), error);
+    for (int32_t id : holdingData(files)) {
+        bool replaced = false;
+        Status status = writeRecordFile(id, {}, replaced);
+        if (status != Status::Ok)
+            return status;
+    }
     std::string indexPath = m_location.indexPath();
     AtomicFile::Result result = AtomicFile::replace(StoreFileSystem::current(), m_location.folder(), indexPath, {});
     if (!result.replaced)
         return writeFailure(indexPath, result.error);
-    // Until the files are known to be gone, every id given out so far may still have one.
-    m_highestRecordFile = highestId();
+    // Every record file is empty now, so the ids start again at 1 over them.
     adopt(RecordIndex {});
-    Status status = result.ok() ? Status::Ok : writeFailure(m_location.folder(), result.error);
-    Status removed = removeRecordFiles();
-    return status != Status::Ok ? status : removed;
-}
-
-RecordStoreState::Status RecordStoreState::removeRecordFiles()
-{
-    // The emptied index starts the ids at 1 again: no record file may stay where they will be
-    // written, and one left beside the empty index would read as a lost index at the next open.
-    StoreFileSystem& fs = StoreFileSystem::current();
-    std::vector<int32_t> ids;
-    int error = listRecordFiles(ids, false);
-    if (error != 0)
-        return writeFailure(m_location.folder(), error);
-    int32_t kept = 0;
-    int firstError = 0;
-    std::string failedPath;
-    for (int32_t id : ids) {
-        std::string path = m_location.recordFile(id);
-        error = fs.removeFile(path);
-        if (error == 0 || error == ENOENT)
-            continue;
-        kept = id;
-        if (firstError == 0) {
-            firstError = error;
-            failedPath = path;
-        }
-    }
-    m_highestRecordFile = kept;
-    if (firstError != 0)
-        return writeFailure(failedPath, firstError);
-    if (!ids.empty()) {
-        error = fs.syncFolder(m_location.folder());
-        if (error != 0)
-            return writeFailure(m_location.folder(), error);
-    }
-    return Status::Ok;
+    m_highestRecordFile = 0;
+    return result.ok() ? Status::Ok : writeFailure(m_location.folder(), result.error);
 }
 
 RecordStoreState::Status RecordStoreState::flush()
@@ -391,6 +388,20 @@ int RecordStoreState::listRecordFiles(std::vector<int32_t>& ids, bool removeTemp
     return 0;
 }
 
+std::vector<int32_t> RecordStoreState::holdingData(const std::vector<int32_t>& ids) const
+{
+    StoreFileSystem& fs = StoreFileSystem::current();
+    std::vector<int32_t> held;
+    for (int32_t id : ids) {
+        StoreFileSystem::FileInfo info;
+        int error = fs.statFile(m_location.recordFile(id), info);
+        if (error == ENOENT || (error == 0 && info.regular && info.size == 0))
+            continue;
+        held.push_back(id);
+    }
+    return held;
+}
+
 std::string RecordStoreState::freeSetAsideSuffix(const std::vector<std::string>& paths)
 {
     StoreFileSystem& fs = StoreFileSystem::current();
@@ -434,13 +445,17 @@ void RecordStoreState::setAside(const std::string& path)
         tolv::log("record store %s: cannot flush its folder (%s)", m_location.indexPath().c_str(), errorText(error).c_str());
 }
 
-void RecordStoreState::setAsideIndexAndRecords()
+void RecordStoreState::setAsideIndexAndRecords(bool indexOnDisk)
 {
     // A store without its index starts afresh, and its first ids would be those of the record
-    // files the index listed, so the records go with it. They go first and the index last:
-    // while the index is in place the store is still damaged, so whatever stops this on the way
-    // (a listing or a rename that fails, the process ending) leaves it to be reported and set
-    // aside again at the next open, and leaves no record where a fresh store writes.
+    // files beside it, so the records go with it: first, all under one suffix, and the index
+    // last. Whatever stops this on the way (a listing, a rename or a flush that fails, the
+    // process ending) leaves the index in place with the records that have not moved, and the
+    // next open that reads them finds what is left: a damaged index is reported and set aside
+    // again, with those records; an index that lists no record (or no index, at an open that
+    // may make the store) is reported and set aside again while a record with data lies beside
+    // it, and once none does it is a sound empty store and is opened as one. When every suffix
+    // is taken, nothing moves and the damage is reported at every open.
     StoreFileSystem& fs = StoreFileSystem::current();
     const std::string indexPath = m_location.indexPath();
     std::vector<int32_t> ids;
@@ -452,27 +467,29 @@ void RecordStoreState::setAsideIndexAndRecords()
     std::vector<std::string> paths;
     for (int32_t id : ids)
         paths.push_back(m_location.recordFile(id));
-    paths.push_back(indexPath);
+    if (indexOnDisk)
+        paths.push_back(indexPath);
     std::string suffix = freeSetAsideSuffix(paths);
     if (suffix.empty()) {
         tolv::log("record store %s: not set aside: too many damaged copies", indexPath.c_str());
         return;
     }
-    for (size_t i = 0; i + 1 < paths.size(); ++i) {
+    for (size_t i = 0; i < ids.size(); ++i) {
         if (!moveAside(paths[i], suffix)) {
-            tolv::log("record store %s: the index stays in place", indexPath.c_str());
+            if (indexOnDisk)
+                tolv::log("record store %s: the index stays in place", indexPath.c_str());
             return;
         }
     }
     // The records' new names must be on disk before the index leaves.
     if (!ids.empty()) {
         if (int error = fs.syncFolder(m_location.folder())) {
-            tolv::log("record store %s: cannot flush its folder (%s); the index stays in place", indexPath.c_str(),
-                      errorText(error).c_str());
+            tolv::log("record store %s: cannot flush its folder (%s)%s", indexPath.c_str(), errorText(error).c_str(),
+                      indexOnDisk ? "; the index stays in place" : "");
             return;
         }
     }
-    if (!moveAside(indexPath, suffix))
+    if (!indexOnDisk || !moveAside(indexPath, suffix))
         return;
     if (int error = fs.syncFolder(m_location.folder()))
         tolv::log("record store %s: cannot flush its folder (%s)", indexPath.c_str(), errorText(error).c_str());

@@ -26,8 +26,8 @@ public:
         Ok,
         NotFound,      // no index file, and the store was not to be made
         Locked,        // another process has the store open
-        Damaged,       // a short or malformed file, or an empty index with record files beside it, now set
-                       // aside (an index with the store's record files)
+        Damaged,       // a short or malformed file, or an index that lists no record (or no index) beside
+                       // record files that hold data, now set aside (an index with the store's record files)
         Failed,        // a file could not be read or the store could not be opened
         WriteFailed,   // a file could not be written
         Full,          // the disk or quota is full
@@ -47,9 +47,11 @@ public:
 
     const StoreLocation& location() const { return m_location; }
     const std::vector<int32_t>& ids() const { return m_index.ids; }
-    // The highest id taken: the last id the index gave out, or the highest id with a record file
-    // in the store's folder (listed or not) when that is higher. The next add takes the one after.
-    int32_t highestId() const { return std::max(m_index.lastRecordId, m_highestRecordFile); }
+    // The highest id taken: the last id the index gave out, the highest id it lists, or the
+    // highest id whose record file in the store's folder holds data (listed or not), whichever is
+    // highest. The next add takes the one after. An empty record file holds nothing: its id may
+    // be handed out again.
+    int32_t highestId() const;
     // Counts the changes, so enumerations know when to rebuild.
     uint64_t changeCount() const { return m_changeCount; }
     bool contains(int32_t id) const { return m_index.contains(id); }
@@ -59,16 +61,19 @@ public:
     // 0 for a listed record whose file is missing.
     Status recordSize(int32_t id, int64_t& size);
 
-    // The new id is highestId() + 1, so no record file on disk is ever written over. On failure
+    // The new id is highestId() + 1, so no record and no record file holding data is ever
+    // written over. On failure
     // the store is unchanged (the record file written for it is removed again), except when the
     // index was replaced but its folder could not be flushed: the record is then in the store
     // (and `id` set), and the failure is reported all the same.
     Status add(const std::vector<uint8_t>& bytes, int32_t& id);
     Status set(int32_t id, const std::vector<uint8_t>& bytes);
     // The index (the commit) first, then the record file is emptied; it stays behind at length 0.
+    // An id listed twice loses its last entry only.
     Status remove(int32_t id);
-    // Deletes the store: the index becomes empty (length 0), then every record file of the store
-    // is removed, so ids start again at 1 with no file in their way.
+    // Deletes the store: every record through remove(), from the last to the first, then every
+    // record file still holding data emptied, then the index becomes empty (length 0). No file
+    // is removed; the ids start again at 1 over the emptied record files.
     Status deleteAllRecords();
     // Writes the index when it is not on disk yet (a new or deleted store).
     Status flush();
@@ -83,25 +88,28 @@ private:
     // With `removeTemps`, temporary files left by a process that ended in the middle of a write
     // are removed on the way. 0 or the listing's error.
     int listRecordFiles(std::vector<int32_t>& ids, bool removeTemps);
+    // Those of `ids` whose record file holds something: all but the empty regular files (and
+    // the files gone since the listing). A file that cannot be looked at counts as holding data.
+    std::vector<int32_t> holdingData(const std::vector<int32_t>& ids) const;
     Status writeIndex(const RecordIndex& next, bool& committed);
     Status writeRecordFile(int32_t id, const std::vector<uint8_t>& bytes, bool& replaced);
     Status writeFailure(const std::string& path, int error);
     void adopt(const RecordIndex& next);
     // Removes the record file of an add whose index was not written; false when it stays.
     bool dropUnlistedRecord(int32_t id);
-    Status removeRecordFiles();
     // The first of ".bad", ".bad2", ... that names no file for any of the paths; empty when
     // every one is taken.
     static std::string freeSetAsideSuffix(const std::vector<std::string>& paths);
     bool moveAside(const std::string& path, const std::string& suffix);
     void setAside(const std::string& path);
-    // A damaged index, and every record file of the store with it, under one suffix.
-    void setAsideIndexAndRecords();
+    // A damaged index, and every record file of the store with it, under one suffix. Without
+    // `indexOnDisk` (the index is missing) the record files alone.
+    void setAsideIndexAndRecords(bool indexOnDisk = true);
 
     StoreLocation m_location;
     RecordIndex m_index;
-    // The highest id that may have a record file on disk, from the folder's listing at the open
-    // and the adds since.
+    // The highest id whose record file may hold data, from the folder's listing at the open (or
+    // after a delete of the store) and the adds since.
     int32_t m_highestRecordFile = 0;
     // The index file is missing or empty and holds no header yet.
     bool m_dirty = false;

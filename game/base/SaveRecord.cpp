@@ -154,44 +154,14 @@ std::string SaveRecord::checkRecord(ByteArray* record)
 {
     if (!record)
         return "no record";
+    // Every read and write of the buffer assumes the record's full layout.
     if (record->count() != Util::saveLength)
         return "it is " + std::to_string(record->count()) + " bytes long, not " + std::to_string(Util::saveLength);
-    auto at = [record](int32_t offset) { return static_cast<int32_t>(record->get(offset)); };
-    auto outside = [](int32_t value, int32_t low, int32_t high) { return value < low || value > high; };
-    if (at(0) != kMarker)
+    if (record->get(0) != kMarker)
         return "its marker is wrong";
-    // A start-up choice of 1 or more is read and then made 0 by the start-up; one below -1 would
-    // name a text before the first. Flag bytes read as set when not 0, objective flags as achieved
-    // only when exactly 1: any other byte there reads as a value.
-    if (at(1) < -1)
-        return "the start-up choice is out of range";
-    if (outside(at(6), 0, 4))
-        return "the music track is out of range";
-    // Counts above the maximum are lowered on load, as the game always did; a negative one is
-    // damage.
-    if (Util::getIntBE(record, Util::saveCountOffset) < 0)
-        return "the completed count is negative";
-    for (int32_t e = 0; e < Career::kEventCount; ++e) {
-        if (outside(at(Util::saveEventStatesOffset + e), 0, 3))
-            return "an event state is out of range";
-    }
-    for (int32_t k = 0; k < Career::kRiderChoiceCount; ++k) {
-        if (outside(at(Util::saveChoicesOffset + k), -1, Career::kChoicesPerCategory - 1))
-            return "a rider choice is out of range";
-    }
-    for (int32_t i = 0; i < Career::kChoiceCategories * Career::kChoicesPerCategory; ++i) {
-        if (outside(at(Util::saveItemsOffset + i), 0, 2))
-            return "a choice item state is out of range";
-    }
-    for (int32_t i = 0; i < Career::kEventCount * Career::kHighScoreSlots * Career::kNameLength; ++i) {
-        if (outside(at(Util::saveNamesOffset + i), 0x20, 0x7E))
-            return "a high-score name holds a byte that is not printable";
-    }
-    for (int32_t k = 0; k < Career::kNameLength; ++k) {
-        int32_t b = at(Util::saveLastNameOffset + k);
-        if (b != 0 && outside(b, 0x20, 0x7E))
-            return "the last name holds a byte that is not printable";
-    }
+    // Every other byte is taken as it stands: a start-up choice below -1, a negative count and
+    // states, choices and name bytes the game never writes are read as values, and whatever
+    // uses one as an index keeps it within its table there.
     return {};
 }
 
@@ -366,8 +336,15 @@ bool SaveRecord::saveLoad(bool save, bool withStore)
                     // The values in memory stay, and the next save writes them over the record.
                     tolv::log("save record: record %d is not used: %s; the current values stay", id, why.c_str());
                     keepAside(record, id);
-                    storedSave = nullptr;
-                    refused = true;
+                    // A record of the full length becomes the buffer all the same, unparsed: the
+                    // next save writes the values in memory into it.
+                    if (record->count() == Util::saveLength) {
+                        saveBuffer = record;
+                        storedSave = copyOf(record);
+                    } else {
+                        storedSave = nullptr;
+                        refused = true;
+                    }
                 } else {
                     saveBuffer = record;
                     storedSave = copyOf(record);

@@ -10,12 +10,14 @@
 //   351 rider choices (7); 358 choice item states (6 x 6); 394 high scores (24 x 5 x 4);
 //   874 their names (24 x 5 x 3); 1234 the last entered name (3).
 //
-// A record read from the store is checked whole before any static takes a value from it: its
-// length, its marker and the range of every field the game uses as an index or a count. A
-// record that fails is copied aside (next to the record file, with ".bad" appended) and logged;
-// no static changes, and the next save writes the values in memory over it. A save opens and
-// writes the store only when the bytes differ from what the store is known to hold, through the
-// store's crash-safe writes; a failed write makes saveLoad return false and is logged.
+// A record read from the store that is not parsed is copied aside (next to the record file,
+// with ".bad" appended) and logged, and no static changes: one of another length than the
+// layout's is not used, and the next save writes the values in memory over it; one of the full
+// length without the marker becomes the buffer unparsed, and the next save writes the values in
+// memory into it. Every other byte of a record is read as it stands. Every save with the store
+// writes it, through the store's crash-safe writes, except a save in a race frame while the
+// store is known to hold the same bytes; a failed write makes saveLoad return false and is
+// logged.
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
@@ -97,7 +99,8 @@ struct SaveRecord {
     static void writeHighScores(ByteArray* buffer);
     static void readHighScores(ByteArray* buffer);
 
-    // Why a record cannot be used (empty when it can); for the log.
+    // Why a record is not parsed (empty when it is): another length than the layout's, or no
+    // marker. For the log.
     static std::string checkRecord(ByteArray* record);
 
 private:

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 using RecordStore = javax_microedition_rms_RecordStore;
 using io_test::byteArray;
@@ -435,16 +436,56 @@ TEST_F(RmsStore, DeletedStoreReopensEmptyWithIdsFromOne)
     store->closeRecordStore();
     RecordStore::deleteRecordStore(text(u"Gone"));
     ASSERT_EQ(takeRaised().classId, 0);
-    EXPECT_EQ(std::filesystem::file_size(file("rms_gone.rms")), 0u);
-    // The record files go, so the ids can start again at 1 without writing over any file.
-    EXPECT_FALSE(std::filesystem::exists(file("rms_gone.rms_1.rms")));
-    EXPECT_FALSE(std::filesystem::exists(file("rms_gone.rms_2.rms")));
+    // No file is removed: the index and the record files stay behind with length 0.
+    for (const char* name : { "rms_gone.rms", "rms_gone.rms_1.rms", "rms_gone.rms_2.rms" }) {
+        ASSERT_TRUE(std::filesystem::exists(file(name))) << name;
+        EXPECT_EQ(std::filesystem::file_size(file(name)), 0u) << name;
+    }
 
     RecordStore* again = open(u"Gone", false);
     EXPECT_EQ(again->getNumRecords(), 0);
     EXPECT_EQ(add(again, { 7 }), 1);
     EXPECT_EQ(bytesOf(again->getRecord(1)), io_test::bytes({ 7 }));
     again->closeRecordStore();
+    EXPECT_EQ(readFile(file("rms_gone.rms_1.rms")), io_test::bytes({ 7 }));
+}
+
+// Empty record files, as deleted records and deleted stores leave them, hold nothing: they are
+// no lost records beside an index that lists none, and new ids may take their names.
+TEST_F(RmsStore, EmptyRecordFilesHoldNothing)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::vector<uint8_t>> index;
+        std::vector<int32_t> emptyFiles;
+        std::vector<int32_t> filesWithData;
+        int32_t expectedId;
+    };
+    const Case cases[] = {
+        { "deleted", std::vector<uint8_t> {}, { 1, 2 }, {}, 1 },
+        { "header", io_test::bytes({ 0, 0, 0, 0, 0, 0, 0, 0 }), { 1, 2 }, {}, 1 },
+        { "listed", io_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1 }), { 4 }, { 1 }, 2 },
+        { "noindex", std::nullopt, { 3 }, {}, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stem = std::string("rms_") + c.name + ".rms";
+        if (c.index)
+            writeFile(file(stem), *c.index);
+        for (int32_t id : c.emptyFiles)
+            writeFile(file(stem + "_" + std::to_string(id) + ".rms"), {});
+        for (int32_t id : c.filesWithData)
+            writeFile(file(stem + "_" + std::to_string(id) + ".rms"), pattern(10, id));
+        std::u16string name(c.name, c.name + std::strlen(c.name));
+        RecordStore* store = open(name, !c.index);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->getNumRecords(), static_cast<int32_t>(c.filesWithData.size()));
+        EXPECT_EQ(store->getNextRecordID(), c.expectedId);
+        EXPECT_EQ(add(store, { 9 }), c.expectedId);
+        store->closeRecordStore();
+        EXPECT_EQ(readFile(file(stem + "_" + std::to_string(c.expectedId) + ".rms")), io_test::bytes({ 9 }));
+        EXPECT_FALSE(std::filesystem::exists(file(stem + ".bad"))) << "nothing is set aside";
+    }
 }
 
 TEST_F(RmsStore, DeletingAStoreInUseEmptiesItForItsUsers)
@@ -663,19 +704,23 @@ TEST_F(RmsStore, NamesAreTheDevicesPathsWithTheSevenCharactersReplaced)
 
 TEST_F(RmsStore, DamagedIndexIsSetAsideAndReported)
 {
-    const std::vector<uint8_t> damaged[] = {
-        // An empty index is a deleted store only when no record file lies beside it: here it
-        // has lost the list of a record that is still on disk.
-        {},
+    const std::optional<std::vector<uint8_t>> damaged[] = {
+        // An index that lists no record (empty, its header alone, or none at all) is a deleted
+        // or new store only when no record file with data lies beside it: here it has lost the
+        // list of a record that is still on disk.
+        std::vector<uint8_t> {},
+        io_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 0 }),
+        std::nullopt,
         io_test::bytes({ 0, 0, 0 }),
         io_test::bytes({ 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1 }),
-        io_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2 }),
         // A count of 2^31 - 1 ids in a file of 8 bytes: refused from the length, nothing made
         // for the ids.
         io_test::bytes({ 0, 0, 0, 1, 0x7F, 0xFF, 0xFF, 0xFF }),
     };
     for (const auto& bytes : damaged) {
-        writeFile(file("rms_hurt.rms"), bytes);
+        SCOPED_TRACE(bytes ? std::to_string(bytes->size()) + "-byte index" : std::string("no index"));
+        if (bytes)
+            writeFile(file("rms_hurt.rms"), *bytes);
         writeFile(file("rms_hurt.rms_1.rms"), { 1, 2, 3 });
         tolv::LogCapture log;
         RecordStore* opened = RecordStore::openRecordStore(text(u"Hurt"), true);
@@ -686,8 +731,10 @@ TEST_F(RmsStore, DamagedIndexIsSetAsideAndReported)
         EXPECT_EQ(raised.classId, tolv::exc::RecordStoreException);
         EXPECT_EQ(raised.message, file("rms_Hurt.rms"));
         EXPECT_TRUE(log.contains("set aside")) << log.text();
-        EXPECT_TRUE(std::filesystem::exists(file("rms_hurt.rms.bad")));
-        EXPECT_EQ(readFile(file("rms_hurt.rms.bad")), bytes);
+        EXPECT_EQ(std::filesystem::exists(file("rms_hurt.rms.bad")), bytes.has_value());
+        if (bytes) {
+            EXPECT_EQ(readFile(file("rms_hurt.rms.bad")), *bytes);
+        }
         EXPECT_FALSE(std::filesystem::exists(file("rms_hurt.rms")));
 
         // Reported once: the next open starts the store afresh, never reading a short list.
@@ -704,53 +751,77 @@ TEST_F(RmsStore, DamagedIndexIsSetAsideAndReported)
     }
 }
 
-// A damaged index with records 1 and 2 beside it, set aside while each write step fails in
-// turn: the records go first and the index last, so whatever step fails, the index never
-// leaves without its records, a failure before it has left is reported again at the next open,
-// and no record is ever written over.
-TEST_F(RmsStore, SettingADamagedIndexAsideMovesItLastWhateverStepFails)
+// An index with records 1 and 2 beside it, set aside while each write step fails in turn: the
+// records go first and the index last, so whatever step fails, the index never leaves without
+// its records and no record is ever written over. A damaged index that stays is reported again
+// at the next open and set aside then; an index that lists no record is reported again while a
+// record with data lies beside it, and once none does it opens as the empty store it is.
+TEST_F(RmsStore, SettingAnIndexAsideMovesItLastWhateverStepFails)
 {
-    const std::vector<uint8_t> index = io_test::bytes({ 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1 });
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> index;
+        bool damaged;
+    };
+    const Case cases[] = {
+        { "damaged", io_test::bytes({ 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1 }), true },
+        { "lists none", io_test::bytes({ 0, 0, 0, 2, 0, 0, 0, 0 }), false },
+    };
     const std::vector<uint8_t> one = io_test::bytes({ 1, 2, 3 });
     const std::vector<uint8_t> two = io_test::bytes({ 4, 5 });
     rms::FailingStoreFileSystem fs;
     std::filesystem::create_directories(m_save);
-    for (int n = 1;; ++n) {
-        SCOPED_TRACE("failing at step " + std::to_string(n));
-        ASSERT_LT(n, 20);
-        for (const std::string& name : saveFolderEntries())
-            std::filesystem::remove(file(name));
-        writeFile(file("rms_torn.rms"), index);
-        writeFile(file("rms_torn.rms_1.rms"), one);
-        writeFile(file("rms_torn.rms_2.rms"), two);
-        fs.failWriteStep(n);
-        {
-            InstalledFileSystem installed(fs);
-            EXPECT_EQ(RecordStore::openRecordStore(text(u"Torn"), true), nullptr);
-        }
-        EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
-        bool failed = fs.writeSteps() >= n;
-        fs.failWriteStep(0);
-        if (std::filesystem::exists(file("rms_torn.rms"))) {
-            EXPECT_TRUE(failed);
-            EXPECT_EQ(readFile(file("rms_torn.rms")), index);
-            // Still damaged, so reported again, and set aside this time.
-            EXPECT_EQ(RecordStore::openRecordStore(text(u"Torn"), true), nullptr);
+    for (const Case& c : cases) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(std::string(c.name) + " failing at step " + std::to_string(n));
+            ASSERT_LT(n, 20);
+            for (const std::string& name : saveFolderEntries())
+                std::filesystem::remove(file(name));
+            writeFile(file("rms_torn.rms"), c.index);
+            writeFile(file("rms_torn.rms_1.rms"), one);
+            writeFile(file("rms_torn.rms_2.rms"), two);
+            fs.failWriteStep(n);
+            {
+                InstalledFileSystem installed(fs);
+                EXPECT_EQ(RecordStore::openRecordStore(text(u"Torn"), true), nullptr);
+            }
             EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
-        }
-        for (const char* record : { "rms_torn.rms_1.rms", "rms_torn.rms_2.rms" })
-            EXPECT_FALSE(std::filesystem::exists(file(record))) << record << " stayed where the next add writes";
+            bool failed = fs.writeSteps() >= n;
+            fs.failWriteStep(0);
+            bool indexStays = false;
+            if (std::filesystem::exists(file("rms_torn.rms"))) {
+                EXPECT_TRUE(failed);
+                EXPECT_EQ(readFile(file("rms_torn.rms")), c.index);
+                bool recordsLeft = std::filesystem::exists(file("rms_torn.rms_1.rms")) || std::filesystem::exists(file("rms_torn.rms_2.rms"));
+                RecordStore* again = RecordStore::openRecordStore(text(u"Torn"), true);
+                if (c.damaged || recordsLeft) {
+                    EXPECT_EQ(again, nullptr);
+                    EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
+                } else {
+                    indexStays = true;
+                    EXPECT_EQ(takeRaised().classId, 0);
+                    ASSERT_NE(again, nullptr);
+                    EXPECT_EQ(again->getNumRecords(), 0);
+                    again->closeRecordStore();
+                }
+            }
+            for (const char* record : { "rms_torn.rms_1.rms", "rms_torn.rms_2.rms" })
+                EXPECT_FALSE(std::filesystem::exists(file(record))) << record << " stayed where the next add writes";
 
-        RecordStore* store = open(u"Torn");
-        ASSERT_NE(store, nullptr);
-        EXPECT_EQ(store->getNumRecords(), 0);
-        add(store, { 9 });
-        store->closeRecordStore();
-        EXPECT_EQ(readFile(file("rms_torn.rms.bad")), index);
-        EXPECT_EQ(readFile(file("rms_torn.rms_1.rms.bad")), one);
-        EXPECT_EQ(readFile(file("rms_torn.rms_2.rms.bad")), two);
-        if (!failed)
-            break;
+            RecordStore* store = open(u"Torn");
+            ASSERT_NE(store, nullptr);
+            EXPECT_EQ(store->getNumRecords(), 0);
+            add(store, { 9 });
+            store->closeRecordStore();
+            EXPECT_EQ(std::filesystem::exists(file("rms_torn.rms.bad")), !indexStays);
+            if (!indexStays) {
+                EXPECT_EQ(readFile(file("rms_torn.rms.bad")), c.index);
+            }
+            EXPECT_EQ(readFile(file("rms_torn.rms_1.rms.bad")), one);
+            EXPECT_EQ(readFile(file("rms_torn.rms_2.rms.bad")), two);
+            if (!failed)
+                break;
+        }
     }
 }
 
@@ -774,9 +845,9 @@ TEST_F(RmsStore, OneDamagesCopiesShareOneSuffix)
     EXPECT_EQ(readFile(file("rms_twice.rms_2.rms.bad2")), io_test::bytes({ 2 }));
 }
 
-// Record files that no index lists (an index lost, an add cut off before its index was
-// written) keep their ids: a new record takes the id after the highest record file on disk,
-// and getNextRecordID names it beforehand.
+// Record files that no index lists (an add cut off before its index was written) keep their
+// ids, and so do the ids an index lists beyond its last id: a new record takes the id after the
+// highest of them, and getNextRecordID names it beforehand.
 TEST_F(RmsStore, NewRecordsTakeNoIdWhoseFileIsOnDisk)
 {
     struct Case {
@@ -786,9 +857,9 @@ TEST_F(RmsStore, NewRecordsTakeNoIdWhoseFileIsOnDisk)
         int32_t expectedId;
     };
     const Case cases[] = {
-        { "noindex", {}, { 1, 3 }, 4 },
-        { "header", { 0, 0, 0, 0, 0, 0, 0, 0 }, { 2 }, 3 },
-        { "listed", { 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1 }, { 1, 5 }, 6 },
+        { "unlisted", { 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1 }, { 1, 5 }, 6 },
+        // Record 3 is listed, its file missing.
+        { "beyond", { 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 3 }, { 1 }, 4 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -812,6 +883,22 @@ TEST_F(RmsStore, NewRecordsTakeNoIdWhoseFileIsOnDisk)
         EXPECT_EQ(takeRaised().classId, 0);
         store->closeRecordStore();
     }
+}
+
+// The id list is read as the index holds it, and a delete takes one entry, the last.
+TEST_F(RmsStore, AnIdListedTwiceLosesOneEntryPerDelete)
+{
+    writeFile(file("rms_twin.rms"), { 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1 });
+    writeFile(file("rms_twin.rms_1.rms"), { 5 });
+    RecordStore* store = open(u"Twin", false);
+    ASSERT_NE(store, nullptr);
+    const std::vector<uint8_t> five = io_test::bytes({ 5 });
+    EXPECT_EQ(viewOf(store), (StoreView { 2, { { 1, five }, { 1, five } } }));
+    store->deleteRecord(1);
+    EXPECT_EQ(takeRaised().classId, 0);
+    EXPECT_EQ(readFile(file("rms_twin.rms")), io_test::bytes({ 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1 }));
+    EXPECT_EQ(viewOf(store), (StoreView { 2, { { 1, {} } } }));
+    store->closeRecordStore();
 }
 
 TEST_F(RmsStore, ShortRecordIsSetAsideAndReported)
@@ -859,12 +946,19 @@ TEST_F(RmsStore, WriteErrorsRaiseAndLeaveTheLastGoodState)
     struct Change {
         const char* name;
         std::function<void(RecordStore*)> run;
+        // A store is deleted record by record from the last: a failure on the way may leave
+        // the first records.
+        bool byRecord = false;
     };
     const Change changes[] = {
         { "add", [](RecordStore* s) { s->addRecord(byteArray(pattern(300, 9)), 0, 300); } },
         { "set", [](RecordStore* s) { s->setRecord(1, byteArray(pattern(400, 8)), 0, 400); } },
         { "delete", [](RecordStore* s) { s->deleteRecord(1); } },
-        { "delete store", [](RecordStore*) { RecordStore::deleteRecordStore(text(u"w")); } },
+        { "delete store", [](RecordStore*) { RecordStore::deleteRecordStore(text(u"w")); }, true },
+    };
+    auto firstRecordsOf = [](const StoreView& part, const StoreView& whole) {
+        return part.lastRecordId == whole.lastRecordId && part.records.size() < whole.records.size()
+            && std::equal(part.records.begin(), part.records.end(), whole.records.begin());
     };
     rms::FailingStoreFileSystem fs;
     fs.skipFlushes(true);
@@ -909,7 +1003,7 @@ TEST_F(RmsStore, WriteErrorsRaiseAndLeaveTheLastGoodState)
             ++failures;
             EXPECT_EQ(raised.classId, tolv::exc::RecordStoreException);
             EXPECT_EQ(raised.message, "record store write failed");
-            EXPECT_TRUE(shown == before || shown == after) << shown;
+            EXPECT_TRUE(shown == before || shown == after || (change.byRecord && firstRecordsOf(shown, before))) << shown;
             if (n == 1) {
                 EXPECT_EQ(shown, before);
             }
@@ -919,7 +1013,8 @@ TEST_F(RmsStore, WriteErrorsRaiseAndLeaveTheLastGoodState)
             store->closeRecordStore();
         }
     }
-    EXPECT_GE(failures, 6 * 2 + 6 + 6 * 2 + 6);
+    // add, set, delete, and the store's delete: two deletes and the emptied index.
+    EXPECT_GE(failures, 6 * 2 + 6 + 6 * 2 + (2 * 6 * 2 + 6));
     for (const std::string& name : saveFolderEntries())
         EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }

@@ -237,18 +237,14 @@ TEST(RmsRecordIndex, DecodesWhatItEncodesAndAnEmptyFileAsADeletedStore)
     EXPECT_TRUE(read.ids.empty());
 }
 
-TEST(RmsRecordIndex, RejectsEveryMalformedFile)
+TEST(RmsRecordIndex, RejectsEveryFileWhoseLengthDisagreesWithItsCount)
 {
     const std::vector<uint8_t> damaged[] = {
         { 0, 0, 0 },                                  // shorter than the header
         { 0, 0, 0, 1, 0, 0, 0, 1 },                   // one id announced, none there
         { 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0 },          // the id cut short
         { 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1 },       // a trailing id not counted
-        { 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF },       // negative count
-        { 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0 },       // negative last id
-        { 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 0 },       // id 0
-        { 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 3 },       // id beyond the last one handed out
-        { 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1 }, // an id twice
+        { 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1 }, // a negative count announces none
         { 0, 0, 0, 2, 0x40, 0, 0, 0 },                // a count whose size overflows 32 bits
     };
     for (const auto& bytes : damaged) {
@@ -258,6 +254,31 @@ TEST(RmsRecordIndex, RejectsEveryMalformedFile)
         EXPECT_EQ(RecordIndex::decode(bytes, read, why), RecordIndex::Parse::Damaged) << bytes.size();
         EXPECT_FALSE(why.empty());
         EXPECT_TRUE(read.ids.empty());
+    }
+}
+
+// Fields the store's writer never gives are read as they stand: the file holds them whole.
+TEST(RmsRecordIndex, ReadsTheFieldsOfAWholeFileAsTheyStand)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int32_t last;
+        std::vector<int32_t> ids;
+    };
+    const Case cases[] = {
+        { "negative count", { 0, 0, 0, 3, 0xFF, 0xFF, 0xFF, 0xFF }, 3, {} },
+        { "negative last id", { 0xFF, 0xFF, 0xFF, 0xFB, 0, 0, 0, 0 }, -5, {} },
+        { "id 0", { 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 0 }, 2, { 0 } },
+        { "id beyond the last", { 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 3 }, 2, { 3 } },
+        { "an id twice", { 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1 }, 2, { 1, 1 } },
+    };
+    for (const Case& c : cases) {
+        RecordIndex read;
+        std::string why;
+        EXPECT_EQ(RecordIndex::decode(c.bytes, read, why), RecordIndex::Parse::Ok) << c.name << ": " << why;
+        EXPECT_EQ(read.lastRecordId, c.last) << c.name;
+        EXPECT_EQ(read.ids, c.ids) << c.name;
     }
 }
 

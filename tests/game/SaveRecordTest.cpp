@@ -14,6 +14,7 @@
 #include "runtime/StringConstants.h"
 #include "tests/game/GameDataFixture.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -290,14 +291,6 @@ TEST_F(SaveRecordTest, DamagedRecordsAreKeptAsideAndTheValuesInMemoryStay)
         { "long", [&] { auto r = good; r.push_back(0); return r; }(), "1238 bytes long" },
         { "empty", {}, "0 bytes long" },
         { "wrong marker", changed(0, { 0x23 }), "marker" },
-        { "music track out of range", changed(6, { 9 }), "music track" },
-        { "start-up choice out of range", changed(1, { 0xF0 }), "start-up choice" },
-        { "negative count", changed(299, { 0xFF, 0xFF, 0xFF, 0xF0 }), "negative" },
-        { "event state 4", changed(310, { 4 }), "event state" },
-        { "rider choice 6", changed(351, { 6 }), "rider choice" },
-        { "choice item state 3", changed(360, { 3 }), "choice item" },
-        { "a zero byte in a name", changed(900, { 0 }), "high-score name" },
-        { "a control byte in the last name", changed(1235, { 7 }), "last name" },
     };
     int kept = 0;
     for (const Case& c : cases) {
@@ -363,6 +356,76 @@ TEST_F(SaveRecordTest, OddBytesTheLoadReadsKeepTheRestOfTheProgress)
     EXPECT_EQ(rewritten[10], 1);
     EXPECT_EQ(rewritten[11 + 12 * 7 + 11], 0);
     EXPECT_EQ(rewritten[11], 0);
+}
+
+// Values the game never writes are read as they stand, each with the rest of the progress:
+// nothing is set aside, and the next save writes them back.
+TEST_F(SaveRecordTest, ValuesTheGameNeverWritesAreReadAsTheyStand)
+{
+    makeProgress();
+    ASSERT_TRUE(SaveRecord::saveLoad(true, true));
+    const std::vector<uint8_t> good = readFile(recordFile());
+    struct Case {
+        const char* name;
+        int offset;
+        std::vector<uint8_t> bytes;
+        std::function<int64_t()> value;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        { "start-up choice -2", 1, { 0xFE }, [] { return SaveRecord::startChoice.get(); }, -2 },
+        { "start-up choice -4", 1, { 0xFC }, [] { return SaveRecord::startChoice.get(); }, -4 },
+        { "start-up choice -128", 1, { 0x80 }, [] { return SaveRecord::startChoice.get(); }, -128 },
+        { "music track 9", 6, { 9 }, [] { return SaveRecord::musicTrack.get(); }, 9 },
+        { "music track -1", 6, { 0xFF }, [] { return SaveRecord::musicTrack.get(); }, -1 },
+        { "negative count", 299, { 0xFF, 0xFF, 0xFF, 0xF0 }, [] { return Career::completedObjectives.get(); }, -16 },
+        { "event state 4", 310, { 4 }, [] { return Career::eventStates->get(7); }, 4 },
+        { "rider choice 6", 351, { 6 }, [] { return Career::riderChoices->get(0); }, 6 },
+        { "rider choice -7", 352, { 0xF9 }, [] { return Career::riderChoices->get(1); }, -7 },
+        { "choice item state 3", 360, { 3 }, [] { return game_tables::intAt(Career::choiceItems, 0, 4); }, 3 },
+        { "a zero byte in a name", 874 + 15 * 1 + 3 * 2 + 1, { 0 },
+          [] { return static_cast<ByteArray*>(static_cast<ObjectArray*>(Career::highScoreNames->get(1))->get(2))->get(1); }, 0 },
+        { "a control byte in the last name", 1235, { 7 }, [] { return Career::lastName->get(1); }, 7 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> record = good;
+        std::copy(c.bytes.begin(), c.bytes.end(), record.begin() + c.offset);
+        storeRecord(record);
+        SaveRecord::resetProgress();
+        m_log.clear();
+        ASSERT_TRUE(SaveRecord::saveLoad(false, true));
+        EXPECT_EQ(takePending(), 0);
+        EXPECT_TRUE(m_log.empty()) << m_log.front();
+        EXPECT_EQ(c.value(), c.expected);
+        EXPECT_EQ(Career::eventStates->get(5), Career::kEventNew) << "the rest is the player's";
+        EXPECT_EQ(static_cast<BoolArray*>(Career::objectiveRecords->get(23))->get(0), 1);
+        ASSERT_TRUE(SaveRecord::saveLoad(true, true));
+        EXPECT_EQ(readFile(recordFile()), record);
+    }
+    EXPECT_FALSE(std::filesystem::exists(recordFile() + ".bad")) << "nothing is set aside";
+}
+
+// A record of the full length without the marker changes no value, but it becomes the buffer:
+// the next save writes the values in memory into it, and the bytes no static holds are its own.
+TEST_F(SaveRecordTest, ARecordWithoutTheMarkerBecomesTheBufferUnread)
+{
+    makeProgress();
+    ASSERT_TRUE(SaveRecord::saveLoad(true, true));
+    std::vector<uint8_t> record = readFile(recordFile());
+    record[0] = 0x23;
+    record[340] = 0x5A;
+    std::fill(record.begin() + 299, record.begin() + 303, 0);
+    storeRecord(record);
+    const Snapshot inMemory = snapshot();
+    ASSERT_TRUE(SaveRecord::saveLoad(false, true));
+    EXPECT_EQ(snapshot(), inMemory);
+    EXPECT_EQ(bytesOf(SaveRecord::saveBuffer), record);
+    ASSERT_TRUE(SaveRecord::saveLoad(true, true));
+    const std::vector<uint8_t> written = readFile(recordFile());
+    EXPECT_EQ(written[0], 0x22);
+    EXPECT_EQ(written[340], 0x5A) << "a byte no static holds";
+    EXPECT_EQ(Util::getIntBE(byteArray(written), 299), 123);
 }
 
 TEST_F(SaveRecordTest, KillBetweenWriteAndRenameLeavesTheOldRecord)
