@@ -302,10 +302,10 @@ TEST_F(StartupLoadsTest, ADamagedSoundIsRefusedAndTheGameGoesOnSilent)
     EXPECT_TRUE(log.contains("sounds: pack /sound.pk, entry 1 refused: a damaged MIDI file (track 0 runs past the end of the file); that sound stays silent"))
         << log.text();
 
-    // A sound pack whose offset table is damaged: one line, then every sound load does nothing.
+    // A sound pack whose header is damaged: one line, then every sound load does nothing.
     std::vector<uint8_t> damaged = good.finish().base;
-    damaged[6] = 0xFF; // the first offset points past the file
-    damaged[7] = 0xFF;
+    damaged[4] = 5; // the one file starts at entry 5 of 2: it would hold fewer than none
+    damaged[5] = 0;
     tools::ArchiveWriter second;
     second.add(u"sound.pk", damaged);
     writeArchive(second);
@@ -317,7 +317,7 @@ TEST_F(StartupLoadsTest, ADamagedSoundIsRefusedAndTheGameGoesOnSilent)
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
     EXPECT_TRUE(StartupLoads::soundPackRefused);
     EXPECT_TRUE(log.contains("sounds: pack /sound.pk refused; the game goes on without sound")) << log.text();
-    EXPECT_TRUE(log.contains("pack /sound.pk: damaged offsets")) << log.text();
+    EXPECT_TRUE(log.contains("pack /sound.pk: damaged header")) << log.text();
     const std::string once = log.text();
     StartupLoads::loadSound(1);
     EXPECT_EQ(log.text(), once) << "refused once, not again per sound";
