@@ -367,6 +367,8 @@ int32_t PackReader::packSeekEntry(int32_t entry)
         return 0;
     packEntryNumber = entry;
     packEntryEnd = end;
+    if (size < 0)
+        logPack("entry %d ends before it starts (size %d)", entry, size);
     if (size < 1)
         return size;
     const int32_t format = packReadByte();
@@ -384,7 +386,6 @@ ByteArray* PackReader::packReadEntry(int32_t entry)
     // The bytes are asked for whole before they are read: an entry whose size is below 0 or
     // whose end lies past the file is refused before anything of its size is made.
     if (size < 0) {
-        logPack("entry %d ends before it starts (size %d)", entry, size);
         tolv::raiseNew(tolv::exc::IOException);
         return nullptr;
     }
