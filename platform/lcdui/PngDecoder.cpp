@@ -6,7 +6,6 @@
 
 #include <png.h>
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -65,10 +64,6 @@ PngDecoder::PngDecoder(std::span<const uint8_t> data)
         return;
     }
     png_set_read_fn(m_png, &m_input, PngReadData);
-    // libpng refuses a chunk beside the image data that is longer than its own cap of 8,000,000
-    // bytes. The whole file is in memory already, so a chunk of it never asks for more than the
-    // file: the cap grows to the file's size, and still bounds what a compressed text inflates to.
-    png_set_chunk_malloc_max(m_png, std::max<png_alloc_size_t>(data.size(), PNG_USER_CHUNK_MALLOC_MAX));
 }
 
 PngDecoder::~PngDecoder()

@@ -11,7 +11,6 @@
 #include "tools/formats/BarWriter.h"
 
 #include "platform/lcdui/PixelFormat.h"
-#include "platform/lcdui/PngDecoder.h"
 
 #include "runtime/Throwable.h"
 
@@ -226,25 +225,6 @@ TEST_F(PngTest, ShortImageDataKeepsTheRowsDecodedSoFar)
     EXPECT_TRUE(log.contains("PNG decoding stopped"));
     EXPECT_EQ(pixelOf(image, 5, 0), rgb(spec.rows[0][15], spec.rows[0][16], spec.rows[0][17]));
     EXPECT_EQ(pixelOf(image, 31, 63), 0x0000);
-}
-
-// A chunk beside the image data may be longer than libpng's own cap of 8,000,000 bytes: the
-// file is in memory whole, and the picture decodes.
-TEST_F(PngTest, AnAncillaryChunkLongerThanLibpngsCapIsPassedOver)
-{
-    PngSpec spec = noiseRgb(3, 2, false);
-    std::vector<Chunk> chunks = chunksOf(encode(spec));
-    ASSERT_EQ(chunks.front().type, "IHDR");
-    // A private ancillary chunk: lower-case first and second letters.
-    chunks.insert(chunks.begin() + 1, Chunk { "prVt", std::vector<uint8_t>(8'000'001, 0x5A) });
-    const std::vector<uint8_t> bytes = assemble(chunks);
-
-    lcdui::PngDecoder decoder(bytes);
-    ASSERT_TRUE(decoder.readInfo());
-    std::vector<uint16_t> pixels(4 * 2, 0);
-    lcdui::PixelSurface surface { pixels.data(), 3, 2, 4 };
-    EXPECT_TRUE(decoder.decodeInto(surface, lcdui::PngDecoder::Conversion::Rgb565));
-    EXPECT_EQ(pixels[4 + 2], rgb(spec.rows[1][6], spec.rows[1][7], spec.rows[1][8]));
 }
 
 TEST_F(PngTest, AHugeHeaderIsRefusedBeforeAnythingIsAllocated)
