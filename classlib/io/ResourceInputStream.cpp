@@ -14,7 +14,6 @@
 #include "runtime/Throwable.h"
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,26 +27,6 @@ tolv::Static<IntArray*> javax_microedition_io_ResourceInputStream::entrySizes;
 namespace {
 
 using Self = javax_microedition_io_ResourceInputStream;
-
-// The names of the records the last index load dropped. Host memory, not managed: only the
-// start-up message asks for them.
-struct DroppedNames {
-    std::mutex mutex;
-    std::vector<std::u16string> names;
-};
-
-DroppedNames& dropped()
-{
-    static DroppedNames instance;
-    return instance;
-}
-
-std::u16string_view withoutLeadingSlash(std::u16string_view name)
-{
-    if (!name.empty() && name.front() == u'/')
-        name.remove_prefix(1);
-    return name;
-}
 
 bool sameName(const String* stored, std::u16string_view request)
 {
@@ -102,27 +81,6 @@ int32_t readRecords(java_io_DataInputStream* data, FileInputStream* file, int32_
     return count;
 }
 
-// Drops the records whose bytes do not lie between the index and the end of the file.
-void dropRecordsOutside(int32_t records, int64_t indexEnd, int64_t fileSize)
-{
-    for (int32_t i = 0; i < records; ++i) {
-        auto* name = static_cast<String*>(Self::entryNames->get(i));
-        int64_t offset = Self::entryOffsets->get(i);
-        int64_t size = Self::entrySizes->get(i);
-        if (!name || (size >= 0 && offset >= indexEnd && offset + size <= fileSize))
-            continue;
-        std::u16string text = name->toU16String();
-        tolv::log("data.bar: entry %d \"%s\" lies outside the archive (offset %lld, size %lld, index ends at %lld, file %lld bytes); dropped",
-            i, tolv::shownText(text).c_str(), static_cast<long long>(offset), static_cast<long long>(size), static_cast<long long>(indexEnd),
-            static_cast<long long>(fileSize));
-        {
-            std::lock_guard lock(dropped().mutex);
-            dropped().names.push_back(std::move(text));
-        }
-        Self::entryNames->set(i, nullptr);
-    }
-}
-
 }
 
 String* Self::archivePath()
@@ -132,10 +90,6 @@ String* Self::archivePath()
 
 void Self::loadArchiveIndex()
 {
-    {
-        std::lock_guard lock(dropped().mutex);
-        dropped().names.clear();
-    }
     String* path = archivePath();
     if (!path)
         return;
@@ -173,8 +127,7 @@ void Self::loadArchiveIndex()
     entryNames = names;
     entryOffsets = offsets;
     entrySizes = sizes;
-    int32_t read = readRecords(data, file, records, room);
-    dropRecordsOutside(read, file->position(), file->fileSize());
+    readRecords(data, file, records, room);
     file->close();
 }
 
@@ -210,22 +163,6 @@ Self* Self::openArchiveEntry(String* name)
     if (!stream)
         file->close();
     return stream;
-}
-
-bool Self::wasDropped(std::u16string_view name)
-{
-    std::u16string_view wanted = withoutLeadingSlash(name);
-    std::lock_guard lock(dropped().mutex);
-    for (const std::u16string& stored : dropped().names) {
-        if (stored.size() != wanted.size())
-            continue;
-        bool same = true;
-        for (size_t i = 0; i < wanted.size() && same; ++i)
-            same = tolv::asciiLower(stored[i]) == tolv::asciiLower(wanted[i]);
-        if (same)
-            return true;
-    }
-    return false;
 }
 
 Self* Self::create(java_io_InputStream* in, int32_t size)

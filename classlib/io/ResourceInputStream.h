@@ -4,10 +4,13 @@
 //
 // The archive starts with a big-endian index: s16 count, then count records of (u16 L, L bytes
 // of modified UTF-8 name, s32 offset, s32 size); each entry's bytes lie at its offset. The index
-// is read once, at the first lookup, into the four statics below. Records whose range does not
-// lie between the end of the index and the end of the file are dropped with a log line, and a
-// damaged index keeps the records read before the damage. The tables are as long as the count,
-// or as the number of records the file has room for (10 bytes each at least) when that is fewer.
+// is read once, at the first lookup, into the four statics below. Every record is kept as read:
+// an entry's bytes are read where its offset says, so one that starts inside the index reads
+// the index's bytes, one that runs past the end of the file ends where the file does (below),
+// one with a negative offset reads from the start of the file (a file stream's skip does not
+// move backwards) and one with a negative size is empty. A damaged index keeps the records read
+// before the damage. The tables are as long as the count, or as the number of records the file
+// has room for (10 bytes each at least) when that is fewer.
 //
 // Each stream opens the archive afresh, so two entries never share a position. An archive cut
 // short under an entry ends the entry with a log line and EOFException.
@@ -16,7 +19,6 @@
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
 
-#include <string_view>
 
 class String;
 class javax_microedition_io_File;
@@ -37,9 +39,6 @@ public:
     // A new stream over the named entry, or null. One leading '/' is dropped; names match with
     // equal length, ASCII letters without regard to case; the first match wins.
     static javax_microedition_io_ResourceInputStream* openArchiveEntry(String* name);
-    // Whether the index named this entry but dropped it for lying outside the archive (matched
-    // as openArchiveEntry matches), so a caller can say why the entry is missing.
-    static bool wasDropped(std::u16string_view name);
 
     static javax_microedition_io_ResourceInputStream* create(java_io_InputStream* in, int32_t size);
 

@@ -190,18 +190,18 @@ void PackReader::packOpen(String* name)
     if (!first || !first->data)
         return damaged("no memory for the first-entry table of files", fileCount);
     packFirstEntry = first;
+    // A file's entry count is the next file's first entry less its own (the entry count for the
+    // last file): a file with none is read past, but a count below 0 has no offset table.
     for (int32_t i = 0; i < fileCount; ++i) {
         const int32_t f = static_cast<int16_t>(packReadU16LE());
         if (tolv::exceptionPending())
             return damaged("the file ends inside the first-entry table at file", i);
-        if (f < 0)
-            return damaged("negative first entry", f);
-        if (i > 0 && f <= first->get(i - 1))
+        if (i > 0 && f < first->get(i - 1))
             return damaged("first entries out of order at file", i);
-        if (f > entryCount || (f == entryCount && entryCount > 0))
-            return damaged("a file starts past the last entry at file", i);
         first->set(i, static_cast<int16_t>(f));
     }
+    if (first->get(fileCount - 1) > entryCount)
+        return damaged("the last file starts past the last entry, at entry", first->get(fileCount - 1));
     packEntryCount = entryCount;
     packSubPackCount = static_cast<int16_t>(fileCount);
     packSubPack = 0;
@@ -247,17 +247,13 @@ void PackReader::packReadOffsets()
         return damaged("no memory for the offsets, entries", count);
     packOffsets = offsets;
     packEntryEnd = -1;
-    int32_t previous = tableEnd;
+    // The offsets are kept as read: an entry is checked when it is sought, so one whose bytes do
+    // not lie in the file is refused alone and the others read.
     for (int32_t k = 0; k <= count; ++k) {
         const int32_t offset = packReadS32LE();
         if (tolv::exceptionPending())
             return damaged("the file ends inside the offset table at entry", begin + k);
-        if (offset < previous)
-            return damaged(k == 0 ? "the first entry starts inside the header, offset" : "an entry ends before it starts, offset", offset);
-        if (packFileSize >= 0 && offset > packFileSize)
-            return damaged("an entry ends past the end of the file, offset", offset);
         offsets->set(k, offset);
-        previous = offset;
     }
 }
 
@@ -350,12 +346,29 @@ int32_t PackReader::packSeekEntry(int32_t entry)
     }
     const int32_t local = entry - first->get(file);
     const int32_t offset = offsets->get(local);
-    const int32_t size = offsets->get(local + 1) - offset;
+    const int32_t end = offsets->get(local + 1);
+    // Offsets are unsigned 32-bit: one of 2 GiB or more lies past any file.
+    if (offset < 0 || end < 0) {
+        logPack("entry %d lies beyond 2 GiB of file %d (offsets %u..%u)", entry, file, static_cast<uint32_t>(offset), static_cast<uint32_t>(end));
+        tolv::raiseNew(tolv::exc::IOException);
+        return 0;
+    }
+    // An entry that ends before it starts has a size below 0, which is returned as it is: every
+    // read of it meets its end at once.
+    const int32_t size = end - offset;
+    // One that starts past the end of the file is not read up to: nothing of it is there.
+    if (packFileSize >= 0 && offset > packFileSize) {
+        logPack("entry %d starts past the end of file %d (byte %d of %d)", entry, file, offset, packFileSize.get());
+        tolv::raiseNew(tolv::exc::EOFException);
+        return 0;
+    }
     packSeek(offset);
     if (tolv::exceptionPending())
         return 0;
     packEntryNumber = entry;
-    packEntryEnd = offset + size;
+    packEntryEnd = end;
+    if (size < 0)
+        logPack("entry %d ends before it starts (size %d)", entry, size);
     if (size < 1)
         return size;
     const int32_t format = packReadByte();
@@ -370,6 +383,17 @@ ByteArray* PackReader::packReadEntry(int32_t entry)
     const int32_t size = packSeekEntry(entry);
     if (tolv::exceptionPending())
         return nullptr;
+    // The bytes are asked for whole before they are read: an entry whose size is below 0 or
+    // whose end lies past the file is refused before anything of its size is made.
+    if (size < 0) {
+        tolv::raiseNew(tolv::exc::IOException);
+        return nullptr;
+    }
+    if (packFileSize >= 0 && packEntryEnd > packFileSize) {
+        logPack("entry %d ends past the end of the file (byte %d of %d)", entry, packEntryEnd.get(), packFileSize.get());
+        tolv::raiseNew(tolv::exc::EOFException);
+        return nullptr;
+    }
     if (packFileSize < 0 && size > kMaxEntryBytes) {
         logPack("entry %d claims %d bytes in a file of unknown size", entry, size);
         tolv::raiseNew(tolv::exc::IOException);

@@ -6,10 +6,16 @@
 // loader opens a pack by name, seeks an entry, reads it and closes the pack. Game thread only.
 //
 // Reads never leave the data:
-//   - packOpen checks the header and every offset table against the file (at least one file,
-//     first entries ascending below the entry count, offsets ascending from the end of the table
-//     to at most the end of the file) and refuses a damaged pack with IOException and a log line,
-//     leaving no pack current;
+//   - packOpen refuses, with IOException and a log line and leaving no pack current, only a
+//     header that has no offset table to read: no file, first entries that descend or a last
+//     file that starts past the entry count (a file of fewer than 0 entries), a header or offset
+//     table that runs past the file. The offsets are kept as read; an entry is checked when it
+//     is sought: one whose offsets are 2 GiB or more is refused with IOException, one that
+//     starts past the end of the file with EOFException, one that ends
+//     before it starts reads as an entry whose end is met at once, and packReadEntry refuses one
+//     whose size is below 0 or whose end lies past the file before it makes its buffer. First
+//     entries may repeat (a file without entries) or be negative, and an entry may start inside
+//     the header: such packs read as they stand;
 //   - a missing pack or sub-pack file, and an entry number the pack does not have, raise
 //     IOException with a log line;
 //   - once an entry is sought, reads stop at its end: reading past it raises EOFException, so an
@@ -60,6 +66,14 @@ struct PackReader {
     static inline tolv::Static<int32_t> packEntryNumber;
     // Size of the current file; -1 when the stream cannot tell.
     static inline tolv::Static<int32_t> packFileSize;
+    // Where reads of the entry last sought stop: its end, or the file's end when that comes
+    // first; -1 while no entry bounds the reads.
+    static int32_t entryReadEnd()
+    {
+        const int32_t end = packEntryEnd;
+        const int32_t file = packFileSize;
+        return end >= 0 && file >= 0 && file < end ? file : end;
+    }
 
     // What a borrower of the reader puts back afterwards: the current pack's name and stream,
     // the position, the entry's end and the file's size.

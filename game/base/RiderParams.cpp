@@ -97,16 +97,25 @@ bool failed()
 
 }
 
-std::string RiderParams::readEntry(int32_t entry, int32_t kind, RawValues& out)
+RiderParams::ReadOutcome RiderParams::readEntry(int32_t entry, int32_t kind, RawValues& out)
 {
+    ReadOutcome outcome;
     PackReader::packOpen(StaticClass::stringConstant(tolv::sc::kRiderPack));
-    if (failed())
-        return "the pack cannot be opened";
+    if (failed()) {
+        outcome.missing = "the pack cannot be opened";
+        return outcome;
+    }
     PackReader::packSeekEntry(entry);
-    if (failed())
-        return "the entry cannot be reached";
+    if (failed()) {
+        outcome.missing = "the entry cannot be reached";
+        return outcome;
+    }
 
-    auto cut = [](const char* field) { return std::string("the entry ends inside the ") + field; };
+    // Each field is stored as it is read; where the entry ends, reading stops.
+    auto cut = [&outcome](const char* field) {
+        outcome.cutInside = field;
+        return outcome;
+    };
     out.flag = Util::readPackU8();
     if (failed())
         return cut("flag");
@@ -147,13 +156,7 @@ std::string RiderParams::readEntry(int32_t entry, int32_t kind, RawValues& out)
     out.side = Util::readPackU8();
     if (failed())
         return cut("side");
-
-    const int32_t left = PackReader::packEntryEnd - PackReader::packPos;
-    if (PackReader::packEntryEnd >= 0 && left > 0)
-        return std::to_string(left) + " bytes follow the last field";
-    if (extentValue(1, out.extentBytes[0]) <= 0)
-        return "the lateral inertia (extent 1) is " + std::to_string(out.extentBytes[0]) + ", and the steering divides by it";
-    return {};
+    return outcome;
 }
 
 void RiderParams::logRefused(int32_t entry, const std::string& reason)
@@ -166,10 +169,22 @@ void RiderParams::logRefused(int32_t entry, const std::string& reason)
 RiderParams::Values RiderParams::loadPlayerParams(int32_t entry, int32_t kind)
 {
     RawValues raw;
-    std::string refused = readEntry(entry, kind, raw);
-    if (!refused.empty()) {
-        logRefused(entry, refused);
+    const ReadOutcome outcome = readEntry(entry, kind, raw);
+    String* pack = StaticClass::stringConstant(tolv::sc::kRiderPack);
+    const std::string packName = pack ? pack->toUtf8() : "(unnamed)";
+    if (!outcome.missing.empty()) {
+        logRefused(entry, outcome.missing);
         raw = defaultValues();
+    } else if (!outcome.cutInside.empty()) {
+        tolv::log("loadPlayerParams: pack %s, entry %d ends inside the %s; the fields from there keep their reset values", packName.c_str(),
+                  entry, outcome.cutInside.c_str());
+    }
+    // The steering divides by the lateral inertia: an inertia of 0 alone is replaced.
+    if (extentValue(1, raw.extentBytes[0]) <= 0) {
+        raw.extentBytes[0] = defaultValues().extentBytes[0];
+        tolv::log("loadPlayerParams: pack %s, entry %d: the lateral inertia (extent 1) is 0, and the steering divides by it; the default "
+                  "inertia (%d) stands in",
+                  packName.c_str(), entry, raw.extentBytes[0]);
     }
     shadowSpriteSlot = kShadowSpriteSlot;
     return convertValues(raw);

@@ -9,13 +9,14 @@
 //   u8 n; n x u16 speed steps (km/h); 15 x u8 extents;
 //   only for entities of a kind other than 0: 10 x (u8 c, then 3c bytes skipped);
 //   u8 side (signed).
-// The entry is read whole before anything is stored, then checked against what the race relies
-// on: the lateral inertia (extent byte 1) is the divisor of the steering in the rider's physics
-// and must not be 0, and the entry must end where its last field ends (an inserted or lost byte
-// shifts every field after it). An entry that cannot be read (a missing or damaged pack, an
-// entry cut short) or fails a check is refused with one log line naming the pack, the entry and
-// the reason, and the rider gets the default parameters instead (the demo player's, compiled
-// in), so a race never runs with missing or damaging ones. No exception is left pending.
+// Each field is stored as it is read, and reading stops where the entry ends: the fields read
+// so far keep their values and the rest keep their reset values (0, no speed steps), with one
+// log line naming the pack, the entry and the field it ended in. Bytes after the side byte are
+// not read. The lateral inertia (extent byte 1) is the divisor of the steering in the rider's
+// physics: an inertia of 0, read or reset, is replaced by the default one with a log line. An
+// entry that cannot be reached at all (a missing or damaged pack, an entry the pack does not
+// have) is refused with one log line, and the rider gets the default parameters (the demo
+// player's, compiled in). No exception is left pending.
 
 #include "runtime/Statics.h"
 
@@ -57,12 +58,19 @@ struct RiderParams {
         int32_t side = 0;
     };
 
-    // The demo player's values: what a rider gets when its entry is refused.
+    // The demo player's values: what a rider gets when its entry cannot be reached.
     static const RawValues& defaultValues();
-    // Reads entry `entry` of the rider pack for an entity of kind `kind` into `out` and checks
-    // it. Empty when the entry is usable; otherwise the reason it is refused (any exception is
-    // caught; the pack reader's own line about it is logged too).
-    static std::string readEntry(int32_t entry, int32_t kind, RawValues& out);
+    // What reading an entry came to; both empty when it was read to its last field.
+    struct ReadOutcome {
+        // Why the entry could not be reached; nothing of it was read.
+        std::string missing;
+        // The field the entry ended in; the fields before it were read.
+        std::string cutInside;
+    };
+    // Reads entry `entry` of the rider pack for an entity of kind `kind` into `out`, field by
+    // field, stopping where the entry ends (any exception is caught; the pack reader's own line
+    // about it is logged too).
+    static ReadOutcome readEntry(int32_t entry, int32_t kind, RawValues& out);
     // The one line about a refused entry.
     static void logRefused(int32_t entry, const std::string& reason);
 
@@ -83,7 +91,7 @@ struct RiderParams {
         int32_t side = 0;
     };
     // Entry `entry` of the rider pack for an entity of kind `kind`, converted; the default
-    // parameters, with the line about the refusal, when the entry is refused. Sets the shadow's
-    // sprite slot.
+    // parameters, with the line about the refusal, when the entry cannot be reached. Sets the
+    // shadow's sprite slot.
     static Values loadPlayerParams(int32_t entry, int32_t kind);
 };

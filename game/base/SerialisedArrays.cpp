@@ -6,6 +6,8 @@
 #include "runtime/Log.h"
 #include "runtime/Throwable.h"
 
+#include <vector>
+
 namespace {
 
 constexpr int32_t kKindBytes = 0;
@@ -71,8 +73,6 @@ private:
     bool m_failed = false;
 };
 
-Object* readLevel(ArrayReader& reader, int32_t depth);
-
 // Whether an array of count elements taking at least bytesEach stored bytes each can come from
 // what is left; reports the failure otherwise.
 bool fitsInData(ArrayReader& reader, int32_t count, int32_t bytesEach)
@@ -103,13 +103,10 @@ Object* readPrimitive(ArrayReader& reader, int32_t count, int32_t bytesEach, Rea
     return array;
 }
 
-Object* readLevel(ArrayReader& reader, int32_t depth)
+// One array from its header on: a primitive array filled, or an Object[] made empty, for the
+// caller to fill.
+Object* readHeaderAndArray(ArrayReader& reader)
 {
-    if (depth > SerialisedArrays::kMaxDepth) {
-        tolv::log("readArray: nested deeper than %d levels", SerialisedArrays::kMaxDepth);
-        reader.fail("the nesting is too deep");
-        return nullptr;
-    }
     const int32_t header = reader.next();
     const int32_t count = header & kWideCountBit ? reader.nextShortLE() & 0xFFFF : reader.next();
     if (reader.failed())
@@ -140,13 +137,39 @@ Object* readLevel(ArrayReader& reader, int32_t depth)
         reader.fail("no memory for the array");
         return nullptr;
     }
-    for (int32_t i = 0; i < count; ++i) {
-        Object* element = readLevel(reader, depth + 1);
+    return array;
+}
+
+// An Object[] being filled: the next element goes to index `next`.
+struct OpenLevel {
+    ObjectArray* array;
+    int32_t next;
+};
+
+// The nesting is followed with a list of the open Object[]s instead of recursion, so no depth of
+// nesting can run the stack out; the bytes left bound it (two at least per level). Each array is
+// stored in its parent as soon as it is made, so every one of them is reachable from the outermost
+// array, which stays in a local of the caller's frame while the rest are made.
+Object* readNested(ArrayReader& reader)
+{
+    Object* root = readHeaderAndArray(reader);
+    if (reader.failed() || !root || root->classId != ObjectArray::kClassId)
+        return reader.failed() ? nullptr : root;
+    std::vector<OpenLevel> open { { static_cast<ObjectArray*>(root), 0 } };
+    while (!open.empty()) {
+        OpenLevel& level = open.back();
+        if (level.next >= level.array->count()) {
+            open.pop_back();
+            continue;
+        }
+        Object* element = readHeaderAndArray(reader);
         if (reader.failed())
             return nullptr;
-        array->set(i, element);
+        level.array->set(level.next++, element);
+        if (element->classId == ObjectArray::kClassId)
+            open.push_back({ static_cast<ObjectArray*>(element), 0 });
     }
-    return array;
+    return root;
 }
 
 }
@@ -163,5 +186,5 @@ Object* SerialisedArrays::readArray(java_io_InputStream* in, int32_t limit)
     if (!tolv::nullCheck(in))
         return nullptr;
     ArrayReader reader(in, limit);
-    return readLevel(reader, 0);
+    return readNested(reader);
 }

@@ -5,11 +5,11 @@
 // from a stream, one stream call per stored byte through the StreamReaders, so
 // `streamBytesRead` counts every byte taken.
 //
-// Damaged data never makes the reader run away: the end of the stream, a nesting deeper than
-// kMaxDepth, or a count that asks for more elements than the bytes left could hold ends the
-// read with null and a log line, before anything of that size is allocated (the bytes left are
-// StreamReaders::bytesLeft). A failure at any level fails the whole array: the bytes behind a broken
-// element cannot be told apart from the next element's.
+// Damaged data never makes the reader run away: the end of the stream, or a count that asks for
+// more elements than the bytes left could hold, ends the read with null and a log line, before
+// anything of that size is allocated (the bytes left are StreamReaders::bytesLeft). A failure at
+// any level fails the whole array: the bytes behind a broken element cannot be told apart from
+// the next element's. Nesting has no limit of depth: the reader follows it without recursion.
 
 #include <cstdint>
 
@@ -17,9 +17,6 @@ class Object;
 class java_io_InputStream;
 
 struct SerialisedArrays {
-    // Deeper than any table of the game (the deepest is an Object[] of int[]).
-    static constexpr int32_t kMaxDepth = 8;
-
     // A ByteArray, ShortArray, IntArray or ObjectArray; null when reading failed (an exception
     // from the stream is dropped, as the read's handler catches it).
     static Object* readArray(java_io_InputStream* in);

@@ -70,8 +70,8 @@ int32_t StreamReaders::bytesLeft(java_io_InputStream* in)
 {
     if (!in)
         return 0;
-    if (in == PackReader::packStream.get() && PackReader::packEntryEnd >= 0)
-        return std::max(PackReader::packEntryEnd - PackReader::packPos, 0);
+    if (in == PackReader::packStream.get() && PackReader::entryReadEnd() >= 0)
+        return std::max(PackReader::entryReadEnd() - PackReader::packPos, 0);
     int32_t available = in->available();
     if (tolv::exceptionPending()) {
         tolv::clearPendingException();

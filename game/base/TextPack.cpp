@@ -13,6 +13,7 @@
 #include "runtime/System.h"
 #include "runtime/Throwable.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -52,14 +53,14 @@ int32_t TextPack::loadTextPack(java_io_InputStream* in)
 {
     if (!tolv::nullCheck(in))
         return 0;
-    // A table read from the open pack must fill its entry exactly; from another stream it must
-    // fit what the stream still holds.
-    const bool wholeEntry = in == PackReader::packStream.get() && PackReader::packEntryEnd >= 0;
+    // What the stream still holds: the rest of the entry for the open pack's stream.
     const int32_t limit = StreamReaders::bytesLeft(in);
 
     const int32_t count = StreamReaders::readIntLE(in);
     if (tolv::exceptionPending())
         return refuse(in, "the stream failed reading the count, bytes left", limit);
+    // The offsets are read before anything else: a count they cannot fit asks for a table the
+    // data cannot fill.
     if (count < 0 || count > (limit - 4) / 4)
         return refuse(in, "the text count does not fit the data", count);
 
@@ -67,21 +68,18 @@ int32_t TextPack::loadTextPack(java_io_InputStream* in)
     if (!offsets || !offsets->data)
         return refuse(in, "no memory for the offsets of texts", count);
     textOffsets = offsets;
-    int32_t previous = 0;
     for (int32_t i = 1; i <= count; ++i) {
         const int32_t end = StreamReaders::readIntLE(in);
         if (tolv::exceptionPending())
             return refuse(in, "the stream failed inside the offsets at text", i - 1);
-        if (end < previous)
-            return refuse(in, "the end offsets are out of order at text", i - 1);
         offsets->set(i, end);
-        previous = end;
     }
-    const int32_t textBytes = previous;
+    // The end offsets are not checked against each other: a text whose range does not lie in
+    // the text bytes reads as the empty text (getString). Only the bytes the data holds are
+    // taken, so a last offset past the data asks for no more than that.
+    const int32_t declared = offsets->get(count);
     const int32_t room = limit - 4 * (count + 1);
-    if (textBytes > room || (wholeEntry && textBytes != room))
-        return refuse(in, "the texts' bytes do not match the data, text bytes", textBytes);
-
+    const int32_t textBytes = std::clamp(declared, 0, room);
     ByteArray* data = ByteArray::create(textBytes);
     if (!data || (textBytes > 0 && !data->data))
         return refuse(in, "no memory for the text bytes", textBytes);
@@ -90,7 +88,30 @@ int32_t TextPack::loadTextPack(java_io_InputStream* in)
     if (tolv::exceptionPending())
         return refuse(in, "the stream ended inside the text bytes, expected", textBytes);
     textCount = count;
+
+    int32_t outside = 0;
+    int32_t firstOutside = -1;
+    for (int32_t id = 0; id < count; ++id) {
+        if (textLiesInData(id))
+            continue;
+        if (outside++ == 0)
+            firstOutside = id;
+    }
+    if (outside > 0)
+        tolv::log("text pack: %s: %d texts from text %d do not lie in the %d text bytes; they are empty", tableName(in).c_str(), outside,
+                  firstOutside, textBytes);
     return textBytes + 4 * (count + 1);
+}
+
+bool TextPack::textLiesInData(int32_t id)
+{
+    IntArray* offsets = textOffsets;
+    ByteArray* data = textData;
+    if (!offsets || !data || id < 0 || id + 1 >= offsets->count())
+        return false;
+    const int32_t start = offsets->get(id);
+    const int32_t end = offsets->get(id + 1);
+    return start >= 0 && start <= end && end <= data->count();
 }
 
 void TextPack::cacheAllStrings()
@@ -123,7 +144,7 @@ String* TextPack::getString(int32_t id)
     }
     IntArray* offsets = textOffsets;
     ByteArray* data = textData;
-    if (!offsets || !data)
+    if (!offsets || !data || !textLiesInData(id))
         return emptyText();
     const int32_t start = offsets->get(id);
     const int32_t end = offsets->get(id + 1);

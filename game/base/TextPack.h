@@ -4,9 +4,12 @@
 // its texts are decoded into Strings at once, and the raw bytes dropped, so `getString` during
 // play is an array access without allocation.
 //
-// A damaged entry (a negative or oversized count, end offsets out of order, or text bytes that
-// do not match the entry) is refused with one log line naming the entry and what is wrong: the
-// table stays empty. A table of the text pack with fewer texts than the game shows from it
+// Nothing checks the numbers of an entry against each other. Only what would reach outside the
+// data is set aside: a count whose offsets the entry cannot hold (or a stream that fails) refuses
+// the table with one log line naming the entry, and it stays empty; text bytes are taken only as
+// far as the entry holds them, and a text whose range does not lie in them (offsets out of order,
+// or past the bytes) reads as the empty text, with one log line for the table. Bytes after the
+// last text are not read. A table of the text pack with fewer texts than the game shows from it
 // (TextsShown.h) is kept with one log line. `getString` never gives null: an absent text, an id
 // outside the table and every text of a refused table read as the empty text (sc::kEmptyText).
 
@@ -34,8 +37,10 @@ struct TextPack {
     static inline tolv::Static<String*> fallbackEmptyText;
 
     // Reads one text table from the stream into the raw tables; returns the bytes consumed,
-    // 4 x (C + 1) + e[C], or 0 when the table was refused.
+    // 4 x (C + 1) + e[C] (e[C] as far as the data holds it), or 0 when the table was refused.
     static int32_t loadTextPack(java_io_InputStream* in);
+    // Whether text `id` of the raw tables lies in the text bytes (start <= end, both inside).
+    static bool textLiesInData(int32_t id);
     // Decodes every text into textCache and drops the raw tables; asks for a collection.
     static void cacheAllStrings();
     // The text with that number; the empty text when it is absent or outside the table.

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int32_t kSceneParamCount = 13;
 constexpr int32_t kLayerCount = 3;
-constexpr int32_t kTextureDivisorParam = 8;
 constexpr int32_t kGearCount = 5;
 // The texture layer ids of the first layer row: sprites 33 and 34.
 constexpr int32_t kFirstLayerIds[2] = { 33, 34 };
@@ -146,15 +145,8 @@ void TrackEntryLoader::readSceneHeader(IntArray* params)
     if (failed())
         return;
 
-    // The race divides by these two.
-    if (h.headingDivisor == 0) {
-        refuse("the heading divisor is 0", 0);
-        return;
-    }
-    if (params->get(kTextureDivisorParam) == 0) {
-        refuse("the texture depth divisor is 0", 0);
-        return;
-    }
+    // The heading divisor and the texture depth divisor are kept as read, 0 included: the
+    // background scroll and the texture builder each leave their step out for a divisor of 0.
     TrackTables::keepSceneHeader(h);
 }
 

@@ -28,10 +28,11 @@
 // the route does not use pruned; the pack closed.
 //
 // Damaged data is refused, never half loaded: every table is dropped first, and when anything
-// fails (a count, id or segment number out of range, a zero divisor or half-width, an entry
-// shorter than its contents, a missing pack or entry) the loader logs what and where, drops
-// every table again and returns with the exception pending, so the level load stops on it. The
-// pack stays open then; the next pack open replaces it.
+// fails (a count the entry cannot hold, a segment number beyond the route, an entry shorter than
+// its contents, a missing pack or entry) the loader logs what and where, drops every table again
+// and returns with the exception pending, so the level load stops on it. The pack stays open
+// then; the next pack open replaces it. Values the race and the renderer check where they use
+// them (divisors, template ids, surface types, placement ids, styles) are kept as read.
 
 #include "runtime/Arrays.h"
 

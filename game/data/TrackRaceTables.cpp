@@ -1,7 +1,6 @@
 #include "game/data/TrackRaceTables.h"
 
 #include "game/data/SpriteLoading.h"
-#include "game/data/TrackEntryLoader.h"
 #include "game/data/TrackReading.h"
 #include "game/data/TrackRoutes.h"
 #include "game/data/TrackTables.h"
@@ -15,19 +14,11 @@ using namespace track_reading;
 
 namespace {
 
-constexpr int32_t kPlacementKind = 0x1000;
-constexpr int32_t kPickupKind = 0x4000;
-constexpr int32_t kBlockKind = 0xB000;
-constexpr int32_t kIdMask = 0x7FF;
-constexpr int32_t kStyleMask = 0xFF;
-constexpr int32_t kFullGrip = 100;
 // The smallest row of each table, for the count checks before a table is made.
 constexpr int32_t kKindRowBytes = 9;
 constexpr int32_t kPlacementRowBytes = 3;
 constexpr int32_t kZoneRowBytes = 9;
 constexpr int32_t kBlockRowBytes = 8;
-// Object kinds draw from cached frames 175 + kind, of the 348 the track entry makes.
-constexpr int32_t kMaxObjectKinds = TrackEntryLoader::kTextureSlotBase + TrackEntryLoader::kTextureSlotExtra - TrackRaceTables::kObjectFrameBase;
 
 IntArray* ints(int32_t n)
 {
@@ -37,21 +28,12 @@ IntArray* ints(int32_t n)
     return a;
 }
 
-// A track-object sprite id of the section, or 255 where `noneAllowed`: refused beyond the sprites.
-bool trackSprite(int32_t id, bool noneAllowed, const char* what)
+// A track-object sprite id of the section is loaded with the track; an id beyond the
+// track-object sprites (255 among them, no sprite) loads nothing.
+bool markSprite(int32_t id)
 {
-    if (noneAllowed && id == TrackRaceTables::kNoSprite)
-        return true;
-    if (id >= TrackTables::kTrackSpriteCount)
-        return refuse(what, id);
     SpriteLoading::markTrackSpriteUsed(id);
     return !failed();
-}
-
-int32_t templateSlots()
-{
-    IntArray* used = TrackTables::usedElementTemplates;
-    return used ? used->count() : 0;
 }
 
 bool readObjectKinds()
@@ -59,8 +41,6 @@ bool readObjectKinds()
     const int32_t count = u8();
     if (failed())
         return false;
-    if (count > kMaxObjectKinds)
-        return refuse("more object kinds than cached frames for them", count);
     if (!countFits("more object kinds than the entry has bytes for", count, kKindRowBytes))
         return false;
     if (count == 0)
@@ -84,10 +64,8 @@ bool readObjectKinds()
         const int32_t hitSprite = u8();
         const int32_t hitAnim = u8();
         const int32_t paramCount = u8();
-        if (failed() || !trackSprite(sprite, true, "an object kind's sprite is beyond the track-object sprites"))
+        if (failed() || !markSprite(sprite))
             return false;
-        if (hitSprite >= SpriteLoading::kSpriteSlots)
-            return refuse("an object kind's hit sprite is beyond the sprite slots", hitSprite);
         if (!countFits("more object kind parameters than the entry has bytes for", paramCount, 2))
             return false;
         widths->set(k, width);
@@ -112,7 +90,7 @@ bool readObjectKinds()
     return true;
 }
 
-bool readPlacements(int32_t kinds)
+bool readPlacements()
 {
     const int32_t count = u16();
     if (failed() || !countFits("more placements than the entry has bytes for", count, kPlacementRowBytes))
@@ -129,8 +107,6 @@ bool readPlacements(int32_t kinds)
         const int32_t kind = u8();
         if (failed())
             return false;
-        if (kind >= kinds)
-            return refuse("a placement names an object kind beyond the kinds", kind);
         xs->set(i, x);
         kindOf->set(i, kind);
     }
@@ -141,14 +117,14 @@ struct Zone {
     int32_t first, last, period, left, right, flags;
 };
 
-// Reads every zone, keeps those of the loaded route; `routes` is the number of routes the entry has.
-bool readZones(int32_t route, int32_t routes)
+// Reads every zone, keeps those of the loaded route. The painter and the rider states read a
+// zone only over the route's segments, repeat it only with a period, and draw a model only from
+// a template that is there, so a zone is kept as read whatever its numbers.
+bool readZones(int32_t route)
 {
     const int32_t count = u8();
     if (failed() || !countFits("more edge zones than the entry has bytes for", count, kZoneRowBytes))
         return false;
-    const int32_t segments = TrackTables::trackSegmentCount;
-    const int32_t slots = templateSlots();
     std::vector<Zone> kept;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t zoneRoute = u8();
@@ -161,21 +137,11 @@ bool readZones(int32_t route, int32_t routes)
         z.flags = u8();
         if (failed())
             return false;
-        if (zoneRoute >= routes)
-            return refuse("an edge zone names a route the entry does not have", zoneRoute);
-        if (z.period == 0)
-            return refuse("an edge zone repeats every 0 segments", i);
-        if (z.first > z.last)
-            return refuse("an edge zone ends before it starts", z.first);
         if (zoneRoute != route)
             continue;
-        if (z.last >= segments)
-            return refuse("an edge zone names a segment beyond the route", z.last);
         for (int32_t model : { z.left, z.right }) {
             if (model == TrackRaceTables::kNoModel)
                 continue;
-            if (model >= slots)
-                return refuse("an edge zone names a model beyond the template slots", model);
             TrackTemplates::recordElementTemplate(model);
             if (failed())
                 return false;
@@ -183,8 +149,6 @@ bool readZones(int32_t route, int32_t routes)
         kept.push_back(z);
     }
     const int32_t n = static_cast<int32_t>(kept.size());
-    if (n > TrackRaceTables::kMaxZones)
-        return refuse("more edge zones on the route than the zone count holds", n);
     if (n == 0)
         return true;
     IntArray* tables[6] = {};
@@ -223,7 +187,7 @@ bool readBlockStyles()
         const int32_t flat = u8();
         const int32_t top = rgb();
         const int32_t wall = rgb();
-        if (failed() || !trackSprite(texture, false, "a block texture is beyond the track-object sprites"))
+        if (failed() || !markSprite(texture))
             return false;
         textures->set(i, tolv::i2s(texture));
         // A flat top keeps its alpha byte, so even black stays apart from 0 (textured).
@@ -233,59 +197,30 @@ bool readBlockStyles()
     return true;
 }
 
-// The loaded route's placement, pickup and block elements against the section's tables.
-bool checkRouteElements()
+// The section as read: the race and the renderer look every placement id, object kind, style
+// and sprite up where they use it, and pass by what the tables do not have. Bytes after the
+// section are not read.
+void readSection(int32_t route)
 {
-    ShortArray* types = TrackTables::elementType;
-    IntArray* placements = TrackTables::placementX;
-    ShortArray* styles = TrackTables::blockTexture;
-    const int32_t placementCount = placements ? placements->count() : 0;
-    for (int32_t e = 0; types && e < types->count(); ++e) {
-        const int32_t type = types->get(e) & 0xFFFF;
-        const int32_t kind = type & track_reading::kElementKindMask;
-        if ((kind == kPlacementKind || kind == kPickupKind) && (type & kIdMask) >= placementCount)
-            return refuse("a placement or pickup element names a placement beyond the placements", type & kIdMask);
-        if (kind == kBlockKind && styles && (type & kStyleMask) != TrackRaceTables::kNoStyle && (type & kStyleMask) >= styles->count())
-            return refuse("a block element names a style beyond the block styles", type & kStyleMask);
-    }
-    return true;
-}
-
-void readSection(int32_t route, int32_t routes)
-{
-    if (!readObjectKinds())
-        return;
-    const int32_t kinds = TrackTables::objectKindWidth ? TrackTables::objectKindWidth->count() : 0;
-    if (!readPlacements(kinds))
+    if (!readObjectKinds() || !readPlacements())
         return;
     const int32_t zoom = u16();
     if (failed())
         return;
-    if (!readZones(route, routes))
+    if (!readZones(route))
         return;
     const int32_t fog = u16();
     const int32_t grip = u8();
     if (failed())
         return;
-    if (grip > kFullGrip) {
-        refuse("a drift grip above 100 percent", grip);
-        return;
-    }
     TrackTables::keepZoomFogAndGrip(zoom, fog == TrackRaceTables::kNoFogStart ? TrackTables::kNoFog : fog, grip);
-    if (!readBlockStyles())
-        return;
-    if (bytesLeft() != 0) {
-        refuse("bytes after the race tables", bytesLeft());
-        return;
-    }
-    checkRouteElements();
+    readBlockStyles();
 }
 
 }
 
 void TrackRaceTables::readAfterRoute(int32_t route)
 {
-    int32_t routes = route + 1;
     while (bytesLeft() >= 2) {
         const int32_t word = u16();
         if (failed())
@@ -293,14 +228,13 @@ void TrackRaceTables::readAfterRoute(int32_t route)
         if (word == kMarker && bytesLeft() >= 2) {
             const int32_t tag = u16();
             if (!failed() && tag == kTag)
-                readSection(route, routes);
+                readSection(route);
             // Another word: a route of 65535 segments, which no load ever read.
             return;
         }
         TrackRoutes::skipRouteAfterCount(word);
         if (failed())
             break;
-        ++routes;
     }
     // The routes after the loaded one end without the section, or are damaged: loads never read
     // them before the section existed, so neither refuses the entry.
@@ -318,7 +252,8 @@ void TrackRaceTables::shareObjectKindFrames()
         const int32_t sprite = sprites->get(k);
         const int32_t to = kObjectFrameBase + k;
         const int32_t from = kTrackSpriteFrameBase + sprite;
-        if (sprite < 0 || to >= tiles->count() || from >= tiles->count() || to >= sizes->count())
+        // A kind without a track-object sprite has no frame to share.
+        if (sprite < 0 || sprite >= TrackTables::kTrackSpriteCount || to >= tiles->count() || from >= tiles->count() || to >= sizes->count())
             continue;
         tiles->set(to, tiles->get(from));
         sizes->set(to, sizes->get(from));

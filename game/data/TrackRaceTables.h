@@ -15,14 +15,12 @@
 //   u16 fog start (0xFFFF: no fog) | u8 drift grip percent
 //   u8 B block styles     B x {u8 texture, u8 flat top, RGB top, RGB wall}
 //
-// Damage the reader refuses (IOException pending, with a log line, so the whole entry is
-// refused): counts beyond the bytes left or above what the tables hold (127 zones), a placement
-// naming a kind >= K, a sprite beyond the track-object sprites or a hit sprite beyond the sprite
-// slots, a zone of a route the entry does not have, a zone of the loaded route outside its
-// segments (first > last, last >= N) or with period 0, a zone model beyond the template slots,
-// a block texture beyond the track-object sprites, a drift grip above 100, bytes after the
-// section; and, in the loaded route, a placement or pickup element whose id is >= L or a block
-// element whose style is neither < B nor 255 (when the section has styles).
+// The reader refuses (IOException pending, with a log line, so the whole entry is refused) only
+// counts beyond the bytes left, before it makes tables of their size. Every id and number in
+// the section is kept as read: the race and the renderer look each up where they use it and pass
+// by what the tables do not have (a placement or kind beyond them, a style not defined, a zone
+// without a period, a model with no template, a sprite beyond the track-object sprites). The
+// zone count is a byte, as the renderer reads it. Bytes after the section are not read.
 
 #include <cstdint>
 
@@ -43,7 +41,6 @@ struct TrackRaceTables {
     static constexpr int32_t kNoModel = 255;
     static constexpr int32_t kNoStyle = 255;
     static constexpr int32_t kNoFogStart = 0xFFFF;
-    static constexpr int32_t kMaxZones = 127;
     static constexpr int32_t kObjectFrameBase = 175;
     static constexpr int32_t kTrackSpriteFrameBase = 27;
 };

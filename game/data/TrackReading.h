@@ -39,7 +39,7 @@ inline int32_t rgb()
 // Bytes of the current pack entry not read yet.
 inline int64_t bytesLeft()
 {
-    const int32_t end = PackReader::packEntryEnd;
+    const int32_t end = PackReader::entryReadEnd();
     return end < 0 ? 0 : static_cast<int64_t>(end) - PackReader::packPos;
 }
 
@@ -52,6 +52,15 @@ inline bool refuse(const char* what, int64_t value)
                            PackReader::packEntryNumber.get(), what, static_cast<long long>(value));
     tolv::raiseNew(tolv::exc::IOException);
     return false;
+}
+
+// Notes data that is read as it stands but of which one part is set aside, because using it
+// would reach outside the tables: one log line, nothing pending.
+inline void setAside(const char* what, int64_t value)
+{
+    String* pack = PackReader::packName;
+    tolv::log("pack %s, track entry %d: %s (%lld)", pack ? pack->toUtf8().c_str() : "(none)", PackReader::packEntryNumber.get(), what,
+              static_cast<long long>(value));
 }
 
 // Refuses a count whose rows of rowBytes each cannot fit the rest of the entry, before any

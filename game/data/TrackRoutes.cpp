@@ -129,7 +129,8 @@ bool readElements(int32_t count)
 }
 
 // Flag words, with the surface rule: a segment on a kind-1 surface keeps only its surface type
-// and becomes kind 0x4000.
+// and becomes kind 0x4000. A surface type beyond the tables has no kind to look up; its word
+// stays as read, and the race and the renderer read no surface row for it.
 bool readFlagWords(int32_t segments)
 {
     IntArray* flags = newInts(segments);
@@ -139,17 +140,20 @@ bool readFlagWords(int32_t segments)
     IntArray* kinds = TrackTables::surfaceKinds;
     if (!tolv::nullCheck(kinds))
         return refuse("no surface tables before the route", 0);
+    int32_t firstBeyond = -1;
     for (int32_t i = 0; i < segments; ++i) {
         int32_t word = u16();
         if (failed())
             return false;
         const int32_t surface = word & 0xFF;
-        if (surface >= kinds->count())
-            return refuse("a segment's surface type is beyond the surface tables", surface);
-        if (kinds->get(surface) == kTexturedSurfaceKind)
+        if (surface >= kinds->count() && firstBeyond < 0)
+            firstBeyond = i;
+        if (surface < kinds->count() && kinds->get(surface) == kTexturedSurfaceKind)
             word = surface + kTexturedSegment;
         flags->set(i, word);
     }
+    if (firstBeyond >= 0)
+        setAside("a segment's surface type lies beyond the surface tables; its flag word is kept as read, from segment", firstBeyond);
     return true;
 }
 

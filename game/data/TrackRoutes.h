@@ -13,9 +13,10 @@
 // Shape word: bits 15..11 the curve in degrees and bits 10..6 the slope in 2-degree steps (both
 // 5-bit two's complement, -16..15), bits 5..0 the half-width in units of 40.
 //
-// Damage the reader refuses (IOException pending, with a log line): no segments, more than 32767
-// elements, an element naming a template beyond the slots, a surface type
-// beyond the surface tables, a fork or join segment >= N, counts beyond the bytes left.
+// Damage the reader refuses (IOException pending, with a log line): no segments (the race wraps
+// its segment numbers by N), more than 32767 elements (the element index is a short), a fork or
+// join segment >= N, counts beyond the bytes left. A flag word whose surface type lies beyond the
+// surface tables is kept as read: only the surface rule, which looks the type up, passes it by.
 
 #include <cstdint>
 

@@ -40,7 +40,8 @@ bool fill(ShortArray* record, int32_t first, int32_t count, Read read)
 }
 
 // One record of template `slot`; null for a type outside the table (only the type byte read).
-// frames is the template's n, updated by type-8 records.
+// frames is the template's n, updated by type-8 records. A slot outside the tables (-1) flags
+// nothing.
 ShortArray* readRecord(int32_t slot, int32_t& frames)
 {
     const int32_t type = s8();
@@ -73,7 +74,7 @@ ShortArray* readRecord(int32_t slot, int32_t& frames)
         record = newRecord(type, 5);
         if (!record || !fill(record, 1, 4, s16))
             return nullptr;
-        if (type == kFlaggingRecord)
+        if (type == kFlaggingRecord && slot >= 0)
             TrackTables::elementTemplateFlagged->set(slot, 1);
         return record;
     case 2:
@@ -167,10 +168,6 @@ void TrackTemplates::readElementTemplates()
         const int32_t count = tolv::i2s(u16());
         if (failed())
             return;
-        if (slot >= slots) {
-            refuse("a template's slot is beyond the slot count", slot);
-            return;
-        }
         if (count < 0) {
             refuse("a template's record count is above 32767", count & 0xFFFF);
             return;
@@ -178,16 +175,23 @@ void TrackTemplates::readElementTemplates()
         // Every record takes at least its type byte.
         if (!countFits("a template has more records than the entry has bytes for", count, 1))
             return;
-        TrackTables::elementTemplateSizes->set(slot, tolv::i2s(count));
+        // A slot beyond the tables has nowhere to go: its records are read past, and the rest of
+        // the entry loads.
+        const bool kept = slot < slots;
+        if (!kept)
+            setAside("a template's slot is beyond the slot count; its records are passed over", slot);
         ObjectArray* records = ObjectArray::create(count);
         if (!records || (count > 0 && !records->data)) {
             refuse("no memory for a template's records", count);
             return;
         }
-        TrackTables::elementTemplates->set(slot, records);
+        if (kept) {
+            TrackTables::elementTemplateSizes->set(slot, tolv::i2s(count));
+            TrackTables::elementTemplates->set(slot, records);
+        }
         int32_t frames = 0;
         for (int32_t r = 0; r < count; ++r) {
-            ShortArray* record = readRecord(slot, frames);
+            ShortArray* record = readRecord(kept ? slot : -1, frames);
             if (failed())
                 return;
             records->set(r, record);
@@ -200,11 +204,13 @@ void TrackTemplates::recordElementTemplate(int32_t id)
     IntArray* used = TrackTables::usedElementTemplates;
     if (!used)
         return;
+    // Every element with a type word names an id, but only models use it as a template: a ramp's
+    // low bits are its texture, a block's its style, a placement's its placement. An id at or
+    // beyond the slots can never keep a template from the pruning, so it is not kept, and the
+    // list then always has room for the ids that can.
     const int32_t slots = used->count();
-    if (id >= slots) {
-        refuse("an element names a template beyond the slot count", id);
+    if (id < 0 || id >= slots)
         return;
-    }
     for (int32_t i = 0; i < slots; ++i) {
         const int32_t entry = used->get(i);
         if (entry == id)

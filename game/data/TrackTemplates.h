@@ -26,8 +26,9 @@
 // n, the template's frame count, is 0 at the start of every template and set by each type-8
 // record. The last short of a type 4, 5 or 16 record is not filled.
 //
-// Damage the reader refuses (IOException pending, with a log line): a slot g >= S, a record
-// count above 32767 or beyond the bytes left; references to ids >= S.
+// Damage the reader refuses (IOException pending, with a log line): a record count above 32767
+// or beyond the bytes left. A template whose slot g is not below S is read past with a log line
+// and the rest of the entry loads.
 
 #include <cstdint>
 
@@ -35,7 +36,8 @@ struct TrackTemplates {
     // Reads the section at the current pack position into the template tables (TrackTables.h).
     static void readElementTemplates();
     // A route element names template `id`: recorded in usedElementTemplates on first mention.
-    // Nothing when the entry has no templates. Refuses an id beyond the slots.
+    // Nothing when the entry has no templates, or for an id beyond the slots (no template can
+    // have it).
     static void recordElementTemplate(int32_t id);
     // Drops the templates the route does not name; marks the sprites of the ones it does.
     static void pruneElementTemplates();

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -87,26 +86,19 @@ int countUsableArchiveEntries(const std::string& path)
         return 0;
     }
     auto count = static_cast<int16_t>(rawCount);
-    struct Range {
-        int64_t offset;
-        int64_t size;
-    };
-    std::vector<Range> ranges;
+    // Every record read is an entry the archive serves, wherever its offset and size point: the
+    // archive reads an entry's bytes as far as the file has them.
+    int usable = 0;
     for (int16_t i = 0; i < count; ++i) {
         uint32_t nameLength = 0;
-        Range range {};
-        if (!reader.u16(nameLength) || reader.position() + nameLength > fileSize || !reader.skip(nameLength)
-            || !reader.s32(range.offset) || !reader.s32(range.size))
+        int64_t offset = 0;
+        int64_t size = 0;
+        if (!reader.u16(nameLength) || reader.position() + nameLength > fileSize || !reader.skip(nameLength) || !reader.s32(offset)
+            || !reader.s32(size))
             break;
-        ranges.push_back(range);
+        ++usable;
     }
     std::fclose(in);
-    int64_t indexEnd = reader.position();
-    int usable = 0;
-    for (const Range& r : ranges) {
-        if (r.offset >= indexEnd && r.size >= 0 && r.offset + r.size <= fileSize)
-            ++usable;
-    }
     return usable;
 }
 
@@ -135,7 +127,7 @@ bool checkDataFolder()
         return false;
     }
     if (usable == 0) {
-        reportStartupFailure("the file is not a resource archive: its index names no entry inside the file: %s", tolv::shownText(archive).c_str());
+        reportStartupFailure("the file is not a resource archive: its index names no entry: %s", tolv::shownText(archive).c_str());
         return false;
     }
     return true;

@@ -9,7 +9,6 @@
 #include "classlib/io/ClassResources.h"
 #include "classlib/io/File.h"
 #include "classlib/io/InputStream.h"
-#include "classlib/io/ResourceInputStream.h"
 #include "classlib/util/Hashtable.h"
 #include "platform/lcdui/MIDlet.h"
 #include "runtime/Arrays.h"
@@ -33,10 +32,7 @@ String* MIDletNatives::readAppDescriptor(std::string* why)
     java_io_InputStream* stream = ClassResources::getResourceAsStream(std::u16string_view(u"app.jad"));
     if (!stream) {
         tolv::clearPendingException();
-        if (javax_microedition_io_ResourceInputStream::wasDropped(u"app.jad"))
-            say("app.jad lies outside the resource archive (its index entry reaches beyond the file) and was dropped");
-        else
-            say("the resource archive holds no app.jad");
+        say("the resource archive holds no app.jad");
         return nullptr;
     }
     int32_t size = stream->available();

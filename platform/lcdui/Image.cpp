@@ -31,10 +31,6 @@ namespace {
 using lcdui::logFailedCheck;
 using lcdui::saturate32;
 
-// Decoded images larger than this in either direction are refused before anything is
-// allocated for them.
-constexpr uint32_t kMaxDecodedSide = 4096;
-
 // Width made even, the row length of the 16-bit types and of type 4.
 int64_t evenWidth(int64_t width)
 {
@@ -302,10 +298,11 @@ Image* Image::createImage(ByteArray* data, int32_t offset, int32_t length)
     if (!decoder.readInfo()) {
         // libpng refuses the header: the image is made from the chunk walk's own reading of it
         // and stays as it was made (black, or transparent with an alpha channel), as on a
-        // device whose decoder stops at once. Its size is bounded like a decoded one.
+        // device whose decoder stops at once. Its pixels must fit the heap, as a decoded
+        // image's must; a side of 0 gives an image without pixels.
         const int64_t w = header.width;
         const int64_t h = header.height;
-        if (w <= 0 || h <= 0 || w > kMaxDecodedSide || h > kMaxDecodedSide || !fitsMovableHeap(evenWidth(w) * 2 * h)) {
+        if (w < 0 || h < 0 || !fitsMovableHeap(evenWidth(w) * 2 * h)) {
             tolv::log("createImage: the data is no readable PNG, and its header gives no usable size (%lld x %lld)",
                       static_cast<long long>(w), static_cast<long long>(h));
             return nullptr;
@@ -314,10 +311,12 @@ Image* Image::createImage(ByteArray* data, int32_t offset, int32_t length)
                   static_cast<long long>(h));
         return create(static_cast<int32_t>(w), static_cast<int32_t>(h), header.colourType == 6 ? kArgb4444 : kRgb565, 0);
     }
+    // Any size libpng reads whose pixels fit the heap is decoded (libpng itself takes no side of
+    // 0 and none above its limit of a million).
     const uint32_t w = decoder.width();
     const uint32_t h = decoder.height();
-    if (w == 0 || h == 0 || w > kMaxDecodedSide || h > kMaxDecodedSide || !fitsMovableHeap(evenWidth(w) * 2 * int64_t(h))) {
-        tolv::log("createImage: a PNG of %u x %u pixels is refused", w, h);
+    if (w == 0 || h == 0 || !fitsMovableHeap(evenWidth(w) * 2 * int64_t(h))) {
+        tolv::log("createImage: a PNG of %u x %u pixels does not fit the heap", w, h);
         return nullptr;
     }
     const bool hasAlpha = decoder.hasAlphaChannel();

@@ -258,10 +258,20 @@ TEST_F(Archive, ArchiveCutInsideTheIndex)
     writeArchive(archive);
 
     tolv::LogCapture log;
-    for (const std::u16string& name : eight.names)
-        EXPECT_EQ(openEntry(name), nullptr) << "the entries' bytes are gone with the cut";
+    // The records before the cut are read; their bytes went with the cut, so each entry ends at
+    // once. The records after it are not.
+    for (size_t i = 0; i < eight.names.size(); ++i) {
+        Resource* stream = openEntry(eight.names[i]);
+        if (i >= 5) {
+            EXPECT_EQ(stream, nullptr) << i;
+            continue;
+        }
+        ASSERT_NE(stream, nullptr) << i;
+        EXPECT_EQ(readEntry(stream), std::vector<uint8_t> {}) << i;
+        EXPECT_EQ(takePending(), tolv::exc::EOFException) << i;
+    }
     EXPECT_TRUE(log.contains("data.bar: index record 5 of 8 at byte " + std::to_string(recordAt(eight.names, 5)) + ": the end of the file")) << log.text();
-    EXPECT_TRUE(log.contains("data.bar: entry 0 \"e0\" lies outside the archive")) << log.text();
+    EXPECT_TRUE(log.contains("data.bar: the archive ends inside an entry at byte 0 of 20")) << log.text();
     EXPECT_EQ(takePending(), 0);
 }
 
@@ -294,27 +304,34 @@ TEST_F(Archive, ACountTheFileCannotHoldMakesNoTablesOfItsSize)
     EXPECT_EQ(takePending(), 0);
 }
 
-TEST_F(Archive, RecordsOutsideTheFileAreDropped)
+// Every record is kept as read, wherever it points: an entry's bytes are read from its offset
+// as far as the file has them. A negative offset reads from the start of the file, since a file
+// stream's skip does not move backwards; a negative size is an empty entry.
+TEST_F(Archive, RecordsAreKeptWhereverTheyPoint)
 {
     EightEntries eight;
     const std::vector<uint8_t> good = eight.archive();
     const int64_t fileSize = static_cast<int64_t>(good.size());
     const size_t indexEnd = recordAt(eight.names, 8);
     auto offsetField = [&](size_t i) { return recordAt(eight.names, i) + 2 + eight.names[i].size(); };
+    auto slice = [&](int64_t from, int64_t n) { return std::vector<uint8_t>(good.begin() + from, good.begin() + from + n); };
 
     struct Case {
         const char* what;
         int32_t offset;
         int32_t size;
+        std::vector<uint8_t> bytes;
+        bool truncated; // the file ends inside the entry
     } cases[] = {
-        { "offset past the end", static_cast<int32_t>(fileSize + 10), 1 },
-        { "size past the end", static_cast<int32_t>(fileSize - 5), 6 },
-        { "negative size", static_cast<int32_t>(indexEnd), -1 },
-        { "negative offset", -8, 4 },
-        { "offset inside the index", 0, 4 },
-        { "offset plus size beyond 2 GiB", 0x7FFFFFF0, 0x7FFFFFF0 },
+        { "offset past the end", static_cast<int32_t>(fileSize + 10), 1, {}, true },
+        { "size past the end", static_cast<int32_t>(fileSize - 5), 6, slice(fileSize - 5, 5), true },
+        { "negative size", static_cast<int32_t>(indexEnd), -1, {}, false },
+        { "negative offset", -8, 4, slice(0, 4), false },
+        { "offset inside the index", 2, 4, slice(2, 4), false },
+        { "offset plus size beyond 2 GiB", 0x7FFFFFF0, 0x7FFFFFF0, {}, true },
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         std::vector<uint8_t> archive = good;
         patchI32(archive, offsetField(3), c.offset);
         patchI32(archive, offsetField(3) + 4, c.size);
@@ -322,11 +339,16 @@ TEST_F(Archive, RecordsOutsideTheFileAreDropped)
         Resource::archiveFile = nullptr;
 
         tolv::LogCapture log;
-        EXPECT_EQ(openEntry(u"e3"), nullptr) << c.what;
-        EXPECT_TRUE(log.contains("data.bar: entry 3 \"e3\" lies outside the archive (offset " + std::to_string(c.offset) + ", size " + std::to_string(c.size)))
-            << c.what << ": " << log.text();
+        Resource* stream = openEntry(u"e3");
+        ASSERT_NE(stream, nullptr) << log.text();
+        EXPECT_EQ(stream->available(), std::max(c.size, 0));
+        EXPECT_EQ(readEntry(stream), c.bytes);
+        EXPECT_EQ(takePending(), c.truncated ? tolv::exc::EOFException : 0);
+        EXPECT_EQ(log.contains("the archive ends inside an entry"), c.truncated) << log.text();
+        EXPECT_EQ(stream->read(), -1);
+        stream->close();
         Resource* neighbour = openEntry(u"e4");
-        ASSERT_NE(neighbour, nullptr) << c.what;
+        ASSERT_NE(neighbour, nullptr);
         EXPECT_EQ(readEntry(neighbour), pattern(24, 4));
         EXPECT_EQ(takePending(), 0);
     }

@@ -272,7 +272,7 @@ TEST(DamagedDataTest, ARefusedEntryIsNamedOnceAndTheGameRacesOnOrStopsCleanly)
           "pack /sound.pk: damaged header: file count (0); the pack is not opened",
           [](Archive& a) { a.patchResource(tolv::sc::kSoundPack, [](std::vector<uint8_t>& b) { b.at(2) = b.at(3) = 0; }); } },
         { "the track pack's second offset before its first", -1, {}, {}, kExitDamagedData,
-          "pack /track.pk: damaged offsets of file 0: an entry ends before it starts",
+          "pack /track.pk: entry 0 ends before it starts",
           [](Archive& a) {
               a.patchResource(tolv::sc::kTrackPack, [](std::vector<uint8_t>& b) {
                   const size_t table = 4 + 2 * static_cast<size_t>(b.at(2) | b.at(3) << 8);

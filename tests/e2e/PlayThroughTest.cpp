@@ -780,14 +780,16 @@ TEST(PlayThroughTest, ASaveRecordThatCannotBeUsedIsSetAsideAndTheGameStartsFresh
     }
 }
 
-TEST(PlayThroughTest, ARiderParameterEntryThatCannotBeReadLeavesTheDefaultsAndTheRaceRuns)
+TEST(PlayThroughTest, ARiderParameterEntryReadOnlyInPartKeepsWhatItHoldsAndTheRaceRuns)
 {
     // Every frame under the collector's torture mode, when the build has it: the load of a rider
-    // parameter entry that cannot be read (tests/support/GcTorture.h).
+    // parameter entry that cannot be read whole (tests/support/GcTorture.h).
     test_support::WithWholeGcTorture whole;
-    // The archive as a damaged install may hold it: the rider parameters' entry overwritten in
-    // its middle. The loader refuses it with one line naming the pack and the entry, and the
-    // quick race is ridden to its results on the default parameters.
+    // The archive as a damaged install may hold it: the rider parameters' pack overwritten in
+    // its middle, from the mode speeds on, so that the step count asks for more steps than the
+    // entry holds. The loader keeps the fields it read, says where the entry ended, stands the
+    // default inertia in for the one it could not read, and the quick race is ridden to its
+    // results.
     std::vector<uint8_t> archive;
     {
         std::ifstream in(std::string(QM_E2E_DATA_DIR) + "/data.bar", std::ios::binary);
@@ -809,8 +811,8 @@ TEST(PlayThroughTest, ARiderParameterEntryThatCannotBeReadLeavesTheDefaultsAndTh
     ScratchFolder save;
     PlayThrough run = e2e::playOnData("quick-race", 2400, save.path(), data.path());
     expectCleanRun(run);
-    EXPECT_NE(run.log.find("pack /rider.pk, entry 0 refused"), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("the default rider parameters are used"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("loadPlayerParams: pack /rider.pk, entry 0 ends inside the speed steps"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("the default inertia (60) stands in"), std::string::npos) << run.log;
     const int64_t race = run.frameOf(60);
     EXPECT_GE(race, 0) << e2e::pathText(run.path());
     EXPECT_GE(run.frameOf(42, race), 0) << e2e::pathText(run.path());

@@ -494,26 +494,38 @@ TEST(DamageRun, ChosenDamageEndsAsTheRulingSays)
         // Entry 0's extents start after flag, scale, rate, five mode speeds, the step count and
         // eight speed steps: byte 32 is the lateral inertia.
         { chosenCase("the rider's lateral inertia 0", tolv::sc::kRiderPack, [](Pack& p, std::vector<uint8_t>&) { p.entries[0].payload.at(32) = 0; }),
-          0, "loadPlayerParams: pack /rider.pk, entry 0 refused: the lateral inertia (extent 1) is 0" },
-        { chosenCase("a byte inserted into the rider's entry", tolv::sc::kRiderPack,
-                     [](Pack& p, std::vector<uint8_t>&) { p.entries[0].payload.insert(p.entries[0].payload.begin() + 20, 0x00); }),
-          0, "loadPlayerParams: pack /rider.pk, entry 0 refused: 1 bytes follow the last field" },
-        // The base file's first offset (after E, S and F[0]) beyond the file.
+          0, "loadPlayerParams: pack /rider.pk, entry 0: the lateral inertia (extent 1) is 0, and the steering divides by it" },
+        // The extents are bytes 32 to 46: the entry ends inside them.
+        { chosenCase("the rider's entry cut inside its extents", tolv::sc::kRiderPack,
+                     [](Pack& p, std::vector<uint8_t>&) { p.entries[0].payload.resize(40); }),
+          0, "loadPlayerParams: pack /rider.pk, entry 0 ends inside the extents" },
+        // The base file's first offset (after E, S and F[0]) beyond the file: entry 0 alone is
+        // refused, and the other sounds play.
         { chosenCase("the sound pack's offset table", tolv::sc::kSoundPack,
                      [](Pack& p, std::vector<uint8_t>& base) {
                          base = p.write().base;
                          base[6] = base[7] = base[8] = 0xFF;
                          base[9] = 0x7F;
                      }),
-          FrameDriver::kExitDamagedData, "pack /sound.pk: damaged offsets of file 0" },
+          FrameDriver::kExitDamagedData, "pack /sound.pk: entry 0 " },
+        // The sound pack's header: its one file starts past its entries, so no file has an
+        // offset table and the pack is refused whole.
+        { chosenCase("the sound pack's header", tolv::sc::kSoundPack,
+                     [](Pack& p, std::vector<uint8_t>& base) {
+                         base = p.write().base;
+                         base[4] = 0xFF;
+                         base[5] = 0x7F;
+                     }),
+          FrameDriver::kExitDamagedData, "pack /sound.pk: damaged header" },
         // Its player makes what it can of it; nothing is refused.
         { chosenCase("the track-map music cut short", tolv::sc::kSoundPack,
                      [](Pack& p, std::vector<uint8_t>&) { p.entries[1].payload.resize(p.entries[1].payload.size() / 2); }),
           0, "" },
-        // The scene header's heading divisor, a big-endian u16 at byte 10.
-        { chosenCase("the first track's heading divisor 0", tolv::sc::kTrackPack,
-                     [](Pack& p, std::vector<uint8_t>&) { p.entries[0].payload.at(10) = p.entries[0].payload.at(11) = 0; }),
-          FrameDriver::kExitDamagedData, "pack /track.pk, track entry 0: the heading divisor is 0" },
+        // The scene header's texture depth divisor, a big-endian u16 at byte 52: the texture
+        // builder leaves the texture out, and the race is run.
+        { chosenCase("the first track's texture depth divisor 0", tolv::sc::kTrackPack,
+                     [](Pack& p, std::vector<uint8_t>&) { p.entries[0].payload.at(52) = p.entries[0].payload.at(53) = 0; }),
+          0, "Track texture depth divisor is 0: texture 0 not pre-scaled" },
         // Past the 85-byte scene header, inside the lists that follow it. (A cut behind the
         // route the race reads goes unnoticed: the loader reads no further.)
         { chosenCase("the first track cut at byte 100", tolv::sc::kTrackPack,

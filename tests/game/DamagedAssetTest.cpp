@@ -386,7 +386,8 @@ TEST(DamagedAssetRunTest, EachDamagedEntryGivesOneLineAndACleanRun)
         { "race font with only its metrics and fallback glyph", kFontPack, 5, reshapeSprite([](Sprite& s) { keepFrames(s, 2); }),
           "entry 5 of /font.pk: the map gives character", 1, true },
         // Texts.
-        { "front-end texts cut in half", kTextPack, 1, cutInHalf, "text pack: entry 1 of /text.pk: the texts' bytes do not match", 3, true },
+        // The texts in the half that is left are shown; the others are empty.
+        { "front-end texts cut in half", kTextPack, 1, cutInHalf, "do not lie in the", 3, true },
         { "race texts with a count of two billion", kTextPack, 2, [](Entry& e) { setInt32(e.payload, 0, 0x7FFFFFFF); },
           "text pack: entry 2 of /text.pk: the text count does not fit the data (2147483647); the table is refused", 1, true },
         { "race texts shrunk to 100", kTextPack, 2,

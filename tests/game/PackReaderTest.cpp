@@ -339,27 +339,23 @@ TEST_F(PackReaderTest, DamagedPacksEndWithAnExceptionAndALogLine)
         { "no files", rawPack(1, 0, {}, {}), {}, -2, IOException, "file count" },
         { "negative file count", rawPack(1, 0xFFFF, {}, {}), {}, -2, IOException, "file count" },
         { "more files than bytes", rawPack(3, 0x7FFF, { 0 }, {}), {}, -2, IOException, "more files than the header" },
-        { "first entries not ascending", rawPack(3, 2, { 0, 0 }, { 20, 21, 22 }, bytes({ 1, 2 })), {}, -2, IOException,
-          "out of order" },
-        { "a file past the last entry", rawPack(2, 2, { 0, 2 }, { 20, 21, 22 }, bytes({ 1, 2 })), {}, -2, IOException,
+        { "first entries descending", rawPack(3, 2, { 1, 0 }, { 20, 21, 22 }, bytes({ 1, 2 })), {}, -2, IOException, "out of order" },
+        { "a last file past the last entry", rawPack(2, 2, { 0, 3 }, { 20, 21, 22 }, bytes({ 1, 2 })), {}, -2, IOException,
           "past the last entry" },
-        { "negative first entry", rawPack(2, 1, { 0xFFFF }, { 14, 15, 16 }, bytes({ 1, 2 })), {}, -2, IOException,
-          "negative first entry" },
-        { "offsets descending", rawPack(2, 1, { 0 }, { 18, 17, 19 }, bytes({ 1, 2, 3 })), {}, -2, IOException,
-          "ends before it starts" },
-        { "entry inside the header", rawPack(1, 1, { 0 }, { 6, 15 }, bytes({ 1 })), {}, -2, IOException, "inside the header" },
-        { "offset past the file", rawPack(1, 1, { 0 }, { 14, 99 }, bytes({ 1 })), {}, -2, IOException, "past the end of the file" },
-        { "offset beyond 2 GiB", rawPack(1, 1, { 0 }, { 14, 0x80000000u }, bytes({ 1 })), {}, -2, IOException,
-          "ends before it starts" },
+        { "an entry that ends before it starts", rawPack(2, 1, { 0 }, { 18, 17, 19 }, bytes({ 1, 2, 3 })), {}, 0, IOException,
+          "entry 0 ends before it starts" },
+        { "an entry past the file", rawPack(1, 1, { 0 }, { 14, 99 }, bytes({ 1 })), {}, 0, EOFException,
+          "entry 0 ends past the end of the file" },
+        { "offset beyond 2 GiB", rawPack(1, 1, { 0 }, { 14, 0x80000000u }, bytes({ 1 })), {}, 0, IOException, "beyond 2 GiB" },
         { "offset table cut short", rawPack(3, 1, { 0 }, { 22, 23 }), {}, -2, IOException, "offset table" },
         { "65,535 entries in a few bytes", rawPack(65535, 1, { 0 }, { 14 }), {}, -2, IOException, "longer than the file" },
         { "entry beyond the count", rawPack(1, 1, { 0 }, { 14, 15 }, bytes({ 7 })), {}, 1, IOException, "no entry 1" },
         { "negative entry", rawPack(1, 1, { 0 }, { 14, 15 }, bytes({ 7 })), {}, -1, IOException, "no entry -1" },
         { "missing sub-pack", rawPack(2, 2, { 0, 1 }, { 16, 17 }, bytes({ 7 })), {}, 1, IOException, "missing sub-pack" },
-        { "damaged sub-pack offsets", rawPack(2, 2, { 0, 1 }, { 16, 17 }, bytes({ 7 })),
-          { bytes({ 9, 0, 0, 0, 8, 0, 0, 0 }) }, 1, IOException, "damaged offsets of file 1" },
-        { "sub-pack shorter than its offsets", rawPack(2, 2, { 0, 1 }, { 16, 17 }, bytes({ 7 })),
-          { bytes({ 8, 0, 0, 0, 40, 0, 0, 0, 1 }) }, 1, IOException, "past the end of the file" },
+        { "a sub-pack entry that ends before it starts", rawPack(2, 2, { 0, 1 }, { 16, 17 }, bytes({ 7 })),
+          { bytes({ 8, 0, 0, 0, 7, 0, 0, 0 }) }, 1, IOException, "entry 1 ends before it starts" },
+        { "sub-pack shorter than its entry", rawPack(2, 2, { 0, 1 }, { 16, 17 }, bytes({ 7 })),
+          { bytes({ 8, 0, 0, 0, 40, 0, 0, 0, 1 }) }, 1, EOFException, "entry 1 ends past the end of the file" },
     };
     for (const DamageCase& c : table) {
         SCOPED_TRACE(c.what);
@@ -386,13 +382,86 @@ TEST_F(PackReaderTest, DamagedPacksEndWithAnExceptionAndALogLine)
         EXPECT_TRUE(log.contains(PackReader::lastRefusal->toUtf8())) << log.text();
         // Nothing was allocated in proportion to the damaged numbers.
         EXPECT_LE(m_runtime->movableHeap().peakUsed(), std::max(peakBefore, usedBefore + 16 * 1024));
-        if (c.entry == -2 || c.subPacks.size() || std::string(c.what) == "missing sub-pack") {
+        if (c.entry == -2 || std::string(c.what) == "missing sub-pack") {
             EXPECT_EQ(PackReader::packName.get(), nullptr) << "no half-open pack stays";
             EXPECT_EQ(PackReader::packStream.get(), nullptr);
         }
         PackReader::packClose();
         PackReader::packName = nullptr;
     }
+}
+
+// Packs whose numbers still give every file an offset table are read as they stand: first
+// entries may repeat (a file without entries) or lie below 0, the last file may start at the
+// entry count, an entry may start inside the header. An entry that ends before it starts or
+// past the file is refused alone; the others read.
+TEST_F(PackReaderTest, PacksWithOddNumbersAreReadAsTheyStand)
+{
+    struct Read {
+        int32_t entry;
+        int32_t format;                // -1: the entry is refused
+        std::vector<uint8_t> payload;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> base;
+        std::vector<std::vector<uint8_t>> subPacks;
+        std::vector<Read> reads;
+    };
+    const Case table[] = {
+        // Files 0, 1 (no entries: one offset) and 2; entry 1 is the first of file 2.
+        { "a file without entries", rawPack(2, 3, { 0, 1, 1 }, { 18, 20 }, bytes({ 7, 0xA0 })),
+          { bytes({ 4, 0, 0, 0 }), bytes({ 8, 0, 0, 0, 10, 0, 0, 0, 9, 0xB1 }) }, { { 1, 9, { 0xB1 } }, { 0, 7, { 0xA0 } } } },
+        // File 0 starts at entry -1, which no seek reaches: its offsets hold three entries.
+        { "a first entry below 0", rawPack(2, 1, { 0xFFFF }, { 22, 22, 24, 26 }, bytes({ 5, 0x11, 6, 0x22 })), {},
+          { { 1, 6, { 0x22 } }, { 0, 5, { 0x11 } } } },
+        // File 1 would hold no entry, and is never opened.
+        { "a last file at the entry count", rawPack(1, 2, { 0, 1 }, { 16, 18 }, bytes({ 3, 0x33 })), {}, { { 0, 3, { 0x33 } } } },
+        // Entry 0 is bytes 2..5 of the file: the file count and the first entry.
+        { "an entry inside the header", rawPack(1, 1, { 0 }, { 2, 6 }), {}, { { 0, 1, { 0, 0, 0 } } } },
+        { "an entry that ends before it starts", rawPack(3, 1, { 0 }, { 22, 24, 23, 26 }, bytes({ 1, 0xAA, 2, 0xBB })), {},
+          { { 0, 1, { 0xAA } }, { 1, -1, {} }, { 2, 0xAA, { 2, 0xBB } } } },
+        { "an entry past the file", rawPack(2, 1, { 0 }, { 18, 20, 99 }, bytes({ 4, 0x44 })), {}, { { 1, -1, {} }, { 0, 4, { 0x44 } } } },
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        tools::ArchiveWriter archive;
+        archive.add(u"data.pk", c.base);
+        for (size_t i = 0; i < c.subPacks.size(); ++i)
+            archive.add(tools::subPackName(u"data.pk", u".", static_cast<int32_t>(i + 1)), c.subPacks[i]);
+        writeArchive(archive);
+        PackReader::packName = nullptr;
+        tolv::LogCapture log;
+        PackReader::packOpen(packName());
+        ASSERT_EQ(tolv::exceptionPending(), nullptr) << log.text();
+        for (const Read& r : c.reads) {
+            SCOPED_TRACE("entry " + std::to_string(r.entry));
+            ByteArray* data = PackReader::packReadEntry(r.entry);
+            if (r.format < 0) {
+                EXPECT_EQ(data, nullptr);
+                EXPECT_NE(takePending(), 0);
+                continue;
+            }
+            ASSERT_EQ(tolv::exceptionPending(), nullptr) << log.text();
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(PackReader::packEntryFormat, r.format);
+            EXPECT_EQ(bytesOf(data), r.payload);
+        }
+        PackReader::packClose();
+    }
+
+    // An entry that ends before it starts gives its size as it is, and reads nothing.
+    tools::ArchiveWriter archive;
+    archive.add(u"data.pk", rawPack(2, 1, { 0 }, { 18, 17, 19 }, bytes({ 1, 2, 3 })));
+    writeArchive(archive);
+    PackReader::packName = nullptr;
+    PackReader::packOpen(packName());
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_EQ(PackReader::packSeekEntry(0), -1);
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_EQ(PackReader::packReadByte(), -1);
+    EXPECT_EQ(takePending(), tolv::exc::EOFException);
+    PackReader::packClose();
 }
 
 TEST_F(PackReaderTest, MissingPackAndNoPackRaiseIOException)
@@ -423,13 +492,21 @@ TEST_F(PackReaderTest, ArchiveCutShortEndsTheReadWithEOFException)
     addPack(archive, u"data.pk", writePack(entries, {}));
     const std::vector<uint8_t> bar = archive.finish();
 
-    // Cut before the index is read: the record points past the file, the archive drops it.
+    // Cut before the index is read: the record still names the pack, whose file ends inside
+    // entry 1. Entry 0 reads; entry 1 ends at the cut.
     {
         writeArchiveBytes(std::vector<uint8_t>(bar.begin(), bar.end() - 150));
         tolv::LogCapture log;
         PackReader::packOpen(packName());
-        EXPECT_EQ(takePending(), tolv::exc::IOException);
-        EXPECT_TRUE(log.contains("missing resource")) << log.text();
+        ASSERT_EQ(tolv::exceptionPending(), nullptr) << log.text();
+        ByteArray* first = PackReader::packReadEntry(0);
+        ASSERT_NE(first, nullptr) << log.text();
+        EXPECT_EQ(bytesOf(first), entries[0].payload);
+        EXPECT_EQ(PackReader::packReadEntry(1), nullptr);
+        EXPECT_EQ(takePending(), tolv::exc::EOFException);
+        EXPECT_TRUE(log.contains("stopped at byte")) << log.text();
+        PackReader::packClose();
+        PackReader::packName = nullptr;
     }
     // Cut while the pack is open: the file ends inside entry 1.
     {

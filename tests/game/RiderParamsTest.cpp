@@ -137,58 +137,35 @@ TEST_F(RiderParamsTest, OtherKindsSkipTheBlocksTheirEntryHolds)
     EXPECT_EQ(opponent.side, -2) << "read after the 6 x 3 skipped bytes";
 
     // The player's entry ends after the extents and the side: read as another kind, the side
-    // byte is taken as the first block count and the entry runs out. The entry is refused and
-    // the rider gets the defaults (side 0), not the sample's values read before the end.
+    // byte is taken as the first block count and the entry runs out. The fields before keep the
+    // sample's values; the side keeps its reset value.
     const RiderParams::Values misread = RiderParams::loadPlayerParams(1, 2);
     EXPECT_EQ(takePending(), 0) << "caught by the loader";
-    EXPECT_EQ(misread.side, 0) << "the default side";
-    EXPECT_EQ(misread.scale, 1 << 12) << "the default scale, not the sample's 3";
+    EXPECT_EQ(misread.scale, 3 << 12) << "the sample's scale, read before the end";
+    EXPECT_EQ(misread.extents[0], 2048) << "the sample's inertia";
+    EXPECT_EQ(misread.side, 0) << "the reset side";
     EXPECT_EQ(loaderLines(), 1);
 }
 
-// What the race relies on is checked at load: an entry cut short, one with bytes after its last
-// field (a byte inserted before the end shifts every field), one whose lateral inertia (the
-// steering's divisor) is 0, and one that cannot be reached are refused with one line naming the
-// pack, the entry and the reason, and the rider gets the demo player's parameters whole.
-TEST_F(RiderParamsTest, ARefusedEntryGivesTheDefaultParametersAndOneLine)
+// An entry that cannot be reached at all is refused with one line naming the pack, the entry and
+// the reason, and the rider gets the demo player's parameters whole.
+TEST_F(RiderParamsTest, AnEntryThatCannotBeReachedGivesTheDefaultParameters)
 {
-    using Bytes = std::vector<uint8_t>;
     struct Case {
         const char* name;
-        std::function<void(Bytes&)> damage; // null: the entry is not written at all
-        const char* pack;                   // the rider pack's name
+        const char* pack; // the rider pack's name
         int32_t entry;
         const char* reason;
     };
     const Case cases[] = {
-        { "cut inside the mode speeds", [](Bytes& b) { b.resize(1 + 2 + 2 + 4); }, "/rider.pk", 0,
-          "the entry ends inside the mode speeds" },
-        { "cut inside the extents", [](Bytes& b) { b.resize(b.size() - 5); }, "/rider.pk", 0, "the entry ends inside the extents" },
-        { "one byte inserted before the side", [](Bytes& b) { b.insert(b.end() - 1, 0x11); }, "/rider.pk", 0,
-          "1 bytes follow the last field" },
-        // The extents start after flag, scale, rate, five speeds, the step count and two steps.
-        { "lateral inertia 0", [](Bytes& b) { b[1 + 2 + 2 + 10 + 1 + 4] = 0; }, "/rider.pk", 0,
-          "the lateral inertia (extent 1) is 0" },
-        { "an entry the pack does not have", [](Bytes&) {}, "/rider.pk", 3, "the entry cannot be reached" },
-        { "an emptied entry", [](Bytes& b) { b.clear(); }, "/rider.pk", 0, "the entry ends inside the flag" },
-        { "no rider pack", nullptr, "/none.pk", 0, "the pack cannot be opened" },
+        { "an entry the pack does not have", "/rider.pk", 3, "the entry cannot be reached" },
+        { "no rider pack", "/none.pk", 0, "the pack cannot be opened" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_log.clear();
-        Bytes entry = tools::encodeRiderParams(sampleRider());
-        if (c.damage)
-            c.damage(entry);
         PackReader::packName = nullptr;
-        if (entry.empty()) {
-            tools::PackWriter writer;
-            writer.addEmpty();
-            tools::ArchiveWriter archive;
-            addPack(archive, u"rider.pk", writer.finish());
-            writeArchive(archive);
-        } else {
-            writeRiderPack({ entry });
-        }
+        writeRiderPack({ tools::encodeRiderParams(sampleRider()) });
         setConstant(tolv::sc::kRiderPack, std::u16string(c.pack, c.pack + std::strlen(c.pack)));
 
         const RiderParams::Values rider = RiderParams::loadPlayerParams(c.entry, 0);
@@ -200,8 +177,6 @@ TEST_F(RiderParamsTest, ARefusedEntryGivesTheDefaultParametersAndOneLine)
         const std::string expected = std::string("loadPlayerParams: pack ") + c.pack + ", entry " + std::to_string(c.entry) + " refused: " + c.reason;
         EXPECT_EQ(line.rfind(expected, 0), 0u) << line;
         EXPECT_NE(line.find("the default rider parameters are used"), std::string::npos) << line;
-        for (const std::string& l : m_log)
-            EXPECT_EQ(l.find("stacktrace"), std::string::npos) << l;
 
         // The demo player's values (content/riders/player.txt), whole.
         EXPECT_TRUE(rider.flag);
@@ -218,6 +193,92 @@ TEST_F(RiderParamsTest, ARefusedEntryGivesTheDefaultParametersAndOneLine)
         // 60 x 10 << 12 / 1000 = 2457 (the inertia); 20 x 200 = 4000 (the greatest lateral speed).
         EXPECT_EQ(ints(rider.extents), (std::vector<int32_t> { 2457, 1843, 4000, 0, 4, 6, 8, 10, 12, 14, 16, 18, 20, 300, 2, 3 }));
         EXPECT_EQ(rider.side, 0);
+    }
+}
+
+// An entry is read field by field as far as it goes: the fields read keep their values and the
+// rest their reset values (0, no speed steps), with one line naming the field it ended in.
+// Bytes after the side are not read. Only the lateral inertia, which the steering divides by, is
+// replaced when it is 0, by the default one, with a line of its own.
+TEST_F(RiderParamsTest, AnEntryIsReadAsFarAsItGoes)
+{
+    using Bytes = std::vector<uint8_t>;
+    const int32_t kmh36 = RiderParams::speedFromKmh(36);
+    const std::vector<int32_t> sampleExtents { 2048, 10444, -25536, 0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 300, 14, 15 };
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> change;
+        std::vector<int32_t> modes;
+        std::vector<int32_t> steps;
+        std::vector<int32_t> extents;
+        int32_t side;
+        const char* cutLine;    // null: read to the side
+        bool inertiaReplaced;
+    };
+    std::vector<int32_t> cutExtents = sampleExtents;
+    for (int32_t e : { 12, 13, 14, 15 })
+        cutExtents[static_cast<size_t>(e)] = 0;
+    std::vector<int32_t> zeroInertia = sampleExtents;
+    zeroInertia[0] = 2457; // the default's 60
+    std::vector<int32_t> resetExtents(16, 0);
+    resetExtents[0] = 2457;
+    const Case cases[] = {
+        // Flag, scale, rate and two of the five speeds.
+        { "cut inside the mode speeds", [](Bytes& b) { b.resize(1 + 2 + 2 + 4); }, { kmh36, 0, 0, 0, 0 }, { 0 }, resetExtents, 0,
+          "ends inside the mode speeds", true },
+        // The side and the last four extents are cut.
+        { "cut inside the extents", [](Bytes& b) { b.resize(b.size() - 5); }, {}, {}, cutExtents, 0, "ends inside the extents", false },
+        { "one byte inserted before the side", [](Bytes& b) { b.insert(b.end() - 1, 0x11); }, {}, {}, sampleExtents, 0x11, nullptr,
+          false },
+        // The extents start after flag, scale, rate, five speeds, the step count and two steps.
+        { "lateral inertia 0", [](Bytes& b) { b[1 + 2 + 2 + 10 + 1 + 4] = 0; }, {}, {}, zeroInertia, -2, nullptr, true },
+        { "an emptied entry", [](Bytes& b) { b.clear(); }, { 0, 0, 0, 0, 0 }, { 0 }, resetExtents, 0, "ends inside the flag", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.clear();
+        Bytes entry = tools::encodeRiderParams(sampleRider());
+        c.change(entry);
+        PackReader::packName = nullptr;
+        if (entry.empty()) {
+            tools::PackWriter writer;
+            writer.addEmpty();
+            tools::ArchiveWriter archive;
+            addPack(archive, u"rider.pk", writer.finish());
+            writeArchive(archive);
+        } else {
+            writeRiderPack({ entry });
+        }
+
+        const RiderParams::Values rider = RiderParams::loadPlayerParams(0, 0);
+        EXPECT_EQ(takePending(), 0);
+        const std::string all = [&] {
+            std::string text;
+            for (const std::string& l : m_log)
+                text += l + "\n";
+            return text;
+        }();
+        EXPECT_EQ(all.find("refused"), std::string::npos) << all;
+        EXPECT_EQ(loaderLines(), (c.cutLine ? 1 : 0) + (c.inertiaReplaced ? 1 : 0)) << all;
+        if (c.cutLine) {
+            EXPECT_NE(all.find(std::string("loadPlayerParams: pack /rider.pk, entry 0 ") + c.cutLine
+                               + "; the fields from there keep their reset values"),
+                      std::string::npos)
+                << all;
+        }
+        if (c.inertiaReplaced) {
+            EXPECT_NE(all.find("the lateral inertia (extent 1) is 0, and the steering divides by it; the default inertia (60) stands in"),
+                      std::string::npos)
+                << all;
+        }
+        if (!c.modes.empty()) {
+            EXPECT_EQ(ints(rider.modeSpeeds), c.modes);
+        }
+        if (!c.steps.empty()) {
+            EXPECT_EQ(rider.speedSteps, c.steps);
+        }
+        EXPECT_EQ(ints(rider.extents), c.extents);
+        EXPECT_EQ(rider.side, c.side);
     }
 }
 

@@ -11,6 +11,7 @@
 
 using game_test::byteArray;
 using game_test::bytes;
+using game_test::bytesOf;
 using tools::SerialisedArray;
 
 namespace {
@@ -144,7 +145,7 @@ TEST_F(SerialisedArrayTest, WriterRoundTrip)
                                     SerialisedArray::ints({}) }),
           {} },
         { "Object[] written as kind 5", SerialisedArray::nested({ SerialisedArray::ints({ 9 }) }), { -1, -1, 5 } },
-        { "deepest allowed nesting",
+        { "nine levels",
           SerialisedArray::nested({ SerialisedArray::nested({ SerialisedArray::nested({ SerialisedArray::nested(
               { SerialisedArray::nested({ SerialisedArray::nested({ SerialisedArray::nested({ SerialisedArray::nested(
                   { SerialisedArray::ints({ 42 }) }) }) }) }) }) }) }) }),
@@ -159,6 +160,31 @@ TEST_F(SerialisedArrayTest, WriterRoundTrip)
         EXPECT_EQ(*value, c.array);
         EXPECT_EQ(StreamReaders::streamBytesRead, static_cast<int32_t>(data.size()));
     }
+}
+
+// Nesting has no limit of depth: 20,000 levels of Object[1] around a byte[2] read whole, each
+// level the only element of the one outside it.
+TEST_F(SerialisedArrayTest, NestingOfAnyDepthReads)
+{
+    constexpr int32_t kLevels = 20000;
+    std::vector<uint8_t> data;
+    for (int32_t i = 0; i < kLevels; ++i)
+        data.insert(data.end(), { 0x03, 1 });
+    data.insert(data.end(), { 0x00, 2, 7, 9 });
+    StreamReaders::streamBytesRead = 0;
+    Object* level = SerialisedArrays::readArray(streamOf(data));
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_EQ(StreamReaders::streamBytesRead, static_cast<int32_t>(data.size()));
+    for (int32_t depth = 0; depth < kLevels; ++depth) {
+        ASSERT_NE(level, nullptr) << depth;
+        ASSERT_EQ(level->classId, ObjectArray::kClassId) << depth;
+        auto* array = static_cast<ObjectArray*>(level);
+        ASSERT_EQ(array->count(), 1) << depth;
+        level = array->get(0);
+    }
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->classId, ByteArray::kClassId);
+    EXPECT_EQ(bytesOf(static_cast<ByteArray*>(level)), (std::vector<uint8_t> { 7, 9 }));
 }
 
 namespace {
@@ -184,7 +210,7 @@ public:
 TEST_F(SerialisedArrayTest, DamagedDataEndsWithNull)
 {
     std::vector<uint8_t> deep;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 100; ++i) {
         deep.push_back(0x03);
         deep.push_back(1);
     }
@@ -196,7 +222,7 @@ TEST_F(SerialisedArrayTest, DamagedDataEndsWithNull)
     const Case table[] = {
         { "nothing at all", {}, "ends inside" },
         { "the stream's end read as 0xFF", std::vector<uint8_t>(64, 0xFF), "exceeds the data" },
-        { "nested 1000 deep", deep, "deeper than" },
+        { "nested 100 deep, the innermost array missing", deep, "exceeds the data" },
         { "65,535 ints in four bytes", bytes({ 0x2A, 0xFF, 0xFF, 0x01 }), "exceeds the data" },
         { "count cut short", bytes({ 0x08, 0x05 }), "ends inside" },
         { "elements cut short", bytes({ 0x12, 3, 0x01, 0x00, 0x02 }), "exceeds the data" },

@@ -182,10 +182,6 @@ TEST_F(TextPackTest, DamagedTablesAreRefused)
         { "negative count", rawTable(-1, {}, {}), "count does not fit" },
         { "count of two billion", rawTable(0x7FFFFFFF, { 1 }, ascii("x")), "count does not fit" },
         { "more texts than offset bytes", rawTable(5, { 1, 2 }, ascii("ab")), "count does not fit" },
-        { "offsets out of order", rawTable(3, { 5, 2, 9 }, ascii("HelloBye!")), "out of order at text (1)" },
-        { "negative first offset", rawTable(2, { -4, 3 }, ascii("abc")), "out of order at text (0)" },
-        { "texts longer than the entry", rawTable(2, { 3, 900 }, ascii("abcdef")), "do not match" },
-        { "bytes behind the last text", rawTable(2, { 1, 2 }, ascii("abXYZ")), "do not match" },
         { "offsets cut short", bytes({ 2, 0, 0, 0, 1, 0 }), "count does not fit" },
     };
     for (const Case& c : table) {
@@ -208,20 +204,61 @@ TEST_F(TextPackTest, DamagedTablesAreRefused)
         EXPECT_LE(m_runtime->movableHeap().peakUsed(), std::max(peakBefore, usedBefore + 16 * 1024));
     }
 
-    // From a stream of its own, a table may be followed by other data, but not run past it.
-    {
-        std::vector<uint8_t> data = textTable({ "one", "two" });
-        data.push_back(0x55);
-        EXPECT_EQ(TextPack::loadTextPack(java_io_ByteArrayInputStream::create(byteArray(data))), 18);
-        EXPECT_EQ(TextPack::textCount, 2);
-    }
-    {
+}
+
+// Nothing checks the numbers of a text entry against each other: bytes after the last text are
+// not read, and only a text whose range does not lie in the text bytes reads as the empty text.
+// The text bytes are taken as far as the entry holds them, never more.
+TEST_F(TextPackTest, EntriesAreReadWhateverTheirOffsetsSay)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> entry;
+        std::vector<std::u16string> texts;
+        const char* logLine; // null: nothing logged
+    };
+    const Case table[] = {
+        { "bytes behind the last text", rawTable(2, { 1, 2 }, ascii("abXYZ")), { u"a", u"b" }, nullptr },
+        { "offsets out of order", rawTable(3, { 5, 2, 9 }, ascii("HelloBye!")), { u"Hello", u"", u"lloBye!" },
+          "1 texts from text 1 do not lie in the 9 text bytes" },
+        { "a negative first offset", rawTable(2, { -4, 3 }, ascii("abc")), { u"", u"" }, "2 texts from text 0 do not lie in the 3 text bytes" },
+        { "texts longer than the entry", rawTable(3, { 3, 5, 900 }, ascii("abcdef")), { u"abc", u"de", u"" },
+          "1 texts from text 2 do not lie in the 6 text bytes" },
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        writeTextPack({ c.entry });
+        const size_t peakBefore = m_runtime->movableHeap().peakUsed();
+        const size_t usedBefore = m_runtime->movableHeap().heapUsed();
         tolv::LogCapture log;
-        std::vector<uint8_t> data = rawTable(1, { 50 }, ascii("short"));
-        EXPECT_EQ(TextPack::loadTextPack(java_io_ByteArrayInputStream::create(byteArray(data))), 0);
-        EXPECT_TRUE(log.contains("do not match")) << log.text();
-        EXPECT_EQ(TextPack::textCount, 0);
+        TextPack::loadTextPackEntry(0);
+        EXPECT_EQ(tolv::exceptionPending(), nullptr);
+        EXPECT_FALSE(log.contains("refused")) << log.text();
+        if (c.logLine) {
+            EXPECT_TRUE(log.contains(std::string("text pack: entry 0 of /text.pk: ") + c.logLine)) << log.text();
+        } else {
+            EXPECT_FALSE(log.contains("do not lie")) << log.text();
+        }
+        ASSERT_EQ(TextPack::textCount, static_cast<int32_t>(c.texts.size()));
+        for (size_t id = 0; id < c.texts.size(); ++id)
+            EXPECT_EQ(textOf(TextPack::getString(static_cast<int32_t>(id))), c.texts[id]) << id;
+        EXPECT_LE(m_runtime->movableHeap().peakUsed(), std::max(peakBefore, usedBefore + 16 * 1024));
     }
+
+    // From a stream of its own, as much as the stream holds.
+    TextPack::freeTextPack();
+    std::vector<uint8_t> data = textTable({ "one", "two" });
+    data.push_back(0x55);
+    EXPECT_EQ(TextPack::loadTextPack(java_io_ByteArrayInputStream::create(byteArray(data))), 18);
+    EXPECT_EQ(TextPack::textCount, 2);
+    EXPECT_EQ(textOf(TextPack::getString(1)), u"two");
+    tolv::LogCapture log;
+    TextPack::freeTextPack();
+    data = rawTable(2, { 2, 50 }, ascii("short"));
+    EXPECT_EQ(TextPack::loadTextPack(java_io_ByteArrayInputStream::create(byteArray(data))), 12 + 5);
+    EXPECT_EQ(textOf(TextPack::getString(0)), u"sh");
+    EXPECT_EQ(textOf(TextPack::getString(1)), u"");
+    EXPECT_TRUE(log.contains("text pack: a stream: 1 texts from text 1 do not lie in the 5 text bytes")) << log.text();
 }
 
 TEST_F(TextPackTest, MissingTextPackLeavesTheExceptionPending)

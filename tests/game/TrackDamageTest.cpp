@@ -1,5 +1,6 @@
 // Damaged track entries are refused whole: the load raises with a log line saying what is wrong
-// and leaves no table behind, not even one of the previous race.
+// and leaves no table behind, not even one of the previous race. Numbers the race and the
+// renderer check where they use them are loaded as they stand.
 
 #include "game/data/SpriteLoading.h"
 #include "game/sprites/CachedFrames.h"
@@ -68,28 +69,12 @@ TEST_F(TrackTest, DamagedCountsAreRefusedWithoutPartialTables)
     using E = tools::TrackEntry;
     using B = std::vector<uint8_t>;
     const Case cases[] = {
-        { "template slot beyond the slots", [](E& e) { e.templates[0].slot = 4; }, nullptr, 0, tolv::exc::IOException,
-          "slot is beyond the slot count" },
-        { "element names a template beyond the slots",
-          [](E& e) { e.routes[1].segments[9].elements = { tools::TrackElement::model(4, 0) }; }, nullptr, 1,
-          tolv::exc::IOException, "names a template beyond" },
-        { "surface type beyond the surface tables", [](E& e) { e.routes[0].segments[39].flags = 2; }, nullptr, 0,
-          tolv::exc::IOException, "surface type is beyond" },
-        { "surface type beyond the one default row", [](E& e) {
-              e.surfaces.clear();
-              e.routes[0].segments[7].flags = 1;
-          },
-          nullptr, 0, tolv::exc::IOException, "surface type is beyond" },
         { "fork past the end of the route", [](E& e) { e.routes[0].forks[0][3] = 40; }, nullptr, 0, tolv::exc::IOException,
           "a fork names a segment beyond" },
         { "join past the end of the route", [](E& e) { e.routes[1].joins[0][2] = 65535; }, nullptr, 1, tolv::exc::IOException,
           "a join names a segment beyond" },
         { "a route without segments", [](E& e) { e.routes[1] = tools::TrackRoute {}; }, nullptr, 1, tolv::exc::IOException,
           "without segments" },
-        { "a zero heading divisor", [](E& e) { e.header.headingDivisor = 0; }, nullptr, 0, tolv::exc::IOException,
-          "heading divisor is 0" },
-        { "a zero texture divisor", [](E& e) { e.header.textureParams[0] = 0; }, nullptr, 0, tolv::exc::IOException,
-          "texture depth divisor is 0" },
         { "a route beyond the routes present", nullptr, nullptr, 2, tolv::exc::EOFException, "past the end of entry 0" },
         { "an entry cut short inside the second route", nullptr, [](B& b) { b.resize(b.size() - 20); }, 1,
           tolv::exc::EOFException, "past the end of entry 0" },
@@ -146,4 +131,40 @@ TEST_F(TrackTest, MissingPackOrEntryIsRefused)
     EXPECT_EQ(load(0, 0), tolv::exc::IOException);
     EXPECT_TRUE(log.contains("missing resource")) << log.text();
     expectNoTables();
+}
+
+// Numbers the race and the renderer look up or divide by where they use them load as they stand:
+// a divisor of 0 (the scroll and the texture builder leave their step out), a model naming a
+// template beyond the slots (nothing is drawn or hit for it), a surface type beyond the surface
+// rows (its flag word is kept; no surface row is read for it).
+TEST_F(TrackTest, NumbersTheRaceChecksItselfLoadAsTheyStand)
+{
+    tools::TrackEntry entry = goodEntry();
+    entry.header.headingDivisor = 0;
+    entry.header.textureParams[0] = 0;
+    entry.routes[1].segments[9].elements = { tools::TrackElement::model(4, 0) };
+    entry.routes[1].segments[39].flags = 0x3002; // surface 2 of 2 rows
+    entry.surfaces[1].kind = 1;
+    entry.routes[1].segments[38].flags = 0x0101; // surface 1, of kind 1: the surface rule applies
+    writeTrackPack(std::vector<tools::TrackEntry> { entry });
+
+    tolv::LogCapture log;
+    ASSERT_EQ(load(0, 1), 0) << log.text();
+    EXPECT_EQ(TrackTables::headingDivisor, 0);
+    ASSERT_NE(TrackTables::trackSceneParams.get(), nullptr);
+    EXPECT_EQ(TrackTables::trackSceneParams->get(8), 0);
+    EXPECT_EQ(TrackTables::trackSegmentCount, 40);
+    EXPECT_EQ(shorts(TrackTables::elementType), (std::vector<int32_t> { 0x3001, 0x3004 }));
+    EXPECT_EQ(ints(TrackTables::usedElementTemplates), (std::vector<int32_t> { 1, -1, -1, -1 }));
+    ASSERT_NE(TrackTables::segmentFlags.get(), nullptr);
+    EXPECT_EQ(TrackTables::segmentFlags->get(39), 0x3002);
+    EXPECT_EQ(TrackTables::segmentFlags->get(38), 0x4001);
+    EXPECT_TRUE(log.contains("a segment's surface type lies beyond the surface tables; its flag word is kept as read, from segment (39)"))
+        << log.text();
+
+    // With no surface rows the one default row is surface 0; surface 1 lies beyond it.
+    entry.surfaces.clear();
+    writeTrackPack(std::vector<tools::TrackEntry> { entry });
+    ASSERT_EQ(load(0, 1), 0);
+    EXPECT_EQ(TrackTables::segmentFlags->get(38), 0x0101);
 }

@@ -1,6 +1,7 @@
 // The race tables at the end of a track entry: an entry without them loads as it did, with the
-// tables at their defaults; their values reach the tables of the loaded route; and every count
-// and index of theirs that is damaged refuses the whole entry.
+// tables at their defaults; their values reach the tables of the loaded route, ids and numbers
+// the race and the renderer check themselves as they stand; and a count the entry cannot hold
+// refuses the whole entry.
 
 #include "game/data/TrackRaceTables.h"
 #include "game/data/TrackTables.h"
@@ -145,7 +146,6 @@ TEST_F(TrackTest, AnEntryWithoutRaceTablesLoadsAsBeforeWithTheirDefaults)
 {
     // The same entry without the section, with a section whose tables are all empty, and
     // without the section but with its last route cut short (never read for route 0).
-    // (Without placements, as a section with none refuses elements that name one.)
     tools::TrackEntry plain = baseEntry();
     plain.routes[0].segments[8].elements.clear();
     tools::TrackEntry empty = plain;
@@ -242,7 +242,7 @@ TEST_F(TrackTest, ObjectKindFramesAreTheFramesOfTheirSprites)
     EXPECT_EQ(CachedFrames::textureTiles->get(176), nullptr);
 }
 
-TEST_F(TrackTest, DamagedRaceTablesRefuseTheWholeEntry)
+TEST_F(TrackTest, RaceTablesWithCountsBeyondTheEntryRefuseIt)
 {
     struct Case {
         const char* name;
@@ -251,48 +251,12 @@ TEST_F(TrackTest, DamagedRaceTablesRefuseTheWholeEntry)
         int32_t route;
         const char* logged;
     };
-    using E = tools::TrackEntry;
     using B = std::vector<uint8_t>;
     // Offsets from the end of the written entry with fullTables(): the block styles are the last
     // 1 + 3 x 8 bytes, before them the grip (1), the fog (2), the zones (1 + 3 x 9).
     constexpr size_t kBlocksFromEnd = 25;
     constexpr size_t kZonesFromEnd = kBlocksFromEnd + 3 + 28;
     const Case cases[] = {
-        { "a placement names a kind beyond the kinds", [](E& e) { e.raceTables->placements[2].kind = 2; }, nullptr, 0,
-          "a placement names an object kind beyond the kinds" },
-        { "an object element names a placement beyond them", [](E& e) { e.raceTables->placements.resize(1); }, nullptr, 0,
-          "names a placement beyond the placements" },
-        { "a pickup names a placement beyond them, on the other route",
-          [](E& e) {
-              tools::TrackElement pickup;
-              pickup.type = tools::kElementPickup | 3;
-              e.routes[1].segments[2].elements = { pickup };
-          },
-          nullptr, 1, "names a placement beyond the placements" },
-        { "a kind's sprite beyond the track objects", [](E& e) { e.raceTables->objectKinds[0].sprite = 148; }, nullptr, 0,
-          "sprite is beyond the track-object sprites" },
-        { "a kind's hit sprite beyond the sprite slots", [](E& e) { e.raceTables->objectKinds[1].hitSprite = 37; }, nullptr, 0,
-          "hit sprite is beyond the sprite slots" },
-        { "more object kinds than cached frames", [](E& e) { e.raceTables->objectKinds.resize(174); }, nullptr, 0,
-          "more object kinds than cached frames" },
-        { "a zone of a route the entry lacks", [](E& e) { e.raceTables->zones[1].route = 2; }, nullptr, 0,
-          "a route the entry does not have" },
-        { "a zone past the loaded route's end", [](E& e) { e.raceTables->zones[2].last = 40; }, nullptr, 0,
-          "names a segment beyond the route" },
-        { "a zone ending before it starts, on another route", [](E& e) {
-              e.raceTables->zones[1].first = 39;
-              e.raceTables->zones[1].last = 3;
-          },
-          nullptr, 0, "ends before it starts" },
-        { "a zone of period 0", [](E& e) { e.raceTables->zones[0].period = 0; }, nullptr, 0, "repeats every 0 segments" },
-        { "a zone model beyond the template slots", [](E& e) { e.raceTables->zones[0].leftModel = 4; }, nullptr, 0,
-          "model beyond the template slots" },
-        { "a block texture beyond the track objects", [](E& e) { e.raceTables->blockStyles[2].texture = 200; }, nullptr, 0,
-          "block texture is beyond" },
-        { "a block element's style beyond the styles", [](E& e) { e.raceTables->blockStyles.resize(2); }, nullptr, 0,
-          "style beyond the block styles" },
-        { "a drift grip above 100", [](E& e) { e.raceTables->driftGripPercent = 101; }, nullptr, 0, "drift grip above 100" },
-        { "bytes after the section", nullptr, [](B& b) { b.push_back(0); }, 0, "bytes after the race tables" },
         { "more block styles than bytes", nullptr, [](B& b) { b[b.size() - kBlocksFromEnd] = 9; }, 0,
           "more block styles than the entry has bytes for" },
         { "more zones than bytes", nullptr, [](B& b) { b[b.size() - kZonesFromEnd] = 40; }, 0,
@@ -328,4 +292,95 @@ TEST_F(TrackTest, DamagedRaceTablesRefuseTheWholeEntry)
         EXPECT_EQ(TrackTables::segmentCurve.get(), nullptr);
         expectRaceTableDefaults();
     }
+}
+
+// Ids and numbers of the section load as they stand: the race and the renderer look each up
+// where they use it and pass by what the tables do not have.
+TEST_F(TrackTest, RaceTableNumbersTheRaceChecksItselfLoadAsTheyStand)
+{
+    using E = tools::TrackEntry;
+    using T = TrackTables;
+    struct Case {
+        const char* name;
+        std::function<void(E&)> change;
+        int32_t route;
+        std::function<void()> expect;
+    };
+    const Case cases[] = {
+        { "a placement of a kind beyond the kinds", [](E& e) { e.raceTables->placements[2].kind = 2; }, 0,
+          [] { EXPECT_EQ(ints(T::placementKind), (std::vector<int32_t> { 0, 1, 2 })); } },
+        { "an object element naming a placement beyond them", [](E& e) { e.raceTables->placements.resize(1); }, 0,
+          [] {
+              EXPECT_EQ(ints(T::placementX), (std::vector<int32_t> { -250 }));
+              EXPECT_EQ(shorts(T::elementType), (std::vector<int32_t> { 0x3001, static_cast<int16_t>(0xB002), 0x1800, 0x4801 }));
+          } },
+        { "a pickup naming a placement beyond them",
+          [](E& e) {
+              tools::TrackElement pickup;
+              pickup.type = tools::kElementPickup | 3;
+              e.routes[1].segments[2].elements = { pickup };
+          },
+          1, [] { EXPECT_EQ(shorts(T::elementType), (std::vector<int32_t> { 0x4003, 0x3001 })); } },
+        { "a kind's sprite beyond the track objects", [](E& e) { e.raceTables->objectKinds[0].sprite = 148; }, 0,
+          [] { EXPECT_EQ(ints(T::objectKindSprite), (std::vector<int32_t> { 148, -1 })); } },
+        { "a kind's hit sprite beyond the sprite slots", [](E& e) { e.raceTables->objectKinds[1].hitSprite = 37; }, 0,
+          [] { EXPECT_EQ(ints(T::objectKindHitEffect), (std::vector<int32_t> { 0, 0, 37, 2 })); } },
+        { "more object kinds than cached frames", [](E& e) { e.raceTables->objectKinds.resize(174); }, 0,
+          [] { EXPECT_EQ(ints(T::objectKindWidth).size(), 174u); } },
+        { "a zone of a route the entry lacks", [](E& e) { e.raceTables->zones[0].route = 2; }, 0,
+          [] { EXPECT_EQ(ints(T::zoneFirst), (std::vector<int32_t> { 32 })); } },
+        { "a zone past the loaded route's end", [](E& e) { e.raceTables->zones[2].last = 40; }, 0,
+          [] { EXPECT_EQ(ints(T::zoneLast), (std::vector<int32_t> { 30, 40 })); } },
+        { "a zone ending before it starts",
+          [](E& e) {
+              e.raceTables->zones[1].first = 39;
+              e.raceTables->zones[1].last = 3;
+          },
+          1,
+          [] {
+              EXPECT_EQ(ints(T::zoneFirst), (std::vector<int32_t> { 39 }));
+              EXPECT_EQ(ints(T::zoneLast), (std::vector<int32_t> { 3 }));
+          } },
+        { "a zone of period 0", [](E& e) { e.raceTables->zones[0].period = 0; }, 0,
+          [] { EXPECT_EQ(ints(T::zonePeriod), (std::vector<int32_t> { 0, 4 })); } },
+        { "a zone model beyond the template slots", [](E& e) { e.raceTables->zones[0].leftModel = 4; }, 0,
+          [] {
+              EXPECT_EQ(ints(T::zoneLeftModel), (std::vector<int32_t> { 4, 2 }));
+              // The route's ids below the slots in order (the model 1, the rail's 2, the placed
+              // object's 0), and not the zone's 4.
+              EXPECT_EQ(ints(T::usedElementTemplates), (std::vector<int32_t> { 1, 2, 0, -1 }));
+          } },
+        { "a block texture beyond the track objects", [](E& e) { e.raceTables->blockStyles[2].texture = 200; }, 0,
+          [] { EXPECT_EQ(shorts(T::blockTexture), (std::vector<int32_t> { 4, 0, 200 })); } },
+        { "a block element's style beyond the styles", [](E& e) { e.raceTables->blockStyles.resize(2); }, 0,
+          [] { EXPECT_EQ(shorts(T::blockTexture), (std::vector<int32_t> { 4, 0 })); } },
+        { "a drift grip above 100", [](E& e) { e.raceTables->driftGripPercent = 101; }, 0,
+          [] { EXPECT_EQ(T::driftGripPercent, 101); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tools::TrackEntry entry = baseEntry();
+        entry.raceTables = fullTables();
+        c.change(entry);
+        writeTrackPack(std::vector<tools::TrackEntry> { entry });
+        tolv::LogCapture log;
+        ASSERT_EQ(load(0, c.route), 0) << log.text();
+        EXPECT_EQ(T::trackSegmentCount, 40);
+        c.expect();
+    }
+
+    // Bytes after the section are not read: the load is the same as without them.
+    tools::TrackEntry entry = baseEntry();
+    entry.raceTables = fullTables();
+    std::vector<uint8_t> bytes = tools::writeTrackEntry(entry);
+    std::vector<uint8_t> longer = bytes;
+    longer.insert(longer.end(), { 0, 1, 2 });
+    writeTrackPack(std::vector<std::vector<uint8_t>> { bytes, longer });
+    ASSERT_EQ(load(0, 0), 0);
+    const auto whole = snapshot();
+    SpriteLoading::trackSpriteUsed = BoolArray::create(TrackTables::kTrackSpriteCount);
+    ASSERT_EQ(load(1, 0), 0);
+    auto after = snapshot();
+    // The scene selection's sky colour differs by track number only; the snapshot leaves it out.
+    EXPECT_EQ(after, whole);
 }

@@ -154,3 +154,61 @@ TEST_F(TrackTest, AnEntryWithoutTemplatesRecordsNoReferences)
     EXPECT_EQ(TrackTables::usedElementTemplates.get(), nullptr);
     EXPECT_EQ(shorts(TrackTables::elementType), (std::vector<int32_t> { static_cast<int16_t>(0x3003) }));
 }
+
+// Every element with a type word names an id by its low 11 bits, but only a model uses it as a
+// template: a ramp's are its texture, a rail's its style (255: none), a placement's or pickup's
+// its placement. Ids at or beyond the slots keep nothing from the pruning and refuse nothing.
+TEST_F(TrackTest, LowBitsBeyondTheSlotsAreNotTemplatesAndLoad)
+{
+    tools::TrackEntry entry = tools::TrackEntry::plain();
+    entry.templateSlots = 4;
+    entry.templates = { { 1, { rec(12, { 40 }) } }, { 2, { rec(12, { 41 }) } } };
+    tools::TrackRoute route = track_test::plainRoute(40);
+    tools::TrackElement placement;
+    placement.type = tools::kElementPlacement | 9;
+    tools::TrackElement pickup;
+    pickup.type = tools::kElementPickup | 300;
+    route.segments[2].elements = { tools::TrackElement::ramp(5, 0, -100, 100, 10, 30, 0, 1) };
+    route.segments[3].elements = { tools::TrackElement::rail(255, 0, -50, 50), placement, pickup };
+    route.segments[4].elements = { tools::TrackElement::model(1, 0) };
+    entry.routes.push_back(route);
+    writeTrackPack(std::vector<tools::TrackEntry> { entry });
+
+    tolv::LogCapture log;
+    ASSERT_EQ(load(0, 0), 0) << log.text();
+    EXPECT_EQ(TrackTables::trackSegmentCount, 40);
+    EXPECT_EQ(shorts(TrackTables::elementType), (std::vector<int32_t> { static_cast<int16_t>(0xA005), static_cast<int16_t>(0xB0FF), 0x1009,
+                                                                        0x412C, 0x3001 }));
+    // Only the model's id is a slot; template 2, named by nothing, is pruned.
+    EXPECT_EQ(ints(TrackTables::usedElementTemplates), (std::vector<int32_t> { 1, -1, -1, -1 }));
+    EXPECT_EQ(TrackTables::usedElementTemplateCount, 1);
+    EXPECT_NE(TrackTables::elementTemplates->get(1), nullptr);
+    EXPECT_EQ(TrackTables::elementTemplates->get(2), nullptr);
+    EXPECT_EQ(SpriteLoading::trackSpriteUsed->get(40), 1);
+    EXPECT_EQ(SpriteLoading::trackSpriteUsed->get(41), 0);
+}
+
+// A template whose slot lies beyond the slots has no place in the tables: its records are read
+// past with a log line, and the templates and the route after it load.
+TEST_F(TrackTest, ATemplateBeyondTheSlotsIsPassedOver)
+{
+    tools::TrackEntry entry = tools::TrackEntry::plain();
+    entry.templateSlots = 4;
+    entry.templates = { { 6, { rec(11, { 1, 2, 3, 4 }), rec(12, { 42 }) } }, { 3, { rec(12, { 43 }) } } };
+    tools::TrackRoute route = track_test::plainRoute(40);
+    route.segments[0].elements = { tools::TrackElement::model(3, 0), tools::TrackElement::model(6, 0) };
+    entry.routes.push_back(route);
+    writeTrackPack(std::vector<tools::TrackEntry> { entry });
+
+    tolv::LogCapture log;
+    ASSERT_EQ(load(0, 0), 0) << log.text();
+    EXPECT_TRUE(log.contains("pack /track.pk, track entry 0: a template's slot is beyond the slot count; its records are passed over (6)"))
+        << log.text();
+    EXPECT_EQ(TrackTables::elementTemplateCount, 2);
+    EXPECT_EQ(shorts(TrackTables::elementTemplateSizes), (std::vector<int32_t> { 0, 0, 0, 1 }));
+    EXPECT_EQ(bools(TrackTables::elementTemplateFlagged), (std::vector<int32_t> { 0, 0, 0, 0 }));
+    EXPECT_EQ(recordShorts(3, 0), (std::vector<int32_t> { 12, 43 }));
+    EXPECT_EQ(SpriteLoading::trackSpriteUsed->get(42), 0);
+    EXPECT_EQ(SpriteLoading::trackSpriteUsed->get(43), 1);
+    EXPECT_EQ(TrackTables::trackSegmentCount, 40);
+}

@@ -76,6 +76,17 @@ TEST_F(AppStartFailure, EachMissingPieceEndsTheStartWithAMessageThatNamesIt)
               return m_data.path();
           },
           "is not a resource archive" },
+        // The one entry claims more bytes than the file has: the archive serves it as far as the
+        // file goes, so the start goes on and misses the pool.
+        { "an archive whose only entry runs past its end",
+          [&] {
+              std::vector<uint8_t> archive = archiveOf({ { "app.jad", text("MIDlet-1: Quellmark, , Quorvex\n") } });
+              // The index: count (2), name length (2), "app.jad" (7), offset (4), then the size.
+              archive[2 + 2 + 7 + 4 + 3] = 0x7F;
+              writeBytes(m_data.path() + "/data.bar", archive);
+              return m_data.path();
+          },
+          "no complete string-constant pool" },
         { "no constants.bin",
           [&] {
               writeBytes(m_data.path() + "/data.bar", archiveOf({ { "app.jad", text("MIDlet-1: Quellmark, , Quorvex\n") } }));

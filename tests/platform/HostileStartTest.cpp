@@ -170,7 +170,9 @@ TEST_F(HostileStart, AMissingOrDamagedAppJadStartsWithEmptyPropertiesAndSaysWhy)
         const char* name;     // what getAppProperty("MIDlet-Name") answers
     } cases[] = {
         { "no app.jad at all", archiveOf({ { "constants.bin", pool } }), "holds no app.jad", "PROPERTY VALUE EMPTY" },
-        { "app.jad outside the archive", outside, "app.jad lies outside", "PROPERTY VALUE EMPTY" },
+        // The archive keeps the record; reading it meets the end of the file at once.
+        { "app.jad past the end of the archive", outside, "app.jad (15 bytes by the archive's index) could not be read",
+          "PROPERTY VALUE EMPTY" },
         { "app.jad without MIDlet-1", archiveOf({ { "constants.bin", pool }, { "app.jad", textBytes("MIDlet-Name: Q\n") } }), "", "Q" },
         { "app.jad naming another class",
           archiveOf({ { "constants.bin", pool }, { "app.jad", textBytes("MIDlet-Name: R\nMIDlet-1: R, , Elsewhere\n") } }), "", "R" },

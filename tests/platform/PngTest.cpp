@@ -247,18 +247,27 @@ TEST_F(PngTest, AHugeHeaderIsRefusedBeforeAnythingIsAllocated)
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
 }
 
-TEST_F(PngTest, SizesBeyondTheLimitsAreRefused)
+// Any side decodes while the pixels fit the heap; only a picture the heap cannot hold is refused.
+TEST_F(PngTest, AnySizeWhosePixelsFitTheHeapDecodes)
 {
-    for (auto [w, h] : { std::pair { 4097u, 1u }, std::pair { 1u, 4097u }, std::pair { 4096u, 4096u } }) {
-        std::vector<uint8_t> bytes = signature();
-        appendChunk(bytes, "IHDR", ihdr(w, h, 8, PNG_COLOR_TYPE_GRAY));
-        appendChunk(bytes, "IDAT", { 0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01 });
-        appendChunk(bytes, "IEND", {});
-        tolv::LogCapture log;
-        // 4096 x 4096 passes the side limit but not the 8 MiB movable heap of this runtime.
-        EXPECT_EQ(decode(bytes), nullptr) << w << "x" << h;
-        EXPECT_TRUE(log.contains("is refused")) << w << "x" << h;
+    for (auto [w, h] : { std::pair { 5000u, 2u }, std::pair { 2u, 5000u } }) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        PngSpec spec = noiseRgb(w, h, false);
+        Image* image = decode(encode(spec));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, static_cast<int32_t>(w));
+        EXPECT_EQ(image->height, static_cast<int32_t>(h));
+        const uint32_t x = w - 1, y = h - 1;
+        EXPECT_EQ(pixelOf(image, x, y), rgb(spec.rows[y][3 * x], spec.rows[y][3 * x + 1], spec.rows[y][3 * x + 2]));
     }
+    std::vector<uint8_t> bytes = signature();
+    appendChunk(bytes, "IHDR", ihdr(4096, 4096, 8, PNG_COLOR_TYPE_GRAY));
+    appendChunk(bytes, "IDAT", { 0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01 });
+    appendChunk(bytes, "IEND", {});
+    tolv::LogCapture log;
+    // 4096 x 4096 RGB565 pixels are 32 MiB, more than the 8 MiB movable heap of this runtime.
+    EXPECT_EQ(decode(bytes), nullptr);
+    EXPECT_TRUE(log.contains("a PNG of 4096 x 4096 pixels does not fit the heap")) << log.text();
 }
 
 TEST_F(PngTest, AHeaderLibpngRefusesGivesABlankImageOfTheWalkedSize)
@@ -279,15 +288,17 @@ TEST_F(PngTest, AHeaderLibpngRefusesGivesABlankImageOfTheWalkedSize)
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
-        int32_t width, height, pixelType; // width 0: no image
+        bool made;
+        int32_t width, height, pixelType;
     } cases[] = {
-        { "a broken signature", file(false, 4, 3, PNG_COLOR_TYPE_RGB), 4, 3, Image::kRgb565 },
-        { "truecolour with alpha", file(false, 3, 2, PNG_COLOR_TYPE_RGB_ALPHA), 3, 2, Image::kArgb4444 },
-        { "a damaged IHDR", file(true, 5, 1, PNG_COLOR_TYPE_PALETTE, true), 5, 1, Image::kRgb565 },
-        { "no size", file(false, 0, 3, PNG_COLOR_TYPE_RGB), 0, 0, 0 },
-        { "a negative size", file(false, 0x80000000u, 3, PNG_COLOR_TYPE_RGB), 0, 0, 0 },
-        { "a side beyond the limit", file(false, 4097, 1, PNG_COLOR_TYPE_RGB), 0, 0, 0 },
-        { "more than the heap holds", file(false, 4096, 4096, PNG_COLOR_TYPE_RGB), 0, 0, 0 },
+        { "a broken signature", file(false, 4, 3, PNG_COLOR_TYPE_RGB), true, 4, 3, Image::kRgb565 },
+        { "truecolour with alpha", file(false, 3, 2, PNG_COLOR_TYPE_RGB_ALPHA), true, 3, 2, Image::kArgb4444 },
+        { "a damaged IHDR", file(true, 5, 1, PNG_COLOR_TYPE_PALETTE, true), true, 5, 1, Image::kRgb565 },
+        // A side of 0 makes an image without pixels, as the walk's size asks.
+        { "no width", file(false, 0, 3, PNG_COLOR_TYPE_RGB), true, 0, 3, Image::kRgb565 },
+        { "a wide picture", file(false, 4097, 1, PNG_COLOR_TYPE_RGB), true, 4097, 1, Image::kRgb565 },
+        { "a negative size", file(false, 0x80000000u, 3, PNG_COLOR_TYPE_RGB), false, 0, 0, 0 },
+        { "more than the heap holds", file(false, 4096, 4096, PNG_COLOR_TYPE_RGB), false, 0, 0, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -295,7 +306,7 @@ TEST_F(PngTest, AHeaderLibpngRefusesGivesABlankImageOfTheWalkedSize)
         Image* image = decode(c.bytes);
         EXPECT_TRUE(log.contains("no readable PNG"));
         EXPECT_EQ(tolv::exceptionPending(), nullptr);
-        if (c.width == 0) {
+        if (!c.made) {
             EXPECT_EQ(image, nullptr);
             EXPECT_TRUE(log.contains("no usable size"));
             continue;

@@ -195,7 +195,7 @@ TEST(DemoArchivePacks, RolePacksAreCheckedAgainstWhatTheGameReads)
     const std::string texts = "0 0 texts t.tsv\n";
     const Case table[] = {
         { "short cosine", "0 0 cosine 512\n1 0 sqrt 256\n", "@c1 respack p.pack\n", "at least 513" },
-        { "short square root", "0 0 cosine 513\n1 0 sqrt 255\n", "@c1 respack p.pack\n", "int[256]" },
+        { "short square root", "0 0 cosine 513\n1 0 sqrt 255\n", "@c1 respack p.pack\n", "at least 256 values" },
         { "square root missing", "0 0 cosine 513\n", "@c1 respack p.pack\n", "entry 1 is missing" },
         { "tables swapped for texts", "0 0 texts t.tsv\n1 0 sqrt 256\n", "@c1 respack p.pack\n", "entry 0" },
         { "one text table", texts, "@c2 respack p.pack\n", "entry 1 is missing" },

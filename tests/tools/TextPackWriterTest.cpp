@@ -30,19 +30,28 @@ TEST(TextPackWriter, WorkedExamples)
     EXPECT_THROW(writeStringTable(std::vector<std::vector<uint8_t>>(256)), FormatError);
 }
 
-TEST(TextPackReader, StrictAboutOffsets)
+// The reader takes an entry as the game does: only a count whose offsets the data cannot hold
+// is refused; a text whose range does not lie in the text bytes is absent, and bytes after the
+// last text or string are not read.
+TEST(TextPackReader, ReadsAsTheGameReads)
 {
-    const std::vector<uint8_t> damaged[] = {
-        bytes({ 0xFF, 0xFF, 0xFF, 0xFF }),                                  // negative count
-        bytes({ 2, 0, 0, 0, 3, 0, 0, 0 }),                                  // offsets cut short
-        concat({ bytes({ 2, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0 }), ascii("abc") }), // out of order
-        concat({ bytes({ 1, 0, 0, 0, 3, 0, 0, 0 }), ascii("ab") }),         // texts cut short
-        concat({ bytes({ 1, 0, 0, 0, 1, 0, 0, 0 }), ascii("ab") }),         // bytes behind the last text
+    EXPECT_THROW(readTextPack(bytes({ 0xFF, 0xFF, 0xFF, 0xFF })), FormatError);          // negative count
+    EXPECT_THROW(readTextPack(bytes({ 2, 0, 0, 0, 3, 0, 0, 0 })), FormatError);          // offsets cut short
+    EXPECT_THROW(readStringTable(bytes({ 2, 1, 'a' })), FormatError);                     // a string cut short
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        std::vector<TextBytes> texts;
     };
-    for (const auto& data : damaged)
-        EXPECT_THROW(readTextPack(data), FormatError);
-    EXPECT_THROW(readStringTable(bytes({ 2, 1, 'a' })), FormatError);
-    EXPECT_THROW(readStringTable(bytes({ 1, 1, 'a', 'b' })), FormatError);
+    const Case table[] = {
+        { "out of order", concat({ bytes({ 2, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0 }), ascii("abc") }), { ascii("abc"), std::nullopt } },
+        { "texts cut short", concat({ bytes({ 2, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0 }), ascii("ab") }), { ascii("a"), std::nullopt } },
+        { "bytes behind the last text", concat({ bytes({ 1, 0, 0, 0, 1, 0, 0, 0 }), ascii("ab") }), { ascii("a") } },
+    };
+    for (const Case& c : table)
+        EXPECT_EQ(readTextPack(c.data), c.texts) << c.what;
+    EXPECT_EQ(readStringTable(bytes({ 1, 1, 'a', 'b' })), std::vector<std::vector<uint8_t>> { ascii("a") });
 }
 
 TEST(TextPackWriter, TextsInTheGamesEncodings)

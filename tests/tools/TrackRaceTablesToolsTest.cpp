@@ -7,7 +7,6 @@
 #include "tools/builder/ArchiveCheck.h"
 #include "tools/builder/TrackLint.h"
 #include "tools/builder/TrackSource.h"
-#include "tools/formats/FormatError.h"
 #include "tools/formats/TrackReader.h"
 #include "tools/formats/TrackWriter.h"
 
@@ -87,13 +86,14 @@ TEST(TrackRaceTables, BytesFollowTheRoutesAndRoundTrip)
     EXPECT_EQ(back.raceTables->blockStyles[1].topColour, 0x102030u);
     EXPECT_EQ(writeTrackEntry(back), first);
 
-    // Without the section nothing comes back; bytes after it are refused.
+    // Without the section nothing comes back; bytes after it are not read, as the game does not
+    // read them.
     TrackEntry plain = entry;
     plain.raceTables.reset();
     EXPECT_FALSE(readTrackEntry(writeTrackEntry(plain)).raceTables.has_value());
     std::vector<uint8_t> longer = first;
     longer.push_back(0);
-    EXPECT_THROW(readTrackEntry(longer), FormatError);
+    EXPECT_EQ(writeTrackEntry(readTrackEntry(longer)), first);
 }
 
 TEST(TrackRaceTables, SourceLinesMakeTheTables)
@@ -169,7 +169,7 @@ route like 0 mirror
     }
 }
 
-TEST(TrackRaceTables, LintRefusesWhatTheLoaderRefusesOrTheRaceIgnores)
+TEST(TrackRaceTables, LintNamesWhatTheRaceWouldMissOrDrawWrong)
 {
     ASSERT_TRUE(lintTrackEntry(entryWithTables(), "t").empty()) << joined(lintTrackEntry(entryWithTables(), "t"));
     struct Case {
@@ -197,7 +197,6 @@ TEST(TrackRaceTables, LintRefusesWhatTheLoaderRefusesOrTheRaceIgnores)
         { [](TrackEntry& e) { e.raceTables->blockStyles.resize(1); }, "style 1 is beyond the 1 block styles" },
         // A rail on a track without styles would be drawn black.
         { [](TrackEntry& e) { e.raceTables->blockStyles.clear(); }, "style 1 is beyond the 0 block styles" },
-        { [](TrackEntry& e) { e.routes[0].segments[5].elements[0].type = kElementPlacement | 3; }, "beyond the 3 template slots" },
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         TrackEntry entry = entryWithTables();
@@ -205,6 +204,12 @@ TEST(TrackRaceTables, LintRefusesWhatTheLoaderRefusesOrTheRaceIgnores)
         Issues issues = lintTrackEntry(entry, "t");
         EXPECT_TRUE(mentions(issues, cases[i].message)) << "case " << i << ":\n" << joined(issues);
     }
+
+    // A placement's id is its placement, not a template: one beyond the template slots is fine.
+    TrackEntry entry = entryWithTables();
+    entry.raceTables->placements.resize(4, entry.raceTables->placements[0]);
+    entry.routes[0].segments[5].elements[0].type = kElementPlacement | 3;
+    EXPECT_TRUE(lintTrackEntry(entry, "t").empty()) << joined(lintTrackEntry(entry, "t"));
 }
 
 TEST(TrackRaceTables, TheArchiveCheckWantsEveryTableUsedOnceAnyTrackHasThem)

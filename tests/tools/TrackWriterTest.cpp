@@ -336,6 +336,12 @@ TEST(TrackLint, RefusesWhatTheGameCannotRaceOn)
         EXPECT_TRUE(mentions(issues, cases[i].message)) << "case " << i << ":\n" << joined(issues);
     }
 
+    // Only a model's low bits name a template: a ramp's are its texture and a rail's its style
+    // (255: none), whatever the slots.
+    TrackEntry others = base();
+    others.routes[0].segments[7].elements = { TrackElement::ramp(5, 0, -100, 100, 10, 30, 0, 1), TrackElement::rail(255, 0, -50, 50) };
+    EXPECT_TRUE(lintTrackEntry(others, "t").empty()) << joined(lintTrackEntry(others, "t"));
+
     std::vector<TrackEntry> pack(4, base());
     for (auto& t : pack)
         t.routes.resize(6, t.routes[0]);

@@ -4,7 +4,7 @@
 // Cosine: entry i = cos(i x 360/2048 degrees) x 4096, rounded to the nearest integer; the game's
 // quarter-wave lookup reads entries 0..512, so a table has at least 513 entries.
 // Square root: entry i = 16 x sqrt(i), rounded to the nearest integer; the game's range
-// reduction reads entries 0..255, so a table has exactly 256.
+// reduction reads entries 0..255, so a table needs at least 256 (the demo writes 256).
 
 #include <cstdint>
 #include <vector>

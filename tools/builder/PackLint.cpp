@@ -38,7 +38,8 @@ const PackEntryView* presentEntry(const PackContents& pack, int32_t number, cons
 
 namespace {
 
-// The serialised array that fills an entry's payload exactly, or a finding.
+// The serialised array at the start of an entry's payload, or a finding. Bytes after it are
+// not read, as the game does not read them.
 std::optional<SerialisedArray> arrayEntry(const PackContents& pack, int32_t number, const std::string& source, Issues& issues)
 {
     const std::string name = "entry " + std::to_string(number);
@@ -48,10 +49,7 @@ std::optional<SerialisedArray> arrayEntry(const PackContents& pack, int32_t numb
     const PackEntryView& entry = *present;
     try {
         size_t at = 0;
-        SerialisedArray array = decodeArray(entry.payload, at);
-        if (at != entry.payload.size())
-            issues.push_back({ source, 0, name + ": " + std::to_string(entry.payload.size() - at) + " bytes follow the array" });
-        return array;
+        return decodeArray(entry.payload, at);
     } catch (const FormatError& error) {
         issues.push_back({ source, 0, name + ": " + error.what() });
         return std::nullopt;
@@ -72,9 +70,9 @@ Issues lintStartupPack(const PackFiles& files, const std::string& source)
                                               + " values (the lookup reads entry 512); it is " + describeArray(*cosine, 0) });
     }
     if (auto root = arrayEntry(*pack, roles::kSqrtEntry, source, issues)) {
-        if (root->kind != SerialisedArray::Kind::Ints || root->count() != static_cast<size_t>(kSqrtEntries))
-            issues.push_back({ source, 0, "entry 1, the square-root table, must be an int[" + std::to_string(kSqrtEntries)
-                                              + "]; it is " + describeArray(*root, 0) });
+        if (root->kind != SerialisedArray::Kind::Ints || root->count() < static_cast<size_t>(kSqrtEntries))
+            issues.push_back({ source, 0, "entry 1, the square-root table, must be an int[] of at least " + std::to_string(kSqrtEntries)
+                                              + " values (the lookup reads entries up to 255); it is " + describeArray(*root, 0) });
     }
     return issues;
 }

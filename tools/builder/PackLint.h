@@ -16,7 +16,7 @@ namespace tools {
 namespace roles {
 
 // Start-up pack entries: the cosine table (at least 513 ints) and the square-root table
-// (exactly 256 ints).
+// (at least 256 ints: the lookup reads entries 0..255).
 inline constexpr int32_t kCosineEntry = 0;
 inline constexpr int32_t kSqrtEntry = 1;
 

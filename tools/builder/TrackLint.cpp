@@ -120,10 +120,6 @@ void lintRoute(const TrackEntry& entry, size_t number, const std::string& source
             const int32_t id = e.type & 0x7FF;
             if (e.kind() == kElementPlacement || e.kind() == kElementPickup) {
                 lintPlacementElement(entry, e, at, report);
-                // The loader records the id as a template use too, so it must stay below the slots.
-                if (!entry.templates.empty() && id >= entry.templateSlots)
-                    report(at + "a placement or pickup element's id " + std::to_string(id) + " is beyond the "
-                           + std::to_string(entry.templateSlots) + " template slots");
                 continue;
             }
             // The painter reads the style's texture and colours unchecked: a style the track does
@@ -131,7 +127,9 @@ void lintRoute(const TrackEntry& entry, size_t number, const std::string& source
             if (e.kind() == kElementRail && (e.type & 0xFF) != 255 && (e.type & 0xFF) >= blockStyles)
                 report(at + "a 0xB000 element's style " + std::to_string(e.type & 0xFF) + " is beyond the "
                        + std::to_string(blockStyles) + " block styles");
-            if (entry.templates.empty())
+            // Only a model draws its low bits as a template; for a ramp they are its texture and
+            // for a block its style.
+            if (e.kind() != kElementModel || entry.templates.empty())
                 continue;
             if (id >= entry.templateSlots)
                 report(at + "an element names template " + std::to_string(id) + ", beyond the "
@@ -175,9 +173,9 @@ Issues lintTrackEntry(const TrackEntry& entry, const std::string& source)
     auto report = [&](const std::string& message) { issues.push_back({ source, 0, message }); };
     const TrackHeader& h = entry.header;
     if (h.headingDivisor == 0)
-        report("headingDivisor is 0; the race divides by it");
+        report("headingDivisor is 0: the background does not turn with the track (the race leaves its scroll out)");
     if (h.textureParams[0] == 0)
-        report("the texture depth divisor (textureParams first value) is 0; the texture builder divides by it");
+        report("the texture depth divisor (textureParams first value) is 0: the track texture is not built");
     if (h.bandCount < 1 || h.bandCount > 7)
         report("band count " + std::to_string(h.bandCount) + "; 1..7 bands of textured rows are needed");
 

@@ -1,10 +1,13 @@
 #pragma once
-// Checks a track entry (TrackModel.h) against what the game relies on and never tests itself
-// beyond its loader's refusals: divisors, counts, ids and segment numbers. Each finding is an
-// Issue naming the source; an empty list means the entry is fit to race on.
+// Checks a track entry (TrackModel.h) for what would not work in a race: the loader reads every
+// entry that holds its counts and segment numbers, and the race and the renderer pass by an id
+// or a number they cannot use, so most findings name something that would be missing or wrong
+// on the slope rather than something the game refuses. Each finding is an Issue naming the
+// source; an empty list means the entry is fit to race on.
 //
 // Per entry:
-//   - the heading divisor and the texture depth divisor (textureParams[0]) are not 0;
+//   - the heading divisor and the texture depth divisor (textureParams[0]) are not 0 (with 0 the
+//     background does not turn, the track texture is not built);
 //   - at least one band of textured rows (band count 1..7);
 //   - template slots are below the slot count and below 256, each used once; record values fit;
 //   - sprite ids of the sprite-use list, the scenery and the sprite records are below 148;
@@ -12,7 +15,9 @@
 // Per route:
 //   - at least kMinimumSegments segments (the race starts 10 before the end and counts the lap
 //     28 before it);
-//   - at most 32767 elements; every template id below the slot count and naming a template;
+//   - at most 32767 elements; every model element's template id (its low 11 bits) below the
+//     slot count and naming a template (the low bits of other kinds are not template ids: a
+//     ramp's texture, a block's style, a placement's id);
 //   - every surface type below the surface count (below 1 when there are none);
 //   - every fork and join segment below N, forks and joins in pairs, and the lap line N - 28 and
 //     the start N - 10 outside every branch.
@@ -20,11 +25,12 @@
 //     pickup's kind with the parameter it gives; a 0xB000 element's style (unless 255, none)
 //     within the block styles, which it needs to be drawn.
 // Race tables, when the entry has them:
-//   - at most kMaxObjectKinds kinds, their sprites below 148, hit sprites below the sprite
-//     slots, and a sprite for every kind riders can hit;
+//   - at most kMaxObjectKinds kinds (kinds beyond have no cached frame), their sprites below
+//     148, hit sprites below the sprite slots, and a sprite for every kind riders can hit;
 //   - every placement's kind below the kind count;
 //   - every edge zone on a route of the entry, within its segments, with a period, naming
-//     defined templates (or none) and a model on at least one side; at most 127 per route;
+//     defined templates (or none) and a model on at least one side; at most 127 per route (the
+//     zone count is a byte);
 //   - a drift grip of at most 100 percent; block textures below 148.
 // Per pack: at least kTrackCount entries with at least kRoutesPerTrack routes each (every event
 // of every track must find its route).

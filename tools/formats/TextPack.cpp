@@ -72,24 +72,19 @@ std::vector<TextBytes> readTextPack(std::span<const uint8_t> payload)
     if (count < 0 || static_cast<int64_t>(count) * 4 > static_cast<int64_t>(in.remaining()))
         throw FormatError("text pack: " + std::to_string(count) + " texts cannot fit in " + std::to_string(payload.size()) + " bytes");
     std::vector<int32_t> ends { 0 };
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t e = in.i32le();
-        if (e < ends.back())
-            throw FormatError("text pack: text " + std::to_string(i) + " ends at " + std::to_string(e) + ", before it starts at "
-                              + std::to_string(ends.back()));
-        ends.push_back(e);
-    }
-    if (static_cast<size_t>(ends.back()) != in.remaining())
-        throw FormatError("text pack: the offsets end at " + std::to_string(ends.back()) + " but " + std::to_string(in.remaining())
-                          + " text bytes follow");
+    for (int32_t i = 0; i < count; ++i)
+        ends.push_back(in.i32le());
+    // As the game reads them: the text bytes as far as the data holds them, and a text whose
+    // range does not lie in them absent.
+    const std::span<const uint8_t> data = payload.subspan(in.position());
     std::vector<TextBytes> texts;
     for (int32_t i = 0; i < count; ++i) {
-        const size_t length = static_cast<size_t>(ends[static_cast<size_t>(i) + 1] - ends[static_cast<size_t>(i)]);
-        auto bytes = in.bytes(length, "text");
-        if (length == 0)
+        const int64_t start = ends[static_cast<size_t>(i)];
+        const int64_t end = ends[static_cast<size_t>(i) + 1];
+        if (start < 0 || end <= start || end > static_cast<int64_t>(data.size()))
             texts.push_back(std::nullopt);
         else
-            texts.push_back(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+            texts.push_back(std::vector<uint8_t>(data.begin() + start, data.begin() + end));
     }
     return texts;
 }
@@ -120,8 +115,7 @@ std::vector<std::vector<uint8_t>> readStringTable(std::span<const uint8_t> data)
         auto bytes = in.bytes(length, "string");
         strings.emplace_back(bytes.begin(), bytes.end());
     }
-    if (!in.atEnd())
-        throw FormatError("string table: " + std::to_string(in.remaining()) + " bytes follow the last string");
+    // Bytes after the last string are not read, as the game does not read them.
     return strings;
 }
 

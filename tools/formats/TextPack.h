@@ -24,12 +24,14 @@ using TextBytes = std::optional<std::vector<uint8_t>>; // nullopt: the text is a
 
 // Throws FormatError when the texts do not fit 32-bit offsets.
 std::vector<uint8_t> writeTextPack(const std::vector<TextBytes>& texts);
-// Strict: throws FormatError on a negative count, offsets out of order or past the data, and
-// bytes after the last text.
+// As the game reads it: throws FormatError only on a count whose offsets the payload cannot
+// hold; a text whose range does not lie in the text bytes (offsets out of order, or past the
+// data) is absent, and bytes after the last text are not read.
 std::vector<TextBytes> readTextPack(std::span<const uint8_t> payload);
 
 // Throws FormatError when there are more than 255 strings or one is longer than 255 bytes.
 std::vector<uint8_t> writeStringTable(const std::vector<std::vector<uint8_t>>& strings);
+// Throws FormatError when a string runs past the data; bytes after the last string are not read.
 std::vector<std::vector<uint8_t>> readStringTable(std::span<const uint8_t> data);
 
 // The bytes the game's String(byte[], offset, length, encoding) turns back into `text`, for the

@@ -1,7 +1,6 @@
 #include "tools/formats/TrackReader.h"
 
 #include "tools/formats/ByteReader.h"
-#include "tools/formats/FormatError.h"
 
 #include <string>
 
@@ -168,8 +167,7 @@ RaceTables readRaceTables(ByteReader& in)
         b.wallColour = rgb(in);
         t.blockStyles.push_back(b);
     }
-    if (!in.atEnd())
-        throw FormatError(std::to_string(in.remaining()) + " bytes after the race tables");
+    // Bytes after the section are not read, as the game does not read them.
     return t;
 }
 
