@@ -109,22 +109,19 @@ int32_t ASprite::loadModulesColumns(ByteArray* data, int32_t offset)
     }
     if (!in.ok())
         return -1;
-    // Kinds without a colour or a size keep 0, as the plain reader leaves them.
+    // Every module has a place in every run; the kinds the plain layout gives no colour, size or
+    // position keep 0 there, as the plain reader leaves them, whatever their run holds.
     for (int32_t m = 0; m < n; ++m) {
         const int32_t kind = moduleType->get(m);
-        const int32_t colour = moduleColour->get(m);
-        const int32_t w = moduleWidth->get(m), h = moduleHeight->get(m);
-        if ((kind == kImage || kind == kMarker) && colour != 0) {
-            in.fail("module %d of kind %d has a colour", m, kind);
-            return -1;
+        if (kind == kImage || kind == kMarker)
+            moduleColour->set(m, 0);
+        if (kind >= kTriangle) {
+            moduleWidth->set(m, 0);
+            moduleHeight->set(m, 0);
         }
-        if (kind >= kTriangle && (w != 0 || h != 0)) {
-            in.fail("module %d of kind %d has a size", m, kind);
-            return -1;
-        }
-        if (positions && kind != kImage && (moduleX->get(m) != 0 || moduleY->get(m) != 0)) {
-            in.fail("module %d of kind %d has a position", m, kind);
-            return -1;
+        if (positions && kind != kImage) {
+            moduleX->set(m, 0);
+            moduleY->set(m, 0);
         }
     }
     shapeValues = ShortArray::create(shapeCount);

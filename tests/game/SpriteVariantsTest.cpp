@@ -251,8 +251,6 @@ TEST_F(SpriteVariantsTest, DamagedVariantsAreRefusedWhole)
         // The data ends inside the colour run: the runs of 6 modules cannot come from what is left.
         { "columns: the colour run ends with the data", Layout::Columns, [](auto& b) { b.resize(6 + 2 + 6 + 3); },
           "(modules: 6 modules of at least 7 bytes each cannot come from the 9 bytes left)" },
-        { "columns: a frame module names a missing module", Layout::Columns, [&](auto& b) { b[firstFModule] = 40; },
-          "frame module 0 names module 40 of 6" },
         { "raw: a module's size does not match it", Layout::RawArgb, [&](auto& b) { b[find(b, { 0x88, 0x88, 0, 0, 2 }) + 5] = 59; },
           "palette 0, module 0: 59 bytes of pixels for 15 pixels of 4 bytes" },
         { "raw: an unknown pixel format", Layout::RawArgb, [&](auto& b) { b[find(b, { 0x88, 0x88, 0, 0, 2 })] = 0x77; },
@@ -286,4 +284,18 @@ TEST_F(SpriteVariantsTest, DamagedVariantsAreRefusedWhole)
         EXPECT_TRUE(log.contains("the sprite is refused and draws nothing")) << c.name << "\n" << log.text();
         EXPECT_TRUE(log.contains(c.reason)) << c.name << "\n" << log.text();
     }
+
+    // A frame module that names a module the sprite does not have is kept and draws nothing.
+    std::vector<uint8_t> bytes = bytesOf(Layout::Columns);
+    bytes[firstFModule] = 40;
+    tolv::LogCapture log;
+    ASprite* sprite = loadAs(bytes, ASprite::kLayoutColumns);
+    ASSERT_TRUE(sprite->isLoaded()) << log.text();
+    EXPECT_TRUE(log.contains("(the first: frame module 0 names module 40 of 6)")) << log.text();
+    EXPECT_EQ(sprite->getFModuleModule(0, 0), 40);
+    javax_microedition_lcdui_Image* target = javax_microedition_lcdui_Image::createImage(8, 8);
+    const std::vector<int32_t> before = pixelsOf(target);
+    sprite->paintFrameModule(target->getGraphics(), 0, 0, 4, 4, 0);
+    EXPECT_EQ(pixelsOf(target), before);
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
 }
