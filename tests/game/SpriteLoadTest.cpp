@@ -326,7 +326,9 @@ TEST_F(SpriteTest, WhatTheDataNamesAndDoesNotHoldIsPassedOverWhereItIsUsed)
         SCOPED_TRACE(c.what);
         tolv::LogCapture log;
         ASprite* s = load(c.bytes);
-        ASSERT_TRUE(s->isLoaded()) << log.text();
+        EXPECT_TRUE(s->isLoaded()) << log.text();
+        if (!s->isLoaded())
+            continue;
         if (*c.line)
             EXPECT_TRUE(log.contains(c.line)) << log.text();
         else
