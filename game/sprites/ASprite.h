@@ -520,8 +520,11 @@ private:
     int32_t metricY(int32_t i);
     // Computes the frame rectangles with the bounds pass (flag 0x1000).
     void computeFrameRects();
-    // The module's pixels decoded from the embedded PNG with the current palette's chunks.
+    // The module's pixels decoded from the embedded PNG with the current palette's chunks; null
+    // when it does not decode or the module lies outside the picture.
     IntArray* getPngModulePixels(int32_t module);
+    // Whether the embedded picture, width x height, holds the whole module.
+    bool pngHoldsModule(int32_t module, int32_t width, int32_t height);
     // Logs (once, at load) an image module whose pixels run past the pixel data or name a colour
     // past the palette: those pixels are transparent.
     void noteModuleData(int32_t module);
