@@ -287,6 +287,10 @@ TEST_F(SpriteVariantsTest, DamagedVariantsAreRefusedWholeOnlyWhereNothingAfterCa
     };
     auto rawBlock = [](ASprite* sprite, int32_t m) { return ints(static_cast<IntArray*>(sprite->getModuleCache(m, 0))); };
     const Read reads[] = {
+        // Module 0 is an image: the colour its run holds is none of its own (the plain reader
+        // gives it none either).
+        { "columns: an image module's colour", Layout::Columns, [](auto& b) { b[6 + 2 + 6] = 0x12; }, "",
+          [&](ASprite* sprite) { EXPECT_EQ(sprite->moduleColour->get(0), 0); } },
         // Module 0 (5 x 3, 60 bytes) with a record of 59: its last pixel is not whole.
         { "raw: a record short of its module", Layout::RawArgb,
           [&](auto& b) {
@@ -325,9 +329,13 @@ TEST_F(SpriteVariantsTest, DamagedVariantsAreRefusedWholeOnlyWhereNothingAfterCa
         std::vector<uint8_t> bytes = bytesOf(r.layout);
         r.damage(bytes);
         tolv::LogCapture log;
-        ASprite* sprite = loadAs(bytes, r.layout == Layout::RawArgb ? ASprite::kLayoutRawArgb : ASprite::kLayoutEmbeddedPng);
+        ASprite* sprite = loadAs(bytes, r.layout == Layout::Columns ? ASprite::kLayoutColumns
+                                           : r.layout == Layout::RawArgb ? ASprite::kLayoutRawArgb
+                                                                         : ASprite::kLayoutEmbeddedPng);
         tolv::catchPending({ tolv::exc::Exception });
-        ASSERT_TRUE(sprite->isLoaded()) << log.text();
+        EXPECT_TRUE(sprite->isLoaded()) << log.text();
+        if (!sprite->isLoaded())
+            continue;
         EXPECT_EQ(tables(sprite), tables(plain));
         EXPECT_TRUE(log.contains(r.line)) << log.text();
         r.check(sprite);
