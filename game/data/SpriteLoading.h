@@ -70,9 +70,9 @@ struct SpriteLoading {
     static ASprite* loadSpriteMasked(int32_t id, int32_t mask, bool build, bool freeSource);
 
     // fonts[fontSlot] := sprite spriteId of the open pack (every palette, no images), with the
-    // character map of entry 0 of the same pack, which every font of the pack shares. A map that
-    // names a frame the font has no glyph in is refused for that font (ASprite::setCharMap); a
-    // stand-in font takes no map.
+    // character map of entry 0 of the same pack, which every font of the pack shares whatever
+    // frames it names (a character whose frame a font lacks draws nothing in that font,
+    // ASprite::setCharMap); a stand-in font takes no map.
     static void loadFont(int32_t spriteId, int32_t fontSlot);
     // Builds the module images of palettes first..last of a font and drops its source data.
     static void buildFont(int32_t fontSlot, int32_t firstPalette, int32_t lastPalette);

@@ -155,6 +155,9 @@ int32_t ASprite::getModuleWidth(int32_t module) { return element(moduleWidth, mo
 int32_t ASprite::getModuleHeight(int32_t module) { return element(moduleHeight, module) & 0xFFFF; }
 int32_t ASprite::getModuleKind(int32_t module) { return element(moduleType, module); }
 
+// The caller's frame and frame module are checked (a bad one raises); the table entry they lead
+// to is the data's: one the table does not hold gives -1 without a word, as the frame module of
+// a sprite whose frame names more than its table has.
 int32_t ASprite::frameModuleIndex(int32_t frame, int32_t i)
 {
     int32_t count = element(frameFModuleCount, frame) & 0xFF;
@@ -164,7 +167,7 @@ int32_t ASprite::frameModuleIndex(int32_t frame, int32_t i)
         tolv::raiseArrayIndexOutOfBounds(i);
         return -1;
     }
-    return element(frameFirstFModule, frame) + i;
+    return fmoduleAt(frame, i);
 }
 
 int32_t ASprite::animFrameIndex(int32_t anim, int32_t aframe)
@@ -176,35 +179,39 @@ int32_t ASprite::animFrameIndex(int32_t anim, int32_t aframe)
         tolv::raiseArrayIndexOutOfBounds(aframe);
         return -1;
     }
-    return element(animFirstAFrame, anim) + aframe;
+    if (!animFirstAFrame || !aframeFrame || !aframeTime || !aframeX || !aframeY || !aframeFlags)
+        return -1;
+    const int32_t i = animFirstAFrame->get(anim) + aframe;
+    return i >= 0 && i < aframeFrame->count() ? i : -1;
+}
+
+int32_t ASprite::frameModuleModule(int32_t j)
+{
+    if (j < 0 || !fmoduleModule || !fmoduleFlags || j >= fmoduleModule->count())
+        return -1;
+    return (fmoduleModule->get(j) & 0xFF) | (fmoduleFlags->get(j) & 0xC0) << 2;
 }
 
 int32_t ASprite::getFrameModuleX(int32_t frame, int32_t i)
 {
     int32_t j = frameModuleIndex(frame, i);
-    return j < 0 ? 0 : element(fmoduleX, j);
+    return j < 0 ? 0 : fmoduleX->get(j);
 }
 
 int32_t ASprite::getFrameModuleY(int32_t frame, int32_t i)
 {
     int32_t j = frameModuleIndex(frame, i);
-    return j < 0 ? 0 : element(fmoduleY, j);
+    return j < 0 ? 0 : fmoduleY->get(j);
 }
 
 int32_t ASprite::getFrameFModuleCount(int32_t frame) { return element(frameFModuleCount, frame) & 0xFF; }
 
-int32_t ASprite::getFModuleModule(int32_t frame, int32_t i)
-{
-    int32_t j = frameModuleIndex(frame, i);
-    if (j < 0)
-        return 0;
-    return (element(fmoduleModule, j) & 0xFF) | (element(fmoduleFlags, j) & 0xC0) << 2;
-}
+int32_t ASprite::getFModuleModule(int32_t frame, int32_t i) { return frameModuleModule(frameModuleIndex(frame, i)); }
 
 int32_t ASprite::getFModuleFlags(int32_t frame, int32_t i)
 {
     int32_t j = frameModuleIndex(frame, i);
-    return j < 0 ? 0 : element(fmoduleFlags, j) & 0xFF;
+    return j < 0 || !fmoduleFlags || j >= fmoduleFlags->count() ? 0 : fmoduleFlags->get(j) & 0xFF;
 }
 
 int32_t ASprite::getAnimCount() { return animAFrameCount ? animAFrameCount->count() : 0; }
@@ -213,7 +220,7 @@ int32_t ASprite::getAFrameCount(int32_t anim) { return element(animAFrameCount, 
 int32_t ASprite::getAFrameTime(int32_t anim, int32_t aframe)
 {
     int32_t i = animFrameIndex(anim, aframe);
-    return i < 0 ? 0 : element(aframeTime, i) & 0xFF;
+    return i < 0 ? 0 : aframeTime->get(i) & 0xFF;
 }
 
 int32_t ASprite::getAFrameFrame(int32_t anim, int32_t aframe)
@@ -221,7 +228,7 @@ int32_t ASprite::getAFrameFrame(int32_t anim, int32_t aframe)
     int32_t i = animFrameIndex(anim, aframe);
     if (i < 0)
         return 0;
-    return (element(aframeFrame, i) & 0xFF) | (element(aframeFlags, i) & 0xC0) << 2;
+    return (aframeFrame->get(i) & 0xFF) | (aframeFlags->get(i) & 0xC0) << 2;
 }
 
 int32_t ASprite::getFrameCount() { return frameFModuleCount ? frameFModuleCount->count() : 0; }

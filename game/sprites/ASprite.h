@@ -11,13 +11,19 @@
 //
 // The byte format is documented in tools/formats/SpriteData.h; tools/formats/SpriteWriter.h writes it.
 //
-// Loading checks every byte it reads: a truncated or damaged sprite (a read past the data, an
-// unknown module type, more than 16 palettes, a negative data size, a frame or animation that
-// names a module, frame module or frame that does not exist, pixel data that ends before its
-// module is full or names a colour past the palette) is refused as a whole with one log line
-// naming the data (`setLoadSource`), the section and the reason: the sprite then has no modules,
-// frames or animations and paints nothing. The game's loader puts a stand-in in its place
-// (game/sprites/SpriteStandIn.h).
+// Loading checks every byte it reads. A sprite whose data ends inside a section, holds a module
+// type outside the table (nothing after it has a known layout) or a negative pixel data size is
+// refused as a whole with one log line naming the data (`setLoadSource`), the section and the
+// reason: the sprite then has no modules, frames or animations and paints nothing, and the
+// game's loader puts a stand-in in its place (game/sprites/SpriteStandIn.h). Everything else is
+// read as it stands, and only what would reach outside the sprite is passed over where it is
+// used (a log line at load tells of it):
+//   - a frame module, frame or animation frame that names a module, frame module or frame the
+//     sprite does not have draws and measures nothing (a sprite without modules keeps its
+//     frames and animations, and paints nothing);
+//   - a module's pixels are decoded from its record on to the end of the pixel data; pixels past
+//     that end, or of a colour index past the palette, are transparent;
+//   - more than 16 palettes grow the palette table.
 //
 // Using a sprite:
 //   - `load` once, then `buildModuleImages(p, 0, -1, -1)` for every palette p the game shows
@@ -30,7 +36,9 @@
 //   - `setPalette` selects the palette decoding and painting use.
 //
 // Indexes given to the accessors and painters are checked: a bad one raises
-// ArrayIndexOutOfBoundsException as the pending exception (painters draw nothing then).
+// ArrayIndexOutOfBoundsException as the pending exception (painters draw nothing then). What the
+// sprite's own tables lead to is not the caller's: an entry the data names and the tables do not
+// hold gives 0 (or -1 for a frame module's module) without a word.
 //
 // Pixels are 32-bit ARGB; 0x00FF00FF is the transparent key of the palettes. All sprite code runs
 // on the game thread: the decode buffer, the spare buffer and the bounds pass are shared statics.
@@ -148,7 +156,12 @@ public:
     int32_t getFrameModuleX(int32_t frame, int32_t i);
     int32_t getFrameModuleY(int32_t frame, int32_t i);
     int32_t getFrameFModuleCount(int32_t frame);
+    // The module index frame module i of frame names (which the sprite may not have: a sprite's
+    // data may name modules, frames and animation frames it lacks, and painting passes over
+    // them); -1 when the frame-module table does not hold the frame module.
     int32_t getFModuleModule(int32_t frame, int32_t i);
+    // Whether the sprite has module m.
+    bool hasModule(int32_t m) { return m >= 0 && m < moduleCount; }
     int32_t getFModuleFlags(int32_t frame, int32_t i);
     int32_t getAnimCount();
     int32_t getAFrameCount(int32_t anim);
@@ -171,10 +184,12 @@ public:
     int32_t getCharSpacing() { return charSpacing; }
     int32_t getSpaceAdvance() { return spaceAdvance; }
     void clearCharSpacing() { charSpacing = 0; }
-    // The x of the frame's first frame module: a glyph's advance; 0 for a frame that is no glyph.
+    // The x of the frame's first frame module (the frame-module table's entry at the frame's
+    // first index): a glyph's advance; 0 for a frame the sprite does not have or an index the
+    // table does not hold.
     int32_t getCharAdvance(int32_t frame);
-    // Whether the frame exists and has a frame module to give its advance.
-    bool isGlyphFrame(int32_t frame);
+    // Whether the sprite has the frame.
+    bool hasFrame(int32_t frame);
     void setModuleMap(int32_t i) { moduleMapIndex = i; }
     int32_t getModuleMap() { return moduleMapIndex; }
     bool expect(int32_t, bool ok) { return ok; }
@@ -194,8 +209,9 @@ public:
     // Alpha of the visible colours of palette p := the red channel of the same colour of alphaPalette.
     void applyAlphaPalette(int32_t p, int32_t alphaPalette);
     void applyLastAlphaPalette(int32_t p) { applyAlphaPalette(p, paletteCount - 1); }
-    // Decodes w x h pixels at data[offset] with the current palette into decodeBuffer. False when
-    // there is no current palette, the module does not fit the buffer or the data is damaged.
+    // Decodes w x h pixels at data[offset] with the current palette into decodeBuffer, reading on
+    // to the end of data (pixels past it are transparent). False when there is no current
+    // palette or the module does not fit the buffer.
     bool decodeModuleImage(ByteArray* data, int32_t offset, int32_t w, int32_t h);
     // The module's pixels in decodeBuffer (valid until the next decode or transform), or null
     // when the source data was freed or decoding failed.
@@ -256,14 +272,18 @@ public:
     // as its x. Text markup: "\\_" underline, "\\^" bold, "\\<digit>" palette, '$' a 23-pixel
     // indent, code 1 + p palette p (255: the saved one), code 2 + f frame f as a glyph, line feeds.
     //
-    // The character map (laid out and checked as CharMapLayout.h describes): map[0] = N buckets,
-    // N pairs (char, frame), then blocks "bucket, k, k pairs" that replace a bucket by its first
-    // pair and these. A map that does not hold together
-    // (N < 1, a block's bucket outside 0..N-1, a block running past the map) is refused with a log
-    // line and leaves the font without a map (every character draws frame 1), and so does a map
-    // that gives a character a frame that is no glyph of this font (outside its frames, or
-    // without a frame module). No map (null) is no map, without a line. `name` names the font in
-    // the lines.
+    // The character map (laid out as CharMapLayout.h describes): map[0] = N buckets, N pairs
+    // (char, frame), then blocks "bucket, k, k pairs" that replace a bucket by its first pair and
+    // these. Every font takes the map whatever frames it names; a character whose frame the font
+    // does not have draws nothing and measures 0 (one log line counts them). Only the parts of a
+    // map that cannot be read are left out, each with a log line: N < 1 gives no map (every
+    // character draws frame 1); first pairs past the map's end leave their buckets empty; a block
+    // naming a bucket outside 0..N-1 is passed over; a negative pair count ends the blocks; a
+    // block running past the map keeps the pairs it holds. No map (null) is no map, without a
+    // line. `name` names the font in the lines.
+    //
+    // The metrics and advances are read from the frame-module table as they stand: frame 0's
+    // modules 1 and 2 may be the next frame's; a value the table does not hold reads 0.
     void setCharMap(ShortArray* map, const std::string& name = "the font");
     void initFontMetrics();
     void initLineSpacing();
@@ -472,8 +492,9 @@ public:
 private:
     // Drops every table the loader made (a refused sprite paints nothing).
     void clearTables();
-    // Cross-checks the tables: every frame, frame module and animation frame names things that exist.
-    bool checkReferences();
+    // Logs (one line) the frame modules, frames, animation frames and animations that name
+    // something the sprite does not have: they are kept, and draw nothing.
+    void noteDanglingReferences(const std::string& source);
     // A copy of the module's pixels with the module effect's gradient, stored in palette slot.
     void storeGradedCopy(IntArray* pixels, int32_t w, int32_t h, int32_t slot, int32_t module);
     static bool blockClipContains(IntArray* dst, int32_t dstW, int32_t dstH, int32_t x, int32_t y);
@@ -484,13 +505,27 @@ private:
     int32_t mapModule(int32_t module);
     void paintShape(javax_microedition_lcdui_Graphics* g, int32_t m, int32_t kind, int32_t x, int32_t y, int32_t w, int32_t h, int32_t flags);
     void paintImageModule(javax_microedition_lcdui_Graphics* g, int32_t m, int32_t x, int32_t y, int32_t flags);
+    // The table index of frame module i of frame, or of animation frame aframe of anim: a bad
+    // frame, anim or i (the caller's) raises; an index the table does not hold (the data's)
+    // gives -1 without a word.
     int32_t frameModuleIndex(int32_t frame, int32_t i);
     int32_t animFrameIndex(int32_t anim, int32_t aframe);
+    // The module index frame-module table entry j names, or -1 when there is no entry j.
+    int32_t frameModuleModule(int32_t j);
     int32_t frameRectValue(int32_t frame, int32_t k, bool isSize);
+    // The frame-module table's index of frame module i of frame (its first index + i, whatever
+    // the frame's count), or -1 when the sprite has no such frame or the table no such entry.
+    int32_t fmoduleAt(int32_t frame, int32_t i);
+    // The y of frame module i of frame 0 as fmoduleAt finds it; 0 when there is none.
+    int32_t metricY(int32_t i);
     // Computes the frame rectangles with the bounds pass (flag 0x1000).
     void computeFrameRects();
-    // The module's pixels decoded from the embedded PNG with the current palette's chunks.
+    // The module's pixels decoded from the embedded PNG with the current palette's chunks; null
+    // when it does not decode or the module lies outside the picture.
     IntArray* getPngModulePixels(int32_t module);
-    // The module's decode source is consistent: called by the loader for every image module.
-    bool validateModuleData(int32_t module);
+    // Whether the embedded picture, width x height, holds the whole module.
+    bool pngHoldsModule(int32_t module, int32_t width, int32_t height);
+    // Logs (once, at load) an image module whose pixels run past the pixel data or name a colour
+    // past the palette: those pixels are transparent.
+    void noteModuleData(int32_t module);
 };

@@ -86,63 +86,88 @@ void ASprite::setCharMap(ShortArray* map, const std::string& name)
     }
     auto at = [map](int32_t i) { return static_cast<int32_t>(map->get(i)); };
     const CharMapLayout layout = readCharMapLayout(map->count(), at);
-    // Every character must land on a glyph of this font: drawing and measuring read the frame's
-    // first frame module. A map that names any other frame is refused for this font.
-    const std::string fault = !layout.fault.empty()
-        ? layout.fault
-        : charMapGlyphFault(layout, at, getFrameCount(), [this](int32_t frame) { return isGlyphFrame(frame); });
-    if (!fault.empty()) {
-        tolv::log("ASprite::setCharMap(): %s: %s; the font has no map\n", name.c_str(), fault.c_str());
+    if (!layout.fault.empty()) {
+        tolv::log("ASprite::setCharMap(): %s: %s; the font has no map\n", name.c_str(), layout.fault.c_str());
         initFontMetrics();
         return;
     }
+    for (const std::string& skipped : layout.skipped)
+        tolv::log("ASprite::setCharMap(): %s: %s; the rest of the map is read\n", name.c_str(), skipped.c_str());
     const int32_t n = layout.buckets;
     ObjectArray* buckets = ObjectArray::create(n);
     if (!buckets)
         return;
-    for (int32_t b = 0; b < n; ++b) {
+    // Characters the map gives a frame this font does not have: each draws nothing.
+    int32_t missing = 0;
+    int32_t firstMissing = -1;
+    auto note = [&](int32_t pair) {
+        if (hasFrame(at(pair + 1)))
+            return;
+        if (missing++ == 0)
+            firstMissing = pair;
+    };
+    for (int32_t b = 0; b < layout.firstPairs; ++b) {
         const int32_t pairs = layout.blockPairs[static_cast<size_t>(b)];
         ShortArray* bucket = ShortArray::create(2 + 2 * pairs);
         if (!bucket)
             return;
         bucket->set(0, map->get(1 + 2 * b));
         bucket->set(1, map->get(2 + 2 * b));
-        for (int32_t i = 0; i < 2 * pairs; ++i)
-            bucket->set(2 + i, map->get(layout.blockAt[static_cast<size_t>(b)] + i));
+        note(1 + 2 * b);
+        const int32_t block = layout.blockAt[static_cast<size_t>(b)];
+        for (int32_t i = 0; i < pairs; ++i) {
+            bucket->set(2 + 2 * i, map->get(block + 2 * i));
+            bucket->set(3 + 2 * i, map->get(block + 2 * i + 1));
+            note(block + 2 * i);
+        }
         buckets->set(b, bucket);
     }
     charMapBuckets = buckets;
     charMapBucketCount = static_cast<int16_t>(n);
+    if (missing > 0)
+        tolv::log("ASprite::setCharMap(): %s: the map gives %d characters a frame past the font's %d frames (the first: character %d, "
+                  "frame %d); they draw nothing\n",
+                  name.c_str(), missing, getFrameCount(), at(firstMissing), at(firstMissing + 1));
     initFontMetrics();
 }
 
-bool ASprite::isGlyphFrame(int32_t frame)
+bool ASprite::hasFrame(int32_t frame) { return frame >= 0 && frame < getFrameCount(); }
+
+int32_t ASprite::fmoduleAt(int32_t frame, int32_t i)
 {
-    return frame >= 0 && frame < getFrameCount() && getFrameFModuleCount(frame) > 0;
+    if (!hasFrame(frame) || !frameFirstFModule || !fmoduleX || !fmoduleY)
+        return -1;
+    const int32_t j = frameFirstFModule->get(frame) + i;
+    return j >= 0 && j < fmoduleX->count() && j < fmoduleY->count() ? j : -1;
 }
 
 int32_t ASprite::getCharAdvance(int32_t frame)
 {
-    return isGlyphFrame(frame) ? getFrameModuleX(frame, 0) : 0;
+    const int32_t j = fmoduleAt(frame, 0);
+    return j < 0 ? 0 : fmoduleX->get(j);
+}
+
+int32_t ASprite::metricY(int32_t i)
+{
+    const int32_t j = fmoduleAt(0, i);
+    return j < 0 ? 0 : fmoduleY->get(j);
 }
 
 void ASprite::initFontMetrics()
 {
-    // A sprite without the three metrics frame modules in frame 0 is no font: it measures 0.
-    if (getFrameCount() < 1 || getFrameFModuleCount(0) < 3) {
-        tolv::log("ASprite::initFontMetrics(): frame 0 has no three metrics frame modules; the font's metrics are 0\n");
-        topOffset = fontHeight = lineSpacing = 0;
-        initSpaceAdvance();
-        return;
-    }
-    topOffset = -getFrameModuleY(0, 0);
-    fontHeight = topOffset + getFrameModuleY(0, 1);
-    lineSpacing = getFrameModuleY(0, 2) - getFrameModuleY(0, 1);
+    // The metrics are the y of frame module 0, 1 and 2 of frame 0, read from the frame-module
+    // table as they stand (they may run on into the next frame's); one the table does not hold
+    // reads 0.
+    if (fmoduleAt(0, 2) < 0)
+        tolv::log("ASprite::initFontMetrics(): the frame-module table does not hold frame 0's three metrics; the missing ones are 0\n");
+    topOffset = -metricY(0);
+    fontHeight = topOffset + metricY(1);
+    lineSpacing = metricY(2) - metricY(1);
     initSpaceAdvance();
 }
 
-void ASprite::initLineSpacing() { lineSpacing = getFrameModuleY(0, 2) - getFrameModuleY(0, 1); }
-void ASprite::initFontHeight() { fontHeight = getFrameModuleY(0, 1) - getFrameModuleY(0, 0); }
+void ASprite::initLineSpacing() { lineSpacing = metricY(2) - metricY(1); }
+void ASprite::initFontHeight() { fontHeight = metricY(1) - metricY(0); }
 void ASprite::initSpaceAdvance() { spaceAdvance = getCharAdvance(mapChar(u' ')); }
 
 int32_t ASprite::mapChar(char16_t c)
@@ -221,17 +246,20 @@ void ASprite::drawText(javax_microedition_lcdui_Graphics* g, String* s, CharArra
         savedPalette = currentPalette;
     bool indent = false;
     const int32_t underscore = mapChar(u'_');
+    // A frame the font does not have (a map or a frame code may name any) draws nothing and
+    // advances 0; the pen moves on as for any glyph.
+    auto paintGlyph = [&](int32_t f, int32_t at) {
+        if (hasFrame(f))
+            paintFrame(g, f, at, y, 0, 0, 0);
+    };
     auto glyph = [&](int32_t f) {
-        // A frame code may name any frame: one that is no glyph draws nothing.
-        if (!isGlyphFrame(f))
-            return;
-        paintFrame(g, f, x, y, 0, 0, 0);
+        paintGlyph(f, x);
         const int32_t advance = getCharAdvance(f);
-        if (underline && isGlyphFrame(underscore))
-            paintFrame(g, underscore, x + ((advance - getCharAdvance(underscore)) >> 1), y, 0, 0, 0);
+        if (underline)
+            paintGlyph(underscore, x + ((advance - getCharAdvance(underscore)) >> 1));
         if (bold) {
             x += 1;
-            paintFrame(g, f, x, y, 0, 0, 0);
+            paintGlyph(f, x);
         }
         x += charSpacing + advance;
     };
@@ -270,8 +298,8 @@ void ASprite::drawText(javax_microedition_lcdui_Graphics* g, String* s, CharArra
                 glyph(text[i + 1]);
             ++i;
         } else if (c == u' ') {
-            if (underline && isGlyphFrame(underscore))
-                paintFrame(g, underscore, x + ((spaceAdvance - getCharAdvance(underscore)) >> 1), y, 0, 0, 0);
+            if (underline)
+                paintGlyph(underscore, x + ((spaceAdvance - getCharAdvance(underscore)) >> 1));
             x += spaceAdvance;
         } else if (c == u'\n') {
             x = x0 + (indent ? kIndent : 0);

@@ -302,42 +302,44 @@ void ASprite::clearTables()
     pngPaletteChunks = nullptr;
 }
 
-bool ASprite::checkReferences()
+void ASprite::noteDanglingReferences(const std::string& source)
 {
+    // The reader takes these as they stand; painting and the accessors pass over what names
+    // nothing. One line tells how many there are and the first.
+    int32_t count = 0;
+    std::string first;
+    auto note = [&](auto describe) {
+        if (count++ == 0)
+            first = describe();
+    };
+    auto str = [](int32_t v) { return std::to_string(v); };
     const int32_t fmodules = fmoduleModule ? fmoduleModule->count() : 0;
     const int32_t frames = getFrameCount();
     const int32_t aframes = aframeFrame ? aframeFrame->count() : 0;
     for (int32_t i = 0; i < fmodules; ++i) {
-        int32_t m = (fmoduleModule->get(i) & 0xFF) | (fmoduleFlags->get(i) & 0xC0) << 2;
-        if (m >= moduleCount) {
-            noteRefusal("frame module %d names module %d of %d", i, m, moduleCount);
-            return false;
-        }
+        const int32_t m = (fmoduleModule->get(i) & 0xFF) | (fmoduleFlags->get(i) & 0xC0) << 2;
+        if (m >= moduleCount)
+            note([&] { return "frame module " + str(i) + " names module " + str(m) + " of " + str(moduleCount); });
     }
     for (int32_t f = 0; f < frames; ++f) {
-        int32_t count = frameFModuleCount->get(f) & 0xFF;
-        int32_t first = frameFirstFModule->get(f);
-        if (count > 0 && (first < 0 || first + count > fmodules)) {
-            noteRefusal("frame %d names frame modules %d..%d of %d", f, first, first + count - 1, fmodules);
-            return false;
-        }
+        const int32_t n = frameFModuleCount->get(f) & 0xFF;
+        const int32_t at = frameFirstFModule->get(f);
+        if (n > 0 && (at < 0 || at + n > fmodules))
+            note([&] { return "frame " + str(f) + " names frame modules " + str(at) + ".." + str(at + n - 1) + " of " + str(fmodules); });
     }
     for (int32_t i = 0; i < aframes; ++i) {
-        int32_t f = (aframeFrame->get(i) & 0xFF) | (aframeFlags->get(i) & 0xC0) << 2;
-        if (f >= frames) {
-            noteRefusal("animation frame %d names frame %d of %d", i, f, frames);
-            return false;
-        }
+        const int32_t f = (aframeFrame->get(i) & 0xFF) | (aframeFlags->get(i) & 0xC0) << 2;
+        if (f >= frames)
+            note([&] { return "animation frame " + str(i) + " names frame " + str(f) + " of " + str(frames); });
     }
     for (int32_t a = 0; a < getAnimCount(); ++a) {
-        int32_t count = animAFrameCount->get(a) & 0xFF;
-        int32_t first = animFirstAFrame->get(a);
-        if (count > 0 && (first < 0 || first + count > aframes)) {
-            noteRefusal("animation %d names animation frames %d..%d of %d", a, first, first + count - 1, aframes);
-            return false;
-        }
+        const int32_t n = animAFrameCount->get(a) & 0xFF;
+        const int32_t at = animFirstAFrame->get(a);
+        if (n > 0 && (at < 0 || at + n > aframes))
+            note([&] { return "animation " + str(a) + " names animation frames " + str(at) + ".." + str(at + n - 1) + " of " + str(aframes); });
     }
-    return true;
+    if (count > 0)
+        tolv::log("ASprite::load(): %s: %d references name nothing (the first: %s); they draw nothing\n", source.c_str(), count, first.c_str());
 }
 
 void ASprite::computeFrameRects()
@@ -422,11 +424,6 @@ void ASprite::loadAs(ByteArray* data, int32_t offset, Layout layout)
             at = loadPaletteData(data, at, 0);
         }
     }
-    if (at >= 0) {
-        section = "references";
-        if (!checkReferences())
-            at = -1;
-    }
     if (at < 0) {
         tolv::log("ASprite::load(): %s: damaged at offset %d (%s%s%s); the sprite is refused and draws nothing\n", source.c_str(), offset,
                   section, s_refusal[0] ? ": " : "", s_refusal);
@@ -434,6 +431,7 @@ void ASprite::loadAs(ByteArray* data, int32_t offset, Layout layout)
         flags = 0;
         return;
     }
+    noteDanglingReferences(source);
     if (moduleCount > 0) {
         moduleMaps = ObjectArray::create(16);
         moduleMapIndex = -1;

@@ -34,6 +34,9 @@ void ASprite::paintAnimFrame(javax_microedition_lcdui_Graphics* g, int32_t anim,
         return;
     const int32_t f = aframeFlags->get(i);
     const int32_t frame = (aframeFrame->get(i) & 0xFF) | (f & 0xC0) << 2;
+    // An animation frame may name a frame the sprite does not have: it shows nothing.
+    if (!hasFrame(frame))
+        return;
     int32_t ox = aframeX->get(i), oy = aframeY->get(i);
     int32_t t = f & 15;
     if (paintFlags & kMirrorX) {
@@ -67,8 +70,13 @@ void ASprite::paintFrameModule(javax_microedition_lcdui_Graphics* g, int32_t fra
     const int32_t j = frameModuleIndex(frame, i);
     if (j < 0)
         return;
+    // A frame module may name a module the sprite does not have (a sprite without modules has
+    // frames all the same): it draws and measures nothing.
+    const int32_t named = frameModuleModule(j);
+    if (!hasModule(named))
+        return;
     int32_t f = fmoduleFlags->get(j) & 0xFF;
-    const int32_t m = mapModule((fmoduleModule->get(j) & 0xFF) | (f & 0xC0) << 2);
+    const int32_t m = mapModule(named);
     if (m < 0)
         return;
     int32_t w = getModuleWidth(m), h = getModuleHeight(m);
@@ -256,7 +264,8 @@ void ASprite::getFrameRect(ASprite* sprite, IntArray* rect, int32_t frame, int32
     int32_t w = rect->get(2) - left, h = rect->get(3) - top;
     const int32_t count = sprite->getFrameFModuleCount(frame);
     for (int32_t i = 1; i < count; ++i) {
-        if (sprite->getModuleKind(sprite->getFModuleModule(frame, i)) == kMarker)
+        const int32_t m = sprite->getFModuleModule(frame, i);
+        if (sprite->hasModule(m) && sprite->getModuleKind(m) == kMarker)
             continue;
         sprite->getFModuleBounds(rect, frame, i, 0, 0, 0);
         if (rect->get(0) < left) {
@@ -299,7 +308,7 @@ int32_t ASprite::countFrameMarkers(int32_t frame, int32_t module)
     const int32_t count = getFrameFModuleCount(frame);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t m = getFModuleModule(frame, i);
-        if (!(getFModuleFlags(frame, i) & kNoMarker) && getModuleKind(m) == kMarker && (module == -1 || m == module))
+        if (!(getFModuleFlags(frame, i) & kNoMarker) && hasModule(m) && getModuleKind(m) == kMarker && (module == -1 || m == module))
             ++n;
     }
     return n;
@@ -323,7 +332,8 @@ IntArray* ASprite::getFrameMarkers(ASprite* sprite, int32_t frame, IntArray* out
     const int32_t count = sprite->getFrameFModuleCount(frame);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t m = sprite->getFModuleModule(frame, i);
-        if ((sprite->getFModuleFlags(frame, i) & kNoMarker) || sprite->getModuleKind(m) != kMarker || (module != -1 && m != module))
+        if ((sprite->getFModuleFlags(frame, i) & kNoMarker) || !sprite->hasModule(m) || sprite->getModuleKind(m) != kMarker
+            || (module != -1 && m != module))
             continue;
         out->set(k, sprite->getFrameModuleX(frame, i));
         out->set(k + 1, sprite->getFrameModuleY(frame, i));

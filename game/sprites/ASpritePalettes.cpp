@@ -7,6 +7,7 @@
 #include "runtime/Log.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -66,7 +67,8 @@ enum class Decode { Ok, Short, BadIndex, Unsupported };
 
 // Decodes n pixels from record[0..size) into out[0..n) (out null: only checks the record).
 // Stops writing at n whatever a run or packed byte holds. A colour index at or past `colours`
-// is a bad index: with out it becomes a transparent pixel, and the result says so.
+// is a bad index: with out it becomes a transparent pixel, and the result says so. When the
+// record ends first (Short), the pixels it did not reach are transparent.
 Decode decodeRecord(int32_t encoding, const int8_t* record, int32_t size, int32_t n, const int32_t* palette, int32_t colours,
                     int32_t runBits, int32_t runMask, int32_t* out)
 {
@@ -194,8 +196,11 @@ Decode decodeRecord(int32_t encoding, const int8_t* record, int32_t size, int32_
         }
         return Decode::Unsupported;
     }
-    if (!complete)
+    if (!complete) {
+        if (out)
+            std::fill(out + std::min(p, n), out + n, 0);
         return Decode::Short;
+    }
     return badIndex ? Decode::BadIndex : Decode::Ok;
 }
 
@@ -213,16 +218,19 @@ int32_t ASprite::loadPaletteData(ByteArray* data, int32_t offset, int32_t)
         coloursPerPalette = 256;
     if (!in.ok())
         return -1;
-    if (paletteCount > kMaxPalettes) {
-        in.fail("%d palettes; the table holds %d", paletteCount, kMaxPalettes);
-        return -1;
-    }
     if (!formatSupported(format))
         tolv::log("ASprite::loadPaletteData(): palette format 0x%04X is not supported; its colours are 0\n", format);
-    if (!palettes)
-        palettes = ObjectArray::create(kMaxPalettes);
-    if (!palettes)
-        return -1;
+    // The table has 16 slots; a sprite of more palettes gets a table that holds them all.
+    if (paletteCount > kMaxPalettes)
+        tolv::log("ASprite::loadPaletteData(): %d palettes; the table grows past its %d slots\n", paletteCount, kMaxPalettes);
+    if (!palettes || palettes->count() < paletteCount) {
+        ObjectArray* table = ObjectArray::create(std::max(kMaxPalettes, paletteCount));
+        if (!table)
+            return -1;
+        if (palettes)
+            java_lang_System::arraycopy(palettes, 0, table, 0, palettes->count());
+        palettes = table;
+    }
     bool transparency = hasTransparency, translucency = hasTranslucency;
     for (int32_t p = 0; p < paletteCount; ++p) {
         IntArray* colours = IntArray::create(coloursPerPalette);
@@ -283,48 +291,39 @@ int32_t ASprite::loadPaletteData(ByteArray* data, int32_t offset, int32_t)
         java_lang_System::arraycopy(data, in.position(), modulePixelData, moduleDataOffset->get(m), size);
         in.skip(size);
     }
-    for (int32_t m = 0; m < moduleCount; ++m) {
-        if (!validateModuleData(m))
-            return -1;
-    }
+    for (int32_t m = 0; m < moduleCount; ++m)
+        noteModuleData(m);
     return in.position();
 }
 
-bool ASprite::validateModuleData(int32_t m)
+void ASprite::noteModuleData(int32_t m)
 {
     if ((moduleType->get(m) != kImage))
-        return true;
+        return;
     const int32_t w = moduleWidth->get(m) & 0xFFFF, h = moduleHeight->get(m) & 0xFFFF;
     if (w < 1 || h < 1)
-        return true;
+        return;
+    // A module's pixels are read on from its record to the end of the pixel data, as the
+    // decoder reads them.
     const int32_t start = moduleDataOffset->get(m);
-    const int32_t end = m + 1 < moduleCount ? moduleDataOffset->get(m + 1) : modulePixelData->count();
-    const Decode result = decodeRecord(pixelEncoding, modulePixelData->elements() + start, end - start, w * h, nullptr, coloursPerPalette,
+    const Decode result = decodeRecord(pixelEncoding, modulePixelData->elements() + start, modulePixelData->count() - start,
+                                       static_cast<int32_t>(std::min<int64_t>(int64_t(w) * h, INT_MAX)), nullptr, coloursPerPalette,
                                        runIndexBits, runIndexMask, nullptr);
-    if (result == Decode::Short) {
-        noteRefusal("module %d: its pixel data ends before its %d x %d pixels", m, w, h);
-        return false;
-    }
-    if (result == Decode::BadIndex) {
-        noteRefusal("module %d: a colour index is past the palette of %d colours", m, coloursPerPalette);
-        return false;
-    }
-    return true;
+    if (result == Decode::Short)
+        tolv::log("ASprite::loadPaletteData(): module %d: the pixel data ends before its %d x %d pixels; the rest of it is transparent\n", m,
+                  w, h);
+    else if (result == Decode::BadIndex)
+        tolv::log("ASprite::loadPaletteData(): module %d: a colour index is past the palette of %d colours; that pixel is transparent\n", m,
+                  coloursPerPalette);
 }
 
 bool ASprite::decodeModuleImage(ByteArray* data, int32_t offset, int32_t w, int32_t h)
 {
     if (!data || offset < 0 || offset > data->count())
         return false;
-    int32_t end = data->count();
-    // Within the sprite's own data, a module's record ends where the next one starts.
-    if (data == modulePixelData && moduleDataOffset) {
-        for (int32_t m = 0; m < moduleDataOffset->count(); ++m) {
-            const int32_t next = moduleDataOffset->get(m);
-            if (next > offset && next < end)
-                end = next;
-        }
-    }
+    // The pixels are read from offset on to the end of the data: a record shorter than its
+    // module reads on into the next, and only the end of the data stops the decoder.
+    const int32_t end = data->count();
     if (!decodeBuffer)
         decodeBuffer = IntArray::create(kOwnDecodeBufferSize);
     IntArray* buffer = decodeBuffer;
@@ -340,12 +339,9 @@ bool ASprite::decodeModuleImage(ByteArray* data, int32_t offset, int32_t w, int3
         return false;
     if (n <= 0)
         return true;
-    const Decode result = decodeRecord(pixelEncoding, data->elements() + offset, end - offset, static_cast<int32_t>(n), palette->elements(),
-                                       palette->count(), runIndexBits, runIndexMask, buffer->elements());
-    if (result == Decode::Short) {
-        tolv::log("ASprite::decodeModuleImage(): the pixel data ends before the module is full\n");
-        return false;
-    }
+    // Pixels past the end of the data are transparent (the loader noted it once).
+    decodeRecord(pixelEncoding, data->elements() + offset, end - offset, static_cast<int32_t>(n), palette->elements(), palette->count(),
+                 runIndexBits, runIndexMask, buffer->elements());
     return true;
 }
 

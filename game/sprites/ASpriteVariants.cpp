@@ -109,22 +109,19 @@ int32_t ASprite::loadModulesColumns(ByteArray* data, int32_t offset)
     }
     if (!in.ok())
         return -1;
-    // Kinds without a colour or a size keep 0, as the plain reader leaves them.
+    // Every module has a place in every run; the kinds the plain layout gives no colour, size or
+    // position keep 0 there, as the plain reader leaves them, whatever their run holds.
     for (int32_t m = 0; m < n; ++m) {
         const int32_t kind = moduleType->get(m);
-        const int32_t colour = moduleColour->get(m);
-        const int32_t w = moduleWidth->get(m), h = moduleHeight->get(m);
-        if ((kind == kImage || kind == kMarker) && colour != 0) {
-            in.fail("module %d of kind %d has a colour", m, kind);
-            return -1;
+        if (kind == kImage || kind == kMarker)
+            moduleColour->set(m, 0);
+        if (kind >= kTriangle) {
+            moduleWidth->set(m, 0);
+            moduleHeight->set(m, 0);
         }
-        if (kind >= kTriangle && (w != 0 || h != 0)) {
-            in.fail("module %d of kind %d has a size", m, kind);
-            return -1;
-        }
-        if (positions && kind != kImage && (moduleX->get(m) != 0 || moduleY->get(m) != 0)) {
-            in.fail("module %d of kind %d has a position", m, kind);
-            return -1;
+        if (positions && kind != kImage) {
+            moduleX->set(m, 0);
+            moduleY->set(m, 0);
         }
     }
     shapeValues = ShortArray::create(shapeCount);
@@ -272,19 +269,16 @@ int32_t ASprite::loadRawArgb(ByteArray* data, int32_t offset)
     const int32_t count = (flags & kFlagPaletteCountByte) ? in.u8() : 1;
     if (!in.ok())
         return -1;
+    // A format outside the three has no pixel layout: its records are still read, and its
+    // modules get no pixels.
     const int32_t bytesPerPixel = format == kPalette8888 ? 4 : format == 0x8808 ? 3 : format == kPalette4444 ? 2 : 0;
-    if (bytesPerPixel == 0) {
-        in.fail("raw pixel format 0x%04X is not one of 0x8888, 0x8808, 0x4444", format);
-        return -1;
-    }
-    if (count < 1 || count > kMaxPalettes) {
-        in.fail("%d raw palettes; the table holds 1 to %d", count, kMaxPalettes);
-        return -1;
-    }
+    if (bytesPerPixel == 0)
+        tolv::log("ASprite::loadRawArgb(): raw pixel format 0x%04X is not one of 0x8888, 0x8808, 0x4444; the modules have no pixels\n", format);
     ObjectArray* table = ObjectArray::create(count);
     rawPixelCache = table;
     if (!table)
         return -1;
+    int32_t unfit = 0;
     for (int32_t p = 0; p < count; ++p) {
         ObjectArray* modules = ObjectArray::create(moduleCount);
         if (!modules)
@@ -294,35 +288,40 @@ int32_t ASprite::loadRawArgb(ByteArray* data, int32_t offset)
             const int32_t size = in.s32();
             if (!in.ok())
                 return -1;
-            const bool image = moduleType->get(m) == kImage;
-            // Widened: two 16-bit sizes from the data can overflow an int.
-            const int64_t area = image ? int64_t(getModuleWidth(m)) * getModuleHeight(m) : 0;
-            if (area < 0 || area > INT32_MAX / 4 || int64_t(size) != area * bytesPerPixel) {
-                in.fail("palette %d, module %d: %d bytes of pixels for %lld pixels of %d bytes", p, m, size, static_cast<long long>(area), bytesPerPixel);
-                return -1;
-            }
-            const int32_t pixels = static_cast<int32_t>(area);
-            if (pixels == 0)
-                continue;
-            if (in.remaining() < size) {
+            if (size < 0 || in.remaining() < size) {
                 in.fail("palette %d, module %d: the pixels run past the data", p, m);
                 return -1;
             }
+            const int32_t start = in.position();
+            in.skip(size);
+            const bool image = moduleType->get(m) == kImage;
+            // Widened: two 16-bit sizes from the data can overflow an int.
+            const int64_t area = image ? int64_t(getModuleWidth(m)) * getModuleHeight(m) : 0;
+            if (area * bytesPerPixel != size)
+                ++unfit;
+            // A block is as large as its module, so that a module never reads past it; the
+            // pixels its bytes do not hold are transparent. A module larger than the decode
+            // buffer gets no block (nothing could draw it).
+            if (area == 0 || bytesPerPixel == 0 || area > kLargeDecodeBufferSize)
+                continue;
+            const int32_t pixels = static_cast<int32_t>(area);
+            const int32_t held = std::min(pixels, size / bytesPerPixel);
             IntArray* block = IntArray::create(pixels);
             if (!block)
                 return -1;
             modules->set(m, block);
-            for (int32_t i = 0; i < pixels; ++i) {
+            SpriteCursor px(data, start);
+            for (int32_t i = 0; i < held; ++i) {
                 uint32_t c = 0;
                 if (bytesPerPixel == 4) {
                     for (int32_t k = 0; k < 4; ++k)
-                        c = c << 8 | static_cast<uint32_t>(in.u8());
+                        c = c << 8 | static_cast<uint32_t>(px.u8());
                 } else if (bytesPerPixel == 3) {
                     c = 0xFF;
                     for (int32_t k = 0; k < 3; ++k)
-                        c = c << 8 | static_cast<uint32_t>(in.u8());
+                        c = c << 8 | static_cast<uint32_t>(px.u8());
                 } else {
-                    const uint32_t v = static_cast<uint32_t>(in.u8()) << 8 | static_cast<uint32_t>(in.u8());
+                    const uint32_t v = static_cast<uint32_t>(px.u8()) << 8 | static_cast<uint32_t>(px.u8());
                     for (int32_t shift = 12; shift >= 0; shift -= 4)
                         c = c << 8 | ((v >> shift) & 0xF) * 17;
                 }
@@ -332,6 +331,10 @@ int32_t ASprite::loadRawArgb(ByteArray* data, int32_t offset)
             }
         }
     }
+    if (unfit > 0)
+        tolv::log("ASprite::loadRawArgb(): %d module records do not hold their module's pixels exactly; the pixels they lack are "
+                  "transparent\n",
+                  unfit);
     paletteCount = count;
     return in.ok() ? in.position() : -1;
 }
@@ -356,28 +359,32 @@ int32_t ASprite::loadEmbeddedPng(ByteArray* data, int32_t offset)
         colours = 256;
     if (!in.ok())
         return -1;
-    if (count < 1 || count > kMaxPalettes) {
-        in.fail("%d palettes; the table holds 1 to %d", count, kMaxPalettes);
-        return -1;
-    }
-    // The PNG must hold palette 0's chunks where the other palettes' replace them: IHDR, then
-    // PLTE of 3c bytes, then tRNS of c bytes.
+    // Palette 0's chunks are the bytes of the PNG where IHDR's PLTE and tRNS stand, and the other
+    // palettes' are written there: a PNG too short to hold them at those places has no palette
+    // that could be written into it (its chunks are still read past), so its modules have no
+    // pixels. Bytes there that are no PLTE or tRNS are taken as they are.
     const int32_t chunkBytes = 3 * colours + 4 + colours + 4;
-    auto be32 = [&](int32_t at) {
-        return static_cast<uint32_t>(static_cast<uint8_t>(data->get(at))) << 24 | static_cast<uint32_t>(static_cast<uint8_t>(data->get(at + 1))) << 16
-            | static_cast<uint32_t>(static_cast<uint8_t>(data->get(at + 2))) << 8 | static_cast<uint32_t>(static_cast<uint8_t>(data->get(at + 3)));
-    };
     const int32_t trns = kTrnsPayloadBase + 3 * colours;
-    if (size < trns + colours + 4 || be32(pngAt) != 0x89504E47u || be32(pngAt + 12) != 0x49484452u || be32(pngAt + kPltePayload - 8) != uint32_t(3 * colours)
-        || be32(pngAt + kPltePayload - 4) != 0x504C5445u || be32(pngAt + trns - 8) != uint32_t(colours) || be32(pngAt + trns - 4) != 0x74524E53u) {
-        in.fail("the PNG does not hold a %d-colour PLTE and tRNS right after its header", colours);
-        return -1;
+    const bool holdsChunks = size >= trns + colours + 4;
+    if (!holdsChunks)
+        tolv::log("ASprite::loadEmbeddedPng(): a PNG of %d bytes cannot hold a %d-colour PLTE and tRNS after its header; the modules "
+                  "have no pixels\n",
+                  size, colours);
+    for (int32_t p = 1; p < count; ++p) {
+        if (in.remaining() < chunkBytes) {
+            in.fail("palette %d's chunks run past the data", p);
+            return -1;
+        }
+        in.skip(chunkBytes);
     }
+    if (!holdsChunks)
+        return in.position();
     modulePixelData = ByteArray::create(size);
     pngPaletteChunks = ObjectArray::create(count);
     if (!modulePixelData || !pngPaletteChunks)
         return -1;
     java_lang_System::arraycopy(data, pngAt, modulePixelData, 0, size);
+    int32_t at = pngAt + size + 2;
     for (int32_t p = 0; p < count; ++p) {
         ByteArray* chunks = ByteArray::create(chunkBytes);
         if (!chunks)
@@ -388,45 +395,45 @@ int32_t ASprite::loadEmbeddedPng(ByteArray* data, int32_t offset)
             java_lang_System::arraycopy(modulePixelData, trns, chunks, 3 * colours + 4, colours + 4);
             continue;
         }
-        if (in.remaining() < chunkBytes) {
-            in.fail("palette %d's chunks run past the data", p);
-            return -1;
-        }
-        java_lang_System::arraycopy(data, in.position(), chunks, 0, chunkBytes);
-        in.skip(chunkBytes);
+        java_lang_System::arraycopy(data, at, chunks, 0, chunkBytes);
+        at += chunkBytes;
     }
     paletteCount = count;
     coloursPerPalette = colours;
-    // The whole picture must decode (the platform's decoder keeps the rows it got before an
-    // error), and every image module must lie inside it.
+    // The picture is decoded once here for its size: a PNG that does not decode gives no pixels,
+    // and a module that lies outside the picture gets none (getPngModulePixels).
     const std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(modulePixelData->elements()),
                                      reinterpret_cast<const uint8_t*>(modulePixelData->elements()) + size);
     lcdui::PngDecoder decoder(bytes);
-    if (!decoder.readInfo() || decoder.width() > 4096 || decoder.height() > 4096) {
-        in.fail("the PNG does not decode");
-        return -1;
+    bool decodes = decoder.readInfo() && decoder.width() <= 4096 && decoder.height() <= 4096;
+    int32_t width = 0, height = 0;
+    if (decodes) {
+        width = static_cast<int32_t>(decoder.width());
+        height = static_cast<int32_t>(decoder.height());
+        std::vector<uint16_t> rows(static_cast<size_t>(width) * height);
+        lcdui::PixelSurface surface;
+        surface.pixels = rows.data();
+        surface.width = width;
+        surface.height = height;
+        surface.pitch = width;
+        decodes = decoder.decodeInto(surface, lcdui::PngDecoder::Conversion::ColourKey);
     }
-    const int32_t width = static_cast<int32_t>(decoder.width()), height = static_cast<int32_t>(decoder.height());
-    std::vector<uint16_t> rows(static_cast<size_t>(width) * height);
-    lcdui::PixelSurface surface;
-    surface.pixels = rows.data();
-    surface.width = width;
-    surface.height = height;
-    surface.pitch = width;
-    if (!decoder.decodeInto(surface, lcdui::PngDecoder::Conversion::ColourKey)) {
-        in.fail("the PNG does not decode");
-        return -1;
+    if (!decodes) {
+        tolv::log("ASprite::loadEmbeddedPng(): the PNG does not decode; the modules have no pixels\n");
+        modulePixelData = nullptr;
+        return in.position();
     }
     for (int32_t m = 0; m < moduleCount; ++m) {
-        if (moduleType->get(m) != kImage)
-            continue;
-        const int32_t x = moduleX ? moduleX->get(m) : 0, y = moduleY ? moduleY->get(m) : 0;
-        if (x < 0 || y < 0 || x + getModuleWidth(m) > width || y + getModuleHeight(m) > height) {
-            in.fail("module %d lies outside the %d x %d picture", m, width, height);
-            return -1;
-        }
+        if (moduleType->get(m) == kImage && !pngHoldsModule(m, width, height))
+            tolv::log("ASprite::loadEmbeddedPng(): module %d lies outside the %d x %d picture; it has no pixels\n", m, width, height);
     }
-    return in.ok() ? in.position() : -1;
+    return in.position();
+}
+
+bool ASprite::pngHoldsModule(int32_t module, int32_t width, int32_t height)
+{
+    const int32_t x = moduleX ? moduleX->get(module) : 0, y = moduleY ? moduleY->get(module) : 0;
+    return x >= 0 && y >= 0 && x + getModuleWidth(module) <= width && y + getModuleHeight(module) <= height;
 }
 
 IntArray* ASprite::getPngModulePixels(int32_t module)
@@ -453,6 +460,8 @@ IntArray* ASprite::getPngModulePixels(int32_t module)
         tolv::log("ASprite::getPngModulePixels(): palette %d does not decode\n", currentPalette);
         return nullptr;
     }
+    if (!pngHoldsModule(module, image->getWidth(), image->getHeight()))
+        return nullptr;
     const int32_t x = moduleX ? moduleX->get(module) : 0, y = moduleY ? moduleY->get(module) : 0;
     image->getRGB(buffer, 0, w, x, y, w, h);
     return buffer;

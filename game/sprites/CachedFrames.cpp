@@ -62,7 +62,7 @@ void CachedFrames::flattenSpriteFrame(int32_t slot, ASprite* sprite, int32_t fra
         sprite->setPalette(palette->get(0));
     for (int32_t i = 0; i < count; ++i) {
         const int32_t m = sprite->getFModuleModule(frame, i);
-        if (sprite->getModuleKind(m) != ASprite::kImage)
+        if (!sprite->hasModule(m) || sprite->getModuleKind(m) != ASprite::kImage)
             continue;
         const int32_t mw = sprite->getModuleWidth(m), mh = sprite->getModuleHeight(m);
         if (mw < 1 || mh < 1)

@@ -1,9 +1,14 @@
 #pragma once
 // What the game's loaders and screens index in each entry of the sprite pack (string constant
 // kSpritePack) and in each font of the font pack (kFontPack): the one description of those needs.
-// The game checks every sprite it loads into a slot against it (SpriteStandIn.h) and puts a
-// stand-in that draws nothing in place of one that falls short; `bargen --check` refuses an
-// archive whose sprites fall short of it (tools/builder/SpriteSlotLint.h, ArchiveCheck.h).
+// `bargen --check` refuses an archive whose sprites fall short of any of it
+// (tools/builder/SpriteSlotLint.h, ArchiveCheck.h). The game checks every sprite it loads into a
+// slot against what it would otherwise index outside the sprite (SpriteStandIn.h): the frames,
+// animations and modules, animation 0's frames, the marker points and framed animations; one that
+// falls short gives way to a stand-in that draws nothing. Palettes, colours and cached frames
+// the game guards where it uses them (a palette the sprite lacks is not selected, a colour past
+// the palette is not written, a cached frame that does not fit stays empty), so a sprite short
+// of them keeps its slot.
 //
 // Plain data with no dependence on the rest of the game, so that the tools include it too. When a
 // loader or screen starts to read more of a sprite, change its row here.
@@ -26,11 +31,14 @@ struct SpriteSlotNeeds {
     int32_t frame0Width = 0;     // frame 0 at least this wide and high, its top-left at (0, 0)
     int32_t frame0Height = 0;
     // Frames the level load flattens into cached frames: at most 255 x 255 pixels, their
-    // top-left corner within -128..127 of the origin (the cache stores each in a byte).
+    // top-left corner within -128..127 of the origin (the cache stores each in a byte). Only
+    // `bargen --check` holds a sprite to this: the game's flattening leaves the one cached frame
+    // that does not fit empty and keeps the sprite.
     int32_t cachedFrames[4] = { -1, -1, -1, -1 };
-    // Every animation has a frame and every animation frame lasts at least a tick: the race's
-    // animation player would otherwise read before the animation or never leave a frame.
-    bool timedAnims = false;
+    // Every animation has a frame: the players read its first frame, and the race's player holds
+    // a finished animation on its last, which an empty animation puts before it. A frame of no
+    // time is fine: every player passes it in the same step.
+    bool framedAnims = false;
     // Animations that must show a given frame (the race compares a landing with it): {anim, frame}.
     int32_t animShows[2][2] = { { -1, -1 }, { -1, -1 } };
     // Sky panoramas: frame 0 at least this wide (the sky painter draws two copies side by side
@@ -38,10 +46,6 @@ struct SpriteSlotNeeds {
     // band of height 0 is never drawn).
     int32_t panoramaWidth = 0;
     bool bandModule = false;
-    // Frames that need at least so many frame modules of any kind (-1: none): a font's metrics
-    // frame and its fallback glyph.
-    int32_t partFrames[2] = { -1, -1 };
-    int32_t parts[2] = { 0, 0 };
 };
 
 // Designated initialisers name only what a row needs; arrays are written out whole, since the
@@ -80,15 +84,15 @@ inline constexpr SpriteSlotNeeds kSpriteSlotNeeds[] = {
     { .slot = 22, .required = true, .anims = 1, .palettes = 2 },    // the loading animation, alpha palette last
     // The race rider: animations 0..85 by pose, frame ids up to 82 compared, frames 13, 1 and
     // 41 cached for the opponents, the frontside and backside spins near their end at 77, 82.
-    { .slot = 17, .frames = 83, .anims = 86, .palettes = 2, .colours = 28, .cachedFrames = { 13, 1, 41, -1 }, .timedAnims = true,
+    { .slot = 17, .frames = 83, .anims = 86, .palettes = 2, .colours = 28, .cachedFrames = { 13, 1, 41, -1 }, .framedAnims = true,
       .animShows = { { 34, 77 }, { 37, 82 } } },
     { .slot = 19, .frames = 4, .cachedFrames = { 0, 1, 2, 3 } }, // the countdown, cached
     { .slot = 20 },                                               // the balance dial
     // Score burst, balance warning, result banner: animations 0 and 1.
-    { .slot = 21, .anims = 2, .timedAnims = true },
-    { .slot = 26, .anims = 2, .timedAnims = true },
-    { .slot = 27, .anims = 2, .timedAnims = true },
-    { .slot = 25, .anims = 1, .timedAnims = true }, // the objective pop-up
+    { .slot = 21, .anims = 2, .framedAnims = true },
+    { .slot = 26, .anims = 2, .framedAnims = true },
+    { .slot = 27, .anims = 2, .framedAnims = true },
+    { .slot = 25, .anims = 1, .framedAnims = true }, // the objective pop-up
     // The shadow under the rider: 0..33 carving both ways, 34 fallen, 35..40 braking, 41
     // standing, 42 in the air.
     { .slot = 28, .frames = 43 },
@@ -112,11 +116,10 @@ constexpr const SpriteSlotNeeds* spriteSlotNeeds(int32_t slot)
 }
 
 // Font-pack entries: entry 0 is the character map every font shares (a short[]); each font entry
-// is a sprite whose palettes 0..lastPalette are built, whose frame 0 gives the metrics from its
-// first three frame modules, whose frame 1 is the glyph of unmapped characters, and whose every
-// glyph frame gives its advance as the x of its first frame module.
+// is a sprite whose palettes 0..lastPalette are built, whose frame 0 gives the metrics from the
+// y of its first three frame modules, whose frame 1 is the glyph of unmapped characters, and
+// whose every glyph frame gives its advance as the x of its first frame module.
 inline constexpr int32_t kCharMapEntry = 0;
-inline constexpr int32_t kFontMetricsModules = 3;
 struct FontNeeds {
     int32_t entry;
     int32_t lastPalette;
@@ -129,9 +132,10 @@ inline constexpr FontNeeds kFontNeeds[] = {
     { 5, 0, "the race font (LevelLoad)" },
 };
 
-// The needs of font-pack entry `entry` as a sprite: two frames, frame 0 with its three metrics
-// frame modules and frame 1 with the one that gives its advance, and the palettes it builds. A
-// font entry the table does not name needs palette 0.
+// The needs of font-pack entry `entry` as a sprite: two frames (the metrics and the fallback
+// glyph) and the palettes it builds. A font entry the table does not name needs palette 0. The
+// metrics and advances are read from the frame-module table wherever it holds them
+// (ASprite::initFontMetrics), so no frame needs a count of frame modules.
 constexpr SpriteSlotNeeds fontSpriteNeeds(int32_t entry)
 {
     SpriteSlotNeeds needs;
@@ -140,9 +144,5 @@ constexpr SpriteSlotNeeds fontSpriteNeeds(int32_t entry)
     for (const FontNeeds& font : kFontNeeds)
         if (font.entry == entry)
             needs.palettes = font.lastPalette + 1;
-    needs.partFrames[0] = 0;
-    needs.parts[0] = kFontMetricsModules;
-    needs.partFrames[1] = 1;
-    needs.parts[1] = 1;
     return needs;
 }

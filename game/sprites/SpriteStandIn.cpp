@@ -14,6 +14,7 @@ namespace {
 
 constexpr int32_t kMarkerType = 0xFD;
 constexpr int32_t kMaxTableCount = 255; // counts the stand-in's tables keep in a byte
+constexpr int32_t kFontMetrics = 3;     // frame modules a font's metrics read from frame 0 on
 
 class Bytes {
 public:
@@ -45,16 +46,14 @@ std::string shortOf(const char* what, int32_t have, int32_t want)
     return "has " + std::to_string(have) + " " + what + ", the game reads " + std::to_string(want);
 }
 
-// How many frame modules frame f of the stand-in holds: what the needs read of it, at least one.
+// How many frame modules frame f of the stand-in holds: the marker points the needs read of it, at
+// least one.
 int32_t partsOf(const SpriteSlotNeeds& needs, int32_t f)
 {
     int32_t parts = 1;
     for (size_t k = 0; k < std::size(needs.markerFrames); ++k)
         if (needs.markerFrames[k] == f)
             parts = std::max(parts, needs.markers[k]);
-    for (size_t k = 0; k < std::size(needs.partFrames); ++k)
-        if (needs.partFrames[k] == f)
-            parts = std::max(parts, needs.parts[k]);
     return std::min(parts, kMaxTableCount);
 }
 
@@ -70,10 +69,6 @@ std::string SpriteStandIn::shortfall(ASprite* sprite, const SpriteSlotNeeds& nee
         return shortOf("frames", frames, needs.frames);
     if (anims < needs.anims)
         return shortOf("animations", anims, needs.anims);
-    if (sprite->paletteCount < needs.palettes)
-        return shortOf("palettes", sprite->paletteCount, needs.palettes);
-    if (needs.colours > 0 && sprite->coloursPerPalette < needs.colours)
-        return shortOf("colours per palette", sprite->coloursPerPalette, needs.colours);
     if (sprite->getModuleCount() < needs.modules)
         return shortOf("modules", sprite->getModuleCount(), needs.modules);
     if (needs.firstAnimFrames > 0 && (anims < 1 || sprite->getAFrameCount(0) < needs.firstAnimFrames))
@@ -86,32 +81,10 @@ std::string SpriteStandIn::shortfall(ASprite* sprite, const SpriteSlotNeeds& nee
         if (markers < needs.markers[k])
             return "frame " + std::to_string(f) + " " + shortOf("marker points", markers, needs.markers[k]);
     }
-    for (size_t k = 0; k < std::size(needs.partFrames); ++k) {
-        const int32_t f = needs.partFrames[k];
-        if (f < 0 || f >= frames)
-            continue;
-        const int32_t parts = sprite->getFrameFModuleCount(f);
-        if (parts < needs.parts[k])
-            return "frame " + std::to_string(f) + " " + shortOf("frame modules", parts, needs.parts[k]);
-    }
-    if (needs.timedAnims) {
-        for (int32_t a = 0; a < anims; ++a) {
-            const int32_t count = sprite->getAFrameCount(a);
-            if (count < 1)
+    if (needs.framedAnims) {
+        for (int32_t a = 0; a < anims; ++a)
+            if (sprite->getAFrameCount(a) < 1)
                 return "animation " + std::to_string(a) + " has no frame";
-            for (int32_t i = 0; i < count; ++i)
-                if (sprite->getAFrameTime(a, i) < 1)
-                    return "animation " + std::to_string(a) + " has a frame of no time";
-        }
-    }
-    IntArray* rect = IntArray::create(4);
-    for (int32_t f : needs.cachedFrames) {
-        if (f < 0 || f >= frames || !rect)
-            continue;
-        sprite->getFrameBounds(rect, f, 0, 0, 0);
-        const int64_t w = int64_t(rect->get(2)) - rect->get(0), h = int64_t(rect->get(3)) - rect->get(1);
-        if (w > 255 || h > 255 || rect->get(0) < -128 || rect->get(0) > 127 || rect->get(1) < -128 || rect->get(1) > 127)
-            return "frame " + std::to_string(f) + " does not fit a cached frame (255 x 255, its corner within -128..127)";
     }
     return {};
 }
@@ -124,7 +97,7 @@ ASprite* SpriteStandIn::make(const SpriteSlotNeeds& needs)
     const int32_t firstAnimFrames = std::clamp(needs.firstAnimFrames, 1, kMaxTableCount);
     const int32_t palettes = std::clamp(needs.palettes, 1, ASprite::kMaxPalettes);
     const int32_t colours = std::clamp(needs.colours, 1, 255);
-    int32_t parts = 1;
+    int32_t parts = kFontMetrics;
     for (int32_t f = 0; f < frames; ++f)
         parts = std::max(parts, partsOf(needs, f));
 

@@ -240,7 +240,7 @@ TEST(DamagedDataTest, ARefusedEntryIsNamedOnceAndTheGameRacesOnOrStopsCleanly)
         { "the race's sprites with a module of unknown type", tolv::sc::kSpritePack, raceSprites(unknownModuleType), {}, 0,
           "(modules: module 0 has the unknown type 0x01); the sprite is refused" },
         { "the race's sprites with a frame module naming module 255", tolv::sc::kSpritePack, raceSprites(moduleNamedPastTheEnd), {}, 0,
-          "(references: frame module 0 names module 255 of " },
+          "references name nothing (the first: frame module 0 names module 255 of " },
         // Not damage: the frame rectangles stored, in 16 bits where a value needs it.
         { "the race's sprites with their frame rectangles stored", tolv::sc::kSpritePack, raceSprites([](PackEntry& e) {
               tools::sprite::Sprite s = tools::sprite::readSprite(e.payload);

@@ -1,5 +1,6 @@
 // The bitmap font class the game offers and never uses: one hand-packed 2-bit glyph, widths,
-// unknown characters, and cached drawing with and without a cache.
+// unknown characters, drawing it as a block and pixel by pixel, and cached drawing with and
+// without a cache.
 
 #include "game/sprites/BitmapFont.h"
 #include "tests/game/SpriteFixture.h"
@@ -9,11 +10,12 @@ TEST_F(SpriteTest, BitmapFontGlyphs)
     BitmapFont* font = BitmapFont::create();
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->id, BitmapFont::counter);
-    // Glyph 'A', 3 x 2, two bits per pixel, four pixels a byte: values 1 2 0 / 3 1 0.
-    font->charset = tolv::newString(std::u16string_view(u"A"));
-    font->widths = ByteArray::fillVarargs({ 3 });
-    font->data = ByteArray::fillVarargs({ int8_t(1 | 2 << 2 | 3 << 6), 1 });
-    font->glyphStart = IntArray::fillVarargs({ 0 });
+    // Glyph 'A', 3 x 2, two bits per pixel, four pixels a byte: values 1 2 0 / 3 1 0; glyph 'C',
+    // 3 x 2: 1 1 1 / 0 0 0.
+    font->charset = tolv::newString(std::u16string_view(u"AC"));
+    font->widths = ByteArray::fillVarargs({ 3, 3 });
+    font->data = ByteArray::fillVarargs({ int8_t(1 | 2 << 2 | 3 << 6), 1, int8_t(1 | 1 << 2 | 1 << 4), 0 });
+    font->glyphStart = IntArray::fillVarargs({ 0, 2 });
     font->height = 2;
     font->byteShift = 2;
     font->pixelMask = 3;
@@ -45,6 +47,29 @@ TEST_F(SpriteTest, BitmapFontGlyphs)
     const auto direct = pixelsOf(target);
     EXPECT_EQ(direct[9], screen(0xFF102030));
     EXPECT_EQ(direct[10], screen(0xFFFFFFFF));
+
+    // Plotted pixel by pixel: the same picture as the blocks, and the Graphics keeps the colour
+    // it had. An unknown character plots nothing; without the shade, values 2 and up are not
+    // plotted.
+    javax_microedition_lcdui_Image* blocks = javax_microedition_lcdui_Image::createImage(8, 4);
+    font->drawChar(blocks->getGraphics(), u'A', 1, 1);
+    font->drawChar(blocks->getGraphics(), u'C', 4, 1);
+    javax_microedition_lcdui_Image* plotted = javax_microedition_lcdui_Image::createImage(8, 4);
+    javax_microedition_lcdui_Graphics* pg = plotted->getGraphics();
+    pg->setColor(0x123456);
+    const int32_t colourBefore = pg->getColor();
+    EXPECT_EQ(font->drawCharPixels(pg, u'A', 1, 1), 3);
+    EXPECT_EQ(font->drawCharPixels(pg, u'C', 4, 1), 3);
+    EXPECT_EQ(font->drawCharPixels(pg, u'B', 1, 1), 0);
+    EXPECT_EQ(pixelsOf(plotted), pixelsOf(blocks));
+    EXPECT_EQ(pg->getColor(), colourBefore);
+    font->shadeEnabled = false;
+    javax_microedition_lcdui_Image* unshaded = javax_microedition_lcdui_Image::createImage(8, 4);
+    EXPECT_EQ(font->drawCharPixels(unshaded->getGraphics(), u'A', 1, 1), 3);
+    std::vector<int32_t> colourOnly(32, int32_t(0xFF000000));
+    colourOnly[9] = colourOnly[18] = screen(0xFF102030);
+    EXPECT_EQ(pixelsOf(unshaded), colourOnly);
+    font->shadeEnabled = true;
 
     // Without a cache the cached form draws the same; with one, the second draw reuses the Image.
     for (int32_t capacity : { 0, 2 }) {

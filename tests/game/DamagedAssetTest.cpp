@@ -383,8 +383,9 @@ TEST(DamagedAssetRunTest, EachDamagedEntryGivesOneLineAndACleanRun)
           "entry 8 of /object.pk is empty; the sprite is refused and draws nothing", 1, true },
         // Fonts.
         { "menu font cut in half", kFontPack, 3, cutInHalf, "entry 3 of /font.pk: damaged at offset 0", 1, true },
+        // The race font keeps the shared map: every character it lacks draws nothing.
         { "race font with only its metrics and fallback glyph", kFontPack, 5, reshapeSprite([](Sprite& s) { keepFrames(s, 2); }),
-          "entry 5 of /font.pk: the map gives character", 1, true },
+          "entry 5 of /font.pk: the map gives", 1, true },
         // Texts.
         // The texts in the half that is left are shown; the others are empty.
         { "front-end texts cut in half", kTextPack, 1, cutInHalf, "do not lie in the", 3, true },

@@ -5,6 +5,10 @@
 #include "game/sprites/ASprite.h"
 #include "tests/game/FontFixture.h"
 
+#include "runtime/Log.h"
+
+#include <functional>
+
 using namespace font_test;
 
 namespace {
@@ -25,12 +29,92 @@ TEST_F(SpriteFontTest, CharacterMapLookups)
     EXPECT_EQ(font->mapChar(u' '), 2);
     EXPECT_EQ(font->mapChar(u'D'), 6);
     EXPECT_EQ(font->mapChar(u'B'), 1);
-    // Maps that do not hold together are refused: every character then draws frame 1.
-    for (auto bad : { std::initializer_list<int16_t> { 0 }, { 2, 32, 2, 65, 4, 2, 1, 66, 5 }, { 2, 32, 2, 65, 4, 0, 3, 66, 5 }, { 3, 32, 2 } }) {
-        font->setCharMap(ShortArray::fillVarargs(bad));
-        EXPECT_EQ(font->mapChar(u' '), 1);
-    }
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
+}
+
+TEST_F(SpriteFontTest, OnlyWhatAMapCannotHoldIsLeftOut)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<int16_t> map;
+        char16_t c;
+        int32_t frame;
+    };
+    const Case cases[] = {
+        { "no bucket: no map", { 0 }, u' ', 1 },
+        { "a block naming a bucket past the table is passed over", { 2, 32, 2, 65, 4, 2, 1, 66, 5, 0, 1, 68, 6 }, u'D', 6 },
+        { "...and the first pairs stay", { 2, 32, 2, 65, 4, 2, 1, 66, 5 }, u' ', 2 },
+        { "a block past the map's end keeps the pairs the map holds", { 2, 32, 2, 65, 4, 0, 3, 66, 5 }, u'B', 5 },
+        { "first pairs past the map's end leave their buckets empty", { 3, 33, 2 }, u'!', 2 },
+        { "...and the buckets past it have nothing", { 3, 33, 2 }, u' ', 1 },
+        { "a negative pair count ends the blocks", { 2, 32, 2, 65, 4, 1, -1, 0, 1, 66, 5 }, u'B', 1 },
+        { "a block without its count", { 2, 32, 2, 65, 4, 1 }, u'A', 4 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tolv::LogCapture log;
+        font->setCharMap(ShortArray::fillVarargs(c.map), "the test font");
+        EXPECT_EQ(font->mapChar(c.c), c.frame);
+        EXPECT_TRUE(log.contains("the test font: ")) << "a line tells what is left out";
+        EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    }
+}
+
+TEST_F(SpriteFontTest, ASmallerFontTakesTheSharedMapAndDrawsTheGlyphsItHas)
+{
+    // A font of frames 0..4 (the metrics, the fallback, ' ', '_' and 'A') with the fixture font's
+    // map, which also gives 'B', 'C', '?' and '$' frames 5..8.
+    Sprite d = fontSprite();
+    d.frames.resize(5);
+    ASprite* small = load(d);
+    ASSERT_TRUE(small->isLoaded());
+    small->buildModuleImages(0, 0, -1, -1);
+    tolv::LogCapture log;
+    small->setCharMap(game_test::bucketCharMap(kChars, 2, kGlyphs), "the small font");
+    EXPECT_TRUE(log.contains("the small font: the map gives 4 characters a frame past the font's 5 frames")) << log.text();
+    EXPECT_EQ(small->mapChar(u'A'), 4);
+    EXPECT_EQ(small->mapChar(u'B'), 5) << "the map's frame, which this font lacks";
+    EXPECT_EQ(small->spaceAdvance, 4);
+    ASprite::textStart = -1;
+    ASprite::textEnd = -1;
+    small->measureText(str(u"A BA"), nullptr);
+    EXPECT_EQ(ASprite::textWidth, 6 + 4 + 0 + 6);
+    // 'B' draws nothing and takes no room.
+    auto got = draws([&](auto* g) { small->drawText(g, str(u"A BA"), 20, 20, 0, true); });
+    EXPECT_EQ(got, (std::vector<Dot> { { 20, 20, 4, 0 }, { 30, 20, 4, 0 } }));
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+}
+
+TEST_F(SpriteFontTest, MetricsAreReadFromTheFrameModuleTable)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Sprite&)> change;
+        int32_t top, height, spacing;
+    };
+    const Case cases[] = {
+        { "frame 0's three frame modules", [](Sprite&) {}, 0, 10, 2 },
+        // The third y is frame 1's first frame module, the next in the table.
+        { "frame 0 of two frame modules", [](Sprite& d) {
+             d.frames[0].parts.resize(2);
+             d.frames[1].parts[0].y = 12;
+         }, 0, 10, 2 },
+        // The table ends after the first: the values it does not hold read 0.
+        { "a table of one frame module", [](Sprite& d) {
+             d.frames.resize(1);
+             d.frames[0].parts = { { 0, 0, -3, 0 } };
+         }, 3, 3, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sprite d = fontSprite();
+        c.change(d);
+        ASprite* s = load(d);
+        ASSERT_TRUE(s->isLoaded());
+        s->initFontMetrics();
+        EXPECT_EQ((std::vector<int32_t> { s->topOffset, s->fontHeight, s->lineSpacing }), (std::vector<int32_t> { c.top, c.height, c.spacing }));
+        EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    }
 }
 
 TEST_F(SpriteFontTest, Metrics)

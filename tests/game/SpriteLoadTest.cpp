@@ -1,6 +1,7 @@
 // Loading sprites: the hand-checked 64-byte example field by field, the same sprite under every
-// width flag, palette conversions, and damaged data, which must be refused as a whole with a
-// log line and never read outside the bytes.
+// width flag, palette conversions, and damaged data: refused as a whole with a log line where
+// nothing after the damage can be read, read as it stands elsewhere, and never read outside the
+// bytes.
 
 #include "game/sprites/ASprite.h"
 #include "tests/game/SpriteFixture.h"
@@ -181,24 +182,15 @@ TEST_F(SpriteTest, EveryTruncationIsRefusedCleanly)
 
 TEST_F(SpriteTest, DamagedSpritesAreRefused)
 {
+    // Nothing after an unknown module type has a known layout; a negative data size reads before
+    // the data.
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
     };
     const Case cases[] = {
         { "unknown module type", [](auto& b) { b[8] = 0x42; } },
-        { "17 palettes", [](auto& b) { b[40] = 17; } },
         { "negative data size", [](auto& b) { b[60] = 0x00; b[61] = 0x80; } },
-        { "record shorter than its module", [](auto& b) { b[60] = 1; b.pop_back(); } },
-        { "colour index past the palette",
-          [](auto& b) {
-              b[41] = 3; // 3 colours: index 3 of the data is past them
-              b.erase(b.begin() + 54, b.begin() + 58);
-          } },
-        { "frame module names a missing module", [](auto& b) { b[16] = 0x40; } }, // module 256
-        { "frame names frame modules past the table", [](auto& b) { b[19] = 2; } },
-        { "animation frame names a missing frame", [](auto& b) { b[28] = 1; } },
-        { "animation names animation frames past the table", [](auto& b) { b[35] = 2; } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -209,6 +201,142 @@ TEST_F(SpriteTest, DamagedSpritesAreRefused)
         EXPECT_EQ(s->moduleCount, 0);
         EXPECT_EQ(s->modulePixelData, nullptr);
         EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    }
+}
+
+TEST_F(SpriteTest, WhatTheDataNamesAndDoesNotHoldIsPassedOverWhereItIsUsed)
+{
+    // The example's frame 0 painted at (1, 1) on a blue 4 x 4 picture: its 2 x 2 module.
+    auto picture = [](const std::function<void(javax_microedition_lcdui_Graphics*)>& paint) {
+        javax_microedition_lcdui_Image* target = javax_microedition_lcdui_Image::createImage(4, 4);
+        javax_microedition_lcdui_Graphics* g = target->getGraphics();
+        g->setColor(0x336699);
+        g->fillRect(0, 0, 4, 4);
+        paint(g);
+        return pixelsOf(target);
+    };
+    const std::vector<int32_t> nothing = picture([](auto*) {});
+    ASprite* example = load(kExample);
+    example->buildModuleImages(0, 0, -1, -1);
+    const std::vector<int32_t> module = picture([&](auto* g) { example->paintFrame(g, 0, 1, 1, 0, 0, 0); });
+    ASSERT_NE(module, nothing);
+    auto frame0 = [&](ASprite* s) { return picture([&](auto* g) { s->paintFrame(g, 0, 1, 1, 0, 0, 0); }); };
+    auto anim0 = [&](ASprite* s, int32_t aframe) { return picture([&](auto* g) { s->paintAnimFrame(g, 0, aframe, 1, 1, 0, 0, 0); }); };
+    const int32_t black = int32_t(0xFF000000), white = -1, red = int32_t(0xFFFF0000);
+
+    // Two modules: module 0 (2 x 2) with a record of one byte, module 1 (1 x 1) behind it.
+    tools::ByteWriter two;
+    for (int v : { 0xDF, 0x05, 0x00, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00, 0x02, 0x02, 0x00, 0x01, 0x01 })
+        two.u8(uint8_t(v));
+    for (int v : { 0, 0, 0, 0, 0, 0, 0, 0, 0x88, 0x88, 0x01, 0x04 }) // no frame modules, frames, animations
+        two.u8(uint8_t(v));
+    for (uint32_t c : { 0xFF000000u, 0xFFFFFFFFu, 0xFFFF0000u, 0x00FF00FFu })
+        two.u32le(c);
+    for (int v : { 0x00, 0x16, 0x01, 0x00, 0x01, 0x02, 0x00, 0x23, 0x30 })
+        two.u8(uint8_t(v));
+    // No modules, and a frame module, a frame, an animation frame and an animation all the same.
+    tools::ByteWriter bare;
+    for (int v : { 0xDF, 0x05, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00 })
+        bare.u8(uint8_t(v));
+    for (size_t i = 11; i < kExample.size(); ++i)
+        bare.u8(kExample[i]);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* line; // the load's line about it ("": none)
+        std::function<void(ASprite*)> check;
+    };
+    auto edited = [](std::function<void(std::vector<uint8_t>&)> edit) {
+        std::vector<uint8_t> b = kExample;
+        edit(b);
+        return b;
+    };
+    const Case cases[] = {
+        { "no modules", bare.take(), "1 references name nothing (the first: frame module 0 names module 0 of 0)",
+          [&](ASprite* s) {
+              EXPECT_EQ(s->moduleCount, 0);
+              EXPECT_EQ(s->getFrameCount(), 1);
+              EXPECT_EQ(s->getFrameFModuleCount(0), 1);
+              EXPECT_EQ(s->getFModuleModule(0, 0), 0);
+              EXPECT_EQ(s->getAnimCount(), 1);
+              EXPECT_EQ(s->getAFrameTime(0, 0), 1);
+              EXPECT_EQ(s->paletteCount, 0) << "no palettes without modules";
+              EXPECT_EQ(s->getFrameWidth(0), 2) << "the stored rectangle";
+              EXPECT_EQ(frame0(s), nothing);
+              EXPECT_EQ(anim0(s, 0), nothing);
+              EXPECT_EQ(ASprite::getFrameMarkers(s, 0, nullptr, 0, -1), nullptr);
+          } },
+        { "a frame module names a module past the table", edited([](auto& b) { b[16] = 0x40; }), // module 256
+          "(the first: frame module 0 names module 256 of 1)",
+          [&](ASprite* s) {
+              EXPECT_EQ(s->getFModuleModule(0, 0), 256);
+              EXPECT_EQ(frame0(s), nothing);
+              EXPECT_EQ(ASprite::getFrameMarkers(s, 0, nullptr, 0, -1), nullptr);
+          } },
+        { "a frame names frame modules past the table", edited([](auto& b) { b[19] = 2; }), "frame 0 names frame modules 0..1 of 1",
+          [&](ASprite* s) {
+              EXPECT_EQ(frame0(s), module) << "the frame module the table holds is drawn";
+              EXPECT_EQ(s->getFrameModuleX(0, 1), 0);
+              EXPECT_EQ(s->getFModuleModule(0, 1), -1);
+          } },
+        { "an animation frame names a frame past the table", edited([](auto& b) { b[28] = 1; }), "animation frame 0 names frame 1 of 1",
+          [&](ASprite* s) {
+              EXPECT_EQ(s->getAFrameFrame(0, 0), 1);
+              EXPECT_EQ(anim0(s, 0), nothing);
+          } },
+        { "an animation names animation frames past the table", edited([](auto& b) { b[35] = 2; }),
+          "animation 0 names animation frames 0..1 of 1",
+          [&](ASprite* s) {
+              EXPECT_EQ(anim0(s, 0), module);
+              EXPECT_EQ(anim0(s, 1), nothing);
+              EXPECT_EQ(s->getAFrameTime(0, 1), 0);
+          } },
+        { "17 palettes grow the table", edited([](auto& b) {
+              b[40] = 17;
+              for (int p = 1; p < 17; ++p)
+                  b.insert(b.begin() + 58 + 16 * (p - 1), { 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, uint8_t(p) });
+          }),
+          "17 palettes; the table grows past its 16 slots",
+          [&](ASprite* s) {
+              EXPECT_EQ(s->paletteCount, 17);
+              ASSERT_NE(s->getPalette(16), nullptr);
+              EXPECT_EQ(s->getPalette(16)->get(3), 16 << 24);
+              EXPECT_EQ(ints(s->getModulePixels(0), 4), (std::vector<int32_t> { black, white, red, 0x00FF00FF }));
+          } },
+        { "a record shorter than its module ends at the pixel data's end", edited([](auto& b) {
+              b[60] = 1;
+              b.pop_back();
+          }),
+          "module 0: the pixel data ends before its 2 x 2 pixels; the rest of it is transparent",
+          [&](ASprite* s) { EXPECT_EQ(ints(s->getModulePixels(0), 4), (std::vector<int32_t> { black, white, 0, 0 })); } },
+        { "a record shorter than its module reads on into the next", two.take(), "",
+          [&](ASprite* s) {
+              EXPECT_EQ(ints(s->getModulePixels(0), 4), (std::vector<int32_t> { black, white, red, 0x00FF00FF }));
+              EXPECT_EQ(ints(s->getModulePixels(1), 1), (std::vector<int32_t> { red }));
+          } },
+        { "a colour index past the palette", edited([](auto& b) {
+              b[41] = 3; // 3 colours: index 3 of the data is past them
+              b.erase(b.begin() + 54, b.begin() + 58);
+          }),
+          "module 0: a colour index is past the palette of 3 colours; that pixel is transparent",
+          [&](ASprite* s) { EXPECT_EQ(ints(s->getModulePixels(0), 4), (std::vector<int32_t> { black, white, red, 0 })); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tolv::LogCapture log;
+        ASprite* s = load(c.bytes);
+        EXPECT_TRUE(s->isLoaded()) << log.text();
+        if (!s->isLoaded())
+            continue;
+        if (*c.line)
+            EXPECT_TRUE(log.contains(c.line)) << log.text();
+        else
+            EXPECT_EQ(log.text(), "");
+        s->buildModuleImages(0, 0, -1, -1);
+        c.check(s);
+        EXPECT_EQ(tolv::exceptionPending(), nullptr);
+        EXPECT_EQ(log.text().find("NullPointer"), std::string::npos) << log.text();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "game/data/SpriteLoading.h"
 #include "game/sprites/ASprite.h"
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -18,12 +19,13 @@ protected:
     // The loader's workings on a pack whose entries it takes as they are: the track-object pack.
     // (Entries of the sprite pack are held to their slot's needs, which these small sprites do
     // not meet: tests/game/DamagedAssetTest.cpp covers that.)
-    void writeSpritePack(const std::vector<std::vector<uint8_t>>& entries)
+    void writeSpritePack(const std::vector<std::vector<uint8_t>>& entries, const std::u16string& name = u"object.pk",
+                         int32_t pack = tolv::sc::kTrackObjectPack)
     {
         tools::ArchiveWriter archive;
-        addPack(archive, u"object.pk", packOf(entries));
+        addPack(archive, name, packOf(entries));
         writeArchive(archive);
-        PackReader::packOpen(constant(tolv::sc::kTrackObjectPack));
+        PackReader::packOpen(constant(pack));
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
     }
 
@@ -162,8 +164,13 @@ TEST_F(SpriteLoadingTest, FontTakesTheSharedCharacterMapOfEntryZero)
     shorts.width = 1;
     // One bucket holding 'A' -> frame 2.
     const auto map = tools::encodeArray(tools::SerialisedArray::shorts({ 1, 'A', 2 }), shorts);
+    // A font of two frames, without the map's frame 2, whose frame 0 holds two frame modules: its
+    // third metric is frame 1's first frame module.
+    tools::sprite::Sprite twoFrames = smallSprite(6, 2);
+    twoFrames.frames[0].parts.resize(2);
+    twoFrames.frames[1].parts[0].y = 9;
     tools::ArchiveWriter archive;
-    addPack(archive, u"font.pk", packOf({ map, spriteBytes(6, 3), spriteBytes(6, 3) }));
+    addPack(archive, u"font.pk", packOf({ map, spriteBytes(6, 3), spriteBytes(6, 3), tools::sprite::writeSprite(twoFrames) }));
     writeArchive(archive);
     PackReader::packOpen(constant(tolv::sc::kFontPack));
     SpriteLoading::loadFont(1, 2);
@@ -173,11 +180,72 @@ TEST_F(SpriteLoadingTest, FontTakesTheSharedCharacterMapOfEntryZero)
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->mapChar(u'A'), 2);
     EXPECT_EQ(SpriteLoading::fontAt(0)->mapChar(u'A'), 2) << "every font shares the map";
+    SpriteLoading::loadFont(3, 1);
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_FALSE(SpriteLoading::lastLoadWasStandIn) << "the font is read as it stands";
+    ASprite* small = SpriteLoading::fontAt(1);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->mapChar(u'A'), 2) << "the map is every font's, frames it lacks and all";
+    EXPECT_EQ((std::vector<int32_t> { small->fontHeight, small->lineSpacing }), (std::vector<int32_t> { 4, 5 }));
     EXPECT_NE(font->palettes, nullptr) << "a font is loaded without images";
     SpriteLoading::buildFont(2, 0, 5);
     for (int32_t p = 0; p <= 5; ++p)
         EXPECT_NE(font->getModuleCache(0, p), nullptr) << p;
     EXPECT_EQ(font->palettes, nullptr);
+}
+
+TEST_F(SpriteLoadingTest, AFrameOfNoTimeKeepsTheSpriteInItsSlot)
+{
+    // The rider, the score burst, the objective pop-up, the balance warning and the result
+    // banner, each as its slot reads it, with a frame of 0 ticks in animation 0: every player
+    // passes such a frame in the same step.
+    const int32_t slots[] = { 17, 21, 25, 26, 27 };
+    std::vector<std::vector<uint8_t>> entries(28);
+    for (int32_t n : slots) {
+        tools::sprite::Sprite s = meetSlot(smallSprite(1), n);
+        s.anims[0].frames.push_back({ 1, 0, 0, 0, 0 });
+        entries[static_cast<size_t>(n)] = tools::sprite::writeSprite(s);
+    }
+    writeSpritePack(entries, u"sprite.pk", tolv::sc::kSpritePack);
+    for (int32_t n : slots) {
+        SCOPED_TRACE(n);
+        ASprite* s = SpriteLoading::loadSpriteSlot(n, true);
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        ASSERT_NE(s, nullptr);
+        EXPECT_FALSE(SpriteLoading::lastLoadWasStandIn);
+        EXPECT_EQ(s->getAFrameCount(0), 2);
+        EXPECT_EQ(s->getAFrameTime(0, 1), 0);
+    }
+}
+
+TEST_F(SpriteLoadingTest, ASpriteShortOfWhatIsGuardedWhereItIsUsedKeepsItsSlot)
+{
+    // A palette the sprite lacks is never selected, a colour past its palette never written, a
+    // cached frame that does not fit stays empty: none of them reaches outside the sprite.
+    struct Case {
+        int32_t slot;
+        std::function<void(tools::sprite::Sprite&)> change;
+        const char* what;
+    };
+    const Case cases[] = {
+        { 8, [](tools::sprite::Sprite& s) { s.palettes.resize(1); }, "the category icons in one palette of three" },
+        { 18, [](tools::sprite::Sprite& s) { s.palettes[0].resize(20); }, "the rider of the choice screen with 20 colours of 28" },
+        { 17, [](tools::sprite::Sprite& s) { s.frames[13].parts[0].x = 300; }, "the rider with a pose too wide to cache" },
+    };
+    std::vector<std::vector<uint8_t>> entries(19);
+    for (const Case& c : cases) {
+        tools::sprite::Sprite s = meetSlot(smallSprite(1), c.slot);
+        c.change(s);
+        entries[static_cast<size_t>(c.slot)] = tools::sprite::writeSprite(s);
+    }
+    writeSpritePack(entries, u"sprite.pk", tolv::sc::kSpritePack);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASprite* s = SpriteLoading::loadSpriteSlot(c.slot, true);
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        ASSERT_NE(s, nullptr);
+        EXPECT_FALSE(SpriteLoading::lastLoadWasStandIn);
+    }
 }
 
 TEST_F(SpriteLoadingTest, SlotBookkeepingStaysInsideItsTables)

@@ -1,7 +1,8 @@
 // The variants of the sprite format the sprite class reads beside the plain one: column-ordered
 // sections, raw ARGB module pixels and an embedded PNG. Each is written by the tools' writer from
 // the same description as a plain sprite, read back with ASprite::loadAs and compared with the
-// plain sprite table by table and pixel by pixel; damaged variants are refused as a whole.
+// plain sprite table by table and pixel by pixel; damaged variants are refused as a whole where
+// the data ends or nothing after the damage has a layout, and read as they stand elsewhere.
 
 #include "tests/game/SpriteFixture.h"
 
@@ -224,7 +225,7 @@ TEST_F(SpriteVariantsTest, EmbeddedPngGivesEveryPaletteThePlainPixels)
     EXPECT_EQ(pixelsOf(built), pixelsOf(static_cast<javax_microedition_lcdui_Image*>(plain->getModuleCache(2, 1))));
 }
 
-TEST_F(SpriteVariantsTest, DamagedVariantsAreRefusedWhole)
+TEST_F(SpriteVariantsTest, DamagedVariantsAreRefusedWholeOnlyWhereNothingAfterCanBeRead)
 {
     const auto s = variantSprite();
     auto bytesOf = [&](Layout layout) {
@@ -251,22 +252,7 @@ TEST_F(SpriteVariantsTest, DamagedVariantsAreRefusedWhole)
         // The data ends inside the colour run: the runs of 6 modules cannot come from what is left.
         { "columns: the colour run ends with the data", Layout::Columns, [](auto& b) { b.resize(6 + 2 + 6 + 3); },
           "(modules: 6 modules of at least 7 bytes each cannot come from the 9 bytes left)" },
-        { "columns: a frame module names a missing module", Layout::Columns, [&](auto& b) { b[firstFModule] = 40; },
-          "frame module 0 names module 40 of 6" },
-        { "raw: a module's size does not match it", Layout::RawArgb, [&](auto& b) { b[find(b, { 0x88, 0x88, 0, 0, 2 }) + 5] = 59; },
-          "palette 0, module 0: 59 bytes of pixels for 15 pixels of 4 bytes" },
-        { "raw: an unknown pixel format", Layout::RawArgb, [&](auto& b) { b[find(b, { 0x88, 0x88, 0, 0, 2 })] = 0x77; },
-          "raw pixel format 0x8877" },
         { "raw: the pixels end with the data", Layout::RawArgb, [](auto& b) { b.resize(b.size() - 21); }, "palette 1, module 2: the pixels run past the data" },
-        { "png: the PNG holds no PLTE after its header", Layout::EmbeddedPng, [&](auto& b) { b[find(b, { 0x89, 'P', 'N', 'G' }) + 37] = 'X'; },
-          "does not hold a 6-colour PLTE and tRNS" },
-        { "png: the image data is damaged", Layout::EmbeddedPng,
-          [&](auto& b) {
-              const size_t idat = find(b, { 'I', 'D', 'A', 'T' });
-              for (size_t k = 4; k < 12; ++k)
-                  b[idat + k] ^= 0x5A;
-          },
-          "the PNG does not decode" },
         { "png: the second palette's chunks end with the data", Layout::EmbeddedPng, [](auto& b) { b.resize(b.size() - 3); },
           "palette 1's chunks run past the data" },
     };
@@ -286,4 +272,87 @@ TEST_F(SpriteVariantsTest, DamagedVariantsAreRefusedWhole)
         EXPECT_TRUE(log.contains("the sprite is refused and draws nothing")) << c.name << "\n" << log.text();
         EXPECT_TRUE(log.contains(c.reason)) << c.name << "\n" << log.text();
     }
+
+    // Damage the reader reads past: the sprite is kept, and only what the damage touches has no
+    // pixels.
+    const size_t rawFormat = find(bytesOf(Layout::RawArgb), { 0x88, 0x88, 0, 0, 2 });
+    const size_t png = find(bytesOf(Layout::EmbeddedPng), { 0x89, 'P', 'N', 'G' });
+    ASprite* plain = load(s);
+    struct Read {
+        const char* name;
+        Layout layout;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* line;
+        std::function<void(ASprite*)> check;
+    };
+    auto rawBlock = [](ASprite* sprite, int32_t m) { return ints(static_cast<IntArray*>(sprite->getModuleCache(m, 0))); };
+    const Read reads[] = {
+        // Module 0 is an image: the colour its run holds is none of its own (the plain reader
+        // gives it none either).
+        { "columns: an image module's colour", Layout::Columns, [](auto& b) { b[6 + 2 + 6] = 0x12; }, "",
+          [&](ASprite* sprite) { EXPECT_EQ(sprite->moduleColour->get(0), 0); } },
+        // Module 0 (5 x 3, 60 bytes) with a record of 59: its last pixel is not whole.
+        { "raw: a record short of its module", Layout::RawArgb,
+          [&](auto& b) {
+              b[rawFormat + 5] = 59;
+              b.erase(b.begin() + ptrdiff_t(rawFormat + 9 + 59));
+          },
+          "1 module records do not hold their module's pixels exactly",
+          [&](ASprite* sprite) {
+              std::vector<int32_t> want = pixels(plain, 0, 0);
+              want.back() = 0;
+              EXPECT_EQ(rawBlock(sprite, 0), want);
+              EXPECT_EQ(rawBlock(sprite, 1), pixels(plain, 1, 0));
+          } },
+        { "raw: an unknown pixel format", Layout::RawArgb, [&](auto& b) { b[rawFormat] = 0x77; }, "raw pixel format 0x8877",
+          [&](ASprite* sprite) { EXPECT_EQ(rawBlock(sprite, 0), std::vector<int32_t>()); } },
+        // A chunk type other than PLTE where PLTE stands: taken as it is; the platform's decoder
+        // does not read such a PNG.
+        { "png: the PNG holds no PLTE after its header", Layout::EmbeddedPng, [&](auto& b) { b[png + 37] = 'X'; }, "the PNG does not decode",
+          [&](ASprite* sprite) { EXPECT_EQ(pixels(sprite, 0, 0), std::vector<int32_t>()); } },
+        { "png: the image data is damaged", Layout::EmbeddedPng,
+          [&](auto& b) {
+              const size_t idat = find(b, { 'I', 'D', 'A', 'T' });
+              for (size_t k = 4; k < 12; ++k)
+                  b[idat + k] ^= 0x5A;
+          },
+          "the PNG does not decode", [&](ASprite* sprite) { EXPECT_EQ(pixels(sprite, 1, 1), std::vector<int32_t>()); } },
+        // Module 0's x (behind the version, the flags, the count and its type) moved 16384 pixels on.
+        { "png: a module outside the picture", Layout::EmbeddedPng, [](auto& b) { b[10] = 0x40; }, "module 0 lies outside the",
+          [&](ASprite* sprite) {
+              EXPECT_EQ(pixels(sprite, 0, 0), std::vector<int32_t>());
+              EXPECT_EQ(pixels(sprite, 2, 1).size(), pixels(plain, 2, 1).size());
+          } },
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.name);
+        std::vector<uint8_t> bytes = bytesOf(r.layout);
+        r.damage(bytes);
+        tolv::LogCapture log;
+        ASprite* sprite = loadAs(bytes, r.layout == Layout::Columns ? ASprite::kLayoutColumns
+                                           : r.layout == Layout::RawArgb ? ASprite::kLayoutRawArgb
+                                                                         : ASprite::kLayoutEmbeddedPng);
+        tolv::catchPending({ tolv::exc::Exception });
+        EXPECT_TRUE(sprite->isLoaded()) << log.text();
+        if (!sprite->isLoaded())
+            continue;
+        EXPECT_EQ(tables(sprite), tables(plain));
+        EXPECT_TRUE(log.contains(r.line)) << log.text();
+        r.check(sprite);
+        EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    }
+
+    // A frame module that names a module the sprite does not have is kept and draws nothing.
+    std::vector<uint8_t> bytes = bytesOf(Layout::Columns);
+    bytes[firstFModule] = 40;
+    tolv::LogCapture log;
+    ASprite* sprite = loadAs(bytes, ASprite::kLayoutColumns);
+    ASSERT_TRUE(sprite->isLoaded()) << log.text();
+    EXPECT_TRUE(log.contains("(the first: frame module 0 names module 40 of 6)")) << log.text();
+    EXPECT_EQ(sprite->getFModuleModule(0, 0), 40);
+    javax_microedition_lcdui_Image* target = javax_microedition_lcdui_Image::createImage(8, 8);
+    const std::vector<int32_t> before = pixelsOf(target);
+    sprite->paintFrameModule(target->getGraphics(), 0, 0, 4, 4, 0);
+    EXPECT_EQ(pixelsOf(target), before);
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
 }

@@ -263,7 +263,7 @@ TEST(ArchiveCheck, TheObjectiveBoxTitlesMustBeWritten)
         << all;
 }
 
-TEST(ArchiveCheck, FontsNeedTheCharacterMapPalettesMetricsAndFallbackGlyph)
+TEST(ArchiveCheck, FontsNeedTheCharacterMapPalettesAndFallbackGlyph)
 {
     PackFiles pack = editedPack(sc::kFontPack, [](int32_t number, uint8_t&, std::vector<uint8_t>& payload) {
         if (number == 0) {
@@ -275,6 +275,7 @@ TEST(ArchiveCheck, FontsNeedTheCharacterMapPalettesMetricsAndFallbackGlyph)
         sprite::Sprite s = sprite::readSprite(payload);
         if (number == 2)
             s.palettes.resize(1);
+        // Frame 0 of two frame modules: the third metric is read from the frame after it.
         if (number == 5)
             s.frames[0].parts.resize(2);
         if (number == 1)
@@ -284,37 +285,41 @@ TEST(ArchiveCheck, FontsNeedTheCharacterMapPalettesMetricsAndFallbackGlyph)
     });
     Issues issues = checkFontPack(pack, "font.pk");
     const std::string all = joined(issues);
-    EXPECT_EQ(issues.size(), 5u) << all;
+    EXPECT_EQ(issues.size(), 4u) << all;
     for (const char* expected : {
              "entry 0, the character map, is int[2], not a short[]",
              "entry 1, font 0 (LoadStepMachines): 1 frames; frame 0 holds the metrics and frame 1 is the fallback glyph",
              "entry 2, font 2, built in palettes 0..5 (StartupStates, LoadStepMachines): 1 palettes; the game builds palettes 0..5",
              "entry 3, font 1, the menu font, built in palettes 0..5 (LoadStepMachines, LevelLoad) is empty",
-             "entry 5, the race font (LevelLoad): frame 0 has 2 frame modules",
          })
         EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
+    EXPECT_EQ(all.find("entry 5"), std::string::npos) << all;
 }
 
-TEST(ArchiveCheck, TheCharacterMapMustHoldTogetherAndGiveEachFontItsGlyphs)
+TEST(ArchiveCheck, EveryFontTakesTheWholeCharacterMapAndOnlyWhatCannotBeReadIsFound)
 {
-    // The demo's map with one edit, and the findings each edit must give (none: it passes).
+    // The demo's map with one edit, a font edit, and the findings they must give (none: it passes).
     struct Case {
         const char* name;
         std::function<void(std::vector<int32_t>&)> edit;
+        size_t raceFontFrames; // the race font (entry 5) cut to so many frames; 0: as built
         size_t count;
         std::vector<std::string> findings;
     };
-    const std::string noGlyph = ": the character map (entry 0) does not fit it: the map gives character ";
+    constexpr size_t noFontEdit = 0;
     const Case cases[] = {
-        { "as built", [](std::vector<int32_t>&) {}, 0, {} },
-        // The first pair of bucket 0 sent past the frames of every font.
-        { "a frame past every font's frames", [](std::vector<int32_t>& map) { map[2] = 999; }, 4,
-          { "entry 1, font 0 (LoadStepMachines)" + noGlyph, "entry 2, font 2", "entry 3, font 1", "entry 5, the race font (LevelLoad)" + noGlyph,
-            "frame 999, which is no glyph of the font's" } },
-        { "a block past the map's end", [](std::vector<int32_t>& map) { map.push_back(0); map.push_back(3); }, 1,
-          { "entry 0, the character map: the block at short ", "names bucket 0 of ", "with 3 pairs, beyond the map's",
-            "no font takes it" } },
-        { "no bucket", [](std::vector<int32_t>& map) { map[0] = 0; }, 1, { "entry 0, the character map: a map of ", "cannot hold 0 buckets" } },
+        { "as built", [](std::vector<int32_t>&) {}, noFontEdit, 0, {} },
+        // A placeholder pair: the first pair of bucket 0 sent past the frames of every font. Only
+        // that character is blank.
+        { "a frame past every font's frames", [](std::vector<int32_t>& map) { map[2] = 999; }, noFontEdit, 0, {} },
+        // A digits font: the race font cut to its metrics, its fallback and ten glyphs.
+        { "a smaller font", [](std::vector<int32_t>&) {}, 12, 0, {} },
+        { "a block past the map's end", [](std::vector<int32_t>& map) { map.push_back(0); map.push_back(3); }, noFontEdit, 1,
+          { "entry 0, the character map: the block at short ", "names 3 pairs; the map ends after 0 of them" } },
+        { "a block naming no bucket", [](std::vector<int32_t>& map) { map.push_back(9999); map.push_back(0); }, noFontEdit, 1,
+          { "entry 0, the character map: the block at short ", "names bucket 9999 of ", ": it is passed over" } },
+        { "no bucket", [](std::vector<int32_t>& map) { map[0] = 0; }, noFontEdit, 1,
+          { "entry 0, the character map: a bucket count of 0 leaves no bucket", "no font has a map" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,6 +329,13 @@ TEST(ArchiveCheck, TheCharacterMapMustHoldTogetherAndGiveEachFontItsGlyphs)
                 SerialisedArray map = decodeArray(payload, at);
                 c.edit(map.values);
                 payload = encodeArray(map);
+            } else if (number == 5 && c.raceFontFrames > 0) {
+                sprite::Sprite s = sprite::readSprite(payload);
+                s.frames.resize(c.raceFontFrames);
+                for (auto& anim : s.anims)
+                    for (auto& af : anim.frames)
+                        af.frame = 0;
+                payload = sprite::writeSprite(s);
             }
             return true;
         });

@@ -159,7 +159,19 @@ TEST(SpriteSlotLint, RefusesASpriteThatMissesAMinimum)
         { 17, riderWith([](sprite::Sprite& s) { s.palettes.pop_back(); }), "1 palettes" },
         { 17, riderWith([](sprite::Sprite& s) { s.anims[34].frames[0].frame = 76; }), "animation 34 must show frame 77" },
         { 17, riderWith([](sprite::Sprite& s) { s.anims[37].frames.clear(); }), "animation 37 has no frame" },
-        { 17, riderWith([](sprite::Sprite& s) { s.anims[85].frames[0].ticks = 0; }), "animation 85 has a frame of no time" },
+        // A frame of no time is passed in the same step by every player: the rider, the score
+        // burst, the objective pop-up keep theirs.
+        { 17, riderWith([](sprite::Sprite& s) { s.anims[85].frames[0].ticks = 0; }), nullptr },
+        { 21, [] {
+             auto s = spriteWith(1, 2, 1, 4);
+             s.anims[1].frames.push_back({ 0, 0, 0, 0, 0 });
+             return s;
+         }(), nullptr },
+        { 25, [] {
+             auto s = spriteWith(1, 1, 1, 4);
+             s.anims[0].frames[0].ticks = 0;
+             return s;
+         }(), nullptr },
         // The opponents' cached poses: 129 pixels above the origin no longer fit the cache's byte.
         { 17, riderWith([](sprite::Sprite& s) { s.frames[41].parts[0].y = -129; }), "frame 41 is cached" },
         { 17, riderWith([](sprite::Sprite& s) { s.frames[41].parts[0].y = -128; }), nullptr },

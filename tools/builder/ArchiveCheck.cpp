@@ -163,9 +163,9 @@ Issues checkFontPack(const PackFiles& files, const std::string& source)
     auto pack = decodePack(files, source, issues);
     if (!pack)
         return issues;
-    // The map as the game reads it; absent while it is missing, no short[] or damaged.
-    std::vector<int32_t> map;
-    std::optional<CharMapLayout> layout;
+    // The map as the game reads it. Every font takes the whole map: a pair that names a frame a
+    // font lacks only leaves that character blank in that font, so the frames the map names are
+    // not held against any font.
     if (const PackEntryView* entry = presentEntry(*pack, kCharMapEntry, "entry 0, the character map,", source, issues)) {
         try {
             size_t at = 0;
@@ -174,13 +174,14 @@ Issues checkFontPack(const PackFiles& files, const std::string& source)
                 issues.push_back({ source, 0, "entry 0, the character map, is " + describeArray(array, 0)
                                                   + ", not a short[]: every character would show the fallback glyph" });
             } else {
-                map = array.values;
-                layout = readCharMapLayout(static_cast<int32_t>(map.size()), [&map](int32_t i) { return map[static_cast<size_t>(i)]; });
-                if (!layout->fault.empty()) {
-                    issues.push_back({ source, 0, "entry 0, the character map: " + layout->fault
-                                                      + ": no font takes it, every character would show the fallback glyph" });
-                    layout.reset();
-                }
+                const std::vector<int32_t>& map = array.values;
+                const CharMapLayout layout
+                    = readCharMapLayout(static_cast<int32_t>(map.size()), [&map](int32_t i) { return map[static_cast<size_t>(i)]; });
+                if (!layout.fault.empty())
+                    issues.push_back({ source, 0, "entry 0, the character map: " + layout.fault
+                                                      + ": no font has a map, every character would show the fallback glyph" });
+                for (const std::string& skipped : layout.skipped)
+                    issues.push_back({ source, 0, "entry 0, the character map: " + skipped });
             }
         } catch (const FormatError& error) {
             issues.push_back({ source, 0, "entry 0, the character map: " + std::string(error.what()) });
@@ -199,19 +200,6 @@ Issues checkFontPack(const PackFiles& files, const std::string& source)
             if (s.frames.size() < 2)
                 issues.push_back({ source, 0, which + ": " + std::to_string(s.frames.size())
                                                   + " frames; frame 0 holds the metrics and frame 1 is the fallback glyph" });
-            else if (s.frames[0].parts.size() < 3)
-                issues.push_back({ source, 0, which + ": frame 0 has " + std::to_string(s.frames[0].parts.size())
-                                                  + " frame modules; the top, the height and the line spacing come from the first three" });
-            if (layout) {
-                const int32_t frames = static_cast<int32_t>(s.frames.size());
-                const std::string fault = charMapGlyphFault(
-                    *layout, [&map](int32_t i) { return map[static_cast<size_t>(i)]; }, frames, [&s, frames](int32_t frame) {
-                        return frame >= 0 && frame < frames && !s.frames[static_cast<size_t>(frame)].parts.empty();
-                    });
-                if (!fault.empty())
-                    issues.push_back({ source, 0, which + ": the character map (entry 0) does not fit it: " + fault
-                                                      + "; the font would take no map and show every character as its fallback glyph" });
-            }
         } catch (const FormatError& error) {
             issues.push_back({ source, 0, which + ": " + error.what() });
         }

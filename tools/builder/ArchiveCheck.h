@@ -13,9 +13,9 @@
 //   - the career's event names and objective texts (CareerTextCheck.h);
 //   - the sprite pack per slot (SpriteSlotLint.h): frames, animations, palettes, colours,
 //     markers, modules;
-//   - the font pack: the character map a short[] that holds together and gives each font only
-//     frames that are glyphs of it (game/sprites/CharMapLayout.h), every font the code builds
-//     with its palettes, its metrics frame and its fallback glyph;
+//   - the font pack: the character map a short[] with a bucket, every part of it readable
+//     (game/sprites/CharMapLayout.h; every font takes the whole map, whatever frames it names),
+//     every font the code builds with its palettes and its fallback glyph;
 //   - the texts the screens draw in a box (TextFit.h): each fits its box in its font; the race's
 //     trick names fit between the touch controls, and the objective pop-up's card is as wide as
 //     its text in every frame of its animation; every head of an icon list names icon frames the

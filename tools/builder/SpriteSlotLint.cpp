@@ -58,16 +58,10 @@ Issues lintSpriteSlot(int32_t slot, const sprite::Sprite& s, const std::string& 
             report("frame " + std::to_string(frame) + " is cached by the level load and must be 1..255 pixels wide and high with its "
                    "top-left corner within -128..127 of the origin");
     }
-    if (m->timedAnims) {
-        for (size_t a = 0; a < s.anims.size(); ++a) {
+    if (m->framedAnims) {
+        for (size_t a = 0; a < s.anims.size(); ++a)
             if (s.anims[a].frames.empty())
                 report("animation " + std::to_string(a) + " has no frame");
-            for (const auto& af : s.anims[a].frames)
-                if (af.ticks < 1) {
-                    report("animation " + std::to_string(a) + " has a frame of no time");
-                    break;
-                }
-        }
     }
     for (const auto& pair : m->animShows) {
         if (pair[0] < 0 || pair[0] >= static_cast<int32_t>(s.anims.size()))

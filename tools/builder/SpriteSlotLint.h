@@ -1,9 +1,10 @@
 #pragma once
 // What the game's loaders and screens index in each entry of the sprite pack (string constant
 // 297, described in game/sprites/SpriteSlotNeeds.h), and the lint that refuses a pack whose
-// entries fall short of it. A loader that finds
-// fewer frames, animations, palettes, colours or markers than it indexes reads outside the
-// sprite; the lint makes that a build error instead.
+// entries fall short of it. A loader or screen that finds fewer frames, animations or markers
+// than it indexes would read outside the sprite (the game puts a stand-in there), and one that
+// finds fewer palettes or colours than it draws in leaves them out; the lint makes either a build
+// error instead.
 //
 // The entries the boot, the front end and the loading screens read must be present; the race
 // entries are checked when present.

@@ -260,11 +260,13 @@ FontMeasure::FontMeasure(std::vector<int32_t> charMap, sprite::Sprite font)
 int32_t FontMeasure::glyph(char16_t c) const
 {
     // As ASprite::mapChar: the first pair of the character's bucket, then the pairs of its last
-    // block; a map that does not hold together is no map (every character the fallback glyph,
-    // frame 1).
+    // block; no map (a bucket count below 1), or a bucket the map's end left empty, gives the
+    // fallback glyph, frame 1.
     if (!m_layout.fault.empty())
         return 1;
     const int32_t bucket = c % m_layout.buckets;
+    if (bucket >= m_layout.firstPairs)
+        return 1;
     if (m_map[static_cast<size_t>(1 + 2 * bucket)] == c)
         return m_map[static_cast<size_t>(2 + 2 * bucket)];
     const int32_t block = m_layout.blockAt[static_cast<size_t>(bucket)];
