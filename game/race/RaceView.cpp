@@ -51,6 +51,10 @@ void RaceView::startRace(int32_t eyeSegment, int32_t eyeSubPosition, int32_t lat
     previousCameraSubPosition = eyeSubPosition;
     previousCameraHeading = 0;
     raceWord = 0;
+    // A banner of the race left behind (an objective it achieved, its last combination's points)
+    // ends with that race: it would show over the new countdown for something the new race has
+    // not done.
+    setHudBanner(nullptr);
 }
 #include "runtime/JavaMath.h"
 
