@@ -13,6 +13,7 @@
 #include "game/race/RaceStatics.h"
 #include "game/race/RaceView.h"
 #include "game/race/RidingModes.h"
+#include "game/race/Spray.h"
 #include "game/race/TrickScoring.h"
 #include "game/race/cEntity.h"
 #include "game/render/RaceHud.h"
@@ -62,6 +63,7 @@ protected:
         // The HUD's animations the level load makes: the objective card, the score burst and the
         // balance warning, over sprites of two animations of three frames.
         LoadStatics::keepRaceAnims(raceAnim(), raceAnim(), raceAnim());
+        Spray::initSprayArrays();
     }
 
     static ASpriteInstance* raceAnim()
@@ -203,6 +205,8 @@ TEST_F(RaceStartCountsTest, ARaceStartedAgainOnTheSameRidersStartsEveryCountAndL
         { "lap completed", [] { RaceView::raceWord = -1; }, [] { return RaceView::raceWord.get(); }, 0 },
         { "screen shake", [] { SoundSettings::shakeTime = 300; }, [] { return SoundSettings::shakeTime.get(); }, 0 },
         { "result banner's time", [] { RaceHud::resultBannerTime = 40; }, [] { return RaceHud::resultBannerTime.get(); }, 0 },
+        { "a puff of spray in the air", [] { static_cast<BoolArray*>(Spray::sprayActive)->set(0, 1); },
+          [] { return static_cast<BoolArray*>(Spray::sprayActive)->get(0); }, 0 },
         // A banner of the race left behind (an objective card shown just before the restart).
         { "HUD banner", [] { RaceView::setHudBannerText(CharArray::create(4), 320, 160, 1, LoadStatics::anim25, 0); },
           [] { return RaceView::hudBanner.get() != nullptr; }, 0 },
