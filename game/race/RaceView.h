@@ -122,7 +122,8 @@ struct RaceView {
     static void showReducedAirControls() { airControlHidden = true; }
 
     // ---- The banner ------------------------------------------------------------------------------
-    // The banner animation and the text drawn over it (none: null).
+    // The banner animation and the text drawn over it (none: null). A race starts without one:
+    // a banner belongs to the race that raised it.
     static inline tolv::Static<ASpriteInstance*> hudBanner;
     // The banner's animation let go when the race is left (its text and place stay).
     static void dropHudBanner();
