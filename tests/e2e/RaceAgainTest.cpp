@@ -7,9 +7,8 @@
 //
 // What may differ is what the random generator draws, which runs on from race to race: the
 // picture's effects (none of them is in the ride log) and the opponents. On the race against the
-// riders the opponents' draws reach the player's ride as soon as they move (the element sweep and
-// the opponents' control write statics the player's ride reads), so that race is compared over
-// its countdown, before they move.
+// riders the opponents ride otherwise than in the fresh race, and the player's ride must still be
+// the fresh one's: what they do on ramps and rails and how they boost is theirs alone.
 
 #include "tests/e2e/PlayChecks.h"
 #include "tests/support/GcTorture.h"
@@ -368,20 +367,22 @@ TEST(RaceAgainTest, TheResultsRestartAndAChoiceOfTheEventFromTheMapRideTheRaceAs
         << "the rides credited other objectives than the first ride, which earned none";
 }
 
-TEST(RaceAgainTest, ARestartOfTheRaceAgainstTheRidersCountsDownAsTheFreshRaceDoes)
+TEST(RaceAgainTest, ARestartOfTheRaceAgainstTheRidersRidesItAsTheFreshRaceDoesFrameForFrame)
 {
     ScratchFolder save;
     e2e::prepareRecord(save.path(), e2e::record::kUnlockCounts[kHeadToHead]);
 
-    // Twenty seconds of the race, two jumps and the garden's rails passed, the player past riders
-    // on the way, then a restart; the run ends with the restarted race's countdown.
+    // Thirty-two seconds of the race, three jumps and the garden's rails passed, the player past
+    // riders on the way, then a restart and the same keys again for as long.
     int64_t start = 0;
     std::vector<std::string> lines = firstRaceTaps(kHeadToHead, start);
-    const int64_t pause = start + 24000;
+    constexpr int64_t kRideMs = 32000;
+    const int64_t pause = start + kRideMs;
     append(lines, rideLines("keypad-garden", start, pause));
     int64_t again = 0;
     append(lines, pauseRestartTaps(pause, again));
-    PlayThrough run = rideLogged(lines, again + 15000, save.path());
+    append(lines, rideLines("keypad-garden", again, again + kRideMs));
+    PlayThrough run = rideLogged(lines, again + kRideMs + 2000, save.path());
     e2e::expectCleanRun(run);
 
     const std::vector<Ride> rides = ridesOf(run);
@@ -389,12 +390,14 @@ TEST(RaceAgainTest, ARestartOfTheRaceAgainstTheRidersCountsDownAsTheFreshRaceDoe
     ASSERT_FALSE(rides[0].empty());
     EXPECT_NE(fieldOf(rides[0].back().line, "place"), fieldOf(rides[0].front().line, "place"))
         << "the player passed no rider before the restart";
-    // The countdown's frames: the opponents stand on the grid until the race state's first frame.
-    size_t countdown = 0;
-    while (countdown < rides[0].size() && rides[0][countdown].line.rfind(std::to_string(kCountdownState) + ":", 0) == 0)
-        ++countdown;
-    ASSERT_GT(countdown, 0u);
-    EXPECT_EQ(compareRides(rides[0], rides[1], countdown), "");
+    // The fresh race is compared up to its pause: every frame of the countdown and of the ride.
+    const int64_t paused = run.frameOf(kPauseState);
+    ASSERT_GE(paused, 0) << "the fresh race was not paused";
+    size_t ridden = 0;
+    while (ridden < rides[0].size() && rides[0][ridden].frame < paused)
+        ++ridden;
+    ASSERT_GT(ridden, static_cast<size_t>((kRideMs - 2000) / kFrameMs));
+    EXPECT_EQ(compareRides(rides[0], rides[1], ridden), "");
 }
 
 }
