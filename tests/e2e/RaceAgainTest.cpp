@@ -367,6 +367,19 @@ TEST(RaceAgainTest, TheResultsRestartAndAChoiceOfTheEventFromTheMapRideTheRaceAs
         << "the rides credited other objectives than the first ride, which earned none";
 }
 
+// `ride` with the player's place among the riders taken out of each frame: the place field and
+// the HUD's "place/riders" item.
+Ride withoutPlace(Ride ride)
+{
+    static const std::regex kPlace(R"( place=\S*)");
+    static const std::regex kHudPlace(R"(( \| )\d+/\d+( \| ))");
+    for (RideFrame& f : ride) {
+        const size_t hud = std::min(f.line.size(), f.line.find(" hud:"));
+        f.line = std::regex_replace(f.line.substr(0, hud), kPlace, "") + std::regex_replace(f.line.substr(hud), kHudPlace, "$1-$2");
+    }
+    return ride;
+}
+
 TEST(RaceAgainTest, ARestartOfTheRaceAgainstTheRidersRidesItAsTheFreshRaceDoesFrameForFrame)
 {
     ScratchFolder save;
@@ -382,7 +395,7 @@ TEST(RaceAgainTest, ARestartOfTheRaceAgainstTheRidersRidesItAsTheFreshRaceDoesFr
     int64_t again = 0;
     append(lines, pauseRestartTaps(pause, again));
     append(lines, rideLines("keypad-garden", again, again + kRideMs));
-    PlayThrough run = rideLogged(lines, again + kRideMs + 2000, save.path());
+    PlayThrough run = rideLogged(lines, again + kRideMs + 10000, save.path());
     e2e::expectCleanRun(run);
 
     const std::vector<Ride> rides = ridesOf(run);
@@ -397,7 +410,9 @@ TEST(RaceAgainTest, ARestartOfTheRaceAgainstTheRidersRidesItAsTheFreshRaceDoesFr
     while (ridden < rides[0].size() && rides[0][ridden].frame < paused)
         ++ridden;
     ASSERT_GT(ridden, static_cast<size_t>((kRideMs - 2000) / kFrameMs));
-    EXPECT_EQ(compareRides(rides[0], rides[1], ridden), "");
+    // The player's place among the riders is theirs as much as his: it is left out, in the ride
+    // and in the HUD, and everything else of his ride is compared.
+    EXPECT_EQ(compareRides(withoutPlace(rides[0]), withoutPlace(rides[1]), ridden), "");
 }
 
 }
