@@ -101,7 +101,7 @@ TEST_F(OpponentOnElementsTest, AnOpponentsLaunchAndGrindLeaveThePlayersKeysAndCo
             o->updatePhysics(kFrame, 0);
             grinded = grinded || o->grinding;
         }
-        ASSERT_TRUE(c.done(o, grinded));
+        EXPECT_TRUE(c.done(o, grinded));
         EXPECT_EQ(static_cast<IntArray*>(GameTables::comboKeys)->get(0), kHeldKey);
         EXPECT_EQ(TrickScoring::comboCount, 1);
         EXPECT_EQ(TrickScoring::comboTimeout, kKeyTimeout);
