@@ -3,8 +3,18 @@
 #include "game/machine/FrameProbe.h"
 #include "game/machine/LoopDriver.h"
 #include "game/machine/FrameDriver.h"
+#include "game/base/Career.h"
 #include "game/base/GameState.h"
 #include "game/base/HalvixPlayer.h"
+#include "game/base/GameTables.h"
+#include "game/base/KeyInput.h"
+#include "game/race/Objective.h"
+#include "game/race/RaceProgressStatics.h"
+#include "game/race/RaceStatics.h"
+#include "game/race/RaceTiming.h"
+#include "game/race/RaceView.h"
+#include "game/race/TrickScoring.h"
+#include "game/race/cEntity.h"
 #include "game/sprites/TextProbe.h"
 
 #include "platform/app/ApplicationImpl.h"
@@ -17,8 +27,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -61,9 +73,14 @@ std::string logText(std::u16string_view units)
 // and at the end "sound peak: P", the largest magnitude of a sample the run's sound reached.
 class RunRecord {
 public:
-    RunRecord()
+    // Every line drawn is also handed to `also` (when given), in the order it is drawn.
+    explicit RunRecord(std::function<void(std::u16string_view)> also = {})
     {
-        text_probe::setObserver([this](std::u16string_view line) { m_drawn.insert(std::u16string(line)); });
+        text_probe::setObserver([this, also](std::u16string_view line) {
+            m_drawn.insert(std::u16string(line));
+            if (also)
+                also(line);
+        });
     }
     ~RunRecord() { text_probe::setObserver(nullptr); }
     RunRecord(const RunRecord&) = delete;
@@ -98,6 +115,164 @@ private:
     std::set<std::u16string> m_previous;
     long long m_frame = -1;
     int32_t m_music = -1;
+    std::string m_text;
+};
+
+// With QM_RIDE_LOG set (and not 0), a line for every frame of a ride (the countdown, the race, a
+// fall's respawn, the race's end pause), so that two rides can be compared frame by frame:
+//   "ride F S: keys=K,... FIELD=VALUE ... hud: LINE | LINE ..."
+// F the frame, S the state whose handler ran in it; the keys the frame read (game keys 1 to 14);
+// the trick key buffer; the player's place on the track, motion, rider state and trick, and his
+// place among the riders; the score and the trick combination; the race statistics and the race
+// record; each objective as achieved:progress:pending:target:repeats and this race's new flags;
+// the HUD's banner (animation:frame:finished, ":text" with a text) and the lines of text the
+// frame drew, in their order. Nothing of what the random generator draws for the picture (spray,
+// the score burst's place) is in it, nor anything of the opponents but the player's place.
+class RideRecord {
+public:
+    RideRecord()
+    {
+        const char* value = std::getenv("QM_RIDE_LOG");
+        m_on = value && *value && std::string_view(value) != "0";
+    }
+    // A line of text drawn in the frame running now.
+    void drawn(std::u16string_view line)
+    {
+        if (m_on)
+            m_lines.emplace_back(line);
+    }
+
+    // After each step of the run.
+    void note()
+    {
+        if (!m_on)
+            return;
+        const long long frame = static_cast<long long>(GameState::frameCounter);
+        if (frame == m_frame)
+            return;
+        m_frame = frame;
+        // The frame ran the handler of the state the step before left: a change of state takes
+        // effect in the next frame.
+        const int32_t state = m_state;
+        m_state = GameState::gameState;
+        cEntity* p = RaceStatics::player;
+        const bool riding = state == GameState::kStateCountdown || state == GameState::kStateRace
+            || state == GameState::kStateRespawn || state == GameState::kStateRaceEndPause;
+        if (riding && p) {
+            m_line = "ride " + std::to_string(frame) + " " + std::to_string(state) + ":";
+            noteInput();
+            noteRider(p);
+            noteScore();
+            noteHud();
+            m_text += m_line + "\n";
+        }
+        m_lines.clear();
+    }
+    const std::string& text() const { return m_text; }
+
+private:
+    void field(const char* name, int64_t value) { m_line += std::string(" ") + name + "=" + std::to_string(value); }
+    void list(const char* name, IntArray* values)
+    {
+        m_line += std::string(" ") + name + "=";
+        for (int32_t i = 0; values && i < values->count(); ++i)
+            m_line += (i ? "," : "") + std::to_string(values->get(i));
+    }
+
+    void noteInput()
+    {
+        m_line += " keys=";
+        for (int32_t k = 1; k < KeyInput::kGameKeys; ++k)
+            m_line += (k > 1 ? "," : "") + std::to_string(KeyInput::snapshotOf(k));
+        field("crec", TrickScoring::comboRecording);
+        field("ccount", TrickScoring::comboCount);
+        field("ctime", TrickScoring::comboTimeout);
+        list("ckeys", GameTables::comboKeys);
+    }
+
+    void noteRider(cEntity* p)
+    {
+        field("seg", p->segment);
+        field("sub", p->subPosition);
+        field("lap", p->lap);
+        field("lat", p->lateral);
+        field("h", p->height);
+        field("plat", p->platformHeight);
+        field("spd", p->speed);
+        field("tgt", p->targetSpeed);
+        field("vs", p->verticalSpeed);
+        field("gear", p->gear);
+        field("lean", p->lean);
+        field("turn", p->turnAngle);
+        field("rate", p->turnRate);
+        field("rateB", p->turnRateB);
+        field("ret", p->turnReturnRate);
+        field("st", p->state);
+        field("fall", p->fallen);
+        field("air", p->airborne);
+        field("grind", p->grinding);
+        field("surf", p->onSurface);
+        field("face", p->facingLeft);
+        field("trick", p->trickPending ? p->trickId : -1);
+        field("phase", p->trickPhase);
+        field("anim", p->anim);
+        field("bal", p->balance);
+        field("place", RaceProgressStatics::opponentsAhead);
+    }
+
+    void noteScore()
+    {
+        field("score", Career::trickScore);
+        field("land", TrickScoring::landingScore);
+        field("boost", RaceStatics::boostMeter);
+        field("combo", TrickScoring::comboPoints);
+        field("base", TrickScoring::trickBasePoints);
+        field("idx", TrickScoring::trickIndex);
+        field("run", TrickScoring::trickInProgress);
+        field("pts", TrickScoring::trickPoints);
+        field("shown", TrickScoring::displayedScore);
+        field("ramps", RaceStatics::rampsEntered);
+        field("falls", RaceStatics::fallCount);
+        field("time", RaceTiming::raceTimeMs);
+        list("stats", Career::raceStats);
+        list("record", TrickScoring::raceEventRecord);
+        m_line += " obj=";
+        ObjectArray* objectives = Career::objectives;
+        for (int32_t i = 0; objectives && i < objectives->count(); ++i) {
+            Object* object = objectives->get(i);
+            if (!object || object->classId != Objective::kClassId)
+                continue;
+            Objective* o = static_cast<Objective*>(object);
+            m_line += (i ? "," : "") + std::to_string(o->achieved) + ":" + std::to_string(o->progress) + ":" + std::to_string(o->pending)
+                + ":" + std::to_string(o->target) + ":" + std::to_string(o->repeatsDone);
+        }
+        m_line += "/";
+        BoolArray* fresh = Career::objectiveNewFlags;
+        for (int32_t i = 0; fresh && i < fresh->count(); ++i)
+            m_line += fresh->get(i) ? "1" : "0";
+    }
+
+    void noteHud()
+    {
+        ASpriteInstance* banner = RaceView::hudBanner;
+        m_line += " banner=";
+        if (banner) {
+            m_line += std::to_string(banner->anim) + ":" + std::to_string(banner->aframe) + ":" + std::to_string(banner->finished);
+            if (RaceView::hudBannerText)
+                m_line += ":text";
+        } else {
+            m_line += "none";
+        }
+        m_line += " hud:";
+        for (size_t i = 0; i < m_lines.size(); ++i)
+            m_line += (i ? " | " : " ") + logText(m_lines[i]);
+    }
+
+    bool m_on = false;
+    long long m_frame = -1;
+    int32_t m_state = -1;
+    std::vector<std::u16string> m_lines;
+    std::string m_line;
     std::string m_text;
 };
 
@@ -189,7 +364,8 @@ int runScripted(const LaunchOptions& options, const std::vector<FrameCapture>& c
     wince::ScopedClock scopedClock(clock);
     GameLoopDriver driver;
     StateLog states;
-    RunRecord record;
+    RideRecord ride;
+    RunRecord record([&ride](std::u16string_view line) { ride.drawn(line); });
     TortureWindow torture;
     switch (startPlatform(options)) {
     case StartResult::AlreadyRunning:
@@ -203,6 +379,7 @@ int runScripted(const LaunchOptions& options, const std::vector<FrameCapture>& c
     std::vector<bool> written(captures.size(), false);
     size_t left = captures.size();
     while (left > 0 && driver.step()) {
+        ride.note();
         record.note();
         torture.note();
         for (size_t i = 0; i < captures.size(); ++i) {
@@ -220,6 +397,7 @@ int runScripted(const LaunchOptions& options, const std::vector<FrameCapture>& c
     }
     // With every capture written the rest runs without looking at the screen.
     while (driver.step()) {
+        ride.note();
         record.note();
         torture.note();
     }
@@ -228,6 +406,7 @@ int runScripted(const LaunchOptions& options, const std::vector<FrameCapture>& c
     if (!options.framePng.empty())
         writeFramePng(options.framePng, screen, wince::backend().screen().width(), wince::backend().screen().height());
     std::printf("%s", record.text().c_str());
+    std::printf("%s", ride.text().c_str());
     std::printf("%s", states.text().c_str());
     // The log closes with the platform: the sound's peak is told while it is open (the sound the
     // null sink had not yet taken when the game ended is a few milliseconds at most).

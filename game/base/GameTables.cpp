@@ -127,6 +127,14 @@ void GameTables::initTrickTables()
     comboKeys = IntArray::create(10);
 }
 
+void GameTables::resetTrickCounts()
+{
+    for (IntArray* counts : { trickCountsA.get(), trickCountsB.get() }) {
+        for (int32_t i = 0; counts && i < counts->count(); ++i)
+            counts->set(i, 0);
+    }
+}
+
 void GameTables::initObjectiveTables()
 {
     // The demo career's objective kinds, goals and bonus objectives (CareerTables.h).

@@ -96,8 +96,13 @@ struct GameTables {
     static inline tolv::Static<ObjectArray*> trickScores;      // the trick records
     static inline tolv::Static<ObjectArray*> trickHistory;     // int[30][2]
     static inline tolv::Static<IntArray*> trickHistoryValues;
+    // Uses of each trick record in the running combination (A) and in the one before it (B): the
+    // repetition penalty of a trick reads both.
     static inline tolv::Static<IntArray*> trickCountsA;
     static inline tolv::Static<IntArray*> trickCountsB;
+    // No trick used yet: a race starts with both counts at 0, so its first combination pays no
+    // penalty for the tricks of the race before it.
+    static void resetTrickCounts();
     static inline tolv::Static<IntArray*> comboKeys;
 
     // Objective definitions of the career.

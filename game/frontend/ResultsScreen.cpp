@@ -89,6 +89,10 @@ void ResultsScreen::updateResultsScreen(int32_t frameTicks)
     case 4:
         GameState::setSubState(5);
         Career::computeScoreBreakdown();
+        // The breakdown counts its values up from its page's first frame in every race's
+        // results, not only in the first of a run: the last results left the page clock at
+        // their last page's end.
+        Career::restartPageAnim();
         break;
     case 5:
         if (!TouchInput::pointerReleasedFlag)

@@ -412,7 +412,9 @@ void cEntity::leaveRail()
     height = height + surfaceHeight - 30;
     if (height < 0)
         height = 0;
-    TrickScoring::clearComboKeys();
+    // The key buffer is the player's: another rider leaving a rail leaves his keys alone.
+    if (isPlayer())
+        TrickScoring::clearComboKeys();
 }
 
 void cEntity::scoreGrindTime(int32_t dt, const SweepScan& scan, int32_t hw)
@@ -422,7 +424,8 @@ void cEntity::scoreGrindTime(int32_t dt, const SweepScan& scan, int32_t hw)
     const bool player = isPlayer();
     const ElementShape& found = scan.found;
     if (grinding || onObject) {
-        if (trickTime == 0)
+        // The combination is the player's: another rider's grind adds nothing to it.
+        if (trickTime == 0 && player)
             TrickScoring::addTrickToCombo();
         trickTime += dt;
         if (player)
@@ -449,7 +452,10 @@ void cEntity::scoreGrindTime(int32_t dt, const SweepScan& scan, int32_t hw)
 void cEntity::launchFromSurface(int32_t lastElement)
 {
     const bool player = isPlayer();
-    if ((!airborne || rampJumpHeld) && !cEntity::skipLaunch) {
+    // The key buffer and the skipped launch are the player's: another rider's launch neither
+    // reads nor clears them.
+    const bool skip = player && cEntity::skipLaunch;
+    if ((!airborne || rampJumpHeld) && !skip) {
         int32_t base = 0;
         int32_t rise = 0;
         if (lastElement >= 0) {
@@ -471,7 +477,8 @@ void cEntity::launchFromSurface(int32_t lastElement)
             recordTakeOff();
         airborne = true;
         apexHold = 0;
-        TrickScoring::clearComboKeys();
+        if (player)
+            TrickScoring::clearComboKeys();
         if (player && onSurface) {
             SoundRequests::playSound(kLaunchSound, 1, 1);
             if (rampJumpHeld)
@@ -483,7 +490,7 @@ void cEntity::launchFromSurface(int32_t lastElement)
             }
         }
     }
-    if (!cEntity::skipLaunch) {
+    if (!skip) {
         if (leftRailFlag)
             leftRailFlag = false;
         else

@@ -48,6 +48,14 @@ void cEntity::initFields()
 void cEntity::construct(int8_t kindByte)
 {
     initFields();
+    startValues();
+    kind = kindByte;
+    gearSpeeds = IntArray::create(kGearCount);
+    paramFlag = false;
+}
+
+void cEntity::startValues()
+{
     behindPlayer = false;
     apexHold = 0;
     visible = true;
@@ -74,9 +82,32 @@ void cEntity::construct(int8_t kindByte)
     frame = 0;
     frameCount = 0;
     animDone = false;
-    kind = kindByte;
-    gearSpeeds = IntArray::create(kGearCount);
-    paramFlag = false;
+}
+
+void cEntity::startAsBuilt()
+{
+    // What the level load gave the rider: its kind and its parameters (copyRiderParams, copyFrom).
+    const int32_t kindKept = kind;
+    const bool flagKept = paramFlag;
+    const int32_t scaledKept = paramScaled;
+    const int32_t decelKept = coastDecel;
+    const int32_t byteKept = paramByte;
+    const int32_t lateralKept = maxLateralSpeed;
+    ShortArray* paramsKept = params;
+    IntArray* speedsKept = gearSpeeds;
+    IntArray* tableKept = speedTable;
+    // Nothing below allocates, so the three tables held here cannot move or be collected.
+    initFields();
+    startValues();
+    kind = kindKept;
+    paramFlag = flagKept;
+    paramScaled = scaledKept;
+    coastDecel = decelKept;
+    paramByte = byteKept;
+    maxLateralSpeed = lateralKept;
+    params = paramsKept;
+    gearSpeeds = speedsKept;
+    speedTable = tableKept;
 }
 
 int32_t cEntity::param(int32_t i)
@@ -166,38 +197,13 @@ void cEntity::reset(int32_t lapValue, int32_t segmentValue, int32_t subValue, in
 
 namespace {
 
-// What a race leaves on a rider that reset() keeps, because reset() also puts a fallen rider back
-// on the track in the middle of a race: its counts and the latches that wait for a later moment.
-// A restart runs the race set-up on the same riders, so the new race would otherwise count the
-// stance switches and the jumped-over rider of the attempt it abandons, launch off its first
-// ramp with the long press or the surface jump held for a ramp of that attempt, or still ride an
-// object it stood on.
-void clearRaceLatches(cEntity* e)
+void startAsBuiltAll(ObjectArray* entities)
 {
-    e->directionChanges = 0;
-    e->facingLeft = false;
-    e->facingAtLastChange = false;
-    e->facingNext = false;
-    e->trickAltAnim = false;
-    // No trick runs: the phase a rider on the snow has (a phase of 2 would count any landing as
-    // one at the trick's end).
-    e->trickPhase = -1;
-    e->trickTime = 0;
-    e->trickRepeat = 0;
-    for (bool& flag : e->animFlags)
-        flag = false;
-    e->rampJumpHeld = false;
-    e->surfaceJumpHeld = false;
-    e->leftRailFlag = false;
-    e->boostTimer = 0;
-    e->keyValue = 0;
-    e->onObject = false;
-    e->objectSegment = -1;
-    for (bool& flag : e->objectFlags)
-        flag = false;
-    e->elementCheck = false;
-    e->bigAir = false;
-    e->lastJumpPeak = 0;
+    for (int32_t i = 0; entities && i < entities->count(); ++i) {
+        Object* o = entities->get(i);
+        if (o && o->classId == cEntity::kClassId)
+            static_cast<cEntity*>(o)->startAsBuilt();
+    }
 }
 
 }
@@ -234,14 +240,15 @@ void cEntity::startRace()
     cEntity::controlPause = false;
     cEntity::passedWhileDown = 0;
     RidingModes::forgetTuckBoost();
+    // The riders and the track objects are made once per level and ridden in every race of it:
+    // each race starts them as they were built, so that nothing a race left on them (its
+    // counts, the latches that wait for a later moment, the rates and timers of the rider's
+    // motion, the animation) reaches the next one. reset() alone keeps much of it, because it
+    // also puts a fallen rider back on the track in the middle of a race.
     if (cEntity* p = RaceStatics::player)
-        clearRaceLatches(p);
-    ObjectArray* opponents = RaceStatics::opponents;
-    for (int32_t i = 0; opponents && i < opponents->count(); ++i) {
-        Object* o = opponents->get(i);
-        if (o && o->classId == cEntity::kClassId)
-            clearRaceLatches(static_cast<cEntity*>(o));
-    }
+        p->startAsBuilt();
+    startAsBuiltAll(RaceStatics::opponents);
+    startAsBuiltAll(RaceStatics::trackObjects);
 }
 
 void cEntity::copyFrom(cEntity* model)

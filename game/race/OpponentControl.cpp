@@ -347,6 +347,8 @@ int32_t cEntity::packRacerTarget(cEntity* p, int32_t base, int32_t target)
 {
     // An opponent racing in the pack near the player: it leaves the pack when too far off, or
     // goes for the player's line (side 1) or away from it (side 2), boosting to keep up.
+    // It boosts by its gear alone: the running-boost flag is the player's, and his step would
+    // take it for his own (draining his meter, dropping his gear).
     switch (aiAction) {
     case 2:
         aiActionLocked = false;
@@ -359,14 +361,12 @@ int32_t cEntity::packRacerTarget(cEntity* p, int32_t base, int32_t target)
             aiTargetLateral = p->lateral;
         else if (aiSide == 2)
             aiTargetLateral = dodgePlayer();
-        cEntity::gearTwoSet = true;
         gear = 2;
         break;
     case 4:
         if (aiSide == 1) {
             target = base;
             aiTargetLateral = p->lateral;
-            cEntity::gearTwoSet = true;
             gear = 2;
         } else if (aiSide == 2) {
             aiTargetLateral = dodgePlayer();
@@ -396,7 +396,6 @@ int32_t cEntity::packRacerTarget(cEntity* p, int32_t base, int32_t target)
         RaceProgressStatics::leavePack();
         if (aiSide == 1 || aiSide == 2)
             aiTargetLateral = dodgePlayer();
-        cEntity::gearTwoSet = true;
         gear = 2;
         break;
     default:

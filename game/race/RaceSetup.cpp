@@ -14,6 +14,7 @@
 #include "game/race/ObjectiveSetup.h"
 #include "game/race/cEntity.h"
 #include "game/race/RaceView.h"
+#include "game/race/Spray.h"
 #include "runtime/JavaMath.h"
 
 namespace {
@@ -204,6 +205,8 @@ void RaceSetup::initRace()
     }
 
     clearRowProfiles();
+    // A puff of spray thrown in the race left behind does not fly on over the new countdown.
+    Spray::clearSpray();
     TrackModel::resetSceneryRecords();
     TrickScoring::startRace();
     Career::startRaceScores();

@@ -27,6 +27,21 @@ void RaceView::easeCameraDistance(int32_t step, int32_t steps, int32_t from, int
         cameraDistance = RidingModes::lerpClamped(step, steps, from, to);
 }
 
+namespace {
+
+// An animation instance at rest over its sprite: on its first frame, finished.
+void restAnimation(ASpriteInstance* instance)
+{
+    if (!instance)
+        return;
+    ASprite* sprite = instance->sprite;
+    instance->clearFields();
+    instance->sprite = sprite;
+    instance->finished = true;
+}
+
+}
+
 void RaceView::startRace(int32_t eyeSegment, int32_t eyeSubPosition, int32_t lateral)
 {
     trackTopY = 480;
@@ -51,6 +66,15 @@ void RaceView::startRace(int32_t eyeSegment, int32_t eyeSubPosition, int32_t lat
     previousCameraSubPosition = eyeSubPosition;
     previousCameraHeading = 0;
     raceWord = 0;
+    // A banner of the race left behind (an objective it achieved, its last combination's points)
+    // ends with that race: it would show over the new countdown for something the new race has
+    // not done. The HUD's animations (the objective card, the score burst, the balance warning)
+    // rest as the level load made them, so that their first show in this race plays from its
+    // first frame instead of going on where the race left behind cut it.
+    setHudBanner(nullptr);
+    restAnimation(LoadStatics::anim25);
+    restAnimation(LoadStatics::anim21);
+    restAnimation(LoadStatics::anim26);
 }
 #include "runtime/JavaMath.h"
 

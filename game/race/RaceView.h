@@ -66,7 +66,7 @@ struct RaceView {
     // A new race: the eye at (segment, sub-position) at the player's lateral place, level,
     // untilted and unshifted, with no lift nor pull-back, at its start distance and focal length
     // (no earlier step to have come from); the horizon and the track's top line at their start;
-    // no lap completed.
+    // no lap completed; no banner.
     static void startRace(int32_t eyeSegment, int32_t eyeSubPosition, int32_t lateral);
     static inline tolv::Static<int8_t> pullBackActive;
     static inline tolv::Static<int32_t> pullBackDistance;
@@ -122,7 +122,8 @@ struct RaceView {
     static void showReducedAirControls() { airControlHidden = true; }
 
     // ---- The banner ------------------------------------------------------------------------------
-    // The banner animation and the text drawn over it (none: null).
+    // The banner animation and the text drawn over it (none: null). A race starts without one:
+    // a banner belongs to the race that raised it.
     static inline tolv::Static<ASpriteInstance*> hudBanner;
     // The banner's animation let go when the race is left (its text and place stay).
     static void dropHudBanner();

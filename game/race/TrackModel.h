@@ -48,7 +48,10 @@ struct TrackModel {
     // A new race: the background at its start.
     static void resetBackgroundScroll() { backgroundScroll = 0; }
     static void scrollBackground(int32_t amount) { backgroundScroll += amount; }
-    // The index the last successful findForkEntry found.
+    // The index the last successful findForkEntry found. A race does not start it again: it only
+    // remembers the answer of the last lookup in the track's fork table, and the HUD reads it
+    // only while the view shows a fork's branches, which the projection or the rider reaches
+    // through a lookup of that fork in the same race.
     static inline tolv::Static<int32_t> lastForkEntry;
 
     // ---- Queries ------------------------------------------------------------------------------

@@ -476,8 +476,12 @@ void TrickScoring::startRace()
     // A trick animation of the attempt left gives this race's first landing no timing bonus.
     clearTrickTiming();
     clearComboKeys();
+    // Keys are recorded from the race's first press on, as that press finds the rider.
+    comboRecording = 0;
     clearTrickAxes();
     zero(raceEventRecord);
+    // The repetition penalty counts the tricks of this race's combinations only.
+    GameTables::resetTrickCounts();
 }
 
 void TrickScoring::hideComboPoints()

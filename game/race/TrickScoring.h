@@ -130,8 +130,8 @@ struct TrickScoring {
     static void resetTrickState();
     // A new race: the trick state reset (a combination the restart cut short is not counted as
     // lost), and no score shown or flying, no combination nor grab points, no landing scored nor
-    // trick animation timed for one, no keys recorded, the axis latch open and the race's record
-    // zeroed.
+    // trick animation timed for one, no keys recorded nor being recorded, the axis latch open,
+    // the race's record zeroed and no trick used yet for the repetition penalty.
     static void startRace();
     // The four lines of trick names all become the empty text (nothing shown).
     static void clearTrickNames();

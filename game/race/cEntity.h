@@ -64,6 +64,12 @@ public:
     // new cEntity(kind): null when the heap is exhausted. kind is taken as a signed byte.
     static cEntity* create(int8_t kind);
     void construct(int8_t kind);
+    // The start values construct gives every field that does not start at 0.
+    void startValues();
+    // The record as construct left it, but for what the level load gave the rider: its kind and
+    // the rider parameters (paramFlag, paramScaled, coastDecel, paramByte, maxLateralSpeed and
+    // the params, gearSpeeds and speedTable tables). Every race starts its riders so.
+    void startAsBuilt();
     // Zeroes every field; the three reference fields become null.
     void initFields();
     void reset(int32_t lap, int32_t segment, int32_t subPosition, int32_t distance);
@@ -326,9 +332,9 @@ public:
     static inline tolv::Static<int32_t> controlTimer;
     // A new race (also a restart on the same riders): no control pause nor hit effect left, the
     // boost off, a styled surface free to ease the camera again, no camera ease, gap fall, fallen
-    // slide, hard turn, jump charge or forced speed running, and the counts and latches of the
-    // player and the opponents that reset() keeps cleared (stance switches, the jumped-over flag,
-    // a long press held for the next launch, an object ridden).
+    // slide, hard turn, jump charge or forced speed running, and the player, the opponents and
+    // the track objects as they were built (startAsBuilt): no stance switch, jumped-over flag,
+    // long press held for the next launch or object ridden, the turn rates at their start.
     static void startRace();
     static void startControlTimer(int32_t time) { controlTimer = time; }
     // The player's control: the keys pause while the animation choice plays animation 75 out;

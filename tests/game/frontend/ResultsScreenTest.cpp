@@ -49,8 +49,9 @@ TEST_F(ResultsTest, PausesTakeTheirTimesAtAFixedFrameRate)
         EXPECT_EQ(reached[4], c.step4Frame) << c.frameTicks;
         EXPECT_EQ(reached[5], c.step5Frame) << c.frameTicks;
     }
-    // The breakdown's frame counter is what the last page left in it.
-    EXPECT_EQ(Career::pageAnimCounter, 37);
+    // The breakdown counts from its first frame, whatever the last page (the results of an
+    // earlier race) left in the page clock.
+    EXPECT_EQ(Career::pageAnimCounter, 0);
 }
 
 TEST_F(ResultsTest, BreakdownRowsCountUpAndJiggle)

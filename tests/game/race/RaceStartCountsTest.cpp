@@ -4,19 +4,28 @@
 // waiting reaches the new race's objectives, speed or picture.
 
 #include "game/base/Career.h"
+#include "game/base/CoreMaths.h"
+#include "game/base/GameTables.h"
 #include "game/base/SoundSettings.h"
+#include "game/data/LoadStatics.h"
 #include "game/race/Objective.h"
 #include "game/race/RaceSetup.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/RaceView.h"
 #include "game/race/RidingModes.h"
+#include "game/race/Spray.h"
 #include "game/race/TrickScoring.h"
 #include "game/race/cEntity.h"
 #include "game/render/RaceHud.h"
+#include "game/sprites/ASpriteInstance.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
+#include "classlib/util/Random.h"
+
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 using race_test::TrackTablesBuilder;
@@ -51,7 +60,20 @@ protected:
         // One of the event's objectives: the kickers ridden over, exactly two.
         Career::objectives = ObjectArray::create(1);
         static_cast<ObjectArray*>(Career::objectives)->set(0, Objective::create(1, 13, 2, 0, 200, true, 0, 0));
+        // The HUD's animations the level load makes: the objective card, the score burst and the
+        // balance warning, over sprites of two animations of three frames.
+        LoadStatics::keepRaceAnims(raceAnim(), raceAnim(), raceAnim());
+        Spray::initSprayArrays();
     }
+
+    static ASpriteInstance* raceAnim()
+    {
+        ASpriteInstance* instance = ASpriteInstance::create();
+        instance->sprite = animSprite({ 3, 3 }, 2);
+        return instance;
+    }
+    static ASpriteInstance* objectiveCard() { return LoadStatics::anim25; }
+    static ASpriteInstance* scoreBurst() { return LoadStatics::anim21; }
 
     static cEntity* player() { return RaceStatics::player; }
     static cEntity* opponent(int32_t i) { return static_cast<cEntity*>(static_cast<ObjectArray*>(RaceStatics::opponents)->get(i)); }
@@ -80,6 +102,19 @@ TEST_F(RaceStartCountsTest, ARaceStartedAgainOnTheSameRidersStartsEveryCountAndL
         { "race record's chained tricks", [] { TrickScoring::raceEventRecord->set(2, 5); },
           [] { return TrickScoring::raceEventRecord->get(2); }, 0 },
         { "combination keys recorded", [] { TrickScoring::comboCount = 3; }, [] { return TrickScoring::comboCount.get(); }, 0 },
+        { "combination keys being recorded (the last press was in the air)", [] { TrickScoring::comboRecording = 1; },
+          [] { return TrickScoring::comboRecording.get(); }, 0 },
+        // The repetition penalty's counts: the new race's first combination pays for none of the
+        // tricks of the race before.
+        { "uses of a trick in the running combination", [] { GameTables::trickCountsA->set(17, 2); },
+          [] { return GameTables::trickCountsA->get(17); }, 0 },
+        { "uses of a trick in the combination before", [] { GameTables::trickCountsB->set(17, 1); },
+          [] { return GameTables::trickCountsB->get(17); }, 0 },
+        // The turn rates a ride left on the riders: the first steer turns as in a fresh race.
+        { "player's turn rate", [] { player()->turnRate = 718363; }, [] { return player()->turnRate; }, 600 * 4096 },
+        { "player's second turn rate", [] { player()->turnRateB = 125000; }, [] { return player()->turnRateB; }, 600 * 4096 },
+        { "player's turn return rate", [] { player()->turnReturnRate = 285600; }, [] { return player()->turnReturnRate; }, 0 },
+        { "an opponent's turn rate", [] { opponent(3)->turnRate = 184000; }, [] { return opponent(3)->turnRate; }, 600 * 4096 },
         { "player's trick time", [] { player()->trickTime = 900; }, [] { return player()->trickTime; }, 0 },
         { "player's trick repeats", [] { player()->trickRepeat = 3; }, [] { return player()->trickRepeat; }, 0 },
         // What a landing reads of the jump before it.
@@ -101,19 +136,21 @@ TEST_F(RaceStartCountsTest, ARaceStartedAgainOnTheSameRidersStartsEveryCountAndL
         { "facing at the last stance switch", [] { player()->facingAtLastChange = true; }, [] { return player()->facingAtLastChange; }, 0 },
         { "facing after the running trick", [] { player()->facingNext = true; }, [] { return player()->facingNext; }, 0 },
         { "trick's other start animation", [] { player()->trickAltAnim = true; }, [] { return player()->trickAltAnim; }, 0 },
-        { "trick phase", [] { player()->trickPhase = 2; }, [] { return player()->trickPhase; }, -1 },
+        // A race starts its riders as they were built: no trick phase and no object ridden yet
+        // read 0, as in a fresh race's countdown (the first step on the snow makes the phase -1).
+        { "trick phase", [] { player()->trickPhase = 2; }, [] { return player()->trickPhase; }, 0 },
         { "long press held for a ramp", [] { player()->rampJumpHeld = true; }, [] { return player()->rampJumpHeld; }, 0 },
         { "long press held off a surface", [] { player()->surfaceJumpHeld = true; }, [] { return player()->surfaceJumpHeld; }, 0 },
         { "left a rail", [] { player()->leftRailFlag = true; }, [] { return player()->leftRailFlag; }, 0 },
         { "rail jump-off timer", [] { player()->boostTimer = 2800; }, [] { return player()->boostTimer; }, 0 },
         { "jump key frames", [] { player()->keyValue = 20; }, [] { return player()->keyValue; }, 0 },
         { "riding an object", [] { player()->onObject = true; }, [] { return player()->onObject; }, 0 },
-        { "object ridden", [] { player()->objectSegment = 112; }, [] { return player()->objectSegment; }, -1 },
+        { "object ridden", [] { player()->objectSegment = 112; }, [] { return player()->objectSegment; }, 0 },
         { "on a platform", [] { player()->objectFlags[cEntity::kOnPlatform] = true; },
           [] { return player()->objectFlags[cEntity::kOnPlatform]; }, 0 },
         { "touching a model", [] { player()->elementCheck = true; }, [] { return player()->elementCheck; }, 0 },
         { "an opponent facing left", [] { opponent(0)->facingLeft = true; }, [] { return opponent(0)->facingLeft; }, 0 },
-        { "an opponent's trick phase", [] { opponent(2)->trickPhase = 2; }, [] { return opponent(2)->trickPhase; }, -1 },
+        { "an opponent's trick phase", [] { opponent(2)->trickPhase = 2; }, [] { return opponent(2)->trickPhase; }, 0 },
         { "styled launch awaiting its landing", [] { cEntity::cameraEaseOnLanding = true; }, [] { return cEntity::cameraEaseOnLanding.get(); }, 0 },
         { "camera ease after a landing", [] { cEntity::cameraEasing = true; }, [] { return cEntity::cameraEasing.get(); }, 0 },
         { "camera ease step", [] { cEntity::cameraEaseStep = 7; }, [] { return cEntity::cameraEaseStep.get(); }, 0 },
@@ -168,6 +205,17 @@ TEST_F(RaceStartCountsTest, ARaceStartedAgainOnTheSameRidersStartsEveryCountAndL
         { "lap completed", [] { RaceView::raceWord = -1; }, [] { return RaceView::raceWord.get(); }, 0 },
         { "screen shake", [] { SoundSettings::shakeTime = 300; }, [] { return SoundSettings::shakeTime.get(); }, 0 },
         { "result banner's time", [] { RaceHud::resultBannerTime = 40; }, [] { return RaceHud::resultBannerTime.get(); }, 0 },
+        { "a puff of spray in the air", [] { static_cast<BoolArray*>(Spray::sprayActive)->set(0, 1); },
+          [] { return static_cast<BoolArray*>(Spray::sprayActive)->get(0); }, 0 },
+        // A banner of the race left behind (an objective card shown just before the restart).
+        { "HUD banner", [] { RaceView::setHudBannerText(CharArray::create(4), 320, 160, 1, LoadStatics::anim25, 0); },
+          [] { return RaceView::hudBanner.get() != nullptr; }, 0 },
+        { "HUD banner's text", [] { RaceView::setHudBannerText(CharArray::create(4), 320, 160, 1, LoadStatics::anim25, 0); },
+          [] { return RaceView::hudBannerText.get() != nullptr; }, 0 },
+        { "objective card's animation frame", [] { objectiveCard()->setAnim(0); objectiveCard()->aframe = 2; },
+          [] { return objectiveCard()->aframe; }, 0 },
+        { "objective card's animation running", [] { objectiveCard()->setAnim(0); }, [] { return objectiveCard()->finished; }, 1 },
+        { "score burst's animation running", [] { scoreBurst()->setAnim(1); }, [] { return scoreBurst()->finished; }, 1 },
     };
 
     // The first race ends with all of them left ...
@@ -179,4 +227,73 @@ TEST_F(RaceStartCountsTest, ARaceStartedAgainOnTheSameRidersStartsEveryCountAndL
 
     for (const Left& row : table)
         EXPECT_EQ(row.read(), row.start) << row.what << " is not back at its start value";
+}
+
+namespace {
+
+// The bytes of a rider's record, kind to the last field (the span its construction zeroes).
+std::vector<uint8_t> recordBytes(cEntity* e)
+{
+    const auto* first = reinterpret_cast<const uint8_t*>(&e->kind);
+    const auto* end = reinterpret_cast<const uint8_t*>(&e->animDone) + sizeof(e->animDone);
+    return std::vector<uint8_t>(first, end);
+}
+
+// Every field of the record but its kind and what the level load gave it (the rider parameters)
+// set to 0x01 bytes, as no race leaves it (bytes of 1 keep the flags true or false).
+void scribble(cEntity* e)
+{
+    ShortArray* params = e->params;
+    IntArray* speeds = e->gearSpeeds;
+    IntArray* table = e->speedTable;
+    const bool flag = e->paramFlag;
+    const int32_t scaled = e->paramScaled, decel = e->coastDecel, side = e->paramByte, lateral = e->maxLateralSpeed;
+    auto* first = reinterpret_cast<uint8_t*>(&e->active);
+    auto* end = reinterpret_cast<uint8_t*>(&e->animDone) + sizeof(e->animDone);
+    std::memset(first, 1, static_cast<size_t>(end - first));
+    e->params = params;
+    e->gearSpeeds = speeds;
+    e->speedTable = table;
+    e->paramFlag = flag;
+    e->paramScaled = scaled;
+    e->coastDecel = decel;
+    e->paramByte = side;
+    e->maxLateralSpeed = lateral;
+}
+
+// The words (4 bytes from the record's kind on) in which two records differ.
+std::string differingWords(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    std::string out;
+    for (size_t i = 0; i < a.size() && i < b.size(); i += 4) {
+        if (std::memcmp(&a[i], &b[i], std::min<size_t>(4, a.size() - i)) != 0)
+            out += " +" + std::to_string(i);
+    }
+    return out;
+}
+
+}
+
+TEST_F(RaceStartCountsTest, EveryRiderStartsARaceStartedAgainAsItStartedTheFirst)
+{
+    std::vector<cEntity*> riders = { player() };
+    for (int32_t i = 0; i < 5; ++i) {
+        riders.push_back(opponent(i));
+        riders.push_back(static_cast<cEntity*>(static_cast<ObjectArray*>(RaceStatics::trackObjects)->get(i)));
+    }
+    // The opponents' base speeds draw on the generator: both races draw the same values.
+    CoreMaths::random = java_util_Random::create(7);
+    RaceSetup::initRace();
+    std::vector<std::vector<uint8_t>> first;
+    for (cEntity* e : riders)
+        first.push_back(recordBytes(e));
+
+    for (cEntity* e : riders)
+        scribble(e);
+    CoreMaths::random = java_util_Random::create(7);
+    RaceSetup::initRace();
+
+    for (size_t i = 0; i < riders.size(); ++i)
+        EXPECT_EQ(recordBytes(riders[i]), first[i]) << "rider " << i << " (kind " << riders[i]->kind
+                                                   << ") differs in the words at bytes" << differingWords(recordBytes(riders[i]), first[i]);
 }
