@@ -93,14 +93,15 @@ FileInputStream::Fill FileInputStream::fill()
 
 int32_t FileInputStream::read(ByteArray* b, int32_t off, int32_t len)
 {
+    // Asked for nothing, whatever the array and the offset: nothing is touched.
+    if (len < 1)
+        return 0;
     if (!b) {
         tolv::nullPointer();
         return -1;
     }
     if (!tolv::checkStreamRange(b, off, len))
         return -1;
-    if (len < 1)
-        return 0;
     if (!m_open)
         return -1;
     int32_t total = 0;

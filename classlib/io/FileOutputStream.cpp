@@ -121,7 +121,11 @@ void FileOutputStream::write(int32_t b)
 
 void FileOutputStream::write(ByteArray* b, int32_t off, int32_t len)
 {
-    if (!tolv::checkStreamRange(b, off, len) || len == 0)
+    // No bytes is a write of nothing wherever it points; a negative count would read past the
+    // array, and is refused with the other ranges outside it.
+    if (b && len == 0)
+        return;
+    if (!tolv::checkStreamRange(b, off, len))
         return;
     // Copied out first: the array body may move while this thread is parked in the host call.
     std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(b->elements()) + off,

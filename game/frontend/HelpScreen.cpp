@@ -55,7 +55,8 @@ void HelpScreen::handleMenuTouch()
             GameState::setSubState(0);
         }
         ScreenFurniture::playCue(ScreenFurniture::kCueBack);
-        return;
+        // The update goes on: the state change cleared the pointer, so no box below acts, and
+        // the frame is counted in the state entered.
     }
     int32_t page = GameState::stateCounter;
     // Boxes of 90 x 90 centred on the arrows.

@@ -103,10 +103,12 @@ int8_t RewardPages::cycleLetter(int8_t letter, bool down)
 {
     if (letter == kBlank)
         return down ? 'A' : 'Z';
+    // Only the steps off the ends of the alphabet wrap; any other byte (a name that was never
+    // typed here) just steps on, the byte wrapping as a Java byte does.
     int32_t next = letter + (down ? 1 : -1);
-    if (next < 'A')
+    if (next == 'A' - 1)
         next = 'Z';
-    if (next > 'Z')
+    if (next == 'Z' + 1)
         next = 'A';
     return static_cast<int8_t>(next);
 }

@@ -22,7 +22,8 @@ struct RewardPages {
     static int32_t sameKindIndex(int32_t event);
     // The kind of event e (element 3 of its descriptor), -1 for an event outside the table.
     static int32_t eventKindOrNone(int32_t event);
-    // The letter after (down) or before (up) `letter` in A..Z, wrapping; '?' becomes 'A' or 'Z'.
+    // The byte after (down) or before (up) `letter`: '?' becomes 'A' or 'Z', the step past 'Z'
+    // gives 'A' and the step before 'A' gives 'Z'.
     static int8_t cycleLetter(int8_t letter, bool down);
 
 private:

@@ -331,6 +331,12 @@ void javax_microedition_lcdui_Graphics::fillTriangle(int32_t x1, int32_t y1, int
     if (ys[0] == ys[1]) {
         left = std::min(xs[0], xs[1]) * 256;
         right = std::max(xs[0], xs[1]) * 256;
+        // A triangle flat on one row is the span of all three corners, whatever their order: the
+        // third one's slopes are 0 and would never widen the span to it.
+        if (ys[1] == ys[2]) {
+            left = std::min(left, xs[2] * 256);
+            right = std::max(right, xs[2] * 256);
+        }
     }
     // Only the rows inside the clip are visited; the edges are advanced to them arithmetically,
     // which gives the same spans as stepping every row.

@@ -154,12 +154,11 @@ void Image::scanColourKey()
 
 void Image::getRGB(IntArray* argb, int32_t offset, int32_t scanlength, int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    // Each failed check is logged; then nothing is read or written.
-    bool failed = false;
-    if (!argb) {
+    // Each failed check is logged and the copy goes on, as the caller asked for it: the pixels
+    // read are those of the image's rows laid end to end. Only what lies outside the pixel
+    // elements or the array is skipped.
+    if (!argb)
         logFailedCheck("getRGB argb null");
-        failed = true;
-    }
     // Every output row must lie inside the array, however scanlength runs.
     if (argb) {
         int64_t length = argb->count();
@@ -169,32 +168,30 @@ void Image::getRGB(IntArray* argb, int32_t offset, int32_t scanlength, int32_t x
             int64_t lastRow = int64_t(offset) + int64_t(h - 1) * scanlength;
             outside = outside || std::min(firstRow, lastRow) < 0 || std::max(firstRow, lastRow) + w > length;
         }
-        if (outside) {
+        if (outside)
             logFailedCheck("getRGB length");
-            failed = true;
-        }
     }
-    if (x < 0 || y < 0) {
+    if (x < 0 || y < 0)
         logFailedCheck("getRGB x,y outside");
-        failed = true;
-    }
-    if (int64_t(x) + w > width || int64_t(y) + h > height) {
+    if (int64_t(x) + w > width || int64_t(y) + h > height)
         logFailedCheck("getRGB width,height outside");
-        failed = true;
-    }
     lcdui::PixelSurface s = surface();
     if (!s.isValid()) {
         logFailedCheck("m_pixelType");
-        failed = true;
-    }
-    if (failed || w <= 0 || h <= 0)
         return;
+    }
+    if (!argb || w <= 0 || h <= 0)
+        return;
+    const int64_t pixelCount = int64_t(s.pitch) * s.height;
+    const int64_t length = argb->count();
     int32_t* out = argb->elements();
     for (int32_t r = 0; r < h; ++r) {
-        const uint16_t* in = s.at(x, int64_t(y) + r);
-        int32_t* row = out + int64_t(offset) + int64_t(r) * scanlength;
-        for (int32_t c = 0; c < w; ++c) {
-            uint16_t p = in[c];
+        const int64_t from = (int64_t(y) + r) * s.pitch + x;
+        const int64_t to = int64_t(offset) + int64_t(r) * scanlength;
+        const int64_t first = std::max({ int64_t(0), -from, -to });
+        const int64_t last = std::min({ int64_t(w), pixelCount - from, length - to });
+        for (int64_t c = first; c < last; ++c) {
+            uint16_t p = s.pixels[from + c];
             uint32_t value;
             if (pixelType == kArgb4444)
                 value = lcdui::argbFromArgb4444(p);
@@ -202,7 +199,7 @@ void Image::getRGB(IntArray* argb, int32_t offset, int32_t scanlength, int32_t x
                 value = 0;
             else
                 value = lcdui::argbFromRgb565(p);
-            row[c] = static_cast<int32_t>(value);
+            out[to + c] = static_cast<int32_t>(value);
         }
     }
 }
@@ -232,24 +229,17 @@ Image* Image::createImage(Image* src, int32_t x, int32_t y, int32_t w, int32_t h
 
 Image* Image::createRGBImage(IntArray* rgb, int32_t w, int32_t h, bool processAlpha)
 {
-    bool failed = false;
-    if (!rgb) {
+    // Each failed check is logged and the image is still made as asked: a missing array has no
+    // elements to scan or draw, and drawRGB copies only the elements the array holds.
+    if (!rgb)
         logFailedCheck("createRGBImage rgbData");
-        failed = true;
-    }
-    if (w < 1 || h < 1) {
+    if (w < 1 || h < 1)
         logFailedCheck("createRGBImage width, height");
-        failed = true;
-    }
-    if (rgb && int64_t(rgb->count()) < int64_t(w) * h) {
+    if (rgb && int64_t(rgb->count()) < int64_t(w) * h)
         logFailedCheck("createRGBImage length");
-        failed = true;
-    }
-    if (failed)
-        return nullptr;
 
     bool partialAlpha = false;
-    if (processAlpha) {
+    if (processAlpha && rgb) {
         const int32_t* elements = rgb->elements();
         for (int32_t i = 0, n = rgb->count(); i < n && !partialAlpha; ++i) {
             uint32_t v = static_cast<uint32_t>(elements[i]);
@@ -258,7 +248,10 @@ Image* Image::createRGBImage(IntArray* rgb, int32_t w, int32_t h, bool processAl
         }
     }
     Image* image = create(w, h, partialAlpha ? kArgb4444 : kRgb565, 0);
-    if (!image || !image->surface().isValid())
+    if (!image)
+        return nullptr;
+    // Pixels the heap cannot hold give no image; a side below 1 gives an image without pixels.
+    if (w >= 1 && h >= 1 && !image->surface().isValid())
         return nullptr;
     Graphics* graphics = Graphics::create(image);
     if (!graphics)

@@ -79,9 +79,15 @@ TEST_F(FileNatives, FileReadsRefuseBadRanges)
     writeFile(m_data.file("six.bin"), bytes({ 1, 2, 3, 4, 5, 6 }));
     java_io_InputStream* in = file(dataText() + u"/six.bin")->openInputStream();
     ByteArray* into = byteArray({ 9, 9, 9 });
-    for (auto [off, len] : { std::pair { -1, 1 }, std::pair { 2, 2 }, std::pair { 0, -3 }, std::pair { INT32_MAX, 1 } }) {
+    for (auto [off, len] : { std::pair { -1, 1 }, std::pair { 2, 2 }, std::pair { INT32_MAX, 1 } }) {
         EXPECT_EQ(in->read(into, off, len), -1);
         EXPECT_EQ(takePending(), tolv::exc::IndexOutOfBoundsException) << off << "," << len;
+    }
+    // A length below 1 asks for nothing: 0, whatever the offset and the array.
+    for (auto [off, len] : { std::pair { 0, -3 }, std::pair { 9, 0 }, std::pair { -1, INT32_MIN } }) {
+        EXPECT_EQ(in->read(into, off, len), 0);
+        EXPECT_EQ(in->read(nullptr, off, len), 0);
+        EXPECT_EQ(takePending(), 0) << off << "," << len;
     }
     EXPECT_EQ(bytesOf(into), bytes({ 9, 9, 9 }));
     EXPECT_EQ(in->available(), 6);
@@ -114,6 +120,10 @@ TEST_F(FileNatives, WritingBelowTheSaveFolder)
     out->write(byteArray({ 0xAA, 0xBB, 0xCC }), 1, 2);
     out->write(byteArray({ 1 }), 1, 1);
     EXPECT_EQ(takePending(), tolv::exc::IndexOutOfBoundsException);
+    out->write(byteArray({ 1 }), 0, -1);
+    EXPECT_EQ(takePending(), tolv::exc::IndexOutOfBoundsException) << "a negative count would read past the array";
+    out->write(byteArray({ 1 }), 5, 0);
+    EXPECT_EQ(takePending(), 0) << "no bytes, wherever they would start";
     out->close();
     EXPECT_EQ(takePending(), 0);
     EXPECT_EQ(readFile(nested + "/rms_a.rms"), bytes({ 0x34, 0xBB, 0xCC })) << "write(int) keeps the low byte";

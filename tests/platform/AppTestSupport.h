@@ -17,9 +17,11 @@
 #include "platform/lcdui/MIDlet.h"
 
 #include "runtime/Class.h"
+#include "runtime/Exceptions.h"
 #include "runtime/Log.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/Thread.h"
+#include "runtime/Throwable.h"
 #include "wince/Clock.h"
 #include "wince/HeadlessBackend.h"
 
@@ -120,7 +122,12 @@ public:
         return id == java_lang_Runnable::kInterfaceId ? static_cast<java_lang_Runnable*>(this) : nullptr;
     }
 
-    void keyPressed(int32_t code) override { EventLog::add("keyPressed " + std::to_string(code)); }
+    void keyPressed(int32_t code) override
+    {
+        EventLog::add("keyPressed " + std::to_string(code));
+        if (code == raiseOnKey)
+            tolv::raiseNew(tolv::exc::IllegalStateException);
+    }
     void keyReleased(int32_t code) override { EventLog::add("keyReleased " + std::to_string(code)); }
     void pointerPressed(int32_t x, int32_t y) override { EventLog::add("pointerPressed " + point(x, y)); }
     void pointerReleased(int32_t x, int32_t y) override { EventLog::add("pointerReleased " + point(x, y)); }
@@ -149,6 +156,8 @@ public:
     }
 
     static inline std::atomic<bool> stopGameThread { false };
+    // keyPressed of this code raises and leaves its exception to the caller.
+    static inline int32_t raiseOnKey = 0;
 
     int32_t tag;
     int32_t colour;

@@ -117,35 +117,50 @@ TEST_F(ImageTest, GetRgbExpandsEveryChannel)
     EXPECT_EQ(static_cast<uint32_t>(argb->get(2)), 0xFF00AA55u);
 }
 
-TEST_F(ImageTest, GetRgbChecksLogAndWriteNothing)
+TEST_F(ImageTest, GetRgbChecksLogAndCopyOnlyWhatLiesInsideBothArrays)
 {
+    // A 4 x 3 image whose element i holds the RGB565 value i + 1. After a failed check the copy
+    // goes on: the rows are read end to end (a row too wide runs into the next), and only pixels
+    // before or past the elements and outputs outside the array are skipped. `from` lists, per
+    // output element, the pixel element copied there (-1: left as it was).
     struct Case {
         const char* text;
         int32_t length, offset, scan, x, y, w, h;
         int32_t type;
+        std::vector<int32_t> from;
     };
-    // A 4 x 3 image.
     const Case cases[] = {
-        { "getRGB length", 5, 0, 2, 0, 0, 2, 3, 0 },
-        { "getRGB length", 6, 1, 2, 0, 0, 2, 3, 0 },
-        { "getRGB length", 12, 0, 8, 0, 0, 2, 3, 0 },    // long enough for w x h, not for the rows
-        { "getRGB length", 12, 8, -4, 0, 0, 2, 3, 0 },   // rows running backwards past the start
-        { "getRGB x,y outside", 12, 0, 2, -1, 0, 2, 2, 0 },
-        { "getRGB x,y outside", 12, 0, 2, 0, -1, 2, 2, 0 },
-        { "getRGB width,height outside", 12, 0, 3, 2, 0, 3, 1, 0 },
-        { "getRGB width,height outside", 12, 0, 1, 0, 2, 1, 2, 0 },
-        { "m_pixelType", 12, 0, 2, 0, 0, 2, 2, Image::kIndexed8 },
+        { "getRGB length", 5, 0, 2, 0, 0, 2, 3, 0, { 0, 1, 4, 5, 8 } },
+        { "getRGB length", 6, 1, 2, 0, 0, 2, 3, 0, { -1, 0, 1, 4, 5, 8 } },
+        // Long enough for w x h, not for the rows.
+        { "getRGB length", 12, 0, 8, 0, 0, 2, 3, 0, { 0, 1, -1, -1, -1, -1, -1, -1, 4, 5, -1, -1 } },
+        // Rows running backwards from past the end of w x h: each row lands inside.
+        { "getRGB length", 12, 8, -4, 0, 0, 2, 3, 0, { 8, 9, -1, -1, 4, 5, -1, -1, 0, 1, -1, -1 } },
+        { "getRGB x,y outside", 6, 0, 2, -1, 0, 2, 2, 0, { -1, 0, 3, 4, -1, -1 } },
+        { "getRGB x,y outside", 6, 0, 2, 0, -1, 2, 2, 0, { -1, -1, 0, 1, -1, -1 } },
+        { "getRGB width,height outside", 6, 0, 3, 2, 0, 3, 1, 0, { 2, 3, 4, -1, -1, -1 } },
+        { "getRGB width,height outside", 6, 0, 1, 0, 2, 1, 2, 0, { 8, -1, -1, -1, -1, -1 } },
+        { "m_pixelType", 12, 0, 2, 0, 0, 2, 2, Image::kIndexed8, std::vector<int32_t>(12, -1) },
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
         Image* image = Image::create(4, 3, c.type, 0);
+        if (c.type == Image::kRgb565) {
+            for (int32_t i = 0; i < 12; ++i)
+                static_cast<ShortArray*>(image->pixels)->set(i, static_cast<int16_t>(i + 1));
+        }
         IntArray* argb = IntArray::create(c.length);
         for (int32_t i = 0; i < c.length; ++i)
             argb->set(i, 77);
         tolv::LogCapture log;
         image->getRGB(argb, c.offset, c.scan, c.x, c.y, c.w, c.h);
-        EXPECT_TRUE(log.contains(c.text)) << c.text;
-        for (int32_t i = 0; i < c.length; ++i)
-            EXPECT_EQ(argb->get(i), 77) << c.text;
+        EXPECT_TRUE(log.contains(c.text));
+        ASSERT_EQ(argb->count(), static_cast<int32_t>(c.from.size()));
+        for (int32_t i = 0; i < c.length; ++i) {
+            int32_t from = c.from[static_cast<size_t>(i)];
+            int32_t expected = from < 0 ? 77 : static_cast<int32_t>(lcdui::argbFromRgb565(static_cast<uint16_t>(from + 1)));
+            EXPECT_EQ(argb->get(i), expected) << "output " << i;
+        }
     }
     tolv::LogCapture log;
     Image::create(4, 3, 0, 0)->getRGB(nullptr, 0, 1, 0, 0, 1, 1);
@@ -192,26 +207,44 @@ TEST_F(ImageTest, CreateRgbImageChoosesTheTypeByAlpha)
     }
 }
 
-TEST_F(ImageTest, CreateRgbImageChecksLogAndGiveNull)
+TEST_F(ImageTest, CreateRgbImageChecksLogAndStillMakeTheImage)
 {
-    IntArray* three = IntArray::create(3);
+    // After each failed check the image is made as asked: with alpha processing every pixel
+    // starts as the key, and only the elements the array holds are drawn over it. A side below 1
+    // gives an image of that size without pixels.
+    IntArray* three = IntArray::fillVarargs({ static_cast<int32_t>(0xFF102030u), static_cast<int32_t>(0xFF405060u), static_cast<int32_t>(0xFF708090u) });
     struct Case {
         const char* text;
         IntArray* rgb;
         int32_t w, h;
+        int32_t type;
+        std::vector<uint32_t> pixels;
     };
+    const auto opaque = [](uint32_t argb) { return lcdui::argbFromRgb565(lcdui::toRgb565(argb)); };
     const Case cases[] = {
-        { "createRGBImage rgbData", nullptr, 1, 1 },
-        { "createRGBImage width, height", three, 0, 1 },
-        { "createRGBImage width, height", three, 1, -1 },
-        { "createRGBImage length", three, 2, 2 },
-        { "createRGBImage length", three, 65536, 65536 },
+        { "createRGBImage rgbData", nullptr, 1, 1, Image::kRgb565Keyed, { 0 } },
+        { "createRGBImage width, height", three, 0, 1, Image::kRgb565, {} },
+        { "createRGBImage width, height", three, 1, -1, Image::kRgb565, {} },
+        { "createRGBImage length", three, 2, 2, Image::kRgb565Keyed, { opaque(0xFF102030u), opaque(0xFF405060u), opaque(0xFF708090u), 0 } },
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.w) + " x " + std::to_string(c.h));
         tolv::LogCapture log;
-        EXPECT_EQ(Image::createRGBImage(c.rgb, c.w, c.h, true), nullptr) << c.text;
-        EXPECT_TRUE(log.contains(c.text)) << c.text;
+        Image* image = Image::createRGBImage(c.rgb, c.w, c.h, true);
+        EXPECT_TRUE(log.contains(c.text));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->getWidth(), c.w);
+        EXPECT_EQ(image->getHeight(), c.h);
+        EXPECT_EQ(image->pixelType, c.type);
+        if (c.pixels.empty())
+            continue;
+        IntArray* back = IntArray::create(static_cast<int32_t>(c.pixels.size()));
+        image->getRGB(back, 0, c.w, 0, 0, c.w, c.h);
+        for (size_t i = 0; i < c.pixels.size(); ++i)
+            EXPECT_EQ(static_cast<uint32_t>(back->get(static_cast<int32_t>(i))), c.pixels[i]) << "pixel " << i;
     }
+    // Pixels the heap cannot hold make no image.
+    EXPECT_EQ(Image::createRGBImage(three, 65536, 65536, true), nullptr);
 }
 
 TEST_F(ImageTest, AnImmutableImageStillGetsAGraphicsAfterTheLog)

@@ -4,6 +4,7 @@
 
 #include "platform/lcdui/EllipseWalk.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <random>
@@ -163,17 +164,20 @@ TEST_F(ShapeTest, TriangleSpansFollowTheEdgeSlopes)
     EXPECT_EQ(drawnPixels(t), expected);
 }
 
-TEST_F(ShapeTest, ATriangleOnOneRowIsTheSpanOfItsFirstTwoVertices)
+TEST_F(ShapeTest, ATriangleOnOneRowIsOneSpanFromItsLeftmostToItsRightmostCorner)
 {
-    // With every y equal nothing is reordered; the span runs from the smaller to the larger x of
-    // the first two vertices, right end excluded.
-    GuardedTarget t(16, 4);
-    t.graphics->setColor(0xFFFFFF);
-    t.graphics->fillTriangle(2, 1, 12, 1, 7, 1);
-    std::set<IntPoint> expected;
-    for (int32_t x = 2; x < 12; ++x)
-        expected.insert({ x, 1 });
-    EXPECT_EQ(drawnPixels(t), expected);
+    // With every y equal nothing is reordered, so each corner takes each place in turn; the span
+    // always runs from the smallest x to the largest, right end excluded.
+    const int32_t orders[][3] = { { 2, 12, 7 }, { 2, 7, 12 }, { 12, 7, 2 }, { 7, 7, 2 } };
+    for (const auto& x : orders) {
+        GuardedTarget t(16, 4);
+        t.graphics->setColor(0xFFFFFF);
+        t.graphics->fillTriangle(x[0], 1, x[1], 1, x[2], 1);
+        std::set<IntPoint> expected;
+        for (int32_t column = std::min({ x[0], x[1], x[2] }); column < std::max({ x[0], x[1], x[2] }); ++column)
+            expected.insert({ column, 1 });
+        EXPECT_EQ(drawnPixels(t), expected) << x[0] << "," << x[1] << "," << x[2];
+    }
 }
 
 TEST_F(ShapeTest, ClippedTrianglesAreTheUnclippedOnesCut)

@@ -165,3 +165,17 @@ TEST_F(WndProcKeys, KeysWithoutACurrentDisplayableGoNowhere)
     application()->setCurrentDisplayable(nullptr);
     EXPECT_TRUE(pressAndRelease(PcKey::Return).empty());
 }
+
+TEST_F(WndProcKeys, AnExceptionLeftByAKeyHandlerIsLoggedAndDroppedBeforeTheNextEvent)
+{
+    // Nothing above the window procedure could catch it: left pending, it would surface at the
+    // next tested call of whatever this thread runs next.
+    TestCanvas::raiseOnKey = -5;
+    std::vector<std::string> events = pressAndRelease(PcKey::Return);
+    TestCanvas::raiseOnKey = 0;
+    EXPECT_EQ(keyEventsOf(events), (std::vector<std::string> { "keyPressed -5", "keyReleased -5" }));
+    EXPECT_TRUE(m_log->contains("Application: an exception escaped keyPressed")) << m_log->text();
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_EQ(keyEventsOf(pressAndRelease(PcKey::Up)), (std::vector<std::string> { "keyPressed -1", "keyReleased -1" }));
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+}

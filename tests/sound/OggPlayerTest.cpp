@@ -6,6 +6,7 @@
 #include "sound/Manager.h"
 #include "sound/SoundPlayerOGG.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -154,6 +155,28 @@ TEST_F(SoundTest, DamagedOggStreamsStaySilentOrPlayWhatDecodes)
         }
         p->close();
     }
+}
+
+TEST_F(SoundTest, AnOggStreamWithAPageMissingPlaysOnPastTheGap)
+{
+    // The mono fixture carries one audio packet of 512 frames per page. Without the page that
+    // ends at frame 3,584 the decoder reports a hole there and then goes on with the next page:
+    // the sound keeps its other 7,000 frames and more, not just the 3,072 before the gap.
+    const std::vector<uint8_t> good = fixture("mono22050.ogg");
+    ASSERT_EQ(good.size(), 4583u);
+    constexpr size_t kPage = 3743;
+    ASSERT_TRUE(std::equal(good.begin() + kPage, good.begin() + kPage + 4, "OggS"));
+    const size_t pageLength = 27 + 1 + good[kPage + 27];
+    std::vector<uint8_t> holed(good.begin(), good.begin() + kPage);
+    holed.insert(holed.end(), good.begin() + static_cast<long>(kPage + pageLength), good.end());
+
+    SoundPlayerOGG* ogg = oggOf(holed);
+    javax_microedition_media_Player* p = media::asPlayer(ogg);
+    p->realize();
+    ASSERT_EQ(p->getState(), 200);
+    EXPECT_GT(ogg->pcmLength(), 9000u * 2);
+    EXPECT_LT(ogg->pcmLength(), 11025u * 2);
+    p->close();
 }
 
 TEST_F(SoundTest, TheOggPlayerIsChosenByTypeOrSignatureAndCountsItsPlayers)

@@ -90,15 +90,20 @@ TEST_F(HelpTest, PagesTurnWithTheArrowBoxesAndShowTheirCounter)
 
 TEST_F(HelpTest, BackKeyLeavesToTheMenuOrBackToThePausedRace)
 {
+    // The frame of the back key is counted in the state it enters.
     release(600, 440);
     frame();
     EXPECT_EQ(GameState::gameState, GameState::kStateMainMenu);
+    EXPECT_EQ(GameState::stateTicks, 1);
+    EXPECT_EQ(GameState::stateCounter, 0);
     EXPECT_EQ(cues(), std::vector<int32_t> { 10 });
     GameState::gameState = GameState::kStatePauseMenu;
     GameState::setState(GameState::kStateRaceHelp);
     release(600, 440);
     frame();
     EXPECT_EQ(GameState::gameState, GameState::kStatePauseMenu);
+    EXPECT_EQ(GameState::stateTicks, 1);
+    EXPECT_EQ(cues(), (std::vector<int32_t> { 10, 10 }));
 }
 
 TEST_F(HelpTest, IconTextBoxPlacesIconsAndText)

@@ -141,6 +141,25 @@ TEST_F(RewardPagesTest, NameEntryCyclesLettersAndWritesThemToTheTable)
     EXPECT_EQ(lastDrawOf("T173").y, 258);
 }
 
+TEST_F(RewardPagesTest, LettersWrapOnlyAtTheEndsOfTheAlphabet)
+{
+    // A byte that is no letter (a name from elsewhere) steps on by one like any other; the Java
+    // byte wraps at 127.
+    struct Case {
+        int8_t letter;
+        bool down;
+        int8_t result;
+    };
+    const Case cases[] = {
+        { '?', false, 'Z' }, { '?', true, 'A' }, { 'A', false, 'Z' }, { 'Z', true, 'A' },
+        { 'M', false, 'L' }, { 'M', true, 'N' }, { 'a', true, 'b' },  { 'a', false, '`' },
+        { '0', false, '/' }, { '[', false, 'Z' }, { '@', true, 'A' }, { 127, true, -128 },
+        { 0, false, -1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RewardPages::cycleLetter(c.letter, c.down), c.result) << int(c.letter) << (c.down ? " down" : " up");
+}
+
 TEST_F(RewardPagesTest, HighScoreTableWithoutAPlace)
 {
     Career::highScoreRank = -1;
