@@ -116,9 +116,9 @@ TEST_F(RaceUpdateTest, OverlappingRidersRideThroughOneAnother)
 
 TEST_F(RaceUpdateTest, TheEyeLiftFollowsThePlayer)
 {
-    // One follow step from a lift of 1000 (rider at 1000 over the snow: the lift is kept
-    // between 750 and 1000, the target is -250). The ease moves by (target - lift) x dt, dt
-    // taken as 0 .. one second.
+    // One follow step, mostly from a lift of 1000 with the rider 1000 over the snow (the lift
+    // is kept between 750 and 1000; the target is -250). The ease moves the lift by
+    // (target - lift) x dt, dt taken as 0 .. one second.
     struct Case {
         const char* what;
         int32_t dt, platform, height, lift;
@@ -127,7 +127,7 @@ TEST_F(RaceUpdateTest, TheEyeLiftFollowsThePlayer)
     } cases[] = {
         { "dt 0: only the clamps", 0, 0, 1000, 1000, false, 1000 },
         { "dt 0, lift above the rider", 0, 0, 400, 1000, false, 400 },
-        { "a negative dt counts as 0", -300, 0, 1000, 1000, false, 1000 },
+        { "a negative dt counts as 0", -300, 0, 1000, 800, false, 800 },
         { "one frame", 204, 0, 1000, 1000, false, 1000 + ((-1250 * 204) >> 12) },
         { "a fifth of a second", 800, 0, 1000, 1000, false, 1000 + ((-1250 * 800) >> 12) },
         { "half a second: held 250 under the rider", 2048, 0, 1000, 1000, false, 750 },

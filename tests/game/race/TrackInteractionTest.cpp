@@ -109,17 +109,19 @@ TEST_F(TrackInteractionTest, APlacedObjectPushesTheRiderOutOfTheSideItIsNearer)
     TrackTables::objectKindWidth = intArray({ 100 });
     TrackTables::objectKindEffect = intArray({ 0 });
     struct Case {
-        int32_t lateral, lateralAfter, state; // state -1: none
+        int32_t lateral, lateralAfter;
+        bool hit;
+        int32_t riderState;
     } cases[] = {
-        { 70, 74, cEntity::kRiderBumpLeft },
-        { 73, 74, cEntity::kRiderBumpLeft },
-        { 74, 74, -1 },
-        { 0, 74, cEntity::kRiderBumpLeft },
-        { -25, 74, cEntity::kRiderBumpLeft },
-        { -26, -74, cEntity::kRiderBumpRight },
-        { -70, -74, cEntity::kRiderBumpRight },
-        { -73, -74, cEntity::kRiderBumpRight },
-        { -74, -74, -1 },
+        { 70, 74, true, cEntity::kRiderBumpLeft },
+        { 73, 74, true, cEntity::kRiderBumpLeft },
+        { 74, 74, false, 0 },
+        { 0, 74, true, cEntity::kRiderBumpLeft },
+        { -25, 74, true, cEntity::kRiderBumpLeft },
+        { -26, -74, true, cEntity::kRiderBumpRight },
+        { -70, -74, true, cEntity::kRiderBumpRight },
+        { -73, -74, true, cEntity::kRiderBumpRight },
+        { -74, -74, false, 0 },
     };
     for (const Case& c : cases) {
         cEntity* e = rider(cEntity::kOpponent, 5, c.lateral);
@@ -127,9 +129,9 @@ TEST_F(TrackInteractionTest, APlacedObjectPushesTheRiderOutOfTheSideItIsNearer)
         e->trackInteract();
         EXPECT_EQ(e->lateral, c.lateralAfter) << c.lateral;
         EXPECT_EQ(e->prevLateral, c.lateralAfter) << c.lateral;
-        EXPECT_EQ(e->inState, c.state >= 0) << c.lateral;
-        if (c.state >= 0) {
-            EXPECT_EQ(e->state, c.state) << c.lateral;
+        EXPECT_EQ(e->inState, c.hit) << c.lateral;
+        if (c.hit) {
+            EXPECT_EQ(e->state, c.riderState) << c.lateral;
         }
         EXPECT_EQ(e->speed, 40000) << c.lateral;
     }
