@@ -324,9 +324,10 @@ void cEntity::rideOntoSurface(SweepScan& scan)
 
 void cEntity::startRailBalance(const SweepScan& scan, int32_t s, int32_t n)
 {
-    // A grind on a rail that goes on into the next segment starts the balance.
+    // A grind on a rail that goes on into the next segment starts the balance, upright, also
+    // when one was already running.
     const ElementShape& found = scan.found;
-    if (scan.grindStarted && isPlayer() && found.isRail() && !RaceStatics::balanceActive) {
+    if (scan.grindStarted && isPlayer() && found.isRail()) {
         int32_t next = s + 1 >= n ? 0 : s + 1;
         if (railAtLocalIndex(next, localIndexOf(found.index, s))) {
             RaceStatics::startBalance();

@@ -459,8 +459,8 @@ int32_t cEntity::freeRunnerTarget(int32_t base, int32_t target)
 
 int32_t cEntity::spaceFromOpponents(cEntity* p, int32_t d, int32_t target)
 {
-    // Opponents close behind another speed up and those close ahead slow down, so they spread
-    // out; one level with another and clear of the player jumps.
+    // An opponent just ahead of another speeds up and one just behind it slows down, so they
+    // spread out; one level with another and clear of the player jumps.
     for (int32_t i = 0; i < RaceProgressStatics::opponentCount; ++i) {
         cEntity* q = opponentAt(i);
         if (!q || q == this || !q->active || q->fallen)

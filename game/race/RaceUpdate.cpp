@@ -64,6 +64,10 @@ void RaceUpdate::raceUpdate(int32_t dt)
     }
 
     RaceView::followPlayer(p, dt);
+    // A step that raised an exception leaves the HUD's pulse, the trick timers and the far band
+    // as they were; the frame driver deals with the exception.
+    if (tolv::exceptionPending())
+        return;
     RaceTiming::updatePulseScale();
     TrickScoring::tickTrickTimers(dt);
     RaceUpdate::updateBackdrop(dt);

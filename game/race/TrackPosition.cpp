@@ -58,7 +58,9 @@ void cEntity::advance(int32_t distance)
             else if (segment >= n)
                 segment = 0;
         } else if (segment >= n) {
-            lap = 1;
+            // Lap 0 becomes lap 1. A rider that backed over the loop's end on lap 0 stands a lap
+            // lower: crossing the end again gives that lap back, so it wraps as every rider does.
+            lap += 1;
             segment = 0;
         }
     }

@@ -1,8 +1,8 @@
 // Ramps, rails and the balance: the ramp profile, riding up a ramp and its launch, a ramp met
 // only as the rider leaves its segment or flown over and the ramps ridden after it, getting onto
 // a ramp on the snow and a raised one, the ramps ridden counted as the rider leaves them,
-// dropping onto a rail, the balance that fails without keys, a rail run out of speed, and jumping
-// off.
+// dropping onto a rail (also while a balance runs), the balance that fails without keys, a rail
+// run out of speed, jumping off, and the slope a launch reads.
 
 #include "game/race/TrickScoring.h"
 #include "game/base/CoreMaths.h"
@@ -278,6 +278,23 @@ TEST_F(ElementSweepTest, DroppingOntoALongRailStartsTheGrindAndTheBalance)
     EXPECT_LE(p->speed, Game::speed75);
 }
 
+TEST_F(ElementSweepTest, AGrindOnALongRailStartsTheBalanceUprightAlsoWhenOneRuns)
+{
+    // A balance still running (an object ride's, tipped to 105 degrees and swinging) when the
+    // player drops onto a long rail: it starts again, upright and still.
+    cEntity* p = riderAboveRail(16, 80);
+    RaceStatics::startBalance();
+    RaceStatics::balanceAngle = 600;
+    RaceStatics::balanceVelocity = 9000;
+    RaceStatics::balanceDelay = -5;
+    p->updatePhysics(kFrame, 0);
+    EXPECT_TRUE(p->grinding);
+    EXPECT_TRUE(RaceStatics::balanceActive);
+    EXPECT_EQ(RaceStatics::balanceAngle, 512);
+    EXPECT_EQ(RaceStatics::balanceVelocity, 0);
+    EXPECT_EQ(RaceStatics::balanceDelay, 0);
+}
+
 TEST_F(ElementSweepTest, RisingPastARailDoesNotGrind)
 {
     cEntity* p = riderAboveRail(16, 40);
@@ -414,6 +431,27 @@ TEST_F(ElementSweepTest, RampRisingLessThanItsBaseLaunchesFlat)
             EXPECT_LT(p->speed, 9000 / 9 * 7);
         }
     }
+}
+
+TEST_F(ElementSweepTest, ALaunchReadsTheSlopeOfTheRampTheStepLeft)
+{
+    // One step (a slow frame) from segment 7 over the kicker of segment 8 into segment 9. The
+    // first element of segment 7, where the step began, is a flat rail off to the side: the
+    // launch takes the kicker's slope, the element the sweep found, and not the rail's.
+    track() = race_test::TrackBuilder(96, 0, 400);
+    track().rail(7, 300, 340, 0);
+    track().ramp(8, -160, 160, 0, 40);
+    buildTrack();
+    cEntity* p = makePlayer(7, 250);
+    p->onSurface = true;
+    p->surfaceHeight = 100;
+    p->speed = 200000;
+    p->targetSpeed = 200000;
+    p->updatePhysics(3 * kFrame, 0);
+    ASSERT_EQ(p->segment, 9);
+    ASSERT_TRUE(p->airborne);
+    EXPECT_GT(p->verticalSpeed, 0);
+    EXPECT_LT(p->speed, 200000 / 9 * 7);
 }
 
 TEST_F(ElementSweepTest, RailPackedAbove700LiesOnTheSnow)

@@ -1,6 +1,7 @@
 // The player step driven by key states: the jump charge and the jump, the hard turn's rates,
 // steering with both keys, braking refused under another segment tag, the lean from the carving
-// angle, the idle rule, the riding-mode thresholds and the forced speed of a trick attack.
+// angle, the idle rule, the end of the boost, the riding-mode thresholds, the turn rate above the
+// carve range and the forced speed of a trick attack.
 
 #include "game/base/Career.h"
 #include "game/base/CoreMaths.h"
@@ -188,6 +189,54 @@ TEST_F(PlayerControlTest, CruiseTargetOnLevelGround)
     RaceStatics::boostMeter = 0;
     frameWith(p, {});
     EXPECT_EQ(p->targetSpeed, kmh(28) + kmh(22));
+}
+
+TEST_F(PlayerControlTest, TheBoostEndsWhenTheMeterRunsOutOrTheRiderLeavesTheGround)
+{
+    // A frame of 204 ticks drains 142 from the meter while the boost runs; the jump key is
+    // held (charging), so nothing else of the step touches the gear. An ended boost is back in
+    // gear 1, where the cruise bonus draws 71 more (not below 0).
+    struct Case {
+        const char* what;
+        int32_t meter, height;
+        bool running;
+        int32_t meterAfter;
+    } cases[] = {
+        { "a meter left over", 143, 0, true, 1 },
+        { "the meter run down to 0", 142, 0, false, 0 },
+        { "the meter run below 0", 100, 0, false, 0 },
+        { "in the air", 5000, 1, false, 5000 - 142 - 71 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cEntity* p = makePlayer(10);
+        p->speed = kmh(40);
+        p->height = c.height;
+        p->airborne = c.height > 0;
+        p->gear = 2;
+        cEntity::gearTwoSet = true;
+        RaceStatics::boostMeter = c.meter;
+        frameWith(p, { { 5, 3 } });
+        EXPECT_EQ(cEntity::gearTwoSet, c.running);
+        EXPECT_EQ(p->gear, c.running ? 2 : 1);
+        EXPECT_EQ(RaceStatics::boostMeter, c.meterAfter);
+    }
+}
+
+TEST_F(PlayerControlTest, TheTurnRateKeepsGrowingWithSpeedPastTheCarveRange)
+{
+    // Riding straight in mode 0 the turn rate runs from 30 degrees a second at the carve
+    // range's start (28 + 8 km/h) to 45 at its end (28 + 22 km/h), times 102 %, and goes on
+    // rising at that pace above it.
+    cEntity* p = makePlayer(10);
+    p->turnAngle = 0;
+    RaceStatics::ridingMode = 0;
+    const int32_t start = kmh(28) + kmh(8);
+    const int32_t span = kmh(28) + kmh(22) - start;
+    for (int32_t k = 0; k <= 3; ++k) {
+        p->speed = start + k * span;
+        EXPECT_NEAR(RidingModes::speedProfileValue(), (30 + 15 * k) * 102 * 4096 / 100, 4) << k << " spans on";
+    }
 }
 
 TEST_F(PlayerControlTest, RidingModeThresholds)

@@ -43,10 +43,12 @@ TEST_F(TrackPositionTest, LapRule)
         int32_t lapAfter, segmentAfter, subAfter;
     } cases[] = {
         { 0, kN - 1, 200, 100, 1, 0, 44 },          // lap 0 -> 1 on the wrap
+        { -1, kN - 1, 200, 100, 0, 0, 44 },         // backed over the wrap on lap 0: the lap comes back
         { 0, kN - 30, 0, 256 * 2, 0, kN - 28, 0 },   // lap 0 does not count the line
         { 1, kN - 29, 100, 200, 2, kN - 28, 44 },    // lap 1 -> 2 on reaching N - 28
         { 2, kN - 1, 250, 10, 2, 0, 4 },             // later wraps change nothing
         { 1, 0, 10, -20, 0, kN - 1, 246 },           // backward over the wrap lowers the lap
+        { 0, 0, 10, -20, -1, kN - 1, 246 },
         { 1, 5, 0, -256 * 6, 0, kN - 1, 0 },
         { 2, 0, 10, -20, 1, kN - 1, 246 },           // on every lap
         { 3, 2, 0, -256 * 4, 2, kN - 2, 0 },
