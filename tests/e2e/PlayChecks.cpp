@@ -164,6 +164,18 @@ std::vector<std::string> tap(int64_t at, int x, int y)
 
 void append(std::vector<std::string>& lines, const std::vector<std::string>& more) { lines.insert(lines.end(), more.begin(), more.end()); }
 
+std::vector<std::string> mapRaceTaps(int event, int64_t at, int64_t& rideStart)
+{
+    std::vector<std::string> lines;
+    append(lines, tap(at, 148, 290));
+    append(lines, tap(at + 4000, 165 + 60 * event, 65 - 7 * event / 5));
+    append(lines, tap(at + 8000, 30, 450));
+    append(lines, tap(at + 12000, 30, 450));
+    rideStart = at + 26000;
+    append(lines, tap(rideStart, 320, 240));
+    return lines;
+}
+
 std::vector<std::string> quickRaceTaps(int x, int y, int64_t start)
 {
     std::vector<std::string> lines;

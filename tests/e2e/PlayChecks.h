@@ -73,6 +73,9 @@ PlayThrough playChecked(const char* script, int64_t frames, const std::string& s
 // A tap at (x, y) of the game's 640 x 480 picture, `at` ms from the start, as script lines.
 std::vector<std::string> tap(int64_t at, int x, int y);
 void append(std::vector<std::string>& lines, const std::vector<std::string>& more);
+// From the map (the first track selected): the track, the event's icon, the tick twice (its
+// objectives, then the load) and the ready screen's tap at `rideStart` (26 s after `at`).
+std::vector<std::string> mapRaceTaps(int event, int64_t at, int64_t& rideStart);
 // The taps from the start to a quick race on the track at (x, y) of the map: the sound question,
 // the title, "Quick race", the track (selected, then entered), and the ready screen's tap at
 // `start` that starts the countdown.

@@ -25,6 +25,7 @@
 namespace race_again {
 
 using e2e::append;
+using e2e::mapRaceTaps;
 using e2e::PlayThrough;
 using e2e::ScratchFolder;
 using e2e::tap;
@@ -178,20 +179,6 @@ std::vector<std::string> rideLines(const std::string& ride, int64_t from, int64_
     return lines;
 }
 
-// From the map (the first track selected): the track, the event's icon, the tick twice (its
-// objectives, then the load) and the ready screen's tap at `rideStart`.
-std::vector<std::string> raceTaps(int event, int64_t at, int64_t& rideStart)
-{
-    std::vector<std::string> lines;
-    append(lines, tap(at, 148, 290));
-    append(lines, tap(at + 4000, 165 + 60 * event, 65 - 7 * event / 5));
-    append(lines, tap(at + 8000, 30, 450));
-    append(lines, tap(at + 12000, 30, 450));
-    rideStart = at + 26000;
-    append(lines, tap(rideStart, 320, 240));
-    return lines;
-}
-
 // The sound question, the title, "Career", then the event's race from the map.
 std::vector<std::string> firstRaceTaps(int event, int64_t& rideStart)
 {
@@ -199,7 +186,7 @@ std::vector<std::string> firstRaceTaps(int event, int64_t& rideStart)
     append(lines, tap(8000, 320, 270));
     append(lines, tap(20000, 240, 320));
     append(lines, tap(26000, 480, 104));
-    append(lines, raceTaps(event, 30000, rideStart));
+    append(lines, mapRaceTaps(event, 30000, rideStart));
     return lines;
 }
 
@@ -343,7 +330,7 @@ TEST(RaceAgainTest, TheResultsRestartAndAChoiceOfTheEventFromTheMapRideTheRaceAs
     append(lines, rideLines(kKickersRide, second));
     append(lines, resultTaps(second + kKickersRideMs, 0));
     int64_t third = 0;
-    append(lines, raceTaps(kBigAir, second + kKickersRideMs + 32000, third));
+    append(lines, mapRaceTaps(kBigAir, second + kKickersRideMs + 32000, third));
     append(lines, rideLines(kKickersRide, third));
     append(lines, resultTaps(third + kKickersRideMs, 0));
     PlayThrough run = rideLogged(lines, third + kKickersRideMs + 26000, save.path());

@@ -19,6 +19,7 @@
 namespace second_race {
 
 using e2e::append;
+using e2e::mapRaceTaps;
 using e2e::PlayThrough;
 using e2e::ScratchFolder;
 using e2e::tap;
@@ -26,20 +27,6 @@ using e2e::tap;
 // Big air on the first track: its fifth bonus objective (slot 10) asks for a finish without a fall.
 constexpr int kEvent = 4;
 constexpr size_t kNoFallSlot = 10;
-
-// From the map (the first track selected): the track, the event's icon, the tick twice (its
-// objectives, then the load) and the ready screen's tap at `rideStart`.
-std::vector<std::string> raceTaps(int64_t at, int64_t& rideStart)
-{
-    std::vector<std::string> lines;
-    append(lines, tap(at, 148, 290));
-    append(lines, tap(at + 4000, 165 + 60 * kEvent, 65 - 7 * kEvent / 5));
-    append(lines, tap(at + 8000, 30, 450));
-    append(lines, tap(at + 12000, 30, 450));
-    rideStart = at + 26000;
-    append(lines, tap(rideStart, 320, 240));
-    return lines;
-}
 
 // From the start of the program to the event's first race: the sound question, the title,
 // "Career", then the race's taps from the map (above), its ride starting at `rideStart`.
@@ -49,7 +36,7 @@ std::vector<std::string> firstRaceTaps(int64_t& rideStart)
     append(lines, tap(8000, 320, 270));
     append(lines, tap(20000, 240, 320));
     append(lines, tap(26000, 480, 104));
-    append(lines, raceTaps(30000, rideStart));
+    append(lines, mapRaceTaps(kEvent, 30000, rideStart));
     return lines;
 }
 
@@ -79,7 +66,7 @@ TEST(SecondRaceTest, AFallInTheFirstRaceLeavesTheSecondCreditedForFinishingWitho
     std::vector<std::string> lines = firstRaceTaps(first);
     append(lines, resultTaps(first + 80000));
     int64_t second = 0;
-    append(lines, raceTaps(first + 112000, second));
+    append(lines, mapRaceTaps(kEvent, first + 112000, second));
     // The run, which starts on a second race in one process (a load from the map again), runs
     // under the collector's torture mode (tests/support/GcTorture.h).
     PlayThrough run = e2e::playRide(lines, first, "keypad-fall", (second + 100000) / 50, save.path(), true);

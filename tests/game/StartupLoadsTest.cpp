@@ -241,7 +241,10 @@ TEST_F(StartupLoadsTest, AnUnreadableSoundPackOrEntryIsLeftPendingForTheLoadStep
         std::function<void(tools::ArchiveWriter&)> write;
         int32_t soundId;
         const char* line;
+        int32_t exception = tolv::exc::IOException;
     };
+    // An offset is checked when its entry is looked up: an entry that starts past the file ends
+    // its read with an EOFException, an IOException of its own.
     const Case cases[] = {
         { "no sound pack", [](tools::ArchiveWriter&) {}, 0, "pack /sound.pk: missing resource" },
         { "the first offset past the file",
@@ -250,7 +253,7 @@ TEST_F(StartupLoadsTest, AnUnreadableSoundPackOrEntryIsLeftPendingForTheLoadStep
               damaged[6] = damaged[7] = 0xFF;
               a.add(u"sound.pk", damaged);
           },
-          0, "pack /sound.pk: damaged offsets of file 0" },
+          0, "pack /sound.pk: entry 0 starts past the end of file 0", tolv::exc::EOFException },
         { "an entry the pack does not have", [this, &good](tools::ArchiveWriter& a) { addPack(a, u"sound.pk", good.finish()); }, 5,
           "pack /sound.pk: no entry 5" },
     };
@@ -266,7 +269,7 @@ TEST_F(StartupLoadsTest, AnUnreadableSoundPackOrEntryIsLeftPendingForTheLoadStep
         for (int attempt = 0; attempt < 2; ++attempt) {
             PackReader::lastRefusal = nullptr;
             StartupLoads::loadSound(c.soundId);
-            EXPECT_EQ(game_test::takePending(), tolv::exc::IOException) << "attempt " << attempt;
+            EXPECT_EQ(game_test::takePending(), c.exception) << "attempt " << attempt;
             ASSERT_NE(PackReader::lastRefusal.get(), nullptr);
             EXPECT_EQ(PackReader::lastRefusal->toUtf8().rfind(c.line, 0), 0u) << PackReader::lastRefusal->toUtf8();
             EXPECT_EQ(HalvixPlayer::soundData->get(c.soundId), nullptr);
