@@ -285,21 +285,29 @@ protected:
     race_test::TrackBuilder& track() { return m_track; }
     void buildTrack() { m_track.install(); }
 
+    // A rider of the kind with the demo rider's parameters, gears and balance, active, not yet
+    // reset onto the track.
+    cEntity* riderWithDemoParameters(int8_t kind)
+    {
+        cEntity* r = cEntity::create(kind);
+        r->params = shortArray({ 2048, 0, 4000, 0, 0, 0, 0, 0, 24, 0, 0, 0, 0, 200, 0, 0 });
+        IntArray* speeds = r->gearSpeeds;
+        const int32_t gears[5] = { 10, 26, 60, 80, 100 };
+        for (int32_t i = 0; i < 5; ++i)
+            speeds->set(i, race_test::riderSpeed(gears[i]));
+        r->speedTable = IntArray::create(1);
+        r->coastDecel = 12288;
+        r->balanceMax = 200;
+        r->balance = 200;
+        r->active = true;
+        return r;
+    }
+
     // The player as the level load makes it, with the demo rider's parameters, reset at
     // (lap, segment, subPosition).
     cEntity* makePlayer(int32_t segment = 4, int32_t subPosition = 0, int32_t lap = 1)
     {
-        cEntity* p = cEntity::create(cEntity::kPlayer);
-        p->params = shortArray({ 2048, 0, 4000, 0, 0, 0, 0, 0, 24, 0, 0, 0, 0, 200, 0, 0 });
-        IntArray* speeds = p->gearSpeeds;
-        const int32_t gears[5] = { 10, 26, 60, 80, 100 };
-        for (int32_t i = 0; i < 5; ++i)
-            speeds->set(i, race_test::riderSpeed(gears[i]));
-        p->speedTable = IntArray::create(1);
-        p->coastDecel = 12288;
-        p->balanceMax = 200;
-        p->balance = 200;
-        p->active = true;
+        cEntity* p = riderWithDemoParameters(cEntity::kPlayer);
         RaceStatics::player = p;
         p->reset(lap, segment, subPosition, 0);
         return p;

@@ -54,17 +54,7 @@ protected:
     // An opponent with the player's parameters at (segment, subPosition).
     cEntity* makeOpponent(int32_t segment, int32_t subPosition)
     {
-        cEntity* o = cEntity::create(cEntity::kOpponent);
-        o->params = shortArray({ 2048, 0, 4000, 0, 0, 0, 0, 0, 24, 0, 0, 0, 0, 200, 0, 0 });
-        IntArray* speeds = o->gearSpeeds;
-        const int32_t gears[5] = { 10, 26, 60, 80, 100 };
-        for (int32_t i = 0; i < 5; ++i)
-            speeds->set(i, race_test::riderSpeed(gears[i]));
-        o->speedTable = IntArray::create(1);
-        o->coastDecel = 12288;
-        o->balanceMax = 200;
-        o->balance = 200;
-        o->active = true;
+        cEntity* o = riderWithDemoParameters(cEntity::kOpponent);
         o->reset(1, segment, subPosition, 0);
         o->speed = kmh(40);
         o->targetSpeed = kmh(40);
