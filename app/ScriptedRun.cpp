@@ -222,7 +222,7 @@ private:
 
     void noteScore()
     {
-        field("score", Career::trickScore);
+        field("score", Career::score);
         field("land", TrickScoring::landingScore);
         field("boost", RaceStatics::boostMeter);
         field("combo", TrickScoring::comboPoints);

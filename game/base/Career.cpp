@@ -189,13 +189,13 @@ bool Career::isObjectiveAchievedBefore(int32_t i)
     return objective && objective->isAchieved() && !newFlag(i);
 }
 
-int32_t Career::findHighScoreRank(int32_t event, int32_t score)
+int32_t Career::findHighScoreRank(int32_t event, int32_t value)
 {
     IntArray* row = rowOf(highScores, event);
     if (!tolv::nullCheck(row))
         return -1;
     for (int32_t s = 0; s < kHighScoreSlots; ++s) {
-        if (row->get(s) <= score)
+        if (row->get(s) <= value)
             return s;
     }
     return -1;
@@ -363,9 +363,9 @@ bool Career::placeRaceScore(int32_t event)
     return placed;
 }
 
-void Career::insertHighScore(int32_t event, int32_t score, ByteArray* name)
+void Career::insertHighScore(int32_t event, int32_t value, ByteArray* name)
 {
-    int32_t rank = findHighScoreRank(event, score);
+    int32_t rank = findHighScoreRank(event, value);
     IntArray* row = rowOf(highScores, event);
     auto* names = highScoreNames ? static_cast<ObjectArray*>(highScoreNames->get(event)) : nullptr;
     if (rank < 0 || !tolv::nullCheck(row) || !tolv::nullCheck(names) || !tolv::nullCheck(name))
@@ -377,7 +377,7 @@ void Career::insertHighScore(int32_t event, int32_t score, ByteArray* name)
         for (int32_t k = 0; from && to && k < kNameLength; ++k)
             to->set(k, from->get(k));
     }
-    row->set(rank, score);
+    row->set(rank, value);
     ByteArray* copy = ByteArray::create(kNameLength);
     for (int32_t k = 0; copy && k < kNameLength; ++k)
         copy->set(k, name->get(k));
@@ -398,11 +398,11 @@ void Career::computeScoreBreakdown()
     ratioBonus = count > 0 ? tolv::jdiv(static_cast<int32_t>(static_cast<uint32_t>(tolv::jdiv(totalJumpLength, count)) * 18u), 256) : 0;
     averageTime = count > 0 ? tolv::jldiv(totalAirTime, count) : 0;
     int32_t average = tolv::l2i(averageTime);
-    setRowValue(scoreRows, 0, trickScore);
+    setRowValue(scoreRows, 0, score);
     setRowValue(scoreRows, 1, ratioBonus);
     setRowValue(scoreRows, 2, average);
     setRowValue(scoreRows, 3, extraScore);
-    const int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(trickScore) + static_cast<uint32_t>(ratioBonus)
+    const int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(score) + static_cast<uint32_t>(ratioBonus)
                                              + static_cast<uint32_t>(average) + static_cast<uint32_t>(extraScore));
     // The landing row loses 1,000 for every fall, so a race with more falls than points scores
     // below zero.
@@ -490,6 +490,6 @@ void Career::startRaceScores()
     jumpCount = 0;
     totalJumpLength = 0;
     totalAirTime = 0;
-    trickScore = 0;
+    score = 0;
     extraScore = 0;
 }

@@ -95,14 +95,15 @@ struct Career {
     static inline tolv::Static<int64_t> totalAirTime;
     // A landed jump of the race: its length and its air time join the sums, and it counts.
     static void countJump(int32_t length, int64_t airTime);
-    static inline tolv::Static<int32_t> trickScore;
+    // The race's trick score.
+    static inline tolv::Static<int32_t> score;
     static inline tolv::Static<int32_t> extraScore;
     // A new race: no jumps counted, no jump lengths nor air times summed, no trick or extra score.
     static void startRaceScores();
     // A finished combination of tricks adds its points to the race's trick score.
-    static void addTrickScore(int32_t points) { trickScore += points; }
+    static void addScore(int32_t points) { score += points; }
     // The race's extra score so far (its landing points), added to the breakdown by the results.
-    static void noteExtraScore(int32_t score) { extraScore = score; }
+    static void noteExtraScore(int32_t points) { extraScore = points; }
     static inline tolv::Static<IntArray*> raceStats;
     // A new, zeroed table of the race statistics.
     static void makeRaceStats() { raceStats = IntArray::create(kRaceStatCount); }
@@ -167,8 +168,8 @@ struct Career {
     static bool isObjectiveNewThisRace(int32_t i);
     // Achieved, and its new flag clear.
     static bool isObjectiveAchievedBefore(int32_t i);
-    // The first slot whose score is <= score (an equal score ranks above it), else -1.
-    static int32_t findHighScoreRank(int32_t event, int32_t score);
+    // The first slot whose score is <= value (an equal score ranks above it), else -1.
+    static int32_t findHighScoreRank(int32_t event, int32_t value);
     static bool isCareerCompletedNow();
 
     // Updates.
@@ -177,7 +178,7 @@ struct Career {
     static void unlockItems(int32_t event, bool save);
     static void resetHighScores();
     // For a rank >= 0 only; the old fifth entry is lost.
-    static void insertHighScore(int32_t event, int32_t score, ByteArray* name);
+    static void insertHighScore(int32_t event, int32_t value, ByteArray* name);
     static void computeScoreBreakdown();
     static void fillRaceStatsTable();
     static void resetMenuValues();

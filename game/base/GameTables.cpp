@@ -98,7 +98,7 @@ void GameTables::initMenuTables()
     stateListD = ints({ 99, 102, 103, 105, 98, 101, 96, 106 });
     pageTextIds = ints({ 161, 162, 163, 164 });
     pageOffsets = ints({ -2, -4, -4, -4, -2, 0 });
-    screenLayout = IntArray::create(4);
+    trackFlags = IntArray::create(4);
     groupStatus = ints({ 2, 0, 0, 2 });
 }
 
@@ -120,16 +120,16 @@ void GameTables::initTrickTables()
                          { 84, 800, 0 }, { 84, 800, 0 }, { 86, 800, 0 }, { 86, 800, 0 }, { 86, 800, 0 }, { 86, 800, 0 },
                          { 77, 300, 300 }, { 81, 400, 400 }, { 76, 400, 400 }, { 80, 800, 0 }, { 79, 800, 0 },
                          { 82, 350, 0 }, { 83, 350, 0 }, { 87, 500, 500 }, { 88, 600, 500 }, { 89, 1000, 0 }, { 90, 1000, 0 } });
-    trickHistory = zeroRows(30, 2);
-    trickHistoryValues = IntArray::create(30);
-    trickCountsA = IntArray::create(kTrickCount);
-    trickCountsB = IntArray::create(kTrickCount);
+    comboTricks = zeroRows(30, 2);
+    comboPointsList = IntArray::create(30);
+    trickUses = IntArray::create(kTrickCount);
+    trickUsesBefore = IntArray::create(kTrickCount);
     comboKeys = IntArray::create(10);
 }
 
 void GameTables::resetTrickCounts()
 {
-    for (IntArray* counts : { trickCountsA.get(), trickCountsB.get() }) {
+    for (IntArray* counts : { trickUses.get(), trickUsesBefore.get() }) {
         for (int32_t i = 0; counts && i < counts->count(); ++i)
             counts->set(i, 0);
     }
@@ -152,8 +152,8 @@ void GameTables::initScalars()
     raceByteA = 1;
     raceByteB = 1;
     raceByteC = 1;
-    optionByteA = 1;
-    optionByteB = 1;
+    optionFlag3 = 1;
+    optionFlag4 = 1;
     rampLength = 3276;
     raceSlot = -1;
     separatorKindA = 1;
@@ -168,8 +168,8 @@ void GameTables::initScalars()
     cameraValueD = 5;
     terrainValue = -1;
     menuRootValue = -1;
-    layoutValueA = 5;
-    layoutValueB = 5;
+    mapLayoutA = 5;
+    mapLayoutB = 5;
     cameraSlopeOffset = 6;
     physicsValueB = 6;
     riderModeFlag = 1;

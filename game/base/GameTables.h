@@ -85,7 +85,7 @@ struct GameTables {
     static inline tolv::Static<IntArray*> stateListD;
     static inline tolv::Static<IntArray*> pageTextIds;         // the results pages' unit texts
     static inline tolv::Static<IntArray*> pageOffsets;         // the results pages' jiggle offsets
-    static inline tolv::Static<IntArray*> screenLayout;
+    static inline tolv::Static<IntArray*> trackFlags;
     static inline tolv::Static<IntArray*> groupStatus;
 
     // Tricks: row t of every table belongs to trick t.
@@ -94,12 +94,12 @@ struct GameTables {
     static inline tolv::Static<ObjectArray*> trickAxes;
     static inline tolv::Static<ObjectArray*> trickAnims;
     static inline tolv::Static<ObjectArray*> trickScores;      // the trick records
-    static inline tolv::Static<ObjectArray*> trickHistory;     // int[30][2]
-    static inline tolv::Static<IntArray*> trickHistoryValues;
+    static inline tolv::Static<ObjectArray*> comboTricks;     // int[30][2]
+    static inline tolv::Static<IntArray*> comboPointsList;
     // Uses of each trick record in the running combination (A) and in the one before it (B): the
     // repetition penalty of a trick reads both.
-    static inline tolv::Static<IntArray*> trickCountsA;
-    static inline tolv::Static<IntArray*> trickCountsB;
+    static inline tolv::Static<IntArray*> trickUses;
+    static inline tolv::Static<IntArray*> trickUsesBefore;
     // No trick used yet: a race starts with both counts at 0, so its first combination pays no
     // penalty for the tricks of the race before it.
     static void resetTrickCounts();
@@ -120,14 +120,13 @@ struct GameTables {
     static inline tolv::Static<int8_t> raceByteA;
     static inline tolv::Static<int8_t> raceByteB;
     static inline tolv::Static<int8_t> raceByteC;
-    // The race options of the pause menu (the race's optionFlag3 and optionFlag4). When
-    // optionByteA is set (from start-up), the player's turn angle returns to 0 when steering
-    // stops. When optionByteB is set (from start-up), the player hops onto the low rails he meets
-    // instead of being pushed aside.
-    static inline tolv::Static<int8_t> optionByteA;
-    static inline tolv::Static<int8_t> optionByteB;
-    static void toggleOptionByteA() { optionByteA = optionByteA ? 0 : 1; }
-    static void toggleOptionByteB() { optionByteB = optionByteB ? 0 : 1; }
+    // The race options of the pause menu. When optionFlag3 is set (from start-up), the player's
+    // turn angle returns to 0 when steering stops. When optionFlag4 is set (from start-up), the
+    // player hops onto the low rails he meets instead of being pushed aside.
+    static inline tolv::Static<int8_t> optionFlag3;
+    static inline tolv::Static<int8_t> optionFlag4;
+    static void toggleOptionFlag3() { optionFlag3 = optionFlag3 ? 0 : 1; }
+    static void toggleOptionFlag4() { optionFlag4 = optionFlag4 ? 0 : 1; }
     static inline tolv::Static<int32_t> rampLength;
     static inline tolv::Static<int32_t> raceSlot;
     static inline tolv::Static<int32_t> separatorKindA;
@@ -142,9 +141,9 @@ struct GameTables {
     static inline tolv::Static<int32_t> cameraValueD;
     static inline tolv::Static<int32_t> terrainValue;
     static inline tolv::Static<int32_t> menuRootValue;
-    static inline tolv::Static<int32_t> layoutValueA;
-    static inline tolv::Static<int32_t> layoutValueB;
-    static void chooseLayout(int32_t a, int32_t b) { layoutValueA = a; layoutValueB = b; }
+    static inline tolv::Static<int32_t> mapLayoutA;
+    static inline tolv::Static<int32_t> mapLayoutB;
+    static void chooseMapLayout(int32_t a, int32_t b) { mapLayoutA = a; mapLayoutB = b; }
     static inline tolv::Static<int32_t> cameraSlopeOffset;
     static inline tolv::Static<int32_t> physicsValueB;
     static inline tolv::Static<int8_t> riderModeFlag;

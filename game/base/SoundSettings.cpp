@@ -13,17 +13,17 @@ void SoundSettings::chooseRaceMusic(int32_t soundId)
 
 void SoundSettings::applySoundSettings()
 {
-    SoundRequests::setSoundVolume(0, SaveRecord::musicOn ? 100 : 0);
+    Util::setSoundVolume(0, SaveRecord::musicOn ? 100 : 0);
     if (!tolv::exceptionPending())
-        SoundRequests::setSoundVolume(1, SaveRecord::effectsOn ? 100 : 0);
+        Util::setSoundVolume(1, SaveRecord::effectsOn ? 100 : 0);
     if (java_lang_Throwable* caught = tolv::catchPending({ tolv::exc::Exception }))
         caught->printStackTrace();
 }
 
 void SoundSettings::startMusicIfIdle()
 {
-    if (!SoundRequests::isSoundPlayingGuarded(0))
-        SoundRequests::playSound(musicSoundId, 0, 1);
+    if (!Util::isSoundPlayingGuarded(0))
+        Util::playSound(musicSoundId, 0, 1);
 }
 
 void SoundSettings::vibrate(int32_t ms)

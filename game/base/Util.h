@@ -1,14 +1,14 @@
 #pragma once
 // Util: shared constants and small functions of the game, all static: the save-layout offsets,
 // the fixed-point and timing constants, the touch boxes, the rider colour-choice tables,
-// big-endian integers in byte arrays, the byte readers over the open resource pack, the text
-// forwards and two debug functions.
+// big-endian integers in byte arrays, the byte readers over the open resource pack, the sound
+// requests, the text forwards and two debug functions.
 //
 // Its static initialiser runs in parts at their places in the start-up order: the save layout
 // (step 4), its own initialiser (step 5), the fixed-point constants and the colour tables
 // (step 7), and three derived constants (step 8).
 
-#include "game/base/SoundRequests.h"
+#include "classlib/util/Random.h"
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
 #include "runtime/String.h"
@@ -70,6 +70,33 @@ public:
     static tolv::Static<IntArray*> channelVolume;
     // A new volume table, every channel at 0; the old one is let go before the new one is made.
     static void makeChannelVolumes();
+
+    // The sound requests (UtilSound.cpp): each applies the player's settings and queues a command
+    // for HalvixPlayer. Channel volumes work as switches: 0 turns a channel off, so playSound
+    // queues nothing for it; they are all 0 until the settings are applied. Play priorities
+    // (smaller wins): 0 for sound 12 (the start signal), 1 for sounds 7 and 8 and for the current
+    // race music, 2 for everything else.
+    static void initSound(int32_t soundCount, int32_t volume);
+    // Raises Exception (after printing string constant 4 and the value) for a volume outside
+    // 0..100; a playing channel set to 0 gets a stop.
+    static void setSoundVolume(int32_t channel, int32_t volume);
+    // loops 0 plays endlessly.
+    static void playSound(int32_t soundId, int32_t channel, int32_t loops);
+    static void prepareSound(int32_t soundId, int32_t channel);
+    static void stopSound(int32_t channel);
+    static void pauseSound(int32_t channel);
+    static void resumeSound(int32_t channel);
+    static void freeChannel(int32_t channel);
+    static void freeSound(int32_t slot);
+    // Whether the channel plays; false when asking raises an Exception.
+    static bool isSoundPlayingGuarded(int32_t channel);
+    // One of the race tracks 2..5 at random.
+    static void pickRandomMusic();
+
+    // The generator the music choice draws from.
+    static inline tolv::Static<java_util_Random*> random;
+    // A new generator from `seed`.
+    static void seedRandom(int64_t seed);
 
     // Tables the initialiser makes for the game's parts to use as they need: string constants 5
     // to 23 in order, and a 16-entry int table and three 16-entry long tables, all 0.

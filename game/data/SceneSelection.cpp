@@ -35,10 +35,10 @@ void SceneSelection::selectScene(int32_t track)
 {
     if (fixedConditions != 0) {
         trackVariant = 0;
-        weatherOn = 0;
+        weatherMode = 0;
         fixedConditions = 0;
     } else if (Career::careerMode != 0) {
-        weatherOn = CoreMaths::randomRange(0, 2);
+        weatherMode = CoreMaths::randomRange(0, 2);
         if (ObjectArray* variants = GameTables::routeLightingVariants) {
             const int32_t variant = tableValue(variants, track, selectedEventSlot);
             if (tolv::exceptionPending())
@@ -58,7 +58,7 @@ void SceneSelection::selectScene(int32_t track)
     } else {
         tolv::log("track %d: no sky colour table; the header's sky colour stays", track);
     }
-    if (weatherOn == 1) {
+    if (weatherMode == 1) {
         TrackTables::replaceTintColours(kWeatherTint);
     }
 }

@@ -30,8 +30,8 @@ struct SceneSelection {
     // The chosen event's number among all of them: 6 x selectedTrack + selectedEventSlot.
     static int32_t selectedEvent() { return 6 * selectedTrack + selectedEventSlot; }
     // 0 or 1.
-    static inline tolv::Static<int32_t> weatherOn;
-    static void chooseWeather(int32_t on) { weatherOn = on; }
+    static inline tolv::Static<int32_t> weatherMode;
+    static void chooseWeather(int32_t mode) { weatherMode = mode; }
     // 0..3.
     static inline tolv::Static<int32_t> trackVariant;
     static void chooseLighting(int32_t variant) { trackVariant = variant; }

@@ -5,7 +5,6 @@
 #include "game/base/HalvixPlayer.h"
 #include "game/base/Util.h"
 #include "game/base/PackReader.h"
-#include "game/base/SoundRequests.h"
 #include "game/base/TextPack.h"
 
 #include "runtime/Exceptions.h"
@@ -57,7 +56,7 @@ void StartupLoads::loadStartup(int32_t, int32_t, int32_t)
     PackReader::packClose();
     if (tolv::exceptionPending())
         return;
-    SoundRequests::seedRandom(java_lang_System::currentTimeMillis());
+    Util::seedRandom(java_lang_System::currentTimeMillis());
     CoreMaths::atan2Fixed(10, 20);
 }
 

@@ -31,7 +31,7 @@ struct StartupLoads {
     static constexpr int32_t kSqrtLength = 256;
 
     // Reads both tables from the start-up pack (then closes it); unless an exception is pending,
-    // seeds SoundRequests::random from the clock and builds the arctangent table. The arguments are not used.
+    // seeds Util::random from the clock and builds the arctangent table. The arguments are not used.
     static void loadStartup(int32_t, int32_t, int32_t);
     static void loadStartup() { loadStartup(0, -1, -1); }
     // The tables from the named pack; an entry below 0 leaves its table null.

@@ -54,7 +54,7 @@ int32_t releasedCategoryBox()
 
 void playUnlessBusy(int32_t sound)
 {
-    if (!SoundRequests::isSoundPlayingGuarded(1))
+    if (!Util::isSoundPlayingGuarded(1))
         ScreenFurniture::playCue(sound);
 }
 
@@ -136,7 +136,7 @@ int32_t ChoiceScreen::updateChoiceScreen()
         return 0;
     }
     int32_t oldCategory = FrontEndStatics::choiceCategory;
-    int32_t oldItem = FrontEndStatics::currentChoice;
+    int32_t oldItem = FrontEndStatics::choiceIndex;
 
     if (releasedInBox(0, 90, 57, 121)) {
         int32_t c = nextFilledCategory(FrontEndStatics::choiceCategory - 1, -1);
@@ -148,19 +148,19 @@ int32_t ChoiceScreen::updateChoiceScreen()
         int32_t category = c >= 0 ? c : FrontEndStatics::choiceCategory.get();
         FrontEndStatics::browseCategory(category, takenChoice(category));
     }
-    if (releasedInBox(377, 469, 133, 175) && FrontEndStatics::currentChoice > 0)
-        FrontEndStatics::browseChoice(FrontEndStatics::currentChoice - 1);
-    if (releasedInBox(377, 469, 306, 348) && FrontEndStatics::currentChoice < choiceItemCount(FrontEndStatics::choiceCategory) - 1)
-        FrontEndStatics::browseChoice(FrontEndStatics::currentChoice + 1);
+    if (releasedInBox(377, 469, 133, 175) && FrontEndStatics::choiceIndex > 0)
+        FrontEndStatics::browseChoice(FrontEndStatics::choiceIndex - 1);
+    if (releasedInBox(377, 469, 306, 348) && FrontEndStatics::choiceIndex < choiceItemCount(FrontEndStatics::choiceCategory) - 1)
+        FrontEndStatics::browseChoice(FrontEndStatics::choiceIndex + 1);
 
-    if (FrontEndStatics::choiceCategory != oldCategory || FrontEndStatics::currentChoice != oldItem) {
+    if (FrontEndStatics::choiceCategory != oldCategory || FrontEndStatics::choiceIndex != oldItem) {
         playUnlessBusy(ScreenFurniture::kCueArrow);
         if (FrontEndStatics::choiceCategory != oldCategory) {
             preview(FrontEndStatics::choiceCategory, takenChoice(FrontEndStatics::choiceCategory));
             choiceRepaintPending = 1;
         }
-        if (getItemState(FrontEndStatics::choiceCategory, FrontEndStatics::currentChoice) >= Career::kChoiceAvailable) {
-            preview(FrontEndStatics::choiceCategory, FrontEndStatics::currentChoice);
+        if (getItemState(FrontEndStatics::choiceCategory, FrontEndStatics::choiceIndex) >= Career::kChoiceAvailable) {
+            preview(FrontEndStatics::choiceCategory, FrontEndStatics::choiceIndex);
             choiceRepaintPending = 1;
         }
     }
@@ -174,13 +174,13 @@ int32_t ChoiceScreen::updateChoiceScreen()
     }
     if (TouchInput::isPointerInZone(13) && TouchInput::pointerReleasedFlag) {
         choiceRepaintPending = 1;
-        int32_t state = getItemState(FrontEndStatics::choiceCategory, FrontEndStatics::currentChoice);
+        int32_t state = getItemState(FrontEndStatics::choiceCategory, FrontEndStatics::choiceIndex);
         if (state >= Career::kChoiceAvailable) {
             playUnlessBusy(ScreenFurniture::kCueTaken);
             if (IntArray* taken = Career::riderChoices; taken && FrontEndStatics::choiceCategory < taken->count())
-                taken->set(FrontEndStatics::choiceCategory, FrontEndStatics::currentChoice);
+                taken->set(FrontEndStatics::choiceCategory, FrontEndStatics::choiceIndex);
             if (state == Career::kChoiceNew)
-                setItemState(FrontEndStatics::choiceCategory, FrontEndStatics::currentChoice, Career::kChoiceAvailable);
+                setItemState(FrontEndStatics::choiceCategory, FrontEndStatics::choiceIndex, Career::kChoiceAvailable);
             ScreenFurniture::saveGame();
         } else {
             playUnlessBusy(ScreenFurniture::kCueLocked);
@@ -192,7 +192,7 @@ int32_t ChoiceScreen::updateChoiceScreen()
         // A tapped category shows its taken item, as the arrows do: the browsed index of the
         // previous category may lie beyond this category's items.
         FrontEndStatics::browseCategory(box, takenChoice(box));
-        preview(box, FrontEndStatics::currentChoice);
+        preview(box, FrontEndStatics::choiceIndex);
         choiceRepaintPending = 1;
     }
     return 0;
@@ -206,7 +206,7 @@ void ChoiceScreen::paintChoiceScreen()
     if (!g)
         return;
     int32_t category = FrontEndStatics::choiceCategory;
-    int32_t item = FrontEndStatics::currentChoice;
+    int32_t item = FrontEndStatics::choiceIndex;
     int32_t count = choiceItemCount(category);
     int32_t state = getItemState(category, item);
 

@@ -131,6 +131,6 @@ void EventProgress::playUnlockJingle()
 
 void EventProgress::playClick()
 {
-    if (!SoundRequests::isSoundPlayingGuarded(1))
+    if (!Util::isSoundPlayingGuarded(1))
         ScreenFurniture::playCue(ScreenFurniture::kCueArrow);
 }

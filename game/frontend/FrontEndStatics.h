@@ -72,16 +72,16 @@ struct FrontEndStatics {
     // The title the loading screens show from now on.
     static void useLoadingTitle(CharArray* title) { loadingTitle = title; }
 
-    // Choice screen: the category and the browsed item (choiceIndex); the state machine colours
-    // the rider preview with them.
+    // Choice screen: the category and the browsed item; the state machine colours the rider
+    // preview with them.
     static inline tolv::Static<int32_t> choiceCategory;
-    static inline tolv::Static<int32_t> currentChoice;
+    static inline tolv::Static<int32_t> choiceIndex;
     static void browseCategory(int32_t category, int32_t item)
     {
         choiceCategory = category;
-        currentChoice = item;
+        choiceIndex = item;
     }
-    static void browseChoice(int32_t item) { currentChoice = item; }
+    static void browseChoice(int32_t item) { choiceIndex = item; }
 
     // Credits: the y of the first credits line and the version text after credits text 114.
     static inline tolv::Static<int32_t> creditsScroll;
@@ -97,7 +97,7 @@ struct FrontEndStatics {
         versionChars = version;
     }
 
-    // Objective pages: the page shown (objectivePage).
-    static inline tolv::Static<int32_t> popupPage;
-    static void showPopupPage(int32_t page) { popupPage = page; }
+    // Objective pages: the page shown.
+    static inline tolv::Static<int32_t> objectivePage;
+    static void showObjectivePage(int32_t page) { objectivePage = page; }
 };

@@ -169,7 +169,7 @@ void MainMenu::runAction()
 
 void MainMenu::pickQuickRaceConditions()
 {
-    IntArray* flags = GameTables::screenLayout;
+    IntArray* flags = GameTables::trackFlags;
     if (SceneSelection::fixedConditions) {
         SceneSelection::chooseLighting(0);
         for (int32_t i = 0; flags && i < flags->count(); ++i)

@@ -184,7 +184,7 @@ void ObjectivePages::paintObjectivePage()
             if (t < 70)
                 t = 70;
         } else if (t == 55) {
-            SoundRequests::playSound(kStampSound, 0, 1);
+            Util::playSound(kStampSound, 0, 1);
         }
     }
     // The medal stamps, one column every 5 frames from frame 55.
@@ -290,7 +290,7 @@ void ObjectivePages::paintObjectiveStampPage()
         const int32_t d = t - start;
         if (d > 0 && tolv::jrem(d, 8) == 0 && Career::pendingStamps > 0) {
             if (d == 8)
-                SoundRequests::playSound(kStampSound, 0, 1);
+                Util::playSound(kStampSound, 0, 1);
             Career::stampJoinsTally();
         }
     }

@@ -132,7 +132,7 @@ void OptionsScreen::applyOption(int32_t option, bool fromPause)
     case 2:
         SaveRecord::nextMusicTrack(kMusicChoices);
         if (SaveRecord::musicTrack == kMusicChoices - 1)
-            SoundRequests::pickRandomMusic();
+            Util::pickRandomMusic();
         else
             SoundSettings::chooseRaceMusic(SaveRecord::musicTrack + 2);
         if (SaveRecord::effectsOn)
@@ -141,12 +141,12 @@ void OptionsScreen::applyOption(int32_t option, bool fromPause)
     case 3:
         if (SaveRecord::effectsOn)
             ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
-        GameTables::toggleOptionByteA();
+        GameTables::toggleOptionFlag3();
         break;
     case 4:
         if (SaveRecord::effectsOn)
             ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
-        GameTables::toggleOptionByteB();
+        GameTables::toggleOptionFlag4();
         break;
     default:
         if (SaveRecord::effectsOn)

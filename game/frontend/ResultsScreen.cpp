@@ -410,7 +410,7 @@ void ResultsScreen::setObjectiveCounter(int32_t objective)
     if (o && o->classId == Objective::kClassId) {
         switch (static_cast<Objective*>(o)->kind) {
         case 3:
-            objectiveValue = Career::trickScore;
+            objectiveValue = Career::score;
             break;
         case 26:
             objectiveValue = Career::raceScore;

@@ -248,7 +248,7 @@ void ScreenFurniture::paintTitle(int32_t textId)
 void ScreenFurniture::playPageSound()
 {
     IntArray* volumes = Util::channelVolume;
-    if (!volumes || volumes->get(1) == 0 || SoundRequests::isSoundPlayingGuarded(1))
+    if (!volumes || volumes->get(1) == 0 || Util::isSoundPlayingGuarded(1))
         return;
     int32_t priority = SoundSettings::musicSoundId == 11 ? 1 : 2;
     HalvixPlayer::queueCommand(1, HalvixPlayer::Play, 11, priority, 100, 1);
@@ -261,23 +261,23 @@ void ScreenFurniture::touchPageArrows()
     int32_t px = TouchInput::pointerReleasedX;
     int32_t py = TouchInput::pointerReleasedY;
     bool inObjectivePopup = GameState::gameState == GameState::kStateObjectivesPopup;
-    int32_t page = FrontEndStatics::popupPage;
+    int32_t page = FrontEndStatics::objectivePage;
     if (page != 0) {
         if (274 < px && px < 370 && 166 <= py && py < 207) {
             playPageSound();
             page = page - 1 < 0 ? 0 : page - 1;
             if (!inObjectivePopup)
                 page = 1;
-            FrontEndStatics::showPopupPage(page);
+            FrontEndStatics::showObjectivePage(page);
         } else if (274 < px && px < 370 && 322 < py && py < 364) {
             playPageSound();
             page = page + 1 > 2 ? 2 : page + 1;
             if (!inObjectivePopup)
                 page = 2;
-            FrontEndStatics::showPopupPage(page);
+            FrontEndStatics::showObjectivePage(page);
         }
     } else if (inObjectivePopup && TouchInput::isPointInRect(px, py, 274, 322, 96, 42)) {
         playPageSound();
-        FrontEndStatics::showPopupPage(1);
+        FrontEndStatics::showObjectivePage(1);
     }
 }

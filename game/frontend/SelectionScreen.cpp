@@ -125,23 +125,23 @@ void SelectionScreen::updateSelectionScreen()
             ObjectiveSetup::setupEventObjectives(EventProgress::currentEvent);
         else
             Career::dropObjectives();
-        FrontEndStatics::showPopupPage(0);
+        FrontEndStatics::showObjectivePage(0);
     }
 
     if (softKeyReleased(14)) {
         ScreenFurniture::playCue(ScreenFurniture::kCueBack);
-        if (FrontEndStatics::popupPage == 0) {
+        if (FrontEndStatics::objectivePage == 0) {
             GameState::returnToPreviousState();
             return;
         }
-        FrontEndStatics::showPopupPage(0);
+        FrontEndStatics::showObjectivePage(0);
     }
     ScreenFurniture::touchPageArrows();
 
     if (softKeyReleased(13) && EventProgress::isEventOpen(EventProgress::currentEvent)) {
         ScreenFurniture::playCue(ScreenFurniture::kCueChoose);
-        if (ScreenFurniture::inCareer() && FrontEndStatics::popupPage == 0) {
-            FrontEndStatics::showPopupPage(1);
+        if (ScreenFurniture::inCareer() && FrontEndStatics::objectivePage == 0) {
+            FrontEndStatics::showObjectivePage(1);
             return;
         }
         startEvent();
@@ -259,7 +259,7 @@ void SelectionScreen::paintTrackBanner()
     int32_t track = SceneSelection::selectedTrack;
     ScreenFurniture::paintSpriteFrame(kBannerSprite, track, 0, 2);
     if (!ScreenFurniture::inCareer())
-        ScreenFurniture::paintSpriteFrame(kBannerSprite, GameTables::layoutValueB, 0, 2);
+        ScreenFurniture::paintSpriteFrame(kBannerSprite, GameTables::mapLayoutB, 0, 2);
     int32_t names = GameState::gameState == GameState::kStateLevelLoad ? kRaceTrackNames : kTrackNames;
     ScreenFurniture::selectFontPalette(ScreenFurniture::kMenuFont, 2);
     GameText::drawCharsFont(ScreenFurniture::textChars(names + track), ScreenFurniture::kMenuFont, 105, 390, 20);

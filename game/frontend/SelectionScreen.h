@@ -9,7 +9,7 @@
 // A new event blinks its marker until the unlock animation has run, then opens (and the progress
 // is saved); the lock beside the unlock conditions plays that animation with its jingle.
 //
-// The page shown is FrontEndStatics::popupPage (0 the event page, 1 and up the objectives text pages).
+// The page shown is FrontEndStatics::objectivePage (0 the event page, 1 and up the objectives text pages).
 
 #include "game/frontend/EventProgress.h"
 

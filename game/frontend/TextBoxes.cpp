@@ -132,7 +132,7 @@ void TextBoxes::drawIconLine(String* line, int32_t font, int32_t x, int32_t y, i
 
 void TextBoxes::paintTextBoxArrows()
 {
-    int32_t p = FrontEndStatics::popupPage;
+    int32_t p = FrontEndStatics::objectivePage;
     int32_t s = GameState::gameState;
     if (p == 0)
         paintEventGoals(150, 532);

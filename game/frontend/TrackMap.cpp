@@ -57,7 +57,7 @@ void TrackMap::chooseScreenLayout()
     int32_t a = 5;
     int32_t b = 5;
     if (!ScreenFurniture::inCareer()) {
-        if (game_tables::valueAt(GameTables::screenLayout, SceneSelection::selectedTrack) == 1) {
+        if (game_tables::valueAt(GameTables::trackFlags, SceneSelection::selectedTrack) == 1) {
             a = 9;
             b = 4;
         } else {
@@ -80,7 +80,7 @@ void TrackMap::chooseScreenLayout()
             }
         }
     }
-    GameTables::chooseLayout(a, b);
+    GameTables::chooseMapLayout(a, b);
 }
 
 int32_t TrackMap::pickQuickRaceSlot(int32_t track)
@@ -192,7 +192,7 @@ bool TrackMap::enterTrack(int32_t track)
     trackChosen = 1;
     chosenTrack = track;
     if (!ScreenFurniture::inCareer())
-        SceneSelection::chooseWeather(game_tables::valueAt(GameTables::screenLayout, track));
+        SceneSelection::chooseWeather(game_tables::valueAt(GameTables::trackFlags, track));
     EventProgress::restartScreenFrames();
     if (!ScreenFurniture::inCareer()) {
         Career::dropObjectives();
@@ -201,7 +201,7 @@ bool TrackMap::enterTrack(int32_t track)
         GameState::setState(GameState::kStateRaceSetup);
     } else {
         GameState::setState(GameState::kStateSelection);
-        FrontEndStatics::showPopupPage(0);
+        FrontEndStatics::showObjectivePage(0);
         Career::unlockEvents();
         SceneSelection::selectEvent(0);
         EventProgress::showEvent(track, 0);
@@ -269,7 +269,7 @@ void TrackMap::paintTrack(int32_t t, IntArray* points, IntArray* badges)
     int32_t cy = py + tolv::jdiv(markers->getFrameHeight(t), 2);
 
     if (mode == kModeSelected) {
-        int32_t a = GameTables::layoutValueA;
+        int32_t a = GameTables::mapLayoutA;
         if (ScreenFurniture::inCareer())
             GameDrawing::paintAnim(kArrowSprite, kCareerHighlight, GameState::frameCount, cx, cy);
         else if (a == 0)

@@ -14,8 +14,8 @@
 //
 // Tables of other owners: the marker points are read into FrontEndStatics::mainMenuPoints (the main menu
 // reads its own into the same array), the per-track statuses are GameTables::groupStatus, the
-// quick race's look is GameTables::layoutValueA and layoutValueB (mapLayoutA, mapLayoutB) and the
-// tracks' weather flags GameTables::screenLayout (trackFlags).
+// quick race's look is GameTables::mapLayoutA and mapLayoutB and the tracks' weather flags
+// GameTables::trackFlags.
 
 #include "game/frontend/SelectionScreen.h"
 
@@ -45,7 +45,7 @@ struct TrackMap {
 
     static void updateTrackMap();
     static void paintTrackMap();
-    // The quick race's highlight animation (layoutValueA) and banner overlay (layoutValueB).
+    // The quick race's highlight animation (mapLayoutA) and banner overlay (mapLayoutB).
     static void chooseScreenLayout();
     // The slot of a quick race on `track`: from a random start among 0..3 the next slot of 0..4
     // whose threshold is reached, trying each of the five once; -1 when none is.

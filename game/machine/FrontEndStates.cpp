@@ -282,7 +282,7 @@ void StateMachine::handlePromoTeaser()
     GameText::drawTextWrapped(Util::getStringChars(291), ScreenFurniture::kMenuFont, 320, 130, 620, 17);
     ScreenFurniture::paintSoftKeys(1, -1, false);
     if (TouchInput::isPointerInZone(13) && TouchInput::pointerReleasedFlag) {
-        SoundRequests::playSound(9, 1, 1);
+        Util::playSound(9, 1, 1);
         GameState::setState(GameState::kStatePromoEnter);
     }
 }

@@ -89,7 +89,7 @@ void chooseRaceMusic()
     if (SaveRecord::musicTrack < choices - 1)
         SoundSettings::chooseRaceMusic(SaveRecord::musicTrack + 2);
     else
-        SoundRequests::pickRandomMusic();
+        Util::pickRandomMusic();
 }
 
 void loadRaceSounds()

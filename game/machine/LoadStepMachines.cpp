@@ -206,7 +206,7 @@ void LoadStepMachines::frontEndStep(int32_t step)
     case 20:
         // The sound the front end plays: menuMusic is never assigned elsewhere, so it stays 0.
         if (GameState::returnState != GameState::kStateResults)
-            SoundRequests::prepareSound(SoundSettings::menuMusic, 0);
+            Util::prepareSound(SoundSettings::menuMusic, 0);
         break;
     default:
         break;

@@ -130,9 +130,9 @@ void StateMachine::handleRaceEntry(int32_t state)
 void StateMachine::handleRaceSetup()
 {
     int32_t music = HalvixPlayer::getCurrentSound(0);
-    if (music == SoundSettings::menuMusic || !SoundRequests::isSoundPlayingGuarded(0)) {
+    if (music == SoundSettings::menuMusic || !Util::isSoundPlayingGuarded(0)) {
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
-        SoundRequests::playSound(9, 1, 1);
+        Util::playSound(9, 1, 1);
     }
     if (quickRace) {
         raceChoiceA = 0;

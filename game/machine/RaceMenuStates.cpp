@@ -163,7 +163,7 @@ void RaceStates::updatePauseMenu()
         // The row acted on is the selection the confirmation box answers for.
         setSelection(hit);
         if (TouchInput::pointerReleasedFlag) {
-            SoundRequests::playSound(9, 1, 1);
+            Util::playSound(9, 1, 1);
             switch (itemAt(items, hit)) {
             case kActionResume:
                 GameState::setState(GameState::kStateLeavePause);
@@ -184,7 +184,7 @@ void RaceStates::updatePauseMenu()
                 askQuestion(kQuitQuestion);
                 break;
             case kActionObjectives:
-                FrontEndStatics::showPopupPage(0);
+                FrontEndStatics::showObjectivePage(0);
                 GameState::setState(GameState::kStateObjectivesPopup);
                 break;
             default:
@@ -194,7 +194,7 @@ void RaceStates::updatePauseMenu()
     }
     // The right soft key closes the menu on the press already.
     if (TouchInput::isPointerInZone(14)) {
-        SoundRequests::playSound(10, 1, 1);
+        Util::playSound(10, 1, 1);
         GameState::setState(GameState::kStateLeavePause);
     }
 }
@@ -270,7 +270,7 @@ void RaceStates::updateRaceOptions()
     ScreenFurniture::paintPopupBackdrop(5, -1, 2);
     GameText::selectFontPalette(ScreenFurniture::kMenuFont, 3);
     GameText::drawCharsFont(Util::getStringChars(kOptionsTitle), ScreenFurniture::kMenuFont, 320, 102, 3);
-    const bool values[kOptionRows] = { SaveRecord::effectsOn != 0, SaveRecord::musicOn != 0, GameTables::optionByteA != 0, GameTables::optionByteB != 0 };
+    const bool values[kOptionRows] = { SaveRecord::effectsOn != 0, SaveRecord::musicOn != 0, GameTables::optionFlag3 != 0, GameTables::optionFlag4 != 0 };
     IntArray* labels = GameTables::stateListC;
     for (int32_t i = 0; i < kOptionRows; ++i) {
         CharArray* label = Util::getStringChars(itemAt(labels, i));
@@ -340,7 +340,7 @@ void RaceStates::updateObjectivesPopup()
         ScreenFurniture::touchPageArrows();
         TextBoxes::paintTextBoxArrows();
         if (TouchInput::pointerReleasedFlag && TouchInput::isPointerInZone(14)) {
-            SoundRequests::playSound(10, 1, 1);
+            Util::playSound(10, 1, 1);
             GameState::setState(GameState::kStatePauseMenu);
         }
     }

@@ -206,8 +206,8 @@ void RaceStates::updateCountdown()
         RaceView::placeCameraAt(cameraDistanceOffset + RidingModes::lerpLong(phaseCounter, 8, base + 80, base));
         phaseCounter += 1;
         GameState::setRaceStartPhase(phaseCounter <= 8 ? kPhaseThree : kPhaseGo);
-        if (SoundRequests::isSoundPlayingGuarded(0))
-            SoundRequests::stopSound(0);
+        if (Util::isSoundPlayingGuarded(0))
+            Util::stopSound(0);
         break;
     case kPhaseThree:
     case kPhaseTwo:
@@ -233,7 +233,7 @@ void RaceStates::updateCountdown()
     case kPhaseGo:
         RaceView::placeCameraAt(cameraDistanceOffset + base);
         p->speed = 0;
-        SoundRequests::playSound(12, 1, 1);
+        Util::playSound(12, 1, 1);
         goOverlay = 1;
         phaseTimer = 0;
         cEntity::startControlTimer(kStartControlTime);
@@ -265,10 +265,10 @@ void RaceStates::finishRace()
     RaceStatics::markRaceOver();
     HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
     raceOverMusicTime = 1;
-    SoundRequests::playSound(7, 0, 1);
+    Util::playSound(7, 0, 1);
     IntArray* stats = Career::raceStats;
     if (!LoadStatics::riderStateFlag && stats && stats->count() >= Career::kRaceStatCount) {
-        stats->set(1, Career::trickScore);
+        stats->set(1, Career::score);
         stats->set(3, tolv::jdiv(Career::totalJumpLength * 18, 256));
         // The rail-ride points, which the trick scoring keeps apart from the statistics.
         stats->set(7, TrickScoring::grabPointsTotal);
@@ -300,7 +300,7 @@ void RaceStates::waitAfterFinish()
     bool overdue = raceOverMusicTime >= kRaceOverTimeout;
     if ((p->height <= 0 && p->speed <= 0) || overdue) {
         int32_t wait = SaveRecord::musicOn ? kRaceOverWaitMusic : kRaceOverWaitSilent;
-        bool waiting = raceOverTime < wait || SoundRequests::isSoundPlayingGuarded(0);
+        bool waiting = raceOverTime < wait || Util::isSoundPlayingGuarded(0);
         if (waiting && !overdue) {
             RaceScene::paintRaceScene();
             raceOverTime += dt;

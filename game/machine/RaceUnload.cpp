@@ -49,7 +49,7 @@ void RaceUnload::unloadRace()
     HalvixPlayer::queueCommand(0, kFreeCommand, -1, -1, -1, -1);
     if (tolv::exceptionPending())
         return;
-    SoundRequests::freeSound(SoundSettings::menuMusic);
+    Util::freeSound(SoundSettings::menuMusic);
     if (tolv::exceptionPending())
         return;
     if (HalvixPlayer::enabled) {
@@ -59,7 +59,7 @@ void RaceUnload::unloadRace()
         java_lang_System::gc();
     }
     for (int32_t id : { 8, 13, 14 }) {
-        SoundRequests::freeSound(id);
+        Util::freeSound(id);
         if (tolv::exceptionPending())
             return;
     }
@@ -105,7 +105,7 @@ void RaceUnload::resetRaceState()
     HalvixPlayer::queueCommand(0, kStopCommand, -1, -1, -1, -1);
     if (tolv::exceptionPending())
         return;
-    SoundRequests::freeSound(SoundSettings::musicSoundId);
+    Util::freeSound(SoundSettings::musicSoundId);
     if (tolv::exceptionPending())
         return;
     if (HalvixPlayer::enabled) {
@@ -116,7 +116,7 @@ void RaceUnload::resetRaceState()
     }
     const int32_t sounds[] = { 7, 12, 15, 16, LevelLoad::firstRaceSound, 18, 19, 20, 21 };
     for (int32_t id : sounds) {
-        SoundRequests::freeSound(id);
+        Util::freeSound(id);
         if (tolv::exceptionPending())
             return;
     }

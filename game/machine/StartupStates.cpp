@@ -67,7 +67,7 @@ void StateMachine::handleQuit()
         break;
     case 2:
         GameState::setStateTicks(GameState::stateTicks + GameState::frameTick);
-        if (!SoundRequests::isSoundPlayingGuarded(0) || GameState::stateTicks > kQuitSilenceTimeout)
+        if (!Util::isSoundPlayingGuarded(0) || GameState::stateTicks > kQuitSilenceTimeout)
             GameState::setSubState(3);
         break;
     default:

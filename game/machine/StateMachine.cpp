@@ -33,7 +33,7 @@ void StateMachine::nextLoadingHint()
 
 void StateMachine::applyCurrentColourChoice()
 {
-    SpriteLoading::applyColourChoice(18, FrontEndStatics::choiceCategory, FrontEndStatics::currentChoice, 0);
+    SpriteLoading::applyColourChoice(18, FrontEndStatics::choiceCategory, FrontEndStatics::choiceIndex, 0);
 }
 
 int32_t StateMachine::separatorConstant(int32_t language)
@@ -78,7 +78,7 @@ void StateMachine::restartMusic()
 {
     if (musicRestartCountdown >= 0)
         musicRestartCountdown -= 1;
-    bool playing = SoundRequests::isSoundPlayingGuarded(0);
+    bool playing = Util::isSoundPlayingGuarded(0);
     int32_t state = GameState::gameState;
     // The countdown of 8 frames, then `start` once it reaches 0.
     auto countDownThen = [&](auto start) {
@@ -88,7 +88,7 @@ void StateMachine::restartMusic()
             start();
     };
     if ((state >= GameState::kStateTitle && state <= GameState::kStateCredits) || state == GameState::kStateChoice) {
-        countDownThen([] { SoundRequests::playSound(SoundSettings::menuMusic, 0, 1); });
+        countDownThen([] { Util::playSound(SoundSettings::menuMusic, 0, 1); });
     } else if (state == GameState::kStateTrackMap || state == GameState::kStateSelection) {
         countDownThen([] {
             IntArray* volumes = Util::channelVolume;
@@ -96,9 +96,9 @@ void StateMachine::restartMusic()
                 HalvixPlayer::queueCommand(0, HalvixPlayer::Play, 1, SoundSettings::musicSoundId == 1 ? 1 : 2, 100, 1);
         });
     } else if (state == GameState::kStateRace && RaceStates::raceOverMusicTime <= 0) {
-        countDownThen([] { SoundRequests::playSound(SoundSettings::musicSoundId, 0, 1); });
+        countDownThen([] { Util::playSound(SoundSettings::musicSoundId, 0, 1); });
     }
-    if (state >= GameState::kStatePauseMenu && state <= GameState::kStateObjectivesPopup && !RaceStatics::raceOver && SoundRequests::isSoundPlayingGuarded(0))
+    if (state >= GameState::kStatePauseMenu && state <= GameState::kStateObjectivesPopup && !RaceStatics::raceOver && Util::isSoundPlayingGuarded(0))
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
 }
 

@@ -206,7 +206,7 @@ void cGame::initGameData()
     LifecycleStatics::makeRaceRecords();
     SaveRecord::forgetStartChoice();
 
-    SoundRequests::initSound(22, 100);
+    Util::initSound(22, 100);
     if (tolv::exceptionPending())
         return;
 
@@ -296,7 +296,7 @@ void cGame::applyShow(int64_t now)
     if (GameState::gameState < GameState::kStatePauseMenu) {
         HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Resume);
     } else if (GameState::gameState >= GameState::kStateRace) {
-        if (!RaceStatics::raceOver && SoundRequests::isSoundPlayingGuarded(0))
+        if (!RaceStatics::raceOver && Util::isSoundPlayingGuarded(0))
             HalvixPlayer::queueSimpleCommand(0, HalvixPlayer::Stop);
     }
     ignorePending();

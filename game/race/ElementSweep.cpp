@@ -336,7 +336,7 @@ void cEntity::startRailBalance(const SweepScan& scan, int32_t s, int32_t n)
             gear = 1;
             cEntity::gearTwoSet = false;
             speed = clampInt(speed, Game::speed45, Game::speed75);
-            SoundRequests::playSound(found.subKind == 0 ? kRailSoundPlain : kRailSoundOther, 1, 1);
+            Util::playSound(found.subKind == 0 ? kRailSoundPlain : kRailSoundOther, 1, 1);
         }
     }
 }
@@ -481,7 +481,7 @@ void cEntity::launchFromSurface(int32_t lastElement)
         if (player)
             TrickScoring::clearComboKeys();
         if (player && onSurface) {
-            SoundRequests::playSound(kLaunchSound, 1, 1);
+            Util::playSound(kLaunchSound, 1, 1);
             if (rampJumpHeld)
                 RaceStatics::lengthenTakeOffSpray();
             if (surfaceJumpHeld) {

@@ -43,19 +43,19 @@ bool cameraEnteredNewSegment() { return RaceView::cameraSegment != RaceView::pre
 
 int32_t entryId(int32_t i)
 {
-    IntArray* e = game_tables::rowOf(GameTables::trickHistory, i);
+    IntArray* e = game_tables::rowOf(GameTables::comboTricks, i);
     return e ? e->get(0) : 0;
 }
 
 int32_t entryRepeats(int32_t i)
 {
-    IntArray* e = game_tables::rowOf(GameTables::trickHistory, i);
+    IntArray* e = game_tables::rowOf(GameTables::comboTricks, i);
     return e ? e->get(1) : 0;
 }
 
 int32_t entryPoints(int32_t i)
 {
-    IntArray* values = GameTables::trickHistoryValues;
+    IntArray* values = GameTables::comboPointsList;
     return values ? values->get(i) : 0;
 }
 
@@ -566,7 +566,7 @@ bool Objective::check(cEntity* player)
         if (paramCount(params) > 1)
             achieved = target < 1 ? 1 : 0;
         else
-            achieved = compare(op, Career::trickScore, target) ? 1 : 0;
+            achieved = compare(op, Career::score, target) ? 1 : 0;
         break;
     case 4:
         achieved = ObjectivePlayerLink::fallCount() == 0 ? 1 : 0;

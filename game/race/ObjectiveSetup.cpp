@@ -232,7 +232,7 @@ void ObjectiveSetup::updateObjectives()
             saved->set(i, o->achieved);
     }
     if (IntArray* record = TrickScoring::raceEventRecord) {
-        record->set(0, Career::trickScore);
+        record->set(0, Career::score);
         record->set(4, RaceStatics::rampsEntered);
         record->set(7, RaceProgressStatics::opponentsAhead + 1);
     }

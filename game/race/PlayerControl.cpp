@@ -81,7 +81,7 @@ void cEntity::updatePlayer(int32_t dt)
 
     // Starting from standstill.
     if (gear > 0 && speed == 0 && !inState) {
-        SoundRequests::playSound(kStartSound, 1, 1);
+        Util::playSound(kStartSound, 1, 1);
         cEntity::startSoundHold = Entity::time800ms.get();
     }
 

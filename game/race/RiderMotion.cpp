@@ -161,7 +161,7 @@ void cEntity::releaseSteering(int32_t dt)
             carving = false;
         }
     }
-    if (!GameTables::optionByteA) {
+    if (!GameTables::optionFlag3) {
         turnRate = cEntity::turnRateStart;
     } else if (!airborne) {
         if (turnAngle != 0 && !knocked) {
@@ -248,8 +248,8 @@ void cEntity::turnOnGround(int32_t dt)
         turnAngle = clampInt(turnAngle, -bound, bound);
     }
     bool crossed = (turnDir == 1 && before <= 0 && turnAngle > 0) || (turnDir == 2 && before >= 0 && turnAngle < 0);
-    if (isPlayer() && crossed && speed > 0 && !SoundRequests::isSoundPlayingGuarded(1))
-        SoundRequests::playSound(kCarveSound, 1, 1);
+    if (isPlayer() && crossed && speed > 0 && !Util::isSoundPlayingGuarded(1))
+        Util::playSound(kCarveSound, 1, 1);
 }
 
 int32_t cEntity::effectiveSpeed()

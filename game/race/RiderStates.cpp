@@ -22,7 +22,7 @@ namespace {
 
 constexpr int32_t kBumpSound = 15;
 
-void bumpSound() { SoundRequests::playSound(kBumpSound, 1, 1); }
+void bumpSound() { Util::playSound(kBumpSound, 1, 1); }
 
 int32_t zoneValue(IntArray* table, int32_t i)
 {

@@ -178,7 +178,7 @@ bool hitRampOrRail(cEntity* r, int32_t s, int32_t e, bool rail, int32_t extent)
     if (!r->onSurface && !r->grinding && r->surfaceHeight + r->height < top && sweepStart <= boundRight && sweepEnd > boundLeft) {
         if (rail && r->height >= 10)
             return true;
-        if (rail && r->kind == 0 && GameTables::optionByteB && top < 180) {
+        if (rail && r->kind == 0 && GameTables::optionFlag4 && top < 180) {
             r->recordTakeOff();
             r->height += top;
             r->airborne = true;

@@ -44,7 +44,7 @@ constexpr int32_t kDegreesPerRepeat = 180;
 String* emptyText() { return StaticClass::stringConstant(tolv::sc::kEmptyText); }
 
 // The entry's {id, repeat count} pair of the combination.
-IntArray* comboEntry(int32_t i) { return game_tables::rowOf(GameTables::trickHistory, i); }
+IntArray* comboEntry(int32_t i) { return game_tables::rowOf(GameTables::comboTricks, i); }
 
 // The player continues a chain: a trick is pending and its phase is -1 or 2, or the chosen
 // animation is one of the air animations 10, 11, 12.
@@ -205,7 +205,7 @@ int32_t TrickScoring::applyRepeatPenalty(int32_t k, int32_t points)
 {
     if (k < 0 || points < 1)
         return points;
-    int32_t uses = intAt(GameTables::trickCountsA, k) + intAt(GameTables::trickCountsB, k);
+    int32_t uses = intAt(GameTables::trickUses, k) + intAt(GameTables::trickUsesBefore, k);
     if (uses == 2)
         return tolv::jdiv(points * 4, 5);
     if (uses == 3)
@@ -221,7 +221,7 @@ void TrickScoring::scoreTrickWithRepeats(int32_t points)
     if (points >= 1 && GameTables::trickScores) {
         IntArray* entry = comboEntry(trickIndex);
         int32_t k = trickRecordOf(intAt(entry, 0));
-        if (k >= 0 && intAt(GameTables::trickCountsA, k) + intAt(GameTables::trickCountsB, k) >= 1)
+        if (k >= 0 && intAt(GameTables::trickUses, k) + intAt(GameTables::trickUsesBefore, k) >= 1)
             TrickScoring::trickBasePoints = applyRepeatPenalty(k, points);
     }
     trickTimer = Util::time1s;
@@ -250,11 +250,11 @@ void TrickScoring::awardTrick(int32_t trickId, int32_t points)
     if (!trickInProgress) {
         for (int32_t i = 0; i < kComboEntries; ++i) {
             zero(comboEntry(i));
-            if (IntArray* values = GameTables::trickHistoryValues)
+            if (IntArray* values = GameTables::comboPointsList)
                 values->set(i, 0);
         }
-        IntArray* uses = GameTables::trickCountsA;
-        IntArray* usesBefore = GameTables::trickCountsB;
+        IntArray* uses = GameTables::trickUses;
+        IntArray* usesBefore = GameTables::trickUsesBefore;
         for (int32_t r = 0; uses && usesBefore && r < uses->count(); ++r) {
             usesBefore->set(r, uses->get(r));
             uses->set(r, 0);
@@ -266,9 +266,9 @@ void TrickScoring::awardTrick(int32_t trickId, int32_t points)
         grabPoints = 0;
         specialPoints = 0;
         if (k >= 0)
-            addAt(GameTables::trickCountsA, k, 1);
+            addAt(GameTables::trickUses, k, 1);
         points = applyRepeatPenalty(k, points);
-        if (IntArray* values = GameTables::trickHistoryValues)
+        if (IntArray* values = GameTables::comboPointsList)
             values->set(0, points);
         TrickScoring::comboPoints = points;
     } else {
@@ -280,7 +280,7 @@ void TrickScoring::awardTrick(int32_t trickId, int32_t points)
             if (trickIndex < kComboEntries - 1)
                 trickIndex += 1;
             if (k >= 0)
-                addAt(GameTables::trickCountsA, k, 1);
+                addAt(GameTables::trickUses, k, 1);
             points = applyRepeatPenalty(k, points);
         }
         if (current == kGrabTrick)
@@ -288,7 +288,7 @@ void TrickScoring::awardTrick(int32_t trickId, int32_t points)
         if (isSpecial(current))
             specialPoints = TrickScoring::trickBasePoints;
         int32_t gained = TrickScoring::trickBasePoints + points;
-        addAt(GameTables::trickHistoryValues, trickIndex, gained);
+        addAt(GameTables::comboPointsList, trickIndex, gained);
         TrickScoring::comboPoints += gained;
         grabPointsTotal += grabPoints;
         addAt(Career::raceStats, 2, specialPoints);
@@ -330,8 +330,8 @@ void TrickScoring::updateTricks()
     addAt(Career::raceStats, 2, specialPoints);
 
     int32_t total = TrickScoring::trickBasePoints + TrickScoring::comboPoints;
-    displayedScore = Career::trickScore;
-    Career::addTrickScore((trickIndex + 1) * total);
+    displayedScore = Career::score;
+    Career::addScore((trickIndex + 1) * total);
     trickPoints = total;
     TrickScoring::trickPointsShown = 1;
     trickInProgress = 0;
@@ -383,7 +383,7 @@ void TrickScoring::updateTricks()
         record->set(1, trickPoints);
     addAt(record, 2, trickIndex);
 
-    addAt(GameTables::trickHistoryValues, trickIndex, TrickScoring::trickBasePoints);
+    addAt(GameTables::comboPointsList, trickIndex, TrickScoring::trickBasePoints);
     TrickScoring::lastComboLength = trickIndex + 1;
     trickIndex = 0;
     comboCounter = 0;
@@ -424,7 +424,7 @@ void TrickScoring::stepPointsFlight(int32_t flySteps)
     trickFlyTime = trickFlyTime + 1;
     if (trickFlyTime >= flySteps) {
         trickFlyTime = 0;
-        displayedScore = Career::trickScore.get();
+        displayedScore = Career::score.get();
         trickPointsShown = false;
         lastComboLength = 0;
     }
@@ -453,7 +453,7 @@ void TrickScoring::resetTrickState()
     TrickScoring::lastComboLength = 0;
     comboCounter = 0;
     trickBlinkTimer = 0;
-    zero(GameTables::trickHistoryValues);
+    zero(GameTables::comboPointsList);
     for (int32_t i = 0; i < kComboEntries; ++i)
         zero(comboEntry(i));
     trickNameTime = -1;

@@ -6,9 +6,9 @@
 //
 // The trick tables and the working arrays are the game tables' (game/core/GameTables.h), under
 // these names there: trickScores (the trick records {id, style value, hold points}), trickAnims,
-// trickAxes, trickHistory (the combination's {id, repeat count} entries), trickHistoryValues
-// (points per entry), trickCountsA and trickCountsB (uses per trick record in this and in the
-// previous combination), comboKeys. The race's trick score is the career's trickScore, and the
+// trickAxes, comboTricks (the combination's {id, repeat count} entries), comboPointsList
+// (points per entry), trickUses and trickUsesBefore (uses per trick record in this and in the
+// previous combination), comboKeys. The race's trick score is Career::score, and the
 // jump count, summed jump length and summed air time are the career's jumpCount,
 // totalJumpLength and totalAirTime. The jump take-off records are the rider simulation's
 // (RaceStatics.h).

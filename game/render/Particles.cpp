@@ -29,8 +29,6 @@ constexpr int32_t kSpeedLines = 5;
 constexpr int32_t kFastKmh = 110;
 constexpr int32_t kStreakStillKmh = 51;
 
-int32_t weatherMode() { return SceneSelection::weatherOn; }
-
 // |r| as Java's Math.abs: the most negative int stays negative.
 int32_t javaAbs(int32_t r) { return r < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(r)) : r; }
 
@@ -77,7 +75,7 @@ void Particles::allocParticles()
 
 void Particles::initWeather()
 {
-    if (weatherMode() == kModeNone)
+    if (SceneSelection::weatherMode == kModeNone)
         return;
     Particles::weatherSegment = RaceView::cameraSegment.get();
     Particles::weatherLastSegment = RaceView::cameraSegment.get();
@@ -91,7 +89,7 @@ void Particles::spawnWeatherParticle(int32_t slot)
 {
     if (!weatherReady() || slot < 0 || slot >= Particles::weatherX->count())
         return;
-    const int32_t mode = weatherMode();
+    const int32_t mode = SceneSelection::weatherMode;
     if (mode == kModeFlakes) {
         Particles::weatherX->set(slot, CoreMaths::effectRandomRange(-400, 400));
         Particles::weatherY->set(slot, CoreMaths::effectRandomRange(200, 1000));
@@ -123,7 +121,7 @@ void Particles::respawnWeatherRow(int32_t r)
 
 void Particles::paintWeather(bool animate)
 {
-    const int32_t mode = weatherMode();
+    const int32_t mode = SceneSelection::weatherMode;
     if (mode == kModeNone || Particles::weatherDensity == 0 || !weatherReady() || !RenderStatics::rowScale)
         return;
     cEntity* player = render::playerEntity();

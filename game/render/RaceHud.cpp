@@ -208,7 +208,7 @@ void RaceHud::paintHud()
         paintRacePosition();
     }
     RaceOverlays::resetClip();
-    drawNumber(kScoreX, kScoreY, Career::trickScore, kAnchorRight, false, 1, 2);
+    drawNumber(kScoreX, kScoreY, Career::score, kAnchorRight, false, 1, 2);
     paintMedalGauge();
     RaceOverlays::resetClip();
     const int32_t state = GameState::gameState;

@@ -6,9 +6,9 @@
 // Names the layers read under another owner's name: the ground colour is TrackTables::skyColour2,
 // the shoulder width trackBorderWidth, the side colours surfaceColours (variant 0) and
 // GameTables::terrainColours (variants 1..3), the panorama's palette SceneSelection::skyVariant,
-// the weather mode SceneSelection::weatherOn, the flake and streak colours GameTables::
+// the weather mode SceneSelection::weatherMode, the flake and streak colours GameTables::
 // weatherColours and weatherGreys, the balance warning LoadStatics::anim26, the total score
-// Career::trickScore and the race time RaceTiming::raceTimeMs.
+// Career::score and the race time RaceTiming::raceTimeMs.
 
 #include "game/sprites/ASprite.h"
 #include "runtime/Arrays.h"

@@ -231,7 +231,7 @@ TEST_F(CareerTest, FinishingAnEventUnlocksItsChoices)
 TEST_F(CareerTest, ResultsValues)
 {
     Career::jumpCount = 0;
-    Career::trickScore = 10;
+    Career::score = 10;
     Career::extraScore = 5;
     Career::computeScoreBreakdown();
     EXPECT_EQ(Career::ratioBonus, 0);
@@ -257,7 +257,7 @@ TEST_F(CareerTest, ResultsValues)
     };
     for (const Case& c : { Case { 1'622, -2'000, -378 }, Case { 0, -1'000, -1'000 }, Case { 2'500, -2'000, 500 }, Case { 0, 0, 0 } }) {
         Career::jumpCount = 0;
-        Career::trickScore = c.tricks;
+        Career::score = c.tricks;
         Career::extraScore = c.landings;
         Career::computeScoreBreakdown();
         EXPECT_EQ(intAt(Career::scoreRows, 3, 1), c.landings);
@@ -290,7 +290,7 @@ TEST_F(CareerTest, ARaceScoreBelowZeroEntersTheTableAndTheRecordAsItIs)
     for (int32_t s = 0; s < 5; ++s)
         row->set(s, low[s]);
     Career::jumpCount = 0;
-    Career::trickScore = 1'622;
+    Career::score = 1'622;
     Career::extraScore = -2'000;
     Career::computeScoreBreakdown();
     ASSERT_EQ(Career::raceScore, -378);

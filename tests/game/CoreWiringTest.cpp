@@ -97,7 +97,7 @@ TEST_F(GameSession, TheCanvasStartMakesTheGeneratorTheTrackLoaderDrawsTheWeather
         generator->seed = before;
         SceneSelection::selectScene(1);
         ASSERT_EQ(tolv::exceptionPending(), nullptr);
-        EXPECT_EQ(SceneSelection::weatherOn, weather);
+        EXPECT_EQ(SceneSelection::weatherMode, weather);
         EXPECT_EQ(generator->seed, after) << "one draw";
         EXPECT_EQ(SceneSelection::trackVariant, variant);
         EXPECT_EQ(TrackTables::skyColour, static_cast<IntArray*>(skies->get(1))->get(variant));

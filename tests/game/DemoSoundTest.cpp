@@ -54,7 +54,7 @@ protected:
 TEST_F(DemoSoundTest, EverySoundLoadsAndPlaysThroughTheQueue)
 {
     StringTable::loadStringTable(constant(game_test::kStringTable));
-    SoundRequests::initSound(22, 100);
+    Util::initSound(22, 100);
     PackReader::packOpen(constant(3));
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     ASSERT_EQ(PackReader::packEntryCount.get(), 22);
@@ -132,7 +132,7 @@ TEST_F(DemoSoundTest, OggMusicDecodesWhole)
 TEST_F(DemoSoundTest, TheMenuMusicUnderTheMenuClicksNeverReachesFullScale)
 {
     StringTable::loadStringTable(constant(game_test::kStringTable));
-    SoundRequests::initSound(22, 100);
+    Util::initSound(22, 100);
     PackReader::packOpen(constant(3));
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
     for (int32_t id : { 0, 9, 10, 11 }) {

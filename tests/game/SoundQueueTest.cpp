@@ -57,7 +57,7 @@ protected:
         types->set(1, managedCopy({ 'a', 'u', 'd', 'i', 'o', '/', 'o', 'g', 'g' }));
         types->set(kAmrType, managedCopy({ 'a', 'u', 'd', 'i', 'o', '/', 'a', 'm', 'r' }));
         StringTable::packStrings = types;
-        SoundRequests::initSound(22, 100);
+        Util::initSound(22, 100);
         for (int32_t id : { kMusicA, kMusicB })
             HalvixPlayer::setSoundData(managedCopy(tone(11025)), 0, id, 0);
         for (int32_t id : { 0, 1, 6, 7, 8, kEffect, 10, kStart })
@@ -235,8 +235,8 @@ TEST_F(SoundQueueTest, AFullRingDropsTheOldestAndNoCommandRunsTwice)
 TEST_F(SoundQueueTest, SettingsSwitchChannelsAndPickPriorities)
 {
     // Before the settings are applied nothing is queued.
-    SoundRequests::playSound(kEffect, 1, 1);
-    SoundRequests::playSound(kMusicA, 0, 1);
+    Util::playSound(kEffect, 1, 1);
+    Util::playSound(kMusicA, 0, 1);
     EXPECT_EQ(HalvixPlayer::ringCount->get(0) + HalvixPlayer::ringCount->get(1), 0);
 
     SaveRecord::musicOn = 1;
@@ -251,7 +251,7 @@ TEST_F(SoundQueueTest, SettingsSwitchChannelsAndPickPriorities)
     };
     const Case cases[] = { { kStart, 0 }, { 7, 1 }, { 8, 1 }, { kEffect, 1 }, { 10, 2 }, { kMusicA, 2 } };
     for (const Case& c : cases) {
-        SoundRequests::playSound(c.sound, 1, 3);
+        Util::playSound(c.sound, 1, 3);
         const int32_t head = HalvixPlayer::ringHead->get(1);
         const int32_t base = ((1 * HalvixPlayer::kRingSlots) + (head + HalvixPlayer::ringCount->get(1) - 1) % HalvixPlayer::kRingSlots) * 5;
         EXPECT_EQ(HalvixPlayer::commands->get(base), HalvixPlayer::Play) << c.sound;
@@ -263,7 +263,7 @@ TEST_F(SoundQueueTest, SettingsSwitchChannelsAndPickPriorities)
     HalvixPlayer::update();
 
     // Music off while it plays: a stop reaches channel 0 at the next update.
-    SoundRequests::playSound(kMusicA, 0, 0);
+    Util::playSound(kMusicA, 0, 0);
     HalvixPlayer::update();
     EXPECT_TRUE(HalvixPlayer::isPlaying(0));
     SaveRecord::musicOn = 0;
@@ -272,15 +272,15 @@ TEST_F(SoundQueueTest, SettingsSwitchChannelsAndPickPriorities)
     EXPECT_FALSE(HalvixPlayer::isPlaying(0));
 
     // A volume out of range throws, and the table keeps its value.
-    SoundRequests::setSoundVolume(1, 101);
+    Util::setSoundVolume(1, 101);
     java_lang_Throwable* thrown = tolv::catchPending({ tolv::exc::Exception });
     ASSERT_NE(thrown, nullptr);
     EXPECT_EQ(thrown->classId, tolv::exc::Exception);
     EXPECT_EQ(Util::channelVolume->get(1), 100);
 
-    SoundRequests::random = java_util_Random::create(42);
+    Util::random = java_util_Random::create(42);
     for (int i = 0; i < 20; ++i) {
-        SoundRequests::pickRandomMusic();
+        Util::pickRandomMusic();
         EXPECT_GE(SoundSettings::musicSoundId.get(), 2);
         EXPECT_LE(SoundSettings::musicSoundId.get(), 5);
     }
@@ -330,8 +330,8 @@ TEST_F(SoundQueueTest, StopAllFromAnotherThreadWhileTheGameThreadUpdates)
     std::atomic<bool> done { false };
     std::function<void()> gameLoop = [&] {
         for (int i = 0; i < 200; ++i) {
-            SoundRequests::playSound(i % 2 ? kMusicA : kMusicB, 0, 0);
-            SoundRequests::playSound(kEffect, 1, 0);
+            Util::playSound(i % 2 ? kMusicA : kMusicB, 0, 0);
+            Util::playSound(kEffect, 1, 0);
             HalvixPlayer::update();
         }
         done = true;

@@ -42,7 +42,7 @@ protected:
 TEST_F(StartupLoadsTest, LoadStartupReadsBothTablesThenSeedsAndBuildsTheArctangent)
 {
     writeStartupPack(tools::sqrtTable(256));
-    SoundRequests::random = nullptr;
+    Util::random = nullptr;
     CoreMaths::atanTable = nullptr;
     StartupLoads::loadStartup(0, -1, -1);
     ASSERT_EQ(tolv::exceptionPending(), nullptr);
@@ -51,7 +51,7 @@ TEST_F(StartupLoadsTest, LoadStartupReadsBothTablesThenSeedsAndBuildsTheArctange
     EXPECT_EQ(CoreMaths::cosTable->get(0), tools::cosineTable(513)[0]);
     ASSERT_NE(CoreMaths::sqrtTable.get(), nullptr);
     EXPECT_EQ(CoreMaths::sqrtTable->count(), 256);
-    EXPECT_NE(SoundRequests::random.get(), nullptr);
+    EXPECT_NE(Util::random.get(), nullptr);
     EXPECT_NE(CoreMaths::atanTable.get(), nullptr);
     EXPECT_EQ(PackReader::packStream.get(), nullptr) << "the pack is closed";
 }
@@ -59,12 +59,12 @@ TEST_F(StartupLoadsTest, LoadStartupReadsBothTablesThenSeedsAndBuildsTheArctange
 TEST_F(StartupLoadsTest, AShortTableFailsClosedWithoutGeneratorOrArctangent)
 {
     writeStartupPack({ 1, 2, 3 });
-    SoundRequests::random = nullptr;
+    Util::random = nullptr;
     CoreMaths::atanTable = nullptr;
     tolv::LogCapture log;
     StartupLoads::loadStartup(0, -1, -1);
     EXPECT_EQ(game_test::takePending(), tolv::exc::IOException);
-    EXPECT_EQ(SoundRequests::random.get(), nullptr);
+    EXPECT_EQ(Util::random.get(), nullptr);
     EXPECT_EQ(CoreMaths::atanTable.get(), nullptr);
     EXPECT_TRUE(log.contains("pack /startup.pk, entry 1 refused: no square-root table of at least 256 values (only 3)")) << log.text();
     // The line a stop at start-up shows on screen.

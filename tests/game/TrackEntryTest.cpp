@@ -137,14 +137,14 @@ TEST_F(TrackTest, SceneSelectionSettlesVariantWeatherAndSky)
         SceneSelection::fixedConditions = c.forceDefault;
         Career::careerMode = c.career;
         SceneSelection::trackVariant = c.variantBefore;
-        SceneSelection::weatherOn = c.weatherBefore;
+        SceneSelection::weatherMode = c.weatherBefore;
         SceneSelection::selectedTrack = 2;
         SceneSelection::selectedEventSlot = 3;
         const int64_t before = seedNextWeatherDraw(c.random);
         ASSERT_EQ(load(2, 3), 0);
         EXPECT_EQ(SceneSelection::trackVariant, c.variant);
         EXPECT_EQ(SceneSelection::skyVariant, c.variant);
-        EXPECT_EQ(SceneSelection::weatherOn, c.weather);
+        EXPECT_EQ(SceneSelection::weatherMode, c.weather);
         EXPECT_EQ(SceneSelection::fixedConditions, 0) << "a forced default is used once";
         EXPECT_EQ(CoreMaths::random->seed, stepped(before, c.randomCalls)) << "draws from the game's generator";
         EXPECT_EQ(TrackTables::skyColour, track_test::skyOf(2, c.variant)) << "the header's sky colour is replaced";

@@ -104,11 +104,11 @@ TEST_F(ChoiceScreenTest, CategoryArrowsSkipEmptyCategoriesAndShowTheTakenItem)
 {
     tap(kNextCategory[0], kNextCategory[1]);
     EXPECT_EQ(FrontEndStatics::choiceCategory, 3);
-    EXPECT_EQ(FrontEndStatics::currentChoice, 1) << "the taken item of category 3";
+    EXPECT_EQ(FrontEndStatics::choiceIndex, 1) << "the taken item of category 3";
     EXPECT_EQ(cues(), std::vector<int32_t> { 11 });
     tap(kPrevCategory[0], kPrevCategory[1]);
     EXPECT_EQ(FrontEndStatics::choiceCategory, 0);
-    EXPECT_EQ(FrontEndStatics::currentChoice, 0);
+    EXPECT_EQ(FrontEndStatics::choiceIndex, 0);
     // Nothing below category 0: it stays.
     tap(kPrevCategory[0], kPrevCategory[1]);
     EXPECT_EQ(FrontEndStatics::choiceCategory, 0);
@@ -118,7 +118,7 @@ TEST_F(ChoiceScreenTest, ChangeTakesTwoFrames)
 {
     release(kDown[0], kDown[1]);
     ChoiceScreen::updateChoiceScreen();
-    EXPECT_EQ(FrontEndStatics::currentChoice, 1);
+    EXPECT_EQ(FrontEndStatics::choiceIndex, 1);
     EXPECT_EQ(ChoiceScreen::choiceRepaintPending, 1);
     blankScreen();
     ChoiceScreen::paintChoiceScreen();
@@ -126,7 +126,7 @@ TEST_F(ChoiceScreenTest, ChangeTakesTwoFrames)
     TouchInput::clearPointers();
     release(kDown[0], kDown[1]);
     ChoiceScreen::updateChoiceScreen();
-    EXPECT_EQ(FrontEndStatics::currentChoice, 1) << "the next frame ignores input";
+    EXPECT_EQ(FrontEndStatics::choiceIndex, 1) << "the next frame ignores input";
     EXPECT_EQ(ChoiceScreen::choiceRepaintPending, 0);
     ChoiceScreen::paintChoiceScreen();
     EXPECT_EQ(drawsOf("2/3").size(), 1u);
@@ -136,12 +136,12 @@ TEST_F(ChoiceScreenTest, LockedItemsAreBrowsedNotPreviewedNorTaken)
 {
     tap(kDown[0], kDown[1]);
     tap(kDown[0], kDown[1]);
-    EXPECT_EQ(FrontEndStatics::currentChoice, 2);
+    EXPECT_EQ(FrontEndStatics::choiceIndex, 2);
     // Item 1 (available) was previewed, item 2 (locked) not.
     EXPECT_EQ(previewPalette(), markedWith(0, 1));
     EXPECT_NE(markedWith(0, 1), markedWith(0, 2));
     tap(kDown[0], kDown[1]);
-    EXPECT_EQ(FrontEndStatics::currentChoice, 2) << "not past the last item";
+    EXPECT_EQ(FrontEndStatics::choiceIndex, 2) << "not past the last item";
     commands.clear();
     blankScreen();
     ChoiceScreen::paintChoiceScreen();
@@ -170,7 +170,7 @@ TEST_F(ChoiceScreenTest, TakingANewItemMakesItAvailableAndSaves)
     commands.clear();
     frame();
     tap(kUp[0], kUp[1]);
-    EXPECT_EQ(FrontEndStatics::currentChoice, 0);
+    EXPECT_EQ(FrontEndStatics::choiceIndex, 0);
     EXPECT_TRUE(cues().empty());
 }
 
@@ -183,12 +183,12 @@ TEST_F(ChoiceScreenTest, TappedCategoryShowsItsTakenItem)
     markPreviewPalette();
     tap(468, 62);
     EXPECT_EQ(FrontEndStatics::choiceCategory, 5);
-    EXPECT_EQ(FrontEndStatics::currentChoice, 0);
+    EXPECT_EQ(FrontEndStatics::choiceIndex, 0);
     EXPECT_EQ(previewPalette(), markedWith(5, 0)) << "category 5's taken item is shown";
     // An empty category can be tapped too.
     tap(227, 83);
     EXPECT_EQ(FrontEndStatics::choiceCategory, 1);
-    EXPECT_EQ(FrontEndStatics::currentChoice, 0);
+    EXPECT_EQ(FrontEndStatics::choiceIndex, 0);
 }
 
 TEST_F(ChoiceScreenTest, BackKeySavesAndLeaves)

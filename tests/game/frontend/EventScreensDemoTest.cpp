@@ -107,7 +107,7 @@ TEST_F(EventScreensDemoTest, EventSelection)
     SceneSelection::selectedTrack = 0;
     SceneSelection::selectedEventSlot = 2;
     EventProgress::currentEvent = 2;
-    FrontEndStatics::popupPage = 0;
+    FrontEndStatics::objectivePage = 0;
     EventProgress::screenFrames = 5;
     SelectionScreen::paintSelectScreen();
     expectGolden("front-event-selection");
@@ -132,7 +132,7 @@ TEST_F(EventScreensDemoTest, ChoiceScreen)
     ChoiceScreen::paintChoiceScreen();
     expectGolden("front-choice");
     // Its third item is locked: the padlock on the card and, above it, how such an item opens.
-    FrontEndStatics::currentChoice = 2;
+    FrontEndStatics::choiceIndex = 2;
     ChoiceScreen::paintChoiceScreen();
     expectGolden("front-choice-locked");
 }
@@ -233,7 +233,7 @@ TEST_F(EventScreensDemoTest, BonusObjectivePage)
     SceneSelection::selectedTrack = 0;
     SceneSelection::selectedEventSlot = 0;
     EventProgress::currentEvent = 0;
-    FrontEndStatics::popupPage = 1;
+    FrontEndStatics::objectivePage = 1;
     EventProgress::screenFrames = 5;
     SelectionScreen::paintSelectScreen();
     expectGolden("front-event-bonus");

@@ -39,7 +39,7 @@ protected:
         EventProgress::currentEvent = 6;
         GameState::previousState = GameState::kStateTrackMap;
         GameState::gameState = GameState::kStateSelection;
-        FrontEndStatics::popupPage = 0;
+        FrontEndStatics::objectivePage = 0;
         EventProgress::screenFrames = 0;
     }
     // One frame as the state machine runs state 59.
@@ -167,10 +167,10 @@ TEST_F(EventSelectionTest, CareerLeftKeyShowsTheObjectivesFirstThenStartsTheRace
     Career::eventStates->set(7, 0);
     tap(45, 440);
     EXPECT_EQ(GameState::gameState, GameState::kStateSelection);
-    EXPECT_EQ(FrontEndStatics::popupPage, 1);
+    EXPECT_EQ(FrontEndStatics::objectivePage, 1);
     EXPECT_EQ(cues(), std::vector<int32_t> { 9 });
     tap(600, 440);
-    EXPECT_EQ(FrontEndStatics::popupPage, 0) << "back from the text page to the event page";
+    EXPECT_EQ(FrontEndStatics::objectivePage, 0) << "back from the text page to the event page";
     EXPECT_EQ(GameState::gameState, GameState::kStateSelection);
     tap(45, 440);
     int32_t before = saves();

@@ -130,7 +130,7 @@ protected:
         Util::initSaveLayout(Util::kCareerEventCount);
         SaveRecord::initSaveTables();
         m_audio = std::make_unique<wince::ScopedManualAudio>();
-        SoundRequests::initSound(22, 100);
+        Util::initSound(22, 100);
         HalvixPlayer::setQueueObserver([this](int32_t channel, const int32_t* c) { commands.push_back({ channel, c[0], c[1] }); });
         CoreMaths::random = java_util_Random::create(1);
         StaticClass::pool()->set(tolv::sc::kCounterSeparator, tolv::newString(std::u16string_view(u"/")));

@@ -214,7 +214,7 @@ TEST_F(FrontEndTest, ObjectivePagesShowTheirPagingArrows)
         GameState::currentGraphics->setColor(0);
         GameState::currentGraphics->fillRect(0, 0, 640, 480);
         GameState::gameState = c.state;
-        FrontEndStatics::popupPage = c.page;
+        FrontEndStatics::objectivePage = c.page;
         TextBoxes::paintTextBoxArrows();
         // Animations 12 and 14 of the test sprite show its frame 0.
         EXPECT_EQ(pixel(321, 206) == screen(iconColour(0)), c.up) << c.page << " in " << c.state;
@@ -242,7 +242,7 @@ TEST_F(FrontEndTest, AnObjectivePageArrowIsShownWhereATapOnItTurnsThePage)
             for (const auto& a : arrows) {
                 SCOPED_TRACE(std::string(a.arrow) + " arrow, page " + std::to_string(page) + " in state " + std::to_string(state));
                 GameState::gameState = state;
-                FrontEndStatics::popupPage = page;
+                FrontEndStatics::objectivePage = page;
                 blankScreen();
                 noPointer();
                 TextBoxes::paintTextBoxArrows();
@@ -250,7 +250,7 @@ TEST_F(FrontEndTest, AnObjectivePageArrowIsShownWhereATapOnItTurnsThePage)
                 press(a.tapX, a.tapY);
                 release(a.tapX, a.tapY);
                 ScreenFurniture::touchPageArrows();
-                EXPECT_EQ(shown, FrontEndStatics::popupPage != page);
+                EXPECT_EQ(shown, FrontEndStatics::objectivePage != page);
                 noPointer();
             }
         }

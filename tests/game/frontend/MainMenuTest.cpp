@@ -190,7 +190,7 @@ TEST_F(MainMenuTest, QuickRaceAndCareerStopTheMusicAndOpenTheTrackMap)
         SceneSelection::fixedConditions = c.fixed;
         SceneSelection::trackVariant = -1;
         for (int32_t i = 0; i < 4; ++i)
-            GameTables::screenLayout->set(i, 7);
+            GameTables::trackFlags->set(i, 7);
         setPromotion(true, true);
         RaceProgressStatics::menuAttract = 1;
         GameState::setState(GameState::kStateMainMenu);
@@ -214,7 +214,7 @@ TEST_F(MainMenuTest, QuickRaceAndCareerStopTheMusicAndOpenTheTrackMap)
             continue;
         EXPECT_EQ(SceneSelection::trackVariant, c.variant);
         for (int32_t i = 0; i < 4; ++i)
-            EXPECT_EQ(GameTables::screenLayout->get(i), c.flags[static_cast<size_t>(i)]);
+            EXPECT_EQ(GameTables::trackFlags->get(i), c.flags[static_cast<size_t>(i)]);
     }
 }
 

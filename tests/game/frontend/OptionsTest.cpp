@@ -23,7 +23,7 @@ protected:
         Util::saveLength = 1237;
         SaveRecord::saveBuffer = ByteArray::create(1237);
         SaveRecord::defaultSave = ByteArray::create(1267);
-        SoundRequests::random = java_util_Random::create(7);
+        Util::random = java_util_Random::create(7);
         GameState::setState(GameState::kStateOptions);
         SaveRecord::effectsOn = 1;
         SaveRecord::musicOn = 1;
@@ -149,13 +149,13 @@ TEST_F(OptionsTest, MusicChoiceCyclesThroughRandom)
 TEST_F(OptionsTest, PauseMenuRowsMapPastTheMusicChoice)
 {
     GameState::gameState = GameState::kStateRaceOptions;
-    GameTables::optionByteA = 1;
-    GameTables::optionByteB = 1;
+    GameTables::optionFlag3 = 1;
+    GameTables::optionFlag4 = 1;
     SaveRecord::musicTrack = 0;
     OptionsScreen::applyOption(2, true);
-    EXPECT_EQ(GameTables::optionByteA, 0);
+    EXPECT_EQ(GameTables::optionFlag3, 0);
     OptionsScreen::applyOption(3, true);
-    EXPECT_EQ(GameTables::optionByteB, 0);
+    EXPECT_EQ(GameTables::optionFlag4, 0);
     EXPECT_EQ(SaveRecord::musicTrack, 0);
     OptionsScreen::applyOption(6, true);
     OptionsScreen::applyOption(-1, false);

@@ -109,7 +109,7 @@ TEST_F(ResultsTest, AScoreBelowZeroIsShownAndCountedAsItIs)
 {
     // Two falls (-1,000 each) on a run of 1,622 trick points.
     Career::jumpCount = 0;
-    Career::trickScore = 1'622;
+    Career::score = 1'622;
     Career::extraScore = -2'000;
     GameState::subState = 4;
     frame();
@@ -155,7 +155,7 @@ TEST_F(ResultsTest, TapOnTheBreakdownOpensTheFirstPage)
     // score.
     Career::careerMode = 1;
     makeObjectives(3, {}, {}, {});
-    Career::trickScore = 4321;
+    Career::score = 4321;
     ResultsScreen::objectiveValue = 0;
     Career::pageFirstObjective = 9;
     Career::pageAnimCounter = 44;

@@ -483,7 +483,7 @@ TEST_F(ScreenLayoutTest, EventGoalTextsKeepClearOfTheirIcons)
         ObjectiveSetup::setupEventObjectives(event);
         ASSERT_NE(Career::objectives, nullptr);
         GameState::gameState = GameState::kStateSelection;
-        FrontEndStatics::popupPage = 0;
+        FrontEndStatics::objectivePage = 0;
         EventProgress::screenFrames = 5;
         paint([] { SelectionScreen::paintSelectScreen(); });
         std::vector<const Frame*> icons;
@@ -518,7 +518,7 @@ TEST_F(ScreenLayoutTest, LockedEventTextsRead)
     ObjectiveSetup::setupEventObjectives(2);
     ASSERT_NE(Career::objectives, nullptr);
     GameState::gameState = GameState::kStateSelection;
-    FrontEndStatics::popupPage = 0;
+    FrontEndStatics::objectivePage = 0;
     EventProgress::screenFrames = 5;
     paint([] { SelectionScreen::paintSelectScreen(); });
     ASSERT_NE(lineWith("more objectives needed"), nullptr) << m_screen;
@@ -765,7 +765,7 @@ TEST_F(ScreenLayoutTest, EventGoalAndBonusPagesHoldTheirTextsApart)
         for (int32_t page = 0; page < 3; ++page) {
             m_screen = "event " + std::to_string(event) + "'s " + (page == 0 ? "goals" : "bonus page " + std::to_string(page));
             GameState::gameState = GameState::kStateSelection;
-            FrontEndStatics::popupPage = page;
+            FrontEndStatics::objectivePage = page;
             EventProgress::screenFrames = 5;
             paint([] { SelectionScreen::paintSelectScreen(); });
             if (page > 0) {

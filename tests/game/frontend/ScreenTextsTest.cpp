@@ -88,7 +88,7 @@ TEST_F(ScreenTextsTest, EveryTextAScreenDrawsIsOneTheArchiveCheckKnows)
             GameState::gameState = GameState::kStateSelection;
             SceneSelection::selectedEventSlot = event;
             EventProgress::currentEvent = event;
-            FrontEndStatics::popupPage = page;
+            FrontEndStatics::objectivePage = page;
             EventProgress::screenFrames = 5;
             SelectionScreen::paintSelectScreen();
         };
@@ -96,7 +96,7 @@ TEST_F(ScreenTextsTest, EveryTextAScreenDrawsIsOneTheArchiveCheckKnows)
     const auto objectivesPopup = [](int32_t page) {
         return [=] {
             GameState::gameState = GameState::kStateObjectivesPopup;
-            FrontEndStatics::popupPage = page;
+            FrontEndStatics::objectivePage = page;
             TextBoxes::paintTextBoxArrows();
         };
     };

@@ -121,7 +121,7 @@ TEST_F(TrackMapTest, CareerSecondTouchOnTheSelectedTrackOpensItsEventSelection)
     EXPECT_EQ(SceneSelection::selectedTrack, 3);
     EXPECT_EQ(SceneSelection::selectedEventSlot, 0);
     EXPECT_EQ(EventProgress::currentEvent, 18);
-    EXPECT_EQ(FrontEndStatics::popupPage, 0);
+    EXPECT_EQ(FrontEndStatics::objectivePage, 0);
     EXPECT_EQ(TrackMap::trackChosen, 1);
     EXPECT_EQ(TrackMap::chosenTrack, 3);
     EXPECT_EQ(TrackMap::mapMoving, 0);
@@ -164,7 +164,7 @@ TEST_F(TrackMapTest, QuickRacePickTriesEachOfTheFirstFiveSlotsOnce)
 TEST_F(TrackMapTest, QuickRaceEntersTheRaceLoadAtOnceWithTheTracksWeather)
 {
     Career::careerMode = 0;
-    GameTables::screenLayout->set(0, 1);
+    GameTables::trackFlags->set(0, 1);
     reachable({ 0, 2 });
     Career::objectives = ObjectArray::create(12);
     untilInput();
@@ -174,7 +174,7 @@ TEST_F(TrackMapTest, QuickRaceEntersTheRaceLoadAtOnceWithTheTracksWeather)
     EXPECT_EQ(GameState::previousState, GameState::kStateTrackMap);
     EXPECT_EQ(SceneSelection::selectedEventSlot, 2);
     EXPECT_EQ(EventProgress::currentEvent, 2);
-    EXPECT_EQ(SceneSelection::weatherOn, 1);
+    EXPECT_EQ(SceneSelection::weatherMode, 1);
     EXPECT_EQ(static_cast<ObjectArray*>(Career::objectives), nullptr);
     EXPECT_EQ(cues(), (std::vector<int32_t> { 11, 9 }));
 }
@@ -205,11 +205,11 @@ TEST_F(TrackMapTest, QuickRaceLooksComeFromTheWeatherFlagAndTheLightingVariant)
     for (const Case& c : cases) {
         Career::careerMode = c.career ? 1 : 0;
         SceneSelection::selectedTrack = 2;
-        GameTables::screenLayout->set(2, c.flag);
+        GameTables::trackFlags->set(2, c.flag);
         SceneSelection::trackVariant = c.variant;
         TrackMap::chooseScreenLayout();
-        EXPECT_EQ(GameTables::layoutValueA, c.a) << c.career << c.flag << c.variant;
-        EXPECT_EQ(GameTables::layoutValueB, c.b) << c.career << c.flag << c.variant;
+        EXPECT_EQ(GameTables::mapLayoutA, c.a) << c.career << c.flag << c.variant;
+        EXPECT_EQ(GameTables::mapLayoutB, c.b) << c.career << c.flag << c.variant;
     }
 }
 
@@ -222,7 +222,7 @@ TEST_F(TrackMapTest, QuickRaceHighlightAndBannerOverlayFollowTheLooks)
     const int32_t cy = kTrackPoints[1] + kMarkerSize / 2;
     EXPECT_EQ(pixel(cx + 1, cy + 1), screen(squareColour(30))) << "variant 2: the halo of sprite 14";
     EXPECT_EQ(pixel(200 + 12 * 7 + 1, 383), screen(bannerColour(7))) << "banner overlay 7";
-    GameTables::screenLayout->set(0, 1);
+    GameTables::trackFlags->set(0, 1);
     TrackMap::chooseScreenLayout();
     frame();
     EXPECT_EQ(pixel(cx + 1, cy + 1), screen(squareColour(10 + 9))) << "weather: animation 9 of sprite 13";

@@ -27,7 +27,7 @@ protected:
         TrackTables::trackSegmentCount = 64;
         makePlayer(4, 0, 1);
         TrickScoring::resetTrickState();
-        Career::trickScore = 0;
+        Career::score = 0;
     }
 
     // A finished combination of {id, repeats} entries with the points of each.
@@ -35,10 +35,10 @@ protected:
     {
         TrickScoring::resetTrickState();
         for (size_t i = 0; i < entries.size(); ++i) {
-            auto* e = static_cast<IntArray*>(static_cast<ObjectArray*>(GameTables::trickHistory)->get(static_cast<int32_t>(i)));
+            auto* e = static_cast<IntArray*>(static_cast<ObjectArray*>(GameTables::comboTricks)->get(static_cast<int32_t>(i)));
             e->set(0, entries[i][0]);
             e->set(1, entries[i][1]);
-            GameTables::trickHistoryValues->set(static_cast<int32_t>(i), entries[i].size() > 2 ? entries[i][2] : 100);
+            GameTables::comboPointsList->set(static_cast<int32_t>(i), entries[i].size() > 2 ? entries[i][2] : 100);
         }
     }
 
@@ -264,7 +264,7 @@ TEST_F(ObjectiveTest, EndChecks)
     EXPECT_FALSE(target(1, 1, 2, 2)->check(p));
     RaceTiming::raceTimeMs = 59000;
     EXPECT_TRUE(target(2, 60000, 2, 2)->check(p));
-    Career::trickScore = 5000;
+    Career::score = 5000;
     EXPECT_TRUE(target(3, 4000, 1, 2)->check(p));
     RaceStatics::fallCount = 0;
     EXPECT_TRUE(target(4, 0, 0, 2)->check(p));
@@ -320,7 +320,7 @@ TEST_F(ObjectiveTest, CreateFromTablesAndStoreResults)
     SceneSelection::selectedTrack = 0;
     SceneSelection::selectedEventSlot = 3;
     Career::objectiveNewFlags = BoolArray::create(12);
-    Career::trickScore = 1234;
+    Career::score = 1234;
     RaceStatics::rampsEntered = 2;
     RaceProgressStatics::opponentsAhead = 1;
     ObjectiveSetup::updateObjectives();

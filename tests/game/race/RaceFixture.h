@@ -328,10 +328,10 @@ protected:
     // points it holds.
     static std::pair<int32_t, int32_t> comboEntry(int32_t i)
     {
-        auto* entry = static_cast<IntArray*>(static_cast<ObjectArray*>(GameTables::trickHistory)->get(i));
+        auto* entry = static_cast<IntArray*>(static_cast<ObjectArray*>(GameTables::comboTricks)->get(i));
         return { entry->get(0), entry->get(1) };
     }
-    static int32_t entryPoints(int32_t i) { return static_cast<IntArray*>(GameTables::trickHistoryValues)->get(i); }
+    static int32_t entryPoints(int32_t i) { return static_cast<IntArray*>(GameTables::comboPointsList)->get(i); }
 
     race_test::TrackBuilder m_track;
     std::vector<std::string> log;

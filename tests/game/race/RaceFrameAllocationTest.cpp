@@ -228,13 +228,13 @@ TEST_P(RaceFrameAllocationTest, RaceFramesAfterTheCountdownAllocateNothing)
     ASSERT_TRUE(RaceProgressStatics::opponentsEnabled) << "the race against five opponents";
     // On from start-up, so the countdown and the race's start ran with it; turned off once the race
     // runs, as a player turns it off in the pause menu.
-    ASSERT_EQ(GameTables::optionByteA, 1) << "the option's start value";
-    GameTables::optionByteA = GetParam().autoStraighten;
+    ASSERT_EQ(GameTables::optionFlag3, 1) << "the option's start value";
+    GameTables::optionFlag3 = GetParam().autoStraighten;
 
     ObjectManager& collector = tolv::Runtime::current()->objects();
     session.watchRaceActivity();
     s_winceNews = s_otherNews = 0;
-    const int32_t trickScoreBefore = Career::trickScore;
+    const int32_t trickScoreBefore = Career::score;
     Taken taken;
     int frames = 0;
     int finishFrame = -1;
@@ -262,7 +262,7 @@ TEST_P(RaceFrameAllocationTest, RaceFramesAfterTheCountdownAllocateNothing)
     EXPECT_GE(session.presses(), 15u);
     EXPECT_GE(session.controlPresses(), 10u);
     if (GetParam().finishes) {
-        EXPECT_GT(Career::trickScore - trickScoreBefore, 0) << "no trick scored";
+        EXPECT_GT(Career::score - trickScoreBefore, 0) << "no trick scored";
         EXPECT_GE(finishFrame, 0) << "the finish line was not crossed in " << frames << " frames";
         EXPECT_GE(frames - finishFrame, 50) << "the race after the finish line ended after " << frames - finishFrame << " frames";
     } else {

@@ -142,7 +142,7 @@ private:
     void record()
     {
         std::ostringstream out;
-        out << frameNumber << " score " << Career::trickScore << " combo " << TrickScoring::comboPoints << " ahead "
+        out << frameNumber << " score " << Career::score << " combo " << TrickScoring::comboPoints << " ahead "
             << RaceProgressStatics::opponentsAhead << " finished " << RaceProgressStatics::finishCount;
         entityLine(out, RaceStatics::player);
         for (ObjectArray* list : { static_cast<ObjectArray*>(RaceStatics::opponents), static_cast<ObjectArray*>(RaceStatics::trackObjects) })

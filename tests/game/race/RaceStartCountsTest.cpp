@@ -106,10 +106,10 @@ TEST_F(RaceStartCountsTest, ARaceStartedAgainOnTheSameRidersStartsEveryCountAndL
           [] { return TrickScoring::comboRecording.get(); }, 0 },
         // The repetition penalty's counts: the new race's first combination pays for none of the
         // tricks of the race before.
-        { "uses of a trick in the running combination", [] { GameTables::trickCountsA->set(17, 2); },
-          [] { return GameTables::trickCountsA->get(17); }, 0 },
-        { "uses of a trick in the combination before", [] { GameTables::trickCountsB->set(17, 1); },
-          [] { return GameTables::trickCountsB->get(17); }, 0 },
+        { "uses of a trick in the running combination", [] { GameTables::trickUses->set(17, 2); },
+          [] { return GameTables::trickUses->get(17); }, 0 },
+        { "uses of a trick in the combination before", [] { GameTables::trickUsesBefore->set(17, 1); },
+          [] { return GameTables::trickUsesBefore->get(17); }, 0 },
         // The turn rates a ride left on the riders: the first steer turns as in a fresh race.
         { "player's turn rate", [] { player()->turnRate = 718363; }, [] { return player()->turnRate; }, 600 * 4096 },
         { "player's second turn rate", [] { player()->turnRateB = 125000; }, [] { return player()->turnRateB; }, 600 * 4096 },

@@ -219,7 +219,7 @@ protected:
         const char wav[] = "audio/x-wav";
         types->set(0, bytes(std::vector<uint8_t>(wav, wav + sizeof wav - 1)));
         StringTable::packStrings = types;
-        SoundRequests::initSound(22, 100);
+        Util::initSound(22, 100);
         HalvixPlayer::setSoundData(bytes(sound_test::waveFile(std::vector<uint8_t>(22050, 200), 1, 8, 22050)), 0, kFinishMusic, 0);
         SoundSettings::applySoundSettings();
         HalvixPlayer::setQueueObserver([this](int32_t channel, const int32_t* c) {
@@ -1026,6 +1026,6 @@ TEST_F(RaceStatesTest, TheLandingPointsOfTheRaceAreItsExtraScoreInTheBreakdown)
         EXPECT_EQ(Career::extraScore, c.points);
         auto* row = static_cast<IntArray*>(static_cast<ObjectArray*>(Career::scoreRows)->get(3));
         EXPECT_EQ(row->get(1), c.points);
-        EXPECT_EQ(Career::raceScore, Career::trickScore + Career::ratioBonus + static_cast<int32_t>(Career::averageTime) + c.points);
+        EXPECT_EQ(Career::raceScore, Career::score + Career::ratioBonus + static_cast<int32_t>(Career::averageTime) + c.points);
     }
 }

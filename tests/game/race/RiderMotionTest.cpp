@@ -135,7 +135,7 @@ TEST_F(RiderMotionTest, LandingInTheFastStanceDropsToModeZero)
     EXPECT_EQ(Career::jumpCount, 1);
     EXPECT_EQ(Career::totalJumpLength, p->segment * 256 + p->subPosition - 3 * 256);
     EXPECT_EQ(TrickScoring::trickInProgress, 0);
-    EXPECT_EQ(Career::trickScore, 100);
+    EXPECT_EQ(Career::score, 100);
 }
 
 TEST_F(RiderMotionTest, CarvingAngleReturnsFasterInTheFastStance)
@@ -143,7 +143,7 @@ TEST_F(RiderMotionTest, CarvingAngleReturnsFasterInTheFastStance)
     // The return rate of the carving angle grows by 70 degrees per second per second in mode 0
     // and by 80 in mode 1, as the physics reads the mode through its accessors.
     cEntity* p = makePlayer(4);
-    GameTables::optionByteA = true;
+    GameTables::optionFlag3 = true;
     for (int32_t mode : { 0, 1 }) {
         SCOPED_TRACE(mode);
         RidingModes::setRidingMode(mode);
@@ -157,7 +157,7 @@ TEST_F(RiderMotionTest, CarvingAngleReturnsFasterInTheFastStance)
         p->updatePhysics(kFrame, 0);
         EXPECT_EQ(p->turnReturnRate, ((mode == 0 ? 70 : 80) * 4096 * kFrame) >> 12);
     }
-    GameTables::optionByteA = false;
+    GameTables::optionFlag3 = false;
 }
 
 TEST_F(RiderMotionTest, SoftSpeedCapShortensTheStep)

@@ -414,7 +414,7 @@ TEST_F(TrackInteractionTest, RailsAndRampsMetBelowTheirSurface)
     b.element({ 5, 0xB000, (200 / 4) << 8, -20, 20, 0, 0 });
     b.element({ 7, 0xB000, (60 / 4) << 8, -20, 20, 0, 0 });
     b.install();
-    GameTables::optionByteB = 1;
+    GameTables::optionFlag4 = 1;
     cEntity* high = rider(cEntity::kPlayer, 5, 10);
     high->trackInteract();
     EXPECT_EQ(high->lateral, 20 + 24 + 40); // pushed to the right side, then knocked 40 on
@@ -423,7 +423,7 @@ TEST_F(TrackInteractionTest, RailsAndRampsMetBelowTheirSurface)
     low->trackInteract();
     EXPECT_TRUE(low->airborne); // hops onto it
     EXPECT_EQ(low->height, 60);
-    GameTables::optionByteB = 0;
+    GameTables::optionFlag4 = 0;
     cEntity* off = rider(cEntity::kPlayer, 7, -10);
     off->trackInteract();
     EXPECT_FALSE(off->airborne);

@@ -30,11 +30,11 @@ protected:
         TrickScoring::comboRecording = 1;
         TrickScoring::clearComboKeys();
         TrickScoring::resetTrickState();
-        Career::trickScore = 0;
+        Career::score = 0;
         TrickScoring::grabPointsTotal = 0;
-        for (int32_t i = 0; i < GameTables::trickCountsA->count(); ++i) {
-            GameTables::trickCountsA->set(i, 0);
-            GameTables::trickCountsB->set(i, 0);
+        for (int32_t i = 0; i < GameTables::trickUses->count(); ++i) {
+            GameTables::trickUses->set(i, 0);
+            GameTables::trickUsesBefore->set(i, 0);
         }
     }
     std::vector<int32_t> keys()
@@ -121,8 +121,8 @@ TEST_F(TrickScoringTest, RepetitionPenalty)
         { 5, 5, 700, 210 }, { 3, 3, 0, 0 }, { 3, 3, -50, -50 },
     };
     for (const Case& c : cases) {
-        GameTables::trickCountsA->set(k, c.now);
-        GameTables::trickCountsB->set(k, c.before);
+        GameTables::trickUses->set(k, c.now);
+        GameTables::trickUsesBefore->set(k, c.before);
         EXPECT_EQ(TrickScoring::applyRepeatPenalty(k, c.points), c.expected) << c.now << "+" << c.before;
     }
     EXPECT_EQ(TrickScoring::applyRepeatPenalty(-1, 700), 700); // no record (rails and objects)
@@ -137,7 +137,7 @@ TEST_F(TrickScoringTest, ThreeTricksScoreTheirSumTimesThree)
     EXPECT_EQ(TrickScoring::trickIndex, 2);
     EXPECT_EQ(TrickScoring::comboPoints, 600);
     TrickScoring::updateTricks();
-    EXPECT_EQ(Career::trickScore, 3 * 600);
+    EXPECT_EQ(Career::score, 3 * 600);
     EXPECT_EQ(TrickScoring::trickPoints, 600);
     EXPECT_FALSE(TrickScoring::trickInProgress);
     EXPECT_EQ(TrickScoring::lastComboLength, 3);
@@ -177,7 +177,7 @@ TEST_F(TrickScoringTest, SameTrickTwiceStaysOneEntry)
     TrickScoring::awardTrick(84, 800);
     TrickScoring::awardTrick(84, 800);
     EXPECT_EQ(TrickScoring::trickIndex, 0);
-    IntArray* entry = static_cast<IntArray*>(static_cast<ObjectArray*>(GameTables::trickHistory)->get(0));
+    IntArray* entry = static_cast<IntArray*>(static_cast<ObjectArray*>(GameTables::comboTricks)->get(0));
     EXPECT_EQ(entry->get(0), 84);
     EXPECT_EQ(entry->get(1), 3);
     // The spin's line shows its degrees: the name (text 84) and 3 x 180.

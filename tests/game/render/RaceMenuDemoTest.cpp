@@ -291,7 +291,7 @@ TEST_F(RaceMenuDemoTest, TrickPointsFlyOntoTheScoreAndTheObjectiveCardKeepsOffTh
     RaceStatics::player = player;
     RaceStatics::raceOver = 1;
     Career::careerMode = 0;
-    Career::trickScore = 123456;
+    Career::score = 123456;
     TrickScoring::trickPointsShown = false;
     TrickScoring::trickInProgress = false;
     TrickScoring::trickNameTime = -1;

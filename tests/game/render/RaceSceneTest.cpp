@@ -262,7 +262,7 @@ TEST_F(RaceSceneTest, PendingExceptionEndsTheSceneAndSkipsTheHud)
     cEntity* player = placePlayer(10, 144);
     player->frame = 99;
     // Weather that a painted layer would move on to the eye's segment.
-    SceneSelection::weatherOn = 1;
+    SceneSelection::weatherMode = 1;
     Particles::allocParticles();
     Particles::weatherDensity = 2;
     Particles::weatherLastSegment = -1;

@@ -315,7 +315,7 @@ TEST_F(SceneLayersTest, WeatherSlotsRowsAndSpawnRanges)
     }
     EXPECT_LT(highest, 150);
 
-    SceneSelection::weatherOn = 1;
+    SceneSelection::weatherMode = 1;
     GameTables::weatherColours = ObjectArray::create(4);
     for (int32_t v = 0; v < 4; ++v)
         GameTables::weatherColours->set(v, intArray({ 0xFFFFFF, 0xE0E0F0, 0xC0C0D0 }));
@@ -337,7 +337,7 @@ TEST_F(SceneLayersTest, WeatherSlotsRowsAndSpawnRanges)
         }
     }
     // Streaks.
-    SceneSelection::weatherOn = 4;
+    SceneSelection::weatherMode = 4;
     GameTables::weatherGreys = intArray({ 0x808080, 0x909090 });
     Particles::spawnWeatherParticle(3);
     EXPECT_GE(Particles::weatherX->get(3), -800);
@@ -350,7 +350,7 @@ TEST_F(SceneLayersTest, WeatherSlotsRowsAndSpawnRanges)
     EXPECT_EQ(Particles::weatherColour->get(3), 0);
 
     // A new camera segment turns the ring by one row.
-    SceneSelection::weatherOn = 1;
+    SceneSelection::weatherMode = 1;
     Particles::weatherRowBase = 0;
     Particles::weatherDensity = 2;
     Particles::weatherLastSegment = 3;
@@ -698,9 +698,9 @@ TEST_F(SceneLayersTest, RaceTimeTextAndItsPlace)
     RaceProgressStatics::opponentCount = 5;
     RaceHud::paintRacePosition();
     EXPECT_EQ(textAt(26, 89), u"3/6");
-    Career::trickScore = 1234;
+    Career::score = 1234;
     NumberFormat::languageIndex = 1;
-    RaceHud::drawNumber(527, 20, Career::trickScore, 8, false, 1, 2);
+    RaceHud::drawNumber(527, 20, Career::score, 8, false, 1, 2);
     EXPECT_EQ(textAt(527 - 5 * 6, 20), u"1.234") << "right edge at 527, grouped with the language's separator";
     NumberFormat::languageIndex = 0;
 }
@@ -717,7 +717,7 @@ TEST_F(SceneLayersTest, TrickPointsFlyIntoTheScoreInTenFrames)
     installFonts();
     GameState::gameState = GameState::kStateRace;
     TrickScoring::trickPoints = 250;
-    Career::trickScore = 900;
+    Career::score = 900;
     TrickScoring::displayedScore = 650;
     TrickScoring::trickPointsShown = true;
     TrickScoring::trickFlyTime = 0;
@@ -836,7 +836,7 @@ TEST_F(SceneLayersTest, ARaceFrameOfHudAndParticlesAllocatesNothing)
 {
     installFonts();
     GameState::gameState = GameState::kStateRace;
-    SceneSelection::weatherOn = 1;
+    SceneSelection::weatherMode = 1;
     GameTables::weatherColours = ObjectArray::create(4);
     for (int32_t v = 0; v < 4; ++v)
         GameTables::weatherColours->set(v, intArray({ 0xFFFFFF, 0xE0E0F0, 0xC0C0D0 }));
@@ -852,7 +852,7 @@ TEST_F(SceneLayersTest, ARaceFrameOfHudAndParticlesAllocatesNothing)
     TrickScoring::trickBasePoints = 1200;
     RaceProgressStatics::opponentsEnabled = 1;
     RaceTiming::raceTimeMs = 61234;
-    Career::trickScore = 56789;
+    Career::score = 56789;
     // A first frame may make the font's glyph caches; the frames after it allocate nothing.
     Spray::spawnSpray(320, 400, 3, -2, true);
     RaceHud::paintHud();
@@ -902,7 +902,7 @@ TEST_F(SceneLayersTest, GoldenRaceFrameWithWeatherAndHud)
     RaceTiming::skyModuleHeight = 70;
     RaceTiming::farBandY = 150;
     installFonts();
-    SceneSelection::weatherOn = 1;
+    SceneSelection::weatherMode = 1;
     GameTables::weatherColours = ObjectArray::create(4);
     for (int32_t v = 0; v < 4; ++v)
         GameTables::weatherColours->set(v, intArray({ 0xFFFFFF, 0xE8F0FF, 0xD0D8E8 }));
@@ -913,7 +913,7 @@ TEST_F(SceneLayersTest, GoldenRaceFrameWithWeatherAndHud)
     RaceProgressStatics::opponentsAhead = 1;
     RaceProgressStatics::opponentCount = 5;
     RaceTiming::raceTimeMs = 61234;
-    Career::trickScore = 4500;
+    Career::score = 4500;
     TrickScoring::trickNames = ObjectArray::create(4);
     TrickScoring::trickNames->set(0, tolv::newString(u"ABC"));
     TrickScoring::trickNames->set(1, tolv::newString(u"DE"));

@@ -1,8 +1,7 @@
-#include "game/base/SoundRequests.h"
+#include "game/base/Util.h"
 
 #include "game/base/HalvixPlayer.h"
 #include "game/base/SoundSettings.h"
-#include "game/base/Util.h"
 #include "runtime/Exceptions.h"
 #include "runtime/JavaMath.h"
 #include "runtime/StaticClass.h"
@@ -41,18 +40,18 @@ int32_t volumeOf(int32_t channel)
 
 }
 
-void SoundRequests::initSound(int32_t soundCount, int32_t)
+void Util::initSound(int32_t soundCount, int32_t)
 {
     Util::makeChannelVolumes();
     HalvixPlayer::init(soundCount);
 }
 
-void SoundRequests::seedRandom(int64_t seed)
+void Util::seedRandom(int64_t seed)
 {
     random = java_util_Random::create(seed);
 }
 
-void SoundRequests::setSoundVolume(int32_t channel, int32_t volume)
+void Util::setSoundVolume(int32_t channel, int32_t volume)
 {
     String* message = volumeMessage(volume);
     Util::check(volume < 0 || volume > 100, message);
@@ -69,7 +68,7 @@ void SoundRequests::setSoundVolume(int32_t channel, int32_t volume)
         HalvixPlayer::requestStop(channel);
 }
 
-void SoundRequests::playSound(int32_t soundId, int32_t channel, int32_t loops)
+void Util::playSound(int32_t soundId, int32_t channel, int32_t loops)
 {
     const int32_t volume = volumeOf(channel);
     if (tolv::exceptionPending() || volume == 0)
@@ -78,23 +77,23 @@ void SoundRequests::playSound(int32_t soundId, int32_t channel, int32_t loops)
         HalvixPlayer::queueCommand(channel, HalvixPlayer::Play, soundId, playPriority(soundId), 100, loops);
 }
 
-void SoundRequests::prepareSound(int32_t soundId, int32_t channel)
+void Util::prepareSound(int32_t soundId, int32_t channel)
 {
     if (soundId >= 0)
         HalvixPlayer::queueCommand(channel, HalvixPlayer::Prepare, soundId, 0, -1, -1);
 }
 
-void SoundRequests::stopSound(int32_t channel) { HalvixPlayer::requestStop(channel); }
-void SoundRequests::pauseSound(int32_t channel) { HalvixPlayer::requestPause(channel); }
-void SoundRequests::resumeSound(int32_t channel) { HalvixPlayer::requestResume(channel); }
-void SoundRequests::freeChannel(int32_t channel) { HalvixPlayer::requestFree(channel); }
+void Util::stopSound(int32_t channel) { HalvixPlayer::requestStop(channel); }
+void Util::pauseSound(int32_t channel) { HalvixPlayer::requestPause(channel); }
+void Util::resumeSound(int32_t channel) { HalvixPlayer::requestResume(channel); }
+void Util::freeChannel(int32_t channel) { HalvixPlayer::requestFree(channel); }
 
-void SoundRequests::freeSound(int32_t slot)
+void Util::freeSound(int32_t slot)
 {
     HalvixPlayer::freeSoundData(slot);
 }
 
-bool SoundRequests::isSoundPlayingGuarded(int32_t channel)
+bool Util::isSoundPlayingGuarded(int32_t channel)
 {
     const bool playing = HalvixPlayer::isPlaying(channel);
     if (tolv::catchPending({ tolv::exc::Exception }))
@@ -102,9 +101,9 @@ bool SoundRequests::isSoundPlayingGuarded(int32_t channel)
     return playing;
 }
 
-void SoundRequests::pickRandomMusic()
+void Util::pickRandomMusic()
 {
-    java_util_Random* generator = SoundRequests::random;
+    java_util_Random* generator = random;
     if (!tolv::nullCheck(generator))
         return;
     const int32_t r = generator->nextInt(100);
