@@ -123,11 +123,8 @@ void Entity::staticInit()
     carveLean = 3;
     tableC = intTable({ 30, 25, 20, 15, 10 });
     time1500ms = ms(1500);
-    times600msA = ms(600);
-    times600msB = ms(600);
-    times600msC = ms(600);
-    times600msD = ms(600);
-    times600msE = ms(600);
+    for (auto& time : times600ms)
+        time = ms(600);
     time500ms = ms(500);
     time500msB = ms(500);
     time200ms = ms(200);

@@ -117,11 +117,7 @@ struct Entity {
     static inline tolv::Static<int32_t> carveLean;
     static inline tolv::Static<IntArray*> tableC;
     static inline tolv::Static<int32_t> time1500ms;
-    static inline tolv::Static<int32_t> times600msA;
-    static inline tolv::Static<int32_t> times600msB;
-    static inline tolv::Static<int32_t> times600msC;
-    static inline tolv::Static<int32_t> times600msD;
-    static inline tolv::Static<int32_t> times600msE;
+    static inline tolv::Static<int32_t> times600ms[5];
     static inline tolv::Static<int32_t> time500ms;
     static inline tolv::Static<int32_t> time500msB;
     static inline tolv::Static<int32_t> time200ms;
