@@ -145,8 +145,6 @@ void cEntity::reset(int32_t lapValue, int32_t segmentValue, int32_t subValue, in
     gapFall = false;
     if (isPlayer()) {
         RaceView::levelCurveLean();
-        cEntity::bankAngle = 0;
-        cEntity::bankSpeed = 0;
         Entity::levelBank();
     }
     prevLap = lap;
@@ -238,7 +236,7 @@ void cEntity::startRace()
     cEntity::jumpCharge = 0;
     cEntity::forcedSpeedTime = 0;
     cEntity::controlPause = false;
-    cEntity::passedWhileDown = 0;
+    Entity::clearPassesWhileDown();
     RidingModes::forgetTuckBoost();
     // The riders and the track objects are made once per level and ridden in every race of it:
     // each race starts them as they were built, so that nothing a race left on them (its
@@ -340,7 +338,7 @@ void cEntity::updatePlayerPass()
     int32_t ahead = trackDistance(this, p);
     if (ahead > 0 && behindPlayer && RaceProgressStatics::opponentsAhead < RaceProgressStatics::opponentCount) {
         if (p->fallen)
-            cEntity::passedWhileDown += 1;
+            Entity::countPassWhileDown();
         behindPlayer = false;
         RaceProgressStatics::opponentPassedPlayer();
         aiTimerB = 0;

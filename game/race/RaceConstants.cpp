@@ -123,11 +123,8 @@ void Entity::staticInit()
     carveLean = 3;
     tableC = intTable({ 30, 25, 20, 15, 10 });
     time1500ms = ms(1500);
-    times600msA = ms(600);
-    times600msB = ms(600);
-    times600msC = ms(600);
-    times600msD = ms(600);
-    times600msE = ms(600);
+    for (auto& time : times600ms)
+        time = ms(600);
     time500ms = ms(500);
     time500msB = ms(500);
     time200ms = ms(200);
@@ -196,9 +193,30 @@ void Vantor::staticInit()
     carveSpeedHigh = convertedPair(carveSpeedHighKmh);
 }
 
-void Entity::showBank(int32_t bankAngle, bool turning)
+void Entity::easeBank(int32_t dt, int32_t turnAngle, bool steering, int32_t wallPushLeft, int32_t wallPushRight)
 {
+    using namespace race_maths;
+    bankRate = steering ? Game::bankRateSlow.get() : Game::bankRateFast.get();
+    const bool turning = bankAngle != turnAngle;
+    if (!turning) {
+        if (bankSpeed > Game::fixed5)
+            bankSpeed -= mulFixed(dt, bankRate / 2);
+    } else {
+        if (absInt(turnAngle) > toFixed(21))
+            bankSpeed += mulFixed(dt, bankRate);
+        else
+            bankSpeed -= mulFixed(dt, bankRate);
+        bankSpeed = clampInt(bankSpeed, Game::fixed5, steering ? Game::fixed45 : Game::fixed60);
+        int32_t rate = bankSpeed < Game::fixed40 ? bankSpeed.get() : Game::fixed40.get();
+        if (steering)
+            rate = bankSpeed < Game::fixed25 ? bankSpeed.get() : Game::fixed25.get();
+        bankAngle = toward(bankAngle, turnAngle, mulFixed(dt, rate));
+    }
+    if (wallPushLeft != 0 && wallPushLeft < bankAngle)
+        bankAngle = wallPushLeft;
+    else if (wallPushRight != 0 && wallPushRight < -bankAngle)
+        bankAngle = -wallPushRight;
     if (turning)
-        bankAngleUnits = race_maths::clampInt(tolv::jdiv(tolv::jshl(tolv::jshr(bankAngle, 12), 11), 360), -bankLimit, bankLimit);
-    bankDegrees = -race_maths::clampInt(tolv::jshr(bankAngle, 12), -120, 120);
+        bankAngleUnits = clampInt(tolv::jdiv(tolv::jshl(tolv::jshr(bankAngle, 12), 11), 360), -bankLimit, bankLimit);
+    bankDegrees = -clampInt(tolv::jshr(bankAngle, 12), -120, 120);
 }

@@ -117,11 +117,7 @@ struct Entity {
     static inline tolv::Static<int32_t> carveLean;
     static inline tolv::Static<IntArray*> tableC;
     static inline tolv::Static<int32_t> time1500ms;
-    static inline tolv::Static<int32_t> times600msA;
-    static inline tolv::Static<int32_t> times600msB;
-    static inline tolv::Static<int32_t> times600msC;
-    static inline tolv::Static<int32_t> times600msD;
-    static inline tolv::Static<int32_t> times600msE;
+    static inline tolv::Static<int32_t> times600ms[5];
     static inline tolv::Static<int32_t> time500ms;
     static inline tolv::Static<int32_t> time500msB;
     static inline tolv::Static<int32_t> time200ms;
@@ -163,20 +159,32 @@ struct Entity {
     static inline tolv::Static<int32_t> speed80;
     static inline tolv::Static<IntArray*> greyColours;
 
-    // Mutable statics kept in this class. The player's bank as the camera and the carve release
-    // read it: in 2048ths of a turn within bankLimit, and in degrees (opposite sign) within 120.
-    // The rider (cEntity::bankAngle) eases it and shows it here.
+    // Mutable statics kept in this class. The player's bank: a smoothed copy of his turn angle,
+    // the speed it follows the turn angle at and the rate that speed changes by.
+    static inline tolv::Static<int32_t> bankAngle;
+    static inline tolv::Static<int32_t> bankSpeed;
+    static inline tolv::Static<int32_t> bankRate;
+    // The bank as the camera and the carve release read it: in 2048ths of a turn within
+    // bankLimit, and in degrees (opposite sign) within 120.
     static inline tolv::Static<int32_t> bankAngleUnits;
     static inline tolv::Static<int32_t> bankDegrees;
-    // The bank as the rider's fixed-point bank angle gives it; its units only while the bank
-    // turns.
-    static void showBank(int32_t bankAngle, bool turning);
+    // Opponents that passed the player while he was down.
+    static inline tolv::Static<int32_t> passedWhileDown;
+
+    // One step of the moving player's bank: it follows his turn angle at a speed that grows in
+    // deep turns and is lower while he steers, and the barrier pushes (0 when none) limit it. Its
+    // units change only while the bank turns.
+    static void easeBank(int32_t dt, int32_t turnAngle, bool steering, int32_t wallPushLeft, int32_t wallPushRight);
     // The player's reset: no bank.
     static void levelBank()
     {
+        bankAngle = 0;
+        bankSpeed = 0;
         bankAngleUnits = 0;
         bankDegrees = 0;
     }
+    static void countPassWhileDown() { passedWhileDown += 1; }
+    static void clearPassesWhileDown() { passedWhileDown = 0; }
 };
 
 struct Vantor {

@@ -285,27 +285,7 @@ void cEntity::bankPlayer(int32_t dt)
     // slower while steering; barrier elements limit it.
     if (isPlayer() && speed > 0) {
         bool steering = steeringKeyHeld() && !RaceStatics::balanceActive;
-        cEntity::bankRate = steering ? Game::bankRateSlow.get() : Game::bankRateFast.get();
-        bool moving = cEntity::bankAngle != turnAngle;
-        if (!moving) {
-            if (cEntity::bankSpeed > Game::fixed5)
-                cEntity::bankSpeed -= mulFixed(dt, cEntity::bankRate / 2);
-        } else {
-            if (absInt(turnAngle) > toFixed(21))
-                cEntity::bankSpeed += mulFixed(dt, cEntity::bankRate);
-            else
-                cEntity::bankSpeed -= mulFixed(dt, cEntity::bankRate);
-            cEntity::bankSpeed = clampInt(cEntity::bankSpeed, Game::fixed5, steering ? Game::fixed45 : Game::fixed60);
-            int32_t rate = cEntity::bankSpeed < Game::fixed40 ? cEntity::bankSpeed.get() : Game::fixed40.get();
-            if (steering)
-                rate = cEntity::bankSpeed < Game::fixed25 ? cEntity::bankSpeed.get() : Game::fixed25.get();
-            cEntity::bankAngle = toward(cEntity::bankAngle, turnAngle, mulFixed(dt, rate));
-        }
-        if (cEntity::wallPushLeft != 0 && cEntity::wallPushLeft < cEntity::bankAngle)
-            cEntity::bankAngle = cEntity::wallPushLeft.get();
-        else if (cEntity::wallPushRight != 0 && cEntity::wallPushRight < -cEntity::bankAngle)
-            cEntity::bankAngle = -cEntity::wallPushRight;
-        Entity::showBank(cEntity::bankAngle, moving);
+        Entity::easeBank(dt, turnAngle, steering, cEntity::wallPushLeft, cEntity::wallPushRight);
     }
 }
 

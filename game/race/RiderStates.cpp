@@ -161,7 +161,7 @@ void cEntity::setState(int32_t s, int32_t arg)
             stopEffect();
         }
         SoundSettings::vibrateIfEnabled(2000);
-        cEntity::passedWhileDown = 0;
+        Entity::clearPassesWhileDown();
         bumpSound();
     }
 }

@@ -164,14 +164,26 @@ int32_t TrackModel::findForkEntryByBranch(int32_t segment) { return findEntry(Tr
 int32_t TrackModel::findJoinEntry(int32_t segment) { return findEntry(TrackTables::trackJoins, 0, 1, segment); }
 int32_t TrackModel::findJoinEntryByTarget(int32_t segment) { return findEntry(TrackTables::trackJoins, 2, 3, segment); }
 
-int32_t TrackModel::forkField0(int32_t i) { return fieldOf(TrackTables::trackForks, i); }
-int32_t TrackModel::forkField1(int32_t i) { return fieldOf(TrackTables::trackForks, i + 1); }
-int32_t TrackModel::forkField2(int32_t i) { return fieldOf(TrackTables::trackForks, i + 2); }
-int32_t TrackModel::forkField3(int32_t i) { return fieldOf(TrackTables::trackForks, i + 3); }
-int32_t TrackModel::joinField0(int32_t i) { return fieldOf(TrackTables::trackJoins, i); }
-int32_t TrackModel::joinField1(int32_t i) { return fieldOf(TrackTables::trackJoins, i + 1); }
-int32_t TrackModel::joinField2(int32_t i) { return fieldOf(TrackTables::trackJoins, i + 2); }
-int32_t TrackModel::joinField3(int32_t i) { return fieldOf(TrackTables::trackJoins, i + 3); }
+template<int Field>
+int32_t TrackModel::forkField(int32_t i)
+{
+    return fieldOf(TrackTables::trackForks, i + Field);
+}
+
+template<int Field>
+int32_t TrackModel::joinField(int32_t i)
+{
+    return fieldOf(TrackTables::trackJoins, i + Field);
+}
+
+template int32_t TrackModel::forkField<0>(int32_t);
+template int32_t TrackModel::forkField<1>(int32_t);
+template int32_t TrackModel::forkField<2>(int32_t);
+template int32_t TrackModel::forkField<3>(int32_t);
+template int32_t TrackModel::joinField<0>(int32_t);
+template int32_t TrackModel::joinField<1>(int32_t);
+template int32_t TrackModel::joinField<2>(int32_t);
+template int32_t TrackModel::joinField<3>(int32_t);
 
 ObjectArray* TrackModel::recordsOf(int32_t model)
 {

@@ -66,14 +66,12 @@ struct TrackModel {
     static int32_t findJoinEntry(int32_t segment);
     // First join entry whose field 2 or 3 is the segment.
     static int32_t findJoinEntryByTarget(int32_t segment);
-    static int32_t forkField0(int32_t i);
-    static int32_t forkField1(int32_t i);
-    static int32_t forkField2(int32_t i);
-    static int32_t forkField3(int32_t i);
-    static int32_t joinField0(int32_t i);
-    static int32_t joinField1(int32_t i);
-    static int32_t joinField2(int32_t i);
-    static int32_t joinField3(int32_t i);
+    // Field 0, 1, 2 or 3 of the fork or join entry at index i, as the table's own bounds allow.
+    // Defined for those four fields only.
+    template<int Field>
+    static int32_t forkField(int32_t i);
+    template<int Field>
+    static int32_t joinField(int32_t i);
     // A kind-10 record among the records of the model with that number.
     static bool segmentHasZoneMarker(int32_t segment);
     // v - v x slope / 113 (113 is 20 degrees in 2048ths of a turn).

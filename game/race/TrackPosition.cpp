@@ -39,11 +39,11 @@ void cEntity::advance(int32_t distance)
         int32_t target = -1;
         int32_t f = TrackModel::findForkEntry(segment);
         if (f >= 0) {
-            target = lateral <= 0 ? TrackModel::forkField2(f) : TrackModel::forkField3(f);
+            target = lateral <= 0 ? TrackModel::forkField<2>(f) : TrackModel::forkField<3>(f);
         } else {
             int32_t j = TrackModel::findJoinEntry(segment);
             if (j >= 0)
-                target = TrackModel::joinField2(j);
+                target = TrackModel::joinField<2>(j);
         }
         if (target >= 0) {
             segment = target;

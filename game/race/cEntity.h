@@ -322,13 +322,6 @@ public:
     static inline tolv::Static<int32_t> railSpeedCap;
     // The steering target of the player's last motion step.
     static inline tolv::Static<int32_t> lastSteer;
-    // The player's bank, eased towards his turn angle: the angle, the speed it follows at and the
-    // rate that speed changes by. Entity keeps the bank as the camera and the carve read it.
-    static inline tolv::Static<int32_t> bankAngle;
-    static inline tolv::Static<int32_t> bankSpeed;
-    static inline tolv::Static<int32_t> bankRate;
-    // Opponents that passed the player while he was down.
-    static inline tolv::Static<int32_t> passedWhileDown;
     static inline tolv::Static<int32_t> controlTimer;
     // A new race (also a restart on the same riders): no control pause nor hit effect left, the
     // boost off, a styled surface free to ease the camera again, no camera ease, gap fall, fallen

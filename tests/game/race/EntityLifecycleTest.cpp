@@ -45,7 +45,7 @@ TEST_F(EntityLifecycleTest, ResetPlacesAndClears)
     p->gear = 2;
     p->turnAngle = 9999;
     RaceStatics::ridingMode = 1;
-    cEntity::bankAngle = 77;
+    Entity::bankAngle = 77;
     p->reset(1, 10, 0, 300);
     // 300 units from sub-position 0: one segment on, at 44.
     EXPECT_EQ(p->segment, 11);
@@ -61,7 +61,7 @@ TEST_F(EntityLifecycleTest, ResetPlacesAndClears)
     EXPECT_EQ(p->maxLateralSpeed, 4000);
     EXPECT_EQ(p->aiAction, -1);
     EXPECT_EQ(RaceStatics::ridingMode, 0);
-    EXPECT_EQ(cEntity::bankAngle, 0);
+    EXPECT_EQ(Entity::bankAngle, 0);
     EXPECT_EQ(cEntity::blinkTimer, Entity::blinkTimeStraight);
 }
 
@@ -208,9 +208,9 @@ TEST_F(EntityLifecycleTest, PassesAreCountedByTrackDistance)
     o->updatePlayerPass();
     EXPECT_FALSE(o->behindPlayer);
     EXPECT_EQ(RaceProgressStatics::opponentsAhead, 3);
-    EXPECT_EQ(cEntity::passedWhileDown, 1);
+    EXPECT_EQ(Entity::passedWhileDown, 1);
     o->updatePlayerPass();
-    EXPECT_EQ(cEntity::passedWhileDown, 1);
+    EXPECT_EQ(Entity::passedWhileDown, 1);
     // The player jumps over it and is ahead again.
     p->fallen = false;
     p->segment = 12;

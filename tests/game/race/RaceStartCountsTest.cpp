@@ -92,7 +92,7 @@ TEST_F(RaceStartCountsTest, ARaceStartedAgainOnTheSameRidersStartsEveryCountAndL
         { "boost meter", [] { RaceStatics::boostMeter = 13128; }, [] { return RaceStatics::boostMeter.get(); }, 0 },
         { "falls", [] { RaceStatics::fallCount = 2; }, [] { return RaceStatics::fallCount.get(); }, 0 },
         { "stance switches", [] { player()->directionChanges = 4; }, [] { return player()->directionChanges; }, 0 },
-        { "opponents that passed the fallen player", [] { cEntity::passedWhileDown = 2; }, [] { return cEntity::passedWhileDown.get(); }, 0 },
+        { "opponents that passed the fallen player", [] { Entity::passedWhileDown = 2; }, [] { return Entity::passedWhileDown.get(); }, 0 },
         { "tuck boost gathered", [] { RidingModes::tuckBoost = 40000; }, [] { return RidingModes::tuckBoost.get(); }, 0 },
         { "jump charge", [] { cEntity::jumpCharge = 8000; }, [] { return cEntity::jumpCharge.get(); }, 0 },
         { "combos lost (a combination cut short by the restart)", [] { TrickScoring::trickInProgress = 1; },

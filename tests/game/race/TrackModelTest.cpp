@@ -24,7 +24,7 @@ TEST_F(TrackModelTest, QueriesReadTheLoadersTables)
         forks->set(i, 3 + i);
     TrackTables::trackForks = forks;
     EXPECT_EQ(TrackModel::findForkEntry(3), 0);
-    EXPECT_EQ(TrackModel::forkField3(0), 6);
+    EXPECT_EQ(TrackModel::forkField<3>(0), 6);
 }
 
 TEST_F(TrackModelTest, WithoutForksEverySearchFindsNothing)
@@ -55,10 +55,10 @@ TEST_F(TrackModelTest, ForkAndJoinSearchesTakeTheFirstEntryInTableOrder)
     EXPECT_EQ(TrackModel::findForkEntryByBranch(35), 4);
     EXPECT_EQ(TrackModel::findJoinEntry(19), 0);
     EXPECT_EQ(TrackModel::findJoinEntryByTarget(39), 4);
-    EXPECT_EQ(TrackModel::forkField2(4), 31);
-    EXPECT_EQ(TrackModel::forkField3(4), 35);
-    EXPECT_EQ(TrackModel::joinField2(4), 39);
-    EXPECT_EQ(TrackModel::joinField3(4), 7);
+    EXPECT_EQ(TrackModel::forkField<2>(4), 31);
+    EXPECT_EQ(TrackModel::forkField<3>(4), 35);
+    EXPECT_EQ(TrackModel::joinField<2>(4), 39);
+    EXPECT_EQ(TrackModel::joinField<3>(4), 7);
 }
 
 TEST_F(TrackModelTest, SegmentTags)
