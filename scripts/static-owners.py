@@ -23,7 +23,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 GAME = "game"
 
 DECL = re.compile(r"^\s*(class|struct)\s+(\w+)\b([^;{]*)\{", re.M)
-STATIC = re.compile(r"static\s+(?:inline\s+)?tolv::Static<.*?>\s*(&?)\s*(\w+)\s*(=\s*([\w:]+))?\s*;")
+STATIC = re.compile(r"static\s+(?:inline\s+)?tolv::Static<.*?>\s*(&?)\s*(\w+)\s*(?:\[[^\]]*\]\s*)?(=\s*([\w:]+))?\s*;")
 WRITE_OPS = r"(?:=(?!=)|\+=|-=|\*=|/=|%=|\|=|&=|\^=|<<=|>>=|\+\+|--)"
 
 
@@ -116,7 +116,7 @@ def main():
 
     writes = []      # (path, line, owner, static)
     names = "|".join(sorted(owners, key=len, reverse=True))
-    pattern = re.compile(r"(?:(\+\+|--)\s*)?\b(" + names + r")::(\w+)\b(\s*" + WRITE_OPS + r")?")
+    pattern = re.compile(r"(?:(\+\+|--)\s*)?\b(" + names + r")::(\w+)\b(?:\s*\[[^\]]*\])?(\s*" + WRITE_OPS + r")?")
     for path, text in files.items():
         for m in pattern.finditer(text):
             owner, static = m.group(2), m.group(3)

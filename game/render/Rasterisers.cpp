@@ -146,13 +146,13 @@ void Rasterisers::clipProjectTriangle(IntArray* triangle, bool clip)
         const int32_t x = v[3 * i], z = v[3 * i + 1], y = v[3 * i + 2];
         const bool sameZ = reuse && previous->get(3 * i + 1) == z;
         if (!(sameZ && previous->get(3 * i) == x))
-            RenderStatics::projectedVertices[i] = jdiv(f * x, z) + RenderStatics::kCentreX;
+            projectedVertices[i] = jdiv(f * x, z) + RenderStatics::kCentreX;
         if (!(sameZ && previous->get(3 * i + 2) == y))
-            RenderStatics::projectedVertices[3 + i] = RaceView::horizonY - jdiv(f * y, z);
+            projectedVertices[3 + i] = RaceView::horizonY - jdiv(f * y, z);
     }
     RenderDraw::setColor(render::graphics(), render::valueAt(RenderStatics::triangleColour.get(), 9));
-    fillTriangleClipped(RenderStatics::projectedVertices[0], RenderStatics::projectedVertices[3], RenderStatics::projectedVertices[1], RenderStatics::projectedVertices[4],
-                        RenderStatics::projectedVertices[2], RenderStatics::projectedVertices[5]);
+    fillTriangleClipped(projectedVertices[0], projectedVertices[3], projectedVertices[1], projectedVertices[4],
+                        projectedVertices[2], projectedVertices[5]);
     copyInts(triangle, previous, 0, 0, 10);
     projectionCacheValid = 1;
 }

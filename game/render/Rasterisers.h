@@ -16,7 +16,9 @@
 class javax_microedition_lcdui_Graphics;
 
 struct Rasterisers {
-    // Whether RenderStatics::projectedVertices and previousTriangle may be reused: cleared at the
+    // Screen x of vertices 0..2, then screen y of vertices 0..2, of the last projected triangle.
+    static inline tolv::Static<int32_t> projectedVertices[6];
+    // Whether projectedVertices and RenderStatics::previousTriangle may be reused: cleared at the
     // start of every scene, so a triangle is never projected with a previous frame's horizon.
     static inline tolv::Static<int8_t> projectionCacheValid;
     static void forgetProjections() { projectionCacheValid = 0; }

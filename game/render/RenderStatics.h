@@ -67,8 +67,6 @@ struct RenderStatics {
     static inline tolv::Static<IntArray*> splitTriangle;
     static inline tolv::Static<IntArray*> triangleColour;
     static inline tolv::Static<IntArray*> previousTriangle;
-    // Screen x of vertices 0..2, then screen y of vertices 0..2, of the last projected triangle.
-    static inline tolv::Static<int32_t> projectedVertices[6];
     static inline tolv::Static<int8_t> debugOutlines;
 
     // ---- Visible rows -------------------------------------------------------------------------
