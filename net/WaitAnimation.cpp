@@ -4,6 +4,7 @@
 #include "wince/ScreenOverlay.h"
 
 #include <array>
+#include <exception>
 
 namespace {
 
@@ -54,7 +55,13 @@ void WaitAnimation::start(int x, int y)
     stop();
     std::lock_guard lock(m_mutex);
     m_running = true;
-    m_thread = std::thread([this, x, y] { run(x, y); });
+    try {
+        m_thread = std::thread([this, x, y] { run(x, y); });
+    } catch (const std::exception&) {
+        // No thread (none left, or no memory for one): the request goes on without an
+        // animation.
+        m_running = false;
+    }
 }
 
 void WaitAnimation::stop()

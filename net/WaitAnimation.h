@@ -30,6 +30,7 @@ public:
     WaitAnimation(const WaitAnimation&) = delete;
     WaitAnimation& operator=(const WaitAnimation&) = delete;
 
+    // When the system gives no thread, there is no animation; nothing is thrown.
     void start(int x = kX, int y = kY);
     void stop();
 

@@ -27,8 +27,6 @@ struct NetworkSettings {
     size_t maxResponseBytes = 16u << 20;
     // The status line and header lines of a response together.
     size_t maxResponseHeaderBytes = 64u << 10;
-    // The request's own header lines together.
-    size_t maxRequestHeaderBytes = 8u << 10;
     ProxyMode proxyMode = ProxyMode::System;
     std::string proxyUrl;
     // When set, the only certificates (PEM) trusted for TLS, instead of the system's store.

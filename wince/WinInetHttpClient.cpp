@@ -21,6 +21,9 @@ constexpr DWORD kErrorNotConnected = ERROR_INVALID_HANDLE;
 constexpr DWORD kErrorBadRequest = ERROR_INVALID_PARAMETER;
 constexpr DWORD kErrorBadResponse = 12152; // the platform's "invalid server response"
 
+// The characters the request's header block holds.
+constexpr size_t kMaxHeaderBlockLength = 255;
+
 void initialiseCurl()
 {
     static std::once_flag once;
@@ -241,12 +244,21 @@ struct WinInetHttpClient::Transfer {
         } else if (headComplete) {
             return n;
         }
-        if (head.size() + n > maxHead) {
+        // Each line is kept ended by CR LF, the form of the raw header text, also when the
+        // server ended it by a bare line feed.
+        const bool ended = line.ends_with('\n');
+        if (line.ends_with("\r\n"))
+            line.remove_suffix(2);
+        else if (ended)
+            line.remove_suffix(1);
+        if (head.size() + line.size() + 2 > maxHead) {
             refusal = "response header too large";
             return 0;
         }
         head.append(line);
-        if (line == "\r\n" || line == "\n")
+        if (ended)
+            head.append("\r\n");
+        if (ended && line.empty())
             return onHeadComplete() ? n : 0;
         return n;
     }
@@ -433,15 +445,20 @@ int32_t WinInetHttpClient::SendByGet(const char16_t* path, const char16_t* query
         target.insert(target.begin(), u'/');
 
     // Every header is checked before any is used, so a refused request leaves the map as it was.
-    size_t headerBytes = 0;
-    for (const auto& [name, value] : m_requestHeaders) {
+    // The headers but "Accept" (the accept type) form the header block, name + ":" + value +
+    // ";" each, which holds at most 255 characters: a longer one is refused, not cut short.
+    auto accept = m_requestHeaders.find(u"Accept");
+    size_t blockLength = 0;
+    for (auto header = m_requestHeaders.begin(); header != m_requestHeaders.end(); ++header) {
+        const auto& [name, value] = *header;
         if (!isHeaderName(name) || !isHeaderValue(value)) {
             SetError(kErrorBadRequest, "request header refused: " + toUtf8(name));
             return -1;
         }
-        headerBytes += name.size() + value.size() + 4;
+        if (header != accept)
+            blockLength += name.size() + value.size() + 2;
     }
-    if (headerBytes > settings.maxRequestHeaderBytes) {
+    if (blockLength > kMaxHeaderBlockLength) {
         SetError(kErrorBadRequest, "request headers too large");
         return -1;
     }
@@ -452,7 +469,6 @@ int32_t WinInetHttpClient::SendByGet(const char16_t* path, const char16_t* query
             headers = grown;
     };
     // "Accept" serves the next request only, as its accept type.
-    auto accept = m_requestHeaders.find(u"Accept");
     if (accept != m_requestHeaders.end()) {
         addHeader("Accept: " + *utf16ToLatin1(accept->second));
         m_requestHeaders.erase(accept);

@@ -9,7 +9,8 @@
 // is refused only when it cannot stand in a URL as a host at all.
 //
 // A response is read whole: the raw header text (status line and header lines, each ended by
-// CRLF, then an empty line) and its parse, then the body. The Content-Length is read here, as a
+// CRLF also where the server ended it by a bare line feed, then an empty line; at most the
+// settings' cap) and its parse, then the body. The Content-Length is read here, as a
 // decimal number the way C's atol reads one (white space around it, a sign, digits). It bounds
 // the body: that many bytes are read and anything the server sends after them is not part of
 // it (after a length of 0 no body is read at all). A body short of it fails the request, and so
@@ -21,7 +22,8 @@
 //
 // Request headers are checked before anything is sent: a name must be a token and a value may
 // hold no line breaks, so no caller text can add header lines or a second request. Each header
-// goes on a line of its own.
+// goes on a line of its own. The headers but "Accept", counted as a block of name:value; each,
+// hold at most 255 characters; a request with more is refused.
 //
 // Nothing here touches the managed heap; the caller runs SendByGet parked.
 

@@ -266,7 +266,12 @@ int32_t WinSocketClient::ReceiveLine(char* buf, int32_t max, bool echo)
     while (stored < max) {
         char byte = 0;
         result = Receive(&byte, 1, 0);
-        if (result == 0 || result == SOCKET_ERROR)
+        // A failure ends the call with the failure, also part-way through a line: the bytes
+        // stored so far are no whole line, and the rest of it may still come.
+        if (result == SOCKET_ERROR)
+            return SOCKET_ERROR;
+        // The peer closed: what came before is the last line, even without its line end.
+        if (result == 0)
             break;
         if (echo)
             Send(&byte, 1, 0);

@@ -45,7 +45,8 @@ public:
     virtual int32_t Receive(void* buf, int32_t len, int32_t flags);
     // Receives one byte at a time up to '\n' or until max bytes are stored, storing every byte
     // but '\r' and '\n' and a 0 after them (buf holds max + 1 bytes). With echo each received
-    // byte is sent back. Returns the count stored, or the last receive result when none was.
+    // byte is sent back. Returns the count stored, or the last receive result when none was;
+    // a failed receive gives -1 even after part of a line was stored (no 0 is added then).
     virtual int32_t ReceiveLine(char* buf, int32_t max, bool echo);
     virtual bool Shutdown(int32_t how);
     // False when no socket is open.

@@ -8,6 +8,9 @@
 #include "wince/ScreenOverlay.h"
 #include "wince/Utf16.h"
 
+#include <pthread.h>
+#include <system_error>
+
 using namespace net_test;
 using wince::toUtf8;
 
@@ -428,6 +431,62 @@ TEST_F(HttpConnection, WaitAnimationRunsWhileTheRequestWaits)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GE(main.servicesAfterStop(), 5);
     EXPECT_EQ(main.dotsAfterStop(), 0) << "nothing of the animation shows after the request returned";
+}
+
+namespace {
+
+// While it lives the host refuses every new thread: the process's default thread stack is made
+// larger than any address space, so creating a thread fails as it does when none are left.
+class HostRefusesThreads {
+public:
+    HostRefusesThreads()
+    {
+        pthread_getattr_default_np(&m_previous);
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        pthread_attr_setstacksize(&huge, size_t(1) << 60);
+        m_refusing = pthread_setattr_default_np(&huge) == 0;
+        pthread_attr_destroy(&huge);
+    }
+    ~HostRefusesThreads()
+    {
+        pthread_setattr_default_np(&m_previous);
+        pthread_attr_destroy(&m_previous);
+    }
+    HostRefusesThreads(const HostRefusesThreads&) = delete;
+    HostRefusesThreads& operator=(const HostRefusesThreads&) = delete;
+    bool refusing() const { return m_refusing; }
+
+private:
+    pthread_attr_t m_previous;
+    bool m_refusing = false;
+};
+
+}
+
+TEST(WaitAnimationStart, WithoutAThreadThereIsNoAnimationAndNothingThrown)
+{
+    {
+        // The refusal itself is checked, so the test cannot pass by a thread that started.
+        HostRefusesThreads refuse;
+        ASSERT_TRUE(refuse.refusing());
+        EXPECT_THROW(std::thread([] { }).join(), std::system_error);
+    }
+    WaitAnimation animation;
+    {
+        HostRefusesThreads refuse;
+        EXPECT_NO_THROW(animation.start());
+    }
+    EXPECT_FALSE(wince::screenOverlay().active()) << "no frame is shown";
+    EXPECT_NO_THROW(animation.stop());
+    // With threads again, the next start animates.
+    animation.start();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!wince::screenOverlay().active() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(wince::screenOverlay().active());
+    animation.stop();
+    EXPECT_FALSE(wince::screenOverlay().active());
 }
 
 TEST(WaitAnimationFrames, FiveFramesOfTwentyOneCharacters)

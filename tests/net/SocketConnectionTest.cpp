@@ -163,6 +163,37 @@ TEST_F(SocketConnection, WritesSendExactlyTheirRange)
     takePending();
 }
 
+TEST_F(SocketConnection, StreamsKeepTheirSocketWhenTheConnectionIsCollected)
+{
+    // As with Connector.openDataInputStream, nothing keeps the connection once its streams are
+    // open: the collector releases it while they are still in use.
+    LoopbackServer server([](int fd) { writeAll(fd, readBytes(fd, 2) + "!"); });
+    java_io_DataInputStream* in = nullptr;
+    java_io_DataOutputStream* out = nullptr;
+    // Hidden from the stack scan: only the streams could keep the connection.
+    uintptr_t hiddenConnection = 0;
+    std::thread opener([&] {
+        m_runtime->threads().attachCurrentThread();
+        SocketConnectionImpl* connection = open(server.port());
+        in = connection->openDataInputStream();
+        out = connection->openDataOutputStream();
+        hiddenConnection = ~reinterpret_cast<uintptr_t>(static_cast<Object*>(connection));
+        m_runtime->threads().detachCurrentThread();
+    });
+    m_runtime->threads().safeRegion([&] { opener.join(); });
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    objects().gc(ObjectManager::kFlagForce);
+    ASSERT_FALSE(objects().isRegistered(reinterpret_cast<Object*>(~hiddenConnection))) << "the connection was released";
+
+    out->writeByte('o');
+    out->writeByte('k');
+    EXPECT_EQ(in->readByte(), 'o');
+    EXPECT_EQ(in->readByte(), 'k');
+    EXPECT_EQ(in->readByte(), '!');
+    EXPECT_EQ(takePending(), 0);
+}
+
 TEST_F(SocketConnection, ClosedPeerRaisesIOExceptionWithoutSigpipe)
 {
     LoopbackServer server([](int fd) { readBytes(fd, 1); });

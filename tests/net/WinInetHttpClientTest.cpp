@@ -1,6 +1,7 @@
 #include "tests/net/LoopbackServer.h"
 
 #include "wince/NetworkSettings.h"
+#include "wince/Utf16.h"
 #include "wince/WinInetHttpClient.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,42 @@ TEST_F(HttpClient, RefusesInjectedHeadersBeforeSending)
     EXPECT_TRUE(responder.request.starts_with("GET /valid HTTP/1.0\r\n")) << responder.request;
 }
 
+TEST_F(HttpClient, HeaderBlockHoldsAtMost255Characters)
+{
+    // Each header but "Accept" takes name + ":" + value + ";" of the block.
+    struct Case {
+        std::vector<std::pair<std::u16string, size_t>> headers; // name, value length
+        bool sent;
+    };
+    const Case cases[] = {
+        { { { u"X-A", 250 } }, true },
+        { { { u"X-A", 251 } }, false },
+        { { { u"X-A", 120 }, { u"X-B", 125 } }, true },
+        { { { u"X-A", 120 }, { u"X-B", 126 } }, false },
+        // The accept type is not part of the block.
+        { { { u"X-A", 250 }, { u"Accept", 400 } }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headers.size() == 1 ? c.headers[0].second : c.headers[1].second);
+        Responder responder("HTTP/1.0 200 OK\r\n\r\n");
+        LoopbackServer server(responder.script(), c.sent ? 1 : 0);
+        WinInetHttpClient client;
+        ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
+        for (const auto& [name, length] : c.headers)
+            client.SetRequestHeader(name.c_str(), std::u16string(length, u'v').c_str());
+        EXPECT_EQ(client.SendByGet(u"/", u""), c.sent ? 200 : -1);
+        if (c.sent) {
+            ASSERT_TRUE(server.waitDone());
+            for (const auto& [name, length] : c.headers)
+                EXPECT_NE(responder.request.find("\r\n" + wince::toUtf8(name) + ": " + std::string(length, 'v') + "\r\n"),
+                          std::string::npos);
+        } else {
+            EXPECT_EQ(client.lastErrorText(), "request headers too large");
+        }
+        EXPECT_EQ(server.accepted(), c.sent ? 1 : 0);
+    }
+}
+
 TEST_F(HttpClient, StatusAndHeaders)
 {
     Responder responder("HTTP/1.0 200 OK And More\r\nContent-Type: text/plain\r\nX-Twice: first\r\nx-twice: second\r\n"
@@ -177,6 +214,44 @@ TEST(HttpResponseHead, ParsesStatusAndHeaderLines)
         EXPECT_EQ(head.statusText, c.statusText);
         auto found = head.headers.find(c.name);
         EXPECT_EQ(found == head.headers.end() ? std::u16string(u"(absent)") : found->second, c.value ? c.value : u"(absent)");
+    }
+}
+
+TEST_F(HttpClient, BareLineFeedsReadAsLineEnds)
+{
+    // The raw header text has every line ended by CR LF; no line loses a character.
+    Responder responder("HTTP/1.0 200 All Right\nContent-Length: 12\nX-A: 1\n\nhello, world");
+    LoopbackServer server(responder.script());
+    WinInetHttpClient client;
+    ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
+    ASSERT_EQ(client.SendByGet(u"/", u""), 200) << client.lastErrorText();
+    EXPECT_EQ(client.rawHeaders(), u"HTTP/1.0 200 All Right\r\nContent-Length: 12\r\nX-A: 1\r\n\r\n");
+    EXPECT_EQ(client.statusText(), u"All Right");
+    EXPECT_EQ(client.responseHeader(u"X-A"), u"1");
+    EXPECT_EQ(contentOf(client), "hello, world");
+}
+
+TEST_F(HttpClient, ResponseHeaderBeyondTheCapFails)
+{
+    wince::NetworkSettings settings = testSettings();
+    settings.maxResponseHeaderBytes = 100;
+    wince::ScopedNetworkSettings small(settings);
+    struct Case {
+        size_t valueLength;
+        int32_t status;
+    };
+    // "HTTP/1.0 200 OK\r\n" (17), "X-Pad: " + value + "\r\n" (9 + n) and "\r\n" (2).
+    const Case cases[] = { { 72, 200 }, { 73, -1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.valueLength);
+        Responder responder("HTTP/1.0 200 OK\r\nX-Pad: " + std::string(c.valueLength, 'p') + "\r\n\r\n");
+        LoopbackServer server(responder.script());
+        WinInetHttpClient client;
+        ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
+        EXPECT_EQ(client.SendByGet(u"/", u""), c.status);
+        if (c.status < 0) {
+            EXPECT_EQ(client.lastErrorText(), "response header too large");
+        }
     }
 }
 

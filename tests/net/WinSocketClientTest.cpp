@@ -167,6 +167,63 @@ TEST_F(SocketClient, ReceiveLineStoresTheLineWithoutItsEnd)
     EXPECT_EQ(echoed, "ab\r\n") << "echo sends back every received byte";
 }
 
+namespace {
+
+// A client whose receives hand out `bytes` one call at a time and then give `end` (0: the peer
+// closed, -1: a failure or time-out).
+class ScriptedReceiveClient final : public WinSocketClient {
+public:
+    ScriptedReceiveClient(std::string bytes, int32_t end)
+        : m_bytes(std::move(bytes))
+        , m_end(end)
+    {
+    }
+    int32_t Receive(void* buf, int32_t len, int32_t) override
+    {
+        if (m_next >= m_bytes.size() || len < 1)
+            return m_end;
+        static_cast<char*>(buf)[0] = m_bytes[m_next++];
+        return 1;
+    }
+
+private:
+    std::string m_bytes;
+    size_t m_next = 0;
+    int32_t m_end;
+};
+
+}
+
+TEST(SocketClientLines, HowALineEndsDecidesWhatReceiveLineGives)
+{
+    struct Case {
+        const char* bytes;
+        int32_t end;
+        int32_t result;
+        const char* line; // null: the buffer is not read
+    };
+    const Case cases[] = {
+        { "ab\r\n", -1, 2, "ab" },
+        // An empty line: nothing stored, the last receive result (the line feed's 1).
+        { "\r\n", -1, 1, nullptr },
+        // A failure part-way through a line is a failure, not a shorter line.
+        { "ab", -1, -1, nullptr },
+        { "", -1, -1, nullptr },
+        // The peer closing after part of a line hands that part over as the last line.
+        { "ab", 0, 2, "ab" },
+        { "", 0, 0, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bytes) + " then " + std::to_string(c.end));
+        ScriptedReceiveClient client(c.bytes, c.end);
+        char line[8];
+        EXPECT_EQ(client.ReceiveLine(line, 7, false), c.result);
+        if (c.line) {
+            EXPECT_EQ(std::string(line), c.line);
+        }
+    }
+}
+
 TEST_F(SocketClient, CloseForgetsTheDescriptor)
 {
     WinSocketClient client;
