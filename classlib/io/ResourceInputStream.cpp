@@ -40,20 +40,9 @@ bool sameName(const String* stored, std::u16string_view request)
     return true;
 }
 
-// The smallest index record: an empty name's two length bytes, the offset and the size.
-constexpr int64_t kMinRecordBytes = 2 + 4 + 4;
-
-// How many of count records the bytes after the index count can hold. A record beyond them
-// cannot be read whole, so the tables need no room for it.
-int32_t recordsTheFileHolds(FileInputStream* file, int32_t count)
-{
-    int64_t left = std::max<int64_t>(file->fileSize() - file->position(), 0);
-    return static_cast<int32_t>(std::min<int64_t>(count, left / kMinRecordBytes));
-}
-
-// The index records, read one by one into tables of room records. A record that cannot be read
-// ends the index; the file ends before a record past the room, whose read fails like any other.
-int32_t readRecords(java_io_DataInputStream* data, FileInputStream* file, int32_t count, int32_t room)
+// The index records, read one by one. A record that cannot be read ends the index; the records
+// behind it keep null names and zero offsets and sizes. Returns the number of records read.
+int32_t readRecords(java_io_DataInputStream* data, FileInputStream* file, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
         int64_t recordAt = file->position();
@@ -72,8 +61,6 @@ int32_t readRecords(java_io_DataInputStream* data, FileInputStream* file, int32_
                 static_cast<long long>(recordAt), what, i);
             return i;
         }
-        if (i >= room)
-            return i;
         Self::entryNames->set(i, name);
         Self::entryOffsets->set(i, offset);
         Self::entrySizes->set(i, size);
@@ -106,29 +93,29 @@ void Self::loadArchiveIndex()
         file->close();
         return;
     }
+    // A failed read leaves the file open: nothing reads it again, and the collector releases it
+    // with its stream.
     int16_t count = data->readShort();
     if (tolv::catchPending({ tolv::exc::Exception })) {
         tolv::log("data.bar: the index count is missing (%lld bytes)", static_cast<long long>(file->fileSize()));
-        file->close();
         return;
     }
-    // A count of 0 or below is an archive without entries. The tables hold only the records the
-    // file has room for, so a count the file cannot hold asks for no tables of its size.
+    // A count of 0 or below is an archive without entries. A signed 16-bit count keeps the
+    // tables within 32,767 records.
     int32_t records = std::max<int32_t>(count, 0);
-    int32_t room = recordsTheFileHolds(file, records);
-    ObjectArray* names = ObjectArray::create(String::kClassId, room);
-    IntArray* offsets = IntArray::create(room);
-    IntArray* sizes = IntArray::create(room);
-    if (!names || !offsets || !sizes || (room > 0 && (!names->data || !offsets->data || !sizes->data))) {
-        tolv::log("data.bar: no memory for an index of %d entries", room);
+    ObjectArray* names = ObjectArray::create(String::kClassId, records);
+    IntArray* offsets = IntArray::create(records);
+    IntArray* sizes = IntArray::create(records);
+    if (!names || !offsets || !sizes || (records > 0 && (!names->data || !offsets->data || !sizes->data))) {
+        tolv::log("data.bar: no memory for an index of %d entries", records);
         file->close();
         return;
     }
     entryNames = names;
     entryOffsets = offsets;
     entrySizes = sizes;
-    readRecords(data, file, records, room);
-    file->close();
+    if (readRecords(data, file, records) == records)
+        file->close();
 }
 
 Self* Self::openArchiveEntry(String* name)

@@ -8,9 +8,9 @@
 // an entry's bytes are read where its offset says, so one that starts inside the index reads
 // the index's bytes, one that runs past the end of the file ends where the file does (below),
 // one with a negative offset reads from the start of the file (a file stream's skip does not
-// move backwards) and one with a negative size is empty. A damaged index keeps the records read
-// before the damage. The tables are as long as the count, or as the number of records the file
-// has room for (10 bytes each at least) when that is fewer.
+// move backwards) and one with a negative size is empty. The tables are as long as the count; a
+// damaged index keeps the records read before the damage, and the rest of the tables stays null
+// and 0. An index that cannot be read whole leaves its file open until the collector releases it.
 //
 // Each stream opens the archive afresh, so two entries never share a position. An archive cut
 // short under an entry ends the entry with a log line and EOFException.

@@ -5,6 +5,7 @@
 
 #include "runtime/Arrays.h"
 #include "runtime/Class.h"
+#include "runtime/Exceptions.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/StaticClass.h"
 
@@ -51,9 +52,16 @@ bool ASpriteInstance::validAnim(int32_t a) { return sprite && a >= 0 && a < spri
 
 int32_t ASpriteInstance::durationOf(int32_t i)
 {
-    if (anim < 0 || !sprite)
+    if (anim < 0 || !tolv::nullCheck(sprite))
         return 0;
     return sprite->getAFrameTime(anim, i) * tickLength;
+}
+
+int32_t ASpriteInstance::frameCount()
+{
+    if (!tolv::nullCheck(sprite))
+        return 0;
+    return sprite->getAFrameCount(anim);
 }
 
 void ASpriteInstance::setAnimLoop(int32_t a, bool loopIt)
@@ -85,13 +93,15 @@ bool ASpriteInstance::nextQueued()
 
 void ASpriteInstance::update(int32_t dt)
 {
-    if (finished || !sprite)
+    if (finished)
         return;
     // Frames passed without time: more than a whole animation of them means no frame lasts any
-    // time, and the loop would never end.
+    // time, and the loop would never end. Without a sprite the animation has no frames, so it
+    // ends once its current frame's time has run out.
     int32_t idleSteps = 0;
     while (time >= frameDuration) {
-        if (frameDuration <= 0 && ++idleSteps > sprite->getAFrameCount(anim) + 1) {
+        const int32_t frames = frameCount();
+        if (frameDuration <= 0 && ++idleSteps > frames + 1) {
             finished = true;
             break;
         }
@@ -99,7 +109,7 @@ void ASpriteInstance::update(int32_t dt)
             idleSteps = 0;
         time -= frameDuration;
         aframe += 1;
-        if (aframe < sprite->getAFrameCount(anim) || nextQueued()) {
+        if (aframe < frames || nextQueued()) {
             frameDuration = durationOf(aframe);
         } else if (finished) {
             break; // the queue named an animation the sprite does not have

@@ -12,7 +12,8 @@
 // `queue` (ended by a negative entry) names animations to play after the current one.
 //
 // An animation whose frames together last no time ends after one pass instead of spinning, and
-// an animation index the sprite does not have finishes at once.
+// an animation index the sprite does not have finishes at once. An instance that loses its
+// sprite while playing plays on with no frames: it finishes when its current frame's time is up.
 
 #include "game/sprites/ASprite.h"
 #include "runtime/Arrays.h"
@@ -68,5 +69,8 @@ public:
 private:
     // The duration of animation frame i of the current animation, 0 when anim is negative.
     int32_t durationOf(int32_t i);
+    // The current animation's frame count. Both read the sprite, and log a missing one as any
+    // null receiver is logged (then 0).
+    int32_t frameCount();
     bool validAnim(int32_t a);
 };

@@ -275,7 +275,7 @@ TEST_F(Archive, ArchiveCutInsideTheIndex)
     EXPECT_EQ(takePending(), 0);
 }
 
-TEST_F(Archive, ACountTheFileCannotHoldMakesNoTablesOfItsSize)
+TEST_F(Archive, ADamagedIndexKeepsTablesOfItsCount)
 {
     // The count says 32,767 records; the file holds one, an empty entry at its end, and 5 bytes
     // that end the next record inside its offset.
@@ -289,19 +289,51 @@ TEST_F(Archive, ACountTheFileCannotHoldMakesNoTablesOfItsSize)
     std::vector<uint8_t> archive = w.take();
     ASSERT_EQ(archive.size(), 18u);
     writeArchive(archive);
-    // Each record takes 10 bytes at least: the 16 bytes after the count have room for one.
-    const int32_t room = 1;
 
     tolv::LogCapture log;
     Resource* stream = openEntry(u"x");
     ASSERT_NE(stream, nullptr) << "the record before the damage works: " << log.text();
     EXPECT_EQ(stream->available(), 0);
     EXPECT_TRUE(log.contains("data.bar: index record 1 of 32767 at byte 13: the end of the file; 1 entries usable")) << log.text();
+    // The tables keep the count's length; the records behind the damage stay null and 0.
     ASSERT_NE(Resource::entryNames.get(), nullptr);
-    EXPECT_EQ(Resource::entryNames->count(), room);
-    EXPECT_EQ(Resource::entryOffsets->count(), room);
-    EXPECT_EQ(Resource::entrySizes->count(), room);
+    ASSERT_EQ(Resource::entryNames->count(), 0x7FFF);
+    ASSERT_EQ(Resource::entryOffsets->count(), 0x7FFF);
+    ASSERT_EQ(Resource::entrySizes->count(), 0x7FFF);
+    for (int32_t i : { 1, 2, 0x7FFE }) {
+        EXPECT_EQ(Resource::entryNames->get(i), nullptr) << i;
+        EXPECT_EQ(Resource::entryOffsets->get(i), 0) << i;
+        EXPECT_EQ(Resource::entrySizes->get(i), 0) << i;
+    }
+    EXPECT_EQ(openEntry(u""), nullptr) << "a null name matches nothing";
     EXPECT_EQ(takePending(), 0);
+}
+
+TEST_F(Archive, AnIndexThatCannotBeReadLeavesItsFileOpen)
+{
+    EightEntries eight;
+    std::vector<uint8_t> whole = eight.archive();
+    std::vector<uint8_t> cut = whole;
+    cut.resize(recordAt(eight.names, 5) + 3);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> archive;
+        size_t leftOpen;
+    } cases[] = {
+        { "whole index", whole, 0 },
+        { "index cut in record 5", cut, 1 },
+        { "no count", bytes({ 0 }), 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeArchive(c.archive);
+        Resource::archiveFile = nullptr;
+        objects().gc(ObjectManager::kFlagForce);
+        const size_t before = openDescriptors();
+        Resource::loadArchiveIndex();
+        EXPECT_EQ(openDescriptors(), before + c.leftOpen);
+        tolv::clearPendingException();
+    }
 }
 
 // Every record is kept as read, wherever it points: an entry's bytes are read from its offset

@@ -1,11 +1,12 @@
-// Cached frames: flattening (turned modules and module indexes from 256 up included), scaled
-// drawing at 1:1, mirrored and cut at the screen edge, too large to draw; a mirrored draw against
-// the unmirrored one flipped, at several scales and cuts; the one-scale form; alpha on a slot;
-// timed animations.
+// Cached frames: flattening (turned modules and module indexes from 256 up included), frames
+// the descriptor cannot hold; scaled drawing at 1:1, mirrored and cut at the screen edge, too
+// large to draw; a mirrored draw against the unmirrored one flipped, at several scales and cuts;
+// the one-scale form; alpha on a slot; timed animations.
 
 #include "game/sprites/CachedFrames.h"
 #include "game/sprites/ASprite.h"
 #include "tests/game/SpriteFixture.h"
+#include "runtime/Log.h"
 
 #include <cstdio>
 #include <functional>
@@ -35,6 +36,10 @@ Sprite flatSprite()
     d.frames.push_back({ { { 257, -5, -3, 0 }, { 256, 0, -2, 4 }, { 256, -2, 2, 1 } }, {} });
     d.frames.push_back({ { { 257, 0, 0, 0 } }, {} });
     d.frames.push_back({ { { 257, 1, 1, 0 } }, {} });
+    // Frames 3 to 5 for the descriptor's limits: 255 wide, 256 wide, and a left edge at -129.
+    d.frames.push_back({ { { 257, -5, -3, 0 }, { 257, 246, -3, 0 } }, {} });
+    d.frames.push_back({ { { 257, -5, -3, 0 }, { 257, 247, -3, 0 } }, {} });
+    d.frames.push_back({ { { 257, -129, 0, 0 } }, {} });
     d.anims.push_back({ { { 0, 2, 0, 0, 0 }, { 1, 1, 0, 0, 0 }, { 2, 3, 0, 0, 0 } } });
     d.palettes = { { 0x00FF00FF, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFFFFFF, 0xFF808080 } };
     d.encoding = kPacked4;
@@ -109,10 +114,40 @@ TEST_F(CachedFramesTest, ScaledDrawingCutsAndRefuses)
     EXPECT_NE(cut, picture([](auto*) {}));
     // 7 x 7 at 37 times: more than the 65,025 pixels of the scratch block would be visible.
     EXPECT_EQ(picture([&](auto* g) { CachedFrames::drawScaledFrame(g, 0, 37 * 4096, 37 * 4096, 320, 240, 0); }), picture([](auto*) {}));
-    // An empty frame, or one too large for the descriptor, leaves its slot empty.
+    // A frame the sprite does not have leaves its slot empty.
     CachedFrames::flattenSpriteFrame(5, sprite, 7, nullptr);
     tolv::clearPendingException();
     EXPECT_EQ(CachedFrames::textureTiles->get(5), nullptr);
+}
+
+// The descriptor holds a width and height up to 255 and offsets -128..127 in its bytes: a frame
+// beyond them would be drawn with a cut row length at a wrapped place, so it is not flattened.
+TEST_F(CachedFramesTest, AFrameTheDescriptorCannotHoldIsNotFlattened)
+{
+    const struct {
+        int32_t frame;
+        std::vector<uint8_t> descriptor; // empty: refused
+    } cases[] = {
+        { 3, { 255, 4, uint8_t(-5), uint8_t(-3) } },
+        { 4, {} },
+        { 5, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        tolv::LogCapture log;
+        CachedFrames::flattenSpriteFrame(6, sprite, c.frame, nullptr);
+        auto* size = static_cast<ByteArray*>(CachedFrames::textureSizes->get(6));
+        if (c.descriptor.empty()) {
+            EXPECT_EQ(size, nullptr);
+            EXPECT_EQ(CachedFrames::textureTiles->get(6), nullptr);
+            EXPECT_TRUE(log.contains("does not fit a cached frame")) << log.text();
+        } else {
+            ASSERT_NE(size, nullptr);
+            EXPECT_EQ(game_test::bytesOf(size), c.descriptor);
+            EXPECT_EQ(static_cast<IntArray*>(CachedFrames::textureTiles->get(6))->count(), 255 * 4);
+        }
+        EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    }
 }
 
 TEST_F(CachedFramesTest, AMirroredDrawIsTheUnmirroredDrawFlippedInItsRectangle)

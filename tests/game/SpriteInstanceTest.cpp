@@ -5,6 +5,7 @@
 #include "game/sprites/ASpriteInstance.h"
 #include "game/sprites/ASprite.h"
 #include "tests/game/SpriteFixture.h"
+#include "runtime/Log.h"
 
 using namespace tools::sprite;
 
@@ -92,6 +93,35 @@ TEST_F(SpriteTest, LoopingQueuesAndEndlessAnimations)
     a->update(270);
     EXPECT_TRUE(a->finished);
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
+}
+
+// An instance whose sprite goes while it plays steps on with an animation of no frames: its
+// time still runs, and it finishes once the current frame's time is up, a looping one too. The
+// missing sprite is logged as any null receiver is.
+TEST_F(SpriteTest, AnInstanceWithoutItsSpriteFinishesItsFrame)
+{
+    ASprite* sprite = load(animSprite());
+    for (bool loop : { false, true }) {
+        SCOPED_TRACE(loop ? "looping" : "played once");
+        ASpriteInstance* a = ASpriteInstance::create();
+        a->sprite = sprite;
+        a->setAnimLoop(0, loop);
+        ASSERT_EQ(a->frameDuration, 540);
+        a->update(270);
+        a->sprite = nullptr;
+
+        tolv::LogCapture log;
+        a->update(270);
+        EXPECT_FALSE(a->finished) << "frame 0 lasts 540";
+        EXPECT_EQ(a->time, 540);
+        EXPECT_FALSE(log.contains("NullPointer")) << log.text();
+        a->update(270);
+        EXPECT_TRUE(a->finished);
+        EXPECT_EQ(a->aframe, 0);
+        EXPECT_EQ(a->time, 270);
+        EXPECT_TRUE(log.contains("NullPointer")) << log.text();
+        EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    }
 }
 
 TEST_F(SpriteTest, InstancePaintsItsFrameModuleOrAnimation)
