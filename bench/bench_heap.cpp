@@ -8,6 +8,7 @@
 #include "runtime/Log.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/Runtime.h"
+#include "runtime/StaticClass.h"
 #include "runtime/Statics.h"
 #include "runtime/String.h"
 
@@ -93,7 +94,7 @@ tolv::Runtime* createRuntime()
 // The runtime traces BenchNode with BenchNode's own map: its size and its two references.
 bool nodeClassIsOurs()
 {
-    const Class* record = tolv::classById(BenchNode::kClassId);
+    const Class* record = StaticClass::classById(BenchNode::kClassId);
     return record && record->instanceSize() == sizeof(BenchNode) && record->refCount() == 2;
 }
 

@@ -4,6 +4,7 @@
 #include "runtime/Log.h"
 #include "runtime/MemoryManager.h"
 #include "runtime/ObjectManager.h"
+#include "runtime/OperandStack.h"
 #include "runtime/Runtime.h"
 #include "runtime/String.h"
 #include "runtime/Throwable.h"
@@ -149,8 +150,11 @@ Array* newLeafArray(char letter, int32_t n)
     }
 }
 
-// Fills `array` for the descriptor after its first '[' and the remaining counts.
-void fillMultiArray(ObjectArray* array, const char* descriptor, const int32_t* counts, size_t remaining)
+}
+
+}
+
+void OperandStack::fillMultiArray(ObjectArray* array, const char* descriptor, const int32_t* counts, size_t remaining)
 {
     if (remaining == 0)
         return;
@@ -163,13 +167,13 @@ void fillMultiArray(ObjectArray* array, const char* descriptor, const int32_t* c
                 fillMultiArray(inner, descriptor + 1, counts + 1, remaining - 1);
             element = inner;
         } else {
-            element = newLeafArray(descriptor[1], counts[0]);
+            element = tolv::newLeafArray(descriptor[1], counts[0]);
         }
         array->set(i, element);
     }
 }
 
-}
+namespace tolv {
 
 ObjectArray* newMultiArray(const char* descriptor, std::initializer_list<int32_t> counts)
 {
@@ -187,7 +191,7 @@ ObjectArray* newMultiArray(const char* descriptor, std::initializer_list<int32_t
     ObjectArray* outer = ObjectArray::create(dims[0]);
     if (!outer)
         return nullptr;
-    fillMultiArray(outer, descriptor + 1, dims.data() + 1, dims.size() - 1);
+    OperandStack::fillMultiArray(outer, descriptor + 1, dims.data() + 1, dims.size() - 1);
     return outer;
 }
 

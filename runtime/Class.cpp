@@ -233,6 +233,13 @@ void StaticClass::freeReferenceMaps()
         ClassTableAccess::setMap(record, {}, record.instanceSize());
 }
 
+Class* StaticClass::classById(int32_t classId)
+{
+    if (classId < 0 || classId >= Class::kCount)
+        return nullptr;
+    return &ClassTableAccess::records()[classId];
+}
+
 namespace tolv {
 
 void bindClass(int32_t classId, const ClassBinding& binding)
@@ -240,13 +247,6 @@ void bindClass(int32_t classId, const ClassBinding& binding)
     if (classId < 0 || classId >= Class::kCount)
         return;
     bindings()[classId] = binding;
-}
-
-Class* classById(int32_t classId)
-{
-    if (classId < 0 || classId >= Class::kCount)
-        return nullptr;
-    return &ClassTableAccess::records()[classId];
 }
 
 bool hasAllocInit(int32_t classId)
@@ -285,8 +285,8 @@ bool instanceOf(Object* object, int32_t classId)
         return false;
     if (object->castInterface(classId))
         return true;
-    Class* own = classById(object->classId);
-    Class* target = classById(classId);
+    Class* own = StaticClass::classById(object->classId);
+    Class* target = StaticClass::classById(classId);
     return own && target && own->isSubclassOf(target);
 }
 
@@ -327,7 +327,7 @@ bool Class::isSubclassOf(Class* other)
             return true;
         if (current->m_parentId == kNoParent)
             return false;
-        current = tolv::classById(current->m_parentId);
+        current = StaticClass::classById(current->m_parentId);
     }
     return false;
 }

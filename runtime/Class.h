@@ -86,9 +86,6 @@ struct ClassRegistrar {
     }
 };
 
-// The record of a class id, or null.
-Class* classById(int32_t classId);
-
 // 1 when object is non-null and implements interface classId or is of class classId or a
 // subclass of it.
 bool instanceOf(Object* object, int32_t classId);

@@ -4,7 +4,9 @@
 #include "runtime/Class.h"
 #include "runtime/Log.h"
 #include "runtime/MemoryManager.h"
+#include "runtime/ObjectManager.h"
 #include "runtime/Runtime.h"
+#include "runtime/StaticClass.h"
 #include "runtime/Statics.h"
 #include "runtime/String.h"
 #include "runtime/StringBuffer.h"
@@ -187,7 +189,7 @@ ByteWriter dumpBytes(Runtime& runtime)
     out.byte(0);
     out.bigEndian32(Class::kCount);
     for (int32_t id = 0; id < Class::kCount; ++id) {
-        const char* name = classById(id)->name();
+        const char* name = StaticClass::classById(id)->name();
         size_t n = std::strlen(name);
         out.bigEndian16(static_cast<uint16_t>(n));
         out.text(name, n);
@@ -205,58 +207,58 @@ ByteWriter dumpBytes(Runtime& runtime)
 
 }
 
-int64_t memorySize(Runtime& runtime)
+void installNewHandler()
+{
+    std::set_new_handler(&newHandler);
+}
+
+}
+
+int64_t ObjectManager::memorySize()
 {
     int64_t total = 0;
-    forEachObject(runtime, [&](Object* object, size_t) { total += static_cast<int64_t>(sizeof(Object)) + contentSize(object); });
+    tolv::forEachObject(m_runtime, [&](Object* object, size_t) { total += static_cast<int64_t>(sizeof(Object)) + tolv::contentSize(object); });
     return total;
 }
 
-void logMemorySummary(Runtime& runtime)
+void ObjectManager::logMemorySummary()
 {
     std::array<int64_t, Class::kCount> bytes {};
     std::array<int32_t, Class::kCount> counts {};
-    MemoryManager& heap = runtime.objectsHeap();
-    forEachObject(runtime, [&](Object* object, size_t) {
+    MemoryManager& heap = m_runtime.objectsHeap();
+    tolv::forEachObject(m_runtime, [&](Object* object, size_t) {
         if (object->classId >= Class::kCount)
             return;
-        bytes[object->classId] += static_cast<int64_t>(heap.blockSize(object)) + contentSize(object);
+        bytes[object->classId] += static_cast<int64_t>(heap.blockSize(object)) + tolv::contentSize(object);
         ++counts[object->classId];
     });
 
     int64_t totalBytes = 0;
     int32_t totalCount = 0;
-    log("Memory allocation:");
+    tolv::log("Memory allocation:");
     for (int32_t id = 0; id < Class::kCount; ++id) {
         if (counts[id] == 0)
             continue;
-        log("\t%s: %d (%d)", classById(id)->name(), static_cast<int>(bytes[id]), counts[id]);
+        tolv::log("\t%s: %d (%d)", StaticClass::classById(id)->name(), static_cast<int>(bytes[id]), counts[id]);
         totalBytes += bytes[id];
         totalCount += counts[id];
     }
-    int64_t statics = staticsSize();
-    log("\tStaticClass: %d", static_cast<int>(statics));
-    log("\tTOTAL: %d (%d)", static_cast<int>(totalBytes + statics), totalCount);
+    int64_t statics = tolv::staticsSize();
+    tolv::log("\tStaticClass: %d", static_cast<int>(statics));
+    tolv::log("\tTOTAL: %d (%d)", static_cast<int>(totalBytes + statics), totalCount);
 }
 
-bool dumpMemory(Runtime& runtime, const std::filesystem::path& folder)
+bool ObjectManager::dumpMemory(const std::filesystem::path& folder)
 {
-    ByteWriter out = dumpBytes(runtime);
+    tolv::ByteWriter out = tolv::dumpBytes(m_runtime);
     std::filesystem::path path = folder / "memdump.dat";
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (file)
         file.write(reinterpret_cast<const char*>(out.bytes().data()), static_cast<std::streamsize>(out.bytes().size()));
     file.close();
     if (!file) {
-        log("dumpMemory: %s could not be written", path.string().c_str());
+        tolv::log("dumpMemory: %s could not be written", path.string().c_str());
         return false;
     }
     return true;
-}
-
-void installNewHandler()
-{
-    std::set_new_handler(&newHandler);
-}
-
 }

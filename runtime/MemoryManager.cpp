@@ -499,7 +499,7 @@ bool MemoryManager::compactIntoLargest(size_t needed)
     return false;
 }
 
-bool MemoryManager::compactFor(size_t needed)
+bool MemoryManager::compact(size_t needed)
 {
     if (largestFree() >= needed)
         return true;

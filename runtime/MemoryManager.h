@@ -62,7 +62,7 @@ public:
     bool moveBlock(void* runStart, size_t runLength, void* destination);
     // Compacts (both ways) until a block of needed bytes exists; used after a failed allocation
     // and by the collector's torture mode.
-    bool compactFor(size_t needed);
+    bool compact(size_t needed);
     // The block length a request of n bytes takes.
     size_t blockLengthFor(size_t n) const;
 

@@ -328,20 +328,6 @@ void monitorExit(Object* object)
         logNotOwner("monitorExit", object);
 }
 
-void objectWait(Object* object, int64_t ms)
-{
-    if (!nullCheck(object))
-        return;
-    if (ms < 0) {
-        log("Object.wait: negative time-out %lld", static_cast<long long>(ms));
-        return;
-    }
-    uint32_t clamped = ms > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : static_cast<uint32_t>(ms);
-    Monitor* monitor = monitorOf(object);
-    if (!monitor || !monitor->wait(ownerToken(), clamped))
-        logNotOwner("Object.wait", object);
-}
-
 namespace {
 
 void notifyWaiters(Object* object, int32_t count)
@@ -358,16 +344,6 @@ void notifyWaiters(Object* object, int32_t count)
     monitor->notify(count);
 }
 
-}
-
-void objectNotify(Object* object)
-{
-    notifyWaiters(object, 1);
-}
-
-void objectNotifyAll(Object* object)
-{
-    notifyWaiters(object, -1);
 }
 
 void freeMonitorOf(Object* object)
@@ -412,4 +388,28 @@ Synchronized::~Synchronized()
         monitorExit(m_object);
 }
 
+}
+
+void Object::wait(Object* object, int64_t ms)
+{
+    if (!tolv::nullCheck(object))
+        return;
+    if (ms < 0) {
+        tolv::log("Object.wait: negative time-out %lld", static_cast<long long>(ms));
+        return;
+    }
+    uint32_t clamped = ms > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : static_cast<uint32_t>(ms);
+    tolv::Monitor* monitor = tolv::monitorOf(object);
+    if (!monitor || !monitor->wait(tolv::ownerToken(), clamped))
+        tolv::logNotOwner("Object.wait", object);
+}
+
+void Object::notify(Object* object)
+{
+    tolv::notifyWaiters(object, 1);
+}
+
+void Object::notifyAll(Object* object)
+{
+    tolv::notifyWaiters(object, -1);
 }

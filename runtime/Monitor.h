@@ -1,5 +1,6 @@
 #pragma once
-// Object monitors: re-entrant locks with wait and notify, one per object that was ever locked.
+// Object monitors: re-entrant locks with wait and notify (Object::wait, Object::notify and
+// Object::notifyAll are defined here), one per object that was ever locked.
 // The monitor of an object is found through the index in its header (0 = none); monitors come
 // from a pool that grows on demand, and the collector returns an object's monitor to the pool
 // when it sweeps the object.
@@ -18,14 +19,6 @@ namespace tolv {
 void monitorEnter(Object* object);
 // `monitorexit`: a thread that does not own the monitor logs the mismatch and changes nothing.
 void monitorExit(Object* object);
-
-// Object.wait: releases the monitor entirely, waits for a notify or for `ms` milliseconds of
-// the installed clock (0 = no time-out), then owns the monitor again with its hold count.
-void objectWait(Object* object, int64_t ms = 0);
-// Object.notify: releases the longest-waiting waiter, if any.
-void objectNotify(Object* object);
-// Object.notifyAll: releases every waiter.
-void objectNotifyAll(Object* object);
 
 // Frees the monitor an object holds, if any; the collector calls it for every swept object.
 void freeMonitorOf(Object* object);

@@ -6,6 +6,7 @@
 #include "runtime/Monitor.h"
 #include "runtime/ObjectManager.h"
 #include "runtime/Runtime.h"
+#include "runtime/StaticClass.h"
 #include "runtime/String.h"
 
 #include <cstdio>
@@ -56,5 +57,5 @@ void* Object::castInterface(int32_t)
 
 Class* Object::getClass()
 {
-    return tolv::classById(classId);
+    return StaticClass::classById(classId);
 }

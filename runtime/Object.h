@@ -51,6 +51,14 @@ public:
     virtual void* castInterface(int32_t interfaceId);
 
     Class* getClass();
+
+    // Object.wait: releases the monitor entirely, waits for a notify or for `ms` milliseconds of
+    // the installed clock (0 = no time-out), then owns the monitor again with its hold count.
+    static void wait(Object* object, int64_t ms = 0);
+    // Object.notify: releases the longest-waiting waiter, if any.
+    static void notify(Object* object);
+    // Object.notifyAll: releases every waiter.
+    static void notifyAll(Object* object);
     bool isMarked() const { return (gcMark & 0x0F) != 0; }
 
     static void listRefs(tolv::RefList&) { }

@@ -195,7 +195,7 @@ void ObjectManager::collectStopped(GcFlags flags, MemoryManager* compactHeap, si
         compactHeap->compactBetweenFree(freeBytes);
         compactHeap->compactIntoLargest(freeBytes);
     } else if (compactHeap && compactHeap->heapUsed() + needed < compactHeap->heapSize()) {
-        compactHeap->compactFor(needed);
+        compactHeap->compact(needed);
     }
     asm volatile("" : : "r"(&marker) : "memory");
 }
@@ -286,7 +286,7 @@ __attribute__((no_sanitize("address", "thread"))) void ObjectManager::scanStackF
 
 void ObjectManager::prepareTrace()
 {
-    const Class* classes = tolv::classById(0);
+    const Class* classes = StaticClass::classById(0);
     for (int32_t id = 0; id < Class::kCount; ++id) {
         TraceEntry entry { 0, classes[id].refOffsets(), static_cast<uint32_t>(classes[id].refCount()) };
         for (uint32_t i = 0; i < entry.count; ++i) {

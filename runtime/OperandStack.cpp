@@ -76,7 +76,7 @@ const char* nameOfListedObject(uint64_t value)
     auto* candidate = reinterpret_cast<const void*>(static_cast<uintptr_t>(value));
     if (!runtime || runtime->objectsHeap().findUsedBody(candidate) != candidate)
         return "?";
-    Class* record = tolv::classById(static_cast<const Object*>(candidate)->classId);
+    Class* record = StaticClass::classById(static_cast<const Object*>(candidate)->classId);
     return record ? record->name() : "?";
 }
 

@@ -19,9 +19,11 @@
 #include "runtime/Object.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 class Array;
+class ObjectArray;
 class String;
 
 class OperandStack {
@@ -140,6 +142,10 @@ public:
 
     // multianewarray: pops `dims` counts (the innermost on top) and pushes the new outer array.
     void multiANewArray(const char* descriptor, int32_t dims);
+    // Fills `array` for the descriptor after its first '[' and the remaining counts: with more
+    // than one count left every element becomes a new ObjectArray of the next count, filled the
+    // same way; with one left, a new array of the leaf type. Defined with the array allocators.
+    static void fillMultiArray(ObjectArray* array, const char* descriptor, const int32_t* counts, size_t remaining);
     void instanceOf(int32_t classId);
     // The reference on top stays; a failed cast is only logged.
     void checkCast(int32_t classId);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class Class;
 class ObjectArray;
 class String;
 
@@ -31,6 +32,8 @@ public:
     static void registerReferenceFields();
     // Empties every record's reference map (close).
     static void freeReferenceMaps();
+    // The record of a class id, or null.
+    static Class* classById(int32_t classId);
     // Fills the string-constant pool with the installed loader; false when the loader fails.
     // Without a loader the pool is left as it is.
     static bool loadStringConstants();

@@ -38,7 +38,7 @@ tolv::Static<int32_t> s_knownStoreCount;
 // order: the class first, then a store.
 Object* classLock()
 {
-    return tolv::classById(RecordStore::kClassId);
+    return StaticClass::classById(RecordStore::kClassId);
 }
 
 std::u16string textOf(String* text)

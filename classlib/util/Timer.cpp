@@ -109,7 +109,7 @@ void java_util_Timer::cancel()
     tolv::Synchronized guard(queue);
     thread->newTasksMayBeScheduled = 0;
     queue->clear();
-    tolv::objectNotify(queue);
+    Object::notify(queue);
 }
 
 void java_util_Timer::schedDate(java_util_TimerTask* task, java_util_Date* time, int64_t period)
@@ -154,7 +154,7 @@ void java_util_Timer::sched(java_util_TimerTask* task, int64_t time, int64_t per
         return;
     }
     if (queue->getMin() == task)
-        tolv::objectNotify(queue);
+        Object::notify(queue);
 }
 
 void java_util_Timer::ensureThread()

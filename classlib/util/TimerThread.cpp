@@ -44,7 +44,7 @@ void java_util_TimerThread::mainLoop()
 bool java_util_TimerThread::awaitTask()
 {
     if (queue->isEmpty() && newTasksMayBeScheduled)
-        tolv::objectWait(queue, kIdleWaitMs);
+        Object::wait(queue, kIdleWaitMs);
     if (!queue->isEmpty())
         return true;
     // Decided under the monitor, so a schedule from now on sees the flag and starts a new
@@ -84,7 +84,7 @@ java_util_TimerTask* java_util_TimerThread::takeDueTask(bool& ended)
         }
     }
     if (!fired) {
-        tolv::objectWait(queue, executionTime - now);
+        Object::wait(queue, executionTime - now);
         return nullptr;
     }
     return task;

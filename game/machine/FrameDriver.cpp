@@ -15,6 +15,7 @@
 
 #include "runtime/Class.h"
 #include "runtime/Exceptions.h"
+#include "runtime/StaticClass.h"
 #include "runtime/String.h"
 #include "runtime/Log.h"
 #include "runtime/System.h"
@@ -258,7 +259,7 @@ void FrameDriver::endByFault()
     if (!failure)
         return;
     const int32_t state = GameState::gameState;
-    Class* type = tolv::classById(failure->classId);
+    Class* type = StaticClass::classById(failure->classId);
     const char* name = type && type->name() ? type->name() : "an exception";
     tolv::log("FrameDriver: an exception left game state %d (step %d, load step %d); the game ends",
               state, static_cast<int32_t>(GameState::subState), static_cast<int32_t>(GameState::loadStep));

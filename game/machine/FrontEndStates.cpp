@@ -34,7 +34,6 @@
 #include "game/frontend/promo/Bazaro.h"
 #include "game/base/GameState.h"
 
-#include "platform/app/MIDletNatives.h"
 #include "platform/lcdui/MIDlet.h"
 #include "runtime/Exceptions.h"
 #include "runtime/StaticClass.h"
@@ -258,7 +257,8 @@ void StateMachine::updateScreen17()
 {
     if (GameState::stateEntered) {
         String* key = StaticClass::stringConstant(tolv::sc::kVersionKey);
-        String* version = key ? MIDletNatives::getAppProperty(javax_microedition_midlet_MIDlet::current, key) : nullptr;
+        javax_microedition_midlet_MIDlet* midlet = javax_microedition_midlet_MIDlet::current;
+        String* version = key && tolv::nullCheck(midlet) ? midlet->getAppProperty(key) : nullptr;
         if (isMissingProperty(version))
             version = StaticClass::stringConstant(tolv::sc::kVersionFallback);
         FrontEndStatics::startCredits(CreditsScreen::kStartY, version ? version->toCharArray() : nullptr);

@@ -27,7 +27,6 @@
 #include "game/base/GameState.h"
 #include "game/race/RaceTiming.h"
 
-#include "platform/app/MIDletNatives.h"
 #include "platform/lcdui/Image.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
@@ -175,7 +174,9 @@ void cGame::exitSequence()
 {
     freeBuffers();
     java_lang_System::gc();
-    MIDletNatives::notifyDestroyed(MIDlet::current);
+    MIDlet* midlet = MIDlet::current;
+    if (tolv::nullCheck(midlet))
+        midlet->notifyDestroyed();
 }
 
 void cGame::freeBuffers()

@@ -1,8 +1,7 @@
 #include "platform/app/AppProperties.h"
 
-#include "platform/app/MIDletNatives.h"
-
 #include "classlib/io/AppDescriptor.h"
+#include "platform/lcdui/MIDlet.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
 #include "runtime/String.h"
@@ -18,7 +17,7 @@ void AppProperties::load()
     if (isLoaded())
         return;
     std::string problem;
-    String* descriptor = MIDletNatives::readAppDescriptor(&problem);
+    String* descriptor = javax_microedition_midlet_MIDlet::readAppDescriptor(&problem);
     if (!descriptor)
         tolv::log("app.jad: not read (%s); every application property is empty", problem.c_str());
     else

@@ -187,7 +187,7 @@ void Application::pointerDragged(int32_t x, int32_t y)
     }
 }
 
-void Application::beginClose()
+void Application::close()
 {
     tolv::log("Application::close");
     if (m_runtime)

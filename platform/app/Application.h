@@ -59,8 +59,9 @@ public:
     void pointerReleased(int32_t x, int32_t y);
     void pointerDragged(int32_t x, int32_t y);
 
-    // The first half of closing: "Application::close", then the MIDlet's destroyApp(true).
-    void beginClose();
+    // The first half of closing: "Application::close", then the MIDlet's destroyApp(true); the
+    // runtime threads are joined before finishClose.
+    void close();
     // "Application::destoryMIDlet": destroyApp(true) of the MIDlet, if there is one.
     void destoryMIDlet();
     // The second half, once no other runtime thread is left: the roots are cleared and the

@@ -329,7 +329,7 @@ void ApplicationImpl::shutdown()
     backend().cancelPendingCalls();
     bool joined = true;
     if (m_application) {
-        m_application->beginClose();
+        m_application->close();
         joined = joinRuntimeThreads();
     }
     if (!joined) {

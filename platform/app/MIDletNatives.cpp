@@ -23,7 +23,7 @@
 
 using namespace wince;
 
-String* MIDletNatives::readAppDescriptor(std::string* why)
+String* javax_microedition_midlet_MIDlet::readAppDescriptor(std::string* why)
 {
     auto say = [&](std::string text) {
         if (why)
@@ -56,17 +56,16 @@ String* MIDletNatives::readAppDescriptor(std::string* why)
     return descriptor;
 }
 
-String* MIDletNatives::getAppProperty(javax_microedition_midlet_MIDlet* midlet, String* key)
+String* javax_microedition_midlet_MIDlet::getAppProperty(String* key)
 {
-    javax_microedition_midlet_MIDlet* owner = midlet ? midlet : javax_microedition_midlet_MIDlet::current.get();
-    if (owner && owner->properties) {
-        Object* value = key ? owner->properties->get(key) : nullptr;
+    if (properties) {
+        Object* value = key ? properties->get(key) : nullptr;
         tolv::clearPendingException();
         if (value && value->classId == String::kClassId)
             return static_cast<String*>(value);
         return tolv::newString(std::u16string_view(kPropertyValueEmpty));
     }
-    // No MIDlet yet: the descriptor as the platform read it.
+    // No property table: the descriptor as the platform read it.
     std::optional<std::u16string> value;
     if (key)
         value = AppProperties::get(key->toU16String());
@@ -78,7 +77,7 @@ bool g_CallBrowser(const std::u16string& url)
     return LaunchBrowser(url.c_str()) != FALSE;
 }
 
-bool MIDletNatives::platformRequest(javax_microedition_midlet_MIDlet*, String* url)
+bool javax_microedition_midlet_MIDlet::platformRequest(String* url)
 {
     if (!tolv::nullCheck(url))
         return false;
@@ -113,7 +112,7 @@ bool MIDletNatives::platformRequest(javax_microedition_midlet_MIDlet*, String* u
     return true;
 }
 
-void MIDletNatives::notifyDestroyed(javax_microedition_midlet_MIDlet*)
+void javax_microedition_midlet_MIDlet::notifyDestroyed()
 {
     ApplicationImpl::instance().stopRunning();
 }

@@ -282,7 +282,7 @@ Image* Image::createImage(ByteArray* data, int32_t offset, int32_t length)
     std::vector<uint8_t> bytes(body + offset, body + offset + length);
 
     lcdui::PngHeader header;
-    if (!lcdui::readPngHeader(bytes, header))
+    if (!readPngHeader(bytes, header))
         return nullptr;
 
     // The sizes come from libpng's own reading of the header, so the pixels always match the

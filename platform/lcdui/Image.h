@@ -8,11 +8,13 @@
 #include "runtime/Object.h"
 
 #include <cstdint>
+#include <span>
 
 class javax_microedition_lcdui_Graphics;
 class java_io_InputStream;
 namespace lcdui {
 class PngDecoder;
+struct PngHeader;
 }
 class String;
 
@@ -74,6 +76,11 @@ public:
     // type-2 image, RGB565 otherwise. Nothing happens when the image has no usable pixels. Rows
     // libpng did not deliver stay as they were.
     void decodePng(lcdui::PngDecoder& decoder);
+    // The chunk walk that precedes PNG decoding: skips the signature, then walks length / type /
+    // data / CRC chunks up to IEND, reading the header fields a stream reader would. Returns
+    // false with java.io.EOFException pending when a read runs past the data (skips stop at the
+    // end quietly, as a stream's skip does).
+    static bool readPngHeader(std::span<const uint8_t> data, lcdui::PngHeader& header);
 
     // The 16-bit pixels as a surface, or an invalid one when the image has no usable 16-bit
     // pixels. The pointer is good until the next allocation.

@@ -7,6 +7,7 @@
 #include "runtime/Statics.h"
 
 #include <cstdint>
+#include <string>
 
 class String;
 class java_util_Hashtable;
@@ -27,10 +28,32 @@ public:
     // without a reader or a descriptor: the table stays empty).
     static void loadProperties(javax_microedition_midlet_MIDlet* m);
 
+    // The text of the resource "app.jad", its bytes widened one to one; null when it cannot be
+    // read, and then `why` (when given) says what happened to it, for the start-up message.
+    // This and the three below are platform services, defined in platform/app/MIDletNatives.cpp;
+    // the constructor reaches this one through the installed DescriptorReader.
+    static String* readAppDescriptor(std::string* why = nullptr);
+
+    // Slot 6: the property's value, or "PROPERTY VALUE EMPTY" when app.jad does not define it
+    // (never null unless the heap is exhausted). A MIDlet without a property table (the heap was
+    // exhausted when it was made) answers from the descriptor as the platform read it.
+    virtual String* getAppProperty(String* key);
+
     // The lifecycle the platform drives; the game's MIDlet overrides them.
     virtual void startApp();
     virtual void pauseApp();
     virtual void destroyApp(bool unconditional);
+
+    // Asks the user (localized message 8) and, on yes, opens the link in the browser. Only
+    // http and https links of at most 2,048 plain characters are handed over; any other is
+    // refused, logged and never asked about. True only when the browser was started, so the
+    // game quits only then; when it could not be started that is logged and the game's window
+    // comes back.
+    bool platformRequest(String* url);
+    // Ends the run loop; the shutdown that follows calls destroyApp(true).
+    void notifyDestroyed();
+
+    static constexpr const char16_t* kPropertyValueEmpty = u"PROPERTY VALUE EMPTY";
 
     // The MIDlet the last constructor ran for.
     static tolv::Static<javax_microedition_midlet_MIDlet*> current;

@@ -1,5 +1,7 @@
 #include "platform/lcdui/PngHeader.h"
 
+#include "platform/lcdui/Image.h"
+
 #include "runtime/Exceptions.h"
 #include "runtime/Throwable.h"
 
@@ -59,34 +61,34 @@ bool endOfData()
 
 }
 
-bool readPngHeader(std::span<const uint8_t> data, PngHeader& header)
+}
+
+bool javax_microedition_lcdui_Image::readPngHeader(std::span<const uint8_t> data, lcdui::PngHeader& header)
 {
     header = {};
-    ChunkCursor cursor(data);
+    lcdui::ChunkCursor cursor(data);
     cursor.skip(8);
     for (;;) {
         int32_t length = 0;
         int32_t type = 0;
         if (!cursor.readInt(length) || !cursor.readInt(type))
-            return endOfData();
-        if (type == chunkType('I', 'H', 'D', 'R')) {
+            return lcdui::endOfData();
+        if (type == lcdui::chunkType('I', 'H', 'D', 'R')) {
             int32_t crc = 0;
             if (!cursor.readInt(header.width) || !cursor.readInt(header.height) || !cursor.readByte(header.bitDepth) || !cursor.readByte(header.colourType))
-                return endOfData();
+                return lcdui::endOfData();
             cursor.skip(int64_t(length) - 10);
             if (!cursor.readInt(crc))
-                return endOfData();
+                return lcdui::endOfData();
             continue;
         }
-        if (type == chunkType('P', 'L', 'T', 'E'))
+        if (type == lcdui::chunkType('P', 'L', 'T', 'E'))
             header.paletteEntries = length / 3;
-        else if (type == chunkType('t', 'R', 'N', 'S'))
+        else if (type == lcdui::chunkType('t', 'R', 'N', 'S'))
             header.hasTransparency = 1;
         cursor.skip(length);
         cursor.skip(4);
-        if (type == chunkType('I', 'E', 'N', 'D'))
+        if (type == lcdui::chunkType('I', 'E', 'N', 'D'))
             return true;
     }
-}
-
 }

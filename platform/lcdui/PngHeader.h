@@ -1,9 +1,8 @@
 #pragma once
-// The chunk walk that precedes PNG decoding: it reads the header fields a stream reader would,
-// and ends with EOFException pending when the data stops before IEND.
+// What the chunk walk that precedes PNG decoding (javax_microedition_lcdui_Image::readPngHeader,
+// defined in PngHeader.cpp) reads of the header fields, as a stream reader would.
 
 #include <cstdint>
-#include <span>
 
 namespace lcdui {
 
@@ -15,10 +14,5 @@ struct PngHeader {
     int32_t paletteEntries = 0;
     int32_t hasTransparency = 0;
 };
-
-// Skips the signature, then walks length / type / data / CRC chunks up to IEND. Returns false
-// with java.io.EOFException pending when a read runs past the data (skips stop at the end
-// quietly, as a stream's skip does).
-bool readPngHeader(std::span<const uint8_t> data, PngHeader& header);
 
 }

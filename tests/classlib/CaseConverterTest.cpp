@@ -3,6 +3,7 @@
 #include "classlib/i18n/DefaultCaseConverter.h"
 #include "runtime/Class.h"
 #include "runtime/ObjectManager.h"
+#include "runtime/StaticClass.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ TEST(CaseConverter, NamedCases)
 TEST_F(CaseConverterObjects, TheClassHasNoInstances)
 {
     EXPECT_FALSE(std::is_default_constructible_v<Converter>);
-    Class* record = tolv::classById(Converter::kClassId);
+    Class* record = StaticClass::classById(Converter::kClassId);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->instanceSize(), 0u);
     EXPECT_EQ(tolv::newInstanceById(Converter::kClassId), nullptr);

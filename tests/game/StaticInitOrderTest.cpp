@@ -140,7 +140,7 @@ TEST_F(StaticInitOrderTest, GameClassesAndMidletAreRegistered)
         { "Quorvex", Quorvex::kClassId, sizeof(Quorvex) },
     };
     for (const Bound& c : classes) {
-        Class* record = tolv::classById(c.classId);
+        Class* record = StaticClass::classById(c.classId);
         ASSERT_NE(record, nullptr) << c.name;
         EXPECT_EQ(record->instanceSize(), c.instanceSize) << c.name << " is not bound to its class id";
         if (tolv::hasAllocInit(c.classId)) {

@@ -6,6 +6,7 @@
 #include "net/SocketConnectionImpl.h"
 #include "runtime/Class.h"
 #include "runtime/ObjectManager.h"
+#include "runtime/StaticClass.h"
 
 using namespace net_test;
 
@@ -139,9 +140,9 @@ TEST_F(NetTest, ConnectionsAnswerTheirInterfaces)
 TEST_F(NetTest, CollectorKeepsTheConnectionsStrings)
 {
     // Both classes have their own record with every reference field.
-    ASSERT_NE(tolv::classById(HttpConnectionImpl::kClassId), nullptr);
-    EXPECT_EQ(tolv::classById(HttpConnectionImpl::kClassId)->refCount(), 7);
-    EXPECT_EQ(tolv::classById(SocketConnectionImpl::kClassId)->refCount(), 6);
+    ASSERT_NE(StaticClass::classById(HttpConnectionImpl::kClassId), nullptr);
+    EXPECT_EQ(StaticClass::classById(HttpConnectionImpl::kClassId)->refCount(), 7);
+    EXPECT_EQ(StaticClass::classById(SocketConnectionImpl::kClassId)->refCount(), 6);
 
     auto* http = HttpConnectionImpl::create(text(u"http://127.0.0.1:1/some/path?with=query"), 3, false);
     auto* socket = SocketConnectionImpl::create(text(u"socket://127.0.0.1:1"), 3, false);

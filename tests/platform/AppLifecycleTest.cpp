@@ -3,7 +3,7 @@
 
 #include "AppTestSupport.h"
 
-#include "platform/app/MIDletNatives.h"
+#include "platform/lcdui/MIDlet.h"
 
 #include <png.h>
 
@@ -108,7 +108,7 @@ TEST_F(AppLifecycle, StartsInOrderWithABlackScreenAndTheMidletsCanvasCurrent)
 
 TEST_F(AppLifecycle, NotifyDestroyedEndsTheLoopWithinOnePassAndTheShutdownDestroysOnce)
 {
-    MIDletNatives::notifyDestroyed(application()->midlet());
+    application()->midlet()->notifyDestroyed();
     EXPECT_FALSE(impl().isRunning());
     EventLog::take();
     shutdownPlatform();

@@ -3,7 +3,7 @@
 #include "AppTestSupport.h"
 
 #include "platform/app/LocalizedMessages.h"
-#include "platform/app/MIDletNatives.h"
+#include "platform/lcdui/MIDlet.h"
 
 #include "runtime/String.h"
 #include "wince/Launcher.h"
@@ -24,7 +24,7 @@ protected:
     bool request(std::u16string_view url)
     {
         String* link = tolv::newString(url);
-        return MIDletNatives::platformRequest(application()->midlet(), link);
+        return application()->midlet()->platformRequest(link);
     }
 
     RecordingLauncher m_launcher;
@@ -42,7 +42,7 @@ public:
     void run() override
     {
         String* link = tolv::newString(std::u16string_view(u"https://example.org/offer"));
-        bool launched = MIDletNatives::platformRequest(nullptr, link);
+        bool launched = javax_microedition_midlet_MIDlet::current->platformRequest(link);
         s_result = launched ? 1 : 0;
     }
     static inline std::atomic<int> s_result { -1 };

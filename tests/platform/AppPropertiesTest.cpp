@@ -3,7 +3,7 @@
 #include "AppTestSupport.h"
 
 #include "platform/app/AppProperties.h"
-#include "platform/app/MIDletNatives.h"
+#include "platform/lcdui/MIDlet.h"
 
 #include "runtime/String.h"
 
@@ -17,7 +17,7 @@ protected:
     std::u16string property(const char16_t* key)
     {
         String* name = key ? tolv::newString(std::u16string_view(key)) : nullptr;
-        String* value = MIDletNatives::getAppProperty(application()->midlet(), name);
+        String* value = application()->midlet()->getAppProperty(name);
         return value ? value->toU16String() : u"<null>";
     }
 };

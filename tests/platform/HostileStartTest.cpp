@@ -8,7 +8,7 @@
 
 #include "tests/HostileFiles.h"
 
-#include "platform/app/MIDletNatives.h"
+#include "platform/lcdui/MIDlet.h"
 #include "runtime/String.h"
 #include "runtime/StringConstants.h"
 #include "tools/formats/ByteWriter.h"
@@ -189,7 +189,7 @@ TEST_F(HostileStart, AMissingOrDamagedAppJadStartsWithEmptyPropertiesAndSaysWhy)
         javax_microedition_midlet_MIDlet* midlet = javax_microedition_midlet_MIDlet::midletRoot;
         ASSERT_NE(midlet, nullptr) << "the game's MIDlet is always made";
         EXPECT_EQ(ApplicationImpl::instance().application()->midlet(), midlet);
-        String* value = MIDletNatives::getAppProperty(midlet, tolv::newString(u"MIDlet-Name"));
+        String* value = midlet->getAppProperty(tolv::newString(u"MIDlet-Name"));
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(value->toUtf8(), c.name);
         shutdownPlatform();

@@ -9,7 +9,6 @@
 #include "platform/lcdui/GameCanvas.h"
 #include "classlib/lang/Integer.h"
 #include "classlib/util/Hashtable.h"
-#include "platform/app/MIDletNatives.h"
 #include "platform/lcdui/MIDlet.h"
 #include "platform/lcdui/ScreenSink.h"
 
@@ -261,9 +260,9 @@ TEST_F(LcduiClassesTest, AMidletRecordsItselfAndLoadsItsPropertiesIntoAHashtable
     };
     EXPECT_EQ(valueOf(u"A"), "2") << "the later line wins";
     EXPECT_EQ(valueOf(u"Link"), "http://x/y?z=1");
-    EXPECT_EQ(MIDletNatives::getAppProperty(midlet, tolv::newString(u"Link"))->toUtf8(), "http://x/y?z=1");
-    EXPECT_EQ(MIDletNatives::getAppProperty(nullptr, tolv::newString(u"A"))->toUtf8(), "2") << "the current MIDlet's";
-    EXPECT_EQ(MIDletNatives::getAppProperty(midlet, tolv::newString(u"a"))->toUtf8(), "PROPERTY VALUE EMPTY");
+    EXPECT_EQ(midlet->getAppProperty(tolv::newString(u"Link"))->toUtf8(), "http://x/y?z=1");
+    EXPECT_EQ(MIDlet::current->getAppProperty(tolv::newString(u"A"))->toUtf8(), "2") << "the current MIDlet's";
+    EXPECT_EQ(midlet->getAppProperty(tolv::newString(u"a"))->toUtf8(), "PROPERTY VALUE EMPTY");
 
     MIDlet::setDescriptorReader(nullptr);
     MIDlet* second = tolv::allocObject<MIDlet>();
@@ -271,7 +270,7 @@ TEST_F(LcduiClassesTest, AMidletRecordsItselfAndLoadsItsPropertiesIntoAHashtable
     EXPECT_EQ(MIDlet::current.get(), second);
     ASSERT_NE(second->properties, nullptr) << "no descriptor: an empty table";
     EXPECT_EQ(second->properties->size(), 0);
-    EXPECT_EQ(MIDletNatives::getAppProperty(second, tolv::newString(u"A"))->toUtf8(), "PROPERTY VALUE EMPTY");
+    EXPECT_EQ(second->getAppProperty(tolv::newString(u"A"))->toUtf8(), "PROPERTY VALUE EMPTY");
 }
 
 }

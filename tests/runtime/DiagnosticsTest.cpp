@@ -3,6 +3,7 @@
 #include "runtime/Class.h"
 #include "runtime/Diagnostics.h"
 #include "runtime/MemoryManager.h"
+#include "runtime/StaticClass.h"
 #include "runtime/Statics.h"
 #include "runtime/StringBuffer.h"
 
@@ -62,7 +63,7 @@ Summary parseSummary(const std::string& text)
 Summary takeSummary(Runtime& runtime)
 {
     LogCapture capture;
-    logMemorySummary(runtime);
+    runtime.objects().logMemorySummary();
     return parseSummary(capture.text());
 }
 
@@ -183,10 +184,10 @@ TEST_F(Diagnostics, MemorySizeCountsHeadersAndBodyContents)
     size_t n = 0;
     for (const Case& c : cases) {
         LogCapture quiet;
-        int64_t before = memorySize(*m_runtime);
+        int64_t before = m_runtime->objects().memorySize();
         held[n] = c.make();
         ASSERT_NE(held[n], nullptr) << c.name;
-        EXPECT_EQ(memorySize(*m_runtime) - before, c.expected) << c.name;
+        EXPECT_EQ(m_runtime->objects().memorySize() - before, c.expected) << c.name;
         ++n;
     }
     for (Object* object : held)
@@ -253,7 +254,7 @@ TEST_F(Diagnostics, DumpParsesBack)
     ASSERT_NE(outside->data, nullptr);
     ASSERT_FALSE(movableHeap().contains(outside->data)) << "the body came from the C library";
 
-    ASSERT_TRUE(dumpMemory(*m_runtime, m_folder));
+    ASSERT_TRUE(m_runtime->objects().dumpMemory(m_folder));
     DumpReader in(readFile(m_folder / "memdump.dat"));
     EXPECT_EQ(in.byte(), 1);
     EXPECT_EQ(in.byte(), 0);
@@ -262,7 +263,7 @@ TEST_F(Diagnostics, DumpParsesBack)
     ASSERT_EQ(in.bigEndian(4), static_cast<uint32_t>(Class::kCount));
     for (int32_t id = 0; id < Class::kCount; ++id) {
         uint32_t n = in.bigEndian(2);
-        ASSERT_EQ(in.text(n), classById(id)->name()) << id;
+        ASSERT_EQ(in.text(n), StaticClass::classById(id)->name()) << id;
     }
 
     uint32_t count = in.bigEndian(4);
@@ -343,7 +344,7 @@ TEST_F(Diagnostics, DumpParsesBack)
 TEST_F(Diagnostics, DumpIntoAMissingFolderFails)
 {
     LogCapture capture;
-    EXPECT_FALSE(dumpMemory(*m_runtime, m_folder / "missing"));
+    EXPECT_FALSE(m_runtime->objects().dumpMemory(m_folder / "missing"));
     EXPECT_TRUE(capture.contains("dumpMemory:"));
 }
 

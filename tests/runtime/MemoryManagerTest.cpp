@@ -142,7 +142,7 @@ TEST_F(HeapFixture, RandomisedAllocationKeepsInvariants)
 TEST_F(HeapFixture, CompactionMovesBodiesAndRewritesOwners)
 {
     ASSERT_TRUE(heap.init(4096, true));
-    heap.setExhaustedHandler([](MemoryManager& h, size_t needed) { h.compactFor(needed); });
+    heap.setExhaustedHandler([](MemoryManager& h, size_t needed) { h.compact(needed); });
     // Alternate kept and freed bodies so that no hole fits a large request.
     struct Holder {
         uint8_t* body;

@@ -137,7 +137,7 @@ TEST_F(Monitors, NotifyReleasesTheLongestWaiterAndNotifyAllTheRest)
     for (int i = 0; i < kWaiters; ++i) {
         bodies.push_back([&, i] {
             tolv::Synchronized lock(object);
-            tolv::objectWait(object, 0);
+            Object::wait(object, 0);
             std::lock_guard guard(orderMutex);
             wakeOrder.push_back(i);
         });
@@ -155,7 +155,7 @@ TEST_F(Monitors, NotifyReleasesTheLongestWaiterAndNotifyAllTheRest)
     }
 
     tolv::monitorEnter(object);
-    tolv::objectNotify(object);
+    Object::notify(object);
     EXPECT_EQ(tolv::monitorWaiterCount(object), kWaiters - 1);
     tolv::monitorExit(object);
     ASSERT_TRUE(waitUntil([&] { return woken() == 1; }));
@@ -164,7 +164,7 @@ TEST_F(Monitors, NotifyReleasesTheLongestWaiterAndNotifyAllTheRest)
     EXPECT_EQ(woken(), 1u);
 
     tolv::monitorEnter(object);
-    tolv::objectNotifyAll(object);
+    Object::notifyAll(object);
     tolv::monitorExit(object);
     for (int i = 0; i < kWaiters; ++i)
         joinThread(static_cast<java_lang_Thread*>(waiters->get(i)));
@@ -185,13 +185,13 @@ TEST_F(Monitors, NotifyAllWakesManyWaitersWithoutALimit)
     for (int i = 0; i < kWaiters; ++i) {
         waiters.emplace_back([&] {
             tolv::Synchronized lock(object);
-            tolv::objectWait(object, 0);
+            Object::wait(object, 0);
             ++woken;
         });
     }
     ASSERT_TRUE(waitUntil([&] { return tolv::monitorWaiterCount(object) == kWaiters; }));
     tolv::monitorEnter(object);
-    tolv::objectNotifyAll(object);
+    Object::notifyAll(object);
     tolv::monitorExit(object);
     threads().safeRegion([&] {
         for (auto& waiter : waiters)
@@ -205,10 +205,10 @@ TEST_F(Monitors, NotifyWithoutWaitersIsNotRemembered)
     Object* object = TestTask::create(nullptr);
     ASSERT_NE(object, nullptr);
     tolv::Synchronized lock(object);
-    tolv::objectNotify(object);
-    tolv::objectNotifyAll(object);
+    Object::notify(object);
+    Object::notifyAll(object);
     uint32_t before = m_clock.tickMs();
-    tolv::objectWait(object, 100);
+    Object::wait(object, 100);
     EXPECT_EQ(m_clock.tickMs() - before, 100u) << "the earlier notify must not end this wait";
 }
 
@@ -220,7 +220,7 @@ TEST_F(Monitors, TimedWaitReturnsHoldingTheMonitorWithItsHoldCount)
     tolv::monitorEnter(object);
     tolv::monitorEnter(object);
     uint32_t before = m_clock.tickMs();
-    tolv::objectWait(object, 100);
+    Object::wait(object, 100);
     EXPECT_EQ(m_clock.tickMs() - before, 100u);
 
     std::atomic<bool> entered { false };
@@ -251,12 +251,12 @@ TEST_F(Monitors, WaiterThatTimedOutIsNotChosenByALaterNotify)
     ASSERT_NE(object, nullptr);
     std::function<void()> timesOut = [&] {
         tolv::Synchronized lock(object);
-        tolv::objectWait(object, 50);
+        Object::wait(object, 50);
     };
     std::atomic<bool> notified { false };
     std::function<void()> waitsForNotify = [&] {
         tolv::Synchronized lock(object);
-        tolv::objectWait(object, 0);
+        Object::wait(object, 0);
         notified = true;
     };
     joinThread(startThread(timesOut));
@@ -264,7 +264,7 @@ TEST_F(Monitors, WaiterThatTimedOutIsNotChosenByALaterNotify)
     ASSERT_TRUE(waitUntil([&] { return tolv::monitorWaiterCount(object) >= 1; }));
     EXPECT_EQ(tolv::monitorWaiterCount(object), 1);
     tolv::monitorEnter(object);
-    tolv::objectNotify(object);
+    Object::notify(object);
     tolv::monitorExit(object);
     joinThread(waiter);
     EXPECT_TRUE(notified.load());
@@ -278,21 +278,21 @@ TEST_F(Monitors, WaitAndNotifyOutsideTheMonitorAreLogged)
     {
         tolv::LogCapture log;
         uint32_t before = m_clock.tickMs();
-        tolv::objectWait(object, 100);
+        Object::wait(object, 100);
         EXPECT_EQ(m_clock.tickMs(), before) << "no wait without the monitor";
         EXPECT_TRUE(log.contains("Object.wait: thread 0x")) << log.text();
     }
     std::atomic<bool> notified { false };
     std::function<void()> body = [&] {
         tolv::Synchronized lock(object);
-        tolv::objectWait(object, 0);
+        Object::wait(object, 0);
         notified = true;
     };
     java_lang_Thread* waiter = startThread(body);
     ASSERT_TRUE(waitUntil([&] { return tolv::monitorWaiterCount(object) == 1; }));
     {
         tolv::LogCapture log;
-        tolv::objectNotify(object);
+        Object::notify(object);
         EXPECT_TRUE(log.contains("Object.notify: thread 0x")) << log.text();
     }
     // Delivered all the same: a lost wake-up would leave the waiter hanging.

@@ -3,6 +3,7 @@
 #include "runtime/Class.h"
 #include "runtime/Interfaces.h"
 #include "runtime/ObjectManager.h"
+#include "runtime/StaticClass.h"
 
 namespace {
 
@@ -105,15 +106,15 @@ TEST_F(ObjectModel, ForNameMatchesPrefixesInIdOrder)
 
 TEST_F(ObjectModel, ClassRecordsAreRealObjects)
 {
-    Class* record = tolv::classById(60);
+    Class* record = StaticClass::classById(60);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->classId, Class::kClassId);
     EXPECT_TRUE(record->equals(record));
     EXPECT_EQ(record->getName()->toUtf8(), "java_util_Hashtable");
-    EXPECT_EQ(tolv::classById(134), nullptr);
-    EXPECT_TRUE(tolv::classById(64)->isSubclassOf(tolv::classById(71)));
-    EXPECT_FALSE(tolv::classById(71)->isSubclassOf(tolv::classById(64)));
-    EXPECT_EQ(tolv::classById(121)->refCount(), 1);
+    EXPECT_EQ(StaticClass::classById(134), nullptr);
+    EXPECT_TRUE(StaticClass::classById(64)->isSubclassOf(StaticClass::classById(71)));
+    EXPECT_FALSE(StaticClass::classById(71)->isSubclassOf(StaticClass::classById(64)));
+    EXPECT_EQ(StaticClass::classById(121)->refCount(), 1);
 }
 
 TEST_F(ObjectModel, ObjectSlots)
@@ -130,7 +131,7 @@ TEST_F(ObjectModel, ObjectSlots)
     char expected[64];
     std::snprintf(expected, sizeof expected, "Object_id=0 @0x%x", static_cast<unsigned>(a->hashCode()));
     EXPECT_EQ(a->toString()->toUtf8(), expected);
-    EXPECT_EQ(a->getClass(), tolv::classById(0));
+    EXPECT_EQ(a->getClass(), StaticClass::classById(0));
 }
 
 TEST_F(ObjectModel, AllocInitWritesTheHeaderAndTheMethodTables)
@@ -160,7 +161,7 @@ TEST_F(ObjectModel, AllocInitWritesTheHeaderAndTheMethodTables)
 
 TEST_F(ObjectModel, ClassRecordsAndReferenceMapsAreFilledAgainByTheirSteps)
 {
-    Class* record = tolv::classById(GameLike::kClassId);
+    Class* record = StaticClass::classById(GameLike::kClassId);
     ASSERT_NE(record, nullptr);
     GameLike* game = tolv::allocObject<GameLike>();
     ASSERT_NE(game, nullptr);

@@ -93,7 +93,7 @@ TEST_P(StopTheWorldWhileBlocked, CollectionCompletes)
             break;
         case Blocking::Wait: {
             tolv::Synchronized lock(object);
-            tolv::objectWait(object, 0);
+            Object::wait(object, 0);
             break;
         }
         case Blocking::HostCall:
@@ -138,7 +138,7 @@ TEST_P(StopTheWorldWhileBlocked, CollectionCompletes)
         break;
     case Blocking::Wait:
         tolv::monitorEnter(object);
-        tolv::objectNotify(object);
+        Object::notify(object);
         tolv::monitorExit(object);
         break;
     case Blocking::HostCall: {

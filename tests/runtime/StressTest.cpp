@@ -136,10 +136,10 @@ void work(int index, std::atomic<bool>& stop, Object* shared, IntArray* counter,
             ++result.increments;
             switch (random() % 16) {
             case 0:
-                tolv::objectWait(shared, 1);
+                Object::wait(shared, 1);
                 break;
             case 1:
-                tolv::objectNotifyAll(shared);
+                Object::notifyAll(shared);
                 break;
             default:
                 break;

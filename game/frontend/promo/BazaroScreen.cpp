@@ -6,10 +6,10 @@
 #include "game/frontend/promo/LinkRules.h"
 #include "game/frontend/promo/BazaroText.h"
 
-#include "platform/app/MIDletNatives.h"
 #include "platform/lcdui/Command.h"
 #include "platform/lcdui/Font.h"
 #include "platform/lcdui/Image.h"
+#include "platform/lcdui/MIDlet.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
 #include "runtime/String.h"
@@ -313,8 +313,9 @@ void Bazaro::openLink()
     }
     std::u16string text = link->toU16String();
     bool launched = false;
+    javax_microedition_midlet_MIDlet* owner = midlet;
     if (promo::isSafeLink(text)) {
-        launched = MIDletNatives::platformRequest(midlet, link);
+        launched = tolv::nullCheck(owner) && owner->platformRequest(link);
         if (tolv::catchPending({ 35 }))
             launched = false;
         java_lang_Thread::sleep(200);
@@ -325,7 +326,7 @@ void Bazaro::openLink()
     screenState = directMode ? kLeave : kPage;
     // The application ends only when the browser was started; otherwise the page stays.
     if (launched)
-        MIDletNatives::notifyDestroyed(midlet);
+        owner->notifyDestroyed();
 }
 
 void Bazaro::openDirect()

@@ -8,7 +8,6 @@
 #include "game/frontend/promo/PromoFile.h"
 
 #include "classlib/util/Hashtable.h"
-#include "platform/app/MIDletNatives.h"
 #include "platform/lcdui/MIDlet.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
@@ -146,14 +145,15 @@ void Bazaro::initialize(javax_microedition_midlet_MIDlet* m, Object* d, int32_t 
 
 String* Bazaro::getAppProperty(String* key)
 {
-    if (!key)
+    javax_microedition_midlet_MIDlet* owner = midlet;
+    if (!key || !tolv::nullCheck(owner))
         return nullptr;
-    String* value = MIDletNatives::getAppProperty(midlet, key);
+    String* value = owner->getAppProperty(key);
     if (!value)
         return nullptr;
     // A missing key reads as the platform's sentinel text; it and a blank value count as absent.
     std::u16string text = value->toU16String();
-    if (text == MIDletNatives::kPropertyValueEmpty || promo::trimmed(text).empty())
+    if (text == javax_microedition_midlet_MIDlet::kPropertyValueEmpty || promo::trimmed(text).empty())
         return nullptr;
     return value;
 }

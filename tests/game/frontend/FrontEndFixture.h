@@ -47,6 +47,7 @@
 #include "classlib/rms/StoreFileSystem.h"
 #include "classlib/util/Random.h"
 #include "platform/app/AppProperties.h"
+#include "platform/lcdui/MIDlet.h"
 #include "runtime/StringConstants.h"
 #include "tools/formats/BarWriter.h"
 #include "wince/AudioOutput.h"
@@ -377,6 +378,14 @@ protected:
             AppProperties::clear();
             AppProperties::load();
         }
+        // The promotion screen reads app.jad through the MIDlet it was initialised with.
+        using MIDlet = javax_microedition_midlet_MIDlet;
+        MIDlet::setDescriptorReader([]() { return MIDlet::readAppDescriptor(); });
+        MIDlet* midlet = tolv::allocObject<MIDlet>();
+        ASSERT_NE(midlet, nullptr);
+        midlet->construct();
+        MIDlet::setDescriptorReader(nullptr);
+        Bazaro::midlet = midlet;
     }
 
     static void slot(int32_t n, ASprite* sprite) { LifecycleStatics::sprites->set(n, sprite); }

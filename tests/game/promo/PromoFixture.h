@@ -8,6 +8,7 @@
 
 #include "game/frontend/promo/Bazaro.h"
 #include "platform/app/AppProperties.h"
+#include "platform/lcdui/MIDlet.h"
 #include "tools/formats/PromoFileWriter.h"
 
 #include <fstream>
@@ -109,7 +110,7 @@ protected:
         writeArchiveBytes(archive);
         AppProperties::clear();
         AppProperties::load();
-        Bazaro::initialize(nullptr, tolv::newString("display"), 640, 480, nullptr);
+        initializeBazaro(640, 480, nullptr);
         ASSERT_TRUE(Bazaro::loaded);
     }
 
@@ -124,7 +125,28 @@ protected:
         writeArchive(archive);
         AppProperties::clear();
         AppProperties::load();
-        Bazaro::initialize(nullptr, tolv::newString("display"), 640, 480, listener);
+        initializeBazaro(640, 480, listener);
+    }
+
+    // A MIDlet made as the application makes it, its properties read from the archive's app.jad.
+    static javax_microedition_midlet_MIDlet* newMidlet()
+    {
+        using MIDlet = javax_microedition_midlet_MIDlet;
+        MIDlet::setDescriptorReader([]() { return MIDlet::readAppDescriptor(); });
+        MIDlet* midlet = tolv::allocObject<MIDlet>();
+        if (midlet)
+            midlet->construct();
+        MIDlet::setDescriptorReader(nullptr);
+        return midlet;
+    }
+
+    // Initialises the screen afresh for the archive written last, with a new MIDlet (an
+    // initialised screen ignores a second initialisation).
+    static void initializeBazaro(int32_t width, int32_t height, Object* listener)
+    {
+        Bazaro::midlet = nullptr;
+        Object* display = tolv::newString("display");
+        Bazaro::initialize(newMidlet(), display, width, height, listener);
     }
 
     void installFixture(const tools::PromoFileSource& source = promo_test::fixtureSource(), Object* listener = nullptr)

@@ -61,10 +61,10 @@ TEST_F(PromoListenerTest, ListenerModeMakesOneObjectTwoCommandsAndHidesTheSoftKe
     tolv::asInterface<java_lang_Runnable>(object)->run();
 
     // A second initialisation keeps the one object.
-    Bazaro::initialize(nullptr, tolv::newString("display"), 480, 640, someListener());
+    initializeBazaro(480, 640, someListener());
     EXPECT_EQ(Bazaro::instance.get(), object);
 
-    Bazaro::initialize(nullptr, tolv::newString("display"), 640, 480, listener);
+    initializeBazaro(640, 480, listener);
     openAndLoad();
     ASSERT_EQ(Bazaro::screenState, Bazaro::kPage);
     javax_microedition_lcdui_Command* ok = Bazaro::okCommand;

@@ -6,7 +6,6 @@
 #include "game/base/GameState.h"
 #include "game/frontend/promo/Bazaro.h"
 
-#include "platform/app/MIDletNatives.h"
 #include "platform/lcdui/Graphics.h"
 #include "tools/formats/SpriteReader.h"
 #include "platform/lcdui/Image.h"
