@@ -10,9 +10,8 @@
 //
 // Screen states: 0 loading (one resource step per frame), 1 page, 4 leave, 6 select, 7 direct
 // link. Actions: 21 up, 32 down, 23 left, 24 right, 25 select, 27 select by touching the box,
-// 26 back; 0 none. The hit test also answers kActionRowBase + r for a touch on list row r that is
-// not selected yet: the press selects it, and only a later tap on the selected row selects the
-// item.
+// 26 back; 0 none. The hit test moves the list's selection to a touched row that is not selected
+// yet and answers 0; touched again (also by the same tap's release) the row answers 25.
 //
 // Listener mode: initialised with a listener, the screen makes its one Bazaro object (a Runnable
 // and a CommandListener), an OK and a Back command while it loads, and hides its own soft keys.
@@ -52,7 +51,6 @@ struct Bazaro final : public Object, public java_lang_Runnable, public javax_mic
         kBack = 26,
         kSelectBox = 27,
         kDown = 32,
-        kActionRowBase = 1000,
     };
     static constexpr int32_t kUiImageCount = 14;
     static constexpr int32_t kMaxLines = 24;
@@ -294,7 +292,7 @@ struct Bazaro final : public Object, public java_lang_Runnable, public javax_mic
     static inline tolv::Static<int32_t> action;
     static inline tolv::Static<bool> actionInjected;
     static inline tolv::Static<int32_t> pressedAction;
-    // The selected row when the current press began (-1 while no press is going on).
+    // The selected row that the last press on a list page with an action found (-1 until then).
     static inline tolv::Static<int32_t> pressedRow;
     static inline tolv::Static<bool> leftPressed;
     static inline tolv::Static<bool> rightPressed;

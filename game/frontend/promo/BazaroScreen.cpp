@@ -387,8 +387,15 @@ int32_t Bazaro::actionAtPoint(int32_t x, int32_t y)
         if (listX + 3 * c < x && x < listX + listWidth - 3 * c) {
             for (int32_t k = 0; k < visibleRows; ++k) {
                 int32_t r = firstVisible + k;
-                if (listTop + k * rowHeight < y && y < listTop + (k + 1) * rowHeight)
-                    return r == selectedRow ? kSelectAction : kActionRowBase + r;
+                if (listTop + k * rowHeight < y && y < listTop + (k + 1) * rowHeight) {
+                    // A touch on another row moves the selection there; the release on it then
+                    // finds it selected and chooses it, so one tap chooses a row.
+                    if (r == selectedRow)
+                        return kSelectAction;
+                    if (r < itemCount)
+                        selectedRow = r;
+                    return kNone;
+                }
             }
         }
         int32_t soft = imageWidth(uiImage(12));
@@ -430,17 +437,8 @@ void Bazaro::touchPressed(int32_t a)
 {
     if (a == kNone)
         return;
-    if (listPage) {
-        // The selection as the press found it: a tap selects an item only on a row that was
-        // already selected before the press.
-        if (pressedRow < 0)
-            pressedRow = selectedRow;
-        if (a >= kActionRowBase) {
-            int32_t row = a - kActionRowBase;
-            if (row >= 0 && row < itemCount)
-                selectedRow = row;
-        }
-    }
+    if (listPage)
+        pressedRow = selectedRow;
     pressedAction = a;
 }
 
@@ -453,16 +451,12 @@ void Bazaro::touchDragged()
 
 void Bazaro::touchReleased(int32_t a)
 {
-    bool rowChangedByPress = listPage && pressedRow >= 0 && pressedRow != selectedRow;
-    if (a >= kActionRowBase || (a == kSelectAction && (rowChangedByPress || (listPage && pressedRow < 0))))
-        a = kNone;
     if (a != kNone) {
         actionInjected = true;
         action = a;
         pressFlag = false;
     }
     pressedAction = 0;
-    pressedRow = -1;
     dragFlag = false;
 }
 

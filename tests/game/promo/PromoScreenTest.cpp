@@ -69,7 +69,7 @@ TEST_F(PromoTest, OneEntryDoesNotMove)
     EXPECT_EQ(Bazaro::currentEntry, 1);
 }
 
-TEST_F(PromoTest, ListRowSelectsOnFirstTapAndActsOnSecond)
+TEST_F(PromoTest, OneTapOnAListRowSelectsAndChoosesIt)
 {
     installFixture();
     openAndLoad();
@@ -78,22 +78,34 @@ TEST_F(PromoTest, ListRowSelectsOnFirstTapAndActsOnSecond)
     javax_microedition_lcdui_Image* screen = javax_microedition_lcdui_Image::createImage(640, 480);
     Bazaro::paint(javax_microedition_lcdui_Graphics::create(screen));
     ASSERT_GE(Bazaro::visibleRows, 2);
+    ASSERT_GE(Bazaro::itemCount, 2);
     int32_t x = Bazaro::listX + Bazaro::listWidth / 2;
     int32_t row1 = Bazaro::listTop + Bazaro::rowHeight + Bazaro::rowHeight / 2;
-    // First tap on row 1: selected, nothing chosen.
-    Bazaro::pointerPressed(x, row1);
+    // The press moves the selection to row 1 and answers nothing; its release finds row 1
+    // selected and chooses it.
+    EXPECT_EQ(Bazaro::pointerPressed(x, row1), Bazaro::kNone);
     EXPECT_EQ(Bazaro::selectedRow, 1);
-    Bazaro::pointerReleased(x, row1);
-    Bazaro::update(0);
-    EXPECT_EQ(Bazaro::screenState, Bazaro::kPage);
-    // Second tap: the item is chosen and its link waits for the next paint.
-    Bazaro::pointerPressed(x, row1);
-    Bazaro::pointerReleased(x, row1);
+    EXPECT_EQ(Bazaro::pressedAction, Bazaro::kNone);
+    EXPECT_EQ(Bazaro::pointerReleased(x, row1), Bazaro::kSelectAction);
     Bazaro::update(0);
     EXPECT_EQ(Bazaro::screenState, Bazaro::kSelect);
     Bazaro::update(0);
     ASSERT_NE(Bazaro::pendingLink, nullptr);
     EXPECT_EQ(Bazaro::pendingLink->toU16String(), u"https://www.example.org/catalogue");
+
+    // A press on the selected row answers the choice at once and is remembered for the highlight.
+    Bazaro::screenState = Bazaro::kPage;
+    Bazaro::pendingLink = nullptr;
+    EXPECT_EQ(Bazaro::pointerPressed(x, row1), Bazaro::kSelectAction);
+    EXPECT_EQ(Bazaro::pressedAction, Bazaro::kSelectAction);
+    EXPECT_EQ(Bazaro::pressedRow, 1);
+    // A drag from row 1 to row 0 moves the selection; the release on row 0 chooses row 0.
+    int32_t row0 = Bazaro::listTop + Bazaro::rowHeight / 2;
+    Bazaro::pointerDragged(x, row0);
+    EXPECT_EQ(Bazaro::selectedRow, 0);
+    EXPECT_EQ(Bazaro::pressedAction, Bazaro::kNone);
+    EXPECT_EQ(Bazaro::pointerReleased(x, row0), Bazaro::kSelectAction);
+    EXPECT_EQ(Bazaro::action, Bazaro::kSelectAction);
 }
 
 TEST_F(PromoTest, ChosenLinkGoesToTheBrowserAfterTheQuestion)
