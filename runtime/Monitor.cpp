@@ -334,14 +334,10 @@ void notifyWaiters(Object* object, int32_t count)
 {
     if (!nullCheck(object))
         return;
-    Monitor* monitor = monitorOf(object);
-    if (!monitor || !monitor->ownedBy(ownerToken())) {
-        // Still delivered: a lost wake-up would be worse than a notify from outside the monitor.
-        logNotOwner(count == 1 ? "Object.notify" : "Object.notifyAll", object);
-        if (!monitor)
-            return;
-    }
-    monitor->notify(count);
+    // Ownership is not asked for: a notify from outside the monitor reaches the waiters all the
+    // same. An object that was never locked has no monitor and so nobody waiting on it.
+    if (Monitor* monitor = monitorOf(object))
+        monitor->notify(count);
 }
 
 }

@@ -17,7 +17,8 @@ namespace tolv {
 
 // `monitorenter`: re-entrant. A null object logs "NullPointer" and enters nothing.
 void monitorEnter(Object* object);
-// `monitorexit`: a thread that does not own the monitor logs the mismatch and changes nothing.
+// `monitorexit`: a thread that does not own the monitor logs the mismatch and changes nothing,
+// since leaving it would hand another thread's monitor to a third while the owner is inside.
 void monitorExit(Object* object);
 
 // Frees the monitor an object holds, if any; the collector calls it for every swept object.

@@ -270,7 +270,8 @@ TEST_F(Monitors, WaiterThatTimedOutIsNotChosenByALaterNotify)
     EXPECT_TRUE(notified.load());
 }
 
-TEST_F(Monitors, WaitAndNotifyOutsideTheMonitorAreLogged)
+// A wait needs the monitor it gives up; a notify does not, and is delivered without a word.
+TEST_F(Monitors, WaitOutsideTheMonitorIsLoggedAndNotifyFromOutsideIsDelivered)
 {
     Watchdog watchdog("notify from outside");
     Object* object = TestTask::create(nullptr);
@@ -282,22 +283,35 @@ TEST_F(Monitors, WaitAndNotifyOutsideTheMonitorAreLogged)
         EXPECT_EQ(m_clock.tickMs(), before) << "no wait without the monitor";
         EXPECT_TRUE(log.contains("Object.wait: thread 0x")) << log.text();
     }
-    std::atomic<bool> notified { false };
+    {
+        // Never locked, so nobody waits on it: nothing to deliver.
+        Object* neverLocked = TestTask::create(nullptr);
+        ASSERT_NE(neverLocked, nullptr);
+        tolv::LogCapture log;
+        Object::notify(neverLocked);
+        Object::notifyAll(neverLocked);
+        EXPECT_EQ(log.text(), "");
+    }
+    std::atomic<int> notified { 0 };
     std::function<void()> body = [&] {
         tolv::Synchronized lock(object);
         Object::wait(object, 0);
-        notified = true;
+        ++notified;
     };
-    java_lang_Thread* waiter = startThread(body);
+    java_lang_Thread* first = startThread(body);
     ASSERT_TRUE(waitUntil([&] { return tolv::monitorWaiterCount(object) == 1; }));
+    java_lang_Thread* second = startThread(body);
+    ASSERT_TRUE(waitUntil([&] { return tolv::monitorWaiterCount(object) == 2; }));
     {
         tolv::LogCapture log;
         Object::notify(object);
-        EXPECT_TRUE(log.contains("Object.notify: thread 0x")) << log.text();
+        EXPECT_EQ(tolv::monitorWaiterCount(object), 1);
+        joinThread(first);
+        Object::notifyAll(object);
+        joinThread(second);
+        EXPECT_EQ(log.text(), "");
     }
-    // Delivered all the same: a lost wake-up would leave the waiter hanging.
-    joinThread(waiter);
-    EXPECT_TRUE(notified.load());
+    EXPECT_EQ(notified.load(), 2);
 }
 
 namespace {
