@@ -1,6 +1,5 @@
 #include "platform/app/MIDletNatives.h"
 
-#include "platform/app/AppProperties.h"
 #include "platform/app/ApplicationImpl.h"
 #include "platform/app/LocalizedMessages.h"
 #include "platform/app/PlatformGlobals.h"
@@ -58,18 +57,12 @@ String* javax_microedition_midlet_MIDlet::readAppDescriptor(std::string* why)
 
 String* javax_microedition_midlet_MIDlet::getAppProperty(String* key)
 {
-    if (properties) {
-        Object* value = key ? properties->get(key) : nullptr;
-        tolv::clearPendingException();
-        if (value && value->classId == String::kClassId)
-            return static_cast<String*>(value);
-        return tolv::newString(std::u16string_view(kPropertyValueEmpty));
-    }
-    // No property table: the descriptor as the platform read it.
-    std::optional<std::u16string> value;
-    if (key)
-        value = AppProperties::get(key->toU16String());
-    return tolv::newString(value ? std::u16string_view(*value) : std::u16string_view(kPropertyValueEmpty));
+    // Without a table (the heap had no room for it) nothing is stored under any key.
+    Object* value = key && properties ? properties->get(key) : nullptr;
+    tolv::clearPendingException();
+    if (value && value->classId == String::kClassId)
+        return static_cast<String*>(value);
+    return tolv::newString(std::u16string_view(kPropertyValueEmpty));
 }
 
 bool g_CallBrowser(const std::u16string& url)

@@ -55,6 +55,19 @@ TEST_F(AppProperty, TheDemoDescriptorAnswersAndAMissingKeyGivesTheEmptyValueText
     EXPECT_EQ(property(nullptr), u"PROPERTY VALUE EMPTY");
 }
 
+TEST_F(AppProperty, AMidletWithoutAPropertyTableAnswersTheEmptyValueText)
+{
+    auto* midlet = application()->midlet();
+    ASSERT_NE(midlet, nullptr);
+    java_util_Hashtable* table = midlet->properties;
+    // What the constructor leaves when the heap has no room for the table.
+    midlet->properties = nullptr;
+    EXPECT_EQ(property(u"MIDlet-Name"), u"PROPERTY VALUE EMPTY") << "the descriptor the platform read is not the MIDlet's";
+    EXPECT_EQ(property(nullptr), u"PROPERTY VALUE EMPTY");
+    midlet->properties = table;
+    EXPECT_EQ(property(u"MIDlet-Name"), u"Quellmark");
+}
+
 TEST_F(WrittenDescriptor, LinesAreParsedOnceWithTheLastValueOfARepeatedName)
 {
     EXPECT_EQ(property(u"Link"), u"https://example.org:8443/a?b=c:d");
