@@ -164,6 +164,19 @@ TEST_F(Threads, EndedThreadCanBeStartedAgainAndEntriesAreReused)
     EXPECT_EQ(threads().countThreads(), 1);
 }
 
+TEST_F(Threads, AnExceptionLeftWhenRunEndsIsLoggedAndReachesNoOtherThread)
+{
+    std::function<void()> body = [] { tolv::raiseNew(tolv::exc::IOException); };
+    java_lang_Thread* thread = java_lang_Thread::create(TestTask::create(&body));
+    ASSERT_NE(thread, nullptr);
+    tolv::LogCapture log;
+    thread->start();
+    joinThread(thread);
+    EXPECT_FALSE(java_lang_Thread::isAlive(thread)) << "the entry is given back as after a normal end";
+    EXPECT_EQ(tolv::exceptionPending(), nullptr) << "no tested call of the starting thread may act on it";
+    EXPECT_TRUE(log.contains("ends with an uncaught exception")) << log.text();
+}
+
 TEST_F(Threads, SubclassRunsItsOwnRunWithoutTarget)
 {
     auto* thread = tolv::allocObject<CountingThread>();
