@@ -36,7 +36,7 @@ public:
 
     // Slot 6: the property's value, or "PROPERTY VALUE EMPTY" when app.jad does not define it
     // (never null unless the heap is exhausted). A MIDlet without a property table (the heap was
-    // exhausted when it was made) answers from the descriptor as the platform read it.
+    // exhausted when it was made) has nothing stored, so every key answers the empty-value text.
     virtual String* getAppProperty(String* key);
 
     // The lifecycle the platform drives; the game's MIDlet overrides them.
