@@ -1,6 +1,5 @@
 #include "platform/app/AppProperties.h"
 
-#include "classlib/io/AppDescriptor.h"
 #include "platform/lcdui/MIDlet.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
@@ -8,7 +7,6 @@
 
 std::mutex AppProperties::s_mutex;
 bool AppProperties::s_loaded = false;
-std::vector<std::pair<std::u16string, std::u16string>> AppProperties::s_properties;
 std::string AppProperties::s_descriptorProblem;
 std::optional<std::u16string> AppProperties::s_descriptorText;
 
@@ -25,25 +23,9 @@ void AppProperties::load()
     std::optional<std::u16string> text;
     if (descriptor)
         text = descriptor->toU16String();
-    std::vector<std::pair<std::u16string, std::u16string>> parsed;
-    AppDescriptor::parse(descriptor, [&](String* name, String* value) {
-        parsed.emplace_back(name->toU16String(), value->toU16String());
-    });
     std::lock_guard lock(s_mutex);
-    s_properties.clear();
     s_descriptorProblem = std::move(problem);
     s_descriptorText = std::move(text);
-    for (auto& [name, value] : parsed) {
-        bool replaced = false;
-        for (auto& entry : s_properties) {
-            if (entry.first == name) {
-                entry.second = value;
-                replaced = true;
-            }
-        }
-        if (!replaced)
-            s_properties.emplace_back(std::move(name), std::move(value));
-    }
     s_loaded = true;
 }
 
@@ -53,20 +35,9 @@ bool AppProperties::isLoaded()
     return s_loaded;
 }
 
-std::optional<std::u16string> AppProperties::get(std::u16string_view name)
-{
-    std::lock_guard lock(s_mutex);
-    for (const auto& entry : s_properties) {
-        if (entry.first == name)
-            return entry.second;
-    }
-    return std::nullopt;
-}
-
 void AppProperties::clear()
 {
     std::lock_guard lock(s_mutex);
-    s_properties.clear();
     s_descriptorProblem.clear();
     s_descriptorText.reset();
     s_loaded = false;

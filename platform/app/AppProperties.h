@@ -1,24 +1,18 @@
 #pragma once
 // "app.jad" as the platform read it, once per run: its text, for the MIDlet's constructor, which
-// parses it into the MIDlet's own property table, and the properties parsed from it, for the
-// platform's own use before or without a MIDlet. Everything is kept as C++ text, not as managed
-// objects, so nothing here is a root the collector must know about.
+// parses it into the MIDlet's own property table. It is kept as C++ text, not as a managed
+// object, so nothing here is a root the collector must know about.
 
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 class AppProperties {
 public:
-    // Reads and parses "app.jad" the first time; later calls keep what was read. A missing
-    // descriptor leaves the table empty (logged).
+    // Reads "app.jad" the first time; later calls keep what was read. A missing descriptor
+    // leaves no text (logged).
     static void load();
     static bool isLoaded();
-    // The value of the last line that named the property.
-    static std::optional<std::u16string> get(std::u16string_view name);
     // Forgets the table, so the next load reads the descriptor again (a new session).
     static void clear();
 
@@ -31,7 +25,6 @@ public:
 private:
     static std::mutex s_mutex;
     static bool s_loaded;
-    static std::vector<std::pair<std::u16string, std::u16string>> s_properties;
     static std::string s_descriptorProblem;
     static std::optional<std::u16string> s_descriptorText;
 };

@@ -36,6 +36,7 @@
 #include "game/frontend/promo/Bazaro.h"
 #include "game/base/GameState.h"
 #include "game/machine/InputEvents.h"
+#include "game/machine/Quorvex.h"
 #include "game/sprites/SoftKeys.h"
 #include "tests/game/SpriteFixture.h"
 #include "tests/sound/SoundFixture.h"
@@ -381,10 +382,11 @@ protected:
         // The promotion screen reads app.jad through the MIDlet it was initialised with.
         using MIDlet = javax_microedition_midlet_MIDlet;
         MIDlet::setDescriptorReader([]() { return MIDlet::readAppDescriptor(); });
-        MIDlet* midlet = tolv::allocObject<MIDlet>();
-        ASSERT_NE(midlet, nullptr);
-        midlet->construct();
+        // The game's MIDlet: a bare MIDlet object would be of a class with no reference map, so
+        // the collector would not see its property table.
+        MIDlet* midlet = Quorvex::create();
         MIDlet::setDescriptorReader(nullptr);
+        ASSERT_NE(midlet, nullptr);
         Bazaro::midlet = midlet;
     }
 

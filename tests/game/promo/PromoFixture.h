@@ -7,6 +7,7 @@
 #include "tests/game/GameDataFixture.h"
 
 #include "game/frontend/promo/Bazaro.h"
+#include "game/machine/Quorvex.h"
 #include "platform/app/AppProperties.h"
 #include "platform/lcdui/MIDlet.h"
 #include "tools/formats/PromoFileWriter.h"
@@ -128,14 +129,14 @@ protected:
         initializeBazaro(640, 480, listener);
     }
 
-    // A MIDlet made as the application makes it, its properties read from the archive's app.jad.
+    // The game's MIDlet made as the application makes it, its properties read from the archive's
+    // app.jad. (A bare MIDlet object would be of a class with no reference map, so the collector
+    // would not see its property table.)
     static javax_microedition_midlet_MIDlet* newMidlet()
     {
         using MIDlet = javax_microedition_midlet_MIDlet;
         MIDlet::setDescriptorReader([]() { return MIDlet::readAppDescriptor(); });
-        MIDlet* midlet = tolv::allocObject<MIDlet>();
-        if (midlet)
-            midlet->construct();
+        MIDlet* midlet = Quorvex::create();
         MIDlet::setDescriptorReader(nullptr);
         return midlet;
     }
