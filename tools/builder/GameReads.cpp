@@ -12,7 +12,7 @@ std::span<const SoundRead> soundsPlayed()
     static const SoundRead sounds[] = {
         { 0, "the menu music (SoundSettings::menuMusic, loaded with the front end)" },
         { 1, "the track map's music (StateMachine)" },
-        { 2, "race music 1 (the music choice + 2, or SoundRequests::pickRandomMusic)" },
+        { 2, "race music 1 (the music choice + 2, or Util::pickRandomMusic)" },
         { 3, "race music 2" },
         { 4, "race music 3" },
         { 5, "race music 4" },
