@@ -8,26 +8,13 @@
 #include "game/race/cEntity.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
-using race_test::TrackTablesBuilder;
-
-namespace {
-
-using race_test::kN;
-
-}
-
 class OpponentSpacingTest : public RaceProgressTest {
 protected:
     void SetUp() override
     {
         RaceProgressTest::SetUp();
-        TrackTablesBuilder(kN).divisor(1).install();
-        makePlayer(4, 0, 0);
-        // Event 5 of track 0 is a race against opponents.
-        makeField(5, 5);
+        makeOpponentRace();
     }
-
-    static cEntity* opponent(int32_t i) { return static_cast<cEntity*>(static_cast<ObjectArray*>(RaceStatics::opponents)->get(i)); }
 
     // Opponent 0's target speed after one thinking step: it races four segments ahead of the
     // player (in sight, distance state 0), with the pack count given, and opponent 1 lies

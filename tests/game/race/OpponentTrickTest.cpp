@@ -14,25 +14,17 @@
 
 #include <vector>
 
-using race_test::kN;
-using race_test::TrackTablesBuilder;
-
 class OpponentTrickTest : public RaceProgressTest {
 protected:
     void SetUp() override
     {
         RaceProgressTest::SetUp();
-        TrackTablesBuilder(kN).divisor(1).install();
-        makePlayer(4, 0, 0);
-        // Event 5 of track 0 is a race against opponents.
-        makeField(5, 5);
+        makeOpponentRace();
         RaceSetup::initRace();
         // Every animation of the rider: 6 frames of 2 ticks (0.53 s a run).
         cEntity::riderSprite = animSprite(std::vector<int32_t>(90, 6), 2);
         GameState::gameState = GameState::kStateRace;
     }
-
-    cEntity* opponent(int32_t i) { return static_cast<cEntity*>(static_cast<ObjectArray*>(RaceStatics::opponents)->get(i)); }
 
     struct Flight {
         int32_t trick = -1;

@@ -33,6 +33,17 @@ protected:
         GameState::frameTick = race_test::kFrame;
     }
 
+    // The race against opponents of the progress tests: a flat track of kN segments, the player
+    // at segment 4, and the field of event 5 of track 0, the event raced against opponents.
+    void makeOpponentRace()
+    {
+        race_test::TrackTablesBuilder(race_test::kN).divisor(1).install();
+        makePlayer(4, 0, 0);
+        makeField(5, 5);
+    }
+
+    static cEntity* opponent(int32_t i) { return static_cast<cEntity*>(static_cast<ObjectArray*>(RaceStatics::opponents)->get(i)); }
+
     // A text pack of 300 texts: "T<id>" for every id, or the text given.
     static void installTexts(const std::map<int32_t, std::u16string>& texts = {})
     {

@@ -18,8 +18,6 @@
 #include "game/race/TrickScoring.h"
 #include "tests/game/race/RaceProgressFixture.h"
 
-using race_test::TrackTablesBuilder;
-
 namespace {
 
 using race_test::kN;
@@ -31,13 +29,9 @@ protected:
     void SetUp() override
     {
         RaceProgressTest::SetUp();
-        TrackTablesBuilder(kN).divisor(1).install();
-        makePlayer(4, 0, 0);
         // Event 5 of track 0 is a race against opponents (kind 4).
-        makeField(5, 5);
+        makeOpponentRace();
     }
-
-    cEntity* opponent(int32_t i) { return static_cast<cEntity*>(static_cast<ObjectArray*>(RaceStatics::opponents)->get(i)); }
 };
 
 TEST_F(RaceSetupTest, PlayerAndCameraBeforeTheStartLine)

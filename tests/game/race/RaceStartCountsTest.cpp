@@ -28,11 +28,7 @@
 #include <string>
 #include <vector>
 
-using race_test::TrackTablesBuilder;
-
 namespace {
-
-using race_test::kN;
 
 // A value of the race: how a race leaves it (set to what a ride could have left), how it is read,
 // and what a race starts from.
@@ -51,10 +47,8 @@ protected:
     {
         RaceProgressTest::SetUp();
         installTexts();
-        TrackTablesBuilder(kN).divisor(1).install();
-        makePlayer(4, 0, 0);
         // The event with the opponents, so they race and are set up again too.
-        makeField(5, 5);
+        makeOpponentRace();
         Career::makeRaceStats();
         TrickScoring::initTrickScoring();
         // One of the event's objectives: the kickers ridden over, exactly two.
@@ -76,7 +70,6 @@ protected:
     static ASpriteInstance* scoreBurst() { return LoadStatics::anim21; }
 
     static cEntity* player() { return RaceStatics::player; }
-    static cEntity* opponent(int32_t i) { return static_cast<cEntity*>(static_cast<ObjectArray*>(RaceStatics::opponents)->get(i)); }
     static Objective* objective() { return static_cast<Objective*>(static_cast<ObjectArray*>(Career::objectives)->get(0)); }
 };
 

@@ -105,14 +105,9 @@ protected:
     void SetUp() override
     {
         RaceProgressTest::SetUp();
-        race_test::TrackTablesBuilder(race_test::kN).divisor(1).install();
-        makePlayer(4, 0, 0);
-        // Event 5 of track 0 is a race against opponents.
-        makeField(5, 5);
+        makeOpponentRace();
         RaceSetup::initRace();
     }
-
-    cEntity* opponent(int32_t i) { return static_cast<cEntity*>(static_cast<ObjectArray*>(RaceStatics::opponents)->get(i)); }
 };
 
 TEST_F(OpponentBoostTest, APackRacersBoostIsNotThePlayers)
