@@ -62,10 +62,7 @@ struct Ride {
 // "Continue", back to the map.
 std::vector<std::string> rideTaps(const Ride& ride, int64_t& rideStart, int64_t& lookFrameTime)
 {
-    std::vector<std::string> lines;
-    append(lines, tap(8000, 320, 270));
-    append(lines, tap(20000, 240, 320));
-    append(lines, tap(26000, 480, 104));
+    std::vector<std::string> lines = e2e::careerMapTaps();
     int64_t at = 30000;
     for (int track : ride.lookAt) {
         append(lines, tap(at, kTrackOnMap[track].x, kTrackOnMap[track].y));

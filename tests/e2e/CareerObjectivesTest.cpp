@@ -33,10 +33,7 @@ constexpr int kTrackY = 290;
 // screen's tap that starts the countdown at rideStart.
 std::vector<std::string> careerTaps(int eventIndex, int64_t& rideStart)
 {
-    std::vector<std::string> lines;
-    append(lines, tap(8000, 320, 270));
-    append(lines, tap(20000, 240, 320));
-    append(lines, tap(26000, 480, 104));
+    std::vector<std::string> lines = e2e::careerMapTaps();
     append(lines, tap(30000, kTrackX, kTrackY));
     append(lines, tap(32000, kTrackX, kTrackY));
     append(lines, tap(35000, 165 + 60 * eventIndex, 65));

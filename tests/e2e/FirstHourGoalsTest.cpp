@@ -68,10 +68,7 @@ std::vector<std::string> raceTaps(int event, int64_t& rideStart, bool toTheMap =
 {
     const int track = event / 6;
     const int slot = event % 6;
-    std::vector<std::string> lines;
-    append(lines, tap(8000, 320, 270));
-    append(lines, tap(20000, 240, 320));
-    append(lines, tap(26000, 480, 104));
+    std::vector<std::string> lines = e2e::careerMapTaps();
     int64_t at = 30000;
     const Point p = kTrackOnMap[track];
     if (track != 0) {

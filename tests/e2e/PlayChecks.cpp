@@ -176,6 +176,22 @@ std::vector<std::string> mapRaceTaps(int event, int64_t at, int64_t& rideStart)
     return lines;
 }
 
+std::vector<std::string> careerMapTaps()
+{
+    std::vector<std::string> lines;
+    append(lines, tap(8000, 320, 270));
+    append(lines, tap(20000, 240, 320));
+    append(lines, tap(26000, 480, 104));
+    return lines;
+}
+
+std::vector<std::string> careerRaceTaps(int event, int64_t& rideStart)
+{
+    std::vector<std::string> lines = careerMapTaps();
+    append(lines, mapRaceTaps(event, 30000, rideStart));
+    return lines;
+}
+
 std::vector<std::string> quickRaceTaps(int x, int y, int64_t start)
 {
     std::vector<std::string> lines;

@@ -73,6 +73,10 @@ PlayThrough playChecked(const char* script, int64_t frames, const std::string& s
 // A tap at (x, y) of the game's 640 x 480 picture, `at` ms from the start, as script lines.
 std::vector<std::string> tap(int64_t at, int x, int y);
 void append(std::vector<std::string>& lines, const std::vector<std::string>& more);
+// From the start to the career's map (shown by 30 s): the sound question, the title, "Career".
+std::vector<std::string> careerMapTaps();
+// From the start to the event's race of the career: careerMapTaps, then mapRaceTaps from 30 s.
+std::vector<std::string> careerRaceTaps(int event, int64_t& rideStart);
 // From the map (the first track selected): the track, the event's icon, the tick twice (its
 // objectives, then the load) and the ready screen's tap at `rideStart` (26 s after `at`).
 std::vector<std::string> mapRaceTaps(int event, int64_t at, int64_t& rideStart);

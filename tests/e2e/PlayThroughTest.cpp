@@ -441,10 +441,7 @@ const CareerTrack kCareerTracks[] = {
 // tap that starts the countdown.
 std::vector<std::string> careerTaps(const CareerTrack& t, int64_t& rideStart, bool sixthEvent = false)
 {
-    std::vector<std::string> lines;
-    append(lines, tap(8000, 320, 270));
-    append(lines, tap(20000, 240, 320));
-    append(lines, tap(26000, 480, 104));
+    std::vector<std::string> lines = e2e::careerMapTaps();
     append(lines, tap(30000, t.x, t.y));
     int64_t at = 34000;
     if (!t.selectedOnMap) {

@@ -179,17 +179,6 @@ std::vector<std::string> rideLines(const std::string& ride, int64_t from, int64_
     return lines;
 }
 
-// The sound question, the title, "Career", then the event's race from the map.
-std::vector<std::string> firstRaceTaps(int event, int64_t& rideStart)
-{
-    std::vector<std::string> lines;
-    append(lines, tap(8000, 320, 270));
-    append(lines, tap(20000, 240, 320));
-    append(lines, tap(26000, 480, 104));
-    append(lines, mapRaceTaps(event, 30000, rideStart));
-    return lines;
-}
-
 // The results' pages from `from` on, one tap each, and the results menu's row `row` (0 "To the
 // career", 1 "Restart"); a restart is confirmed with "Yes" at `restart`.
 std::vector<std::string> resultTaps(int64_t from, int row, int64_t* restart = nullptr)
@@ -251,7 +240,7 @@ TEST(RaceAgainTest, ARestartFromThePauseMenuRidesTheRaceAsAFreshRunDoesFrameForF
 
     // The fresh run: the ride, its results, back to the map.
     int64_t start = 0;
-    std::vector<std::string> lines = firstRaceTaps(kBigAir, start);
+    std::vector<std::string> lines = e2e::careerRaceTaps(kBigAir, start);
     append(lines, rideLines(kKickersRide, start));
     append(lines, resultTaps(start + kKickersRideMs, 0));
     PlayThrough fresh = rideLogged(lines, start + kKickersRideMs + 26000, freshSave.path());
@@ -264,7 +253,7 @@ TEST(RaceAgainTest, ARestartFromThePauseMenuRidesTheRaceAsAFreshRunDoesFrameForF
 
     // The same ride with tricks running, paused 0.3 s after the kickers' banner showed, restarted,
     // and ridden again to its results.
-    lines = firstRaceTaps(kBigAir, start);
+    lines = e2e::careerRaceTaps(kBigAir, start);
     // A key the script gives at ride time t reaches the ride's frame t / 50 - 2.
     const int64_t pause = start + (banner + 2) * kFrameMs + 300;
     append(lines, rideLines(kKickersRide, start, pause));
@@ -321,7 +310,7 @@ TEST(RaceAgainTest, TheResultsRestartAndAChoiceOfTheEventFromTheMapRideTheRaceAs
     // The first ride of the run; the results menu's "Restart" and a second ride; "To the
     // career", the event chosen on the map again and a third ride.
     int64_t first = 0;
-    std::vector<std::string> lines = firstRaceTaps(kBigAir, first);
+    std::vector<std::string> lines = e2e::careerRaceTaps(kBigAir, first);
     append(lines, rideLines(kKickersRide, first));
     int64_t second = 0;
     append(lines, resultTaps(first + kKickersRideMs, 1, &second));
@@ -375,7 +364,7 @@ TEST(RaceAgainTest, ARestartOfTheRaceAgainstTheRidersRidesItAsTheFreshRaceDoesFr
     // Thirty-two seconds of the race, three jumps and the garden's rails passed, the player past
     // riders on the way, then a restart and the same keys again for as long.
     int64_t start = 0;
-    std::vector<std::string> lines = firstRaceTaps(kHeadToHead, start);
+    std::vector<std::string> lines = e2e::careerRaceTaps(kHeadToHead, start);
     constexpr int64_t kRideMs = 32000;
     const int64_t pause = start + kRideMs;
     append(lines, rideLines("keypad-garden", start, pause));

@@ -28,18 +28,6 @@ using e2e::tap;
 constexpr int kEvent = 4;
 constexpr size_t kNoFallSlot = 10;
 
-// From the start of the program to the event's first race: the sound question, the title,
-// "Career", then the race's taps from the map (above), its ride starting at `rideStart`.
-std::vector<std::string> firstRaceTaps(int64_t& rideStart)
-{
-    std::vector<std::string> lines;
-    append(lines, tap(8000, 320, 270));
-    append(lines, tap(20000, 240, 320));
-    append(lines, tap(26000, 480, 104));
-    append(lines, mapRaceTaps(kEvent, 30000, rideStart));
-    return lines;
-}
-
 // The results' pages and the results menu's "Continue", back to the map.
 std::vector<std::string> resultTaps(int64_t from)
 {
@@ -63,7 +51,7 @@ TEST(SecondRaceTest, AFallInTheFirstRaceLeavesTheSecondCreditedForFinishingWitho
     // The sound question, the title, "Career"; the first race, ridden with the keypad's one jump
     // that ends in a fall, its results and back to the map; the second race without a key.
     int64_t first = 0;
-    std::vector<std::string> lines = firstRaceTaps(first);
+    std::vector<std::string> lines = e2e::careerRaceTaps(kEvent, first);
     append(lines, resultTaps(first + 80000));
     int64_t second = 0;
     append(lines, mapRaceTaps(kEvent, first + 112000, second));
@@ -129,7 +117,7 @@ TEST(SecondRaceTest, ARideRestartedFromThePauseMenuLeavesTheNextRideItsBonusObje
     // fork's three kickers with two spins (tricks that fill the boost meter and turn the rider
     // round twice) and a third spin off the last kicker.
     int64_t first = 0;
-    std::vector<std::string> lines = firstRaceTaps(first);
+    std::vector<std::string> lines = e2e::careerRaceTaps(kEvent, first);
     append(lines, rideLines("keypad-kickers-tricks", first));
     // Past the kickers: the pause key, "Restart" of the career's pause menu and "Yes", which start
     // the countdown of the second ride at once; it goes over the same kickers without a trick.
@@ -160,7 +148,7 @@ TEST(SecondRaceTest, ARideRestartedFromThePauseMenuLeavesTheNextRideItsBonusObje
 
     // The second ride alone, in a fresh run of the program on a fresh record.
     int64_t alone = 0;
-    std::vector<std::string> freshLines = firstRaceTaps(alone);
+    std::vector<std::string> freshLines = e2e::careerRaceTaps(kEvent, alone);
     ScratchFolder freshSave;
     e2e::prepareRecord(freshSave.path(), e2e::record::kUnlockCounts[kEvent]);
     // It rides what the run above rode already, so it goes without the collector's torture mode.
