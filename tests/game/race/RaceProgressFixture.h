@@ -42,6 +42,17 @@ protected:
         makeField(5, 5);
     }
 
+    // The set-up of the tests that step whole races: the texts, a track of kN segments of the
+    // builder's default slope and width, scrolled without a divisor, and the player at segment 4.
+    void makeRidingPlayer()
+    {
+        installTexts();
+        track() = race_test::TrackBuilder(race_test::kN, 22, 400);
+        buildTrack();
+        TrackTables::headingDivisor = 1;
+        makePlayer(4, 0, 0);
+    }
+
     static cEntity* opponent(int32_t i) { return static_cast<cEntity*>(static_cast<ObjectArray*>(RaceStatics::opponents)->get(i)); }
 
     // A text pack of 300 texts: "T<id>" for every id, or the text given.

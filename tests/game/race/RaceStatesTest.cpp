@@ -152,11 +152,7 @@ protected:
     void SetUp() override
     {
         RaceProgressTest::SetUp();
-        installTexts();
-        track() = race_test::TrackBuilder(kN, 22, 400);
-        buildTrack();
-        TrackTables::headingDivisor = 1;
-        makePlayer(4, 0, 0);
+        makeRidingPlayer();
         makeField(-1, 0);
         RaceProgressStatics::lapCount = 1;
         Career::careerMode = 0;

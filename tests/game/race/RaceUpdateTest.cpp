@@ -2,7 +2,6 @@
 // follow the player, and a step that raised an exception leaving the HUD timers alone.
 
 #include "game/base/GameState.h"
-#include "game/data/TrackTables.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/RaceTiming.h"
@@ -22,8 +21,6 @@ using race_test::RaceHarness;
 
 namespace {
 
-using race_test::kN;
-
 cEntity* slot(ObjectArray* list, int32_t i) { return static_cast<cEntity*>(list->get(i)); }
 
 }
@@ -33,11 +30,7 @@ protected:
     void SetUp() override
     {
         RaceProgressTest::SetUp();
-        installTexts();
-        track() = race_test::TrackBuilder(kN, 22, 400);
-        buildTrack();
-        TrackTables::headingDivisor = 1;
-        makePlayer(4, 0, 0);
+        makeRidingPlayer();
         // Event 5 of track 0 is a race against opponents.
         makeField(5, 5);
         RaceStatics::raceOver = 0;

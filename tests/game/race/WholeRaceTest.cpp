@@ -32,11 +32,7 @@ protected:
     void SetUp() override
     {
         RaceProgressTest::SetUp();
-        installTexts();
-        track() = race_test::TrackBuilder(kN, 22, 400);
-        buildTrack();
-        TrackTables::headingDivisor = 1;
-        makePlayer(4, 0, 0);
+        makeRidingPlayer();
         makeField(5, 0);
         RaceStatics::raceOver = 0;
         RaceTiming::raceTimeMs = 0;
