@@ -70,6 +70,16 @@ protected:
         writeArchive(archive);
     }
 
+    // A raw pack "data.pk" with its sub-packs "data.pk.1", "data.pk.2", ... as they are given.
+    void writeRawPack(const std::vector<uint8_t>& base, const std::vector<std::vector<uint8_t>>& subPacks)
+    {
+        tools::ArchiveWriter archive;
+        archive.add(u"data.pk", base);
+        for (size_t i = 0; i < subPacks.size(); ++i)
+            archive.add(tools::subPackName(u"data.pk", u".", static_cast<int32_t>(i + 1)), subPacks[i]);
+        writeArchive(archive);
+    }
+
     // Every entry of the pack read in `order`, compared byte for byte.
     void expectEntries(const std::vector<EntryContent>& entries, const std::vector<int32_t>& order)
     {
@@ -359,11 +369,7 @@ TEST_F(PackReaderTest, DamagedPacksEndWithAnExceptionAndALogLine)
     };
     for (const DamageCase& c : table) {
         SCOPED_TRACE(c.what);
-        tools::ArchiveWriter archive;
-        archive.add(u"data.pk", c.base);
-        for (size_t i = 0; i < c.subPacks.size(); ++i)
-            archive.add(tools::subPackName(u"data.pk", u".", static_cast<int32_t>(i + 1)), c.subPacks[i]);
-        writeArchive(archive);
+        writeRawPack(c.base, c.subPacks);
 
         const size_t peakBefore = m_runtime->movableHeap().peakUsed();
         const size_t usedBefore = m_runtime->movableHeap().heapUsed();
@@ -425,11 +431,7 @@ TEST_F(PackReaderTest, PacksWithOddNumbersAreReadAsTheyStand)
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.what);
-        tools::ArchiveWriter archive;
-        archive.add(u"data.pk", c.base);
-        for (size_t i = 0; i < c.subPacks.size(); ++i)
-            archive.add(tools::subPackName(u"data.pk", u".", static_cast<int32_t>(i + 1)), c.subPacks[i]);
-        writeArchive(archive);
+        writeRawPack(c.base, c.subPacks);
         PackReader::packName = nullptr;
         tolv::LogCapture log;
         PackReader::packOpen(packName());
