@@ -59,6 +59,19 @@ wince::NetworkSettings testSettings()
 class HttpClient : public ::testing::Test {
 protected:
     wince::ScopedNetworkSettings m_settings { testSettings() };
+
+    // A GET of "/" by `client`, answered with `response` by a loopback server; what SendByGet
+    // returned (-2 when the client could not connect).
+    static int32_t getAnsweredWith(WinInetHttpClient& client, const std::string& response)
+    {
+        Responder responder(response);
+        LoopbackServer server(responder.script());
+        if (!client.Connect(loopbackUrl(server.port()).c_str())) {
+            ADD_FAILURE() << "no connection to the loopback server";
+            return -2;
+        }
+        return client.SendByGet(u"/", u"");
+    }
 };
 
 TEST_F(HttpClient, SendsExactRequestBytesAndTheAcceptTypeOnlyOnce)
@@ -220,11 +233,8 @@ TEST(HttpResponseHead, ParsesStatusAndHeaderLines)
 TEST_F(HttpClient, BareLineFeedsReadAsLineEnds)
 {
     // The raw header text has every line ended by CR LF; no line loses a character.
-    Responder responder("HTTP/1.0 200 All Right\nContent-Length: 12\nX-A: 1\n\nhello, world");
-    LoopbackServer server(responder.script());
     WinInetHttpClient client;
-    ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
-    ASSERT_EQ(client.SendByGet(u"/", u""), 200) << client.lastErrorText();
+    ASSERT_EQ(getAnsweredWith(client, "HTTP/1.0 200 All Right\nContent-Length: 12\nX-A: 1\n\nhello, world"), 200) << client.lastErrorText();
     EXPECT_EQ(client.rawHeaders(), u"HTTP/1.0 200 All Right\r\nContent-Length: 12\r\nX-A: 1\r\n\r\n");
     EXPECT_EQ(client.statusText(), u"All Right");
     EXPECT_EQ(client.responseHeader(u"X-A"), u"1");
@@ -244,11 +254,8 @@ TEST_F(HttpClient, ResponseHeaderBeyondTheCapFails)
     const Case cases[] = { { 72, 200 }, { 73, -1 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.valueLength);
-        Responder responder("HTTP/1.0 200 OK\r\nX-Pad: " + std::string(c.valueLength, 'p') + "\r\n\r\n");
-        LoopbackServer server(responder.script());
         WinInetHttpClient client;
-        ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
-        EXPECT_EQ(client.SendByGet(u"/", u""), c.status);
+        EXPECT_EQ(getAnsweredWith(client, "HTTP/1.0 200 OK\r\nX-Pad: " + std::string(c.valueLength, 'p') + "\r\n\r\n"), c.status);
         if (c.status < 0) {
             EXPECT_EQ(client.lastErrorText(), "response header too large");
         }
@@ -257,11 +264,8 @@ TEST_F(HttpClient, ResponseHeaderBeyondTheCapFails)
 
 TEST_F(HttpClient, TwoWordStatusLineGivesEmptyStatusText)
 {
-    Responder responder("HTTP/1.0 404\r\n\r\nmissing");
-    LoopbackServer server(responder.script());
     WinInetHttpClient client;
-    ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
-    EXPECT_EQ(client.SendByGet(u"/", u""), 404);
+    EXPECT_EQ(getAnsweredWith(client, "HTTP/1.0 404\r\n\r\nmissing"), 404);
     EXPECT_EQ(client.statusText(), u"");
     EXPECT_EQ(contentOf(client), "missing");
 }
@@ -304,11 +308,8 @@ TEST_F(HttpClient, BodiesAgainstTheirContentLength)
         { "garbage without a status line", -1, "(no content)" },
     };
     for (const Case& c : cases) {
-        Responder responder(c.response);
-        LoopbackServer server(responder.script());
         WinInetHttpClient client;
-        ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
-        EXPECT_EQ(client.SendByGet(u"/", u""), c.status) << c.response;
+        EXPECT_EQ(getAnsweredWith(client, c.response), c.status) << c.response;
         EXPECT_EQ(contentOf(client), c.body) << c.response;
         if (c.status < 0) {
             EXPECT_NE(client.lastError(), 0u) << c.response;
@@ -355,11 +356,8 @@ TEST_F(HttpClient, ChunkedBodiesEndAtTheirLastChunk)
         { "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n5\r\nab", -1, "(no content)" },
     };
     for (const Case& c : cases) {
-        Responder responder(c.response);
-        LoopbackServer server(responder.script());
         WinInetHttpClient client;
-        ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
-        EXPECT_EQ(client.SendByGet(u"/", u""), c.status) << c.response;
+        EXPECT_EQ(getAnsweredWith(client, c.response), c.status) << c.response;
         EXPECT_EQ(contentOf(client), c.body);
         if (c.status == 200) {
             // The trailer is not part of the head.
@@ -375,21 +373,15 @@ TEST_F(HttpClient, BodyBeyondTheCapFails)
     wince::NetworkSettings settings = testSettings();
     settings.maxResponseBytes = 1000;
     wince::ScopedNetworkSettings capped(settings);
-    Responder responder("HTTP/1.0 200 OK\r\n\r\n" + std::string(5000, 'x'));
-    LoopbackServer server(responder.script());
     WinInetHttpClient client;
-    ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
-    EXPECT_EQ(client.SendByGet(u"/", u""), -1);
+    EXPECT_EQ(getAnsweredWith(client, "HTTP/1.0 200 OK\r\n\r\n" + std::string(5000, 'x')), -1);
     EXPECT_EQ(client.lastErrorText(), "body larger than the limit");
 }
 
 TEST_F(HttpClient, RedirectIsHandedBackNotFollowed)
 {
-    Responder responder("HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:1/elsewhere\r\nContent-Length: 0\r\n\r\n");
-    LoopbackServer server(responder.script());
     WinInetHttpClient client;
-    ASSERT_TRUE(client.Connect(loopbackUrl(server.port()).c_str()));
-    EXPECT_EQ(client.SendByGet(u"/", u""), 302);
+    EXPECT_EQ(getAnsweredWith(client, "HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:1/elsewhere\r\nContent-Length: 0\r\n\r\n"), 302);
     EXPECT_EQ(client.responseHeader(u"Location"), u"http://127.0.0.1:1/elsewhere");
 }
 
