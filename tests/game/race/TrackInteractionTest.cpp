@@ -24,6 +24,19 @@ using race_test::kN;
 
 class TrackInteractionTest : public RaceProgressTest {
 protected:
+    // The track with one object at `segment`: placement 0, at x 0, of kind 0, `width` wide, with
+    // the effect given.
+    static void placeOneObject(int32_t segment, int32_t width, int32_t effect)
+    {
+        TrackTablesBuilder b(kN);
+        b.element({ segment, 0x1000 | 0, 0, 0, 0, 0, 0 });
+        b.install();
+        TrackTables::placementX = intArray({ 0 });
+        TrackTables::placementKind = intArray({ 0 });
+        TrackTables::objectKindWidth = intArray({ width });
+        TrackTables::objectKindEffect = intArray({ effect });
+    }
+
     cEntity* rider(int8_t kind, int32_t segment, int32_t lateral)
     {
         cEntity* e = kind == cEntity::kPlayer ? makePlayer(segment, 100, 1) : entityAt(kind, 1, segment, 100);
@@ -101,13 +114,7 @@ TEST_F(TrackInteractionTest, APlacedObjectPushesTheRiderOutOfTheSideItIsNearer)
     // side is put beside that side (state 1), even a little left of the centre; otherwise one
     // whose right edge lies less than 100 inside its left side goes beside that (state 2). A
     // rider whose edge only touches a side is not hit.
-    TrackTablesBuilder b(kN);
-    b.element({ 5, 0x1000 | 0, 0, 0, 0, 0, 0 });
-    b.install();
-    TrackTables::placementX = intArray({ 0 });
-    TrackTables::placementKind = intArray({ 0 });
-    TrackTables::objectKindWidth = intArray({ 100 });
-    TrackTables::objectKindEffect = intArray({ 0 });
+    placeOneObject(5, 100, 0);
     struct Case {
         int32_t lateral, lateralAfter;
         bool hit;
@@ -153,13 +160,7 @@ TEST_F(TrackInteractionTest, ADeepHitSendsTheRiderBackToTheStartOfTheObjectsSegm
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TrackTablesBuilder b(kN);
-        b.element({ c.objectSegment, 0x1000 | 0, 0, 0, 0, 0, 0 });
-        b.install();
-        TrackTables::placementX = intArray({ 0 });
-        TrackTables::placementKind = intArray({ 0 });
-        TrackTables::objectKindWidth = intArray({ 300 });
-        TrackTables::objectKindEffect = intArray({ 0 });
+        placeOneObject(c.objectSegment, 300, 0);
         cEntity* e = entityAt(cEntity::kOpponent, c.lap, c.segment, 100);
         e->prevSegment = c.prevSegment;
         e->speed = 40000;
@@ -177,13 +178,7 @@ TEST_F(TrackInteractionTest, ADeepHitSendsTheRiderBackToTheStartOfTheObjectsSegm
 
 TEST_F(TrackInteractionTest, AKnockingObjectSetsTheSidewaysSpeedsFromTheLean)
 {
-    TrackTablesBuilder b(kN);
-    b.element({ 5, 0x1000 | 0, 0, 0, 0, 0, 0 });
-    b.install();
-    TrackTables::placementX = intArray({ 0 });
-    TrackTables::placementKind = intArray({ 0 });
-    TrackTables::objectKindWidth = intArray({ 100 });
-    TrackTables::objectKindEffect = intArray({ 3 });
+    placeOneObject(5, 100, 3);
     for (int32_t lean : { 3, -2, 0 }) {
         cEntity* e = rider(cEntity::kOpponent, 5, 10);
         e->prevSegment = 4;
