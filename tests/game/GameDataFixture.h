@@ -7,6 +7,7 @@
 
 #include "classlib/io/ProductPaths.h"
 #include "classlib/io/ResourceInputStream.h"
+#include "platform/lcdui/Image.h"
 #include "runtime/Arrays.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,18 @@ inline ByteArray* byteArray(const std::vector<uint8_t>& bytes)
     for (size_t i = 0; i < bytes.size(); ++i)
         array->set(static_cast<int32_t>(i), static_cast<int8_t>(bytes[i]));
     return array;
+}
+
+// The PNG file at `path` as an image; null when the file is missing or empty, or its picture
+// does not decode.
+inline javax_microedition_lcdui_Image* imageFromPngFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (png.empty())
+        return nullptr;
+    ByteArray* data = byteArray(png);
+    return javax_microedition_lcdui_Image::createImage(data, 0, data->count());
 }
 
 inline std::vector<uint8_t> bytes(std::initializer_list<int> values)

@@ -108,12 +108,7 @@ protected:
         const std::filesystem::path golden = std::filesystem::path(QM_CONTENT_DIR).parent_path() / "tests" / "game" / "golden" / (name + ".png");
         if (std::getenv("QM_UPDATE_GOLDEN"))
             tools::sprite::writePng(picture, golden.c_str());
-        std::ifstream in(golden, std::ios::binary);
-        const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (png.empty())
-            return ::testing::AssertionFailure() << "no golden " << golden;
-        ByteArray* bytes = game_test::byteArray(png);
-        javax_microedition_lcdui_Image* expected = javax_microedition_lcdui_Image::createImage(bytes, 0, bytes->count());
+        javax_microedition_lcdui_Image* expected = game_test::imageFromPngFile(golden);
         if (!expected || expected->getWidth() != sheet.width || expected->getHeight() != sheet.height)
             return ::testing::AssertionFailure() << golden << " has another size than " << (m_sheets / (name + ".png"));
         std::vector<int32_t> stored(sheet.argb.size());

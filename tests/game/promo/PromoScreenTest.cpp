@@ -299,14 +299,9 @@ void writePng(javax_microedition_lcdui_Image* image, const std::string& name)
             out.argb.push_back(static_cast<uint32_t>(px->get(i)) | 0xFF000000u);
         tools::sprite::writePng(out, golden.c_str());
     }
-    std::ifstream in(golden, std::ios::binary);
-    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (png.empty())
-        return ::testing::AssertionFailure() << "no golden " << golden;
-    ByteArray* bytes = game_test::byteArray(png);
-    javax_microedition_lcdui_Image* expected = javax_microedition_lcdui_Image::createImage(bytes, 0, bytes->count());
+    javax_microedition_lcdui_Image* expected = game_test::imageFromPngFile(golden);
     if (!expected || expected->getWidth() != w || expected->getHeight() != h)
-        return ::testing::AssertionFailure() << "unreadable golden " << golden;
+        return ::testing::AssertionFailure() << "no golden of this size in " << golden;
     IntArray* ex = IntArray::create(w * h);
     expected->getRGB(ex, 0, w, 0, 0, w, h);
     int32_t differing = 0;
