@@ -7,7 +7,6 @@
 
 std::mutex AppProperties::s_mutex;
 bool AppProperties::s_loaded = false;
-std::string AppProperties::s_descriptorProblem;
 std::optional<std::u16string> AppProperties::s_descriptorText;
 
 void AppProperties::load()
@@ -18,13 +17,10 @@ void AppProperties::load()
     String* descriptor = javax_microedition_midlet_MIDlet::readAppDescriptor(&problem);
     if (!descriptor)
         tolv::log("app.jad: not read (%s); every application property is empty", problem.c_str());
-    else
-        problem.clear();
     std::optional<std::u16string> text;
     if (descriptor)
         text = descriptor->toU16String();
     std::lock_guard lock(s_mutex);
-    s_descriptorProblem = std::move(problem);
     s_descriptorText = std::move(text);
     s_loaded = true;
 }
@@ -38,15 +34,8 @@ bool AppProperties::isLoaded()
 void AppProperties::clear()
 {
     std::lock_guard lock(s_mutex);
-    s_descriptorProblem.clear();
     s_descriptorText.reset();
     s_loaded = false;
-}
-
-std::string AppProperties::descriptorProblem()
-{
-    std::lock_guard lock(s_mutex);
-    return s_descriptorProblem;
 }
 
 std::optional<std::u16string> AppProperties::descriptorText()

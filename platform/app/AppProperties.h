@@ -13,18 +13,14 @@ public:
     // leaves no text (logged).
     static void load();
     static bool isLoaded();
-    // Forgets the table, so the next load reads the descriptor again (a new session).
+    // Forgets the text, so the next load reads the descriptor again (a new session).
     static void clear();
 
     // The descriptor's text, its bytes widened one to one; nothing when it was not read.
     static std::optional<std::u16string> descriptorText();
-    // What kept the descriptor from being read at the last load (missing, dropped as lying
-    // outside the archive, unreadable); empty when it was read.
-    static std::string descriptorProblem();
 
 private:
     static std::mutex s_mutex;
     static bool s_loaded;
-    static std::string s_descriptorProblem;
     static std::optional<std::u16string> s_descriptorText;
 };
