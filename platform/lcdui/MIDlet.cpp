@@ -2,12 +2,17 @@
 
 #include "classlib/io/AppDescriptor.h"
 #include "classlib/util/Hashtable.h"
+#include "runtime/Class.h"
 #include "runtime/Exceptions.h"
 #include "runtime/String.h"
 
 #include <atomic>
 
 using MIDlet = javax_microedition_midlet_MIDlet;
+
+// The class's reference map, so the collector traces the property table of any MIDlet object,
+// not only of the subclasses that register their own.
+TOLV_REGISTER_CLASS(javax_microedition_midlet_MIDlet, MIDlet::kClassId);
 
 tolv::Static<MIDlet*> MIDlet::current;
 tolv::Static<MIDlet*> MIDlet::midletRoot;

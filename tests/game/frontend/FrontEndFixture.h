@@ -382,8 +382,7 @@ protected:
         // The promotion screen reads app.jad through the MIDlet it was initialised with.
         using MIDlet = javax_microedition_midlet_MIDlet;
         MIDlet::setDescriptorReader([]() { return MIDlet::readAppDescriptor(); });
-        // The game's MIDlet: a bare MIDlet object would be of a class with no reference map, so
-        // the collector would not see its property table.
+        // The game's MIDlet, made as the application makes it.
         MIDlet* midlet = Quorvex::create();
         MIDlet::setDescriptorReader(nullptr);
         ASSERT_NE(midlet, nullptr);

@@ -130,8 +130,7 @@ protected:
     }
 
     // The game's MIDlet made as the application makes it, its properties read from the archive's
-    // app.jad. (A bare MIDlet object would be of a class with no reference map, so the collector
-    // would not see its property table.)
+    // app.jad.
     static javax_microedition_midlet_MIDlet* newMidlet()
     {
         using MIDlet = javax_microedition_midlet_MIDlet;
