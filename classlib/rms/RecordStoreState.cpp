@@ -162,16 +162,11 @@ RecordStoreState::Status RecordStoreState::load(bool create)
         return Status::Failed;
     }
     // Empty record files hold nothing (a deleted record's, or every record's of a deleted
-    // store): they are read as nothing. An index that lists no record (an empty one, its header
-    // alone, or none at all) beside record files that hold data has lost their list: they go
-    // aside with it and are reported, rather than stay unlisted in a store that reads as empty.
+    // store): they are read as nothing. Record files no index lists are records written by an
+    // add that stopped before its index write (record files go first), the very first add of a
+    // store included, where there is no index yet: they hold no record of the store, and new ids
+    // go past them, so none is written over.
     const std::vector<int32_t> held = holdingData(files);
-    if (m_index.ids.empty() && !held.empty()) {
-        tolv::log("record store %s: %s, but %zu record files with data lie beside it", indexPath.c_str(),
-                  indexFound ? "the index lists no record" : "there is no index", held.size());
-        setAsideIndexAndRecords(indexFound);
-        return Status::Damaged;
-    }
     m_highestRecordFile = held.empty() ? 0 : held.back();
     m_dirty = parse == RecordIndex::Parse::Empty;
     return Status::Ok;
@@ -445,17 +440,13 @@ void RecordStoreState::setAside(const std::string& path)
         tolv::log("record store %s: cannot flush its folder (%s)", m_location.indexPath().c_str(), errorText(error).c_str());
 }
 
-void RecordStoreState::setAsideIndexAndRecords(bool indexOnDisk)
+void RecordStoreState::setAsideIndexAndRecords()
 {
-    // A store without its index starts afresh, and its first ids would be those of the record
-    // files beside it, so the records go with it: first, all under one suffix, and the index
-    // last. Whatever stops this on the way (a listing, a rename or a flush that fails, the
-    // process ending) leaves the index in place with the records that have not moved, and the
-    // next open that reads them finds what is left: a damaged index is reported and set aside
-    // again, with those records; an index that lists no record (or no index, at an open that
-    // may make the store) is reported and set aside again while a record with data lies beside
-    // it, and once none does it is a sound empty store and is opened as one. When every suffix
-    // is taken, nothing moves and the damage is reported at every open.
+    // The records go with their damaged index: first, all under one suffix, and the index last.
+    // Whatever stops this on the way (a listing, a rename or a flush that fails, the process
+    // ending) leaves the index in place with the records that have not moved, and the next open
+    // that reads it reports it and sets it aside again, with those records. When every suffix is
+    // taken, nothing moves and the damage is reported at every open.
     StoreFileSystem& fs = StoreFileSystem::current();
     const std::string indexPath = m_location.indexPath();
     std::vector<int32_t> ids;
@@ -467,8 +458,7 @@ void RecordStoreState::setAsideIndexAndRecords(bool indexOnDisk)
     std::vector<std::string> paths;
     for (int32_t id : ids)
         paths.push_back(m_location.recordFile(id));
-    if (indexOnDisk)
-        paths.push_back(indexPath);
+    paths.push_back(indexPath);
     std::string suffix = freeSetAsideSuffix(paths);
     if (suffix.empty()) {
         tolv::log("record store %s: not set aside: too many damaged copies", indexPath.c_str());
@@ -476,20 +466,19 @@ void RecordStoreState::setAsideIndexAndRecords(bool indexOnDisk)
     }
     for (size_t i = 0; i < ids.size(); ++i) {
         if (!moveAside(paths[i], suffix)) {
-            if (indexOnDisk)
-                tolv::log("record store %s: the index stays in place", indexPath.c_str());
+            tolv::log("record store %s: the index stays in place", indexPath.c_str());
             return;
         }
     }
     // The records' new names must be on disk before the index leaves.
     if (!ids.empty()) {
         if (int error = fs.syncFolder(m_location.folder())) {
-            tolv::log("record store %s: cannot flush its folder (%s)%s", indexPath.c_str(), errorText(error).c_str(),
-                      indexOnDisk ? "; the index stays in place" : "");
+            tolv::log("record store %s: cannot flush its folder (%s); the index stays in place", indexPath.c_str(),
+                      errorText(error).c_str());
             return;
         }
     }
-    if (!indexOnDisk || !moveAside(indexPath, suffix))
+    if (!moveAside(indexPath, suffix))
         return;
     if (int error = fs.syncFolder(m_location.folder()))
         tolv::log("record store %s: cannot flush its folder (%s)", indexPath.c_str(), errorText(error).c_str());

@@ -26,8 +26,7 @@ public:
         Ok,
         NotFound,      // no index file, and the store was not to be made
         Locked,        // another process has the store open
-        Damaged,       // a short or malformed file, or an index that lists no record (or no index) beside
-                       // record files that hold data, now set aside (an index with the store's record files)
+        Damaged,       // a short or malformed file, now set aside (an index with the store's record files)
         Failed,        // a file could not be read or the store could not be opened
         WriteFailed,   // a file could not be written
         Full,          // the disk or quota is full
@@ -102,9 +101,8 @@ private:
     static std::string freeSetAsideSuffix(const std::vector<std::string>& paths);
     bool moveAside(const std::string& path, const std::string& suffix);
     void setAside(const std::string& path);
-    // A damaged index, and every record file of the store with it, under one suffix. Without
-    // `indexOnDisk` (the index is missing) the record files alone.
-    void setAsideIndexAndRecords(bool indexOnDisk = true);
+    // A damaged index, and every record file of the store with it, under one suffix.
+    void setAsideIndexAndRecords();
 
     StoreLocation m_location;
     RecordIndex m_index;

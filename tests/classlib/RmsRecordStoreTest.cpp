@@ -705,12 +705,6 @@ TEST_F(RmsStore, NamesAreTheDevicesPathsWithTheSevenCharactersReplaced)
 TEST_F(RmsStore, DamagedIndexIsSetAsideAndReported)
 {
     const std::optional<std::vector<uint8_t>> damaged[] = {
-        // An index that lists no record (empty, its header alone, or none at all) is a deleted
-        // or new store only when no record file with data lies beside it: here it has lost the
-        // list of a record that is still on disk.
-        std::vector<uint8_t> {},
-        io_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 0 }),
-        std::nullopt,
         io_test::bytes({ 0, 0, 0 }),
         io_test::bytes({ 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1 }),
         // A count of 2^31 - 1 ids in a file of 8 bytes: refused from the length, nothing made
@@ -751,21 +745,50 @@ TEST_F(RmsStore, DamagedIndexIsSetAsideAndReported)
     }
 }
 
+// An add writes its record file before the index: an add cut short leaves a record file that no
+// index lists, with no index at all at a store's first add, the header alone after its records
+// were deleted, or an empty index after the store was deleted. The store opens as the empty
+// store it is, and the next add writes past the file, not over it.
+TEST_F(RmsStore, ARecordFileNoIndexListsIsAnAddCutShort)
+{
+    const std::optional<std::vector<uint8_t>> indexes[] = {
+        std::nullopt,
+        io_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 0 }),
+        std::vector<uint8_t> {},
+    };
+    std::filesystem::create_directories(m_save);
+    for (const auto& bytes : indexes) {
+        SCOPED_TRACE(bytes ? std::to_string(bytes->size()) + "-byte index" : std::string("no index"));
+        for (const std::string& name : saveFolderEntries())
+            std::filesystem::remove(file(name));
+        if (bytes)
+            writeFile(file("rms_cut.rms"), *bytes);
+        writeFile(file("rms_cut.rms_1.rms"), { 1, 2, 3 });
+        RecordStore* store = RecordStore::openRecordStore(text(u"Cut"), true);
+        EXPECT_EQ(takeRaised().classId, 0);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->getNumRecords(), 0);
+        EXPECT_EQ(add(store, { 9 }), 2);
+        store->closeRecordStore();
+        EXPECT_EQ(readFile(file("rms_cut.rms_1.rms")), io_test::bytes({ 1, 2, 3 }));
+        EXPECT_EQ(readFile(file("rms_cut.rms_2.rms")), io_test::bytes({ 9 }));
+        for (const std::string& name : saveFolderEntries())
+            EXPECT_EQ(name.find(".bad"), std::string::npos) << name;
+    }
+}
+
 // An index with records 1 and 2 beside it, set aside while each write step fails in turn: the
 // records go first and the index last, so whatever step fails, the index never leaves without
 // its records and no record is ever written over. A damaged index that stays is reported again
-// at the next open and set aside then; an index that lists no record is reported again while a
-// record with data lies beside it, and once none does it opens as the empty store it is.
+// at the next open and set aside then.
 TEST_F(RmsStore, SettingAnIndexAsideMovesItLastWhateverStepFails)
 {
     struct Case {
         const char* name;
         std::vector<uint8_t> index;
-        bool damaged;
     };
     const Case cases[] = {
-        { "damaged", io_test::bytes({ 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1 }), true },
-        { "lists none", io_test::bytes({ 0, 0, 0, 2, 0, 0, 0, 0 }), false },
+        { "damaged", io_test::bytes({ 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1 }) },
     };
     const std::vector<uint8_t> one = io_test::bytes({ 1, 2, 3 });
     const std::vector<uint8_t> two = io_test::bytes({ 4, 5 });
@@ -788,22 +811,11 @@ TEST_F(RmsStore, SettingAnIndexAsideMovesItLastWhateverStepFails)
             EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
             bool failed = fs.writeSteps() >= n;
             fs.failWriteStep(0);
-            bool indexStays = false;
             if (std::filesystem::exists(file("rms_torn.rms"))) {
                 EXPECT_TRUE(failed);
                 EXPECT_EQ(readFile(file("rms_torn.rms")), c.index);
-                bool recordsLeft = std::filesystem::exists(file("rms_torn.rms_1.rms")) || std::filesystem::exists(file("rms_torn.rms_2.rms"));
-                RecordStore* again = RecordStore::openRecordStore(text(u"Torn"), true);
-                if (c.damaged || recordsLeft) {
-                    EXPECT_EQ(again, nullptr);
-                    EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
-                } else {
-                    indexStays = true;
-                    EXPECT_EQ(takeRaised().classId, 0);
-                    ASSERT_NE(again, nullptr);
-                    EXPECT_EQ(again->getNumRecords(), 0);
-                    again->closeRecordStore();
-                }
+                EXPECT_EQ(RecordStore::openRecordStore(text(u"Torn"), true), nullptr);
+                EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
             }
             for (const char* record : { "rms_torn.rms_1.rms", "rms_torn.rms_2.rms" })
                 EXPECT_FALSE(std::filesystem::exists(file(record))) << record << " stayed where the next add writes";
@@ -813,10 +825,7 @@ TEST_F(RmsStore, SettingAnIndexAsideMovesItLastWhateverStepFails)
             EXPECT_EQ(store->getNumRecords(), 0);
             add(store, { 9 });
             store->closeRecordStore();
-            EXPECT_EQ(std::filesystem::exists(file("rms_torn.rms.bad")), !indexStays);
-            if (!indexStays) {
-                EXPECT_EQ(readFile(file("rms_torn.rms.bad")), c.index);
-            }
+            EXPECT_EQ(readFile(file("rms_torn.rms.bad")), c.index);
             EXPECT_EQ(readFile(file("rms_torn.rms_1.rms.bad")), one);
             EXPECT_EQ(readFile(file("rms_torn.rms_2.rms.bad")), two);
             if (!failed)
