@@ -245,8 +245,9 @@ struct Bazaro final : public Object, public java_lang_Runnable, public javax_mic
     static inline tolv::Static<int32_t> glyphHeight;
     static inline tolv::Static<ObjectArray*> texts;
     static inline tolv::Static<ShortArray*> textEnds;
-    // The file could not be indexed when the screen opened (it was read at set-up, so it went
-    // missing since): with nothing to show, the screen leaves instead of showing a page.
+    // Nothing to load: the file names no context of the number the screen was opened on, or it
+    // could not be indexed when the screen opened (it was read at set-up, so it went missing
+    // since). With nothing to show, the screen leaves instead of showing a page.
     static inline tolv::Static<bool> loadFailed;
 
     // --- Bitmap font ---

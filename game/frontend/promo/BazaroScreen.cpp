@@ -101,10 +101,15 @@ void Bazaro::start(String* text, int32_t context)
 void Bazaro::open(String* text, int32_t context)
 {
     ObjectArray* names = contextNames;
-    if (!names || context < 0 || context >= names->count())
-        return;
+    // Without a context of that number the file holds no texts or pictures to load for it (a
+    // file naming no context at all passes set-up, which needs none): the screen opens as one
+    // whose file went missing since set-up, and leaves at its first step instead of loading.
+    bool named = names && context >= 0 && context < names->count();
+    if (named)
+        contextIndex = context;
+    else
+        tolv::log("Bazaro::open: the promotion file names no context %d; the promotion screen leaves", context);
     loadingStep = -1;
-    contextIndex = context;
     title = text;
     screenState = kLoading;
     currentEntry = 0;
@@ -112,7 +117,7 @@ void Bazaro::open(String* text, int32_t context)
     selectedRow = 0;
     lineWidths = IntArray::create(10);
     active = true;
-    loadFailed = false;
+    loadFailed = !named;
     systemFont = javax_microedition_lcdui_Font::getFont(0, 0, 8);
     leftPressed = false;
     rightPressed = false;
@@ -217,7 +222,7 @@ bool Bazaro::step(int32_t newAction)
     switch (screenState) {
     case kLoading:
         if (loadFailed) {
-            // The file could not be indexed: there is nothing to show.
+            // No context to load, or the file could not be indexed: there is nothing to show.
             screenState = kLeave;
             return false;
         }

@@ -505,7 +505,9 @@ bool Bazaro::optionFlag0()
 String* Bazaro::contextName()
 {
     ObjectArray* names = contextNames;
-    return names ? static_cast<String*>(names->get(contextIndex)) : nullptr;
+    int32_t index = contextIndex;
+    // The screen runs only on a context the file names (open); any other index names nothing.
+    return names && index >= 0 && index < names->count() ? static_cast<String*>(names->get(index)) : nullptr;
 }
 
 int32_t Bazaro::entryKind(int32_t entry)

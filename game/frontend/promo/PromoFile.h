@@ -29,6 +29,8 @@
 //     empty, runs backwards or lies past the end of the file is missing;
 //   - the header is needed for everything else; a name list cut off keeps the names that lie
 //     whole, and the values after the cut read as empty lists, a clear flag, no data version;
+//   - a file that names no context (none, or none whole before a cut) sets up its entries, but
+//     the screen has nothing to load for them: opened, it leaves at once;
 //   - a missing or cut-off text block (of the current context; the blocks after it are never
 //     read) gives no texts; a text whose end lies before its start or past its block's text
 //     bytes is missing, and the others are read;

@@ -3,12 +3,14 @@
 #include "PromoFixture.h"
 
 #include "game/machine/FrameDriver.h"
+#include "game/machine/StateMachine.h"
 #include "game/base/GameState.h"
 #include "game/frontend/promo/Bazaro.h"
 
 #include "platform/lcdui/Graphics.h"
 #include "tools/formats/SpriteReader.h"
 #include "platform/lcdui/Image.h"
+#include "runtime/Log.h"
 #include "runtime/System.h"
 #include "wince/HeadlessBackend.h"
 #include "wince/Backend.h"
@@ -37,6 +39,65 @@ TEST_F(PromoTest, LoadingRunsToTheFirstPage)
     EXPECT_NE(Bazaro::uiImage(13), nullptr);
     EXPECT_EQ(Bazaro::getText(3)->toU16String(), u"P3");
 }
+
+// "More games" on a file that names no context to open the screen on: none at all, or a header
+// cut inside that list, which keeps none. Either passes set-up (the featured and catalogue
+// entries need no context). The game's promotion states run as the game runs them: the screen
+// opens as one whose file went missing since set-up and leaves without loading, and the game goes
+// on to the front end's load for the main menu. A whole file opens as before afterwards.
+class PromoWithoutContextTest : public PromoTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(PromoWithoutContextTest, ScreenLeavesAndTheGameGoesOn)
+{
+    const bool cut = GetParam();
+    tools::Bytes file;
+    if (cut) {
+        std::vector<tools::Bytes> sections = tools::promoSections(fixtureSource());
+        // The ignored u16, the header text "promo", the count of context names, then one byte
+        // into the length of "main".
+        sections[0].resize(2 + 7 + 2 + 1);
+        file = tools::promoFileFromSections(sections);
+    } else {
+        tools::PromoFileSource source = fixtureSource();
+        source.contextNames.clear();
+        file = tools::writePromoFile(source);
+    }
+    tolv::LogCapture log;
+    install(&file);
+    ASSERT_TRUE(Bazaro::loaded);
+    ASSERT_EQ(Bazaro::contextNames->count(), 0);
+    EXPECT_EQ(log.contains("header is cut off; what follows the cut is left out"), cut) << log.text();
+
+    GameState::gameState = GameState::kStatePromoEnter;
+    StateMachine::runHandler(GameState::kStatePromoEnter);
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    ASSERT_EQ(GameState::gameState, GameState::kStatePromo);
+    int frames = 0;
+    java_lang_Throwable* fault = nullptr;
+    while (GameState::gameState == GameState::kStatePromo && frames < 10 && !fault) {
+        StateMachine::runHandler(GameState::kStatePromo);
+        ++frames;
+        fault = tolv::exceptionPending();
+        EXPECT_NE(Bazaro::screenState, Bazaro::kPage);
+    }
+    if (fault) {
+        ADD_FAILURE() << "frame " << frames << ": " << fault->toString()->toUtf8();
+        tolv::clearPendingException();
+    }
+    EXPECT_EQ(GameState::gameState, GameState::kStateFrontEndLoad);
+    EXPECT_EQ(GameState::returnState, GameState::kStateMainMenu);
+    EXPECT_EQ(frames, 2) << "the loading frame, then the leave";
+    EXPECT_FALSE(Bazaro::active);
+    EXPECT_TRUE(log.contains("Bazaro::open: the promotion file names no context 0; the promotion screen leaves")) << log.text();
+
+    installFixture();
+    openAndLoad();
+    EXPECT_EQ(Bazaro::screenState, Bazaro::kPage);
+    EXPECT_NE(Bazaro::contextImage, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PromoWithoutContextTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "HeaderCutInsideTheContextNames" : "NoContextNames"; });
 
 TEST_F(PromoTest, NavigationWrapsOverAvailableEntries)
 {
