@@ -66,7 +66,12 @@ void moveRecord(ShortArray* record, int32_t dt)
     int32_t high = record->get(4);
     int32_t endMode = record->get(6);
     bool running = true;
-    value += tolv::jdiv(dt * speed, 1000);
+    const int32_t step = tolv::jdiv(dt * speed, 1000);
+    // A wrapping record that does not move this frame (no speed, or too little to cover a unit)
+    // passes no bound: wrapping it would swap it between its two bounds every frame.
+    if (step == 0 && endMode == 3)
+        return;
+    value += step;
     if (value <= low) {
         if (endMode == 3) {
             value = high;
