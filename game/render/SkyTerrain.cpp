@@ -16,6 +16,7 @@
 #include "game/render/SceneLayerStatics.h"
 #include "game/render/LayerEntities.h"
 #include "game/sprites/ASprite.h"
+#include "game/sprites/CachedFrames.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/RaceView.h"
 #include "platform/lcdui/Graphics.h"
@@ -32,17 +33,13 @@ constexpr int32_t kProfileHalfSpan = 5000;
 constexpr int32_t kZoneMode = 0x4000;
 constexpr int32_t kZoneRunEnd = 0x8000;
 
-// fillRect of the part of the rectangle inside the clip; nothing when none is.
+// The cached frames' clipped fill, through the renderer's draw calls so that a probe sees it.
 void fillRectClipped(int32_t x, int32_t y, int32_t w, int32_t h)
 {
     Graphics* g = render::graphics();
-    if (!tolv::nullCheck(g))
-        return;
-    const int32_t cx = g->getClipX(), cy = g->getClipY(), cw = g->getClipWidth(), ch = g->getClipHeight();
-    if (!(x < cx + cw && x + w >= cx && y < cy + ch && y + h >= cy))
-        return;
-    const int32_t left = std::max(x, cx), top = std::max(y, cy);
-    RenderDraw::fillRect(g, left, top, std::min(x + w, cx + cw) - left, std::min(y + h, cy + ch) - top);
+    const CachedFrames::ClipCut cut = CachedFrames::cutToClip(g, x, y, w, h);
+    if (cut.touches)
+        RenderDraw::fillRect(g, cut.x, cut.y, cut.w, cut.h);
 }
 
 void triangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2) { Rasterisers::fillTriangleClipped(x0, y0, x1, y1, x2, y2); }

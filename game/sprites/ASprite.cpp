@@ -235,7 +235,9 @@ int32_t ASprite::getFrameCount() { return frameFModuleCount ? frameFModuleCount-
 
 int32_t ASprite::frameRectValue(int32_t frame, int32_t k, bool isSize)
 {
-    if (!tolv::nullCheck(frameRects))
+    // A sprite whose rectangles are to be computed but that has no modules to compute them from
+    // has none: its frames have no extent, which is no fault of the reader.
+    if (!frameRects)
         return 0;
     if (frameRects->classId == ShortArray::kClassId) {
         int32_t v = static_cast<ShortArray*>(frameRects)->get(frame * 4 + k);

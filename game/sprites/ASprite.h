@@ -168,6 +168,8 @@ public:
     int32_t getAFrameTime(int32_t anim, int32_t aframe);
     int32_t getAFrameFrame(int32_t anim, int32_t aframe);
     int32_t getFrameCount();
+    // The frame's rectangle; all 0 on a sprite that has none (rectangles to be computed, and no
+    // modules to compute them from).
     int32_t getFrameX(int32_t frame);
     int32_t getFrameY(int32_t frame);
     int32_t getFrameWidth(int32_t frame);

@@ -180,15 +180,22 @@ void CachedFrames::setCachedFrameAlpha(int32_t slot, int32_t alpha)
     }
 }
 
-void CachedFrames::fillRectClipped(javax_microedition_lcdui_Graphics* g, int32_t x, int32_t y, int32_t w, int32_t h)
+CachedFrames::ClipCut CachedFrames::cutToClip(javax_microedition_lcdui_Graphics* g, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     if (!tolv::nullCheck(g))
-        return;
+        return { false, 0, 0, 0, 0 };
     const int32_t cx = g->getClipX(), cy = g->getClipY(), cw = g->getClipWidth(), chh = g->getClipHeight();
     if (!(x < cx + cw && x + w >= cx && y < cy + chh && y + h >= cy))
-        return;
+        return { false, 0, 0, 0, 0 };
     const int32_t left = std::max(x, cx), top = std::max(y, cy);
-    g->fillRect(left, top, std::min(x + w, cx + cw) - left, std::min(y + h, cy + chh) - top);
+    return { true, left, top, std::min(x + w, cx + cw) - left, std::min(y + h, cy + chh) - top };
+}
+
+void CachedFrames::fillRectClipped(javax_microedition_lcdui_Graphics* g, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    const ClipCut cut = cutToClip(g, x, y, w, h);
+    if (cut.touches)
+        g->fillRect(cut.x, cut.y, cut.w, cut.h);
 }
 
 void CachedFrames::drawTriangleOutline(javax_microedition_lcdui_Graphics* g, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2,

@@ -48,8 +48,14 @@ struct CachedFrames {
     // Every pixel of the slot whose alpha is not 0 gets the alpha byte `alpha`.
     static void setCachedFrameAlpha(int32_t slot, int32_t alpha);
 
-    // The rectangle cut to g's clip, filled; a rectangle that ends exactly at the clip's left or
-    // top edge still calls fillRect (with width or height 0).
+    // The part of a rectangle inside g's clip. A rectangle that ends exactly at the clip's left or
+    // top edge touches it: its cut has width or height 0 and is still filled.
+    struct ClipCut {
+        bool touches; // false: the rectangle lies apart from the clip and nothing is filled
+        int32_t x, y, w, h;
+    };
+    static ClipCut cutToClip(javax_microedition_lcdui_Graphics* g, int32_t x, int32_t y, int32_t w, int32_t h);
+    // The rectangle cut to g's clip (cutToClip), filled.
     static void fillRectClipped(javax_microedition_lcdui_Graphics* g, int32_t x, int32_t y, int32_t w, int32_t h);
     // Three lines, skipped when the whole triangle is off one side of the 640 x 480 picture.
     static void drawTriangleOutline(javax_microedition_lcdui_Graphics* g, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2,

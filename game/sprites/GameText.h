@@ -8,9 +8,11 @@
 // of the fonts only knows the line feed, so it measures a '^' as a glyph.
 //
 // Malformed input draws less, never out of range: a font index or icon frame outside its table is
-// logged and skipped, an icon-list entry without ':' is all text, and a head that is not one
-// number or "number, number" shows no icon. A gauge whose bounds are equal (value <= min) is all
-// in the progress palette, and an empty slanted title is not moved vertically.
+// logged and skipped, and an icon-list entry without ':' is all text. A head's numbers are read as
+// atoi reads them, up to the first character that is no digit, so a head (or the part after its
+// ',') without digits names icon frame 0 and draws that frame. A gauge whose bounds are equal
+// (value <= min) is all in the progress palette, and an empty slanted title is not moved
+// vertically.
 
 #include "game/sprites/ASprite.h"
 #include "runtime/Arrays.h"

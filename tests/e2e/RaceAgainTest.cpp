@@ -300,6 +300,32 @@ void settleBigAirCareer(const std::string& folder)
     ASSERT_TRUE(e2e::writeSaveRecord(folder, bytes));
 }
 
+// The ride over the kickers with a spin started off the rail's end, which the landing ends in a
+// fall: the ride's last combination then holds its first trick, the spin of its first jump. A
+// race that counted the tricks of the race before it as repeats would score that first spin
+// lower than a fresh race does.
+std::vector<std::string> kickersRideEndingOnItsFirstTrick(int64_t from)
+{
+    std::vector<std::string> lines = rideLines(kKickersRide, from);
+    lines.push_back(std::to_string(from + 40400) + " key-down 6");
+    lines.push_back(std::to_string(from + 40900) + " key-up 6");
+    return lines;
+}
+
+// The trick ids of `ride` in the order they start.
+std::vector<std::string> tricksOf(const Ride& ride)
+{
+    std::vector<std::string> tricks;
+    std::string last = "-1";
+    for (const RideFrame& f : ride) {
+        const std::string trick = fieldOf(f.line, "trick");
+        if (trick != last && trick != "-1")
+            tricks.push_back(trick);
+        last = trick;
+    }
+    return tricks;
+}
+
 TEST(RaceAgainTest, TheResultsRestartAndAChoiceOfTheEventFromTheMapRideTheRaceAsItsFirstRideFrameForFrame)
 {
     ScratchFolder save;
@@ -311,16 +337,16 @@ TEST(RaceAgainTest, TheResultsRestartAndAChoiceOfTheEventFromTheMapRideTheRaceAs
     // career", the event chosen on the map again and a third ride.
     int64_t first = 0;
     std::vector<std::string> lines = e2e::careerRaceTaps(kBigAir, first);
-    append(lines, rideLines(kKickersRide, first));
+    append(lines, kickersRideEndingOnItsFirstTrick(first));
     int64_t second = 0;
     append(lines, resultTaps(first + kKickersRideMs, 1, &second));
     // The rider's reload before the countdown takes frames but no time: the ride's keys count
     // from the "Yes" as they count from the ready screen's tap.
-    append(lines, rideLines(kKickersRide, second));
+    append(lines, kickersRideEndingOnItsFirstTrick(second));
     append(lines, resultTaps(second + kKickersRideMs, 0));
     int64_t third = 0;
     append(lines, mapRaceTaps(kBigAir, second + kKickersRideMs + 32000, third));
-    append(lines, rideLines(kKickersRide, third));
+    append(lines, kickersRideEndingOnItsFirstTrick(third));
     append(lines, resultTaps(third + kKickersRideMs, 0));
     PlayThrough run = rideLogged(lines, third + kKickersRideMs + 26000, save.path());
     e2e::expectCleanRun(run);
@@ -329,6 +355,9 @@ TEST(RaceAgainTest, TheResultsRestartAndAChoiceOfTheEventFromTheMapRideTheRaceAs
     ASSERT_EQ(rides.size(), 3u) << e2e::pathText(run.path());
     ASSERT_GE(run.frameOf(kRiderReloadState), 0) << "no restart from the results: " << e2e::pathText(run.path());
     ASSERT_GE(run.frameOf(kTrackMapState, run.frameOf(kRiderReloadState)), 0) << "no way back to the map: " << e2e::pathText(run.path());
+    const std::vector<std::string> tricks = tricksOf(rides[0]);
+    ASSERT_GE(tricks.size(), 2u);
+    EXPECT_EQ(tricks.back(), tricks.front()) << "the ride's last trick is not its first";
     EXPECT_EQ(compareRides(rides[0], rides[1]), "") << "after the results menu's restart";
     EXPECT_EQ(compareRides(rides[0], rides[2]), "") << "after choosing the event on the map again";
 

@@ -89,6 +89,47 @@ TEST_F(SpriteTest, BitmapFontGlyphs)
             EXPECT_EQ(BitmapFont::cacheImages->get(BitmapFont::cacheLast), image);
         }
     }
+
+    // The cache key is the variant and the font's serial number: another variant of the font, or
+    // another font of the same variant, draws its own image of the character, and each finds its
+    // own again. Each draw here gives the glyph a colour of its own, so a shared image shows.
+    BitmapFont* other = BitmapFont::create();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->id, font->id + 1);
+    other->charset = font->charset;
+    other->widths = font->widths;
+    other->data = font->data;
+    other->glyphStart = font->glyphStart;
+    other->height = font->height;
+    other->byteShift = font->byteShift;
+    other->pixelMask = font->pixelMask;
+    other->bitShift = font->bitShift;
+    other->valueMask = font->valueMask;
+    other->loaded = true;
+    BitmapFont::cacheCapacity = 4;
+    BitmapFont::cacheImages = ObjectArray::create(4);
+    BitmapFont::cacheChars = CharArray::create(4);
+    BitmapFont::cacheKeys = IntArray::create(4);
+    BitmapFont::cacheLast = 0;
+    struct Draw {
+        BitmapFont* font;
+        int32_t variant;
+        int32_t colour; // the glyph's colour when this draw decodes it
+        int32_t shown;  // the colour the draw shows
+    };
+    const Draw draws[] = {
+        { font, 1, 0x0000FF, 0x0000FF },  { font, 2, 0x00FF00, 0x00FF00 },  { other, 1, 0xFF0000, 0xFF0000 },
+        { font, 1, 0x808080, 0x0000FF },  { font, 2, 0x808080, 0x00FF00 },  { other, 1, 0x808080, 0xFF0000 },
+    };
+    for (const Draw& d : draws) {
+        SCOPED_TRACE("font " + std::to_string(d.font->id) + ", variant " + std::to_string(d.variant));
+        d.font->setVariant(d.variant);
+        d.font->setColor(d.colour);
+        javax_microedition_lcdui_Image* target = javax_microedition_lcdui_Image::createImage(8, 4);
+        EXPECT_EQ(d.font->drawCharCached(target->getGraphics(), u'C', 1, 1), 3);
+        EXPECT_EQ(pixelsOf(target)[9], screen(0xFF000000 | d.shown));
+    }
+    EXPECT_EQ(ints(BitmapFont::cacheKeys), (std::vector<int32_t> { 0, 1 | font->id << 8, 2 | font->id << 8, 1 | other->id << 8 }));
     BitmapFont::cacheCapacity = 0;
     EXPECT_EQ(tolv::exceptionPending(), nullptr);
 }

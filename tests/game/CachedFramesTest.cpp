@@ -229,7 +229,11 @@ TEST_F(CachedFramesTest, TimedAnimations)
     auto frame = [&](int32_t f) { return picture([&](auto* g) { sprite->paintFrame(g, f, 10, 10, 0, 0, 0); }); };
     EXPECT_EQ(picture([&](auto* g) { CachedFrames::paintAnim(g, sprite, 0, 6, 10, 10); }), frame(0));
     EXPECT_EQ(picture([&](auto* g) { CachedFrames::paintAnim(g, sprite, 0, 2, 10, 10); }), frame(1));
-    EXPECT_EQ(picture([&](auto* g) { CachedFrames::paintAnimOnce(g, sprite, 0, 100, 10, 10); }), frame(2));
+    // Once: at the duration and at any later time the last frame stays; before it, the frame of
+    // that time.
+    for (int64_t t : { 5, 6, 100 })
+        EXPECT_EQ(picture([&](auto* g) { CachedFrames::paintAnimOnce(g, sprite, 0, t, 10, 10); }), frame(2)) << "time " << t;
+    EXPECT_EQ(picture([&](auto* g) { CachedFrames::paintAnimOnce(g, sprite, 0, 2, 10, 10); }), frame(1));
     // An animation that lasts no time shows its first frame instead of dividing by zero.
     sprite->aframeTime->set(0, 0);
     sprite->aframeTime->set(1, 0);

@@ -204,6 +204,11 @@ TEST_F(SpriteFontTest, WrappingTable)
         // line starts bold.
         { u"AB C", 25, { 1, 4, 25, 0 } },
         { u"\\^AB C", 25, { 2, 5, 15, 0, 6, 9, 0x1000 } },
+        // A line feed ends the break chance of the line before it: the long word after it stays
+        // on its own line instead of sending the line ends backwards.
+        { u"A B\nCCC", 20, { 2, 3, 17, 0, 7, 24, 0 } },
+        // After a break at a space an indented text's next line starts at the indent.
+        { u"$AB CA", 40, { 2, 4, 36, 0, 6, 37, 0 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
@@ -220,6 +225,16 @@ TEST_F(SpriteFontTest, WrappingTable)
     ShortArray* table = font->wrapText(str(many), 100);
     EXPECT_EQ(table->get(0), 41);
     EXPECT_EQ(table->get(1 + 3 * 40), 80);
+    // And so it does for lines broken at spaces: forty words, each a line of its own.
+    std::u16string words = u"AB";
+    for (int i = 1; i < 40; ++i)
+        words += u" AB";
+    table = font->wrapText(str(words), 20);
+    ASSERT_EQ(table->get(0), 40);
+    for (int32_t k = 0; k < 40; ++k) {
+        EXPECT_EQ(table->get(1 + 3 * k), std::min(3 * (k + 1), 119)) << "line " << k;
+        EXPECT_EQ(table->get(2 + 3 * k), 13) << "line " << k;
+    }
     // Joined: a line feed at breaks that are not line feeds already; the space stays on its line.
     StaticClass::pool()->set(71, str(u"\n"));
     StaticClass::pool()->set(26, str(u""));

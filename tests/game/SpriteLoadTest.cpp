@@ -480,3 +480,26 @@ TEST_F(SpriteTest, ComputedRectanglesMatchTheBoundsPass)
     EXPECT_EQ((std::vector<int32_t> { s->getFrameX(2), s->getFrameY(2), s->getFrameWidth(2), s->getFrameHeight(2) }),
               (std::vector<int32_t> { -1, -1, 1, 1 }));
 }
+
+TEST_F(SpriteTest, ASpriteWithoutModulesHasNoFrameRectanglesToRead)
+{
+    // Rectangles to be computed (flag 0x1000) and no modules to compute them from: the frames have
+    // no extent, and reading it is no fault.
+    tools::sprite::Sprite d;
+    d.frames.resize(2);
+    const std::vector<uint8_t> data = tools::sprite::writeSprite(d);
+    ASSERT_GE(data.size(), 6u);
+    ASSERT_TRUE(data[3] & 0x10) << "the rectangles are not stored";
+    tolv::LogCapture log;
+    ASprite* s = load(data);
+    ASSERT_EQ(s->getFrameCount(), 2);
+    for (int32_t f = 0; f < 2; ++f) {
+        EXPECT_EQ((std::vector<int32_t> { s->getFrameX(f), s->getFrameY(f), s->getFrameWidth(f), s->getFrameHeight(f) }),
+                  (std::vector<int32_t> { 0, 0, 0, 0 }));
+    }
+    javax_microedition_lcdui_Image* target = javax_microedition_lcdui_Image::createImage(8, 8);
+    s->paintFrame(target->getGraphics(), 1, 4, 4, 0, 0, 0);
+    EXPECT_EQ(pixelsOf(target), std::vector<int32_t>(64, int32_t(0xFF000000)));
+    EXPECT_EQ(tolv::exceptionPending(), nullptr);
+    EXPECT_FALSE(log.contains("NullPointer")) << log.text();
+}

@@ -6,6 +6,9 @@
 #include "game/base/SaveRecord.h"
 #include "game/base/GameState.h"
 #include "game/base/GameTables.h"
+#include "game/base/HalvixPlayer.h"
+#include "game/base/SoundSettings.h"
+#include "game/base/Util.h"
 #include "game/base/TouchInput.h"
 #include "game/frontend/CreditsScreen.h"
 #include "game/frontend/FrontEndStatics.h"
@@ -255,4 +258,69 @@ TEST_F(FrontEndTest, AnObjectivePageArrowIsShownWhereATapOnItTurnsThePage)
             }
         }
     }
+}
+
+TEST_F(FrontEndTest, PageArrowTapsTurnThePageOnTheArrowsEdgesAndPlayThePageSound)
+{
+    // Every queued command, with its priority, volume and loops.
+    std::vector<std::vector<int32_t>> queued;
+    HalvixPlayer::setQueueObserver([&queued](int32_t channel, const int32_t* c) { queued.push_back({ channel, c[0], c[1], c[2], c[3], c[4] }); });
+    const int32_t popup = GameState::kStateObjectivesPopup, selection = GameState::kStateSelection;
+    struct Case {
+        int32_t state, page;
+        int32_t x, y; // the released pointer
+        int32_t turnedTo;
+        bool sound;
+    };
+    // The up arrow is 274 < x < 370, 166 <= y < 207; the down arrow 274 < x < 370, 322 < y < 364,
+    // and on the pop-up's first page the box (274, 322, 96, 42) counts the same way.
+    const Case table[] = {
+        { popup, 1, 320, 166, 0, true },   { popup, 1, 320, 165, 1, false }, { popup, 1, 320, 206, 0, true },
+        { popup, 1, 320, 207, 1, false },  { popup, 1, 274, 185, 1, false }, { popup, 1, 275, 185, 0, true },
+        { popup, 1, 369, 185, 0, true },   { popup, 1, 370, 185, 1, false }, { popup, 2, 320, 166, 1, true },
+        { popup, 1, 320, 322, 1, false },  { popup, 1, 320, 323, 2, true },  { popup, 1, 320, 363, 2, true },
+        { popup, 1, 320, 364, 1, false },  { popup, 1, 274, 340, 1, false }, { popup, 1, 369, 340, 2, true },
+        { popup, 2, 320, 340, 2, true },   // the last page: the tap is taken, the page stays
+        { popup, 0, 320, 185, 0, false },  { popup, 0, 320, 322, 0, false }, { popup, 0, 320, 323, 1, true },
+        { popup, 0, 320, 363, 1, true },   { popup, 0, 320, 364, 0, false }, { popup, 0, 274, 340, 0, false },
+        { popup, 0, 275, 340, 1, true },
+        // The selection screen: up always shows page 1, down page 2; its page 0 has no arrows.
+        { selection, 2, 320, 166, 1, true }, { selection, 1, 320, 166, 1, true }, { selection, 1, 320, 165, 1, false },
+        { selection, 1, 320, 323, 2, true }, { selection, 2, 320, 363, 2, true }, { selection, 0, 320, 340, 0, false },
+        { selection, 0, 320, 185, 0, false },
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE("state " + std::to_string(c.state) + ", page " + std::to_string(c.page) + ", tap at " + std::to_string(c.x) + ","
+                     + std::to_string(c.y));
+        GameState::gameState = c.state;
+        FrontEndStatics::objectivePage = c.page;
+        queued.clear();
+        press(c.x, c.y);
+        ScreenFurniture::touchPageArrows();
+        EXPECT_EQ(FrontEndStatics::objectivePage, c.page) << "the stylus is still down";
+        release(c.x, c.y);
+        ScreenFurniture::touchPageArrows();
+        EXPECT_EQ(FrontEndStatics::objectivePage, c.turnedTo);
+        const std::vector<std::vector<int32_t>> sound { { 1, HalvixPlayer::Play, 11, 2, 100, 1 } };
+        EXPECT_EQ(queued, c.sound ? sound : std::vector<std::vector<int32_t>> {});
+        noPointer();
+    }
+
+    // The page sound takes the first priority while it is the music's sound, and a muted
+    // effects channel turns the page without it.
+    GameState::gameState = popup;
+    SoundSettings::musicSoundId = 11;
+    FrontEndStatics::objectivePage = 1;
+    queued.clear();
+    release(320, 340);
+    ScreenFurniture::touchPageArrows();
+    EXPECT_EQ(queued, (std::vector<std::vector<int32_t>> { { 1, HalvixPlayer::Play, 11, 1, 100, 1 } }));
+    SoundSettings::musicSoundId = 0;
+    Util::channelVolume->set(1, 0);
+    queued.clear();
+    release(320, 185);
+    ScreenFurniture::touchPageArrows();
+    EXPECT_EQ(FrontEndStatics::objectivePage, 1);
+    EXPECT_TRUE(queued.empty());
+    HalvixPlayer::setQueueObserver(nullptr);
 }

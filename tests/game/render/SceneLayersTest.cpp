@@ -22,6 +22,7 @@
 #include "game/race/TrickScoring.h"
 #include "game/race/cEntity.h"
 #include "game/render/EntityPainting.h"
+#include "game/render/ForkProjection.h"
 #include "game/render/Particles.h"
 #include "game/render/RaceHud.h"
 #include "game/render/RaceOverlays.h"
@@ -52,6 +53,9 @@
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
 #include "runtime/StringConstants.h"
+
+#include <algorithm>
+#include <vector>
 
 using namespace tools::sprite;
 
@@ -227,6 +231,49 @@ TEST_F(SceneLayersTest, TerrainFogsTwoPercentPerRowAndVariantsShareOneColour)
         EXPECT_EQ(lefts[11 - c.row], c.left) << "variant " << c.variant << " row " << c.row;
         EXPECT_EQ(rights[11 - c.row], c.right) << "variant " << c.variant << " row " << c.row;
     }
+}
+
+TEST_F(SceneLayersTest, BesideAForkTheTerrainRectanglesAreCutAtTheBranch)
+{
+    // The terrain's side rectangles drawn whole, then beside a fork whose second branch starts at
+    // x = 400 (the main branch's right edge on row 8): the clip there keeps the terrain off the
+    // branch, each rectangle that reaches across is drawn as its part left of 400 and one that
+    // starts at 400 not at all.
+    flatRows();
+    TrackTables::segmentFlags = IntArray::create(20);
+    TrackTables::surfaceColours = ObjectArray::create(1);
+    TrackTables::surfaceColours->set(0, intArray({ 0x204060, 0x604020 }));
+    GameTables::terrainColours = intArray({ 0, 0, 0x808080, 0 });
+    SceneSelection::trackVariant = 0;
+    TrackTables::trackForks = intArray({ -1 });
+    TrackTables::trackJoins = intArray({ 0, 0, 100 });
+    for (int32_t k = 0; k <= RenderStatics::kVisibleRows; ++k)
+        RenderStatics::rowScreenX->set(RenderStatics::kVisibleRows + k + 1, k > 8 ? 1000 : 0);
+    auto fills = [] {
+        RecordingGraphics rec;
+        SkyTerrain::drawTerrain(true);
+        std::vector<std::vector<int32_t>> out;
+        for (const RecordedCall& c : rec.of("fillRect"))
+            out.push_back(c.args);
+        return out;
+    };
+    ForkProjection::secondPassPending = 0;
+    const std::vector<std::vector<int32_t>> whole = fills();
+    constexpr int32_t kBranch = 400;
+    std::vector<std::vector<int32_t>> expected;
+    bool cut = false, left = false;
+    for (const std::vector<int32_t>& r : whole) {
+        if (r[0] >= kBranch) {
+            left = true;
+            continue;
+        }
+        cut = cut || r[0] + r[2] > kBranch;
+        expected.push_back({ r[0], r[1], std::min(r[2], kBranch - r[0]), r[3] });
+    }
+    ASSERT_TRUE(cut && left) << "no rectangle reaches across the branch's edge, or none starts on it";
+    ForkProjection::secondPassPending = 1;
+    EXPECT_EQ(fills(), expected);
+    ForkProjection::secondPassPending = 0;
 }
 
 TEST_F(SceneLayersTest, ZoneRowsHaveNoShouldersAndDropsFillToTheCentre)
