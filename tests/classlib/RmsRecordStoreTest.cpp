@@ -1060,30 +1060,34 @@ TEST_F(RmsStore, ARecordThatCannotBeReadGoesAsideBeforeTheNextSave)
     }
 }
 
-// Where the unread record cannot go aside either, it stays, and every save of it is refused
-// with a log line (also after the store was closed and opened again) until it can go aside:
-// that save sets it aside and writes the new record beside it.
+// Where the unread record cannot go aside either (here every set-aside name is taken), it
+// stays, and every save of it is refused with a log line, also after the store was closed and
+// opened again, until it can go aside: that save sets it aside and writes the new record beside
+// it.
 TEST_F(RmsStore, AnUnreadRecordThatCannotGoAsideIsNotWrittenOver)
 {
     const std::vector<uint8_t> career = pattern(1237, 1);
     const std::vector<uint8_t> defaults = pattern(1237, 2);
+    const std::string record = file("rms_career.rms_1.rms");
     RecordStore* store = open(u"Career");
     add(store, career);
     store->closeRecordStore();
+    for (int n = 1; n < 100; ++n)
+        writeFile(record + ".bad" + (n == 1 ? std::string() : std::to_string(n)), { 0 });
     rms::FailingStoreFileSystem fs;
-    fs.failReadsOf(file("rms_career.rms_1.rms"), EACCES);
+    fs.failReadsOf(record, EACCES);
     InstalledFileSystem installed(fs);
     tolv::LogCapture log;
-    fs.failWriteStep(1);
     store = open(u"Career");
     EXPECT_EQ(store->getRecord(1), nullptr);
     EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
     store->closeRecordStore();
-    EXPECT_TRUE(log.contains("cannot set " + file("rms_career.rms_1.rms") + " aside")) << log.text();
+    EXPECT_TRUE(log.contains(record + " not set aside: too many damaged copies")) << log.text();
 
     for (int save = 1; save <= 2; ++save) {
         SCOPED_TRACE("save " + std::to_string(save));
-        fs.failWriteStep(save == 1 ? 1 : 0);
+        if (save == 2)
+            std::filesystem::remove(record + ".bad");
         log.clear();
         store = open(u"Career");
         store->setRecord(1, byteArray(defaults), 0, static_cast<int32_t>(defaults.size()));
@@ -1092,11 +1096,11 @@ TEST_F(RmsStore, AnUnreadRecordThatCannotGoAsideIsNotWrittenOver)
         if (save == 1) {
             EXPECT_EQ(raised.classId, tolv::exc::RecordStoreException);
             EXPECT_TRUE(log.contains("record 1 could not be read and stays as it is; it is not written over")) << log.text();
-            EXPECT_EQ(readFile(file("rms_career.rms_1.rms")), career);
+            EXPECT_EQ(readFile(record), career);
         } else {
             EXPECT_EQ(raised.classId, 0) << raised.message;
-            EXPECT_EQ(readFile(file("rms_career.rms_1.rms.bad")), career);
-            EXPECT_EQ(readFile(file("rms_career.rms_1.rms")), defaults);
+            EXPECT_EQ(readFile(record + ".bad"), career);
+            EXPECT_EQ(readFile(record), defaults);
         }
     }
 }
