@@ -11,9 +11,10 @@ void FailingStoreFileSystem::failWriteStep(int n, int error)
 
 int FailingStoreFileSystem::readFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
-    if (m_cut.count(path)) {
+    auto failed = m_failedReads.find(path);
+    if (failed != m_failedReads.end()) {
         bytes.clear();
-        return kShortRead;
+        return failed->second;
     }
     return PosixStoreFileSystem::readFile(path, bytes);
 }

@@ -2,12 +2,12 @@
 // The host's file system with failures on demand, so tests can drive every write-error and
 // damaged-file path of the record stores deterministically: the n-th write step from arming
 // (creating, writing, flushing or closing a file, a rename, flushing a folder) fails with a
-// chosen error, and reads of chosen files can be made to end early.
+// chosen error, and reads of chosen files can be made to end early or fail.
 
 #include "classlib/rms/PosixStoreFileSystem.h"
 
 #include <cerrno>
-#include <set>
+#include <map>
 #include <string>
 
 namespace rms {
@@ -19,7 +19,11 @@ public:
     // Write steps made since the last failWriteStep.
     int writeSteps() const { return m_steps; }
     // Reads of this file end early (StoreFileSystem::kShortRead).
-    void cutReadsOf(const std::string& path) { m_cut.insert(path); }
+    void cutReadsOf(const std::string& path) { m_failedReads[path] = kShortRead; }
+    // Reads of this file fail with error (as one the process may not read, or a bad sector).
+    void failReadsOf(const std::string& path, int error) { m_failedReads[path] = error; }
+    // Reads of this file succeed again.
+    void restoreReadsOf(const std::string& path) { m_failedReads.erase(path); }
     // Flushes still count as steps but skip the disk: for tests that make many writes and do
     // not test durability.
     void skipFlushes(bool skip) { m_skipFlushes = skip; }
@@ -39,7 +43,7 @@ private:
     int m_error = EIO;
     int m_steps = 0;
     bool m_skipFlushes = false;
-    std::set<std::string> m_cut;
+    std::map<std::string, int> m_failedReads;
 };
 
 }

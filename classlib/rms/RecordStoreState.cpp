@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <mutex>
+#include <set>
 
 namespace rms {
 
@@ -25,6 +27,40 @@ bool endsWith(const std::string& text, const std::string& suffix)
 {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
+
+// Record files that could not be read and could not be set aside either, by path. Kept for the
+// process, not for one open: the game closes its store after the load that failed, and the save
+// that follows opens it afresh and would write its record over the one it never read.
+class UnreadRecords {
+public:
+    static void add(const std::string& path)
+    {
+        std::lock_guard lock(mutex());
+        paths().insert(path);
+    }
+    static void forget(const std::string& path)
+    {
+        std::lock_guard lock(mutex());
+        paths().erase(path);
+    }
+    static bool contains(const std::string& path)
+    {
+        std::lock_guard lock(mutex());
+        return paths().count(path) != 0;
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::set<std::string>& paths()
+    {
+        static std::set<std::string> p;
+        return p;
+    }
+};
 
 }
 
@@ -165,8 +201,26 @@ RecordStoreState::Status RecordStoreState::load(bool create)
     // store): they are read as nothing. Record files no index lists are records written by an
     // add that stopped before its index write (record files go first), the very first add of a
     // store included, where there is no index yet: they hold no record of the store, and new ids
-    // go past them, so none is written over.
-    const std::vector<int32_t> held = holdingData(files);
+    // go past them, so none is written over. The same files are all that is left of a store
+    // whose index was lost, so they are named in the log, where its player can find them.
+    std::vector<int32_t> held = holdingData(files);
+    std::vector<int32_t> listed = m_index.ids;
+    std::sort(listed.begin(), listed.end());
+    std::vector<int32_t> unlisted;
+    std::set_difference(held.begin(), held.end(), listed.begin(), listed.end(), std::back_inserter(unlisted));
+    // An unlisted file with the last id there is would leave no id for the next add, and every
+    // add would be refused for good. It goes aside instead; where it cannot, it keeps its id and
+    // the adds are refused rather than write over it.
+    if (!unlisted.empty() && unlisted.back() == INT32_MAX) {
+        const std::string path = m_location.recordFile(INT32_MAX);
+        tolv::log("record store %s: %s, which no index lists, leaves no record id after it", indexPath.c_str(), path.c_str());
+        if (setAside(path)) {
+            unlisted.pop_back();
+            held.pop_back();
+        }
+    }
+    if (!unlisted.empty())
+        logUnlisted(unlisted);
     m_highestRecordFile = held.empty() ? 0 : held.back();
     m_dirty = parse == RecordIndex::Parse::Empty;
     return Status::Ok;
@@ -185,22 +239,29 @@ RecordStoreState::Status RecordStoreState::readRecord(int32_t id, std::vector<ui
     missing = false;
     std::string path = m_location.recordFile(id);
     int error = StoreFileSystem::current().readFile(path, bytes);
+    if (error == 0 || error == ENOENT)
+        UnreadRecords::forget(path);
     if (error == ENOENT) {
         tolv::log("record store %s: record %d is listed but its file is missing", m_location.indexPath().c_str(), id);
         missing = true;
         return Status::Ok;
     }
+    if (error == 0)
+        return Status::Ok;
     if (error == StoreFileSystem::kShortRead || error == EINVAL) {
         tolv::log("record store %s: record %d cannot be read whole (%s)", m_location.indexPath().c_str(), id,
                   errorText(error).c_str());
-        setAside(path);
-        return Status::Damaged;
-    }
-    if (error != 0) {
+    } else {
         tolv::log("record store %s: cannot read record %d (%s)", m_location.indexPath().c_str(), id, errorText(error).c_str());
-        return Status::Failed;
     }
-    return Status::Ok;
+    // The caller goes on without the record, and its next save would write over what it never
+    // read. A rename needs no read permission, so the file goes aside whatever kept it from
+    // being read, and that save writes a fresh record beside it. A file that stays is not
+    // written over (see set).
+    if (setAside(path))
+        return Status::Damaged;
+    UnreadRecords::add(path);
+    return Status::Failed;
 }
 
 RecordStoreState::Status RecordStoreState::recordSize(int32_t id, int64_t& size)
@@ -248,6 +309,13 @@ RecordStoreState::Status RecordStoreState::add(const std::vector<uint8_t>& bytes
 
 RecordStoreState::Status RecordStoreState::set(int32_t id, const std::vector<uint8_t>& bytes)
 {
+    // A record that could not be read and stayed in place goes aside now, or is not written.
+    const std::string path = m_location.recordFile(id);
+    if (UnreadRecords::contains(path) && !setAside(path)) {
+        tolv::log("record store %s: record %d could not be read and stays as it is; it is not written over",
+                  m_location.indexPath().c_str(), id);
+        return Status::Failed;
+    }
     bool replaced = false;
     Status status = writeRecordFile(id, bytes, replaced);
     if (replaced)
@@ -328,6 +396,8 @@ RecordStoreState::Status RecordStoreState::writeRecordFile(int32_t id, const std
     std::string path = m_location.recordFile(id);
     AtomicFile::Result result = AtomicFile::replace(StoreFileSystem::current(), m_location.folder(), path, bytes);
     replaced = result.replaced;
+    if (replaced)
+        UnreadRecords::forget(path);
     if (!result.ok())
         return writeFailure(result.replaced ? m_location.folder() : path, result.error);
     return Status::Ok;
@@ -427,17 +497,34 @@ bool RecordStoreState::moveAside(const std::string& path, const std::string& suf
     return true;
 }
 
-void RecordStoreState::setAside(const std::string& path)
+bool RecordStoreState::setAside(const std::string& path)
 {
     std::string suffix = freeSetAsideSuffix({ path });
     if (suffix.empty()) {
         tolv::log("record store %s: %s not set aside: too many damaged copies", m_location.indexPath().c_str(), path.c_str());
-        return;
+        return false;
     }
     if (!moveAside(path, suffix))
-        return;
+        return false;
+    UnreadRecords::forget(path);
     if (int error = StoreFileSystem::current().syncFolder(m_location.folder()))
         tolv::log("record store %s: cannot flush its folder (%s)", m_location.indexPath().c_str(), errorText(error).c_str());
+    return true;
+}
+
+void RecordStoreState::logUnlisted(const std::vector<int32_t>& ids) const
+{
+    // The line stays within one log line: the first files by name, then how many more.
+    constexpr size_t kNamed = 8;
+    std::string names;
+    for (size_t i = 0; i < ids.size() && i < kNamed; ++i) {
+        std::string path = m_location.recordFile(ids[i]);
+        names += (i ? ", " : "") + path.substr(m_location.folder().size() + 1) + " (id " + std::to_string(ids[i]) + ")";
+    }
+    if (ids.size() > kNamed)
+        names += " and " + std::to_string(ids.size() - kNamed) + " more";
+    tolv::log("record store %s: no index lists the record files %s; the store opens without them and new ids go past them",
+              m_location.indexPath().c_str(), names.c_str());
 }
 
 void RecordStoreState::setAsideIndexAndRecords()

@@ -26,8 +26,9 @@ public:
         Ok,
         NotFound,      // no index file, and the store was not to be made
         Locked,        // another process has the store open
-        Damaged,       // a short or malformed file, now set aside (an index with the store's record files)
-        Failed,        // a file could not be read or the store could not be opened
+        Damaged,       // a short, malformed or unreadable file, now set aside (an index with the store's
+                       // record files)
+        Failed,        // a file could not be read (nor set aside), or the store could not be opened
         WriteFailed,   // a file could not be written
         Full,          // the disk or quota is full
         IdsExhausted,  // every record id has been handed out
@@ -49,13 +50,15 @@ public:
     // The highest id taken: the last id the index gave out, the highest id it lists, or the
     // highest id whose record file in the store's folder holds data (listed or not), whichever is
     // highest. The next add takes the one after. An empty record file holds nothing: its id may
-    // be handed out again.
+    // be handed out again. An unlisted file with the last id there is was set aside at the open.
     int32_t highestId() const;
     // Counts the changes, so enumerations know when to rebuild.
     uint64_t changeCount() const { return m_changeCount; }
     bool contains(int32_t id) const { return m_index.contains(id); }
 
-    // A listed record whose file is missing sets `missing` and gives Ok.
+    // A listed record whose file is missing sets `missing` and gives Ok. A file that cannot be
+    // read is set aside (Damaged); where that fails it stays (Failed), and set() does not write
+    // over it while it cannot go aside.
     Status readRecord(int32_t id, std::vector<uint8_t>& bytes, bool& missing);
     // 0 for a listed record whose file is missing.
     Status recordSize(int32_t id, int64_t& size);
@@ -66,6 +69,8 @@ public:
     // index was replaced but its folder could not be flushed: the record is then in the store
     // (and `id` set), and the failure is reported all the same.
     Status add(const std::vector<uint8_t>& bytes, int32_t& id);
+    // A record file that could not be read and stayed in place is set aside first; Failed,
+    // with nothing written, while it cannot be.
     Status set(int32_t id, const std::vector<uint8_t>& bytes);
     // The index (the commit) first, then the record file is emptied; it stays behind at length 0.
     // An id listed twice loses its last entry only.
@@ -100,7 +105,10 @@ private:
     // every one is taken.
     static std::string freeSetAsideSuffix(const std::vector<std::string>& paths);
     bool moveAside(const std::string& path, const std::string& suffix);
-    void setAside(const std::string& path);
+    // False when the file stays where it is.
+    bool setAside(const std::string& path);
+    // One line naming record files that hold data and that no index lists.
+    void logUnlisted(const std::vector<int32_t>& ids) const;
     // A damaged index, and every record file of the store with it, under one suffix.
     void setAsideIndexAndRecords();
 

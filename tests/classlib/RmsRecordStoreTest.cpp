@@ -152,6 +152,15 @@ protected:
         return view;
     }
 
+    static int linesHolding(const tolv::LogCapture& log, const std::string& needle)
+    {
+        int count = 0;
+        std::string text = log.text();
+        for (size_t at = 0; (at = text.find(needle, at)) != std::string::npos; at = text.find('\n', at))
+            ++count;
+        return count;
+    }
+
     std::vector<std::string> saveFolderEntries() const
     {
         std::vector<std::string> names;
@@ -777,6 +786,89 @@ TEST_F(RmsStore, ARecordFileNoIndexListsIsAnAddCutShort)
     }
 }
 
+// An index that lost its list (none at all, emptied, the header alone, a negative count) beside
+// record files that hold data opens as the empty store it reads as, and says so: one line names
+// every record file with data that no index lists, with its id, so the career it holds can be
+// found. Files the index lists and empty files are not named.
+TEST_F(RmsStore, RecordFilesNoIndexListsAreNamedInOneLogLine)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::vector<uint8_t>> index;
+        int32_t records;
+        std::vector<int32_t> unlisted;
+    };
+    const Case cases[] = {
+        { "no index", std::nullopt, 0, { 1, 4 } },
+        { "empty index", std::vector<uint8_t> {}, 0, { 1, 4 } },
+        { "header alone", io_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 0 }), 0, { 1, 4 } },
+        { "negative count", io_test::bytes({ 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF }), 0, { 1, 4 } },
+        { "lists record 1", io_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1 }), 1, { 4 } },
+    };
+    std::filesystem::create_directories(m_save);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : saveFolderEntries())
+            std::filesystem::remove(file(name));
+        if (c.index)
+            writeFile(file("rms_lost.rms"), *c.index);
+        writeFile(file("rms_lost.rms_1.rms"), pattern(1237, 1));
+        writeFile(file("rms_lost.rms_2.rms"), {});
+        writeFile(file("rms_lost.rms_4.rms"), { 4 });
+        tolv::LogCapture log;
+        RecordStore* store = open(u"Lost");
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->getNumRecords(), c.records);
+        store->closeRecordStore();
+        EXPECT_EQ(linesHolding(log, "no index lists"), 1) << log.text();
+        for (int32_t id : { 1, 2, 4 }) {
+            std::string named = "rms_lost.rms_" + std::to_string(id) + ".rms (id " + std::to_string(id) + ")";
+            bool unlisted = std::find(c.unlisted.begin(), c.unlisted.end(), id) != c.unlisted.end();
+            EXPECT_EQ(log.contains(named), unlisted) << named << "\n" << log.text();
+        }
+        EXPECT_EQ(readFile(file("rms_lost.rms_1.rms")), pattern(1237, 1));
+    }
+}
+
+// A record file that no index lists under the last id there is (2^31 - 1) would leave no id for
+// any add: it is set aside with a log line, and the ids go on as if it were not there. Where it
+// cannot go aside, it keeps its id and the add is refused rather than write over it.
+TEST_F(RmsStore, AnUnlistedFileWithTheLastIdGoesAsideRatherThanStopEveryAdd)
+{
+    const std::string last = "rms_stray.rms_2147483647.rms";
+    const std::vector<uint8_t> stray = io_test::bytes({ 7, 7, 7 });
+    rms::FailingStoreFileSystem fs;
+    std::filesystem::create_directories(m_save);
+    for (bool renameFails : { false, true }) {
+        SCOPED_TRACE(renameFails ? "the rename fails" : "the rename works");
+        for (const std::string& name : saveFolderEntries())
+            std::filesystem::remove(file(name));
+        writeFile(file(last), stray);
+        writeFile(file("rms_stray.rms_1.rms"), { 1 });
+        tolv::LogCapture log;
+        fs.failWriteStep(renameFails ? 1 : 0);
+        InstalledFileSystem installed(fs);
+        RecordStore* store = open(u"Stray");
+        ASSERT_NE(store, nullptr);
+        EXPECT_TRUE(log.contains(file(last) + ", which no index lists, leaves no record id after it")) << log.text();
+        fs.failWriteStep(0);
+        int32_t id = store->addRecord(byteArray({ 9 }), 0, 1);
+        Raised raised = takeRaised();
+        store->closeRecordStore();
+        if (renameFails) {
+            EXPECT_EQ(raised.classId, tolv::exc::RecordStoreFullException);
+            EXPECT_EQ(readFile(file(last)), stray);
+        } else {
+            EXPECT_EQ(raised.classId, 0) << raised.message;
+            EXPECT_EQ(id, 2);
+            EXPECT_EQ(readFile(file("rms_stray.rms_2.rms")), io_test::bytes({ 9 }));
+            EXPECT_EQ(readFile(file(last + ".bad")), stray);
+            EXPECT_FALSE(std::filesystem::exists(file(last)));
+        }
+        EXPECT_EQ(readFile(file("rms_stray.rms_1.rms")), io_test::bytes({ 1 }));
+    }
+}
+
 // An index with records 1 and 2 beside it, set aside while each write step fails in turn: the
 // records go first and the index last, so whatever step fails, the index never leaves without
 // its records and no record is ever written over. A damaged index that stays is reported again
@@ -929,6 +1021,88 @@ TEST_F(RmsStore, ShortRecordIsSetAsideAndReported)
     EXPECT_EQ(takeRaised().classId, 0);
     EXPECT_EQ(store->getRecordSize(1), 0);
     store->closeRecordStore();
+}
+
+// The game loads its record and, when the load fails, goes on with defaults and saves them over
+// record 1 when it next saves (closing the store in between). A record that could not be read,
+// whatever the error, is set aside at the failed read (a rename needs no read permission), and
+// the save writes the new record beside it.
+TEST_F(RmsStore, ARecordThatCannotBeReadGoesAsideBeforeTheNextSave)
+{
+    const std::vector<uint8_t> career = pattern(1237, 1);
+    const std::vector<uint8_t> defaults = pattern(1237, 2);
+    rms::FailingStoreFileSystem fs;
+    for (int error : { EACCES, EIO }) {
+        SCOPED_TRACE(std::strerror(error));
+        RecordStore* store = open(u"Career");
+        add(store, career);
+        store->closeRecordStore();
+        fs.failReadsOf(file("rms_career.rms_1.rms"), error);
+        {
+            InstalledFileSystem installed(fs);
+            tolv::LogCapture log;
+            store = open(u"Career");
+            EXPECT_EQ(store->getRecord(1), nullptr);
+            EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
+            store->closeRecordStore();
+            EXPECT_TRUE(log.contains(std::string("cannot read record 1 (") + std::strerror(error) + ")")) << log.text();
+
+            store = open(u"Career");
+            store->setRecord(1, byteArray(defaults), 0, static_cast<int32_t>(defaults.size()));
+            EXPECT_EQ(takeRaised().classId, 0);
+            store->closeRecordStore();
+        }
+        fs.restoreReadsOf(file("rms_career.rms_1.rms"));
+        EXPECT_EQ(readFile(file("rms_career.rms_1.rms.bad")), career);
+        EXPECT_EQ(readFile(file("rms_career.rms_1.rms")), defaults);
+        RecordStore::deleteRecordStore(text(u"Career"));
+        std::filesystem::remove(file("rms_career.rms_1.rms.bad"));
+    }
+}
+
+// Where the unread record cannot go aside either (here every set-aside name is taken), it
+// stays, and every save of it is refused with a log line, also after the store was closed and
+// opened again, until it can go aside: that save sets it aside and writes the new record beside
+// it.
+TEST_F(RmsStore, AnUnreadRecordThatCannotGoAsideIsNotWrittenOver)
+{
+    const std::vector<uint8_t> career = pattern(1237, 1);
+    const std::vector<uint8_t> defaults = pattern(1237, 2);
+    const std::string record = file("rms_career.rms_1.rms");
+    RecordStore* store = open(u"Career");
+    add(store, career);
+    store->closeRecordStore();
+    for (int n = 1; n < 100; ++n)
+        writeFile(record + ".bad" + (n == 1 ? std::string() : std::to_string(n)), { 0 });
+    rms::FailingStoreFileSystem fs;
+    fs.failReadsOf(record, EACCES);
+    InstalledFileSystem installed(fs);
+    tolv::LogCapture log;
+    store = open(u"Career");
+    EXPECT_EQ(store->getRecord(1), nullptr);
+    EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
+    store->closeRecordStore();
+    EXPECT_TRUE(log.contains(record + " not set aside: too many damaged copies")) << log.text();
+
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE("save " + std::to_string(save));
+        if (save == 2)
+            std::filesystem::remove(record + ".bad");
+        log.clear();
+        store = open(u"Career");
+        store->setRecord(1, byteArray(defaults), 0, static_cast<int32_t>(defaults.size()));
+        Raised raised = takeRaised();
+        store->closeRecordStore();
+        if (save == 1) {
+            EXPECT_EQ(raised.classId, tolv::exc::RecordStoreException);
+            EXPECT_TRUE(log.contains("record 1 could not be read and stays as it is; it is not written over")) << log.text();
+            EXPECT_EQ(readFile(record), career);
+        } else {
+            EXPECT_EQ(raised.classId, 0) << raised.message;
+            EXPECT_EQ(readFile(record + ".bad"), career);
+            EXPECT_EQ(readFile(record), defaults);
+        }
+    }
 }
 
 TEST_F(RmsStore, StaleTemporaryFilesGoWhenTheStoreOpens)
