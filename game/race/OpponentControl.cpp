@@ -92,7 +92,8 @@ void placeBehind(cEntity* o, cEntity* p)
     const int32_t n = TrackTables::trackSegmentCount;
     int32_t wraps = cEntity::wrapsDone(p->lap, p->segment);
     int32_t segment = p->segment - 10;
-    if (segment < 0) {
+    // A loop of fewer than ten segments is wrapped more than once.
+    while (n > 0 && segment < 0) {
         segment += n;
         wraps -= 1;
     }
