@@ -215,6 +215,7 @@ void cEntity::startRace()
     cEntity::surfaceCameraSet = false;
     cEntity::hitEffectTime = 0;
     cEntity::gearTwoSet = false;
+    cEntity::packBoostSet = false;
     // Nothing of the last moments of an earlier race goes on in this one: the camera's ease after
     // a landing (and the styled launch that asks for it, which the objectives' conditions read),
     // the fall into a gap and the slide of a fallen player, the ramp and surface latches of the

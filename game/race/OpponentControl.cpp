@@ -92,7 +92,8 @@ void placeBehind(cEntity* o, cEntity* p)
     const int32_t n = TrackTables::trackSegmentCount;
     int32_t wraps = cEntity::wrapsDone(p->lap, p->segment);
     int32_t segment = p->segment - 10;
-    if (segment < 0) {
+    // A loop of fewer than ten segments is wrapped more than once.
+    while (n > 0 && segment < 0) {
         segment += n;
         wraps -= 1;
     }
@@ -347,8 +348,10 @@ int32_t cEntity::packRacerTarget(cEntity* p, int32_t base, int32_t target)
 {
     // An opponent racing in the pack near the player: it leaves the pack when too far off, or
     // goes for the player's line (side 1) or away from it (side 2), boosting to keep up.
-    // It boosts by its gear alone: the running-boost flag is the player's, and his step would
-    // take it for his own (draining his meter, dropping his gear).
+    // Its boost is the pack's: a boosting racer raises the pack's flag, and a level racer that
+    // follows it in the race step does not jump to its speed. The player's boost has a flag of
+    // its own, which no opponent touches: his step would take it for his own (draining his
+    // meter, dropping his gear).
     switch (aiAction) {
     case 2:
         aiActionLocked = false;
@@ -361,12 +364,14 @@ int32_t cEntity::packRacerTarget(cEntity* p, int32_t base, int32_t target)
             aiTargetLateral = p->lateral;
         else if (aiSide == 2)
             aiTargetLateral = dodgePlayer();
+        cEntity::packBoostSet = true;
         gear = 2;
         break;
     case 4:
         if (aiSide == 1) {
             target = base;
             aiTargetLateral = p->lateral;
+            cEntity::packBoostSet = true;
             gear = 2;
         } else if (aiSide == 2) {
             aiTargetLateral = dodgePlayer();
@@ -384,7 +389,7 @@ int32_t cEntity::packRacerTarget(cEntity* p, int32_t base, int32_t target)
                     aiJumpTimer = ms(1200);
                 target = base;
                 aiTargetLateral = p->lateral;
-                if (p->gear != 0 && !cEntity::gearTwoSet)
+                if (p->gear != 0 && !cEntity::packBoostSet)
                     speed = target;
             } else {
                 aiTargetLateral = dodgePlayer();
@@ -396,6 +401,7 @@ int32_t cEntity::packRacerTarget(cEntity* p, int32_t base, int32_t target)
         RaceProgressStatics::leavePack();
         if (aiSide == 1 || aiSide == 2)
             aiTargetLateral = dodgePlayer();
+        cEntity::packBoostSet = true;
         gear = 2;
         break;
     default:

@@ -60,8 +60,31 @@ void placeCamera(cEntity* player)
     TrackModel::resetBackgroundScroll();
 }
 
+// The start before the loop's end. On a loop shorter than the run-up the start lies further
+// round it: wrapped into the loop as every position is, a lap lower for each wrap, where a rider
+// that backed over the loop's end stands, so it rides the same run-up to the start line.
+void placeAtStart(cEntity* player, int32_t n)
+{
+    int32_t segment = n - RaceSetup::kStartBeforeEnd;
+    int32_t lap = 0;
+    while (n > 0 && segment < 0) {
+        segment += n;
+        lap -= 1;
+    }
+    player->reset(lap, segment, 255, 0);
+}
+
 void placeOpponents(cEntity* player)
 {
+    // The grid is a segment ahead of the player; on a loop of fewer segments than the run-up that
+    // can be past the loop's end, which the grid crosses as a rider does, taking its lap.
+    int32_t n = TrackTables::trackSegmentCount;
+    int32_t gridSegment = player->segment + 1;
+    int32_t gridLap = player->lap;
+    if (n > 0 && gridSegment >= n) {
+        gridSegment -= n;
+        gridLap += 1;
+    }
     int32_t w = 2 * (player->param(cEntity::kParamHalfWidth) + 6);
     int32_t strength = RaceSetup::opponentStrength;
     int32_t p1 = player->gearSpeeds ? player->gearSpeeds->get(1) : 0;
@@ -70,7 +93,7 @@ void placeOpponents(cEntity* player)
         cEntity* o = riderInSlot(RaceStatics::opponents, i);
         if (!tolv::nullCheck(o))
             continue;
-        o->reset(0, player->segment + 1, 0, 0);
+        o->reset(gridLap, gridSegment, 0, 0);
         o->aiActionLocked = true;
         o->behindPlayer = false;
         o->lateral = (i < 3 ? i - 3 : i - 2) * w;
@@ -179,7 +202,7 @@ void RaceSetup::initRace()
         }
     }
 
-    player->reset(0, n - kStartBeforeEnd, 255, 0);
+    placeAtStart(player, n);
     player->balanceMax = kPlayerBalance;
     player->balance = kPlayerBalance;
     player->stopEffect();

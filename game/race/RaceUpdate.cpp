@@ -36,6 +36,9 @@ void RaceUpdate::raceUpdate(int32_t dt)
     p->physicsStep(dt);
     bool opponentsRun = RaceProgressStatics::opponentsEnabled && !RaceProgressStatics::menuAttract;
     int32_t count = RaceProgressStatics::opponentCount;
+    // The pack's boost lasts the step it is raised in: it holds back only the level racers that
+    // follow the booster in this step's order.
+    cEntity::startPackStep();
     if (opponentsRun) {
         for (int32_t i = 0; i < count; ++i) {
             cEntity* o = slotEntity(RaceStatics::opponents, i);

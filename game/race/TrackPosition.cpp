@@ -13,6 +13,11 @@ namespace {
 // Laps are counted this many segments before the loop's end, once the first wrap is behind.
 constexpr int32_t kLapLineBeforeEnd = 28;
 
+// A loop no longer than that has no segment that far before its end: its lap line is the loop's
+// end itself, and the lap is counted as a rider crosses it. Otherwise no lap after the first
+// would ever be counted there, and the race would never end.
+bool lapLineInsideLoop(int32_t n) { return n > kLapLineBeforeEnd; }
+
 int32_t at(IntArray* table, int32_t i) { return table ? table->get(i) : 0; }
 
 }
@@ -53,10 +58,13 @@ void cEntity::advance(int32_t distance)
         if (target < 0)
             segment += 1;
         if (lap >= 1) {
-            if (segment == n - kLapLineBeforeEnd)
+            if (lapLineInsideLoop(n) && segment == n - kLapLineBeforeEnd) {
                 lap += 1;
-            else if (segment >= n)
+            } else if (segment >= n) {
                 segment = 0;
+                if (!lapLineInsideLoop(n))
+                    lap += 1;
+            }
         } else if (segment >= n) {
             // Lap 0 becomes lap 1. A rider that backed over the loop's end on lap 0 stands a lap
             // lower: crossing the end again gives that lap back, so it wraps as every rider does.
@@ -68,7 +76,7 @@ void cEntity::advance(int32_t distance)
         subPosition += 256;
         // Moving back over the lap line takes back the lap that crossing it counted, so a rider
         // that crosses the line back and forth counts it once.
-        if (lap >= 2 && segment == n - kLapLineBeforeEnd)
+        if (lap >= 2 && lapLineInsideLoop(n) && segment == n - kLapLineBeforeEnd)
             lap -= 1;
         segment -= 1;
         // Moving back over the loop's end lowers the lap, whichever lap it is.
@@ -98,7 +106,8 @@ int32_t cEntity::forkBranch(int32_t segment)
 
 int32_t cEntity::wrapsDone(int32_t lap, int32_t segment)
 {
-    return lap >= 2 && segment >= TrackTables::trackSegmentCount - kLapLineBeforeEnd ? lap - 1 : lap;
+    const int32_t n = TrackTables::trackSegmentCount;
+    return lap >= 2 && lapLineInsideLoop(n) && segment >= n - kLapLineBeforeEnd ? lap - 1 : lap;
 }
 
 int32_t cEntity::trackDistance(cEntity* a, cEntity* b)

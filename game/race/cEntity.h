@@ -296,6 +296,10 @@ public:
     static inline tolv::Static<int32_t> blinkValue;
     // The boost is running.
     static inline tolv::Static<bool> gearTwoSet;
+    // A pack racer boosted in this race step (the pack's own, never the player's boost); each
+    // step starts without one.
+    static inline tolv::Static<bool> packBoostSet;
+    static void startPackStep() { packBoostSet = false; }
     // The player overlapped a ramp in this sweep.
     static inline tolv::Static<bool> overRamp;
     // The last element the player's sweep met was a ramp.

@@ -162,6 +162,7 @@ TEST_F(RaceStartCountsTest, ARaceStartedAgainOnTheSameRidersStartsEveryCountAndL
         { "forced speed", [] { cEntity::forcedSpeedTime = 2000; }, [] { return cEntity::forcedSpeedTime.get(); }, 0 },
         { "keys paused", [] { cEntity::controlPause = true; }, [] { return cEntity::controlPause.get(); }, 0 },
         { "boost running", [] { cEntity::gearTwoSet = true; }, [] { return cEntity::gearTwoSet.get(); }, 0 },
+        { "pack racer boosting", [] { cEntity::packBoostSet = true; }, [] { return cEntity::packBoostSet.get(); }, 0 },
         { "hit effect", [] { cEntity::hitEffectTime = 500; }, [] { return cEntity::hitEffectTime.get(); }, 0 },
         { "objective's combination pending", [] { objective()->pending = 1; }, [] { return objective()->pending; }, 0 },
         { "objective's progress", [] { objective()->progress = 3; }, [] { return objective()->progress; }, 0 },
