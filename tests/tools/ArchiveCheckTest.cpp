@@ -50,9 +50,9 @@ const std::vector<uint8_t>& demoArchive()
 std::vector<std::u16string> demoPool() { return readConstants(readArchiveEntry(demoArchive(), "constants.bin")); }
 
 // The archive with one entry replaced, or dropped when replacement is nothing.
-std::vector<uint8_t> withEntry(std::u16string_view name, std::optional<std::vector<uint8_t>> replacement)
+std::vector<uint8_t> withEntry(std::u16string_view name, std::optional<std::vector<uint8_t>> replacement,
+                               const std::vector<uint8_t>& bar = demoArchive())
 {
-    const auto& bar = demoArchive();
     const ArchiveIndex index = readArchiveIndex(bar);
     const std::u16string wanted = foldAsciiCase(storedEntryName(name));
     ArchiveWriter writer;
@@ -108,6 +108,24 @@ std::vector<uint8_t> wave(uint16_t format = 1, uint16_t channels = 1, uint32_t r
                     le32(rate * channels * bits / 8), le16(uint16_t(channels * bits / 8)), le16(bits), ascii("data"), le32(2),
                     { 0x80, 0x80 } });
 }
+
+// Bytes from..to of a file; to -1 is its end, -2 one byte before it.
+std::vector<uint8_t> slice(const std::vector<uint8_t>& bytes, ptrdiff_t from, ptrdiff_t to = -1)
+{
+    const ptrdiff_t end = to < 0 ? ptrdiff_t(bytes.size()) + to + 1 : to;
+    return std::vector<uint8_t>(bytes.begin() + from, bytes.begin() + end);
+}
+
+// A RIFF file of the given chunks (id, body), its third word form; fmt16 is the body of a 16-byte
+// "fmt " chunk of 8-bit mono PCM at 8,000 Hz.
+std::vector<uint8_t> riff(std::string_view form, const std::vector<std::pair<std::string_view, std::vector<uint8_t>>>& chunks)
+{
+    std::vector<uint8_t> body = ascii(form);
+    for (const auto& [id, bytes] : chunks)
+        body = concat({ body, ascii(id), le32(uint32_t(bytes.size())), bytes, std::vector<uint8_t>(bytes.size() & 1, 0) });
+    return concat({ ascii("RIFF"), le32(uint32_t(body.size())), body });
+}
+const std::vector<uint8_t> fmt16 = concat({ le16(1), le16(1), le32(8000), le32(8000), le16(1), le16(8) });
 
 std::vector<uint8_t> ogg(std::string_view codec = "vorbis", uint8_t channels = 2)
 {
@@ -172,14 +190,45 @@ TEST(ArchiveCheck, EachSoundTheGamePlaysMustDecodeInThePlayerOfItsType)
         { "type with parameters", 9, 5, wave(), "stored as \"audio/x-wav; rate=8000\" for the silent player" },
         { "type that begins midi", 1, 6, midi(), "" },
         { "type that begins wave, in capitals", 9, 7, wave(), "" },
-        { "float wave", 9, 0, wave(3), "format 3, 1 channels, 8 bits, 8000 Hz" },
+        // The WAVE player reads the first 44 bytes as a fixed header and checks only "RIFF": a
+        // file is judged by the fields it takes from there, and by its own chunks only where
+        // they put the format or the samples elsewhere.
+        { "float wave", 9, 0, wave(3), "format 3, 1 channels, 8 bits, 8000 Hz at bytes 20..35: the device opens" },
         { "wave rate", 12, 0, wave(1, 1, 2000), "2000 Hz" },
-        { "not riff", 12, 0, ascii("RIFX....WAVE"), "not a RIFF WAVE file" },
+        { "not riff", 12, 0, concat({ ascii("RIFX"), slice(wave(), 4) }),
+          "it does not begin with \"RIFF\", the only bytes the player checks" },
+        { "no WAVE form", 12, 0, riff("WAVX", { { "fmt ", fmt16 }, { "data", { 0x80, 0x80 } } }), "" },
+        { "no chunks after the header, only its fields", 12, 0,
+          concat({ ascii("RIFF"), le32(0), std::vector<uint8_t>(12, '?'), fmt16, ascii("????"), le32(2), { 0x80, 0x80 } }), "" },
+        { "a chunk after the samples", 12, 0, riff("WAVE", { { "fmt ", fmt16 }, { "data", { 0x80, 0x80 } }, { "LIST", ascii("INFO") } }), "" },
+        { "data length past the file's end", 12, 0, concat({ slice(wave(), 0, 40), le32(1000), { 0x80, 0x80 } }),
+          "" },
+        { "a LIST chunk before the samples", 12, 0, riff("WAVE", { { "fmt ", fmt16 }, { "LIST", ascii("INFO") }, { "data", { 0x80, 0x80 } } }),
+          "its \"data\" chunk is at byte 48, but the player takes bytes 36..43 as the data header and plays 4 bytes from byte 44 "
+          "instead of the sound" },
+        { "an 18-byte format chunk", 12, 0, riff("WAVE", { { "fmt ", concat({ fmt16, { 0, 0 } }) }, { "data", { 0x80, 0x80 } } }),
+          "its \"data\" chunk is at byte 38" },
+        { "a format chunk after another chunk", 12, 0,
+          riff("WAVE", { { "fact", le32(2) }, { "fmt ", fmt16 }, { "data", { 0x80, 0x80 } } }), "format 2, 0 channels, 1 bits, 544501094 Hz" },
+        // A file whose bytes 20..35 read as a format the device opens, its "fmt " chunk elsewhere.
+        { "a format chunk after a chunk that looks like one", 12, 0,
+          riff("WAVE", { { "fact", concat({ fmt16, ascii("data"), le32(1) }) }, { "fmt ", fmt16 }, { "data", { 0x80 } } }),
+          "its \"fmt \" chunk is at byte 44, but the player takes the format from bytes 20..35" },
+        { "no samples", 12, 0, riff("WAVE", { { "fmt ", fmt16 }, { "data", {} } }),
+          "the data length at bytes 40..43 is 0 and 0 bytes follow the header: the player has no whole sample to play" },
+        { "half a 16-bit sample", 12, 0, slice(wave(1, 1, 8000, 16), 0, -2),
+          "and 1 bytes follow the header: the player has no whole sample" },
+        { "shorter than the header", 12, 0, slice(wave(), 0, 30),
+          "30 bytes: the player reads a 44-byte header" },
         { "wave as ogg", 3, 1, wave(), "stored as \"audio/ogg\" for the Ogg Vorbis player: not an Ogg stream" },
         { "ogg of another codec", 3, 1, ogg("theora"), "not a Vorbis identification header" },
         { "ogg without channels", 3, 1, ogg("vorbis", 0), "no channels" },
-        { "midi without tracks", 1, 2, midi(0), "has no track" },
-        { "midi division 0", 1, 2, midi(1, 0), "time division is 0" },
+        // The device's MIDI decoder asks for "MThd" and 14 bytes; the synthesiser reads the rest.
+        { "midi without tracks", 1, 2, midi(0), "" },
+        { "midi division 0", 1, 2, midi(1, 0), "" },
+        { "midi header alone", 1, 2, slice(midi(), 0, 14), "" },
+        { "midi cut inside its header", 1, 2, slice(midi(), 0, 13), "not a MIDI file" },
+        { "midi without MThd", 1, 2, concat({ ascii("MThx"), slice(midi(), 4) }), "not a MIDI file" },
         { "amr cut off", 6, 3, amr(7 << 3, 10), "first AMR frame is cut off" },
         { "amr wide-band frame", 6, 3, amr(9 << 3), "type 9, not a narrow-band frame" },
         { "silent type", 20, 4, wave(), "\"audio/mpeg\" for the silent player: its media type selects no player" },
@@ -380,6 +429,100 @@ TEST(ArchiveCheck, NamedConstantsComeFromTheHeaderAndMustHaveTheirTexts)
     issues = checkNamedConstants(pool, names, "constants.bin");
     ASSERT_EQ(issues.size(), 1u) << joined(issues);
     EXPECT_EQ(issues[0].message, "string constant 294 (kSaveStoreName) is beyond the pool's 200 constants; the code reads it");
+}
+
+TEST(ArchiveCheck, TextsAreReadInTheEncodingThePoolNames)
+{
+    // String constant 72 names the encoding the game's String decodes every text in; text 50 of
+    // the front-end table holds the bytes. A name is taken when it begins UTF-8 or UTF8 (any
+    // case), ISO-8859-1 or SJIS; the game skips a stray byte, drops a character the text's end
+    // cuts off and takes any byte after a lead byte into its character.
+    struct Case {
+        const char* encoding;
+        std::vector<uint8_t> text;
+        std::string finding; // "" when the game shows the text as written
+    };
+    const std::string at = "text table 1, text 50: not ";
+    const Case cases[] = {
+        { "ISO-8859-1", ascii("Go\xE4ls"), "" },
+        { "ISO-8859-1", ascii("Go\xC3"), "" },
+        { "UTF-8", ascii("Go\xC3\xA4ls"), "" },
+        { "utf8", ascii("Go\xC3\xA4ls"), "" },
+        { "UTF", ascii("Go\xC3\xA4ls"), "" },
+        { "SJIS", ascii("Go\x82\xA0"), "" },
+        { "UTF-8", ascii("Go\xC3"), at + "UTF-8: byte 2 (0xC3) begins a 2-byte character that the text's end cuts off: the game drops it, and "
+                                         "shows \"Go\"" },
+        { "UTF-8", ascii("Go\xC3ls"), at + "UTF-8: byte 2 (0xC3) begins a 2-byte character, but byte 3 (0x6C) does not continue it: the game "
+                                           "takes that byte into the character, and shows \"Go\xC3\xACs\"" },
+        { "UTF-8", ascii("Go\xE4ls"), at + "UTF-8: byte 2 (0xE4) begins a 3-byte character, but byte 3 (0x6C) does not continue it" },
+        { "UTF-8", ascii("\x85Goals"), at + "UTF-8: byte 0 (0x85) begins no UTF-8 character: the game skips it, and shows \"Goals\"" },
+        { "SJIS", ascii("Go\x82"), at + "SJIS: byte 2 (0x82) begins a two-byte code that the text's end cuts off: the game drops it" },
+        { "ISO-8859-15", ascii("Goals"), "the text encoding \"ISO-8859-15\" (string constant 72) is none the game's String decodes" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.encoding) + ": " + std::string(c.text.begin(), c.text.end()));
+        std::vector<std::u16string> pool = demoPool();
+        pool[sc::kTextEncoding] = utf8ToUtf16(c.encoding);
+        const PackFiles texts = editedPack(sc::kTextPack, [&](int32_t number, uint8_t&, std::vector<uint8_t>& payload) {
+            if (number == 1) {
+                std::vector<TextBytes> table = readTextPack(payload);
+                table[50] = c.text;
+                payload = writeTextPack(table);
+            }
+            return true;
+        });
+        const auto bar = withEntry(u"constants.bin", writeConstants(pool), withEntry(demoPool()[sc::kTextPack], texts.base));
+        Issues warnings;
+        const Issues issues = checkArchive(bar, "data.bar", &warnings);
+        EXPECT_TRUE(warnings.empty()) << joined(warnings);
+        if (c.finding.empty()) {
+            EXPECT_TRUE(issues.empty()) << joined(issues);
+            continue;
+        }
+        ASSERT_FALSE(issues.empty());
+        EXPECT_NE(issues[0].message.find(c.finding), std::string::npos) << joined(issues);
+        // A name the game does not know empties every text and every media type, so every sound
+        // goes to the WAVE player; otherwise the one text is the one finding.
+        if (c.finding.find("constant 72") == std::string::npos) {
+            EXPECT_EQ(issues.size(), 1u) << joined(issues);
+        }
+    }
+}
+
+TEST(ArchiveCheck, TrackDataTheGameReadsPastOrIgnoresIsAWarning)
+{
+    // The demo's first track with a sprite-use id and a sprite record beyond the 148 track-object
+    // sprites, a template in a slot beyond the slot count, a slot defined twice and a segment on a
+    // surface type beyond the surface rows: the game loads each (ignoring, reading past,
+    // replacing, keeping as read) and rides the track.
+    const PackFiles trackPack = editedPack(sc::kTrackPack, [](int32_t number, uint8_t&, std::vector<uint8_t>& payload) {
+        if (number != 0)
+            return true;
+        TrackEntry track = readTrackEntry(payload);
+        track.spriteUse.push_back(200);
+        EXPECT_LT(track.templateSlots, 256);
+        EXPECT_FALSE(track.templates.empty());
+        track.templates.push_back(track.templates[0]);
+        track.templates[0].records.push_back({ 12, { 200 } });
+        track.templates.push_back({ track.templateSlots, {} });
+        track.routes.at(0).segments.at(5).flags = uint16_t(track.surfaces.size() + 3);
+        payload = writeTrackEntry(track);
+        return true;
+    });
+    const auto bar = withEntry(demoPool()[sc::kTrackPack], trackPack.base);
+    Issues warnings;
+    const Issues issues = checkArchive(bar, "data.bar", &warnings);
+    EXPECT_TRUE(issues.empty()) << joined(issues);
+    const std::string all = joined(warnings);
+    EXPECT_EQ(warnings.size(), 5u) << all;
+    for (const char* expected : { "(track 0): sprite-use id 200 is beyond the 148 track-object sprites (the game ignores it)",
+                                  "sprite record names sprite 200, beyond the track-object sprites: it marks nothing",
+                                  "slot beyond the ", "defined twice (the second replaces the first)",
+                                  "route 0: segment 5: surface type " })
+        EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
+
+    // The builder holds its own archive to them: without a warnings list they are findings.
+    EXPECT_EQ(checkArchive(bar, "data.bar").size(), 5u);
 }
 
 TEST(ArchiveCheck, WholeArchiveFindingsNameTheEntry)

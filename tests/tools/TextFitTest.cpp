@@ -82,7 +82,7 @@ PackFiles withText(int32_t table, int32_t id, const std::string& text)
 
 Issues check(const PackFiles& texts, const PackFiles& sprites)
 {
-    return checkTextFit(textBoxes(), texts, demoPack(sc::kFontPack), sprites, "text.pk");
+    return checkTextFit(textBoxes(), texts, TextEncoding::Utf8, demoPack(sc::kFontPack), sprites, "text.pk");
 }
 
 }
@@ -174,7 +174,8 @@ namespace {
 Issues checkTricks(const PackFiles& texts, const PackFiles& sprites)
 {
     const auto pool = readConstants(readArchiveEntry(demoArchive(), "constants.bin"));
-    return checkTrickLines(trickLineRoom(), pool[sc::kTrickNameSeparator], pool[sc::kTimesPrefix], texts, demoPack(sc::kFontPack), sprites,
+    return checkTrickLines(trickLineRoom(), pool[sc::kTrickNameSeparator], pool[sc::kTimesPrefix], texts, TextEncoding::Utf8, demoPack(sc::kFontPack),
+                           sprites,
                            "text.pk");
 }
 
@@ -281,7 +282,7 @@ TEST(TextFit, UnlockPageIconsStayWithinTheirStep)
 
 TEST(TextFit, EveryIconListHeadNamesAnIconTheSpriteHas)
 {
-    EXPECT_TRUE(checkIconLists(iconLists(), demoPack(sc::kTextPack), demoPack(sc::kSpritePack), "text.pk").empty());
+    EXPECT_TRUE(checkIconLists(iconLists(), demoPack(sc::kTextPack), TextEncoding::Utf8, demoPack(sc::kSpritePack), "text.pk").empty());
     struct Case {
         const char* text;
         const char* finding; // "" when the list is accepted
@@ -295,7 +296,7 @@ TEST(TextFit, EveryIconListHeadNamesAnIconTheSpriteHas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const Issues issues = checkIconLists(iconLists(), withText(1, 44, c.text), demoPack(sc::kSpritePack), "text.pk");
+        const Issues issues = checkIconLists(iconLists(), withText(1, 44, c.text), TextEncoding::Utf8, demoPack(sc::kSpritePack), "text.pk");
         const std::string all = joined(issues);
         if (!*c.finding) {
             EXPECT_TRUE(issues.empty()) << all;
@@ -309,13 +310,13 @@ TEST(TextFit, EveryIconListHeadNamesAnIconTheSpriteHas)
 
 TEST(TextFit, RefusesAnUnderlineThatBreaks)
 {
-    EXPECT_TRUE(checkUnderlines(demoPack(sc::kTextPack), demoPack(sc::kFontPack), "text.pk").empty());
+    EXPECT_TRUE(checkUnderlines(demoPack(sc::kTextPack), TextEncoding::Utf8, demoPack(sc::kFontPack), "text.pk").empty());
     // The fonts' '_' is narrower than a wide letter: underlining "mom" breaks at the m's; an
     // underlined 'i' alone is covered in every font.
-    const Issues broken = checkUnderlines(withText(1, 54, "Press and \\_mom\\_ to jump."), demoPack(sc::kFontPack), "text.pk");
+    const Issues broken = checkUnderlines(withText(1, 54, "Press and \\_mom\\_ to jump."), TextEncoding::Utf8, demoPack(sc::kFontPack), "text.pk");
     const std::string all = joined(broken);
     ASSERT_EQ(broken.size(), 1u) << all;
     EXPECT_NE(all.find("text table 1, text 54: its underline breaks in font entry"), std::string::npos) << all;
     EXPECT_NE(all.find("\"m\""), std::string::npos) << all;
-    EXPECT_TRUE(checkUnderlines(withText(1, 54, "Press \\_i\\_ to jump."), demoPack(sc::kFontPack), "text.pk").empty());
+    EXPECT_TRUE(checkUnderlines(withText(1, 54, "Press \\_i\\_ to jump."), TextEncoding::Utf8, demoPack(sc::kFontPack), "text.pk").empty());
 }

@@ -2,7 +2,8 @@
 //
 //   bargen --content DIR --out FILE    lint the sources and write the archive
 //   bargen --content DIR --lint        lint only
-//   bargen --check FILE                check a built archive against what the game reads
+//   bargen --check FILE                check a built archive against what the game reads; data
+//                                      the game reads past or ignores is a warning
 //
 // Before writing, the built archive is checked against what the game reads from it
 // (ArchiveCheck.h). On any lint or check finding nothing is written and the exit status is 1; the
@@ -14,6 +15,7 @@
 #include "tools/builder/DemoArchive.h"
 #include "tools/sound/VorbisEncoder.h"
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -72,10 +74,23 @@ int checkFile(const std::string& path)
         std::cerr << "bargen: " << path << ": " << file.error << "\n";
         return 1;
     }
-    tools::Issues issues = tools::checkArchive(file.bytes, path);
+    tools::Issues issues;
+    tools::Issues warnings;
+    // The check reports what it cannot read as findings; anything still thrown from it is one more
+    // finding about this archive, never an abort.
+    try {
+        issues = tools::checkArchive(file.bytes, path, &warnings);
+    } catch (const std::exception& error) {
+        issues.push_back({ path, 0, std::string("the check stopped: ") + error.what() });
+    }
+    for (const auto& warning : warnings)
+        std::cerr << "warning: " << warning.format() << "\n";
     if (!issues.empty())
         return printFindings(issues, "in the archive: the game reads what it lacks");
-    std::cout << "bargen: " << path << " holds everything the game reads\n";
+    std::cout << "bargen: " << path << " holds everything the game reads";
+    if (!warnings.empty())
+        std::cout << " (" << warnings.size() << " warning" << (warnings.size() == 1 ? "" : "s") << ": data it reads past or ignores)";
+    std::cout << "\n";
     return 0;
 }
 

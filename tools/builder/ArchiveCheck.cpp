@@ -25,6 +25,7 @@
 #include "tools/builder/TrackObjectLint.h"
 #include "tools/formats/TrackReader.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace tools {
@@ -35,6 +36,14 @@ namespace sc = tolv::sc;
 constexpr int32_t kPromoScreenWidth = 640;
 
 namespace {
+
+// A text for a finding, in quotes, its line feeds as '|'.
+std::string quotedGameText(std::u16string_view text)
+{
+    std::string out = utf16ToUtf8(text);
+    std::replace(out.begin(), out.end(), '\n', '|');
+    return "\"" + out + "\"";
+}
 
 // Reads the archive's packs by the pool's names.
 struct ArchiveReader {
@@ -97,6 +106,17 @@ struct ArchiveReader {
     }
 
     void add(Issues found) { issues.insert(issues.end(), found.begin(), found.end()); }
+
+    // Runs one check; whatever stops it is a finding, and the checks after it still run.
+    template<typename Check>
+    void run(const std::string& what, Check check)
+    {
+        try {
+            check();
+        } catch (const std::exception& error) {
+            issues.push_back({ source, 0, what + ": " + error.what() + " (the check of it stopped there)" });
+        }
+    }
 };
 
 }
@@ -541,7 +561,43 @@ Issues checkFeaturedText(std::u16string_view text, std::span<const int32_t> glyp
                               + " px): the screen shows none of it" } };
 }
 
-Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source)
+Issues checkTextEncoding(const PackFiles& files, std::u16string_view encodingName, const std::string& source)
+{
+    Issues issues;
+    const TextEncoding encoding = textEncodingNamed(encodingName);
+    if (encoding == TextEncoding::Unknown) {
+        issues.push_back({ source, 0, "the text encoding \"" + utf16ToUtf8(encodingName) + "\" (string constant "
+                                          + std::to_string(sc::kTextEncoding)
+                                          + ") is none the game's String decodes (a beginning of UTF-8 or UTF8 in any case, of "
+                                            "ISO-8859-1 or of SJIS): every text would be empty" });
+        return issues;
+    }
+    auto pack = decodePack(files, source, issues);
+    if (!pack)
+        return issues;
+    for (const PackEntryView& entry : pack->entries) {
+        if (!entry.format)
+            continue;
+        std::vector<TextBytes> texts;
+        try {
+            texts = readTextPack(entry.payload);
+        } catch (const FormatError&) {
+            continue; // the text pack lint reports it
+        }
+        for (size_t id = 0; id < texts.size(); ++id) {
+            if (!texts[id])
+                continue;
+            const std::string problem = undecodedBytes(*texts[id], encoding);
+            if (!problem.empty())
+                issues.push_back({ source, 0, "text table " + std::to_string(entry.number) + ", text " + std::to_string(id) + ": not "
+                                                  + utf16ToUtf8(encodingName) + ": " + problem + ", and shows "
+                                                  + quotedGameText(decodeGameBytes(*texts[id], encoding)) });
+        }
+    }
+    return issues;
+}
+
+Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source, Issues* warnings)
 {
     ArchiveReader a { bytes, readArchiveIndex(bytes), {}, source, {} };
     for (const std::string& error : a.index.errors)
@@ -560,39 +616,69 @@ Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source)
         a.issues.push_back({ source, 0, "constants.bin: " + std::string(error.what()) });
         return std::move(a.issues);
     }
-    a.add(checkNamedConstants(a.pool, namedConstants(), source + " constants.bin"));
+    a.run(source + " constants.bin", [&] { a.add(checkNamedConstants(a.pool, namedConstants(), source + " constants.bin")); });
 
-    if (auto pack = a.pack(sc::kStartupPack))
-        a.add(lintStartupPack(*pack, a.packSource(sc::kStartupPack)));
-    if (auto pack = a.pack(sc::kTextPack)) {
-        a.add(lintTextPack(*pack, a.packSource(sc::kTextPack)));
-        a.add(checkTextsRead(*pack, a.packSource(sc::kTextPack)));
-        a.add(checkCareerTexts(*pack, a.packSource(sc::kTextPack)));
-    }
-    if (auto pack = a.pack(sc::kSpritePack))
-        a.add(lintSpritePack(*pack, a.packSource(sc::kSpritePack)));
-    if (auto pack = a.pack(sc::kFontPack))
-        a.add(checkFontPack(*pack, a.packSource(sc::kFontPack)));
+    // The texts and the media types are decoded as the game's String decodes them, in the
+    // encoding the pool names (a pool without it is reported above; its texts are read as UTF-8).
+    const std::u16string encodingName = static_cast<size_t>(sc::kTextEncoding) < a.pool.size() ? a.pool[sc::kTextEncoding] : u"UTF-8";
+    const TextEncoding encoding = textEncodingNamed(encodingName);
+
+    a.run(a.packSource(sc::kStartupPack), [&] {
+        if (auto pack = a.pack(sc::kStartupPack))
+            a.add(lintStartupPack(*pack, a.packSource(sc::kStartupPack)));
+    });
+    a.run(a.packSource(sc::kTextPack), [&] {
+        if (auto pack = a.pack(sc::kTextPack)) {
+            a.add(lintTextPack(*pack, a.packSource(sc::kTextPack)));
+            a.add(checkTextEncoding(*pack, encodingName, a.packSource(sc::kTextPack)));
+            a.add(checkTextsRead(*pack, a.packSource(sc::kTextPack)));
+            a.add(checkCareerTexts(*pack, a.packSource(sc::kTextPack)));
+        }
+    });
+    a.run(a.packSource(sc::kSpritePack), [&] {
+        if (auto pack = a.pack(sc::kSpritePack))
+            a.add(lintSpritePack(*pack, a.packSource(sc::kSpritePack)));
+    });
+    a.run(a.packSource(sc::kFontPack), [&] {
+        if (auto pack = a.pack(sc::kFontPack))
+            a.add(checkFontPack(*pack, a.packSource(sc::kFontPack)));
+    });
 
     // The texts the screens draw in a box, against the fonts and the panels (TextFit.h); a pack
     // that is missing was reported above.
     ArchiveReader quiet { bytes, a.index, a.pool, source, {} };
-    if (auto texts = quiet.pack(sc::kTextPack), fonts = quiet.pack(sc::kFontPack), sprites = quiet.pack(sc::kSpritePack); texts && fonts && sprites)
-        a.add(checkTextFit(textBoxes(), *texts, *fonts, *sprites, a.packSource(sc::kTextPack)));
-    if (auto sprites = quiet.pack(sc::kSpritePack))
-        a.add(checkPopupCard(*sprites, a.packSource(sc::kSpritePack)));
-    if (auto texts = quiet.pack(sc::kTextPack), fonts = quiet.pack(sc::kFontPack); texts && fonts)
-        a.add(checkUnderlines(*texts, *fonts, a.packSource(sc::kTextPack)));
-    if (auto sprites = quiet.pack(sc::kSpritePack))
-        a.add(checkIconRows(iconRows(), *sprites, a.packSource(sc::kSpritePack)));
-    if (auto texts = quiet.pack(sc::kTextPack), sprites = quiet.pack(sc::kSpritePack); texts && sprites)
-        a.add(checkIconLists(iconLists(), *texts, *sprites, a.packSource(sc::kTextPack)));
-    if (auto texts = quiet.pack(sc::kTextPack), fonts = quiet.pack(sc::kFontPack), sprites = quiet.pack(sc::kSpritePack);
-        texts && fonts && sprites && static_cast<size_t>(sc::kTimesPrefix) < a.pool.size())
-        a.add(checkTrickLines(trickLineRoom(), a.pool[sc::kTrickNameSeparator], a.pool[sc::kTimesPrefix], *texts, *fonts, *sprites,
-                              a.packSource(sc::kTextPack)));
+    a.run(a.packSource(sc::kTextPack) + " (the texts drawn in a box)", [&] {
+        if (auto texts = quiet.pack(sc::kTextPack), fonts = quiet.pack(sc::kFontPack), sprites = quiet.pack(sc::kSpritePack);
+            texts && fonts && sprites)
+            a.add(checkTextFit(textBoxes(), *texts, encoding, *fonts, *sprites, a.packSource(sc::kTextPack)));
+    });
+    a.run(a.packSource(sc::kSpritePack) + " (the objective pop-up's card)", [&] {
+        if (auto sprites = quiet.pack(sc::kSpritePack))
+            a.add(checkPopupCard(*sprites, a.packSource(sc::kSpritePack)));
+    });
+    a.run(a.packSource(sc::kTextPack) + " (the underlines)", [&] {
+        if (auto texts = quiet.pack(sc::kTextPack), fonts = quiet.pack(sc::kFontPack); texts && fonts)
+            a.add(checkUnderlines(*texts, encoding, *fonts, a.packSource(sc::kTextPack)));
+    });
+    a.run(a.packSource(sc::kSpritePack) + " (the icon rows)", [&] {
+        if (auto sprites = quiet.pack(sc::kSpritePack))
+            a.add(checkIconRows(iconRows(), *sprites, a.packSource(sc::kSpritePack)));
+    });
+    a.run(a.packSource(sc::kTextPack) + " (the icon lists)", [&] {
+        if (auto texts = quiet.pack(sc::kTextPack), sprites = quiet.pack(sc::kSpritePack); texts && sprites)
+            a.add(checkIconLists(iconLists(), *texts, encoding, *sprites, a.packSource(sc::kTextPack)));
+    });
+    a.run(a.packSource(sc::kTextPack) + " (the trick names)", [&] {
+        if (auto texts = quiet.pack(sc::kTextPack), fonts = quiet.pack(sc::kFontPack), sprites = quiet.pack(sc::kSpritePack);
+            texts && fonts && sprites && static_cast<size_t>(sc::kTimesPrefix) < a.pool.size())
+            a.add(checkTrickLines(trickLineRoom(), a.pool[sc::kTrickNameSeparator], a.pool[sc::kTimesPrefix], *texts, encoding, *fonts,
+                                  *sprites, a.packSource(sc::kTextPack)));
+    });
 
-    if (auto pack = a.pack(sc::kSoundPack)) {
+    a.run(a.packSource(sc::kSoundPack), [&] {
+        auto pack = a.pack(sc::kSoundPack);
+        if (!pack)
+            return;
         std::vector<std::string> types;
         const std::string tableName = static_cast<size_t>(sc::kMediaTypeTable) < a.pool.size() ? a.describeConstant(sc::kMediaTypeTable)
                                                                                                  : "the media-type table";
@@ -601,18 +687,26 @@ Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source)
             a.issues.push_back({ source, 0, tableName + " is missing: no sound has a media type" });
         } else {
             try {
-                for (const auto& type : readStringTable(*table))
-                    types.emplace_back(type.begin(), type.end());
+                // The Manager compares a type's characters with the ASCII names of its players:
+                // a character beyond ASCII matches none of them.
+                for (const auto& type : readStringTable(*table)) {
+                    std::string narrow;
+                    for (char16_t c : decodeGameBytes(type, encoding))
+                        narrow.push_back(c < 0x80 ? static_cast<char>(c) : '\x80');
+                    types.push_back(std::move(narrow));
+                }
             } catch (const FormatError& error) {
                 a.issues.push_back({ source, 0, tableName + ": " + error.what() });
             }
         }
         a.add(checkSoundPack(*pack, types, a.packSource(sc::kSoundPack)));
-    }
+    });
 
     // The featured text: the descriptor's value (the game reads "app.jad" by that name) in the
     // promotion file's font, at the width the game opens the promotion with.
-    if (static_cast<size_t>(sc::kPromoWideGlyphVersion) < a.pool.size()) {
+    a.run(source + " app.jad", [&] {
+        if (static_cast<size_t>(sc::kPromoWideGlyphVersion) >= a.pool.size())
+            return;
         auto jad = a.entry(u"app.jad");
         auto promoFile = a.entry(a.pool[sc::kPromotionFile]);
         const AppJad descriptor = jad ? parseAppJad(*jad) : AppJad {};
@@ -623,39 +717,45 @@ Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source)
                 a.add(checkFeaturedText(text, *widths, kPromoScreenWidth, source + " app.jad"));
             }
         }
-    }
+    });
 
     std::optional<std::set<int32_t>> objectsLoaded;
-    if (auto pack = a.pack(sc::kTrackPack)) {
+    a.run(a.packSource(sc::kTrackPack), [&] {
+        auto pack = a.pack(sc::kTrackPack);
+        if (!pack)
+            return;
         const std::string trackSource = a.packSource(sc::kTrackPack);
-        if (auto contents = decodePack(*pack, trackSource, a.issues)) {
-            std::vector<TrackEntry> tracks;
-            bool readable = true;
-            // Whether tracks[t] is entry t, the track the map numbers t.
-            bool numbered = true;
-            for (const PackEntryView& entry : contents->entries) {
-                if (!entry.format)
-                    continue;
-                numbered = numbered && entry.number == static_cast<int32_t>(tracks.size());
-                try {
-                    tracks.push_back(readTrackEntry(entry.payload));
-                    a.add(lintTrackEntry(tracks.back(), trackSource + " (track " + std::to_string(entry.number) + ")"));
-                } catch (const FormatError& error) {
-                    a.issues.push_back({ trackSource, 0, "track " + std::to_string(entry.number) + ": " + error.what() });
-                    readable = false;
-                }
-            }
-            if (readable) {
-                a.add(lintTrackPack(tracks, trackSource));
-                a.add(checkRaceTablesUsed(tracks, trackSource));
-                if (numbered)
-                    a.add(checkKickerObjectives(tracks, trackSource));
-                objectsLoaded = trackObjectsLoaded(*pack, trackSource, a.issues);
+        auto contents = decodePack(*pack, trackSource, a.issues);
+        if (!contents)
+            return;
+        std::vector<TrackEntry> tracks;
+        bool readable = true;
+        // Whether tracks[t] is entry t, the track the map numbers t.
+        bool numbered = true;
+        for (const PackEntryView& entry : contents->entries) {
+            if (!entry.format)
+                continue;
+            numbered = numbered && entry.number == static_cast<int32_t>(tracks.size());
+            try {
+                tracks.push_back(readTrackEntry(entry.payload));
+                a.add(lintTrackEntry(tracks.back(), trackSource + " (track " + std::to_string(entry.number) + ")", warnings));
+            } catch (const FormatError& error) {
+                a.issues.push_back({ trackSource, 0, "track " + std::to_string(entry.number) + ": " + error.what() });
+                readable = false;
             }
         }
-    }
-    if (auto pack = a.pack(sc::kTrackObjectPack))
-        a.add(lintTrackObjectPack(*pack, objectsLoaded, a.packSource(sc::kTrackObjectPack)));
+        if (readable) {
+            a.add(lintTrackPack(tracks, trackSource));
+            a.add(checkRaceTablesUsed(tracks, trackSource));
+            if (numbered)
+                a.add(checkKickerObjectives(tracks, trackSource));
+            objectsLoaded = trackObjectsLoaded(*pack, trackSource, a.issues);
+        }
+    });
+    a.run(a.packSource(sc::kTrackObjectPack), [&] {
+        if (auto pack = a.pack(sc::kTrackObjectPack))
+            a.add(lintTrackObjectPack(*pack, objectsLoaded, a.packSource(sc::kTrackObjectPack)));
+    });
     return std::move(a.issues);
 }
 

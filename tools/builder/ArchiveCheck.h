@@ -8,8 +8,9 @@
 // It checks:
 //   - the pool: every string constant the code names (runtime/StringConstants.h) present and
 //     not a placeholder "cN";
-//   - the start-up and text packs (PackLint.h), and in each text table every text the code shows
-//     (GameReads.h) written: neither absent nor the builder's placeholder "TAG#id";
+//   - the start-up and text packs (PackLint.h), every text decodable in the encoding the pool
+//     names (checkTextEncoding), and in each text table every text the code shows (GameReads.h)
+//     written: neither absent nor the builder's placeholder "TAG#id";
 //   - the career's event names and objective texts (CareerTextCheck.h);
 //   - the sprite pack per slot (SpriteSlotLint.h): frames, animations, palettes, colours,
 //     markers, modules;
@@ -24,7 +25,7 @@
 //     and its header one that player decodes (SoundHeaders.h);
 //   - the promotion screen's featured text (the descriptor's Promo-Featured-Text): laid out as
 //     the screen lays it out in the promotion file's font (checkFeaturedText);
-//   - the track pack (TrackLint.h: the fields the race divides by or counts with, the race
+//   - the track pack (TrackLint.h, its warnings as warnings: the fields the race divides by or counts with, the race
 //     tables' counts and indexes), that the tracks together use every race table once any track
 //     has them (checkRaceTablesUsed), that every objective counting kickers ridden over can be met
 //     on its event's route (checkKickerObjectives), and the track-object pack against the objects
@@ -42,12 +43,20 @@
 
 namespace tools {
 
-Issues checkArchive(std::span<const uint8_t> archive, const std::string& source);
+// The findings: what the game lacks or misplays. What it reads past or ignores and then plays on
+// goes to warnings, or joins the findings when there is no warnings list (the builder holds its
+// own archive to it). No archive ends the check by an exception: a check that cannot go on is a
+// finding naming where, and the checks after it still run.
+Issues checkArchive(std::span<const uint8_t> archive, const std::string& source, Issues* warnings = nullptr);
 
 // The checks one by one, for packs already in hand.
 Issues checkNamedConstants(const std::vector<std::u16string>& pool, std::span<const NamedConstant> names,
                            const std::string& source);
 Issues checkTextsRead(const PackFiles& textPack, const std::string& source);
+// Every text of the text pack as the game decodes it in the encoding the pool names (string
+// constant 72, TextFit.h): a name the game's String does not know (every text would be empty),
+// and each text whose bytes are not text in that encoding, with the byte and what the game shows.
+Issues checkTextEncoding(const PackFiles& textPack, std::u16string_view encodingName, const std::string& source);
 Issues checkFontPack(const PackFiles& fontPack, const std::string& source);
 // Once any track has the race tables: some track places an upright object, a patch on the
 // snow and an object with a hit effect, lays a pickup, has an edge zone and a fog start, and

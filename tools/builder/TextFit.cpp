@@ -453,7 +453,105 @@ std::string quotedText(std::u16string_view text)
 
 }
 
-Issues checkTextFit(std::span<const TextBox> boxes, const PackFiles& textPack, const PackFiles& fontPack, const PackFiles& spritePack,
+TextEncoding textEncodingNamed(std::u16string_view name)
+{
+    // String::equalsNarrow and equalsIgnoreCaseNarrow: every character of the name is the fixed
+    // name's at its place.
+    const auto begins = [name](std::string_view fixed, bool anyCase) {
+        const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        if (name.size() > fixed.size())
+            return false;
+        for (size_t i = 0; i < name.size(); ++i) {
+            const char16_t f = static_cast<uint8_t>(fixed[i]);
+            if (anyCase ? lower(name[i]) != lower(f) : name[i] != f)
+                return false;
+        }
+        return true;
+    };
+    if (begins("UTF-8", true) || begins("UTF8", true))
+        return TextEncoding::Utf8;
+    if (begins("ISO-8859-1", false))
+        return TextEncoding::Latin1;
+    if (begins("SJIS", false))
+        return TextEncoding::Sjis;
+    return TextEncoding::Unknown;
+}
+
+std::u16string decodeGameBytes(std::span<const uint8_t> bytes, TextEncoding encoding)
+{
+    std::u16string units;
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n && encoding != TextEncoding::Unknown;) {
+        const uint32_t b0 = bytes[i];
+        if (encoding == TextEncoding::Latin1) {
+            units += static_cast<char16_t>(b0);
+            i += 1;
+        } else if (encoding == TextEncoding::Sjis) {
+            if ((b0 >= 0x80 && b0 <= 0x9F) || b0 >= 0xE0) {
+                if (i + 1 >= n)
+                    break;
+                units += static_cast<char16_t>(b0 * 256 + bytes[i + 1]);
+                i += 2;
+            } else {
+                units += static_cast<char16_t>(b0);
+                i += 1;
+            }
+        } else if (b0 < 0x80) {
+            units += static_cast<char16_t>(b0);
+            i += 1;
+        } else if (b0 >= 0xC0 && b0 <= 0xDF) {
+            if (i + 1 >= n)
+                break;
+            units += static_cast<char16_t>((b0 & 0x1F) << 6 | (bytes[i + 1] & 0x3F));
+            i += 2;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            if (i + 2 >= n)
+                break;
+            units += static_cast<char16_t>(b0 << 12 | (bytes[i + 1] & 0x3F) << 6 | (bytes[i + 2] & 0x3F));
+            i += 3;
+        } else {
+            i += 1;
+        }
+    }
+    return units;
+}
+
+std::string undecodedBytes(std::span<const uint8_t> bytes, TextEncoding encoding)
+{
+    const auto at = [&](size_t i) {
+        static const char* digits = "0123456789ABCDEF";
+        return "byte " + std::to_string(i) + " (0x" + digits[bytes[i] >> 4] + digits[bytes[i] & 15] + ")";
+    };
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
+        const uint32_t b0 = bytes[i];
+        if (encoding == TextEncoding::Sjis) {
+            const bool lead = (b0 >= 0x80 && b0 <= 0x9F) || b0 >= 0xE0;
+            if (lead && i + 1 >= n)
+                return at(i) + " begins a two-byte code that the text's end cuts off: the game drops it";
+            i += lead ? 2 : 1;
+            continue;
+        }
+        if (encoding != TextEncoding::Utf8 || b0 < 0x80) {
+            i += 1;
+            continue;
+        }
+        const size_t length = b0 >= 0xC0 && b0 <= 0xDF ? 2 : b0 >= 0xE0 && b0 <= 0xEF ? 3 : 0;
+        if (length == 0)
+            return at(i) + " begins no UTF-8 character: the game skips it";
+        if (i + length > n)
+            return at(i) + " begins a " + std::to_string(length) + "-byte character that the text's end cuts off: the game drops it";
+        for (size_t k = 1; k < length; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return at(i) + " begins a " + std::to_string(length) + "-byte character, but " + at(i + k)
+                    + " does not continue it: the game takes that byte into the character";
+        }
+        i += length;
+    }
+    return {};
+}
+
+Issues checkTextFit(std::span<const TextBox> boxes, const PackFiles& textPack, TextEncoding encoding, const PackFiles& fontPack, const PackFiles& spritePack,
                     const std::string& source)
 {
     Issues issues;
@@ -494,7 +592,7 @@ Issues checkTextFit(std::span<const TextBox> boxes, const PackFiles& textPack, c
         if (id < 0 || static_cast<size_t>(id) >= t.size() || !t[static_cast<size_t>(id)])
             return std::nullopt;
         const auto& bytes = *t[static_cast<size_t>(id)];
-        return utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return decodeGameBytes(bytes, encoding);
     };
 
     for (const TextBox& box : boxes) {
@@ -634,7 +732,7 @@ std::string span(int32_t from, int32_t to) { return std::to_string(from) + ".." 
 }
 
 Issues checkTrickLines(const TrickLineRoom& room, std::u16string_view separator, std::u16string_view timesPrefix, const PackFiles& textPack,
-                       const PackFiles& fontPack, const PackFiles& spritePack, const std::string& source)
+                       TextEncoding encoding, const PackFiles& fontPack, const PackFiles& spritePack, const std::string& source)
 {
     Issues issues;
     auto texts = decodePack(textPack, source, issues);
@@ -656,7 +754,7 @@ Issues checkTrickLines(const TrickLineRoom& room, std::u16string_view separator,
         if (static_cast<size_t>(id) >= table->size() || !(*table)[static_cast<size_t>(id)])
             continue;
         const auto& bytes = *(*table)[static_cast<size_t>(id)];
-        std::u16string name = utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        std::u16string name = decodeGameBytes(bytes, encoding);
         if (id >= room.firstSpin && id <= room.lastSpin)
             name += utf8ToUtf16(groupedNumber(room.spinDegrees));
         else
@@ -844,7 +942,7 @@ std::vector<int32_t> iconFramesOf(std::u16string_view head)
 
 }
 
-Issues checkIconLists(std::span<const IconList> lists, const PackFiles& textPack, const PackFiles& spritePack, const std::string& source)
+Issues checkIconLists(std::span<const IconList> lists, const PackFiles& textPack, TextEncoding encoding, const PackFiles& spritePack, const std::string& source)
 {
     Issues issues;
     auto texts = decodePack(textPack, source, issues);
@@ -858,7 +956,7 @@ Issues checkIconLists(std::span<const IconList> lists, const PackFiles& textPack
             if (id < 0 || static_cast<size_t>(id) >= table.size() || !table[static_cast<size_t>(id)])
                 continue; // checkTextsRead reports a text the screens show and nobody wrote
             const auto& bytes = *table[static_cast<size_t>(id)];
-            std::u16string text = utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            std::u16string text = decodeGameBytes(bytes, encoding);
             std::erase(text, u'\n');
             const std::string what = std::string(list.where) + ": text table " + std::to_string(list.table) + ", text " + std::to_string(id);
             for (size_t from = 0; from <= text.size();) {
@@ -890,7 +988,7 @@ Issues checkIconLists(std::span<const IconList> lists, const PackFiles& textPack
 }
 
 
-Issues checkUnderlines(const PackFiles& textPack, const PackFiles& fontPack, const std::string& source)
+Issues checkUnderlines(const PackFiles& textPack, TextEncoding encoding, const PackFiles& fontPack, const std::string& source)
 {
     Issues issues;
     auto texts = decodePack(textPack, source, issues);
@@ -922,7 +1020,7 @@ Issues checkUnderlines(const PackFiles& textPack, const PackFiles& fontPack, con
             if (!table[id])
                 continue;
             const auto& bytes = *table[id];
-            const std::u16string text = utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            const std::u16string text = decodeGameBytes(bytes, encoding);
             // The characters drawn while the underline is on.
             std::u16string under;
             bool on = false;

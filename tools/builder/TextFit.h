@@ -24,6 +24,26 @@
 
 namespace tools {
 
+// The encodings of the game's String(byte[], int, int, String) (runtime/String.cpp), which
+// decodes every text of the text pack with the name string constant 72 holds. It picks by the
+// name as that constructor does: a beginning of "UTF-8" or "UTF8" in any letter case (the empty
+// name too), else of "ISO-8859-1" or of "SJIS" in exact case; any other name makes every text
+// the empty String.
+enum class TextEncoding { Latin1, Utf8, Sjis, Unknown };
+TextEncoding textEncodingNamed(std::u16string_view name);
+
+// The text the game makes of the bytes. UTF-8 of at most three bytes: continuation bytes are not
+// tested, a stray byte (0x80..0xBF, 0xF0..0xFF) is skipped and a character cut off by the end is
+// dropped. SJIS: a lead byte (0x80..0x9F, 0xE0..0xFF) joins the next byte into one unit, the code
+// itself, and a lead byte at the end is dropped. ISO-8859-1: a unit per byte. Unknown: nothing.
+std::u16string decodeGameBytes(std::span<const uint8_t> bytes, TextEncoding encoding);
+
+// Where the bytes are not text in the encoding, so that the game shows something else than was
+// written: a stray byte, a character whose continuation bytes are not 10xxxxxx, a character cut
+// off by the end. Empty when every byte decodes as written (UTF-8's two-byte form of U+0000,
+// which the game writes, included).
+std::string undecodedBytes(std::span<const uint8_t> bytes, TextEncoding encoding);
+
 // A font of the font pack as the game measures it.
 class FontMeasure {
 public:
@@ -114,7 +134,7 @@ struct TrickLineRoom {
 };
 const TrickLineRoom& trickLineRoom();
 Issues checkTrickLines(const TrickLineRoom& room, std::u16string_view separator, std::u16string_view timesPrefix, const PackFiles& textPack,
-                       const PackFiles& fontPack, const PackFiles& spritePack, const std::string& source);
+                       TextEncoding encoding, const PackFiles& fontPack, const PackFiles& spritePack, const std::string& source);
 
 // The race's objective pop-up (ObjectiveSetup.cpp): sprite 25 placed at (200, 90) plays its
 // animation 0 while the objective's text, wrapped to 320 px, stands centred on (320, 162) from the
@@ -147,16 +167,17 @@ struct IconList {
     const char* where = "";
 };
 std::span<const IconList> iconLists();
-Issues checkIconLists(std::span<const IconList> lists, const PackFiles& textPack, const PackFiles& spritePack, const std::string& source);
+Issues checkIconLists(std::span<const IconList> lists, const PackFiles& textPack, TextEncoding encoding, const PackFiles& spritePack, const std::string& source);
 
 // Underlined texts (markup backslash, underscore): the game underlines a character by drawing the
 // font's '_' glyph centred on the character's advance (ASpriteFont.cpp), so the line holds
 // together only where the '_' covers the whole advance of every underlined character in every
 // font of the pack; a text whose underline would break into dashes is refused.
-Issues checkUnderlines(const PackFiles& textPack, const PackFiles& fontPack, const std::string& source);
+Issues checkUnderlines(const PackFiles& textPack, TextEncoding encoding, const PackFiles& fontPack, const std::string& source);
 
-// The boxes checked against the archive's text, font and sprite packs.
-Issues checkTextFit(std::span<const TextBox> boxes, const PackFiles& textPack, const PackFiles& fontPack, const PackFiles& spritePack,
+// The boxes checked against the archive's text, font and sprite packs; every check here reads
+// the texts as the game decodes them in `encoding`.
+Issues checkTextFit(std::span<const TextBox> boxes, const PackFiles& textPack, TextEncoding encoding, const PackFiles& fontPack, const PackFiles& spritePack,
                     const std::string& source);
 
 }

@@ -91,11 +91,14 @@ void lintRaceTables(const TrackEntry& entry, const std::string& source, Issues& 
     }
 }
 
-void lintRoute(const TrackEntry& entry, size_t number, const std::string& source, Issues& issues)
+void lintRoute(const TrackEntry& entry, size_t number, const std::string& source, Issues& issues, Issues& warnings)
 {
     const TrackRoute& route = entry.routes[number];
     auto report = [&](const std::string& message) {
         issues.push_back({ source, 0, "route " + std::to_string(number) + ": " + message });
+    };
+    auto warn = [&](const std::string& message) {
+        warnings.push_back({ source, 0, "route " + std::to_string(number) + ": " + message });
     };
     const int32_t n = static_cast<int32_t>(route.segments.size());
     if (n < kMinimumSegments)
@@ -112,8 +115,8 @@ void lintRoute(const TrackEntry& entry, size_t number, const std::string& source
         const TrackSegment& s = route.segments[static_cast<size_t>(i)];
         const std::string at = "segment " + std::to_string(i) + ": ";
         if ((s.flags & 0xFF) >= surfaceLimit)
-            report(at + "surface type " + std::to_string(s.flags & 0xFF) + " is beyond the " + std::to_string(surfaceLimit)
-                   + " surface rows");
+            warn(at + "surface type " + std::to_string(s.flags & 0xFF) + " is beyond the " + std::to_string(surfaceLimit)
+                 + " surface rows (loaded as read; the race and the renderer read no surface row for it)");
         for (const TrackElement& e : s.elements) {
             if (e.type == kNoTemplate)
                 continue;
@@ -167,10 +170,11 @@ void lintRoute(const TrackEntry& entry, size_t number, const std::string& source
 
 }
 
-Issues lintTrackEntry(const TrackEntry& entry, const std::string& source)
+Issues lintTrackEntry(const TrackEntry& entry, const std::string& source, Issues* warnings)
 {
     Issues issues;
     auto report = [&](const std::string& message) { issues.push_back({ source, 0, message }); };
+    auto warn = [&](const std::string& message) { (warnings ? *warnings : issues).push_back({ source, 0, message }); };
     const TrackHeader& h = entry.header;
     if (h.headingDivisor == 0)
         report("headingDivisor is 0: the background does not turn with the track (the race leaves its scroll out)");
@@ -181,8 +185,8 @@ Issues lintTrackEntry(const TrackEntry& entry, const std::string& source)
 
     for (uint8_t id : entry.spriteUse) {
         if (id >= kTrackSpriteCount)
-            report("sprite-use id " + std::to_string(id) + " is beyond the " + std::to_string(kTrackSpriteCount)
-                   + " track-object sprites (the game ignores it)");
+            warn("sprite-use id " + std::to_string(id) + " is beyond the " + std::to_string(kTrackSpriteCount)
+                 + " track-object sprites (the game ignores it)");
     }
     if (entry.scenery.size() > 127)
         report(std::to_string(entry.scenery.size()) + " scenery rows; at most 127");
@@ -195,9 +199,9 @@ Issues lintTrackEntry(const TrackEntry& entry, const std::string& source)
     for (const ElementTemplate& t : entry.templates) {
         const std::string at = "template " + std::to_string(t.slot) + ": ";
         if (t.slot < 0 || t.slot >= entry.templateSlots || t.slot > 255)
-            report(at + "slot beyond the " + std::to_string(entry.templateSlots) + " slots (and 256)");
-        if (!seen.insert(t.slot).second)
-            report(at + "defined twice (the second replaces the first)");
+            warn(at + "slot beyond the " + std::to_string(entry.templateSlots) + " slots (and 256): the game reads its records past");
+        else if (!seen.insert(t.slot).second)
+            warn(at + "defined twice (the second replaces the first)");
         if (t.records.size() > 32767)
             report(at + std::to_string(t.records.size()) + " records; at most 32767");
         int32_t frames = 0;
@@ -209,15 +213,15 @@ Issues lintTrackEntry(const TrackEntry& entry, const std::string& source)
             if (r.type == 8 && !r.values.empty())
                 frames = r.values[0];
             if (r.type == 12 && !r.values.empty() && (r.values[0] & 0xFF) >= kTrackSpriteCount)
-                report(at + "sprite record names sprite " + std::to_string(r.values[0] & 0xFF)
-                       + ", beyond the track-object sprites");
+                warn(at + "sprite record names sprite " + std::to_string(r.values[0] & 0xFF)
+                     + ", beyond the track-object sprites: it marks nothing");
         }
     }
     lintRaceTables(entry, source, issues);
     if (entry.routes.empty())
         report("no routes");
     for (size_t r = 0; r < entry.routes.size(); ++r)
-        lintRoute(entry, r, source, issues);
+        lintRoute(entry, r, source, issues, warnings ? *warnings : issues);
     return issues;
 }
 

@@ -9,8 +9,10 @@
 //   - the heading divisor and the texture depth divisor (textureParams[0]) are not 0 (with 0 the
 //     background does not turn, the track texture is not built);
 //   - at least one band of textured rows (band count 1..7);
-//   - template slots are below the slot count and below 256, each used once; record values fit;
-//   - sprite ids of the sprite-use list, the scenery and the sprite records are below 148;
+//   - template slots are below the slot count and below 256, each used once (warnings); record
+//     values fit;
+//   - sprite ids of the scenery below 148; of the sprite-use list and the sprite records below
+//     148 (warnings: the game ignores the others);
 //   - at most 127 scenery rows;
 // Per route:
 //   - at least kMinimumSegments segments (the race starts 10 before the end and counts the lap
@@ -18,7 +20,7 @@
 //   - at most 32767 elements; every model element's template id (its low 11 bits) below the
 //     slot count and naming a template (the low bits of other kinds are not template ids: a
 //     ramp's texture, a block's style, a placement's id);
-//   - every surface type below the surface count (below 1 when there are none);
+//   - every surface type below the surface count (below 1 when there are none) (a warning);
 //   - every fork and join segment below N, forks and joins in pairs, and the lap line N - 28 and
 //     the start N - 10 outside every branch.
 //   - placed objects and pickups only with the race tables, naming a placement there, a
@@ -52,7 +54,11 @@ inline constexpr int32_t kSpriteSlotCount = 37;
 // Object kinds draw from cached frames 175 + kind of the 348.
 inline constexpr int32_t kMaxObjectKinds = 348 - 175;
 
-Issues lintTrackEntry(const TrackEntry& entry, const std::string& source);
+// The findings; what the game reads past or ignores and then plays on (a sprite-use id or a
+// sprite record beyond the track-object sprites, a template slot beyond the slot count or defined
+// twice, a surface type beyond the surface rows) goes to warnings, or joins the findings when
+// there is no warnings list, as the builder holds its own content to it.
+Issues lintTrackEntry(const TrackEntry& entry, const std::string& source, Issues* warnings = nullptr);
 Issues lintTrackPack(const std::vector<TrackEntry>& tracks, const std::string& source);
 
 }

@@ -1,6 +1,8 @@
 #include "tools/sound/SoundHeaders.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace tools {
 
@@ -8,51 +10,59 @@ namespace {
 
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t le32(const uint8_t* p) { return static_cast<uint32_t>(le16(p)) | static_cast<uint32_t>(le16(p + 2)) << 16; }
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t be32(const uint8_t* p) { return static_cast<uint32_t>(be16(p)) << 16 | be16(p + 2); }
 
 bool startsWith(std::span<const uint8_t> bytes, size_t at, const char* id, size_t length)
 {
     return bytes.size() >= at + length && std::memcmp(bytes.data() + at, id, length) == 0;
 }
 
+// The WAVE player (sound/WaveFile.h) reads the first 44 bytes as a fixed header: it checks only
+// "RIFF" at 0, hands the format fields at 20..35 to the device, plays the length at 40 (cut to
+// the bytes behind the header) from byte 44, and looks at nothing else. A file is judged by what
+// those bytes say; its own chunks count only where they say something else, because then the
+// header the player reads is not the one describing the sound.
 std::string checkWave(std::span<const uint8_t> b)
 {
-    if (!startsWith(b, 0, "RIFF", 4) || !startsWith(b, 8, "WAVE", 4))
-        return "not a RIFF WAVE file";
-    bool format = false;
-    uint16_t tag = 0, channels = 0, bits = 0;
-    uint32_t rate = 0;
+    constexpr size_t kHeader = 44;
+    if (!startsWith(b, 0, "RIFF", 4))
+        return "it does not begin with \"RIFF\", the only bytes the player checks";
+    if (b.size() < kHeader)
+        return std::to_string(b.size()) + " bytes: the player reads a 44-byte header and then has no sound to play";
+    const uint16_t tag = le16(b.data() + 20), channels = le16(b.data() + 22), bits = le16(b.data() + 34);
+    const uint32_t rate = le32(b.data() + 24);
+    // What the wave-out device opens (wince/PcmConvert.h); it takes the rate as a signed number.
+    if (tag != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) || static_cast<int32_t>(rate) < 4000
+        || rate > 96000)
+        return "format " + std::to_string(tag) + ", " + std::to_string(channels) + " channels, " + std::to_string(bits) + " bits, "
+            + std::to_string(rate) + " Hz at bytes 20..35: the device opens 8- or 16-bit PCM (format 1) of one or two channels at "
+              "4,000 to 96,000 Hz";
+    const uint32_t declared = le32(b.data() + 40);
+    const uint64_t played = std::min<uint64_t>(declared, b.size() - kHeader);
+    if (played < static_cast<uint64_t>(channels) * bits / 8)
+        return "the data length at bytes 40..43 is " + std::to_string(declared) + " and " + std::to_string(b.size() - kHeader)
+            + " bytes follow the header: the player has no whole sample to play";
+
+    // The file's own chunks, where it has them: a "fmt " or "data" chunk anywhere but where the
+    // fixed header has it means the player plays other bytes than the sound's.
     size_t at = 12;
+    bool format = false;
     while (b.size() - at >= 8) {
         const uint64_t length = le32(b.data() + at + 4);
-        const size_t body = at + 8;
-        if (startsWith(b, at, "fmt ", 4)) {
-            if (length < 16 || b.size() - body < 16)
-                return "the \"fmt \" chunk is shorter than 16 bytes";
-            tag = le16(b.data() + body);
-            channels = le16(b.data() + body + 2);
-            rate = le32(b.data() + body + 4);
-            bits = le16(b.data() + body + 14);
-            format = true;
-        } else if (startsWith(b, at, "data", 4)) {
-            if (!format)
-                return "the \"data\" chunk comes before any \"fmt \" chunk";
-            if (tag != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) || rate < 4000 || rate > 96000)
-                return "format " + std::to_string(tag) + ", " + std::to_string(channels) + " channels, " + std::to_string(bits)
-                    + " bits, " + std::to_string(rate) + " Hz: the player takes 8- or 16-bit PCM (format 1) of one or two "
-                      "channels at 4,000 to 96,000 Hz";
-            const uint64_t present = length < b.size() - body ? length : b.size() - body;
-            if (present < static_cast<uint64_t>(channels) * bits / 8)
-                return "the \"data\" chunk holds no whole sample";
-            return {};
+        if (startsWith(b, at, "fmt ", 4) && !std::exchange(format, true) && at != 12)
+            return "its \"fmt \" chunk is at byte " + std::to_string(at)
+                + ", but the player takes the format from bytes 20..35, where a \"fmt \" chunk at byte 12 has it";
+        if (startsWith(b, at, "data", 4)) {
+            if (at == 36)
+                return {};
+            return "its \"data\" chunk is at byte " + std::to_string(at) + ", but the player takes bytes 36..43 as the data header and plays "
+                + std::to_string(played) + " bytes from byte 44 instead of the sound";
         }
-        const uint64_t next = static_cast<uint64_t>(body) + length + (length & 1);
+        const uint64_t next = static_cast<uint64_t>(at) + 8 + length + (length & 1);
         if (next > b.size())
             break;
         at = static_cast<size_t>(next);
     }
-    return format ? "no \"data\" chunk" : "no \"fmt \" chunk";
+    return {};
 }
 
 std::string checkOgg(std::span<const uint8_t> b)
@@ -85,23 +95,12 @@ std::string checkOgg(std::span<const uint8_t> b)
     return {};
 }
 
+// The device's MIDI decoder (wince/MediaDecoders.cpp) asks for "MThd" and 14 bytes; the rest
+// is the synthesiser's to read.
 std::string checkMidi(std::span<const uint8_t> b)
 {
     if (!startsWith(b, 0, "MThd", 4) || b.size() < 14)
-        return "not a MIDI file (no \"MThd\" chunk)";
-    const uint32_t length = be32(b.data() + 4);
-    if (length < 6)
-        return "the \"MThd\" chunk is shorter than 6 bytes";
-    const uint16_t format = be16(b.data() + 8), tracks = be16(b.data() + 10), division = be16(b.data() + 12);
-    if (format > 2)
-        return "MIDI format " + std::to_string(format) + "; formats 0, 1 and 2 exist";
-    if (tracks == 0)
-        return "the MIDI file has no track";
-    if (division == 0)
-        return "the MIDI file's time division is 0";
-    const uint64_t track = 8 + static_cast<uint64_t>(length);
-    if (b.size() < track + 8 || std::memcmp(b.data() + track, "MTrk", 4) != 0)
-        return "no \"MTrk\" chunk after the header";
+        return "not a MIDI file (no \"MThd\" and 14 bytes at the start)";
     return {};
 }
 

@@ -5,12 +5,14 @@
 // silent as a broken one. Only the headers are read: enough to know the player accepts the file
 // and finds sound in it.
 //
-//   audio/x-wav  RIFF WAVE: a "fmt " chunk of 8- or 16-bit PCM, one or two channels, 4,000 to
-//                96,000 Hz, before a non-empty "data" chunk
+//   audio/x-wav  what the WAVE player reads of the first 44 bytes: "RIFF" at 0, a format the device
+//                opens at 20..35 (8- or 16-bit PCM, one or two channels, 4,000 to 96,000 Hz), a
+//                data length at 40 that leaves a whole sample behind the header; and, where the
+//                file's own chunks say otherwise (a "fmt " chunk not at 12, a "data" chunk not at
+//                36), the finding that the player plays other bytes than the sound
 //   audio/ogg    an Ogg page starting the stream whose first packet is a Vorbis
 //                identification header with channels and a sample rate
-//   audio/midi   an "MThd" chunk of at least 6 bytes (format 0..2, at least one track, a
-//                non-zero division), then an "MTrk" chunk
+//   audio/midi   "MThd" and at least 14 bytes, what the device's MIDI decoder asks
 //   audio/amr    "#!AMR\n", then at least one whole narrow-band frame
 
 #include "sound/MediaTypePlayers.h"
