@@ -33,7 +33,8 @@ Object* Object::clone()
 String* Object::toString()
 {
     char text[64];
-    std::snprintf(text, sizeof text, "Object_id=%d @0x%x", classId, static_cast<unsigned>(hashCode()));
+    // The object's own identity (its arena offset), also in a class that redefines hashCode.
+    std::snprintf(text, sizeof text, "Object_id=%d @0x%x", classId, static_cast<unsigned>(Object::hashCode()));
     return tolv::newString(text);
 }
 

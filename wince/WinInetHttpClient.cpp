@@ -189,11 +189,12 @@ int64_t decimalValue(std::u16string_view text)
     return negative ? -value : value;
 }
 
-// Every Content-Length value of a raw head, read line by line as the header map reads them: the
-// name before a line's first ':', the value after it without one leading space.
-std::vector<int64_t> contentLengths(std::u16string_view head)
+// Every value of the header `lowerName` in a raw head, read line by line as the header map reads
+// them: the name before a line's first ':' (any case), the value after it without one leading
+// space.
+std::vector<std::u16string_view> headerValues(std::u16string_view head, std::u16string_view lowerName)
 {
-    std::vector<int64_t> lengths;
+    std::vector<std::u16string_view> values;
     size_t start = head.find(u'\n');
     while (start != std::u16string_view::npos) {
         size_t end = head.find(u'\n', start + 1);
@@ -201,15 +202,45 @@ std::vector<int64_t> contentLengths(std::u16string_view head)
         if (!line.empty() && line.back() == u'\r')
             line.remove_suffix(1);
         size_t colon = line.find(u':');
-        if (colon != std::u16string_view::npos && asciiLowered(line.substr(0, colon)) == u"content-length") {
+        if (colon != std::u16string_view::npos && asciiLowered(line.substr(0, colon)) == lowerName) {
             std::u16string_view value = line.substr(colon + 1);
             if (!value.empty() && value.front() == u' ')
                 value.remove_prefix(1);
-            lengths.push_back(decimalValue(value));
+            values.push_back(value);
         }
         start = end;
     }
+    return values;
+}
+
+std::vector<int64_t> contentLengths(std::u16string_view head)
+{
+    std::vector<int64_t> lengths;
+    for (std::u16string_view value : headerValues(head, u"content-length"))
+        lengths.push_back(decimalValue(value));
     return lengths;
+}
+
+// Whether a Transfer-Encoding names "chunked" among its comma-separated codings (any case), as
+// libcurl decides whether it reads the body as chunks.
+bool isChunked(std::u16string_view head)
+{
+    for (std::u16string_view value : headerValues(head, u"transfer-encoding")) {
+        while (!value.empty()) {
+            size_t comma = value.find(u',');
+            std::u16string_view coding = value.substr(0, comma);
+            while (!coding.empty() && (coding.front() == u' ' || coding.front() == u'\t'))
+                coding.remove_prefix(1);
+            while (!coding.empty() && (coding.back() == u' ' || coding.back() == u'\t'))
+                coding.remove_suffix(1);
+            if (asciiLowered(coding) == u"chunked")
+                return true;
+            if (comma == std::u16string_view::npos)
+                break;
+            value.remove_prefix(comma + 1);
+        }
+    }
+    return false;
 }
 
 }
@@ -223,7 +254,7 @@ struct WinInetHttpClient::Transfer {
     std::string head;
     bool headComplete = false;
     // The length the body is held to; absent when the reply gives none that can be kept (no
-    // Content-Length, a negative one, or a status that has no body).
+    // Content-Length, a negative one, a chunked body, or a status that has no body).
     std::optional<uint64_t> announcedLength;
     std::vector<uint8_t> body;
     size_t capacity = 0;
@@ -271,6 +302,10 @@ struct WinInetHttpClient::Transfer {
         int32_t status = parseResponseHead(text).statusCode;
         // libcurl reads no body for these, whatever length the head gives.
         if ((status >= 100 && status < 200) || status == 204 || status == 304)
+            return true;
+        // A chunked body ends at its last chunk, which libcurl reads; a Content-Length beside the
+        // chunks says nothing about it.
+        if (isChunked(text))
             return true;
         std::vector<int64_t> lengths = contentLengths(text);
         if (lengths.empty())
@@ -579,8 +614,9 @@ void WinInetHttpClient::ReadResponseHeader(Transfer& transfer)
 
 void WinInetHttpClient::ReadResponseContent(Transfer& transfer)
 {
-    // The body is what the transfer kept: the announced length of it, or, without a length, all
-    // that came before the close (or, for a chunked reply, before its last chunk).
+    // The body is what the transfer kept: for a chunked reply the chunks up to the last one;
+    // otherwise the announced length of it, or, without a length, all that came before the
+    // close.
     m_responseContentBufferSize = clampToInt(transfer.body.size());
     if (transfer.body.empty())
         return;

@@ -77,9 +77,11 @@ void java_io_ByteArrayOutputStream::write(int32_t b)
 
 void java_io_ByteArrayOutputStream::write(ByteArray* b, int32_t off, int32_t len)
 {
-    if (!tolv::checkStreamRange(b, off, len, tolv::exc::ArrayIndexOutOfBoundsException))
-        return;
+    // An empty write is nothing, whatever it names. Any other range is checked before the
+    // buffer grows, so a refused write leaves no larger buffer behind.
     if (len == 0)
+        return;
+    if (!tolv::checkStreamRange(b, off, len, tolv::exc::ArrayIndexOutOfBoundsException))
         return;
     tolv::Synchronized lock(this);
     if (!ensureRoom(len))

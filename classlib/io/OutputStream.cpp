@@ -1,6 +1,5 @@
 #include "classlib/io/OutputStream.h"
 
-#include "classlib/io/StreamRange.h"
 #include "runtime/Arrays.h"
 #include "runtime/Class.h"
 #include "runtime/Exceptions.h"
@@ -19,9 +18,8 @@ void java_io_OutputStream::write(int32_t)
 {
 }
 
-void java_io_OutputStream::write(ByteArray* b, int32_t off, int32_t len)
+void java_io_OutputStream::write(ByteArray*, int32_t, int32_t)
 {
-    tolv::checkStreamRange(b, off, len);
 }
 
 void java_io_OutputStream::write(ByteArray* b)

@@ -17,7 +17,7 @@ public:
     virtual void flush();
     // No body of its own in the library; here it drops the byte.
     virtual void write(int32_t b);
-    // Does nothing in the base class once the range is checked (IndexOutOfBoundsException).
+    // Does nothing in the base class: nothing is read from b, so no range is checked.
     virtual void write(ByteArray* b, int32_t off, int32_t len);
     // write(b, 0, b.length) through the virtual slot.
     virtual void write(ByteArray* b);

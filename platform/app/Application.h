@@ -16,8 +16,10 @@ class javax_microedition_midlet_MIDlet;
 
 class Application {
 public:
-    // Why the MIDlet is paused. Each cause is undone only by its own counterpart (power on,
-    // the orientation back, the focus back); the MIDlet runs again when no cause is left.
+    // Why the MIDlet is paused. Power on undoes only the power cause and the orientation back
+    // only the orientation cause; the focus back undoes the focus cause and the power cause too
+    // (a window gains the focus only on a device that is on, and power notifications were off
+    // while it lacked the focus). The MIDlet runs again when no cause is left.
     enum PauseReason : uint8_t {
         kPausePower = 1,
         kPauseOrientation = 2,

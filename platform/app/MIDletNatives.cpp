@@ -57,9 +57,9 @@ String* javax_microedition_midlet_MIDlet::readAppDescriptor(std::string* why)
 
 String* javax_microedition_midlet_MIDlet::getAppProperty(String* key)
 {
-    // Without a table (the heap had no room for it) nothing is stored under any key.
+    // Without a table (the heap had no room for it) nothing is stored under any key. A lookup
+    // with a key raises nothing, so an exception the caller has pending stays its own.
     Object* value = key && properties ? properties->get(key) : nullptr;
-    tolv::clearPendingException();
     if (value && value->classId == String::kClassId)
         return static_cast<String*>(value);
     return tolv::newString(std::u16string_view(kPropertyValueEmpty));

@@ -23,6 +23,10 @@ TEST_F(Randoms, KnownSequences)
         { 0, 100, { 60 } },
         { 0, 16, { 11 } },
         { 42, 10, { 0, 3, 8, 4, 0 } },
+        // Just above a power of two nearly half the 31-bit draws fall in the rejected top block:
+        // the first two draws of seed 0 do (kept, they would give 495999535 and 711764123), so
+        // the first value comes from the third.
+        { 0, (1 << 30) + 1, { 516548029, 663681053, 251269761 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed << " bound " << c.bound);

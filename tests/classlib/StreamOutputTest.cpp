@@ -1,10 +1,12 @@
 #include "tests/classlib/ResourceTestSupport.h"
 
 #include "classlib/io/ByteArrayOutputStream.h"
+#include "classlib/io/ConsoleOutputStream.h"
 #include "classlib/io/DataOutputStream.h"
 #include "classlib/io/OutputStream.h"
 #include "classlib/io/PrintStream.h"
 #include "runtime/ObjectManager.h"
+#include "runtime/System.h"
 #include "tools/formats/ModifiedUtf8.h"
 
 #include <climits>
@@ -94,6 +96,33 @@ TEST_F(StreamOutput, ByteArrayBadRangesWriteNothing)
         EXPECT_EQ(out->size(), 1);
         EXPECT_EQ(out->buf->length, 2) << "no growth for a refused write";
     }
+}
+
+// A write of no bytes is nothing, whatever array and offset it names. The base class writes
+// nothing and so checks nothing: neither does the console stream under System.out.
+TEST_F(StreamOutput, EmptyWritesAndTheBaseClassTouchNothing)
+{
+    java_io_ByteArrayOutputStream* out = java_io_ByteArrayOutputStream::create(2);
+    out->write(7);
+    tolv::LogCapture log;
+    ByteArray* three = byteArray({ 1, 2, 3 });
+    out->write(three, 5, 0);
+    EXPECT_EQ(tolv::exceptionPending(), nullptr) << "write(b, 5, 0) on 3 bytes";
+    out->write(three, -1, 0);
+    EXPECT_EQ(tolv::exceptionPending(), nullptr) << "write(b, -1, 0)";
+    out->write(static_cast<ByteArray*>(nullptr), 0, 0);
+    EXPECT_EQ(out->size(), 1);
+    EXPECT_EQ(out->buf->length, 2);
+
+    java_io_PrintStream* console = java_lang_System::out;
+    ASSERT_NE(console, nullptr);
+    console->write(three, 2, 5);
+    EXPECT_EQ(tolv::exceptionPending(), nullptr) << "System.out.write(b, 2, 5) on 3 bytes";
+    java_io_OutputStream* base = java_io_ConsoleOutputStream::create();
+    base->write(three, -4, 100);
+    base->write(static_cast<ByteArray*>(nullptr), 0, 1);
+    EXPECT_EQ(tolv::exceptionPending(), nullptr) << "the base class's write(b, off, len)";
+    EXPECT_EQ(log.text(), "") << "nothing to report";
 }
 
 TEST_F(StreamOutput, ByteArrayTextIsLatin1)

@@ -162,9 +162,10 @@ TEST_F(LzmaDecoderTest, DamagedInputNeverLeavesTheArrays)
     // an ArrayIndexOutOfBoundsException pending. The output is larger than the decode asks for,
     // and the bytes behind the asked-for length must keep their fill.
     constexpr int32_t kGuard = 64;
-    auto decodeInside = [&](const std::vector<uint8_t>& input, int32_t outSize, const std::string& what) {
+    auto decodeInside = [&](const std::vector<uint8_t>& input, int32_t outSize, const std::string& what,
+                            int32_t outputSize = -1) {
         SCOPED_TRACE(what);
-        ByteArray* output = decode(input, s, outSize, outSize + kGuard);
+        ByteArray* output = decode(input, s, outSize, outputSize < 0 ? outSize + kGuard : outputSize);
         EXPECT_EQ(tolv::exceptionPending(), nullptr);
         tolv::clearPendingException();
         const std::vector<uint8_t> bytes = bytesOf(output);
@@ -194,6 +195,20 @@ TEST_F(LzmaDecoderTest, DamagedInputNeverLeavesTheArrays)
     std::vector<uint8_t> flipped = stream;
     flipped[flipped.size() / 2] ^= 0x10;
     decodeInside(flipped, 3000, "flipped bit");
+
+    // A good stream asked for less than it holds, into an output with room for all of it: one
+    // long match covers most of 3,000 'a', and it must stop at the asked-for length, not at the
+    // end of the array.
+    const std::vector<uint8_t> letters(3000, 'a');
+    const std::vector<uint8_t> lettersStream = compress(letters, s);
+    for (int32_t outSize : { 1, 2, 10, 300, 2999 }) {
+        const std::vector<uint8_t> bytes
+            = decodeInside(lettersStream, outSize, "3000 'a' asked for " + std::to_string(outSize), 3000 + kGuard);
+        EXPECT_FALSE(LzmaDecoder::lzmaError);
+        EXPECT_TRUE(std::all_of(bytes.begin(), bytes.begin() + outSize, [](uint8_t b) { return b == 'a'; }));
+    }
+    decodeInside(stream, 1000, "1000 bytes of the repetitive text", 3000 + kGuard);
+    EXPECT_FALSE(LzmaDecoder::lzmaError);
 }
 
 TEST_F(LzmaDecoderTest, RefusesWhatTheArraysCannotHold)

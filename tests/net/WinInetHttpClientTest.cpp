@@ -354,14 +354,24 @@ TEST_F(HttpClient, ChunkedBodiesEndAtTheirLastChunk)
     const Case cases[] = {
         { "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\nX-Trailer: t\r\n\r\n", 200, "hello" },
         { "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n5\r\nab", -1, "(no content)" },
+        // The chunks decide the body, whatever a Content-Length beside them says (shorter,
+        // longer, two that differ) and wherever the coding stands in the list.
+        { "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n",
+          200, "hello world" },
+        { "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 50\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 200, "hello" },
+        { "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+          200, "hello" },
+        { "HTTP/1.1 200 OK\r\nContent-Length: 3\r\ntransfer-encoding: identity, CHUNKED\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 200,
+          "hello" },
     };
     for (const Case& c : cases) {
         WinInetHttpClient client;
         EXPECT_EQ(getAnsweredWith(client, c.response), c.status) << c.response;
         EXPECT_EQ(contentOf(client), c.body);
         if (c.status == 200) {
-            // The trailer is not part of the head.
-            EXPECT_EQ(client.rawHeaders(), u"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+            // The head ends at its blank line: the trailer is not part of it.
+            const std::string response = c.response;
+            EXPECT_EQ(client.rawHeaders(), u16(response.substr(0, response.find("\r\n\r\n") + 4)));
         } else {
             EXPECT_EQ(client.lastErrorText(), "chunked body cut short before its last chunk");
         }

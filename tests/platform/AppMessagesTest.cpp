@@ -62,6 +62,22 @@ TEST(MessagesTranslated, TheFiveLanguagesTranslateTheInstallLaunchMemoryAndSaveM
     LocalizedMessages::init(LANG_ENGLISH);
 }
 
+// The storage message is translated for Czech and Spanish; the other translations keep an
+// English one.
+TEST(MessagesTranslated, CzechAndSpanishTranslateTheStorageMessage)
+{
+    LocalizedMessages::init(LANG_ENGLISH);
+    const std::u16string english = LocalizedMessages::get(7);
+    const std::u16string shortEnglish = u"Cannot install the game. You need at least %.2f of free storage space.";
+    for (LANGID language : { LANG_CZECH, LANG_SPANISH }) {
+        LocalizedMessages::init(language);
+        const std::u16string text = LocalizedMessages::get(7);
+        EXPECT_NE(text, english) << language;
+        EXPECT_NE(text, shortEnglish) << language;
+    }
+    LocalizedMessages::init(LANG_ENGLISH);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Languages, Messages,
     ::testing::Values(

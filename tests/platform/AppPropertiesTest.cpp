@@ -55,6 +55,19 @@ TEST_F(AppProperty, TheDemoDescriptorAnswersAndAMissingKeyGivesTheEmptyValueText
     EXPECT_EQ(property(nullptr), u"PROPERTY VALUE EMPTY");
 }
 
+// A lookup is no handler: an exception the caller has pending is still pending after it.
+TEST_F(AppProperty, AnExceptionAlreadyPendingStaysPending)
+{
+    for (const char16_t* key : { u"MIDlet-Name", u"No-Such-Key", static_cast<const char16_t*>(nullptr) }) {
+        tolv::raiseNew(tolv::exc::IllegalStateException);
+        java_lang_Throwable* raised = tolv::exceptionPending();
+        ASSERT_NE(raised, nullptr);
+        property(key);
+        EXPECT_EQ(tolv::exceptionPending(), raised) << (key ? "a key" : "no key");
+        tolv::clearPendingException();
+    }
+}
+
 TEST_F(AppProperty, AMidletWithoutAPropertyTableAnswersTheEmptyValueText)
 {
     auto* midlet = application()->midlet();

@@ -287,6 +287,20 @@ TEST_F(Collector, ThrottleOnTheVirtualClock)
     EXPECT_EQ(objects().collections(), after + 3);
 }
 
+// Start-up counts as the last collection: the virtual clock starts long past 2000 ms, so only
+// the time of start-up can make this first request too early.
+TEST_F(Collector, ThrottleCountsFromStartUp)
+{
+    ASSERT_GE(m_clock.tickMs(), 2 * ObjectManager::kThrottleMs);
+    const uint32_t atStart = objects().collections();
+    m_clock.advance(ObjectManager::kThrottleMs - 1);
+    objects().gc(GcFlags::Throttled);
+    EXPECT_EQ(objects().collections(), atStart) << "1999 ms after start-up: skipped";
+    m_clock.advance(1);
+    objects().gc(GcFlags::Throttled);
+    EXPECT_EQ(objects().collections(), atStart + 1) << "2000 ms after start-up: runs";
+}
+
 TEST_F(Collector, FinalSweepFreesEverythingIncludingPooledStrings)
 {
     s_root = tolv::allocObject<Node>();

@@ -315,3 +315,41 @@ TEST_F(HeapFixture, FindBestFitExceptAndMoveBlock)
     EXPECT_EQ(heap.findBestFitExcept(4 * L), blocks[1]) << "B to E are one free block";
     EXPECT_EQ(heap.verify(), "");
 }
+
+TEST_F(HeapFixture, CompactionBetweenFreeBlocksMovesTheBestScoringGap)
+{
+    // Twelve blocks of L bytes fill the arena; four runs are freed, so the free list holds
+    // F1 (1L), N1 (1L), F2 (3L) and N2 (3L), each pair parted by one used block:
+    //
+    //   F1 | U1 | N1 | U2 | F2 F2 F2 | U3 | N2 N2 N2 | U4
+    //
+    // Scores (length - gap + length): F1-N1 1L, N1-F2 3L, F2-N2 5L; every pair has a
+    // destination. The best, F2-N2, moves U3 into the exact fit F1, which joins 7L in one pass.
+    // Taking the first pair instead would move U1 (then U2) and leave U3 where it is.
+    ASSERT_TRUE(heap.init(4096, true));
+    const size_t L = heap.blockLengthFor(40);
+    ASSERT_TRUE(heap.init(12 * L, true));
+    uint8_t* bodies[12];
+    void* owners[12];
+    for (int i = 0; i < 12; ++i) {
+        bodies[i] = static_cast<uint8_t*>(heap.alloc(40));
+        ASSERT_NE(bodies[i], nullptr) << i;
+        std::memset(bodies[i], 0x20 + i, 40);
+        owners[i] = bodies[i];
+        heap.setOwner(bodies[i], &owners[i]);
+    }
+    ASSERT_EQ(heap.largestFree(), 0u) << "the arena is full";
+    for (int i : { 0, 2, 4, 5, 6, 8, 9, 10 })
+        heap.free(bodies[i]);
+    ASSERT_EQ(heap.freeCount(), 4u);
+
+    ASSERT_TRUE(heap.compactBetweenFree(7 * L));
+    EXPECT_EQ(owners[7], heap.arena() + heap.headerSize()) << "U3 moved into F1";
+    EXPECT_TRUE(std::all_of(static_cast<uint8_t*>(owners[7]), static_cast<uint8_t*>(owners[7]) + 40,
+                            [](uint8_t b) { return b == 0x27; }));
+    for (int i : { 1, 3, 11 })
+        EXPECT_EQ(owners[i], bodies[i]) << "block " << i << " stays";
+    EXPECT_EQ(heap.largestFree(), 7 * L);
+    EXPECT_EQ(heap.freeCount(), 2u);
+    EXPECT_EQ(heap.verify(), "");
+}

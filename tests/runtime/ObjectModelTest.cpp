@@ -134,6 +134,22 @@ TEST_F(ObjectModel, ObjectSlots)
     EXPECT_EQ(a->getClass(), StaticClass::classById(0));
 }
 
+// toString names the object by its offset in the objects arena, the same number Object's
+// hashCode gives; a class that redefines hashCode but not toString keeps that name.
+TEST_F(ObjectModel, ToStringNamesTheObjectByItsArenaOffset)
+{
+    struct Hashed final : Object {
+        int32_t hashCode() override { return 7; }
+    };
+    for (Object* object : { static_cast<Object*>(tolv::allocObject<Object>()), static_cast<Object*>(tolv::allocObject<Hashed>()) }) {
+        ASSERT_NE(object, nullptr);
+        const auto offset = reinterpret_cast<uintptr_t>(object) - reinterpret_cast<uintptr_t>(m_runtime->objectsHeap().arena());
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "Object_id=0 @0x%x", static_cast<unsigned>(offset));
+        EXPECT_EQ(object->toString()->toUtf8(), expected);
+    }
+}
+
 TEST_F(ObjectModel, AllocInitWritesTheHeaderAndTheMethodTables)
 {
     struct Case {

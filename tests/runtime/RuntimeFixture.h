@@ -2,11 +2,13 @@
 // A fresh runtime per test: small heaps, a virtual clock, an in-memory string pool.
 
 #include "runtime/Arrays.h"
+#include "runtime/Exceptions.h"
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
 #include "runtime/StaticClass.h"
 #include "runtime/String.h"
 #include "runtime/StringConstants.h"
+#include "runtime/Throwable.h"
 #include "wince/Clock.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +76,16 @@ protected:
 
     void TearDown() override
     {
+        // An exception left pending fails the test that left it. It is cleared here either way:
+        // the pointer is per thread and outlives the runtime, so the next test of the process
+        // would find a freed object pending.
+        if (java_lang_Throwable* pending = tolv::exceptionPending()) {
+            if (m_runtime)
+                ADD_FAILURE() << "the test ends with an exception of class " << pending->classId << " pending";
+            else
+                ADD_FAILURE() << "the test ends with an exception pending";
+            tolv::clearPendingException();
+        }
         if (m_runtime)
             m_runtime->close();
         StaticClass::setPoolLoader(nullptr);
