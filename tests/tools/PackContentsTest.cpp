@@ -118,6 +118,7 @@ TEST(PackContents, ReadsEachEntryAsTheGameReadsIt)
         int32_t format; // -1: refused, with a reason holding `text`
         std::vector<uint8_t> payload;
         const char* text = "";
+        uint32_t pastFile = 0; // bytes of it behind the end of its file
     };
     struct Case {
         const char* what;
@@ -129,11 +130,11 @@ TEST(PackContents, ReadsEachEntryAsTheGameReadsIt)
     const Case table[] = {
         { "a plain pack", twoEntries, {}, { { 0, 4, { 0x44 } }, { 1, 5, { 0x55 } } } },
         // Entry 1 claims bytes 20..29 of a file of 22: its last 8 bytes read as 0.
-        { "an entry running past its file", withEnd(twoEntries, 1, 30), {}, { { 0, 4, { 0x44 } }, { 1, 5, withZeros({ 0x55 }, 8) } } },
-        { "an entry ending 1,000 bytes past its file", withEnd(twoEntries, 1, 1022), {}, { { 1, 5, withZeros({ 0x55 }, 1000) } } },
+        { "an entry running past its file", withEnd(twoEntries, 1, 30), {}, { { 0, 4, { 0x44 } }, { 1, 5, withZeros({ 0x55 }, 8), "", 8 } } },
+        { "an entry ending 1,000 bytes past its file", withEnd(twoEntries, 1, 1022), {}, { { 1, 5, withZeros({ 0x55 }, 1000), "", 1000 } } },
         { "an entry ending before it starts", withEnd(twoEntries, 1, 19), {}, { { 0, 4, { 0x44 } }, { 1, -1, {}, "entry 1 ends before it starts" } } },
         { "an entry starting past the file", withEnd(withEnd(twoEntries, 0, 23), 1, 24), {},
-          { { 0, 4, { 0x44, 5, 0x55, 0 } }, { 1, -1, {}, "entry 1 starts past the end of the base file" } } },
+          { { 0, 4, { 0x44, 5, 0x55, 0 }, "", 1 }, { 1, -1, {}, "entry 1 starts past the end of the base file" } } },
         { "an empty entry at the end of the file", withEnd(withEnd(twoEntries, 0, 22), 1, 22), {}, { { 1, -1, {} }, { 0, 4, { 0x44, 5, 0x55 } } } },
         { "an entry at the end of the file", withEnd(withEnd(twoEntries, 0, 22), 1, 25), {}, { { 1, -1, {}, "its format byte is not there" } } },
         { "an offset of 2 GiB", withEnd(twoEntries, 1, 0x80000000u), {}, { { 0, 4, { 0x44 } }, { 1, -1, {}, "beyond 2 GiB" } } },
@@ -160,7 +161,7 @@ TEST(PackContents, ReadsEachEntryAsTheGameReadsIt)
         { "a sub-pack offset table cut short", rawPack(2, 2, { 0, 1 }, { 16, 17 }, bytes({ 7 })), { bytes({ 8, 0, 0 }) },
           { { 0, 7, {} }, { 1, -1, {}, "pack sub-pack file 1" } } },
         { "a sub-pack entry past its file", rawPack(2, 2, { 0, 1 }, { 16, 17 }, bytes({ 7 })), { bytes({ 8, 0, 0, 0, 40, 0, 0, 0, 1, 0x66 }) },
-          { { 1, 1, withZeros({ 0x66 }, 30) } } },
+          { { 1, 1, withZeros({ 0x66 }, 30), "", 30 } } },
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.what);
@@ -192,6 +193,7 @@ TEST(PackContents, ReadsEachEntryAsTheGameReadsIt)
             ASSERT_TRUE(entry.format.has_value());
             EXPECT_EQ(*entry.format, r.format);
             EXPECT_EQ(payloadOf(entry), r.payload);
+            EXPECT_EQ(entry.pastFile, r.pastFile);
         }
     }
 

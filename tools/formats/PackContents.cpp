@@ -159,6 +159,7 @@ PackContents readPack(const std::vector<std::span<const uint8_t>>& files)
         } else {
             std::vector<uint8_t> padded(file.bytes.begin() + from + 1, file.bytes.end());
             padded.resize(entry.size - 1, 0);
+            entry.pastFile = static_cast<uint32_t>(to - fileSize);
             pack.paddedPayloads->push_back(std::move(padded)); // a deque: the earlier ones stay where they are
             entry.payload = pack.paddedPayloads->back();
         }

@@ -31,6 +31,8 @@ struct PackEntryView {
     // Behind the format byte, as a whole read gives it: the file's bytes, then 0 where the entry
     // runs past the end of its file.
     std::span<const uint8_t> payload;
+    // The bytes of the entry behind the end of its file, 0 in the payload.
+    uint32_t pastFile = 0;
     // Why the game refuses the entry when it is sought; empty when it reads. A refused entry has
     // no format byte and no payload.
     std::string refusal;
