@@ -396,8 +396,9 @@ ByteArray* PackReader::packReadEntry(int32_t entry)
     int32_t present = size;
     if (packFileSize >= 0 && packEntryEnd > packFileSize) {
         present = std::max(0, size - (packEntryEnd - packFileSize));
-        logPack("entry %d ends past the end of file %d (byte %d of %d): its last %d bytes read as 0", entry, packSubPack.get(),
-                packEntryEnd.get(), packFileSize.get(), size - present);
+        // Nothing is refused: the line is not kept as a refusal.
+        tolv::log("pack %s: entry %d ends past the end of file %d (byte %d of %d): its last %d bytes read as 0", currentPackName().c_str(),
+                  entry, packSubPack.get(), packEntryEnd.get(), packFileSize.get(), size - present);
     }
     if (packFileSize < 0 && size > kMaxEntryBytes) {
         logPack("entry %d claims %d bytes in a file of unknown size", entry, size);

@@ -99,6 +99,7 @@ TEST_F(PackEntryPointsTest, ASoundRunningPastItsFileIsReadWithZerosBehind)
     HalvixPlayer::init(22);
 
     tolv::LogCapture log;
+    PackReader::lastRefusal = nullptr;
     StartupLoads::loadSound(1);
     ASSERT_EQ(tolv::exceptionPending(), nullptr) << log.text();
     std::vector<uint8_t> wanted { 4, 5 };
@@ -106,6 +107,7 @@ TEST_F(PackEntryPointsTest, ASoundRunningPastItsFileIsReadWithZerosBehind)
     EXPECT_EQ(game_test::bytesOf(static_cast<ByteArray*>(HalvixPlayer::soundData->get(1))), wanted);
     EXPECT_EQ(HalvixPlayer::soundTypes->get(1), 9);
     EXPECT_TRUE(log.contains("pack /sound.pk: entry 1 ends past the end of file 0")) << log.text();
+    EXPECT_EQ(PackReader::lastRefusal.get(), nullptr) << "nothing was refused";
     // The pack reads on: the entry before it, behind it in the file.
     StartupLoads::loadSound(0);
     ASSERT_EQ(tolv::exceptionPending(), nullptr) << log.text();
