@@ -190,18 +190,19 @@ void PackReader::packOpen(String* name)
     if (!first || !first->data)
         return damaged("no memory for the first-entry table of files", fileCount);
     packFirstEntry = first;
-    // A file's entry count is the next file's first entry less its own (the entry count for the
-    // last file): a file with none is read past, but a count below 0 has no offset table.
     for (int32_t i = 0; i < fileCount; ++i) {
         const int32_t f = static_cast<int16_t>(packReadU16LE());
         if (tolv::exceptionPending())
             return damaged("the file ends inside the first-entry table at file", i);
-        if (i > 0 && f < first->get(i - 1))
-            return damaged("first entries out of order at file", i);
         first->set(i, static_cast<int16_t>(f));
     }
-    if (first->get(fileCount - 1) > entryCount)
-        return damaged("the last file starts past the last entry, at entry", first->get(fileCount - 1));
+    // First entries need not ascend: the seek takes the last file that starts at or below the
+    // entry, so a file with fewer entries than one (a later file starting at or below its start)
+    // is never sought, and neither is a last file that starts past the entry count. The base file
+    // is different: its offsets are read here, and a count below -1 gives no table at all.
+    const int32_t baseEnd = fileCount > 1 ? first->get(1) : entryCount;
+    if (baseEnd - first->get(0) < -1)
+        return damaged("the base file's entries end before they start, at entry", baseEnd);
     packEntryCount = entryCount;
     packSubPackCount = static_cast<int16_t>(fileCount);
     packSubPack = 0;
@@ -238,12 +239,14 @@ void PackReader::packReadOffsets()
     const int32_t begin = first->get(file);
     const int32_t end = file == fileCount - 1 ? packEntryCount.get() : first->get(file + 1);
     const int32_t count = end - begin;
+    if (count < -1)
+        return damaged("the file's entries end before they start, entries", count);
     const int32_t tableEnd = packPos + 4 * (count + 1);
     if (packFileSize >= 0 && tableEnd > packFileSize)
         return damaged("the offset table is longer than the file, entries", count);
 
     IntArray* offsets = IntArray::create(count + 1);
-    if (!offsets || !offsets->data)
+    if (!offsets || (count >= 0 && !offsets->data))
         return damaged("no memory for the offsets, entries", count);
     packOffsets = offsets;
     packEntryEnd = -1;
@@ -383,16 +386,19 @@ ByteArray* PackReader::packReadEntry(int32_t entry)
     const int32_t size = packSeekEntry(entry);
     if (tolv::exceptionPending())
         return nullptr;
-    // The bytes are asked for whole before they are read: an entry whose size is below 0 or
-    // whose end lies past the file is refused before anything of its size is made.
+    // An entry whose size is below 0 has no buffer to make.
     if (size < 0) {
         tolv::raiseNew(tolv::exc::IOException);
         return nullptr;
     }
+    // An entry that runs past the end of its file is read as far as the file goes, and the rest
+    // of its buffer stays 0: what a whole read of it gives when the file ends.
+    int32_t present = size;
     if (packFileSize >= 0 && packEntryEnd > packFileSize) {
-        logPack("entry %d ends past the end of the file (byte %d of %d)", entry, packEntryEnd.get(), packFileSize.get());
-        tolv::raiseNew(tolv::exc::EOFException);
-        return nullptr;
+        present = std::max(0, size - (packEntryEnd - packFileSize));
+        // Nothing is refused: the line is not kept as a refusal.
+        tolv::log("pack %s: entry %d ends past the end of file %d (byte %d of %d): its last %d bytes read as 0", currentPackName().c_str(),
+                  entry, packSubPack.get(), packEntryEnd.get(), packFileSize.get(), size - present);
     }
     if (packFileSize < 0 && size > kMaxEntryBytes) {
         logPack("entry %d claims %d bytes in a file of unknown size", entry, size);
@@ -405,7 +411,7 @@ ByteArray* PackReader::packReadEntry(int32_t entry)
         tolv::raiseNew(tolv::exc::IOException);
         return nullptr;
     }
-    packRead(buffer, 0, size);
+    packRead(buffer, 0, present);
     if (tolv::exceptionPending())
         return nullptr;
     return buffer;

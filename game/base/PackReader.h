@@ -7,20 +7,25 @@
 //
 // Reads never leave the data:
 //   - packOpen refuses, with IOException and a log line and leaving no pack current, only a
-//     header that has no offset table to read: no file, first entries that descend or a last
-//     file that starts past the entry count (a file of fewer than 0 entries), a header or offset
-//     table that runs past the file. The offsets are kept as read; an entry is checked when it
-//     is sought: one whose offsets are 2 GiB or more is refused with IOException, one that
-//     starts past the end of the file with EOFException, one that ends
-//     before it starts reads as an entry whose end is met at once, and packReadEntry refuses one
-//     whose size is below 0 or whose end lies past the file before it makes its buffer. First
-//     entries may repeat (a file without entries) or be negative, and an entry may start inside
-//     the header: such packs read as they stand;
+//     header that has no offset table to read: no file, a file count below 1, a header or offset
+//     table that runs past the file, or a base file whose entries end before they start by more
+//     than one (a table of fewer than 0 offsets). First entries may repeat, descend or be
+//     negative, and the last file may start past the entry count: the seek takes the last file
+//     that starts at or below the entry, so it never picks a file with no entries, and every
+//     file it picks has the entry in its table. The offsets are kept as read; an entry is checked
+//     when it is sought: one whose offsets are 2 GiB or more is refused with IOException, one
+//     whose format byte lies at or past the end of the file with EOFException, one that ends
+//     before it starts reads as an entry whose end is met at once (packReadEntry refuses it: its
+//     size is below 0). An entry may start inside the header. packReadEntry reads an entry that
+//     runs past the end of the file's size as far as the file goes and leaves the rest of its
+//     buffer 0, as a whole read of it gives (a stream that ends before the size it told, an
+//     archive cut short, still raises EOFException);
 //   - a missing pack or sub-pack file, and an entry number the pack does not have, raise
 //     IOException with a log line;
 //   - once an entry is sought, reads stop at its end: reading past it raises EOFException, so an
 //     entry that is shorter than its loader expects is noticed instead of running into the next
-//     entry's bytes. Reading past the end of the file raises EOFException too;
+//     entry's bytes. Reading past the end of the file through packReadByte and packRead
+//     raises EOFException too;
 //   - `packPos` counts the bytes really taken from the file, so it stays the file's position.
 // Exceptions stay pending for the caller, as every pack read leaves them.
 

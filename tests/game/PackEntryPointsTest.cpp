@@ -78,3 +78,38 @@ TEST_F(PackEntryPointsTest, LoadSoundEntryFillsTheSlotFromTheNamedPack)
     EXPECT_EQ(PackReader::lastRefusal->toUtf8(), "pack /nothing.pk: missing resource");
     EXPECT_EQ(HalvixPlayer::soundData->get(0), nullptr);
 }
+
+// A sound pack whose last entry claims 1,000 bytes more than its file holds: the sound is read
+// as far as the file goes, with 0 for the rest, and the load goes on (a refused sound would stop
+// the game).
+TEST_F(PackEntryPointsTest, ASoundRunningPastItsFileIsReadWithZerosBehind)
+{
+    tools::PackWriter pack;
+    pack.add(7, { 1, 2, 3 });
+    pack.add(9, { 4, 5 });
+    std::vector<uint8_t> base = pack.finish().base;
+    // The end of entry 1, the last offset of the table behind E, S and F[0].
+    const uint32_t end = static_cast<uint32_t>(base.size()) + 1000;
+    for (int i = 0; i < 4; ++i)
+        base[6 + 2 * 4 + i] = static_cast<uint8_t>(end >> (8 * i));
+    tools::ArchiveWriter archive;
+    archive.add(u"sound.pk", base);
+    writeArchive(archive);
+    HalvixPlayer::staticInit();
+    HalvixPlayer::init(22);
+
+    tolv::LogCapture log;
+    PackReader::lastRefusal = nullptr;
+    StartupLoads::loadSound(1);
+    ASSERT_EQ(tolv::exceptionPending(), nullptr) << log.text();
+    std::vector<uint8_t> wanted { 4, 5 };
+    wanted.resize(2 + 1000, 0);
+    EXPECT_EQ(game_test::bytesOf(static_cast<ByteArray*>(HalvixPlayer::soundData->get(1))), wanted);
+    EXPECT_EQ(HalvixPlayer::soundTypes->get(1), 9);
+    EXPECT_TRUE(log.contains("pack /sound.pk: entry 1 ends past the end of file 0")) << log.text();
+    EXPECT_EQ(PackReader::lastRefusal.get(), nullptr) << "nothing was refused";
+    // The pack reads on: the entry before it, behind it in the file.
+    StartupLoads::loadSound(0);
+    ASSERT_EQ(tolv::exceptionPending(), nullptr) << log.text();
+    EXPECT_EQ(game_test::bytesOf(static_cast<ByteArray*>(HalvixPlayer::soundData->get(0))), game_test::bytes({ 1, 2, 3 }));
+}

@@ -3,9 +3,12 @@
 // a log line, never a read outside the data.
 
 #include "classlib/io/ByteArrayInputStream.h"
-#include "game/base/Util.h"
 #include "game/base/PackReader.h"
+#include "game/base/RiderParams.h"
+#include "game/base/Util.h"
 #include "tests/game/GameDataFixture.h"
+#include "runtime/StringConstants.h"
+#include "tools/builder/RiderParamsSource.h"
 #include "tools/formats/ByteWriter.h"
 
 #include <algorithm>
@@ -76,7 +79,8 @@ protected:
         tools::ArchiveWriter archive;
         archive.add(u"data.pk", base);
         for (size_t i = 0; i < subPacks.size(); ++i)
-            archive.add(tools::subPackName(u"data.pk", u".", static_cast<int32_t>(i + 1)), subPacks[i]);
+            if (!subPacks[i].empty()) // an empty one stands for a file the archive does not have
+                archive.add(tools::subPackName(u"data.pk", u".", static_cast<int32_t>(i + 1)), subPacks[i]);
         writeArchive(archive);
     }
 
@@ -328,6 +332,13 @@ std::vector<uint8_t> rawPack(int entryCount, int fileCount, std::vector<int> fir
     return out.take();
 }
 
+// head, then `zeros` bytes 0.
+std::vector<uint8_t> withZeros(std::vector<uint8_t> head, size_t zeros)
+{
+    head.resize(head.size() + zeros, 0);
+    return head;
+}
+
 struct DamageCase {
     const char* what;
     std::vector<uint8_t> base;
@@ -349,13 +360,15 @@ TEST_F(PackReaderTest, DamagedPacksEndWithAnExceptionAndALogLine)
         { "no files", rawPack(1, 0, {}, {}), {}, -2, IOException, "file count" },
         { "negative file count", rawPack(1, 0xFFFF, {}, {}), {}, -2, IOException, "file count" },
         { "more files than bytes", rawPack(3, 0x7FFF, { 0 }, {}), {}, -2, IOException, "more files than the header" },
-        { "first entries descending", rawPack(3, 2, { 1, 0 }, { 20, 21, 22 }, bytes({ 1, 2 })), {}, -2, IOException, "out of order" },
-        { "a last file past the last entry", rawPack(2, 2, { 0, 3 }, { 20, 21, 22 }, bytes({ 1, 2 })), {}, -2, IOException,
-          "past the last entry" },
+        // File 0's entries would be 1 - 3 = -2: no offset table has that many offsets.
+        { "a base file ending two entries before it starts", rawPack(3, 2, { 3, 1 }, { 12, 13 }, bytes({ 1 })), {}, -2, IOException,
+          "the base file's entries end before they start" },
+        { "a lone file starting two past the entry count", rawPack(3, 1, { 5 }, { 10, 11 }, bytes({ 1 })), {}, -2, IOException,
+          "the base file's entries end before they start" },
         { "an entry that ends before it starts", rawPack(2, 1, { 0 }, { 18, 17, 19 }, bytes({ 1, 2, 3 })), {}, 0, IOException,
           "entry 0 ends before it starts" },
-        { "an entry past the file", rawPack(1, 1, { 0 }, { 14, 99 }, bytes({ 1 })), {}, 0, EOFException,
-          "entry 0 ends past the end of the file" },
+        { "an entry at the end of the file", rawPack(1, 1, { 0 }, { 15, 99 }, bytes({ 1 })), {}, 0, EOFException,
+          "past the end of file 0" },
         { "offset beyond 2 GiB", rawPack(1, 1, { 0 }, { 14, 0x80000000u }, bytes({ 1 })), {}, 0, IOException, "beyond 2 GiB" },
         { "offset table cut short", rawPack(3, 1, { 0 }, { 22, 23 }), {}, -2, IOException, "offset table" },
         { "65,535 entries in a few bytes", rawPack(65535, 1, { 0 }, { 14 }), {}, -2, IOException, "longer than the file" },
@@ -364,8 +377,8 @@ TEST_F(PackReaderTest, DamagedPacksEndWithAnExceptionAndALogLine)
         { "missing sub-pack", rawPack(2, 2, { 0, 1 }, { 16, 17 }, bytes({ 7 })), {}, 1, IOException, "missing sub-pack" },
         { "a sub-pack entry that ends before it starts", rawPack(2, 2, { 0, 1 }, { 16, 17 }, bytes({ 7 })),
           { bytes({ 8, 0, 0, 0, 7, 0, 0, 0 }) }, 1, IOException, "entry 1 ends before it starts" },
-        { "sub-pack shorter than its entry", rawPack(2, 2, { 0, 1 }, { 16, 17 }, bytes({ 7 })),
-          { bytes({ 8, 0, 0, 0, 40, 0, 0, 0, 1 }) }, 1, EOFException, "entry 1 ends past the end of the file" },
+        { "a sub-pack entry at the end of its file", rawPack(2, 2, { 0, 1 }, { 16, 17 }, bytes({ 7 })),
+          { bytes({ 10, 0, 0, 0, 40, 0, 0, 0, 1 }) }, 1, EOFException, "entry 1 starts past the end of file 1" },
     };
     for (const DamageCase& c : table) {
         SCOPED_TRACE(c.what);
@@ -397,10 +410,11 @@ TEST_F(PackReaderTest, DamagedPacksEndWithAnExceptionAndALogLine)
     }
 }
 
-// Packs whose numbers still give every file an offset table are read as they stand: first
-// entries may repeat (a file without entries) or lie below 0, the last file may start at the
-// entry count, an entry may start inside the header. An entry that ends before it starts or
-// past the file is refused alone; the others read.
+// Packs whose numbers still give the base file an offset table are read as they stand: first
+// entries may repeat (a file without entries), descend or lie below 0, the last file may start
+// at or past the entry count, an entry may start inside the header, and one that runs past the
+// end of its file reads as far as the file goes, with 0 for the rest. An entry that ends before
+// it starts, or whose format byte is not in the file, is refused alone; the others read.
 TEST_F(PackReaderTest, PacksWithOddNumbersAreReadAsTheyStand)
 {
     struct Read {
@@ -427,7 +441,26 @@ TEST_F(PackReaderTest, PacksWithOddNumbersAreReadAsTheyStand)
         { "an entry inside the header", rawPack(1, 1, { 0 }, { 2, 6 }), {}, { { 0, 1, { 0, 0, 0 } } } },
         { "an entry that ends before it starts", rawPack(3, 1, { 0 }, { 22, 24, 23, 26 }, bytes({ 1, 0xAA, 2, 0xBB })), {},
           { { 0, 1, { 0xAA } }, { 1, -1, {} }, { 2, 0xAA, { 2, 0xBB } } } },
-        { "an entry past the file", rawPack(2, 1, { 0 }, { 18, 20, 99 }, bytes({ 4, 0x44 })), {}, { { 1, -1, {} }, { 0, 4, { 0x44 } } } },
+        { "an entry at the end of the file", rawPack(2, 1, { 0 }, { 18, 20, 99 }, bytes({ 4, 0x44 })), {},
+          { { 1, -1, {} }, { 0, 4, { 0x44 } } } },
+        // Entry 1 claims bytes 20..29 of a file of 22.
+        { "an entry past the file", rawPack(2, 1, { 0 }, { 18, 20, 30 }, bytes({ 4, 0x44, 9, 0x55 })), {},
+          { { 1, 9, { 0x55, 0, 0, 0, 0, 0, 0, 0, 0 } }, { 0, 4, { 0x44 } } } },
+        { "an entry past the file, its format byte the last", rawPack(1, 1, { 0 }, { 14, 99 }, bytes({ 1 })), {},
+          { { 0, 1, std::vector<uint8_t>(84, 0) } } },
+        { "a sub-pack entry past its file", rawPack(2, 2, { 0, 1 }, { 16, 17 }, bytes({ 7 })), { bytes({ 8, 0, 0, 0, 40, 0, 0, 0, 1, 0x66 }) },
+          { { 1, 1, withZeros(bytes({ 0x66 }), 30) }, { 0, 7, {} } } },
+        // F = {0, 2, 1}: entries 1 and 2 lie in file 2, the last that starts at or below them;
+        // file 1 would end before it starts, and is never opened (the archive has no such file).
+        { "first entries descending", rawPack(3, 3, { 0, 2, 1 }, { 22, 24, 26 }, bytes({ 5, 0x11, 6, 0x22 })),
+          { {}, bytes({ 12, 0, 0, 0, 14, 0, 0, 0, 16, 0, 0, 0, 7, 0x33, 8, 0x44 }) },
+          { { 1, 7, { 0x33 } }, { 0, 5, { 0x11 } }, { 2, 8, { 0x44 } } } },
+        // F = {0, 5} with one entry: file 1 starts past it and is never opened; the base file's
+        // table holds the offsets of entries 0..4.
+        { "a last file past the entry count", rawPack(1, 2, { 0, 5 }, { 32, 34, 34, 34, 34, 34 }, bytes({ 3, 0x33 })), {},
+          { { 0, 3, { 0x33 } } } },
+        // A lone file starting one past the entry count has an offset table of no offsets.
+        { "a lone file one past the entry count", rawPack(2, 1, { 3 }, {}), {}, { { 0, -1, {} } } },
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.what);
@@ -522,5 +555,57 @@ TEST_F(PackReaderTest, ArchiveCutShortEndsTheReadWithEOFException)
         EXPECT_TRUE(log.contains("stopped at byte")) << log.text();
         // What was read is counted, nothing more: the position is still the file's.
         EXPECT_LT(PackReader::packPos, PackReader::packEntryEnd);
+    }
+}
+
+// The rider-parameter pack behind headers whose odd files no seek picks: its one entry, with
+// the demo rider's mode speeds doubled, gives the rider what the same entry gives from a plain
+// pack, not the default parameters.
+TEST_F(PackReaderTest, RiderParametersReadBehindHeadersWithFilesNoSeekPicks)
+{
+    const RiderParams::RawValues& standard = RiderParams::defaultValues();
+    tools::RiderParamsSource rider;
+    rider.flag = standard.flag;
+    rider.scale = standard.scale;
+    rider.rate = standard.rate;
+    for (int32_t speed : standard.modeSpeeds)
+        rider.modeSpeeds.push_back(2 * speed);
+    rider.speedSteps.assign(standard.speedSteps, standard.speedSteps + standard.stepCount);
+    rider.extents.assign(std::begin(standard.extentBytes), std::end(standard.extentBytes));
+    rider.side = standard.side;
+    const std::vector<uint8_t> entry = tools::encodeRiderParams(rider);
+    std::vector<uint8_t> body { 0 }; // the format byte
+    body.insert(body.end(), entry.begin(), entry.end());
+    const uint32_t size = static_cast<uint32_t>(body.size());
+
+    setConstant(tolv::sc::kRiderPack, u"/data.pk");
+    writeOnePack(writePack({ { 0, entry } }, {}));
+    const RiderParams::Values plain = RiderParams::loadPlayerParams(0, 0);
+    ASSERT_EQ(tolv::exceptionPending(), nullptr);
+    ASSERT_NE(plain.modeSpeeds, RiderParams::loadPlayerParams(-1, 0).modeSpeeds) << "the doubled speeds are not the defaults";
+    takePending();
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> base;
+    };
+    const Case table[] = {
+        // Header 10 bytes, file 0's offsets of entries 0 and 1 and the end: 12.
+        { "F = {0, 2, 1}", rawPack(1, 3, { 0, 2, 1 }, { 22, 22 + size, 22 + size }, body) },
+        // Header 8 bytes, file 0's offsets of entries 0..4 and the end: 24.
+        { "S = 2, F = {0, 5}", rawPack(1, 2, { 0, 5 }, { 32, 32 + size, 32 + size, 32 + size, 32 + size, 32 + size }, body) },
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        writeRawPack(c.base, {});
+        PackReader::packName = nullptr;
+        tolv::LogCapture log;
+        const RiderParams::Values read = RiderParams::loadPlayerParams(0, 0);
+        EXPECT_EQ(tolv::exceptionPending(), nullptr);
+        EXPECT_FALSE(log.contains("refused")) << log.text();
+        EXPECT_EQ(read.modeSpeeds, plain.modeSpeeds);
+        EXPECT_EQ(read.speedSteps, plain.speedSteps);
+        EXPECT_EQ(read.extents, plain.extents);
+        EXPECT_EQ(read.side, plain.side);
     }
 }

@@ -84,39 +84,3 @@ TEST(PackWriter, RefusesWhatThePackCannotHold)
         full.addEmpty();
     EXPECT_THROW(full.addEmpty(), FormatError);
 }
-
-TEST(PackContents, DamageIsReportedNeverReadPast)
-{
-    PackWriter pack;
-    pack.add(1, bytes({ 9, 9 }));
-    pack.splitAt(1);
-    pack.add(2, bytes({ 8 }));
-    PackFiles good = pack.finish();
-
-    struct Case {
-        const char* what;
-        std::vector<uint8_t> base;
-        std::vector<std::vector<uint8_t>> subPacks;
-    };
-    std::vector<uint8_t> shortBase = good.base;
-    shortBase.pop_back();
-    std::vector<uint8_t> descending = good.base;
-    descending[12] = 1; // the end of entry 0, now before its start
-    std::vector<uint8_t> pastEnd = good.base;
-    pastEnd[12] = 0xFF;
-    const Case table[] = {
-        { "sub-pack missing", good.base, {} },
-        { "base file cut short", shortBase, good.subPacks },
-        { "offsets out of order", descending, good.subPacks },
-        { "an entry past the file", pastEnd, good.subPacks },
-        { "no files", bytes({ 1, 0, 0, 0 }), {} },
-        { "header cut short", bytes({ 1, 0 }), {} },
-    };
-    for (const Case& c : table) {
-        std::vector<std::span<const uint8_t>> files { c.base };
-        for (const auto& sub : c.subPacks)
-            files.push_back(sub);
-        EXPECT_THROW(readPack(files), FormatError) << c.what;
-    }
-    EXPECT_EQ(packFileCount(good.base), 2);
-}

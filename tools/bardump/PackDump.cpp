@@ -118,6 +118,15 @@ bool dumpPack(std::ostream& out, std::span<const uint8_t> archive, const Archive
         for (const PackEntryView& entry : pack.entries) {
             out << std::setw(6) << entry.number << std::setw(6) << entry.file << std::setw(11) << entry.offset << std::setw(11)
                 << entry.size << std::setw(8) << (entry.format ? std::to_string(*entry.format) : std::string("-")) << "\n";
+            if (!entry.refusal.empty()) {
+                out << "ERROR: " << entry.refusal << "\n";
+                good = false;
+                continue;
+            }
+            if (entry.pastFile > 0) {
+                out << "ERROR: entry " << entry.number << " runs " << entry.pastFile << " bytes past the end of its file (the game reads them as 0)\n";
+                good = false;
+            }
             if (!entry.format)
                 continue;
             if (kind == EntryKind::Arrays)

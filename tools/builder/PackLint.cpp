@@ -29,6 +29,10 @@ const PackEntryView* presentEntry(const PackContents& pack, int32_t number, cons
         return nullptr;
     }
     const PackEntryView& entry = pack.entries[static_cast<size_t>(number)];
+    if (!entry.refusal.empty()) {
+        issues.push_back({ source, 0, what + " cannot be read: " + entry.refusal });
+        return nullptr;
+    }
     if (!entry.format) {
         issues.push_back({ source, 0, what + " is empty" });
         return nullptr;
