@@ -747,3 +747,136 @@ TEST(ArchiveCheck, AKickerObjectiveNeedsItsRampsOnTheRide)
               std::string::npos)
         << issues[0].message;
 }
+
+namespace {
+
+// The demo's track pack with every track edited, as an archive.
+std::vector<uint8_t> archiveWithTracks(const std::function<void(TrackEntry&)>& edit)
+{
+    const PackFiles trackPack = editedPack(sc::kTrackPack, [&](int32_t, uint8_t&, std::vector<uint8_t>& payload) {
+        TrackEntry track = readTrackEntry(payload);
+        edit(track);
+        payload = writeTrackEntry(track);
+        return true;
+    });
+    return withEntry(demoPool()[sc::kTrackPack], trackPack.base);
+}
+
+// The demo's text pack with one text replaced, as an archive.
+std::vector<uint8_t> archiveWithText(int32_t table, int32_t id, std::string_view text)
+{
+    const PackFiles textPack = editedPack(sc::kTextPack, [&](int32_t number, uint8_t&, std::vector<uint8_t>& payload) {
+        if (number != table)
+            return true;
+        std::vector<TextBytes> texts = readTextPack(payload);
+        texts.at(static_cast<size_t>(id)) = ascii(text);
+        payload = writeTextPack(texts);
+        return true;
+    });
+    return withEntry(demoPool()[sc::kTextPack], textPack.base);
+}
+
+bool isPlacement(const TrackElement& e) { return e.kind() == kElementPlacement || e.kind() == kElementPickup; }
+
+// Every element placing an object or a pickup taken off the track.
+void removePlacements(TrackEntry& track)
+{
+    for (TrackRoute& route : track.routes)
+        for (TrackSegment& segment : route.segments)
+            std::erase_if(segment.elements, isPlacement);
+}
+
+}
+
+TEST(ArchiveCheck, WhatThePlayerSeesWrittenOrNeverMissesIsAWarningButTheBuilderRefusesIt)
+{
+    // Each archive is the demo with one edit that the game plays on: a named constant or a text
+    // left the builder's placeholder (shown as written), race tables no track uses (never seen),
+    // a placed object or a pickup on a track without the race tables (ignored by the race).
+    // The player's check passes it with warnings; the builder, without a warnings list, refuses
+    // the same data in its own archive.
+    struct Case {
+        const char* what;
+        std::function<std::vector<uint8_t>()> archive;
+        size_t count; // warnings, and the builder's findings
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        { "a named constant left \"cN\"",
+          [] {
+              std::vector<std::u16string> pool = demoPool();
+              pool[sc::kSaveStoreName] = u"c" + utf8ToUtf16(std::to_string(sc::kSaveStoreName));
+              return withEntry(u"constants.bin", writeConstants(pool));
+          },
+          1, { "string constant 294 (kSaveStoreName) is the placeholder \"c294\"" } },
+        { "a text the screens show left \"TAG#id\"", [] { return archiveWithText(1, 50, "E1#50"); }, 1,
+          { "text table 1, text 50: only a placeholder; the game shows the help title" } },
+        // A track's name is read by two checks; it differs from the race table's name only by
+        // being a placeholder.
+        { "a track name left \"TAG#id\"", [] { return archiveWithText(1, 95, "E1#95"); }, 2,
+          { "text table 1, text 95: only a placeholder; the game shows the track names",
+            "text table 1, text 95 (track 0, its name on the track map): only a placeholder" } },
+        { "no pickup on any track", [] {
+              return archiveWithTracks([](TrackEntry& track) {
+                  for (TrackRoute& route : track.routes)
+                      for (TrackSegment& segment : route.segments)
+                          std::erase_if(segment.elements, [](const TrackElement& e) { return e.kind() == kElementPickup; });
+              });
+          },
+          1, { "race tables: no track has a pickup on a route" } },
+        { "every race table unused", [] {
+              return archiveWithTracks([](TrackEntry& track) {
+                  removePlacements(track);
+                  if (!track.raceTables)
+                      return;
+                  track.raceTables->zones.clear();
+                  track.raceTables->fogStart = kNoFogStart;
+                  for (TrackRoute& route : track.routes)
+                      for (TrackSegment& segment : route.segments)
+                          for (TrackElement& e : segment.elements)
+                              if (e.kind() == kElementRail)
+                                  e.type = uint16_t(kElementRail | 0xFF);
+              });
+          },
+          7, { "race tables: no track has an upright object", "no track has a patch on the snow", "no track has a placed object kind with a hit effect",
+               "no track has a pickup on a route", "no track has an edge zone", "no track has a fog start",
+               "no track has a 0xB000 element drawn with a block style" } },
+        // The first track's race tables gone, its placements kept (routes 0 and 3 place two
+        // objects and a pickup each); its blocks drawn without a style and the other tracks'
+        // placements taken off, so that the only other warnings are the four tables no track uses.
+        { "placements on a track without the race tables", [] {
+              int32_t number = 0;
+              return archiveWithTracks([&number](TrackEntry& track) {
+                  if (number++ != 0) {
+                      removePlacements(track);
+                      return;
+                  }
+                  track.raceTables.reset();
+                  for (TrackRoute& route : track.routes)
+                      for (TrackSegment& segment : route.segments)
+                          for (TrackElement& e : segment.elements)
+                              if (e.kind() == kElementRail)
+                                  e.type = uint16_t(kElementRail | 0xFF);
+              });
+          },
+          10, { "(track 0): route 0: segment 6: a placed object without the race tables: the race ignores it",
+                "(track 0): route 0: segment 12: a pickup without the race tables: the race ignores it",
+                "race tables: no track has a pickup on a route" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bar = c.archive();
+        Issues warnings;
+        const Issues issues = checkArchive(bar, "data.bar", &warnings);
+        EXPECT_TRUE(issues.empty()) << joined(issues);
+        const std::string all = joined(warnings);
+        EXPECT_EQ(warnings.size(), c.count) << all;
+        for (const std::string& expected : c.expected)
+            EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
+
+        const Issues built = checkArchive(bar, "data.bar");
+        EXPECT_EQ(built.size(), warnings.size()) << joined(built);
+        for (const std::string& expected : c.expected)
+            EXPECT_NE(joined(built).find(expected), std::string::npos) << expected << "\n" << joined(built);
+    }
+}

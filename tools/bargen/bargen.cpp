@@ -3,7 +3,8 @@
 //   bargen --content DIR --out FILE    lint the sources and write the archive
 //   bargen --content DIR --lint        lint only
 //   bargen --check FILE                check a built archive against what the game reads; data
-//                                      the game reads past or ignores is a warning
+//                                      the game reads past, ignores or shows as written (a
+//                                      placeholder) is a warning
 //
 // Before writing, the built archive is checked against what the game reads from it
 // (ArchiveCheck.h). On any lint or check finding nothing is written and the exit status is 1; the
@@ -89,7 +90,7 @@ int checkFile(const std::string& path)
         return printFindings(issues, "in the archive: the game reads what it lacks");
     std::cout << "bargen: " << path << " holds everything the game reads";
     if (!warnings.empty())
-        std::cout << " (" << warnings.size() << " warning" << (warnings.size() == 1 ? "" : "s") << ": data it reads past or ignores)";
+        std::cout << " (" << warnings.size() << " warning" << (warnings.size() == 1 ? "" : "s") << ": data it reads past, ignores or shows as written)";
     std::cout << "\n";
     return 0;
 }

@@ -121,7 +121,8 @@ struct ArchiveReader {
 
 }
 
-Issues checkNamedConstants(const std::vector<std::u16string>& pool, std::span<const NamedConstant> names, const std::string& source)
+Issues checkNamedConstants(const std::vector<std::u16string>& pool, std::span<const NamedConstant> names, const std::string& source,
+                           Issues* warnings)
 {
     Issues issues;
     for (const NamedConstant& named : names) {
@@ -132,13 +133,13 @@ Issues checkNamedConstants(const std::vector<std::u16string>& pool, std::span<co
             continue;
         }
         if (pool[static_cast<size_t>(named.index)] == u"c" + utf8ToUtf16(std::to_string(named.index)))
-            issues.push_back({ source, 0, which + " is the placeholder \"c" + std::to_string(named.index)
+            (warnings ? *warnings : issues).push_back({ source, 0, which + " is the placeholder \"c" + std::to_string(named.index)
                                               + "\"; the code uses it, so it needs the text of its role" });
     }
     return issues;
 }
 
-Issues checkTextsRead(const PackFiles& files, const std::string& source)
+Issues checkTextsRead(const PackFiles& files, const std::string& source, Issues* warnings)
 {
     Issues issues;
     auto pack = decodePack(files, source, issues);
@@ -171,7 +172,7 @@ Issues checkTextsRead(const PackFiles& files, const std::string& source)
             else if (!texts[static_cast<size_t>(id)] || texts[static_cast<size_t>(id)]->empty())
                 issues.push_back({ source, 0, which + "absent or empty; the game shows " + read.what });
             else if (isPlaceholder(*texts[static_cast<size_t>(id)], id))
-                issues.push_back({ source, 0, which + "only a placeholder; the game shows " + read.what });
+                (warnings ? *warnings : issues).push_back({ source, 0, which + "only a placeholder; the game shows " + read.what });
         }
     }
     return issues;
@@ -252,7 +253,7 @@ Issues checkSoundPack(const PackFiles& files, const std::vector<std::string>& me
     return issues;
 }
 
-Issues checkRaceTablesUsed(const std::vector<TrackEntry>& tracks, const std::string& source)
+Issues checkRaceTablesUsed(const std::vector<TrackEntry>& tracks, const std::string& source, Issues* warnings)
 {
     Issues issues;
     bool sectioned = false;
@@ -296,7 +297,7 @@ Issues checkRaceTablesUsed(const std::vector<TrackEntry>& tracks, const std::str
     };
     for (const auto& [used, what] : uses) {
         if (!used)
-            issues.push_back({ source, 0, std::string("race tables: no track has ") + what });
+            (warnings ? *warnings : issues).push_back({ source, 0, std::string("race tables: no track has ") + what });
     }
     return issues;
 }
@@ -616,7 +617,7 @@ Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source, I
         a.issues.push_back({ source, 0, "constants.bin: " + std::string(error.what()) });
         return std::move(a.issues);
     }
-    a.run(source + " constants.bin", [&] { a.add(checkNamedConstants(a.pool, namedConstants(), source + " constants.bin")); });
+    a.run(source + " constants.bin", [&] { a.add(checkNamedConstants(a.pool, namedConstants(), source + " constants.bin", warnings)); });
 
     // The texts and the media types are decoded as the game's String decodes them, in the
     // encoding the pool names (a pool without it is reported above; its texts are read as UTF-8).
@@ -631,8 +632,8 @@ Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source, I
         if (auto pack = a.pack(sc::kTextPack)) {
             a.add(lintTextPack(*pack, a.packSource(sc::kTextPack)));
             a.add(checkTextEncoding(*pack, encodingName, a.packSource(sc::kTextPack)));
-            a.add(checkTextsRead(*pack, a.packSource(sc::kTextPack)));
-            a.add(checkCareerTexts(*pack, a.packSource(sc::kTextPack)));
+            a.add(checkTextsRead(*pack, a.packSource(sc::kTextPack), warnings));
+            a.add(checkCareerTexts(*pack, a.packSource(sc::kTextPack), warnings));
         }
     });
     a.run(a.packSource(sc::kSpritePack), [&] {
@@ -746,7 +747,7 @@ Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source, I
         }
         if (readable) {
             a.add(lintTrackPack(tracks, trackSource));
-            a.add(checkRaceTablesUsed(tracks, trackSource));
+            a.add(checkRaceTablesUsed(tracks, trackSource, warnings));
             if (numbered)
                 a.add(checkKickerObjectives(tracks, trackSource));
             objectsLoaded = trackObjectsLoaded(*pack, trackSource, a.issues);

@@ -7,11 +7,13 @@
 //
 // It checks:
 //   - the pool: every string constant the code names (runtime/StringConstants.h) present and
-//     not a placeholder "cN";
+//     not a placeholder "cN" (a warning: the code uses it as written);
 //   - the start-up and text packs (PackLint.h), every text decodable in the encoding the pool
 //     names (checkTextEncoding), and in each text table every text the code shows (GameReads.h)
-//     written: neither absent nor the builder's placeholder "TAG#id";
-//   - the career's event names and objective texts (CareerTextCheck.h);
+//     written: neither absent nor the builder's placeholder "TAG#id" (a warning: the game shows
+//     it as written);
+//   - the career's event names and objective texts (CareerTextCheck.h, its placeholders as
+//     warnings);
 //   - the sprite pack per slot (SpriteSlotLint.h): frames, animations, palettes, colours,
 //     markers, modules;
 //   - the font pack: the character map a short[] with a bucket, every part of it readable
@@ -25,11 +27,12 @@
 //     and its header one that player decodes (SoundHeaders.h);
 //   - the promotion screen's featured text (the descriptor's Promo-Featured-Text): laid out as
 //     the screen lays it out in the promotion file's font (checkFeaturedText);
-//   - the track pack (TrackLint.h, its warnings as warnings: the fields the race divides by or counts with, the race
-//     tables' counts and indexes), that the tracks together use every race table once any track
-//     has them (checkRaceTablesUsed), that every objective counting kickers ridden over can be met
-//     on its event's route (checkKickerObjectives), and the track-object pack against the objects
-//     the tracks load (TrackObjectLint.h).
+//   - the track pack (TrackLint.h, its warnings as warnings: the fields the race divides by or
+//     counts with, the race tables' counts and indexes), that the tracks together use every race
+//     table once any track has them (checkRaceTablesUsed, warnings: a table no track uses is only
+//     never seen), that every objective counting kickers ridden over can be met on its event's
+//     route (checkKickerObjectives), and the track-object pack against the objects the tracks
+//     load (TrackObjectLint.h).
 
 #include "tools/builder/GameReads.h"
 #include "tools/formats/Issue.h"
@@ -43,16 +46,18 @@
 
 namespace tools {
 
-// The findings: what the game lacks or misplays. What it reads past or ignores and then plays on
-// goes to warnings, or joins the findings when there is no warnings list (the builder holds its
-// own archive to it). No archive ends the check by an exception: a check that cannot go on is a
-// finding naming where, and the checks after it still run.
+// The findings: what the game lacks or misplays. What it reads past, ignores or shows as written
+// (a placeholder never replaced by its text) and then plays on goes to warnings, or joins the
+// findings when there is no warnings list (the builder holds its own archive to it). No archive
+// ends the check by an exception: a check that cannot go on is a finding naming where, and the
+// checks after it still run.
 Issues checkArchive(std::span<const uint8_t> archive, const std::string& source, Issues* warnings = nullptr);
 
 // The checks one by one, for packs already in hand.
+// A placeholder goes to warnings, when there is a list, as in checkArchive.
 Issues checkNamedConstants(const std::vector<std::u16string>& pool, std::span<const NamedConstant> names,
-                           const std::string& source);
-Issues checkTextsRead(const PackFiles& textPack, const std::string& source);
+                           const std::string& source, Issues* warnings = nullptr);
+Issues checkTextsRead(const PackFiles& textPack, const std::string& source, Issues* warnings = nullptr);
 // Every text of the text pack as the game decodes it in the encoding the pool names (string
 // constant 72, TextFit.h): a name the game's String does not know (every text would be empty),
 // and each text whose bytes are not text in that encoding, with the byte and what the game shows.
@@ -60,8 +65,9 @@ Issues checkTextEncoding(const PackFiles& textPack, std::u16string_view encoding
 Issues checkFontPack(const PackFiles& fontPack, const std::string& source);
 // Once any track has the race tables: some track places an upright object, a patch on the
 // snow and an object with a hit effect, lays a pickup, has an edge zone and a fog start, and
-// draws a 0xB000 element with a block style.
-Issues checkRaceTablesUsed(const std::vector<TrackEntry>& tracks, const std::string& source);
+// draws a 0xB000 element with a block style. The game plays without any of them, so each one
+// missing goes to warnings when there is a list; the builder holds the demo to using them all.
+Issues checkRaceTablesUsed(const std::vector<TrackEntry>& tracks, const std::string& source, Issues* warnings = nullptr);
 // The career's objectives that count the ramps the player gets onto ("kickers ridden over",
 // game/base/CareerTables.h), each against the route its event is ridden on: tracks[t] is track
 // pack entry t, and event e rides route e % 6 of track e / 6. A ride starts 10 segments before the

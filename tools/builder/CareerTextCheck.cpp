@@ -31,6 +31,8 @@ const char* const kKindNames[] = { "rail jam", "trick run", "trick attack", "big
 struct Checker {
     std::string source;
     Issues issues;
+    // Where a placeholder goes: the game shows it as written, so the player's check only warns.
+    Issues* warnings = nullptr;
     std::optional<std::vector<TextBytes>> tables[3];
 
     void load(const PackContents& pack, int32_t table)
@@ -58,7 +60,7 @@ struct Checker {
         else if (!(*texts)[static_cast<size_t>(id)] || (*texts)[static_cast<size_t>(id)]->empty())
             issues.push_back({ source, 0, which + "absent or empty" });
         else if (isPlaceholder(*(*texts)[static_cast<size_t>(id)], id))
-            issues.push_back({ source, 0, which + "only a placeholder" });
+            (warnings ? *warnings : issues).push_back({ source, 0, which + "only a placeholder" });
     }
 
     void refuse(const std::string& what) { issues.push_back({ source, 0, what }); }
@@ -75,7 +77,8 @@ struct Checker {
             return;
         const TextBytes& x = (*front)[static_cast<size_t>(a)];
         const TextBytes& y = (*race)[static_cast<size_t>(b)];
-        if (x && y && *x != *y)
+        // A placeholder is its own finding (or warning), not a second name.
+        if (x && y && !isPlaceholder(*x, a) && !isPlaceholder(*y, b) && *x != *y)
             refuse("text table 2, text " + std::to_string(b) + " (track " + std::to_string(track)
                    + ", its name on the loading screen and the unlock page): differs from text table 1's text " + std::to_string(a));
     }
@@ -122,9 +125,9 @@ std::string describeEvent(int32_t event)
     return "event " + std::to_string(event) + " (" + (known ? kKindNames[kind] : "kind " + std::to_string(kind)) + ")";
 }
 
-Issues checkCareerTexts(const PackFiles& files, const std::string& source)
+Issues checkCareerTexts(const PackFiles& files, const std::string& source, Issues* warnings)
 {
-    Checker c { source, {}, {} };
+    Checker c { source, {}, warnings, {} };
     auto pack = decodePack(files, source, c.issues);
     if (!pack)
         return std::move(c.issues);

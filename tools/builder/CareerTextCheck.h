@@ -25,7 +25,8 @@
 
 namespace tools {
 
-Issues checkCareerTexts(const PackFiles& textPack, const std::string& source);
+// A placeholder goes to warnings when there is a list (the game shows it as written).
+Issues checkCareerTexts(const PackFiles& textPack, const std::string& source, Issues* warnings = nullptr);
 
 // "event N (KIND)": how the findings about the career name an event.
 std::string describeEvent(int32_t event);

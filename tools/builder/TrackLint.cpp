@@ -10,13 +10,13 @@ constexpr int32_t kMaxElements = 32767;
 constexpr int32_t kLapLineBeforeEnd = 28;
 constexpr int32_t kStartBeforeEnd = 10;
 
-template <typename Report>
-void lintPlacementElement(const TrackEntry& entry, const TrackElement& e, const std::string& at, Report&& report)
+template <typename Report, typename Warn>
+void lintPlacementElement(const TrackEntry& entry, const TrackElement& e, const std::string& at, Report&& report, Warn&& warn)
 {
     const int32_t id = e.type & 0x7FF;
     const bool pickup = e.kind() == kElementPickup;
     if (!entry.raceTables) {
-        report(at + (pickup ? "a pickup" : "a placed object") + " without the race tables: the race ignores it");
+        warn(at + (pickup ? "a pickup" : "a placed object") + " without the race tables: the race ignores it");
         return;
     }
     const RaceTables& t = *entry.raceTables;
@@ -122,7 +122,7 @@ void lintRoute(const TrackEntry& entry, size_t number, const std::string& source
                 continue;
             const int32_t id = e.type & 0x7FF;
             if (e.kind() == kElementPlacement || e.kind() == kElementPickup) {
-                lintPlacementElement(entry, e, at, report);
+                lintPlacementElement(entry, e, at, report, warn);
                 continue;
             }
             // The painter reads the style's texture and colours unchecked: a style the track does

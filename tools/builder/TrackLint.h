@@ -23,7 +23,8 @@
 //   - every surface type below the surface count (below 1 when there are none) (a warning);
 //   - every fork and join segment below N, forks and joins in pairs, and the lap line N - 28 and
 //     the start N - 10 outside every branch.
-//   - placed objects and pickups only with the race tables, naming a placement there, a
+//   - placed objects and pickups only with the race tables (a warning: the race ignores them
+//     without), naming a placement there, a
 //     pickup's kind with the parameter it gives; a 0xB000 element's style (unless 255, none)
 //     within the block styles, which it needs to be drawn.
 // Race tables, when the entry has them:
@@ -56,7 +57,8 @@ inline constexpr int32_t kMaxObjectKinds = 348 - 175;
 
 // The findings; what the game reads past or ignores and then plays on (a sprite-use id or a
 // sprite record beyond the track-object sprites, a template slot beyond the slot count or defined
-// twice, a surface type beyond the surface rows) goes to warnings, or joins the findings when
+// twice, a surface type beyond the surface rows, a placed object or a pickup on a track without
+// the race tables) goes to warnings, or joins the findings when
 // there is no warnings list, as the builder holds its own content to it.
 Issues lintTrackEntry(const TrackEntry& entry, const std::string& source, Issues* warnings = nullptr);
 Issues lintTrackPack(const std::vector<TrackEntry>& tracks, const std::string& source);
