@@ -7,6 +7,7 @@
 #include "game/base/RiderParams.h"
 #include "game/base/Util.h"
 #include "tests/game/GameDataFixture.h"
+#include "tests/tools/TestBytes.h"
 #include "runtime/StringConstants.h"
 #include "tools/builder/RiderParamsSource.h"
 #include "tools/formats/ByteWriter.h"
@@ -317,27 +318,8 @@ TEST_F(PackReaderTest, ArrayEntryKeepsThePositionTrue)
 
 namespace {
 
-// A base file assembled by hand: E, S, F[..], offsets[..], then the given body bytes.
-std::vector<uint8_t> rawPack(int entryCount, int fileCount, std::vector<int> first, std::vector<uint32_t> offsets,
-                             std::vector<uint8_t> body = {})
-{
-    tools::ByteWriter out;
-    out.u16le(static_cast<uint16_t>(entryCount));
-    out.u16le(static_cast<uint16_t>(fileCount));
-    for (int f : first)
-        out.u16le(static_cast<uint16_t>(f));
-    for (uint32_t offset : offsets)
-        out.u32le(offset);
-    out.bytes(body);
-    return out.take();
-}
-
-// head, then `zeros` bytes 0.
-std::vector<uint8_t> withZeros(std::vector<uint8_t> head, size_t zeros)
-{
-    head.resize(head.size() + zeros, 0);
-    return head;
-}
+using tools::test::rawPack;
+using tools::test::withZeros;
 
 struct DamageCase {
     const char* what;

@@ -9,7 +9,6 @@
 #include "tools/builder/ArchiveCheck.h"
 #include "tools/formats/BarReader.h"
 #include "tools/formats/BarWriter.h"
-#include "tools/formats/ByteWriter.h"
 #include "tools/formats/ConstantPool.h"
 #include "tools/formats/FormatError.h"
 #include "tools/formats/ModifiedUtf8.h"
@@ -22,31 +21,12 @@
 
 using namespace tools;
 using tools::test::bytes;
+using tools::test::rawPack;
+using tools::test::withZeros;
 
 // In a namespace of its own: the test program is built from files joined together.
 namespace pack_contents_test {
 
-// A base file assembled by hand: E, S, F[..], offsets[..], then the given body bytes.
-std::vector<uint8_t> rawPack(int entryCount, int fileCount, std::vector<int> first, std::vector<uint32_t> offsets,
-                             std::vector<uint8_t> body = {})
-{
-    ByteWriter out;
-    out.u16le(static_cast<uint16_t>(entryCount));
-    out.u16le(static_cast<uint16_t>(fileCount));
-    for (int f : first)
-        out.u16le(static_cast<uint16_t>(f));
-    for (uint32_t offset : offsets)
-        out.u32le(offset);
-    out.bytes(body);
-    return out.take();
-}
-
-// head, then `zeros` bytes 0.
-std::vector<uint8_t> withZeros(std::vector<uint8_t> head, size_t zeros)
-{
-    head.resize(head.size() + zeros, 0);
-    return head;
-}
 
 std::vector<uint8_t> payloadOf(const PackEntryView& entry) { return std::vector<uint8_t>(entry.payload.begin(), entry.payload.end()); }
 

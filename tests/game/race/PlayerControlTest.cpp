@@ -1,7 +1,7 @@
 // The player step driven by key states: the jump charge and the jump, the hard turn's rates,
 // steering with both keys, braking refused under another segment tag, the lean from the carving
 // angle, the idle rule, the end of the boost, the riding-mode thresholds, the turn rate above the
-// carve range and the forced speed of a trick attack.
+// carve range, the forced speed of a trick attack and braking in the fast stance.
 
 #include "game/base/Career.h"
 #include "game/base/CoreMaths.h"
@@ -367,4 +367,44 @@ TEST_F(PlayerControlTest, AHighJumpLandsWithTheLandingAnimationOfItsStance)
         }
         EXPECT_EQ(shown, landingSteps);
     }
+}
+
+// Braking in the fast stance, ridden through the player step on level ground: the brake pull
+// grows every frame, the target speed falls by it below the stance's own speed, the rider
+// slows, and the stance is left once the speed is down to its exit speed.
+TEST_F(PlayerControlTest, BrakingInTheFastStancePullsTheTargetDownUntilTheStanceIsLeft)
+{
+    cEntity* p = makePlayer(10);
+    p->speed = kmh(70);
+    p->targetSpeed = p->speed;
+    // Tucking (the up key, 1) at 70 km/h, above the entry at 40 + 22 km/h: the fast stance.
+    frameWith(p, { { 1, 1 } });
+    ASSERT_EQ(RaceStatics::ridingMode, 1);
+    // The keys let go: cruising, which clears the tuck boost; the stance stays.
+    frameWith(p, {});
+    ASSERT_EQ(RaceStatics::ridingMode, 1);
+    ASSERT_EQ(RidingModes::tuckBoost, 0);
+
+    // The stance's own speed riding straight: 40 + 26 km/h. On level ground the brake pull grows
+    // by 6 km/h + (8 - 6) km/h x 30 / 60 a frame: 7 km/h.
+    const int32_t stanceSpeed = kmh(40) + kmh(26);
+    const int32_t pull = kmh(6) + CoreMaths::divFixed(CoreMaths::mulFixed(kmh(8) - kmh(6), 30 << 12), 60 << 12);
+    ASSERT_EQ(pull, kmh(7));
+    const int32_t exitSpeed = kmh(28) + kmh(26);
+    int32_t before = p->speed;
+    for (int32_t held = 1; held <= 40; ++held) {
+        SCOPED_TRACE(held);
+        before = p->speed;
+        frameWith(p, { { 2, held } }); // the brake key
+        ASSERT_EQ(p->gear, 0);
+        if (RaceStatics::ridingMode == 0)
+            break;
+        EXPECT_GT(before, exitSpeed) << "the stance is not left above its exit speed";
+        EXPECT_EQ(RidingModes::tuckBoost, held * pull);
+        EXPECT_EQ(p->targetSpeed, stanceSpeed - held * pull);
+        EXPECT_LT(p->speed, before) << "braking slows the rider";
+    }
+    // Left at or below the exit speed, 28 + 26 km/h.
+    EXPECT_EQ(RaceStatics::ridingMode, 0);
+    EXPECT_LE(before, exitSpeed);
 }
