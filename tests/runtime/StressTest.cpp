@@ -1,5 +1,7 @@
 #include "ThreadTestSupport.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -40,6 +42,11 @@ struct WorkerResult {
     int64_t failedAllocations = 0;
     int64_t moved = 0;
 };
+
+// Moves the workers have seen so far: on a loaded machine (two cores, the sanitizers, other work
+// beside) the set time may pass before a compaction has moved a body a worker kept between two of
+// its checks, so the test runs on until one has, within the watchdog's margin.
+std::atomic<int64_t> g_movesSeen { 0 };
 
 uint32_t checksumOf(Object* object)
 {
@@ -92,8 +99,10 @@ void work(int index, std::atomic<bool>& stop, Object* shared, IntArray* counter,
             if (checksumOf(element) != expected[static_cast<size_t>(k)])
                 ++result.damaged;
             auto& [object, body] = bodies[static_cast<size_t>(k)];
-            if (object == element && body != bodyOf(element))
+            if (object == element && body != bodyOf(element)) {
                 ++result.moved;
+                g_movesSeen.fetch_add(1, std::memory_order_relaxed);
+            }
             object = element;
             body = bodyOf(element);
         }
@@ -187,8 +196,14 @@ TEST_F(Stress, ThreadsAllocateSynchroniseAndSleepWhileTheHeapIsCompacted)
 
     uint32_t collectionsBefore = objects().collections();
     int compactions = 0;
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds());
-    while (std::chrono::steady_clock::now() < until) {
+    g_movesSeen = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds());
+    const auto latest = until + std::chrono::seconds(60);
+    auto goOn = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        return now < until || (g_movesSeen.load(std::memory_order_relaxed) == 0 && now < latest);
+    };
+    while (goOn()) {
         threads().safeRegion([] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
         collectAndCompact();
         ++compactions;
