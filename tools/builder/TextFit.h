@@ -14,6 +14,7 @@
 #include "tools/formats/Issue.h"
 #include "tools/formats/PackWriter.h"
 #include "tools/formats/SpriteData.h"
+#include "tools/formats/TextPack.h"
 
 #include <cstdint>
 #include <array>
@@ -23,26 +24,6 @@
 #include <vector>
 
 namespace tools {
-
-// The encodings of the game's String(byte[], int, int, String) (runtime/String.cpp), which
-// decodes every text of the text pack with the name string constant 72 holds. It picks by the
-// name as that constructor does: a beginning of "UTF-8" or "UTF8" in any letter case (the empty
-// name too), else of "ISO-8859-1" or of "SJIS" in exact case; any other name makes every text
-// the empty String.
-enum class TextEncoding { Latin1, Utf8, Sjis, Unknown };
-TextEncoding textEncodingNamed(std::u16string_view name);
-
-// The text the game makes of the bytes. UTF-8 of at most three bytes: continuation bytes are not
-// tested, a stray byte (0x80..0xBF, 0xF0..0xFF) is skipped and a character cut off by the end is
-// dropped. SJIS: a lead byte (0x80..0x9F, 0xE0..0xFF) joins the next byte into one unit, the code
-// itself, and a lead byte at the end is dropped. ISO-8859-1: a unit per byte. Unknown: nothing.
-std::u16string decodeGameBytes(std::span<const uint8_t> bytes, TextEncoding encoding);
-
-// Where the bytes are not text in the encoding, so that the game shows something else than was
-// written: a stray byte, a character whose continuation bytes are not 10xxxxxx, a character cut
-// off by the end. Empty when every byte decodes as written (UTF-8's two-byte form of U+0000,
-// which the game writes, included).
-std::string undecodedBytes(std::span<const uint8_t> bytes, TextEncoding encoding);
 
 // A font of the font pack as the game measures it.
 class FontMeasure {

@@ -174,4 +174,103 @@ std::u16string decodeGameText(std::span<const uint8_t> bytes, std::u16string_vie
     return out;
 }
 
+
+TextEncoding textEncodingNamed(std::u16string_view name)
+{
+    // String::equalsNarrow and equalsIgnoreCaseNarrow: every character of the name is the fixed
+    // name's at its place.
+    const auto begins = [name](std::string_view fixed, bool anyCase) {
+        const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        if (name.size() > fixed.size())
+            return false;
+        for (size_t i = 0; i < name.size(); ++i) {
+            const char16_t f = static_cast<uint8_t>(fixed[i]);
+            if (anyCase ? lower(name[i]) != lower(f) : name[i] != f)
+                return false;
+        }
+        return true;
+    };
+    if (begins("UTF-8", true) || begins("UTF8", true))
+        return TextEncoding::Utf8;
+    if (begins("ISO-8859-1", false))
+        return TextEncoding::Latin1;
+    if (begins("SJIS", false))
+        return TextEncoding::Sjis;
+    return TextEncoding::Unknown;
+}
+
+std::u16string decodeGameBytes(std::span<const uint8_t> bytes, TextEncoding encoding)
+{
+    std::u16string units;
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n && encoding != TextEncoding::Unknown;) {
+        const uint32_t b0 = bytes[i];
+        if (encoding == TextEncoding::Latin1) {
+            units += static_cast<char16_t>(b0);
+            i += 1;
+        } else if (encoding == TextEncoding::Sjis) {
+            if ((b0 >= 0x80 && b0 <= 0x9F) || b0 >= 0xE0) {
+                if (i + 1 >= n)
+                    break;
+                units += static_cast<char16_t>(b0 * 256 + bytes[i + 1]);
+                i += 2;
+            } else {
+                units += static_cast<char16_t>(b0);
+                i += 1;
+            }
+        } else if (b0 < 0x80) {
+            units += static_cast<char16_t>(b0);
+            i += 1;
+        } else if (b0 >= 0xC0 && b0 <= 0xDF) {
+            if (i + 1 >= n)
+                break;
+            units += static_cast<char16_t>((b0 & 0x1F) << 6 | (bytes[i + 1] & 0x3F));
+            i += 2;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            if (i + 2 >= n)
+                break;
+            units += static_cast<char16_t>(b0 << 12 | (bytes[i + 1] & 0x3F) << 6 | (bytes[i + 2] & 0x3F));
+            i += 3;
+        } else {
+            i += 1;
+        }
+    }
+    return units;
+}
+
+std::string undecodedBytes(std::span<const uint8_t> bytes, TextEncoding encoding)
+{
+    const auto at = [&](size_t i) {
+        static const char* digits = "0123456789ABCDEF";
+        return "byte " + std::to_string(i) + " (0x" + digits[bytes[i] >> 4] + digits[bytes[i] & 15] + ")";
+    };
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
+        const uint32_t b0 = bytes[i];
+        if (encoding == TextEncoding::Sjis) {
+            const bool lead = (b0 >= 0x80 && b0 <= 0x9F) || b0 >= 0xE0;
+            if (lead && i + 1 >= n)
+                return at(i) + " begins a two-byte code that the text's end cuts off: the game drops it";
+            i += lead ? 2 : 1;
+            continue;
+        }
+        if (encoding != TextEncoding::Utf8 || b0 < 0x80) {
+            i += 1;
+            continue;
+        }
+        const size_t length = b0 >= 0xC0 && b0 <= 0xDF ? 2 : b0 >= 0xE0 && b0 <= 0xEF ? 3 : 0;
+        if (length == 0)
+            return at(i) + " begins no UTF-8 character: the game skips it";
+        if (i + length > n)
+            return at(i) + " begins a " + std::to_string(length) + "-byte character that the text's end cuts off: the game drops it";
+        for (size_t k = 1; k < length; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return at(i) + " begins a " + std::to_string(length) + "-byte character, but " + at(i + k)
+                    + " does not continue it: the game takes that byte into the character";
+        }
+        i += length;
+    }
+    return {};
+}
+
 }
