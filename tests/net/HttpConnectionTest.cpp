@@ -8,6 +8,7 @@
 #include "wince/ScreenOverlay.h"
 #include "wince/Utf16.h"
 
+#include <dirent.h>
 #include <pthread.h>
 #include <system_error>
 
@@ -48,6 +49,47 @@ private:
     std::vector<std::string> m_requests;
     LoopbackServer m_server;
 };
+
+// The process's sockets whose peer is 127.0.0.1:port: the client ends of connections to a
+// loopback server on that port (the server's own ends have the client's port as their peer).
+int socketsConnectedTo(uint16_t port)
+{
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    int count = 0;
+    while (dirent* entry = readdir(dir)) {
+        char* end = nullptr;
+        long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end || fd == dirfd(dir))
+            continue;
+        sockaddr_in peer {};
+        socklen_t length = sizeof peer;
+        if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET
+            && peer.sin_addr.s_addr == htonl(INADDR_LOOPBACK) && ntohs(peer.sin_port) == port)
+            ++count;
+    }
+    closedir(dir);
+    return count;
+}
+
+// Waits (at most 2 s) for the peer to end the connection: true when it did.
+bool waitForPeerClose(int fd)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd entry { fd, POLLIN, 0 };
+        if (left <= 0 || poll(&entry, 1, static_cast<int>(left)) <= 0)
+            return false;
+        char byte;
+        ssize_t n = recv(fd, &byte, 1, 0);
+        if (n == 0)
+            return true;
+        if (n < 0)
+            return false;
+    }
+}
 
 std::string readAll(java_io_InputStream* in)
 {
@@ -323,6 +365,38 @@ TEST_F(HttpConnection, FailedSetUpShowsWhenUsed)
     HttpConnectionImpl* secure = open(u"https://127.0.0.1:1/");
     EXPECT_EQ(textOf(secure->getProtocol()), u"http");
     EXPECT_EQ(textOf(secure->getURL()), u"https://127.0.0.1:1/");
+}
+
+TEST_F(HttpConnection, ReleasedWithoutCloseLeavesNoSocketOpen)
+{
+    // A chunked HTTP/1.1 reply ends at its last chunk and leaves the connection fit for another
+    // request, so the client keeps it (a reply with a length is cut off at its end, which ends
+    // the connection at once); the server waits for the client to end it.
+    std::atomic<bool> closedByClient { false };
+    LoopbackServer server([&](int fd) {
+        readHead(fd);
+        writeAll(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
+        closedByClient = waitForPeerClose(fd);
+    });
+    // Used and dropped on a thread of its own, and hidden from the stack scan, so nothing but
+    // the collector's release can end it.
+    uintptr_t hiddenConnection = 0;
+    std::thread user([&] {
+        m_runtime->threads().attachCurrentThread();
+        HttpConnectionImpl* connection = open(u16("http://127.0.0.1:" + std::to_string(server.port()) + "/"));
+        EXPECT_EQ(connection->getResponseCode(), 200);
+        hiddenConnection = ~reinterpret_cast<uintptr_t>(static_cast<Object*>(connection));
+        m_runtime->threads().detachCurrentThread();
+    });
+    m_runtime->threads().safeRegion([&] { user.join(); });
+    ASSERT_EQ(socketsConnectedTo(server.port()), 1) << "the client keeps the connection after the reply";
+
+    objects().gc(ObjectManager::kFlagForce);
+    ASSERT_FALSE(objects().isRegistered(reinterpret_cast<Object*>(~hiddenConnection))) << "the connection was released";
+    ASSERT_TRUE(server.waitDone());
+    EXPECT_TRUE(closedByClient) << "the server saw the connection end";
+    EXPECT_EQ(socketsConnectedTo(server.port()), 0);
+    EXPECT_EQ(takePending(), 0);
 }
 
 namespace {

@@ -10,6 +10,9 @@
 #include "runtime/String.h"
 #include "runtime/Throwable.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <climits>
 
 #include <set>
@@ -36,6 +39,58 @@ protected:
         return n;
     }
 };
+
+// The rows and columns a glyph inks, relative to the pen on the baseline (y grows downwards,
+// so a row above the baseline is negative; the row just above it is -1).
+struct InkBox {
+    int32_t top = INT_MAX, bottom = INT_MIN, left = INT_MAX, right = INT_MIN;
+    bool empty() const { return top > bottom; }
+    void add(int32_t x, int32_t y)
+    {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        left = std::min(left, x);
+        right = std::max(right, x);
+    }
+    bool operator==(const InkBox&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const InkBox& box)
+{
+    return out << "rows " << box.top << ".." << box.bottom << ", columns " << box.left << ".." << box.right;
+}
+
+// The glyph's ink as FreeType itself places it, from a face of its own: the drawing code's
+// glyph cache and line layout play no part.
+InkBox freeTypeInk(char16_t c)
+{
+    InkBox box;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return box;
+    for (const char* path : { "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf" }) {
+        if (FT_New_Face(library, path, 0, &face) == 0)
+            break;
+        face = nullptr;
+    }
+    if (face && FT_Set_Pixel_Sizes(face, 0, lcdui::TextRenderer::kPixelSize) == 0
+        && FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) == 0) {
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        for (int32_t row = 0; row < static_cast<int32_t>(bitmap.rows); ++row) {
+            const uint8_t* bits = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+            for (int32_t column = 0; column < static_cast<int32_t>(bitmap.width); ++column) {
+                if ((bits[column >> 3] >> (7 - (column & 7))) & 1)
+                    box.add(slot->bitmap_left + column, row - slot->bitmap_top);
+            }
+        }
+    }
+    if (face)
+        FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return box;
+}
 
 TEST_F(TextTest, EveryFontHasTheSameMetrics)
 {
@@ -162,6 +217,41 @@ TEST_F(TextTest, AnchorsPlaceThePicture)
                 bool ink = px >= 0 && px < picture.width && py >= 0 && py < picture.height && picture.pixels[py * picture.width + px] != lcdui::kTextBackground;
                 ASSERT_EQ(t.at(x, y) == 0xFFFF, ink) << "anchor " << c.anchor << " at " << x << "," << y;
             }
+        }
+    }
+}
+
+TEST_F(TextTest, GlyphInkSitsWhereTheFontPutsItAgainstTheBaseline)
+{
+    // The other text tests compare the drawing with the renderer's own picture, so a glyph
+    // drawn a row off inside that picture passes them; here the place comes from the font.
+    Font* font = Font::getDefaultFont();
+    const int32_t baseline = font->getBaselinePosition();
+    const int32_t height = font->getHeight();
+    const int32_t x = 10, y = 30;
+    // H stands on the baseline, p hangs below it, É reaches up to the accent.
+    for (char16_t c : { u'H', u'p', u'É' }) {
+        const InkBox glyph = freeTypeInk(c);
+        ASSERT_FALSE(glyph.empty()) << static_cast<int>(c);
+        if (c == u'H') {
+            EXPECT_EQ(glyph.bottom, -1) << "H's ink ends on the row above the baseline";
+        }
+        for (int32_t anchor : { Graphics::TOP | Graphics::LEFT, Graphics::BASELINE | Graphics::LEFT }) {
+            SCOPED_TRACE(testing::Message() << "char " << static_cast<int>(c) << ", anchor " << anchor);
+            const int32_t lineTop = anchor & Graphics::BASELINE ? y - baseline : y;
+            const int32_t baselineRow = lineTop + baseline;
+            GuardedTarget t(40, 70);
+            t.graphics->setColor(0xFFFFFF);
+            t.graphics->drawChar(c, x, y, anchor);
+            InkBox drawn;
+            for (int32_t py = 0; py < 70; ++py)
+                for (int32_t px = 0; px < 40; ++px)
+                    if (t.at(px, py))
+                        drawn.add(px - x, py - baselineRow);
+            EXPECT_EQ(drawn, glyph);
+            // The whole glyph stays inside the line the Font's height gives.
+            EXPECT_GE(drawn.top + baselineRow, lineTop);
+            EXPECT_LT(drawn.bottom + baselineRow, lineTop + height);
         }
     }
 }
