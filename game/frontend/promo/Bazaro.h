@@ -9,9 +9,11 @@
 // shown only when it got a link that passed both the link check and the link rules (LinkRules.h).
 //
 // Screen states: 0 loading (one resource step per frame), 1 page, 4 leave, 6 select, 7 direct
-// link. Actions: 21 up, 32 down, 23 left, 24 right, 25 select, 27 select by touching the box,
-// 26 back; 0 none. The hit test moves the list's selection to a touched row that is not selected
-// yet and answers 0; touched again (also by the same tap's release) the row answers 25.
+// link. Loading ends on the first page, or in leave when the file gives the back key no picture
+// or no touch area (outside listener mode), since nothing else leads off the pages. Actions:
+// 21 up, 32 down, 23 left, 24 right, 25 select, 27 select by touching the box, 26 back; 0 none.
+// The hit test moves the list's selection to a touched row that is not selected yet and answers 0;
+// touched again (also by the same tap's release) the row answers 25.
 //
 // Listener mode: initialised with a listener, the screen makes its one Bazaro object (a Runnable
 // and a CommandListener), an OK and a Back command while it loads, and hides its own soft keys.
@@ -121,6 +123,9 @@ struct Bazaro final : public Object, public java_lang_Runnable, public javax_mic
     static void touchDragged();
     static void touchReleased(int32_t action);
     static void setupPage();
+    // Whether the pages can be left by the back key: it is drawn (user-interface image 12) and
+    // has a touch area (sized by image 13). When not, the reason is logged.
+    static bool backKeyUsable();
     static void openLink();
     static void openDirect();
     // The game's promotion-link state runs these every frame: the screen in direct mode with the

@@ -75,6 +75,30 @@ String* entryLink(int32_t entry)
     return links ? static_cast<String*>(links->get(entry)) : nullptr;
 }
 
+bool hasArea(javax_microedition_lcdui_Image* image)
+{
+    return Bazaro::imageWidth(image) > 0 && Bazaro::imageHeight(image) > 0;
+}
+
+}
+
+bool Bazaro::backKeyUsable()
+{
+    // In listener mode the platform's Back command leaves, and the soft keys are not shown.
+    if (listenerMode)
+        return true;
+    // Image 12 is what the key shows; image 13, its pressed look, also sizes where it is tapped.
+    bool seen = hasArea(uiImage(12));
+    bool tapped = hasArea(uiImage(13));
+    if (seen && tapped)
+        return true;
+    if (!seen && !tapped)
+        tolv::log("Bazaro: the promotion file lacks user-interface images 12 and 13, the back key's picture and touch area; the promotion screen leaves");
+    else if (!seen)
+        tolv::log("Bazaro: the promotion file lacks user-interface image 12, the back key's picture; the promotion screen leaves");
+    else
+        tolv::log("Bazaro: the promotion file lacks user-interface image 13, which gives the back key its touch area; the promotion screen leaves");
+    return false;
 }
 
 void Bazaro::resetInput()
@@ -227,9 +251,15 @@ bool Bazaro::step(int32_t newAction)
             return false;
         }
         if (loadingStep >= stepCount) {
-            prepareTexts();
-            screenState = kPage;
-            setupPage();
+            if (!backKeyUsable()) {
+                // Outside listener mode the back key is the only way off the pages: a screen
+                // whose key cannot be seen or tapped would keep the player for good.
+                screenState = kLeave;
+            } else {
+                prepareTexts();
+                screenState = kPage;
+                setupPage();
+            }
         } else {
             loadStep(loadingStep);
         }

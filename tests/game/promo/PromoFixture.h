@@ -10,10 +10,15 @@
 #include "game/machine/Quorvex.h"
 #include "platform/app/AppProperties.h"
 #include "platform/lcdui/MIDlet.h"
+#include "tools/formats/BarReader.h"
+#include "tools/formats/BarWriter.h"
 #include "tools/formats/PromoFileWriter.h"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -102,12 +107,28 @@ protected:
     }
 
     // The demo archive the build made, as the data folder, and the screen initialised from its
-    // promotion file on a 640 x 480 display.
-    void installDemoArchive()
+    // promotion file on a 640 x 480 display. changePromo, when given, alters that file first.
+    void installDemoArchive(const std::function<void(tools::Bytes&)>& changePromo = {})
     {
         std::ifstream in(QM_DEMO_ARCHIVE, std::ios::binary);
         ASSERT_TRUE(in) << QM_DEMO_ARCHIVE;
         std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (changePromo) {
+            tools::ArchiveWriter writer;
+            bool found = false;
+            for (const tools::ArchiveRecord& record : tools::readArchiveIndex(archive).records) {
+                std::optional<std::span<const uint8_t>> data = tools::entryData(archive, record);
+                ASSERT_TRUE(data.has_value());
+                tools::Bytes bytes(data->begin(), data->end());
+                if (tools::storedEntryName(record.name) == u"promo.bin") {
+                    changePromo(bytes);
+                    found = true;
+                }
+                writer.addUnchecked(record.name, bytes);
+            }
+            ASSERT_TRUE(found);
+            archive = writer.finish();
+        }
         writeArchiveBytes(archive);
         AppProperties::clear();
         AppProperties::load();

@@ -140,6 +140,21 @@ TEST_F(PromoListenerTest, CommandsFromThePlatformThreadRunOnTheGameThread)
     EXPECT_TRUE(Bazaro::update(0)) << "the closed screen still reports that it left";
 }
 
+// The platform's Back command leaves a listener's screen, so the file's soft-key pictures are not
+// needed to leave it: a file without them still shows its pages there.
+TEST_F(PromoListenerTest, PagesShowWithoutTheSoftKeyPictures)
+{
+    tools::PromoFileSource source = fixtureSource();
+    source.uiImages[12].clear();
+    source.uiImages[13].clear();
+    installFixture(source, someListener());
+    openAndLoad();
+    ASSERT_EQ(Bazaro::screenState, Bazaro::kPage);
+    listenerWord()->commandAction(Bazaro::backCommand, nullptr);
+    EXPECT_TRUE(Bazaro::update(0));
+    EXPECT_FALSE(Bazaro::active);
+}
+
 TEST_F(PromoTest, PropertyTableHoldsItsNinePairs)
 {
     const int32_t pairs[][2] = { { 53, 78 }, { 56, 79 }, { 57, 80 }, { 55, 81 }, { 60, 82 }, { 61, 83 }, { 46, 84 }, { 85, 86 }, { 87, 88 } };

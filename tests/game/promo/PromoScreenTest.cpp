@@ -3,6 +3,7 @@
 #include "PromoFixture.h"
 
 #include "game/machine/FrameDriver.h"
+#include "game/machine/InputEvents.h"
 #include "game/machine/StateMachine.h"
 #include "game/base/GameState.h"
 #include "game/frontend/promo/Bazaro.h"
@@ -98,6 +99,86 @@ TEST_P(PromoWithoutContextTest, ScreenLeavesAndTheGameGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(Files, PromoWithoutContextTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "HeaderCutInsideTheContextNames" : "NoContextNames"; });
+
+// "More games" on a file that gives the back key no picture (image 12) or no touch area (image
+// 13), through the game's promotion states, tapping Back where the demo's key lies whenever a page
+// shows. Such a screen never shows a page: it logs what is missing and leaves for the main menu
+// as a whole file's Back does. A back key that is whole keeps the page, even when none of the
+// page's own pictures and no font could be read, and its tap leaves.
+TEST_F(PromoTest, ScreenWithoutAUsableBackKeyLeavesAndTheGameGoesOn)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> install;
+        const char* line; // null: a page shows
+    };
+    auto fixtureWith = [this](const std::function<void(tools::PromoFileSource&)>& change) {
+        return [this, change] {
+            tools::PromoFileSource source = fixtureSource();
+            // The back key about the demo's size, so that the tap below lands on it.
+            source.uiImages[12] = promo_test::solidPng(40, 20, 0xFF101830);
+            source.uiImages[13] = promo_test::solidPng(40, 20, 0xFFFC7704);
+            change(source);
+            installFixture(source);
+        };
+    };
+    const Case cases[] = {
+        { "image 13 missing", fixtureWith([](tools::PromoFileSource& s) { s.uiImages[13].clear(); }),
+          "lacks user-interface image 13, which gives the back key its touch area" },
+        { "image 13 not a picture", fixtureWith([](tools::PromoFileSource& s) { s.uiImages[13] = { 0x89, 'P', 'N', 'G', 1, 2, 3 }; }),
+          "lacks user-interface image 13, which gives the back key its touch area" },
+        { "image 12 missing: the area is there, nothing is drawn on it",
+          fixtureWith([](tools::PromoFileSource& s) { s.uiImages[12].clear(); }), "lacks user-interface image 12, the back key's picture;" },
+        { "the demo's file cut to its first 230 bytes", [this] { installDemoArchive([](tools::Bytes& b) { b.resize(230); }); },
+          "lacks user-interface images 12 and 13, the back key's picture and touch area" },
+        { "only the back key's pictures", fixtureWith([](tools::PromoFileSource& s) {
+              for (size_t i = 0; i < s.uiImages.size(); ++i) {
+                  if (i != 12 && i != 13)
+                      s.uiImages[i].clear();
+              }
+              s.fontPng.clear();
+              for (tools::Bytes* image : { &s.featuredImage, &s.catalogueImage, &s.entryImages[0], &s.entryImages[1], &s.contextImages[0],
+                                           &s.listImagesA[0], &s.listImagesB[0] })
+                  image->clear();
+          }),
+          nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tolv::LogCapture log;
+        c.install();
+        ASSERT_TRUE(Bazaro::loaded);
+        GameState::gameState = GameState::kStatePromoEnter;
+        GameState::returnState = GameState::kStateBoot; // not what a leave sets
+        StateMachine::runHandler(GameState::kStatePromoEnter);
+        ASSERT_EQ(tolv::exceptionPending(), nullptr);
+        ASSERT_EQ(GameState::gameState, GameState::kStatePromo);
+        bool pageShown = false;
+        for (int frame = 0; frame < 60 && GameState::gameState == GameState::kStatePromo; ++frame) {
+            StateMachine::runHandler(GameState::kStatePromo);
+            ASSERT_EQ(tolv::exceptionPending(), nullptr) << "frame " << frame;
+            if (Bazaro::screenState == Bazaro::kPage) {
+                pageShown = true;
+                // The stylus at landscape (610, 465), through the portrait screen the platform reports.
+                InputEvents::onPointerPressed(480 - 465, 610);
+                InputEvents::onPointerReleased(480 - 465, 610);
+            }
+        }
+        EXPECT_EQ(pageShown, c.line == nullptr);
+        EXPECT_EQ(GameState::gameState, GameState::kStateFrontEndLoad);
+        EXPECT_EQ(GameState::returnState, GameState::kStateMainMenu);
+        EXPECT_FALSE(Bazaro::active);
+        if (c.line) {
+            const std::string text = log.text();
+            int lines = 0;
+            for (size_t at = text.find(c.line); at != std::string::npos; at = text.find(c.line, at + 1))
+                ++lines;
+            EXPECT_EQ(lines, 1) << text;
+        } else {
+            EXPECT_FALSE(log.contains("the promotion screen leaves")) << log.text();
+        }
+    }
+}
 
 TEST_F(PromoTest, NavigationWrapsOverAvailableEntries)
 {

@@ -269,7 +269,8 @@ TEST_F(PromoTest, FilesWithoutAHeaderAreRefused)
 }
 
 // A damaged part of the file is left out, and only that part: the rest is read, and every page
-// of the screen is shown and painted.
+// of the screen is shown and painted; where the back key is lost with it, the screen leaves
+// instead of showing a page it could not be left from.
 TEST_F(PromoTest, DamagedPartsAreLeftOutAndTheRestIsRead)
 {
     const tools::Bytes good = tools::writePromoFile(fixtureSource());
@@ -289,6 +290,7 @@ TEST_F(PromoTest, DamagedPartsAreLeftOutAndTheRestIsRead)
         const char* what;
         tools::Bytes file;
         std::function<void()> check;
+        bool pageShown = true;
     };
     std::vector<Case> cases;
     cases.push_back({ "glyph table with spare bytes after its last entry", editedFile([&](auto& s) {
@@ -325,7 +327,8 @@ TEST_F(PromoTest, DamagedPartsAreLeftOutAndTheRestIsRead)
                           EXPECT_EQ(Bazaro::uiImage(7), nullptr);
                           EXPECT_EQ(Bazaro::uiImage(13), nullptr);
                           EXPECT_NE(Bazaro::entryImage(0), nullptr);
-                      } });
+                      },
+                      false });
     {
         auto source = fixtureSource();
         source.contextNames = { "main", "other" };
@@ -386,6 +389,12 @@ TEST_F(PromoTest, DamagedPartsAreLeftOutAndTheRestIsRead)
         if (!Bazaro::loaded)
             continue;
         openAndLoad();
+        if (!c.pageShown) {
+            EXPECT_EQ(Bazaro::screenState, Bazaro::kLeave);
+            c.check();
+            EXPECT_TRUE(Bazaro::update(0));
+            continue;
+        }
         ASSERT_EQ(Bazaro::screenState, Bazaro::kPage);
         c.check();
         for (int32_t k = 0; k < Bazaro::countAvailable(); ++k) {
