@@ -1,7 +1,9 @@
 // The manifest check of a built archive: the demo archive holds everything the game reads, and
 // each kind of lack (a text, a font palette, a sound the player cannot decode, a named constant
 // left a placeholder, a missing pack) is reported in words that say what is missing and why; a
-// promotion featured text that the screen would not show at all is refused.
+// promotion featured text that the screen would not show at all is refused, and so is each
+// promotion picture the game shows blank, unfinished or not at all; a pack the game cannot open is
+// one finding, under its own name.
 
 #include "tests/tools/IssueText.h"
 #include "runtime/StringConstants.h"
@@ -11,6 +13,7 @@
 #include "tools/formats/ConstantPool.h"
 #include "tools/formats/ModifiedUtf8.h"
 #include "tools/formats/PackContents.h"
+#include "tools/formats/PromoFileWriter.h"
 #include "tools/formats/SerialisedArray.h"
 #include "tools/sound/SoundHeaders.h"
 #include "tools/formats/SpriteReader.h"
@@ -20,9 +23,11 @@
 #include "tools/formats/TrackWriter.h"
 
 #include "TestBytes.h"
+#include "tests/platform/PngFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -611,6 +616,58 @@ TEST(ArchiveCheck, TheFeaturedTextMustBeOneThePromotionScreenShows)
 
 namespace {
 
+// A small promotion file: one context, two games, two names in each list, a font with glyphs for
+// every character the featured text uses, and the same 16 x 16 picture of noise everywhere.
+PromoFileSource promoSource()
+{
+    std::vector<uint32_t> noise(16 * 16);
+    uint32_t seed = 12345;
+    for (uint32_t& pixel : noise) {
+        seed = seed * 1103515245u + 12345u;
+        pixel = 0xFF000000u | (seed >> 8);
+    }
+    const Bytes picture = encodeArgbPng(16, 16, noise);
+    PromoFileSource s;
+    s.headerText = "promo";
+    s.contextNames = { "main" };
+    s.entryNames = { "alpha", "beta" };
+    s.listNamesA = { "a1", "a2" };
+    s.listNamesB = { "b1", "b2" };
+    s.dataVersion = "1";
+    s.texts = { { "alpha", "beta" } };
+    s.fontPng = encodePalettePng(8, 8, std::vector<uint8_t>(64, 1), { 0, 0xFFFFFF });
+    s.highestCode = 126;
+    for (uint16_t code = 32; code <= 126; ++code)
+        s.glyphs.push_back({ code, 0, 0, 4, 8 });
+    s.uiImages.assign(14, picture);
+    s.entryImages = { picture, picture };
+    s.featuredImage = picture;
+    s.contextImages = { picture };
+    s.listImagesA = { picture };
+    s.listImagesB = { picture };
+    s.catalogueImage = picture;
+    s.extraImage = picture;
+    return s;
+}
+
+// A PNG whose chunk `type` has its data edited and its CRC mended (or left as it was).
+Bytes withChunk(const Bytes& png, const std::string& type, const std::function<void(std::vector<uint8_t>&)>& edit, bool mendCrc = true)
+{
+    std::vector<png_fixtures::Chunk> chunks = png_fixtures::chunksOf(png);
+    for (png_fixtures::Chunk& chunk : chunks) {
+        if (chunk.type == type)
+            edit(chunk.data);
+    }
+    Bytes out = png_fixtures::assemble(chunks);
+    if (!mendCrc) {
+        // assemble() writes every CRC right: break the edited chunk's again.
+        const size_t at = static_cast<size_t>(std::search(out.begin(), out.end(), type.begin(), type.end()) - out.begin());
+        const size_t length = size_t(out[at - 4]) << 24 | size_t(out[at - 3]) << 16 | size_t(out[at - 2]) << 8 | out[at - 1];
+        out[at + 4 + length] ^= 0xFF;
+    }
+    return out;
+}
+
 // Four tracks of six plain routes, 60 segments each (the ride starts at segment 50 and finishes
 // at the lap line, segment 32), 400 units to either side of the centre line and a border 100 wide,
 // so the player is kept within 600 of it; a ramp 400 wide on the centre line at segments 5, 10
@@ -632,6 +689,129 @@ std::vector<TrackEntry> kickerTracks()
 
 TrackElement rampAt(int16_t left, int16_t right) { return TrackElement::ramp(5, 0, left, right, 0, 30, 0, 1); }
 
+}
+
+TEST(ArchiveCheck, EachPromotionPictureIsDecodedAsTheGameDecodesIt)
+{
+    const std::u16string promoName = demoPool()[sc::kPromotionFile];
+    const std::string source = "data.bar " + utf16ToUtf8(promoName);
+    const std::u16string overlayContext = demoPool()[sc::kPromoOverlayContextA];
+    struct Case {
+        const char* what;
+        std::function<void(PromoFileSource&)> edit;
+        // Sections edited after writing (the sections of the file as promoSections gives them).
+        std::function<void(std::vector<Bytes>&)> sectionEdit;
+        std::vector<std::string> findings; // each one whole, in order; none when the game shows every picture
+    };
+    auto ihdrColourType = [](uint8_t type) { return [type](std::vector<uint8_t>& data) { data[9] = type; }; };
+    auto halfTheImageData = [](std::vector<uint8_t>& data) { data.resize(data.size() / 2); };
+    auto noSectionEdit = [](std::vector<Bytes>&) {};
+    const Case cases[] = {
+        { "as written", [](PromoFileSource&) {}, noSectionEdit, {} },
+        { "the font's colour type 5, its CRC mended",
+          [&](PromoFileSource& s) { s.fontPng = withChunk(s.fontPng, "IHDR", ihdrColourType(5)); }, noSectionEdit,
+          { source + ": section 2, picture 0 (the font): the game's PNG decoder refuses it (Invalid IHDR data): the game shows a blank "
+                     "picture of 8 x 8 in its place" } },
+        // libpng checks a critical chunk's CRC; a damaged text chunk it only drops, and a lost
+        // IEND CRC comes after the last row: the game shows both pictures whole.
+        { "a damaged IHDR CRC", [&](PromoFileSource& s) { s.uiImages[3] = withChunk(s.uiImages[3], "IHDR", [](auto&) {}, false); },
+          noSectionEdit,
+          { source + ": section 3, picture 3 (interface picture 3): the game's PNG decoder refuses it (IHDR: CRC error): the game shows "
+                     "a blank picture of 16 x 16 in its place" } },
+        { "a damaged text chunk and a lost IEND CRC",
+          [&](PromoFileSource& s) {
+              std::vector<png_fixtures::Chunk> chunks = png_fixtures::chunksOf(s.uiImages[4]);
+              chunks.insert(chunks.begin() + 1, { "tEXt", ascii(std::string_view("Comment\0damaged", 15)) });
+              s.uiImages[4] = withChunk(png_fixtures::assemble(chunks), "tEXt", [](auto&) {}, false);
+              s.uiImages[5].pop_back();
+          },
+          noSectionEdit, {} },
+        { "a game's picture cut short", [&](PromoFileSource& s) { s.entryImages[1].resize(s.entryImages[1].size() / 2); }, noSectionEdit,
+          { source + ": section 4, picture 1 (game entry \"beta\"): its chunks end before an IEND chunk (the PNG is cut short): the game "
+                     "shows nothing in its place" } },
+        { "half the image data, the chunks whole",
+          [&](PromoFileSource& s) { s.featuredImage = withChunk(s.featuredImage, "IDAT", halfTheImageData); }, noSectionEdit,
+          { source + ": section 5, picture 0 (the featured entry): the game's PNG decoder stops after " } },
+        { "an empty picture and one too big for the heap",
+          [&](PromoFileSource& s) {
+              s.listImagesA[0].clear();
+              s.listImagesB[0] = withChunk(s.listImagesB[0], "IHDR", [](std::vector<uint8_t>& data) {
+                  // 16 x 16 becomes 4096 x 4096, which libpng takes.
+                  data[2] = data[6] = 0x10;
+                  data[3] = data[7] = 0x00;
+              });
+          },
+          noSectionEdit,
+          { source + ": section 6, picture 0 (list A's \"a1\"): empty: the game shows nothing in its place",
+            source + ": section 7, picture 0 (list B's \"b1\"): its 4096 x 4096 pixels do not fit the game's image heap (8 MiB): "
+                     "the game shows nothing in its place" } },
+        // The overlay and the extra entry's picture are read only for an overlay context and
+        // with option flag 0.
+        { "an overlay and an extra picture the screen never reads",
+          [&](PromoFileSource& s) {
+              s.catalogueOverlay = { 1, 2, 3 };
+              s.extraImage = { 1, 2, 3 };
+          },
+          noSectionEdit, {} },
+        { "the overlay and the extra picture read",
+          [&](PromoFileSource& s) {
+              s.contextNames.push_back(std::string(overlayContext.begin(), overlayContext.end()));
+              s.contextImages.push_back(s.contextImages[0]);
+              s.optionFlag0 = true;
+              s.catalogueOverlay = { 1, 2, 3 };
+              s.extraImage = { 1, 2, 3 };
+          },
+          noSectionEdit,
+          { source + ": section 8, picture 1 (the catalogue overlay): its chunks end before an IEND chunk (the PNG is cut short): the "
+                     "game shows nothing in its place",
+            source + ": section 9, picture 0 (the extra entry): its chunks end before an IEND chunk (the PNG is cut short): the game "
+                     "shows nothing in its place" } },
+        { "the interface section cut, the games' section missing", [](PromoFileSource&) {},
+          [](std::vector<Bytes>& sections) {
+              sections[3].resize(sections[3].size() - 10);
+              sections[4].clear();
+          },
+          { source + ": section 3, picture 13 (interface picture 13): its block runs past the section's end (",
+            source + ": section 4 is missing (the section table gives it no bytes within the file): the game shows nothing in place "
+                     "of its 2 pictures" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PromoFileSource promo = promoSource();
+        c.edit(promo);
+        std::vector<Bytes> sections = promoSections(promo);
+        c.sectionEdit(sections);
+        const Issues issues = checkArchive(withEntry(promoName, promoFileFromSections(sections)), "data.bar");
+        ASSERT_EQ(issues.size(), c.findings.size()) << joined(issues);
+        for (size_t i = 0; i < issues.size(); ++i)
+            EXPECT_EQ(issues[i].format().substr(0, c.findings[i].size()), c.findings[i]) << joined(issues);
+    }
+
+    // A cut-off picture ends the pictures of its section: the ones after it are named with it.
+    PromoFileSource promo = promoSource();
+    std::vector<Bytes> sections = promoSections(promo);
+    sections[3].resize(sections[3].size() - 5 * (promo.uiImages[0].size() + 2) + 4);
+    const Issues issues = checkArchive(withEntry(promoName, promoFileFromSections(sections)), "data.bar");
+    ASSERT_EQ(issues.size(), 1u) << joined(issues);
+    EXPECT_EQ(issues[0].format(), source + ": section 3, picture 9 (interface picture 9): its block runs past the section's end ("
+                                      "2 bytes left): the game shows nothing in its place, nor in place of the 4 pictures after it");
+}
+
+TEST(ArchiveCheck, APackTheGameCannotOpenIsFoundOnceUnderItsOwnName)
+{
+    // Each pack's entry count set to 32,768: its offset table runs past the end of its file.
+    // The texts are measured in the fonts, so either pack is read beside the other.
+    for (int32_t constant : { sc::kFontPack, sc::kTextPack }) {
+        const std::string name = utf16ToUtf8(demoPool()[constant]);
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> base = readArchiveEntry(demoArchive(), name);
+        base[0] = 0x00;
+        base[1] = 0x80;
+        const Issues issues = checkArchive(withEntry(demoPool()[constant], base), "data.bar");
+        ASSERT_EQ(issues.size(), 1u) << joined(issues);
+        EXPECT_EQ(issues[0].file, "data.bar " + name);
+        EXPECT_EQ(issues[0].message.rfind("pack base file: 32-bit value at byte ", 0), 0u) << issues[0].message;
+    }
 }
 
 TEST(ArchiveCheck, AKickerObjectiveNeedsItsRampsOnTheRide)

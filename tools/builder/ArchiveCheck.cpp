@@ -12,9 +12,11 @@
 #include "tools/formats/FormatError.h"
 #include "tools/formats/ModifiedUtf8.h"
 #include "tools/formats/PackContents.h"
+#include "tools/formats/PromoFileReader.h"
 #include "tools/builder/CareerTextCheck.h"
 #include "tools/builder/MathTables.h"
 #include "tools/builder/PackLint.h"
+#include "tools/builder/PromoPictureCheck.h"
 #include "tools/formats/SerialisedArray.h"
 #include "tools/sound/SoundHeaders.h"
 #include "tools/formats/SpriteReader.h"
@@ -96,6 +98,17 @@ struct ArchiveReader {
                 return std::nullopt;
             }
             files.subPacks.emplace_back(sub->begin(), sub->end());
+        }
+        // A pack the game refuses to open is found once, in the pack's own name; the checks that
+        // read it beside another pack do not run on it, so they do not repeat the finding.
+        std::vector<std::span<const uint8_t>> spans;
+        for (size_t i = 0; i < files.fileCount(); ++i)
+            spans.push_back(files.file(i));
+        try {
+            readPack(spans);
+        } catch (const FormatError& error) {
+            issues.push_back({ packSource(constant), 0, error.what() });
+            return std::nullopt;
         }
         return files;
     }
@@ -501,34 +514,17 @@ namespace {
 // or six-byte glyph records, section 2 holds them); nothing when the file has no font to read.
 std::optional<std::vector<int32_t>> promoGlyphWidths(std::span<const uint8_t> file, std::u16string_view wideVersion)
 {
+    const PromoFileIndex index(file);
+    const auto headerBytes = index.section(0);
+    const auto fontBytes = index.section(2);
+    if (!headerBytes || !fontBytes)
+        return std::nullopt;
+    const bool wide = readPromoHeader(*headerBytes).dataVersion == wideVersion;
     try {
-        ByteReader table(file, "the promotion file");
-        const size_t count = table.u16le();
-        std::vector<uint32_t> offsets;
-        for (size_t i = 0; i < count; ++i)
-            offsets.push_back(table.u32le());
-        const size_t start = table.position();
-        auto section = [&](size_t i) {
-            if (i + 1 >= count || offsets[i] >= offsets[i + 1] || start + offsets[i + 1] > file.size())
-                throw FormatError("no section " + std::to_string(i));
-            return file.subspan(start + offsets[i], offsets[i + 1] - offsets[i]);
-        };
-        ByteReader header(section(0), "the promotion header");
-        auto skipBlock = [](ByteReader& r) { r.bytes(r.u16le()); };
-        header.u16le();
-        skipBlock(header);
-        for (int list = 0; list < 5; ++list) {
-            for (size_t n = header.u16le(); n > 0; --n)
-                skipBlock(header);
-        }
-        header.u16le();
-        const auto version = header.bytes(header.u16le());
-        const bool wide = std::equal(version.begin(), version.end(), wideVersion.begin(), wideVersion.end(),
-                                     [](uint8_t a, char16_t b) { return char16_t(a) == b; });
         const size_t record = wide ? 6 : 4;
         const size_t widthAt = wide ? 4 : 2;
-        ByteReader font(section(2), "the promotion font");
-        skipBlock(font);
+        ByteReader font(*fontBytes, "the promotion font");
+        font.bytes(font.u16le());
         const size_t entries = font.u16le() / (record + 2);
         std::vector<int32_t> widths(font.u16le() + size_t(1), 0);
         for (size_t e = 0; e < entries; ++e) {
@@ -719,6 +715,17 @@ Issues checkArchive(std::span<const uint8_t> bytes, const std::string& source, I
             }
         }
     });
+
+    // The promotion file's pictures, each decoded as the game decodes it.
+    if (static_cast<size_t>(sc::kPromoOverlayContextB) < a.pool.size()) {
+        const std::string promoSource = source + " " + utf16ToUtf8(a.pool[sc::kPromotionFile]);
+        a.run(promoSource, [&] {
+            if (auto promoFile = a.entry(a.pool[sc::kPromotionFile])) {
+                const std::u16string overlayContexts[] = { a.pool[sc::kPromoOverlayContextA], a.pool[sc::kPromoOverlayContextB] };
+                a.add(checkPromoPictures(*promoFile, overlayContexts, promoSource));
+            }
+        });
+    }
 
     std::optional<std::set<int32_t>> objectsLoaded;
     a.run(a.packSource(sc::kTrackPack), [&] {

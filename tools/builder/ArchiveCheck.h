@@ -27,6 +27,8 @@
 //     and its header one that player decodes (SoundHeaders.h);
 //   - the promotion screen's featured text (the descriptor's Promo-Featured-Text): laid out as
 //     the screen lays it out in the promotion file's font (checkFeaturedText);
+//   - the promotion file's pictures, each decoded as the game decodes it: one the game shows
+//     blank, unfinished or not at all is named (PromoPictureCheck.h);
 //   - the track pack (TrackLint.h, its warnings as warnings: the fields the race divides by or
 //     counts with, the race tables' counts and indexes), that the tracks together use every race
 //     table once any track has them (checkRaceTablesUsed, warnings: a table no track uses is only
@@ -50,7 +52,8 @@ namespace tools {
 // (a placeholder never replaced by its text) and then plays on goes to warnings, or joins the
 // findings when there is no warnings list (the builder holds its own archive to it). No archive
 // ends the check by an exception: a check that cannot go on is a finding naming where, and the
-// checks after it still run.
+// checks after it still run. A pack the game refuses to open is one finding, under the pack's
+// name; the checks that read it beside another pack (the texts in their fonts) skip it.
 Issues checkArchive(std::span<const uint8_t> archive, const std::string& source, Issues* warnings = nullptr);
 
 // The checks one by one, for packs already in hand.
