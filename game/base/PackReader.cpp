@@ -71,7 +71,7 @@ void PackReader::logRefusal(const char* format, ...)
 
 PackReader::Place PackReader::currentPlace()
 {
-    return { packName, packStream, packPos, packEntryEnd, packFileSize };
+    return { packName, packStream, packPos, packEntryEnd, packFileSize, packPastFile };
 }
 
 void PackReader::returnToPlace(const Place& place)
@@ -81,6 +81,7 @@ void PackReader::returnToPlace(const Place& place)
     packPos = place.pos;
     packEntryEnd = place.entryEnd;
     packFileSize = place.fileSize;
+    packPastFile = place.pastFile;
 }
 
 void PackReader::readWholeStream(String* name, java_io_InputStream* in)
@@ -90,6 +91,7 @@ void PackReader::readWholeStream(String* name, java_io_InputStream* in)
     packPos = 0;
     packEntryEnd = -1;
     packFileSize = -1;
+    packPastFile = 0;
 }
 
 void PackReader::closeQuietly(java_io_InputStream* in)
@@ -143,6 +145,7 @@ void PackReader::resetPack()
     packEntryEnd = -1;
     packEntryNumber = -1;
     packFileSize = -1;
+    packPastFile = 0;
 }
 
 void PackReader::packOpenNamed(int32_t nameConstant)
@@ -217,6 +220,7 @@ void PackReader::packClose()
     }
     packPos = 0;
     packEntryEnd = -1;
+    packPastFile = 0;
     java_lang_System::gc();
 }
 
@@ -432,6 +436,7 @@ Object* PackReader::packReadArrayEntry(int32_t entry)
 void PackReader::packSeek(int32_t offset)
 {
     packEntryEnd = -1;
+    packPastFile = 0;
     if (offset < 0) {
         logPack("seek to offset %d", offset);
         tolv::raiseNew(tolv::exc::IOException);
@@ -492,6 +497,33 @@ int32_t PackReader::packReadByte()
     }
     packPos += 1;
     return c;
+}
+
+int32_t PackReader::packReadEntryByte()
+{
+    java_io_InputStream* in = packStream;
+    const int32_t end = packEntryEnd;
+    if (!in || end < 0)
+        return packReadByte();
+    if (packPos + packPastFile >= end) {
+        logPack("read past the end of entry %d (byte %d)", packEntryNumber.get(), packPos + packPastFile);
+        tolv::raiseNew(tolv::exc::EOFException);
+        return -1;
+    }
+    if (packPastFile == 0) {
+        const int32_t c = in->read();
+        if (tolv::exceptionPending())
+            return 0;
+        if (c >= 0) {
+            packPos += 1;
+            return c;
+        }
+        // Nothing is refused: the line is not kept as a refusal.
+        tolv::log("pack %s: entry %d ends past the end of file %d (byte %d of %d): its last %d bytes read as 0xFF", currentPackName().c_str(),
+                  packEntryNumber.get(), packSubPack.get(), end, packPos.get(), end - packPos);
+    }
+    packPastFile += 1;
+    return -1;
 }
 
 int32_t PackReader::packRead(ByteArray* buf, int32_t off, int32_t len)

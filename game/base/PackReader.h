@@ -25,7 +25,8 @@
 //   - once an entry is sought, reads stop at its end: reading past it raises EOFException, so an
 //     entry that is shorter than its loader expects is noticed instead of running into the next
 //     entry's bytes. Reading past the end of the file through packReadByte and packRead
-//     raises EOFException too;
+//     raises EOFException too; packReadEntryByte, for the loaders that read an entry byte by byte
+//     as far as it says it goes, gives -1 for each byte of the entry behind the end of its file;
 //   - `packPos` counts the bytes really taken from the file, so it stays the file's position.
 // Exceptions stay pending for the caller, as every pack read leaves them.
 
@@ -71,6 +72,9 @@ struct PackReader {
     static inline tolv::Static<int32_t> packEntryNumber;
     // Size of the current file; -1 when the stream cannot tell.
     static inline tolv::Static<int32_t> packFileSize;
+    // Bytes of the entry last sought that packReadEntryByte gave from behind the end of its file;
+    // they count toward the entry's end but are not in the file, so packPos does not count them.
+    static inline tolv::Static<int32_t> packPastFile;
     // Where reads of the entry last sought stop: its end, or the file's end when that comes
     // first; -1 while no entry bounds the reads.
     static int32_t entryReadEnd()
@@ -81,11 +85,11 @@ struct PackReader {
     }
 
     // What a borrower of the reader puts back afterwards: the current pack's name and stream,
-    // the position, the entry's end and the file's size.
+    // the position, the entry's end, the file's size and the entry's bytes read behind it.
     struct Place {
         String* name;
         java_io_InputStream* stream;
-        int32_t pos, entryEnd, fileSize;
+        int32_t pos, entryEnd, fileSize, pastFile;
     };
     static Place currentPlace();
     static void returnToPlace(const Place& place);
@@ -133,6 +137,11 @@ struct PackReader {
     // Fills buf[off .. off + len) from the current file; returns the bytes stored. Stops at the
     // end of the entry or the file with EOFException pending.
     static int32_t packRead(ByteArray* buf, int32_t off, int32_t len);
+    // The next byte of the entry last sought, as packReadByte gives it, except where the entry
+    // runs past the end of its file: each of its bytes behind that end gives -1 with nothing
+    // pending, as a byte read of an ended stream does (0xFF once masked), and the first of them
+    // logs one line. Past the entry's own end: -1 with EOFException pending, as packReadByte.
+    static int32_t packReadEntryByte();
     // Two and four packReadByte bytes, the first lowest; 0 with an exception pending.
     static int32_t packReadU16LE();
     static int32_t packReadS32LE();

@@ -95,6 +95,35 @@ bool failed()
     return tolv::catchPending({ tolv::exc::Exception }) != nullptr;
 }
 
+// The entry's readers: a byte of it that its file does not hold reads as the ended stream's -1,
+// that is 0xFF, and 0xFFFF for both bytes of a u16; 0 with an exception pending.
+int32_t readU8()
+{
+    const int32_t b = PackReader::packReadEntryByte();
+    if (tolv::exceptionPending())
+        return 0;
+    return b & 0xFF;
+}
+
+int32_t readU16LE()
+{
+    const int32_t b0 = readU8();
+    if (tolv::exceptionPending())
+        return 0;
+    const int32_t b1 = readU8();
+    if (tolv::exceptionPending())
+        return 0;
+    return b0 | b1 << 8;
+}
+
+// Passes over n bytes of the entry as readU8 takes them, so that a skip through the end of the
+// file goes on as the reads do.
+void skip(int32_t n)
+{
+    for (int32_t i = 0; i < n && !tolv::exceptionPending(); ++i)
+        PackReader::packReadEntryByte();
+}
+
 }
 
 RiderParams::ReadOutcome RiderParams::readEntry(int32_t entry, int32_t kind, RawValues& out)
@@ -116,44 +145,44 @@ RiderParams::ReadOutcome RiderParams::readEntry(int32_t entry, int32_t kind, Raw
         outcome.cutInside = field;
         return outcome;
     };
-    out.flag = Util::readPackU8();
+    out.flag = readU8();
     if (failed())
         return cut("flag");
-    out.scale = Util::readPackU16LEGuarded();
+    out.scale = readU16LE();
     if (failed())
         return cut("scale");
-    out.rate = Util::readPackU16LEGuarded();
+    out.rate = readU16LE();
     if (failed())
         return cut("rate");
     for (int32_t& speed : out.modeSpeeds) {
-        speed = Util::readPackU16LEGuarded();
+        speed = readU16LE();
         if (failed())
             return cut("mode speeds");
     }
-    out.stepCount = Util::readPackU8();
+    out.stepCount = readU8();
     if (failed())
         return cut("step count");
     for (int32_t i = 0; i < out.stepCount; ++i) {
-        out.speedSteps[i] = Util::readPackU16LEGuarded();
+        out.speedSteps[i] = readU16LE();
         if (failed())
             return cut("speed steps");
     }
     for (int32_t& extent : out.extentBytes) {
-        extent = Util::readPackU8();
+        extent = readU8();
         if (failed())
             return cut("extents");
     }
     if (kind != 0) {
         for (int32_t block = 0; block < kSkippedBlocks; ++block) {
-            int32_t count = Util::readPackU8();
+            int32_t count = readU8();
             if (failed())
                 return cut("block counts");
-            Util::packSkip(3 * count);
+            skip(3 * count);
             if (failed())
                 return cut("blocks");
         }
     }
-    out.side = Util::readPackU8();
+    out.side = readU8();
     if (failed())
         return cut("side");
     return outcome;

@@ -11,12 +11,15 @@
 //   u8 side (signed).
 // Each field is stored as it is read, and reading stops where the entry ends: the fields read
 // so far keep their values and the rest keep their reset values (0, no speed steps), with one
-// log line naming the pack, the entry and the field it ended in. Bytes after the side byte are
-// not read. The lateral inertia (extent byte 1) is the divisor of the steering in the rider's
-// physics: an inertia of 0, read or reset, is replaced by the default one with a log line. An
-// entry that cannot be reached at all (a missing or damaged pack, an entry the pack does not
-// have) is refused with one log line, and the rider gets the default parameters (the demo
-// player's, compiled in). No exception is left pending.
+// log line naming the pack, the entry and the field it ended in. An entry that runs past the
+// end of its file is not cut there: each byte it claims behind that end reads as 0xFF (a u16 of
+// two of them as 0xFFFF), what a byte read of the ended stream gives, with the pack reader's one
+// line; these are values a whole entry may hold. Bytes after the side byte are not read. The
+// lateral inertia (extent byte 1) is the divisor of the steering in the rider's physics: an
+// inertia of 0, read or reset, is replaced by the default one with a log line. An entry that
+// cannot be reached at all (a missing or damaged pack, an entry the pack does not have, one
+// whose format byte lies past the end of its file) is refused with one log line, and the rider
+// gets the default parameters (the demo player's, compiled in). No exception is left pending.
 
 #include "runtime/Statics.h"
 

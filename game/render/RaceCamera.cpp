@@ -14,6 +14,8 @@
 #include "platform/lcdui/Graphics.h"
 #include "runtime/Log.h"
 
+#include <algorithm>
+
 using render::jdiv;
 using render::jrem;
 using render::jshl;
@@ -48,6 +50,12 @@ int32_t RaceCamera::nextSegmentForRider(int32_t s, int32_t forkBranch)
     return wrapSegment(s + 1);
 }
 
+int32_t RaceCamera::stepsRoundTheLoopToPlayer()
+{
+    const int32_t n = TrackTables::trackSegmentCount;
+    return n > 0 && eyeStepsBack >= n ? eyeStepsBack.get() : 0;
+}
+
 int32_t RaceCamera::previousSegmentForEye(int32_t s)
 {
     const int32_t e = TrackModel::findForkEntryByBranch(s);
@@ -73,9 +81,11 @@ void RaceCamera::updateCamera()
     int32_t subPosition = p->subPosition - Game::scaleNumerator;
     if (p->segment != p->prevSegment)
         RaceView::aimCurveLean(3 * valueAt(curve, jrem(segment + RenderStatics::curveLookAhead, n)));
+    int32_t stepsBack = 0;
     while (subPosition < 0) {
         subPosition += 256;
         segment = previousSegmentForEye(segment);
+        ++stepsBack;
     }
 
     // A temporary pull-back along the track, which grows while its speed is positive.
@@ -88,6 +98,7 @@ void RaceCamera::updateCamera()
         if (subPosition < 0) {
             subPosition += 256;
             segment = segment - 1 < 0 ? n - 1 : segment - 1;
+            ++stepsBack;
         }
     } else {
         pullBackSpeed = RenderStatics::pullBackStartSpeed;
@@ -97,8 +108,10 @@ void RaceCamera::updateCamera()
         if (subPosition < 0) {
             subPosition += 256;
             segment = segment - 1 < 0 ? n - 1 : segment - 1;
+            ++stepsBack;
         }
     }
+    eyeStepsBack = stepsBack;
 
     cameraX = p->lateral - Entity::bankDegrees;
     int32_t heading = -((valueAt(curve, segment) * subPosition) >> 8);
@@ -125,8 +138,9 @@ void RaceCamera::updateCamera()
     int32_t s = segment;
     int32_t steps = 0;
     const int32_t branch = p->forkBranch(p->segment);
-    while (s != p->segment) {
-        if (++steps > n) {
+    const int32_t round = stepsRoundTheLoopToPlayer();
+    while (s != p->segment || steps < round) {
+        if (++steps > std::max(n, round)) {
             tolv::log("Camera walk did not reach the rider's segment");
             break;
         }

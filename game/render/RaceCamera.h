@@ -13,6 +13,12 @@ struct RaceCamera {
     // The speed at which a pull-back grows; back at RenderStatics::pullBackStartSpeed while none
     // runs.
     static inline tolv::Static<int32_t> pullBackSpeed;
+    // The segments the eye stepped back from the player's this frame.
+    static inline tolv::Static<int32_t> eyeStepsBack;
+    // The steps a walk from the eye's segment forward to the player takes at least: on a loop no
+    // longer than the eye's steps back, where the player's segment comes round again before the
+    // player is reached, those steps; else 0, and the walk ends where it first meets his segment.
+    static int32_t stepsRoundTheLoopToPlayer();
 
     // Places the eye for this frame (nothing in game states 52..59).
     static void updateCamera();

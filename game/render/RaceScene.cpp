@@ -141,11 +141,15 @@ void RaceScene::addEntityToRows(Object* entity, bool mainPass)
         return;
     const int32_t first = mainPass ? 0 : RenderStatics::kSecondPassFirstRow;
     int32_t row = -1;
-    for (int32_t r = first; r < first + RenderStatics::kVisibleRows; ++r) {
-        if (RenderStatics::rowSegment->get(r) == rider->segment) {
+    // On a loop the eye stepped back round, the player's segment shows in more than one row, the
+    // first of them behind him: he is as many rows ahead of the eye as it stepped back.
+    const int32_t round = RaceCamera::stepsRoundTheLoopToPlayer();
+    if (mainPass && round > 0 && rider == render::playerEntity() && round < RenderStatics::kVisibleRows
+        && RenderStatics::rowSegment->get(first + round) == rider->segment)
+        row = first + round;
+    for (int32_t r = first; row < 0 && r < first + RenderStatics::kVisibleRows; ++r) {
+        if (RenderStatics::rowSegment->get(r) == rider->segment)
             row = r;
-            break;
-        }
     }
     if (row < 0)
         return;

@@ -13,6 +13,8 @@
 #include "runtime/Exceptions.h"
 #include "runtime/Log.h"
 
+#include <algorithm>
+
 using render::jdiv;
 using render::jrem;
 using render::jshl;
@@ -55,8 +57,9 @@ int32_t successor(int32_t s, bool mainPass)
 }
 
 // The height of the track between the eye and the player at (segment, subPosition) on fork
-// branch `branch`, so that the eye height stays relative to the player.
-int32_t heightToPlayer(int32_t startSegment, int32_t segment, int32_t subPosition, int32_t branch)
+// branch `branch`, so that the eye height stays relative to the player; the walk takes at least
+// `atLeast` steps (RaceCamera::stepsRoundTheLoopToPlayer).
+int32_t heightToPlayer(int32_t startSegment, int32_t segment, int32_t subPosition, int32_t branch, int32_t atLeast)
 {
     const int32_t n = TrackTables::trackSegmentCount;
     int32_t resetSegment = -1;
@@ -66,8 +69,8 @@ int32_t heightToPlayer(int32_t startSegment, int32_t segment, int32_t subPositio
     int32_t s = RaceView::cameraSegment;
     int32_t pitchSegment = startSegment;
     int32_t steps = 0;
-    while (s != segment) {
-        if (++steps > n) {
+    while (s != segment || steps < atLeast) {
+        if (++steps > std::max(n, atLeast)) {
             tolv::log("Height walk did not reach the rider's segment");
             h = 0;
             break;
@@ -116,7 +119,8 @@ void SegmentProjection::projectSegments(bool mainPass, int32_t segment, int32_t 
 
     // Without a player the eye stands as over a player at the start of segment 0.
     cEntity* p = render::playerEntity();
-    const int32_t h = p ? heightToPlayer(segment, p->segment, p->subPosition, p->forkBranch(p->segment)) : heightToPlayer(segment, 0, 0, 0);
+    const int32_t h = p ? heightToPlayer(segment, p->segment, p->subPosition, p->forkBranch(p->segment), RaceCamera::stepsRoundTheLoopToPlayer())
+                        : heightToPlayer(segment, 0, 0, 0, 0);
     const int32_t v = !p ? 0 : p->gapFall ? -RaceView::cameraLift : p->surfaceHeight;
     y -= h + v + RaceView::cameraLift;
 

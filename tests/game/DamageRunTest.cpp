@@ -499,6 +499,15 @@ TEST(DamageRun, ChosenDamageEndsAsTheRulingSays)
         { chosenCase("the rider's entry cut inside its extents", tolv::sc::kRiderPack,
                      [](Pack& p, std::vector<uint8_t>&) { p.entries[0].payload.resize(40); }),
           0, "loadPlayerParams: pack /rider.pk, entry 0 ends inside the extents" },
+        // The rider pack's file ends right behind entry 0's format byte (its offset follows E, S
+        // and F): every field reads as 0xFF, values a whole entry may hold, and the race is run.
+        { chosenCase("the rider pack cut behind entry 0's format byte", tolv::sc::kRiderPack,
+                     [](Pack& p, std::vector<uint8_t>& base) {
+                         base = p.write().base;
+                         const size_t at = 4 + 2 * static_cast<size_t>(base.at(2) | base.at(3) << 8);
+                         base.resize((base.at(at) | base.at(at + 1) << 8 | base.at(at + 2) << 16) + 1u);
+                     }),
+          0, "pack /rider.pk: entry 0 ends past the end of file 0" },
         // The base file's first offset (after E, S and F[0]) beyond the file: entry 0 alone is
         // refused, and the other sounds play.
         { chosenCase("the sound pack's offset table", tolv::sc::kSoundPack,

@@ -13,6 +13,7 @@
 #include "tools/formats/ConstantPool.h"
 #include "tools/builder/RiderParamsSource.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -279,6 +280,99 @@ TEST_F(RiderParamsTest, AnEntryIsReadAsFarAsItGoes)
         }
         EXPECT_EQ(ints(rider.extents), c.extents);
         EXPECT_EQ(rider.side, c.side);
+    }
+}
+
+// An entry that runs past the end of its file reads every byte it claims behind that end as
+// 0xFF, what a byte read of the ended stream gives: it reads as the same entry with those bytes
+// 0xFF, with one line, the pack reader's, and nothing refused. A skip of another kind's blocks
+// through the end goes on as the reads do. The whole entry before it still reads afterwards.
+TEST_F(RiderParamsTest, AnEntryCutByTheEndOfItsFileReadsTheMissingBytesAs0xFF)
+{
+    using Bytes = std::vector<uint8_t>;
+    tools::RiderParamsSource longest = sampleRider();
+    longest.speedSteps.assign(255, 50);
+    tools::RiderParamsSource withBlocks = sampleRider();
+    withBlocks.blocks = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 };
+    struct Case {
+        const char* name;
+        tools::RiderParamsSource rider;
+        int32_t kind;
+        size_t kept; // bytes of the entry's payload in the file
+    };
+    const Case cases[] = {
+        // The side and the last four extents are behind the end.
+        { "cut inside the extents", sampleRider(), 0, 36 - 5 },
+        // Flag, scale, rate, five speeds, the step count and the first byte of the second step.
+        { "cut between the bytes of a speed step", sampleRider(), 0, 1 + 2 + 2 + 10 + 1 + 3 },
+        { "only the format byte in the file", longest, 0, 0 },
+        // The file ends inside the last block's three skipped bytes: the side is behind it.
+        { "cut inside a skipped block", withBlocks, 1, 36 + 10 + 3 - 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.clear();
+        PackReader::packName = nullptr;
+        PackReader::forgetRefusal();
+        const Bytes entry = tools::encodeRiderParams(c.rider);
+        ASSERT_LT(c.kept, entry.size());
+        // What the same entry gives with its missing bytes 0xFF.
+        Bytes filled = entry;
+        std::fill(filled.begin() + static_cast<std::ptrdiff_t>(c.kept), filled.end(), 0xFF);
+        writeRiderPack({ filled });
+        const RiderParams::Values wanted = RiderParams::loadPlayerParams(0, c.kind);
+        ASSERT_EQ(takePending(), 0);
+        ASSERT_EQ(loaderLines(), 0);
+        PackReader::packName = nullptr;
+        m_log.clear();
+
+        // Entry 1, the last in the file, loses its missing bytes to the file's end.
+        tools::PackWriter writer;
+        writer.add(0, tools::encodeRiderParams(sampleRider()));
+        writer.add(0, entry);
+        tools::PackFiles files = writer.finish();
+        files.base.resize(files.base.size() - (entry.size() - c.kept));
+        tools::ArchiveWriter archive;
+        addPack(archive, u"rider.pk", files);
+        writeArchive(archive);
+
+        const RiderParams::Values read = RiderParams::loadPlayerParams(1, c.kind);
+        EXPECT_EQ(takePending(), 0);
+        EXPECT_EQ(read.flag, wanted.flag);
+        EXPECT_EQ(read.scale, wanted.scale);
+        EXPECT_EQ(read.rate, wanted.rate);
+        EXPECT_EQ(read.modeSpeeds, wanted.modeSpeeds);
+        EXPECT_EQ(read.speedSteps, wanted.speedSteps);
+        EXPECT_EQ(read.extents, wanted.extents);
+        EXPECT_EQ(read.side, -1) << "the side byte 0xFF";
+        if (c.kept == 0) {
+            // Every field 0xFF or 0xFFFF.
+            const int32_t fastest = RiderParams::speedFromKmh(0xFFFF);
+            std::vector<int32_t> steps(256, fastest);
+            steps[0] = 0;
+            EXPECT_TRUE(read.flag);
+            EXPECT_EQ(read.scale, 0xFFFF << 12);
+            EXPECT_EQ(read.rate, RiderParams::rateFromRaw(0xFFFF));
+            EXPECT_EQ(ints(read.modeSpeeds), std::vector<int32_t>(5, fastest));
+            EXPECT_EQ(read.speedSteps, steps);
+            EXPECT_EQ(ints(read.extents),
+                      (std::vector<int32_t> { 10444, 10444, -14536, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 2550, 255, 255 }));
+        }
+        std::string all;
+        for (const std::string& l : m_log)
+            all += l + "\n";
+        ASSERT_FALSE(m_log.empty());
+        EXPECT_EQ(m_log.size(), 1u) << all;
+        const std::string line = "pack /rider.pk: entry 1 ends past the end of file 0 (byte " + std::to_string(files.base.size() + entry.size() - c.kept)
+                                 + " of " + std::to_string(files.base.size()) + "): its last " + std::to_string(entry.size() - c.kept)
+                                 + " bytes read as 0xFF\n";
+        EXPECT_EQ(m_log.front(), line);
+        EXPECT_EQ(PackReader::lastRefusal.get(), nullptr);
+
+        const RiderParams::Values before = RiderParams::loadPlayerParams(0, 0);
+        EXPECT_EQ(takePending(), 0);
+        EXPECT_EQ(before.side, -2) << "entry 0 read to its last field";
+        EXPECT_EQ(m_log.size(), 1u) << m_log.back();
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "game/data/SceneSelection.h"
 #include "game/data/TrackTables.h"
+#include "game/race/RaceConstants.h"
 #include "game/race/RaceProgressStatics.h"
 #include "game/race/RaceStatics.h"
 #include "game/race/cEntity.h"
@@ -16,6 +17,7 @@
 #include "game/render/RaceScene.h"
 #include "game/render/RenderStatics.h"
 #include "game/render/SceneLayerStatics.h"
+#include "game/render/TrackTexture.h"
 #include "game/race/RaceView.h"
 #include "tests/game/render/GoldenFrame.h"
 #include "tests/game/render/RecordingGraphics.h"
@@ -271,4 +273,60 @@ TEST_F(RaceSceneTest, PendingExceptionEndsTheSceneAndSkipsTheHud)
     tolv::clearPendingException();
     EXPECT_EQ(Particles::weatherLastSegment, -1) << "the weather was painted";
     EXPECT_EQ(hudPaints(), 0);
+}
+
+// On a loop no longer than the eye's 300 units behind the player, the eye steps back round onto
+// his own segment, which then shows in more than one row: he is drawn in the row as far ahead of
+// the eye as it stepped back, with the eye beside and above him as on a long loop, so the frame is
+// the long loop's frame. (Longer loops keep their golden frames.)
+TEST_F(RaceSceneTest, ThePlayerIsDrawnOnALoopTheEyeStepsBackRound)
+{
+    // One segment repeated: every row shows the same ground on any loop of it.
+    auto loopOf = [](int32_t n) {
+        TrackBuilder track(n);
+        for (int32_t s = 0; s < n; ++s) {
+            track.slope[static_cast<size_t>(s)] = -40;
+            track.curve[static_cast<size_t>(s)] = 6;
+        }
+        return track;
+    };
+    // Both track textures alike: the rows alternate them by a segment counter that a short loop
+    // keeps at 0.
+    auto* pair = static_cast<ObjectArray*>(static_cast<ObjectArray*>(RenderStatics::textureSources.get())->get(0));
+    pair->set(1, pair->get(0));
+    TrackTexture::prerenderTrackTexture(0);
+    TrackTexture::prerenderTrackTexture(1);
+    struct Case {
+        int32_t n, subPosition;
+        int32_t row; // the player's, as many as the eye's steps back
+    };
+    // The eye 300 behind sub-position 144 is at 100 a segment back; behind 20, at 232 two back.
+    const Case cases[] = { { 1, 144, 1 }, { 1, 20, 2 }, { 2, 20, 2 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " segments, sub-position " << c.subPosition);
+        loopOf(64).install();
+        cEntity* player = placePlayer(0, c.subPosition, 60);
+        Entity::bankAngleUnits = 12;
+        paint();
+        const std::vector<uint32_t> longLoop = golden::pixelsOf(backBuffer);
+        const int32_t x = player->screenX, y = player->screenY, scale = player->scale;
+        ASSERT_EQ(RenderStatics::rowEntityCount->get(c.row), 1);
+
+        loopOf(c.n).install();
+        player = placePlayer(0, c.subPosition, 60);
+        Entity::bankAngleUnits = 12;
+        paint();
+        EXPECT_EQ(RaceCamera::eyeStepsBack, c.row);
+        EXPECT_EQ(RenderStatics::rowEntityCount->get(c.row), 1);
+        EXPECT_EQ(static_cast<ObjectArray*>(RenderStatics::rowEntities->get(c.row))->get(0), static_cast<Object*>(player));
+        for (int32_t r = 0; r < RenderStatics::kVisibleRows; ++r) {
+            if (r != c.row) {
+                EXPECT_EQ(RenderStatics::rowEntityCount->get(r), 0) << "row " << r;
+            }
+        }
+        EXPECT_EQ(player->screenX, x);
+        EXPECT_EQ(player->screenY, y);
+        EXPECT_EQ(player->scale, scale);
+        EXPECT_TRUE(golden::pixelsOf(backBuffer) == longLoop) << "the frame differs from the long loop's";
+    }
 }
