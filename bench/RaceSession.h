@@ -49,7 +49,7 @@ namespace bench_race {
 // picture. The taps are those of a person going to a quick race on the first track.
 constexpr const char* kRaceScript = "8000 down 320 270\n8050 up 320 270\n"     // sound on
                                     "20000 down 240 320\n20050 up 240 320\n"   // the title
-                                    "26000 down 480 60\n26050 up 480 60\n"     // quick race
+                                    "26000 down 480 34\n26050 up 480 34\n"     // quick race
                                     "30000 down 148 290\n30050 up 148 290\n"   // the first event
                                     "32000 down 148 290\n32050 up 148 290\n";  // start it
 

@@ -34,7 +34,7 @@ TEST(CouloirSchussTest, AStyledKickerKeepsTheCameraBackTheFogTintsFarBoardsAndTh
         int64_t at;
         int x, y;
     };
-    const Tap taps[] = { { 8000, 320, 270 }, { 20000, 240, 320 }, { 26000, 480, 104 }, { 30000, 500, 290 }, { 32000, 500, 290 },
+    const Tap taps[] = { { 8000, 320, 270 }, { 20000, 240, 320 }, { 26000, 480, 76 }, { 30000, 500, 290 }, { 32000, 500, 290 },
                          { 35000, 225, 65 }, { 36000, 30, 450 },  { 40000, 30, 450 },  { start, 320, 240 } };
     std::vector<std::string> lines;
     for (const Tap& t : taps)

@@ -51,7 +51,7 @@ TEST(ExtraPathsTest, AJumpOffTheBenchAfterAStyledKickerLandsWithTheViewEasedBack
     // entered), the second event's icon, the tick for its objectives and for the load, and the
     // ready screen's tap that starts the countdown.
     const int64_t start = 54000;
-    const int64_t taps[][3] = { { 8000, 320, 270 }, { 20000, 240, 320 }, { 26000, 480, 104 }, { 30000, 500, 290 }, { 32000, 500, 290 },
+    const int64_t taps[][3] = { { 8000, 320, 270 }, { 20000, 240, 320 }, { 26000, 480, 76 }, { 30000, 500, 290 }, { 32000, 500, 290 },
                                 { 35000, 225, 65 }, { 36000, 30, 450 },  { 40000, 30, 450 },  { start, 320, 240 } };
     std::vector<std::string> lines;
     for (const auto& t : taps)

@@ -21,7 +21,7 @@ TEST(GlacierForkTest, TheRightBranchOfGlacierBowlsForkRunsOverItsKickersIntoTheJ
     // tap enters it), the second event's icon (it opens from 19 completed objectives), the tick
     // for its objectives and for the load, and the ready screen's tap that starts the countdown.
     const int64_t start = 56000;
-    const int64_t taps[][3] = { { 8000, 320, 270 }, { 20000, 240, 320 }, { 26000, 480, 104 }, { 30000, 148, 290 },
+    const int64_t taps[][3] = { { 8000, 320, 270 }, { 20000, 240, 320 }, { 26000, 480, 76 }, { 30000, 148, 290 },
                                 { 34000, 225, 64 }, { 38000, 30, 450 },  { 42000, 30, 450 },  { start, 320, 240 } };
     std::vector<std::string> lines;
     for (const auto& t : taps)

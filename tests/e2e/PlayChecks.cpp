@@ -181,7 +181,7 @@ std::vector<std::string> careerMapTaps()
     std::vector<std::string> lines;
     append(lines, tap(8000, 320, 270));
     append(lines, tap(20000, 240, 320));
-    append(lines, tap(26000, 480, 104));
+    append(lines, tap(26000, 480, 76));
     return lines;
 }
 
@@ -197,7 +197,7 @@ std::vector<std::string> quickRaceTaps(int x, int y, int64_t start)
     std::vector<std::string> lines;
     append(lines, tap(8000, 320, 270));
     append(lines, tap(20000, 240, 320));
-    append(lines, tap(26000, 480, 60));
+    append(lines, tap(26000, 480, 34));
     append(lines, tap(30000, x, y));
     append(lines, tap(32000, x, y));
     append(lines, tap(start, 320, 240));

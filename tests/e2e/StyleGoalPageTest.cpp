@@ -49,7 +49,7 @@ std::vector<std::string> taps()
     std::vector<std::string> lines;
     append(lines, tap(8000, 320, 270));
     append(lines, tap(20000, 240, 320));
-    append(lines, tap(26000, 480, 104));
+    append(lines, tap(26000, 480, 76));
     append(lines, tap(30000, 148, 290));
     append(lines, tap(34000, 165 + 60 * kEvent, 65 - 7 * kEvent / 5));
     append(lines, tap(38000, 30, 450));

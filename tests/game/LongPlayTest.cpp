@@ -76,7 +76,7 @@ protected:
         if (!runUntilState(GameState::kStateMainMenu, 600))
             return false;
         waitFrames(kFramesBetweenTaps);
-        tap(480, career ? 104 : 60); // "Career" or "Quick race"
+        tapMenuItem(career ? 1 : 0); // "Career" or "Quick race"
         if (!runUntilState(GameState::kStateTrackMap, 200))
             return false;
         // The first track's event: it is selected already, so a tap enters it; in a quick race a

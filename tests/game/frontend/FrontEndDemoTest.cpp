@@ -38,12 +38,21 @@ TEST_F(FrontEndDemoTest, TitleScreen)
     expectGolden("front-title");
 }
 
+// The nine items the demo shows (its promotion has something to offer and a direct link), the
+// third pressed, in the frame that first paints the snow bank over the menu's bottom.
 TEST_F(FrontEndDemoTest, MainMenu)
 {
+    setPromotion(true, true);
+    SaveRecord::promoMenuVisited = 0;
     Career::completedObjectives = 7;
     GameState::setState(GameState::kStateMainMenu);
     MainMenu::runMainMenu(MainMenu::mainMenuInput());
-    press(480, 148);
+    IntArray* points = FrontEndStatics::mainMenuPoints;
+    ASSERT_NE(points, nullptr);
+    ASSERT_GE(points->count(), 18);
+    for (int32_t i = 0; i < 9; ++i)
+        ASSERT_TRUE(MainMenu::isMenuItemEnabled(i)) << "item " << i;
+    press(points->get(4), points->get(5));
     MainMenu::runMainMenu(MainMenu::mainMenuInput());
     expectGolden("front-main-menu");
 }

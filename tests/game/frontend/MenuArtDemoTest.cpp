@@ -2,7 +2,8 @@
 // them: the valley stays dark behind every text row, the event screen's band ends above the goals
 // heading, the career star keeps clear of its label, the rider card carries the arrow and the
 // "new" badge the choice screen sets on it, and each category icon takes a colour choice the way
-// the rider does.
+// the rider does; and every row of the main menu, with all that is painted beside it, stands
+// above the snow bank painted over the menu's bottom.
 
 #include "tests/game/frontend/FrontEndDemoFixture.h"
 
@@ -10,6 +11,7 @@
 #include "game/base/GameState.h"
 #include "game/base/LifecycleStatics.h"
 #include "game/base/PackReader.h"
+#include "game/base/SaveRecord.h"
 #include "game/base/Util.h"
 #include "game/data/SpriteLoading.h"
 #include "game/frontend/FrontEndStatics.h"
@@ -30,15 +32,31 @@ bool drawn(int32_t p) { return (p & 0xFFFFFF) != 0; }
 
 class MenuArtDemoTest : public FrontEndDemoTest {
 protected:
+    // The first and last rows with a pixel drawn, {480, -1} for none.
+    static std::pair<int32_t, int32_t> rowsOf(const std::vector<bool>& cover)
+    {
+        std::pair<int32_t, int32_t> rows { 480, -1 };
+        for (size_t i = 0; i < cover.size(); ++i) {
+            if (cover[i]) {
+                rows.first = std::min(rows.first, static_cast<int32_t>(i / 640));
+                rows.second = std::max(rows.second, static_cast<int32_t>(i / 640));
+            }
+        }
+        return rows;
+    }
+    std::vector<bool> drawnNow() const
+    {
+        std::vector<bool> out;
+        for (int32_t p : pixelsOf(m_backBuffer))
+            out.push_back(drawn(p));
+        return out;
+    }
     // The pixels a frame of a sprite covers when painted alone at (x, y) on black.
     std::vector<bool> coverOf(int32_t slot, int32_t frame, int32_t x, int32_t y)
     {
         blankScreen();
         ScreenFurniture::paintSpriteFrame(slot, frame, x, y);
-        std::vector<bool> out;
-        for (int32_t p : pixelsOf(m_backBuffer))
-            out.push_back(drawn(p));
-        return out;
+        return drawnNow();
     }
 };
 
@@ -166,5 +184,66 @@ TEST_F(MenuArtDemoTest, CategoryIconsTakeEveryColourChoice)
                 EXPECT_TRUE(painted.count(want)) << "shade " << k << " #" << std::hex << (shades->get(k) & 0xFFFFFF);
             }
         }
+    }
+}
+
+// The menu paints the snow bank over its rows from its second frame on: every row's button, plain
+// and lit, lies wholly between the top edge of the screen and the bank's first painted row, clear
+// of the rows beside it; and nothing the rows paint (a lit row's bounce, the career's count, the
+// promotion row's "new" tag in every phase of its blink) reaches the bank. With the promotion's
+// two rows shown (nine rows) and hidden (seven).
+TEST_F(MenuArtDemoTest, MainMenuRowsStandAboveTheSnowBank)
+{
+    const int32_t bankTop = rowsOf(coverOf(4, 1, 0, 0)).first;
+    ASSERT_LT(bankTop, 480) << "the snow bank paints nothing";
+    for (const int32_t rows : { 9, 7 }) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        setPromotion(rows == 9, rows == 9);
+        int32_t shown = 0;
+        for (int32_t i = 0; i < 9; ++i)
+            shown += MainMenu::isMenuItemEnabled(i);
+        ASSERT_EQ(shown, rows);
+        SaveRecord::promoMenuVisited = 0;
+        Career::completedObjectives = 7;
+        GameState::setState(GameState::kStateMainMenu);
+        MainMenu::runMainMenu(MainMenu::mainMenuInput());
+        IntArray* points = FrontEndStatics::mainMenuPoints;
+        ASSERT_NE(points, nullptr);
+        ASSERT_GE(points->count(), 2 * rows);
+        int32_t above = -1;
+        for (int32_t p = 0; p < rows; ++p) {
+            const int32_t x = points->get(2 * p), y = points->get(2 * p + 1);
+            std::pair<int32_t, int32_t> button { 480, -1 };
+            for (int32_t frame : { 2, 3 }) {
+                const auto r = rowsOf(coverOf(7, frame, x - 3, y));
+                button = { std::min(button.first, r.first), std::max(button.second, r.second) };
+            }
+            ASSERT_GE(button.second, 0) << "row " << p << " at (" << x << ", " << y << ") is off the screen";
+            EXPECT_LT(button.second, bankTop) << "row " << p << " at (" << x << ", " << y << ") reaches y " << button.second;
+            EXPECT_GT(button.first, 0) << "row " << p << " at (" << x << ", " << y << ") is cut by the top edge";
+            EXPECT_GT(button.first, above) << "row " << p << " at (" << x << ", " << y << ") over the row before";
+            above = button.second;
+        }
+        // Each row lit in turn, over the bounce's frames and the tag's blink.
+        int32_t lowest = -1;
+        std::string where;
+        for (int32_t p = 0; p < rows; ++p) {
+            noPointer();
+            press(points->get(2 * p), points->get(2 * p + 1));
+            MainMenu::mainMenuInput();
+            ASSERT_TRUE(GameState::itemTouched) << "row " << p;
+            for (int32_t t = 0; t < 12; ++t) {
+                GameState::frameCount = t;
+                GameState::stateTicks = t;
+                blankScreen();
+                MainMenu::paintMainMenuItems();
+                if (const int32_t y = rowsOf(drawnNow()).second; y > lowest) {
+                    lowest = y;
+                    where = "row " + std::to_string(p) + " lit, frame " + std::to_string(t);
+                }
+            }
+        }
+        EXPECT_LT(lowest, bankTop) << "the rows paint down to y " << lowest << " (" << where << ")";
+        noPointer();
     }
 }

@@ -343,7 +343,10 @@ TEST_F(ScreenLayoutTest, MainMenuLabelsReadOnTheirButtonsPlainAndLit)
     GameState::setState(GameState::kStateMainMenu);
     paint([] {
         MainMenu::runMainMenu(MainMenu::mainMenuInput());
-        press(480, 148);
+        // "Rider", the third item: its point in the layout the first frame placed.
+        IntArray* points = FrontEndStatics::mainMenuPoints;
+        if (points && points->count() >= 6)
+            press(points->get(4), points->get(5));
         MainMenu::runMainMenu(MainMenu::mainMenuInput());
     });
     noPointer();
