@@ -9,7 +9,9 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace rms {
@@ -28,25 +30,87 @@ bool endsWith(const std::string& text, const std::string& suffix)
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Record files that could not be read and could not be set aside either, by path. Kept for the
+// Whether a read error tells of the file itself: its permissions, its size, its type, damage
+// the disk or the file system found in it. Such a file stays unreadable however often it is
+// read, so it goes aside and the store goes on without it. Any other error (no file handles or
+// memory left, an interrupted call, a resource short for a moment, or an error not known here)
+// tells nothing of the file, and the next run may well read it: it stays where it is.
+bool errorOfTheFile(int error)
+{
+    switch (error) {
+    case StoreFileSystem::kShortRead: // it ends before its size
+    case EINVAL: // not a regular file (a link, a FIFO, a folder, a device), refused as such
+    case EACCES:
+    case EPERM:
+    case EIO: // the disk could not read it
+    case EFBIG: // over 2 GiB
+    case EOVERFLOW:
+    case EISDIR:
+    case ELOOP: // a symbolic link in its place
+    case ENXIO:
+    case ENODEV:
+    case EBADMSG: // the file system found it damaged
+    case EUCLEAN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Record files that have not been read and must not be written over, by path, kept for the
 // process, not for one open: the game closes its store after the load that failed, and the save
-// that follows opens it afresh and would write its record over the one it never read.
+// that follows opens it afresh and would write its record over the one it never read. A file
+// that could not be read for what it is, and could not go aside, goes aside at the next write
+// if it can then; any other stays as it is for the run. A store that could not be opened is
+// kept by its index path until it opens: then those of its records not read or written in this
+// run join. Each refusal is logged once.
 class UnreadRecords {
 public:
-    static void add(const std::string& path)
+    struct Entry {
+        bool setAsideLater = false;
+        bool refusalLogged = false;
+    };
+
+    static void add(const std::string& path, bool setAsideLater)
     {
         std::lock_guard lock(mutex());
-        paths().insert(path);
+        unread()[path].setAsideLater = setAsideLater;
+    }
+    // The file was read or written whole: what it holds is known.
+    static void known(const std::string& path)
+    {
+        std::lock_guard lock(mutex());
+        unread().erase(path);
+        knownPaths().insert(path);
     }
     static void forget(const std::string& path)
     {
         std::lock_guard lock(mutex());
-        paths().erase(path);
+        unread().erase(path);
     }
-    static bool contains(const std::string& path)
+    static std::optional<Entry> find(const std::string& path)
     {
         std::lock_guard lock(mutex());
-        return paths().count(path) != 0;
+        auto found = unread().find(path);
+        return found == unread().end() ? std::nullopt : std::optional<Entry>(found->second);
+    }
+    static void markRefusalLogged(const std::string& path)
+    {
+        std::lock_guard lock(mutex());
+        auto found = unread().find(path);
+        if (found != unread().end())
+            found->second.refusalLogged = true;
+    }
+    // A store that could not be opened opens: its records not known yet are unread.
+    static void opened(const std::string& indexPath, const std::vector<std::string>& records)
+    {
+        std::lock_guard lock(mutex());
+        if (unread().erase(indexPath) == 0)
+            return;
+        for (const std::string& path : records) {
+            if (knownPaths().count(path) == 0)
+                unread().emplace(path, Entry {});
+        }
     }
 
 private:
@@ -55,7 +119,12 @@ private:
         static std::mutex m;
         return m;
     }
-    static std::set<std::string>& paths()
+    static std::map<std::string, Entry>& unread()
+    {
+        static std::map<std::string, Entry> p;
+        return p;
+    }
+    static std::set<std::string>& knownPaths()
     {
         static std::set<std::string> p;
         return p;
@@ -95,10 +164,17 @@ std::unique_ptr<RecordStoreState> RecordStoreState::open(const StoreLocation& lo
         status = Status::NotFound;
         return nullptr;
     }
+    // A store that cannot be opened may hold records this run has not read, and a later open
+    // (the game's save after its failed load) would write over them: they are not written over
+    // until they are read (see set).
+    auto failed = [&status](const std::string& path) {
+        status = Status::Failed;
+        UnreadRecords::add(path, false);
+        return nullptr;
+    };
     if (error != 0 && error != ENOENT) {
         tolv::log("record store %s: cannot open (%s)", indexPath.c_str(), errorText(error).c_str());
-        status = Status::Failed;
-        return nullptr;
+        return failed(indexPath);
     }
     bool inPlace = fromEarlier && earlier->folder() != location.folder();
     const StoreLocation& used = inPlace ? *earlier : location;
@@ -108,15 +184,21 @@ std::unique_ptr<RecordStoreState> RecordStoreState::open(const StoreLocation& lo
         bool held = error == EWOULDBLOCK || error == EAGAIN;
         tolv::log("record store %s: %s", used.indexPath().c_str(),
                   held ? "another process has it open" : ("cannot lock (" + errorText(error) + ")").c_str());
-        status = held ? Status::Locked : Status::Failed;
+        if (!held)
+            return failed(used.indexPath());
+        status = Status::Locked;
         return nullptr;
     }
     if (fromEarlier && !inPlace) {
         status = moveFromEarlierNames(location, *earlier);
+        if (status == Status::Failed)
+            return failed(indexPath);
         if (status != Status::Ok)
             return nullptr;
     }
     status = state->load(create);
+    if (status == Status::Failed)
+        return failed(used.indexPath());
     if (status != Status::Ok)
         return nullptr;
     return state;
@@ -189,6 +271,7 @@ RecordStoreState::Status RecordStoreState::load(bool create)
             return Status::Damaged;
         }
     }
+    bool dropped = dropMissingLeadingIds();
     // New ids go past every record file on disk, so the folder is read before anything can be
     // added.
     std::vector<int32_t> files;
@@ -222,13 +305,50 @@ RecordStoreState::Status RecordStoreState::load(bool create)
     if (!unlisted.empty())
         logUnlisted(unlisted);
     m_highestRecordFile = held.empty() ? 0 : held.back();
-    m_dirty = parse == RecordIndex::Parse::Empty;
+    m_dirty = parse == RecordIndex::Parse::Empty || dropped;
+    std::vector<std::string> records;
+    for (int32_t id : m_index.ids)
+        records.push_back(m_location.recordFile(id));
+    UnreadRecords::opened(indexPath, records);
     return Status::Ok;
+}
+
+bool RecordStoreState::dropMissingLeadingIds()
+{
+    // Ids listed ahead of the first record whose file is there, with no file of their own
+    // (ids no add hands out, records whose files were lost), would give a reader that takes
+    // the first id nothing, and its write would go there, past the record it never saw. Where
+    // no listed id has a file, each reads as a missing record.
+    StoreFileSystem& fs = StoreFileSystem::current();
+    const std::vector<int32_t>& ids = m_index.ids;
+    size_t missing = 0;
+    for (; missing < ids.size(); ++missing) {
+        StoreFileSystem::FileInfo info;
+        if (fs.statFile(m_location.recordFile(ids[missing]), info) != ENOENT)
+            break;
+    }
+    if (missing == 0 || missing == ids.size())
+        return false;
+    constexpr size_t kNamed = 8;
+    std::string names;
+    for (size_t i = 0; i < missing && i < kNamed; ++i)
+        names += (i ? ", " : "") + std::to_string(ids[i]);
+    if (missing > kNamed)
+        names += " and " + std::to_string(missing - kNamed) + " more";
+    tolv::log("record store %s: the index lists %s %s whose record files are missing ahead of record %d; the store opens without them",
+              m_location.indexPath().c_str(), missing == 1 ? "id" : "ids", names.c_str(), ids[missing]);
+    // Their ids stay taken.
+    for (size_t i = 0; i < missing; ++i)
+        m_index.lastRecordId = std::max(m_index.lastRecordId, ids[i]);
+    m_index.ids.erase(m_index.ids.begin(), m_index.ids.begin() + static_cast<std::ptrdiff_t>(missing));
+    return true;
 }
 
 int32_t RecordStoreState::highestId() const
 {
-    int32_t highest = std::max(m_index.lastRecordId, m_highestRecordFile);
+    // A last id with no id after it would refuse every add for good: the ids and the record
+    // files there are give the next one instead.
+    int32_t highest = m_index.lastRecordId == INT32_MAX ? m_highestRecordFile : std::max(m_index.lastRecordId, m_highestRecordFile);
     for (int32_t id : m_index.ids)
         highest = std::max(highest, id);
     return highest;
@@ -239,28 +359,35 @@ RecordStoreState::Status RecordStoreState::readRecord(int32_t id, std::vector<ui
     missing = false;
     std::string path = m_location.recordFile(id);
     int error = StoreFileSystem::current().readFile(path, bytes);
-    if (error == 0 || error == ENOENT)
-        UnreadRecords::forget(path);
+    if (error == 0)
+        UnreadRecords::known(path);
     if (error == ENOENT) {
+        UnreadRecords::forget(path);
         tolv::log("record store %s: record %d is listed but its file is missing", m_location.indexPath().c_str(), id);
         missing = true;
         return Status::Ok;
     }
     if (error == 0)
         return Status::Ok;
+    // The caller goes on without the record, and its next save would write over what it never
+    // read. A file that cannot be read for what it is goes aside (a rename needs no read
+    // permission), and that save writes a fresh record beside it; any other stays where it is
+    // for the next run. A file that stays is not written over in this run (see set).
+    if (!errorOfTheFile(error)) {
+        tolv::log("record store %s: cannot read record %d (%s); it stays as it is, to be read at the next start",
+                  m_location.indexPath().c_str(), id, errorText(error).c_str());
+        UnreadRecords::add(path, false);
+        return Status::Failed;
+    }
     if (error == StoreFileSystem::kShortRead || error == EINVAL) {
         tolv::log("record store %s: record %d cannot be read whole (%s)", m_location.indexPath().c_str(), id,
                   errorText(error).c_str());
     } else {
         tolv::log("record store %s: cannot read record %d (%s)", m_location.indexPath().c_str(), id, errorText(error).c_str());
     }
-    // The caller goes on without the record, and its next save would write over what it never
-    // read. A rename needs no read permission, so the file goes aside whatever kept it from
-    // being read, and that save writes a fresh record beside it. A file that stays is not
-    // written over (see set).
     if (setAside(path))
         return Status::Damaged;
-    UnreadRecords::add(path);
+    UnreadRecords::add(path, true);
     return Status::Failed;
 }
 
@@ -309,12 +436,19 @@ RecordStoreState::Status RecordStoreState::add(const std::vector<uint8_t>& bytes
 
 RecordStoreState::Status RecordStoreState::set(int32_t id, const std::vector<uint8_t>& bytes)
 {
-    // A record that could not be read and stayed in place goes aside now, or is not written.
+    // A record that has not been read stays as it is: one that could not be read for what it is
+    // goes aside now if it can, and only then is the new record written.
     const std::string path = m_location.recordFile(id);
-    if (UnreadRecords::contains(path) && !setAside(path)) {
-        tolv::log("record store %s: record %d could not be read and stays as it is; it is not written over",
-                  m_location.indexPath().c_str(), id);
-        return Status::Failed;
+    if (std::optional<UnreadRecords::Entry> unread = UnreadRecords::find(path)) {
+        bool aside = unread->setAsideLater && setAside(path, unread->refusalLogged);
+        if (!aside) {
+            if (!unread->refusalLogged) {
+                tolv::log("record store %s: record %d could not be read and stays as it is; it is not written over%s",
+                          m_location.indexPath().c_str(), id, unread->setAsideLater ? "" : " in this run");
+                UnreadRecords::markRefusalLogged(path);
+            }
+            return Status::Failed;
+        }
     }
     bool replaced = false;
     Status status = writeRecordFile(id, bytes, replaced);
@@ -397,7 +531,7 @@ RecordStoreState::Status RecordStoreState::writeRecordFile(int32_t id, const std
     AtomicFile::Result result = AtomicFile::replace(StoreFileSystem::current(), m_location.folder(), path, bytes);
     replaced = result.replaced;
     if (replaced)
-        UnreadRecords::forget(path);
+        UnreadRecords::known(path);
     if (!result.ok())
         return writeFailure(result.replaced ? m_location.folder() : path, result.error);
     return Status::Ok;
@@ -484,12 +618,13 @@ std::string RecordStoreState::freeSetAsideSuffix(const std::vector<std::string>&
     return {};
 }
 
-bool RecordStoreState::moveAside(const std::string& path, const std::string& suffix)
+bool RecordStoreState::moveAside(const std::string& path, const std::string& suffix, bool quiet)
 {
     int error = StoreFileSystem::current().renameFile(path, path + suffix);
     if (error != 0) {
-        tolv::log("record store %s: cannot set %s aside (%s)", m_location.indexPath().c_str(), path.c_str(),
-                  errorText(error).c_str());
+        if (!quiet)
+            tolv::log("record store %s: cannot set %s aside (%s)", m_location.indexPath().c_str(), path.c_str(),
+                      errorText(error).c_str());
         return false;
     }
     tolv::log("record store %s: %s set aside as %s%s", m_location.indexPath().c_str(), path.c_str(), path.c_str(),
@@ -497,14 +632,15 @@ bool RecordStoreState::moveAside(const std::string& path, const std::string& suf
     return true;
 }
 
-bool RecordStoreState::setAside(const std::string& path)
+bool RecordStoreState::setAside(const std::string& path, bool quiet)
 {
     std::string suffix = freeSetAsideSuffix({ path });
     if (suffix.empty()) {
-        tolv::log("record store %s: %s not set aside: too many damaged copies", m_location.indexPath().c_str(), path.c_str());
+        if (!quiet)
+            tolv::log("record store %s: %s not set aside: too many damaged copies", m_location.indexPath().c_str(), path.c_str());
         return false;
     }
-    if (!moveAside(path, suffix))
+    if (!moveAside(path, suffix, quiet))
         return false;
     UnreadRecords::forget(path);
     if (int error = StoreFileSystem::current().syncFolder(m_location.folder()))

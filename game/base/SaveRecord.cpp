@@ -86,12 +86,15 @@ void keepAside(ByteArray* record, int32_t recordId)
     }
 }
 
-// Takes a pending RecordStoreException (of any kind): its trace is printed and it is logged.
-bool catchStoreFailure(const char* during)
+// Takes a pending RecordStoreException (of any kind): unless `quiet`, its trace is printed and
+// it is logged.
+bool catchStoreFailure(const char* during, bool quiet = false)
 {
     java_lang_Throwable* failure = tolv::catchPending({ tolv::exc::RecordStoreException });
     if (!failure)
         return false;
+    if (quiet)
+        return true;
     String* message = failure->getMessage();
     tolv::log("save record: the store failed while %s (%s)", during, message ? message->toUtf8().c_str() : "no message");
     failure->printStackTrace();
@@ -101,6 +104,8 @@ bool catchStoreFailure(const char* during)
 struct OpenStore {
     RecordStore* store = nullptr;
     RecordEnumeration* records = nullptr;
+    // The failures of a save the store refused before are not logged again.
+    bool quiet = false;
 
     // destroy(), then close; a RecordStoreException of the close is logged and ignored.
     void finish()
@@ -111,7 +116,7 @@ struct OpenStore {
             records->destroy();
         if (store) {
             store->closeRecordStore();
-            catchStoreFailure("closing");
+            catchStoreFailure("closing", quiet);
         }
         // An exception that was on its way to the caller stays pending.
         if (pending && !tolv::exceptionPending())
@@ -278,22 +283,33 @@ bool SaveRecord::saveLoad(bool save, bool withStore)
         buildRecord();
         // Every save writes the store, except in the race state: there the finish line's saves
         // and the save of every frame after it come in race frames, which allocate nothing, so
-        // the store is left alone while it already holds these bytes.
+        // the store is left alone while it already holds these bytes, or has just refused them
+        // (the next save out of the race tries them again).
         ByteArray* buffer = saveBuffer;
         const bool raceFrame = GameState::gameState == GameState::kStateRace;
-        if (!withStore || !buffer || (raceFrame && sameBytes(buffer, storedSave))) {
+        if (!withStore || !buffer || (raceFrame && (sameBytes(buffer, storedSave) || sameBytes(buffer, refusedSave)))) {
             saveBusy = 0;
             return true;
         }
     }
 
     OpenStore open;
+    open.quiet = save && refusedSave != nullptr;
+    // A save the store refuses is logged once, until a save is written.
+    auto refuse = [&open] {
+        refusedSave = copyOf(saveBuffer);
+        open.finish();
+        saveBusy = 0;
+        return false;
+    };
     if (withStore) {
         open.store = RecordStore::openRecordStore(StaticClass::stringConstant(tolv::sc::kSaveStoreName), true);
         if (!tolv::exceptionPending())
             open.records = open.store->enumerateRecords(nullptr, nullptr, false);
-        bool failed = catchStoreFailure("opening");
+        bool failed = catchStoreFailure("opening", open.quiet);
         if (failed || tolv::exceptionPending() || !open.records) {
+            if (save && failed)
+                return refuse();
             open.finish();
             saveBusy = 0;
             return false;
@@ -309,14 +325,14 @@ bool SaveRecord::saveLoad(bool save, bool withStore)
         } else {
             open.store->addRecord(buffer, 0, buffer->count());
         }
-        if (catchStoreFailure("writing the record")) {
+        if (catchStoreFailure("writing the record", open.quiet)) {
             storedSave = nullptr;
-            open.finish();
-            saveBusy = 0;
-            return false;
+            return refuse();
         }
-        if (!tolv::exceptionPending())
+        if (!tolv::exceptionPending()) {
             storedSave = copyOf(buffer);
+            refusedSave = nullptr;
+        }
     } else {
         bool refused = false;
         if (withStore && open.records->hasNextElement()) {

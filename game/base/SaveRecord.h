@@ -16,8 +16,8 @@
 // length without the marker becomes the buffer unparsed, and the next save writes the values in
 // memory into it. Every other byte of a record is read as it stands. Every save with the store
 // writes it, through the store's crash-safe writes, except a save in a race frame while the
-// store is known to hold the same bytes; a failed write makes saveLoad return false and is
-// logged.
+// store is known to hold the same bytes, or has just refused them; a failed save makes saveLoad
+// return false and is logged, once until a save is written.
 
 #include "runtime/Arrays.h"
 #include "runtime/Statics.h"
@@ -36,6 +36,10 @@ struct SaveRecord {
     static inline tolv::Static<int8_t> saveBusy;
     // What the store holds (as last read or written); null when unknown.
     static inline tolv::Static<ByteArray*> storedSave;
+    // The bytes of the last save the store refused, until a save is written; null when none.
+    // The refusal was logged, and later ones are not, so a store that refuses every save of a
+    // run says so once.
+    static inline tolv::Static<ByteArray*> refusedSave;
 
     static inline tolv::Static<int32_t> startChoice;
     static inline tolv::Static<int8_t> effectsOn;
@@ -89,9 +93,9 @@ struct SaveRecord {
     static void initSaveTables();
 
     // save: the statics into saveBuffer (and, withStore, the buffer into the store; in the race
-    // state only when it differs from what the store holds). Load: (withStore) the store's record
-    // into the buffer, then the buffer into the statics. False when the store failed; exceptions
-    // other than the store's stay pending for the caller.
+    // state only when it differs from what the store holds and from what it last refused).
+    // Load: (withStore) the store's record into the buffer, then the buffer into the statics.
+    // False when the store failed; exceptions other than the store's stay pending for the caller.
     static bool saveLoad(bool save, bool withStore);
     static bool saveProgress(bool load);
     // Every saved value back to its default, in memory only.

@@ -1105,6 +1105,153 @@ TEST_F(RmsStore, AnUnreadRecordThatCannotGoAsideIsNotWrittenOver)
     }
 }
 
+// A record the store cannot read goes aside only for an error that tells of the file itself:
+// its permissions, its size, its type, damage the disk or the file system found. Such a file
+// stays unreadable. Any other error (no file handles or memory left, an interrupted call, one
+// not known here) says nothing of the file: it stays where it is, no save writes over it while
+// it is unread, the refusal is logged once, and a read that works lifts it.
+TEST_F(RmsStore, OnlyAReadErrorOfTheFileItselfSetsTheRecordAside)
+{
+    struct Case {
+        int error;
+        bool ofTheFile;
+    };
+    const Case cases[] = {
+        { EACCES, true }, { EPERM, true }, { EIO, true }, { EFBIG, true }, { EOVERFLOW, true },
+        { EISDIR, true }, { ELOOP, true }, { ENXIO, true }, { EBADMSG, true }, { EINVAL, true },
+        { rms::StoreFileSystem::kShortRead, true },
+        { EMFILE, false }, { ENFILE, false }, { ENOMEM, false }, { EINTR, false }, { EAGAIN, false },
+        { ENOBUFS, false }, { ESTALE, false },
+    };
+    const std::string record = file("rms_career.rms_1.rms");
+    const std::vector<uint8_t> career = pattern(1237, 1);
+    const std::vector<uint8_t> defaults = pattern(1237, 2);
+    const int32_t size = static_cast<int32_t>(defaults.size());
+    rms::FailingStoreFileSystem fs;
+    std::filesystem::create_directories(m_save);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error == rms::StoreFileSystem::kShortRead ? "a short read" : std::strerror(c.error));
+        for (const std::string& name : saveFolderEntries())
+            std::filesystem::remove(file(name));
+        RecordStore* store = open(u"Career");
+        add(store, career);
+        store->closeRecordStore();
+        fs.failReadsOf(record, c.error);
+        InstalledFileSystem installed(fs);
+        tolv::LogCapture log;
+        store = open(u"Career");
+        EXPECT_EQ(store->getRecord(1), nullptr);
+        EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
+        store->closeRecordStore();
+        fs.restoreReadsOf(record);
+        // The game's saves after its failed load, each with the store opened afresh.
+        std::vector<int32_t> raised;
+        for (int save = 0; save < 2; ++save) {
+            store = open(u"Career");
+            store->setRecord(1, byteArray(defaults), 0, size);
+            raised.push_back(takeRaised().classId);
+            store->closeRecordStore();
+        }
+        if (c.ofTheFile) {
+            EXPECT_EQ(raised, (std::vector<int32_t> { 0, 0 }));
+            EXPECT_EQ(readFile(record + ".bad"), career);
+            EXPECT_EQ(readFile(record), defaults);
+            continue;
+        }
+        EXPECT_EQ(raised, (std::vector<int32_t> { tolv::exc::RecordStoreException, tolv::exc::RecordStoreException }));
+        EXPECT_FALSE(std::filesystem::exists(record + ".bad"));
+        EXPECT_EQ(readFile(record), career);
+        EXPECT_EQ(linesHolding(log, "record 1 could not be read and stays as it is; it is not written over"), 1) << log.text();
+        store = open(u"Career");
+        EXPECT_EQ(bytesOf(store->getRecord(1)), career);
+        store->setRecord(1, byteArray(defaults), 0, size);
+        EXPECT_EQ(takeRaised().classId, 0);
+        store->closeRecordStore();
+        EXPECT_EQ(readFile(record), defaults);
+    }
+}
+
+// Ids an index lists ahead of the store's first record, with no record file (ids 0 and -5,
+// which no add hands out, or a record whose file was lost), would give a reader that takes the
+// first id (the game) nothing to read, and its save would go there, past the record. They are
+// dropped at the open with one line naming them, the close writes the index without them, and
+// their ids stay taken.
+TEST_F(RmsStore, ListedIdsWithoutFilesAheadOfTheFirstRecordAreDropped)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> index;
+        const char* dropped;
+        int32_t lastId;
+    };
+    const Case cases[] = {
+        { "ids 0, -5, 1", io_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFB, 0, 0, 0, 1 }), "ids 0, -5", 1 },
+        { "ids 2, 1", io_test::bytes({ 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1 }), "id 2", 2 },
+    };
+    const std::vector<uint8_t> career = pattern(10, 1);
+    std::filesystem::create_directories(m_save);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : saveFolderEntries())
+            std::filesystem::remove(file(name));
+        writeFile(file("rms_gap.rms"), c.index);
+        writeFile(file("rms_gap.rms_1.rms"), career);
+        tolv::LogCapture log;
+        RecordStore* store = open(u"Gap", false);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(viewOf(store), (StoreView { c.lastId, { { 1, career } } }));
+        store->closeRecordStore();
+        EXPECT_EQ(linesHolding(log, "whose record files are missing"), 1) << log.text();
+        EXPECT_TRUE(log.contains(std::string("lists ") + c.dropped + " whose record files are missing ahead of record 1")) << log.text();
+        EXPECT_EQ(readFile(file("rms_gap.rms")), io_test::bytes({ 0, 0, 0, c.lastId, 0, 0, 0, 1, 0, 0, 0, 1 }));
+        log.clear();
+        store = open(u"Gap", false);
+        store->setRecord(1, byteArray({ 5 }), 0, 1);
+        EXPECT_EQ(takeRaised().classId, 0);
+        store->closeRecordStore();
+        EXPECT_FALSE(log.contains("whose record files are missing")) << log.text();
+        EXPECT_EQ(saveFolderEntries(), (std::vector<std::string> { "rms_gap.rms", "rms_gap.rms.lock", "rms_gap.rms_1.rms" }));
+        EXPECT_EQ(readFile(file("rms_gap.rms_1.rms")), io_test::bytes({ 5 }));
+    }
+}
+
+// An index whose last id is the last there is (2^31 - 1) leaves no id after it: the next id
+// then comes from the ids it lists and the record files there are, and adds go on.
+TEST_F(RmsStore, ALastIdWithNoIdAfterItTakesTheNextIdFromTheIdsAndFiles)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> index;
+        std::vector<int32_t> files;
+        int32_t expectedId;
+    };
+    const Case cases[] = {
+        { "no ids, no files", io_test::bytes({ 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0 }), {}, 1 },
+        { "no ids, a file no index lists", io_test::bytes({ 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0 }), { 3 }, 4 },
+        { "record 2 listed", io_test::bytes({ 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1, 0, 0, 0, 2 }), { 2 }, 3 },
+    };
+    std::filesystem::create_directories(m_save);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : saveFolderEntries())
+            std::filesystem::remove(file(name));
+        writeFile(file("rms_last.rms"), c.index);
+        for (int32_t id : c.files)
+            writeFile(file("rms_last.rms_" + std::to_string(id) + ".rms"), pattern(10, id));
+        RecordStore* store = open(u"Last", false);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->getNextRecordID(), c.expectedId);
+        EXPECT_EQ(add(store, { 9 }), c.expectedId);
+        store->closeRecordStore();
+        store = open(u"Last", false);
+        EXPECT_EQ(store->getNextRecordID(), c.expectedId + 1);
+        EXPECT_EQ(bytesOf(store->getRecord(c.expectedId)), io_test::bytes({ 9 }));
+        store->closeRecordStore();
+        for (int32_t id : c.files)
+            EXPECT_EQ(readFile(file("rms_last.rms_" + std::to_string(id) + ".rms")), pattern(10, id)) << id;
+    }
+}
+
 TEST_F(RmsStore, StaleTemporaryFilesGoWhenTheStoreOpens)
 {
     RecordStore* store = open(u"Stale");

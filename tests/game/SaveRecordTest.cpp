@@ -15,6 +15,7 @@
 #include "tests/game/GameDataFixture.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -451,6 +452,86 @@ TEST_F(SaveRecordTest, KillBetweenWriteAndRenameLeavesTheOldRecord)
     ASSERT_TRUE(SaveRecord::saveLoad(false, true));
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(Career::completedObjectives, 123);
+}
+
+// A load that fails for a reason other than the store's files (no file handles left, at the
+// read of the record or of the index) leaves the career where it is: the run goes on with the
+// values in memory, its saves are refused, and the next run (a new process) loads the career.
+// Each case's store was left by an earlier run: this process has never read it.
+TEST_F(SaveRecordTest, ACareerALoadCouldNotReadForAPassingReasonIsThereForTheNextRun)
+{
+    makeProgress();
+    SaveRecord::saveLoad(true, false);
+    const Snapshot career = snapshot();
+    const std::vector<uint8_t> stored = bytesOf(SaveRecord::saveBuffer);
+    std::filesystem::create_directories(m_save);
+    auto put = [](const std::string& path, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    for (bool atTheIndex : { false, true }) {
+        SCOPED_TRACE(atTheIndex ? "the index" : "the record");
+        setConstant(tolv::sc::kSaveStoreName, atTheIndex ? u"RunB" : u"RunA");
+        const std::string index = file(atTheIndex ? "rms_runb.rms" : "rms_runa.rms");
+        const std::string record = index + "_1.rms";
+        put(index, game_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1 }));
+        put(record, stored);
+        const std::string failed = atTheIndex ? index : record;
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // One failure, at the first read of the file.
+            rms::FailingStoreFileSystem failing;
+            failing.failReadsOf(failed, EMFILE);
+            rms::StoreFileSystem::install(&failing);
+            SaveRecord::resetProgress();
+            int wrong = SaveRecord::saveLoad(false, true) ? 1 : 0;
+            failing.restoreReadsOf(failed);
+            Career::completedObjectives = 7;
+            wrong |= SaveRecord::saveLoad(true, true) ? 2 : 0;
+            wrong |= tolv::exceptionPending() ? 4 : 0;
+            _exit(wrong);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the load worked, 2: the save was written, 4: an exception";
+        EXPECT_EQ(readFile(record), stored);
+        EXPECT_FALSE(std::filesystem::exists(record + ".bad"));
+        SaveRecord::resetProgress();
+        ASSERT_TRUE(SaveRecord::saveLoad(false, true));
+        EXPECT_EQ(snapshot(), career);
+    }
+}
+
+// An index that lists ids without record files ahead of the career's record (ids no add hands
+// out, or a record whose file was lost): the game loads the career, and its saves go into the
+// career's record, none into another.
+TEST_F(SaveRecordTest, IdsWithoutRecordFilesAheadOfTheCareerLeaveTheCareerLoadedAndSaved)
+{
+    makeProgress();
+    const std::vector<std::vector<uint8_t>> indexes = {
+        game_test::bytes({ 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFB, 0, 0, 0, 1 }),
+        game_test::bytes({ 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1 }),
+    };
+    for (const std::vector<uint8_t>& index : indexes) {
+        SCOPED_TRACE(index.size());
+        Career::completedObjectives = Career::completedObjectives + 1;
+        ASSERT_TRUE(SaveRecord::saveLoad(true, true));
+        const Snapshot career = snapshot();
+        {
+            std::ofstream out(file("rms_qmsave.rms"), std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(index.data()), static_cast<std::streamsize>(index.size()));
+        }
+        SaveRecord::resetProgress();
+        ASSERT_TRUE(SaveRecord::saveLoad(false, true));
+        EXPECT_EQ(snapshot(), career);
+        Career::completedObjectives = 150;
+        ASSERT_TRUE(SaveRecord::saveLoad(true, true));
+        EXPECT_EQ(Util::getIntBE(byteArray(readFile(recordFile())), 299), 150);
+        for (const char* id : { "0", "-5", "2" })
+            EXPECT_FALSE(std::filesystem::exists(file(std::string("rms_qmsave.rms_") + id + ".rms"))) << id;
+    }
 }
 
 TEST_F(SaveRecordTest, SoundBytesCountsAndNamesFollowTheRules)

@@ -42,12 +42,14 @@
 #include "tests/sound/SoundFixture.h"
 
 #include "classlib/io/ProductPaths.h"
+#include "classlib/rms/FailingStoreFileSystem.h"
 #include "classlib/rms/PosixStoreFileSystem.h"
 #include "classlib/rms/RecordStore.h"
 #include "classlib/rms/StoreFileSystem.h"
 #include "platform/lcdui/Image.h"
 #include "platform/lcdui/PixelFormat.h"
 #include "runtime/Exceptions.h"
+#include "runtime/Log.h"
 #include "runtime/StringConstants.h"
 #include "tools/formats/SpriteWriter.h"
 #include "wince/AudioOutput.h"
@@ -56,6 +58,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -923,6 +926,77 @@ TEST_F(RaceStatesTest, TheResultsOpenOnlyAfterTheRiderStoppedAndTheWaitPassed)
         }
         GameState::setState(GameState::kStateRace);
     }
+}
+
+// The host's file system failing the reads of chosen files, counting the opens of the store.
+class OpenCountingStoreFileSystem : public rms::FailingStoreFileSystem {
+public:
+    int lockFile(const std::string& path, int& fd) override
+    {
+        ++opens;
+        return FailingStoreFileSystem::lockFile(path, fd);
+    }
+    int opens = 0;
+};
+
+// A career the load could not read for a passing reason (no file handles left) is not written
+// over in that run: every save is refused, the saves of the finish and of every frame of the
+// wait after it among them. The refusal is logged once in the run, and the waiting frames leave
+// the store alone once it has refused their bytes.
+TEST_F(RaceStatesTest, ASaveRefusedForTheRunIsLoggedOnceAndNotRetriedThroughTheWait)
+{
+    SaveRecord::savedSettingA = 41;
+    ASSERT_TRUE(SaveRecord::saveLoad(true, true));
+    const std::string record = (m_saveFolder / "rms_career.rms_1.rms").string();
+    auto recordBytes = [&record] {
+        std::ifstream in(record, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::vector<uint8_t> career = recordBytes();
+    ASSERT_FALSE(career.empty());
+    OpenCountingStoreFileSystem files;
+    struct Installed {
+        Installed(rms::StoreFileSystem& fs, rms::StoreFileSystem& after) : m_after(after) { rms::StoreFileSystem::install(&fs); }
+        ~Installed() { rms::StoreFileSystem::install(&m_after); }
+        rms::StoreFileSystem& m_after;
+    } installed(files, m_files);
+    tolv::LogCapture log;
+    files.failReadsOf(record, EMFILE);
+    EXPECT_FALSE(SaveRecord::saveLoad(false, true));
+    files.restoreReadsOf(record);
+
+    SaveRecord::savedSettingA = 42;
+    startRace();
+    cEntity* p = RaceStatics::player;
+    p->gearSpeeds->set(0, 0);
+    p->lap = RaceProgressStatics::lapCount + 1;
+    for (int32_t f = 0; f < 100 && !RaceStatics::raceOver; ++f)
+        frame();
+    ASSERT_TRUE(RaceStatics::raceOver);
+    const int32_t opensAtTheFinish = files.opens;
+    int32_t waitFrames = 0;
+    for (; GameState::gameState == GameState::kStateRace && waitFrames < 400; ++waitFrames)
+        frame();
+    EXPECT_EQ(GameState::gameState, GameState::kStateSpriteReload);
+    EXPECT_GT(waitFrames, 20);
+    // The frame that leaves the race saves in the state it leaves for, where the save is tried.
+    EXPECT_LE(files.opens - opensAtTheFinish, 1) << "the waiting frames retried the refused save";
+    // A save of the menus later in the run is refused as well, without a line.
+    GameState::gameState = GameState::kStateMainMenu;
+    SaveRecord::savedSettingA = 43;
+    EXPECT_FALSE(SaveRecord::saveLoad(true, true));
+
+    auto lines = [&log](const std::string& needle) {
+        int count = 0;
+        std::string text = log.text();
+        for (size_t at = 0; (at = text.find(needle, at)) != std::string::npos; at = text.find('\n', at))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(lines("it is not written over"), 1) << log.text();
+    EXPECT_EQ(lines("the store failed while writing the record"), 1) << log.text();
+    EXPECT_EQ(recordBytes(), career);
+    EXPECT_FALSE(std::filesystem::exists(record + ".bad"));
 }
 
 TEST_F(RaceStatesTest, ObjectivesAreCheckedInTheRaceStatesUntilTheFinishAndJudgedOnceWhenTheResultsOpen)
