@@ -117,6 +117,16 @@ protected:
         return store;
     }
 
+    // The game's load of its career when record 1 cannot be read: the read raises, and the store
+    // is closed again.
+    void loadUnreadCareer()
+    {
+        RecordStore* store = open(u"Career");
+        EXPECT_EQ(store->getRecord(1), nullptr);
+        EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
+        store->closeRecordStore();
+    }
+
     int32_t add(RecordStore* store, const std::vector<uint8_t>& bytes)
     {
         int32_t id = store->addRecord(byteArray(bytes), 0, static_cast<int32_t>(bytes.size()));
@@ -1041,10 +1051,7 @@ TEST_F(RmsStore, ARecordThatCannotBeReadGoesAsideBeforeTheNextSave)
         {
             InstalledFileSystem installed(fs);
             tolv::LogCapture log;
-            store = open(u"Career");
-            EXPECT_EQ(store->getRecord(1), nullptr);
-            EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
-            store->closeRecordStore();
+            loadUnreadCareer();
             EXPECT_TRUE(log.contains(std::string("cannot read record 1 (") + std::strerror(error) + ")")) << log.text();
 
             store = open(u"Career");
@@ -1078,10 +1085,7 @@ TEST_F(RmsStore, AnUnreadRecordThatCannotGoAsideIsNotWrittenOver)
     fs.failReadsOf(record, EACCES);
     InstalledFileSystem installed(fs);
     tolv::LogCapture log;
-    store = open(u"Career");
-    EXPECT_EQ(store->getRecord(1), nullptr);
-    EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
-    store->closeRecordStore();
+    loadUnreadCareer();
     EXPECT_TRUE(log.contains(record + " not set aside: too many damaged copies")) << log.text();
 
     for (int save = 1; save <= 2; ++save) {
@@ -1139,10 +1143,7 @@ TEST_F(RmsStore, OnlyAReadErrorOfTheFileItselfSetsTheRecordAside)
         fs.failReadsOf(record, c.error);
         InstalledFileSystem installed(fs);
         tolv::LogCapture log;
-        store = open(u"Career");
-        EXPECT_EQ(store->getRecord(1), nullptr);
-        EXPECT_EQ(takeRaised().classId, tolv::exc::RecordStoreException);
-        store->closeRecordStore();
+        loadUnreadCareer();
         fs.restoreReadsOf(record);
         // The game's saves after its failed load, each with the store opened afresh.
         std::vector<int32_t> raised;

@@ -10,7 +10,6 @@
 #include "runtime/Log.h"
 
 #include <functional>
-#include <random>
 
 namespace {
 
@@ -28,24 +27,6 @@ protected:
         Image* image = Image::createImage(data, 0, data->count());
         tolv::clearPendingException();
         return image;
-    }
-
-    // Opaque noise whose every pixel keeps a high red bit, so no decoded pixel is 0 and a row the
-    // decoder never delivered (left 0) is told from one it did.
-    static std::vector<uint8_t> noise(uint32_t width, uint32_t height, bool interlaced)
-    {
-        std::mt19937 random(width * 31 + height);
-        PngSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.interlaced = interlaced;
-        for (uint32_t y = 0; y < height; ++y) {
-            std::vector<uint8_t> row;
-            for (uint32_t x = 0; x < width * 3; ++x)
-                row.push_back(static_cast<uint8_t>(random() | (x % 3 == 0 ? 0x80 : 0)));
-            spec.rows.push_back(row);
-        }
-        return encode(spec);
     }
 
     static std::vector<uint8_t> edited(const std::vector<uint8_t>& png, const std::string& type, const std::function<void(std::vector<uint8_t>&)>& edit)
@@ -74,8 +55,8 @@ protected:
 
 TEST_F(GamePictureTest, TheCheckComesToThePictureTheGameMakes)
 {
-    const std::vector<uint8_t> plain = noise(24, 20, false);
-    const std::vector<uint8_t> interlaced = noise(24, 20, true);
+    const std::vector<uint8_t> plain = encode(noiseRgb(24, 20, false));
+    const std::vector<uint8_t> interlaced = encode(noiseRgb(24, 20, true));
     auto flipByte = [](size_t at) { return [at](std::vector<uint8_t>& data) { data[at] ^= 0xFF; }; };
     auto half = [](std::vector<uint8_t>& data) { data.resize(data.size() / 2); };
     std::vector<uint8_t> ihdrCrc = plain;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,27 @@ inline std::vector<uint8_t> encode(const PngSpec& spec)
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+// An RGB picture of noise, hard to compress. Its green never drops below 4, so the picture
+// keeps clear of the key colour and no decoded pixel is 0: a row a decoder never delivered (left
+// 0) is told from one it did.
+inline PngSpec noiseRgb(uint32_t width, uint32_t height, bool interlaced)
+{
+    std::mt19937 random(width * 131 + height);
+    PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.interlaced = interlaced;
+    for (uint32_t y = 0; y < height; ++y) {
+        std::vector<uint8_t> row;
+        for (uint32_t x = 0; x < width * 3; ++x)
+            row.push_back(static_cast<uint8_t>(random()));
+        for (uint32_t x = 0; x < width; ++x)
+            row[x * 3 + 1] |= 0x04;
+        spec.rows.push_back(row);
+    }
+    return spec;
 }
 
 inline uint32_t crc32(const uint8_t* data, size_t n)

@@ -14,7 +14,6 @@
 
 #include "runtime/Throwable.h"
 
-#include <random>
 
 namespace {
 
@@ -38,26 +37,6 @@ protected:
             for (int32_t x = 0; x < image->width; ++x)
                 out.push_back(pixelOf(image, x, y));
         return out;
-    }
-
-    // An RGB picture of noise, hard to compress.
-    static PngSpec noiseRgb(uint32_t width, uint32_t height, bool interlaced)
-    {
-        std::mt19937 random(width * 131 + height);
-        PngSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.interlaced = interlaced;
-        for (uint32_t y = 0; y < height; ++y) {
-            std::vector<uint8_t> row;
-            for (uint32_t x = 0; x < width * 3; ++x)
-                row.push_back(static_cast<uint8_t>(random()));
-            // Never the key colour, so the picture stays opaque.
-            for (uint32_t x = 0; x < width; ++x)
-                row[x * 3 + 1] |= 0x04;
-            spec.rows.push_back(row);
-        }
-        return spec;
     }
 
     static uint16_t rgb(uint8_t r, uint8_t g, uint8_t b) { return lcdui::toRgb565(uint32_t(r) << 16 | uint32_t(g) << 8 | b); }

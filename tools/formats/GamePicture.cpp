@@ -1,5 +1,8 @@
 #include "tools/formats/GamePicture.h"
 
+#include "tools/formats/ByteReader.h"
+#include "tools/formats/FormatError.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -27,44 +30,32 @@ struct WalkedHeader {
 // data, skips that stop there. False where the game raises EOFException.
 bool walkChunks(std::span<const uint8_t> data, WalkedHeader& header)
 {
-    size_t at = 0;
-    auto readInt = [&](int32_t& value) {
-        if (data.size() - at < 4)
-            return false;
-        value = static_cast<int32_t>(uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | data[at + 3]);
-        at += 4;
-        return true;
-    };
-    auto readByte = [&](int32_t& value) {
-        if (at >= data.size())
-            return false;
-        value = static_cast<int8_t>(data[at++]);
-        return true;
-    };
-    auto skip = [&](int64_t n) {
+    ByteReader in(data, "PNG");
+    auto skip = [&in](int64_t n) {
         if (n > 0)
-            at += static_cast<size_t>(std::min<int64_t>(n, static_cast<int64_t>(data.size() - at)));
+            in.seek(in.position() + static_cast<size_t>(std::min<int64_t>(n, static_cast<int64_t>(in.remaining()))));
     };
-    skip(8);
-    for (;;) {
-        int32_t length = 0;
-        int32_t type = 0;
-        if (!readInt(length) || !readInt(type))
-            return false;
-        if (type == chunkType('I', 'H', 'D', 'R')) {
-            int32_t depth = 0;
-            int32_t crc = 0;
-            if (!readInt(header.width) || !readInt(header.height) || !readByte(depth) || !readByte(header.colourType))
-                return false;
-            skip(int64_t(length) - 10);
-            if (!readInt(crc))
-                return false;
-            continue;
+    try {
+        skip(8);
+        for (;;) {
+            const int32_t length = in.i32be();
+            const int32_t type = in.i32be();
+            if (type == chunkType('I', 'H', 'D', 'R')) {
+                header.width = in.i32be();
+                header.height = in.i32be();
+                in.u8(); // the depth
+                header.colourType = static_cast<int8_t>(in.u8());
+                skip(int64_t(length) - 10);
+                in.i32be(); // the CRC
+                continue;
+            }
+            skip(length);
+            skip(4);
+            if (type == chunkType('I', 'E', 'N', 'D'))
+                return true;
         }
-        skip(length);
-        skip(4);
-        if (type == chunkType('I', 'E', 'N', 'D'))
-            return true;
+    } catch (const FormatError&) {
+        return false;
     }
 }
 

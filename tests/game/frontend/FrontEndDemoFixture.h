@@ -16,6 +16,7 @@
 #include "game/base/LifecycleStatics.h"
 #include "game/base/TextPack.h"
 #include "game/frontend/FrontEndStatics.h"
+#include "game/frontend/MainMenu.h"
 #include "game/frontend/ResultsStatics.h"
 #include "game/frontend/ResultsScreen.h"
 #include "game/data/SceneSelection.h"
@@ -40,6 +41,18 @@ protected:
         GameState::stateEntered = 1;
         HelpScreen::handleMenuTouch();
         GameState::stateEntered = 0;
+    }
+
+    // The main menu's first frame, with the promotion's two items shown (it has something to
+    // offer and a direct link) or hidden, the promotion's item not yet visited and the career's
+    // count badge at 7. FrontEndStatics::mainMenuPoints then holds the points it laid out.
+    void openMainMenu(bool promotion)
+    {
+        setPromotion(promotion, promotion);
+        SaveRecord::promoMenuVisited = 0;
+        Career::completedObjectives = 7;
+        GameState::setState(GameState::kStateMainMenu);
+        MainMenu::runMainMenu(MainMenu::mainMenuInput());
     }
 
     void SetUp() override

@@ -42,11 +42,7 @@ TEST_F(FrontEndDemoTest, TitleScreen)
 // third pressed, in the frame that first paints the snow bank over the menu's bottom.
 TEST_F(FrontEndDemoTest, MainMenu)
 {
-    setPromotion(true, true);
-    SaveRecord::promoMenuVisited = 0;
-    Career::completedObjectives = 7;
-    GameState::setState(GameState::kStateMainMenu);
-    MainMenu::runMainMenu(MainMenu::mainMenuInput());
+    openMainMenu(true);
     IntArray* points = FrontEndStatics::mainMenuPoints;
     ASSERT_NE(points, nullptr);
     ASSERT_GE(points->count(), 18);

@@ -198,15 +198,11 @@ TEST_F(MenuArtDemoTest, MainMenuRowsStandAboveTheSnowBank)
     ASSERT_LT(bankTop, 480) << "the snow bank paints nothing";
     for (const int32_t rows : { 9, 7 }) {
         SCOPED_TRACE(std::to_string(rows) + " rows");
-        setPromotion(rows == 9, rows == 9);
+        openMainMenu(rows == 9);
         int32_t shown = 0;
         for (int32_t i = 0; i < 9; ++i)
             shown += MainMenu::isMenuItemEnabled(i);
         ASSERT_EQ(shown, rows);
-        SaveRecord::promoMenuVisited = 0;
-        Career::completedObjectives = 7;
-        GameState::setState(GameState::kStateMainMenu);
-        MainMenu::runMainMenu(MainMenu::mainMenuInput());
         IntArray* points = FrontEndStatics::mainMenuPoints;
         ASSERT_NE(points, nullptr);
         ASSERT_GE(points->count(), 2 * rows);
